@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs zyn2 headless on the bundled game folder and its
+# Sample module. Arguments are passed on to zyn2.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/deps.sh"
+"$root/scripts/build.sh"
+build="${ZYN_BUILD_DIR:-$root/build}"
+export ZYN2_HOME="${ZYN2_HOME:-$root/game}"
+export ZYN2_FRAMES="${ZYN2_FRAMES:-120}"
+if [ $# -eq 0 ]; then
+  set -- --module Sample --no-intro
+fi
+exec "$build/zyn2" "$@"

@@ -1,0 +1,21 @@
+#pragma once
+// Monotonic high-resolution counter and wall-clock time.
+
+#include <cstdint>
+
+namespace platform {
+
+int64_t performance_counter();            // monotonic ticks
+int64_t performance_frequency();          // ticks per second
+uint32_t milliseconds_since_start();      // monotonic, wraps after ~49 days like the original tick count
+void sleep_milliseconds(uint32_t ms);
+
+struct LocalTime {
+    int year, month, day;         // month 1..12, day 1..31
+    int hour, minute, second;
+    int millisecond;
+    int day_of_week;              // 0 Sunday
+};
+LocalTime get_local_time();
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// Files and folders. Paths from module data use '\' and were written for a
+// case-insensitive file system: resolve_path maps '\' to '/' and, when the
+// exact name is missing, matches each component case-insensitively.
+// Relative paths are taken from the process's working folder.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The path as it should be opened: separators mapped, and each component that
+// does not exist as written replaced by a case-insensitive match when one
+// exists. A path with no match is returned with only its separators mapped.
+std::string resolve_path(const std::string& path);
+
+bool file_exists(const std::string& path);       // a regular file
+bool folder_exists(const std::string& path);     // a directory
+bool path_exists(const std::string& pattern);    // any entry; '*' and '?' in the last component match like the system's file search
+std::optional<uint64_t> file_size(const std::string& path);
+
+bool make_folders(const std::string& path);      // like mkdir -p; true when the folder exists afterwards
+bool remove_file(const std::string& path);
+bool rename_file(const std::string& from, const std::string& to);  // replaces the target
+bool copy_file(const std::string& from, const std::string& to);    // replaces the target
+
+struct FolderEntry {
+    std::string name;  // the entry's own name, no folder
+    bool is_folder = false;
+    uint64_t size = 0;
+    int64_t modified_time = 0;  // seconds since 1970
+};
+// The entries of a folder (no "." and ".."), sorted by name byte order so
+// that callers get one order on every file system.
+std::vector<FolderEntry> list_folder(const std::string& path);
+
+// Whole-file helpers for small files.
+std::optional<std::string> read_file(const std::string& path);
+bool write_file(const std::string& path, const std::string& bytes);  // replaces the file
+
+std::string get_working_folder();
+bool set_working_folder(const std::string& path);
+
+// Joins two path pieces with one '/'.
+std::string join_path(const std::string& folder, const std::string& name);
+
+}  // namespace platform

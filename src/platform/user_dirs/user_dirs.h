@@ -1,0 +1,14 @@
+#pragma once
+// Per-user folders. The game's application-data folder maps to
+// $XDG_CONFIG_HOME (default ~/.config) and its documents folder to
+// $XDG_DATA_HOME (default ~/.local/share).
+
+#include <string>
+
+namespace platform {
+
+std::string get_app_data_folder();   // no trailing separator
+std::string get_documents_folder();  // no trailing separator
+std::string get_temp_folder();
+
+}  // namespace platform
