@@ -483,7 +483,7 @@ EngineString EngineString::read_token()
         const int32_t start = pos + 1;
         const void* quote = std::memchr(m_data + start, '"', static_cast<size_t>(length - start));
         const int32_t end = quote ? static_cast<int32_t>(static_cast<const char*>(quote) - m_data) : length;
-        token.append_bytes(m_data + start, end - start);
+        token.assign_token_bytes(*this, start, end - start);
         // Past the closing quote, or length + 1 when there is none.
         m_read_pos = end + 1;
         return token;
@@ -491,9 +491,27 @@ EngineString EngineString::read_token()
     int32_t end = pos + 1;
     while (end < length && bytes[end] >= 33)
         ++end;
-    token.append_bytes(m_data + pos, end - pos);
+    token.assign_token_bytes(*this, pos, end - pos);
     m_read_pos = end;
     return token;
+}
+
+void EngineString::assign_token_bytes(const EngineString& source, int32_t start, int32_t count)
+{
+    // This is a fresh, empty, inline string. A short token is copied as a
+    // whole inline buffer's worth when the source buffer holds that many
+    // bytes from start: a fixed-size copy is a few vector moves instead of a
+    // call, and the bytes after the terminator are never looked at.
+    if (count >= kInlineCapacity) {
+        append_bytes(source.m_data + start, count);
+        return;
+    }
+    if (start + kInlineCapacity <= source.m_capacity)
+        std::memcpy(m_inline, source.m_data + start, kInlineCapacity);
+    else
+        std::memcpy(m_inline, source.m_data + start, static_cast<size_t>(count));
+    m_length = count;
+    m_inline[count] = 0;
 }
 
 std::vector<EngineString> EngineString::split(char separator, bool skip_empty) const

@@ -12,7 +12,7 @@
 class EngineString {
 public:
     static constexpr int32_t kInlineCapacity = 48;
-    static constexpr int32_t kFormatBufferSize = 2048;  // append_format / format limit, terminator included
+    static constexpr int32_t kFormatBufferSize = 2048;  // append_format: 2047 bytes and the terminator; format: 2048 characters
     static constexpr int32_t kMaxDecodedChars = 16384;  // decode_utf8 destination size
 
     EngineString();
@@ -127,6 +127,7 @@ private:
     void grow_to(int32_t new_capacity, bool keep_text);
     void assign_bytes(const char* bytes, int32_t count);
     void release_heap();
+    void assign_token_bytes(const EngineString& source, int32_t start, int32_t count);  // read_token's copy
     void find_trimmed(int32_t& first, int32_t& end) const;  // [first, end): the text without white space at its ends
 
     int32_t m_read_pos = 0;
