@@ -47,23 +47,28 @@ void GraphicsManager::set_paused(bool pause)
 
 int GraphicsManager::run_message_loop()
 {
+    if (!m_window)
+        return 0;
     platform::WindowMessage message;
     for (;;) {
-        const bool got = active() ? (m_window && m_window->peek_message(message))
-                                  : (m_window ? m_window->get_message(message) : false);
-        if (!m_window && !got)
-            return 0;
+        bool got;
+        if (active()) {
+            got = m_window->peek_message(message);
+        } else {
+            // Paused: wait for the next message; a quit reads as false.
+            got = m_window->get_message(message) || message.kind == platform::WindowMessageKind::quit;
+        }
         if (got) {
             if (message.kind == platform::WindowMessageKind::quit)
                 return static_cast<int>(message.wparam);
             main_window_proc(message);
-            if (quit_requested && m_window) {
+            if (quit_requested && m_window->is_created()) {
                 main_window_proc({platform::WindowMessageKind::close, 0, 0});
                 quit_requested = false;
             }
             continue;
         }
-        if (active())
+        if (active() && m_window->is_created())
             run_frame();
     }
 }

@@ -40,6 +40,8 @@ public:
     virtual void post_message(const WindowMessage& message) = 0;
     // Called once per finished frame; the headless backend counts frames toward ZYN2_FRAMES.
     virtual void on_frame_end() = 0;
+    // Between create and destroy.
+    [[nodiscard]] virtual bool is_created() const = 0;
 };
 
 // Thread-safe: any thread may post; the main thread reads.
@@ -56,7 +58,7 @@ public:
 
     void set_frame_limit(int64_t frames);  // frames <= 0: none
     [[nodiscard]] int64_t frame_count() const;
-    [[nodiscard]] bool is_created() const;
+    [[nodiscard]] bool is_created() const override;
 
 private:
     mutable std::mutex m_mutex;
