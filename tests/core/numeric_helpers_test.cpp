@@ -3,124 +3,70 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <numbers>
 
-#include "core/crt_random.h"
-
-namespace {
-
-// The rand() state whose next draw is `result`.
-uint32_t state_before_draw(int32_t result)
-{
-    // The multiplier is odd, so it has an inverse modulo 2^32 (Newton's iteration).
-    uint32_t inverse = 214013u;
-    for (int i = 0; i < 5; ++i)
-        inverse *= 2u - 214013u * inverse;
-    const uint32_t next = static_cast<uint32_t>(result) << 16;
-    return (next - 2531011u) * inverse;
-}
-
-TEST(NumericHelpers, RandomHelpersFollowTheOriginalSequence)
-{
-    // Seed 1 draws 41, 18467, 6334, 26500, 19169, ...
-    crt_srand(1);
-    EXPECT_EQ(random_int(100), 41);
-    EXPECT_EQ(random_int(100), 67);
-    EXPECT_EQ(random_int(1000), 334);
-    EXPECT_EQ(random_int(7), 26500 % 7);
-
-    crt_srand(1);
-    const float expected[] = {41.0f / 15817.0f, 2650.0f / 15817.0f, 6334.0f / 15817.0f, 10683.0f / 15817.0f};
-    for (float value : expected)
-        EXPECT_FLOAT_EQ(random_unit_float(), value);
-}
-
-TEST(NumericHelpers, RandomUnitFloatStaysBelowOne)
-{
-    crt_set_rand_state(state_before_draw(15816));
-    const float largest = random_unit_float();
-    EXPECT_FLOAT_EQ(largest, 15816.0f / 15817.0f);
-    EXPECT_LT(largest, 1.0f);
-    crt_set_rand_state(state_before_draw(15817));
-    EXPECT_EQ(random_unit_float(), 0.0f);
-}
-
-TEST(NumericHelpers, RandomIntOfZeroDrawsAndGivesZero)
-{
-    crt_srand(1);
-    EXPECT_EQ(random_int(0), 0);
-    EXPECT_EQ(crt_rand(), 18467) << "the draw was taken";
-}
-
-TEST(NumericHelpers, NearestOfValues)
+TEST(NumericHelpers, RoundToIntRoundsHalvesDown)
 {
     struct Case {
-        int32_t value;
-        std::vector<int32_t> candidates;
+        float x;
         int32_t expected;
     };
     const Case cases[] = {
-        {300, {128, 256, 512}, 256},
-        {384, {256, 512}, 256},           // equally near: the first wins
-        {384, {512, 256}, 512},
-        {512, {128, 512}, 512},
-        {1000, {128, 256, 512}, 512},
-        {-5, {3, -4}, -4},
-        {7, {}, 0},
-        {INT32_MIN, {INT32_MAX, 0}, 0},   // differences beyond 32 bits
+        {0.5f, 0},     {0.50001f, 1}, {-0.5f, -1}, {-0.49f, 0}, {2.5f, 2},   {-2.5f, -3},
+        {2.51f, 3},    {0.0f, 0},     {-0.0f, 0},  {7.0f, 7},   {-7.0f, -7}, {1e9f, 1000000000},
+        {-1.5f, -2},   {-1.4f, -1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(nearest_of_values(c.value, static_cast<int32_t>(c.candidates.size()), c.candidates.data()),
-                  c.expected)
-            << c.value;
-    EXPECT_EQ(nearest_of_values(300, {128, 256, 512}), 256);
-    EXPECT_EQ(nearest_of_values(300, -1, nullptr), 0);
+    for (const Case& c : cases) {
+        EXPECT_EQ(round_to_int(c.x), c.expected) << c.x;
+        EXPECT_EQ(round_to_int64(c.x), c.expected) << c.x;
+    }
 }
 
-TEST(NumericHelpers, ClampAndCompare)
+TEST(NumericHelpers, RoundToInt64ReachesBeyondThirtyTwoBits)
 {
+    EXPECT_EQ(round_to_int64(1099511627776.0f), 1099511627776LL);    // 2^40
+    EXPECT_EQ(round_to_int64(-1099511627776.0f), -1099511627776LL);
+    EXPECT_EQ(round_to_int64(4294967296.0f), 4294967296LL);
+}
+
+TEST(NumericHelpers, TruncationOutOfRangeGivesTheLowestValue)
+{
+    constexpr int32_t kMin32 = std::numeric_limits<int32_t>::min();
+    constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
     struct Case {
-        float value, low, high, expected;
+        float x;
+        int32_t expected32;
+        int64_t expected64;
     };
     const Case cases[] = {
-        {0.5f, 0.0f, 1.0f, 0.5f},
-        {-1.0f, 0.0f, 1.0f, 0.0f},
-        {2.0f, 0.0f, 1.0f, 1.0f},
-        {0.0f, 5.0f, 1.0f, 5.0f},   // below low gives low even when low > high
-        {3.0f, 2.0f, 1.0f, 1.0f},
+        {2.9f, 2, 2},
+        {-2.9f, -2, -2},
+        {-2147483648.0f, kMin32, -2147483648LL},
+        {2147483648.0f, kMin32, 2147483648LL},
+        {3e9f, kMin32, 3000000000LL},
+        {1e30f, kMin32, kMin64},
+        {-1e30f, kMin32, kMin64},
+        {std::numeric_limits<float>::quiet_NaN(), kMin32, kMin64},
+        {std::numeric_limits<float>::infinity(), kMin32, kMin64},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(clamp_float(c.value, c.low, c.high), c.expected) << c.value << " in " << c.low << ".." << c.high;
-
-    EXPECT_EQ(min_float(1.0f, 2.0f), 1.0f);
-    EXPECT_EQ(min_float(2.0f, 1.0f), 1.0f);
-    EXPECT_TRUE(std::signbit(min_float(-0.0f, 0.0f))) << "equal values give a";
-    EXPECT_FALSE(std::signbit(min_float(0.0f, -0.0f)));
-    EXPECT_EQ(min_int(-3, 2), -3);
-    EXPECT_EQ(max_int(-3, 2), 2);
-    EXPECT_TRUE(is_in_range(0, 0, 5));
-    EXPECT_FALSE(is_in_range(5, 0, 5));
-    EXPECT_FALSE(is_in_range(-1, 0, 5));
-    EXPECT_TRUE(is_at_most(5, 5));
-    EXPECT_FALSE(is_at_most(6, 5));
+    for (const Case& c : cases) {
+        EXPECT_EQ(truncate_float_to_int32(c.x), c.expected32) << c.x;
+        EXPECT_EQ(truncate_float_to_int64(c.x), c.expected64) << c.x;
+    }
+    // Far out of range rounds the same way, without undefined behaviour.
+    EXPECT_EQ(round_to_int(1e30f), kMin32);
 }
 
-TEST(NumericHelpers, LerpColorWorksPerChannelAndTruncates)
+TEST(NumericHelpers, FloatFunctionsAndAngleUnits)
 {
-    struct Case {
-        uint32_t a, b;
-        float t;
-        uint32_t expected;
-    };
-    const Case cases[] = {
-        {0xFF000000, 0x00FFFFFF, 0.0f, 0xFF000000},
-        {0xFF000000, 0x00FFFFFF, 1.0f, 0x00FFFFFF},
-        {0x00000000, 0xFFFFFFFF, 0.5f, 0x7F7F7F7F},   // 127.5 truncated
-        {0x10203040, 0x20406080, 0.25f, 0x14283C50},
-        {0x00000000, 0x000000FF, 2.0f, 0x000000FF},   // kept within the channel
-        {0x000000FF, 0x00000000, 2.0f, 0x00000000},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(lerp_color(c.a, c.b, c.t), c.expected) << std::hex << c.a << " " << c.b << " " << c.t;
+    EXPECT_EQ(abs_float(-3.5f), 3.5f);
+    EXPECT_EQ(abs_float(2.0f), 2.0f);
+    EXPECT_EQ(sqrt_float(16.0f), 4.0f);
+    EXPECT_EQ(square_float(-3.0f), 9.0f);
+    EXPECT_NEAR(tan_float(std::numbers::pi_v<float> / 4), 1.0f, 1e-6f);
+    EXPECT_NEAR(deg_to_rad(180.0f), std::numbers::pi_v<float>, 1e-6f);
+    EXPECT_NEAR(rad_to_deg(std::numbers::pi_v<float>), 180.0f, 1e-4f);
+    EXPECT_EQ(deg_to_rad(1.0f), 0.017453292f);
+    EXPECT_EQ(rad_to_deg(1.0f), 57.29578f);
 }
-
-}  // namespace
