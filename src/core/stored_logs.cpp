@@ -99,10 +99,10 @@ bool older_than(const StoredCopy& a, const StoredCopy& b)
     return a.name < b.name;
 }
 
-// Deletes the oldest normal copies until at most `keep` remain, counting the
-// new copy, which itself is never deleted. Crash copies are always kept.
+// Deletes the oldest normal copies until at most `keep` remain. A new normal
+// copy counts among them but is never deleted itself; crash copies are always kept.
 void rotate_stored_copies(const std::string& folder, const std::string& base, const std::string& new_copy_name,
-                          int32_t keep)
+                          bool new_copy_is_normal, int32_t keep)
 {
     std::vector<StoredCopy> older;
     for (const platform::FolderEntry& entry : platform::list_folder(folder.empty() ? "." : folder)) {
@@ -112,7 +112,8 @@ void rotate_stored_copies(const std::string& folder, const std::string& base, co
         if (classify_copy(entry.name, base, date) == CopyKind::normal)
             older.push_back(StoredCopy{entry.modified_time, date, entry.name});
     }
-    const size_t kept_older = static_cast<size_t>(std::max(keep, 1) - 1);
+    const size_t kept_older =
+        new_copy_is_normal ? static_cast<size_t>(std::max(keep, 1) - 1) : static_cast<size_t>(std::max(keep, 0));
     if (older.size() <= kept_older)
         return;
     std::sort(older.begin(), older.end(), older_than);
@@ -153,6 +154,6 @@ EngineString close_log_and_store(const CrashTime* crash_time)
     // older copies alone.
     if (log_path.empty() || !platform::copy_file(log_path, copy_path))
         return EngineString();
-    rotate_stored_copies(folder, base, name, settings.max_stored_logs);
+    rotate_stored_copies(folder, base, name, crash_time == nullptr, settings.max_stored_logs);
     return EngineString(copy_path.c_str());
 }

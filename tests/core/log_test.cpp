@@ -186,30 +186,35 @@ TEST_F(LogFrontEndTest, LongMessagesAreCutButKeepTheirPrefix)
 
 TEST_F(LogFrontEndTest, WarningOnceWritesEachFormattedTextOnce)
 {
+    // The sets live as long as the process: a fresh text for every run of the test.
+    static int run = 0;
+    const std::string tag = std::to_string(++run);
     log_settings().edit_mode = true;
     ASSERT_TRUE(open_log());
-    log_warning_once("only once %d", 1);
-    log_warning_once("only once %d", 1);
-    log_warning_once("only once %d", 2);
+    log_warning_once("only once %s %d", tag.c_str(), 1);
+    log_warning_once("only once %s %d", tag.c_str(), 1);
+    log_warning_once("only once %s %d", tag.c_str(), 2);
     close_log();
-    EXPECT_EQ(read_lines(log_path()),
-              (std::vector<std::string>{"09:05:03 - WARNING: only once 1", "09:05:03 - WARNING: only once 2"}));
-    EXPECT_EQ(screen_messages(), (std::vector<ScreenMessage>{{"WARNING: only once 1", 0xFFFF0000},
-                                                             {"WARNING: only once 2", 0xFFFF0000}}));
+    const std::string first = "WARNING: only once " + tag + " 1";
+    const std::string second = "WARNING: only once " + tag + " 2";
+    EXPECT_EQ(read_lines(log_path()), (std::vector<std::string>{"09:05:03 - " + first, "09:05:03 - " + second}));
+    EXPECT_EQ(screen_messages(), (std::vector<ScreenMessage>{{first, 0xFFFF0000}, {second, 0xFFFF0000}}));
 }
 
 TEST_F(LogFrontEndTest, PerformanceWarningsOnlyInEditModeAndOnce)
 {
+    static int run = 0;
+    const std::string tag = std::to_string(++run);
     ASSERT_TRUE(open_log());
     log_settings().edit_mode = false;
-    log_performance_warning_once("slow %d", 1);  // skipped, and not marked as seen
+    log_performance_warning_once("slow %s", tag.c_str());  // skipped, and not marked as seen
     log_settings().edit_mode = true;
-    log_performance_warning_once("slow %d", 1);
-    log_performance_warning_once("slow %d", 1);
+    log_performance_warning_once("slow %s", tag.c_str());
+    log_performance_warning_once("slow %s", tag.c_str());
     log_settings().suppress_performance_warnings = true;
-    log_performance_warning_once("slow %d", 2);
+    log_performance_warning_once("slow %s again", tag.c_str());
     close_log();
-    EXPECT_EQ(read_lines(log_path()), std::vector<std::string>{"09:05:03 - PERFORMANCE WARNING: slow 1"});
+    EXPECT_EQ(read_lines(log_path()), std::vector<std::string>{"09:05:03 - PERFORMANCE WARNING: slow " + tag});
     EXPECT_TRUE(screen_messages().empty());
 }
 
