@@ -39,7 +39,6 @@ std::string expected_line(platform::CrashCause cause, int signal_number, unsigne
 }
 
 #pragma GCC diagnostic ignored "-Winfinite-recursion"
-#pragma GCC diagnostic ignored "-Warray-bounds"
 #pragma GCC diagnostic ignored "-Wterminate"
 __attribute__((noinline)) int recurse_without_end(int depth)
 {
@@ -59,6 +58,8 @@ void throw_through_noexcept() noexcept
 volatile size_t g_huge_size = (size_t{1} << 62) + 100;
 void* volatile g_allocated = nullptr;
 volatile int g_zero = 0;
+int* volatile g_address_0x10 = reinterpret_cast<int*>(uintptr_t{0x10});
+int* volatile g_address_0x20 = reinterpret_cast<int*>(uintptr_t{0x20});
 volatile int g_numerator = 1000;
 
 struct Case {
@@ -73,9 +74,9 @@ TEST(CrashHandlers, EachFatalConditionReachesTheCallbackWithItsDescription)
 {
     using platform::CrashCause;
     const Case cases[] = {
-        {"write to 0x10", [] { *reinterpret_cast<volatile int*>(uintptr_t{0x10}) = 1; },
+        {"write to 0x10", [] { *g_address_0x10 = 1; },
          expected_line(CrashCause::kAccessViolation, SIGSEGV, 0x10, 1, 0, true)},
-        {"read from 0x20", [] { (void)*reinterpret_cast<volatile int*>(uintptr_t{0x20}); },
+        {"read from 0x20", [] { g_zero = *g_address_0x20; },
          expected_line(CrashCause::kAccessViolation, SIGSEGV, 0x20, 0, 0, true)},
         {"integer division by zero", [] { g_zero = g_numerator / g_zero; },
          expected_line(CrashCause::kIntDivideByZero, SIGFPE, 0, 0, 0, true)},
