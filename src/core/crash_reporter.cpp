@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cinttypes>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -58,18 +57,6 @@ struct CrashContext {
     uint64_t fault_address = 0;
     uint64_t instruction_address = 0;
 };
-
-const char* signal_name(int signal_number)
-{
-    switch (signal_number) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    default: return "signal";
-    }
-}
 
 const char* file_name_of(const char* path)
 {
@@ -137,7 +124,7 @@ void write_dump_file(const CrashContext* context)
     platform::crash_write(fd, text);
     if (context && context->signal_number != 0) {
         snprintf(text, sizeof text, "Signal: %d (%s), address 0x%016" PRIX64 ", instruction 0x%016" PRIX64 "\n",
-                 context->signal_number, signal_name(context->signal_number), context->fault_address,
+                 context->signal_number, platform::fatal_signal_name(context->signal_number), context->fault_address,
                  context->instruction_address);
         platform::crash_write(fd, text);
     }

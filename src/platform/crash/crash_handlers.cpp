@@ -130,6 +130,18 @@ CrashCause classify_signal(int signal_number, int signal_code)
     }
 }
 
+const char* fatal_signal_name(int signal_number)
+{
+    switch (signal_number) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGILL: return "SIGILL";
+    case SIGABRT: return "SIGABRT";
+    default: return "signal";
+    }
+}
+
 void enable_crash_signal_stack_for_thread()
 {
     if (t_signal_stack.memory) return;

@@ -61,6 +61,8 @@ void enable_crash_signal_stack_for_thread();
 
 // The classification of a fatal signal by its number and si_code.
 CrashCause classify_signal(int signal_number, int signal_code);
+// "SIGSEGV" and the like for the fatal signals; "signal" for any other.
+const char* fatal_signal_name(int signal_number);
 
 // Ends the process at once with the exit code, without running destructors.
 [[noreturn]] void end_process_now(int exit_code);
