@@ -10,13 +10,23 @@ namespace {
 
 constexpr size_t kPathBytes = 1024;
 
-// The folder with '/' separators and one trailing '/'; an empty setting is the root folder.
-size_t normalize_folder(char* buffer, size_t size, const char* folder)
+// The folder of the copies with '/' separators, ending in '/', the way the
+// logger names it: an empty setting means the log's own folder (empty when
+// the log lies in the working folder).
+size_t copy_folder(char* buffer, size_t size, const CrashLogPaths& paths)
 {
     size_t length = 0;
-    for (const char* c = folder; *c && length + 2 < size; ++c)
-        buffer[length++] = *c == '\\' ? '/' : *c;
-    if (length == 0 || buffer[length - 1] != '/') buffer[length++] = '/';
+    if (paths.stored_folder[0] != '\0') {
+        for (const char* c = paths.stored_folder; *c && length + 2 < size; ++c)
+            buffer[length++] = *c == '\\' ? '/' : *c;
+        if (buffer[length - 1] != '/') buffer[length++] = '/';
+    } else {
+        const char* last_separator = nullptr;
+        for (const char* c = paths.log_path; *c; ++c)
+            if (*c == '/' || *c == '\\') last_separator = c;
+        for (const char* c = paths.log_path; last_separator && c <= last_separator && length + 1 < size; ++c)
+            buffer[length++] = *c == '\\' ? '/' : *c;
+    }
     buffer[length] = '\0';
     return length;
 }
@@ -40,7 +50,7 @@ void write_prefixed(int fd, const char* prefix, const char* text)
 size_t format_crash_copy_path(char* buffer, size_t size, const CrashLogPaths& paths, const platform::CrashTime& time)
 {
     char folder[kPathBytes];
-    normalize_folder(folder, sizeof folder, paths.stored_folder);
+    copy_folder(folder, sizeof folder, paths);
 
     const char* base = paths.log_path;
     for (const char* c = paths.log_path; *c; ++c)
@@ -72,8 +82,10 @@ bool write_crash_log_copy(const CrashReportLines& lines, const CrashLogPaths& pa
 
     if (format_crash_copy_path(copy_path, size, paths, time) == 0) return false;
     char folder[kPathBytes];
-    const size_t folder_length = normalize_folder(folder, sizeof folder, paths.stored_folder);
-    if (folder_length > 1) folder[folder_length - 1] = '\0';
-    platform::crash_make_folder(folder);
+    const size_t folder_length = copy_folder(folder, sizeof folder, paths);
+    if (folder_length > 1) {
+        folder[folder_length - 1] = '\0';
+        platform::crash_make_folder(folder);
+    }
     return platform::crash_copy_file(paths.log_path, copy_path);
 }

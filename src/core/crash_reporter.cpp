@@ -176,7 +176,7 @@ void write_log_through_logger()
     g_state.log_copy_done.store(true);
 }
 
-void show_message_and_end()
+[[noreturn]] void show_message_and_end()
 {
     char box[kMessageBytes + kPathBytes + 128];
     if (g_state.log_was_open.load())
@@ -184,10 +184,11 @@ void show_message_and_end()
                  g_state.message, g_state.copy_path);
     else
         snprintf(box, sizeof box, "%s\n\nExiting...", g_state.message);
-    const int error_output = 2;
-    platform::crash_write(error_output, "Critical Error\n");
-    platform::crash_write(error_output, box);
-    platform::crash_write(error_output, "\n");
+    // No window to own a message box: the user reads it on standard error.
+    constexpr int kStandardError = 2;
+    platform::crash_write(kStandardError, "Critical Error\n");
+    platform::crash_write(kStandardError, box);
+    platform::crash_write(kStandardError, "\n");
     platform::end_process_now(g_state.exit_code.load());
 }
 
@@ -242,7 +243,6 @@ void claim_report()
     }
     platform::disarm_crash_watchdog();
     show_message_and_end();
-    __builtin_unreachable();
 }
 
 void on_platform_crash(const platform::CrashInfo& crash)

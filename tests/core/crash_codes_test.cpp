@@ -135,7 +135,8 @@ TEST(CrashLogCopy, NamesTheCopyAfterTheLogAndTheCrashTime)
         {"qel_log.txt", "Logs\\", "Logs/qel_log_05.03.2024_09.08.07_crash.txt"},
         {"logs/run.server.txt", "Stored/Old/", "Stored/Old/run.server_05.03.2024_09.08.07_crash.txt"},
         {"Data\\plain", "Logs", "Logs/plain_05.03.2024_09.08.07_crash.txt"},
-        {"qel_log.txt", "", "/qel_log_05.03.2024_09.08.07_crash.txt"},
+        {"qel_log.txt", "", "qel_log_05.03.2024_09.08.07_crash.txt"},  // empty: the log's own folder
+        {"logs\\server.txt", "", "logs/server_05.03.2024_09.08.07_crash.txt"},
     };
     const platform::CrashTime time{2024, 3, 5, 9, 8, 7};
     for (const Case& c : cases) {
