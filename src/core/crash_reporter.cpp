@@ -5,6 +5,7 @@
 #include "core/crash_report_lines.h"
 #include "core/engine_string.h"
 #include "core/log.h"
+#include "core/main_thread.h"
 #include "platform/crash/crash_handlers.h"
 #include "platform/crash/crash_process.h"
 #include "platform/crash/crash_stack.h"
@@ -32,7 +33,6 @@ struct ReportState {
     std::atomic<bool> log_was_open{false};
     std::atomic<bool> salvaging{false};
     std::atomic<int> exit_code{1};
-    uint64_t main_thread = 0;
     platform::CrashTime time{};
     CrashReportLines lines;
     int32_t script_stack_position = 0;  // lines before the script call stack's place
@@ -99,7 +99,7 @@ void compose_report(const CrashContext& context)
 
     g_state.script_stack_position = lines.count();
     g_state.script_stack_entries = 0;
-    if (platform::crash_thread_id() == g_state.main_thread && g_script_stack.entry_count && g_script_stack.print)
+    if (is_main_thread() && g_script_stack.entry_count && g_script_stack.print)
         g_state.script_stack_entries = g_script_stack.entry_count();
 
     lines.add_text("Dumping memory status...");
@@ -128,9 +128,8 @@ void write_dump_file(const CrashContext* context)
                  context->instruction_address);
         platform::crash_write(fd, text);
     }
-    const uint64_t thread = platform::crash_thread_id();
-    snprintf(text, sizeof text, "Thread: %" PRIu64 "%s\n", thread,
-             thread == g_state.main_thread ? " (main thread)" : "");
+    snprintf(text, sizeof text, "Thread: %" PRIu64 "%s\n", platform::crash_thread_id(),
+             is_main_thread() ? " (main thread)" : "");
     platform::crash_write(fd, text);
     for (int32_t i = 0; i < g_state.lines.count(); ++i) {
         if (i == g_state.script_stack_position && g_state.script_stack_entries > 0) {
@@ -260,7 +259,6 @@ void on_platform_crash(const platform::CrashInfo& crash)
 
 void install_crash_handler()
 {
-    g_state.main_thread = platform::crash_thread_id();
     (void)crash_text_storage();
     (void)platform::install_crash_handlers(&on_platform_crash);
     set_fatal_error_hook(&raise_fatal_error);
@@ -272,7 +270,7 @@ void raise_fatal_error(const EngineString& text)
     crash_text_storage().assign(text);
     CrashContext context;
     context.exception.code = kFatalErrorCode;
-    report_crash(context, 1);
+    report_crash(context, kFatalErrorExitCode);
 }
 
 const EngineString& get_crash_text()

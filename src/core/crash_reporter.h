@@ -10,7 +10,8 @@
 //      main thread crashed inside a script) and closes it, keeping a copy
 //      whose name ends in "_crash.txt";
 //   3. prints "Critical Error" and the message to standard error and ends
-//      the process with a non-zero exit code (1, or 128 + the signal number).
+//      the process with a non-zero exit code: kFatalErrorExitCode for a
+//      fatal error, 128 + the signal number for a signal, 1 otherwise.
 // Step 1 uses only async-signal-safe calls. Step 2 goes through the logger
 // only when that cannot deadlock on the crashed thread (not on the log
 // thread) and runs under a time limit; when the logger cannot be used, or
@@ -23,8 +24,8 @@
 class EngineString;
 
 // Installs the handlers for the whole process and makes the reporter the
-// fatal-error hook of the log. The program entry calls it first, on the main
-// thread (the thread whose crash may print the script call stack).
+// fatal-error hook of the log. The program entry calls it first. Only a
+// crash on the main thread (core/main_thread.h) prints the script call stack.
 void install_crash_handler();
 
 // Keeps the text as the crash text and reports it as a fatal error; the

@@ -1,6 +1,7 @@
 #include "core/task_pool.h"
 
 #include "core/log.h"
+#include "core/os_helpers.h"
 #include "platform/crash/crash_handlers.h"
 
 struct TaskPool::Worker {
@@ -122,7 +123,7 @@ void TaskPool::wait_all()
 
 void TaskPool::run_worker(int32_t index)
 {
-    platform::set_current_thread_name("Async Task Thread");
+    set_thread_name("Async Task Thread");
     platform::enable_crash_signal_stack_for_thread();
     for (;;) {
         int32_t job_index = 0;

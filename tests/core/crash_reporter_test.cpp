@@ -2,6 +2,7 @@
 
 #include "core/engine_string.h"
 #include "core/log.h"
+#include "core/main_thread.h"
 #include "platform/threads/threads.h"
 #include "support/forked_child.h"
 #include "support/temp_home.h"
@@ -154,7 +155,7 @@ TEST_F(CrashReporterTest, EveryFatalConditionIsReportedToTheDumpTheLogCopyAndThe
     const Case cases[] = {
         {"fatal error", [] { fatal_error("Unable to open file %s", "Data\\missing.txt"); },
          "ERROR: Unable to open file Data\\missing.txt",
-         "ERROR: Unable to open file Data\\missing.txt", 1},
+         "ERROR: Unable to open file Data\\missing.txt", kFatalErrorExitCode},
         {"write to 0x10", &write_to_address_0x10, "EXCEPTION_ACCESS_VIOLATION (0xC0000005, 0x00000001, 0x00000010)",
          "EXCEPTION_ACCESS_VIOLATION", 128 + SIGSEGV},
         {"allocation failure", [] { g_allocated = ::operator new(g_huge_size); },
@@ -217,6 +218,7 @@ TEST_F(CrashReporterTest, ACrashBeforeTheLogOpensKeepsNoCopyButWritesTheDump)
 TEST_F(CrashReporterTest, TheMainThreadsScriptCallStackIsPrintedBeforeTheMemory)
 {
     const ChildResult result = run_in_child([] {
+        set_main_thread_id();
         install_crash_handler();
         set_script_call_stack_hook({&two_entries, &print_two_entries});
         open_test_log(false);
@@ -236,6 +238,7 @@ TEST_F(CrashReporterTest, TheMainThreadsScriptCallStackIsPrintedBeforeTheMemory)
 TEST_F(CrashReporterTest, ACrashOnAnotherThreadLeavesTheScriptCallStackOut)
 {
     const ChildResult result = run_in_child([] {
+        set_main_thread_id();
         install_crash_handler();
         set_script_call_stack_hook({&two_entries, &print_two_entries});
         open_test_log(true);
@@ -277,12 +280,13 @@ TEST_F(CrashReporterTest, ACrashOnTheLogThreadWritesTheCopyWithoutTheLogger)
 TEST_F(CrashReporterTest, AFaultInsideTheReportStillLeavesTheLogCopy)
 {
     const ChildResult result = run_in_child([] {
+        set_main_thread_id();
         install_crash_handler();
         set_script_call_stack_hook({&two_entries, &print_and_fault});
         open_test_log(false);
         fatal_error("Unable to open file %s", "broken.txt");
     });
-    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.exit_code, kFatalErrorExitCode);
     const std::vector<std::string> lines = log_lines(only_crash_copy());
     EXPECT_LT(index_of(lines, "ERROR: Unable to open file broken.txt"), lines.size());
     EXPECT_LT(index_of(lines, "Dumping memory status..."), lines.size());
@@ -294,6 +298,7 @@ TEST_F(CrashReporterTest, AFaultInsideTheReportStillLeavesTheLogCopy)
 TEST_F(CrashReporterTest, AHungLogStepIsCutShortByTheTimeLimit)
 {
     const ChildResult result = run_in_child([] {
+        set_main_thread_id();
         install_crash_handler();
         set_script_call_stack_hook({&two_entries, &print_and_hang});
         open_test_log(true);

@@ -2,6 +2,8 @@
 #include "core/zyn_bit_stream.h"
 
 #include "core/engine_string.h"
+#include "core/log.h"
+#include "support/forked_child.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -370,4 +372,12 @@ TEST_F(ProfilerTest, TheTimedFlushWritesTheFullWordsOnce)
     EXPECT_GT(flushed, 36u);
     EXPECT_EQ(flushed % 4, 0u);
     stop_profiling();
+}
+
+TEST_F(ProfilerTest, AFileThatCannotBeOpenedIsAFatalError)
+{
+    const ChildResult result = run_in_child([] { start_profiling("NoSuchFolder/Sample"); });
+    EXPECT_EQ(result.exit_code, kFatalErrorExitCode);
+    EXPECT_NE(result.error_output.find("ERROR: Profiling: failed to open file NoSuchFolder/Sample-"), std::string::npos)
+        << result.error_output;
 }
