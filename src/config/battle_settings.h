@@ -127,6 +127,8 @@ struct BattleSettings {
     float fDamagePenaltyMultiplierForTwoHandedAndPolearmWithMount = 0.85f;
     float fAdditionalDamagePenaltyMultiplierForPolearmWithMount = 0.85f;
     float fAdditionalDamagePenaltyMultiplierForTwoHandedPropertyWithMount = 0.9f;
+
+    // Switches and values that default to false or 0, without a range.
     bool bWeaponsCollideWithGround = false;
     bool bNoJumpingWhileAttackingMelee = false;
     bool bNoJumpingWhileAttackingThrowing = false;

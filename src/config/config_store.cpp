@@ -133,8 +133,9 @@ void ConfigStore::write_file(const EngineString& path) const
     }
 
     // Opened in place rather than replaced through a temporary file, so a
-    // file that cannot be opened for writing (read-only) stays as it is.
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // file that cannot be opened for writing (read-only) stays as it is. The
+    // name is resolved as the reader resolves it, so both reach one file.
+    std::FILE* file = std::fopen(platform::resolve_path(path.c_str()).c_str(), "wb");
     if (!file) return;
     std::fwrite(out.data(), 1, out.size(), file);
     std::fclose(file);

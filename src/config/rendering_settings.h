@@ -75,6 +75,8 @@ struct GraphicsSettings {
     int32_t iCubeMapMinFilter = 2;         // [0, 3]
     int32_t iCubeMapMagFilter = 2;         // [0, 3]
     int32_t iCubeMapMipFilter = 2;         // [0, 2]
+
+    // Switches and values that default to false or 0, without a range.
     int32_t iMaximumFrameLatency = 0;
     int32_t iWindowedDisplayX = 0;
     int32_t iWindowedDisplayY = 0;

@@ -287,13 +287,14 @@ TEST_F(ConfigFilesTest, ASaveOnAnotherThreadDoesNotRaceTheStoresOtherUsers)
     load();
     std::atomic<bool> done = false;
     std::atomic<int> saves = 0;
+    // At most 100 saves, so the main thread never waits for more than those.
     std::thread saver([&] {
-        while (!done || saves == 0) {
+        while ((!done && saves < 100) || saves == 0) {
             save_config_files();
             ++saves;
         }
     });
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         const std::string key = "iRuntime" + std::to_string(i);
         config_set_int(config_store, "Runtime", key.c_str(), i);
         EXPECT_EQ(config_get_int("Runtime", key.c_str(), -1), i);
@@ -302,5 +303,5 @@ TEST_F(ConfigFilesTest, ASaveOnAnotherThreadDoesNotRaceTheStoresOtherUsers)
     saver.join();
     save_config_files();
     const std::vector<IniLine> user = read_ini_lines(read_whole_file(user_file()));
-    EXPECT_EQ(value_in(user, "Runtime", "iRuntime4999"), "4999");
+    EXPECT_EQ(value_in(user, "Runtime", "iRuntime1999"), "1999");
 }

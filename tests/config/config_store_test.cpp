@@ -133,14 +133,11 @@ TEST_F(ConfigStoreTest, WriteFileOfAnUnknownPathCreatesNothing)
     store.write_file(path.c_str());
     EXPECT_EQ(read_whole_file(path), "<missing>");
 
-    // A known path with no entries of its own is emptied.
+    // A known path left with no entries of its own is emptied.
     const std::string known = write_home_file("known.ini", "[S]\nk=1\n");
     ConfigStore other;
     other.parse_file(known.c_str());
-    other.clear();
-    other.parse_file("first.ini");
-    other.parse_file(known.c_str());
-    other.entry("S", "k").file_index = 0;
+    other.parse_file(write_home_file("later.ini", "[S]\nk=2\n").c_str());
     other.write_file(known.c_str());
     EXPECT_EQ(read_whole_file(known), "");
 }
