@@ -149,7 +149,7 @@ struct NetworkSettings {
     int32_t iOGPServerPort = 22222;
     bool bRCONServer = false;
     int32_t iRCONServerPort = 22222;
-    EngineString sRCONServerPassword = "";  // no built-in password
+    EngineString sRCONServerPassword = "plovex";
     int32_t iNumPlayersLimit = 250;              // [2, 1000]; also sets team_record_count
     int32_t iMultiplayerEventForAnnounce = 111;  // [0, 127]
     bool bServerLockFov = false;
