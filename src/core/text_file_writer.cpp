@@ -4,9 +4,17 @@
 #include <cstring>
 
 namespace {
+
 // Large enough for any float in "%f" form: 39 integer digits, sign, point, 6 decimals.
 constexpr int32_t kNumberBufferSize = 64;
+
+template <typename T>
+int32_t print_integer(T value, char (&out)[kNumberBufferSize])
+{
+    return static_cast<int32_t>(std::to_chars(out, out + kNumberBufferSize, value).ptr - out);
 }
+
+}  // namespace
 
 TextFileWriter::TextFileWriter()
 {
@@ -26,12 +34,6 @@ void TextFileWriter::put_token(const char* text, int32_t length)
         flush();
 }
 
-template <typename T>
-static void put_integer(T value, char (&out)[kNumberBufferSize], int32_t& length)
-{
-    length = static_cast<int32_t>(std::to_chars(out, out + kNumberBufferSize, value).ptr - out);
-}
-
 void TextFileWriter::write_float(float value)
 {
     // to_chars with a precision is printf's "%.6f" in the "C" locale; the
@@ -49,17 +51,13 @@ void TextFileWriter::write_bool(bool value)
 void TextFileWriter::write_uint64(uint64_t value)
 {
     char text[kNumberBufferSize];
-    int32_t length = 0;
-    put_integer(value, text, length);
-    put_token(text, length);
+    put_token(text, print_integer(value, text));
 }
 
 void TextFileWriter::write_int64(int64_t value)
 {
     char text[kNumberBufferSize];
-    int32_t length = 0;
-    put_integer(value, text, length);
-    put_token(text, length);
+    put_token(text, print_integer(value, text));
 }
 
 void TextFileWriter::write_uint(uint32_t value)
@@ -70,9 +68,7 @@ void TextFileWriter::write_uint(uint32_t value)
 void TextFileWriter::write_int(int32_t value)
 {
     char text[kNumberBufferSize];
-    int32_t length = 0;
-    put_integer(value, text, length);
-    put_token(text, length);
+    put_token(text, print_integer(value, text));
 }
 
 void TextFileWriter::write_uint8(uint8_t value)
