@@ -5,7 +5,11 @@
 #include "app/module_list.h"
 #include "app/music_player.h"
 #include "app/sound_system.h"
+#include "config/application_settings.h"
+#include "config/config_files.h"
 #include "core/crt_random.h"
+#include "core/game_clock.h"
+#include "core/profiler.h"
 #include "core/game_context.h"
 #include "core/log.h"
 #include "platform/clock/clock.h"
@@ -95,7 +99,7 @@ void Application::tick()
     EngineServices& services = engine_services();
     const float dt = frame_time > kMaxFrameSeconds ? kMaxFrameSeconds : static_cast<float>(frame_time);
 
-    advance_application_clock(dt);
+    advance_clock(0, dt);
 
     if (services.ui)
         services.ui->hand_character(last_char);
@@ -147,8 +151,9 @@ void Application::shut_down()
 {
     EngineServices& services = engine_services();
     log_message("Saving configuration...");
-    save_configuration();
-    disable_threaded_renderer();
+    save_config_files();
+    // From now on render calls run at once on the calling thread.
+    settings::threads.bThreadedRenderer = false;
     log_message("Exiting game at frame %d...", services.resources ? services.resources->presented_frame_count() : 0);
     log_message("Exiting sound manager...");
     sound_system().close();

@@ -10,8 +10,15 @@
 #include "app/module_selection.h"
 #include "app/render_thread.h"
 #include "app/sound_system.h"
-#include "app/startup_services.h"
+#include "config/application_settings.h"
+#include "config/config_files.h"
+#include "config/rendering_settings.h"
+#include "core/crash_reporter.h"
 #include "core/game_context.h"
+#include "core/language_table.h"
+#include "core/main_thread.h"
+#include "core/system_info.h"
+#include "core/task_pool.h"
 #include "core/log.h"
 #include "core/os_helpers.h"
 #include "platform/fs/file_system.h"
@@ -67,6 +74,18 @@ void play_intro_videos(const EngineString& intro_videos)
     }
 }
 
+// First run: the thread and texture settings follow the machine, then the
+// configuration is saved so the next start reads them.
+void apply_first_run_settings(const SystemInfo& info)
+{
+    settings::threads.bThreadedRenderer = info.core_count >= 2;
+    settings::threads.bThreadedSkeletalAnimation = info.core_count >= 3;
+    settings::threads.iNumTaskThreads = info.core_count - 1 < 0 ? 0 : info.core_count - 1;
+    settings::graphics.bOnDemandTextures = info.os_major < 6 || (!info.is_x64 && info.memory_megabytes <= 2048);
+    settings::general.bFirstRun = false;
+    save_config_files();
+}
+
 void restart_program(Application& app)
 {
     GameContext& context = game_context();
@@ -107,9 +126,10 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     if (!context.requested_module_name.empty())
         select_requested_module(context.requested_module_name);
 
-    load_configuration(app, app.get_switch("--config-path", EngineString()));
-    app.sound_enabled = startup_setting_sound();
-    app.music_enabled = startup_setting_music();
+    app.config_path = app.get_switch("--config-path", EngineString());
+    load_config_files(app.config_path, module_selection().current_module_name, module_selection().module_path);
+    app.sound_enabled = settings::sound.bSound;
+    app.music_enabled = settings::sound.bMusic;
 
     if (!open_log())
         std::fprintf(stderr, "Warning: Failed to initialize logging\n");
@@ -123,12 +143,14 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     init_frame_timer();
 
     log_message("Collecting system info...");
-    collect_and_print_system_info();
+    collect_system_info();
+    system_info().print();
 
     if (steam_initialized)
         log_message("Steam API initialized.");
 
-    apply_first_run_settings(app);
+    if (settings::general.bFirstRun)
+        apply_first_run_settings(system_info());
 
     log_message("Initializing language...");
     select_language();
@@ -144,7 +166,7 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     if (services.network)
         services.network->init();
     log_message("Initializing task pool...");
-    start_task_pool();
+    task_pool().start(settings::threads.iNumTaskThreads);
     log_message("Initializing sound...");
     sound_system().start();
     log_message("Initializing physics...");
@@ -160,11 +182,11 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     start_render_thread();
     GraphicsManager& graphics = graphics_manager();
     graphics.create_direct3d();
-    graphics.start_fullscreen = !startup_setting_windowed();
-    graphics.max_frame_rate = startup_setting_max_frame_rate();
+    graphics.start_fullscreen = !settings::graphics.bWindowed;
+    graphics.max_frame_rate = settings::general.iMaxFrameRate;
 
     if (!app.command_line.has("--no-intro"))
-        play_intro_videos(startup_setting_intro_videos());
+        play_intro_videos(settings::general.sIntroVideos);
 
     int exit_code = 0;
     if (graphics.create_window(std::move(window))) {

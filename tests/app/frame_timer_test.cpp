@@ -15,6 +15,7 @@ protected:
         init_frame_timer();
         frame_timer_state().frequency = 1000;  // one tick a millisecond
         g_now = 5000;
+        frame_timer(FrameTimerCommand::start);  // the timer starts out stopped
     }
     void TearDown() override { set_frame_timer_counter(nullptr); }
 };
@@ -61,6 +62,15 @@ TEST_F(FrameTimerTest, AdvanceStepsAStoppedTimerByATenth)
     frame_timer(FrameTimerCommand::stop);
     frame_timer(FrameTimerCommand::advance);
     EXPECT_DOUBLE_EQ(frame_timer(FrameTimerCommand::elapsed_time), 0.1);
+}
+
+TEST_F(FrameTimerTest, ResetWhileStoppedTakesTheStopTime)
+{
+    g_now += 1000;
+    frame_timer(FrameTimerCommand::stop);  // stop = 6000
+    g_now += 1000;
+    frame_timer(FrameTimerCommand::reset);  // a stopped timer reads its stop time
+    EXPECT_DOUBLE_EQ(frame_timer(FrameTimerCommand::application_time), 1.0);
 }
 
 TEST_F(FrameTimerTest, AbsoluteTimeReadsTheCounterAndUnknownCommandsGiveMinusOne)
