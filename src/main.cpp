@@ -6,14 +6,17 @@
 
 #include "app/application.h"
 #include "app/engine_services.h"
+#include "app/graphics_services.h"
 #include "app/win_main.h"
 #include "campaign/game.h"
 #include "extension/lua_host.h"
 #include "mission/mission.h"
 #include "network/network_manager.h"
 #include "platform/window/window.h"
+#include "resources/renderer.h"
 #include "resources/resource_manager.h"
 #include "scene/physics_bridge.h"
+#include "script/module_data_reload.h"
 #include "script/module_record_arrays.h"
 #include "ui/ui_manager.h"
 #include "windows/window_stack.h"
@@ -32,6 +35,13 @@ void wire_services()
     services.windows = &window_stack();
     services.network = &network_manager();
     services.lua = &lua_host();
+
+    GraphicsServices& graphics = graphics_services();
+    graphics.renderer = &renderer();
+    graphics.ui = &ui_manager();
+    graphics.module_data = &module_data_reload();
+    graphics.windows = &window_stack();
+    graphics.network = &network_manager();
 }
 
 }  // namespace

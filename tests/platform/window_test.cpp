@@ -74,7 +74,7 @@ TEST(HeadlessWindow, FrameLimitSetInCode)
 TEST(HeadlessWindow, DeliversMessagesInOrderAndQuitsWhenEmpty)
 {
     platform::HeadlessWindow window;
-    ASSERT_TRUE(window.create("Torvane Kaldrin ZYN2", 1024, 768));
+    ASSERT_TRUE(window.create({"c", "Torvane Kaldrin ZYN2", platform::kStyleOverlappedWindow, {0, 0, 1024, 768}}));
     window.post_message({WindowMessageKind::key_down, 0x1E, 0});
     window.post_message({WindowMessageKind::character, 'a', 0});
     window.post_message({WindowMessageKind::quit, 7, 0});
@@ -96,7 +96,7 @@ TEST(HeadlessWindow, DeliversMessagesInOrderAndQuitsWhenEmpty)
 TEST(HeadlessWindow, DestroyDropsTheWindowsMessagesButKeepsAQuit)
 {
     platform::HeadlessWindow window;
-    ASSERT_TRUE(window.create("t", 640, 480));
+    ASSERT_TRUE(window.create({"c", "t", platform::kStyleOverlappedWindow, {0, 0, 640, 480}}));
     window.post_message({WindowMessageKind::mouse_move, 0, 5});
     window.post_message({WindowMessageKind::quit, 0, 0});
     window.destroy();
