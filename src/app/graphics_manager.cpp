@@ -1,5 +1,6 @@
 #include "app/graphics_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/application.h"
@@ -17,7 +18,12 @@
 
 namespace {
 
-GraphicsManager* g_current = nullptr;
+// Managers alive, oldest first; the newest is the current one.
+std::vector<GraphicsManager*>& live_managers()
+{
+    static std::vector<GraphicsManager*> managers;
+    return managers;
+}
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kLostDeviceSleepMs = 100;
@@ -41,11 +47,11 @@ int32_t round_frame_rate(float rate)
 
 GraphicsManager& graphics_manager()
 {
-    if (!g_current) {
+    if (live_managers().empty()) {
         static GraphicsManager manager;
         return manager;
     }
-    return *g_current;
+    return *live_managers().back();
 }
 
 const std::vector<platform::Accelerator>& main_accelerator_table()
@@ -61,16 +67,15 @@ const std::vector<platform::Accelerator>& main_accelerator_table()
 
 GraphicsManager::GraphicsManager()
 {
-    m_previous_current = g_current;
-    g_current = this;
+    live_managers().push_back(this);
     // Paused until start has created the device.
     set_paused(true);
 }
 
 GraphicsManager::~GraphicsManager()
 {
-    if (g_current == this)
-        g_current = m_previous_current;
+    std::vector<GraphicsManager*>& managers = live_managers();
+    managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
 }
 
 void GraphicsManager::set_graphics_backend(std::unique_ptr<platform::GraphicsBackend> backend)

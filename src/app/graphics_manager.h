@@ -145,7 +145,6 @@ private:
     std::array<int16_t, kPingSamples> m_ping_samples{};
     int32_t m_ping_index = 0;
     float m_previous_aspect_ratio = 1.0f; // a / 0.75 at the last screen-aspect update
-    GraphicsManager* m_previous_current = nullptr;
 };
 
 // The current graphics manager: the last one constructed that still lives,
