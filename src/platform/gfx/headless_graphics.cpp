@@ -110,7 +110,7 @@ public:
             return GfxResult::not_available;
         // Fullscreen presents without conversion: the back buffer has the
         // display's layout, with or without alpha.
-        if (!windowed && display_format_of(back_buffer_format) != adapter_format)
+        if (!windowed && (!profile->fullscreen || display_format_of(back_buffer_format) != adapter_format))
             return GfxResult::not_available;
         return GfxResult::ok;
     }

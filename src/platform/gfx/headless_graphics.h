@@ -23,6 +23,7 @@ struct HeadlessAdapterProfile {
     DisplayMode desktop_mode;
     std::vector<DisplayMode> modes;  // of every format, in enumeration order
     std::vector<DeviceType> device_types{DeviceType::hal};
+    bool fullscreen = true;          // false: only windowed use works (a remote session, say)
     DeviceCaps caps;                 // the same for each device type (its type field is filled per query)
     std::vector<PixelFormat> back_buffer_formats;  // render-target formats the device accepts
     std::vector<PixelFormat> depth_formats;
