@@ -342,12 +342,12 @@ void GraphicsManager::run_edit_mode_reloads()
 void GraphicsManager::update_frame_stats()
 {
     const double now = frame_timer(FrameTimerCommand::absolute_time);
-    ++m_stats_frames;
     if (m_stats_time == 0.0) {
-        // The first frame starts the first one-second span.
+        // The first frame starts the first one-second span; the frames after it are counted.
         m_stats_time = now;
         return;
     }
+    ++m_stats_frames;
     const double span = now - m_stats_time;
     if (span <= 1.0)
         return;
