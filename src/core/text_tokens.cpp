@@ -1,5 +1,7 @@
 #include "core/text_tokens.h"
 
+#include <vector>
+
 #include "core/game_context.h"
 
 namespace {
@@ -42,20 +44,38 @@ bool read_register_number(const EngineString& text, int32_t& number)
 
 EngineString resolve_token(const EngineString& token, int32_t depth, int32_t& budget);
 
+// For each '{' of the text the index of its matching '}', -1 when it has
+// none; one pass, so scanning past many unmatched braces stays linear.
+std::vector<int32_t> match_braces(const EngineString& text)
+{
+    std::vector<int32_t> match(static_cast<size_t>(text.get_length()), -1);
+    std::vector<int32_t> open;
+    for (int32_t i = 0; i < text.get_length(); ++i) {
+        if (text[i] == '{') {
+            open.push_back(i);
+        } else if (text[i] == '}' && !open.empty()) {
+            match[static_cast<size_t>(open.back())] = i;
+            open.pop_back();
+        }
+    }
+    return match;
+}
+
 // Replaces each {...} inside the token by its value. Scanning goes on one
 // byte after the start of an inserted value, so a value that holds tokens
 // is expanded again: the budget bounds that.
 EngineString resolve_nested(const EngineString& token, int32_t depth, int32_t& budget)
 {
     EngineString text = token;
+    std::vector<int32_t> match = match_braces(text);
     int32_t pos = 0;
     while (pos < text.get_length()) {
         const int32_t open = text.find_char('{', pos);
         if (open < 0)
             break;
-        const int32_t close = find_closing_brace(text, open + 1);
+        const int32_t close = match[static_cast<size_t>(open)];
         if (close < 0) {
-            pos = open + 1;
+            pos = open + 1;  // left in place
             continue;
         }
         if (budget <= 0 || depth >= kMaxTokenDepth)
@@ -66,6 +86,7 @@ EngineString resolve_nested(const EngineString& token, int32_t depth, int32_t& b
         rebuilt.append(value);
         rebuilt.append(text.substring(close + 1, text.get_length()));
         text = rebuilt;
+        match = match_braces(text);
         pos = open + 1;
     }
     return text;
