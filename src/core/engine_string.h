@@ -12,12 +12,15 @@
 class EngineString {
 public:
     static constexpr int32_t kInlineCapacity = 48;
-    static constexpr int32_t kFormatBufferSize = 2048;  // append_format / format limit, terminator included
+    static constexpr int32_t kFormatBufferSize = 2048;  // append_format: 2047 bytes and the terminator; format: 2048 characters
     static constexpr int32_t kMaxDecodedChars = 16384;  // decode_utf8 destination size
 
     EngineString();
     EngineString(const char* text);
-    EngineString(const EngineString& other);
+    EngineString(const EngineString& other);  // cursor 0
+    // A move hands over the whole state, cursor included, so returning a named
+    // string gives the same result with or without copy elision. The source
+    // is left empty and inline.
     EngineString(EngineString&& other) noexcept;
     explicit EngineString(char c);
     explicit EngineString(int value);
@@ -33,18 +36,19 @@ public:
     EngineString& operator=(EngineString&& other) noexcept;
     EngineString& operator=(const char* text);            // same as assign_cstr
 
-    // printf-style formatting into a 2048-byte buffer; longer results are cut.
+    // printf-style formatting; a result longer than 2048 characters is cut to 2048.
     [[nodiscard]] static EngineString format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
     // Assignment and appending.
     void assign(const EngineString& other);
     void assign_cstr(const char* text);
     void assign_standard_string(const std::string& text);
-    void assign_wide(const std::u16string& text);  // UTF-16 to UTF-8
+    void assign_wide(const std::u16string& text);  // UTF-16 to UTF-8; lone surrogates become U+FFFD
     void append(const EngineString& other);
     void append_cstr(const char* text);
-    void append_bytes(const char* bytes, int32_t count);
+    void append_bytes(const char* bytes, int32_t count);  // may point into this string
     void append_char(char c);
+    // Appends at most kFormatBufferSize - 1 bytes of the formatted text; the rest is cut.
     void append_format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     [[nodiscard]] EngineString concat(const EngineString& other) const;
     [[nodiscard]] EngineString concat_cstr(const char* text) const;
@@ -58,7 +62,8 @@ public:
     bool operator==(const EngineString& other) const { return equals(other); }
     bool operator==(const char* text) const { return equals_cstr(text); }
 
-    // Searching; -1 when absent.
+    // Searching; -1 when absent. Positions outside 0..length are clamped into it
+    // by every operation that takes one.
     [[nodiscard]] int32_t find(const EngineString& pattern, int32_t start = 0) const;
     [[nodiscard]] int32_t find_char(char c, int32_t start = 0) const;
     [[nodiscard]] int32_t rfind(const EngineString& pattern) const;
@@ -89,17 +94,19 @@ public:
     void trim();
     [[nodiscard]] EngineString substring(int32_t start, int32_t end) const;
 
-    // Tokens and pieces.
+    // Tokens and pieces. read_token skips bytes below 33, then returns a quoted
+    // text (without its quotes) or the run of bytes of 33 and above. After an
+    // unterminated quote the cursor is length + 1: every later call gives "".
     [[nodiscard]] EngineString read_token();
     [[nodiscard]] int32_t get_read_pos() const { return m_read_pos; }
     void set_read_pos(int32_t pos) { m_read_pos = pos; }
     [[nodiscard]] std::vector<EngineString> split(char separator, bool skip_empty) const;
 
     // Numbers and tests.
-    [[nodiscard]] int32_t to_int() const;
-    [[nodiscard]] int64_t to_int64() const;
+    [[nodiscard]] int32_t to_int() const;        // strtol base 10, saturated to 32 bits; 0 without a number
+    [[nodiscard]] int64_t to_int64() const;      // unchecked digit sum, see the .cpp
     [[nodiscard]] uint64_t to_uint64() const;
-    [[nodiscard]] float to_float() const;
+    [[nodiscard]] float to_float() const;        // strtod in the "C" locale, narrowed
     [[nodiscard]] bool to_bool() const;
     [[nodiscard]] bool is_integer() const;
     [[nodiscard]] bool is_unsigned_integer() const;
@@ -112,12 +119,16 @@ public:
     [[nodiscard]] EngineString strip_tags_except_images() const;
     [[nodiscard]] EngineString url_escape() const;
     [[nodiscard]] EngineString url_unescape() const;
-    [[nodiscard]] std::u16string make_wide_copy() const;
-    void copy_to_wide_string(std::u16string& out) const;
-    void copy_to_clipboard() const;
+    [[nodiscard]] std::u16string make_wide_copy() const;  // up to the first zero byte
+    void copy_to_wide_string(std::u16string& out) const;  // all length bytes
+    void copy_to_clipboard() const;                       // as plain text, up to the first zero byte
 
 private:
     void grow_to(int32_t new_capacity, bool keep_text);
+    void assign_bytes(const char* bytes, int32_t count);
+    void release_heap();
+    void assign_token_bytes(const EngineString& source, int32_t start, int32_t count);  // read_token's copy
+    void find_trimmed(int32_t& first, int32_t& end) const;  // [first, end): the text without white space at its ends
 
     int32_t m_read_pos = 0;
     char* m_data;

@@ -9,6 +9,15 @@
 
 #define ZYN_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
 
+// A formatted message holds at most kLogMessageSize - 1 bytes; longer ones
+// are cut. The prefixed text has room for the longest prefix and a full message.
+constexpr int32_t kLogMessageSize = 2048;
+constexpr int32_t kLogPrefixedMessageSize = 2100;
+
+// On-screen colours, packed ARGB.
+constexpr uint32_t kWarningColor = 0xFFFF0000;
+constexpr uint32_t kErrorColor = 0xFFFF5555;
+
 void log_message(const char* fmt, ...) ZYN_PRINTF(1, 2);
 void log_warning(const char* fmt, ...) ZYN_PRINTF(1, 2);
 void log_warning_on_screen(const char* fmt, ...) ZYN_PRINTF(1, 2);
@@ -16,8 +25,12 @@ void log_warning_once(const char* fmt, ...) ZYN_PRINTF(1, 2);
 void log_performance_warning_once(const char* fmt, ...) ZYN_PRINTF(1, 2);
 void log_error_on_screen(const char* fmt, ...) ZYN_PRINTF(1, 2);
 void log_script_error(const char* fmt, ...) ZYN_PRINTF(1, 2);
-// Ends the program through the crash reporter with "ERROR: <message>"; never returns.
+// Ends the program with "ERROR: <message>"; never returns. The crash
+// reporter's hook receives the text; without a hook the text is logged, the
+// log is closed with a crash copy, the text goes to stderr and the process
+// exits with kFatalErrorExitCode.
 [[noreturn]] void fatal_error(const char* fmt, ...) ZYN_PRINTF(1, 2);
+constexpr int kFatalErrorExitCode = 3;
 
 // The writer every front-end ends in; any thread.
 void log_write(const EngineString& message);
@@ -30,12 +43,12 @@ struct LogSettings {
     bool suppress_performance_warnings = false;    // [General] bSuppressPerformanceWarnings
     bool suppress_script_errors = false;           // [General] bSuppressScriptErrors
     EngineString log_path = "qel_log.txt";         // [Log] sLogPath
-    bool auto_flush = false;                       // [Log] bAutoFlushLog
+    bool auto_flush = true;                        // [Log] bAutoFlushLog
     bool threaded = true;                          // [Threads] bThreadedLogger
     bool advanced_format = false;                  // [DedicatedServer] bAdvancedLogFormat
     bool backup_on_exit = true;                    // [Log] bBackupOnExit
-    EngineString stored_log_directory = "Logs";    // [Log] sStoredLogDirectory
-    int32_t max_stored_logs = 10;                  // [Log] iMaxNumStoredLogs
+    EngineString stored_log_directory = "Logs";    // [Log] sStoredLogDirectory; empty: the log's own folder
+    int32_t max_stored_logs = 50;                  // [Log] iMaxNumStoredLogs; normal copies kept, the newest always
 };
 LogSettings& log_settings();
 
@@ -44,17 +57,25 @@ LogSettings& log_settings();
 using ScreenMessageHook = void (*)(const EngineString& text, uint32_t argb);
 void set_screen_message_hook(ScreenMessageHook hook);
 // The Lua layer's log event; always called on the main thread (lines logged
-// on other threads are handed over and delivered by pump_log_events).
+// on other threads are handed over and delivered by pump_log_events, in the
+// order they were logged).
 using LogEventHook = void (*)(const EngineString& message);
 void set_log_event_hook(LogEventHook hook);
-void pump_log_events();  // main thread, once a frame
-// The crash reporter; receives the full "ERROR: ..." text. Must not return.
+void pump_log_events();  // main thread, once a frame; does nothing on other threads
+// The crash reporter; receives the full "ERROR: ..." text. Must not return
+// (when it does, the default handling above ends the process).
 using FatalErrorHook = void (*)(const EngineString& message);
 void set_fatal_error_hook(FatalErrorHook hook);
 
 struct CrashTime {
-    int32_t second, minute, hour, day, month, year;
+    int32_t second, minute, hour, day, month, year;  // month 1..12
 };
+
+// The local time as the log uses it (line prefixes, names of stored copies).
+// Tests install a fixed clock; null restores the system's local time.
+using LogClock = CrashTime (*)();
+void set_log_clock(LogClock clock);
+CrashTime log_clock_now();
 
 bool open_log();
 void close_log();

@@ -5,9 +5,9 @@
 
 namespace platform {
 
-int64_t performance_counter();            // monotonic ticks
-int64_t performance_frequency();          // ticks per second
-uint32_t milliseconds_since_start();      // monotonic, wraps after ~49 days like the original tick count
+int64_t performance_counter();            // monotonic ticks (nanoseconds)
+int64_t performance_frequency();          // ticks per second (1,000,000,000)
+uint32_t milliseconds_since_start();      // since the system started, monotonic; wraps after ~49 days like the original tick count
 void sleep_milliseconds(uint32_t ms);
 
 struct LocalTime {

@@ -12,19 +12,24 @@
 namespace platform {
 
 // The path as it should be opened: separators mapped, and each component that
-// does not exist as written replaced by a case-insensitive match when one
-// exists. A path with no match is returned with only its separators mapped.
+// does not exist as written replaced by a case-insensitive (ASCII) match when
+// one exists; among several matches the first in byte order wins. From the
+// first component without any match on, the rest is kept as written, so a file
+// about to be created lands in the existing folder whose name matches.
 std::string resolve_path(const std::string& path);
 
 bool file_exists(const std::string& path);       // a regular file
 bool folder_exists(const std::string& path);     // a directory
-bool path_exists(const std::string& pattern);    // any entry; '*' and '?' in the last component match like the system's file search
+// Any entry; '*' and '?' in the last component match like the system's file
+// search (case-insensitively; '*' also matches a leading dot; other characters,
+// '[' included, match themselves).
+bool path_exists(const std::string& pattern);
 std::optional<uint64_t> file_size(const std::string& path);
 
 bool make_folders(const std::string& path);      // like mkdir -p; true when the folder exists afterwards
 bool remove_file(const std::string& path);
 bool rename_file(const std::string& from, const std::string& to);  // replaces the target
-bool copy_file(const std::string& from, const std::string& to);    // replaces the target
+bool copy_file(const std::string& from, const std::string& to);    // replaces the target the same way as write_file
 
 struct FolderEntry {
     std::string name;  // the entry's own name, no folder
@@ -38,12 +43,14 @@ std::vector<FolderEntry> list_folder(const std::string& path);
 
 // Whole-file helpers for small files.
 std::optional<std::string> read_file(const std::string& path);
-bool write_file(const std::string& path, const std::string& bytes);  // replaces the file
+// Replaces the file through a temporary file and a rename, so a reader never
+// sees half a file and a failed write leaves the old one intact.
+bool write_file(const std::string& path, const std::string& bytes);
 
 std::string get_working_folder();
 bool set_working_folder(const std::string& path);
 
-// Joins two path pieces with one '/'.
+// Joins two path pieces with one '/' (an empty piece adds nothing).
 std::string join_path(const std::string& folder, const std::string& name);
 
 }  // namespace platform

@@ -15,7 +15,7 @@ namespace platform {
 // A joinable thread started with a stack size (0 = the system default).
 class Thread {
 public:
-    Thread() = default;
+    Thread();
     ~Thread();  // joins a thread that still runs
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;

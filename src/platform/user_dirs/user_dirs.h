@@ -7,8 +7,11 @@
 
 namespace platform {
 
+// The variables count only when they hold an absolute path. HOME comes from
+// the environment, else from the password database; both empty when there is
+// no home.
 std::string get_app_data_folder();   // no trailing separator
 std::string get_documents_folder();  // no trailing separator
-std::string get_temp_folder();
+std::string get_temp_folder();       // $TMPDIR when absolute, else /tmp; no trailing separator
 
 }  // namespace platform

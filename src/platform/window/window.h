@@ -31,31 +31,37 @@ public:
     virtual bool create(const char* title, int width, int height) = 0;
     virtual void show() = 0;
     virtual void destroy() = 0;
-    // Takes the oldest waiting message; false when none waits.
+    // Takes the oldest waiting message (a quit included); false when none waits.
     virtual bool peek_message(WindowMessage& out) = 0;
-    // Waits for the next message (headless: returns at once with the next one, or a quit when none will ever come).
+    // Waits for the next message; false when it is a quit. The headless backend
+    // returns at once with the next one, or a quit when none waits, since no
+    // input will ever arrive by itself.
     virtual bool get_message(WindowMessage& out) = 0;
     virtual void post_message(const WindowMessage& message) = 0;
     // Called once per finished frame; the headless backend counts frames toward ZYN2_FRAMES.
     virtual void on_frame_end() = 0;
+    // Between create and destroy.
+    [[nodiscard]] virtual bool is_created() const = 0;
 };
 
+// Thread-safe: any thread may post; the main thread reads.
 class HeadlessWindow final : public Window {
 public:
-    HeadlessWindow();
+    HeadlessWindow();  // reads ZYN2_FRAMES
     bool create(const char* title, int width, int height) override;
     void show() override;
-    void destroy() override;
+    void destroy() override;  // drops the queued messages except quits, like a destroyed window's
     bool peek_message(WindowMessage& out) override;
     bool get_message(WindowMessage& out) override;
     void post_message(const WindowMessage& message) override;
     void on_frame_end() override;
 
-    void set_frame_limit(int64_t frames) { m_frame_limit = frames; }  // 0 = none
-    [[nodiscard]] int64_t frame_count() const { return m_frames; }
+    void set_frame_limit(int64_t frames);  // frames <= 0: none
+    [[nodiscard]] int64_t frame_count() const;
+    [[nodiscard]] bool is_created() const override;
 
 private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::deque<WindowMessage> m_queue;
     int64_t m_frame_limit = 0;
     int64_t m_frames = 0;

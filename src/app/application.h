@@ -1,0 +1,62 @@
+#pragma once
+// Application: the one object that holds what the whole program shares
+// about its run: the frame time of the current frame, the module list, the
+// command line, the module's settings and the names of three data files.
+// Built before the program entry runs, destroyed at exit. start_up runs the
+// services that need the main window, tick everything that runs once per
+// frame before the top game window, shut_down the teardown at the close.
+
+#include <cstdint>
+#include <vector>
+
+#include "app/command_line.h"
+#include "core/engine_string.h"
+
+class Application {
+public:
+    static constexpr int32_t kMaxModules = 32;
+    static constexpr int32_t kMaxWorkshopItems = 255;
+    static constexpr float kMaxFrameSeconds = 0.1f;
+    static constexpr int32_t kMaxLuaStackValues = 100;
+    static constexpr int32_t kLoadingWindowId = 2;
+
+    Application();  // working folder, timer resolution, module list
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    void parse_command_line(const EngineString& text) { command_line.parse(text); }
+    [[nodiscard]] EngineString get_switch(const char* key, const EngineString& default_value) const
+    {
+        return command_line.get_switch(key, default_value);
+    }
+    [[nodiscard]] EngineString build_command_line() const { return command_line.build(); }
+
+    void build_module_list();
+    void start_up();
+    void tick();
+    void shut_down();
+
+    double frame_time = 0.0;  // seconds of the current frame, before clamping
+    int32_t last_char = -1;   // last character delivered to the main window; -1 when none
+    int32_t module_count = 0; // used entries of module_names, 0..32
+    EngineString module_names[kMaxModules];
+    EngineString config_path; // the --config-path value
+    CommandLine command_line;
+    std::vector<EngineString> module_ini_lines;
+    std::vector<EngineString> compatibility_lines;
+    bool exit_requested = false;
+    bool sound_enabled = false;  // [Sound] bSound as read at start-up
+    bool music_enabled = false;  // [Sound] bMusic as read at start-up
+    EngineString item_kinds_file = "item_kinds1.txt";
+    EngineString troops_file = "troops.txt";
+    EngineString parties_file = "parties.txt";
+    int32_t workshop_item_count = 0;  // no Workshop items on this platform
+};
+
+// The one application; created by the executable before the program entry.
+Application& application();
+void set_application(Application* app);
+
+// Whether the Steam client started; it never does on this platform.
+extern bool steam_initialized;

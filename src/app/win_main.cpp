@@ -1,0 +1,201 @@
+#include "app/win_main.h"
+
+#include <cstdio>
+
+#include "app/application.h"
+#include "app/engine_services.h"
+#include "app/frame_timer.h"
+#include "app/game_keys.h"
+#include "app/graphics_manager.h"
+#include "app/module_selection.h"
+#include "app/render_thread.h"
+#include "app/sound_system.h"
+#include "config/application_settings.h"
+#include "config/config_files.h"
+#include "config/rendering_settings.h"
+#include "core/crash_reporter.h"
+#include "core/game_context.h"
+#include "core/language_table.h"
+#include "core/main_thread.h"
+#include "core/system_info.h"
+#include "core/task_pool.h"
+#include "core/log.h"
+#include "core/os_helpers.h"
+#include "platform/fs/file_system.h"
+#include "platform/process/process.h"
+#include "platform/window/window.h"
+
+namespace {
+
+constexpr const char* kGameTitle = "Torvane Kaldrin ZYN2";
+constexpr const char* kVersion = "1.174 1136 May 16 2025 11:49:38";
+
+EngineString join_words(const std::vector<std::string>& words)
+{
+    EngineString text;
+    for (const std::string& word : words) {
+        if (!text.empty())
+            text.append_char(' ');
+        text.append_cstr(word.c_str());
+    }
+    return text;
+}
+
+void select_requested_module(const EngineString& name)
+{
+    ModuleSelection& selection = module_selection();
+    if (is_workshop_module_name(name)) {
+        selection.current_module_name = strip_workshop_suffix(name);
+        selection.module_is_workshop_item = true;
+        selection.module_path = get_workshop_module_folder(selection.current_module_name).concat_cstr("\\");
+    } else if (module_exists(name)) {
+        selection.current_module_name = name;
+        selection.module_is_workshop_item = false;
+        selection.module_path = EngineString::format("Modules\\%s\\", name.c_str());
+    }
+}
+
+void log_version_lines()
+{
+    log_message("Build: Release");
+    log_message("%s version: %s", kGameTitle, kVersion);
+    log_message("Havok version: %s", "2013.1.0-r1");
+    log_message("FMOD Ex version: %x.%02x.%02x", 4, 0x44, 0x64);
+    log_message("ZYN netcode version: %d", 10);
+}
+
+void play_intro_videos(const EngineString& intro_videos)
+{
+    for (const EngineString& video : intro_videos.split(',', true)) {
+        if (!platform::file_exists(platform::resolve_path(video.c_str())))
+            continue;
+        // The outside video player does not exist on this platform.
+        log_message("Skipping intro video %s: no video player on this platform.", video.c_str());
+    }
+}
+
+// First run: the thread and texture settings follow the machine, then the
+// configuration is saved so the next start reads them.
+void apply_first_run_settings(const SystemInfo& info)
+{
+    settings::threads.bThreadedRenderer = info.core_count >= 2;
+    settings::threads.bThreadedSkeletalAnimation = info.core_count >= 3;
+    settings::threads.iNumTaskThreads = info.core_count - 1 < 0 ? 0 : info.core_count - 1;
+    settings::graphics.bOnDemandTextures = info.os_major < 6 || (!info.is_x64 && info.memory_megabytes <= 2048);
+    settings::general.bFirstRun = false;
+    save_config_files();
+}
+
+void restart_program(Application& app)
+{
+    GameContext& context = game_context();
+    app.command_line.set("--module", context.requested_module_name);
+    app.command_line.set("--password", context.server_password);
+    app.command_line.set("--address", context.server_address);
+    app.command_line.set("--no-intro", EngineString());
+    if (context.join_as_campaign)
+        app.command_line.set("--campaign", EngineString());
+    const platform::ProcessId process =
+        platform::launch_process(platform::get_program_path(), app.command_line.build_arguments());
+    if (process != 0)
+        platform::detach_process(process);
+}
+
+}  // namespace
+
+int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform::Window> window)
+{
+    install_crash_handler();
+
+    platform::SingleInstanceLock instance_lock("ZYN2 Mutex");
+    if (instance_lock.already_running())
+        return 0;
+
+    Application& app = application();
+    GameContext& context = game_context();
+    const EngineString command_text = join_words(arguments);
+    app.command_line.parse_words(arguments);
+
+    context.requested_module_name = app.get_switch("--module", EngineString());
+    context.server_password = app.get_switch("--password", EngineString());
+    context.server_address = app.get_switch("--address", EngineString());
+    if (!context.server_address.empty()) {
+        context.join_server_on_start = true;
+        context.join_as_campaign = app.command_line.has("--campaign");
+    }
+    if (!context.requested_module_name.empty())
+        select_requested_module(context.requested_module_name);
+
+    app.config_path = app.get_switch("--config-path", EngineString());
+    load_config_files(app.config_path, module_selection().current_module_name, module_selection().module_path);
+    app.sound_enabled = settings::sound.bSound;
+    app.music_enabled = settings::sound.bMusic;
+
+    if (!open_log())
+        std::fprintf(stderr, "Warning: Failed to initialize logging\n");
+    log_version_lines();
+
+    set_main_thread_id();
+    set_thread_name("Main Thread");
+    log_message("Command line: %s", CommandLine::text_for_log(command_text).c_str());
+
+    log_message("Initializing timer...");
+    init_frame_timer();
+
+    log_message("Collecting system info...");
+    collect_system_info();
+    system_info().print();
+
+    if (steam_initialized)
+        log_message("Steam API initialized.");
+
+    if (settings::general.bFirstRun)
+        apply_first_run_settings(system_info());
+
+    log_message("Initializing language...");
+    select_language();
+    load_language_files(EngineString());
+    log_message("Loading language files...");
+    load_language_files(module_selection().module_path);
+
+    EngineServices& services = engine_services();
+    log_message("Initializing resource manager...");
+    if (services.resources)
+        services.resources->start();
+    log_message("Initializing network manager...");
+    if (services.network)
+        services.network->init();
+    log_message("Initializing task pool...");
+    task_pool().start(settings::threads.iNumTaskThreads);
+    log_message("Initializing sound...");
+    sound_system().start();
+    log_message("Initializing physics...");
+    if (services.physics)
+        services.physics->start();
+    log_message("Initializing mission...");
+    if (services.mission)
+        services.mission->create_mission();
+    log_message("Initializing game key manager...");
+    define_game_keys();
+    load_game_keys();
+    log_message("Initializing render thread manager...");
+    start_render_thread();
+    GraphicsManager& graphics = graphics_manager();
+    graphics.create_direct3d();
+    graphics.start_fullscreen = !settings::graphics.bWindowed;
+    graphics.max_frame_rate = settings::general.iMaxFrameRate;
+
+    if (!app.command_line.has("--no-intro"))
+        play_intro_videos(settings::general.sIntroVideos);
+
+    int exit_code = 0;
+    if (graphics.create_window(std::move(window))) {
+        graphics.start();
+        exit_code = graphics.run_message_loop();
+    }
+    instance_lock.release();
+
+    if (context.restart_requested)
+        restart_program(app);
+    return exit_code;
+}

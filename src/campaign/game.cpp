@@ -1,0 +1,21 @@
+#include "campaign/game.h"
+
+namespace {
+std::unique_ptr<Game> g_game;
+}
+
+// The campaign holds no data yet.
+Game::Game() = default;
+Game::~Game() = default;
+
+Game* game() { return g_game.get(); }
+void set_game(std::unique_ptr<Game> game) { g_game = std::move(game); }
+
+GameHolder& game_holder()
+{
+    static GameHolder holder;
+    return holder;
+}
+
+bool GameHolder::has_game() const { return g_game != nullptr; }
+void GameHolder::destroy_game() { g_game.reset(); }

@@ -1,0 +1,16 @@
+#pragma once
+// Reading the configuration keys into the settings and writing them back
+// into config_store. Both walk the one key list (config_key.h) in the same
+// order, with the same section, key and kind for every setting.
+
+#include "core/engine_string.h"
+
+// Parses the file into config_store (a missing file reads as empty), then
+// reads every key through the getter of its kind with the setting's current
+// value as the default, applies the key's range, stores the value and sets
+// the derived settings. Copies the log's settings into log_settings().
+void read_config_keys(const EngineString& path);
+
+// Puts every setting back into config_store, then rewrites the file from its
+// present contents on disk merged with the settings that it set last.
+void write_config_keys(const EngineString& path);

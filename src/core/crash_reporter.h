@@ -1,0 +1,44 @@
+#pragma once
+// The crash reporter: every fatal condition ends here. fatal_error, the
+// fatal signals (segmentation fault, bus error, arithmetic fault, illegal
+// instruction, abort), std::terminate and allocation failure each become an
+// exception code (core/crash_codes.h). The reporter then
+//   1. writes a text report to "Dumps/crash_DD.MM.YYYY_hh.mm.ss.dmp": the
+//      exception, the signal and address, the native call stack with module
+//      offsets and symbols, and the memory state;
+//   2. writes the same lines to the log (with the script call stack when the
+//      main thread crashed inside a script) and closes it, keeping a copy
+//      whose name ends in "_crash.txt";
+//   3. prints "Critical Error" and the message to standard error and ends
+//      the process with a non-zero exit code: kFatalErrorExitCode for a
+//      fatal error, 128 + the signal number for a signal, 1 otherwise.
+// Step 1 uses only async-signal-safe calls. Step 2 goes through the logger
+// only when that cannot deadlock on the crashed thread (not on the log
+// thread) and runs under a time limit; when the logger cannot be used, or
+// fails or hangs, the reporter appends the lines to the log file and makes
+// the crash copy itself. A crash on another thread while a report runs waits
+// for that report, which ends the process; no second report is written.
+
+#include <cstdint>
+
+class EngineString;
+
+// Installs the handlers for the whole process and makes the reporter the
+// fatal-error hook of the log. The program entry calls it first. Only a
+// crash on the main thread (core/main_thread.h) prints the script call stack.
+void install_crash_handler();
+
+// Keeps the text as the crash text and reports it as a fatal error; the
+// report's first log line is the text, unchanged.
+[[noreturn]] void raise_fatal_error(const EngineString& text);
+
+// The text of the last fatal error.
+const EngineString& get_crash_text();
+
+// The script machine's call stack as the reporter sees it from below. The
+// script library installs it; without it no script call stack is printed.
+struct ScriptCallStackHook {
+    int32_t (*entry_count)() = nullptr;  // entries of the running call stack; 0 while no script runs
+    void (*print)() = nullptr;           // writes the call stack to the log, innermost entry first
+};
+void set_script_call_stack_hook(const ScriptCallStackHook& hook);

@@ -1,0 +1,48 @@
+#include "core/file_crc32.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "platform/fs/file_system.h"
+
+namespace {
+
+constexpr uint32_t kPolynomial = 0xEDB88320u;
+constexpr size_t kBlockSize = 4096;
+
+constexpr std::array<uint32_t, 256> make_table()
+{
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t crc = i;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1u) ? (crc >> 1) ^ kPolynomial : crc >> 1;
+        table[i] = crc;
+    }
+    return table;
+}
+
+constexpr std::array<uint32_t, 256> kTable = make_table();
+
+}  // namespace
+
+uint32_t file_crc32(const EngineString& path)
+{
+    const std::string resolved = platform::resolve_path(path.c_str());
+    if (platform::folder_exists(resolved))
+        return 0;
+    FILE* file = std::fopen(resolved.c_str(), "rb");
+    if (!file)
+        return 0;
+    // The file is read front to back once; the default read-ahead suits that.
+    unsigned char block[kBlockSize];
+    uint32_t crc = 0xFFFFFFFFu;
+    size_t count = 0;
+    while ((count = std::fread(block, 1, kBlockSize, file)) > 0) {
+        for (size_t i = 0; i < count; ++i)
+            crc = kTable[(crc ^ block[i]) & 0xFFu] ^ (crc >> 8);
+    }
+    std::fclose(file);
+    return crc ^ 0xFFFFFFFFu;
+}

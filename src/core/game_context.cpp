@@ -1,0 +1,7 @@
+#include "core/game_context.h"
+
+GameContext& game_context()
+{
+    static GameContext context;
+    return context;
+}

@@ -1,0 +1,6 @@
+#include "core/language_table.h"
+
+// The translation tables are not built yet: the texts stay in the language
+// they are written in, so there is nothing to choose or load.
+void select_language() {}
+void load_language_files(const EngineString& base_path) { (void)base_path; }

@@ -1,0 +1,33 @@
+#pragma once
+// A light of a scene's light list. The scene and the renderer own its use;
+// this holds the record and its flicker.
+
+#include <cstdint>
+
+#include "core/color.h"
+#include "core/vec4.h"
+
+struct Light {
+    int32_t kind = 0;            // 1: the light whose direction follows the time of day
+    Color color;                 // scaled by the flicker
+    Color second_color;          // the users keep it equal to color
+    Vec4 position;
+    Vec4 second_position;
+    Vec4 direction{0.0f, 1.0f, 0.0f, 0.0f};  // of a directional light
+    float radius = 0.0f;         // reach of the light
+    float value_a = 0.0f;
+    float value_b = 1.0f;
+    float value_c = 0.0f;
+    uint32_t value_d = 0;
+    int32_t value_e = 0;
+    int32_t value_f = 0;
+    float flicker_magnitude = 0.0f;  // 0: a steady light
+    float flicker_speed = 0.0f;      // time scale of the flicker noise; 0: a steady light
+    int32_t flicker_phase = -1;      // seconds into the noise, [0, 1016]; -1: not drawn yet
+
+    void set_position(const Vec4& p) { position = p; }
+    // The colour to render with now: color scaled by four octaves of noise
+    // over the mission clock; alpha unchanged. Draws the phase on first use
+    // (main thread: it uses the C runtime random sequence).
+    Color sample_flicker();
+};

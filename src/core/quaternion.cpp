@@ -1,0 +1,22 @@
+#include "core/quaternion.h"
+
+#include <cmath>
+
+AxisAngle Quaternion::to_axis_angle() const
+{
+    constexpr float kNearIdentity = 0.9999999f;
+    if (w > kNearIdentity || w < -kNearIdentity)
+        return {Vec3(1.0f, 0.0f, 0.0f), 0.0f};
+
+    const float q = 1.0f - w * w;
+    float divisor = 1.0f;
+    if (q > 0.00001f) {
+        divisor = std::sqrt(q);
+        if (divisor < 0.0001f)
+            divisor = 1.0f;
+    }
+    AxisAngle result;
+    result.axis = Vec3(x / divisor, y / divisor, z / divisor);
+    result.angle = 2.0f * static_cast<float>(std::acos(static_cast<double>(w)));
+    return result;
+}

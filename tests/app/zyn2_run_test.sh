@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# End to end: zyn2 starts headless on a copy of the game folder, writes its
+# log in the documented order, keeps a dated copy, and a second instance
+# started while the first runs exits 0 at once.
+set -euo pipefail
+zyn2="$1"
+source_dir="$2"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp -r "$source_dir/game" "$work/game"
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+export ZYN2_HOME="$work/game"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A long first run, so a second instance can start while it holds the lock.
+ZYN2_FRAMES=1000000 "$zyn2" --module Sample --no-intro &
+first=$!
+for _ in $(seq 1 100); do
+  grep -q "Creating game windows" "$work/game/qel_log.txt" 2>/dev/null && break
+  sleep 0.1
+done
+start=$(date +%s)
+ZYN2_FRAMES=1 "$zyn2" --module Sample --no-intro || fail "second instance exited non-zero"
+[ $(( $(date +%s) - start )) -lt 5 ] || fail "second instance did not exit at once"
+kill "$first"; wait "$first" || true
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+
+ZYN2_FRAMES=30 "$zyn2" --module Sample --password "my secret" --no-intro || fail "zyn2 exited non-zero"
+log="$work/game/qel_log.txt"
+[ -f "$log" ] || fail "no log"
+
+expected=(
+  "Build: Release"
+  "Torvane Kaldrin ZYN2 version: 1.174 1136 May 16 2025 11:49:38"
+  "Havok version: 2013.1.0-r1"
+  "FMOD Ex version: 4.44.64"
+  "ZYN netcode version: 10"
+  "Command line: --module Sample --password --no-intro"
+  "Initializing timer..."
+  "Collecting system info..."
+  "Initializing language..."
+  "Loading language files..."
+  "Initializing resource manager..."
+  "Initializing network manager..."
+  "Initializing task pool..."
+  "Initializing sound..."
+  "Initializing physics..."
+  "Initializing mission..."
+  "Initializing game key manager..."
+  "Initializing render thread manager..."
+  "Loading resource blacklist..."
+  "Creating game windows..."
+  "Exiting..."
+  "Saving configuration..."
+  "Deleting game windows..."
+  "Exiting physics manager..."
+  "Exiting graphics manager..."
+  "Releasing graphics system..."
+  "Closing log file..."
+)
+lines="$(sed -e 's/\r$//' -e 's/^[0-9][0-9]:[0-9][0-9]:[0-9][0-9] - //' "$log")"
+position=0
+for want in "${expected[@]}"; do
+  found=$(printf '%s\n' "$lines" | tail -n +$((position + 1)) | grep -n -F -x -m1 -- "$want" | cut -d: -f1 || true)
+  [ -n "$found" ] || fail "missing or out of order: $want"
+  position=$((position + found))
+done
+grep -q "my secret" "$log" && fail "the password was logged"
+ls "$work/game/Logs/"qel_log_*.txt >/dev/null 2>&1 || fail "no dated copy of the log"
+[ -f "$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini" ] || fail "no configuration written"
+echo "zyn2 run: 1 passed, 0 failed"

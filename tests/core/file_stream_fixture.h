@@ -1,0 +1,80 @@
+#pragma once
+// Shared fixture of the file stream tests: a temporary folder for the files,
+// the log opened into it with every logged line captured, and helpers that
+// write and read raw file bytes.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "support/temp_home.h"
+
+class FileStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        logged().clear();
+        log_settings().log_path = EngineString(m_home.write_file("log/zyn_log.txt", "").c_str());
+        log_settings().threaded = false;
+        log_settings().backup_on_exit = false;
+        ASSERT_TRUE(open_log());
+        set_log_event_hook(&capture_log_line);
+    }
+
+    void TearDown() override
+    {
+        set_log_event_hook(nullptr);
+        close_log();
+    }
+
+    std::string write_file(const std::string& name, const std::string& bytes) const
+    {
+        return m_home.write_file(name, bytes);
+    }
+    std::string path_of(const std::string& name) const { return m_home.path() + "/" + name; }
+
+    static std::string read_file(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static std::string text_of(const EngineString& text) { return std::string(text.c_str(), text.get_length()); }
+
+    static std::vector<std::string>& logged()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+
+    TempHome m_home;
+
+private:
+    static void capture_log_line(const EngineString& message) { logged().push_back(text_of(message)); }
+};
+
+// For death tests: the crash reporter's stand-in prints the fatal text between
+// markers and ends the child, so the parent can match the exact message.
+inline void print_fatal_error_and_exit(const EngineString& message)
+{
+    std::fprintf(stderr, "<fatal>%s</fatal>\n", message.c_str());
+    std::fflush(stderr);
+    std::_Exit(42);
+}
+
+// A regular expression that matches exactly "<fatal>text</fatal>".
+inline std::string fatal_pattern(const std::string& text)
+{
+    std::string escaped;
+    for (char c : "<fatal>" + text + "</fatal>") {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+            escaped.push_back('\\');
+        escaped.push_back(c);
+    }
+    return escaped;
+}

@@ -1,0 +1,221 @@
+#include "core/log.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/log_fixture.h"
+
+namespace {
+
+// Every writing test runs with and without the log thread.
+class LogWriteTest : public LogFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        LogFixture::SetUp();
+        log_settings().threaded = GetParam();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, LogWriteTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Threaded" : "Direct"; });
+
+TEST_P(LogWriteTest, EveryLineGetsTheTimePrefix)
+{
+    struct Case {
+        bool advanced;
+        const char* message;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {false, "hello", "09:05:03 - hello\r\n"},
+        {true, "hello", "[09:05:03] hello\r\n"},
+        {false, "a\nb", "09:05:03 - a\r\n09:05:03 - b\r\n"},
+        {true, "a\nb", "[09:05:03] a\r\n[09:05:03] b\r\n"},
+        {false, "a\n", "09:05:03 - a\r\n09:05:03 - \r\n"},
+        {false, "", "09:05:03 - \r\n"},
+        {false, "\n\n", "09:05:03 - \r\n09:05:03 - \r\n09:05:03 - \r\n"},
+    };
+    for (const Case& c : cases) {
+        log_settings().advanced_format = c.advanced;
+        ASSERT_TRUE(open_log());
+        log_write(c.message);
+        close_log();
+        EXPECT_EQ(read_text(log_path()), c.expected) << "message '" << c.message << "'";
+    }
+}
+
+TEST_P(LogWriteTest, MessagesOutsideAnOpenLogAreDropped)
+{
+    std::vector<std::string> events;
+    static std::vector<std::string>* recorded = nullptr;
+    recorded = &events;
+    set_log_event_hook([](const EngineString& message) { recorded->push_back(message.c_str()); });
+
+    log_message("before open");
+    EXPECT_FALSE(is_log_open());
+    ASSERT_TRUE(open_log());
+    EXPECT_TRUE(is_log_open());
+    log_message("while open");
+    close_log();
+    log_message("after close");
+
+    EXPECT_EQ(read_lines(log_path()), std::vector<std::string>{"09:05:03 - while open"});
+    EXPECT_EQ(events, std::vector<std::string>{"while open"});
+}
+
+TEST_P(LogWriteTest, OpeningAgainStartsAFreshFile)
+{
+    ASSERT_TRUE(open_log());
+    log_message("first run");
+    ASSERT_TRUE(open_log());
+    log_message("second run");
+    close_log();
+    EXPECT_EQ(read_lines(log_path()), std::vector<std::string>{"09:05:03 - second run"});
+}
+
+TEST_P(LogWriteTest, AFileThatCannotBeOpenedLosesMessagesQuietly)
+{
+    log_settings().log_path = (m_home.path() + "/missing/folder/log.txt").c_str();
+    EXPECT_FALSE(open_log());
+    EXPECT_TRUE(is_log_open());
+    log_message("lost");
+    close_log();
+    EXPECT_FALSE(is_log_open());
+}
+
+TEST_P(LogWriteTest, ConcurrentWritersLoseAndMixNoLine)
+{
+    constexpr int kThreads = 4;
+    constexpr int kMessages = 300;
+    ASSERT_TRUE(open_log());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int m = 0; m < kMessages; ++m)
+                log_message("thread %d message %d", t, m);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    close_log();
+
+    std::set<std::string> expected;
+    for (int t = 0; t < kThreads; ++t)
+        for (int m = 0; m < kMessages; ++m)
+            expected.insert("09:05:03 - thread " + std::to_string(t) + " message " + std::to_string(m));
+    const std::vector<std::string> lines = read_lines(log_path());
+    EXPECT_EQ(lines.size(), expected.size());
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected);
+}
+
+TEST_P(LogWriteTest, QueuedLinesAreWrittenBeforeTheLogCloses)
+{
+    ASSERT_TRUE(open_log());
+    for (int i = 0; i < 1000; ++i)
+        log_message("line %d", i);
+    close_log();
+    const std::vector<std::string> lines = read_lines(log_path());
+    ASSERT_EQ(lines.size(), 1000u);
+    EXPECT_EQ(lines.front(), "09:05:03 - line 0");
+    EXPECT_EQ(lines.back(), "09:05:03 - line 999");
+}
+
+using LogFrontEndTest = LogFixture;
+
+TEST_F(LogFrontEndTest, FrontEndsWriteTheirTextAndShowItWhenAsked)
+{
+    struct Case {
+        const char* name;
+        void (*log)();
+        bool edit_mode;
+        bool suppress_warnings;
+        bool suppress_script_errors;
+        const char* line;
+        std::vector<ScreenMessage> screen;
+    };
+    const Case cases[] = {
+        {"message", [] { log_message("plain %d", 1); }, true, false, false, "plain 1", {}},
+        {"warning", [] { log_warning("careful %s", "now"); }, true, false, false, "WARNING: careful now", {}},
+        {"warning on screen", [] { log_warning_on_screen("seen %d", 2); }, true, false, false, "WARNING: seen 2",
+         {{"WARNING: seen 2", 0xFFFF0000}}},
+        {"warning on screen, not edit mode", [] { log_warning_on_screen("seen %d", 3); }, false, false, false,
+         "WARNING: seen 3", {}},
+        {"warning on screen, suppressed", [] { log_warning_on_screen("seen %d", 4); }, true, true, false,
+         "WARNING: seen 4", {}},
+        {"error on screen", [] { log_error_on_screen("Lua error: %s", "x"); }, true, false, false, "Lua error: x",
+         {{"Lua error: x", 0xFFFF5555}}},
+        {"error on screen, not edit mode", [] { log_error_on_screen("Lua error: %s", "y"); }, false, false, false,
+         "Lua error: y", {}},
+        {"error on screen, suppressed", [] { log_error_on_screen("Lua error: %s", "z"); }, true, true, false,
+         "Lua error: z", {}},
+        {"script error", [] { log_script_error("SCRIPT ERROR: %d", 5); }, false, true, false, "SCRIPT ERROR: 5",
+         {{"SCRIPT ERROR: 5", 0xFFFF5555}}},
+        {"script error, suppressed", [] { log_script_error("SCRIPT ERROR: %d", 6); }, true, false, true,
+         "SCRIPT ERROR: 6", {}},
+    };
+    for (const Case& c : cases) {
+        log_settings().edit_mode = c.edit_mode;
+        log_settings().suppress_warnings = c.suppress_warnings;
+        log_settings().suppress_script_errors = c.suppress_script_errors;
+        screen_messages().clear();
+        ASSERT_TRUE(open_log());
+        c.log();
+        close_log();
+        EXPECT_EQ(read_lines(log_path()), std::vector<std::string>{std::string("09:05:03 - ") + c.line}) << c.name;
+        EXPECT_EQ(screen_messages(), c.screen) << c.name;
+    }
+}
+
+TEST_F(LogFrontEndTest, LongMessagesAreCutButKeepTheirPrefix)
+{
+    log_settings().threaded = false;
+    const std::string longest(kLogMessageSize - 1, 'x');
+    ASSERT_TRUE(open_log());
+    log_message("%s%s", longest.c_str(), "cut");
+    log_warning("%s%s", longest.c_str(), "cut");
+    close_log();
+    const std::vector<std::string> lines = read_lines(log_path());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "09:05:03 - " + longest);
+    EXPECT_EQ(lines[1], "09:05:03 - WARNING: " + longest);
+}
+
+TEST_F(LogFrontEndTest, WarningOnceWritesEachFormattedTextOnce)
+{
+    // The sets live as long as the process: a fresh text for every run of the test.
+    static int run = 0;
+    const std::string tag = std::to_string(++run);
+    log_settings().edit_mode = true;
+    ASSERT_TRUE(open_log());
+    log_warning_once("only once %s %d", tag.c_str(), 1);
+    log_warning_once("only once %s %d", tag.c_str(), 1);
+    log_warning_once("only once %s %d", tag.c_str(), 2);
+    close_log();
+    const std::string first = "WARNING: only once " + tag + " 1";
+    const std::string second = "WARNING: only once " + tag + " 2";
+    EXPECT_EQ(read_lines(log_path()), (std::vector<std::string>{"09:05:03 - " + first, "09:05:03 - " + second}));
+    EXPECT_EQ(screen_messages(), (std::vector<ScreenMessage>{{first, 0xFFFF0000}, {second, 0xFFFF0000}}));
+}
+
+TEST_F(LogFrontEndTest, PerformanceWarningsOnlyInEditModeAndOnce)
+{
+    static int run = 0;
+    const std::string tag = std::to_string(++run);
+    ASSERT_TRUE(open_log());
+    log_settings().edit_mode = false;
+    log_performance_warning_once("slow %s", tag.c_str());  // skipped, and not marked as seen
+    log_settings().edit_mode = true;
+    log_performance_warning_once("slow %s", tag.c_str());
+    log_performance_warning_once("slow %s", tag.c_str());
+    log_settings().suppress_performance_warnings = true;
+    log_performance_warning_once("slow %s again", tag.c_str());
+    close_log();
+    EXPECT_EQ(read_lines(log_path()), std::vector<std::string>{"09:05:03 - PERFORMANCE WARNING: slow " + tag});
+    EXPECT_TRUE(screen_messages().empty());
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include "platform/window/clipboard.h"
+#include "platform/window/window.h"
+
+#include "platform/threads/threads.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using platform::WindowMessage;
+using platform::WindowMessageKind;
+
+// The frame counts at which a close appears, for ZYN2_FRAMES as given.
+std::vector<int> frames_with_a_close(const char* frames_variable, int frames_to_run)
+{
+    if (frames_variable)
+        setenv("ZYN2_FRAMES", frames_variable, 1);
+    else
+        unsetenv("ZYN2_FRAMES");
+    platform::HeadlessWindow window;
+    unsetenv("ZYN2_FRAMES");
+    std::vector<int> closes;
+    for (int frame = 1; frame <= frames_to_run; ++frame) {
+        window.on_frame_end();
+        WindowMessage message;
+        while (window.peek_message(message)) {
+            if (message.kind == WindowMessageKind::close)
+                closes.push_back(frame);
+        }
+    }
+    return closes;
+}
+
+TEST(HeadlessWindow, ClosesOnceAfterTheFramesOfZyn2Frames)
+{
+    struct Case {
+        const char* variable;  // nullptr: unset
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"3", {3}},
+        {"1", {1}},
+        {"0", {}},
+        {"-5", {}},
+        {"abc", {}},
+        {"2x", {}},
+        {"", {}},
+        {" 2", {}},
+        {"99999999999999999999", {}},
+        {nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frames_with_a_close(c.variable, 6), c.expected) << (c.variable ? c.variable : "unset");
+    }
+}
+
+TEST(HeadlessWindow, FrameLimitSetInCode)
+{
+    unsetenv("ZYN2_FRAMES");
+    platform::HeadlessWindow window;
+    window.set_frame_limit(2);
+    window.on_frame_end();
+    WindowMessage message;
+    EXPECT_FALSE(window.peek_message(message));
+    window.on_frame_end();
+    ASSERT_TRUE(window.peek_message(message));
+    EXPECT_EQ(message.kind, WindowMessageKind::close);
+    EXPECT_EQ(window.frame_count(), 2);
+}
+
+TEST(HeadlessWindow, DeliversMessagesInOrderAndQuitsWhenEmpty)
+{
+    platform::HeadlessWindow window;
+    ASSERT_TRUE(window.create("Torvane Kaldrin ZYN2", 1024, 768));
+    window.post_message({WindowMessageKind::key_down, 0x1E, 0});
+    window.post_message({WindowMessageKind::character, 'a', 0});
+    window.post_message({WindowMessageKind::quit, 7, 0});
+
+    WindowMessage message;
+    ASSERT_TRUE(window.get_message(message));
+    EXPECT_EQ(message.kind, WindowMessageKind::key_down);
+    EXPECT_EQ(message.wparam, 0x1Eu);
+    ASSERT_TRUE(window.peek_message(message));
+    EXPECT_EQ(message.kind, WindowMessageKind::character);
+    EXPECT_FALSE(window.get_message(message));  // the posted quit
+    EXPECT_EQ(message.wparam, 7u);
+
+    EXPECT_FALSE(window.peek_message(message));
+    EXPECT_FALSE(window.get_message(message));  // nothing waits: a quit, not a hang
+    EXPECT_EQ(message.kind, WindowMessageKind::quit);
+}
+
+TEST(HeadlessWindow, DestroyDropsTheWindowsMessagesButKeepsAQuit)
+{
+    platform::HeadlessWindow window;
+    ASSERT_TRUE(window.create("t", 640, 480));
+    window.post_message({WindowMessageKind::mouse_move, 0, 5});
+    window.post_message({WindowMessageKind::quit, 0, 0});
+    window.destroy();
+    EXPECT_FALSE(window.is_created());
+    WindowMessage message;
+    ASSERT_TRUE(window.peek_message(message));
+    EXPECT_EQ(message.kind, WindowMessageKind::quit);
+    EXPECT_FALSE(window.peek_message(message));
+}
+
+TEST(HeadlessWindow, AcceptsMessagesFromOtherThreads)
+{
+    platform::HeadlessWindow window;
+    constexpr int kPerThread = 1000;
+    platform::Thread first;
+    platform::Thread second;
+    auto post = [&window](int64_t tag) {
+        for (int i = 0; i < kPerThread; ++i)
+            window.post_message({WindowMessageKind::command, static_cast<uint64_t>(i), tag});
+    };
+    ASSERT_TRUE(first.start([&] { post(1); }));
+    ASSERT_TRUE(second.start([&] { post(2); }));
+    first.join();
+    second.join();
+    uint64_t next[3] = {};
+    WindowMessage message;
+    int count = 0;
+    while (window.peek_message(message)) {
+        ASSERT_TRUE(message.lparam == 1 || message.lparam == 2);
+        EXPECT_EQ(message.wparam, next[message.lparam]++);  // each thread's order is kept
+        ++count;
+    }
+    EXPECT_EQ(count, 2 * kPerThread);
+}
+
+TEST(Clipboard, KeepsTheLastText)
+{
+    EXPECT_TRUE(platform::set_clipboard_text("first"));
+    EXPECT_TRUE(platform::set_clipboard_text("second line\nwith break"));
+    EXPECT_EQ(platform::get_clipboard_text(), "second line\nwith break");
+    EXPECT_TRUE(platform::set_clipboard_text(""));
+    EXPECT_EQ(platform::get_clipboard_text(), "");
+}
+
+}  // namespace

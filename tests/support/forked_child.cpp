@@ -1,0 +1,44 @@
+#include "support/forked_child.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+ChildResult run_in_child(const std::function<void()>& body)
+{
+    ChildResult result;
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return result;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        return result;
+    }
+    if (child == 0) {
+        close(pipe_fds[0]);
+        dup2(pipe_fds[1], 2);
+        close(pipe_fds[1]);
+        body();
+        _exit(0);
+    }
+    close(pipe_fds[1]);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(pipe_fds[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        result.error_output.append(buffer, static_cast<size_t>(got));
+    }
+    close(pipe_fds[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) == child) {
+        if (WIFEXITED(status)) {
+            result.exited = true;
+            result.exit_code = WEXITSTATUS(status);
+        } else if (WIFSIGNALED(status)) {
+            result.signal_number = WTERMSIG(status);
+        }
+    }
+    return result;
+}
