@@ -1,5 +1,6 @@
 #include "script/script_call_stack.h"
 
+#include "core/crash_reporter.h"
 #include "core/log.h"
 #include "script/statement_block.h"
 
@@ -48,3 +49,14 @@ void ScriptCallStack::print() const
 ScriptCallStack* get_active_call_stack() { return g_active_call_stack; }
 
 void set_active_call_stack(ScriptCallStack* stack) { g_active_call_stack = stack; }
+
+void install_script_call_stack_hook()
+{
+    ScriptCallStackHook hook;
+    hook.entry_count = [] { return g_active_call_stack != nullptr ? g_active_call_stack->get_count() : 0; };
+    hook.print = [] {
+        if (g_active_call_stack != nullptr)
+            g_active_call_stack->print();
+    };
+    set_script_call_stack_hook(hook);
+}

@@ -45,3 +45,6 @@ private:
 // The call stack of the script that runs now, or null; the crash reporter prints it.
 [[nodiscard]] ScriptCallStack* get_active_call_stack();
 void set_active_call_stack(ScriptCallStack* stack);
+
+// Lets the crash reporter see and print the active call stack; start-up calls it once.
+void install_script_call_stack_hook();

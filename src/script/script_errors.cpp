@@ -6,6 +6,7 @@
 
 #include "config/application_settings.h"
 #include "core/engine_string.h"
+#include "core/game_context.h"
 #include "script/module_strings.h"
 #include "script/operand.h"
 #include "script/script_context.h"
@@ -27,7 +28,7 @@ bool check_below(int32_t id, int32_t count, const char* message)
     return false;
 }
 
-bool is_multiplayer() { return script_host().network_mode() != 0; }
+bool is_multiplayer() { return game_context().network_mode != 0; }
 
 int32_t player_limit() { return settings::network.iNumPlayersLimit; }
 

@@ -3,9 +3,9 @@
 // operation executors, the Lua hook before each block, and the game's objects
 // that loops walk, id checks test and trigger targets resolve. Those
 // subsystems implement the interfaces here and install them; until they do,
-// the defaults describe a program with no campaign, no mission, no network
-// game, no presentation and no Lua: every loop over them runs no round and
-// every id check of theirs fails.
+// the defaults describe a program with no campaign, no mission, no
+// presentation and no Lua: every loop over them runs no round and every id
+// check of theirs fails.
 
 #include <cstdint>
 
@@ -53,15 +53,9 @@ public:
     // Lua hook before a block runs (`params` has room for kMaxOperands values).
     // It may replace the parameters and their count; false skips the block.
     virtual bool before_block(const StatementBlock& block, int32_t& param_count, int64_t* params) { return true; }
-    // The profiler's block events; `no_flush` is set for nested runs.
-    virtual void on_block_enter(const StatementBlock& block) {}
-    virtual void on_block_leave(bool no_flush) {}
-
     // The language table's text for a key, or null when it has none.
     virtual const EngineString* find_translation(const EngineString& key) { return nullptr; }
 
-    // 0 single player; 1 and 4 client side; 2, 3 and 5 server side.
-    virtual int32_t network_mode() { return 0; }
     // [Sound] bSound and bMusic as read at start-up.
     virtual bool sound_enabled() { return false; }
     virtual bool music_enabled() { return false; }

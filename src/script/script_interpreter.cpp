@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/application_settings.h"
+#include "core/profiler.h"
 #include "script/loop_stack.h"
 #include "script/operand.h"
 #include "script/script.h"
@@ -183,8 +184,7 @@ bool run_statement_block(StatementBlock& block, int32_t trigger_code, int32_t de
         return false;
     ScriptCallStack* const previous_active = get_active_call_stack();
     set_active_call_stack(&stack);
-    ScriptHost& host = script_host();
-    host.on_block_enter(block);
+    profile_block_enter(block.name);
 
     LoopStack& loops = frame.loops;
     loops.depth = 0;
@@ -203,7 +203,7 @@ bool run_statement_block(StatementBlock& block, int32_t trigger_code, int32_t de
     bool branch_ran = true;  // the previous branch of the innermost try block ran to its end
     int32_t line = 0;
 
-    if (host.before_block(block, param_count, run_params)) {
+    if (script_host().before_block(block, param_count, run_params)) {
         param_count = std::clamp(param_count, 0, kMaxOperands);
         const Statement* const statements = block.statements.data();
         const int32_t count = block.count();
@@ -299,6 +299,6 @@ bool run_statement_block(StatementBlock& block, int32_t trigger_code, int32_t de
 
     stack.pop();
     set_active_call_stack(stack.get_count() > 0 ? &stack : previous_active);
-    host.on_block_leave(depth != 0);
+    profile_block_leave(depth != 0);
     return outcome;
 }

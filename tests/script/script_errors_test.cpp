@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "config/application_settings.h"
+#include "core/game_context.h"
 #include "core/text_file_reader.h"
 #include "script/module_strings.h"
 #include "script/script_errors.h"
@@ -58,7 +59,7 @@ protected:
 // ids 0 and 2 live where liveness counts).
 TEST_F(ScriptErrorsTest, IdChecksAnswerAndReport)
 {
-    m_host.mode = 3;
+    game_context().network_mode = 3;
     struct Case {
         const char* message;
         std::function<bool(int32_t)> check;
@@ -122,7 +123,7 @@ TEST_F(ScriptErrorsTest, IdChecksAnswerAndReport)
 
 TEST_F(ScriptErrorsTest, SinglePlayerHasGroupsZeroToSevenAndNoTeamsOrPlayers)
 {
-    m_host.mode = 0;
+    game_context().network_mode = 0;
     EXPECT_TRUE(check_group_id(0));
     EXPECT_TRUE(check_group_id(7));
     EXPECT_TRUE(log_lines().empty());
@@ -137,7 +138,7 @@ TEST_F(ScriptErrorsTest, SinglePlayerHasGroupsZeroToSevenAndNoTeamsOrPlayers)
 
 TEST_F(ScriptErrorsTest, PlayerAndGroupBoundsFollowThePlayerLimit)
 {
-    m_host.mode = 1;
+    game_context().network_mode = 1;
     settings::network.iNumPlayersLimit = 4;
     m_host.connected_players = {3, 4};
     EXPECT_TRUE(check_player_id(3));

@@ -4,6 +4,7 @@
 
 #include "config/application_settings.h"
 #include "core/game_clock.h"
+#include "core/game_context.h"
 #include "core/main_thread.h"
 #include "core/text_file_reader.h"
 #include "script/script_call_stack.h"
@@ -162,6 +163,7 @@ void ScriptTest::SetUp()
     context.reset();
     script_record_counts() = ScriptRecordCounts();
     std::fill(std::begin(clock_ticks), std::end(clock_ticks), 0);
+    game_context().network_mode = 0;
     g_or_chain_flag = false;
     g_script_error_flag = false;
     set_operation_executor(&m_executor);

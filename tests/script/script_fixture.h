@@ -51,7 +51,6 @@ public:
 class FakeHost final : public ScriptHost {
 public:
     bool before_block(const StatementBlock& block, int32_t& param_count, int64_t* params) override;
-    int32_t network_mode() override { return mode; }
     bool sound_enabled() override { return sound; }
     bool music_enabled() override { return music; }
 
@@ -87,7 +86,6 @@ public:
     // The next entry of a sorted id list after `after`, or `end`.
     static int32_t next_in(const std::vector<int32_t>& ids, int32_t after, int32_t end);
 
-    int32_t mode = 0;
     bool sound = true;
     bool music = true;
     int32_t party_table = 0;
