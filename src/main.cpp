@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/console_command_services.h"
 #include "app/engine_services.h"
 #include "app/graphics_services.h"
+#include "app/input_state_services.h"
 #include "app/win_main.h"
 #include "campaign/game.h"
 #include "extension/lua_host.h"
@@ -35,6 +37,7 @@ void wire_services()
     services.windows = &window_stack();
     services.network = &network_manager();
     services.lua = &lua_host();
+    set_console_command_handler(&engine_console_commands());
 
     GraphicsServices& graphics = graphics_services();
     graphics.renderer = &renderer();
@@ -42,6 +45,7 @@ void wire_services()
     graphics.module_data = &module_data_reload();
     graphics.windows = &window_stack();
     graphics.network = &network_manager();
+    graphics.input = &input_state_services();
 }
 
 }  // namespace
