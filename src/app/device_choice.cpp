@@ -30,35 +30,56 @@ PixelFormat choose_depth_format(const FormatCombination& combination)
     return best;
 }
 
-bool find_windowed_choice(const DeviceCatalogue& catalogue, const DisplayMode& current_mode, DeviceChoice& choice)
+namespace {
+
+struct Pick {
+    const DisplayAdapter* adapter = nullptr;
+    const AdapterDevice* device = nullptr;
+    const FormatCombination* combination = nullptr;
+};
+
+// Over the HAL device types' combinations of one kind (windowed or not) in
+// catalogue order: take a combination when `better` says so; one that is
+// `final` also ends the search.
+template <class Better, class Final>
+Pick search_combinations(const DeviceCatalogue& catalogue, bool windowed, Better better, Final final)
 {
-    const DisplayAdapter* best_adapter = nullptr;
-    const AdapterDevice* best_device = nullptr;
-    const FormatCombination* best = nullptr;
+    Pick best;
     for (const auto& adapter : catalogue.adapters) {
         for (const auto& device : adapter->devices) {
             if (device->device_type != DeviceType::hal)
                 continue;
             for (const auto& combination : device->combinations) {
-                if (!combination->windowed || combination->adapter_format != current_mode.format)
+                if (combination->windowed != windowed || !better(best.combination, *combination))
                     continue;
-                const bool exact = combination->back_buffer_format == combination->adapter_format;
-                if (!best || exact) {
-                    best_adapter = adapter.get();
-                    best_device = device.get();
-                    best = combination.get();
-                }
-                if (exact)
-                    goto found;
+                best = Pick{adapter.get(), device.get(), combination.get()};
+                if (final(*combination))
+                    return best;
             }
         }
     }
-found:
+    return best;
+}
+
+}  // namespace
+
+bool find_windowed_choice(const DeviceCatalogue& catalogue, const DisplayMode& current_mode, DeviceChoice& choice)
+{
+    // Of the combinations of the desktop's format, the first whose back buffer
+    // has that format too, else the first.
+    auto exact = [](const FormatCombination& c) { return c.back_buffer_format == c.adapter_format; };
+    const Pick pick = search_combinations(
+        catalogue, true,
+        [&](const FormatCombination* best, const FormatCombination& c) {
+            return c.adapter_format == current_mode.format && (!best || exact(c));
+        },
+        exact);
+    const FormatCombination* best = pick.combination;
     if (!best)
         return false;
     DeviceChoiceHalf& half = choice.windowed_half;
-    half.adapter = best_adapter;
-    half.device = best_device;
+    half.adapter = pick.adapter;
+    half.device = pick.device;
     half.combination = best;
     half.display_mode = current_mode;
     half.depth_stencil_format = choose_depth_format(*best);
@@ -90,36 +111,22 @@ static DisplayMode choose_fullscreen_mode(const DisplayAdapter& adapter, PixelFo
 
 bool find_fullscreen_choice(const DeviceCatalogue& catalogue, const DisplayMode& wanted, DeviceChoice& choice)
 {
-    const DisplayAdapter* best_adapter = nullptr;
-    const AdapterDevice* best_device = nullptr;
-    const FormatCombination* best = nullptr;
-    for (const auto& adapter : catalogue.adapters) {
-        for (const auto& device : adapter->devices) {
-            if (device->device_type != DeviceType::hal)
-                continue;
-            for (const auto& combination : device->combinations) {
-                if (combination->windowed)
-                    continue;
-                const bool matches = combination->adapter_format == wanted.format;
-                const bool exact = matches && combination->back_buffer_format == combination->adapter_format;
-                if (!best || (best->adapter_format != wanted.format && matches) || exact) {
-                    best_adapter = adapter.get();
-                    best_device = device.get();
-                    best = combination.get();
-                }
-                if (exact)
-                    goto found;
-            }
-        }
-    }
-found:
+    auto matches = [&](const FormatCombination& c) { return c.adapter_format == wanted.format; };
+    auto exact = [&](const FormatCombination& c) { return matches(c) && c.back_buffer_format == c.adapter_format; };
+    const Pick pick = search_combinations(
+        catalogue, false,
+        [&](const FormatCombination* best, const FormatCombination& c) {
+            return !best || (best->adapter_format != wanted.format && matches(c)) || exact(c);
+        },
+        exact);
+    const FormatCombination* best = pick.combination;
     if (!best)
         return false;
     DeviceChoiceHalf& half = choice.fullscreen_half;
-    half.adapter = best_adapter;
-    half.device = best_device;
+    half.adapter = pick.adapter;
+    half.device = pick.device;
     half.combination = best;
-    half.display_mode = choose_fullscreen_mode(*best_adapter, best->adapter_format, wanted);
+    half.display_mode = choose_fullscreen_mode(*pick.adapter, best->adapter_format, wanted);
     half.depth_stencil_format = choose_depth_format(*best);
     half.vertex_processing = best->vertex_processing.get(0);
     choice.windowed = false;

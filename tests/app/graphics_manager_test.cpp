@@ -185,8 +185,9 @@ TEST_F(GraphicsManagerTest, AcceleratorTableMapsItsKeysToCommands)
         uint32_t command = 0;
         EXPECT_EQ(platform::translate_accelerator(main_accelerator_table(), {c.kind, c.key, 0, c.modifiers}, command), c.matches)
             << c.key << " " << c.modifiers;
-        if (c.matches)
+        if (c.matches) {
             EXPECT_EQ(command, c.command);
+        }
     }
 }
 
