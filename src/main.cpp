@@ -6,16 +6,22 @@
 
 #include "app/application.h"
 #include "app/engine_services.h"
+#include "app/module_load_services.h"
 #include "app/win_main.h"
+#include "campaign/campaign_loading.h"
 #include "campaign/game.h"
 #include "extension/lua_host.h"
 #include "mission/mission.h"
+#include "network/network_bit_widths.h"
 #include "network/network_manager.h"
 #include "platform/window/window.h"
+#include "resources/resource_loading.h"
 #include "resources/resource_manager.h"
 #include "scene/physics_bridge.h"
+#include "script/module_data_loading.h"
 #include "script/module_record_arrays.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_widgets.h"
 #include "windows/window_stack.h"
 
 namespace {
@@ -32,6 +38,14 @@ void wire_services()
     services.windows = &window_stack();
     services.network = &network_manager();
     services.lua = &lua_host();
+
+    ModuleLoadServices& loading = module_load_services();
+    loading.resources = &resource_loading();
+    loading.module_data = &module_data_loading();
+    loading.campaign = &campaign_loading();
+    loading.widgets = &ui_widgets();
+    loading.windows = &window_stack();
+    loading.network = &network_bit_widths();
 }
 
 }  // namespace

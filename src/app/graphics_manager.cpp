@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/frame_timer.h"
 #include "app/render_thread.h"
+#include "config/rendering_settings.h"
 #include "core/log.h"
 #include "platform/window/window.h"
 
@@ -34,6 +35,17 @@ void GraphicsManager::start()
     set_paused(false);
     if (m_window)
         m_window->show();
+}
+
+void GraphicsManager::set_min_frame_time(double seconds)
+{
+    if (settings::graphics.bForceVSync && refresh_rate > 30) {
+        min_frame_time = 1.0 / refresh_rate;
+        return;
+    }
+    min_frame_time = seconds;
+    const float budget = static_cast<float>(seconds - seconds / 5);
+    load_time_budget = budget > 0.0f ? budget : 0.0;
 }
 
 void GraphicsManager::set_paused(bool pause)

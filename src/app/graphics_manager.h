@@ -27,6 +27,10 @@ public:
     void run_game_frame(float seconds);
     // Pauses nest: each true is undone by one false.
     void set_paused(bool pause);
+    // The frame limit: with [Graphics] bForceVSync and a refresh rate above
+    // 30 Hz, 1 / refresh rate and nothing else changes; otherwise the seconds
+    // given, and load_time_budget = max(0, seconds - seconds / 5).
+    void set_min_frame_time(double seconds);
     // Handles one window message; returns the message's result.
     int64_t main_window_proc(const platform::WindowMessage& message);
 
@@ -38,6 +42,9 @@ public:
     bool timer_running = true;
     bool single_step = false;
     double min_frame_time = 0.0;  // seconds; 1 / the frame-rate limit
+    double load_time_budget = 0.0;  // seconds; 0.8 x min_frame_time, never below 0
+    int32_t refresh_rate = 0;     // Hz of the display mode; 0 until a device reports one
+    bool force_reset = false;     // the next frame resets the device
     int32_t max_frame_rate = 90;  // [General] iMaxFrameRate, set before start
 
 private:
