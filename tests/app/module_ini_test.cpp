@@ -4,6 +4,7 @@
 #include "app/module_ini.h"
 
 #include "app/app_fixture.h"
+#include "app/recording_services.h"
 #include "app/game_variables.h"
 #include "app/module_ini_options.h"
 #include "app/module_load_services.h"
@@ -19,31 +20,6 @@
 #include <vector>
 
 namespace {
-
-class RecordingResources final : public ResourceLoadServices {
-public:
-    bool load_resource_file(const EngineString& name, bool shared, bool module_first) override
-    {
-        calls.push_back(std::string("load ") + name.c_str() + (shared ? " shared" : " module") +
-                        (module_first ? " first" : ""));
-        return true;
-    }
-    void bind_mesh_materials() override { calls.emplace_back("bind_mesh_materials"); }
-    void bind_material_textures() override { calls.emplace_back("bind_material_textures"); }
-    void linearize_vertex_colors() override { calls.emplace_back("linearize_vertex_colors"); }
-    void build_mesh_index(bool lower) override { calls.push_back(lower ? "build_mesh_index lower" : "build_mesh_index"); }
-    int32_t texture_count() const override { return textures; }
-    void load_texture_step(int32_t index) override { calls.push_back("texture " + std::to_string(index)); }
-    std::shared_ptr<Mesh> find_mesh(const EngineString&) override { return nullptr; }
-    std::shared_ptr<Mesh> copy_mesh(const std::shared_ptr<Mesh>& mesh) override { return mesh; }
-    std::shared_ptr<Mesh> create_quad_mesh(float, float, float, float, uint32_t) override { return nullptr; }
-    void fit_mesh_to_rect(Mesh&, float, float, float, float) override {}
-    void linearize_mesh_vertex_colors(Mesh&) override {}
-    bool save_back_buffer_to_file(const EngineString&, int32_t) override { return false; }
-
-    std::vector<std::string> calls;
-    int32_t textures = 0;
-};
 
 class ModuleIniTest : public AppFixture {
 protected:
