@@ -29,10 +29,15 @@ public:
     std::shared_ptr<Mesh> create_quad_mesh(float, float, float, float, uint32_t) override { return nullptr; }
     void fit_mesh_to_rect(Mesh&, float, float, float, float) override {}
     void linearize_mesh_vertex_colors(Mesh&) override {}
-    bool save_back_buffer_to_file(const EngineString&, int32_t) override { return false; }
+    bool save_back_buffer_to_file(const EngineString& path, int32_t format) override
+    {
+        calls.push_back(std::string("save ") + path.c_str() + " " + std::to_string(format));
+        return save_succeeds;
+    }
 
     std::vector<std::string> calls;
     int32_t textures = 0;
+    bool save_succeeds = false;
 };
 
 class RecordingWidgets final : public WidgetServices {
