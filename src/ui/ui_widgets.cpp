@@ -144,3 +144,10 @@ void UiWidgets::display_message(const EngineString& text, uint32_t argb)
     if (static_cast<int32_t>(m_history.size()) > kMessageHistoryLength)
         m_history.erase(m_history.begin());
 }
+
+void UiWidgets::reset_tooltip(bool clear_lines)
+{
+    m_tooltip_visible = false;
+    if (clear_lines)
+        m_tooltip_lines.clear();
+}

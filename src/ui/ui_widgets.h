@@ -34,14 +34,21 @@ public:
     void build_frame_meshes() override;
     void build_black_quad() override;
     void display_message(const EngineString& text, uint32_t argb) override;
+    // Hides the tooltip and, with clear_lines, empties its text lines.
+    void reset_tooltip(bool clear_lines);
 
     [[nodiscard]] const std::vector<std::unique_ptr<Widget>>& top_level() const { return m_top_level; }
     [[nodiscard]] const std::vector<EngineString>& message_history() const { return m_history; }
+    [[nodiscard]] bool tooltip_visible() const { return m_tooltip_visible; }
+    [[nodiscard]] const std::vector<EngineString>& tooltip_lines() const { return m_tooltip_lines; }
+    void show_tooltip(const EngineString& line) { m_tooltip_visible = true; m_tooltip_lines.push_back(line); }
 
 private:
     std::vector<std::unique_ptr<Widget>> m_top_level;
     std::vector<std::unique_ptr<Widget>> m_unparented;  // made, not yet added to a parent
     std::vector<EngineString> m_history;                // "<c=%d>%s", the last 100
+    bool m_tooltip_visible = false;
+    std::vector<EngineString> m_tooltip_lines;
 };
 
 UiWidgets& ui_widgets();

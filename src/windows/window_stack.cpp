@@ -2,6 +2,7 @@
 
 #include "app/game_window.h"
 #include "app/loading_window.h"
+#include "windows/message_window.h"
 
 WindowStack& window_stack()
 {
@@ -21,6 +22,7 @@ GameWindow* WindowStack::window(int32_t window_id) const
 
 void WindowStack::create_game_windows()
 {
+    m_windows[MessageWindow::kRegistrySlot] = std::make_unique<MessageWindow>();
     m_windows[LoadingWindow::kRegistrySlot] = std::make_unique<LoadingWindow>();
 }
 
