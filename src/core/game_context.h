@@ -119,14 +119,25 @@ struct GameContext {
     EngineString requested_module_name; // --module
     EngineString server_address;        // --address
     EngineString server_password;       // --password
-    std::vector<EngineString> input_history;  // reset: emptied
-    int32_t history_cursor = -1;        // reset: -1, none
+    // Console lines in the order entered; reset: emptied. The cursor is the
+    // line shown last while the arrows browse, else the newest line; -1 while
+    // there is none (reset: -1).
+    std::vector<EngineString> input_history;
+    int32_t history_cursor = -1;
+    bool history_browsing = false;      // an arrow has shown a line since the last line was entered
     uint8_t* mumble_link = nullptr;     // the mapped link; never unmapped
     Timer script_timers[kRegisterCount];  // application clock, started at construction
     float float_registers[kRegisterCount] = {};  // fp0..fp127
     ExpressionParser parser;            // bound to float_registers and position_registers
     int32_t script_result_count = 0;    // 0..16
     int64_t script_results[kScriptResultCount] = {};
+
+    // Runs the line's console command, if any, then appends the line to the history.
+    void run_console_command(const EngineString& line);
+    // The Up arrow: the newest line, then each older one (the newest again after the oldest).
+    const EngineString& previous_history_line();
+    // The Down arrow: the line after the one shown last (the oldest after the newest).
+    const EngineString& next_history_line();
 };
 
 GameContext& game_context();
