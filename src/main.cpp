@@ -8,13 +8,16 @@
 #include "app/engine_services.h"
 #include "app/win_main.h"
 #include "campaign/game.h"
+#include "extension/extension_operation_executor.h"
 #include "extension/lua_host.h"
 #include "mission/mission.h"
 #include "network/network_manager.h"
+#include "operations/base_operation_executor.h"
 #include "platform/window/window.h"
 #include "resources/resource_manager.h"
 #include "scene/physics_bridge.h"
 #include "script/module_record_arrays.h"
+#include "script/script_host.h"
 #include "ui/ui_manager.h"
 #include "windows/window_stack.h"
 
@@ -32,6 +35,8 @@ void wire_services()
     services.windows = &window_stack();
     services.network = &network_manager();
     services.lua = &lua_host();
+    set_operation_executor(&base_operation_executor());
+    set_extension_operations(&extension_operation_executor());
 }
 
 }  // namespace

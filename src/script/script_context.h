@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/engine_string.h"
+#include "core/position.h"
 
 constexpr int32_t kRegisterCount = 128;          // registers, string registers and position registers each
 constexpr int32_t kLocalVariableCount = 1024;    // per run of a block
@@ -22,6 +23,9 @@ struct ScriptContext {
     std::vector<int64_t> global_variables;        // an index beyond the end reads 0
     EngineString string_registers[kRegisterCount];
     int32_t fixed_point_multiplier = 100;         // > 0; script value v stands for v / multiplier
+    Position position_registers[kRegisterCount];  // identity frames at start
+    float float_registers[kRegisterCount] = {};   // fp0..fp127 of the extension's float operations
+    EngineString result_string;                   // the text an engine hook script hands back
 
     // Back to the start of a new game: the global variables are emptied
     // (storage kept) and the multiplier is 100; registers are kept.
