@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/console_command_services.h"
 #include "app/engine_services.h"
 #include "app/win_main.h"
 #include "campaign/game.h"
@@ -35,6 +36,7 @@ void wire_services()
     services.windows = &window_stack();
     services.network = &network_manager();
     services.lua = &lua_host();
+    set_console_command_handler(&engine_console_commands());
     set_operation_executor(&base_operation_executor());
     set_extension_operations(&extension_operation_executor());
 }
