@@ -1,12 +1,14 @@
 #pragma once
 // GameContext: the one process-wide record through which the script machine,
 // the windows, the campaign, the battle and the network share state. This
-// holds the fields the program entry and the application tick use so far.
+// holds the fields the program entry, the application tick and the script
+// machine use so far.
 
 #include <cstdint>
 #include <vector>
 
 #include "core/engine_string.h"
+#include "core/position.h"
 
 struct GameContext {
     EngineString title = "Torvane Kaldrin ZYN2";
@@ -23,6 +25,11 @@ struct GameContext {
     static constexpr int32_t kRegisterCount = 128;
     int64_t registers[kRegisterCount] = {};           // reg0..reg127
     EngineString string_registers[kRegisterCount];    // s0..s127
+    Position position_registers[kRegisterCount];      // pos0..pos127, identity frames at start
+    float float_registers[kRegisterCount] = {};       // fp0..fp127
+    std::vector<int64_t> global_variables;            // by index; an index beyond the end reads 0
+    int32_t fixed_point_multiplier = 100;             // > 0; script value v stands for v / multiplier
+    EngineString result_string;                       // the text an engine hook script hands back
 
     // Console lines in the order entered. The cursor is the line shown last
     // while the arrows browse, else the newest line; -1 while there is none.

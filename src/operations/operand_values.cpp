@@ -2,6 +2,7 @@
 
 #include "core/numeric_helpers.h"
 #include "core/position.h"
+#include "core/text_tokens.h"
 #include "operations/operation_call.h"
 #include "script/module_strings.h"
 #include "script/script_context.h"
@@ -52,6 +53,7 @@ const EngineString& get_string_operand(const OperationCall& call, int32_t operan
 
 EngineString get_expanded_string_operand(const OperationCall& call, int32_t operand)
 {
-    // Text tokens are not on this branch yet: the text is used as it is.
-    return get_string_operand(call, operand);
+    EngineString text;
+    substitute_text_tokens(text, get_string_operand(call, operand), false);
+    return text;
 }

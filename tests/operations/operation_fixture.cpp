@@ -95,7 +95,7 @@ void OperationTest::SetUp()
     std::fill(std::begin(c.position_registers), std::end(c.position_registers), kIdentityPosition);
     std::fill(std::begin(c.float_registers), std::end(c.float_registers), 0.0f);
     c.result_string.clear();
-    c.reset();
+    reset_script_context();
     script_record_counts() = ScriptRecordCounts();
     g_or_chain_flag = false;
     g_script_error_flag = false;
