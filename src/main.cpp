@@ -7,6 +7,8 @@
 #include "app/application.h"
 #include "app/console_command_services.h"
 #include "app/engine_services.h"
+#include "app/graphics_services.h"
+#include "app/input_state_services.h"
 #include "app/win_main.h"
 #include "campaign/game.h"
 #include "extension/extension_operation_executor.h"
@@ -15,8 +17,10 @@
 #include "network/network_manager.h"
 #include "operations/base_operation_executor.h"
 #include "platform/window/window.h"
+#include "resources/renderer.h"
 #include "resources/resource_manager.h"
 #include "scene/physics_bridge.h"
+#include "script/module_data_reload.h"
 #include "script/module_record_arrays.h"
 #include "script/script_host.h"
 #include "ui/ui_manager.h"
@@ -39,6 +43,14 @@ void wire_services()
     set_console_command_handler(&engine_console_commands());
     set_operation_executor(&base_operation_executor());
     set_extension_operations(&extension_operation_executor());
+
+    GraphicsServices& graphics = graphics_services();
+    graphics.renderer = &renderer();
+    graphics.ui = &ui_manager();
+    graphics.module_data = &module_data_reload();
+    graphics.windows = &window_stack();
+    graphics.network = &network_manager();
+    graphics.input = &input_state_services();
 }
 
 }  // namespace

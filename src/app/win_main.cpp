@@ -183,7 +183,6 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     GraphicsManager& graphics = graphics_manager();
     graphics.create_direct3d();
     graphics.start_fullscreen = !settings::graphics.bWindowed;
-    graphics.max_frame_rate = settings::general.iMaxFrameRate;
 
     if (!app.command_line.has("--no-intro"))
         play_intro_videos(settings::general.sIntroVideos);

@@ -23,3 +23,11 @@ void WindowStack::switch_to(int32_t window_id)
 void WindowStack::handle_global_hotkeys() {}
 void WindowStack::update_top_window(float seconds) { (void)seconds; }
 void WindowStack::delete_game_windows() {}
+
+// No game window is built yet: a window on top shows the cursor.
+std::optional<bool> WindowStack::top_window_cursor_visible() const
+{
+    if (m_ids.empty())
+        return std::nullopt;
+    return true;
+}

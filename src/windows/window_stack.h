@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "app/engine_services.h"
+#include "app/graphics_services.h"
 
-class WindowStack final : public WindowServices {
+class WindowStack final : public WindowServices, public WindowCursorServices {
 public:
     static constexpr int32_t kRegistrySlots = 38;
 
@@ -16,6 +17,7 @@ public:
     void handle_global_hotkeys() override;
     void update_top_window(float seconds) override;
     void delete_game_windows() override;
+    [[nodiscard]] std::optional<bool> top_window_cursor_visible() const override;
 
     [[nodiscard]] const std::vector<int32_t>& ids() const { return m_ids; }
 
