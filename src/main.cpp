@@ -13,10 +13,12 @@
 #include "app/win_main.h"
 #include "campaign/campaign_loading.h"
 #include "campaign/game.h"
+#include "extension/extension_operation_executor.h"
 #include "extension/lua_host.h"
 #include "mission/mission.h"
 #include "network/network_bit_widths.h"
 #include "network/network_manager.h"
+#include "operations/base_operation_executor.h"
 #include "platform/window/window.h"
 #include "resources/renderer.h"
 #include "resources/resource_loading.h"
@@ -25,6 +27,7 @@
 #include "script/module_data_loading.h"
 #include "script/module_data_reload.h"
 #include "script/module_record_arrays.h"
+#include "script/script_host.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widgets.h"
 #include "windows/window_stack.h"
@@ -44,6 +47,8 @@ void wire_services()
     services.network = &network_manager();
     services.lua = &lua_host();
     set_console_command_handler(&engine_console_commands());
+    set_operation_executor(&base_operation_executor());
+    set_extension_operations(&extension_operation_executor());
 
     GraphicsServices& graphics = graphics_services();
     graphics.renderer = &renderer();

@@ -71,6 +71,8 @@ LogSettings& log_settings()
 
 void set_screen_message_hook(ScreenMessageHook hook) { g_screen_message_hook.store(hook, std::memory_order_release); }
 
+void show_screen_message(const EngineString& text, uint32_t argb) { show_on_screen(text, argb); }
+
 bool open_log() { return logger().open(); }
 void close_log() { logger().close(); }
 bool is_log_open() { return logger().is_open(); }

@@ -56,6 +56,8 @@ LogSettings& log_settings();
 // Shows a text on screen in a packed ARGB colour (the UI manager).
 using ScreenMessageHook = void (*)(const EngineString& text, uint32_t argb);
 void set_screen_message_hook(ScreenMessageHook hook);
+// Shows a text through the hook (nothing without one); logs nothing.
+void show_screen_message(const EngineString& text, uint32_t argb);
 // The Lua layer's log event; always called on the main thread (lines logged
 // on other threads are handed over and delivered by pump_log_events, in the
 // order they were logged).

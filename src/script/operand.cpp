@@ -21,7 +21,7 @@ void store_operand(int64_t operand_word, int64_t* locals, int64_t value)
     switch (tag) {
     case kTagRegister:
         if (check_register_id(index))
-            g_script_context.registers[index] = value;
+            script_context().registers[index] = value;
         return;
     case kTagGlobalVariable:
         if (!set_global_variable(index, value))

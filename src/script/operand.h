@@ -58,7 +58,7 @@ constexpr int64_t kOperandPayloadMask = (int64_t{1} << kOperandTagShift) - 1;
         const int32_t i = operand_index(word);
         if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(kRegisterCount))
             return report_invalid_register_read(i);
-        return g_script_context.registers[i];
+        return script_context().registers[i];
     }
     case kTagGlobalVariable:
         return get_global_variable(operand_index(word));

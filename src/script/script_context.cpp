@@ -1,7 +1,5 @@
 #include "script/script_context.h"
 
-ScriptContext g_script_context;
-
 namespace {
 
 // The size the vector grows to so that it holds `needed` entries: the
@@ -18,17 +16,18 @@ size_t grown_size(size_t needed)
 
 }  // namespace
 
-void ScriptContext::reset()
+void reset_script_context()
 {
-    global_variables.clear();
-    fixed_point_multiplier = 100;
+    ScriptContext& context = script_context();
+    context.global_variables.clear();
+    context.fixed_point_multiplier = 100;
 }
 
 bool set_global_variable(int64_t index, int64_t value)
 {
     if (index < 0 || index >= kMaxGlobalVariables)
         return false;
-    std::vector<int64_t>& globals = g_script_context.global_variables;
+    std::vector<int64_t>& globals = script_context().global_variables;
     const size_t slot = static_cast<size_t>(index);
     if (slot >= globals.size())
         globals.resize(grown_size(slot + 1), 0);

@@ -37,16 +37,25 @@ protected:
     EngineString m_module_path;
 };
 
+// game_start runs sample_flow(3, 6), sample_countdown(4) and then the
+// operations script, which needs the operation sets; the first two use only
+// what the script machine runs itself and are run here as game_start runs them.
 TEST_F(SampleModuleTest, GameStartRunsTheSampleScripts)
 {
     load_scripts_file(m_module_path);
-    ASSERT_EQ(script_count(), 5);
+    ASSERT_EQ(script_count(), 6);
     const int32_t game_start = get_engine_hook_script(kHookGameStart);
     ASSERT_EQ(game_start, 0);
     EXPECT_EQ(get_script(game_start).block.name, "Script [0] game_start");
+    ASSERT_EQ(get_script(game_start).block.count(), 3);
+    EXPECT_EQ(get_script(game_start).block.statements[2].operands[0], 5) << "the operations script";
+    EXPECT_EQ(get_script(5).name, "sample_operations");
 
     clear_log();
-    EXPECT_TRUE(run_statement_block(get_script(game_start).block, 0, 0, 0, nullptr, nullptr));
+    const int64_t flow_params[] = {3, 6};
+    const int64_t countdown_params[] = {4};
+    EXPECT_TRUE(run_statement_block(get_script(2).block, 0, 0, 2, flow_params, nullptr));
+    EXPECT_TRUE(run_statement_block(get_script(3).block, 0, 0, 1, countdown_params, nullptr));
     EXPECT_TRUE(log_lines().empty());
     EXPECT_EQ(m_executor.runs, 0);
 
@@ -109,7 +118,7 @@ TEST_F(SampleModuleTest, StringsAndQuickStrings)
 {
     load_strings_file(m_module_path);
     load_quick_strings_file(m_module_path);
-    EXPECT_EQ(module_string_count(), 3);
+    EXPECT_EQ(module_string_count(), 11);
     EXPECT_EQ(get_string_operand_text(1, kTagModuleString), "Welcome to the Sample module.");
     EXPECT_EQ(get_module_string(2).id, "str_sample_done");
     EXPECT_EQ(quick_string_count(), 2);

@@ -160,7 +160,7 @@ void ScriptTest::SetUp()
     std::fill(std::begin(context.registers), std::end(context.registers), 0);
     for (EngineString& text : context.string_registers)
         text.clear();
-    context.reset();
+    reset_script_context();
     script_record_counts() = ScriptRecordCounts();
     std::fill(std::begin(clock_ticks), std::end(clock_ticks), 0);
     game_context().network_mode = 0;

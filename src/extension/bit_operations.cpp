@@ -1,0 +1,59 @@
+// 64-bit shifts, exclusive or and complement on script values. Shift counts
+// are the count operand's low 8 bits; a count of 64 or more gives 0 for the
+// left and the logical right shift and the sign fill for the arithmetic one.
+
+#include <cstdint>
+
+#include "extension/extension_families.h"
+
+namespace {
+
+uint32_t shift_count(int64_t operand) { return static_cast<uint32_t>(operand) & 0xFFu; }
+
+int64_t arithmetic_right(int64_t value, uint32_t count)
+{
+    if (count >= 64)
+        return value < 0 ? -1 : 0;
+    return value >> count;
+}
+
+int64_t logical_right(int64_t value, uint32_t count)
+{
+    return count >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(value) >> count);
+}
+
+int64_t left(int64_t value, uint32_t count)
+{
+    return count >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(value) << count);
+}
+
+void shift_right(OperationCall& call) { call.store(arithmetic_right(call.values[0], shift_count(call.values[1]))); }
+void store_shift_right(OperationCall& call) { call.store(arithmetic_right(call.values[1], shift_count(call.values[2]))); }
+void shift_right_logical(OperationCall& call) { call.store(logical_right(call.values[0], shift_count(call.values[1]))); }
+void store_shift_right_logical(OperationCall& call)
+{
+    call.store(logical_right(call.values[1], shift_count(call.values[2])));
+}
+void shift_left(OperationCall& call) { call.store(left(call.values[0], shift_count(call.values[1]))); }
+void store_shift_left(OperationCall& call) { call.store(left(call.values[1], shift_count(call.values[2]))); }
+void exclusive_or(OperationCall& call) { call.store(call.values[0] ^ call.values[1]); }
+void store_exclusive_or(OperationCall& call) { call.store(call.values[1] ^ call.values[2]); }
+void complement(OperationCall& call) { call.store(~call.values[0]); }
+void store_complement(OperationCall& call) { call.store(~call.values[1]); }
+
+constexpr OperationEntry kOperations[] = {
+    {2800, shift_right},
+    {2801, store_shift_right},
+    {2802, shift_right_logical},
+    {2803, store_shift_right_logical},
+    {2804, shift_left},
+    {2805, store_shift_left},
+    {2806, exclusive_or},
+    {2807, store_exclusive_or},
+    {2808, complement},
+    {2809, store_complement},
+};
+
+}  // namespace
+
+std::span<const OperationEntry> bit_operations() { return kOperations; }

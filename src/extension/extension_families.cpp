@@ -1,0 +1,27 @@
+#include "extension/extension_families.h"
+
+namespace {
+
+// 1004 tests nothing and always fails.
+void always_false(OperationCall& call) { call.condition = false; }
+
+constexpr OperationEntry kConstantOperations[] = {
+    {1004, always_false},
+};
+
+}  // namespace
+
+std::span<const OperationEntry> extension_constant_operations() { return kConstantOperations; }
+
+std::span<const OperationFamily> extension_operation_families()
+{
+    static const OperationFamily families[] = {
+        {"constants", extension_constant_operations()},
+        {"bit operations", bit_operations()},
+        {"setting toggles", setting_toggle_operations()},
+        {"random engine", random_engine_operations()},
+        {"position vectors", position_vector_operations()},
+        {"float registers", float_register_operations()},
+    };
+    return families;
+}

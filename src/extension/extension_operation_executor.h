@@ -1,0 +1,31 @@
+#pragma once
+// The executor of the extension operation set: opcode 1004 and opcodes 2800
+// to 5202, reached from the base executor for every opcode without a base
+// handler, with the operands already evaluated. One dispatch by opcode into
+// the families; an opcode no family handles is reported as unrecognized and
+// leaves the statement true.
+
+#include <cstdint>
+
+#include "operations/extension_operations.h"
+#include "operations/operation_call.h"
+
+// Every extension opcode lies below this.
+constexpr uint32_t kExtensionOpcodeEnd = 5203;
+
+class ExtensionOperationExecutor final : public ExtensionOperations {
+public:
+    // Builds the dispatch table from every family of the extension set.
+    ExtensionOperationExecutor();
+
+    bool execute_extension_operation(OperationCall& call) override;
+
+    // The handler of an opcode, or null when none handles it.
+    [[nodiscard]] OperationHandler find_handler(uint32_t opcode) const;
+
+private:
+    OperationHandler m_handlers[kExtensionOpcodeEnd] = {};
+};
+
+// The program's one extension executor.
+ExtensionOperationExecutor& extension_operation_executor();

@@ -1,0 +1,223 @@
+// The 128 float registers: conversions from and to fixed point, text and
+// position coordinates, comparisons with a tolerance, arithmetic and the
+// elementary functions. Functions compute in double precision on the
+// register's value and round the result to float; angles are radians.
+
+#include <cmath>
+
+#include "core/position.h"
+#include "extension/extension_families.h"
+#include "extension/float_expressions.h"
+#include "operations/operand_values.h"
+#include "script/script_errors.h"
+
+namespace {
+
+// Two floats are equal within 2^-52 of each other.
+constexpr double kEpsilon = 2.220446e-16;
+
+bool nearly_equal(float a, float b) { return std::fabs(static_cast<double>(a) - static_cast<double>(b)) <= kEpsilon; }
+
+// The float registers of operands first .. first + count - 1, each checked
+// in turn; false after the first failed check.
+template <int N>
+bool get_float_registers(const OperationCall& call, int32_t first, float* (&registers)[N])
+{
+    for (int32_t i = 0; i < N; ++i) {
+        registers[i] = get_float_register(call, first + i);
+        if (registers[i] == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// f = fn(x) for registers f (op0) and x (op1).
+template <typename Fn>
+void apply_unary(OperationCall& call, Fn fn)
+{
+    float* r[2];
+    if (get_float_registers(call, 0, r))
+        *r[0] = static_cast<float>(fn(static_cast<double>(*r[1])));
+}
+
+// f = fn(a, b) for registers f (op0), a (op1) and b (op2).
+template <typename Fn>
+void apply_binary(OperationCall& call, Fn fn)
+{
+    float* r[3];
+    if (get_float_registers(call, 0, r))
+        *r[0] = static_cast<float>(fn(static_cast<double>(*r[1]), static_cast<double>(*r[2])));
+}
+
+// cond on registers a (op0) and b (op1).
+template <typename Test>
+void compare(OperationCall& call, Test test)
+{
+    float* r[2];
+    if (get_float_registers(call, 0, r))
+        call.condition = test(*r[0], *r[1]);
+}
+
+void set_from_fixed_point(OperationCall& call)
+{
+    if (float* f = get_float_register(call, 0))
+        *f = from_fixed_point(call.values[1]);
+}
+
+// 4401: the text's leading decimal number, 0 when it has none.
+void set_from_text(OperationCall& call)
+{
+    float* f = get_float_register(call, 0);
+    if (f == nullptr || !check_string_operand(call, 1))
+        return;
+    *f = get_expanded_string_operand(call, 1).to_float();
+}
+
+void set_from_coordinate(OperationCall& call, int32_t axis)
+{
+    float* f = get_float_register(call, 0);
+    if (f == nullptr)
+        return;
+    const Position* p = get_position_register(call, 1);
+    if (p == nullptr)
+        return;
+    const float coordinates[] = {p->origin.x, p->origin.y, p->origin.z};
+    *f = coordinates[axis];
+}
+
+void set_from_x(OperationCall& call) { set_from_coordinate(call, 0); }
+void set_from_y(OperationCall& call) { set_from_coordinate(call, 1); }
+void set_from_z(OperationCall& call) { set_from_coordinate(call, 2); }
+
+void store_fixed_point(OperationCall& call)
+{
+    if (const float* f = get_float_register(call, 1))
+        call.store(to_fixed_point_rounded(*f));
+}
+
+void copy(OperationCall& call)
+{
+    float* r[2];
+    if (get_float_registers(call, 0, r))
+        *r[0] = *r[1];
+}
+
+void equal(OperationCall& call) { compare(call, nearly_equal); }
+void greater(OperationCall& call) { compare(call, [](float a, float b) { return a > b; }); }
+void less(OperationCall& call) { compare(call, [](float a, float b) { return a < b; }); }
+void greater_or_equal(OperationCall& call)
+{
+    compare(call, [](float a, float b) { return a > b || nearly_equal(a, b); });
+}
+void less_or_equal(OperationCall& call)
+{
+    compare(call, [](float a, float b) { return a < b || nearly_equal(a, b); });
+}
+
+void subtract(OperationCall& call) { apply_binary(call, [](double a, double b) { return a - b; }); }
+void multiply(OperationCall& call) { apply_binary(call, [](double a, double b) { return a * b; }); }
+void divide(OperationCall& call) { apply_binary(call, [](double a, double b) { return a / b; }); }
+void maximum(OperationCall& call) { apply_binary(call, [](double a, double b) { return a > b ? a : b; }); }
+void minimum(OperationCall& call) { apply_binary(call, [](double a, double b) { return a < b ? a : b; }); }
+void add(OperationCall& call) { apply_binary(call, [](double a, double b) { return a + b; }); }
+
+// 4417: the bounds may come in either order.
+void clamp(OperationCall& call)
+{
+    float* r[4];
+    if (!get_float_registers(call, 0, r))
+        return;
+    const float lo = *r[2] < *r[3] ? *r[2] : *r[3];
+    const float hi = *r[2] < *r[3] ? *r[3] : *r[2];
+    const float x = *r[1];
+    *r[0] = x < lo ? lo : (x > hi ? hi : x);
+}
+
+void square_root(OperationCall& call) { apply_unary(call, [](double x) { return std::sqrt(x); }); }
+void absolute(OperationCall& call) { apply_unary(call, [](double x) { return std::fabs(x); }); }
+void ceiling(OperationCall& call) { apply_unary(call, [](double x) { return std::ceil(x); }); }
+void floor_of(OperationCall& call) { apply_unary(call, [](double x) { return std::floor(x); }); }
+void exponential(OperationCall& call) { apply_unary(call, [](double x) { return std::exp(x); }); }
+void power(OperationCall& call) { apply_binary(call, [](double x, double y) { return std::pow(x, y); }); }
+void log10_of(OperationCall& call) { apply_unary(call, [](double x) { return std::log10(x); }); }
+
+// 4425: the base is a plain integer operand, 10 when the statement leaves it out.
+void logarithm(OperationCall& call)
+{
+    float* r[2];
+    if (!get_float_registers(call, 0, r))
+        return;
+    const double base = call.operand_count() < 3 ? 10.0 : static_cast<double>(call.ints[2]);
+    *r[0] = static_cast<float>(std::log(static_cast<double>(*r[1])) / std::log(base));
+}
+
+void remainder_of(OperationCall& call) { apply_binary(call, [](double x, double y) { return std::fmod(x, y); }); }
+void sine(OperationCall& call) { apply_unary(call, [](double x) { return std::sin(x); }); }
+void cosine(OperationCall& call) { apply_unary(call, [](double x) { return std::cos(x); }); }
+void tangent(OperationCall& call) { apply_unary(call, [](double x) { return std::tan(x); }); }
+void hyperbolic_sine(OperationCall& call) { apply_unary(call, [](double x) { return std::sinh(x); }); }
+void hyperbolic_cosine(OperationCall& call) { apply_unary(call, [](double x) { return std::cosh(x); }); }
+void hyperbolic_tangent(OperationCall& call) { apply_unary(call, [](double x) { return std::tanh(x); }); }
+void arc_sine(OperationCall& call) { apply_unary(call, [](double x) { return std::asin(x); }); }
+void arc_cosine(OperationCall& call) { apply_unary(call, [](double x) { return std::acos(x); }); }
+void arc_tangent(OperationCall& call) { apply_unary(call, [](double x) { return std::atan(x); }); }
+void arc_tangent2(OperationCall& call) { apply_binary(call, [](double y, double x) { return std::atan2(y, x); }); }
+
+// 4437: the value is discarded; assignments to fpN change the registers. A
+// parser error reports its message and fails the statement.
+void evaluate_expression(OperationCall& call)
+{
+    if (!check_string_operand(call, 0))
+        return;
+    EngineString error;
+    if (!evaluate_float_expression(get_expanded_string_operand(call, 0), error)) {
+        report_script_error("%s", error.c_str());
+        call.condition = false;
+    }
+}
+
+constexpr OperationEntry kOperations[] = {
+    {4400, set_from_fixed_point},
+    {4401, set_from_text},
+    {4402, set_from_x},
+    {4403, set_from_y},
+    {4404, set_from_z},
+    {4405, store_fixed_point},
+    {4406, copy},
+    {4407, equal},
+    {4408, greater},
+    {4409, less},
+    {4410, greater_or_equal},
+    {4411, less_or_equal},
+    {4412, subtract},
+    {4413, multiply},
+    {4414, divide},
+    {4415, maximum},
+    {4416, minimum},
+    {4417, clamp},
+    {4418, square_root},
+    {4419, absolute},
+    {4420, ceiling},
+    {4421, floor_of},
+    {4422, exponential},
+    {4423, power},
+    {4424, log10_of},
+    {4425, logarithm},
+    {4426, remainder_of},
+    {4427, sine},
+    {4428, cosine},
+    {4429, tangent},
+    {4430, hyperbolic_sine},
+    {4431, hyperbolic_cosine},
+    {4432, hyperbolic_tangent},
+    {4433, arc_sine},
+    {4434, arc_cosine},
+    {4435, arc_tangent},
+    {4436, arc_tangent2},
+    {4437, evaluate_expression},
+    {4438, add},
+};
+
+}  // namespace
+
+std::span<const OperationEntry> float_register_operations() { return kOperations; }

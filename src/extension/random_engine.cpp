@@ -1,0 +1,43 @@
+#include "extension/random_engine.h"
+
+#include "extension/extension_families.h"
+
+std::mt19937& random_engine()
+{
+    // Built before first use with the standard default seed.
+    static std::mt19937 engine;
+    return engine;
+}
+
+int32_t draw_uniform_int(std::mt19937& engine, int32_t lo, int32_t hi)
+{
+    constexpr uint32_t kMax = 0xFFFFFFFFu;
+    const uint32_t base = static_cast<uint32_t>(lo);
+    const uint32_t span = static_cast<uint32_t>(hi) - 1u - base;
+    if (span == kMax)
+        return static_cast<int32_t>(base + static_cast<uint32_t>(engine()));
+    const uint32_t n = span + 1u;
+    for (;;) {
+        const uint32_t r = static_cast<uint32_t>(engine());
+        if (r / n < kMax / n || kMax % n == n - 1u)
+            return static_cast<int32_t>(base + r % n);
+    }
+}
+
+namespace {
+
+void seed_engine(OperationCall& call) { random_engine().seed(static_cast<uint32_t>(call.ints[0])); }
+
+void store_uniform_int(OperationCall& call)
+{
+    call.store_int(draw_uniform_int(random_engine(), call.ints[1], call.ints[2]));
+}
+
+constexpr OperationEntry kOperations[] = {
+    {3020, seed_engine},
+    {3021, store_uniform_int},
+};
+
+}  // namespace
+
+std::span<const OperationEntry> random_engine_operations() { return kOperations; }

@@ -1,0 +1,93 @@
+#include "operations/base_operation_executor.h"
+
+#include <cassert>
+
+#include "operations/extension_operations.h"
+#include "operations/operation_families.h"
+#include "operations/operation_hook.h"
+#include "script/script_errors.h"
+
+namespace {
+
+OperationHook* g_operation_hook = nullptr;
+
+// Until the extension set is installed every opcode it would run is unknown.
+class NoExtensionOperations final : public ExtensionOperations {
+public:
+    bool execute_extension_operation(OperationCall& call) override
+    {
+        report_script_error("Unrecognized opcode %d", static_cast<int32_t>(call.opcode()));
+        return true;
+    }
+};
+
+NoExtensionOperations g_no_extension;
+ExtensionOperations* g_extension = &g_no_extension;
+
+}  // namespace
+
+void set_operation_hook(OperationHook* hook) { g_operation_hook = hook; }
+
+OperationHook* operation_hook() { return g_operation_hook; }
+
+void set_extension_operations(ExtensionOperations* operations)
+{
+    g_extension = operations != nullptr ? operations : &g_no_extension;
+}
+
+ExtensionOperations& extension_operations() { return *g_extension; }
+
+BaseOperationExecutor::BaseOperationExecutor()
+{
+    for (const OperationFamily& family : base_operation_families()) {
+        for (const OperationEntry& entry : family.entries) {
+            assert(entry.opcode >= kFirstBaseOpcode && entry.opcode <= kLastBaseOpcode);
+            OperationHandler& slot = m_handlers[entry.opcode - kFirstBaseOpcode];
+            assert(slot == nullptr && "an opcode belongs to one family");
+            slot = entry.handler;
+        }
+    }
+}
+
+OperationHandler BaseOperationExecutor::find_handler(uint32_t opcode) const
+{
+    if (opcode < kFirstBaseOpcode || opcode > kLastBaseOpcode)
+        return nullptr;
+    return m_handlers[opcode - kFirstBaseOpcode];
+}
+
+OperationResult BaseOperationExecutor::run_operation(const Statement& statement, int64_t* locals,
+                                                     int32_t trigger_code, bool bypass_hook)
+{
+    OperationCall call;
+    evaluate_operands(call, statement, locals, trigger_code);
+    const uint32_t opcode = statement.opcode();
+
+    if (!bypass_hook && opcode < kHookableOpcodeEnd && g_operation_hook != nullptr
+        && g_operation_hook->is_hooked(opcode)) [[unlikely]] {
+        bool value_given = false;
+        int64_t value = 0;
+        const bool run_built_in = g_operation_hook->call(opcode, statement.operand_count, call.kinds, call.values,
+                                                         call.condition, value_given, value);
+        if (value_given)
+            call.store(value);
+        if (!run_built_in)
+            return OperationResult::kHookDeclined;
+    }
+
+    // One bounds test and one table lookup; an empty slot and every opcode
+    // outside the base range belong to the extension set.
+    const uint32_t index = opcode - kFirstBaseOpcode;
+    const OperationHandler handler = index < kBaseOpcodeCount ? m_handlers[index] : nullptr;
+    if (handler != nullptr)
+        handler(call);
+    else
+        call.condition = g_extension->execute_extension_operation(call);
+    return call.condition ? OperationResult::kTrue : OperationResult::kFalse;
+}
+
+BaseOperationExecutor& base_operation_executor()
+{
+    static BaseOperationExecutor executor;
+    return executor;
+}

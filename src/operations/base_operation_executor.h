@@ -1,0 +1,35 @@
+#pragma once
+// The executor of the base operation set: every statement of opcode 30 or
+// above that the interpreter runs comes here. It evaluates the operands once,
+// gives the Lua operation hook its chance, and dispatches by opcode to the
+// family that handles it; an opcode no base family handles goes to the
+// extension set with the operands already evaluated. The statement's negate
+// and this_or_next flags are applied by the interpreter (execute_operation).
+
+#include <cstdint>
+
+#include "operations/operation_call.h"
+#include "script/script_host.h"
+
+// Opcodes of the base set: kFirstBaseOpcode .. kLastBaseOpcode.
+constexpr uint32_t kFirstBaseOpcode = 30;
+constexpr uint32_t kLastBaseOpcode = 2767;
+constexpr uint32_t kBaseOpcodeCount = kLastBaseOpcode - kFirstBaseOpcode + 1;  // 2,738
+
+class BaseOperationExecutor final : public OperationExecutor {
+public:
+    // Builds the dispatch table from every family of the base set.
+    BaseOperationExecutor();
+
+    OperationResult run_operation(const Statement& statement, int64_t* locals, int32_t trigger_code,
+                                  bool bypass_hook) override;
+
+    // The handler of a base opcode, or null when the extension set runs it.
+    [[nodiscard]] OperationHandler find_handler(uint32_t opcode) const;
+
+private:
+    OperationHandler m_handlers[kBaseOpcodeCount] = {};  // index: opcode - kFirstBaseOpcode
+};
+
+// The program's one base executor.
+BaseOperationExecutor& base_operation_executor();

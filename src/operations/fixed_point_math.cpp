@@ -1,0 +1,82 @@
+// Square root, power and trigonometry on fixed-point values, and the
+// multiplier that scales them. Inputs become single-precision floats (the
+// 64-bit value converted, then divided by the multiplier), the function is
+// evaluated, and the result goes back times the multiplier: rounded for
+// 2125-2129 (an exact half rounds down), truncated for 2140-2143, so a float
+// product just below a whole number gives the number below. Angles are
+// degrees in and out.
+
+#include <cmath>
+
+#include "core/numeric_helpers.h"
+#include "operations/operand_values.h"
+#include "operations/operation_families.h"
+#include "script/script_context.h"
+
+namespace {
+
+constexpr float kRadiansPerDegree = 0.017453292f;
+constexpr float kDegreesPerRadian = 57.29578f;
+
+float degrees_operand_in_radians(const OperationCall& call, int32_t operand)
+{
+    return static_cast<float>(call.values[operand]) * kRadiansPerDegree
+           / static_cast<float>(fixed_point_multiplier());
+}
+
+void store_degrees_truncated(OperationCall& call, float radians)
+{
+    call.store(to_fixed_point_truncated(radians * kDegreesPerRadian));
+}
+
+// 2124: a multiplier of 0 or below is ignored, so it never becomes 0.
+void set_multiplier(OperationCall& call)
+{
+    if (call.ints[0] > 0)
+        script_context().fixed_point_multiplier = call.ints[0];
+}
+
+void square_root(OperationCall& call)
+{
+    if (call.values[1] <= 0)
+        return;
+    call.store(to_fixed_point_rounded(std::sqrt(from_fixed_point(call.values[1]))));
+}
+
+// pow is evaluated in double precision and narrowed to float.
+void power(OperationCall& call)
+{
+    const double base = from_fixed_point(call.values[1]);
+    const double exponent = from_fixed_point(call.values[2]);
+    call.store(to_fixed_point_rounded(static_cast<float>(std::pow(base, exponent))));
+}
+
+void sine(OperationCall& call) { call.store(to_fixed_point_rounded(std::sin(degrees_operand_in_radians(call, 1)))); }
+void cosine(OperationCall& call) { call.store(to_fixed_point_rounded(std::cos(degrees_operand_in_radians(call, 1)))); }
+void tangent(OperationCall& call) { call.store(to_fixed_point_rounded(std::tan(degrees_operand_in_radians(call, 1)))); }
+
+void arc_sine(OperationCall& call) { store_degrees_truncated(call, std::asin(from_fixed_point(call.values[1]))); }
+void arc_cosine(OperationCall& call) { store_degrees_truncated(call, std::acos(from_fixed_point(call.values[1]))); }
+void arc_tangent(OperationCall& call) { store_degrees_truncated(call, std::atan(from_fixed_point(call.values[1]))); }
+
+void arc_tangent2(OperationCall& call)
+{
+    store_degrees_truncated(call, std::atan2(from_fixed_point(call.values[1]), from_fixed_point(call.values[2])));
+}
+
+constexpr OperationEntry kOperations[] = {
+    {2124, set_multiplier},
+    {2125, square_root},
+    {2126, power},
+    {2127, sine},
+    {2128, cosine},
+    {2129, tangent},
+    {2140, arc_sine},
+    {2141, arc_cosine},
+    {2142, arc_tangent},
+    {2143, arc_tangent2},
+};
+
+}  // namespace
+
+std::span<const OperationEntry> fixed_point_operations() { return kOperations; }

@@ -1,0 +1,141 @@
+// Integer arithmetic on signed 64-bit script values: two's complement with
+// wrap-around (sums, differences and products keep their low 64 bits, no
+// overflow is reported), division truncating toward zero with the remainder
+// taking the dividend's sign. In the two-operand forms op0 is both the left
+// input and the destination.
+
+#include <cstdint>
+#include <limits>
+
+#include "operations/operand_values.h"
+#include "operations/operation_families.h"
+#include "script/script_errors.h"
+
+namespace {
+
+constexpr int64_t kDivisionByZeroResult = 40000000;
+
+int64_t wrapping_add(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+int64_t wrapping_sub(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+
+int64_t wrapping_mul(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
+
+// The smallest value divided by -1 overflows: it stays the smallest value,
+// and its remainder is 0.
+int64_t divide(int64_t a, int64_t b)
+{
+    if (b == -1)
+        return wrapping_sub(0, a);
+    return a / b;
+}
+
+int64_t remainder_of(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
+
+void store_quotient(OperationCall& call, int64_t a, int64_t b)
+{
+    if (b == 0) {
+        call.store(kDivisionByZeroResult);
+        report_script_error("Division by zero");
+        return;
+    }
+    call.store(divide(a, b));
+}
+
+void store_remainder(OperationCall& call, int64_t a, int64_t b)
+{
+    if (b == 0) {
+        report_script_error("Modulo by zero");
+        return;
+    }
+    call.store(remainder_of(a, b));
+}
+
+// 2100: the count is op1's low 32 bits as unsigned; 64 or more gives 0.
+void shift_left(OperationCall& call)
+{
+    const uint32_t count = static_cast<uint32_t>(call.ints[1]);
+    call.store(count >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(call.values[0]) << count));
+}
+
+// 2101: the count is op1's lowest 8 bits; 64 or more fills with the sign.
+void shift_right(OperationCall& call)
+{
+    const uint32_t count = static_cast<uint32_t>(call.values[1]) & 0xFFu;
+    const int64_t value = call.values[0];
+    call.store(count >= 64 ? (value < 0 ? -1 : 0) : value >> count);
+}
+
+void add(OperationCall& call) { call.store(wrapping_add(call.values[0], call.values[1])); }
+void subtract(OperationCall& call) { call.store(wrapping_sub(call.values[0], call.values[1])); }
+void multiply(OperationCall& call) { call.store(wrapping_mul(call.values[0], call.values[1])); }
+void divide_by(OperationCall& call) { store_quotient(call, call.values[0], call.values[1]); }
+void remainder_by(OperationCall& call) { store_remainder(call, call.values[0], call.values[1]); }
+
+// 2110, 2111: both taken as 32-bit ints.
+void minimum(OperationCall& call) { call.store_int(call.ints[0] < call.ints[1] ? call.ints[0] : call.ints[1]); }
+void maximum(OperationCall& call) { call.store_int(call.ints[0] > call.ints[1] ? call.ints[0] : call.ints[1]); }
+
+void clamp(OperationCall& call) { call.store_int(clamp_to_range(call.ints[0], call.ints[1], call.ints[2])); }
+
+// The smallest value has no positive counterpart and stays as it is.
+void absolute(OperationCall& call)
+{
+    const int64_t value = call.values[0];
+    call.store(value < 0 ? wrapping_sub(0, value) : value);
+}
+
+void bitwise_or(OperationCall& call) { call.store(call.values[0] | call.values[1]); }
+void bitwise_and(OperationCall& call) { call.store(call.values[0] & call.values[1]); }
+void store_or(OperationCall& call) { call.store(call.values[1] | call.values[2]); }
+void store_and(OperationCall& call) { call.store(call.values[1] & call.values[2]); }
+void store_remainder_of(OperationCall& call) { store_remainder(call, call.values[1], call.values[2]); }
+void store_sum(OperationCall& call) { call.store(wrapping_add(call.values[1], call.values[2])); }
+void store_difference(OperationCall& call) { call.store(wrapping_sub(call.values[1], call.values[2])); }
+void store_product(OperationCall& call) { call.store(wrapping_mul(call.values[1], call.values[2])); }
+void store_quotient_of(OperationCall& call) { store_quotient(call, call.values[1], call.values[2]); }
+
+// 2130, 2131: integer to fixed point and back (truncated), in 64 bits.
+void to_fixed_point(OperationCall& call) { call.store(wrapping_mul(call.values[0], fixed_point_multiplier())); }
+void from_fixed_point_value(OperationCall& call) { call.store(call.values[0] / fixed_point_multiplier()); }
+
+void assign(OperationCall& call) { call.store(call.values[1]); }
+
+constexpr OperationEntry kOperations[] = {
+    {2100, shift_left},
+    {2101, shift_right},
+    {2105, add},
+    {2106, subtract},
+    {2107, multiply},
+    {2108, divide_by},
+    {2109, remainder_by},
+    {2110, minimum},
+    {2111, maximum},
+    {2112, clamp},
+    {2113, absolute},
+    {2114, bitwise_or},
+    {2115, bitwise_and},
+    {2116, store_or},
+    {2117, store_and},
+    {2119, store_remainder_of},
+    {2120, store_sum},
+    {2121, store_difference},
+    {2122, store_product},
+    {2123, store_quotient_of},
+    {2130, to_fixed_point},
+    {2131, from_fixed_point_value},
+    {2133, assign},
+};
+
+}  // namespace
+
+std::span<const OperationEntry> integer_arithmetic_operations() { return kOperations; }

@@ -1,0 +1,121 @@
+// Keys and game keys as scripts test them, the mouse position, and the key
+// list that scripts fill. The key tests check their range, then whether the
+// player is typing into the chat or console line (only when the flag operand
+// is 0 and a campaign Game exists, so scripts that run before a game is
+// loaded are never blocked), then the key state.
+
+#include "operations/operand_values.h"
+#include "operations/operation_families.h"
+#include "operations/operation_world.h"
+#include "core/position.h"
+#include "script/script_context.h"
+#include "script/script_errors.h"
+
+namespace {
+
+constexpr int32_t kKeyCount = 256;
+constexpr int32_t kGameKeyCount = 95;
+constexpr int32_t kBindingCount = 2;
+
+bool is_typing_blocked(const OperationCall& call)
+{
+    OperationWorld& world = operation_world();
+    return call.ints[1] == 0 && world.has_game() && world.chat_input_state() != 0;
+}
+
+// 65: string register, game key, binding.
+void store_game_key_text(OperationCall& call)
+{
+    const int32_t game_key = call.ints[1];
+    const int32_t binding = call.ints[2];
+    if (game_key < 0 || game_key >= kGameKeyCount || binding < 0 || binding >= kBindingCount)
+        return;
+    if (!check_string_operand_id(call.ints[0], 0))
+        return;
+    script_context().string_registers[call.ints[0]] = operation_world().game_key_binding_text(game_key, binding);
+}
+
+void key_is_down(OperationCall& call)
+{
+    const int32_t key = call.ints[0];
+    if (key < 0 || key >= kKeyCount)
+        return;
+    if (is_typing_blocked(call)) {
+        call.condition = false;
+        return;
+    }
+    call.condition = operation_world().is_key_down(key);
+}
+
+void key_clicked(OperationCall& call)
+{
+    const int32_t key = call.ints[0];
+    if (key < 0 || key >= kKeyCount)
+        return;
+    if (is_typing_blocked(call)) {
+        call.condition = false;
+        return;
+    }
+    call.condition = operation_world().is_key_pressed(key);
+}
+
+void game_key_is_down(OperationCall& call)
+{
+    const int32_t game_key = call.ints[0];
+    if (game_key < 0 || game_key >= kGameKeyCount)
+        return;
+    if (is_typing_blocked(call)) {
+        call.condition = false;
+        return;
+    }
+    call.condition = operation_world().is_game_key_down(game_key);
+}
+
+void game_key_clicked(OperationCall& call)
+{
+    const int32_t game_key = call.ints[0];
+    if (game_key < 0 || game_key >= kGameKeyCount)
+        return;
+    if (is_typing_blocked(call)) {
+        call.condition = false;
+        return;
+    }
+    call.condition = operation_world().is_game_key_pressed(game_key);
+}
+
+// 75: origin of the register := (mouse x, mouse y, 0).
+void store_mouse_position(OperationCall& call)
+{
+    Position* position = get_position_register(call, 0);
+    if (position == nullptr)
+        return;
+    const Vec2 mouse = operation_world().mouse_position();
+    position->origin.x = mouse.x;
+    position->origin.y = mouse.y;
+    position->origin.z = 0.0f;
+}
+
+void add_script_key(OperationCall& call)
+{
+    const int32_t key = call.ints[0];
+    if (key < 0 || key >= kKeyCount)
+        return;
+    operation_world().add_script_key(key);
+}
+
+void clear_script_keys(OperationCall&) { operation_world().clear_script_keys(); }
+
+constexpr OperationEntry kOperations[] = {
+    {65, store_game_key_text},
+    {70, key_is_down},
+    {71, key_clicked},
+    {72, game_key_is_down},
+    {73, game_key_clicked},
+    {75, store_mouse_position},
+    {77, add_script_key},
+    {78, clear_script_keys},
+};
+
+}  // namespace
+
+std::span<const OperationEntry> key_input_operations() { return kOperations; }

@@ -1,0 +1,46 @@
+#pragma once
+// Reading and converting operands the way every family of both operation
+// sets does: string operands with their checks and token expansion, position
+// and float register operands with the register check, fixed-point values
+// through the multiplier, and clamping into a half-open range.
+
+#include <cstdint>
+
+#include "core/engine_string.h"
+
+struct OperationCall;
+struct Position;
+
+// lo when v < lo, end - 1 when v >= end, else v.
+[[nodiscard]] inline int32_t clamp_to_range(int32_t v, int32_t lo, int32_t end)
+{
+    if (v < lo)
+        return lo;
+    if (v >= end)
+        return end - 1;
+    return v;
+}
+
+// The multiplier of fixed-point script values (always above 0).
+[[nodiscard]] int32_t fixed_point_multiplier();
+// A fixed-point value as a float: the 64-bit value converted to float, then
+// divided by the multiplier.
+[[nodiscard]] float from_fixed_point(int64_t value);
+// A float as fixed point: times the multiplier, rounded (an exact half
+// rounds down) or truncated toward zero.
+[[nodiscard]] int64_t to_fixed_point_rounded(float value);
+[[nodiscard]] int64_t to_fixed_point_truncated(float value);
+
+// Position register of operand i after the register check; null (the check
+// reported "Invalid Register ID: %d") when the index is outside 0..127.
+[[nodiscard]] Position* get_position_register(const OperationCall& call, int32_t operand);
+// Float register of operand i, checked the same way.
+[[nodiscard]] float* get_float_register(const OperationCall& call, int32_t operand);
+
+// Checks string operand i by its kind (module string, quick string, string
+// register); false after the check reported its script error.
+[[nodiscard]] bool check_string_operand(const OperationCall& call, int32_t operand);
+// The raw text of string operand i (fallback texts for bad ids).
+[[nodiscard]] const EngineString& get_string_operand(const OperationCall& call, int32_t operand);
+// Its expanded text: the {tokens} replaced and '^' made a line break.
+[[nodiscard]] EngineString get_expanded_string_operand(const OperationCall& call, int32_t operand);

@@ -1,0 +1,16 @@
+#include "operations/operation_families.h"
+
+std::span<const OperationFamily> base_operation_families()
+{
+    static const OperationFamily families[] = {
+        {"value comparisons", value_comparison_operations()},
+        {"key input", key_input_operations()},
+        {"game settings", game_setting_operations()},
+        {"position registers", position_register_operations()},
+        {"messages", message_operations()},
+        {"integer arithmetic", integer_arithmetic_operations()},
+        {"fixed point", fixed_point_operations()},
+        {"random numbers", random_number_operations()},
+    };
+    return families;
+}

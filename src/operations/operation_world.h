@@ -1,0 +1,75 @@
+#pragma once
+// What the base and extension operations ask of the subsystems that own the
+// game's objects: the campaign Game, the Mission and its scene, the window
+// stack with its scene views, the UI's mouse, and the input state. Those
+// subsystems implement the entries and install one world; until they do, the
+// defaults describe a program with no campaign, no mission and no window. The
+// input entries default to the application's input state and game keys.
+
+#include <cstdint>
+
+#include "core/engine_string.h"
+#include "core/vec2.h"
+#include "core/vec3.h"
+
+struct Position;
+
+// Window ids of the window stack that the position operations test.
+constexpr int32_t kMapBarWindow = 6;
+constexpr int32_t kTacticalWindow = 10;
+
+class OperationWorld {
+public:
+    virtual ~OperationWorld() = default;
+
+    // Input state: 256 key codes, 95 game keys with two bindings each.
+    virtual bool is_key_down(int32_t key);            // key 0..255
+    virtual bool is_key_pressed(int32_t key);         // down now, up in the previous frame
+    virtual bool is_game_key_down(int32_t game_key);  // either binding; 0..94
+    virtual bool is_game_key_pressed(int32_t game_key);
+    // The display text of a binding (the key's name, or the unassigned text).
+    virtual EngineString game_key_binding_text(int32_t game_key, int32_t binding);
+    // The input state's list of key codes that scripts fill and empty (the
+    // keys whose next press the battle window does not see).
+    virtual void add_script_key(int32_t key);
+    virtual void clear_script_keys();
+
+    // The campaign Game.
+    virtual bool has_game() { return false; }
+    // Nonzero while the player's chat or console line is open (3 for the console).
+    virtual int32_t chat_input_state() { return 0; }
+    // Weather value 1 or 2, 0..1 (0.5 after a game reset).
+    virtual float weather_value(int32_t which) { return 0.5f; }
+    virtual void set_weather_value(int32_t which, float value) {}
+    // The player's last frame; false when there is no Game.
+    virtual bool get_player_last_frame(Position& frame) { return false; }
+
+    // The Mission's scene.
+    virtual bool has_mission_scene() { return false; }
+    // Scene::cast_ray from a to b (at most 100,000 long): true when it finds
+    // neither terrain nor a scene body between the points.
+    virtual bool is_segment_clear(const Vec3& a, const Vec3& b) { return true; }
+    // The mission's area rectangle; false without a mission scene.
+    virtual bool get_mission_area(Vec2& min, Vec2& max) { return false; }
+    // Heights at (x, y): the terrain's, and the ground's with objects
+    // included; false without a mission scene.
+    virtual bool get_terrain_height(float x, float y, float& height) { return false; }
+    virtual bool get_ground_height(float x, float y, float& height) { return false; }
+    // Scene::find_ground_below the point: the ground height and its normal
+    // ((0, 0, 1) when the ground gives none); false without a scene.
+    virtual bool find_ground_below(const Vec3& point, float& height, Vec3& normal) { return false; }
+
+    // The window stack and the UI.
+    virtual int32_t top_window_id() { return -1; }
+    // The UI's mouse position in screen coordinates.
+    virtual Vec2 mouse_position() { return Vec2(); }
+    // In the scene view of a window: a point's screen position ((-1, -1)
+    // behind the camera), and the mouse ray's start and second point.
+    // False when the window has no scene view.
+    virtual bool world_to_screen(int32_t window, const Vec3& point, Vec2& screen) { return false; }
+    virtual bool get_mouse_ray(int32_t window, Vec3& start, Vec3& second) { return false; }
+};
+
+// The installed world; null restores the defaults.
+OperationWorld& operation_world();
+void set_operation_world(OperationWorld* world);

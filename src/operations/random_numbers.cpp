@@ -1,0 +1,59 @@
+// The base set's random numbers: draws from the C runtime sequence of the
+// original platform (core/crt_random.h), taken modulo the range, so that a
+// module's outcomes follow that sequence draw by draw.
+
+#include <utility>
+
+#include "core/random_draws.h"
+#include "operations/operation_families.h"
+#include "script/script_context.h"
+#include "script/script_errors.h"
+
+namespace {
+
+// 2134: shuffles registers [first, end): each register in turn is swapped
+// with one drawn from the whole range.
+void shuffle_registers(OperationCall& call)
+{
+    const int32_t first = call.ints[0];
+    const int32_t end = call.ints[1];
+    if (!check_register_id(first) || !check_register_id(end))
+        return;
+    if (first >= end)
+        return;
+    const int32_t n = end - first;
+    int64_t* registers = script_context().registers;
+    for (int32_t i = first; i < end; ++i) {
+        const int32_t other = first + (n > 1 ? random_int(n) : 0);
+        std::swap(registers[i], registers[other]);
+    }
+}
+
+// 2135: 0 .. range - 1; a range of 1 or less gives 0.
+void store_random(OperationCall& call)
+{
+    const int32_t range = call.ints[1];
+    call.store_int(range > 1 ? random_int(range) : 0);
+}
+
+// 2136: low .. end - 1, in 32-bit arithmetic; a range of 1 or less gives low.
+void store_random_in_range(OperationCall& call)
+{
+    const int32_t low = call.ints[1];
+    const int32_t range = static_cast<int32_t>(static_cast<uint32_t>(call.ints[2]) - static_cast<uint32_t>(low));
+    if (range <= 1) {
+        call.store_int(low);
+        return;
+    }
+    call.store_int(static_cast<int32_t>(static_cast<uint32_t>(low) + static_cast<uint32_t>(random_int(range))));
+}
+
+constexpr OperationEntry kOperations[] = {
+    {2134, shuffle_registers},
+    {2135, store_random},
+    {2136, store_random_in_range},
+};
+
+}  // namespace
+
+std::span<const OperationEntry> random_number_operations() { return kOperations; }

@@ -1,0 +1,34 @@
+// Messages that scripts show the player. Opcode 1106 is the first of the
+// family: a line on screen in a colour, which edit mode also logs so that a
+// module's results can be read back from the log.
+
+#include "config/application_settings.h"
+#include "core/log.h"
+#include "operations/operand_values.h"
+#include "operations/operation_families.h"
+#include "operations/screen_message.h"
+
+namespace {
+
+// Colour operands of 0 mean the default colour.
+uint32_t message_color(int32_t color) { return static_cast<uint32_t>(color == 0 ? -1 : color); }
+
+void display_message(OperationCall& call)
+{
+    if (!check_string_operand(call, 0))
+        return;
+    const EngineString text = get_expanded_string_operand(call, 0);
+    show_message(text, message_color(call.ints[1]));
+    if (settings::general.bEditMode)
+        log_message("%s", text.c_str());
+}
+
+constexpr OperationEntry kOperations[] = {
+    {1106, display_message},
+};
+
+}  // namespace
+
+std::span<const OperationEntry> message_operations() { return kOperations; }
+
+void show_message(const EngineString& text, uint32_t argb) { show_screen_message(text, argb); }

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "extension/extension_fixture.h"
+
+namespace {
+
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+
+class BitOperationsTest : public ExtensionTest {};
+
+TEST_F(BitOperationsTest, ShiftsAndBits)
+{
+    struct Case {
+        uint32_t opcode;
+        int64_t d, a, b;  // d starts in register 0; a and b from registers 1 and 2
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {2800, -8, 1, 0, -4},
+        {2800, -8, 70, 0, -1},
+        {2800, 8, 70, 0, 0},
+        {2801, 0, -16, 2, -4},
+        {2802, -1, 60, 0, 0xF},
+        {2802, -1, 64, 0, 0},
+        {2803, 0, kMin, 63, 1},
+        {2804, 3, 64, 0, 0},
+        {2804, 3, 256, 0, 3},      // the count is taken mod 256
+        {2804, 3, 257, 0, 6},
+        {2804, 1, 63, 0, kMin},
+        {2805, 0, 5, 2, 20},
+        {2806, 0xF0, 0xFF, 0, 0x0F},
+        {2807, 0, 0xF0, 0x0F, 0xFF},
+        {2808, 0, 0, 0, -1},
+        {2809, 0, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        context().registers[1] = c.a;
+        context().registers[2] = c.b;
+        EXPECT_EQ(compute(c.opcode, c.d, {reg(1), reg(2)}), c.expected) << c.opcode << " " << c.d << " " << c.a;
+    }
+}
+
+TEST_F(BitOperationsTest, ComplementTwiceRestores)
+{
+    context().registers[0] = 0x123456789;
+    EXPECT_TRUE(run(2808, {reg(0)}));
+    EXPECT_TRUE(run(2808, {reg(0)}));
+    EXPECT_EQ(context().registers[0], 0x123456789);
+}
+
+TEST_F(BitOperationsTest, SettingTogglesChangeOnlyTheValueInUse)
+{
+    struct Case {
+        uint32_t get, set;
+        bool* setting;
+    };
+    const Case cases[] = {
+        {4300, 4301, &settings::messages.bShowCasualties},
+        {4302, 4303, &settings::general.bCheatMode},
+        {4304, 4305, &settings::physics.bRagdollHeadshots},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(run(c.set, {5}));
+        EXPECT_TRUE(*c.setting) << c.set;
+        EXPECT_EQ(compute(c.get, -1, {}), 1) << c.get;
+        EXPECT_TRUE(run(c.set, {0}));
+        EXPECT_FALSE(*c.setting) << c.set;
+        EXPECT_EQ(compute(c.get, -1, {}), 0) << c.get;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "config/config_store.h"
+#include "extension/extension_fixture.h"
+#include "script/module_script_files.h"
+#include "script/script.h"
+#include "script/script_interpreter.h"
+
+namespace {
+
+// The bundled Sample module, loaded from the source tree, run as game_start
+// runs it with both operation sets installed. Its operations script shows
+// each result with the show-message operation, which edit mode logs.
+class SampleModuleOperationsTest : public ExtensionTest {
+protected:
+    void SetUp() override
+    {
+        ExtensionTest::SetUp();
+        const char* source_dir = std::getenv("ZYN2_SOURCE_DIR");
+        ASSERT_NE(source_dir, nullptr) << "tests run with ZYN2_SOURCE_DIR set";
+        m_module_folder = std::string(source_dir) + "/game/Modules/Sample/";
+    }
+
+    std::string m_module_folder;
+};
+
+TEST_F(SampleModuleOperationsTest, TheModuleConfigurationTurnsOnEditMode)
+{
+    ConfigStore store((m_module_folder + "module_config_template.ini").c_str());
+    const ConfigEntry* entry = store.find("General", "bEditMode");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text, "true");
+}
+
+TEST_F(SampleModuleOperationsTest, GameStartShowsAndLogsTheResults)
+{
+    settings::general.bEditMode = true;  // as the module's configuration sets it
+    const EngineString module_path = m_module_folder.c_str();
+    load_scripts_file(module_path);
+    load_strings_file(module_path);
+    const int32_t game_start = get_engine_hook_script(kHookGameStart);
+    ASSERT_GE(game_start, 0);
+
+    clear_log();
+    EXPECT_TRUE(run_statement_block(get_script(game_start).block, 0, 0, 0, nullptr, nullptr));
+
+    const std::vector<std::string> expected = {
+        "The sum of 1 to 100 is 5050.",
+        "5050 / 7 is 721 remainder 3.",
+        "sin(30) x 100 is 50; sqrt(2) x 100 is 141.",
+        "(3, 4) lies 500 cm from the origin; heading 0, then 90 after a quarter turn.",
+        "1 << 10 is 1024; 0xF0 xor 0xFF is 15.",
+        "1.5 x 2.5 x 100 is 375.",
+        "The first draw in 0..99 from seed 5489 is 12.",
+        "The sum passed its check.",
+    };
+    EXPECT_EQ(screen_lines(), expected);
+    for (const std::string& line : expected)
+        EXPECT_TRUE(logged(line)) << line;
+    EXPECT_EQ(log_lines().size(), expected.size()) << "nothing else was logged, no script error";
+    ASSERT_EQ(screen_colors().size(), expected.size());
+    EXPECT_EQ(screen_colors().front(), 0xFFFFFFFFu) << "colour 0 is the default";
+    EXPECT_EQ(screen_colors().back(), 0xFF00FF00u);
+}
+
+TEST_F(SampleModuleOperationsTest, OutsideEditModeTheMessagesAreOnlyShown)
+{
+    settings::general.bEditMode = false;
+    const EngineString module_path = m_module_folder.c_str();
+    load_scripts_file(module_path);
+    load_strings_file(module_path);
+    clear_log();
+    EXPECT_TRUE(run_statement_block(get_script(5).block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(screen_lines().size(), 8u);
+    EXPECT_TRUE(log_lines().empty());
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#pragma once
+// The operation executors in a known state for one test: an open log whose
+// lines and on-screen messages are recorded, fresh registers of every kind,
+// the multiplier at 100, the settings the operations change saved and
+// restored, and a world the test describes. Statements run one at a time
+// through the interpreter's condition rules, or as blocks.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "config/application_settings.h"
+#include "config/battle_settings.h"
+#include "config/campaign_settings.h"
+#include "core/log.h"
+#include "core/position.h"
+#include "operations/operation_world.h"
+#include "script/operand.h"
+#include "script/script_context.h"
+#include "script/statement_block.h"
+#include "support/temp_home.h"
+
+// A world with a campaign, a mission scene and windows as the test sets them.
+class FakeWorld final : public OperationWorld {
+public:
+    bool is_key_down(int32_t key) override { return key == down_key; }
+    bool is_key_pressed(int32_t key) override { return key == pressed_key; }
+    bool is_game_key_down(int32_t game_key) override { return game_key == down_key; }
+    bool is_game_key_pressed(int32_t game_key) override { return game_key == pressed_key; }
+    EngineString game_key_binding_text(int32_t game_key, int32_t binding) override;
+    void add_script_key(int32_t key) override { script_keys.push_back(key); }
+    void clear_script_keys() override { script_keys.clear(); }
+
+    bool has_game() override { return game; }
+    int32_t chat_input_state() override { return chat_input; }
+    float weather_value(int32_t which) override { return weather[which - 1]; }
+    void set_weather_value(int32_t which, float value) override { weather[which - 1] = value; }
+    bool get_player_last_frame(Position& frame) override;
+
+    bool has_mission_scene() override { return scene; }
+    bool is_segment_clear(const Vec3&, const Vec3&) override { return segment_clear; }
+    bool get_mission_area(Vec2& min, Vec2& max) override;
+    bool get_terrain_height(float, float, float& height) override;
+    bool get_ground_height(float, float, float& height) override;
+    bool find_ground_below(const Vec3&, float& height, Vec3& normal) override;
+
+    int32_t top_window_id() override { return top_window; }
+    Vec2 mouse_position() override { return mouse; }
+    bool world_to_screen(int32_t window, const Vec3& point, Vec2& screen) override;
+    bool get_mouse_ray(int32_t window, Vec3& start, Vec3& second) override;
+
+    int32_t down_key = -1;
+    int32_t pressed_key = -1;
+    std::vector<int32_t> script_keys;
+    bool game = false;
+    int32_t chat_input = 0;
+    float weather[2] = {0.5f, 0.5f};
+    Position player_frame;
+    bool scene = false;
+    bool segment_clear = true;
+    float terrain_height = 0.0f;
+    float ground_height = 0.0f;
+    Vec3 ground_normal{0.0f, 0.0f, 1.0f};
+    int32_t top_window = -1;
+    Vec2 mouse;
+    Vec3 ray_start;
+    Vec3 ray_second;
+};
+
+class OperationTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Lines logged and texts shown since the test began (or clear_log).
+    static std::vector<std::string>& log_lines();
+    static std::vector<std::string>& screen_lines();
+    static std::vector<uint32_t>& screen_colors();
+    void clear_log();
+    // Whether some logged line ends with the text.
+    [[nodiscard]] bool logged(const std::string& text) const;
+
+    // Runs one statement with the interpreter's condition rules.
+    bool run(uint32_t word, std::initializer_list<int64_t> operands, bool bypass_hook = false);
+    // Runs op0 := f(operands) into register 0, which starts as `initial`; the register's value after.
+    int64_t compute(uint32_t opcode, int64_t initial, std::initializer_list<int64_t> operands);
+
+    ScriptContext& context() { return script_context(); }
+    Position& pos(int32_t index) { return script_context().position_registers[index]; }
+
+    TempHome m_home;
+    FakeWorld m_world;
+    int64_t m_locals[kLocalVariableCount] = {};
+
+private:
+    LogSettings m_saved_log_settings;
+    settings::GeneralSettings m_saved_general;
+    settings::BattleSettings m_saved_battle;
+    settings::BattleAiSettings m_saved_battle_ai;
+    settings::CampaignAiSettings m_saved_campaign_ai;
+    settings::PhysicsSettings m_saved_physics;
+    settings::MessagesSettings m_saved_messages;
+};
+
+// Statements for blocks written in tests.
+struct TestStatement {
+    uint32_t word;
+    std::vector<int64_t> operands = {};
+};
+Statement make_statement(uint32_t word, std::initializer_list<int64_t> operands);
+StatementBlock make_block(std::initializer_list<TestStatement> statements, const char* name = "test block");
+
+constexpr int64_t reg(int64_t index) { return make_operand(kTagRegister, index); }
+constexpr int64_t gvar(int64_t index) { return make_operand(kTagGlobalVariable, index); }
+constexpr int64_t local(int64_t index) { return make_operand(kTagLocalVariable, index); }
+constexpr int64_t module_string(int64_t index) { return make_operand(kTagModuleString, index); }
+constexpr int64_t quick_string(int64_t index) { return make_operand(kTagQuickString, index); }
+
+constexpr uint32_t kNeg = kNegateFlag;
+constexpr uint32_t kOr = kThisOrNextFlag;
