@@ -18,6 +18,11 @@ struct GameContext {
     EngineString requested_module_name; // --module
     EngineString server_address;        // --address
     EngineString server_password;       // --password
+
+    // Music asked for by scripts; the music player takes each and sets it back to -1.
+    int32_t requested_music_track = -1; // -1 for none
+    int32_t requested_music_fade = 0;   // 0 after the current track, 1 after a fade-out, 2 at once
+    int32_t requested_cue_track = -1;   // -1 for none
 };
 
 GameContext& game_context();

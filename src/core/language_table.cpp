@@ -4,3 +4,9 @@
 // they are written in, so there is nothing to choose or load.
 void select_language() {}
 void load_language_files(const EngineString& base_path) { (void)base_path; }
+
+const EngineString& current_language_code()
+{
+    static const EngineString none;
+    return none;
+}
