@@ -180,6 +180,6 @@ void stop_all_sounds(bool all);
 void set_sound_listener(const Position& frame, const Vec3& velocity);
 platform::GeometryHandle create_sound_geometry(const OcclusionBody* body, float occlusion_scale);
 
-// Reads the running module's sounds.txt into the global sound system; a
-// missing file ends the program with "Unable to open file <path>".
-void load_sounds_file();
+// Reads the running module's sounds.txt into the sound system; a missing
+// file ends the program with "Unable to open file <path>".
+void load_sounds_file(SoundSystem& system = sound_system());

@@ -162,7 +162,7 @@ void SoundSystem::map_engine_sounds()
     }
 }
 
-void load_sounds_file()
+void load_sounds_file(SoundSystem& system)
 {
     TextFileReader reader;
     reader.open_or_fail(module_selection().module_path.concat_cstr("sounds.txt"));
@@ -171,6 +171,6 @@ void load_sounds_file()
     reader.read_string(word);
     int32_t version = 0;
     reader.read_int(version);
-    sound_system().read_sounds(reader, version);
+    system.read_sounds(reader, version);
     (void)reader.close();
 }
