@@ -57,7 +57,9 @@ expected=(
   "Creating game windows..."
   "Exiting..."
   "Saving configuration..."
+  "Exiting sound manager..."
   "Deleting game windows..."
+  "Exiting sound manager..."
   "Exiting physics manager..."
   "Exiting graphics manager..."
   "Releasing graphics system..."
@@ -71,6 +73,7 @@ for want in "${expected[@]}"; do
   position=$((position + found))
 done
 grep -q "my secret" "$log" && fail "the password was logged"
+grep -q "Failed to initialize FMOD" "$log" && fail "sound did not start"
 ls "$work/game/Logs/"qel_log_*.txt >/dev/null 2>&1 || fail "no dated copy of the log"
 [ -f "$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini" ] || fail "no configuration written"
 echo "zyn2 run: 1 passed, 0 failed"
