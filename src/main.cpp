@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/console_command_services.h"
 #include "app/engine_services.h"
 #include "app/win_main.h"
 #include "campaign/game.h"
@@ -32,6 +33,7 @@ void wire_services()
     services.windows = &window_stack();
     services.network = &network_manager();
     services.lua = &lua_host();
+    set_console_command_handler(&engine_console_commands());
 }
 
 }  // namespace

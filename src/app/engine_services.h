@@ -29,6 +29,8 @@ public:
     virtual void init_renderer() = 0;             // Renderer::init
     virtual int32_t presented_frame_count() const = 0;
     virtual void dump_usage() = 0;                // ResourceManager::dump_usage
+    // Console "flush_ondemand": every on-demand texture unloaded and its list emptied.
+    virtual void flush_on_demand_textures() {}
 };
 
 // Scene and physics.
@@ -56,6 +58,9 @@ public:
     virtual ~CampaignServices() = default;
     virtual bool has_game() const = 0;
     virtual void destroy_game() = 0;              // Game::~Game, pointer cleared
+    // Runs the module script bound to an engine hook with two arguments;
+    // false when the module has none.
+    virtual bool run_engine_script(int32_t hook, int32_t first, int32_t second) { return false; }
 };
 
 // UI toolkit.
@@ -68,6 +73,11 @@ public:
     virtual void hand_character(int32_t character) = 0;
     virtual void update_input(float seconds) = 0; // UiManager::update_input
     virtual void delete_fonts() = 0;              // main_font then message_font
+    // The console's display switches: ping samples, and the mouse position
+    // (toggling it also refreshes its text).
+    virtual void toggle_ping_samples() {}
+    virtual void set_ping_samples(bool on) {}
+    virtual void toggle_mouse_position() {}
 };
 
 // Game windows and the window stack.

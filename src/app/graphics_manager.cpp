@@ -2,8 +2,10 @@
 
 #include "app/application.h"
 #include "app/frame_timer.h"
+#include "app/input_state.h"
 #include "app/render_thread.h"
 #include "core/log.h"
+#include "platform/input/input_queue.h"
 #include "platform/window/window.h"
 
 GraphicsManager& graphics_manager()
@@ -15,8 +17,10 @@ GraphicsManager& graphics_manager()
 GraphicsManager::GraphicsManager() = default;
 GraphicsManager::~GraphicsManager() = default;
 
-// No graphics device layer exists yet: the window is headless and nothing is drawn.
-void GraphicsManager::create_direct3d() {}
+// No graphics device layer exists yet: the window is headless and nothing is
+// drawn. The input devices are made for the window all the same, as after
+// every creation of the device.
+void GraphicsManager::create_direct3d() { input_state().init(platform::main_window_input()); }
 
 bool GraphicsManager::create_window(std::unique_ptr<platform::Window> window)
 {

@@ -111,6 +111,10 @@ public:
     [[nodiscard]] bool is_integer() const;
     [[nodiscard]] bool is_unsigned_integer() const;
     [[nodiscard]] bool is_blank() const;
+    // Every byte an ASCII letter, a digit or one of * - [ ] _ ~; true when empty.
+    [[nodiscard]] bool is_valid_player_name() const;
+    // Every byte an ASCII letter, a digit or '_'; true when empty.
+    [[nodiscard]] bool is_identifier() const;
 
     // UTF-8, markup, URL and wide text.
     int32_t decode_utf8(int32_t* destination) const;  // destination holds kMaxDecodedChars

@@ -4,6 +4,7 @@
 // holds the fields the program entry and the application tick use so far.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/engine_string.h"
 
@@ -18,6 +19,23 @@ struct GameContext {
     EngineString requested_module_name; // --module
     EngineString server_address;        // --address
     EngineString server_password;       // --password
+
+    static constexpr int32_t kRegisterCount = 128;
+    int64_t registers[kRegisterCount] = {};           // reg0..reg127
+    EngineString string_registers[kRegisterCount];    // s0..s127
+
+    // Console lines in the order entered. The cursor is the line shown last
+    // while the arrows browse, else the newest line; -1 while there is none.
+    std::vector<EngineString> input_history;
+    int32_t history_cursor = -1;
+    bool history_browsing = false;  // an arrow has shown a line since the last line was entered
+
+    // Runs the line's console command, if any, then appends the line to the history.
+    void run_console_command(const EngineString& line);
+    // The Up arrow: the newest line, then each older one (the newest again after the oldest).
+    const EngineString& previous_history_line();
+    // The Down arrow: the line after the one shown last (the oldest after the newest).
+    const EngineString& next_history_line();
 
     // Music asked for by scripts; the music player takes each and sets it back to -1.
     int32_t requested_music_track = -1; // -1 for none

@@ -5,6 +5,13 @@
 void select_language() {}
 void load_language_files(const EngineString& base_path) { (void)base_path; }
 
+const EngineString& localize(const EngineString& key)
+{
+    static EngineString missing_text = "STR NOT FOUND";
+    missing_text = EngineString("STR NOT FOUND: ").concat(key);
+    return missing_text;
+}
+
 const EngineString& current_language_code()
 {
     static const EngineString none;

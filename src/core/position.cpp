@@ -1,5 +1,7 @@
 #include "core/position.h"
 
+#include "core/file_stream.h"
+
 #include <initializer_list>
 
 namespace {
@@ -110,6 +112,15 @@ Matrix4 Position::to_matrix() const
         m.m[i][3] = i == 3 ? 1.0f : 0.0f;
     }
     return m;
+}
+
+void Position::serialize(FileStreamBase& stream)
+{
+    for (Vec4* row : {&s, &f, &u, &origin}) {
+        stream.read_float(row->x);
+        stream.read_float(row->y);
+        stream.read_float(row->z);
+    }
 }
 
 bool Position::equals(const Position& other) const

@@ -8,6 +8,8 @@
 #include "core/rotation.h"
 #include "core/vec3.h"
 
+class FileStreamBase;
+
 struct Position : Rotation {
     Vec4 origin{0.0f, 0.0f, 0.0f, 0.0f};
 
@@ -33,6 +35,11 @@ struct Position : Rotation {
     // Exact comparison of the twelve x, y, z values; w is ignored.
     bool equals(const Position& other) const;
     bool differs(const Position& other) const { return !equals(other); }
+
+    // Passes the twelve x, y, z values (side, forward, up, origin) to the
+    // stream's float read: a reading stream loads the frame, a writing stream
+    // (whose reads do nothing) leaves it as it is. w is untouched.
+    void serialize(FileStreamBase& stream);
 };
 
 static_assert(sizeof(Position) == 64, "frames are copied as four rows of four floats");

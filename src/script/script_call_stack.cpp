@@ -1,0 +1,62 @@
+#include "script/script_call_stack.h"
+
+#include "core/crash_reporter.h"
+#include "core/log.h"
+#include "script/statement_block.h"
+
+namespace {
+
+ScriptCallStack* g_active_call_stack = nullptr;
+
+}  // namespace
+
+bool ScriptCallStack::push(const StatementBlock* block)
+{
+    if (m_count >= kMaxBlocks)
+        return false;
+    m_blocks[m_count] = block;
+    m_saved_lines[m_count] = m_current_line;
+    ++m_count;
+    m_current_line = -1;
+    return true;
+}
+
+void ScriptCallStack::pop()
+{
+    if (m_count == 0)
+        return;
+    --m_count;
+    m_current_line = m_saved_lines[m_count];
+}
+
+void ScriptCallStack::print() const
+{
+    if (m_count == 0)
+        return;
+    const int32_t innermost = m_count - 1;
+    const StatementBlock* block = m_blocks[innermost];
+    if (m_current_line >= 0 && m_current_line < block->count()) {
+        const uint32_t word = block->statements[m_current_line].opcode_word;
+        log_script_error("- %s (line %d, opcode %d, modifier 0x%X)", block->name.c_str(), m_current_line,
+                         static_cast<int32_t>(word & kOpcodeMask), word & kModifierMask);
+    } else {
+        log_message("- %s (line %d)", block->name.c_str(), m_current_line);
+    }
+    for (int32_t i = innermost - 1; i >= 0; --i)
+        log_message("- %s (line %d)", m_blocks[i]->name.c_str(), m_saved_lines[i + 1]);
+}
+
+ScriptCallStack* get_active_call_stack() { return g_active_call_stack; }
+
+void set_active_call_stack(ScriptCallStack* stack) { g_active_call_stack = stack; }
+
+void install_script_call_stack_hook()
+{
+    ScriptCallStackHook hook;
+    hook.entry_count = [] { return g_active_call_stack != nullptr ? g_active_call_stack->get_count() : 0; };
+    hook.print = [] {
+        if (g_active_call_stack != nullptr)
+            g_active_call_stack->print();
+    };
+    set_script_call_stack_hook(hook);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// ScriptCallStack: the blocks a top-level run has entered through
+// call_script, outermost first, with the statement each one was executing.
+// It lives in the frame of the outermost run and is shared by the nested
+// runs; script errors and crash reports print it.
+
+#include <cstdint>
+
+struct StatementBlock;
+
+class ScriptCallStack {
+public:
+    static constexpr int32_t kMaxBlocks = 256;
+
+    // Enters a block: its caller's current line is kept and the new block
+    // has not started a statement yet. False (nothing changed) when full.
+    [[nodiscard]] bool push(const StatementBlock* block);
+    // Leaves the innermost block; the caller's current line comes back.
+    void pop();
+    // Empty, for a new top-level run.
+    void clear()
+    {
+        m_count = 0;
+        m_current_line = -1;
+    }
+
+    void set_current_line(int32_t line) { m_current_line = line; }
+    [[nodiscard]] int32_t get_current_line() const { return m_current_line; }
+    [[nodiscard]] int32_t get_count() const { return m_count; }
+    [[nodiscard]] const StatementBlock* get_block(int32_t index) const { return m_blocks[index]; }
+
+    // Innermost first. The innermost block with a current statement as
+    // "- <name> (line L, opcode O, modifier 0xM0000000)" through the
+    // script-error log; every other block, and an innermost one that has not
+    // started, as "- <name> (line L)" through the plain log.
+    void print() const;
+
+private:
+    int32_t m_count = 0;
+    const StatementBlock* m_blocks[kMaxBlocks] = {};
+    int32_t m_saved_lines[kMaxBlocks] = {};  // entry i: the line block i-1 was at when it entered block i
+    int32_t m_current_line = -1;             // the innermost block's statement, -1 before its first
+};
+
+// The call stack of the script that runs now, or null; the crash reporter prints it.
+[[nodiscard]] ScriptCallStack* get_active_call_stack();
+void set_active_call_stack(ScriptCallStack* stack);
+
+// Lets the crash reporter see and print the active call stack; start-up calls it once.
+void install_script_call_stack_hook();

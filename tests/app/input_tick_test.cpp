@@ -1,0 +1,97 @@
+// The application tick reads the input once per frame, after the UI's input
+// step, so game keys see the frame's presses.
+
+#include "app/application.h"
+#include "app/engine_services.h"
+#include "app/game_keys.h"
+#include "app/input_state.h"
+#include "app/module_selection.h"
+#include "platform/input/input_queue.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Stands in for the UI: writes the frame's buffered motion as the UI's input step does.
+class BufferedMotionUi final : public UiServices {
+public:
+    void load_fonts() override {}
+    void init() override {}
+    void enable_message_queue() override {}
+    void hand_character(int32_t) override {}
+    void update_input(float) override
+    {
+        input_state().buffered_mouse_dx = dx;
+        input_state().buffered_mouse_dy = 0;
+    }
+    void delete_fonts() override {}
+    int32_t dx = 0;
+};
+
+class InputTickTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = engine_services();
+        engine_services() = EngineServices();
+        engine_services().ui = &ui;
+        setenv("ZYN2_HOME", home.path().c_str(), 1);
+        app = std::make_unique<Application>();
+        set_application(app.get());
+        saved_selection = module_selection();
+        module_selection().module_path = EngineString((home.path() + "/module/").c_str());
+        platform::main_window_input().clear();
+        input_state().init(platform::main_window_input());
+        clear_game_keys();
+        define_game_keys();
+    }
+    void TearDown() override
+    {
+        input_state().release_devices();
+        clear_game_keys();
+        module_selection() = saved_selection;
+        set_application(nullptr);
+        app.reset();
+        engine_services() = saved;
+        unsetenv("ZYN2_HOME");
+    }
+
+    void tick()
+    {
+        app->frame_time = 0.05;
+        app->tick();
+    }
+
+    TempHome home;
+    BufferedMotionUi ui;
+    EngineServices saved;
+    ModuleSelection saved_selection;
+    std::unique_ptr<Application> app;
+};
+
+TEST_F(InputTickTest, EachTickPollsTheMainWindowsInput)
+{
+    platform::main_window_input().push_key(57, true);  // Space: Jump
+    tick();
+    EXPECT_TRUE(is_game_key_pressed(5));
+    tick();
+    EXPECT_FALSE(is_game_key_pressed(5));
+    EXPECT_TRUE(is_game_key_down(5));
+    platform::main_window_input().push_key(57, false);
+    tick();
+    EXPECT_TRUE(is_game_key_released(5));
+}
+
+TEST_F(InputTickTest, TheUiStepComesBeforeThePoll)
+{
+    ui.dx = 12;
+    platform::main_window_input().push_mouse_motion(3, 0);
+    tick();
+    EXPECT_FLOAT_EQ(input_state().smoothed_mouse_x, 15.0f);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/game_clock.h"
+#include "script/module_script_files.h"
+#include "script/module_strings.h"
+#include "script/operand.h"
+#include "script/script.h"
+#include "script/script_context.h"
+#include "script/script_fixture.h"
+#include "script/script_interpreter.h"
+#include "script/simple_trigger.h"
+#include "script/trigger.h"
+
+namespace {
+
+// The bundled Sample module, loaded from the source tree and run with no
+// campaign, mission or operations installed: its scripts use only what the
+// script machine runs itself and leave their results in global variables.
+class SampleModuleTest : public ScriptTest {
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        set_script_host(nullptr);
+        const char* source_dir = std::getenv("ZYN2_SOURCE_DIR");
+        ASSERT_NE(source_dir, nullptr) << "tests run with ZYN2_SOURCE_DIR set";
+        m_module_path = (std::string(source_dir) + "/game/Modules/Sample/").c_str();
+    }
+
+    static void set_campaign_time(float hours)
+    {
+        clock_ticks[kCampaignClock] = static_cast<uint64_t>(clock_units_to_ticks(hours));
+    }
+
+    EngineString m_module_path;
+};
+
+TEST_F(SampleModuleTest, GameStartRunsTheSampleScripts)
+{
+    load_scripts_file(m_module_path);
+    ASSERT_EQ(script_count(), 5);
+    const int32_t game_start = get_engine_hook_script(kHookGameStart);
+    ASSERT_EQ(game_start, 0);
+    EXPECT_EQ(get_script(game_start).block.name, "Script [0] game_start");
+
+    clear_log();
+    EXPECT_TRUE(run_statement_block(get_script(game_start).block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_TRUE(log_lines().empty());
+    EXPECT_EQ(m_executor.runs, 0);
+
+    struct Case {
+        int32_t global;
+        int64_t value;
+        const char* what;
+    };
+    const Case cases[] = {
+        {1, 5, "count-up loop over 3..6 leaves its last value"},
+        {2, 3, "count-down loop over 6..3 leaves its last value"},
+        {3, 6, "the else_try branch after a failed condition stored parameter 2"},
+        {5, 0, "the deepest recursive call wrote last"},
+        {6, 4, "the outermost recursive call wrote last"},
+        {7, 3, "break left the loop in its first round"},
+        {8, 5, "continue skipped every break"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(get_global_variable(c.global), c.value) << c.what;
+}
+
+TEST_F(SampleModuleTest, TriggersAndSimpleTriggersRunOnTheCampaignClock)
+{
+    load_scripts_file(m_module_path);
+    TriggerList triggers(kCampaignClock);
+    SimpleTriggerList simple_triggers(kCampaignClock);
+    load_triggers_file(m_module_path, triggers);
+    load_simple_triggers_file(m_module_path, simple_triggers);
+    ASSERT_EQ(triggers.count(), 2);
+    ASSERT_EQ(simple_triggers.count(), 2);
+    EXPECT_EQ(triggers.get(1).consequences.name, "Game Trigger [1] Consequences");
+    EXPECT_EQ(simple_triggers.get(1).block.name, "Simple Trigger [1]");
+
+    // sample_note(n) keeps the number of the trigger that ran last in global 10.
+    struct Step {
+        float hours;
+        int32_t code;
+        int64_t note;
+    };
+    const Step steps[] = {
+        {0.0f, 0, 0},     // nothing due yet
+        {1.0f, 0, 1},     // the hourly trigger
+        {1.0f, -100, 2},  // the event trigger
+        {1.25f, 0, 2},
+        {1.5f, -1, 2},    // another event code runs neither
+    };
+    for (const Step& step : steps) {
+        set_campaign_time(step.hours);
+        triggers.process(step.code);
+        EXPECT_EQ(get_global_variable(10), step.note) << step.hours << " " << step.code;
+    }
+    set_campaign_time(1.5f);
+    simple_triggers.process(0);
+    EXPECT_EQ(get_global_variable(10), 3);
+    simple_triggers.process(-2);
+    EXPECT_EQ(get_global_variable(10), 4);
+}
+
+TEST_F(SampleModuleTest, StringsAndQuickStrings)
+{
+    load_strings_file(m_module_path);
+    load_quick_strings_file(m_module_path);
+    EXPECT_EQ(module_string_count(), 3);
+    EXPECT_EQ(get_string_operand_text(1, kTagModuleString), "Welcome to the Sample module.");
+    EXPECT_EQ(get_module_string(2).id, "str_sample_done");
+    EXPECT_EQ(quick_string_count(), 2);
+    EXPECT_EQ(get_string_operand_text(1, kTagQuickString), "Hello world");
+}
+
+}  // namespace

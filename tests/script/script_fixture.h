@@ -1,0 +1,154 @@
+#pragma once
+// A script machine in a known state for one test: an open log whose lines are
+// recorded, fresh registers and variables, clocks at 0, and a fake host and
+// operation executor that the test can set up. The executor knows a few
+// opcodes of its own (kTest...), enough to drive conditions and record what
+// ran; they mean nothing outside these tests.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "script/operand.h"
+#include "script/script_host.h"
+#include "script/statement_block.h"
+#include "support/temp_home.h"
+
+class ScriptCallStack;
+class TextFileReader;
+
+enum TestOpcode : uint32_t {
+    kTestSucceed = 3000,  // true
+    kTestFail = 3001,     // false
+    kTestAssign = 3002,   // op0 = op1
+    kTestTrace = 3003,    // records op0's value
+    kTestEquals = 3004,   // op0 == op1
+    kTestError = 3005,    // reports "test error <op0>", true
+    kTestAdd = 3006,      // op0 += op1
+    kTestDecline = 3007,  // the Lua hook declines the operation
+    kTestTraceText = 3008,  // records the text of string register op0
+    kTestRunNested = 3009,  // runs FakeExecutor::nested as a top-level block
+};
+
+class FakeExecutor final : public OperationExecutor {
+public:
+    OperationResult run_operation(const Statement& statement, int64_t* locals, int32_t trigger_code,
+                                  bool bypass_hook) override;
+
+    std::vector<int64_t> trace;
+    std::vector<std::string> text_trace;
+    std::vector<int32_t> trigger_codes;  // the code each operation ran with
+    int32_t runs = 0;
+    StatementBlock* nested = nullptr;
+    ScriptCallStack* active_before_nested = nullptr;
+    ScriptCallStack* active_after_nested = nullptr;
+};
+
+// The world a test describes: every loop and check reads these.
+class FakeHost final : public ScriptHost {
+public:
+    bool before_block(const StatementBlock& block, int32_t& param_count, int64_t* params) override;
+    bool sound_enabled() override { return sound; }
+    bool music_enabled() override { return music; }
+
+    int32_t first_party_id() override { return next_in(parties, -1, party_table); }
+    int32_t next_party_id(int32_t after) override { return next_in(parties, after, party_table); }
+    int32_t party_table_size() override { return party_table; }
+    bool party_exists(int32_t id) override;
+    int32_t pending_screen_kind() override { return screen_kind; }
+
+    int32_t agent_slot_count() override { return agent_slots; }
+    int32_t next_live_agent(int32_t after) override { return next_in(agents, after, agent_slots); }
+    bool is_live_agent(int32_t id) override;
+    bool is_agent_within(int32_t agent, int32_t position_register, float radius) override;
+    int32_t begin_agent_search(int32_t position_register, float radius, LoopWalkState& state) override;
+    int32_t next_agent_search(LoopWalkState& state) override;
+
+    int32_t mission_object_slot_count() override { return object_slots; }
+    int32_t next_live_mission_object(int32_t after) override { return next_in(objects, after, object_slots); }
+    bool is_live_mission_object(int32_t id) override;
+    int32_t mission_object_kind(int32_t id) override { return object_kinds.at(static_cast<size_t>(id)); }
+    int32_t mission_object_type(int32_t id) override { return object_types.at(static_cast<size_t>(id)); }
+    bool is_live_missile(int32_t id) override { return id == live_missile; }
+    bool is_group_valid(int32_t id) override { return id % 2 == 0; }
+    bool is_player_connected(int32_t slot) override;
+    int32_t presentation_overlay_count() override { return overlays; }
+    int32_t lua_stack_size() override { return lua_stack; }
+
+    bool begin_dictionary_keys(int64_t handle, LoopWalkState& state) override;
+    bool next_dictionary_key(LoopWalkState& state) override;
+    const EngineString* dictionary_key(const LoopWalkState& state) override;
+    const EngineString* find_translation(const EngineString& key) override;
+
+    // The next entry of a sorted id list after `after`, or `end`.
+    static int32_t next_in(const std::vector<int32_t>& ids, int32_t after, int32_t end);
+
+    bool sound = true;
+    bool music = true;
+    int32_t party_table = 0;
+    std::vector<int32_t> parties;        // ids in use, ascending
+    int32_t screen_kind = -1;
+    int32_t agent_slots = 0;
+    std::vector<int32_t> agents;         // live agents, ascending
+    std::vector<float> agent_distance;   // per slot: distance from every position register
+    std::vector<int32_t> grid_result;    // what the grid search finds, in order
+    int32_t object_slots = 0;
+    std::vector<int32_t> objects;        // live mission objects, ascending
+    std::vector<int32_t> object_kinds;   // per slot
+    std::vector<int32_t> object_types;   // per slot
+    int32_t live_missile = -1;
+    std::vector<int32_t> connected_players;
+    int32_t overlays = -1;
+    int32_t lua_stack = 0;
+    std::vector<std::string> dictionary_keys;  // handle 7 names this dictionary
+    std::vector<std::string> translations;     // "key=text"
+    bool skip_blocks = false;                  // the Lua block hook answers false
+    std::vector<int64_t> replaced_params;      // the Lua block hook gives these parameters when not empty
+
+private:
+    EngineString m_key;
+    EngineString m_translation;
+};
+
+class ScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The lines logged since the test began (or since clear_log).
+    static std::vector<std::string>& log_lines();
+    static std::vector<std::string>& screen_lines();
+    void clear_log();
+
+    // Writes a module text file into the test's home and opens it.
+    void open_text(TextFileReader& reader, const std::string& text);
+
+    TempHome m_home;
+    FakeExecutor m_executor;
+    FakeHost m_host;
+
+private:
+    LogSettings m_saved_log_settings;
+    bool m_saved_zero_locals = true;
+    int32_t m_saved_player_limit = 0;
+    int m_file_counter = 0;
+};
+
+// Statements for blocks written in tests.
+struct TestStatement {
+    uint32_t word;
+    std::vector<int64_t> operands = {};
+};
+StatementBlock make_block(std::initializer_list<TestStatement> statements, const char* name = "test block");
+// The text form of a block, one statement a line.
+std::string block_text(std::initializer_list<TestStatement> statements);
+
+constexpr int64_t reg(int64_t index) { return make_operand(kTagRegister, index); }
+constexpr int64_t gvar(int64_t index) { return make_operand(kTagGlobalVariable, index); }
+constexpr int64_t local(int64_t index) { return make_operand(kTagLocalVariable, index); }
+
+// Runs a block at the top level with the given parameters and code.
+bool run_block(StatementBlock& block, std::initializer_list<int64_t> params = {}, int32_t trigger_code = 0);
