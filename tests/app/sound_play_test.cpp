@@ -410,8 +410,11 @@ TEST_F(SoundPlayTest, AStreamedSampleStartsOnceItsStreamHasOpenedAndIsReleasedAf
 TEST_F(SoundPlayTest, AStreamThatFailsToOpenFreesItsSlotAndAFullTableDropsRequests)
 {
     start_sounds();
-    load_table({{"voice.wav", 0x8 | 0x1, 4000}}, {"snd_voice 0 1 0 0"});
-    std::filesystem::remove(game_folder + "/Modules/Sample/Sounds/voice.wav");
+    // A name of its own on every run: the report is logged once per text.
+    static int run = 0;
+    const std::string name = "voice" + std::to_string(run++) + ".wav";
+    load_table({{name, 0x8 | 0x1, 4000}}, {"snd_voice 0 1 0 0"});
+    std::filesystem::remove(game_folder + "/Modules/Sample/Sounds/" + name);
     for (int i = 0; i < SoundSystem::kPendingSlotCount; ++i)
         play(0, Vec3());
     EXPECT_EQ(mixer->live_sound_paths().size(), 100u);
@@ -424,7 +427,7 @@ TEST_F(SoundPlayTest, AStreamThatFailsToOpenFreesItsSlotAndAFullTableDropsReques
     EXPECT_EQ(m_channel.get(), -1);
     for (int i = 0; i < SoundSystem::kPendingSlotCount; ++i)
         EXPECT_FALSE(sounds->pending_streams[i]) << i;
-    EXPECT_TRUE(log_has("WARNING: Sound file could not be found: Modules\\Sample\\Sounds\\voice.wav"));
+    EXPECT_TRUE(log_has("WARNING: Sound file could not be found: Modules\\Sample\\Sounds\\" + name));
 }
 
 TEST_F(SoundPlayTest, StopAllSoundsSparesTheMusicAndResetsTheListener)

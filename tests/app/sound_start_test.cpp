@@ -4,6 +4,7 @@
 #include "app/sound_fixture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -142,8 +143,12 @@ TEST_F(SoundStartTest, FailedInitsFallBackThroughStereoAutoDetectionOutputsAndFe
 
 TEST_F(SoundStartTest, WhenTheDeviceFailsEntirelyTheLegacyOutputIsTriedAndEachFailureLoggedOnce)
 {
-    mixer_options().init_answer = [](int32_t output, int32_t, platform::SpeakerMode) {
-        return output == platform::kOutputLegacyDevice ? AudioResult::ok : AudioResult::output_failed;
+    // A failure code of its own on every run, so the once-only lines are new
+    // even when the tests run again in one process.
+    static int32_t run = 0;
+    const auto failure = static_cast<AudioResult>(0x100 + run++);
+    mixer_options().init_answer = [failure](int32_t output, int32_t, platform::SpeakerMode) {
+        return output == platform::kOutputLegacyDevice ? AudioResult::ok : failure;
     };
     settings::sound.iMaxNumVirtualChannels = 4;
     start_sounds();
@@ -151,7 +156,7 @@ TEST_F(SoundStartTest, WhenTheDeviceFailsEntirelyTheLegacyOutputIsTriedAndEachFa
     EXPECT_TRUE(mixer->is_initialized());
     EXPECT_EQ(mixer->output(), platform::kOutputLegacyDevice);
 
-    mixer_options().init_answer = [](int32_t, int32_t, platform::SpeakerMode) { return AudioResult::output_failed; };
+    mixer_options().init_answer = [failure](int32_t, int32_t, platform::SpeakerMode) { return failure; };
     start_sounds();
     EXPECT_FALSE(mixer->is_initialized());
     // Without a working device the system stays, doing nothing.
@@ -164,9 +169,12 @@ TEST_F(SoundStartTest, WhenTheDeviceFailsEntirelyTheLegacyOutputIsTriedAndEachFa
 
     const std::vector<std::string> lines = log_lines();
     auto count = [&](const std::string& text) { return std::count(lines.begin(), lines.end(), text); };
-    EXPECT_EQ(count("WARNING: Failed to initialize audio system. Auto detecting output type..."), 1);
-    EXPECT_EQ(count("WARNING: Failed to initialize FMOD (9)"), 1);
-    EXPECT_EQ(count("WARNING: Failed to initialize FMOD in WinMM mode (9)"), 1);
+    // Logged by the first start unless an earlier test in this process did.
+    EXPECT_LE(count("WARNING: Failed to initialize audio system. Auto detecting output type..."), 1);
+    char code[16];
+    std::snprintf(code, sizeof code, "(%X)", static_cast<uint32_t>(failure));
+    EXPECT_EQ(count(std::string("WARNING: Failed to initialize FMOD ") + code), 1);
+    EXPECT_EQ(count(std::string("WARNING: Failed to initialize FMOD in WinMM mode ") + code), 1);
 }
 
 TEST_F(SoundStartTest, SoundOffStartsNothingAndShutdownCallsDoNothing)

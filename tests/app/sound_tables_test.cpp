@@ -149,16 +149,19 @@ TEST_F(SoundTablesTest, NegativeCountsReadAsEmptyTables)
 
 TEST_F(SoundTablesTest, AFileThatCannotBeLoadedLeavesASilentSample)
 {
+    // A name of its own on every run: the report is logged once per text.
+    static int run = 0;
+    const std::string broken = "broken" + std::to_string(run++) + ".wav";
     start_sounds();
-    write_game_file("Modules/Sample/Sounds/broken.wav", "");
-    load_sounds_text("soundsfile version 3\n2\nbroken.wav 0\nmissing.wav 0\n1\nsnd_a 0 2 0 0 1 0\n");
+    write_game_file("Modules/Sample/Sounds/" + broken, "");
+    load_sounds_text("soundsfile version 3\n2\n" + broken + " 0\nmissing.wav 0\n1\nsnd_a 0 2 0 0 1 0\n");
     EXPECT_FALSE(sounds->samples[0].sound);
-    EXPECT_TRUE(sounds->samples[0].file_name.equals_cstr("broken.wav"));
+    EXPECT_EQ(sounds->samples[0].file_name.c_str(), broken);
     EXPECT_FALSE(sounds->samples[1].sound);
     EXPECT_TRUE(sounds->samples[1].file_name.empty());
     const std::vector<std::string> lines = log_lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "WARNING: Sound file could not be found: Modules\\Sample\\Sounds\\broken.wav"),
+                        "WARNING: Sound file could not be found: Modules\\Sample\\Sounds\\" + broken),
               lines.end());
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("missing.wav"), std::string::npos) << line;
