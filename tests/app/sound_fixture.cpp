@@ -21,6 +21,7 @@ void SoundFixture::SetUp()
     settings::battle = settings::BattleSettings();
     std::copy(std::begin(clock_ticks), std::end(clock_ticks), m_saved_ticks);
     std::copy(std::begin(clock_delta), std::end(clock_delta), m_saved_delta);
+    std::fill(std::begin(clock_ticks), std::end(clock_ticks), 0);
     m_saved_random = crt_rand_state();
     crt_srand(1);
     m_saved_module_path = module_selection().module_path;

@@ -1,7 +1,7 @@
 #pragma once
 // A sound system of its own over the silent mixer, in a temporary game folder
-// that is the working folder, with the log open, the application clock as the
-// mixer's clock, and every global it touches (sound and battle settings, the
+// that is the working folder, with the log open, the application clock (from
+// 0) as the mixer's clock, and every global it touches (sound and battle settings, the
 // clocks, the random sequence, the module selection, the music requests) put
 // back afterwards.
 
