@@ -7,16 +7,26 @@
 #include "app/application.h"
 #include "app/console_command_services.h"
 #include "app/engine_services.h"
+#include "app/graphics_services.h"
+#include "app/input_state_services.h"
+#include "app/module_load_services.h"
 #include "app/win_main.h"
+#include "campaign/campaign_loading.h"
 #include "campaign/game.h"
 #include "extension/lua_host.h"
 #include "mission/mission.h"
+#include "network/network_bit_widths.h"
 #include "network/network_manager.h"
 #include "platform/window/window.h"
+#include "resources/renderer.h"
+#include "resources/resource_loading.h"
 #include "resources/resource_manager.h"
 #include "scene/physics_bridge.h"
+#include "script/module_data_loading.h"
+#include "script/module_data_reload.h"
 #include "script/module_record_arrays.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_widgets.h"
 #include "windows/window_stack.h"
 
 namespace {
@@ -34,6 +44,22 @@ void wire_services()
     services.network = &network_manager();
     services.lua = &lua_host();
     set_console_command_handler(&engine_console_commands());
+
+    GraphicsServices& graphics = graphics_services();
+    graphics.renderer = &renderer();
+    graphics.ui = &ui_manager();
+    graphics.module_data = &module_data_reload();
+    graphics.windows = &window_stack();
+    graphics.network = &network_manager();
+    graphics.input = &input_state_services();
+
+    ModuleLoadServices& loading = module_load_services();
+    loading.resources = &resource_loading();
+    loading.module_data = &module_data_loading();
+    loading.campaign = &campaign_loading();
+    loading.widgets = &ui_widgets();
+    loading.windows = &window_stack();
+    loading.network = &network_bit_widths();
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ Application::Application()
     last_char = -1;
     exit_requested = false;
     build_module_list();
+    choose_startup_module(*this);
 }
 
 Application::~Application()
@@ -52,18 +53,6 @@ Application::~Application()
     EngineServices& services = engine_services();
     if (services.mission && services.mission->has_mission())
         services.mission->destroy_mission();
-}
-
-void Application::build_module_list()
-{
-    ModuleList list = list_local_modules();
-    module_count = 0;
-    for (const EngineString& name : list.names) {
-        if (module_count == kMaxModules)
-            break;
-        module_names[module_count++] = name;
-    }
-    choose_startup_module(*this);
 }
 
 void Application::start_up()

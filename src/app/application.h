@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/module_list.h"
+#include "config/config_store.h"
 #include "core/engine_string.h"
 
 class Application {
@@ -33,6 +35,12 @@ public:
     [[nodiscard]] EngineString build_command_line() const { return command_line.build(); }
 
     void build_module_list();
+    // module.ini (app/module_ini.cpp): reads the cleaned lines; applies line
+    // `index` (every line when negative) and after the last one runs the end
+    // steps; applies one line of module.ini or of the compatibility file.
+    void read_module_ini();
+    void process_module_ini_line(int32_t index);
+    void apply_module_ini_line(int32_t index, bool from_compatibility_list);
     void start_up();
     void tick();
     void shut_down();
@@ -45,13 +53,15 @@ public:
     CommandLine command_line;
     std::vector<EngineString> module_ini_lines;
     std::vector<EngineString> compatibility_lines;
+    ConfigStore module_settings;  // module_config.ini and the options of module.ini
     bool exit_requested = false;
     bool sound_enabled = false;  // [Sound] bSound as read at start-up
     bool music_enabled = false;  // [Sound] bMusic as read at start-up
     EngineString item_kinds_file = "item_kinds1.txt";
     EngineString troops_file = "troops.txt";
     EngineString parties_file = "parties.txt";
-    int32_t workshop_item_count = 0;  // no Workshop items on this platform
+    std::vector<WorkshopItem> workshop_items;  // in Steam's order, at most 255; none on this platform
+    int32_t workshop_item_count = 0;
 };
 
 // The one application; created by the executable before the program entry.

@@ -1,43 +1,143 @@
 #include "app/graphics_manager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/application.h"
 #include "app/frame_timer.h"
-#include "app/input_state.h"
+#include "app/graphics_services.h"
+#include "app/render_device.h"
 #include "app/render_thread.h"
+#include "config/application_settings.h"
+#include "config/rendering_settings.h"
+#include "core/game_context.h"
 #include "core/log.h"
-#include "platform/input/input_queue.h"
-#include "platform/window/window.h"
+#include "platform/clock/clock.h"
+#include "platform/gfx/graphics_device.h"
+#include "platform/window/accelerators.h"
+
+namespace {
+
+// Managers alive, oldest first; the newest is the current one.
+std::vector<GraphicsManager*>& live_managers()
+{
+    static std::vector<GraphicsManager*> managers;
+    return managers;
+}
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kLostDeviceSleepMs = 100;
+
+// Keyboard codes the edit-mode reloads read.
+constexpr int32_t kKeyF = 0x21;
+constexpr int32_t kKeyM = 0x32;
+constexpr int32_t kKeyLeftControl = 0x1D;
+constexpr int32_t kKeyRightControl = 0x9D;
+constexpr int32_t kKeyLeftShift = 0x2A;
+constexpr int32_t kKeyRightShift = 0x36;
+
+// A frame rate rounded to an integer, an exact half rounding down.
+int32_t round_frame_rate(float rate)
+{
+    const float whole = std::floor(rate);
+    return static_cast<int32_t>(whole) + (rate - whole > 0.5f ? 1 : 0);
+}
+
+}  // namespace
 
 GraphicsManager& graphics_manager()
 {
-    static GraphicsManager manager;
-    return manager;
+    if (live_managers().empty()) {
+        static GraphicsManager manager;
+        return manager;
+    }
+    return *live_managers().back();
 }
 
-GraphicsManager::GraphicsManager() = default;
-GraphicsManager::~GraphicsManager() = default;
-
-// No graphics device layer exists yet: the window is headless and nothing is
-// drawn. The input devices are made for the window all the same, as after
-// every creation of the device.
-void GraphicsManager::create_direct3d() { input_state().init(platform::main_window_input()); }
-
-bool GraphicsManager::create_window(std::unique_ptr<platform::Window> window)
+const std::vector<platform::Accelerator>& main_accelerator_table()
 {
-    if (!window || !window->create("Torvane Kaldrin ZYN2", 1024, 768))
-        return false;
-    m_window = std::move(window);
-    return true;
+    static const std::vector<platform::Accelerator> table = {
+        {platform::kVirtualKeyEnter, platform::kModifierAlt, kCommandToggleFullscreen},
+        {platform::kVirtualKeyEnter, platform::kModifierControl | platform::kModifierAlt, kCommandPauseTimer},
+        {platform::kVirtualKeySpace, platform::kModifierControl | platform::kModifierAlt, kCommandSingleStep},
+        {platform::kVirtualKeyF4, platform::kModifierAlt, kCommandClose},
+    };
+    return table;
+}
+
+GraphicsManager::GraphicsManager()
+{
+    live_managers().push_back(this);
+    // Paused until start has created the device.
+    set_paused(true);
+}
+
+GraphicsManager::~GraphicsManager()
+{
+    std::vector<GraphicsManager*>& managers = live_managers();
+    managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+}
+
+void GraphicsManager::set_graphics_backend(std::unique_ptr<platform::GraphicsBackend> backend)
+{
+    m_backend = std::move(backend);
+}
+
+void GraphicsManager::set_sleep_function(SleepFunction sleep) { m_sleep = sleep; }
+
+void GraphicsManager::sleep_for(uint32_t milliseconds)
+{
+    if (m_sleep)
+        m_sleep(milliseconds);
+    else
+        platform::sleep_milliseconds(milliseconds);
+}
+
+bool GraphicsManager::window_exists() const { return m_window && m_window->is_created(); }
+
+void GraphicsManager::compute_frame_limit()
+{
+    if (settings::graphics.bForceVSync && display_mode.refresh_rate > 30) {
+        min_frame_time = 1.0 / display_mode.refresh_rate;
+        return;
+    }
+    // A rate of 0 or less would make the limit infinite and the busy wait
+    // endless: it means no limit.
+    const int32_t rate = settings::general.iMaxFrameRate;
+    set_min_frame_time(rate > 0 ? 1.0 / rate : 0.0);
+}
+
+void GraphicsManager::set_min_frame_time(double seconds)
+{
+    if (settings::graphics.bForceVSync && display_mode.refresh_rate > 30) {
+        min_frame_time = 1.0 / display_mode.refresh_rate;
+        return;
+    }
+    min_frame_time = seconds;
+    const float budget = static_cast<float>(seconds - seconds / 5);
+    load_time_budget = budget > 0.0f ? budget : 0.0;
 }
 
 void GraphicsManager::start()
 {
-    min_frame_time = max_frame_rate > 0 ? 1.0 / max_frame_rate : 0.0;
+    RenderThreadLock thread_lock;
+    compute_frame_limit();
+    choose_device_settings();
     frame_timer(FrameTimerCommand::start);
-    application().start_up();
+    {
+        const bool threaded = render_thread_mode();
+        if (threaded)
+            render_thread().buffer_lock.lock();
+        application().start_up();
+        if (threaded)
+            render_thread().buffer_lock.unlock();
+    }
+    create_device();
     set_paused(false);
-    if (m_window)
-        m_window->show();
+    if (m_window) {
+        m_window->show(settings::graphics.bMaximized ? platform::ShowCommand::maximized : platform::ShowCommand::normal);
+        m_window->update();
+    }
 }
 
 void GraphicsManager::set_paused(bool pause)
@@ -53,6 +153,7 @@ int GraphicsManager::run_message_loop()
 {
     if (!m_window)
         return 0;
+    const std::vector<platform::Accelerator>& accelerators = main_accelerator_table();
     platform::WindowMessage message;
     for (;;) {
         bool got;
@@ -65,38 +166,129 @@ int GraphicsManager::run_message_loop()
         if (got) {
             if (message.kind == platform::WindowMessageKind::quit)
                 return static_cast<int>(message.wparam);
-            main_window_proc(message);
-            if (quit_requested && m_window->is_created()) {
-                main_window_proc({platform::WindowMessageKind::close, 0, 0});
+            uint32_t command = 0;
+            if (window_exists() && platform::translate_accelerator(accelerators, message, command))
+                main_window_proc({platform::WindowMessageKind::command, command, 0, 0});
+            else
+                main_window_proc(message);
+            if (quit_requested && window_exists()) {
+                main_window_proc({platform::WindowMessageKind::close, 0, 0, 0});
                 quit_requested = false;
             }
             continue;
         }
-        if (active() && m_window->is_created())
-            run_frame();
+        if (window_exists()) {
+            if (render_device().device_lost)
+                sleep_for(kLostDeviceSleepMs);
+            if (active())
+                run_frame();
+        }
     }
+}
+
+// A lost device is reset when it can be and recreated when it is gone.
+// Entered and left holding buffer_lock in render-thread mode; device work
+// runs under thread_lock, taken after buffer_lock is let go (lock order).
+void GraphicsManager::handle_device_check(bool threaded)
+{
+    RenderThread& rt = render_thread();
+    RenderDevice& rd = render_device();
+    if (threaded) {
+        rt.buffer_lock.unlock();
+        rt.thread_lock.lock();
+        rt.buffer_lock.lock();
+    }
+    platform::GfxResult state = platform::GfxResult::ok;
+    if (rd.device)
+        state = rd.device_is_ex ? rd.device->check_device_state() : rd.device->test_cooperative_level();
+    using platform::GfxResult;
+    if (state == GfxResult::device_not_reset || state == GfxResult::device_lost || state == GfxResult::device_hung) {
+        if (threaded)
+            rt.buffer_lock.unlock();
+        reset_device();
+        if (threaded)
+            rt.buffer_lock.lock();
+    } else if (state == GfxResult::device_removed || state == GfxResult::driver_internal_error) {
+        log_warning_once("Error when checking device state (%X)", platform::gfx_result_code(state));
+        if (threaded)
+            rt.buffer_lock.unlock();
+        release_device();
+        choose_device_settings();
+        create_device();
+        if (threaded)
+            rt.buffer_lock.lock();
+    }
+    if (threaded)
+        rt.thread_lock.unlock();
 }
 
 void GraphicsManager::run_frame()
 {
-    double elapsed = frame_timer(FrameTimerCommand::elapsed_time);
-    if (elapsed == 0.0 && timer_running) {
-        if (m_window)
-            m_window->on_frame_end();
+    RenderThread& rt = render_thread();
+    const bool threaded = render_thread_mode();
+    struct FrameEnd {
+        platform::Window* window;
+        ~FrameEnd()
+        {
+            if (window)
+                window->on_frame_end();
+        }
+    } frame_end{m_window.get()};
+
+    if (threaded) {
+        rt.frame_start_event.wait();
+        rt.frame_start_event.reset();
+        rt.buffer_lock.lock();
+    }
+    if (render_device().device_lost)
+        handle_device_check(threaded);
+    if (force_reset.exchange(false)) {
+        if (threaded)
+            rt.buffer_lock.unlock();
+        log_message("Forcing device reset...");
+        reset_device();
+        // A reset that found no device ran no queue: nothing else would let the next frame start.
+        if (threaded && !render_device().device)
+            rt.frame_start_event.set();
         return;
     }
-    if (timer_running) {
+    double elapsed = frame_timer(FrameTimerCommand::elapsed_time);
+    if (elapsed == 0.0 && timer_running) {
+        if (threaded) {
+            rt.buffer_lock.unlock();
+            // Nothing is handed to the render thread for this frame, so nothing
+            // else would set the event the next frame waits for.
+            rt.frame_start_event.set();
+        }
+        return;
+    }
+    if (elapsed != 0.0 && timer_running) {
         // The frame limit is a busy wait on the frame timer, not a sleep.
         while (min_frame_time > elapsed)
             elapsed += frame_timer(FrameTimerCommand::elapsed_time);
+    }
+    const bool run_game = timer_running ? true : single_step;
+    if (run_game) {
+        GraphicsServices& services = graphics_services();
+        if (services.renderer)
+            services.renderer->reset_render_lists();
         run_game_frame(static_cast<float>(elapsed));
-        single_step = false;
-    } else if (single_step) {
-        run_game_frame(static_cast<float>(elapsed));
+        if (services.ui)
+            services.ui->submit_frame();
         single_step = false;
     }
-    if (m_window)
-        m_window->on_frame_end();
+    update_frame_stats();
+    if (threaded)
+        rt.buffer_lock.unlock();
+    if (device_objects_restored) {
+        if (threaded)
+            rt.render_event.set();
+        else
+            execute_render_calls(false);
+    } else if (threaded) {
+        // No draw is handed over while the device objects are away.
+        rt.frame_start_event.set();
+    }
 }
 
 void GraphicsManager::run_game_frame(float seconds)
@@ -104,42 +296,74 @@ void GraphicsManager::run_game_frame(float seconds)
     Application& app = application();
     app.frame_time = seconds;
     app.tick();
+    if (settings::general.bEditMode)
+        run_edit_mode_reloads();
     if (app.exit_requested) {
         quit_requested = true;
         app.exit_requested = false;
     }
 }
 
-int64_t GraphicsManager::main_window_proc(const platform::WindowMessage& message)
+void GraphicsManager::run_edit_mode_reloads()
 {
-    switch (message.kind) {
-    case platform::WindowMessageKind::close:
-        run_exit_sequence();
-        return 0;
-    case platform::WindowMessageKind::character:
-        application().last_char = static_cast<int32_t>(message.wparam);
-        return 0;
-    case platform::WindowMessageKind::unichar:
-        if (message.wparam == 0xFFFF)
-            return 1;
-        application().last_char = static_cast<int32_t>(message.wparam);
-        return 0;
-    default:
-        return 0;
+    GraphicsServices& services = graphics_services();
+    const InputDeviceServices* input = services.input;
+    if (!input)
+        return;
+    const bool control = input->is_key_down(kKeyLeftControl) || input->is_key_down(kKeyRightControl);
+    const bool shift = input->is_key_down(kKeyLeftShift) || input->is_key_down(kKeyRightShift);
+    const char* shown = nullptr;
+    if (control && input->is_key_pressed(kKeyF)) {
+        if (render_thread_mode()) {
+            queue_render_call(kRenderCallLoadMainEffect);
+            queue_render_call(kRenderCallResolveShaderTechniques);
+            queue_render_call(kRenderCallLoadPostEffects);
+        } else if (services.renderer) {
+            services.renderer->load_main_effect();
+            services.renderer->resolve_shader_techniques();
+            services.renderer->load_post_effect_shaders();
+        }
+        shown = "Effect file recompiled.";
+    } else if (control && shift && input->is_key_pressed(kKeyM)) {
+        if (services.module_data)
+            services.module_data->reload_actions();
+        shown = "Animation data restored.";
+    } else if (control && input->is_key_pressed(kKeyM)) {
+        if (services.module_data) {
+            services.module_data->load_engine_data();
+            services.module_data->load_module_data();
+        }
+        shown = "Module data restored.";
     }
+    if (shown && services.ui)
+        services.ui->display_message(EngineString(shown), kWhite);
 }
 
-void GraphicsManager::run_exit_sequence()
+void GraphicsManager::update_frame_stats()
 {
-    log_message("Exiting...");
-    app_running = false;
-    wait_render_thread_exit();
-    application().shut_down();
-    log_message("Exiting graphics manager...");
-    log_message("Releasing graphics system...");
-    close_log_and_store(nullptr);
-    if (m_window) {
-        m_window->post_message({platform::WindowMessageKind::quit, 0, 0});
-        m_window->destroy();
+    const double now = frame_timer(FrameTimerCommand::absolute_time);
+    if (m_stats_time == 0.0) {
+        // The first frame starts the first one-second span; the frames after it are counted.
+        m_stats_time = now;
+        return;
     }
+    ++m_stats_frames;
+    const double span = now - m_stats_time;
+    if (span <= 1.0)
+        return;
+    frames_per_second = static_cast<float>(m_stats_frames / span);
+    m_stats_time = now;
+    m_stats_frames = 0;
+    GraphicsServices& services = graphics_services();
+    if (settings::general.bShowFrameRate && services.ui)
+        services.ui->show_frame_rate(round_frame_rate(frames_per_second));
+    if (game_context().network_mode == 0 || !services.network)
+        return;
+    const std::optional<int16_t> ping = services.network->local_player_ping();
+    if (!ping)
+        return;
+    m_ping_samples[m_ping_index] = *ping;
+    m_ping_index = m_ping_index == kPingSamples - 1 ? 0 : m_ping_index + 1;
+    if (services.ui)
+        services.ui->draw_ping_graph(m_ping_samples.data(), kPingSamples);
 }

@@ -1,21 +1,25 @@
 #pragma once
-// The module being run: three process-wide values that every loader of
-// module files reads. module_path ends in a backslash, as module data paths
-// do; the file layer maps it.
+// Choosing the module to run: the current module's values and name tests
+// (core/current_module.h), and the choice by name that the registry value
+// and the command line make.
 
-#include "core/engine_string.h"
+#include <vector>
 
-struct ModuleSelection {
-    EngineString current_module_name;
-    EngineString module_path;  // "Modules\<name>\" or a Workshop item's folder followed by "\"
-    bool module_is_workshop_item = false;
-};
+#include "core/current_module.h"
 
-ModuleSelection& module_selection();
+class Application;
+struct WorkshopItem;
 
-// True when "Modules\<name>\module.ini" exists below the working folder.
-bool module_exists(const EngineString& name);
-bool is_workshop_module_name(const EngineString& name);  // contains "(Steam Workshop)"
-EngineString strip_workshop_suffix(const EngineString& name);
-// The install folder of the listed Workshop item with this title; empty when none is listed.
-EngineString get_workshop_module_folder(const EngineString& title);
+// The install folder of the first listed Workshop item whose title equals
+// current_module_name byte for byte (two empty texts are equal); empty when
+// none does.
+EngineString get_workshop_module_folder(const std::vector<WorkshopItem>& items);
+
+// Makes the named module the current one when the name is usable: a name
+// holding "(Steam Workshop)" selects that Workshop title (not looked up in the
+// list); any other name must be a local module that exists. Returns false
+// and changes nothing otherwise.
+bool select_module_by_name(const EngineString& name);
+// module_path from the current choice: the Workshop item's folder and "\", or
+// "Modules\<name>\".
+void update_module_path(const Application& app);

@@ -20,7 +20,7 @@ SoundSystem::SoundSystem()
     : SoundSystem(SoundSystemHooks{
           [] { return has_application() && application().sound_enabled; },
           [] { return platform::create_audio_system(); },
-          [] { return current_language_code(); },
+          [] { return language_table().language(); },
       })
 {
 }

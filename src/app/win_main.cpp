@@ -41,20 +41,6 @@ EngineString join_words(const std::vector<std::string>& words)
     return text;
 }
 
-void select_requested_module(const EngineString& name)
-{
-    ModuleSelection& selection = module_selection();
-    if (is_workshop_module_name(name)) {
-        selection.current_module_name = strip_workshop_suffix(name);
-        selection.module_is_workshop_item = true;
-        selection.module_path = get_workshop_module_folder(selection.current_module_name).concat_cstr("\\");
-    } else if (module_exists(name)) {
-        selection.current_module_name = name;
-        selection.module_is_workshop_item = false;
-        selection.module_path = EngineString::format("Modules\\%s\\", name.c_str());
-    }
-}
-
 void log_version_lines()
 {
     log_message("Build: Release");
@@ -123,8 +109,8 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
         context.join_server_on_start = true;
         context.join_as_campaign = app.command_line.has("--campaign");
     }
-    if (!context.requested_module_name.empty())
-        select_requested_module(context.requested_module_name);
+    if (!context.requested_module_name.empty() && select_module_by_name(context.requested_module_name))
+        update_module_path(app);
 
     app.config_path = app.get_switch("--config-path", EngineString());
     load_config_files(app.config_path, module_selection().current_module_name, module_selection().module_path);
@@ -154,9 +140,9 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
 
     log_message("Initializing language...");
     select_language();
-    load_language_files(EngineString());
+    language_table().load_language_files(EngineString());
     log_message("Loading language files...");
-    load_language_files(module_selection().module_path);
+    language_table().load_language_files(module_selection().module_path);
 
     EngineServices& services = engine_services();
     log_message("Initializing resource manager...");
@@ -183,7 +169,6 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     GraphicsManager& graphics = graphics_manager();
     graphics.create_direct3d();
     graphics.start_fullscreen = !settings::graphics.bWindowed;
-    graphics.max_frame_rate = settings::general.iMaxFrameRate;
 
     if (!app.command_line.has("--no-intro"))
         play_intro_videos(settings::general.sIntroVideos);

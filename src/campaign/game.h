@@ -9,6 +9,9 @@ class Game {
 public:
     Game();
     ~Game();
+
+    bool scene_editing = false;  // the battle window edits the scene
+    bool scene_changed = false;  // the edited scene has unsaved changes
 };
 
 // The global game pointer; null until module loading builds the campaign.

@@ -4,6 +4,7 @@
 
 #include "config/config_keys.h"
 #include "config/config_store.h"
+#include "core/user_paths.h"
 #include "platform/fs/file_system.h"
 #include "platform/user_dirs/user_dirs.h"
 
@@ -51,9 +52,10 @@ EngineString get_user_config_path()
 
 EngineString get_module_config_path(const EngineString& module_name)
 {
-    const std::string folder = game_folder() + "/" + module_name.c_str();
-    platform::make_folders(folder);
-    return to_engine_string(folder + "/" + kModuleFileName);
+    // The same text as the module loading's path of this file, so that both
+    // name one configuration file; empty for a module name that would leave
+    // the folder.
+    return get_module_documents_path_for(module_name, EngineString(kModuleFileName));
 }
 
 void load_config_files(const EngineString& config_path, const EngineString& module_name,

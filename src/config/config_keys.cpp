@@ -7,6 +7,7 @@
 #include "config/config_key.h"
 #include "config/config_store.h"
 #include "config/config_values.h"
+#include "core/game_context.h"
 #include "core/log.h"
 
 namespace {
@@ -68,6 +69,14 @@ void copy_log_settings()
     log.advanced_format = settings::dedicated_server.bAdvancedLogFormat;
 }
 
+// The game context sits below the configuration too.
+void copy_game_context_settings()
+{
+    GameContextSettings& context = game_context_settings();
+    context.storage_path = settings::general.sStoragePath;
+    context.module_download_url = settings::general.sModuleDownloadUrl;
+}
+
 }  // namespace
 
 void read_config_keys(const EngineString& path)
@@ -77,6 +86,7 @@ void read_config_keys(const EngineString& path)
     for (const ConfigSection& section : config_sections())
         for (const ConfigKey& k : section.keys) read_key(section.name, k);
     copy_log_settings();
+    copy_game_context_settings();
 }
 
 void write_config_keys(const EngineString& path)

@@ -44,6 +44,7 @@ struct ReportState {
 
 ReportState g_state;
 ScriptCallStackHook g_script_stack;
+std::atomic<bool> g_quiet_exit{false};  // set late in the exit: a fault then ends the process without a report
 
 EngineString& crash_text_storage()
 {
@@ -210,6 +211,8 @@ void salvage_report_and_end()
 // to end the process.
 void claim_report()
 {
+    if (g_quiet_exit.load())
+        platform::end_process_now(1);
     const uint64_t self = platform::crash_thread_id();
     uint64_t expected = 0;
     if (g_state.reporting_thread.compare_exchange_strong(expected, self)) return;
@@ -271,6 +274,11 @@ void raise_fatal_error(const EngineString& text)
     CrashContext context;
     context.exception.code = kFatalErrorCode;
     report_crash(context, kFatalErrorExitCode);
+}
+
+void set_crash_in_progress()
+{
+    g_quiet_exit.store(true);
 }
 
 const EngineString& get_crash_text()

@@ -32,6 +32,11 @@ void install_crash_handler();
 // report's first log line is the text, unchanged.
 [[noreturn]] void raise_fatal_error(const EngineString& text);
 
+// Marks the crash reporter busy for the rest of the process: the exit
+// sequence sets it once the log is closed, so a fault during the remaining
+// teardown ends the process at once without a report.
+void set_crash_in_progress();
+
 // The text of the last fatal error.
 const EngineString& get_crash_text();
 

@@ -21,3 +21,6 @@ void NetworkManager::server_prepare_sends() {}
 void NetworkManager::server_send_packets() {}
 void NetworkManager::control_bandwidth(int32_t network_mode) { (void)network_mode; }
 void NetworkManager::deliver_http_results() {}
+
+// No peer table is built yet: there is never a local player's peer.
+std::optional<int16_t> NetworkManager::local_player_ping() const { return std::nullopt; }

@@ -4,8 +4,9 @@
 #include <mutex>
 
 #include "app/engine_services.h"
+#include "app/graphics_services.h"
 
-class NetworkManager final : public NetworkServices {
+class NetworkManager final : public NetworkServices, public PingServices {
 public:
     void init() override;
     void stop_threads() override;
@@ -22,6 +23,7 @@ public:
     void server_send_packets() override;
     void control_bandwidth(int32_t network_mode) override;
     void deliver_http_results() override;
+    [[nodiscard]] std::optional<int16_t> local_player_ping() const override;
 
 private:
     std::recursive_mutex m_lock;

@@ -1,6 +1,7 @@
 #include "resources/resource_manager.h"
 
 #include "core/log.h"
+#include "resources/renderer.h"
 
 ResourceManager& resource_manager()
 {
@@ -14,6 +15,8 @@ void ResourceManager::start() {}
 void ResourceManager::load_blacklist() {}
 void ResourceManager::load_core_resources() {}
 void ResourceManager::init_renderer() {}
+
+int32_t ResourceManager::presented_frame_count() const { return renderer().presented_frame_count(); }
 
 void ResourceManager::dump_usage()
 {

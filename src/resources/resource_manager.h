@@ -10,11 +10,8 @@ public:
     void load_blacklist() override;
     void load_core_resources() override;
     void init_renderer() override;
-    int32_t presented_frame_count() const override { return m_presented_frames; }
+    int32_t presented_frame_count() const override;
     void dump_usage() override;
-
-private:
-    int32_t m_presented_frames = 0;
 };
 
 ResourceManager& resource_manager();

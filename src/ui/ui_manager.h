@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "app/engine_services.h"
+#include "app/graphics_services.h"
 
-class UiManager final : public UiServices {
+class UiManager final : public UiServices, public FrameUiServices {
 public:
     void load_fonts() override;
     void init() override;
@@ -15,10 +16,35 @@ public:
     void update_input(float seconds) override;
     void delete_fonts() override;
 
+    // The frame, messages, cursor and screen (ui_manager_frame.cpp).
+    void submit_frame() override {}
+    void display_message(const EngineString& text, uint32_t argb) override;
+    void display_localized_message(const char* key, uint32_t argb) override;
+    void show_frame_rate(int32_t frames_per_second) override { m_shown_frame_rate = frames_per_second; }
+    void draw_ping_graph(const int16_t* samples, int32_t count) override {}
+    [[nodiscard]] bool cursor_visible() const override { return m_cursor_visible; }
+    void set_cursor_visible_flag(bool visible) override { m_cursor_visible = visible; }
+    void set_cursor_visible(bool visible) override;
+    [[nodiscard]] bool recentre_cursor() const override { return m_recentre_cursor; }
+    void set_composition(const char16_t* text, int32_t count) override;
+    void load_mouse_cursor() override;
+    void set_screen_size(int32_t width, int32_t height) override;
+    void set_aspect_values(float sqrt_aspect, float inverse_sqrt_aspect, float aspect_over_0_75) override;
+    [[nodiscard]] bool auto_adjust_aspect() const override;
+    [[nodiscard]] bool forced_wide_screen() const override { return m_forced_wide_screen; }
+
     [[nodiscard]] bool message_queue_enabled() const { return m_message_queue_enabled; }
 
 private:
     bool m_message_queue_enabled = false;
+    bool m_cursor_visible = true;
+    bool m_recentre_cursor = false;
+    bool m_forced_wide_screen = false;
+    int32_t m_shown_frame_rate = 0;
+    int32_t m_screen_width = 0;   // pixels, the back buffer's
+    int32_t m_screen_height = 0;
+    float m_aspect_values[3] = {1.0f, 1.0f, 1.0f};  // sqrt(a), 1 / sqrt(a), a / 0.75 for a = height / width
+    char16_t m_composition[kCompositionBytes / 2] = {};  // zero-terminated
 };
 
 UiManager& ui_manager();

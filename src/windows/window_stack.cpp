@@ -1,25 +1,89 @@
 #include "windows/window_stack.h"
 
+#include "app/game_window.h"
+#include "app/loading_window.h"
+#include "windows/message_window.h"
+
 WindowStack& window_stack()
 {
     static WindowStack stack;
     return stack;
 }
 
-// No game window is built yet: the registry's slots stay empty, so the
-// window on top has no frame update to run and nothing to delete.
-void WindowStack::create_game_windows() {}
+WindowStack::WindowStack() = default;
+WindowStack::~WindowStack() = default;
+
+GameWindow* WindowStack::window(int32_t window_id) const
+{
+    if (window_id < 0 || window_id >= kRegistrySlots)
+        return nullptr;
+    return m_windows[static_cast<size_t>(window_id)].get();
+}
+
+void WindowStack::create_game_windows()
+{
+    m_windows[MessageWindow::kRegistrySlot] = std::make_unique<MessageWindow>();
+    m_windows[LoadingWindow::kRegistrySlot] = std::make_unique<LoadingWindow>();
+}
 
 void WindowStack::switch_to(int32_t window_id)
 {
     if (window_id < 0 || window_id >= kRegistrySlots)
         return;
-    if (m_ids.empty())
+    if (m_ids.empty()) {
         m_ids.push_back(window_id);
-    else
+    } else {
+        if (GameWindow* top = window(m_ids.back()))
+            top->close();
         m_ids.back() = window_id;
+    }
+    if (GameWindow* opened = window(window_id))
+        opened->open();
+}
+
+void WindowStack::push(int32_t window_id)
+{
+    if (window_id < 0 || window_id >= kRegistrySlots)
+        return;
+    if (!m_ids.empty()) {
+        if (GameWindow* top = window(m_ids.back()))
+            top->suspend();
+    }
+    m_ids.push_back(window_id);
+    if (GameWindow* opened = window(window_id))
+        opened->open();
 }
 
 void WindowStack::handle_global_hotkeys() {}
-void WindowStack::update_top_window(float seconds) { (void)seconds; }
-void WindowStack::delete_game_windows() {}
+
+void WindowStack::update_top_window(float seconds)
+{
+    if (m_ids.empty())
+        return;
+    if (GameWindow* top = window(m_ids.back()))
+        top->update(seconds);
+}
+
+void WindowStack::delete_game_windows()
+{
+    for (std::unique_ptr<GameWindow>& slot : m_windows)
+        slot.reset();
+}
+
+// No registered window keeps per-game state yet.
+void WindowStack::reset_windows() {}
+
+void WindowStack::prepare_game_starter(int32_t mode, int32_t next_window, int32_t save_slot)
+{
+    m_game_starter.mode = mode;
+    m_game_starter.next_window = next_window;
+    m_game_starter.save_slot = save_slot;
+}
+
+std::optional<bool> WindowStack::top_window_cursor_visible() const
+{
+    if (m_ids.empty())
+        return std::nullopt;
+    const GameWindow* top = window(m_ids.back());
+    return top ? top->is_cursor_visible() : true;
+}

@@ -30,7 +30,16 @@ ZYN2_FRAMES=1 "$zyn2" --module Sample --no-intro || fail "second instance exited
 kill "$first"; wait "$first" || true
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 
-ZYN2_FRAMES=30 "$zyn2" --module Sample --password "my secret" --no-intro || fail "zyn2 exited non-zero"
+# The loading window takes one update per frame: n + t + 6 of them for the
+# Sample module, n its cleaned module.ini lines and t its textures (no
+# texture is read yet, and an empty list still takes one update).
+module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$work/game/Modules/Sample/module.ini" | grep -c .)
+load_updates=$((module_lines + 1 + 6))
+ZYN2_FRAMES=$((load_updates - 1)) "$zyn2" --module Sample --no-intro || fail "zyn2 exited non-zero"
+grep -q "Loading time:" "$work/game/qel_log.txt" && fail "loading ended before update $load_updates"
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+
+ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --password "my secret" --no-intro || fail "zyn2 exited non-zero"
 log="$work/game/qel_log.txt"
 [ -f "$log" ] || fail "no log"
 
@@ -55,6 +64,15 @@ expected=(
   "Initializing render thread manager..."
   "Loading resource blacklist..."
   "Creating game windows..."
+  "Loading settings..."
+  "Loading resource core_ui_meshes"
+  "Loading resource core_materials"
+  "Loading module resource sample_props"
+  "Loading music..."
+  "Loading textures..."
+  "Reading module data..."
+  "Reading settings data..."
+  "Initializing lua..."
   "Exiting..."
   "Saving configuration..."
   "Exiting sound manager..."
@@ -74,6 +92,14 @@ for want in "${expected[@]}"; do
 done
 grep -q "my secret" "$log" && fail "the password was logged"
 grep -q "Failed to initialize FMOD" "$log" && fail "sound did not start"
+printf '%s\n' "$lines" | grep -q -E -x "Loading time: [0-9]+" || fail "no loading time"
+[ "$(printf '%s\n' "$lines" | grep -n -E -x "Loading time: [0-9]+" | cut -d: -f1)" -lt \
+  "$(printf '%s\n' "$lines" | grep -n -F -x "Exiting..." | cut -d: -f1)" ] || fail "loading time out of order"
+module_config="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Sample/module_config.ini"
+for want in "fMissileDamageSpeedPower=2.000000" "bHasTutorial=false" "iBattleSizeMin=40" \
+            "vMapCameraMinPosition=-180.000000,-120.000000" "bHasMultiplayer=false"; do
+  tr -d "\r" < "$module_config" | grep -q -F -x -- "$want" || fail "module_config.ini lacks $want"
+done
 ls "$work/game/Logs/"qel_log_*.txt >/dev/null 2>&1 || fail "no dated copy of the log"
 [ -f "$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini" ] || fail "no configuration written"
 echo "zyn2 run: 1 passed, 0 failed"

@@ -73,3 +73,21 @@ TEST_F(UserStoreTest, RefusesKeysNamesAndValuesThatWouldBreakOutOrCorruptTheFile
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UserStoreKeyTest, OpeningMakesTheKeyFileOnce)
+{
+    TempHome home;
+    bool created = false;
+    ASSERT_TRUE(platform::open_user_key("TorvaneKaldrinKeys", &created));
+    EXPECT_TRUE(created);
+    EXPECT_EQ(platform::read_file(home.path() + "/.config/TorvaneKaldrinKeys.ini"), "");
+    ASSERT_TRUE(platform::write_user_value("TorvaneKaldrinKeys", "Language", "de"));
+    ASSERT_TRUE(platform::open_user_key("TorvaneKaldrinKeys", &created));
+    EXPECT_FALSE(created);
+    EXPECT_EQ(platform::read_user_value("TorvaneKaldrinKeys", "Language"), "de");
+    EXPECT_FALSE(platform::open_user_key("../escape", &created));
+}
+
+}  // namespace

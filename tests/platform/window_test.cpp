@@ -74,7 +74,7 @@ TEST(HeadlessWindow, FrameLimitSetInCode)
 TEST(HeadlessWindow, DeliversMessagesInOrderAndQuitsWhenEmpty)
 {
     platform::HeadlessWindow window;
-    ASSERT_TRUE(window.create("Torvane Kaldrin ZYN2", 1024, 768));
+    ASSERT_TRUE(window.create({"c", "Torvane Kaldrin ZYN2", platform::kStyleOverlappedWindow, {0, 0, 1024, 768}}));
     window.post_message({WindowMessageKind::key_down, 0x1E, 0});
     window.post_message({WindowMessageKind::character, 'a', 0});
     window.post_message({WindowMessageKind::quit, 7, 0});
@@ -96,7 +96,7 @@ TEST(HeadlessWindow, DeliversMessagesInOrderAndQuitsWhenEmpty)
 TEST(HeadlessWindow, DestroyDropsTheWindowsMessagesButKeepsAQuit)
 {
     platform::HeadlessWindow window;
-    ASSERT_TRUE(window.create("t", 640, 480));
+    ASSERT_TRUE(window.create({"c", "t", platform::kStyleOverlappedWindow, {0, 0, 640, 480}}));
     window.post_message({WindowMessageKind::mouse_move, 0, 5});
     window.post_message({WindowMessageKind::quit, 0, 0});
     window.destroy();
@@ -142,3 +142,36 @@ TEST(Clipboard, KeepsTheLastText)
 }
 
 }  // namespace
+
+TEST(HeadlessWindow, ShowingMaximisedAndRestoringPostsSizesAndMovesTheRectangle)
+{
+    platform::HeadlessWindow window;
+    const platform::WindowRect placement{100, 50, 100 + 1040, 50 + 827};
+    ASSERT_TRUE(window.create({"c", "t", platform::kStyleOverlappedWindow, placement}));
+    EXPECT_EQ(window.client_rect(), (platform::WindowRect{0, 0, 1024, 788}));
+    EXPECT_EQ(window.adjust_window_rect({0, 0, 1024, 768}, platform::kStyleOverlappedWindow, true).height(), 768 + 59);
+    EXPECT_EQ(window.adjust_window_rect({0, 0, 1024, 768}, platform::kStylePopup, true).height(), 768);
+    struct Case {
+        platform::ShowCommand command;
+        uint64_t size_kind;
+        platform::WindowRect rect;
+    };
+    const Case cases[] = {
+        {platform::ShowCommand::maximized, platform::kSizeMaximized, window.maximized_area()},
+        {platform::ShowCommand::restore, platform::kSizeRestored, placement},
+        {platform::ShowCommand::minimized, platform::kSizeMinimized, placement},
+    };
+    for (const Case& c : cases) {
+        window.show(c.command);
+        WindowMessage message;
+        uint64_t size_kind = 99;
+        while (window.peek_message(message)) {
+            if (message.kind == WindowMessageKind::size)
+                size_kind = message.wparam;
+        }
+        EXPECT_EQ(size_kind, c.size_kind);
+        EXPECT_EQ(window.window_rect(), c.rect);
+    }
+    EXPECT_EQ(window.detach_input_context() != 0, true);
+    EXPECT_FALSE(window.has_input_context());
+}

@@ -81,6 +81,24 @@ std::optional<std::string> read_user_value(const std::string& key, const std::st
     return std::nullopt;
 }
 
+bool open_user_key(const std::string& key, bool* created)
+{
+    if (created)
+        *created = false;
+    const std::string folder = get_app_data_folder();
+    if (!is_safe_key(key) || folder.empty())
+        return false;
+    std::lock_guard<std::mutex> lock(store_mutex());
+    const std::string path = store_file_path(key);
+    if (file_exists(path))
+        return true;
+    if (!make_folders(folder) || !write_file(path, std::string()))
+        return false;
+    if (created)
+        *created = true;
+    return true;
+}
+
 bool write_user_value(const std::string& key, const std::string& name, const std::string& value)
 {
     const std::string folder = get_app_data_folder();

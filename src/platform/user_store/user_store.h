@@ -17,6 +17,10 @@ namespace platform {
 
 // The value; nothing when the key, its file or the value is missing, or the key is refused.
 std::optional<std::string> read_user_value(const std::string& key, const std::string& name);
+// Opens the key as the registry opens a key on every use: creates its file,
+// empty, when it is missing. False when refused or the file cannot be made;
+// created tells whether this call made it.
+bool open_user_key(const std::string& key, bool* created);
 // Sets the value, making the folder when needed and replacing the file
 // atomically; false when refused or the file cannot be written.
 bool write_user_value(const std::string& key, const std::string& name, const std::string& value);

@@ -1,0 +1,41 @@
+#pragma once
+// module.ini: lines that load the module's resource files, state the
+// module's version numbers and set engine options. Options are written as
+// settings into the application's module_settings, which is saved as the
+// player's module_config.ini and read like any configuration file; the
+// Application's read_module_ini, process_module_ini_line and
+// apply_module_ini_line (app/module_ini.cpp) do the work.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/engine_string.h"
+#include "core/vec2.h"
+
+// The module's version numbers, process-wide; read by the main menu,
+// savegames, the server browser and the network.
+struct ModuleVersions {
+    int32_t module_version = 0;
+    int32_t compatible_module_version = 0;
+    int32_t compatible_savegame_module_version = 0;
+    int32_t compatible_multiplayer_version_no = 1157;
+    bool compatible_with_kaldrin = false;  // never reset; false at process start
+};
+ModuleVersions& module_versions();
+
+// The map vectors that the map_* keys set one half of at a time; kept
+// across lines and modules.
+struct ModuleMapVectors {
+    Vec2 camera_min{-180.0f, -145.0f};
+    Vec2 camera_max{180.0f, 145.0f};
+    Vec2 sea_speed{0.02f, -0.02f};
+    Vec2 river_speed{0.01f, -0.01f};
+};
+ModuleMapVectors& module_map_vectors();
+
+// The lines of a module.ini-style file after cleaning: each cut before its
+// first '#', trimmed, and left out when empty.
+std::vector<EngineString> clean_module_ini_lines(const std::vector<EngineString>& lines);
+// Splits a line at its first '=' into a trimmed key and value; a line
+// without '=' is all key.
+void split_module_ini_line(const EngineString& line, EngineString& key, EngineString& value);

@@ -1,0 +1,34 @@
+#include "app/screenshot.h"
+
+#include "app/module_load_services.h"
+#include "config/application_settings.h"
+#include "core/language_table.h"
+#include "core/user_files.h"
+
+namespace {
+
+constexpr uint32_t kDefaultMessageColor = 0xFFFFFFFF;  // the colour value -1
+// The text the translations of "ui_screenshot_taken_to_value" stand for; its
+// one argument is the path.
+constexpr const char* kScreenshotTakenFormat = "Screenshot taken to %s";
+
+}  // namespace
+
+void take_screenshot()
+{
+    const int32_t format = settings::general.iScreenshotFormat;
+    if (!get_screenshot_extension(format))
+        return;
+    const EngineString path = find_next_screenshot_path(format);
+    ModuleLoadServices& services = module_load_services();
+    const bool saved = !path.empty() && services.resources && services.resources->save_back_buffer_to_file(path, format);
+    if (!services.widgets)
+        return;
+    if (!saved) {
+        services.widgets->display_message(localize(EngineString("ui_screenshot_failed")), kDefaultMessageColor);
+    } else if (settings::messages.bShowScreenshotPath) {
+        const char* text = language_table().find_format(EngineString("ui_screenshot_taken_to_value"),
+                                                        kScreenshotTakenFormat);
+        services.widgets->display_message(EngineString::format(text, path.c_str()), kDefaultMessageColor);
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The key=value text format of small dictionary files (game variables, key
+// bindings, script dictionaries): an ordered map from key to value, keys
+// ordered by their bytes as unsigned values (a prefix first).
+//
+// Reading, line by line in text mode (CR before LF dropped): trim the line;
+// on the first line only drop a UTF-8 byte-order mark (after the trim);
+// when "//", ";" and "#" all occur, cut the line before the earliest of them
+// (one or two of them alone stay part of the line); ignore a line without
+// '='; the key is the trimmed text before the first '=', the value the
+// trimmed rest; a later line replaces an earlier value. Writing: one
+// "key=value" line per entry in key order, ended by CR LF, each text up to
+// its first zero byte.
+
+#include <map>
+#include <string_view>
+
+#include "core/engine_string.h"
+
+struct KeyByteOrder {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a < b; }
+    bool operator()(const EngineString& a, const EngineString& b) const { return view(a) < view(b); }
+    bool operator()(const EngineString& a, std::string_view b) const { return view(a) < b; }
+    bool operator()(std::string_view a, const EngineString& b) const { return a < view(b); }
+    static std::string_view view(const EngineString& s)
+    {
+        return {s.c_str(), static_cast<size_t>(s.get_length())};
+    }
+};
+
+using KeyValueMap = std::map<EngineString, EngineString, KeyByteOrder>;
+
+// Adds the file's entries to the map; false, and the map unchanged, when
+// the file cannot be opened.
+[[nodiscard]] bool load_key_value_text(const EngineString& path, KeyValueMap& entries);
+// Replaces the file; nothing is written and nothing reported when it cannot
+// be opened.
+void save_key_value_text(const EngineString& path, const KeyValueMap& entries);

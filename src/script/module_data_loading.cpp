@@ -1,0 +1,92 @@
+#include "script/module_data_loading.h"
+
+#include "app/application.h"
+#include "config/application_settings.h"
+#include "core/current_module.h"
+#include "core/engine_string.h"
+#include "core/log.h"
+#include "core/profiler.h"
+
+namespace {
+
+struct DataFile {
+    const char* log_line;
+    const char* file_name;
+};
+
+// The readers of these files are not built yet: each file is named in the
+// log and left unread, and loading goes on.
+void skip_file(const EngineString& path)
+{
+    log_message("Skipping %s: its reader is not built yet.", path.c_str());
+}
+
+}  // namespace
+
+ModuleDataLoading& module_data_loading()
+{
+    static ModuleDataLoading loading;
+    return loading;
+}
+
+void ModuleDataLoading::load_engine_data()
+{
+    static const DataFile kFiles[] = {
+        {"Loading item modifiers...", "Data\\item_modifiers.txt"},
+        {"Loading flora kinds...", "Data\\flora_kinds.txt"},
+        {"Loading ground specs...", "Data\\ground_specs.txt"},
+        {"Loading skyboxes...", "Data\\skyboxes.txt"},
+    };
+    for (const DataFile& file : kFiles) {
+        log_message("%s", file.log_line);
+        skip_file(EngineString(file.file_name));
+    }
+}
+
+void ModuleDataLoading::load_module_data()
+{
+    const Application& app = application();
+    const DataFile kFiles[] = {
+        {"Loading sounds...", "sounds.txt"},
+        {"Loading particle systems...", "particle_systems.txt"},
+        {"Loading skins...", "skins.txt"},
+        {"Loading scene props...", "scene_props.txt"},
+        {"Loading menus...", "menus.txt"},
+        {"Loading tableau materials...", "tableau_materials.txt"},
+        {"Loading presentations...", "presentations.txt"},
+        {"Loading scripts...", "scripts.txt"},
+        {"Loading map icons...", "map_icons.txt"},
+        {"Loading strings...", "strings.txt"},
+        {"Loading quick strings...", "quick_strings.txt"},
+        {"Loading meshes...", "meshes.txt"},
+        {"Loading item kinds...", app.item_kinds_file.c_str()},
+        {"Loading conversations...", "conversation.txt"},
+        {"Loading mission templates...", "mission_templates.txt"},
+        {"Loading party templates...", "party_templates.txt"},
+        {"Loading post effects...", "postfx.txt"},
+        {"Loading actions...", "actions.txt"},
+    };
+    const EngineString& module_path = module_selection().module_path;
+    for (const DataFile& file : kFiles) {
+        log_message("%s", file.log_line);
+        skip_file(module_path.concat_cstr(file.file_name));
+    }
+    // The Lua state is not built yet.
+    log_message("Initializing lua...");
+    set_profile_flush_interval(settings::profiling.iFlushInterval);
+    if (settings::profiling.bEnabled)
+        start_profiling(module_selection().current_module_name);
+}
+
+void ModuleDataLoading::load_campaign_data()
+{
+    const Application& app = application();
+    const char* const files[] = {"factions.txt", "skills.txt", "skeleton_bodies.xml", app.troops_file.c_str(),
+                                 "scenes.txt", "quests.txt", "info_pages.txt", "triggers.txt", "simple_triggers.txt"};
+    const EngineString& module_path = module_selection().module_path;
+    for (const char* name : files)
+        skip_file(module_path.concat_cstr(name));
+}
+
+// There are no troop records yet to name.
+void ModuleDataLoading::set_player_troop_name(const EngineString& name) { (void)name; }

@@ -1,0 +1,83 @@
+#pragma once
+// A temporary game folder with an Application over it, for the tests of
+// module selection and loading: HOME and the XDG folders in a temporary home,
+// ZYN2_HOME the game folder below it (the working folder once the
+// Application is built), a log open there, and the module choice, the
+// module.ini results and the settings this touches put back afterwards.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/application.h"
+#include "app/module_ini.h"
+#include "config/application_settings.h"
+#include "core/current_module.h"
+#include "core/log_fixture.h"
+
+class AppFixture : public LogFixture {
+protected:
+    void SetUp() override
+    {
+        LogFixture::SetUp();
+        m_saved_general = settings::general;
+        m_saved_selection = module_selection();
+        m_saved_versions = module_versions();
+        m_saved_vectors = module_map_vectors();
+        const char* old = std::getenv("ZYN2_HOME");
+        m_had_zyn2_home = old != nullptr;
+        if (old)
+            m_saved_zyn2_home = old;
+        game = m_home.path() + "/game";
+        m_home.write_file("game/.keep", "");
+        setenv("ZYN2_HOME", game.c_str(), 1);
+        ASSERT_TRUE(open_log());
+    }
+
+    void TearDown() override
+    {
+        if (app)
+            set_application(nullptr);
+        app.reset();
+        if (m_had_zyn2_home)
+            setenv("ZYN2_HOME", m_saved_zyn2_home.c_str(), 1);
+        else
+            unsetenv("ZYN2_HOME");
+        settings::general = m_saved_general;
+        module_selection() = m_saved_selection;
+        module_versions() = m_saved_versions;
+        module_map_vectors() = m_saved_vectors;
+        LogFixture::TearDown();
+    }
+
+    // Builds the Application now: it lists the modules of the game folder and chooses one.
+    Application& make_application()
+    {
+        app = std::make_unique<Application>();
+        set_application(app.get());
+        return *app;
+    }
+
+    void write_game_file(const std::string& relative, const std::string& text) const
+    {
+        m_home.write_file("game/" + relative, text);
+    }
+
+    std::string log_text()
+    {
+        close_log();
+        return read_text(log_path());
+    }
+
+    std::string game;
+    std::unique_ptr<Application> app;
+
+private:
+    settings::GeneralSettings m_saved_general;
+    ModuleSelection m_saved_selection;
+    ModuleVersions m_saved_versions;
+    ModuleMapVectors m_saved_vectors;
+    std::string m_saved_zyn2_home;
+    bool m_had_zyn2_home = false;
+};

@@ -1,0 +1,214 @@
+// module.ini: cleaning, the keys handled always, the option keys written
+// into module_settings and module_config.ini, and the end steps.
+
+#include "app/module_ini.h"
+
+#include "app/app_fixture.h"
+#include "app/recording_services.h"
+#include "app/game_variables.h"
+#include "app/module_ini_options.h"
+#include "app/module_load_services.h"
+#include "config/battle_settings.h"
+#include "config/config_key.h"
+#include "config/config_store.h"
+#include "core/user_paths.h"
+#include "platform/fs/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ModuleIniTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        write_game_file("Modules/Mod/module.ini", "");
+        make_application();
+        ASSERT_STREQ(module_selection().current_module_name.c_str(), "Mod");
+        saved_resources = module_load_services().resources;
+        module_load_services().resources = &resources;
+    }
+    void TearDown() override
+    {
+        module_load_services().resources = saved_resources;
+        AppFixture::TearDown();
+    }
+
+    // Stage 1 and stage 2 of loading: game variables and module_config.ini,
+    // then every line one by one.
+    void load_module_ini(const std::string& text)
+    {
+        write_game_file("Modules/Mod/module.ini", text);
+        load_game_variables();
+        app->read_module_ini();
+        const int32_t count = static_cast<int32_t>(app->module_ini_lines.size());
+        if (count == 0)
+            app->process_module_ini_line(-1);
+        for (int32_t i = 0; i < count; ++i)
+            app->process_module_ini_line(i);
+    }
+
+    std::string module_config() const
+    {
+        return platform::read_file(get_module_documents_path(EngineString("module_config.ini")).c_str()).value_or("");
+    }
+
+    RecordingResources resources;
+    ResourceLoadServices* saved_resources = nullptr;
+};
+
+TEST(ModuleIniLinesTest, CleaningAndSplitting)
+{
+    const std::vector<EngineString> lines = {EngineString("load_resource = foo # comment"),
+                                             EngineString("   # only a comment"), EngineString(""),
+                                             EngineString("  key_only  "), EngineString("a = b = c")};
+    const std::vector<EngineString> cleaned = clean_module_ini_lines(lines);
+    ASSERT_EQ(cleaned.size(), 3u);
+    EXPECT_STREQ(cleaned[0].c_str(), "load_resource = foo");
+    EngineString key, value;
+    split_module_ini_line(cleaned[0], key, value);
+    EXPECT_STREQ(key.c_str(), "load_resource");
+    EXPECT_STREQ(value.c_str(), "foo");
+    split_module_ini_line(cleaned[1], key, value);
+    EXPECT_STREQ(key.c_str(), "key_only");
+    EXPECT_STREQ(value.c_str(), "");
+    split_module_ini_line(cleaned[2], key, value);
+    EXPECT_STREQ(value.c_str(), "b = c");
+}
+
+TEST(ModuleIniOptionsTest, EveryOptionNamesAConfigurationKeyOfItsKind)
+{
+    int32_t count = 0;
+    const ModuleIniOption* options = module_ini_options(count);
+    EXPECT_EQ(count, 136);
+    for (int32_t i = 0; i < count; ++i) {
+        const ModuleIniOption& option = options[i];
+        const ConfigKey* found = nullptr;
+        for (const ConfigSection& section : config_sections()) {
+            if (std::string_view(section.name) != option.section)
+                continue;
+            for (const ConfigKey& key : section.keys) {
+                if (std::string_view(key.name) == option.config_key)
+                    found = &key;
+            }
+        }
+        ASSERT_NE(found, nullptr) << option.ini_key;
+        const size_t expected_kind = option.kind == ModuleIniOptionKind::Int     ? 0
+                                     : option.kind == ModuleIniOptionKind::Float ? 2
+                                     : option.kind == ModuleIniOptionKind::Bool  ? 3
+                                                                                 : 4;
+        EXPECT_EQ(found->setting.index(), expected_kind) << option.ini_key;
+    }
+}
+
+TEST_F(ModuleIniTest, ResourceAndVersionLinesAndOptionsReachModuleConfig)
+{
+    load_module_ini("load_resource = foo # comment\n# only a comment\nload_mod_resource = bar\n"
+                    "load_resource_nofast = baz\nload_module_resource = qux\n"
+                    "module_version = 12abc\ncompatible_with_kaldrin = True\n"
+                    "missile_damage_speed_power = 3\nmelee_damage_speed_power = 0.5\nhas_tutorial = true\n"
+                    "can_crouch = 1\nbattle_size_min = 40\nmodule_download_url = http://example.test/m\n"
+                    "damage_interrupt_attack_threshold = 1\ndamage_interrupt_attack_treshold = 2\n"
+                    "mission_object_prune_time = 45\nnetwork_compatible = 0\nmap_min_y = -120\n"
+                    "Missile_damage_speed_power = 1.5\nunknown_key = 1\n");
+    const std::vector<std::string> expected_calls = {
+        "load foo shared", "load bar module", "load baz shared", "load qux module", "bind_mesh_materials",
+        "bind_material_textures", "linearize_vertex_colors", "build_mesh_index"};
+    EXPECT_EQ(resources.calls, expected_calls);
+    EXPECT_EQ(module_versions().module_version, 12);
+    EXPECT_TRUE(module_versions().compatible_with_kaldrin);
+
+    const std::string config = module_config();
+    for (const char* line : {"fMissileDamageSpeedPower=2.000000", "fMeleeDamageSpeedPower=1.000000",
+                             "bHasTutorial=false", "bCanCrouch=true", "iBattleSizeMin=40",
+                             "sModuleDownloadUrl=http://example.test/m", "fInterruptThreshold=2.000000",
+                             "fBrokenShieldPruneTime=45.000000", "fMissileItemPruneTime=45.000000",
+                             "bBreakKaldrinCompatibility=true", "vMapCameraMinPosition=-180.000000,-120.000000",
+                             "vStickItemToLeftHandOffset=0.000000,0.000000,0.000000"})
+        EXPECT_NE(config.find(line), std::string::npos) << line << "\n" << config;
+    // The configuration was read again from the file.
+    EXPECT_FLOAT_EQ(settings::battle.fMissileDamageSpeedPower, 2.0f);
+    EXPECT_TRUE(settings::battle.bCanCrouch);
+
+    const std::string log = log_text();
+    EXPECT_NE(log.find("Loading resource foo\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Loading module resource bar\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("not compatible with Kaldrin"), std::string::npos);
+}
+
+TEST_F(ModuleIniTest, OptionsOffChangeOnlyResourcesAndVersions)
+{
+    settings::general.bLoadModuleIniOptions = false;
+    load_module_ini("compatible_with_kaldrin = 1\nload_resource = foo\ncompatible_multiplayer_version_no = 9\n"
+                    "can_crouch = 1\n");
+    EXPECT_EQ(module_versions().compatible_multiplayer_version_no, 9);
+    EXPECT_EQ(resources.calls.front(), "load foo shared");
+    EXPECT_EQ(module_config().find("bCanCrouch"), std::string::npos);
+    EXPECT_TRUE(app->module_settings.sections().empty());
+}
+
+TEST_F(ModuleIniTest, EmptyModuleIniStillRunsTheEndStepsAndLoadsCompatibilityResources)
+{
+    write_game_file("kaldrin_compatibility.ini", "# compatibility\nload_resource = compat_a\n\nload_resource = compat_b\n");
+    module_versions().compatible_with_kaldrin = false;
+    load_module_ini("# nothing but a comment\n");
+    const std::vector<std::string> expected_calls = {"load compat_a shared", "load compat_b shared",
+                                                     "bind_mesh_materials", "bind_material_textures",
+                                                     "linearize_vertex_colors", "build_mesh_index"};
+    EXPECT_EQ(resources.calls, expected_calls);
+    EXPECT_EQ(module_versions().compatible_multiplayer_version_no, 1157);
+    const std::string log = log_text();
+    EXPECT_NE(log.find("Module is not compatible with Kaldrin, module will load all new compatibility resources."),
+              std::string::npos);
+    EXPECT_NE(log.find("Loading compatibility resources:"), std::string::npos);
+}
+
+TEST_F(ModuleIniTest, MissingCompatibilityFileIsLoggedAndLoadingGoesOn)
+{
+    module_versions().compatible_with_kaldrin = false;
+    load_module_ini("module_version = 2\n");
+    EXPECT_NE(log_text().find("Could not load compatibility resources!"), std::string::npos);
+    EXPECT_EQ(resources.calls.back(), "build_mesh_index");
+}
+
+TEST_F(ModuleIniTest, EndStepsRunWithTheLastLineOnly)
+{
+    write_game_file("Modules/Mod/module.ini", "compatible_with_kaldrin = 1\nload_resource = a\nload_resource = b\n");
+    load_game_variables();
+    app->read_module_ini();
+    ASSERT_EQ(app->module_ini_lines.size(), 3u);
+    app->process_module_ini_line(0);
+    app->process_module_ini_line(1);
+    EXPECT_EQ(resources.calls, (std::vector<std::string>{"load a shared"}));
+    app->process_module_ini_line(2);
+    EXPECT_EQ(resources.calls.size(), 6u);
+}
+
+TEST_F(ModuleIniTest, GameVariablesOfTheDefaultModuleAndThenTheModule)
+{
+    write_game_file("Modules/Vorland/game_variables.txt", "shared = vorland\nonly_default = 1\n");
+    write_game_file("Modules/Mod/game_variables.txt",
+                    "shared = module\nmusket_left_hand_y_dif = -0.5\ncolor = 0xFF102030\n");
+    load_game_variables();
+    EXPECT_STREQ(game_variables().find(std::string_view("shared"))->second.c_str(), "module");
+    EXPECT_EQ(game_variables().count(std::string_view("only_default")), 1u);
+    EXPECT_EQ(get_game_variable_hex("color"), 0xFF102030u);
+    EXPECT_EQ(get_game_variable_hex("missing"), 0u);
+    EXPECT_FLOAT_EQ(get_game_variable_float("musket_left_hand_y_dif", 9.0f), -0.5f);
+    const ConfigEntry* offset = app->module_settings.find("Battle", "vStickItemToLeftHandOffset");
+    ASSERT_NE(offset, nullptr);
+    EXPECT_STREQ(offset->text.c_str(), "0.000000,-0.500000,0.000000");
+
+    // The default module itself reads only its own file, once.
+    module_selection().current_module_name = "Vorland";
+    module_selection().module_path = "Modules\\Vorland\\";
+    load_game_variables();
+    EXPECT_STREQ(game_variables().find(std::string_view("shared"))->second.c_str(), "vorland");
+    EXPECT_EQ(game_variables().size(), 2u);
+}
+
+}  // namespace
