@@ -3,12 +3,9 @@
 
 #include "app/game_keys.h"
 #include "app/input_state.h"
-#include "app/key_value_text.h"
-#include "app/module_selection.h"
-#include "core/game_context.h"
+#include "core/key_value_text.h"
 #include "core/log.h"
-#include "platform/fs/file_system.h"
-#include "platform/user_dirs/user_dirs.h"
+#include "core/user_paths.h"
 
 // Binding files hold six lines per game key, "<name>[<slot>]" for the main
 // key and "<name>[<slot>][<m>]" for modifier m, each a decimal key code or -1.
@@ -17,43 +14,32 @@ namespace {
 
 constexpr int32_t kKeepDefault = -2;  // a main key of -2 keeps the defined one
 
-std::string slot_key(const EngineString& name, int32_t slot)
+EngineString slot_key(const EngineString& name, int32_t slot)
 {
-    return EngineString::format("%s[%d]", name.c_str(), slot).c_str();
+    return EngineString::format("%s[%d]", name.c_str(), slot);
 }
 
-std::string modifier_key(const EngineString& name, int32_t slot, int32_t m)
+EngineString modifier_key(const EngineString& name, int32_t slot, int32_t m)
 {
-    return EngineString::format("%s[%d][%d]", name.c_str(), slot, m).c_str();
+    return EngineString::format("%s[%d][%d]", name.c_str(), slot, m);
 }
 
-const std::string* find_value(const KeyValueText& entries, const std::string& key)
+const EngineString* find_value(const KeyValueMap& entries, const EngineString& key)
 {
     const auto it = entries.find(key);
     return it == entries.end() ? nullptr : &it->second;
 }
 
-int32_t parse_code(const std::string& text) { return EngineString(text.c_str()).to_int(); }
+int32_t parse_code(const EngineString& text) { return text.to_int(); }
 
-// The game's folder below the user's documents folder, with the given sub-folder; created.
-EngineString user_documents_folder(const EngineString& sub_folder)
-{
-    std::string folder = platform::join_path(platform::get_documents_folder(), game_context().title.c_str());
-    if (!sub_folder.empty())
-        folder = platform::join_path(folder, sub_folder.c_str());
-    (void)platform::make_folders(folder);
-    folder += "/";
-    return EngineString(folder.c_str());
-}
-
-void read_binding(const KeyValueText& entries, const EngineString& path, int32_t index, int32_t slot)
+void read_binding(const KeyValueMap& entries, const EngineString& path, int32_t index, int32_t slot)
 {
     GameKey& binding = game_key_bindings[index][slot];
     const EngineString& name = game_key_names[index];
     // Cleared first: a binding whose entry is missing keeps its main key but loses its modifiers.
     binding.modifier_count = 0;
-    const std::string key_name = slot_key(name, slot);
-    const std::string* main_value = find_value(entries, key_name);
+    const EngineString key_name = slot_key(name, slot);
+    const EngineString* main_value = find_value(entries, key_name);
     if (main_value == nullptr)
         return;
     const int32_t key = parse_code(*main_value);
@@ -67,8 +53,8 @@ void read_binding(const KeyValueText& entries, const EngineString& path, int32_t
         binding.key = key;
     }
     for (int32_t m = 0; m < 2; ++m) {
-        const std::string modifier_name = modifier_key(name, slot, m);
-        const std::string* value = find_value(entries, modifier_name);
+        const EngineString modifier_name = modifier_key(name, slot, m);
+        const EngineString* value = find_value(entries, modifier_name);
         if (value == nullptr)
             continue;
         const int32_t modifier = parse_code(*value);
@@ -87,7 +73,7 @@ void read_binding(const KeyValueText& entries, const EngineString& path, int32_t
 
 void read_game_key_file(const EngineString& path, int32_t first, int32_t end)
 {
-    KeyValueText entries;
+    KeyValueMap entries;
     if (!load_key_value_text(path, entries))
         return;
     first = std::max(first, 0);
@@ -100,17 +86,17 @@ void read_game_key_file(const EngineString& path, int32_t first, int32_t end)
 
 void write_game_key_file(const EngineString& path, int32_t first, int32_t end)
 {
-    KeyValueText entries;
+    KeyValueMap entries;
     first = std::max(first, 0);
     end = std::min(end, kGameKeyCount);
     for (int32_t index = first; index < end; ++index) {
         const EngineString& name = game_key_names[index];
         for (int32_t slot = 0; slot < kGameKeySlots; ++slot) {
             const GameKey& binding = game_key_bindings[index][slot];
-            entries[slot_key(name, slot)] = EngineString(binding.key).c_str();
+            entries[slot_key(name, slot)] = EngineString(binding.key);
             for (int32_t m = 0; m < 2; ++m) {
                 const int32_t modifier = m < binding.modifier_count ? binding.modifiers[m] : -1;
-                entries[modifier_key(name, slot, m)] = EngineString(modifier).c_str();
+                entries[modifier_key(name, slot, m)] = EngineString(modifier);
             }
         }
     }
@@ -120,12 +106,12 @@ void write_game_key_file(const EngineString& path, int32_t first, int32_t end)
 
 EngineString get_game_keys_file_path()
 {
-    return user_documents_folder(EngineString()).concat_cstr("controls.ini");
+    return get_documents_path(EngineString("controls.ini"));
 }
 
 EngineString get_module_game_keys_file_path()
 {
-    return user_documents_folder(module_selection().current_module_name).concat_cstr("module_controls.ini");
+    return get_module_documents_path(EngineString("module_controls.ini"));
 }
 
 void load_game_keys()

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "campaign/game.h"
+#include "script/script.h"
+#include "script/script_interpreter.h"
 
 CampaignLoading& campaign_loading()
 {
@@ -22,4 +24,20 @@ void CampaignLoading::create_game(int32_t save_slot, int32_t mode)
 void CampaignLoading::start_new_game() {}
 void CampaignLoading::read_map_file() {}
 void CampaignLoading::reequip_regular_troops() {}
-void CampaignLoading::reset_game_flow() {}
+
+// Launching the game builds the world map scene, which runs the module's
+// "game_start" hook once per campaign. The map scene itself is not built
+// yet; the hook runs all the same, so a new campaign starts as the module
+// expects.
+void CampaignLoading::reset_game_flow()
+{
+    Game* current = game();
+    if (!current || current->started)
+        return;
+    const int32_t script = get_engine_hook_script(kHookGameStart);
+    if (script >= 0) {
+        const int64_t params[2] = {0, 0};
+        run_statement_block(get_script(script).block, 0, 0, 2, params, nullptr);
+    }
+    current->started = true;
+}

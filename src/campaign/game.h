@@ -12,6 +12,7 @@ public:
 
     bool scene_editing = false;  // the battle window edits the scene
     bool scene_changed = false;  // the edited scene has unsaved changes
+    bool started = false;        // the campaign's game_start hook has run
 };
 
 // The global game pointer; null until module loading builds the campaign.

@@ -68,7 +68,7 @@ bool load_key_value_text(const EngineString& path, KeyValueMap& entries)
     return true;
 }
 
-void save_key_value_text(const EngineString& path, const KeyValueMap& entries)
+bool save_key_value_text(const EngineString& path, const KeyValueMap& entries)
 {
     std::string out;
     for (const auto& [key, value] : entries) {
@@ -80,7 +80,7 @@ void save_key_value_text(const EngineString& path, const KeyValueMap& entries)
     // Opened in place: a file that cannot be opened for writing stays as it is.
     std::FILE* file = std::fopen(platform::resolve_path(path.c_str()).c_str(), "wb");
     if (!file)
-        return;
-    std::fwrite(out.data(), 1, out.size(), file);
-    std::fclose(file);
+        return false;
+    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    return std::fclose(file) == 0 && written;
 }

@@ -36,4 +36,4 @@ using KeyValueMap = std::map<EngineString, EngineString, KeyByteOrder>;
 [[nodiscard]] bool load_key_value_text(const EngineString& path, KeyValueMap& entries);
 // Replaces the file; nothing is written and nothing reported when it cannot
 // be opened.
-void save_key_value_text(const EngineString& path, const KeyValueMap& entries);
+bool save_key_value_text(const EngineString& path, const KeyValueMap& entries);  // false when the file could not be written whole

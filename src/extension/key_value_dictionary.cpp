@@ -39,4 +39,4 @@ const EngineString& KeyValueDictionary::key_at(int32_t index, const EngineString
 
 bool KeyValueDictionary::load_text(const EngineString& path) { return load_key_value_text(path, m_entries); }
 
-void KeyValueDictionary::save_text(const EngineString& path) const { save_key_value_text(path, m_entries); }
+void KeyValueDictionary::save_text(const EngineString& path) const { (void)save_key_value_text(path, m_entries); }

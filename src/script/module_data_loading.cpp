@@ -6,12 +6,15 @@
 #include "core/engine_string.h"
 #include "core/log.h"
 #include "core/profiler.h"
+#include "script/campaign_triggers.h"
+#include "script/module_script_files.h"
 
 namespace {
 
 struct DataFile {
     const char* log_line;
     const char* file_name;
+    void (*load)(const EngineString& module_path) = nullptr;  // null: no reader yet
 };
 
 // The readers of these files are not built yet: each file is named in the
@@ -54,10 +57,10 @@ void ModuleDataLoading::load_module_data()
         {"Loading menus...", "menus.txt"},
         {"Loading tableau materials...", "tableau_materials.txt"},
         {"Loading presentations...", "presentations.txt"},
-        {"Loading scripts...", "scripts.txt"},
+        {"Loading scripts...", "scripts.txt", &load_scripts_file},
         {"Loading map icons...", "map_icons.txt"},
-        {"Loading strings...", "strings.txt"},
-        {"Loading quick strings...", "quick_strings.txt"},
+        {"Loading strings...", "strings.txt", &load_strings_file},
+        {"Loading quick strings...", "quick_strings.txt", &load_quick_strings_file},
         {"Loading meshes...", "meshes.txt"},
         {"Loading item kinds...", app.item_kinds_file.c_str()},
         {"Loading conversations...", "conversation.txt"},
@@ -69,7 +72,10 @@ void ModuleDataLoading::load_module_data()
     const EngineString& module_path = module_selection().module_path;
     for (const DataFile& file : kFiles) {
         log_message("%s", file.log_line);
-        skip_file(module_path.concat_cstr(file.file_name));
+        if (file.load)
+            file.load(module_path);
+        else
+            skip_file(module_path.concat_cstr(file.file_name));
     }
     // The Lua state is not built yet.
     log_message("Initializing lua...");
@@ -82,10 +88,12 @@ void ModuleDataLoading::load_campaign_data()
 {
     const Application& app = application();
     const char* const files[] = {"factions.txt", "skills.txt", "skeleton_bodies.xml", app.troops_file.c_str(),
-                                 "scenes.txt", "quests.txt", "info_pages.txt", "triggers.txt", "simple_triggers.txt"};
+                                 "scenes.txt", "quests.txt", "info_pages.txt"};
     const EngineString& module_path = module_selection().module_path;
     for (const char* name : files)
         skip_file(module_path.concat_cstr(name));
+    load_triggers_file(module_path, campaign_triggers());
+    load_simple_triggers_file(module_path, campaign_simple_triggers());
 }
 
 // There are no troop records yet to name.

@@ -30,11 +30,12 @@ ZYN2_FRAMES=1 "$zyn2" --module Sample --no-intro || fail "second instance exited
 kill "$first"; wait "$first" || true
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 
-# The loading window takes one update per frame: n + t + 6 of them for the
-# Sample module, n its cleaned module.ini lines and t its textures (no
+# The loading window takes one update per frame: n + t + 10 of them for the
+# Sample module (its configuration sets bMainMenuScene, which adds the four
+# campaign stages), n its cleaned module.ini lines and t its textures (no
 # texture is read yet, and an empty list still takes one update).
 module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$work/game/Modules/Sample/module.ini" | grep -c .)
-load_updates=$((module_lines + 1 + 6))
+load_updates=$((module_lines + 1 + 10))
 ZYN2_FRAMES=$((load_updates - 1)) "$zyn2" --module Sample --no-intro || fail "zyn2 exited non-zero"
 grep -q "Loading time:" "$work/game/qel_log.txt" && fail "loading ended before update $load_updates"
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
@@ -72,6 +73,9 @@ expected=(
   "Loading textures..."
   "Reading module data..."
   "Reading settings data..."
+  "Loading scripts..."
+  "Unable to map script game_quick_start"
+  "Loading strings..."
   "Initializing lua..."
   "Exiting..."
   "Saving configuration..."

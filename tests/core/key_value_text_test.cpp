@@ -82,7 +82,7 @@ TEST_F(KeyValueTextTest, SavesInByteOrderAndReadsBackTrimmed)
     entries.emplace(EngineString("\xC3\xA9"), EngineString("high byte last"));
     entries.emplace(EngineString(" spaced"), EngineString("v"));
     const std::string path = home.path() + "/out.txt";
-    save_key_value_text(EngineString(path.c_str()), entries);
+    EXPECT_TRUE(save_key_value_text(EngineString(path.c_str()), entries));
     EXPECT_EQ(platform::read_file(path),
               " spaced=v\r\na=1\r\nab=x \r\nb=2\r\n\xC3\xA9=high byte last\r\n");
 
@@ -97,7 +97,7 @@ TEST_F(KeyValueTextTest, SaveToAFolderThatCannotHoldTheFileWritesNothing)
 {
     KeyValueMap entries;
     entries.emplace(EngineString("a"), EngineString("1"));
-    save_key_value_text(EngineString((home.path() + "/no/such/folder/out.txt").c_str()), entries);
+    EXPECT_FALSE(save_key_value_text(EngineString((home.path() + "/no/such/folder/out.txt").c_str()), entries));
     EXPECT_FALSE(platform::file_exists(home.path() + "/no/such/folder/out.txt"));
 }
 
