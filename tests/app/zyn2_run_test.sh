@@ -79,7 +79,9 @@ expected=(
   "Initializing lua..."
   "Exiting..."
   "Saving configuration..."
+  "Exiting sound manager..."
   "Deleting game windows..."
+  "Exiting sound manager..."
   "Exiting physics manager..."
   "Exiting graphics manager..."
   "Releasing graphics system..."
@@ -93,6 +95,7 @@ for want in "${expected[@]}"; do
   position=$((position + found))
 done
 grep -q "my secret" "$log" && fail "the password was logged"
+grep -q "Failed to initialize FMOD" "$log" && fail "sound did not start"
 printf '%s\n' "$lines" | grep -q -E -x "Loading time: [0-9]+" || fail "no loading time"
 [ "$(printf '%s\n' "$lines" | grep -n -E -x "Loading time: [0-9]+" | cut -d: -f1)" -lt \
   "$(printf '%s\n' "$lines" | grep -n -F -x "Exiting..." | cut -d: -f1)" ] || fail "loading time out of order"
