@@ -1,6 +1,7 @@
 #include "script/module_data_loading.h"
 
 #include "app/application.h"
+#include "app/sound_system.h"
 #include "config/application_settings.h"
 #include "core/current_module.h"
 #include "core/engine_string.h"
@@ -50,7 +51,7 @@ void ModuleDataLoading::load_module_data()
 {
     const Application& app = application();
     const DataFile kFiles[] = {
-        {"Loading sounds...", "sounds.txt"},
+        {"Loading sounds...", "sounds.txt", [](const EngineString&) { load_sounds_file(); }},
         {"Loading particle systems...", "particle_systems.txt"},
         {"Loading skins...", "skins.txt"},
         {"Loading scene props...", "scene_props.txt"},
