@@ -255,16 +255,18 @@ TEST_F(CrashReporterTest, ACrashOnAnotherThreadLeavesTheScriptCallStackOut)
 TEST_F(CrashReporterTest, ACrashOnTheLogThreadWritesTheCopyWithoutTheLogger)
 {
     // The logger's own thread can no longer drain its queue; the report must
-    // neither wait for it nor lose the crash lines.
+    // neither wait for it nor lose the crash lines. The fault comes from the
+    // real log thread (its clock is read for every line it writes): a stand-in
+    // thread of the same name would leave the real one writing its queue over
+    // the report.
     const ChildResult result = run_in_child([] {
         install_crash_handler();
-        open_test_log(true);
-        platform::Thread worker;
-        (void)worker.start([] {
-            platform::set_current_thread_name("Log Thread");
+        set_log_clock([]() -> CrashTime {
             write_to_address_0x10();
+            return {};
         });
-        worker.join();
+        open_test_log(true);
+        for (;;) pause();
     });
     EXPECT_EQ(result.exit_code, 128 + SIGSEGV);
     const std::vector<std::string> lines = log_lines(only_crash_copy());
