@@ -2,7 +2,6 @@
 
 #include "core/log.h"
 #include "core/os_helpers.h"
-#include "platform/crash/crash_handlers.h"
 
 struct TaskPool::Worker {
     platform::Thread thread;
@@ -124,7 +123,6 @@ void TaskPool::wait_all()
 void TaskPool::run_worker(int32_t index)
 {
     set_thread_name("Async Task Thread");
-    platform::enable_crash_signal_stack_for_thread();
     for (;;) {
         int32_t job_index = 0;
         {

@@ -248,7 +248,11 @@ TEST_F(CrashReporterTest, ACrashOnAnotherThreadLeavesTheScriptCallStackOut)
     });
     EXPECT_EQ(result.exit_code, 128 + SIGSEGV);
     const std::vector<std::string> lines = log_lines(only_crash_copy());
-    EXPECT_LT(index_of(lines, "EXCEPTION_ACCESS_VIOLATION (0xC0000005, 0x00000001, 0x00000010)"), lines.size());
+    const std::string exception_line = "EXCEPTION_ACCESS_VIOLATION (0xC0000005, 0x00000001, 0x00000010)";
+    const size_t line = index_of(lines, exception_line);
+    EXPECT_LT(line, lines.size());
+    // Once: a report cut short by a fault inside it writes its lines a second time.
+    EXPECT_EQ(index_of(lines, exception_line, line + 1), lines.size());
     EXPECT_EQ(index_of(lines, "Dumping script call stack..."), lines.size());
 }
 

@@ -1,5 +1,7 @@
 #include "platform/threads/threads.h"
 
+#include "platform/crash/crash_handlers.h"
+
 #include <pthread.h>
 #include <unistd.h>
 
@@ -17,6 +19,10 @@ namespace {
 
 void* run_thread_body(void* argument)
 {
+    // The crash reporter's own signal stack: a stack overflow is reported too,
+    // and a smaller one that something else gave the thread (a sanitizer gives
+    // every thread one) would leave the report no room to finish.
+    enable_crash_signal_stack_for_thread();
     (*static_cast<std::function<void()>*>(argument))();
     return nullptr;
 }

@@ -12,7 +12,8 @@
 
 namespace platform {
 
-// A joinable thread started with a stack size (0 = the system default).
+// A joinable thread started with a stack size (0 = the system default) and
+// with the crash reporter's alternate signal stack.
 class Thread {
 public:
     Thread();
