@@ -13,6 +13,7 @@
 #include "app/win_main.h"
 #include "campaign/campaign_loading.h"
 #include "campaign/game.h"
+#include "core/profiler.h"
 #include "extension/extension_operation_executor.h"
 #include "extension/lua_host.h"
 #include "mission/mission.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv)
     set_application(&app);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const int exit_code = win_main(arguments, std::make_unique<platform::HeadlessWindow>());
+    // A profile still being written is completed at exit.
+    shutdown_profiler();
     set_application(nullptr);
     return exit_code;
 }
