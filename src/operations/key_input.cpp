@@ -35,53 +35,25 @@ void store_game_key_text(OperationCall& call)
     script_context().string_registers[call.ints[0]] = operation_world().game_key_binding_text(game_key, binding);
 }
 
-void key_is_down(OperationCall& call)
+// The four key tests: a code outside its table leaves the condition as it
+// is; while a campaign's chat input is open and the second operand is 0,
+// the test fails.
+void test_key(OperationCall& call, int32_t count, bool (OperationWorld::*test)(int32_t))
 {
     const int32_t key = call.ints[0];
-    if (key < 0 || key >= kKeyCount)
+    if (key < 0 || key >= count)
         return;
     if (is_typing_blocked(call)) {
         call.condition = false;
         return;
     }
-    call.condition = operation_world().is_key_down(key);
+    call.condition = (operation_world().*test)(key);
 }
 
-void key_clicked(OperationCall& call)
-{
-    const int32_t key = call.ints[0];
-    if (key < 0 || key >= kKeyCount)
-        return;
-    if (is_typing_blocked(call)) {
-        call.condition = false;
-        return;
-    }
-    call.condition = operation_world().is_key_pressed(key);
-}
-
-void game_key_is_down(OperationCall& call)
-{
-    const int32_t game_key = call.ints[0];
-    if (game_key < 0 || game_key >= kGameKeyCount)
-        return;
-    if (is_typing_blocked(call)) {
-        call.condition = false;
-        return;
-    }
-    call.condition = operation_world().is_game_key_down(game_key);
-}
-
-void game_key_clicked(OperationCall& call)
-{
-    const int32_t game_key = call.ints[0];
-    if (game_key < 0 || game_key >= kGameKeyCount)
-        return;
-    if (is_typing_blocked(call)) {
-        call.condition = false;
-        return;
-    }
-    call.condition = operation_world().is_game_key_pressed(game_key);
-}
+void key_is_down(OperationCall& call) { test_key(call, kKeyCount, &OperationWorld::is_key_down); }
+void key_clicked(OperationCall& call) { test_key(call, kKeyCount, &OperationWorld::is_key_pressed); }
+void game_key_is_down(OperationCall& call) { test_key(call, kGameKeyCount, &OperationWorld::is_game_key_down); }
+void game_key_clicked(OperationCall& call) { test_key(call, kGameKeyCount, &OperationWorld::is_game_key_pressed); }
 
 // 75: origin of the register := (mouse x, mouse y, 0).
 void store_mouse_position(OperationCall& call)
