@@ -1,7 +1,9 @@
 #include "script/module_data_reload.h"
 
+#include "app/game_variables.h"
 #include "core/engine_string.h"
-#include "core/log.h"
+#include "script/module_data_loading.h"
+#include "script/script_errors.h"
 
 ModuleDataReload& module_data_reload()
 {
@@ -9,11 +11,13 @@ ModuleDataReload& module_data_reload()
     return reload;
 }
 
-// The module data readers and the game variables are not built yet: there is nothing to reload.
-void ModuleDataReload::load_engine_data() {}
-void ModuleDataReload::load_module_data() {}
-void ModuleDataReload::reload_actions() {}
-void ModuleDataReload::load_game_variables() {}
+// The edit-mode reloads read the same files as module loading, through the same loaders.
+void ModuleDataReload::load_engine_data() { module_data_loading().load_engine_data(); }
+void ModuleDataReload::load_module_data() { module_data_loading().load_module_data(); }
 
-// The script call stack is not built yet: the error goes out without it.
-void ModuleDataReload::report_script_error(const EngineString& text) { log_script_error("%s", text.c_str()); }
+// actions.txt has no reader yet, so there is nothing to read again.
+void ModuleDataReload::reload_actions() {}
+
+void ModuleDataReload::load_game_variables() { ::load_game_variables(); }
+
+void ModuleDataReload::report_script_error(const EngineString& text) { ::report_script_error("%s", text.c_str()); }
