@@ -1,10 +1,11 @@
 #include "script/module_record_arrays.h"
 
+#include "script/module_record_files.h"
+
 ModuleRecordArrays& module_record_arrays()
 {
     static ModuleRecordArrays arrays;
     return arrays;
 }
 
-// No module record array is loaded yet, so there is nothing to free.
-void ModuleRecordArrays::free_module_records() {}
+void ModuleRecordArrays::free_module_records() { free_module_record_tables(); }
