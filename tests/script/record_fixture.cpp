@@ -246,7 +246,11 @@ void RecordTest::set_all_skill_max_levels(int32_t max_level)
 EngineString RecordTest::sample_module_path()
 {
     const char* source_dir = std::getenv("ZYN2_SOURCE_DIR");
-    return (std::string(source_dir != nullptr ? source_dir : ".") + "/game/Modules/Sample/").c_str();
+    if (source_dir == nullptr) {
+        ADD_FAILURE() << "tests run with ZYN2_SOURCE_DIR set";
+        source_dir = ".";
+    }
+    return (std::string(source_dir) + "/game/Modules/Sample/").c_str();
 }
 
 bool RecordTest::logged(const std::string& text) const
