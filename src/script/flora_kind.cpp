@@ -5,12 +5,9 @@
 #include "core/log.h"
 #include "core/text_file_reader.h"
 #include "script/record_resources.h"
+#include "script/record_table.h"
 
 namespace {
-
-// Records are appended as they are read, never pre-sized from the file's
-// count, so a corrupt count ends in the reader's end-of-file error.
-constexpr int32_t kReserveLimit = 4096;
 
 bool names_body(const EngineString& name) { return !name.equals_cstr("0") && !name.equals_cstr("bo_SpeedTree"); }
 
@@ -56,7 +53,7 @@ void FloraKind::read(TextFileReader& reader)
     reader.read_int(variation_count);
     variation_count = std::max(variation_count, 0);
     variations.clear();
-    variations.reserve(static_cast<size_t>(std::min(variation_count, kReserveLimit)));
+    variations.reserve(static_cast<size_t>(std::min(variation_count, kRecordReserveLimit)));
     for (int32_t i = 0; i < variation_count; ++i)
         variations.emplace_back(std::make_unique<FloraVariation>())->read(reader, flags);
     extra_a = -1.0f;
@@ -75,11 +72,5 @@ std::vector<FloraKind>& flora_kinds()
 
 void read_flora_kinds(TextFileReader& reader)
 {
-    int32_t count = 0;
-    reader.read_int(count);
-    std::vector<FloraKind> table;
-    table.reserve(static_cast<size_t>(std::clamp(count, 0, kReserveLimit)));
-    for (int32_t i = 0; i < count; ++i)
-        table.emplace_back().read(reader);
-    flora_kinds() = std::move(table);
+    read_record_table(reader, flora_kinds(), [&reader](FloraKind& kind, int32_t) { kind.read(reader); });
 }

@@ -10,13 +10,10 @@
 #include "core/log.h"
 #include "core/text_file_reader.h"
 #include "script/record_resources.h"
+#include "script/record_table.h"
 #include "script/record_warning.h"
 
 namespace {
-
-// Records are appended as they are read, never pre-sized from the file's
-// count, so a corrupt count ends in the reader's end-of-file error.
-constexpr int32_t kReserveLimit = 4096;
 
 std::vector<std::unique_ptr<ItemKind>> g_item_kinds;
 
@@ -298,13 +295,10 @@ int32_t find_item_kind_by_id(const char* id)
 
 void read_item_kinds(TextFileReader& reader, int32_t version)
 {
-    int32_t count = 0;
-    reader.read_int(count);
-    std::vector<std::unique_ptr<ItemKind>> kinds;
-    kinds.reserve(static_cast<size_t>(std::clamp(count, 0, kReserveLimit)));
-    for (int32_t i = 0; i < count; ++i)
-        kinds.emplace_back(std::make_unique<ItemKind>())->read(reader, version, i);
-    g_item_kinds = std::move(kinds);
+    read_record_table(reader, g_item_kinds, [&reader, version](std::unique_ptr<ItemKind>& kind, int32_t index) {
+        kind = std::make_unique<ItemKind>();
+        kind->read(reader, version, index);
+    });
 }
 
 void clear_item_kinds() { g_item_kinds.clear(); }

@@ -5,38 +5,12 @@
 #include "script/flora_kind.h"
 #include "script/item_kind.h"
 #include "script/item_modifier.h"
+#include "script/module_file_frame.h"
 #include "script/scene_prop_kind.h"
 #include "script/script_host.h"
 #include "script/skill.h"
 #include "script/skybox.h"
 #include "script/troop.h"
-
-namespace {
-
-void open_module_file(TextFileReader& reader, const EngineString& module_path, const char* file_name)
-{
-    reader.open_or_fail(module_path.concat_cstr(file_name));
-}
-
-// The module's own copy first, else the game's.
-void open_data_file(TextFileReader& reader, const EngineString& module_path, const char* file_name)
-{
-    if (!reader.open(module_path.concat_cstr(file_name)))
-        reader.open_or_fail(EngineString(file_name));
-}
-
-// The file's kind and its version.
-int32_t read_header(TextFileReader& reader)
-{
-    EngineString word;
-    int32_t version = 0;
-    reader.read_string(word);
-    reader.read_string(word);
-    reader.read_int(version);
-    return version;
-}
-
-}  // namespace
 
 void load_item_modifiers_file(const EngineString& module_path)
 {
@@ -63,7 +37,7 @@ void load_scene_props_file(const EngineString& module_path)
 {
     TextFileReader reader;
     open_module_file(reader, module_path, "scene_props.txt");
-    read_header(reader);
+    read_file_header(reader);
     read_scene_prop_kinds(reader);
     script_record_counts().scene_prop_kinds = scene_prop_kind_count();
 }
@@ -72,7 +46,7 @@ void load_item_kinds_file(const EngineString& module_path, const EngineString& f
 {
     TextFileReader reader;
     open_module_file(reader, module_path, file_name.c_str());
-    const int32_t version = read_header(reader);
+    const int32_t version = read_file_header(reader);
     read_item_kinds(reader, version);
     script_record_counts().item_kinds = item_kind_count();
 }
@@ -88,7 +62,7 @@ void load_troops_file(const EngineString& module_path, const EngineString& file_
 {
     TextFileReader reader;
     open_module_file(reader, module_path, file_name.c_str());
-    const int32_t version = read_header(reader);
+    const int32_t version = read_file_header(reader);
     read_troops(reader, version);
     script_record_counts().troops = troop_count();
 }

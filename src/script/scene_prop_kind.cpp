@@ -8,12 +8,10 @@
 #include "core/log.h"
 #include "core/text_file_reader.h"
 #include "script/record_resources.h"
+#include "script/record_table.h"
 
 namespace {
 
-// Records are appended as they are read, never pre-sized from the file's
-// count, so a corrupt count ends in the reader's end-of-file error.
-constexpr int32_t kReserveLimit = 4096;
 // The box a body widens when the prop has no mesh.
 constexpr float kNoMeshBoxExtent = 10000.0f;
 
@@ -90,13 +88,10 @@ int32_t find_scene_prop_kind_by_id(const char* id)
 
 void read_scene_prop_kinds(TextFileReader& reader)
 {
-    int32_t count = 0;
-    reader.read_int(count);
-    std::vector<std::unique_ptr<ScenePropKind>> kinds;
-    kinds.reserve(static_cast<size_t>(std::clamp(count, 0, kReserveLimit)));
-    for (int32_t i = 0; i < count; ++i)
-        kinds.emplace_back(std::make_unique<ScenePropKind>())->read(reader, i);
-    g_scene_prop_kinds = std::move(kinds);
+    read_record_table(reader, g_scene_prop_kinds, [&reader](std::unique_ptr<ScenePropKind>& kind, int32_t index) {
+        kind = std::make_unique<ScenePropKind>();
+        kind->read(reader, index);
+    });
 }
 
 void clear_scene_prop_kinds() { g_scene_prop_kinds.clear(); }

@@ -1,12 +1,7 @@
 #include "script/skybox.h"
 
-#include <algorithm>
-
 #include "core/text_file_reader.h"
-
-namespace {
-constexpr int32_t kReserveLimit = 4096;
-}
+#include "script/record_table.h"
 
 void Skybox::read(TextFileReader& reader)
 {
@@ -35,11 +30,5 @@ std::vector<Skybox>& skyboxes()
 
 void read_skyboxes(TextFileReader& reader)
 {
-    int32_t count = 0;
-    reader.read_int(count);
-    std::vector<Skybox> table;
-    table.reserve(static_cast<size_t>(std::clamp(count, 0, kReserveLimit)));
-    for (int32_t i = 0; i < count; ++i)
-        table.emplace_back().read(reader);
-    skyboxes() = std::move(table);
+    read_record_table(reader, skyboxes(), [&reader](Skybox& sky, int32_t) { sky.read(reader); });
 }

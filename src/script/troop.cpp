@@ -9,14 +9,12 @@
 #include "core/text_file_reader.h"
 #include "script/item_kind.h"
 #include "script/item_modifier.h"
+#include "script/record_table.h"
 #include "script/record_warning.h"
 #include "script/skill.h"
 
 namespace {
 
-// Records are appended as they are read, never pre-sized from the file's
-// count, so a corrupt count ends in the reader's end-of-file error.
-constexpr int32_t kReserveLimit = 4096;
 constexpr int32_t kRandomSteps = 15817;
 // The random experience of a level spans up to the next level's.
 constexpr int32_t kMaxFileLevel = kExperienceLevels - 2;
@@ -305,13 +303,8 @@ Troop* find_troop(int32_t index)
 
 void read_troops(TextFileReader& reader, int32_t version)
 {
-    int32_t count = 0;
-    reader.read_int(count);
-    std::vector<Troop> troops;
-    troops.reserve(static_cast<size_t>(std::clamp(count, 0, kReserveLimit)));
-    for (int32_t i = 0; i < count; ++i)
-        troops.emplace_back().read(reader, version, i);
-    g_troops = std::move(troops);
+    read_record_table(reader, g_troops,
+                      [&reader, version](Troop& troop, int32_t index) { troop.read(reader, version, index); });
 }
 
 void clear_troops() { g_troops.clear(); }
