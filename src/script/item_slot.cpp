@@ -85,8 +85,8 @@ void ItemSlot::set_ammo_left(int32_t amount)
 int32_t ItemSlot::add_amount(int32_t used)
 {
     const int32_t max = get_max_ammo();
-    const int32_t total = get_used_amount() + used;
-    set_amount_byte(total >= 0 ? std::min(total, max) : 0);
+    const int64_t total = static_cast<int64_t>(get_used_amount()) + used;
+    set_amount_byte(total >= 0 ? static_cast<int32_t>(std::min<int64_t>(total, max)) : 0);
     return max;
 }
 
@@ -98,8 +98,8 @@ int32_t ItemSlot::refill_amount(int32_t amount)
     const int32_t max = get_max_ammo();
     const int32_t type = item->get_type();
     if (counts_units(type)) {
-        const int32_t used = get_used_amount() - amount;
-        set_amount_byte(amount == 0 || used < 0 ? 0 : std::min(max, used));
+        const int64_t used = static_cast<int64_t>(get_used_amount()) - amount;
+        set_amount_byte(amount == 0 || used < 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(max, used)));
     } else if (has_hit_points(type)) {
         set_hit_points(get_hit_points());
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "config/battle_settings.h"
 #include "script/item_kind.h"
@@ -71,11 +72,13 @@ const ModifierEffect& effect_of(int32_t modifier)
     return kNoEffect;
 }
 
-// floor, plus one when the fraction exceeds one half: an exact half rounds down.
+// floor, plus one when the fraction exceeds one half: an exact half rounds
+// down. Kept within 32 bits, whatever the module's prices.
 int32_t round_half_down(double value)
 {
     const double whole = std::floor(value);
-    return static_cast<int32_t>(value - whole > 0.5 ? whole + 1.0 : whole);
+    const double rounded = value - whole > 0.5 ? whole + 1.0 : whole;
+    return static_cast<int32_t>(std::clamp(rounded, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
 int32_t horse_speed_bonus(int32_t modifier)

@@ -177,7 +177,11 @@ void Troop::change_attribute(int32_t index, int32_t steps)
     if (!is_valid_attribute(index))
         return;
     const int32_t step = steps > 0 ? 1 : -1;
-    for (int32_t i = 0; i < std::abs(steps); ++i) {
+    // Steps that would leave [0, limit) are skipped, so no more than the
+    // limit of them can change anything.
+    const int64_t count = std::min<int64_t>(std::abs(static_cast<int64_t>(steps)),
+                                            std::max(settings::general.iAttributeLimit, 0));
+    for (int64_t i = 0; i < count; ++i) {
         const int32_t value = get_attribute(index) + step;
         if (value < 0 || value >= settings::general.iAttributeLimit)
             continue;
@@ -221,8 +225,10 @@ void Troop::set_skill_level(int32_t skill, int32_t value)
 
 void Troop::add_skill_levels(int32_t skill, int32_t levels)
 {
-    if (is_valid_skill(skill))
-        set_skill_level(skill, get_skill_level(skill) + levels);
+    if (!is_valid_skill(skill))
+        return;
+    const int64_t value = static_cast<int64_t>(get_skill_level(skill)) + levels;
+    set_skill_level(skill, static_cast<int32_t>(std::clamp<int64_t>(value, 0, kMaxSkillLevel)));
 }
 
 bool Troop::meets_item_difficulty(const ItemSlot& slot) const

@@ -6,6 +6,7 @@
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
 #include "core/crt_random.h"
+#include "core/text_file_reader.h"
 #include "script/item_kind.h"
 #include "script/item_modifier.h"
 #include "script/record_fixture.h"
@@ -454,6 +455,32 @@ TEST_F(TroopTest, LevelUpPointsAreSpentFromTheSeed)
     again.distribute_points();
     EXPECT_EQ(again.attributes, attributes);
     EXPECT_EQ(again.skills, skill_words);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TroopTest, TruncatedOrHostileFilesNeverReadOutOfBounds)
+{
+    // Item kinds outside the table are carried along but never indexed.
+    Troop& troop = load_troop(soldier({{9999, 0}, {-7, 3}, {kSword, 0}}));
+    EXPECT_EQ(troop.inventory[0].get_price(), 0);
+    EXPECT_EQ(troop.inventory[1].get_name(), "ERROR: INVALID ITEM");
+    troop.choose_equipment(5, false, false);
+    troop.sort_inventory();
+    troop.refill_items(false);
+    EXPECT_EQ(count_kind(troop, kSword), 1);
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string whole = TroopText().text();
+    for (const std::string& text : {std::to_string(1) + "\n" + whole.substr(0, whole.size() / 3),
+                                    std::to_string(2000000000) + "\n" + whole}) {
+        TextFileReader reader;
+        open_text(reader, text);
+        EXPECT_EXIT(read_troops(reader, 2), ::testing::ExitedWithCode(kFatalErrorExitCode),
+                    "Unexpected End of File while reading file");
+    }
 }
 
 }  // namespace
