@@ -1,15 +1,15 @@
 #include "script/module_data_loading.h"
 
-#include "app/application.h"
-#include "app/sound_system.h"
 #include "config/application_settings.h"
 #include "core/current_module.h"
 #include "core/engine_string.h"
 #include "core/log.h"
+#include "core/module_data_files.h"
 #include "core/profiler.h"
 #include "script/campaign_triggers.h"
 #include "script/module_record_files.h"
 #include "script/module_script_files.h"
+#include "sound/sound_system.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void ModuleDataLoading::load_engine_data()
 
 void ModuleDataLoading::load_module_data()
 {
-    const Application& app = application();
+    const ModuleDataFiles& names = module_data_files();
     const DataFile kFiles[] = {
         {"Loading sounds...", "sounds.txt", [](const EngineString&) { load_sounds_file(); }},
         {"Loading particle systems...", "particle_systems.txt"},
@@ -68,8 +68,8 @@ void ModuleDataLoading::load_module_data()
         {"Loading strings...", "strings.txt", &load_strings_file},
         {"Loading quick strings...", "quick_strings.txt", &load_quick_strings_file},
         {"Loading meshes...", "meshes.txt"},
-        {"Loading item kinds...", app.item_kinds_file.c_str(),
-         [](const EngineString& path) { load_item_kinds_file(path, application().item_kinds_file); }},
+        {"Loading item kinds...", names.item_kinds_file.c_str(),
+         [](const EngineString& path) { load_item_kinds_file(path, module_data_files().item_kinds_file); }},
         {"Loading conversations...", "conversation.txt"},
         {"Loading mission templates...", "mission_templates.txt"},
         {"Loading party templates...", "party_templates.txt"},
@@ -93,17 +93,19 @@ void ModuleDataLoading::load_module_data()
 
 void ModuleDataLoading::load_campaign_data()
 {
-    const Application& app = application();
     const EngineString& module_path = module_selection().module_path;
     skip_file(module_path.concat_cstr("factions.txt"));
     load_skills_file(module_path);
     skip_file(module_path.concat_cstr("skeleton_bodies.xml"));
-    load_troops_file(module_path, app.troops_file);
+    load_troops_file(module_path, module_data_files().troops_file);
     for (const char* name : {"scenes.txt", "quests.txt", "info_pages.txt"})
         skip_file(module_path.concat_cstr(name));
     load_triggers_file(module_path, campaign_triggers());
     load_simple_triggers_file(module_path, campaign_simple_triggers());
 }
 
-// There are no troop records yet to name.
+// actions.txt has no reader yet, so there is nothing to read again.
+void ModuleDataLoading::reload_actions() {}
+
+// The Game's player troop id is not built yet, so no troop is named.
 void ModuleDataLoading::set_player_troop_name(const EngineString& name) { (void)name; }

@@ -1,6 +1,10 @@
 #include "script/module_record_arrays.h"
 
-#include "script/module_record_files.h"
+#include "script/flora_kind.h"
+#include "script/item_kind.h"
+#include "script/scene_prop_kind.h"
+#include "script/script_host.h"
+#include "script/skybox.h"
 
 ModuleRecordArrays& module_record_arrays()
 {
@@ -8,4 +12,14 @@ ModuleRecordArrays& module_record_arrays()
     return arrays;
 }
 
-void ModuleRecordArrays::free_module_records() { free_module_record_tables(); }
+// The tables not built yet (game menus, mission templates, map icons, party
+// templates, post-effect settings) have nothing to free.
+void ModuleRecordArrays::free_module_records()
+{
+    clear_item_kinds();
+    skyboxes().clear();
+    clear_scene_prop_kinds();
+    flora_kinds().clear();
+    script_record_counts().item_kinds = 0;
+    script_record_counts().scene_prop_kinds = 0;
+}

@@ -66,15 +66,3 @@ void load_troops_file(const EngineString& module_path, const EngineString& file_
     read_troops(reader, version);
     script_record_counts().troops = troop_count();
 }
-
-void free_module_record_tables()
-{
-    clear_item_kinds();
-    clear_scene_prop_kinds();
-    flora_kinds().clear();
-    skyboxes().clear();
-    clear_troops();
-    script_record_counts().item_kinds = 0;
-    script_record_counts().scene_prop_kinds = 0;
-    script_record_counts().troops = 0;
-}

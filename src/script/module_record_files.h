@@ -22,7 +22,3 @@ void load_item_kinds_file(const EngineString& module_path, const EngineString& f
 void load_skills_file(const EngineString& module_path);
 // The troop file: a header, then the count and the records.
 void load_troops_file(const EngineString& module_path, const EngineString& file_name);
-
-// Frees the tables that hold resources (item, scene-prop and flora meshes)
-// and the troops, before the resource manager goes.
-void free_module_record_tables();

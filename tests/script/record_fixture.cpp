@@ -1,7 +1,6 @@
 #include "script/record_fixture.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <sstream>
 
 #include "config/application_settings.h"
@@ -11,10 +10,11 @@
 #include "script/flora_kind.h"
 #include "script/item_kind.h"
 #include "script/item_modifier.h"
-#include "script/module_record_files.h"
+#include "script/module_record_arrays.h"
 #include "script/scene_prop_kind.h"
 #include "script/skill.h"
 #include "script/troop.h"
+#include "support/source_dir.h"
 
 namespace {
 
@@ -206,7 +206,8 @@ void RecordTest::SetUp()
 void RecordTest::TearDown()
 {
     // The tables give their meshes back to the fake while it still exists.
-    free_module_record_tables();
+    module_record_arrays().free_module_records();
+    clear_troops();
     set_record_resources(nullptr);
     item_modifiers().fill(ItemModifier());
     skills().fill(Skill());
@@ -245,12 +246,7 @@ void RecordTest::set_all_skill_max_levels(int32_t max_level)
 
 EngineString RecordTest::sample_module_path()
 {
-    const char* source_dir = std::getenv("ZYN2_SOURCE_DIR");
-    if (source_dir == nullptr) {
-        ADD_FAILURE() << "tests run with ZYN2_SOURCE_DIR set";
-        source_dir = ".";
-    }
-    return (std::string(source_dir) + "/game/Modules/Sample/").c_str();
+    return (source_dir() + "/game/Modules/Sample/").c_str();
 }
 
 bool RecordTest::logged(const std::string& text) const
