@@ -29,6 +29,8 @@ GameContext::GameContext() : parser(float_registers, position_registers)
         low_bit_masks[n] = (1u << n) - 1u;
     low_bit_masks[32] = 0xFFFFFFFFu;
     open_mumble_link("MumbleLink");
+    dictionary_type_tag = handle_pool.add_type_name("dictionary");
+    array_type_tag = handle_pool.add_type_name("array");
 }
 
 GameContext::~GameContext()
@@ -38,6 +40,7 @@ GameContext::~GameContext()
     // The world map's scene and kept cells belong to the campaign's types.
     if (world_map_teardown)
         world_map_teardown(*this);
+    handle_pool.clear();
 }
 
 void GameContext::reset()

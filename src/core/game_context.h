@@ -3,8 +3,8 @@
 // the windows, the campaign, the battle and the network share state: the
 // game title and the maker's addresses, the script registers, trigger
 // parameters and results, global variables, the network mode, the expression
-// parser with its float registers, script timers, the console history and the
-// positional-audio link. Built before the program entry runs; reset brings
+// parser with its float registers, script timers, the handle pool of the
+// extension's objects, the console history and the positional-audio link. Built before the program entry runs; reset brings
 // its per-game part back to defaults when a new game starts. Main thread only.
 //
 // The current module's name and folder are kept beside it
@@ -16,10 +16,13 @@
 #include "core/engine_string.h"
 #include "core/expression_parser.h"
 #include "core/free_list_pool.h"
+#include "core/handle_pool.h"
 #include "core/position.h"
 #include "core/timer.h"
 
 class Entity;
+class KeyValueDictionary;
+class MultiArray;
 class Scene;
 
 // Settings the game context reads; the configuration layer copies them here
@@ -131,6 +134,18 @@ struct GameContext {
     ExpressionParser parser;            // bound to float_registers and position_registers
     int32_t script_result_count = 0;    // 0..16
     int64_t script_results[kScriptResultCount] = {};
+    // The extension's arrays and dictionaries by script handle; the two
+    // types are registered at construction, "dictionary" first.
+    HandlePool handle_pool;
+    HandleTypeTag dictionary_type_tag = nullptr;
+    HandleTypeTag array_type_tag = nullptr;
+
+    // The dictionary or the valid array behind a script handle; otherwise
+    // the script error "operand [%i] is not a valid dictionary" (or "...
+    // array") and null. Defined by the extension library, which owns both
+    // types and reports through the script machine; only its operations call them.
+    [[nodiscard]] KeyValueDictionary* get_dictionary(int32_t handle);
+    [[nodiscard]] MultiArray* get_array(int32_t handle);
 
     // Runs the line's console command, if any, then appends the line to the history.
     void run_console_command(const EngineString& line);
