@@ -43,7 +43,7 @@ struct RegexMatch {
 
 class BoundedRegex {
 public:
-    static constexpr uint32_t kMatchLimit = 5'000'000;  // backtracking steps of one match attempt
+    static constexpr uint32_t kMatchLimit = 1'000'000;  // backtracking steps of one match attempt
     static constexpr uint32_t kDepthLimit = 250'000;    // nested backtracking points
     static constexpr uint32_t kHeapLimitKib = 64 * 1024;
     static constexpr size_t kMaxPatternLength = 64 * 1024;
