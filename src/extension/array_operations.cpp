@@ -117,10 +117,13 @@ void copy_array(OperationCall& call)
 // 5003: array, file name.
 void save_array(OperationCall& call)
 {
-    const bool name_ok = check_string_operand(call, 1);
+    if (!check_string_operand(call, 1))
+        return;
+    // The handle and the name are both checked before either result counts.
     MultiArray* array = get_array_operand(call, 0);
     EngineString name;
-    if (!name_ok || array == nullptr || !check_file_name_operand(call, 1, name))
+    const bool name_ok = check_file_name_operand(call, 1, name);
+    if (array == nullptr || !name_ok)
         return;
     if (!array->save(storage_file_path(name, kArrayFilePattern)))
         report_script_error("failed to save array");

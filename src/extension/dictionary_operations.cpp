@@ -36,6 +36,19 @@ KeyValueDictionary* get_dictionary_operand(const OperationCall& call, int32_t op
     return game_context().get_dictionary(call.ints[operand]);
 }
 
+// The dictionary of operand 0 and the cleaned file name of operand 1, or
+// null. The name is checked as a string first; then the handle and the name
+// are both checked before either result counts, so one statement can
+// report both.
+KeyValueDictionary* get_dictionary_and_file_name(const OperationCall& call, EngineString& name)
+{
+    if (!check_string_operand(call, 1))
+        return nullptr;
+    KeyValueDictionary* dictionary = get_dictionary_operand(call, 0);
+    const bool name_ok = check_file_name_operand(call, 1, name);
+    return name_ok ? dictionary : nullptr;
+}
+
 const char* file_pattern(int32_t format) { return format == kTextFormat ? kTextPattern : kBinaryPattern; }
 
 void copy_missing(const KeyValueDictionary& source, KeyValueDictionary& target)
@@ -76,10 +89,9 @@ void free_dictionary_operation(OperationCall& call)
 // 3202: dictionary, file name, load mode, format.
 void load_dictionary_file(OperationCall& call)
 {
-    const bool name_ok = check_string_operand(call, 1);
-    KeyValueDictionary* dictionary = get_dictionary_operand(call, 0);
     EngineString name;
-    if (!name_ok || dictionary == nullptr || !check_file_name_operand(call, 1, name))
+    KeyValueDictionary* dictionary = get_dictionary_and_file_name(call, name);
+    if (dictionary == nullptr)
         return;
     const int32_t mode = call.ints[2];
     if (mode == kLoadClearing)
@@ -109,10 +121,9 @@ void copy_dictionary(OperationCall& call)
 // 3204: dictionary, file name, format.
 void save_dictionary_file(OperationCall& call)
 {
-    const bool name_ok = check_string_operand(call, 1);
-    const KeyValueDictionary* dictionary = get_dictionary_operand(call, 0);
     EngineString name;
-    if (!name_ok || dictionary == nullptr || !check_file_name_operand(call, 1, name))
+    const KeyValueDictionary* dictionary = get_dictionary_and_file_name(call, name);
+    if (dictionary == nullptr)
         return;
     const int32_t format = call.ints[2];
     const EngineString path = storage_file_path(name, file_pattern(format));
@@ -251,10 +262,9 @@ void set_dictionary_position(OperationCall& call)
 // 3217: dictionary, file name, load mode.
 void load_dictionary_json(OperationCall& call)
 {
-    const bool name_ok = check_string_operand(call, 1);
-    KeyValueDictionary* dictionary = get_dictionary_operand(call, 0);
     EngineString name;
-    if (!name_ok || dictionary == nullptr || !check_file_name_operand(call, 1, name))
+    KeyValueDictionary* dictionary = get_dictionary_and_file_name(call, name);
+    if (dictionary == nullptr)
         return;
     const int32_t mode = call.ints[2];
     if (mode == kLoadClearing)
@@ -266,10 +276,9 @@ void load_dictionary_json(OperationCall& call)
 // 3218: dictionary, file name.
 void save_dictionary_json(OperationCall& call)
 {
-    const bool name_ok = check_string_operand(call, 1);
-    const KeyValueDictionary* dictionary = get_dictionary_operand(call, 0);
     EngineString name;
-    if (!name_ok || dictionary == nullptr || !check_file_name_operand(call, 1, name))
+    const KeyValueDictionary* dictionary = get_dictionary_and_file_name(call, name);
+    if (dictionary == nullptr)
         return;
     dictionary->save_json(storage_file_path(name, kJsonPattern));
 }
