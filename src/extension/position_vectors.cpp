@@ -29,7 +29,7 @@ void set_row(Vec4& row, const Vec3& v)
     row.z = v.z;
 }
 
-// 4100: out faces from `from` toward `to` (turned in the plane, then pitched
+// Out faces from `from` toward `to` (turned in the plane, then pitched
 // up to it) and stands at `from`; the distance goes to d.
 void aim_at(OperationCall& call)
 {
@@ -51,7 +51,7 @@ void aim_at(OperationCall& call)
     call.store(to_fixed_point_rounded(v.length()));
 }
 
-// 4101: up != 0 stands the frame on the ground (its up axis the ground's
+// up != 0 stands the frame on the ground (its up axis the ground's
 // normal), up = 0 lays its forward axis along the normal; the other axes are
 // rebuilt so that the frame stays orthonormal.
 void align_to_ground(OperationCall& call)
@@ -108,12 +108,13 @@ void cross_product(OperationCall& call)
 }
 
 constexpr OperationEntry kOperations[] = {
-    {4100, aim_at},
-    {4101, align_to_ground},
-    {4102, store_length},
-    {4103, store_dot_product},
-    {4104, cross_product},
+    {kOpAimPosition, aim_at},
+    {kOpAlignToGround, align_to_ground},
+    {kOpStoreVectorLength, store_length},
+    {kOpStoreDotProduct, store_dot_product},
+    {kOpCrossProduct, cross_product},
 };
+static_assert(entries_match(kOperations, kPositionVectorOpcodes));
 
 }  // namespace
 

@@ -5,6 +5,9 @@
 // by value, so a statement is a fixed-size record with room for every operand.
 
 #include <cstdint>
+#include <initializer_list>
+
+#include "script/opcodes.h"
 
 constexpr int32_t kMaxOperands = 32;
 
@@ -13,28 +16,6 @@ constexpr uint32_t kOpcodeMask = 0x0FFFFFFF;
 constexpr uint32_t kThisOrNextFlag = 0x40000000;
 constexpr uint32_t kNegateFlag = 0x80000000;
 constexpr uint32_t kModifierMask = 0xF0000000;  // what the call-stack print shows as the modifier
-
-// Opcodes that the statement-block interpreter handles itself. Everything
-// from kFirstOperationOpcode on goes to the operation executors.
-enum ScriptOpcode : uint32_t {
-    kOpCallScript = 1,
-    kOpTryEnd = 3,                // also closes loops
-    kOpTryBegin = 4,
-    kOpElseTry = 5,
-    kOpLoopCountUp = 6,           // destination, first, end (exclusive)
-    kOpLoopCountDown = 7,         // destination, lower (inclusive), upper (exclusive)
-    kOpBreak = 8,
-    kOpContinue = 9,
-    kOpLoopParties = 11,          // destination
-    kOpLoopAgents = 12,           // destination [, position register, radius, use grid]
-    kOpLoopPropInstances = 16,    // destination [, scene prop kind, object type + 1]
-    kOpLoopPlayers = 17,          // destination [, skip slot 0]
-    kOpLoopDictionaryKeys = 18,   // string register, dictionary handle
-    kOpStoreFirstParameter = 21,
-    kOpStoreSecondParameter = 22,
-    kOpStoreParameter = 23,       // destination, parameter number (1-based)
-    kFirstOperationOpcode = 30,
-};
 
 struct Statement {
     uint32_t opcode_word = 0;
@@ -49,3 +30,18 @@ struct Statement {
     [[nodiscard]] uint32_t opcode() const { return opcode_word & kOpcodeMask; }
     [[nodiscard]] bool is_malformed() const { return file_operand_count != operand_count; }
 };
+
+// A statement built in code rather than read from a module: the word and its
+// operands, of which the first kMaxOperands are kept.
+[[nodiscard]] inline Statement make_statement(uint32_t word, std::initializer_list<int64_t> operands)
+{
+    Statement statement;
+    statement.opcode_word = word;
+    for (const int64_t operand : operands) {
+        if (statement.operand_count == kMaxOperands)
+            break;
+        statement.operands[statement.operand_count++] = operand;
+    }
+    statement.file_operand_count = statement.operand_count;
+    return statement;
+}

@@ -163,37 +163,9 @@ bool OperationTest::run(uint32_t word, std::initializer_list<int64_t> operands, 
 int64_t OperationTest::compute(uint32_t opcode, int64_t initial, std::initializer_list<int64_t> operands)
 {
     script_context().registers[0] = initial;
-    std::vector<int64_t> all = {reg(0)};
-    all.insert(all.end(), operands.begin(), operands.end());
-    Statement statement;
-    statement.opcode_word = opcode;
-    statement.operand_count = static_cast<int32_t>(all.size());
-    statement.file_operand_count = statement.operand_count;
-    std::copy(all.begin(), all.end(), statement.operands);
-    static_cast<void>(execute_operation(statement, m_locals, 0, false));
+    TestStatement source{opcode, {reg(0)}};
+    source.operands.insert(source.operands.end(), operands.begin(), operands.end());
+    static_cast<void>(execute_operation(to_statement(source), m_locals, 0, false));
     return script_context().registers[0];
 }
 
-Statement make_statement(uint32_t word, std::initializer_list<int64_t> operands)
-{
-    Statement statement;
-    statement.opcode_word = word;
-    statement.operand_count = static_cast<int32_t>(operands.size());
-    statement.file_operand_count = statement.operand_count;
-    std::copy(operands.begin(), operands.end(), statement.operands);
-    return statement;
-}
-
-StatementBlock make_block(std::initializer_list<TestStatement> statements, const char* name)
-{
-    StatementBlock block;
-    block.name = name;
-    for (const TestStatement& source : statements) {
-        Statement& statement = block.statements.emplace_back();
-        statement.opcode_word = source.word;
-        statement.operand_count = static_cast<int32_t>(source.operands.size());
-        statement.file_operand_count = statement.operand_count;
-        std::copy(source.operands.begin(), source.operands.end(), statement.operands);
-    }
-    return block;
-}

@@ -21,6 +21,7 @@
 #include "script/script_context.h"
 #include "script/statement_block.h"
 #include "support/temp_home.h"
+#include "support/test_statements.h"
 
 // A world with a campaign, a mission scene and windows as the test sets them.
 class FakeWorld final : public OperationWorld {
@@ -104,19 +105,3 @@ private:
     settings::MessagesSettings m_saved_messages;
 };
 
-// Statements for blocks written in tests.
-struct TestStatement {
-    uint32_t word;
-    std::vector<int64_t> operands = {};
-};
-Statement make_statement(uint32_t word, std::initializer_list<int64_t> operands);
-StatementBlock make_block(std::initializer_list<TestStatement> statements, const char* name = "test block");
-
-constexpr int64_t reg(int64_t index) { return make_operand(kTagRegister, index); }
-constexpr int64_t gvar(int64_t index) { return make_operand(kTagGlobalVariable, index); }
-constexpr int64_t local(int64_t index) { return make_operand(kTagLocalVariable, index); }
-constexpr int64_t module_string(int64_t index) { return make_operand(kTagModuleString, index); }
-constexpr int64_t quick_string(int64_t index) { return make_operand(kTagQuickString, index); }
-
-constexpr uint32_t kNeg = kNegateFlag;
-constexpr uint32_t kOr = kThisOrNextFlag;

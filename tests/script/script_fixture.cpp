@@ -206,20 +206,6 @@ void ScriptTest::open_text(TextFileReader& reader, const std::string& text)
     ASSERT_TRUE(reader.open(path.c_str()));
 }
 
-StatementBlock make_block(std::initializer_list<TestStatement> statements, const char* name)
-{
-    StatementBlock block;
-    block.name = name;
-    for (const TestStatement& source : statements) {
-        Statement& statement = block.statements.emplace_back();
-        statement.opcode_word = source.word;
-        statement.operand_count = static_cast<int32_t>(source.operands.size());
-        statement.file_operand_count = statement.operand_count;
-        std::copy(source.operands.begin(), source.operands.end(), statement.operands);
-    }
-    return block;
-}
-
 std::string block_text(std::initializer_list<TestStatement> statements)
 {
     std::string text = std::to_string(statements.size()) + "\n";

@@ -16,6 +16,7 @@
 #include "script/script_host.h"
 #include "script/statement_block.h"
 #include "support/temp_home.h"
+#include "support/test_statements.h"
 
 class ScriptCallStack;
 class TextFileReader;
@@ -137,18 +138,8 @@ private:
     int m_file_counter = 0;
 };
 
-// Statements for blocks written in tests.
-struct TestStatement {
-    uint32_t word;
-    std::vector<int64_t> operands = {};
-};
-StatementBlock make_block(std::initializer_list<TestStatement> statements, const char* name = "test block");
 // The text form of a block, one statement a line.
 std::string block_text(std::initializer_list<TestStatement> statements);
-
-constexpr int64_t reg(int64_t index) { return make_operand(kTagRegister, index); }
-constexpr int64_t gvar(int64_t index) { return make_operand(kTagGlobalVariable, index); }
-constexpr int64_t local(int64_t index) { return make_operand(kTagLocalVariable, index); }
 
 // Runs a block at the top level with the given parameters and code.
 bool run_block(StatementBlock& block, std::initializer_list<int64_t> params = {}, int32_t trigger_code = 0);
