@@ -18,44 +18,35 @@ constexpr double kEpsilon = 2.220446e-16;
 
 bool nearly_equal(float a, float b) { return std::fabs(static_cast<double>(a) - static_cast<double>(b)) <= kEpsilon; }
 
-// The float registers of operands first .. first + count - 1, each checked
-// in turn; false after the first failed check.
-template <int N>
-bool get_float_registers(const OperationCall& call, int32_t first, float* (&registers)[N])
-{
-    for (int32_t i = 0; i < N; ++i) {
-        registers[i] = get_float_register(call, first + i);
-        if (registers[i] == nullptr)
-            return false;
-    }
-    return true;
-}
-
 // f = fn(x) for registers f (op0) and x (op1).
 template <typename Fn>
 void apply_unary(OperationCall& call, Fn fn)
 {
-    float* r[2];
-    if (get_float_registers(call, 0, r))
-        *r[0] = static_cast<float>(fn(static_cast<double>(*r[1])));
+    float* f = nullptr;
+    const float* x = nullptr;
+    if (get_float_registers(call, 0, f, x))
+        *f = static_cast<float>(fn(static_cast<double>(*x)));
 }
 
 // f = fn(a, b) for registers f (op0), a (op1) and b (op2).
 template <typename Fn>
 void apply_binary(OperationCall& call, Fn fn)
 {
-    float* r[3];
-    if (get_float_registers(call, 0, r))
-        *r[0] = static_cast<float>(fn(static_cast<double>(*r[1]), static_cast<double>(*r[2])));
+    float* f = nullptr;
+    const float* a = nullptr;
+    const float* b = nullptr;
+    if (get_float_registers(call, 0, f, a, b))
+        *f = static_cast<float>(fn(static_cast<double>(*a), static_cast<double>(*b)));
 }
 
 // cond on registers a (op0) and b (op1).
 template <typename Test>
 void compare(OperationCall& call, Test test)
 {
-    float* r[2];
-    if (get_float_registers(call, 0, r))
-        call.condition = test(*r[0], *r[1]);
+    const float* a = nullptr;
+    const float* b = nullptr;
+    if (get_float_registers(call, 0, a, b))
+        call.condition = test(*a, *b);
 }
 
 void set_from_fixed_point(OperationCall& call)
@@ -76,9 +67,7 @@ void set_from_text(OperationCall& call)
 void set_from_coordinate(OperationCall& call, int32_t axis)
 {
     float* f = get_float_register(call, 0);
-    if (f == nullptr)
-        return;
-    const Position* p = get_position_register(call, 1);
+    const Position* p = f != nullptr ? get_position_register(call, 1) : nullptr;
     if (p == nullptr)
         return;
     const float coordinates[] = {p->origin.x, p->origin.y, p->origin.z};
@@ -97,9 +86,10 @@ void store_fixed_point(OperationCall& call)
 
 void copy(OperationCall& call)
 {
-    float* r[2];
-    if (get_float_registers(call, 0, r))
-        *r[0] = *r[1];
+    float* f = nullptr;
+    const float* g = nullptr;
+    if (get_float_registers(call, 0, f, g))
+        *f = *g;
 }
 
 void equal(OperationCall& call) { compare(call, nearly_equal); }
@@ -124,13 +114,15 @@ void add(OperationCall& call) { apply_binary(call, [](double a, double b) { retu
 // The bounds may come in either order.
 void clamp(OperationCall& call)
 {
-    float* r[4];
-    if (!get_float_registers(call, 0, r))
+    float* f = nullptr;
+    const float* x = nullptr;
+    const float* a = nullptr;
+    const float* b = nullptr;
+    if (!get_float_registers(call, 0, f, x, a, b))
         return;
-    const float lo = *r[2] < *r[3] ? *r[2] : *r[3];
-    const float hi = *r[2] < *r[3] ? *r[3] : *r[2];
-    const float x = *r[1];
-    *r[0] = x < lo ? lo : (x > hi ? hi : x);
+    const float lo = *a < *b ? *a : *b;
+    const float hi = *a < *b ? *b : *a;
+    *f = *x < lo ? lo : (*x > hi ? hi : *x);
 }
 
 void square_root(OperationCall& call) { apply_unary(call, [](double x) { return std::sqrt(x); }); }
@@ -144,11 +136,12 @@ void log10_of(OperationCall& call) { apply_unary(call, [](double x) { return std
 // The base is a plain integer operand, 10 when the statement leaves it out.
 void logarithm(OperationCall& call)
 {
-    float* r[2];
-    if (!get_float_registers(call, 0, r))
+    float* f = nullptr;
+    const float* x = nullptr;
+    if (!get_float_registers(call, 0, f, x))
         return;
     const double base = call.operand_count() < 3 ? 10.0 : static_cast<double>(call.ints[2]);
-    *r[0] = static_cast<float>(std::log(static_cast<double>(*r[1])) / std::log(base));
+    *f = static_cast<float>(std::log(static_cast<double>(*x)) / std::log(base));
 }
 
 void remainder_of(OperationCall& call) { apply_binary(call, [](double x, double y) { return std::fmod(x, y); }); }

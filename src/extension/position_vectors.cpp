@@ -33,14 +33,10 @@ void set_row(Vec4& row, const Vec3& v)
 // up to it) and stands at `from`; the distance goes to d.
 void aim_at(OperationCall& call)
 {
-    Position* out = get_position_register(call, 1);
-    if (out == nullptr)
-        return;
-    const Position* from = get_position_register(call, 2);
-    if (from == nullptr)
-        return;
-    const Position* to = get_position_register(call, 3);
-    if (to == nullptr)
+    Position* out = nullptr;
+    const Position* from = nullptr;
+    const Position* to = nullptr;
+    if (!get_position_registers(call, 1, out, from, to))
         return;
     const Vec3 v = origin_of(*to) - origin_of(*from);
     const Vec4 origin = from->origin;
@@ -84,25 +80,19 @@ void store_length(OperationCall& call)
 
 void store_dot_product(OperationCall& call)
 {
-    const Position* a = get_position_register(call, 1);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 2);
-    if (b == nullptr)
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 1, a, b))
         return;
     call.store(to_fixed_point_rounded(origin_of(*a).dot(origin_of(*b))));
 }
 
 void cross_product(OperationCall& call)
 {
-    Position* out = get_position_register(call, 0);
-    if (out == nullptr)
-        return;
-    const Position* a = get_position_register(call, 1);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 2);
-    if (b == nullptr)
+    Position* out = nullptr;
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, out, a, b))
         return;
     set_origin(*out, origin_of(*a).cross(origin_of(*b)));
 }

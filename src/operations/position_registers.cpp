@@ -35,11 +35,9 @@ Vec3 origin_of(const Position& p) { return p.origin.to_vec3(); }
 // The origin distance between registers a and b (operands 1 and 2).
 bool get_origin_offset(const OperationCall& call, Vec3& offset)
 {
-    const Position* a = get_position_register(call, 1);
-    if (a == nullptr)
-        return false;
-    const Position* b = get_position_register(call, 2);
-    if (b == nullptr)
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 1, a, b))
         return false;
     offset = origin_of(*a) - origin_of(*b);
     return true;
@@ -47,11 +45,9 @@ bool get_origin_offset(const OperationCall& call, Vec3& offset)
 
 void copy_register(OperationCall& call)
 {
-    Position* a = get_position_register(call, 0);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 1);
-    if (b == nullptr)
+    Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, a, b))
         return;
     *a = *b;
 }
@@ -75,11 +71,9 @@ void copy_player_last_frame(OperationCall& call)
 // The heading of b seen from a, fixed point, signed and not wrapped.
 void store_relative_heading(OperationCall& call)
 {
-    const Position* a = get_position_register(call, 1);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 2);
-    if (b == nullptr)
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 1, a, b))
         return;
     Position local = a->transform_to_local(*b);
     local.orthonormalize();
@@ -89,11 +83,9 @@ void store_relative_heading(OperationCall& call)
 
 void segment_is_clear(OperationCall& call)
 {
-    const Position* a = get_position_register(call, 0);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 1);
-    if (b == nullptr)
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, a, b))
         return;
     OperationWorld& world = operation_world();
     if (!world.has_mission_scene())
@@ -133,11 +125,9 @@ void store_squared_distance(OperationCall& call)
 void is_behind(OperationCall& call)
 {
     call.condition = false;
-    const Position* a = get_position_register(call, 0);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 1);
-    if (b == nullptr)
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, a, b))
         return;
     call.condition = b->f.dot3(origin_of(*a) - origin_of(*b)) < 0.0f;
 }
@@ -145,9 +135,9 @@ void is_behind(OperationCall& call)
 // A bad register stores 0.
 void store_squared_height_difference(OperationCall& call)
 {
-    const Position* a = get_position_register(call, 1);
-    const Position* b = a != nullptr ? get_position_register(call, 2) : nullptr;
-    if (b == nullptr) {
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 1, a, b)) {
         call.store(0);
         return;
     }
@@ -157,14 +147,10 @@ void store_squared_height_difference(OperationCall& call)
 
 void compose(OperationCall& call, bool to_global)
 {
-    Position* r = get_position_register(call, 0);
-    if (r == nullptr)
-        return;
-    const Position* a = get_position_register(call, 1);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 2);
-    if (b == nullptr)
+    Position* r = nullptr;
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, r, a, b))
         return;
     *r = to_global ? a->transform_to_global(*b) : a->transform_to_local(*b);
 }
@@ -174,22 +160,18 @@ void transform_to_local(OperationCall& call) { compose(call, false); }
 
 void copy_rotation(OperationCall& call)
 {
-    Position* a = get_position_register(call, 0);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 1);
-    if (b == nullptr)
+    Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, a, b))
         return;
     a->copy_from(*b);
 }
 
 void copy_origin(OperationCall& call)
 {
-    Position* a = get_position_register(call, 0);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 1);
-    if (b == nullptr)
+    Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, a, b))
         return;
     a->origin = b->origin;
 }
@@ -323,11 +305,9 @@ void store_roll(OperationCall& call)
 // Only while the battle's tactical window is on top.
 void project_to_screen(OperationCall& call)
 {
-    Position* a = get_position_register(call, 0);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 1);
-    if (b == nullptr)
+    Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, a, b))
         return;
     OperationWorld& world = operation_world();
     if (world.top_window_id() != kTacticalWindow)
@@ -343,11 +323,9 @@ void project_to_screen(OperationCall& call)
 // The mouse ray of the battle view, else of the map view.
 void store_mouse_ray(OperationCall& call)
 {
-    Position* a = get_position_register(call, 0);
-    if (a == nullptr)
-        return;
-    Position* b = get_position_register(call, 1);
-    if (b == nullptr)
+    Position* a = nullptr;
+    Position* b = nullptr;
+    if (!get_position_registers(call, 0, a, b))
         return;
     OperationWorld& world = operation_world();
     const int32_t top = world.top_window_id();
