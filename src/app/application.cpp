@@ -100,7 +100,7 @@ void Application::tick()
     if (sound_enabled)
         music_player().update();
 
-    const int32_t mode = game_context().network_mode;
+    const NetworkMode mode = game_context().network_mode;
     NetworkServices* network = services.network;
     if (network) {
         if (is_client_mode(mode))
@@ -132,8 +132,8 @@ void Application::tick()
             network->server_send_packets();
         }
         network->unlock();
-        if (mode != 0)
-            network->control_bandwidth(mode);
+        if (mode != NetworkMode::single_player)
+            network->control_bandwidth(static_cast<int32_t>(mode));
     }
 }
 

@@ -357,7 +357,7 @@ void GraphicsManager::update_frame_stats()
     GraphicsServices& services = graphics_services();
     if (settings::general.bShowFrameRate && services.ui)
         services.ui->show_frame_rate(round_frame_rate(frames_per_second));
-    if (game_context().network_mode == 0 || !services.network)
+    if (game_context().is_single_player() || !services.network)
         return;
     const std::optional<int16_t> ping = services.network->local_player_ping();
     if (!ping)

@@ -133,9 +133,9 @@ void LoadingWindow::update(float seconds)
 
     WindowServices* windows = engine_services().windows;
     const GameContext& context = game_context();
-    if (context.join_server_on_start) {
+    if (context.join.join_server_on_start) {
         if (WindowLoadServices* starter = module_load_services().windows)
-            starter->prepare_game_starter(context.join_as_campaign ? 6 : 4, kMainMenuWindow, 0);
+            starter->prepare_game_starter(context.join.join_as_campaign ? 6 : 4, kMainMenuWindow, 0);
         if (windows)
             windows->switch_to(kGameStarterWindow);
     } else if (windows) {

@@ -26,7 +26,7 @@ bool check_below(int32_t id, int32_t count, const char* message)
     return false;
 }
 
-bool is_multiplayer() { return game_context().network_mode != 0; }
+bool is_multiplayer() { return game_context().is_multiplayer(); }
 
 int32_t player_limit() { return settings::network.iNumPlayersLimit; }
 

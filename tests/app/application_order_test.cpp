@@ -188,7 +188,7 @@ protected:
         set_application(nullptr);
         app.reset();
         engine_services() = saved;
-        game_context().network_mode = 0;
+        game_context().network_mode = NetworkMode::single_player;
         unsetenv("ZYN2_HOME");
     }
 
@@ -229,16 +229,16 @@ TEST_F(ApplicationOrderTest, StartUpRunsItsServicesInOrder)
 TEST_F(ApplicationOrderTest, TickOrderByNetworkMode)
 {
     struct Case {
-        int32_t mode;
+        NetworkMode mode;
         Calls expected;
     };
     const Case cases[] = {
-        {0, {"ui.char 65", "ui.update_input 0.100000", "net.http", "windows.hotkeys", "windows.update 0.100000",
+        {NetworkMode::single_player, {"ui.char 65", "ui.update_input 0.100000", "net.http", "windows.hotkeys", "windows.update 0.100000",
              "net.lock", "net.kick", "net.unlock"}},
-        {1, {"ui.char 65", "ui.update_input 0.100000", "net.client_update", "net.http", "windows.hotkeys",
+        {NetworkMode::client, {"ui.char 65", "ui.update_input 0.100000", "net.client_update", "net.http", "windows.hotkeys",
              "windows.update 0.100000", "net.lock", "net.kick", "net.client_reset_removed", "net.client_send",
              "net.unlock", "net.bandwidth 1"}},
-        {3, {"ui.char 65", "ui.update_input 0.100000", "net.server_update", "net.server_snapshots", "net.http",
+        {NetworkMode::hosted_server, {"ui.char 65", "ui.update_input 0.100000", "net.server_update", "net.server_snapshots", "net.http",
              "windows.hotkeys", "windows.update 0.100000", "net.lock", "net.kick", "net.server_remove",
              "net.server_prepare", "net.server_send", "net.unlock", "net.bandwidth 3"}},
     };
@@ -248,7 +248,7 @@ TEST_F(ApplicationOrderTest, TickOrderByNetworkMode)
         app->last_char = 65;
         app->frame_time = 0.5;  // clamped to 0.1
         app->tick();
-        EXPECT_EQ(rec.calls, c.expected) << "mode " << c.mode;
+        EXPECT_EQ(rec.calls, c.expected) << "mode " << static_cast<int32_t>(c.mode);
         EXPECT_EQ(app->last_char, -1);
     }
 }

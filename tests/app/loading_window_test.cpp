@@ -24,8 +24,8 @@ protected:
         saved_services = engine_services();
         saved_loading = module_load_services();
         saved_graphics = settings::graphics;
-        saved_context_join = game_context().join_server_on_start;
-        saved_context_campaign = game_context().join_as_campaign;
+        saved_context_join = game_context().join.join_server_on_start;
+        saved_context_campaign = game_context().join.join_as_campaign;
         engine_services().windows = &windows;
         ModuleLoadServices& loading = module_load_services();
         loading.resources = &resources;
@@ -41,8 +41,8 @@ protected:
         engine_services() = saved_services;
         module_load_services() = saved_loading;
         settings::graphics = saved_graphics;
-        game_context().join_server_on_start = saved_context_join;
-        game_context().join_as_campaign = saved_context_campaign;
+        game_context().join.join_server_on_start = saved_context_join;
+        game_context().join.join_as_campaign = saved_context_campaign;
         AppFixture::TearDown();
     }
 
@@ -158,8 +158,8 @@ TEST_F(LoadingWindowTest, JoiningAServerOpensTheGameStarter)
         const char* prepare;
     };
     for (const Case& c : {Case{true, "prepare 6 4 0"}, Case{false, "prepare 4 4 0"}}) {
-        game_context().join_server_on_start = true;
-        game_context().join_as_campaign = c.campaign;
+        game_context().join.join_server_on_start = true;
+        game_context().join.join_as_campaign = c.campaign;
         windows.calls.clear();
         run_to_end();
         ASSERT_GE(windows.calls.size(), 2u);

@@ -26,9 +26,9 @@ void SoundFixture::SetUp()
     crt_srand(1);
     m_saved_module_path = module_selection().module_path;
     module_selection().module_path = "Modules\\Sample\\";
-    game_context().requested_music_track = -1;
-    game_context().requested_music_fade = 0;
-    game_context().requested_cue_track = -1;
+    game_context().music.requested_music_track = -1;
+    game_context().music.requested_music_fade = 0;
+    game_context().music.requested_cue_track = -1;
 
     game_folder = m_home.path() + "/game";
     fs::create_directories(game_folder + "/Modules/Sample");
@@ -43,9 +43,9 @@ void SoundFixture::TearDown()
 {
     sounds.reset();
     mixer = nullptr;
-    game_context().requested_music_track = -1;
-    game_context().requested_music_fade = 0;
-    game_context().requested_cue_track = -1;
+    game_context().music.requested_music_track = -1;
+    game_context().music.requested_music_fade = 0;
+    game_context().music.requested_cue_track = -1;
     module_selection().module_path = m_saved_module_path;
     crt_set_rand_state(m_saved_random);
     std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), clock_ticks);

@@ -163,7 +163,7 @@ void ScriptTest::SetUp()
     reset_script_context();
     script_record_counts() = ScriptRecordCounts();
     std::fill(std::begin(clock_ticks), std::end(clock_ticks), 0);
-    game_context().network_mode = 0;
+    game_context().network_mode = NetworkMode::single_player;
     g_or_chain_flag = false;
     g_script_error_flag = false;
     set_operation_executor(&m_executor);
