@@ -15,13 +15,13 @@
 #include "config/application_settings.h"
 #include "core/current_module.h"
 #include "core/log_fixture.h"
+#include "support/settings_guard.h"
 
 class AppFixture : public LogFixture {
 protected:
     void SetUp() override
     {
         LogFixture::SetUp();
-        m_saved_general = settings::general;
         m_saved_selection = module_selection();
         m_saved_versions = module_versions();
         m_saved_vectors = module_map_vectors();
@@ -44,7 +44,6 @@ protected:
             setenv("ZYN2_HOME", m_saved_zyn2_home.c_str(), 1);
         else
             unsetenv("ZYN2_HOME");
-        settings::general = m_saved_general;
         module_selection() = m_saved_selection;
         module_versions() = m_saved_versions;
         module_map_vectors() = m_saved_vectors;
@@ -64,17 +63,13 @@ protected:
         m_home.write_file("game/" + relative, text);
     }
 
-    std::string log_text()
-    {
-        close_log();
-        return read_text(log_path());
-    }
+    std::string log_text() { return m_log->file_text(); }
 
     std::string game;
     std::unique_ptr<Application> app;
 
 private:
-    settings::GeneralSettings m_saved_general;
+    SettingsGuard<settings::GeneralSettings> m_general{settings::general};
     ModuleSelection m_saved_selection;
     ModuleVersions m_saved_versions;
     ModuleMapVectors m_saved_vectors;

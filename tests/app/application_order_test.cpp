@@ -5,13 +5,13 @@
 #include "app/engine_services.h"
 #include "core/game_context.h"
 #include "core/log.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,29 +136,6 @@ private:
     Recorder& m_r;
 };
 
-std::string read_all(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The log lines without their time prefix, in order.
-std::vector<std::string> log_lines(const std::string& path)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(read_all(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const size_t dash = line.find(" - ");
-        lines.push_back(dash == std::string::npos ? line : line.substr(dash + 3));
-    }
-    return lines;
-}
-
 class ApplicationOrderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -177,14 +154,12 @@ protected:
         setenv("ZYN2_HOME", home.path().c_str(), 1);
         app = std::make_unique<Application>();
         set_application(app.get());
-        log_settings().log_path = EngineString(home.write_file("log.txt", "").c_str());
-        log_settings().threaded = false;
-        log_settings().backup_on_exit = false;
+        log.emplace(home.path());
         ASSERT_TRUE(open_log());
     }
     void TearDown() override
     {
-        close_log();
+        log.reset();
         set_application(nullptr);
         app.reset();
         engine_services() = saved;
@@ -192,13 +167,10 @@ protected:
         unsetenv("ZYN2_HOME");
     }
 
-    std::vector<std::string> logged()
-    {
-        close_log();
-        return log_lines(log_settings().log_path.c_str());
-    }
+    std::vector<std::string> logged() { return log->file_lines(); }
 
     TempHome home;
+    std::optional<LogCapture> log;
     Recorder rec;
     FakeResources resources{rec};
     FakeUi ui{rec};

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "app/frame_timer.h"
 #include "app/render_device.h"
@@ -104,9 +102,6 @@ void RecordingModuleData::report_script_error(const EngineString& text)
 
 void GraphicsFixture::SetUp()
 {
-    m_saved_graphics = settings::graphics;
-    m_saved_general = settings::general;
-    m_saved_threads = settings::threads;
     m_saved_services = graphics_services();
     settings::threads.bThreadedRenderer = false;
     settings::graphics.bOnDemandTextures = false;
@@ -116,9 +111,7 @@ void GraphicsFixture::SetUp()
     unsetenv("ZYN2_FRAMES");
     app = std::make_unique<Application>();
     set_application(app.get());
-    log_settings().log_path = EngineString(home.write_file("log.txt", "").c_str());
-    log_settings().threaded = false;
-    log_settings().backup_on_exit = false;
+    log.emplace(home.path());
     ASSERT_TRUE(open_log());
 
     g_fake_counter = 1000000;
@@ -174,28 +167,10 @@ void GraphicsFixture::TearDown()
     clear_render_calls();
     graphics.reset();
     app_running = true;
-    close_log();
+    log.reset();
     set_application(nullptr);
     app.reset();
     set_frame_timer_counter(nullptr);
     graphics_services() = m_saved_services;
-    settings::graphics = m_saved_graphics;
-    settings::general = m_saved_general;
-    settings::threads = m_saved_threads;
     unsetenv("ZYN2_HOME");
-}
-
-std::vector<std::string> GraphicsFixture::logged()
-{
-    close_log();
-    std::ifstream in(log_settings().log_path.c_str(), std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const size_t dash = line.find(" - ");
-        lines.push_back(dash == std::string::npos ? line : line.substr(dash + 3));
-    }
-    return lines;
 }

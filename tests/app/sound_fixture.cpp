@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 void SoundFixture::SetUp()
 {
     LogFixture::SetUp();
-    m_saved_sound = settings::sound;
-    m_saved_battle = settings::battle;
     settings::sound = settings::SoundSettings();
     settings::battle = settings::BattleSettings();
     std::copy(std::begin(clock_ticks), std::end(clock_ticks), m_saved_ticks);
@@ -50,8 +48,6 @@ void SoundFixture::TearDown()
     crt_set_rand_state(m_saved_random);
     std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), clock_ticks);
     std::copy(std::begin(m_saved_delta), std::end(m_saved_delta), clock_delta);
-    settings::sound = m_saved_sound;
-    settings::battle = m_saved_battle;
     LogFixture::TearDown();
 }
 
@@ -117,13 +113,7 @@ void SoundFixture::advance_seconds(float seconds)
 
 std::vector<std::string> SoundFixture::log_lines()
 {
-    close_log();
-    std::vector<std::string> lines;
-    for (const std::string& line : read_lines(log_path())) {
-        // "hh:mm:ss - " prefixes every line.
-        lines.push_back(line.size() >= 11 ? line.substr(11) : line);
-    }
-    return lines;
+    return m_log->file_lines();
 }
 
 bool SoundFixture::log_has(const std::string& line)

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/crt_random.h"
-#include "core/main_thread.h"
 #include "operations/base_operation_executor.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
@@ -66,26 +65,8 @@ bool FakeWorld::get_mouse_ray(int32_t window, Vec3& start, Vec3& second)
 
 void OperationTest::SetUp()
 {
-    m_saved_log_settings = log_settings();
-    log_settings() = LogSettings();
-    log_settings().threaded = false;
-    log_settings().backup_on_exit = false;
-    log_settings().log_path = (m_home.path() + "/qel_log.txt").c_str();
-    set_main_thread_id();
-    clear_log();
-    set_log_event_hook([](const EngineString& message) { log_lines().emplace_back(message.c_str()); });
-    set_screen_message_hook([](const EngineString& text, uint32_t argb) {
-        screen_lines().emplace_back(text.c_str());
-        screen_colors().push_back(argb);
-    });
+    m_log.emplace(m_home.path());
     ASSERT_TRUE(open_log());
-
-    m_saved_general = settings::general;
-    m_saved_battle = settings::battle;
-    m_saved_battle_ai = settings::battle_ai;
-    m_saved_campaign_ai = settings::campaign_ai;
-    m_saved_physics = settings::physics;
-    m_saved_messages = settings::messages;
     settings::general.bLocalVariablesZeroInitialization = true;
 
     ScriptContext& c = script_context();
@@ -110,48 +91,15 @@ void OperationTest::TearDown()
     set_extension_operations(nullptr);
     set_operation_hook(nullptr);
     set_operation_world(nullptr);
-    settings::general = m_saved_general;
-    settings::battle = m_saved_battle;
-    settings::battle_ai = m_saved_battle_ai;
-    settings::campaign_ai = m_saved_campaign_ai;
-    settings::physics = m_saved_physics;
-    settings::messages = m_saved_messages;
-    close_log();
-    set_log_event_hook(nullptr);
-    set_screen_message_hook(nullptr);
-    log_settings() = m_saved_log_settings;
+    m_log.reset();
 }
 
-std::vector<std::string>& OperationTest::log_lines()
+std::vector<uint32_t> OperationTest::screen_colors() const
 {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-std::vector<std::string>& OperationTest::screen_lines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-std::vector<uint32_t>& OperationTest::screen_colors()
-{
-    static std::vector<uint32_t> colors;
+    std::vector<uint32_t> colors;
+    for (const ScreenMessage& message : screen_messages())
+        colors.push_back(message.argb);
     return colors;
-}
-
-void OperationTest::clear_log()
-{
-    log_lines().clear();
-    screen_lines().clear();
-    screen_colors().clear();
-}
-
-bool OperationTest::logged(const std::string& text) const
-{
-    return std::any_of(log_lines().begin(), log_lines().end(), [&](const std::string& line) {
-        return line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0;
-    });
 }
 
 bool OperationTest::run(uint32_t word, std::initializer_list<int64_t> operands, bool bypass_hook)

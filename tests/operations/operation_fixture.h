@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "script/operand.h"
 #include "script/script_context.h"
 #include "script/statement_block.h"
+#include "support/log_capture.h"
+#include "support/settings_guard.h"
 #include "support/temp_home.h"
 #include "support/test_statements.h"
 
@@ -76,12 +79,13 @@ protected:
     void TearDown() override;
 
     // Lines logged and texts shown since the test began (or clear_log).
-    static std::vector<std::string>& log_lines();
-    static std::vector<std::string>& screen_lines();
-    static std::vector<uint32_t>& screen_colors();
-    void clear_log();
+    [[nodiscard]] const std::vector<std::string>& log_lines() const { return m_log->lines(); }
+    [[nodiscard]] std::vector<std::string> screen_lines() const { return m_log->screen_texts(); }
+    [[nodiscard]] const std::vector<ScreenMessage>& screen_messages() const { return m_log->screen(); }
+    [[nodiscard]] std::vector<uint32_t> screen_colors() const;
+    void clear_log() { m_log->clear(); }
     // Whether some logged line ends with the text.
-    [[nodiscard]] bool logged(const std::string& text) const;
+    [[nodiscard]] bool logged(const std::string& text) const { return m_log->logged(text); }
 
     // Runs one statement with the interpreter's condition rules.
     bool run(uint32_t word, std::initializer_list<int64_t> operands, bool bypass_hook = false);
@@ -92,16 +96,16 @@ protected:
     Position& pos(int32_t index) { return script_context().position_registers[index]; }
 
     TempHome m_home;
+    std::optional<LogCapture> m_log;
     FakeWorld m_world;
     int64_t m_locals[kLocalVariableCount] = {};
 
 private:
-    LogSettings m_saved_log_settings;
-    settings::GeneralSettings m_saved_general;
-    settings::BattleSettings m_saved_battle;
-    settings::BattleAiSettings m_saved_battle_ai;
-    settings::CampaignAiSettings m_saved_campaign_ai;
-    settings::PhysicsSettings m_saved_physics;
-    settings::MessagesSettings m_saved_messages;
+    SettingsGuard<settings::GeneralSettings> m_general{settings::general};
+    SettingsGuard<settings::BattleSettings> m_battle{settings::battle};
+    SettingsGuard<settings::BattleAiSettings> m_battle_ai{settings::battle_ai};
+    SettingsGuard<settings::CampaignAiSettings> m_campaign_ai{settings::campaign_ai};
+    SettingsGuard<settings::PhysicsSettings> m_physics{settings::physics};
+    SettingsGuard<settings::MessagesSettings> m_messages{settings::messages};
 };
 

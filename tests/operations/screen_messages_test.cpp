@@ -27,8 +27,8 @@ TEST_F(ScreenMessagesTest, BadStringOperandShowsNothing)
     EXPECT_TRUE(logged("SCRIPT ERROR: Invalid String Register ID: 128"));
     EXPECT_TRUE(run(kOpDisplayMessage, {module_string(0), 0}));
     EXPECT_TRUE(logged("SCRIPT ERROR: Invalid String ID: 0"));
-    for (uint32_t color : screen_colors())
-        EXPECT_EQ(color, kErrorColor);
+    for (const ScreenMessage& message : screen_messages())
+        EXPECT_EQ(message.argb, kErrorColor);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "config/application_settings.h"
 #include "core/game_clock.h"
 #include "core/game_context.h"
-#include "core/main_thread.h"
 #include "core/text_file_reader.h"
 #include "script/script_call_stack.h"
 #include "script/script_context.h"
@@ -140,20 +139,8 @@ int32_t FakeHost::next_in(const std::vector<int32_t>& ids, int32_t after, int32_
 
 void ScriptTest::SetUp()
 {
-    m_saved_log_settings = log_settings();
-    log_settings() = LogSettings();
-    log_settings().threaded = false;
-    log_settings().backup_on_exit = false;
-    log_settings().log_path = (m_home.path() + "/qel_log.txt").c_str();
-    set_main_thread_id();
-    log_lines().clear();
-    screen_lines().clear();
-    set_log_event_hook([](const EngineString& message) { log_lines().emplace_back(message.c_str()); });
-    set_screen_message_hook([](const EngineString& text, uint32_t) { screen_lines().emplace_back(text.c_str()); });
+    m_log.emplace(m_home.path());
     ASSERT_TRUE(open_log());
-
-    m_saved_zero_locals = settings::general.bLocalVariablesZeroInitialization;
-    m_saved_player_limit = settings::network.iNumPlayersLimit;
     settings::general.bLocalVariablesZeroInitialization = true;
 
     ScriptContext& context = script_context();
@@ -174,30 +161,7 @@ void ScriptTest::TearDown()
 {
     set_operation_executor(nullptr);
     set_script_host(nullptr);
-    settings::general.bLocalVariablesZeroInitialization = m_saved_zero_locals;
-    settings::network.iNumPlayersLimit = m_saved_player_limit;
-    close_log();
-    set_log_event_hook(nullptr);
-    set_screen_message_hook(nullptr);
-    log_settings() = m_saved_log_settings;
-}
-
-std::vector<std::string>& ScriptTest::log_lines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-std::vector<std::string>& ScriptTest::screen_lines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void ScriptTest::clear_log()
-{
-    log_lines().clear();
-    screen_lines().clear();
+    m_log.reset();
 }
 
 void ScriptTest::open_text(TextFileReader& reader, const std::string& text)
