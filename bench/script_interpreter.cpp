@@ -14,6 +14,7 @@
 #include "script/script_host.h"
 #include "script/script_interpreter.h"
 #include "script/statement_block.h"
+#include "support/test_statements.h"
 
 namespace {
 
@@ -34,9 +35,6 @@ public:
         return values[0] > values[1] ? OperationResult::kTrue : OperationResult::kFalse;
     }
 };
-
-int64_t local(int64_t index) { return make_operand(kTagLocalVariable, index); }
-int64_t reg(int64_t index) { return make_operand(kTagRegister, index); }
 
 // for i in 0..rounds: assign; try { 500 > i fails half the time } else_try { assign } end
 StatementBlock loop_block(int64_t rounds)

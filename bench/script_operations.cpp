@@ -27,14 +27,12 @@
 #include "script/script_context.h"
 #include "script/script_interpreter.h"
 #include "script/statement_block.h"
+#include "support/test_statements.h"
 
 namespace {
 
 constexpr int64_t kRounds = 10'000'000;
 constexpr int64_t kStatementsPerRound = 4;
-
-int64_t local(int64_t index) { return make_operand(kTagLocalVariable, index); }
-int64_t reg(int64_t index) { return make_operand(kTagRegister, index); }
 
 StatementBlock sum_block(int64_t rounds)
 {

@@ -17,10 +17,6 @@ constexpr int32_t kMaxGlobalVariables = 1 << 20;
 using ScriptContext = ScriptRegisters;
 inline ScriptContext& script_context() { return script_registers(); }
 
-// Back to the start of a new game: the global variables are emptied
-// (storage kept) and the multiplier is 100; registers are kept.
-void reset_script_context();
-
 // Grows the vector to index + 1 when needed (to a power of two from 16 up to
 // 65,536, exactly beyond that) and stores. An index outside
 // [0, kMaxGlobalVariables) changes nothing and answers false; the caller reports it.

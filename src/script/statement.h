@@ -5,7 +5,6 @@
 // by value, so a statement is a fixed-size record with room for every operand.
 
 #include <cstdint>
-#include <initializer_list>
 
 #include "script/opcodes.h"
 
@@ -30,18 +29,3 @@ struct Statement {
     [[nodiscard]] uint32_t opcode() const { return opcode_word & kOpcodeMask; }
     [[nodiscard]] bool is_malformed() const { return file_operand_count != operand_count; }
 };
-
-// A statement built in code rather than read from a module: the word and its
-// operands, of which the first kMaxOperands are kept.
-[[nodiscard]] inline Statement make_statement(uint32_t word, std::initializer_list<int64_t> operands)
-{
-    Statement statement;
-    statement.opcode_word = word;
-    for (const int64_t operand : operands) {
-        if (statement.operand_count == kMaxOperands)
-            break;
-        statement.operands[statement.operand_count++] = operand;
-    }
-    statement.file_operand_count = statement.operand_count;
-    return statement;
-}

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
-#include <span>
-
 #include "extension/extension_families.h"
 #include "extension/extension_fixture.h"
 #include "operations/base_operation_executor.h"
@@ -50,21 +47,11 @@ TEST_F(ExtensionExecutorTest, MissingOperandsReadZero)
 
 TEST_F(ExtensionExecutorTest, EveryExtensionOpcodeBelongsToOneFamilyOutsideTheBaseSet)
 {
-    const std::span<const OperationFamily> families = extension_operation_families();
-    ASSERT_EQ(families.size(), std::size(kExtensionFamilyOpcodes));
-    std::set<uint32_t> seen;
-    for (size_t i = 0; i < families.size(); ++i) {
-        const OperationFamily& family = families[i];
-        ASSERT_EQ(family.entries.size(), kExtensionFamilyOpcodes[i].size()) << family.name;
-        for (size_t j = 0; j < family.entries.size(); ++j)
-            EXPECT_EQ(family.entries[j].opcode, kExtensionFamilyOpcodes[i][j]) << family.name;
-        for (const OperationEntry& entry : family.entries) {
-            EXPECT_LT(entry.opcode, kExtensionOpcodeEnd) << family.name;
-            EXPECT_EQ(base_operation_executor().find_handler(entry.opcode), nullptr)
-                << entry.opcode << " is shadowed by a base handler";
-            EXPECT_TRUE(seen.insert(entry.opcode).second) << "opcode " << entry.opcode << " twice";
-            EXPECT_EQ(extension_operation_executor().find_handler(entry.opcode), entry.handler);
-        }
+    expect_families_registered(extension_operation_families(), kExtensionFamilyOpcodes,
+                               extension_operation_executor());
+    for (const OpcodeList list : kExtensionFamilyOpcodes) {
+        for (const Opcode opcode : list)
+            EXPECT_EQ(base_operation_executor().find_handler(opcode), nullptr) << opcode << " has a base handler";
     }
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
-#include <span>
 #include <vector>
 
 #include "operations/base_operation_executor.h"
@@ -208,22 +206,7 @@ TEST_F(BaseExecutorTest, UnknownOpcodeWithoutExtensionSetIsReportedAndTrue)
 // handlers of exactly its opcodes.
 TEST_F(BaseExecutorTest, EveryBaseOpcodeBelongsToOneFamily)
 {
-    const std::span<const OperationFamily> families = base_operation_families();
-    ASSERT_EQ(families.size(), std::size(kBaseFamilyOpcodes));
-    std::set<uint32_t> seen;
-    for (size_t i = 0; i < families.size(); ++i) {
-        const OperationFamily& family = families[i];
-        ASSERT_EQ(family.entries.size(), kBaseFamilyOpcodes[i].size()) << family.name;
-        for (size_t j = 0; j < family.entries.size(); ++j)
-            EXPECT_EQ(family.entries[j].opcode, kBaseFamilyOpcodes[i][j]) << family.name;
-        for (const OperationEntry& entry : family.entries) {
-            EXPECT_GE(entry.opcode, kFirstBaseOpcode) << family.name;
-            EXPECT_LE(entry.opcode, kLastBaseOpcode) << family.name;
-            EXPECT_NE(entry.handler, nullptr) << entry.opcode;
-            EXPECT_TRUE(seen.insert(entry.opcode).second) << "opcode " << entry.opcode << " twice";
-            EXPECT_EQ(base_operation_executor().find_handler(entry.opcode), entry.handler) << entry.opcode;
-        }
-    }
+    expect_families_registered(base_operation_families(), kBaseFamilyOpcodes, base_operation_executor());
 }
 
 TEST_F(BaseExecutorTest, StoringIntoALiteralIsAnIllegalLvalue)

@@ -69,17 +69,9 @@ void OperationTest::SetUp()
     ASSERT_TRUE(open_log());
     settings::general.bLocalVariablesZeroInitialization = true;
 
+    reset_script_machine();
     ScriptContext& c = script_context();
-    std::fill(std::begin(c.registers), std::end(c.registers), 0);
-    for (EngineString& text : c.string_registers)
-        text.clear();
     std::fill(std::begin(c.position_registers), std::end(c.position_registers), kIdentityPosition);
-    std::fill(std::begin(c.float_registers), std::end(c.float_registers), 0.0f);
-    c.result_string.clear();
-    reset_script_context();
-    script_record_counts() = ScriptRecordCounts();
-    g_or_chain_flag = false;
-    g_script_error_flag = false;
     crt_srand(1);
     set_operation_executor(&base_operation_executor());
     set_operation_world(&m_world);

@@ -9,6 +9,8 @@
 
 #include <initializer_list>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "config/campaign_settings.h"
 #include "core/log.h"
 #include "core/position.h"
+#include "operations/operation_families.h"
 #include "operations/operation_world.h"
 #include "script/operand.h"
 #include "script/script_context.h"
@@ -72,6 +75,28 @@ public:
     Vec3 ray_start;
     Vec3 ray_second;
 };
+
+// Expects the registry an executor is built from to hold the named families
+// in order, each with a handler for exactly its listed opcodes, no opcode in
+// two families, and the executor to dispatch each opcode to that handler.
+template <typename Executor>
+void expect_families_registered(std::span<const OperationFamily> families, std::span<const OpcodeList> lists,
+                                const Executor& executor)
+{
+    ASSERT_EQ(families.size(), lists.size());
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i < families.size(); ++i) {
+        const OperationFamily& family = families[i];
+        ASSERT_EQ(family.entries.size(), lists[i].size()) << family.name;
+        for (size_t j = 0; j < family.entries.size(); ++j) {
+            const OperationEntry& entry = family.entries[j];
+            EXPECT_EQ(entry.opcode, lists[i][j]) << family.name;
+            EXPECT_NE(entry.handler, nullptr) << entry.opcode;
+            EXPECT_TRUE(seen.insert(entry.opcode).second) << "opcode " << entry.opcode << " twice";
+            EXPECT_EQ(executor.find_handler(entry.opcode), entry.handler) << entry.opcode;
+        }
+    }
+}
 
 class OperationTest : public ::testing::Test {
 protected:

@@ -143,16 +143,9 @@ void ScriptTest::SetUp()
     ASSERT_TRUE(open_log());
     settings::general.bLocalVariablesZeroInitialization = true;
 
-    ScriptContext& context = script_context();
-    std::fill(std::begin(context.registers), std::end(context.registers), 0);
-    for (EngineString& text : context.string_registers)
-        text.clear();
-    reset_script_context();
-    script_record_counts() = ScriptRecordCounts();
+    reset_script_machine();
     std::fill(std::begin(clock_ticks), std::end(clock_ticks), 0);
     game_context().network_mode = NetworkMode::single_player;
-    g_or_chain_flag = false;
-    g_script_error_flag = false;
     set_operation_executor(&m_executor);
     set_script_host(&m_host);
 }
