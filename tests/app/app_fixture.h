@@ -3,19 +3,29 @@
 // module selection and loading: HOME and the XDG folders in a temporary home,
 // ZYN2_HOME the game folder below it (the working folder once the
 // Application is built), a log open there, and the module choice, the
-// module.ini results and the settings this touches put back afterwards.
+// module.ini results, the module's settings and game variables, the sound
+// switches, the configuration store and the settings this touches put back
+// afterwards.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/application.h"
 #include "app/module_ini.h"
 #include "config/application_settings.h"
+#include "config/battle_settings.h"
+#include "config/campaign_settings.h"
+#include "config/config_store.h"
+#include "config/game_variables.h"
+#include "config/module_settings.h"
 #include "core/current_module.h"
 #include "core/log_fixture.h"
+#include "sound/sound_switches.h"
 #include "support/settings_guard.h"
+#include "support/source_dir.h"
 
 class AppFixture : public LogFixture {
 protected:
@@ -44,6 +54,8 @@ protected:
             setenv("ZYN2_HOME", m_saved_zyn2_home.c_str(), 1);
         else
             unsetenv("ZYN2_HOME");
+        module_settings().clear();
+        game_variables().clear();
         module_selection() = m_saved_selection;
         module_versions() = m_saved_versions;
         module_map_vectors() = m_saved_vectors;
@@ -63,6 +75,16 @@ protected:
         m_home.write_file("game/" + relative, text);
     }
 
+    // The bundled Sample module's files as the module `name`, so module
+    // loading finds every data file it must read.
+    void copy_sample_module(const std::string& name) const
+    {
+        namespace fs = std::filesystem;
+        fs::create_directories(fs::path(game) / "Modules");
+        fs::copy(fs::path(source_dir()) / "game/Modules/Sample", fs::path(game) / "Modules" / name,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+
     std::string log_text() { return m_log->file_text(); }
 
     std::string game;
@@ -70,6 +92,11 @@ protected:
 
 private:
     SettingsGuard<settings::GeneralSettings> m_general{settings::general};
+    SettingsGuard<settings::BattleSettings> m_battle{settings::battle};
+    SettingsGuard<settings::CampaignSettings> m_campaign{settings::campaign};
+    SettingsGuard<SoundSwitches> m_switches{sound_switches()};
+    // Module loading and saving put keys into the one store, which later reads apply.
+    SettingsGuard<ConfigStore> m_store{config_store};
     ModuleSelection m_saved_selection;
     ModuleVersions m_saved_versions;
     ModuleMapVectors m_saved_vectors;

@@ -65,6 +65,7 @@ expected=(
   "Initializing render thread manager..."
   "Loading resource blacklist..."
   "Creating game windows..."
+  "WARNING: Could not load \"load_menu_back_a\" mesh for loading window background, please check you module loads all up-to-date core resources"
   "Loading settings..."
   "Loading resource core_ui_meshes"
   "Loading resource core_materials"
@@ -106,4 +107,11 @@ for want in "fMissileDamageSpeedPower=2.000000" "bHasTutorial=false" "iBattleSiz
 done
 ls "$work/game/Logs/"qel_log_*.txt >/dev/null 2>&1 || fail "no dated copy of the log"
 [ -f "$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini" ] || fail "no configuration written"
+for want in "Loading item modifiers..." "Loading flora kinds..." "Loading skyboxes..." "Loading scene props..." \
+            "Loading item kinds..."; do
+  printf '%s\n' "$lines" | grep -q -F -x -- "$want" || fail "no line: $want"
+done
+for file in item_modifiers.txt flora_kinds.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt troops.txt; do
+  grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
+done
 echo "zyn2 run: 1 passed, 0 failed"
