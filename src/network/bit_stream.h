@@ -1,0 +1,200 @@
+#pragma once
+// BitStream: the buffer every network packet and event payload is built in
+// and read from. Values are packed at bit granularity:
+//
+//   bit k of the stream is bit (k mod 8) of byte (k div 8), and every field
+//   is stored least significant bit first from the cursor's bit position,
+//   so the stream reads as little-endian 32-bit words in which fields start
+//   at any bit. That layout is the wire format of the game protocol.
+//
+// Streams live on the stack: 1,500 bytes (12,000 bits) are inline and only
+// larger content moves to the heap. Writers grow the stream; readers never
+// fail loudly: a read past the end yields the field's zero value, leaves
+// the cursor where it was and sets the sticky read_failed flag, which the
+// packet reader checks once after the last field to drop the whole packet.
+//
+// Field encodings beyond raw bits (all least significant bit first):
+//   quantised float  n bits: floor(q) + (fraction > 0.5), q = (v - min) / step
+//   vector3          3 x b bits, each (c - min) / step truncated; b = 32: raw floats
+//   vector2          2 x 17 bits on write, 2 x b on read
+//   unit vector      8 + 8 bits of x, y, then 1 bit set when z < 0
+//   position         3 x b bits of origin, then w, x, y, z of its quaternion in 12 bits each
+//   sequence         16 bits: 0, or (v - 1) mod 65500 + 1
+//   nibble varint    4 bits, then (1, next 4 bits) per further nibble group, then a 0 bit
+//   varint64         (v >> 6) in 23-bit groups, each followed by 1 (more) or 0 (last)
+//   string           16-bit byte count, then the bytes
+//   byte block       10-bit byte count, then the bytes
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+struct Position;
+struct Vec2;
+struct Vec3;
+class EngineString;
+
+class BitStream {
+public:
+    static constexpr int32_t kInlineBytes = 1500;
+    static constexpr int32_t kInlineBits = kInlineBytes * 8;
+    static constexpr int32_t kMaxByteBlock = 450;     // largest byte block a reader copies
+    static constexpr uint32_t kSequenceWrap = 65500;  // wire sequences run 1..65500
+
+    int32_t number = 0;       // sequence number of the packet held; 0 for a scratch stream
+    double time_stamp = 0.0;  // application clock seconds when received or built
+
+    BitStream();
+    // A received packet: the first 11 bits of the bytes give its length L in
+    // bytes; when 2 <= byte_count and L <= byte_count, L bytes are taken and
+    // the cursor is left at bit 11. Otherwise the stream stays empty.
+    // time_stamp is the application clock now.
+    BitStream(const uint8_t* bytes, int32_t byte_count);
+    BitStream(const BitStream& other);
+    BitStream& operator=(const BitStream& other);
+    BitStream(BitStream&& other) noexcept;  // a heap stream hands its storage over; the source is left empty
+    BitStream& operator=(BitStream&& other) noexcept;
+    ~BitStream();
+
+    // Storage.
+    void reserve_bits(int32_t bit_count);
+    void clear();  // length and cursor 0, read_failed cleared; storage kept
+    [[nodiscard]] int32_t length_bits() const { return m_length; }
+    [[nodiscard]] int32_t byte_length() const { return (m_length + 7) >> 3; }
+    [[nodiscard]] int32_t capacity_bits() const { return m_capacity; }
+    [[nodiscard]] int32_t cursor() const { return m_cursor; }
+    void set_cursor(int32_t bit) { m_cursor = bit; }
+    [[nodiscard]] int32_t remaining_bits() const { return m_length - m_cursor; }
+    [[nodiscard]] const uint8_t* data() const { return m_data; }
+    [[nodiscard]] bool is_on_heap() const { return m_heap != nullptr; }
+    [[nodiscard]] bool read_failed() const { return m_read_failed; }
+    void mark_read_failed() { m_read_failed = true; }
+
+    // Raw bits, n from 1 to 32 (0 does nothing).
+    inline void write_bits(uint32_t value, int32_t n);
+    // n bits from bytes, least significant bit of the first byte first.
+    void write_bits_from_bytes(const void* bytes, int32_t n);
+    // n bits; when sign_width (16 or 32) is above n and bit n - 1 is set, the
+    // bits from n to sign_width - 1 are set too. 0 past the end.
+    inline uint32_t read_bits(int32_t n, int32_t sign_width = 0);
+    // n bits into bytes (ceil(n / 8) of them, the unused high bits of the
+    // last one cleared); false, with the bytes untouched, past the end.
+    bool read_bits_to_bytes(void* bytes, int32_t n);
+
+    // Typed integers.
+    void write_offset_value(int32_t value, int32_t n, int32_t offset);  // value - offset
+    // value - offset; offset 0 or INT_MIN: the low n bits of value's two's complement.
+    void write_signed_value(int32_t value, int32_t n, int32_t offset);
+    uint32_t read_u32(int32_t n, uint32_t offset = 0);  // offset + the unsigned value
+    int32_t read_i32(int32_t n, int32_t offset);        // offset INT_MIN: sign-extended; else offset + value
+    uint16_t read_u16(int32_t n);
+    int16_t read_i16(int32_t n, int32_t offset);        // offset 0x8000: sign-extended; else offset + value
+    void write_u64(uint64_t value);
+    uint64_t read_u64();
+
+    // Quantised floats and vectors (no clamping: a value out of range
+    // travels as the low bits of its step count).
+    void write_quantized_float(float value, int32_t n, float min, float step);
+    float read_quantized_float(int32_t n, float min, float step);
+    void write_vector3_quantized(const Vec3& v, int32_t bits, float min, float step);
+    Vec3 read_vector3_quantized(int32_t bits, float min, float step);
+    void write_vector2_quantized(const Vec2& p, float min, float step);  // 17 bits per axis
+    Vec2 read_vector2_quantized(int32_t bits, float min, float step);
+    void write_unit_vector(const Vec3& v, float min, float step);
+    Vec3 read_unit_vector(float min, float step);
+    void write_position(const Position& pos, int32_t bits, float min, float step, float qmin, float qstep);
+    // Leaves the position unchanged when fewer than 3 bits + 48 remain.
+    void read_position(Position& pos, int32_t bits, float min, float step, float qmin, float qstep);
+
+    // Counters and variable-length integers.
+    void write_sequence(uint32_t value);
+    uint32_t read_sequence(uint32_t reference);  // 0 for wire value 0 or past the end
+    void write_nibble_varint(uint32_t value);
+    uint32_t read_nibble_varint();
+    void write_varint64(uint64_t value);
+    uint64_t read_varint64();
+
+    // Strings and byte blocks.
+    // A text of max bytes or more is cut to its first max - 1 bytes.
+    void write_string(const char* text, int32_t length, int32_t max);
+    void write_string(const EngineString& text, int32_t max);
+    // The byte count; when it is not below size nothing more is read. The
+    // bytes and a terminating zero are stored only when they are all present;
+    // when they are not, the bit position they would have needed is returned.
+    // A refused or short string leaves the rest of the stream unreadable, so
+    // both set read_failed.
+    int32_t read_string(char* buffer, int32_t size);
+    void write_byte_block(const void* bytes, int32_t count);  // count 0..1023
+    // The count in any case; the bytes are copied (no terminator) only when
+    // count <= kMaxByteBlock and all are present. A count above
+    // kMaxByteBlock is a value on its own (a code) and reads nothing more.
+    int32_t read_byte_block(void* buffer);
+
+private:
+    static constexpr int32_t kSlackBytes = 8;  // every storage has 8 bytes past its capacity for whole-word access
+
+    void grow(int32_t bit_count);
+    void initialize_through(int32_t byte_end);
+    void copy_from(const BitStream& other);
+    void move_from(BitStream& other);
+
+    int32_t m_capacity = kInlineBits;  // bits
+    uint8_t* m_heap = nullptr;          // owned storage once grown; null while inline
+    uint8_t* m_data = m_inline;         // the storage in use
+    int32_t m_length = 0;               // valid bits
+    int32_t m_cursor = 0;               // read or write position in bits
+    int32_t m_initialized = 0;          // bytes of m_data written or cleared so far
+    bool m_read_failed = false;
+    uint8_t m_inline[kInlineBytes + kSlackBytes];
+};
+
+// Sequence numbers on the wire (16 bits, 1 to 65,500) and unwrapped.
+[[nodiscard]] uint16_t wrap_sequence(uint32_t value);
+// The unwrapped number nearest the reference for wire value 1..65500
+// (wire 0 gives 0); results below 32,750 are raised by 65,500 because
+// sequence counters start at 65,500.
+[[nodiscard]] uint32_t unwrap_sequence(uint32_t wire, uint32_t reference);
+
+// Bits needed to write the value, at least 1.
+[[nodiscard]] constexpr int32_t bits_of(uint32_t value) { return value == 0 ? 1 : static_cast<int32_t>(std::bit_width(value)); }
+
+// The word-access fast paths below assume a little-endian host, as every
+// supported target is; the stream's byte order is fixed either way.
+static_assert(std::endian::native == std::endian::little, "BitStream word access assumes a little-endian host");
+
+// The two primitives every field goes through stay in the header so that
+// the builders and readers of events inline them.
+inline void BitStream::write_bits(uint32_t value, int32_t n)
+{
+    if (m_cursor + n > m_capacity || m_length + n > m_capacity) [[unlikely]]
+        grow((m_cursor > m_length ? m_cursor : m_length) + n);
+    const int32_t byte = m_cursor >> 3;
+    if (byte + 8 > m_initialized) [[unlikely]]
+        initialize_through(byte + 8);
+    uint8_t* at = m_data + byte;
+    const int32_t shift = m_cursor & 7;
+    const uint64_t mask = ((uint64_t{1} << n) - 1) << shift;
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    word = (word & ~mask) | ((uint64_t{value} << shift) & mask);
+    std::memcpy(at, &word, 8);
+    m_cursor += n;
+    m_length += n;
+}
+
+inline uint32_t BitStream::read_bits(int32_t n, int32_t sign_width)
+{
+    if (m_cursor + n > m_length) [[unlikely]] {
+        m_read_failed = true;
+        return 0;
+    }
+    uint64_t word;
+    std::memcpy(&word, m_data + (m_cursor >> 3), 8);
+    uint32_t value = static_cast<uint32_t>((word >> (m_cursor & 7)) & ((uint64_t{1} << n) - 1));
+    m_cursor += n;
+    if (sign_width > n && n > 0 && (value >> (n - 1)) & 1u) {
+        const uint32_t high = sign_width >= 32 ? ~uint32_t{0} : ((uint32_t{1} << sign_width) - 1);
+        value |= high & ~((uint32_t{1} << (n - 1) << 1) - 1);
+    }
+    return value;
+}
