@@ -7,7 +7,7 @@ void PacketRecord::add_event(uint32_t serial)
 
 void PacketRecord::add_entry(uint8_t table, int32_t index)
 {
-    if (entry_count < kMaxReplicatedEntries) entries[entry_count++] = ReplicatedEntryRef{table, index};
+    if (static_cast<int32_t>(entries.size()) < kMaxReplicatedEntries) entries.push_back(ReplicatedEntryRef{table, index});
 }
 
 PacketRecord* PacketRecordPool::take()
@@ -23,7 +23,7 @@ PacketRecord* PacketRecordPool::take()
     record->sequence = 0;
     record->send_time = 0.0;
     record->event_count = 0;
-    record->entry_count = 0;
+    record->entries.clear();
     return record;
 }
 

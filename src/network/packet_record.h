@@ -2,8 +2,10 @@
 // PacketRecord: what one data packet a server sent to a client carried, kept
 // until the client acknowledges the packet (its events are then dropped from
 // the queue and its replicated entries marked as known) or until it is 3 s
-// old (then it counts as lost). Records are about 17 KB, so each peer pools
-// them: a record taken for a packet goes back to the pool, never to the heap.
+// old (then it counts as lost). Each peer pools its records: a record taken
+// for a packet goes back to the pool, never to the heap, and keeps the room
+// its entry list grew to. Only packets to joined players carry replicated
+// entries, so the records of connecting slots stay at about 1 KB.
 
 #include <cstdint>
 #include <memory>
@@ -22,8 +24,7 @@ struct PacketRecord {
     double send_time = 0.0;  // application clock seconds
     int32_t event_count = 0;
     uint32_t event_serials[kMaxEvents];
-    int32_t entry_count = 0;
-    ReplicatedEntryRef entries[kMaxReplicatedEntries];
+    std::vector<ReplicatedEntryRef> entries;  // at most kMaxReplicatedEntries
 
     void add_event(uint32_t serial);           // ignored past kMaxEvents
     void add_entry(uint8_t table, int32_t index);  // ignored past kMaxReplicatedEntries

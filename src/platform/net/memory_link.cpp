@@ -29,7 +29,7 @@ uint64_t address_key(const NetAddress& address) { return (uint64_t{address.ipv4}
 struct MemoryLink::State {
     std::mutex mutex;
     std::mt19937 random;
-    std::deque<LinkFault> script;
+    std::map<uint64_t, std::deque<LinkFault>> scripts;  // by destination
     LinkFaultRates rates;
     std::map<uint64_t, Inbox> inboxes;  // by bound address
     uint16_t next_port = 49152;
@@ -38,11 +38,12 @@ struct MemoryLink::State {
 
     explicit State(uint32_t seed) : random(seed) {}
 
-    LinkFault next_fate()
+    LinkFault next_fate(const NetAddress& to)
     {
-        if (!script.empty()) {
-            const LinkFault fate = script.front();
-            script.pop_front();
+        const auto scripted = scripts.find(address_key(to));
+        if (scripted != scripts.end() && !scripted->second.empty()) {
+            const LinkFault fate = scripted->second.front();
+            scripted->second.pop_front();
             return fate;
         }
         std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -74,7 +75,7 @@ struct MemoryLink::State {
     void send(const NetAddress& from, const NetAddress& to, const void* bytes, int32_t byte_count)
     {
         ++sent;
-        const LinkFault fate = next_fate();
+        const LinkFault fate = next_fate(to);
         const auto found = inboxes.find(address_key(to));
         if (found == inboxes.end() || fate == LinkFault::drop) {
             ++dropped;
@@ -154,10 +155,11 @@ std::unique_ptr<DatagramSocket> MemoryLink::open(const NetAddress& address)
     return std::make_unique<MemoryEndpoint>(m_state, bound);
 }
 
-void MemoryLink::script(std::initializer_list<LinkFault> fates)
+void MemoryLink::script(const NetAddress& to, std::initializer_list<LinkFault> fates)
 {
     std::lock_guard lock(m_state->mutex);
-    m_state->script.insert(m_state->script.end(), fates.begin(), fates.end());
+    std::deque<LinkFault>& script = m_state->scripts[address_key(to)];
+    script.insert(script.end(), fates.begin(), fates.end());
 }
 
 void MemoryLink::set_fault_rates(const LinkFaultRates& rates)

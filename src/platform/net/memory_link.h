@@ -39,8 +39,9 @@ public:
     // the address is taken. Endpoints may outlive the link.
     [[nodiscard]] std::unique_ptr<DatagramSocket> open(const NetAddress& address);
 
-    // Fates of the next datagrams, in order, before the rates apply again.
-    void script(std::initializer_list<LinkFault> fates);
+    // Fates of the next datagrams to the address, in order, before the
+    // rates apply again.
+    void script(const NetAddress& to, std::initializer_list<LinkFault> fates);
     void set_fault_rates(const LinkFaultRates& rates);
     // Every held datagram goes to its endpoint now.
     void release_held();
