@@ -65,7 +65,7 @@ public:
     [[nodiscard]] int32_t cursor() const { return m_cursor; }
     void set_cursor(int32_t bit) { m_cursor = bit; }
     [[nodiscard]] int32_t remaining_bits() const { return m_length - m_cursor; }
-    [[nodiscard]] const uint8_t* data() const { return m_data; }
+    [[nodiscard]] const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(m_words); }
     [[nodiscard]] bool is_on_heap() const { return m_heap != nullptr; }
     [[nodiscard]] bool read_failed() const { return m_read_failed; }
     void mark_read_failed() { m_read_failed = true; }
@@ -131,21 +131,43 @@ public:
     int32_t read_byte_block(void* buffer);
 
 private:
-    static constexpr int32_t kSlackBytes = 8;  // every storage has 8 bytes past its capacity for whole-word access
+    // Storage is held as words of a type no member has (unsigned long long,
+    // where uint64_t is unsigned long), so the compiler knows that storing a
+    // word never changes a counter or the current word and keeps those in
+    // registers from one field to the next.
+    using StorageWord = unsigned long long;
+    static_assert(sizeof(StorageWord) == 8);
+    // Words for a capacity: room for the word after the one holding the
+    // last bit, and for the one after that, which appending stores too.
+    static constexpr int32_t words_for(int32_t capacity_bits) { return capacity_bits / 64 + 3; }
+    static constexpr int32_t kInlineWords = kInlineBits / 64 + 3;
+    static constexpr int32_t kWidePieceBits = 56;  // unaligned bulk reads move 7 bytes per word access
 
+    [[nodiscard]] uint8_t* bytes() { return reinterpret_cast<uint8_t*>(m_words); }
     void grow(int32_t bit_count);
-    void initialize_through(int32_t byte_end);
+    // Clears from from_byte to the end of the word after the one holding
+    // byte through_byte - 1, so that 8-byte reads below it meet written memory.
+    void clear_tail(int32_t from_byte, int32_t through_byte);
+    void prepare_inner_write(int32_t n);
+    // Clears the bits from m_length up in the word that holds bit m_length.
+    void clear_above_length();
+    // The same, and the two words after it: the state appending leaves.
+    void seal_end();
+    // write_bits at a cursor inside the stream: the bits around the field stay.
+    void merge_bits(uint32_t value, int32_t n);
     void copy_from(const BitStream& other);
     void move_from(BitStream& other);
 
+    // Invariants: every word up to the one after the word holding bit
+    // m_length - 1 has been written, and the word holding bit m_length is
+    // clear from that bit up, so appending only ORs into it.
     int32_t m_capacity = kInlineBits;  // bits
-    uint8_t* m_heap = nullptr;          // owned storage once grown; null while inline
-    uint8_t* m_data = m_inline;         // the storage in use
+    StorageWord* m_heap = nullptr;      // owned storage once grown; null while inline
+    StorageWord* m_words = m_inline;    // the storage in use
     int32_t m_length = 0;               // valid bits
     int32_t m_cursor = 0;               // read or write position in bits
-    int32_t m_initialized = 0;          // bytes of m_data written or cleared so far
     bool m_read_failed = false;
-    uint8_t m_inline[kInlineBytes + kSlackBytes];
+    StorageWord m_inline[kInlineWords];  // not cleared as a whole: only the first word needs to be
 };
 
 // Sequence numbers on the wire (16 bits, 1 to 65,500) and unwrapped.
@@ -164,20 +186,23 @@ static_assert(std::endian::native == std::endian::little, "BitStream word access
 
 // The two primitives every field goes through stay in the header so that
 // the builders and readers of events inline them.
+// Appending ORs the field into the word that holds the end of the stream
+// (clear above the end) and stores the bits that spill past it, then zero,
+// into the next two words: a field costs a few shifts, one load that meets
+// the store of the field before at the same address, and three stores.
+// Writing anywhere else merges into the words in place.
 inline void BitStream::write_bits(uint32_t value, int32_t n)
 {
-    if (m_cursor + n > m_capacity || m_length + n > m_capacity) [[unlikely]]
-        grow((m_cursor > m_length ? m_cursor : m_length) + n);
-    const int32_t byte = m_cursor >> 3;
-    if (byte + 8 > m_initialized) [[unlikely]]
-        initialize_through(byte + 8);
-    uint8_t* at = m_data + byte;
-    const int32_t shift = m_cursor & 7;
-    const uint64_t mask = ((uint64_t{1} << n) - 1) << shift;
-    uint64_t word;
-    std::memcpy(&word, at, 8);
-    word = (word & ~mask) | ((uint64_t{value} << shift) & mask);
-    std::memcpy(at, &word, 8);
+    if (m_cursor != m_length || m_cursor + n > m_capacity) [[unlikely]] {
+        merge_bits(value, n);
+        return;
+    }
+    const int32_t shift = m_cursor & 63;
+    const uint64_t bits = uint64_t{value} & ((uint64_t{1} << n) - 1);
+    StorageWord* word = m_words + (m_cursor >> 6);
+    word[0] |= bits << shift;
+    word[1] = bits >> (63 - shift) >> 1;  // the bits past the word, 0 when none
+    word[2] = 0;
     m_cursor += n;
     m_length += n;
 }
@@ -189,7 +214,7 @@ inline uint32_t BitStream::read_bits(int32_t n, int32_t sign_width)
         return 0;
     }
     uint64_t word;
-    std::memcpy(&word, m_data + (m_cursor >> 3), 8);
+    std::memcpy(&word, data() + (m_cursor >> 3), 8);
     uint32_t value = static_cast<uint32_t>((word >> (m_cursor & 7)) & ((uint64_t{1} << n) - 1));
     m_cursor += n;
     if (sign_width > n && n > 0 && (value >> (n - 1)) & 1u) {

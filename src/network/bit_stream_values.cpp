@@ -49,9 +49,13 @@ void BitStream::write_vector3_quantized(const Vec3& v, int32_t bits, float min, 
         write_bits(float_bits(v.z), 32);
         return;
     }
-    write_bits(truncated_steps(v.x, min, step), bits);
-    write_bits(truncated_steps(v.y, min, step), bits);
-    write_bits(truncated_steps(v.z, min, step), bits);
+    // The quotients first, so that the divisions overlap.
+    const float qx = (v.x - min) / step;
+    const float qy = (v.y - min) / step;
+    const float qz = (v.z - min) / step;
+    write_bits(static_cast<uint32_t>(truncate_float_to_int32(qx)), bits);
+    write_bits(static_cast<uint32_t>(truncate_float_to_int32(qy)), bits);
+    write_bits(static_cast<uint32_t>(truncate_float_to_int32(qz)), bits);
 }
 
 Vec3 BitStream::read_vector3_quantized(int32_t bits, float min, float step)
@@ -113,14 +117,15 @@ Vec3 BitStream::read_unit_vector(float min, float step)
 
 void BitStream::write_position(const Position& pos, int32_t bits, float min, float step, float qmin, float qstep)
 {
-    write_bits(truncated_steps(pos.origin.x, min, step), bits);
-    write_bits(truncated_steps(pos.origin.y, min, step), bits);
-    write_bits(truncated_steps(pos.origin.z, min, step), bits);
     const Quaternion q = pos.to_quaternion();
-    write_bits(truncated_steps(q.w, qmin, qstep), kQuaternionBits);
-    write_bits(truncated_steps(q.x, qmin, qstep), kQuaternionBits);
-    write_bits(truncated_steps(q.y, qmin, qstep), kQuaternionBits);
-    write_bits(truncated_steps(q.z, qmin, qstep), kQuaternionBits);
+    // The seven quotients first, so that the divisions overlap.
+    const float quotients[7] = {(pos.origin.x - min) / step, (pos.origin.y - min) / step, (pos.origin.z - min) / step,
+                                (q.w - qmin) / qstep,        (q.x - qmin) / qstep,        (q.y - qmin) / qstep,
+                                (q.z - qmin) / qstep};
+    int32_t steps[7];
+    for (int32_t i = 0; i < 7; ++i) steps[i] = truncate_float_to_int32(quotients[i]);
+    for (int32_t i = 0; i < 3; ++i) write_bits(static_cast<uint32_t>(steps[i]), bits);
+    for (int32_t i = 3; i < 7; ++i) write_bits(static_cast<uint32_t>(steps[i]), kQuaternionBits);
 }
 
 // The quantised quaternion is used as it arrives, not renormalised, so the

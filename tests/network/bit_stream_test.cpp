@@ -496,6 +496,59 @@ TEST(BitStream, BulkBytesMatchBitByBitWriting)
     }
 }
 
+// The same writes into a fresh stream and into one full of old bits give the same bytes.
+TEST(BitStream, AClearedStreamShowsNoneOfItsOldBits)
+{
+    const uint8_t block[40] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA};
+    const auto write_mix = [&block](BitStream& stream) {
+        stream.write_bits(5, 3);
+        stream.write_bits_from_bytes(block, 300);  // unaligned, in 64-bit pieces
+        stream.write_bits(1, 1);
+        stream.write_bits(0x1234, 16);
+        stream.write_bits(0, 4);
+        stream.write_bits_from_bytes(block, 77);   // aligned, whole bytes
+        stream.write_bits(0x3FFFFFFF, 30);
+    };
+    BitStream fresh;
+    write_mix(fresh);
+    for (int32_t used_bits : {64, 1000, 20000}) {  // inline and heap storage full of ones
+        BitStream reused;
+        for (int32_t i = 0; i < used_bits; i += 32) reused.write_bits(0xFFFFFFFF, 32);
+        reused.clear();
+        write_mix(reused);
+        ASSERT_EQ(reused.length_bits(), fresh.length_bits());
+        EXPECT_EQ(bits_of_stream(reused), bits_of_stream(fresh)) << used_bits;
+        EXPECT_EQ(reused.data()[reused.byte_length() - 1], fresh.data()[fresh.byte_length() - 1]);
+    }
+}
+
+TEST(BitStream, WritingInsideAStreamKeepsTheBitsAroundTheField)
+{
+    BitStream stream;
+    stream.write_bits(0xFFFFFFFF, 32);
+    stream.write_bits(0xFFFFFFFF, 32);
+    stream.set_cursor(10);
+    stream.write_bits(0, 5);
+    stream.set_cursor(60);
+    stream.write_bits(0, 8);  // across the word boundary
+    const std::string bits = bits_of_stream(stream);
+    EXPECT_EQ(stream.length_bits(), 64 + 5 + 8) << "every write adds its width to the length";
+    EXPECT_EQ(bits.substr(0, 10), std::string(10, '1'));
+    EXPECT_EQ(bits.substr(10, 5), std::string(5, '0'));
+    EXPECT_EQ(bits.substr(15, 45), std::string(45, '1'));
+    EXPECT_EQ(bits.substr(60, 8), std::string(8, '0'));
+
+    const uint8_t bytes[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    BitStream bulk;
+    for (int i = 0; i < 4; ++i) bulk.write_bits(0xFFFFFFFF, 32);
+    bulk.set_cursor(3);
+    bulk.write_bits_from_bytes(bytes, 70);
+    const std::string bulk_bits = bits_of_stream(bulk);
+    EXPECT_EQ(bulk_bits.substr(0, 3), "111");
+    EXPECT_EQ(bulk_bits.substr(3, 70), std::string(70, '0'));
+    EXPECT_EQ(bulk_bits.substr(73, 128 - 73), std::string(128 - 73, '1'));
+}
+
 TEST(BitStream, ParseConstructorTakesTheLengthField)
 {
     uint8_t datagram[40] = {};
