@@ -1,5 +1,7 @@
 #include "network/link_ends.h"
 
+#include <algorithm>
+
 #include "core/game_clock.h"
 #include "network/bit_stream.h"
 #include "network/connection_events.h"
@@ -16,26 +18,32 @@ constexpr double kConnectingSendInterval = 0.1;
 
 }  // namespace
 
-NetworkEvent make_value_event(uint32_t value, SendPolicy policy, ExpiryClass expiry)
+namespace {
+
+NetworkEvent make_test_event(uint16_t type, uint32_t value, int32_t value_bits, SendPolicy policy, ExpiryClass expiry,
+                             int32_t filler_bits)
 {
     NetworkEvent event;
-    event.type = kValueEvent;
+    event.type = type;
     event.send_policy = policy;
     event.expiry_class = expiry;
     BitStream payload;
-    payload.write_bits(value, 32);
+    payload.write_bits(value, value_bits);
+    for (int32_t i = 0; i < filler_bits; i += 32) payload.write_bits(0, std::min(32, filler_bits - i));
     (void)event.set_payload(payload);
     return event;
 }
 
-NetworkEvent make_small_event(uint8_t value)
+}  // namespace
+
+NetworkEvent make_value_event(uint32_t value, SendPolicy policy, ExpiryClass expiry)
 {
-    NetworkEvent event;
-    event.type = kSmallEvent;
-    BitStream payload;
-    payload.write_bits(value, 8);
-    (void)event.set_payload(payload);
-    return event;
+    return make_test_event(kValueEvent, value, 32, policy, expiry, 0);
+}
+
+NetworkEvent make_small_event(uint8_t value, SendPolicy policy, ExpiryClass expiry, int32_t filler_bits)
+{
+    return make_test_event(kSmallEvent, value, 8, policy, expiry, filler_bits);
 }
 
 bool RecordingReader::read_event(const ReceivedEvent& event, BitStream& stream, ReadPass pass)

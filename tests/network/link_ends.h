@@ -29,7 +29,9 @@ constexpr uint16_t kSmallEvent = 9;
 
 NetworkEvent make_value_event(uint32_t value, SendPolicy policy = SendPolicy::until_acknowledged,
                               ExpiryClass expiry = ExpiryClass::never);
-NetworkEvent make_small_event(uint8_t value);
+// filler_bits of zeros follow the value, to make a payload of a given size.
+NetworkEvent make_small_event(uint8_t value, SendPolicy policy = SendPolicy::until_acknowledged,
+                              ExpiryClass expiry = ExpiryClass::never, int32_t filler_bits = 0);
 
 struct AppliedEvent {
     int32_t slot = 0;

@@ -5,27 +5,11 @@
 #include "core/clock_fixture.h"
 #include "network/bit_stream.h"
 #include "network/event_reading.h"
+#include "network/link_ends.h"
 #include "network/network_limits.h"
 #include "network/peer.h"
 
 namespace {
-
-// Test events: type 9 with an 8-bit value.
-constexpr uint16_t kSmallEvent = 9;
-
-NetworkEvent small_event(uint8_t value, SendPolicy policy = SendPolicy::until_acknowledged,
-                         ExpiryClass expiry = ExpiryClass::never, int32_t filler_bits = 0)
-{
-    NetworkEvent event;
-    event.type = kSmallEvent;
-    event.send_policy = policy;
-    event.expiry_class = expiry;
-    BitStream payload;
-    payload.write_bits(value, 8);
-    for (int32_t i = 0; i < filler_bits; i += 32) payload.write_bits(0, std::min(32, filler_bits - i));
-    EXPECT_TRUE(event.set_payload(payload));
-    return event;
-}
 
 struct WrittenEvent {
     uint32_t frame;
@@ -79,7 +63,7 @@ protected:
 
 TEST_F(PeerEventsTest, PolicyZeroRidesEveryPacketUntilAcknowledged)
 {
-    peer.events.push_back(small_event(42));
+    peer.events.push_back(make_small_event(42));
     for (int i = 0; i < 3; ++i) {
         const WrittenPacket packet = write_packet(1.0 + i);
         ASSERT_EQ(packet.events.size(), 1u) << i;
@@ -93,7 +77,7 @@ TEST_F(PeerEventsTest, PolicyZeroRidesEveryPacketUntilAcknowledged)
 
 TEST_F(PeerEventsTest, ASingleSendEventIsWrittenOnceEvenInTheSameInstant)
 {
-    peer.events.push_back(small_event(1, SendPolicy::until_acknowledged, ExpiryClass::single_send));
+    peer.events.push_back(make_small_event(1, SendPolicy::until_acknowledged, ExpiryClass::single_send));
     EXPECT_EQ(write_packet(2.0).events.size(), 1u);
     EXPECT_TRUE(write_packet(2.0).events.empty());
     EXPECT_TRUE(peer.events.empty());
@@ -108,7 +92,7 @@ TEST_F(PeerEventsTest, TimedExpiryDropsAnEventAfterItsFirstSend)
     for (const Case& c : {Case{ExpiryClass::after_600_ms, 0.6}, Case{ExpiryClass::after_300_ms, 0.3},
                           Case{ExpiryClass::after_150_ms, 0.15}}) {
         peer.events.clear();
-        peer.events.push_back(small_event(3, SendPolicy::until_acknowledged, c.expiry));
+        peer.events.push_back(make_small_event(3, SendPolicy::until_acknowledged, c.expiry));
         EXPECT_EQ(write_packet(10.0).events.size(), 1u);
         EXPECT_EQ(write_packet(10.0 + c.lives).events.size(), 1u) << "still alive at its limit";
         EXPECT_TRUE(write_packet(10.0 + c.lives + 0.01).events.empty());
@@ -118,7 +102,7 @@ TEST_F(PeerEventsTest, TimedExpiryDropsAnEventAfterItsFirstSend)
 
 TEST_F(PeerEventsTest, ThreeHundredEventsLeaveAsTwoHundredFiftyWithTheMoreMarkerThenTheRest)
 {
-    for (int i = 0; i < 300; ++i) peer.events.push_back(small_event(static_cast<uint8_t>(i)));
+    for (int i = 0; i < 300; ++i) peer.events.push_back(make_small_event(static_cast<uint8_t>(i)));
     const WrittenPacket first = write_packet(1.0);
     EXPECT_TRUE(first.section.more);
     EXPECT_FALSE(last_result.all_fitted);
@@ -136,10 +120,10 @@ TEST_F(PeerEventsTest, ThreeHundredEventsLeaveAsTwoHundredFiftyWithTheMoreMarker
 
 TEST_F(PeerEventsTest, AnEventPastTheBudgetStopsTheCountEvenWhenLaterOnesWouldFit)
 {
-    peer.events.push_back(small_event(1, SendPolicy::until_acknowledged, ExpiryClass::never, 4000));
-    peer.events.push_back(small_event(2, SendPolicy::until_acknowledged, ExpiryClass::never, 4000));
-    peer.events.push_back(small_event(3, SendPolicy::until_acknowledged, ExpiryClass::never, 4000));
-    peer.events.push_back(small_event(4));
+    peer.events.push_back(make_small_event(1, SendPolicy::until_acknowledged, ExpiryClass::never, 4000));
+    peer.events.push_back(make_small_event(2, SendPolicy::until_acknowledged, ExpiryClass::never, 4000));
+    peer.events.push_back(make_small_event(3, SendPolicy::until_acknowledged, ExpiryClass::never, 4000));
+    peer.events.push_back(make_small_event(4));
     const WrittenPacket packet = write_packet(1.0, {4000, 4000});
     EXPECT_TRUE(packet.section.more);
     ASSERT_EQ(packet.events.size(), 2u);
@@ -148,7 +132,7 @@ TEST_F(PeerEventsTest, AnEventPastTheBudgetStopsTheCountEvenWhenLaterOnesWouldFi
 
 TEST_F(PeerEventsTest, PolicyOneIsResentOnlyAfterALaterPacketWasAcknowledged)
 {
-    peer.events.push_back(small_event(7, SendPolicy::resend_on_loss));
+    peer.events.push_back(make_small_event(7, SendPolicy::resend_on_loss));
     ASSERT_EQ(write_packet(1.0).events.size(), 1u);  // sequence S+1
     EXPECT_TRUE(write_packet(1.1).events.empty());    // S+2: waits
     peer.acknowledged_sequence = kSequenceStart + 1;  // the peer got S+1 but the event stayed: lost
@@ -160,10 +144,10 @@ TEST_F(PeerEventsTest, PolicyOneIsResentOnlyAfterALaterPacketWasAcknowledged)
 
 TEST_F(PeerEventsTest, OffsetWidthCoversTheOldestEventInTheQueue)
 {
-    peer.events.push_back(small_event(1));
+    peer.events.push_back(make_small_event(1));
     (void)write_packet(1.0);
     sequence += 300;
-    peer.events.push_back(small_event(2));
+    peer.events.push_back(make_small_event(2));
     const WrittenPacket packet = write_packet(2.0);
     EXPECT_EQ(packet.section.offset_width, bits_of(301));
     ASSERT_EQ(packet.events.size(), 2u);
