@@ -79,6 +79,22 @@ TEST_P(PacketExchangeTest, ThreeHundredEventsArriveInOrderAcrossTwoPackets)
     EXPECT_TRUE(pair.client.table.peer_at(0).partial_packets.empty());
 }
 
+TEST_P(PacketExchangeTest, AClientPacketWithTheMoreMarkerIsReadAsSent)
+{
+    LinkPair pair(GetParam());
+    const int32_t slot = pair.connect_and_admit();
+    ASSERT_GT(slot, 0);
+    pair.server.reader.applied.clear();
+    for (int i = 0; i < 300; ++i) pair.client.table.queue_event(0, make_small_event(static_cast<uint8_t>(i)));
+    pair.client.frame();
+    pair.server.frame();
+    ASSERT_EQ(pair.server.reads.back().accepted, true);
+    EXPECT_EQ(pair.server.reader.applied.size(), 250u) << "the server reads the count after the marker";
+    pair.run_frames(4);
+    ASSERT_EQ(pair.server.reader.applied.size(), 300u);
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(pair.server.reader.applied[static_cast<size_t>(i)].value, static_cast<uint32_t>(i & 0xFF));
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, PacketExchangeTest, ::testing::Values(Transport::memory, Transport::udp),
                          [](const ::testing::TestParamInfo<Transport>& info) {
                              return info.param == Transport::memory ? "MemoryLink" : "Udp";
