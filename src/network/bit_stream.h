@@ -157,6 +157,16 @@ private:
     void merge_bits(uint32_t value, int32_t n);
     void copy_from(const BitStream& other);
     void move_from(BitStream& other);
+    // write_bits for up to 64 bits: fields written one after another are
+    // the same bits as their concatenation, so the compound writers join
+    // them and go through here once.
+    inline void write_wide_bits(uint64_t value, int32_t n);
+    // Three fields of the same width, joined where they fit one word.
+    void write_three(uint32_t a, uint32_t b, uint32_t c, int32_t bits);
+    // read_bits for up to 57 bits (one 8-byte load reaches them at any bit offset).
+    inline uint64_t read_wide_bits(int32_t n);
+    // Three fields of the same width; the caller has checked they are there.
+    void read_three(uint32_t& a, uint32_t& b, uint32_t& c, int32_t bits);
 
     // Invariants: every word up to the one after the word holding bit
     // m_length - 1 has been written, and the word holding bit m_length is
@@ -205,6 +215,36 @@ inline void BitStream::write_bits(uint32_t value, int32_t n)
     word[2] = 0;
     m_cursor += n;
     m_length += n;
+}
+
+inline void BitStream::write_wide_bits(uint64_t value, int32_t n)
+{
+    if (m_cursor != m_length || m_cursor + n > m_capacity) [[unlikely]] {
+        merge_bits(static_cast<uint32_t>(value), n < 32 ? n : 32);
+        if (n > 32) merge_bits(static_cast<uint32_t>(value >> 32), n - 32);
+        return;
+    }
+    const int32_t shift = m_cursor & 63;
+    const uint64_t bits = n >= 64 ? value : value & ((uint64_t{1} << n) - 1);
+    StorageWord* word = m_words + (m_cursor >> 6);
+    word[0] |= bits << shift;
+    word[1] = bits >> (63 - shift) >> 1;
+    word[2] = 0;
+    m_cursor += n;
+    m_length += n;
+}
+
+inline uint64_t BitStream::read_wide_bits(int32_t n)
+{
+    if (m_cursor + n > m_length) [[unlikely]] {
+        m_read_failed = true;
+        return 0;
+    }
+    uint64_t word;
+    std::memcpy(&word, data() + (m_cursor >> 3), 8);
+    const uint64_t value = (word >> (m_cursor & 7)) & ((uint64_t{1} << n) - 1);
+    m_cursor += n;
+    return value;
 }
 
 inline uint32_t BitStream::read_bits(int32_t n, int32_t sign_width)

@@ -32,15 +32,16 @@ uint32_t BitStream::read_sequence(uint32_t reference)
     return unwrap_sequence(read_bits(kSequenceBits), reference);
 }
 
+// The groups are joined first (at most 4 + 7 x 5 + 1 = 40 bits) and written at once.
 void BitStream::write_nibble_varint(uint32_t value)
 {
-    write_bits(value & 0xF, kNibbleBits);
-    value >>= kNibbleBits;
-    while (value != 0) {
-        write_bits(1 | ((value & 0xF) << 1), 1 + kNibbleBits);
-        value >>= kNibbleBits;
+    uint64_t joined = value & 0xF;
+    int32_t bits = kNibbleBits;
+    for (value >>= kNibbleBits; value != 0; value >>= kNibbleBits) {
+        joined |= uint64_t{1 | ((value & 0xF) << 1)} << bits;
+        bits += 1 + kNibbleBits;
     }
-    write_bits(0, 1);
+    write_wide_bits(joined, bits + 1);  // the closing 0
 }
 
 // More groups than a 32-bit value can have only come from a corrupt
@@ -62,14 +63,24 @@ uint32_t BitStream::read_nibble_varint()
     return value;
 }
 
+// Groups of 24 bits, two to a write.
 void BitStream::write_varint64(uint64_t value)
 {
     uint64_t rest = value >> kVarint64Shift;
+    uint64_t joined = 0;
+    int32_t bits = 0;
     do {
-        const uint32_t group = static_cast<uint32_t>(rest & ((uint64_t{1} << kVarint64GroupBits) - 1));
+        const uint64_t group = rest & ((uint64_t{1} << kVarint64GroupBits) - 1);
         rest >>= kVarint64GroupBits;
-        write_bits(group | (rest != 0 ? 1u << kVarint64GroupBits : 0u), kVarint64GroupBits + 1);
+        joined |= (group | (rest != 0 ? uint64_t{1} << kVarint64GroupBits : 0)) << bits;
+        bits += kVarint64GroupBits + 1;
+        if (bits + kVarint64GroupBits + 1 > 64) {
+            write_wide_bits(joined, bits);
+            joined = 0;
+            bits = 0;
+        }
     } while (rest != 0);
+    if (bits > 0) write_wide_bits(joined, bits);
 }
 
 uint64_t BitStream::read_varint64()

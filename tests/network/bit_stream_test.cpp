@@ -156,6 +156,26 @@ TEST(BitStream, VectorsRoundTripWithinOneStep)
     EXPECT_FALSE(stream.read_failed());
 }
 
+// Step counts past 32 bits, and NaN, convert as the processor does (to
+// INT_MIN), and travel as the low bits of that.
+TEST(BitStream, ValuesOutOfAnyRangeTravelAsTheLowBitsOfTheProcessorsResult)
+{
+    const float huge = 1e12f;
+    const float nan = std::nanf("");
+    BitStream stream;
+    stream.write_vector3_quantized(Vec3{huge, -huge, nan}, 17, 0.0f, 1.0f);
+    stream.write_vector3_quantized(Vec3{70000.0f, -1.0f, 5.5f}, 17, 0.0f, 1.0f);  // in range of int, past 17 bits
+    stream.write_quantized_float(nan, 12, 0.0f, 1.0f);
+    stream.set_cursor(0);
+    EXPECT_EQ(stream.read_bits(17), 0u);  // 0x80000000 & 0x1FFFF
+    EXPECT_EQ(stream.read_bits(17), 0u);
+    EXPECT_EQ(stream.read_bits(17), 0u);
+    EXPECT_EQ(stream.read_bits(17), 70000u & 0x1FFFF);
+    EXPECT_EQ(stream.read_bits(17), 0x1FFFFu);  // -1
+    EXPECT_EQ(stream.read_bits(17), 5u);        // toward zero
+    EXPECT_EQ(stream.read_bits(12), 0u);
+}
+
 TEST(BitStream, PointEndingExactlyAtTheEndIsRead)
 {
     BitStream stream;
