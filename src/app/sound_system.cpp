@@ -6,6 +6,7 @@
 #include "app/music_player.h"
 #include "config/application_settings.h"
 #include "core/language_table.h"
+#include "core/log.h"
 
 using platform::AudioResult;
 using platform::ChannelHandle;
@@ -19,7 +20,13 @@ SoundSystem& sound_system()
 SoundSystem::SoundSystem()
     : SoundSystem(SoundSystemHooks{
           [] { return has_application() && application().sound_enabled; },
-          [] { return platform::create_audio_system(); },
+          [] {
+              std::string note;
+              std::unique_ptr<platform::AudioSystem> audio = platform::create_audio_system(note);
+              if (!note.empty())
+                  log_message("%s", note.c_str());
+              return audio;
+          },
           [] { return language_table().language(); },
       })
 {

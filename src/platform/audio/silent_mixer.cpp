@@ -10,9 +10,9 @@
 
 namespace platform {
 
-using silent_mixer_detail::handle_index;
-using silent_mixer_detail::handle_serial;
-using silent_mixer_detail::make_handle;
+using audio_handles::handle_index;
+using audio_handles::handle_serial;
+using audio_handles::make_handle;
 
 namespace {
 

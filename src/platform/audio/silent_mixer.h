@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/audio/audio_system.h"
+#include "platform/audio/channel_claim.h"
+#include "platform/audio/occlusion_geometry.h"
 
 namespace platform {
 
@@ -34,8 +36,6 @@ struct SilentMixerOptions {
     float other_frequency = 44100.0f;
     uint32_t other_length_pcm = 44100;
 };
-
-enum class ChannelEndReason { played_out, stopped, taken, sound_released, closed };
 
 // Snapshots for tests and diagnostics.
 struct MixerChannel {
@@ -64,24 +64,6 @@ struct MixerListener {
     AudioVector velocity;
     AudioVector forward{0.0f, 0.0f, 1.0f};
     AudioVector up{0.0f, 1.0f, 0.0f};
-};
-
-struct MixerPolygon {
-    float direct_occlusion = 0.0f;
-    float reverb_occlusion = 0.0f;
-    bool double_sided = false;
-    std::vector<AudioVector> vertices;
-};
-
-struct MixerGeometry {
-    int32_t max_polygons = 0;
-    int32_t max_vertices = 0;
-    std::vector<MixerPolygon> polygons;
-    AudioVector position;
-    AudioVector forward{0.0f, 0.0f, 1.0f};
-    AudioVector up{0.0f, 1.0f, 0.0f};
-    AudioVector scale{1.0f, 1.0f, 1.0f};
-    bool active = true;
 };
 
 class SilentMixer final : public AudioSystem {
@@ -161,7 +143,7 @@ public:
     void clear_ended_channels() { m_ended.clear(); }
     [[nodiscard]] std::vector<std::string> live_sound_paths() const;  // in creation-slot order
     [[nodiscard]] const MixerListener& listener(int32_t index) const { return m_listeners[index]; }
-    [[nodiscard]] std::vector<MixerGeometry> live_geometries() const;
+    [[nodiscard]] std::vector<MixerGeometry> live_geometries() const { return m_geometry.live_geometries(); }
     // The start-up calls in order, as "name value ...", for checking fallback orders.
     [[nodiscard]] const std::vector<std::string>& start_calls() const { return m_start_calls; }
     [[nodiscard]] bool is_initialized() const { return m_initialized; }
@@ -174,12 +156,10 @@ public:
 private:
     struct SoundSlot;
     struct ChannelSlot;
-    struct GeometrySlot;
 
     SoundSlot* find_sound(SoundHandle sound);
     const SoundSlot* find_sound(SoundHandle sound) const;
     ChannelSlot* find_channel_slot(ChannelHandle channel);  // in use and current
-    GeometrySlot* find_geometry(GeometryHandle geometry);
     ChannelHandle channel_handle(int32_t index) const;
     MixerChannel snapshot(int32_t index) const;
     void end_channel(int32_t index, ChannelEndReason reason);
@@ -198,7 +178,7 @@ private:
     uint64_t m_next_start_order = 0;
     std::vector<SoundSlot> m_sounds;
     std::vector<ChannelSlot> m_channels;
-    std::vector<GeometrySlot> m_geometries;
+    OcclusionGeometry m_geometry;
     std::vector<MixerChannelEnd> m_ended;
     MixerListener m_listeners[kMaxListeners];
 };

@@ -7,9 +7,9 @@
 
 namespace platform {
 
-using silent_mixer_detail::handle_index;
-using silent_mixer_detail::handle_serial;
-using silent_mixer_detail::make_handle;
+using audio_handles::handle_index;
+using audio_handles::handle_serial;
+using audio_handles::make_handle;
 
 ChannelHandle SilentMixer::channel_handle(int32_t index) const
 {
@@ -54,27 +54,17 @@ AudioResult SilentMixer::play_sound(SoundHandle sound, bool paused, ChannelHandl
     if (source->state != OpenState::ready)
         return AudioResult::not_ready;
 
-    int32_t index = -1;
-    for (size_t i = 0; i < m_channels.size() && index < 0; ++i) {
-        if (!m_channels[i].in_use)
-            index = static_cast<int32_t>(i);
+    const ChannelClaim claim = claim_channel(m_channels, source->defaults.priority);
+    if (claim.index < 0)
+        return AudioResult::no_free_channel;
+    if (claim.taken) {
+        end_channel(claim.index, ChannelEndReason::taken);
+        // The end callback may have created or released sounds.
+        source = find_sound(sound);
+        if (!source)
+            return AudioResult::invalid_handle;
     }
-    if (index < 0) {
-        // All busy: the least important channel, the oldest among equals, gives
-        // way when it is not more important than the new sound.
-        int32_t victim = -1;
-        for (size_t i = 0; i < m_channels.size(); ++i) {
-            const ChannelSlot& candidate = m_channels[i];
-            if (victim < 0 || candidate.priority > m_channels[victim].priority ||
-                (candidate.priority == m_channels[victim].priority &&
-                 candidate.start_order < m_channels[victim].start_order))
-                victim = static_cast<int32_t>(i);
-        }
-        if (victim < 0 || m_channels[victim].priority < source->defaults.priority)
-            return AudioResult::no_free_channel;
-        end_channel(victim, ChannelEndReason::taken);
-        index = victim;
-    }
+    const int32_t index = claim.index;
 
     const uint32_t sound_index = static_cast<uint32_t>(handle_index(sound.value));
     ChannelSlot& slot = m_channels[static_cast<size_t>(index)];
@@ -342,119 +332,46 @@ std::optional<MixerChannel> SilentMixer::find_channel(int32_t index) const
     return snapshot(index);
 }
 
-SilentMixer::GeometrySlot* SilentMixer::find_geometry(GeometryHandle geometry)
-{
-    if (!geometry)
-        return nullptr;
-    const size_t index = handle_index(geometry.value);
-    if (index >= m_geometries.size())
-        return nullptr;
-    GeometrySlot& slot = m_geometries[index];
-    return slot.used && slot.serial == handle_serial(geometry.value) ? &slot : nullptr;
-}
-
 AudioResult SilentMixer::create_geometry(int32_t max_polygons, int32_t max_vertices, GeometryHandle& geometry)
 {
     geometry = GeometryHandle{};
     if (const AudioResult running = check_running(); running != AudioResult::ok)
         return running;
-    if (max_polygons <= 0 || max_vertices <= 0)
-        return AudioResult::invalid_param;
-    size_t index = 0;
-    while (index < m_geometries.size() && m_geometries[index].used)
-        ++index;
-    if (index == m_geometries.size())
-        m_geometries.emplace_back();
-    GeometrySlot& slot = m_geometries[index];
-    slot.used = true;
-    slot.geometry = MixerGeometry{};
-    slot.geometry.max_polygons = max_polygons;
-    slot.geometry.max_vertices = max_vertices;
-    geometry.value = make_handle(slot.serial, index);
-    return AudioResult::ok;
+    return m_geometry.create(max_polygons, max_vertices, geometry);
 }
 
 AudioResult SilentMixer::add_geometry_polygon(GeometryHandle geometry, float direct_occlusion, float reverb_occlusion,
                                               bool double_sided, int32_t vertex_count, const AudioVector* vertices,
                                               int32_t& polygon_index)
 {
-    GeometrySlot* slot = find_geometry(geometry);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    MixerGeometry& target = slot->geometry;
-    int32_t used_vertices = 0;
-    for (const MixerPolygon& polygon : target.polygons)
-        used_vertices += static_cast<int32_t>(polygon.vertices.size());
-    if (vertex_count < 3 || !vertices || static_cast<int32_t>(target.polygons.size()) >= target.max_polygons ||
-        used_vertices + vertex_count > target.max_vertices)
-        return AudioResult::invalid_param;
-    MixerPolygon polygon;
-    polygon.direct_occlusion = direct_occlusion;
-    polygon.reverb_occlusion = reverb_occlusion;
-    polygon.double_sided = double_sided;
-    polygon.vertices.assign(vertices, vertices + vertex_count);
-    target.polygons.push_back(std::move(polygon));
-    polygon_index = static_cast<int32_t>(target.polygons.size()) - 1;
-    return AudioResult::ok;
+    return m_geometry.add_polygon(geometry, direct_occlusion, reverb_occlusion, double_sided, vertex_count, vertices,
+                                  polygon_index);
 }
 
 AudioResult SilentMixer::set_geometry_position(GeometryHandle geometry, const AudioVector& position)
 {
-    GeometrySlot* slot = find_geometry(geometry);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    slot->geometry.position = position;
-    return AudioResult::ok;
+    return m_geometry.set_position(geometry, position);
 }
 
 AudioResult SilentMixer::set_geometry_rotation(GeometryHandle geometry, const AudioVector& forward,
                                                const AudioVector& up)
 {
-    GeometrySlot* slot = find_geometry(geometry);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    slot->geometry.forward = forward;
-    slot->geometry.up = up;
-    return AudioResult::ok;
+    return m_geometry.set_rotation(geometry, forward, up);
 }
 
 AudioResult SilentMixer::set_geometry_scale(GeometryHandle geometry, const AudioVector& scale)
 {
-    GeometrySlot* slot = find_geometry(geometry);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    slot->geometry.scale = scale;
-    return AudioResult::ok;
+    return m_geometry.set_scale(geometry, scale);
 }
 
 AudioResult SilentMixer::set_geometry_active(GeometryHandle geometry, bool active)
 {
-    GeometrySlot* slot = find_geometry(geometry);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    slot->geometry.active = active;
-    return AudioResult::ok;
+    return m_geometry.set_active(geometry, active);
 }
 
 AudioResult SilentMixer::release_geometry(GeometryHandle geometry)
 {
-    GeometrySlot* slot = find_geometry(geometry);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    slot->used = false;
-    ++slot->serial;
-    slot->geometry = MixerGeometry{};
-    return AudioResult::ok;
-}
-
-std::vector<MixerGeometry> SilentMixer::live_geometries() const
-{
-    std::vector<MixerGeometry> geometries;
-    for (const GeometrySlot& slot : m_geometries) {
-        if (slot.used)
-            geometries.push_back(slot.geometry);
-    }
-    return geometries;
+    return m_geometry.release(geometry);
 }
 
 }  // namespace platform

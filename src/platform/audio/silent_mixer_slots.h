@@ -1,11 +1,11 @@
 #pragma once
-// The silent mixer's slot records, shared by its source files only.
-// A handle is (serial << 32) | (slot index + 1); a slot's serial grows each
-// time the slot is freed, which makes every older handle stale.
+// The silent mixer's slot records, shared by its source files only; handles
+// are encoded as audio_handles.h says.
 
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_handles.h"
 #include "platform/audio/silent_mixer.h"
 
 namespace platform {
@@ -40,22 +40,5 @@ struct SilentMixer::ChannelSlot {
     ChannelEndCallback end_callback = nullptr;
     uint64_t start_order = 0;  // older channels are taken first among equals
 };
-
-struct SilentMixer::GeometrySlot {
-    bool used = false;
-    uint32_t serial = 1;
-    MixerGeometry geometry;
-};
-
-namespace silent_mixer_detail {
-
-inline uint64_t make_handle(uint32_t serial, size_t index)
-{
-    return (static_cast<uint64_t>(serial) << 32) | static_cast<uint64_t>(index + 1);
-}
-inline size_t handle_index(uint64_t value) { return static_cast<size_t>((value & 0xFFFFFFFFu) - 1); }
-inline uint32_t handle_serial(uint64_t value) { return static_cast<uint32_t>(value >> 32); }
-
-}  // namespace silent_mixer_detail
 
 }  // namespace platform
