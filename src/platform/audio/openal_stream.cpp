@@ -24,9 +24,29 @@ ALint source_state(ALuint source)
     return state;
 }
 
-// Takes the buffers the source has played off its queue.
+// Empties the source's queue and sets it back to its initial state, where
+// buffers queued next count as unplayed.
+void clear_source_locked(AudioStream& stream)
+{
+    alSourceStop(stream.source);
+    alSourcei(stream.source, AL_BUFFER, 0);
+    alSourceRewind(stream.source);
+    stream.free_buffers.insert(stream.free_buffers.end(), stream.queued.begin(), stream.queued.end());
+    stream.queued.clear();
+}
+
+// Takes the buffers the source has played off its queue. A stopped source
+// ran dry: it played them all, but OpenAL counts as played whatever sits on
+// a stopped source, new buffers too, so it is cleared and rewound instead.
 void reclaim_played_locked(AudioStream& stream)
 {
+    const ALint state = source_state(stream.source);
+    if (state == AL_STOPPED) {
+        clear_source_locked(stream);
+        return;
+    }
+    if (state == AL_INITIAL)
+        return;
     ALint processed = 0;
     alGetSourcei(stream.source, AL_BUFFERS_PROCESSED, &processed);
     for (; processed > 0 && !stream.queued.empty(); --processed) {
@@ -48,35 +68,28 @@ void queue_filled_locked(AudioStream& stream)
 }
 
 // Plays the source when it should and has something left to play, pauses it
-// when it should not. A source that stopped (it ran dry) first drops what it
-// played, since playing it again would start over at the queue's head.
+// when it should not.
 void update_source_locked(AudioStream& stream)
 {
     if (!stream.source)
         return;
+    reclaim_played_locked(stream);
     const ALint state = source_state(stream.source);
     if (stream.hold) {
         if (state == AL_PLAYING)
             alSourcePause(stream.source);
         return;
     }
-    if (state == AL_PLAYING)
-        return;
-    if (state == AL_STOPPED)
-        reclaim_played_locked(stream);
-    if (!stream.queued.empty())
+    if (state != AL_PLAYING && !stream.queued.empty())
         alSourcePlay(stream.source);
 }
 
 // Empties the source and frees every buffer that is not being decoded into.
 void drop_buffers_locked(AudioStream& stream)
 {
-    if (stream.source) {
-        alSourceStop(stream.source);
-        alSourcei(stream.source, AL_BUFFER, 0);
-    }
-    for (const std::deque<int32_t>* list : {&stream.queued, &stream.filled})
-        stream.free_buffers.insert(stream.free_buffers.end(), list->begin(), list->end());
+    if (stream.source)
+        clear_source_locked(stream);
+    stream.free_buffers.insert(stream.free_buffers.end(), stream.filled.begin(), stream.filled.end());
     stream.queued.clear();
     stream.filled.clear();
 }
@@ -88,6 +101,31 @@ void seek_locked(AudioStream& stream, int64_t frame)
     stream.next_frame = frame;
     stream.end_of_data = false;
     ++stream.generation;
+}
+
+// The file frame the listener hears now.
+uint32_t position_locked(AudioStream& stream)
+{
+    int64_t position = stream.next_frame;
+    if (stream.source && !stream.queued.empty()) {
+        const AudioStream::Buffer& last = stream.buffers[stream.queued.back()];
+        position = last.start_frame + last.frames;
+        if (source_state(stream.source) != AL_STOPPED) {
+            ALint offset = 0;
+            alGetSourcei(stream.source, AL_SAMPLE_OFFSET, &offset);
+            for (const int32_t index : stream.queued) {
+                const AudioStream::Buffer& buffer = stream.buffers[index];
+                if (offset < buffer.frames) {
+                    position = buffer.start_frame + offset;
+                    break;
+                }
+                offset -= buffer.frames;
+            }
+        }
+    } else if (!stream.filled.empty()) {
+        position = stream.buffers[stream.filled.front()].start_frame;
+    }
+    return static_cast<uint32_t>(std::clamp<int64_t>(position, 0, stream.length_pcm));
 }
 
 // Decodes what comes next into one free buffer and queues it when the stream
@@ -185,10 +223,9 @@ AudioStream::~AudioStream()
 void bind_stream(AudioStream& stream, ALuint source, bool hold)
 {
     std::lock_guard<std::mutex> guard(stream.lock);
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, 0);
-    alSourcei(source, AL_LOOPING, AL_FALSE);  // the decoding side loops
     stream.source = source;
+    clear_source_locked(stream);
+    alSourcei(source, AL_LOOPING, AL_FALSE);  // the decoding side loops
     stream.hold = hold;
     queue_filled_locked(stream);
     update_source_locked(stream);
@@ -210,12 +247,41 @@ void set_stream_hold(AudioStream& stream, bool hold)
     update_source_locked(stream);
 }
 
+// Turned off, the loop ends with the pass that plays: buffers already decoded
+// for the next pass go. Buffers still waiting are simply dropped; when the
+// source holds some, it starts again where it is, without them.
 void set_stream_looping(AudioStream& stream, bool looping)
 {
     std::lock_guard<std::mutex> guard(stream.lock);
     stream.looping = looping;
-    if (looping)
+    if (looping) {
         stream.end_of_data = false;
+        return;
+    }
+    int64_t previous_end = -1;
+    const auto starts_over = [&](int32_t index) {
+        const AudioStream::Buffer& buffer = stream.buffers[index];
+        const bool wraps = previous_end >= 0 && buffer.start_frame < previous_end;
+        previous_end = buffer.start_frame + buffer.frames;
+        return wraps;
+    };
+    for (const int32_t index : stream.queued) {
+        if (starts_over(index)) {
+            seek_locked(stream, position_locked(stream));
+            return;
+        }
+    }
+    for (size_t i = 0; i < stream.filled.size(); ++i) {
+        if (starts_over(stream.filled[i])) {
+            stream.free_buffers.insert(stream.free_buffers.end(), stream.filled.begin() + static_cast<ptrdiff_t>(i),
+                                       stream.filled.end());
+            stream.filled.resize(i);
+            stream.end_of_data = true;
+            stream.next_frame = stream.length_pcm;
+            ++stream.generation;  // a block being decoded belongs to the next pass too
+            return;
+        }
+    }
 }
 
 void seek_stream(AudioStream& stream, uint32_t frame)
@@ -227,26 +293,7 @@ void seek_stream(AudioStream& stream, uint32_t frame)
 uint32_t stream_position(AudioStream& stream)
 {
     std::lock_guard<std::mutex> guard(stream.lock);
-    int64_t position = stream.next_frame;
-    if (stream.source && !stream.queued.empty()) {
-        const AudioStream::Buffer& last = stream.buffers[stream.queued.back()];
-        position = last.start_frame + last.frames;
-        if (source_state(stream.source) != AL_STOPPED) {
-            ALint offset = 0;
-            alGetSourcei(stream.source, AL_SAMPLE_OFFSET, &offset);
-            for (const int32_t index : stream.queued) {
-                const AudioStream::Buffer& buffer = stream.buffers[index];
-                if (offset < buffer.frames) {
-                    position = buffer.start_frame + offset;
-                    break;
-                }
-                offset -= buffer.frames;
-            }
-        }
-    } else if (!stream.filled.empty()) {
-        position = stream.buffers[stream.filled.front()].start_frame;
-    }
-    return static_cast<uint32_t>(std::clamp<int64_t>(position, 0, stream.length_pcm));
+    return position_locked(stream);
 }
 
 bool stream_played_out(AudioStream& stream)
