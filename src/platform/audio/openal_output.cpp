@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -16,14 +17,18 @@ std::atomic<const OpenAlOutput*> g_current_output{nullptr};
 
 void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 
-// ALSA, which OpenAL Soft loads as one of its backends, prints a screenful
-// of errors to stderr when a machine has no sound card. Opening a device is
-// allowed to fail here (the caller falls back), so its printer is replaced by
-// one that prints nothing; the library is only looked up, never loaded.
-void quiet_alsa_errors()
+// Opening a device is allowed to fail here (the caller falls back and the
+// layer reports through its results), but OpenAL Soft prints its errors to
+// stderr, and ALSA, which it loads as one of its backends, a screenful more
+// when a machine has no sound card. OpenAL Soft's own messages stay off unless
+// ALSOFT_LOGLEVEL asks for them (it reads the variable at its first call);
+// ALSA's printer is replaced by one that prints nothing, the library only
+// looked up, never loaded.
+void quiet_library_messages()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
         // Listing the devices makes OpenAL Soft load its backends first.
         (void)alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
         void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
@@ -50,7 +55,7 @@ std::vector<std::string> split_device_list(const char* list)
 
 std::vector<std::string> list_openal_devices()
 {
-    quiet_alsa_errors();
+    quiet_library_messages();
     if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT"))
         return split_device_list(alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER));
     return split_device_list(alcGetString(nullptr, ALC_DEVICE_SPECIFIER));
@@ -58,7 +63,7 @@ std::vector<std::string> list_openal_devices()
 
 std::unique_ptr<OpenAlOutput> OpenAlOutput::open_device(const std::string& name)
 {
-    quiet_alsa_errors();
+    quiet_library_messages();
     ALCdevice* device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
     if (!device)
         return nullptr;
@@ -70,6 +75,7 @@ std::unique_ptr<OpenAlOutput> OpenAlOutput::open_device(const std::string& name)
 
 std::unique_ptr<OpenAlOutput> OpenAlOutput::open_loopback(int32_t sample_rate)
 {
+    quiet_library_messages();
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
         return nullptr;
     ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
