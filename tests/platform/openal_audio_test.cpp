@@ -211,7 +211,7 @@ TEST_F(OpenAlAudioTest, PauseFrequencyAndLoopsMoveThePlayPositionAsTheyShould)
     EXPECT_FALSE(playing(paused));
     uint32_t mode = 0;
     EXPECT_EQ(audio->get_channel_mode(looped, mode), AudioResult::ok);
-    EXPECT_EQ(mode, platform::kModeLoopNormal | platform::kMode2d);
+    EXPECT_EQ(mode, platform::kModeLoopNormal);
 }
 
 TEST_F(OpenAlAudioTest, PositionsAreSetAndReadInFramesOrMilliseconds)

@@ -11,10 +11,6 @@
 
 namespace platform {
 
-using audio_handles::handle_index;
-using audio_handles::handle_serial;
-using audio_handles::make_handle;
-
 namespace {
 
 constexpr int32_t kMinSampleRate = 8000;     // Hz
@@ -50,11 +46,6 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::open_default_device(OpenAlOptions opti
     auto audio = std::make_unique<OpenAlAudio>(std::move(options));
     audio->m_output = std::move(output);
     return audio;
-}
-
-AudioResult OpenAlAudio::check_running() const
-{
-    return m_initialized && !m_closed ? AudioResult::ok : AudioResult::not_initialized;
 }
 
 AudioResult OpenAlAudio::get_version(uint32_t& version)
@@ -164,26 +155,25 @@ AudioResult OpenAlAudio::init(int32_t max_channels, uint32_t flags)
         return AudioResult::output_failed;
     }
     // One source per channel, as many as the device grants.
-    m_channels.clear();
-    m_channels.reserve(static_cast<size_t>(max_channels));
+    m_voices.clear();
+    m_voices.reserve(static_cast<size_t>(max_channels));
     for (int32_t i = 0; i < max_channels; ++i) {
         (void)alGetError();
-        ALuint source = 0;
-        alGenSources(1, &source);
+        Voice voice;
+        alGenSources(1, &voice.source);
         if (alGetError() != AL_NO_ERROR)
             break;
-        ChannelSlot slot;
-        slot.source = source;
         if (m_output->has_efx()) {
-            alGenFilters(1, &slot.filter);
-            alFilteri(slot.filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+            alGenFilters(1, &voice.filter);
+            alFilteri(voice.filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
         }
-        m_channels.push_back(slot);
+        m_voices.push_back(voice);
     }
-    if (m_channels.empty()) {
+    if (m_voices.empty()) {
         m_output.reset();
         return AudioResult::output_failed;
     }
+    start_channels(static_cast<int32_t>(m_voices.size()));
     m_init_flags = flags;
     m_initialized = true;
     m_feeder = std::make_unique<StreamFeeder>(m_options.decoding_thread);
@@ -204,24 +194,16 @@ AudioResult OpenAlAudio::set_3d_settings(float doppler_scale, float distance_fac
     alDopplerFactor(doppler_scale);
     alSpeedOfSound(kSpeedOfSound * distance_factor);
     m_rolloff_scale = rolloff_scale;
-    for (ChannelSlot& channel : m_channels) {
-        if (channel.in_use)
-            apply_spatial_mode(channel);
+    for (size_t i = 0; i < m_channels.size(); ++i) {
+        if (m_channels[i].in_use)
+            apply_spatial_mode(static_cast<int32_t>(i));
     }
     return AudioResult::ok;
 }
 
-AudioResult OpenAlAudio::close()
+void OpenAlAudio::shut_down()
 {
-    if (!m_initialized || m_closed)
-        return AudioResult::not_initialized;
-    for (size_t i = 0; i < m_channels.size(); ++i) {
-        if (m_channels[i].in_use)
-            end_channel(static_cast<int32_t>(i), ChannelEndReason::closed);
-    }
     release_everything();
-    m_closed = true;
-    return AudioResult::ok;
 }
 
 // The decoding thread goes first (it fills buffers), then the sounds' buffers,
@@ -230,19 +212,21 @@ void OpenAlAudio::release_everything()
 {
     if (m_feeder)
         m_feeder->stop();
-    for (SoundSlot& sound : m_sounds) {
-        if (sound.buffer)
-            alDeleteBuffers(1, &sound.buffer);
-        sound.stream.reset();
+    for (SoundData& data : m_sound_data) {
+        if (data.buffer)
+            alDeleteBuffers(1, &data.buffer);
+        data.stream.reset();
     }
+    m_sound_data.clear();
     m_sounds.clear();
-    for (ChannelSlot& channel : m_channels) {
-        alSourceStop(channel.source);
-        alSourcei(channel.source, AL_BUFFER, 0);
-        alDeleteSources(1, &channel.source);
-        if (channel.filter)
-            alDeleteFilters(1, &channel.filter);
+    for (Voice& voice : m_voices) {
+        alSourceStop(voice.source);
+        alSourcei(voice.source, AL_BUFFER, 0);
+        alDeleteSources(1, &voice.source);
+        if (voice.filter)
+            alDeleteFilters(1, &voice.filter);
     }
+    m_voices.clear();
     m_channels.clear();
     m_geometry.clear();
     m_feeder.reset();
@@ -265,61 +249,27 @@ AudioResult OpenAlAudio::update()
         m_output->render(frames);
         m_unrendered_ns -= frames * 1000000000 / rate;
     }
-    for (SoundSlot& sound : m_sounds) {
-        if (sound.used)
-            adopt_opened(sound);
+    for (size_t i = 0; i < m_sounds.size(); ++i) {
+        if (m_sounds[i].used)
+            refresh_sound(i);
     }
     for (size_t i = 0; i < m_channels.size(); ++i) {
-        if (m_channels[i].in_use && has_played_out(m_channels[i]))
+        if (m_channels[i].in_use && has_played_out(static_cast<int32_t>(i)))
             end_channel(static_cast<int32_t>(i), ChannelEndReason::played_out);
     }
-    for (ChannelSlot& channel : m_channels) {
-        if (channel.in_use) {
-            update_occlusion(channel);
-            apply_direct_path(channel);
+    for (size_t i = 0; i < m_channels.size(); ++i) {
+        if (m_channels[i].in_use) {
+            update_occlusion(static_cast<int32_t>(i));
+            apply_direct_path(static_cast<int32_t>(i));
         }
     }
     return AudioResult::ok;
 }
 
-AudioResult OpenAlAudio::get_channels_playing(int32_t& count)
+void OpenAlAudio::listener_changed(int32_t listener)
 {
-    count = 0;
-    for (const ChannelSlot& channel : m_channels)
-        count += channel.in_use ? 1 : 0;
-    return check_running();
-}
-
-AudioResult OpenAlAudio::set_listener(int32_t listener, const AudioVector* position, const AudioVector* velocity,
-                                      const AudioVector* forward, const AudioVector* up)
-{
-    if (const AudioResult running = check_running(); running != AudioResult::ok)
-        return running;
-    if (listener < 0 || listener >= kMaxListeners)
-        return AudioResult::invalid_param;
-    Listener& target = m_listeners[listener];
-    if (position)
-        target.position = *position;
-    if (velocity)
-        target.velocity = *velocity;
-    if (forward)
-        target.forward = *forward;
-    if (up)
-        target.up = *up;
     if (listener == 0)
         apply_listener();
-    return AudioResult::ok;
-}
-
-OpenAlAudio::SoundSlot* OpenAlAudio::find_sound(SoundHandle sound)
-{
-    if (!sound)
-        return nullptr;
-    const size_t index = handle_index(sound.value);
-    if (index >= m_sounds.size())
-        return nullptr;
-    SoundSlot& slot = m_sounds[index];
-    return slot.used && slot.serial == handle_serial(sound.value) ? &slot : nullptr;
 }
 
 AudioResult OpenAlAudio::create_sound(const std::string& path, uint32_t mode, SoundHandle& sound)
@@ -330,22 +280,22 @@ AudioResult OpenAlAudio::create_sound(const std::string& path, uint32_t mode, So
     const std::string resolved = resolve_path(path);
     const bool streamed = (mode & kModeStream) != 0;
     const bool non_blocking = (mode & kModeNonBlocking) != 0;
-    SoundSlot created;
-    created.used = true;
-    created.path = path;
-    created.mode = mode;
-    created.is_stream = streamed;
+    SoundRecord record;
+    record.path = path;
+    record.mode = mode;
+    SoundData data;
+    data.is_stream = streamed;
     if (streamed || non_blocking) {
         // Opened by the decoding side: now on this thread when blocking, else
         // there, and the failure shows in the open state.
-        created.stream = std::make_shared<AudioStream>(resolved, !streamed, loops(mode));
-        created.state = OpenState::loading;
+        data.stream = std::make_shared<AudioStream>(resolved, !streamed, loops(mode));
+        record.state = OpenState::loading;
         if (!non_blocking) {
-            if (const AudioResult opened = m_feeder->open_now(*created.stream); opened != AudioResult::ok)
+            if (const AudioResult opened = m_feeder->open_now(*data.stream); opened != AudioResult::ok)
                 return opened;
         }
-        if (streamed || created.stream->state.load() == OpenState::loading)
-            m_feeder->add(created.stream);
+        if (streamed || data.stream->state.load() == OpenState::loading)
+            m_feeder->add(data.stream);
     } else {
         SoundDecoder decoder;
         if (const AudioResult opened = decoder.open(resolved); opened != AudioResult::ok)
@@ -354,32 +304,30 @@ AudioResult OpenAlAudio::create_sound(const std::string& path, uint32_t mode, So
         std::vector<int16_t> samples;
         if (!format || !decoder.read_all(samples))
             return AudioResult::bad_format;
-        created.sample_rate = decoder.sample_rate();
-        created.file_channels = decoder.channels();
-        created.length_pcm = static_cast<uint32_t>(samples.size() / static_cast<size_t>(decoder.channels()));
-        created.defaults.frequency = static_cast<float>(created.sample_rate);
-        alGenBuffers(1, &created.buffer);
-        alBufferData(created.buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)),
-                     static_cast<ALsizei>(created.sample_rate));
+        record.sample_rate = decoder.sample_rate();
+        record.length_pcm = static_cast<uint32_t>(samples.size() / static_cast<size_t>(decoder.channels()));
+        record.defaults.frequency = static_cast<float>(record.sample_rate);
+        data.file_channels = decoder.channels();
+        alGenBuffers(1, &data.buffer);
+        alBufferData(data.buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)),
+                     static_cast<ALsizei>(record.sample_rate));
     }
-
-    size_t index = 0;
-    while (index < m_sounds.size() && m_sounds[index].used)
-        ++index;
-    if (index == m_sounds.size())
-        m_sounds.emplace_back();
-    created.serial = m_sounds[index].serial;
-    m_sounds[index] = std::move(created);
-    adopt_opened(m_sounds[index]);
-    sound.value = make_handle(m_sounds[index].serial, index);
+    sound = add_sound(std::move(record));
+    const size_t index = sound_index(sound);
+    m_sound_data.resize(m_sounds.size());
+    m_sound_data[index] = std::move(data);
+    refresh_sound(index);
     return AudioResult::ok;
 }
 
-void OpenAlAudio::adopt_opened(SoundSlot& sound)
+// A non-blocking sound whose opening finished takes on what was read.
+void OpenAlAudio::refresh_sound(size_t index)
 {
-    if (sound.state != OpenState::loading || !sound.stream)
+    SoundRecord& sound = m_sounds[index];
+    SoundData& data = m_sound_data[index];
+    if (sound.state != OpenState::loading || !data.stream)
         return;
-    AudioStream& stream = *sound.stream;
+    AudioStream& stream = *data.stream;
     const OpenState state = stream.state.load();
     if (state == OpenState::loading)
         return;
@@ -387,110 +335,23 @@ void OpenAlAudio::adopt_opened(SoundSlot& sound)
     if (state != OpenState::ready)
         return;
     sound.sample_rate = stream.sample_rate;
-    sound.file_channels = stream.channels;
     sound.length_pcm = stream.length_pcm;
     sound.defaults.frequency = static_cast<float>(stream.sample_rate);
+    data.file_channels = stream.channels;
     if (stream.whole_sample) {
-        sound.buffer = std::exchange(stream.sample_buffer, 0);
-        sound.stream.reset();
+        data.buffer = std::exchange(stream.sample_buffer, 0);
+        data.stream.reset();
     }
 }
 
-AudioResult OpenAlAudio::release_sound(SoundHandle sound)
+void OpenAlAudio::sound_releasing(size_t index)
 {
-    if (!find_sound(sound))
-        return AudioResult::invalid_handle;
-    const uint32_t index = static_cast<uint32_t>(handle_index(sound.value));
-    for (size_t i = 0; i < m_channels.size(); ++i) {
-        if (m_channels[i].in_use && m_channels[i].sound_index == index)
-            end_channel(static_cast<int32_t>(i), ChannelEndReason::sound_released);
-    }
-    // An end callback may have released it already.
-    SoundSlot* slot = find_sound(sound);
-    if (!slot)
-        return AudioResult::ok;
-    if (slot->stream)
-        m_feeder->remove(slot->stream.get());
-    if (slot->buffer)
-        alDeleteBuffers(1, &slot->buffer);
-    const uint32_t serial = slot->serial + 1;
-    *slot = SoundSlot{};
-    slot->serial = serial;
-    return AudioResult::ok;
-}
-
-AudioResult OpenAlAudio::get_open_state(SoundHandle sound, OpenState& state)
-{
-    SoundSlot* slot = find_sound(sound);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    adopt_opened(*slot);
-    state = slot->state;
-    return AudioResult::ok;
-}
-
-AudioResult OpenAlAudio::set_3d_min_max_distance(SoundHandle sound, float min_distance, float max_distance)
-{
-    SoundSlot* slot = find_sound(sound);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    if (!(min_distance >= 0.0f) || !(max_distance >= min_distance))
-        return AudioResult::invalid_param;
-    slot->min_distance = min_distance;
-    slot->max_distance = max_distance;
-    return AudioResult::ok;
-}
-
-AudioResult OpenAlAudio::get_sound_defaults(SoundHandle sound, SoundDefaults& defaults)
-{
-    SoundSlot* slot = find_sound(sound);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    adopt_opened(*slot);
-    if (slot->state != OpenState::ready)
-        return AudioResult::not_ready;
-    defaults = slot->defaults;
-    return AudioResult::ok;
-}
-
-AudioResult OpenAlAudio::set_sound_defaults(SoundHandle sound, const SoundDefaults& defaults)
-{
-    SoundSlot* slot = find_sound(sound);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    adopt_opened(*slot);
-    if (slot->state != OpenState::ready)
-        return AudioResult::not_ready;
-    if (defaults.priority < 0 || defaults.priority > 256 || !(defaults.frequency >= 0.0f) ||
-        !(defaults.volume >= 0.0f && defaults.volume <= 1.0f) || !(defaults.pan >= -1.0f && defaults.pan <= 1.0f))
-        return AudioResult::invalid_param;
-    slot->defaults = defaults;
-    return AudioResult::ok;
-}
-
-AudioResult OpenAlAudio::set_sound_default_priority(SoundHandle sound, int32_t priority)
-{
-    SoundSlot* slot = find_sound(sound);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    if (priority < 0 || priority > 256)
-        return AudioResult::invalid_param;
-    slot->defaults.priority = priority;
-    return AudioResult::ok;
-}
-
-AudioResult OpenAlAudio::get_sound_length(SoundHandle sound, uint32_t& length, TimeUnit unit)
-{
-    SoundSlot* slot = find_sound(sound);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    adopt_opened(*slot);
-    if (slot->state != OpenState::ready)
-        return AudioResult::not_ready;
-    length = unit == TimeUnit::pcm ? slot->length_pcm
-                                   : static_cast<uint32_t>(static_cast<uint64_t>(slot->length_pcm) * 1000u /
-                                                           std::max<uint32_t>(slot->sample_rate, 1));
-    return AudioResult::ok;
+    SoundData& data = m_sound_data[index];
+    if (data.stream)
+        m_feeder->remove(data.stream.get());
+    if (data.buffer)
+        alDeleteBuffers(1, &data.buffer);
+    data = SoundData{};
 }
 
 }  // namespace platform

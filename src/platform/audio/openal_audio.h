@@ -40,7 +40,8 @@
 // worked out and kept (channel_occlusion) but lowers nothing.
 //
 // Only one OpenAL backend plays per process at a time: init of a second one
-// while another runs answers output_failed.
+// while another runs answers output_failed. The layer's bookkeeping is
+// AudioBookkeeping's; this class adds the device.
 
 #include <functional>
 #include <memory>
@@ -48,9 +49,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio_system.h"
-#include "platform/audio/channel_claim.h"
-#include "platform/audio/occlusion_geometry.h"
+#include "platform/audio/audio_bookkeeping.h"
 
 namespace platform {
 
@@ -66,10 +65,8 @@ struct OpenAlOptions {
     bool decoding_thread = true;
 };
 
-class OpenAlAudio final : public AudioSystem {
+class OpenAlAudio final : public AudioBookkeeping {
 public:
-    static constexpr int32_t kMaxListeners = 4;
-
     explicit OpenAlAudio(OpenAlOptions options = {});
     ~OpenAlAudio() override;
 
@@ -90,108 +87,52 @@ public:
     AudioResult set_output(int32_t output) override;
     AudioResult init(int32_t max_channels, uint32_t flags) override;
     AudioResult set_3d_settings(float doppler_scale, float distance_factor, float rolloff_scale) override;
-    AudioResult close() override;
     AudioResult update() override;
-    AudioResult get_channels_playing(int32_t& count) override;
-    AudioResult set_listener(int32_t listener, const AudioVector* position, const AudioVector* velocity,
-                             const AudioVector* forward, const AudioVector* up) override;
-
     AudioResult create_sound(const std::string& path, uint32_t mode, SoundHandle& sound) override;
-    AudioResult release_sound(SoundHandle sound) override;
-    AudioResult get_open_state(SoundHandle sound, OpenState& state) override;
-    AudioResult set_3d_min_max_distance(SoundHandle sound, float min_distance, float max_distance) override;
-    AudioResult get_sound_defaults(SoundHandle sound, SoundDefaults& defaults) override;
-    AudioResult set_sound_defaults(SoundHandle sound, const SoundDefaults& defaults) override;
-    AudioResult set_sound_default_priority(SoundHandle sound, int32_t priority) override;
-    AudioResult get_sound_length(SoundHandle sound, uint32_t& length, TimeUnit unit) override;
     AudioResult play_sound(SoundHandle sound, bool paused, ChannelHandle& channel) override;
-
-    AudioResult get_channel(int32_t index, ChannelHandle& channel) override;
-    AudioResult get_channel_index(ChannelHandle channel, int32_t& index) override;
-    AudioResult is_playing(ChannelHandle channel, bool& playing) override;
-    AudioResult stop_channel(ChannelHandle channel) override;
-    AudioResult set_channel_mode(ChannelHandle channel, uint32_t mode) override;
-    AudioResult get_channel_mode(ChannelHandle channel, uint32_t& mode) override;
-    AudioResult set_channel_3d_attributes(ChannelHandle channel, const AudioVector* position,
-                                          const AudioVector* velocity) override;
-    AudioResult set_channel_volume(ChannelHandle channel, float volume) override;
-    AudioResult get_channel_volume(ChannelHandle channel, float& volume) override;
-    AudioResult set_channel_frequency(ChannelHandle channel, float frequency) override;
-    AudioResult get_channel_frequency(ChannelHandle channel, float& frequency) override;
-    AudioResult set_channel_priority(ChannelHandle channel, int32_t priority) override;
-    AudioResult get_channel_priority(ChannelHandle channel, int32_t& priority) override;
     AudioResult set_channel_position(ChannelHandle channel, uint32_t position, TimeUnit unit) override;
     AudioResult get_channel_position(ChannelHandle channel, uint32_t& position, TimeUnit unit) override;
-    AudioResult set_channel_paused(ChannelHandle channel, bool paused) override;
-    AudioResult get_channel_paused(ChannelHandle channel, bool& paused) override;
-    AudioResult set_channel_user_data(ChannelHandle channel, void* user_data) override;
-    AudioResult get_channel_user_data(ChannelHandle channel, void*& user_data) override;
-    AudioResult set_channel_end_callback(ChannelHandle channel, ChannelEndCallback callback) override;
-    AudioResult get_channel_sound(ChannelHandle channel, SoundHandle& sound) override;
-
-    AudioResult create_geometry(int32_t max_polygons, int32_t max_vertices, GeometryHandle& geometry) override;
-    AudioResult add_geometry_polygon(GeometryHandle geometry, float direct_occlusion, float reverb_occlusion,
-                                     bool double_sided, int32_t vertex_count, const AudioVector* vertices,
-                                     int32_t& polygon_index) override;
-    AudioResult set_geometry_position(GeometryHandle geometry, const AudioVector& position) override;
-    AudioResult set_geometry_rotation(GeometryHandle geometry, const AudioVector& forward,
-                                      const AudioVector& up) override;
-    AudioResult set_geometry_scale(GeometryHandle geometry, const AudioVector& scale) override;
-    AudioResult set_geometry_active(GeometryHandle geometry, bool active) override;
-    AudioResult release_geometry(GeometryHandle geometry) override;
 
     // Diagnostics.
-    [[nodiscard]] int32_t channel_count() const;
+    [[nodiscard]] int32_t channel_count() const { return static_cast<int32_t>(m_channels.size()); }
     [[nodiscard]] bool has_efx() const;
     [[nodiscard]] std::string device_name() const;
     // The occlusion of a playing 3D channel as of the last update.
     [[nodiscard]] std::optional<Occlusion> channel_occlusion(ChannelHandle channel) const;
 
 private:
-    struct SoundSlot;
-    struct ChannelSlot;
+    struct SoundData;
+    struct Voice;
 
-    AudioResult check_running() const;
+    void refresh_sound(size_t index) override;
+    void channel_ending(int32_t index, ChannelEndReason reason) override;
+    void channel_changed(int32_t index, ChannelChange change) override;
+    void listener_changed(int32_t listener) override;
+    void sound_releasing(size_t index) override;
+    void shut_down() override;
+
     AudioResult open_output();
-    SoundSlot* find_sound(SoundHandle sound);
-    ChannelSlot* find_channel_slot(ChannelHandle channel);
-    const ChannelSlot* find_channel_slot(ChannelHandle channel) const;
-    ChannelHandle channel_handle(int32_t index) const;
-    // A non-blocking sound whose opening finished takes on what was read.
-    void adopt_opened(SoundSlot& sound);
-    void end_channel(int32_t index, ChannelEndReason reason);
-    [[nodiscard]] bool has_played_out(const ChannelSlot& channel) const;
-    void apply_hold(ChannelSlot& channel);
-    void apply_pitch(ChannelSlot& channel);
-    void apply_spatial_mode(ChannelSlot& channel);
-    void apply_3d_attributes(ChannelSlot& channel);
-    void update_occlusion(ChannelSlot& channel);
-    void apply_direct_path(ChannelSlot& channel);
+    [[nodiscard]] bool has_played_out(int32_t index) const;
+    void apply_hold(int32_t index);
+    void apply_pitch(int32_t index);
+    void apply_spatial_mode(int32_t index);
+    void apply_3d_attributes(int32_t index);
+    void update_occlusion(int32_t index);
+    void apply_direct_path(int32_t index);
     void apply_listener();
     void release_everything();
 
     OpenAlOptions m_options;
     std::unique_ptr<OpenAlOutput> m_output;
     std::unique_ptr<StreamFeeder> m_feeder;
-    bool m_initialized = false;
-    bool m_closed = false;
     int32_t m_output_kind = kOutputAutoDetect;
     int32_t m_sample_rate = 0;  // asked of the device; 0 for its own
     uint32_t m_init_flags = 0;
     float m_rolloff_scale = 1.0f;
     int64_t m_last_update = 0;
     int64_t m_unrendered_ns = 0;  // the no-sound output's time not yet mixed
-    uint64_t m_next_start_order = 0;
-    std::vector<SoundSlot> m_sounds;
-    std::vector<ChannelSlot> m_channels;
-    OcclusionGeometry m_geometry;
-    struct Listener {
-        AudioVector position;
-        AudioVector velocity;
-        AudioVector forward{0.0f, 0.0f, 1.0f};
-        AudioVector up{0.0f, 1.0f, 0.0f};
-    };
-    Listener m_listeners[kMaxListeners];
+    std::vector<SoundData> m_sound_data;  // per sound slot
+    std::vector<Voice> m_voices;          // per channel
 };
 
 }  // namespace platform

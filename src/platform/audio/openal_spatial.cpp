@@ -1,5 +1,5 @@
 // The OpenAL backend's space: flat and 3D channels, the listener, the direct
-// path of each channel (gain and low-pass) and the occlusion geometry.
+// path of each channel: gain and low-pass.
 
 #include <cmath>
 
@@ -54,10 +54,11 @@ void OpenAlAudio::apply_listener()
 // 3D channels sit in the world and fade with distance; flat ones sit at the
 // listener: mono ones panned on a half circle in front, multi-channel ones
 // straight to the speakers.
-void OpenAlAudio::apply_spatial_mode(ChannelSlot& channel)
+void OpenAlAudio::apply_spatial_mode(int32_t index)
 {
-    const SoundSlot& sound = m_sounds[channel.sound_index];
-    const ALuint source = channel.source;
+    const ChannelRecord& channel = m_channels[static_cast<size_t>(index)];
+    const SoundRecord& sound = m_sounds[channel.sound_index];
+    const ALuint source = m_voices[static_cast<size_t>(index)].source;
     if ((channel.mode & kMode3d) != 0) {
         alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
         alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_FALSE);
@@ -65,10 +66,10 @@ void OpenAlAudio::apply_spatial_mode(ChannelSlot& channel)
         alSourcef(source, AL_REFERENCE_DISTANCE, sound.min_distance);
         alSourcef(source, AL_MAX_DISTANCE, sound.max_distance);
         alSourcef(source, AL_ROLLOFF_FACTOR, m_rolloff_scale);
-        apply_3d_attributes(channel);
+        apply_3d_attributes(index);
         return;
     }
-    const bool mono = sound.file_channels == 1;
+    const bool mono = m_sound_data[channel.sound_index].file_channels == 1;
     const float angle = sound.defaults.pan * kHalfPi;
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcei(source, AL_DIRECT_CHANNELS_SOFT, mono ? AL_FALSE : AL_TRUE);
@@ -78,8 +79,9 @@ void OpenAlAudio::apply_spatial_mode(ChannelSlot& channel)
     alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
 }
 
-void OpenAlAudio::apply_3d_attributes(ChannelSlot& channel)
+void OpenAlAudio::apply_3d_attributes(int32_t index)
 {
+    const ChannelRecord& channel = m_channels[static_cast<size_t>(index)];
     if ((channel.mode & kMode3d) == 0)
         return;
     const bool right_handed = (m_init_flags & kInitRightHanded3d) != 0;
@@ -87,34 +89,39 @@ void OpenAlAudio::apply_3d_attributes(ChannelSlot& channel)
     ALfloat velocity[3];
     to_openal(channel.position, right_handed, position);
     to_openal(channel.velocity, right_handed, velocity);
-    alSourcefv(channel.source, AL_POSITION, position);
-    alSourcefv(channel.source, AL_VELOCITY, velocity);
+    const ALuint source = m_voices[static_cast<size_t>(index)].source;
+    alSourcefv(source, AL_POSITION, position);
+    alSourcefv(source, AL_VELOCITY, velocity);
 }
 
-void OpenAlAudio::update_occlusion(ChannelSlot& channel)
+void OpenAlAudio::update_occlusion(int32_t index)
 {
+    const ChannelRecord& channel = m_channels[static_cast<size_t>(index)];
+    Occlusion& occlusion = m_voices[static_cast<size_t>(index)].occlusion;
     if ((channel.mode & kMode3d) == 0 || !m_geometry.has_polygons()) {
-        channel.occlusion = Occlusion{};
+        occlusion = Occlusion{};
         return;
     }
-    channel.occlusion = m_geometry.occlusion_between(m_listeners[0].position, channel.position,
-                                                     (m_init_flags & kInitGeometryUseClosest) != 0);
+    occlusion = m_geometry.occlusion_between(m_listeners[0].position, channel.position,
+                                             (m_init_flags & kInitGeometryUseClosest) != 0);
 }
 
 // Gain from the volume and the direct occlusion; the highs from occlusion,
 // direction and distance as the init flags ask, where the device has EFX.
-void OpenAlAudio::apply_direct_path(ChannelSlot& channel)
+void OpenAlAudio::apply_direct_path(int32_t index)
 {
-    const float gain = channel.volume * (1.0f - channel.occlusion.direct);
+    const ChannelRecord& channel = m_channels[static_cast<size_t>(index)];
+    Voice& voice = m_voices[static_cast<size_t>(index)];
+    const float gain = channel.volume * (1.0f - voice.occlusion.direct);
     float gain_hf = 1.0f;
-    if (channel.filter && (channel.mode & kMode3d) != 0) {
-        const SoundSlot& sound = m_sounds[channel.sound_index];
+    if (voice.filter && (channel.mode & kMode3d) != 0) {
+        const SoundRecord& sound = m_sounds[channel.sound_index];
         const Listener& listener = m_listeners[0];
         const AudioVector offset{channel.position.x - listener.position.x, channel.position.y - listener.position.y,
                                  channel.position.z - listener.position.z};
         const float distance = length(offset);
         if ((m_init_flags & kInitOcclusionLowpass) != 0)
-            gain_hf *= 1.0f - channel.occlusion.direct;
+            gain_hf *= 1.0f - voice.occlusion.direct;
         const float forward_length = length(listener.forward);
         if ((m_init_flags & kInitHrtfLowpass) != 0 && distance > 1e-4f && forward_length > 1e-6f) {
             const float facing = (offset.x * listener.forward.x + offset.y * listener.forward.y +
@@ -127,31 +134,25 @@ void OpenAlAudio::apply_direct_path(ChannelSlot& channel)
             gain_hf *= 1.0f - far * (1.0f - kFarGainHf);
         }
     }
-    if (gain != channel.applied_gain) {
-        alSourcef(channel.source, AL_GAIN, gain);
-        channel.applied_gain = gain;
+    if (gain != voice.applied_gain) {
+        alSourcef(voice.source, AL_GAIN, gain);
+        voice.applied_gain = gain;
     }
-    if (channel.filter && gain_hf != channel.applied_gain_hf) {
+    if (voice.filter && gain_hf != voice.applied_gain_hf) {
         // A source takes a copy of its filter: set it again after each change.
-        alFilterf(channel.filter, AL_LOWPASS_GAIN, 1.0f);
-        alFilterf(channel.filter, AL_LOWPASS_GAINHF, clamp_unit(gain_hf));
-        alSourcei(channel.source, AL_DIRECT_FILTER,
-                  gain_hf < 1.0f ? static_cast<ALint>(channel.filter) : static_cast<ALint>(AL_FILTER_NULL));
-        channel.applied_gain_hf = gain_hf;
+        alFilterf(voice.filter, AL_LOWPASS_GAIN, 1.0f);
+        alFilterf(voice.filter, AL_LOWPASS_GAINHF, clamp_unit(gain_hf));
+        alSourcei(voice.source, AL_DIRECT_FILTER,
+                  gain_hf < 1.0f ? static_cast<ALint>(voice.filter) : static_cast<ALint>(AL_FILTER_NULL));
+        voice.applied_gain_hf = gain_hf;
     }
 }
 
 std::optional<Occlusion> OpenAlAudio::channel_occlusion(ChannelHandle channel) const
 {
-    const ChannelSlot* slot = find_channel_slot(channel);
-    if (!slot)
+    if (!channel_record(channel))
         return std::nullopt;
-    return slot->occlusion;
-}
-
-int32_t OpenAlAudio::channel_count() const
-{
-    return static_cast<int32_t>(m_channels.size());
+    return m_voices[static_cast<size_t>(channel_index(channel))].occlusion;
 }
 
 bool OpenAlAudio::has_efx() const
@@ -162,48 +163,6 @@ bool OpenAlAudio::has_efx() const
 std::string OpenAlAudio::device_name() const
 {
     return m_output ? m_output->device_name() : std::string();
-}
-
-AudioResult OpenAlAudio::create_geometry(int32_t max_polygons, int32_t max_vertices, GeometryHandle& geometry)
-{
-    geometry = GeometryHandle{};
-    if (const AudioResult running = check_running(); running != AudioResult::ok)
-        return running;
-    return m_geometry.create(max_polygons, max_vertices, geometry);
-}
-
-AudioResult OpenAlAudio::add_geometry_polygon(GeometryHandle geometry, float direct_occlusion, float reverb_occlusion,
-                                              bool double_sided, int32_t vertex_count, const AudioVector* vertices,
-                                              int32_t& polygon_index)
-{
-    return m_geometry.add_polygon(geometry, direct_occlusion, reverb_occlusion, double_sided, vertex_count, vertices,
-                                  polygon_index);
-}
-
-AudioResult OpenAlAudio::set_geometry_position(GeometryHandle geometry, const AudioVector& position)
-{
-    return m_geometry.set_position(geometry, position);
-}
-
-AudioResult OpenAlAudio::set_geometry_rotation(GeometryHandle geometry, const AudioVector& forward,
-                                               const AudioVector& up)
-{
-    return m_geometry.set_rotation(geometry, forward, up);
-}
-
-AudioResult OpenAlAudio::set_geometry_scale(GeometryHandle geometry, const AudioVector& scale)
-{
-    return m_geometry.set_scale(geometry, scale);
-}
-
-AudioResult OpenAlAudio::set_geometry_active(GeometryHandle geometry, bool active)
-{
-    return m_geometry.set_active(geometry, active);
-}
-
-AudioResult OpenAlAudio::release_geometry(GeometryHandle geometry)
-{
-    return m_geometry.release(geometry);
 }
 
 }  // namespace platform
