@@ -11,8 +11,8 @@
 #include <iterator>
 #include <thread>
 
-#include "app/music_player.h"
-#include "app/sound_system.h"
+#include "sound/music_player.h"
+#include "sound/sound_system.h"
 #include "config/application_settings.h"
 #include "core/crt_random.h"
 #include "core/game_clock.h"
