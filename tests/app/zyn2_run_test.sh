@@ -113,6 +113,13 @@ done
   fail "not one line for sound on the silent mixer"
 ls "$work/game/Logs/"qel_log_*.txt >/dev/null 2>&1 || fail "no dated copy of the log"
 [ -f "$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini" ] || fail "no configuration written"
+for want in "Loading item modifiers..." "Loading flora kinds..." "Loading skyboxes..." "Loading scene props..." \
+            "Loading item kinds..."; do
+  printf '%s\n' "$lines" | grep -q -F -x -- "$want" || fail "no line: $want"
+done
+for file in item_modifiers.txt flora_kinds.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt troops.txt; do
+  grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
+done
 # With a device (the file writer given a file) sound plays through OpenAL Soft.
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 printf '[wave]\nfile=%s\n' "$work/sound.wav" > "$work/alsoft.conf"
