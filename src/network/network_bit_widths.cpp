@@ -7,6 +7,6 @@ NetworkBitWidths& network_bit_widths()
 }
 
 // compute_event_bit_widths (event_bit_widths.h) gives the widths from the
-// module's record counts; the records it counts (factions, troops, item
-// kinds, scene prop kinds, skins, party templates) are not loaded yet.
+// module's record counts; factions, skins and party templates, three of the
+// records it counts, are not loaded yet.
 void NetworkBitWidths::compute_network_bit_widths() {}
