@@ -36,14 +36,14 @@ protected:
         std::copy(std::begin(clock_ticks), std::end(clock_ticks), m_saved_ticks);
         std::fill(std::begin(clock_ticks), std::end(clock_ticks), 0);
         m_saved_random = crt_rand_state();
-        game_context().requested_music_track = -1;
-        game_context().requested_cue_track = -1;
+        game_context().music.requested_music_track = -1;
+        game_context().music.requested_cue_track = -1;
     }
 
     void TearDown() override
     {
-        game_context().requested_music_track = -1;
-        game_context().requested_cue_track = -1;
+        game_context().music.requested_music_track = -1;
+        game_context().music.requested_cue_track = -1;
         crt_set_rand_state(m_saved_random);
         std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), clock_ticks);
         settings::sound = m_saved_sound;
