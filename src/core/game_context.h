@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/console_history.h"
 #include "core/engine_string.h"
 #include "core/expression_parser.h"
-#include "core/console_history.h"
 #include "core/free_list_pool.h"
 #include "core/network_mode.h"
 #include "core/script_registers.h"
