@@ -138,6 +138,10 @@ private:
         uint32_t face = 0;
         uint32_t level = 0;
         std::vector<uint8_t> bytes;  // own storage of the other kinds, sized on first write
+        // A whole-surface fill or clear is kept as one pixel until the bytes
+        // are needed, so that clearing every frame costs nothing.
+        bool uniform = false;
+        uint8_t uniform_pixel[16] = {};
         bool lockable = false;
         bool locked = false;
         int32_t refs = 0;  // handles and bindings

@@ -20,6 +20,20 @@ bool contains(const std::vector<PixelFormat>& list, PixelFormat format)
 
 std::string texture_text(TextureId texture) { return "texture " + std::to_string(texture); }
 
+// Repeats a pixel of `size` bytes over the bytes, doubling what is done.
+void fill_pattern(uint8_t* bytes, size_t count, const uint8_t* pixel, uint32_t size)
+{
+    if (count < size || size == 0)
+        return;
+    std::memcpy(bytes, pixel, size);
+    size_t done = size;
+    while (done < count) {
+        const size_t step = std::min(done, count - done);
+        std::memcpy(bytes + done, bytes, step);
+        done += step;
+    }
+}
+
 // The rectangle clipped to the size; the whole size when null. False when nothing is left.
 bool clip_rect(const Rect* rect, uint32_t width, uint32_t height, Rect& out)
 {
@@ -111,13 +125,18 @@ std::vector<uint8_t>& HeadlessDevice::surface_storage(SurfaceObject& object)
         return level_storage(m_textures[object.texture], object.face, object.level);
     if (object.bytes.empty())
         object.bytes.assign(static_cast<size_t>(format_level_bytes(object.desc.format, object.desc.width, object.desc.height)), 0);
+    if (object.uniform) {
+        const uint32_t size = pixel_format_layout(object.desc.format).bits_per_pixel / 8;
+        fill_pattern(object.bytes.data(), object.bytes.size(), object.uniform_pixel, size);
+        object.uniform = false;
+    }
     return object.bytes;
 }
 
 const std::vector<uint8_t>* HeadlessDevice::surface_storage(const SurfaceObject& object) const
 {
     if (object.kind != SurfaceKind::texture_level)
-        return &object.bytes;
+        return object.uniform ? nullptr : &object.bytes;
     const auto texture = m_textures.find(object.texture);
     if (texture == m_textures.end())
         return nullptr;
@@ -461,14 +480,19 @@ void HeadlessDevice::fill_surface(SurfaceObject& object, const Rect* rect, uint3
     Rect area;
     if (!clip_rect(rect, object.desc.width, object.desc.height, area))
         return;
-    std::vector<uint8_t>& bytes = surface_storage(object);
     const uint32_t size = pixel_format_layout(object.desc.format).bits_per_pixel / 8;
-    const uint32_t pitch = format_row_pitch(object.desc.format, object.desc.width);
-    for (int32_t y = area.top; y < area.bottom; ++y) {
-        uint8_t* row = bytes.data() + static_cast<size_t>(y) * pitch;
-        for (int32_t x = area.left; x < area.right; ++x)
-            std::memcpy(row + static_cast<size_t>(x) * size, pixel, size);
+    const bool whole = area.left == 0 && area.top == 0 && area.right == static_cast<int32_t>(object.desc.width) &&
+                       area.bottom == static_cast<int32_t>(object.desc.height);
+    if (whole && object.kind != SurfaceKind::texture_level) {
+        object.uniform = true;
+        std::memcpy(object.uniform_pixel, pixel, size);
+        return;
     }
+    std::vector<uint8_t>& bytes = surface_storage(object);
+    const uint32_t pitch = format_row_pitch(object.desc.format, object.desc.width);
+    for (int32_t y = area.top; y < area.bottom; ++y)
+        fill_pattern(bytes.data() + static_cast<size_t>(y) * pitch + static_cast<size_t>(area.left) * size,
+                     static_cast<size_t>(area.right - area.left) * size, pixel, size);
 }
 
 // Depth values in the layout of the common depth formats: unsigned
@@ -476,7 +500,6 @@ void HeadlessDevice::fill_surface(SurfaceObject& object, const Rect* rect, uint3
 void HeadlessDevice::fill_depth(SurfaceObject& object, float z, uint32_t stencil)
 {
     const float clamped = std::clamp(z, 0.0f, 1.0f);
-    std::vector<uint8_t>& bytes = surface_storage(object);
     const uint32_t size = pixel_format_layout(object.desc.format).bits_per_pixel / 8;
     uint8_t pixel[4] = {};
     if (size == 2) {
@@ -490,8 +513,13 @@ void HeadlessDevice::fill_depth(SurfaceObject& object, float z, uint32_t stencil
     } else {
         return;
     }
-    for (size_t i = 0; i + size <= bytes.size(); i += size)
-        std::memcpy(bytes.data() + i, pixel, size);
+    if (object.kind != SurfaceKind::texture_level) {
+        object.uniform = true;
+        std::memcpy(object.uniform_pixel, pixel, size);
+        return;
+    }
+    std::vector<uint8_t>& bytes = surface_storage(object);
+    fill_pattern(bytes.data(), bytes.size(), pixel, size);
 }
 
 GfxResult HeadlessDevice::color_fill(SurfaceId surface, const Rect* rect, uint32_t argb)
@@ -682,10 +710,14 @@ std::vector<uint8_t> HeadlessDevice::surface_bytes(SurfaceId surface) const
     const SurfaceObject* object = surface_object(surface);
     if (!object)
         return {};
-    const std::vector<uint8_t>* bytes = surface_storage(*object);
-    if (bytes && !bytes->empty())
-        return *bytes;
-    return std::vector<uint8_t>(static_cast<size_t>(format_level_bytes(object->desc.format, object->desc.width, object->desc.height)));
+    std::vector<uint8_t> bytes(static_cast<size_t>(format_level_bytes(object->desc.format, object->desc.width, object->desc.height)));
+    if (object->uniform) {
+        fill_pattern(bytes.data(), bytes.size(), object->uniform_pixel,
+                     pixel_format_layout(object->desc.format).bits_per_pixel / 8);
+        return bytes;
+    }
+    const std::vector<uint8_t>* stored = surface_storage(*object);
+    return stored && !stored->empty() ? *stored : bytes;
 }
 
 std::vector<TextureId> HeadlessDevice::texture_ids() const
