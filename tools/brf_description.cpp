@@ -349,6 +349,10 @@ bool parse_brf_description(const std::string& text, const std::string& source, B
                     error = record_where + ": a body without a shape";
                     return false;
                 }
+                if (auto* composite = dynamic_cast<CompositeBody*>(body.body.get())) {
+                    for (const std::unique_ptr<Body>& part : composite->parts)
+                        part->update_bounds();
+                }
                 body.body->update_bounds();
                 resource->body = std::move(body.body);
             }
