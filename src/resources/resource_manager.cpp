@@ -39,11 +39,19 @@ T* fall_back(const EngineString& name, const char* kind, const char* default_nam
 
 }  // namespace
 
+namespace {
+
+ResourceManager* g_replacement = nullptr;
+
+}  // namespace
+
 ResourceManager& resource_manager()
 {
     static ResourceManager manager;
-    return manager;
+    return g_replacement ? *g_replacement : manager;
 }
+
+void replace_resource_manager(ResourceManager* replacement) { g_replacement = replacement; }
 
 ResourceManager::ResourceManager() = default;
 

@@ -225,3 +225,5 @@ void convert_mesh_colors_to_linear(Mesh& mesh);
 
 // The one manager, built before the program's entry runs.
 ResourceManager& resource_manager();
+// Tests put a manager of their own in its place (null: the program's again).
+void replace_resource_manager(ResourceManager* replacement);

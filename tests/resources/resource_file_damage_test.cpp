@@ -91,7 +91,7 @@ protected:
     // The message of the failed read; empty when it read.
     std::string error_of(const std::string& bytes)
     {
-        manager = std::make_unique<ResourceManager>();
+        reset_manager();
         EngineString error;
         if (read_brf(bytes, kPath, &error))
             return {};

@@ -341,7 +341,7 @@ physics_material twice_physics
 end
 )";
     for (const Case& c : {Case{true, 2}, Case{false, 1}}) {
-        manager = std::make_unique<ResourceManager>();
+        reset_manager();
         settings::general.bAllowDuplicateMeshes = c.allow_duplicate_meshes;
         const std::string path = c.allow_duplicate_meshes ? "allowed.brf" : "refused.brf";
         const std::string bytes = brf_bytes(kFile);

@@ -47,11 +47,19 @@ void ResourceTest::SetUp()
     language_table().set_language_code(EngineString("en"));
     std::filesystem::current_path(m_home.path());
     ASSERT_TRUE(m_window.create({"c", "t", platform::kStyleOverlappedWindow, {0, 0, 816, 639}}));
+    reset_manager();
+}
+
+void ResourceTest::reset_manager()
+{
+    replace_resource_manager(nullptr);
     manager = std::make_unique<ResourceManager>();
+    replace_resource_manager(manager.get());
 }
 
 void ResourceTest::TearDown()
 {
+    replace_resource_manager(nullptr);
     manager.reset();  // its textures let go of their device objects first
     release_main_effect();
     render_device().device.reset();

@@ -54,6 +54,9 @@ protected:
 
     [[nodiscard]] const std::string& game_folder() const { return m_home.path(); }
 
+    // A fresh manager, which becomes the program's manager for the test.
+    void reset_manager();
+
     std::unique_ptr<ResourceManager> manager;
 
 private:

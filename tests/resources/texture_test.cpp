@@ -69,7 +69,7 @@ TEST_F(TextureTest, FilesAreLookedForInModuleLanguageModuleHighResolutionGameLan
         remove_texture_folders();
         for (const std::string& file : c.files)
             write_file(file, dds(0xFF000000 | static_cast<uint32_t>(file.size())));
-        manager = std::make_unique<ResourceManager>();
+        reset_manager();
         Texture& texture = add_texture("leaf.dds", c.flags);
         EXPECT_TRUE(texture.load_from_file()) << c.what;
         EXPECT_EQ(texture.path, EngineString(c.chosen)) << c.what;
@@ -84,12 +84,12 @@ TEST_F(TextureTest, AnAnimatedTextureLoadsFourFramesPerStepAndIsNeverOnDemand)
     write_file("Modules/Sample/Textures/flow_5.dds", dds(0xFF0000FF));  // the module's copy of frame 5 wins
     write_file("TexturesHD/flow_6.dds", dds(0xFF00FF00));               // high resolution is not for animations
     write_file("Textures/still.dds", dds(0xFFABCDEF, 256, 9));
-    resource_manager().ondemand_enabled = true;
+    manager->ondemand_enabled = true;
     Texture& flow = add_texture("flow", 0x02000000);
     Texture& still = add_texture("still.dds", 0);
     ASSERT_TRUE(flow.load_from_file());
     ASSERT_TRUE(still.load_from_file());
-    resource_manager().ondemand_enabled = false;
+    manager->ondemand_enabled = false;
 
     ASSERT_EQ(flow.frame_count, 8);
     EXPECT_EQ(flow.path, EngineString("Textures\\flow_0.dds"));
@@ -115,9 +115,9 @@ TEST_F(TextureTest, AnAnimatedTextureLoadsFourFramesPerStepAndIsNeverOnDemand)
     EXPECT_EQ(desc.width, 2u);
     EXPECT_EQ(still.get_frame(0.0f), still.frames[0]);
     EXPECT_EQ(still.ondemand_state, 1);
-    resource_manager().ondemand_enabled = true;
-    resource_manager().cancel_ondemand_textures();
-    resource_manager().ondemand_enabled = false;
+    manager->ondemand_enabled = true;
+    manager->cancel_ondemand_textures();
+    manager->ondemand_enabled = false;
 }
 
 TEST_F(TextureTest, QualityLeavesOutTheLargestLevelsAndTheDevicePoolFollowsTheDeviceKind)
@@ -134,7 +134,7 @@ TEST_F(TextureTest, QualityLeavesOutTheLargestLevelsAndTheDevicePoolFollowsTheDe
         {true, 3, 0, 6}, {true, 2, 0, 5}, {false, 1, 0, 4}, {false, 0, 0, 3}, {true, 0, kTextureFullDetail, 6},
     };
     for (const Case& c : cases) {
-        manager = std::make_unique<ResourceManager>();
+        reset_manager();
         platform::HeadlessDevice& gfx = install_device(c.extended);
         settings::graphics.iTextureQuality = c.quality;
         Texture& texture = add_texture("quality.dds", c.flags);
@@ -153,7 +153,7 @@ TEST_F(TextureTest, QualityLeavesOutTheLargestLevelsAndTheDevicePoolFollowsTheDe
         // The largest level left is the file's level (6 - levels), byte for byte.
         const platform::Image file = make_pattern_image(PixelFormat::dxt1, 32, 32, 6, 0xFF102030, 0xFF102030, 0);
         EXPECT_EQ(gfx.texture_bytes(texture.frames[0], 0, 0), file.surfaces[6 - c.levels].bytes);
-        manager.reset();
+        reset_manager();  // the textures go before the device they were made on
     }
 }
 
