@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "resources/material.h"
 #include "resources/resource_file_reader.h"
@@ -19,13 +20,21 @@ constexpr size_t kFaceBytes = 12;
 constexpr float kNormalLengthLimit = 1e-10f;
 constexpr float kTangentLimit = 1e-5f;
 
-// Normalised, or (0, 1, 0) for a vector of length at most 1e-10.
-Vec3 normalized_or_up(const Vec3& v)
+// Written out here so that the vertex loop, the hot path of reading a
+// resource file, keeps them inline.
+inline Vec3 cross(const Vec3& a, const Vec3& b)
 {
-    const float length = v.length();
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// Normalised, or (0, 1, 0) for a vector of length at most 1e-10.
+inline Vec3 normalized_or_up(const Vec3& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (length <= kNormalLengthLimit)
         return {0.0f, 1.0f, 0.0f};
-    return v * (1.0f / length);
+    const float inverse = 1.0f / length;
+    return {v.x * inverse, v.y * inverse, v.z * inverse};
 }
 
 }  // namespace
@@ -40,12 +49,23 @@ void Mesh::transfer(Io& io, int32_t version)
     uint32_t position_count = static_cast<uint32_t>(positions.size());
     if (!io.count(position_count, kPointBytes))
         return;
-    if constexpr (Io::kReading)
-        positions.resize(position_count);
-    for (MeshPosition& position : positions) {
-        transfer_xyz(io, position.rest);
-        if constexpr (Io::kReading)
+    // The big arrays are filled element by element (reserve and push) rather
+    // than resized and then overwritten, so that each output line is written
+    // once: reading large files is bound by memory traffic.
+    if constexpr (Io::kReading) {
+        positions.clear();
+        positions.reserve(position_count);
+    }
+    auto&& position_block = io.block(position_count * kPointBytes);
+    if (!io.ok())
+        return;
+    for (uint32_t i = 0; i < position_count; ++i) {
+        MeshPosition position = Io::kReading ? MeshPosition{} : positions[i];
+        transfer_xyz(position_block, position.rest);
+        if constexpr (Io::kReading) {
             position.current = position.rest;
+            positions.push_back(position);
+        }
     }
 
     uint32_t skin_count = static_cast<uint32_t>(skin_records.size());
@@ -62,10 +82,13 @@ void Mesh::transfer(Io& io, int32_t version)
             return;
         if constexpr (Io::kReading)
             record.weights.resize(weight_count);
+        auto&& weight_block = io.block(weight_count * kSkinWeightBytes);
+        if (!io.ok())
+            return;
         for (SkinWeight& weight : record.weights) {
             int32_t index = weight.position;
-            io.i32(index);
-            io.f32(weight.weight);
+            weight_block.i32(index);
+            weight_block.f32(weight.weight);
             if constexpr (Io::kReading) {
                 if (index < 0 || static_cast<uint32_t>(index) >= position_count) {
                     io.fail_damaged("a skin weight for a position the mesh does not have");
@@ -91,8 +114,11 @@ void Mesh::transfer(Io& io, int32_t version)
                 return;
             if constexpr (Io::kReading)
                 points->resize(point_count);
+            auto&& point_block = io.block(point_count * kPointBytes);
+            if (!io.ok())
+                return;
             for (Vec3& point : *points)
-                transfer_xyz(io, point);
+                transfer_xyz(point_block, point);
         }
         if (Io::kReading && frame.positions.size() != position_count) {
             io.fail_damaged("a vertex-animation key whose positions are not the mesh's");
@@ -106,11 +132,18 @@ void Mesh::transfer(Io& io, int32_t version)
     uint32_t vertex_count = static_cast<uint32_t>(vertices.size());
     if (!io.count(vertex_count, vertex_bytes))
         return;
-    if constexpr (Io::kReading)
-        vertices.resize(vertex_count);
-    for (MeshVertex& vertex : vertices) {
+    if constexpr (Io::kReading) {
+        vertices.clear();
+        vertices.reserve(vertex_count);
+    }
+    // Every vertex has the same layout: one check covers them all.
+    auto&& vertex_block = io.block(vertex_count * vertex_bytes);
+    if (!io.ok())
+        return;
+    for (uint32_t i = 0; i < vertex_count; ++i) {
+        MeshVertex vertex = Io::kReading ? MeshVertex{} : vertices[i];
         int32_t index = vertex.position_index;
-        io.i32(index);
+        vertex_block.i32(index);
         if constexpr (Io::kReading) {
             if (index < 0 || static_cast<uint32_t>(index) >= position_count) {
                 io.fail(EngineString::format("Invalid vertex index %d in mesh %s", index, name.c_str()));
@@ -118,28 +151,31 @@ void Mesh::transfer(Io& io, int32_t version)
             }
             vertex.position_index = static_cast<uint16_t>(index);
         }
-        io.u32(vertex.color);
-        transfer_xyz(io, vertex.normal);
+        vertex_block.u32(vertex.color);
+        transfer_xyz(vertex_block, vertex.normal);
         if (with_tangent) {
-            uint8_t sign = vertex.normal.cross(vertex.tangent).dot(vertex.binormal) < 0.0f ? 1 : 0;
-            transfer_xyz(io, vertex.tangent);
-            io.u8(sign);
+            uint8_t sign = 0;
+            if constexpr (!Io::kReading)
+                sign = cross(vertex.normal, vertex.tangent).dot(vertex.binormal) < 0.0f ? 1 : 0;
+            transfer_xyz(vertex_block, vertex.tangent);
+            vertex_block.u8(sign);
             if constexpr (Io::kReading) {
                 vertex.normal = normalized_or_up(vertex.normal);
-                vertex.binormal = vertex.normal.cross(vertex.tangent);
+                vertex.binormal = cross(vertex.normal, vertex.tangent);
                 if (sign != 0)
                     vertex.binormal = -vertex.binormal;
             }
         }
+        vertex_block.f32(vertex.uv[0]);
+        vertex_block.f32(vertex.uv[1]);
+        if (second_uv) {
+            float dropped[2] = {0.0f, 0.0f};
+            vertex_block.floats(dropped, 2);
+        }
         if constexpr (Io::kReading) {
             vertex.color2 = 0;
             vertex.current_normal = vertex.normal;
-        }
-        io.f32(vertex.uv[0]);
-        io.f32(vertex.uv[1]);
-        if (second_uv) {
-            float dropped[2] = {0.0f, 0.0f};
-            io.floats(dropped, 2);
+            vertices.push_back(vertex);
         }
     }
     if (Io::kReading && io.ok()) {
@@ -155,13 +191,16 @@ void Mesh::transfer(Io& io, int32_t version)
     if (!io.count(face_count, kFaceBytes))
         return;
     if constexpr (Io::kReading)
-        faces.resize(face_count);
+        faces.resize(face_count);  // small records: zeroing them first costs little
+    auto&& face_block = io.block(face_count * kFaceBytes);
+    if (!io.ok())
+        return;
     for (MeshFace& face : faces) {
         for (uint16_t& corner : face.vertices) {
             int32_t index = corner;
-            io.i32(index);
+            face_block.i32(index);
             if constexpr (Io::kReading) {
-                if (index < 0 || static_cast<uint32_t>(index) >= vertex_count) {
+                if (static_cast<uint32_t>(index) >= vertex_count) {  // negative ones too
                     io.fail_damaged("a face that names a vertex the mesh does not have");
                     return;
                 }

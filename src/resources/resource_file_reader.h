@@ -51,6 +51,39 @@ public:
     }
     void string(EngineString& value);
 
+    // A run of fixed-size fields whose whole length is checked once: its
+    // reads are plain loads. Taken only after the length was checked
+    // (a failed take leaves ok() false and the caller stops).
+    class Block {
+    public:
+        void u32(uint32_t& value) { take(&value, 4); }
+        void i32(int32_t& value) { take(&value, 4); }
+        void f32(float& value) { take(&value, 4); }
+        void u8(uint8_t& value) { value = *m_at++; }
+        void floats(float* values, size_t count) { take(values, count * 4); }
+
+    private:
+        friend class ResourceFileReader;
+        explicit Block(const uint8_t* at) : m_at(at) {}
+        void take(void* value, size_t bytes)
+        {
+            std::memcpy(value, m_at, bytes);
+            m_at += bytes;
+        }
+        const uint8_t* m_at;
+    };
+    // The next `bytes` bytes as a block; with fewer left the reading stops
+    // and the block must not be read.
+    Block block(size_t bytes)
+    {
+        static const uint8_t kNothing = 0;
+        if (!need(bytes))
+            return Block(&kNothing);
+        const uint8_t* at = m_data + m_pos;
+        m_pos += bytes;
+        return Block(at);
+    }
+
     // A count of items that take at least `min_bytes` each: false (and the
     // reading stopped) when it is negative or more than the rest of the file
     // can hold. A u32 count above the int32 range counts as negative.

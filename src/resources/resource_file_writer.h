@@ -26,6 +26,8 @@ public:
         put(value.c_str(), static_cast<size_t>(length));
     }
     void string(const char* value) { string(EngineString(value)); }
+    // Blocks are written field by field.
+    ResourceFileWriter& block(size_t) { return *this; }
     bool count(const int32_t& value, size_t) { i32(value); return true; }
     bool count(const uint32_t& value, size_t) { u32(value); return true; }
     bool section_count(const int32_t& value, size_t) { i32(value); return true; }
