@@ -1,7 +1,7 @@
 #include "resources/gfx_device.h"
 
-#include "app/render_device.h"
-#include "app/render_thread.h"
+#include "graphics/render_device.h"
+#include "graphics/render_thread.h"
 
 platform::GraphicsDevice* gfx_device() { return render_device().device.get(); }
 

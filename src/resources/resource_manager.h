@@ -22,7 +22,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/engine_services.h"
 #include "core/engine_string.h"
 #include "platform/gfx/gfx_types.h"
 #include "resources/resource.h"
@@ -67,9 +66,7 @@ struct OnDemandRequest {
     Texture* texture = nullptr;
 };
 
-// Until the application shell calls the manager directly it reaches it
-// through its service table (resource_services.cpp).
-class ResourceManager final : public ResourceServices {
+class ResourceManager {
 public:
     static constexpr int32_t kMaterialSortIds = 512;
     static constexpr int32_t kShaderSortIds = 128;
@@ -77,7 +74,7 @@ public:
     static constexpr int32_t kRecreatedMaterialTargets = 20;
 
     ResourceManager();
-    ~ResourceManager() override;
+    ~ResourceManager();
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
 
@@ -114,6 +111,7 @@ public:
 
     // Loading and finishing.
     void load_resource_blacklist();
+    void load_core_resources();
     // The module's "Resource\" folder or "CommonRes\" (see resource_file.cpp).
     bool load_resource_file(const EngineString& name, bool shared, bool module_first);
     // Parses a resource file held in memory; false with the reason (a damaged
@@ -137,8 +135,12 @@ public:
     void release_textures_by_filter(bool quality, bool hdr, bool language);
     Texture* acquire_render_target_texture(uint32_t width, uint32_t height, platform::PixelFormat format,
                                            TextureKind kind, uint32_t auto_mipmaps, uint32_t multisample);
+    // On-demand textures: the switch at start, the requests, and the
+    // console's "flush_ondemand", which lets go of every full version.
+    void start_texture_threads();
     void queue_ondemand_request(Texture* texture);
     void cancel_ondemand_textures();
+    void release_ondemand_full_textures();
 
     // Shaders and materials (shader_selection.cpp).
     struct ShaderChoice {
@@ -165,14 +167,6 @@ public:
     void free_render_views();
 
     void dump_resource_usage();
-
-    // The shell's service table.
-    void start() override;
-    void load_blacklist() override { load_resource_blacklist(); }
-    void load_core_resources() override;
-    void init_renderer() override;
-    [[nodiscard]] int32_t presented_frame_count() const override;
-    void dump_usage() override { dump_resource_usage(); }
 
     // The lists, in the order the files filed them.
     std::vector<EngineString> resource_files;

@@ -1,6 +1,7 @@
 // Loading the file textures (all at once at device creation, or one per
 // loading-window frame) and the device hooks around resets and releases.
 
+#include "platform/gfx/graphics_device.h"
 #include "resources/gfx_device.h"
 #include "resources/material.h"
 #include "resources/resource_manager.h"
@@ -104,6 +105,23 @@ void ResourceManager::release_textures_by_filter(bool quality, bool hdr, bool la
             (language && (texture->flags & kTextureLocalized)))
             release_texture(texture);
     }
+}
+
+// On-demand loading, with its loader and creator threads, is not built yet:
+// textures always load whole, so nothing starts and the switch stays off.
+void ResourceManager::start_texture_threads() { ondemand_enabled = false; }
+
+void ResourceManager::release_ondemand_full_textures()
+{
+    std::lock_guard<std::mutex> lock(request_lock);
+    platform::GraphicsDevice* device = gfx_device();
+    for (Texture* texture : ondemand_loaded) {
+        texture->ondemand_state = 0;
+        if (texture->full_texture != 0 && device)
+            device->release_texture(texture->full_texture);
+        texture->full_texture = 0;
+    }
+    ondemand_loaded.clear();
 }
 
 void ResourceManager::queue_ondemand_request(Texture* texture)

@@ -3,18 +3,29 @@
 // module selection and loading: HOME and the XDG folders in a temporary home,
 // ZYN2_HOME the game folder below it (the working folder once the
 // Application is built), a log open there, and the module choice, the
-// module.ini results and the settings this touches put back afterwards.
+// module.ini results, the module's settings and game variables, the sound
+// switches, the configuration store and the settings this touches put back
+// afterwards.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/application.h"
 #include "app/module_ini.h"
 #include "config/application_settings.h"
+#include "config/battle_settings.h"
+#include "config/campaign_settings.h"
+#include "config/config_store.h"
+#include "config/game_variables.h"
+#include "config/module_settings.h"
 #include "core/current_module.h"
 #include "core/log_fixture.h"
+#include "resources/resource_manager.h"
+#include "sound/sound_switches.h"
+#include "support/source_dir.h"
 
 class AppFixture : public LogFixture {
 protected:
@@ -22,6 +33,10 @@ protected:
     {
         LogFixture::SetUp();
         m_saved_general = settings::general;
+        m_saved_battle = settings::battle;
+        m_saved_campaign = settings::campaign;
+        m_saved_switches = sound_switches();
+        m_saved_store = config_store;
         m_saved_selection = module_selection();
         m_saved_versions = module_versions();
         m_saved_vectors = module_map_vectors();
@@ -32,6 +47,9 @@ protected:
         game = m_home.path() + "/game";
         m_home.write_file("game/.keep", "");
         setenv("ZYN2_HOME", game.c_str(), 1);
+        // A resource manager of the test's own: what one test loads, the next does not find.
+        m_resources = std::make_unique<ResourceManager>();
+        replace_resource_manager(m_resources.get());
         ASSERT_TRUE(open_log());
     }
 
@@ -40,11 +58,20 @@ protected:
         if (app)
             set_application(nullptr);
         app.reset();
+        replace_resource_manager(nullptr);
+        m_resources.reset();
         if (m_had_zyn2_home)
             setenv("ZYN2_HOME", m_saved_zyn2_home.c_str(), 1);
         else
             unsetenv("ZYN2_HOME");
         settings::general = m_saved_general;
+        settings::battle = m_saved_battle;
+        settings::campaign = m_saved_campaign;
+        sound_switches() = m_saved_switches;
+        // Module loading and saving put keys into the one store, which later reads apply.
+        config_store = m_saved_store;
+        module_settings().clear();
+        game_variables().clear();
         module_selection() = m_saved_selection;
         module_versions() = m_saved_versions;
         module_map_vectors() = m_saved_vectors;
@@ -64,6 +91,16 @@ protected:
         m_home.write_file("game/" + relative, text);
     }
 
+    // The bundled Sample module's files as the module `name`, so module
+    // loading finds every data file it must read.
+    void copy_sample_module(const std::string& name) const
+    {
+        namespace fs = std::filesystem;
+        fs::create_directories(fs::path(game) / "Modules");
+        fs::copy(fs::path(source_dir()) / "game/Modules/Sample", fs::path(game) / "Modules" / name,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+
     std::string log_text()
     {
         close_log();
@@ -75,9 +112,14 @@ protected:
 
 private:
     settings::GeneralSettings m_saved_general;
+    settings::BattleSettings m_saved_battle;
+    settings::CampaignSettings m_saved_campaign;
+    SoundSwitches m_saved_switches;
+    ConfigStore m_saved_store;
     ModuleSelection m_saved_selection;
     ModuleVersions m_saved_versions;
     ModuleMapVectors m_saved_vectors;
+    std::unique_ptr<ResourceManager> m_resources;
     std::string m_saved_zyn2_home;
     bool m_had_zyn2_home = false;
 };

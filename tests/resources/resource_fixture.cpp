@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/render_device.h"
+#include "graphics/render_device.h"
 #include "brf_writer.h"
 #include "core/current_module.h"
 #include "core/language_table.h"
