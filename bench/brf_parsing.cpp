@@ -5,11 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "generated_file.h"
 #include "platform/fs/file_system.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
@@ -55,60 +54,41 @@ void write_mesh(ResourceFileWriter& writer, int32_t index)
     mesh.transfer(writer, 1);
 }
 
-class GeneratedFile {
-public:
-    GeneratedFile()
-    {
-        std::string folder = (std::filesystem::temp_directory_path() / "zyn2_bench_XXXXXX").string();
-        if (mkdtemp(folder.data()))
-            m_folder = folder;
-        m_path = m_folder + "/bench_props.brf";
-        ResourceFileWriter writer;
-        writer.string("rfver ");
-        writer.i32(1);
-        writer.string("texture");
-        writer.i32(16);
-        for (int32_t i = 0; i < 16; ++i) {
-            Texture texture;
-            texture.name = EngineString::format("bench_texture_%d.dds", i);
-            texture.transfer(writer);
-        }
-        writer.string("material");
-        writer.i32(16);
-        for (int32_t i = 0; i < 16; ++i) {
-            Material material;
-            material.name = EngineString::format("bench_material_%d", i);
-            material.shader_name = "diffuse";
-            for (EngineString& texture : material.texture_names)
-                texture = "none";
-            material.texture_names[0] = EngineString::format("bench_texture_%d", i);
-            material.transfer(writer);
-        }
-        writer.string("mesh");
-        writer.i32(kMeshes);
-        for (int32_t i = 0; i < kMeshes; ++i)
-            write_mesh(writer, i);
-        writer.string("end");
-        (void)platform::write_file(m_path, writer.bytes());
-        m_size = static_cast<int64_t>(writer.bytes().size());
+// Sixteen textures, sixteen materials and the meshes, in one file.
+std::string generated_brf()
+{
+    ResourceFileWriter writer;
+    writer.string("rfver ");
+    writer.i32(1);
+    writer.string("texture");
+    writer.i32(16);
+    for (int32_t i = 0; i < 16; ++i) {
+        Texture texture;
+        texture.name = EngineString::format("bench_texture_%d.dds", i);
+        texture.transfer(writer);
     }
-    ~GeneratedFile()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
+    writer.string("material");
+    writer.i32(16);
+    for (int32_t i = 0; i < 16; ++i) {
+        Material material;
+        material.name = EngineString::format("bench_material_%d", i);
+        material.shader_name = "diffuse";
+        for (EngineString& texture : material.texture_names)
+            texture = "none";
+        material.texture_names[0] = EngineString::format("bench_texture_%d", i);
+        material.transfer(writer);
     }
-    const std::string& path() const { return m_path; }
-    int64_t size() const { return m_size; }
-
-private:
-    std::string m_folder;
-    std::string m_path;
-    int64_t m_size = 0;
-};
+    writer.string("mesh");
+    writer.i32(kMeshes);
+    for (int32_t i = 0; i < kMeshes; ++i)
+        write_mesh(writer, i);
+    writer.string("end");
+    return writer.bytes();
+}
 
 const GeneratedFile& generated_file()
 {
-    static const GeneratedFile file;
+    static const GeneratedFile file("bench_props.brf", generated_brf());
     return file;
 }
 
