@@ -44,7 +44,10 @@ void Texture::create_device_resources_async()
 
 void Texture::release()
 {
-    platform::GraphicsDevice* device = gfx_device();
+    // The device is asked for only when there is something to give back: at
+    // exit the manager goes after the device code.
+    const bool holds_objects = loaded || full_texture != 0;
+    platform::GraphicsDevice* device = holds_objects ? gfx_device() : nullptr;
     if (loaded && device) {
         if (cube_texture != 0)
             device->release_texture(cube_texture);
