@@ -8,9 +8,9 @@
 // this class) and look at what the engine left on it.
 //
 // Files: headless_device.cpp (presentation, reset, states, scenes),
-// headless_textures.cpp (textures and surfaces), headless_buffers.cpp
-// (buffers, layouts, streams, draws, state blocks), headless_effect.cpp
-// (effects).
+// headless_textures.cpp (textures), headless_surfaces.cpp (surfaces,
+// bindings, fills and copies), headless_buffers.cpp (buffers, layouts,
+// streams, draws, state blocks), headless_effect.cpp (effects).
 
 #include <array>
 #include <map>
