@@ -26,3 +26,15 @@ RenderThreadPause::~RenderThreadPause()
     if (m_locked)
         render_thread().thread_lock.unlock();
 }
+
+FrameLockScope::FrameLockScope() : m_locked(render_thread_mode())
+{
+    if (m_locked)
+        render_thread().buffer_lock.lock();
+}
+
+FrameLockScope::~FrameLockScope()
+{
+    if (m_locked)
+        render_thread().buffer_lock.unlock();
+}

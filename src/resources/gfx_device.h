@@ -25,6 +25,20 @@ constexpr int32_t kTextureCallLoad = 1;
 constexpr int32_t kTextureCallCreate = 2;
 constexpr int32_t kTextureCallRelease = 3;
 
+// Holds the frame lock (the one around the frame being built and the
+// render thread's copy of it) for a scope; nothing without the threaded
+// renderer. Taken after the render-thread lock when both are held.
+class FrameLockScope {
+public:
+    FrameLockScope();
+    ~FrameLockScope();
+    FrameLockScope(const FrameLockScope&) = delete;
+    FrameLockScope& operator=(const FrameLockScope&) = delete;
+
+private:
+    bool m_locked;
+};
+
 // Holds the render-thread lock for a scope while the game thread is inside
 // its frame (leaving and retaking the frame lock so the lock order holds);
 // nothing without the threaded renderer.

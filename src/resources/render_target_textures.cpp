@@ -142,7 +142,11 @@ int32_t ResourceManager::prune_render_target_textures(bool delete_all)
             kept.push_back(texture);
             continue;
         }
-        delete texture;  // releases its device objects
+        {
+            // The render thread may be drawing into it until its frame's copy is done.
+            FrameLockScope frame;
+            delete texture;  // releases its device objects
+        }
         ++pruned;
     }
     render_target_textures.swap(kept);
