@@ -15,6 +15,7 @@
 
 #include "config/application_settings.h"
 #include "core/current_module.h"
+#include "core/user_paths.h"
 #include "core/log.h"
 #include "platform/fs/file_system.h"
 #include "resources/body.h"
@@ -157,6 +158,11 @@ bool file_unless_duplicate(std::vector<T*>& list, std::unique_ptr<Resource>& res
 
 bool ResourceManager::load_resource_file(const EngineString& name, bool shared, bool module_first)
 {
+    // A module's name must not lead out of its folder; such a file is not found.
+    if (!is_safe_relative_path(name)) {
+        log_warning_once("Unable to load resource file %s", name.c_str());
+        return false;
+    }
     const EngineString path = shared && !module_first
                                   ? EngineString("CommonRes\\").concat(name).concat_cstr(".brf")
                                   : module_selection().module_path.concat_cstr("Resource\\").concat(name).concat_cstr(".brf");

@@ -4,6 +4,7 @@
 
 #include "config/rendering_settings.h"
 #include "core/current_module.h"
+#include "core/user_paths.h"
 #include "core/language_table.h"
 #include "core/log.h"
 #include "platform/fs/file_system.h"
@@ -60,6 +61,13 @@ EngineString choose_texture_path(const EngineString& name, bool localized, bool 
 bool Texture::load_frame(int32_t frame, uint32_t skip_levels)
 {
     platform::GraphicsDevice* device = gfx_device();
+    // A name from a resource file must not lead out of the texture folders.
+    if (!is_safe_relative_path(name) || !is_safe_relative_path(language_table().language())) {
+        path = name;
+        log_warning("Unable to open texture file %s (%X)", name.c_str(),
+                    platform::gfx_result_code(platform::GfxResult::not_found));
+        return false;
+    }
     const EngineString file = choose_texture_path(name, (flags & kTextureLocalized) != 0, animation_frames() > 0, frame);
     if (frame == 0)
         path = file;

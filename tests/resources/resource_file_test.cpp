@@ -436,3 +436,14 @@ TEST_F(ResourceFileTest, FilesAreFoundInTheModuleFolderBeforeCommonRes)
     EXPECT_FALSE(manager->load_resource_file(EngineString("nowhere_at_all"), false, false));
     EXPECT_EQ(logged("WARNING: Unable to load resource file nowhere_at_all"), 1);  // once per text
 }
+
+TEST_F(ResourceFileTest, ANameThatLeadsOutOfItsFolderIsNotFound)
+{
+    write_brf_file("outside.brf", "texture outside.dds\nend\n");  // beside CommonRes, not in it
+    write_brf_file("CommonRes/sub/inside.brf", "texture inside.dds\nend\n");
+    EXPECT_FALSE(manager->load_resource_file(EngineString("..\\outside"), true, false));
+    EXPECT_FALSE(manager->load_resource_file(EngineString("..\\..\\outside"), false, false));
+    EXPECT_TRUE(manager->load_resource_file(EngineString("sub\\inside"), true, false));
+    ASSERT_EQ(manager->textures.size(), 1u);
+    EXPECT_EQ(logged("WARNING: Unable to load resource file ..\\outside"), 1);
+}

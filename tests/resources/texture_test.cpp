@@ -183,6 +183,18 @@ TEST_F(TextureTest, AFailedLoadIsReportedAndTriedAgainLater)
     EXPECT_EQ(device().texture_ids().size(), textures_before);
 }
 
+TEST_F(TextureTest, ANameThatLeadsOutOfTheTextureFoldersIsNotOpened)
+{
+    install_device();
+    write_file("secret.dds", dds(0xFF123456));
+    write_file("Textures/sub/inner.dds", dds(0xFF654321));
+    Texture& outside = add_texture("..\\secret.dds", 0);
+    Texture& inner = add_texture("sub\\inner.dds", 0);
+    EXPECT_FALSE(outside.load_from_file());
+    EXPECT_TRUE(inner.load_from_file());
+    EXPECT_EQ(inner.path, EngineString("Textures\\sub\\inner.dds"));
+}
+
 TEST_F(TextureTest, HdrFlagsKeepTexturesOutWhileTheModeIsOnOrOff)
 {
     install_device();
