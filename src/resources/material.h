@@ -16,6 +16,7 @@
 
 #include "resources/resource.h"
 
+class ResourceFileReader;
 class Shader;
 class Texture;
 
@@ -28,6 +29,10 @@ public:
 
     template <class Io>
     void transfer(Io& io);
+    void read(ResourceFileReader& reader) { transfer(reader); }
+    // Its shader: the suitable one for its shader name, else the default
+    // shader with a warning (shader_selection.cpp).
+    void bind_shader();
 
     int32_t sort_id = 0;  // 0..511, given when filed or made
     EngineString shader_name;

@@ -34,6 +34,7 @@
 #include "resources/resource.h"
 
 class Material;
+class ResourceFileReader;
 
 constexpr uint32_t kMeshVertexTangents = 0x10000;     // flags bit 16
 constexpr uint32_t kMeshNoSecondUv = 0x20000;         // flags bit 17
@@ -97,6 +98,7 @@ public:
     // The record body; `version` is the file's format version (0 without a header).
     template <class Io>
     void transfer(Io& io, int32_t version);
+    void read(ResourceFileReader& reader, int32_t version) { transfer(reader, version); }
 
     // A new mesh that shares this one's geometry (its base is the loaded mesh).
     [[nodiscard]] std::unique_ptr<Mesh> create_copy() const;

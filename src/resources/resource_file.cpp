@@ -70,7 +70,7 @@ std::unique_ptr<Resource> read_record(ResourceType type, ResourceFileReader& rea
     switch (type) {
     case ResourceType::mesh: {
         auto mesh = std::make_unique<Mesh>();
-        mesh->transfer(reader, version);
+        mesh->read(reader, version);
         mesh->resource_owned = true;
         record = std::move(mesh);
         break;
@@ -83,13 +83,13 @@ std::unique_ptr<Resource> read_record(ResourceType type, ResourceFileReader& rea
     }
     case ResourceType::shader: {
         auto shader = std::make_unique<Shader>();
-        shader->transfer(reader);
+        shader->read(reader);
         record = std::move(shader);
         break;
     }
     case ResourceType::material: {
         auto material = std::make_unique<Material>();
-        material->transfer(reader);
+        material->read(reader);
         record = std::move(material);
         break;
     }
@@ -101,13 +101,13 @@ std::unique_ptr<Resource> read_record(ResourceType type, ResourceFileReader& rea
     }
     case ResourceType::skeleton: {
         auto skeleton = std::make_unique<Skeleton>();
-        skeleton->transfer(reader);
+        skeleton->read(reader);
         record = std::move(skeleton);
         break;
     }
     case ResourceType::skeleton_anim: {
         auto anim = std::make_unique<SkeletonAnim>();
-        anim->transfer(reader);
+        anim->read(reader);
         record = std::move(anim);
         break;
     }

@@ -148,8 +148,6 @@ public:
         int32_t depth = 0;
     };
     ShaderChoice find_suitable_shader(const EngineString& name);
-    [[nodiscard]] bool is_shader_supported(const Shader& shader) const;
-    void bind_material_shader(Material& material);
     void create_technique_records();
     void resolve_shader_techniques();
     void invalidate_techniques();

@@ -21,6 +21,7 @@
 
 #include "resources/resource.h"
 
+class ResourceFileReader;
 class TechniqueRecord;
 
 // Flag word bits read here; the others are drawing bits of the renderer.
@@ -46,7 +47,10 @@ public:
 
     template <class Io>
     void transfer(Io& io);
+    void read(ResourceFileReader& reader) { transfer(reader); }
 
+    // Whether the device and the quality setting can run it (shader_selection.cpp).
+    [[nodiscard]] bool is_supported() const;
     // 0 regular, 1 normal map, 2 skinning, 3 normal map with skinning, 4 special.
     [[nodiscard]] int32_t vertex_kind() const;
 

@@ -50,21 +50,21 @@ platform::EffectHandle technique_or(platform::Effect& effect, const EngineString
 
 }  // namespace
 
-bool ResourceManager::is_shader_supported(const Shader& shader) const
+bool Shader::is_supported() const
 {
-    if (!(shader.flags & kShaderValid))
+    if (!(flags & kShaderValid))
         return false;
     const int32_t quality = settings::graphics.iShaderQuality;
     const platform::DeviceCaps caps = device_caps();
-    if ((shader.requirements & kShaderNeedsPixelShaderLevel) && !(has_pixel_shader_level(caps) && quality > 2))
+    if ((requirements & kShaderNeedsPixelShaderLevel) && !(has_pixel_shader_level(caps) && quality > 2))
         return false;
-    if ((shader.requirements & kShaderNeedsQuality2) && quality <= 1)
+    if ((requirements & kShaderNeedsQuality2) && quality <= 1)
         return false;
-    if ((shader.requirements & kShaderNeedsQuality1) && quality <= 0)
+    if ((requirements & kShaderNeedsQuality1) && quality <= 0)
         return false;
-    if ((shader.flags & kShaderInstanced) && !(caps.vertex_shader_version >= kVertexShader3 && renderer().instancing))
+    if ((flags & kShaderInstanced) && !(caps.vertex_shader_version >= kVertexShader3 && renderer().instancing))
         return false;
-    return !(shader.flags & kShaderNeverSupported);
+    return !(flags & kShaderNeverSupported);
 }
 
 // Depth-first over the alternatives, keeping the shallowest supported one
@@ -83,7 +83,7 @@ ResourceManager::ShaderChoice ResourceManager::find_suitable_shader_along(const 
     Shader* shader = get_shader(name);
     if (!shader)
         return {nullptr, kNoChoiceDepth + 1};
-    if (is_shader_supported(*shader))
+    if (shader->is_supported())
         return {shader, 0};
     if (std::find(path.begin(), path.end(), shader) != path.end()) {
         log_warning_once("The alternatives of shader %s lead back to it", shader->name.c_str());
@@ -100,26 +100,27 @@ ResourceManager::ShaderChoice ResourceManager::find_suitable_shader_along(const 
     return {best.shader, best.depth + 1};
 }
 
-void ResourceManager::bind_material_shader(Material& material)
+void Material::bind_shader()
 {
-    material.shader = find_suitable_shader(material.shader_name).shader;
-    if (!material.shader) {
-        log_warning_once("Failed to find suitable shader for %s", material.shader_name.c_str());
-        material.shader = get_default_shader();
+    ResourceManager& manager = resource_manager();
+    shader = manager.find_suitable_shader(shader_name).shader;
+    if (!shader) {
+        log_warning_once("Failed to find suitable shader for %s", shader_name.c_str());
+        shader = manager.get_default_shader();
     }
 }
 
 void ResourceManager::resolve_material_shaders()
 {
     for (Material* material : materials)
-        bind_material_shader(*material);
+        material->bind_shader();
 }
 
 void ResourceManager::resolve_all_material_shaders()
 {
     resolve_material_shaders();
     for (Material* material : render_target_materials)
-        bind_material_shader(*material);
+        material->bind_shader();
 }
 
 void ResourceManager::create_technique_records()
@@ -182,7 +183,7 @@ Material* ResourceManager::get_dynamic_material(const EngineString& name, const 
     material->power = 1.0f;
     for (EngineString& texture_name : material->texture_names)
         texture_name = "none";
-    bind_material_shader(*material);
+    material->bind_shader();
     add_resource(std::move(material), EngineString("dynamic_material"));
     if (Material* filed = find_material(name))
         return filed;

@@ -18,6 +18,8 @@
 #include "core/position.h"
 #include "resources/resource.h"
 
+class ResourceFileReader;
+
 constexpr int32_t kMaxSkeletonBones = 64;
 
 struct SkeletonBone {
@@ -42,6 +44,7 @@ public:
 
     template <class Io>
     void transfer(Io& io);
+    void read(ResourceFileReader& reader) { transfer(reader); }
 
     std::vector<SkeletonBone> bones;
     std::array<Vec4, kMaxSkeletonBones> bind_origins{};  // model-space rest origins (w 0)

@@ -17,6 +17,8 @@
 #include "core/vec3.h"
 #include "resources/resource.h"
 
+class ResourceFileReader;
+
 struct AnimTrack {
     std::vector<int32_t> frames;  // ascending
     std::vector<Quaternion> rotations;
@@ -33,6 +35,7 @@ public:
 
     template <class Io>
     void transfer(Io& io);
+    void read(ResourceFileReader& reader) { transfer(reader); }
 
     std::vector<AnimTrack> tracks;
     RootTrack root;

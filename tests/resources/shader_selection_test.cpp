@@ -112,14 +112,14 @@ TEST_F(ShaderSelectionTest, RequirementsFollowTheQualitySettingAndTheDevice)
         renderer().instancing = c.instancing;
         std::string answer;
         for (const Shader* s : manager->shaders)
-            answer += manager->is_shader_supported(*s) ? 'y' : 'n';
+            answer += s->is_supported() ? 'y' : 'n';
         EXPECT_EQ(answer, c.supported) << c.quality;
     }
     // The weakest device: the pixel-shader level and vertex shader 3 are missing.
     install_device(true, platform::headless_shader_model_2_profile());
-    EXPECT_FALSE(manager->is_shader_supported(*manager->find_shader(EngineString("best_hardware"))));
-    EXPECT_FALSE(manager->is_shader_supported(*manager->find_shader(EngineString("instanced"))));
-    EXPECT_TRUE(manager->is_shader_supported(*manager->find_shader(EngineString("quality_2"))));
+    EXPECT_FALSE(manager->find_shader(EngineString("best_hardware"))->is_supported());
+    EXPECT_FALSE(manager->find_shader(EngineString("instanced"))->is_supported());
+    EXPECT_TRUE(manager->find_shader(EngineString("quality_2"))->is_supported());
     renderer().instancing = false;
 }
 

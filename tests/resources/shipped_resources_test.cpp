@@ -75,7 +75,7 @@ TEST_F(ShippedResourcesTest, TheCoreAndSampleResourcesLoadWithEverythingTheyName
         EXPECT_TRUE(texture->loaded) << texture->name.c_str();
     for (const Material* material : manager->materials) {
         ASSERT_TRUE(material->shader) << material->name.c_str();
-        EXPECT_TRUE(manager->is_shader_supported(*material->shader)) << material->name.c_str();
+        EXPECT_TRUE(material->shader->is_supported()) << material->name.c_str();
         EXPECT_TRUE(material->shader->technique && material->shader->technique->resolved) << material->name.c_str();
     }
     // The carrier shader "standard" resolves to plain bump mapping at the default quality.
