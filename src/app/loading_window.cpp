@@ -16,6 +16,7 @@
 #include "network/network_bit_widths.h"
 #include "platform/clock/clock.h"
 #include "resources/resource_loading.h"
+#include "resources/resource_manager.h"
 #include "script/module_data_loading.h"
 #include "sound/music_player.h"
 #include "sound/sound_switches.h"
@@ -166,7 +167,7 @@ bool LoadingWindow::step_module_ini()
 
 bool LoadingWindow::step_textures()
 {
-    ResourceLoading& resources = resource_loading();
+    ResourceManager& resources = resource_manager();
     if (m_part == -1) {
         log_message("Loading textures...");
         m_parts = resources.texture_count();

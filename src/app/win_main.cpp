@@ -149,7 +149,7 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     language_table().load_language_files(module_selection().module_path);
 
     log_message("Initializing resource manager...");
-    resource_manager().start();
+    resource_manager().start_texture_threads();
     log_message("Initializing network manager...");
     network_manager().init();
     log_message("Initializing task pool...");

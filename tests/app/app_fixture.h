@@ -23,6 +23,7 @@
 #include "config/module_settings.h"
 #include "core/current_module.h"
 #include "core/log_fixture.h"
+#include "resources/resource_manager.h"
 #include "sound/sound_switches.h"
 #include "support/settings_guard.h"
 #include "support/source_dir.h"
@@ -42,6 +43,9 @@ protected:
         game = m_home.path() + "/game";
         m_home.write_file("game/.keep", "");
         setenv("ZYN2_HOME", game.c_str(), 1);
+        // A resource manager of the test's own: what one test loads, the next does not find.
+        m_resources = std::make_unique<ResourceManager>();
+        replace_resource_manager(m_resources.get());
         ASSERT_TRUE(open_log());
     }
 
@@ -50,6 +54,8 @@ protected:
         if (app)
             set_application(nullptr);
         app.reset();
+        replace_resource_manager(nullptr);
+        m_resources.reset();
         if (m_had_zyn2_home)
             setenv("ZYN2_HOME", m_saved_zyn2_home.c_str(), 1);
         else
@@ -100,6 +106,7 @@ private:
     ModuleSelection m_saved_selection;
     ModuleVersions m_saved_versions;
     ModuleMapVectors m_saved_vectors;
+    std::unique_ptr<ResourceManager> m_resources;
     std::string m_saved_zyn2_home;
     bool m_had_zyn2_home = false;
 };

@@ -12,7 +12,7 @@
 #include "core/game_context.h"
 #include "core/log.h"
 #include "mission/mission.h"
-#include "resources/resource_manager.h"
+#include "resources/renderer.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widgets.h"
 #include "ui/widget.h"
@@ -22,6 +22,8 @@
 #include "windows/window_stack.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <algorithm>
 #include <memory>
@@ -48,6 +50,10 @@ protected:
     {
         AppFixture::SetUp();
         write_game_file("Modules/Mod/module.ini", "");
+        // The shared resources and effect files start-up reads, from the bundled game folder.
+        for (const char* part : {"CommonRes", "Textures", "tv_2a.fxo", "tv_2b.fxo"})
+            std::filesystem::copy(source_dir() + "/game/" + part, game + "/" + part,
+                                  std::filesystem::copy_options::recursive);
         make_application();
         saved_mode = game_context().network_mode;
     }
@@ -75,9 +81,18 @@ protected:
 TEST_F(ApplicationOrderTest, StartUpRunsItsServicesInOrderAndOpensTheLoadingWindow)
 {
     app->start_up();
-    const std::vector<std::string> expected = {"Loading resource blacklist...", "Loading core resources...",
-                                               "Initializing renderer...",      "Loading font...",
-                                               "Initializing window manager...", "Creating game windows..."};
+    const std::vector<std::string> expected = {"Loading resource blacklist...",
+                                               "Loading core resources...",
+                                               "Reading resource file CommonRes\\core_shaders.brf",
+                                               "Reading resource file CommonRes\\core_textures.brf",
+                                               "Reading resource file CommonRes\\core_materials.brf",
+                                               "Reading resource file CommonRes\\core_ui_meshes.brf",
+                                               "Reading resource file CommonRes\\core_pictures.brf",
+                                               "Reading resource file CommonRes\\core_physics_materials.brf",
+                                               "Initializing renderer...",
+                                               "Loading font...",
+                                               "Initializing window manager...",
+                                               "Creating game windows..."};
     // Building the application logged before; start-up's lines come first from here.
     const std::vector<std::string> lines = logged();
     const auto first = std::find(lines.begin(), lines.end(), expected.front());
@@ -125,7 +140,7 @@ TEST_F(ApplicationOrderTest, ShutDownTearsDownInOrder)
             set_game(std::make_unique<Game>());
             mission_holder().create_mission();
         }
-        const int32_t frames = resource_manager().presented_frame_count();
+        const int32_t frames = renderer().presented_frame_count();
         app->shut_down();
         EXPECT_EQ(::game(), nullptr);
         EXPECT_EQ(mission(), nullptr);
@@ -136,7 +151,9 @@ TEST_F(ApplicationOrderTest, ShutDownTearsDownInOrder)
             "Saving configuration...", "Exiting game at frame " + std::to_string(frames) + "...",
             "Exiting sound manager...", "Exiting network manager...", "Deleting game...", "Deleting mission...",
             "Deleting resources...", "Deleting font...", "Deleting game windows...", "Exiting sound manager...",
-            "Exiting physics manager...", "Dumping resource usage information..."};
+            "Exiting physics manager...", "Dumping resource usage information...", "Ondemand textures: 0",
+            "Render target textures: 0/0", "Render target materials: 0/0", "Render target stats:",
+            "Render target total memory usage: 0 MB"};
         EXPECT_EQ(logged(), expected) << (c.with_game_and_mission ? "with" : "without") << " game and mission";
     }
 }
