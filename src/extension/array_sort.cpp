@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "core/game_context.h"
+#include "core/script_registers.h"
 #include "extension/multi_array.h"
 #include "script/script.h"
 #include "script/script_interpreter.h"
@@ -56,9 +56,9 @@ bool precedes(const EngineString& x, const EngineString& y, const ArraySortOptio
 
 bool precedes(const Position&, const Position&, const ArraySortOptions&) { return false; }
 
-void place_key(GameContext& context, int32_t slot, int32_t key) { context.registers[slot] = key; }
-void place_key(GameContext& context, int32_t slot, const EngineString& key) { context.string_registers[slot] = key; }
-void place_key(GameContext& context, int32_t slot, const Position& key) { context.position_registers[slot] = key; }
+void place_key(ScriptRegisters& context, int32_t slot, int32_t key) { context.registers[slot] = key; }
+void place_key(ScriptRegisters& context, int32_t slot, const EngineString& key) { context.string_registers[slot] = key; }
+void place_key(ScriptRegisters& context, int32_t slot, const Position& key) { context.position_registers[slot] = key; }
 
 // The keys go to registers 0 and 1 of their kind; the script gets the two
 // buffer positions and answers by setting exactly one nonzero script
@@ -68,7 +68,7 @@ template <class Element>
 bool run_comparator_script(const Element& x, const Element& y, int32_t position_x, int32_t position_y,
                            int32_t script_id, int32_t trigger_code)
 {
-    GameContext& context = game_context();
+    ScriptRegisters& context = script_registers();
     place_key(context, 0, x);
     place_key(context, 1, y);
     context.script_result_count = 0;

@@ -166,21 +166,22 @@ void url_unescaped(OperationCall& call)
 }
 
 constexpr OperationEntry kOperations[] = {
-    {4225, profile_name},
-    {4226, configuration_value},
-    {4227, join_password_level_3},
-    {4228, join_password_level_2},
-    {4229, overlay_text},
-    {4230, player_address},
-    {4231, game_variable},
-    {4232, skill_name},
-    {4233, format_float},
-    {4235, item_kind_id},
-    {4237, profile_face_keys},
-    {4239, item_kind_mesh_name},
-    {4244, url_unescaped},
-    {4245, skill_description},
+    {kOpGetProfileName, profile_name},
+    {kOpGetConfigValue, configuration_value},
+    {kOpGetJoinPasswordLevel3, join_password_level_3},
+    {kOpGetJoinPasswordLevel2, join_password_level_2},
+    {kOpGetOverlayText, overlay_text},
+    {kOpGetPlayerAddress, player_address},
+    {kOpGetGameVariable, game_variable},
+    {kOpGetSkillName, skill_name},
+    {kOpFormatFloatRegister, format_float},
+    {kOpGetItemKindId, item_kind_id},
+    {kOpGetProfileFaceKeys, profile_face_keys},
+    {kOpGetItemKindMeshName, item_kind_mesh_name},
+    {kOpTextUrlUnescape, url_unescaped},
+    {kOpGetSkillDescription, skill_description},
 };
+static_assert(entries_match(kOperations, kEngineTextOpcodes));
 
 }  // namespace
 

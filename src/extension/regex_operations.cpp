@@ -127,11 +127,12 @@ void regex_replace(OperationCall& call)
 }
 
 constexpr OperationEntry kOperations[] = {
-    {4240, regex_matches},
-    {4241, regex_occurs},
-    {4242, regex_collect},
-    {4243, regex_replace},
+    {kOpRegexMatches, regex_matches},
+    {kOpRegexOccurs, regex_occurs},
+    {kOpRegexCollect, regex_collect},
+    {kOpRegexReplace, regex_replace},
 };
+static_assert(entries_match(kOperations, kRegexOpcodes));
 
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace {
 void set_script_results(OperationCall& call)
 {
     ScriptContext& context = script_context();
-    const int32_t count = std::min(call.operand_count(), GameContext::kScriptResultCount);
+    const int32_t count = std::min(call.operand_count(), ScriptRegisters::kScriptResultCount);
     std::copy_n(call.values, count, context.script_results);
     context.script_result_count = count;
 }
@@ -26,7 +26,7 @@ void get_script_result(OperationCall& call)
 {
     const ScriptContext& context = script_context();
     const int32_t index = call.ints[1];
-    if (index < 1 || index > GameContext::kScriptResultCount) {
+    if (index < 1 || index > ScriptRegisters::kScriptResultCount) {
         report_script_error("invalid script result index %d", index);
         return;
     }
@@ -38,10 +38,11 @@ void get_script_result(OperationCall& call)
 }
 
 constexpr OperationEntry kOperations[] = {
-    {3015, set_script_results},
-    {3016, get_script_result_count},
-    {3017, get_script_result},
+    {kOpSetScriptResults, set_script_results},
+    {kOpStoreScriptResultCount, get_script_result_count},
+    {kOpStoreScriptResult, get_script_result},
 };
+static_assert(entries_match(kOperations, kScriptResultOpcodes));
 
 }  // namespace
 

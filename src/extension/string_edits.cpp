@@ -203,21 +203,22 @@ void remove_markup_brackets(OperationCall& call)
 void no_effect(OperationCall&) {}
 
 constexpr OperationEntry kOperations[] = {
-    {4213, split_text},
-    {4214, sort_string_registers},
-    {4215, lower_case},
-    {4216, upper_case},
-    {4217, trim_text},
-    {4218, replace_text},
-    {4219, md5_of_text},
-    {4220, substring},
-    {4221, reverse_text},
-    {4222, join_registers},
-    {4223, spaces_to_underscores},
-    {4224, underscores_to_spaces},
-    {4234, remove_markup_brackets},
-    {4238, no_effect},
+    {kOpStoreTextSplit, split_text},
+    {kOpSortStringRegisters, sort_string_registers},
+    {kOpTextToLower, lower_case},
+    {kOpTextToUpper, upper_case},
+    {kOpTextTrim, trim_text},
+    {kOpTextReplace, replace_text},
+    {kOpTextMd5, md5_of_text},
+    {kOpTextSubstring, substring},
+    {kOpTextReverse, reverse_text},
+    {kOpJoinStringRegisters, join_registers},
+    {kOpTextSpacesToUnderscores, spaces_to_underscores},
+    {kOpTextUnderscoresToSpaces, underscores_to_spaces},
+    {kOpTextRemoveMarkupBrackets, remove_markup_brackets},
+    {kOpTextNoEffect, no_effect},
 };
+static_assert(entries_match(kOperations, kStringEditOpcodes));
 
 }  // namespace
 

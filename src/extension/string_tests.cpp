@@ -199,21 +199,22 @@ void text_is_integer(OperationCall& call)
 }
 
 constexpr OperationEntry kOperations[] = {
-    {4200, texts_equal},
-    {4201, text_contains},
-    {4202, text_starts_with},
-    {4203, text_ends_with},
-    {4204, text_in_class<is_letter_unit>},
-    {4205, text_in_class<is_digit_unit>},
-    {4206, text_in_class<is_space_unit>},
-    {4207, text_length},
-    {4208, find_first},
-    {4209, find_last},
-    {4210, unit_at},
-    {4211, text_to_number},
-    {4212, compare_texts},
-    {4236, text_is_integer},
+    {kOpTextEquals, texts_equal},
+    {kOpTextContains, text_contains},
+    {kOpTextStartsWith, text_starts_with},
+    {kOpTextEndsWith, text_ends_with},
+    {kOpTextIsLetters, text_in_class<is_letter_unit>},
+    {kOpTextIsDigits, text_in_class<is_digit_unit>},
+    {kOpTextIsSpace, text_in_class<is_space_unit>},
+    {kOpStoreTextLength, text_length},
+    {kOpStoreTextFind, find_first},
+    {kOpStoreTextFindLast, find_last},
+    {kOpStoreTextUnit, unit_at},
+    {kOpStoreTextNumber, text_to_number},
+    {kOpStoreTextCompare, compare_texts},
+    {kOpTextIsInteger, text_is_integer},
 };
+static_assert(entries_match(kOperations, kStringTestOpcodes));
 
 }  // namespace
 
