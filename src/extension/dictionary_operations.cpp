@@ -49,6 +49,15 @@ KeyValueDictionary* get_dictionary_and_file_name(const OperationCall& call, Engi
     return name_ok ? dictionary : nullptr;
 }
 
+// The same for a load, with the dictionary cleared first for load mode 0.
+KeyValueDictionary* prepare_file_load(const OperationCall& call, EngineString& name)
+{
+    KeyValueDictionary* dictionary = get_dictionary_and_file_name(call, name);
+    if (dictionary != nullptr && call.ints[2] == kLoadClearing)
+        dictionary->clear();
+    return dictionary;
+}
+
 const char* file_pattern(int32_t format) { return format == kTextFormat ? kTextPattern : kBinaryPattern; }
 
 void copy_missing(const KeyValueDictionary& source, KeyValueDictionary& target)
@@ -90,15 +99,12 @@ void free_dictionary_operation(OperationCall& call)
 void load_dictionary_file(OperationCall& call)
 {
     EngineString name;
-    KeyValueDictionary* dictionary = get_dictionary_and_file_name(call, name);
+    KeyValueDictionary* dictionary = prepare_file_load(call, name);
     if (dictionary == nullptr)
         return;
-    const int32_t mode = call.ints[2];
-    if (mode == kLoadClearing)
-        dictionary->clear();
     const int32_t format = call.ints[3];
     const EngineString path = storage_file_path(name, file_pattern(format));
-    load_with_mode(*dictionary, mode, [&](KeyValueDictionary& target) {
+    load_with_mode(*dictionary, call.ints[2], [&](KeyValueDictionary& target) {
         return format == kTextFormat ? target.load_text(path) : target.load_binary(path);
     });
 }
@@ -263,14 +269,11 @@ void set_dictionary_position(OperationCall& call)
 void load_dictionary_json(OperationCall& call)
 {
     EngineString name;
-    KeyValueDictionary* dictionary = get_dictionary_and_file_name(call, name);
+    KeyValueDictionary* dictionary = prepare_file_load(call, name);
     if (dictionary == nullptr)
         return;
-    const int32_t mode = call.ints[2];
-    if (mode == kLoadClearing)
-        dictionary->clear();
     const EngineString path = storage_file_path(name, kJsonPattern);
-    load_with_mode(*dictionary, mode, [&](KeyValueDictionary& target) { return target.load_json(path); });
+    load_with_mode(*dictionary, call.ints[2], [&](KeyValueDictionary& target) { return target.load_json(path); });
 }
 
 // 3218: dictionary, file name.

@@ -113,25 +113,10 @@ bool search_window(const OperationCall& call, size_t length, int32_t& start, int
     return start >= 0 && start <= last && end >= 0 && end <= last && end >= start;
 }
 
-// 4208: d, a, b, start, end: the first position of b in the window.
-void find_first(OperationCall& call)
-{
-    std::u16string a, b;
-    if (!read_two(call, 1, a, b))
-        return;
-    int32_t start = 0, end = 0;
-    int64_t found = -1;
-    if (search_window(call, a.size(), start, end)) {
-        const size_t at = a.find(b, static_cast<size_t>(start));
-        if (at != std::u16string::npos && at <= static_cast<size_t>(end))
-            found = static_cast<int64_t>(at);
-    }
-    call.store(found);
-}
-
-// 4209: d, a, b, start, end: the last position of b in the window, found by
-// searching forward, each search one unit after the previous hit.
-void find_last(OperationCall& call)
+// 4208 and 4209: d, a, b, start, end: the first position of b in the
+// window, or the last one, found by searching forward, each search one unit
+// after the previous hit.
+void find_in_window(OperationCall& call, bool last)
 {
     std::u16string a, b;
     if (!read_two(call, 1, a, b))
@@ -143,11 +128,16 @@ void find_last(OperationCall& call)
         size_t at;
         while ((at = a.find(b, from)) != std::u16string::npos && at <= static_cast<size_t>(end)) {
             found = static_cast<int64_t>(at);
+            if (!last)
+                break;
             from = at + 1;
         }
     }
     call.store(found);
 }
+
+void find_first(OperationCall& call) { find_in_window(call, false); }
+void find_last(OperationCall& call) { find_in_window(call, true); }
 
 // 4210: d, a, index.
 void unit_at(OperationCall& call)
