@@ -15,16 +15,7 @@ constexpr uint32_t kCompileOptions = PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY | PCR
 // The escapes ECMAScript gives a meaning; any other escaped letter stands for
 // itself there, while PCRE2 reads many of them (\A \z \Q \e \h \R \K ...)
 // as something else.
-bool is_ecmascript_letter_escape(char c)
-{
-    switch (c) {
-    case 'd': case 'D': case 's': case 'S': case 'w': case 'W': case 'b': case 'B':
-    case 'f': case 'n': case 'r': case 't': case 'v': case 'c': case 'x': case 'u':
-        return true;
-    default:
-        return false;
-    }
-}
+bool is_ecmascript_letter_escape(char c) { return std::string_view("dDsSwWbBfnrtvcxu").find(c) != std::string_view::npos; }
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 

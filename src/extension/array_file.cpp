@@ -44,7 +44,10 @@ void append_word(std::string& out, uint32_t value)
     out.append(reinterpret_cast<const char*>(bytes), 4);
 }
 
-uint32_t word_at(const char* bytes) { return static_cast<uint32_t>(load_le(reinterpret_cast<const uint8_t*>(bytes), 4)); }
+uint32_t word_at(const char* bytes)
+{
+    return static_cast<uint32_t>(load_le(reinterpret_cast<const uint8_t*>(bytes), 4));
+}
 
 // The 32-bit word at a byte offset of the file, without reading the rest.
 std::optional<uint32_t> read_array_file_word(const EngineString& path, long offset)

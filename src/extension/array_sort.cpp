@@ -7,6 +7,7 @@
 // then moved (whole sub-trees, never copies of their elements) into a new root.
 
 #include <cstring>
+#include <type_traits>
 
 #include "core/script_registers.h"
 #include "extension/multi_array.h"
@@ -26,12 +27,13 @@ struct SortPair {
     int32_t entry;
 };
 
-// Whether x may precede y by the built-in comparison.
-bool precedes(int32_t x, int32_t y, const ArraySortOptions& options)
+// Whether x may precede y by the built-in comparison of their kind.
+bool compare_int_elements(int32_t x, int32_t y, const ArraySortOptions& options)
 {
     return options.descending ? x >= y : x <= y;
 }
 
+// Byte-wise, a prefix first; case-insensitive compares bytes lowered A-Z only.
 int compare_bytes(const EngineString& x, const EngineString& y, bool case_insensitive)
 {
     const auto length = static_cast<size_t>(std::min(x.get_length(), y.get_length()));
@@ -48,25 +50,29 @@ int compare_bytes(const EngineString& x, const EngineString& y, bool case_insens
     return x.get_length() == y.get_length() ? 0 : (x.get_length() < y.get_length() ? -1 : 1);
 }
 
-bool precedes(const EngineString& x, const EngineString& y, const ArraySortOptions& options)
+bool compare_string_elements(const EngineString& x, const EngineString& y, const ArraySortOptions& options)
 {
     const int order = compare_bytes(x, y, options.case_insensitive);
     return options.descending ? order >= 0 : order <= 0;
 }
 
-bool precedes(const Position&, const Position&, const ArraySortOptions&) { return false; }
-
-void place_key(ScriptRegisters& context, int32_t slot, int32_t key) { context.registers[slot] = key; }
-void place_key(ScriptRegisters& context, int32_t slot, const EngineString& key) { context.string_registers[slot] = key; }
-void place_key(ScriptRegisters& context, int32_t slot, const Position& key) { context.position_registers[slot] = key; }
+void place_key(ScriptRegisters& registers, int32_t slot, int32_t key) { registers.registers[slot] = key; }
+void place_key(ScriptRegisters& registers, int32_t slot, const EngineString& key)
+{
+    registers.string_registers[slot] = key;
+}
+void place_key(ScriptRegisters& registers, int32_t slot, const Position& key)
+{
+    registers.position_registers[slot] = key;
+}
 
 // The keys go to registers 0 and 1 of their kind; the script gets the two
 // buffer positions and answers by setting exactly one nonzero script
 // result. The results are cleared first, so a script that sets none answers
 // false rather than repeating the previous comparison's outcome.
 template <class Element>
-bool run_comparator_script(const Element& x, const Element& y, int32_t position_x, int32_t position_y,
-                           int32_t script_id, int32_t trigger_code)
+bool run_sort_comparator_script(const Element& x, const Element& y, int32_t position_x, int32_t position_y,
+                                int32_t script_id, int32_t trigger_code)
 {
     ScriptRegisters& context = script_registers();
     place_key(context, 0, x);
@@ -89,9 +95,15 @@ public:
 
     bool operator()(const SortPair<Element>& x, const SortPair<Element>& y, int32_t position_x, int32_t position_y)
     {
-        if (m_options.script_id < 0)
-            return precedes(*x.key, *y.key, m_options);
-        return run_comparator_script(*x.key, *y.key, position_x, position_y, m_options.script_id, m_trigger_code);
+        if (m_options.script_id >= 0)
+            return run_sort_comparator_script(*x.key, *y.key, position_x, position_y, m_options.script_id,
+                                              m_trigger_code);
+        if constexpr (std::is_same_v<Element, int32_t>)
+            return compare_int_elements(*x.key, *y.key, m_options);
+        else if constexpr (std::is_same_v<Element, EngineString>)
+            return compare_string_elements(*x.key, *y.key, m_options);
+        else
+            return false;  // positions have no built-in comparison
     }
 
 private:

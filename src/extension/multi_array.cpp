@@ -20,7 +20,7 @@ int64_t count_entries(std::span<const int32_t> sizes)
 }
 
 template <class Element>
-std::unique_ptr<ArrayNode<Element>> build_node(std::span<const int32_t> sizes, size_t level)
+std::unique_ptr<ArrayNode<Element>> build_tree(std::span<const int32_t> sizes, size_t level)
 {
     auto node = std::make_unique<ArrayNode<Element>>();
     const auto size = static_cast<size_t>(sizes[level]);
@@ -29,19 +29,19 @@ std::unique_ptr<ArrayNode<Element>> build_node(std::span<const int32_t> sizes, s
     } else {
         node->children.reserve(size);
         for (size_t i = 0; i < size; ++i)
-            node->children.push_back(build_node<Element>(sizes, level + 1));
+            node->children.push_back(build_tree<Element>(sizes, level + 1));
     }
     return node;
 }
 
 template <class Element>
-std::unique_ptr<ArrayNode<Element>> copy_node(const ArrayNode<Element>& source)
+std::unique_ptr<ArrayNode<Element>> copy_tree(const ArrayNode<Element>& source)
 {
     auto node = std::make_unique<ArrayNode<Element>>();
     node->elements = source.elements;
     node->children.reserve(source.children.size());
     for (const auto& child : source.children)
-        node->children.push_back(copy_node(*child));
+        node->children.push_back(copy_tree(*child));
     return node;
 }
 
@@ -62,7 +62,7 @@ void resize_level(ArrayNode<Element>& node, std::span<const int32_t> sizes, size
     while (node.children.size() > size)
         node.children.pop_back();
     while (node.children.size() < size)
-        node.children.push_back(build_node<Element>(sizes, level + 1));
+        node.children.push_back(build_tree<Element>(sizes, level + 1));
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ template <class Element>
 TypedArray<Element>::TypedArray(std::span<const int32_t> sizes) : MultiArray(sizes, kKind)
 {
     if (is_valid())
-        m_root = build_node<Element>(m_dimensions, 0);
+        m_root = build_tree<Element>(m_dimensions, 0);
 }
 
 template <class Element>
@@ -178,7 +178,7 @@ std::unique_ptr<MultiArray> TypedArray<Element>::copy() const
 {
     if (!is_valid())
         return std::make_unique<TypedArray>(std::span<const int32_t>());
-    return std::make_unique<TypedArray>(m_dimensions, copy_node(*m_root));
+    return std::make_unique<TypedArray>(m_dimensions, copy_tree(*m_root));
 }
 
 template <class Element>
@@ -209,7 +209,7 @@ bool TypedArray<Element>::push_array(const MultiArray& other)
     if (!array_dimensions_are_valid(sizes))
         return false;
     const auto& source = static_cast<const TypedArray&>(other);
-    m_root->children.push_back(copy_node(*source.m_root));
+    m_root->children.push_back(copy_tree(*source.m_root));
     m_dimensions = std::move(sizes);
     return true;
 }

@@ -84,7 +84,10 @@ void edit_into_register(OperationCall& call, Edit edit)
     *target = from_wide(a);
 }
 
-void replace_units(std::u16string& text, char16_t from, char16_t to) { std::replace(text.begin(), text.end(), from, to); }
+void replace_units(std::u16string& text, char16_t from, char16_t to)
+{
+    std::replace(text.begin(), text.end(), from, to);
+}
 
 void lower_case(OperationCall& call) { edit_into_register(call, to_lower_units); }
 void upper_case(OperationCall& call) { edit_into_register(call, to_upper_units); }

@@ -23,8 +23,8 @@ void to_upper_units(std::u16string& text) { std::transform(text.begin(), text.en
 
 bool equal_ignore_case(std::u16string_view a, std::u16string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return lower_unit(x) == lower_unit(y); });
+    auto same = [](char16_t x, char16_t y) { return lower_unit(x) == lower_unit(y); };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same);
 }
 
 std::u16string trimmed_units(const std::u16string& text, int side)

@@ -132,7 +132,8 @@ TEST_F(ArrayFileTest, ForeignNewerAndImpossibleFilesAreRefusedWhole)
     std::string long_record = kGoldenStrings;
     long_record[20] = 0x7F;
     std::string short_int = header(0, {1, 0, 0, 0, 1, 0, 0, 0}) + std::string("\x02\0\0\0\x01\x01", 6);
-    std::string short_position = kGoldenPosition.substr(0, 20) + std::string("\x23\0\0\0", 4) + kGoldenPosition.substr(24, 35);
+    std::string short_position =
+        kGoldenPosition.substr(0, 20) + std::string("\x23\0\0\0", 4) + kGoldenPosition.substr(24, 35);
     struct Case {
         const char* what;
         std::string bytes;

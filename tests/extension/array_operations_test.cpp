@@ -256,10 +256,12 @@ TEST_F(ArrayOperationsTest, ScriptComparatorsSortByTheirAnswer)
     // Script 0: "x may precede y" when reg0 >= reg1, answered through one
     // script result; script 1 answers nothing; script 2 frees the array in
     // register 10 while it is being sorted.
-    const std::string descending = "3\n" + statement_line(kOpSetScriptResults, {0}) + statement_line(kOpGreaterOrEqual, {reg(0), reg(1)}) +
+    const std::string descending = "3\n" + statement_line(kOpSetScriptResults, {0}) +
+                                   statement_line(kOpGreaterOrEqual, {reg(0), reg(1)}) +
                                    statement_line(kOpSetScriptResults, {1});
     const std::string silent = "0\n";
-    const std::string freeing = "2\n" + statement_line(kOpArrayFree, {reg(10)}) + statement_line(kOpSetScriptResults, {1});
+    const std::string freeing =
+        "2\n" + statement_line(kOpArrayFree, {reg(10)}) + statement_line(kOpSetScriptResults, {1});
     load_scripts({descending, silent, freeing});
 
     const int64_t values = fill_ints({2, 5, 1, 4});
@@ -296,15 +298,17 @@ TEST_F(ArrayOperationsTest, ElementComparisons)
     const int64_t values = fill_ints({5});
     struct Case {
         uint32_t opcode;
-        bool with_seven;
+        bool with_seven;  // 5 against 7
+        bool with_five;   // 5 against 5
     };
-    const Case cases[] = {{kOpArrayElementEqual, false},   {kOpArrayElementNotEqual, true}, {kOpArrayElementGreater, false},
-                          {kOpArrayElementGreaterOrEqual, false}, {kOpArrayElementLess, true},     {kOpArrayElementLessOrEqual, true}};
+    const Case cases[] = {
+        {kOpArrayElementEqual, false, true},         {kOpArrayElementNotEqual, true, false},
+        {kOpArrayElementGreater, false, false},      {kOpArrayElementGreaterOrEqual, false, true},
+        {kOpArrayElementLess, true, false},          {kOpArrayElementLessOrEqual, true, true},
+    };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.opcode, {values, 7, 0}), c.with_seven) << c.opcode;
-        EXPECT_EQ(run(c.opcode, {values, 5, 0}), c.opcode == kOpArrayElementEqual || c.opcode == kOpArrayElementGreaterOrEqual ||
-                                                     c.opcode == kOpArrayElementLessOrEqual)
-            << c.opcode;
+        EXPECT_EQ(run(c.opcode, {values, 5, 0}), c.with_five) << c.opcode;
     }
     clear_log();
     EXPECT_FALSE(run(kOpArrayElementEqual, {values, 5, 1}));

@@ -150,8 +150,11 @@ TEST_F(DictionaryOperationsTest, FilesLoadByMode)
         const char* name;
         const char* message;
     };
-    for (const Case& c : {Case{"...", "invalid empty file path"}, Case{"sub/file", "invalid character in file path"},
-                          Case{"C:file", "invalid character in file path"}, Case{"a\\b", "invalid character in file path"}}) {
+    const Case cases[] = {{"...", "invalid empty file path"},
+                          {"sub/file", "invalid character in file path"},
+                          {"C:file", "invalid character in file path"},
+                          {"a\\b", "invalid character in file path"}};
+    for (const Case& c : cases) {
         s(11) = c.name;
         clear_log();
         EXPECT_TRUE(run(kOpDictionarySaveFile, {saved, 11, kBinary}));

@@ -87,7 +87,8 @@ TEST_F(KeyValueDictionaryTest, PositionsAreNineNumbers)
     Position frame;
     frame.origin = {1.5f, -2.0f, 0.25f, 0.0f};
     dictionary.set_position(EngineString("frame"), frame);
-    EXPECT_EQ(value(dictionary, "frame"), "1.500000,-2.000000,0.250000,0.000000,1.000000,0.000000,0.000000,0.000000,1.000000");
+    EXPECT_EQ(value(dictionary, "frame"),
+              "1.500000,-2.000000,0.250000,0.000000,1.000000,0.000000,0.000000,0.000000,1.000000");
     EXPECT_TRUE(dictionary.get_position(EngineString("frame"), fallback).equals(frame));
 }
 
@@ -174,7 +175,8 @@ TEST_F(KeyValueDictionaryTest, JsonFileIsTabIndentedWithEveryValueQuoted)
     EXPECT_TRUE(loaded.load_json(path("empty.json"))) << "an empty dictionary loads back";
 
     KeyValueDictionary typed;
-    ASSERT_TRUE(typed.load_json(write("typed.json", "// made by hand\n{\"a\": 1, \"b\": true, \"c\": null, \"d\": -2.5}")));
+    ASSERT_TRUE(
+        typed.load_json(write("typed.json", "// made by hand\n{\"a\": 1, \"b\": true, \"c\": null, \"d\": -2.5}")));
     EXPECT_EQ(value(typed, "a"), "1");
     EXPECT_EQ(value(typed, "b"), "true");
     EXPECT_EQ(value(typed, "c"), "");
@@ -182,8 +184,8 @@ TEST_F(KeyValueDictionaryTest, JsonFileIsTabIndentedWithEveryValueQuoted)
 
     KeyValueDictionary target;
     target.set_string(EngineString("own"), EngineString("1"));
-    for (const char* text : {"{\"a\": \"1\", \"list\": [1, 2]}", "{\"o\": {\"x\": 1}}", "[1, 2]", "\"text\"", "{\"a\": ",
-                             "null"}) {
+    for (const char* text :
+         {"{\"a\": \"1\", \"list\": [1, 2]}", "{\"o\": {\"x\": 1}}", "[1, 2]", "\"text\"", "{\"a\": ", "null"}) {
         EXPECT_FALSE(target.load_json(write("bad.json", text))) << text;
         EXPECT_EQ(target.count(), 1) << text;
     }
