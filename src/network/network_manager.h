@@ -1,15 +1,17 @@
 #pragma once
 // The network manager: peers, the client and server sides, the network lock.
 // The application tick runs its per-frame steps by network mode; the
-// graphics manager asks it for the local player's ping.
+// graphics manager asks it for the local player's ping, and the sound relay
+// for the server's clients.
 
 #include <cstdint>
 #include <mutex>
 #include <optional>
 
 #include "graphics/frame_queries.h"
+#include "sound/sound_relay.h"
 
-class NetworkManager final : public PlayerPing {
+class NetworkManager final : public PlayerPing, public SoundRelayClients {
 public:
     void init();
     void stop_threads();                // the threads and the socket layer's cleanup
@@ -27,6 +29,7 @@ public:
     void control_bandwidth(int32_t network_mode);
     void deliver_http_results();        // finished HTTP requests to their scripts
     [[nodiscard]] std::optional<int16_t> local_player_ping() const override;
+    [[nodiscard]] int32_t get_client_count() const override;
 
 private:
     std::recursive_mutex m_lock;

@@ -1,10 +1,10 @@
 #pragma once
 // What the base and extension operations ask of the subsystems that own the
 // game's objects: the campaign Game, the Mission and its scene, the window
-// stack with its scene views, the UI's mouse, and the input state. Those
-// subsystems implement the entries and install one world; until they do, the
+// stack with its scene views, the UI's mouse, and the input state. The
+// program's world implements the entries and its wiring installs it; the
 // defaults describe a program with no campaign, no mission and no window. The
-// input entries default to the application's input state and game keys.
+// input entries default to the input state and game keys.
 
 #include <cstdint>
 
@@ -70,6 +70,10 @@ public:
     virtual bool get_mouse_ray(int32_t window, Vec3& start, Vec3& second) { return false; }
 };
 
+template <class Interface>
+class Seam;
+
 // The installed world; null restores the defaults.
+Seam<OperationWorld>& operation_world_seam();
 OperationWorld& operation_world();
 void set_operation_world(OperationWorld* world);

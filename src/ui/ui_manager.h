@@ -54,3 +54,6 @@ private:
 };
 
 UiManager& ui_manager();
+
+// The log's screen-message hook: shows a warning or error on screen.
+void show_ui_screen_message(const EngineString& text, uint32_t argb);
