@@ -23,7 +23,7 @@ public:
     void client_send();
     void server_update();
     void server_send_snapshots();
-    void server_remove_listed_peers();  // under the lock: remove_player for each listed peer that is not free, empty the list
+    void server_remove_listed_peers();  // under the lock: removes the player of each listed peer that is not free, empties the list
     void server_prepare_sends();
     void server_send_packets();
     void control_bandwidth(int32_t network_mode);
