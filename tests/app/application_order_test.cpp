@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,21 +65,6 @@ protected:
         AppFixture::TearDown();
     }
 
-    // The log lines without their time prefix, in order.
-    std::vector<std::string> logged()
-    {
-        std::istringstream in(log_text());
-        std::vector<std::string> lines;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            const size_t dash = line.find(" - ");
-            lines.push_back(dash == std::string::npos ? line : line.substr(dash + 3));
-        }
-        return lines;
-    }
-
     settings::GraphicsSettings saved_graphics;
     settings::ThreadsSettings saved_threads;
     int32_t saved_mode = 0;
@@ -95,7 +79,7 @@ TEST_F(ApplicationOrderTest, StartUpRunsItsServicesInOrderAndOpensTheLoadingWind
                                                "Initializing renderer...",      "Loading font...",
                                                "Initializing window manager...", "Creating game windows..."};
     // Building the application logged before; start-up's lines come first from here.
-    const std::vector<std::string> lines = logged();
+    const std::vector<std::string> lines = log_lines();
     const auto first = std::find(lines.begin(), lines.end(), expected.front());
     ASSERT_GE(lines.end() - first, static_cast<std::ptrdiff_t>(expected.size()));
     EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(expected.size())), expected);
@@ -152,6 +136,6 @@ TEST_F(ApplicationOrderTest, ShutDownTearsDownInOrder)
             "Exiting sound manager...", "Exiting network manager...", "Deleting game...", "Deleting mission...",
             "Deleting resources...", "Deleting font...", "Deleting game windows...", "Exiting sound manager...",
             "Exiting physics manager...", "Dumping resource usage information..."};
-        EXPECT_EQ(logged(), expected) << (c.with_game_and_mission ? "with" : "without") << " game and mission";
+        EXPECT_EQ(log_lines(), expected) << (c.with_game_and_mission ? "with" : "without") << " game and mission";
     }
 }

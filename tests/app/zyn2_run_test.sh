@@ -14,6 +14,10 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$wo
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 export ZYN2_HOME="$work/game"
+# No sound device, whatever the machine has: OpenAL Soft's only output is its
+# file writer, without a file to write.
+printf '[wave]\nfile=\n' > "$work/alsoft.conf"
+export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -105,6 +109,22 @@ for want in "fMissileDamageSpeedPower=2.000000" "bHasTutorial=false" "iBattleSiz
             "vMapCameraMinPosition=-180.000000,-120.000000" "bHasMultiplayer=false"; do
   tr -d "\r" < "$module_config" | grep -q -F -x -- "$want" || fail "module_config.ini lacks $want"
 done
+[ "$(printf '%s\n' "$lines" | grep -c -F -x "No sound device could be opened: sound runs on the silent mixer")" -eq 1 ] ||
+  fail "not one line for sound on the silent mixer"
 ls "$work/game/Logs/"qel_log_*.txt >/dev/null 2>&1 || fail "no dated copy of the log"
 [ -f "$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini" ] || fail "no configuration written"
+for want in "Loading item modifiers..." "Loading flora kinds..." "Loading skyboxes..." "Loading scene props..." \
+            "Loading item kinds..."; do
+  printf '%s\n' "$lines" | grep -q -F -x -- "$want" || fail "no line: $want"
+done
+for file in item_modifiers.txt flora_kinds.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt troops.txt; do
+  grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
+done
+# With a device (the file writer given a file) sound plays through OpenAL Soft.
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+printf '[wave]\nfile=%s\n' "$work/sound.wav" > "$work/alsoft.conf"
+ZYN2_FRAMES=30 "$zyn2" --module Sample --no-intro || fail "zyn2 with a sound device exited non-zero"
+grep -q -E "silent mixer|Failed to initialize FMOD" "$log" && fail "sound did not start on the sound device"
+[ "$(stat -c %s "$work/sound.wav" 2>/dev/null || echo 0)" -gt 44 ] || fail "the sound device wrote no sound"
+
 echo "zyn2 run: 1 passed, 0 failed"
