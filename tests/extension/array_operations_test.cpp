@@ -70,10 +70,11 @@ TEST_F(ArrayOperationsTest, CreateRegistersHandlesAndRefusesBadShapes)
     for (const Case& c : cases) {
         clear_log();
         EXPECT_EQ(create(c.kind, c.sizes), 0);
-        if (c.message != nullptr)
+        if (c.message != nullptr) {
             EXPECT_TRUE(logged(script_error(c.message))) << c.message;
-        else
+        } else {
             EXPECT_TRUE(log_lines().empty());
+        }
     }
 }
 

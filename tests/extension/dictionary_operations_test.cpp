@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "extension/game_world.h"
 #include "extension/storage_fixture.h"
+#include "script/script_interpreter.h"
 
 namespace {
 
@@ -216,6 +218,53 @@ TEST_F(DictionaryOperationsTest, PositionsJsonAndUrlForms)
     set(empty, {{"own", "1"}});
     EXPECT_TRUE(run(kOpDictionaryLoadJson, {empty, 10, 0}));
     EXPECT_EQ(count(empty), 0) << "an empty dictionary saved as JSON loads back";
+}
+
+// The script machine's loop over a dictionary's keys, through the program's
+// script host: key order, a body that removes keys, a freed dictionary.
+TEST_F(DictionaryOperationsTest, LoopsWalkTheKeysInKeyOrder)
+{
+    set_script_host(&game_script_host());
+    const int64_t dictionary = create();
+    set(dictionary, {{"b", "2"}, {"a", "1"}, {"c", "3"}});
+    r(0) = -1;
+    run(kOpArrayCreate, {reg(0), 1, 0});
+    const int64_t keys = r(0);
+    // The keys the last walk pushed, in order; the list is emptied for the next walk.
+    auto walked = [&] {
+        std::vector<std::string> texts;
+        for (int64_t i = 0; i < compute(kOpArrayStoreDimensionSize, -1, {keys, 0}); ++i) {
+            run(kOpArrayGetElement, {9, keys, i});
+            texts.emplace_back(s(9).c_str());
+        }
+        run(kOpArrayResize, {keys, 0, 1});
+        run(kOpArrayPop, {9, keys});
+        return texts;
+    };
+
+    StatementBlock collect = make_block({{kOpLoopDictionaryKeys, {5, dictionary}},
+                                         {kOpArrayPush, {keys, 5}},
+                                         {kOpTryEnd}});
+    EXPECT_TRUE(run_statement_block(collect, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(walked(), (std::vector<std::string>{"a", "b", "c"}));
+
+    StatementBlock remove = make_block({{kOpLoopDictionaryKeys, {5, dictionary}},
+                                        {kOpArrayPush, {keys, 5}},
+                                        {kOpDictionaryRemoveKey, {dictionary, 5}},
+                                        {kOpTryEnd}});
+    EXPECT_TRUE(run_statement_block(remove, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(walked(), (std::vector<std::string>{"a", "c"})) << "each removal moves the later keys up";
+    EXPECT_EQ(count(dictionary), 1);
+
+    StatementBlock free_inside = make_block({{kOpLoopDictionaryKeys, {5, dictionary}},
+                                             {kOpArrayPush, {keys, 5}},
+                                             {kOpDictionaryFree, {dictionary}},
+                                             {kOpTryEnd}});
+    EXPECT_TRUE(run_statement_block(free_inside, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(walked(), std::vector<std::string>{"b"}) << "a freed dictionary ends the walk";
+    EXPECT_TRUE(run_statement_block(collect, 0, 0, 0, nullptr, nullptr));
+    EXPECT_TRUE(walked().empty()) << "no dictionary, no round";
+    set_script_host(nullptr);
 }
 
 }  // namespace

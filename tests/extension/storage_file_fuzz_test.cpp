@@ -161,8 +161,9 @@ TEST_F(StorageFileFuzzTest, MutatedDictionaryFilesChangeNothingWhenRefused)
                 EXPECT_EQ(target.count(), 1) << form.name;
                 EXPECT_TRUE(target.contains(EngineString("sentinel"))) << form.name;
             }
-            if (truncated && form.truncation_refused && mutant.size() < bytes.size())
+            if (truncated && form.truncation_refused && mutant.size() < bytes.size()) {
                 EXPECT_FALSE(loaded) << form.name << ", a prefix of " << mutant.size() << " bytes";
+            }
         });
         KeyValueDictionary whole;
         EXPECT_TRUE((whole.*form.load)(path("fixture"))) << form.name;
@@ -172,8 +173,9 @@ TEST_F(StorageFileFuzzTest, MutatedDictionaryFilesChangeNothingWhenRefused)
     const std::string url = source.export_url_json().c_str();
     for_each_mutant(url, [&](const std::string& mutant, bool) {
         KeyValueDictionary target;
-        if (!target.import_url_json(EngineString(mutant.c_str())))
+        if (!target.import_url_json(EngineString(mutant.c_str()))) {
             EXPECT_EQ(target.count(), 0);
+        }
     });
 }
 
