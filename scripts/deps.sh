@@ -10,6 +10,7 @@ packages=(
   libmuparser-dev
   libluajit-5.1-dev liblua5.1-0-dev
   libopenal-dev libsndfile1-dev
+  zlib1g-dev libnoise-dev
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include "operations/base_operation_executor.h"
 #include "operations/extension_operations.h"
 #include "resources/renderer.h"
+#include "scene/site_table.h"
 #include "script/script_error_report.h"
 #include "script/script_host.h"
 #include "ui/ui_manager.h"
@@ -31,4 +32,7 @@ void wire_program()
     set_console_command_handler(&engine_console_commands());
     set_operation_executor(&base_operation_executor());
     set_extension_operations(&extension_operation_executor());
+
+    // Module loading's campaign stage reads the sites through the scene library.
+    set_site_loader(&scene_site_loader());
 }
