@@ -113,11 +113,12 @@ done
   fail "not one line for sound on the silent mixer"
 ls "$work/game/Logs/"qel_log_*.txt >/dev/null 2>&1 || fail "no dated copy of the log"
 [ -f "$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini" ] || fail "no configuration written"
-for want in "Loading item modifiers..." "Loading flora kinds..." "Loading skyboxes..." "Loading scene props..." \
-            "Loading item kinds..."; do
+for want in "Loading item modifiers..." "Loading flora kinds..." "Loading ground specs..." "Loading skyboxes..." \
+            "Loading scene props..." "Loading item kinds..."; do
   printf '%s\n' "$lines" | grep -q -F -x -- "$want" || fail "no line: $want"
 done
-for file in item_modifiers.txt flora_kinds.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt troops.txt; do
+for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt \
+            troops.txt scenes.txt; do
   grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
 done
 # With a device (the file writer given a file) sound plays through OpenAL Soft.
@@ -126,5 +127,12 @@ printf '[wave]\nfile=%s\n' "$work/sound.wav" > "$work/alsoft.conf"
 ZYN2_FRAMES=30 "$zyn2" --module Sample --no-intro || fail "zyn2 with a sound device exited non-zero"
 grep -q -E "silent mixer|Failed to initialize FMOD" "$log" && fail "sound did not start on the sound device"
 [ "$(stat -c %s "$work/sound.wav" 2>/dev/null || echo 0)" -gt 44 ] || fail "the sound device wrote no sound"
+
+# The campaign stage reads the module's sites: without scenes.txt loading stops there.
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+mv "$work/game/Modules/Sample/scenes.txt" "$work/scenes.txt"
+ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --no-intro && fail "zyn2 ran without scenes.txt"
+grep -q -F 'Unable to open file Modules\Sample\scenes.txt' "$log" || fail "scenes.txt was not read"
+mv "$work/scenes.txt" "$work/game/Modules/Sample/scenes.txt"
 
 echo "zyn2 run: 1 passed, 0 failed"
