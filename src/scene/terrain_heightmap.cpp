@@ -3,7 +3,8 @@
 // size whose number follows the code's ruggedness, shaped by its hill height
 // and, through a per-vertex amplitude, by its valley setting. Runs right
 // after the terrain seed; every draw below is part of the stored format.
-// Computed in float throughout, as the stored terrains were.
+// Computed in float throughout, as the stored terrains were, with the
+// machine-independent sine, cosine, power and logarithm of terrain_math.h.
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "core/numeric_helpers.h"
 #include "core/random_draws.h"
 #include "scene/terrain_generator.h"
+#include "scene/terrain_math.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ void TerrainGenerator::make_heightmap()
             const Vec3 n = octave_noise(Vec3{v.x + ox, v.y + oy, v.z + oz}, height_noise_scale, kAmplitudeOctaves);
             const float s = n.x + n.y + n.z;
             const float flatten = std::clamp(valley * s * 9.0f, 0.0f, 1.0f);
-            v.hill_amplitude = (std::cos(flatten * kPi) + 1.0f) * 0.45f + 0.1f;
+            v.hill_amplitude = (stable_cos(flatten * kPi) + 1.0f) * 0.45f + 0.1f;
         }
     }
 
@@ -61,7 +63,7 @@ void TerrainGenerator::make_heightmap()
     };
     for (int32_t pass = 0; pass < 2; ++pass) {
         for (int32_t ring = 0; ring < kBorderRings; ++ring) {
-            const float f = std::sin((1.0f - static_cast<float>(ring) / 13.0f) * 3.2f);
+            const float f = stable_sin((1.0f - static_cast<float>(ring) / 13.0f) * 3.2f);
             const float strength = f * (unit_of(border_draw) * 3.0f + 7.0f);
             const int32_t last = pass == 0 ? cells_y : cells_x;
             for (int32_t k = 0; k <= last; ++k) {
@@ -79,10 +81,10 @@ void TerrainGenerator::make_heightmap()
 
     // Hills: levels of halving size, down to about four times the ruggedness's step.
     const int32_t ruggedness = std::min(code.ruggedness(), 99);
-    const float step = std::pow(2.0f, static_cast<float>(100 - ruggedness) * 0.045f);
+    const float step = stable_exp2(static_cast<float>(100 - ruggedness) * 0.045f);
     const float base = (extent_x + extent_y) * 0.5f * (unit_of(hill_draw) * 0.5f + 1.0f);
     const float levels = std::max(base / (step * 4.0f), 2.0f);
-    const int32_t last_level = truncate_float_to_int32(std::log(levels) * kInverseLn2);
+    const int32_t last_level = truncate_float_to_int32(stable_log(levels) * kInverseLn2);
     for (int32_t i = 0; i <= last_level; ++i) {
         const float level_size = std::ldexp(1.0f, i);
         float fraction = 1.0f;
@@ -136,7 +138,7 @@ void TerrainGenerator::add_hill(float radius, float height, float centre_x, floa
             const float dy = v.y - centre_y;
             const float d = std::sqrt(dx * dx + dy * dy) / radius;
             if (d < 1.0f) {
-                v.z += (std::cos(d * kPi) + 1.0f) * 0.5f * height * v.hill_amplitude * hill_scale * 0.01f;
+                v.z += (stable_cos(d * kPi) + 1.0f) * 0.5f * height * v.hill_amplitude * hill_scale * 0.01f;
                 v.base_height = v.z;
             }
         }

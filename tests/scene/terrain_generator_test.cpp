@@ -101,10 +101,10 @@ TEST_F(TerrainGeneratorTest, GoldenTerrainsHoldTheirHashes)
         uint64_t hash;
     };
     const Case cases[] = {
-        {kMeadowCode, "plain, 100 x 100 m at 2 m, a short river", 0xddde329dfc2810d7ull},
-        {"0x0000000086428a008004b12c000007778000000500002222", "river region, 300 x 300 m at 2 m, deep river", 0x2fb8c64ee679fdc8ull},
+        {kMeadowCode, "plain, 100 x 100 m at 2 m, a short river", 0xb91e9f7448967f83ull},
+        {"0x0000000086428a008004b12c000007778000000500002222", "river region, 300 x 300 m at 2 m, deep river", 0xc266888ac030787eull},
         {"0x00000001d3d8de000003c0c8000007770000123400005eed", "desert forest, 200 x 240 m at 3 m, rugged, no river",
-         0x10e211a8fd3f9411ull},
+         0xd143ddf0f4eee5eeull},
     };
     for (const Case& c : cases) {
         set_code(c.code);
