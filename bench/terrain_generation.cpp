@@ -15,27 +15,14 @@
 #include "core/noise.h"
 #include "scene/ground_paint.h"
 #include "scene/terrain_generator.h"
-#include "scene/terrain_grid.h"
 #include "scene/terrain_scene_target.h"
 
 namespace {
 
 constexpr const char* kSiteCode = "0x000000008647851e8007d1f4000007770000000100001111";
 
-class BenchScene final : public TerrainSceneTarget {
-public:
-    void light_at(const Vec3&, Vec3& direction, Color& color) override
-    {
-        direction = {0.0f, 0.0f, -1.0f};
-        color = {1.0f, 1.0f, 1.0f, 1.0f};
-    }
-    void replace_height_grid(std::unique_ptr<TerrainGrid> new_grid) override { grid = std::move(new_grid); }
-
-    std::unique_ptr<TerrainGrid> grid;
-};
-
 // The site's default paint with a raised band and a painted layer over a quarter of it.
-GroundPaint make_paint(TerrainGenerator& generator, BenchScene& scene)
+GroundPaint make_paint(TerrainGenerator& generator, DetachedTerrainScene& scene)
 {
     GroundPaint paint;
     generator.generate(scene, &paint, true);
@@ -59,7 +46,7 @@ void BM_TerrainStage(benchmark::State& state)
     state.SetLabel(terrain_stage_name(stage));
     TerrainGenerator generator;
     generator.code.parse(EngineString(kSiteCode));
-    BenchScene scene;
+    DetachedTerrainScene scene;
     GroundPaint paint = make_paint(generator, scene);
     int64_t noise_calls = 0;
     for (auto _ : state) {
@@ -85,7 +72,7 @@ void BM_TerrainGenerate(benchmark::State& state)
 {
     TerrainGenerator generator;
     generator.code.parse(EngineString(kSiteCode));
-    BenchScene scene;
+    DetachedTerrainScene scene;
     GroundPaint paint = make_paint(generator, scene);
     int64_t noise_calls = 0;
     for (auto _ : state) {

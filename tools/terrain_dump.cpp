@@ -10,26 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "core/color.h"
 #include "core/engine_string.h"
 #include "scene/terrain_generator.h"
-#include "scene/terrain_grid.h"
 #include "scene/terrain_scene_target.h"
 #include "script/module_record_files.h"
 
 namespace {
-
-class DumpScene final : public TerrainSceneTarget {
-public:
-    void light_at(const Vec3&, Vec3& direction, Color& color) override
-    {
-        direction = {0.0f, 0.0f, -1.0f};
-        color = {1.0f, 1.0f, 1.0f, 1.0f};
-    }
-    void replace_height_grid(std::unique_ptr<TerrainGrid> new_grid) override { grid = std::move(new_grid); }
-
-    std::unique_ptr<TerrainGrid> grid;
-};
 
 void write_picture(const TerrainGenerator& g, const std::string& path, float low, float high)
 {
@@ -61,7 +47,7 @@ int main(int argc, char** argv)
     TerrainGenerator& generator = terrain_generator();
     generator.code.parse(EngineString(argv[1]));
     generator.site_name = "dump";
-    DumpScene scene;
+    DetachedTerrainScene scene;
     generator.generate(scene, nullptr, false);
 
     float low = 1e30f;

@@ -141,26 +141,25 @@ bool TerrainGrid::segment_clear(const Vec3& from, const Vec3& to) const
         const float s = across_x ? next_x : next_y;
         if (!(s < span))
             return true;
-        float ground = 0.0f;
-        bool inside = false;
+        // The crossed edge runs from vertex (edge_x, edge_y) along y (crossing
+        // x) or along x (crossing y); the walk then stands in the cell beyond it.
+        int32_t edge_x = cx;
+        int32_t edge_y = cy;
         if (across_x) {
-            const int32_t edge_column = cx + (step_x > 0 ? 1 : 0);
+            edge_x = cx + (step_x > 0 ? 1 : 0);
             cx += step_x;
             next_x += delta_x;
-            inside = cx >= 0 && cx < m_cells_x && cy >= 0 && cy < m_cells_y;
-            if (inside) {
-                const float y = entry.y + hy * s;
-                ground = edge_height(edge_column, cy, true, (y - origin_y) / cell_size - static_cast<float>(cy));
-            }
         } else {
-            const int32_t edge_row = cy + (step_y > 0 ? 1 : 0);
+            edge_y = cy + (step_y > 0 ? 1 : 0);
             cy += step_y;
             next_y += delta_y;
-            inside = cx >= 0 && cx < m_cells_x && cy >= 0 && cy < m_cells_y;
-            if (inside) {
-                const float x = entry.x + hx * s;
-                ground = edge_height(cx, edge_row, false, (x - origin_x) / cell_size - static_cast<float>(cx));
-            }
+        }
+        const bool inside = cx >= 0 && cx < m_cells_x && cy >= 0 && cy < m_cells_y;
+        float ground = 0.0f;
+        if (inside) {
+            const float along = across_x ? (entry.y + hy * s - origin_y) / cell_size - static_cast<float>(cy)
+                                         : (entry.x + hx * s - origin_x) / cell_size - static_cast<float>(cx);
+            ground = edge_height(edge_x, edge_y, across_x, along);
         }
         const float z = entry.z + (exit.z - entry.z) * s / span;
         if (inside && ground > z)

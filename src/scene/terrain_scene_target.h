@@ -17,3 +17,18 @@ public:
     // Takes the terrain's height grid, replacing and freeing the previous one.
     virtual void replace_height_grid(std::unique_ptr<TerrainGrid> grid) = 0;
 };
+
+// The terrain on its own, without a scene around it (the tools, benchmarks):
+// white light from straight above; it keeps the last height grid.
+class DetachedTerrainScene final : public TerrainSceneTarget {
+public:
+    DetachedTerrainScene();
+    ~DetachedTerrainScene() override;
+
+    void light_at(const Vec3& point, Vec3& direction, Color& color) override;
+    void replace_height_grid(std::unique_ptr<TerrainGrid> grid) override;
+    [[nodiscard]] const TerrainGrid* height_grid() const { return m_grid.get(); }
+
+private:
+    std::unique_ptr<TerrainGrid> m_grid;
+};
