@@ -79,16 +79,30 @@ void Site::read(TextFileReader& reader)
 
 EngineString Site::get_text_form() const
 {
+    // Pieces appended whole: no name is ever cut, whatever its length.
     EngineString text;
-    text.append_format("%s %s %d %s %s ", id.c_str(), name.c_str(), flags, mesh_name.c_str(), body_name.c_str());
-    // Floats through EngineString's "%f", which prints in the "C" locale whatever the process locale is.
-    for (float value : {area_min_x, area_min_y, area_max_x, area_max_y, water_level}) {
-        text.append(EngineString(value));
+    for (const EngineString* word : {&id, &name}) {
+        text.append(*word);
         text.append_char(' ');
     }
-    text.append_format("%s\n%d\n%d", terrain_code.c_str(), 0, extra_value_count);
-    for (int32_t i = 0; i < extra_value_count; ++i)
-        text.append_format(" %d", extra_values[static_cast<size_t>(i)]);
+    text.append(EngineString(flags));
+    for (const EngineString* word : {&mesh_name, &body_name}) {
+        text.append_char(' ');
+        text.append(*word);
+    }
+    // EngineString's "%f" prints in the "C" locale whatever the process locale is.
+    for (float value : {area_min_x, area_min_y, area_max_x, area_max_y, water_level}) {
+        text.append_char(' ');
+        text.append(EngineString(value));
+    }
+    text.append_char(' ');
+    text.append(terrain_code);
+    text.append_cstr("\n0\n");  // no passages are kept
+    text.append(EngineString(extra_value_count));
+    for (int32_t i = 0; i < extra_value_count; ++i) {
+        text.append_char(' ');
+        text.append(EngineString(extra_values[static_cast<size_t>(i)]));
+    }
     text.append_char('\n');
     text.append(outer_terrain);
     return text;
