@@ -4,16 +4,24 @@
 #include <vector>
 
 #include "core/game_context.h"
+#include "core/seam.h"
 
 namespace {
 
-ConsoleCommandHandler* g_handler = nullptr;
+// Without the program's handler no command has anything to act on.
+class NoConsoleCommands final : public ConsoleCommandHandler {
+public:
+    bool cheat_mode() const override { return false; }
+    void run_cheat_menu_hook(int32_t, int32_t) override {}
+    void toggle_ping_samples() override {}
+    void set_ping_samples(bool) override {}
+    void toggle_mouse_position() override {}
+    void flush_on_demand_textures() override {}
+};
 
 void run_command(const std::vector<EngineString>& words)
 {
-    ConsoleCommandHandler* handler = g_handler;
-    if (handler == nullptr)
-        return;
+    ConsoleCommandHandler* const handler = &console_command_handler();
     // Only the command is case-insensitive; its arguments stay as typed.
     EngineString command = words[0];
     command.to_lower();
@@ -37,8 +45,14 @@ void run_command(const std::vector<EngineString>& words)
 
 }  // namespace
 
-void set_console_command_handler(ConsoleCommandHandler* handler) { g_handler = handler; }
-ConsoleCommandHandler* console_command_handler() { return g_handler; }
+Seam<ConsoleCommandHandler>& console_command_handler_seam()
+{
+    static NoConsoleCommands no_commands;
+    static Seam<ConsoleCommandHandler> seam("core: console commands", no_commands);
+    return seam;
+}
+ConsoleCommandHandler& console_command_handler() { return console_command_handler_seam().get(); }
+void set_console_command_handler(ConsoleCommandHandler* handler) { console_command_handler_seam().set(handler); }
 
 void GameContext::run_console_command(const EngineString& line)
 {
@@ -50,33 +64,9 @@ void GameContext::run_console_command(const EngineString& line)
     if (!words.empty())
         run_command(words);
     // Every line is kept as given, blank ones and unknown commands included.
-    input_history.push_back(line);
-    history_cursor = static_cast<int32_t>(input_history.size()) - 1;
-    history_browsing = false;
+    console.append(line);
 }
 
-// The arrows walk the history both ways and wrap at its ends. The first
-// Up after a line was entered shows the newest line, the first Down the
-// oldest; from then on the cursor is the line shown.
-const EngineString& GameContext::previous_history_line()
-{
-    static const EngineString kNoLine;
-    const int32_t count = static_cast<int32_t>(input_history.size());
-    if (count == 0 || history_cursor < 0 || history_cursor >= count)
-        return kNoLine;
-    if (history_browsing)
-        history_cursor = history_cursor == 0 ? count - 1 : history_cursor - 1;
-    history_browsing = true;
-    return input_history[static_cast<size_t>(history_cursor)];
-}
+const EngineString& GameContext::previous_history_line() { return console.previous_line(); }
 
-const EngineString& GameContext::next_history_line()
-{
-    static const EngineString kNoLine;
-    const int32_t count = static_cast<int32_t>(input_history.size());
-    if (count == 0 || history_cursor < 0 || history_cursor >= count)
-        return kNoLine;
-    history_cursor = history_browsing && history_cursor + 1 < count ? history_cursor + 1 : 0;
-    history_browsing = true;
-    return input_history[static_cast<size_t>(history_cursor)];
-}
+const EngineString& GameContext::next_history_line() { return console.next_line(); }

@@ -11,7 +11,10 @@
 
 namespace {
 
-std::atomic<FatalErrorHook> g_fatal_error_hook{nullptr};
+// Until the crash reporter's hook is installed the error is handled here.
+void no_fatal_error_hook(const EngineString&) {}
+
+std::atomic<FatalErrorHook> g_fatal_error_hook{&no_fatal_error_hook};
 std::atomic<bool> g_fatal_error_in_progress{false};
 
 [[noreturn]] void exit_after_fatal_error()
@@ -40,19 +43,17 @@ std::atomic<bool> g_fatal_error_in_progress{false};
 
 }  // namespace
 
-void set_fatal_error_hook(FatalErrorHook hook) { g_fatal_error_hook.store(hook, std::memory_order_release); }
+void set_fatal_error_hook(FatalErrorHook hook)
+{
+    g_fatal_error_hook.store(hook != nullptr ? hook : &no_fatal_error_hook, std::memory_order_release);
+}
 
 void fatal_error(const char* fmt, ...)
 {
-    char message[kLogMessageSize];
     va_list args;
     va_start(args, fmt);
-    if (std::vsnprintf(message, sizeof message, fmt, args) < 0)
-        message[0] = '\0';
+    const EngineString text = format_log_message("ERROR: ", fmt, args);
     va_end(args);
-    char prefixed[kLogPrefixedMessageSize];
-    std::snprintf(prefixed, sizeof prefixed, "ERROR: %s", message);
-    const EngineString text(prefixed);
 
     // A fatal error while one is being handled (on any thread) ends the
     // process at once rather than reporting twice.
@@ -60,7 +61,6 @@ void fatal_error(const char* fmt, ...)
         std::fprintf(stderr, "%s\n", text.c_str());
         exit_after_fatal_error();
     }
-    if (const FatalErrorHook hook = g_fatal_error_hook.load(std::memory_order_acquire))
-        hook(text);
+    g_fatal_error_hook.load(std::memory_order_acquire)(text);
     end_with_fatal_error(text);
 }

@@ -14,6 +14,7 @@
 #include "scene/site.h"
 #include "scene/site_table.h"
 #include "support/seam_guard.h"
+#include "support/settings_guard.h"
 #include "ui/ui_widgets.h"
 #include "ui/widget.h"
 #include "windows/window_stack.h"
@@ -48,19 +49,6 @@ const Widget* find_progress_bar()
     return roots.empty() || roots.front()->children.empty() ? nullptr : roots.front()->children.front().get();
 }
 
-// Whether the texts appear in the log in this order.
-bool appear_in_order(const std::string& log, const std::vector<std::string>& texts)
-{
-    size_t at = 0;
-    for (const std::string& text : texts) {
-        at = log.find(text, at);
-        if (at == std::string::npos)
-            return false;
-        at += text.size();
-    }
-    return true;
-}
-
 class LoadingWindowTest : public AppFixture {
 protected:
     void SetUp() override
@@ -69,9 +57,8 @@ protected:
         copy_sample_module("Mod");
         make_application();
         wire_program();
-        saved_graphics = settings::graphics;
-        saved_context_join = game_context().join_server_on_start;
-        saved_context_campaign = game_context().join_as_campaign;
+        saved_context_join = game_context().join.join_server_on_start;
+        saved_context_campaign = game_context().join.join_as_campaign;
         write_main_menu_scene(false);
         window_stack().register_window(LoadingWindow::kRegistrySlot, std::make_unique<LoadingWindow>());
     }
@@ -80,9 +67,8 @@ protected:
         window_stack().delete_game_windows();
         ui_widgets().reset();
         set_game(nullptr);
-        settings::graphics = saved_graphics;
-        game_context().join_server_on_start = saved_context_join;
-        game_context().join_as_campaign = saved_context_campaign;
+        game_context().join.join_server_on_start = saved_context_join;
+        game_context().join.join_as_campaign = saved_context_campaign;
         AppFixture::TearDown();
     }
 
@@ -133,7 +119,7 @@ protected:
         return -1;
     }
 
-    settings::GraphicsSettings saved_graphics;
+    SettingsGuard<settings::GraphicsSettings> m_graphics{settings::graphics};
     bool saved_context_join = false;
     bool saved_context_campaign = false;
     AllSeamsGuard seams;  // made before the wiring, so the wiring is undone afterwards
@@ -215,8 +201,8 @@ TEST_F(LoadingWindowTest, JoiningAServerOpensTheGameStarter)
         int32_t mode;
     };
     for (const Case& c : {Case{true, 6}, Case{false, 4}}) {
-        game_context().join_server_on_start = true;
-        game_context().join_as_campaign = c.campaign;
+        game_context().join.join_server_on_start = true;
+        game_context().join.join_as_campaign = c.campaign;
         run_to_end();
         const GameStarterRequest& request = window_stack().game_starter_request();
         EXPECT_EQ(request.mode, c.mode);

@@ -36,10 +36,13 @@ rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 
 # The loading window takes one update per frame: n + t + 10 of them for the
 # Sample module (its configuration sets bMainMenuScene, which adds the four
-# campaign stages), n its cleaned module.ini lines and t its textures (no
-# texture is read yet, and an empty list still takes one update).
+# campaign stages), n its cleaned module.ini lines and t its textures: the
+# texture records of the core and shared resource files and the module's
+# (the run reads all of them).
 module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$work/game/Modules/Sample/module.ini" | grep -c .)
-load_updates=$((module_lines + 1 + 10))
+textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
+           grep -c -E '^texture ')
+load_updates=$((module_lines + textures + 10))
 ZYN2_FRAMES=$((load_updates - 1)) "$zyn2" --module Sample --no-intro || fail "zyn2 exited non-zero"
 grep -q "Loading time:" "$work/game/qel_log.txt" && fail "loading ended before update $load_updates"
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
@@ -68,12 +71,14 @@ expected=(
   "Initializing game key manager..."
   "Initializing render thread manager..."
   "Loading resource blacklist..."
+  "Reading resource file CommonRes\\core_shaders.brf"
+  "Reading resource file CommonRes\\core_physics_materials.brf"
   "Creating game windows..."
-  "WARNING: Could not load \"load_menu_back_a\" mesh for loading window background, please check you module loads all up-to-date core resources"
   "Loading settings..."
-  "Loading resource core_ui_meshes"
-  "Loading resource core_materials"
+  "Loading resource common_props"
+  "Reading resource file CommonRes\\common_props.brf"
   "Loading module resource sample_props"
+  "Reading resource file Modules\\Sample\\Resource\\sample_props.brf"
   "Loading music..."
   "Loading textures..."
   "Reading module data..."
@@ -100,6 +105,11 @@ for want in "${expected[@]}"; do
   position=$((position + found))
 done
 grep -q "my secret" "$log" && fail "the password was logged"
+grep -q "Unable to load resource file" "$log" && fail "a shipped resource file was not found"
+grep -q "load_menu_back_a" "$log" && fail "the loading window's background mesh is missing"
+grep -q -E "Unable to (open texture file|find (mesh|material|texture|shader|technique))" "$log" &&
+  fail "a shipped resource names something the game folder lacks"
+grep -q "Render target total memory usage: [0-9]* MB" "$log" || fail "no resource usage report"
 grep -q "Failed to initialize FMOD" "$log" && fail "sound did not start"
 printf '%s\n' "$lines" | grep -q -E -x "Loading time: [0-9]+" || fail "no loading time"
 [ "$(printf '%s\n' "$lines" | grep -n -E -x "Loading time: [0-9]+" | cut -d: -f1)" -lt \

@@ -17,6 +17,7 @@
 #include "core/crt_random.h"
 #include "core/game_clock.h"
 #include "core/game_context.h"
+#include "support/settings_guard.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -31,22 +32,20 @@ class MusicFadeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_saved_sound = settings::sound;
         settings::sound = settings::SoundSettings();
         std::copy(std::begin(clock_ticks), std::end(clock_ticks), m_saved_ticks);
         std::fill(std::begin(clock_ticks), std::end(clock_ticks), 0);
         m_saved_random = crt_rand_state();
-        game_context().requested_music_track = -1;
-        game_context().requested_cue_track = -1;
+        game_context().music.requested_music_track = -1;
+        game_context().music.requested_cue_track = -1;
     }
 
     void TearDown() override
     {
-        game_context().requested_music_track = -1;
-        game_context().requested_cue_track = -1;
+        game_context().music.requested_music_track = -1;
+        game_context().music.requested_cue_track = -1;
         crt_set_rand_state(m_saved_random);
         std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), clock_ticks);
-        settings::sound = m_saved_sound;
     }
 
     static MusicTrack track(const std::string& path, uint32_t flags)
@@ -63,7 +62,7 @@ protected:
     TempHome m_home;
 
 private:
-    settings::SoundSettings m_saved_sound;
+    SettingsGuard<settings::SoundSettings> m_sound{settings::sound};
     uint64_t m_saved_ticks[kClockCount] = {};
     uint32_t m_saved_random = 0;
 };

@@ -7,9 +7,11 @@
 
 namespace platform {
 
+using audio_handles::find_live_slot;
 using audio_handles::handle_index;
 using audio_handles::handle_serial;
 using audio_handles::make_handle;
+using audio_handles::take_free_slot;
 
 namespace {
 
@@ -73,11 +75,7 @@ AudioResult AudioBookkeeping::set_listener(int32_t listener, const AudioVector* 
 
 SoundHandle AudioBookkeeping::add_sound(SoundRecord record)
 {
-    size_t index = 0;
-    while (index < m_sounds.size() && m_sounds[index].used)
-        ++index;
-    if (index == m_sounds.size())
-        m_sounds.emplace_back();
+    const size_t index = take_free_slot(m_sounds, &SoundRecord::used);
     record.used = true;
     record.serial = m_sounds[index].serial;
     m_sounds[index] = std::move(record);
@@ -91,13 +89,11 @@ size_t AudioBookkeeping::sound_index(SoundHandle sound) const
 
 AudioBookkeeping::SoundRecord* AudioBookkeeping::sound_record(SoundHandle sound)
 {
-    if (!sound)
+    SoundRecord* record = find_live_slot(std::span(m_sounds), sound.value, &SoundRecord::used);
+    if (record == nullptr)
         return nullptr;
-    const size_t index = handle_index(sound.value);
-    if (index >= m_sounds.size() || !m_sounds[index].used || m_sounds[index].serial != handle_serial(sound.value))
-        return nullptr;
-    refresh_sound(index);
-    return &m_sounds[index];
+    refresh_sound(static_cast<size_t>(record - m_sounds.data()));
+    return record;
 }
 
 AudioResult AudioBookkeeping::release_sound(SoundHandle sound)
@@ -207,13 +203,9 @@ AudioBookkeeping::ChannelRecord* AudioBookkeeping::channel_record(ChannelHandle 
 
 const AudioBookkeeping::ChannelRecord* AudioBookkeeping::channel_record(ChannelHandle channel) const
 {
-    if (!channel || check_running() != AudioResult::ok)
+    if (check_running() != AudioResult::ok)
         return nullptr;
-    const size_t index = handle_index(channel.value);
-    if (index >= m_channels.size())
-        return nullptr;
-    const ChannelRecord& record = m_channels[index];
-    return record.in_use && record.serial == handle_serial(channel.value) ? &record : nullptr;
+    return find_live_slot(std::span(m_channels), channel.value, &ChannelRecord::in_use);
 }
 
 AudioResult AudioBookkeeping::claim_channel_for(SoundHandle sound, bool paused, int32_t& index)

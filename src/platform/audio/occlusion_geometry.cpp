@@ -8,9 +8,9 @@
 
 namespace platform {
 
-using audio_handles::handle_index;
-using audio_handles::handle_serial;
+using audio_handles::find_live_slot;
 using audio_handles::make_handle;
+using audio_handles::take_free_slot;
 
 namespace {
 
@@ -126,13 +126,7 @@ OcclusionGeometry::Slot* OcclusionGeometry::find(GeometryHandle geometry)
 
 const OcclusionGeometry::Slot* OcclusionGeometry::find(GeometryHandle geometry) const
 {
-    if (!geometry)
-        return nullptr;
-    const size_t index = handle_index(geometry.value);
-    if (index >= m_slots.size())
-        return nullptr;
-    const Slot& slot = m_slots[index];
-    return slot.used && slot.serial == handle_serial(geometry.value) ? &slot : nullptr;
+    return find_live_slot(std::span(m_slots), geometry.value, &Slot::used);
 }
 
 AudioResult OcclusionGeometry::create(int32_t max_polygons, int32_t max_vertices, GeometryHandle& geometry)
@@ -140,11 +134,7 @@ AudioResult OcclusionGeometry::create(int32_t max_polygons, int32_t max_vertices
     geometry = GeometryHandle{};
     if (max_polygons <= 0 || max_vertices <= 0)
         return AudioResult::invalid_param;
-    size_t index = 0;
-    while (index < m_slots.size() && m_slots[index].used)
-        ++index;
-    if (index == m_slots.size())
-        m_slots.emplace_back();
+    const size_t index = take_free_slot(m_slots, &Slot::used);
     Slot& slot = m_slots[index];
     const uint32_t serial = slot.serial;
     slot = Slot{};
