@@ -21,37 +21,41 @@ namespace {
 
 constexpr const char* kSiteCode = "0x000000008647851e8007d1f4000007770000000100001111";
 
-// The site's default paint with a raised band and a painted layer over a quarter of it.
-GroundPaint make_paint(TerrainGenerator& generator, DetachedTerrainScene& scene)
-{
-    GroundPaint paint;
-    generator.generate(scene, &paint, true);
-    const int32_t vx = paint.vertices_x;
-    const int32_t vy = paint.vertices_y;
-    paint.layers[0].id = 3;
-    paint.layers[0].data.assign(static_cast<size_t>(vx * vy), 0);
-    paint.layers[11].data.assign(static_cast<size_t>(vx * vy), 0);
-    for (int32_t x = 0; x < vx; ++x) {
-        for (int32_t y = 0; y < vy / 4; ++y) {
-            paint.layers[0].data[static_cast<size_t>(y + x * vy)] = float_bits(0.8f);
-            paint.layers[11].data[static_cast<size_t>(y + x * vy)] = float_bits(1.5f);
+// The site: its generator, a scene for its height grid, and its paint (the
+// default paint with a raised band and a painted layer over a quarter of it).
+struct BenchSite {
+    BenchSite()
+    {
+        generator.code.parse(EngineString(kSiteCode));
+        generator.generate(scene, &paint, true);
+        const int32_t vx = paint.vertices_x;
+        const int32_t vy = paint.vertices_y;
+        paint.layers[0].id = 3;
+        paint.layers[0].data.assign(static_cast<size_t>(vx * vy), 0);
+        paint.layers[11].data.assign(static_cast<size_t>(vx * vy), 0);
+        for (int32_t x = 0; x < vx; ++x) {
+            for (int32_t y = 0; y < vy / 4; ++y) {
+                paint.layers[0].data[static_cast<size_t>(y + x * vy)] = float_bits(0.8f);
+                paint.layers[11].data[static_cast<size_t>(y + x * vy)] = float_bits(1.5f);
+            }
         }
     }
-    return paint;
-}
+
+    TerrainGenerator generator;
+    DetachedTerrainScene scene;
+    GroundPaint paint;
+};
 
 void BM_TerrainStage(benchmark::State& state)
 {
     const auto stage = static_cast<TerrainStage>(state.range(0));
     state.SetLabel(terrain_stage_name(stage));
-    TerrainGenerator generator;
-    generator.code.parse(EngineString(kSiteCode));
-    DetachedTerrainScene scene;
-    GroundPaint paint = make_paint(generator, scene);
+    BenchSite site;
+    TerrainGenerator& generator = site.generator;
     int64_t noise_calls = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        generator.begin_generation(scene, &paint, false);
+        generator.begin_generation(site.scene, &site.paint, false);
         for (int32_t s = 0; s < static_cast<int32_t>(stage); ++s)
             generator.run_stage(static_cast<TerrainStage>(s));
         const int64_t before = generator.noise_calls;
@@ -70,14 +74,12 @@ BENCHMARK(BM_TerrainStage)->DenseRange(0, kTerrainStageCount - 1)->Unit(benchmar
 
 void BM_TerrainGenerate(benchmark::State& state)
 {
-    TerrainGenerator generator;
-    generator.code.parse(EngineString(kSiteCode));
-    DetachedTerrainScene scene;
-    GroundPaint paint = make_paint(generator, scene);
+    BenchSite site;
+    TerrainGenerator& generator = site.generator;
     int64_t noise_calls = 0;
     for (auto _ : state) {
         const int64_t before = generator.noise_calls;
-        generator.generate(scene, &paint, false);
+        generator.generate(site.scene, &site.paint, false);
         noise_calls = generator.noise_calls - before;
     }
     state.counters["noise_calls"] = static_cast<double>(noise_calls);
