@@ -55,10 +55,11 @@ void GameContext::run_console_command(const EngineString& line)
     history_browsing = false;
 }
 
-// The arrows walk the history both ways and wrap at its ends. The first
-// Up after a line was entered shows the newest line, the first Down the
-// oldest; from then on the cursor is the line shown.
-const EngineString& GameContext::previous_history_line()
+// The arrows walk the history both ways and wrap at its ends. The windows
+// call next_history_line for Up and previous_history_line for Down. The
+// first Up after a line was entered shows the newest line, the first Down
+// the oldest; from then on the cursor is the line shown.
+const EngineString& GameContext::next_history_line()
 {
     static const EngineString kNoLine;
     const int32_t count = static_cast<int32_t>(input_history.size());
@@ -70,7 +71,7 @@ const EngineString& GameContext::previous_history_line()
     return input_history[static_cast<size_t>(history_cursor)];
 }
 
-const EngineString& GameContext::next_history_line()
+const EngineString& GameContext::previous_history_line()
 {
     static const EngineString kNoLine;
     const int32_t count = static_cast<int32_t>(input_history.size());

@@ -5,6 +5,7 @@
 #include "core/crash_report_lines.h"
 #include "core/engine_string.h"
 #include "core/log.h"
+#include "core/logger.h"
 #include "core/main_thread.h"
 #include "platform/crash/crash_handlers.h"
 #include "platform/crash/crash_process.h"
@@ -150,9 +151,13 @@ void write_dump_file(const CrashContext* context)
 
 void write_log_directly()
 {
-    const LogSettings& settings = log_settings();
-    const CrashLogPaths paths{settings.log_path.c_str(), settings.stored_log_directory.c_str(),
-                              settings.advanced_format};
+    // The logger's own copy, from fixed buffers: the configuration's copy may
+    // be rewritten by the main thread while this runs.
+    static char log_path[kPathBytes];
+    static char stored_folder[kPathBytes];
+    bool advanced_format = false;
+    logger().copy_crash_paths(log_path, stored_folder, kPathBytes, advanced_format);
+    const CrashLogPaths paths{log_path, stored_folder, advanced_format};
     write_crash_log_copy(g_state.lines, paths, g_state.time, g_state.copy_path, sizeof g_state.copy_path);
     g_state.log_copy_done.store(true);
 }

@@ -106,4 +106,24 @@ for want in "fMissileDamageSpeedPower=2.000000" "bHasTutorial=false" "iBattleSiz
 done
 ls "$work/game/Logs/"qel_log_*.txt >/dev/null 2>&1 || fail "no dated copy of the log"
 [ -f "$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini" ] || fail "no configuration written"
+
+# The restart passes the password as "--password=value": that form is left
+# out of the logged command line too.
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+ZYN2_FRAMES=1 "$zyn2" --module=Sample --password=swordfish --no-intro || fail "zyn2 exited non-zero"
+tr -d "\r" < "$log" | grep -q -F -e "Command line: --module=Sample --password --no-intro" ||
+  fail "the command line with --password=value is not logged without the value"
+grep -q "swordfish" "$log" && fail "the password given as --password=value was logged"
+
+# A save cut short by a file-size limit keeps the old configuration whole and
+# is logged (the log and the module's small file stay below the limit).
+config="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini"
+cp "$config" "$work/config_before"
+[ "$(stat -c %s "$config")" -gt 8192 ] || fail "the configuration is too small to meet the limit"
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+(ulimit -f 8; ZYN2_FRAMES=1 exec "$zyn2" --module Sample --no-intro) || fail "zyn2 under a file-size limit exited non-zero"
+cmp -s "$config" "$work/config_before" || fail "the configuration was changed by a failed save"
+tr -d "\r" < "$log" | grep -q -E "WARNING: Could not save .*/qel_config.ini: File too large; the old file was kept" ||
+  fail "the failed save was not logged"
+ls "$(dirname "$config")" | grep -q "\.tmp" && fail "a temporary file was left behind"
 echo "zyn2 run: 1 passed, 0 failed"

@@ -142,6 +142,13 @@ TEST_F(TextTokensTest, EscapingAppliesToValuesOnly)
     EXPECT_EQ(substitute("q={s6} x", false), "q=a b&c x");
 }
 
+TEST_F(TextTokensTest, AnEscapedValueCannotAddQueryParameters)
+{
+    game_context().string_registers[0] = "Sir Knight&admin=1";
+    EXPECT_EQ(substitute("http://host/join?name={s0}&team=2", true),
+              "http://host/join?name=Sir%20Knight%26admin=1&team=2");
+}
+
 TEST_F(TextTokensTest, OutputMayBeTheInput)
 {
     game_context().registers[1] = 5;
