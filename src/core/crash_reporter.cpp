@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kMaxFrames = 64;
-constexpr unsigned kReportTimeLimitSeconds = 10;  // a healthy report takes milliseconds
+constexpr unsigned kDefaultReportTimeLimitSeconds = 10;  // a healthy report takes milliseconds
 constexpr size_t kPathBytes = 1024;
 constexpr size_t kMessageBytes = 2400;            // room for a full fatal-error text
 const char* const kLogThreadName = "Log Thread";
@@ -45,6 +45,7 @@ struct ReportState {
 
 ReportState g_state;
 ScriptCallStackHook g_script_stack;
+std::atomic<unsigned> g_report_time_limit_seconds{kDefaultReportTimeLimitSeconds};
 std::atomic<bool> g_quiet_exit{false};  // set late in the exit: a fault then ends the process without a report
 
 EngineString& crash_text_storage()
@@ -228,7 +229,7 @@ void claim_report()
 [[noreturn]] void report_crash(const CrashContext& context, int exit_code)
 {
     g_state.exit_code.store(exit_code);
-    platform::arm_crash_watchdog(kReportTimeLimitSeconds, &salvage_report_and_end);
+    platform::arm_crash_watchdog(g_report_time_limit_seconds.load(), &salvage_report_and_end);
     g_state.time = platform::crash_local_time();
     g_state.log_was_open.store(is_log_open());
 
@@ -279,6 +280,11 @@ void raise_fatal_error(const EngineString& text)
     CrashContext context;
     context.exception.code = kFatalErrorCode;
     report_crash(context, kFatalErrorExitCode);
+}
+
+void set_crash_report_time_limit(unsigned seconds)
+{
+    g_report_time_limit_seconds.store(seconds < 1 ? 1 : seconds);
 }
 
 void set_crash_in_progress()

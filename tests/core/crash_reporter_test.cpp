@@ -306,6 +306,7 @@ TEST_F(CrashReporterTest, AHungLogStepIsCutShortByTheTimeLimit)
     const ChildResult result = run_in_child([] {
         set_main_thread_id();
         install_crash_handler();
+        set_crash_report_time_limit(1);  // the program's 10 s, shortened
         set_script_call_stack_hook({&two_entries, &print_and_hang});
         open_test_log(true);
         write_to_address_0x10();

@@ -74,6 +74,7 @@ TEST_F(TextTokensTest, TokensResolveByTheirRules)
         {"{reg 1 }", "5"},
         {"{reg1?many:one}", "many"},
         {"{reg2?many:one}", "one"},
+        {"{reg3?many:one}", "many"},  // any value but 0 chooses the first text, a negative one too
         {"{reg1?:none}", ""},
         {"{reg1?a:b:c}", "a"},
         {"{reg2?a:b:c}", "b:c"},

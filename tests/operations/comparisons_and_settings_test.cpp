@@ -127,6 +127,20 @@ TEST_F(ComparisonsAndSettingsTest, APhysicsStepOfZeroOrLessIsRaisedToTheSmallest
     }
 }
 
+TEST_F(ComparisonsAndSettingsTest, TheEngineHookResultIsTheExpandedString)
+{
+    context().registers[3] = 7;
+    context().string_registers[2] = "{reg3} arrows^left";
+    context().result_string = "old";
+    EXPECT_TRUE(run(60, {2}));
+    EXPECT_STREQ(context().result_string.c_str(), "7 arrows\nleft");
+
+    // A bad string operand is a script error and leaves the text as it was.
+    EXPECT_TRUE(run(60, {128}));
+    EXPECT_STREQ(context().result_string.c_str(), "7 arrows\nleft");
+    EXPECT_TRUE(logged("SCRIPT ERROR: Invalid String Register ID: 128"));
+}
+
 TEST_F(ComparisonsAndSettingsTest, ModesAndConstants)
 {
     settings::general.bCheatMode = true;

@@ -45,6 +45,14 @@ TEST_F(IntegerArithmeticTest, Results)
         {2110, 0x100000005, 3, 0, 3, nullptr},       // both read as 32-bit ints
         {2111, 0x100000005, 3, 0, 5, nullptr},
         {2111, 0xFFFFFFFF, -5, 0, -1, nullptr},
+        // Values past 32 bits whose low halves order otherwise than the whole values.
+        {2110, 0x100000001, 5, 0, 1, nullptr},
+        {2110, 0xFFFFFFFF, 3, 0, -1, nullptr},
+        {2110, 7, 0x200000002, 0, 2, nullptr},
+        {2111, 0x100000001, 5, 0, 5, nullptr},
+        {2111, -0x100000000 + 7, 3, 0, 7, nullptr},
+        {2112, 0x100000004, 0, 10, 4, nullptr},
+        {2112, 0xFFFFFFFF, 0, 10, 0, nullptr},
         {2112, 10, 0, 10, 9, nullptr},
         {2112, -3, 0, 10, 0, nullptr},
         {2112, 4, 0, 10, 4, nullptr},
