@@ -12,6 +12,7 @@
 #include "app/sound_system.h"
 #include "config/application_settings.h"
 #include "config/config_files.h"
+#include "config/setting_bounds.h"
 #include "config/rendering_settings.h"
 #include "core/crash_reporter.h"
 #include "core/game_context.h"
@@ -152,7 +153,8 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     if (services.network)
         services.network->init();
     log_message("Initializing task pool...");
-    task_pool().start(settings::threads.iNumTaskThreads);
+    task_pool().start(bound_setting(settings::threads.iNumTaskThreads, "Threads", "iNumTaskThreads", 0,
+                                    TaskPool::kMaxThreads));
     log_message("Initializing sound...");
     sound_system().start();
     log_message("Initializing physics...");

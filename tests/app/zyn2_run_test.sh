@@ -126,4 +126,20 @@ cmp -s "$config" "$work/config_before" || fail "the configuration was changed by
 tr -d "\r" < "$log" | grep -q -E "WARNING: Could not save .*/qel_config.ini: File too large; the old file was kept" ||
   fail "the failed save was not logged"
 ls "$(dirname "$config")" | grep -q "\.tmp" && fail "a temporary file was left behind"
+
+# Settings that size threads, channel tables and the window, far too large:
+# cut to what can be held, with a warning each, and the program runs as usual.
+printf '%s\r\n' "[Threads]" "iNumTaskThreads=2147483647" "[Sound]" "iMaxNumVirtualChannels=2147483647" \
+  "iMaxNumChannels=2147483647" "[Graphics]" "iWindowedDisplayX=2147483000" "iWindowedDisplayY=2147483000" \
+  "iWindowedDisplayWidth=2147483000" "iWindowedDisplayHeight=2147483000" >> "$config"
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+timeout 120 env ZYN2_FRAMES=5 "$zyn2" --module Sample --no-intro || fail "zyn2 with oversized settings failed or hung"
+for want in "[Threads] iNumTaskThreads of 2147483647 is outside 0..64; using 64" \
+            "[Sound] iMaxNumVirtualChannels of 2147483647 is outside 1..4093; using 4093" \
+            "[Sound] iMaxNumChannels of 2147483647 is outside 0..4093; using 4093" \
+            "[Graphics] iWindowedDisplayX of 2147483000 is outside -32767..32767; using 32767" \
+            "[Graphics] iWindowedDisplayHeight of 2147483000 is outside -32767..32767; using 32767"; do
+  tr -d "\r" < "$log" | grep -q -F -- "WARNING: $want" || fail "no warning: $want"
+done
+tr -d "\r" < "$config" | grep -q -x "iNumTaskThreads=64" || fail "the bounded thread count was not saved"
 echo "zyn2 run: 1 passed, 0 failed"
