@@ -13,6 +13,7 @@
 #include "app/application.h"
 #include "app/module_ini.h"
 #include "config/application_settings.h"
+#include "config/config_store.h"
 #include "core/current_module.h"
 #include "core/log_fixture.h"
 
@@ -22,6 +23,10 @@ protected:
     {
         LogFixture::SetUp();
         m_saved_general = settings::general;
+        // Loading reads module_config.ini back through the store: what an
+        // earlier test left in it must not decide this test's settings.
+        m_saved_store = config_store;
+        config_store = ConfigStore();
         m_saved_selection = module_selection();
         m_saved_versions = module_versions();
         m_saved_vectors = module_map_vectors();
@@ -45,6 +50,7 @@ protected:
         else
             unsetenv("ZYN2_HOME");
         settings::general = m_saved_general;
+        config_store = m_saved_store;
         module_selection() = m_saved_selection;
         module_versions() = m_saved_versions;
         module_map_vectors() = m_saved_vectors;
@@ -75,6 +81,7 @@ protected:
 
 private:
     settings::GeneralSettings m_saved_general;
+    ConfigStore m_saved_store;
     ModuleSelection m_saved_selection;
     ModuleVersions m_saved_versions;
     ModuleMapVectors m_saved_vectors;

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 class LoadingWindowTest : public AppFixture {
@@ -195,7 +198,17 @@ TEST_F(LoadingWindowTest, MissingBackgroundTurnsTheProgressTextRed)
 {
     window.open();
     EXPECT_EQ(widgets.text_color, 0xFFFF0000u);
-    EXPECT_NE(log_text().find("Could not load \"load_menu_back_a\" mesh"), std::string::npos);
+    // The warning is written once per run, so an earlier test may have had
+    // it: a fresh process of this test (the threadsafe style runs one) shows it.
+    const std::string saved_style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::fprintf(stderr, "%s", log_text().c_str());
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "Could not load \"load_menu_back_a\" mesh");
+    GTEST_FLAG_SET(death_test_style, saved_style);
 }
 
 TEST_F(LoadingWindowTest, MusicLoadsOnlyWithSoundAndMusicOn)
