@@ -4,11 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/application.h"
-#include "app/frame_timer.h"
-#include "app/graphics_manager.h"
-#include "app/render_device.h"
 #include "config/application_settings.h"
+#include "graphics/frame_timer.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/render_device.h"
 #include "platform/gfx/headless_graphics.h"
 #include "platform/window/window.h"
 
@@ -18,8 +17,7 @@ static void BM_FramePacing(benchmark::State& state)
     settings::general.iMaxFrameRate = rate;
     settings::threads.bThreadedRenderer = false;
     init_frame_timer();
-    Application app;
-    set_application(&app);
+    // No game runs in the frames: the loop, the device and the busy wait are measured.
     {
         GraphicsManager graphics;
         graphics.set_graphics_backend(std::make_unique<platform::HeadlessGraphicsBackend>());
@@ -36,6 +34,5 @@ static void BM_FramePacing(benchmark::State& state)
         graphics.release_device();
         render_device().direct3d.reset();
     }
-    set_application(nullptr);
 }
 BENCHMARK(BM_FramePacing)->Arg(60)->Arg(90)->Arg(144)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);

@@ -2,17 +2,25 @@
 # Builds src/<folder>/*.cpp (recursively) into the static library zyn_<folder>.
 # A folder with no sources yet becomes an interface library, so the link
 # order of the subsystems stays the same while they fill in.
+#
+# Each library exports only its own headers: its include folder in the build
+# tree holds one link, <folder> -> src/<folder>, so "<folder>/x.h" resolves
+# for the library itself and for the libraries that link it, and a header of
+# a later library is not found at all.
 function(zyn_subsystem folder)
   set(name zyn_${folder})
+  set(include_root ${PROJECT_BINARY_DIR}/include/${name})
+  file(MAKE_DIRECTORY ${include_root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include_root}/${folder} SYMBOLIC)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${name} PUBLIC ${include_root})
     target_link_libraries(${name} PUBLIC ${ARGN})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${name} INTERFACE ${include_root})
     target_link_libraries(${name} INTERFACE ${ARGN})
   endif()
 endfunction()

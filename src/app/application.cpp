@@ -1,20 +1,33 @@
 #include "app/application.h"
 
-#include "app/engine_services.h"
-#include "app/input_state.h"
+#include <memory>
+
+#include "app/global_hotkeys.h"
+#include "app/loading_window.h"
 #include "app/module_list.h"
-#include "app/music_player.h"
-#include "app/sound_system.h"
+#include "campaign/game.h"
 #include "config/application_settings.h"
 #include "config/config_files.h"
 #include "core/crt_random.h"
 #include "core/game_clock.h"
-#include "core/profiler.h"
 #include "core/game_context.h"
 #include "core/log.h"
+#include "core/profiler.h"
+#include "extension/lua_host.h"
+#include "input/input_state.h"
+#include "mission/mission.h"
+#include "network/network_manager.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/file_system.h"
 #include "platform/process/process.h"
+#include "resources/resource_manager.h"
+#include "scene/physics_bridge.h"
+#include "script/module_record_arrays.h"
+#include "sound/music_player.h"
+#include "sound/sound_switches.h"
+#include "sound/sound_system.h"
+#include "ui/ui_manager.h"
+#include "windows/window_stack.h"
 
 bool steam_initialized = false;
 
@@ -25,12 +38,6 @@ Application* g_application = nullptr;
 Application& application() { return *g_application; }
 void set_application(Application* app) { g_application = app; }
 bool has_application() { return g_application != nullptr; }
-
-EngineServices& engine_services()
-{
-    static EngineServices services;
-    return services;
-}
 
 Application::Application()
 {
@@ -50,129 +57,107 @@ Application::Application()
 
 Application::~Application()
 {
-    EngineServices& services = engine_services();
-    if (services.mission && services.mission->has_mission())
-        services.mission->destroy_mission();
+    if (mission_holder().has_mission())
+        mission_holder().destroy_mission();
 }
 
 void Application::start_up()
 {
-    EngineServices& services = engine_services();
     crt_srand(platform::milliseconds_since_start());
 
     log_message("Loading resource blacklist...");
-    if (services.resources)
-        services.resources->load_blacklist();
+    resource_manager().load_blacklist();
     log_message("Loading core resources...");
-    if (services.resources)
-        services.resources->load_core_resources();
+    resource_manager().load_core_resources();
     log_message("Initializing renderer...");
-    if (services.resources)
-        services.resources->init_renderer();
+    resource_manager().init_renderer();
     log_message("Loading font...");
-    if (services.ui)
-        services.ui->load_fonts();
+    ui_manager().load_fonts();
     log_message("Initializing window manager...");
-    if (services.ui) {
-        services.ui->init();
-        services.ui->enable_message_queue();
-    }
+    ui_manager().init();
+    ui_manager().enable_message_queue();
     log_message("Creating game windows...");
-    if (services.windows) {
-        services.windows->create_game_windows();
-        services.windows->switch_to(kLoadingWindowId);
-    }
+    WindowStack& windows = window_stack();
+    windows.create_game_windows();
+    windows.register_window(LoadingWindow::kRegistrySlot, std::make_unique<LoadingWindow>());
+    windows.switch_to(LoadingWindow::kRegistrySlot);
 }
 
 void Application::tick()
 {
-    EngineServices& services = engine_services();
     const float dt = frame_time > kMaxFrameSeconds ? kMaxFrameSeconds : static_cast<float>(frame_time);
 
     advance_clock(0, dt);
 
-    if (services.ui)
-        services.ui->hand_character(last_char);
+    UiManager& ui = ui_manager();
+    ui.hand_character(last_char);
     last_char = -1;
-    if (services.ui)
-        services.ui->update_input(dt);
+    ui.update_input(dt);
     input_state().poll(dt);
-    if (sound_enabled)
+    if (sound_switches().sound)
         music_player().update();
 
     const int32_t mode = game_context().network_mode;
-    NetworkServices* network = services.network;
-    if (network) {
-        if (is_client_mode(mode))
-            network->client_update();
-        else if (is_server_mode(mode)) {
-            network->server_update();
-            network->server_send_snapshots();
-        }
-        network->deliver_http_results();
+    NetworkManager& network = network_manager();
+    if (is_client_mode(mode)) {
+        network.client_update();
+    } else if (is_server_mode(mode)) {
+        network.server_update();
+        network.server_send_snapshots();
     }
-    if (services.lua && services.lua->has_state() && services.lua->stack_size() > kMaxLuaStackValues)
-        services.lua->clear_stack();
+    network.deliver_http_results();
+    LuaHost& lua = lua_host();
+    if (lua.has_state() && lua.stack_size() > kMaxLuaStackValues)
+        lua.clear_stack();
     profile_frame_mark();
-    if (services.windows) {
-        services.windows->handle_global_hotkeys();
-        services.windows->update_top_window(dt);
-    }
+    handle_global_hotkeys();
+    window_stack().update_top_window(dt);
     pump_log_events();
 
-    if (network) {
-        network->lock();
-        network->kick_listed_peers();
-        if (is_client_mode(mode)) {
-            network->client_reset_removed_peers();
-            network->client_send();
-        } else if (is_server_mode(mode)) {
-            network->server_remove_listed_peers();
-            network->server_prepare_sends();
-            network->server_send_packets();
-        }
-        network->unlock();
-        if (mode != 0)
-            network->control_bandwidth(mode);
+    network.lock();
+    network.kick_listed_peers();
+    if (is_client_mode(mode)) {
+        network.client_reset_removed_peers();
+        network.client_send();
+    } else if (is_server_mode(mode)) {
+        network.server_remove_listed_peers();
+        network.server_prepare_sends();
+        network.server_send_packets();
     }
+    network.unlock();
+    if (mode != 0)
+        network.control_bandwidth(mode);
 }
 
 void Application::shut_down()
 {
-    EngineServices& services = engine_services();
     log_message("Saving configuration...");
     save_config_files();
     // From now on render calls run at once on the calling thread.
     settings::threads.bThreadedRenderer = false;
-    log_message("Exiting game at frame %d...", services.resources ? services.resources->presented_frame_count() : 0);
+    log_message("Exiting game at frame %d...", resource_manager().presented_frame_count());
     log_message("Exiting sound manager...");
     sound_system().close();
     log_message("Exiting network manager...");
-    if (services.network)
-        services.network->stop_threads();
+    network_manager().stop_threads();
     log_message("Deleting game...");
-    if (services.campaign && services.campaign->has_game())
-        services.campaign->destroy_game();
+    if (game_holder().has_game())
+        game_holder().destroy_game();
     log_message("Deleting mission...");
-    if (services.mission && services.mission->has_mission())
-        services.mission->destroy_mission();
+    if (mission_holder().has_mission())
+        mission_holder().destroy_mission();
     log_message("Deleting resources...");
-    if (services.module_records)
-        services.module_records->free_module_records();
+    module_record_arrays().free_module_records();
     log_message("Deleting font...");
-    if (services.ui)
-        services.ui->delete_fonts();
+    ui_manager().delete_fonts();
     log_message("Deleting game windows...");
-    if (services.windows)
-        services.windows->delete_game_windows();
+    window_stack().delete_game_windows();
     log_message("Exiting sound manager...");
     sound_system().release();
     log_message("Exiting physics manager...");
-    if (services.physics) {
-        if (services.physics->has_world())
-            services.physics->clear_world();
-        services.physics->shut_down();
-    }
-    if (services.resources)
-        services.resources->dump_usage();
+    PhysicsBridge& physics = physics_bridge();
+    if (physics.has_world())
+        physics.clear_world();
+    physics.shut_down();
+    resource_manager().dump_usage();
 }

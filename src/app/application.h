@@ -1,17 +1,17 @@
 #pragma once
-// Application: the one object that holds what the whole program shares
-// about its run: the frame time of the current frame, the module list, the
-// command line, the module's settings and the names of three data files.
-// Built before the program entry runs, destroyed at exit. start_up runs the
-// services that need the main window, tick everything that runs once per
-// frame before the top game window, shut_down the teardown at the close.
+// Application: the one object that holds what the shell keeps about the
+// program's run: the frame time of the current frame, the last typed
+// character, the module list and the command line. Built before the program
+// entry runs, destroyed at exit. start_up runs the services that need the
+// main window, tick everything that runs once per frame up to the top game
+// window, shut_down the teardown at the close; each calls the subsystems
+// directly, in its fixed order.
 
 #include <cstdint>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/module_list.h"
-#include "config/config_store.h"
 #include "core/engine_string.h"
 
 class Application {
@@ -35,7 +35,7 @@ public:
     [[nodiscard]] EngineString build_command_line() const { return command_line.build(); }
 
     void build_module_list();
-    // module.ini (app/module_ini.cpp): reads the cleaned lines; applies line
+    // module.ini (module_ini.cpp): reads the cleaned lines; applies line
     // `index` (every line when negative) and after the last one runs the end
     // steps; applies one line of module.ini or of the compatibility file.
     void read_module_ini();
@@ -53,13 +53,7 @@ public:
     CommandLine command_line;
     std::vector<EngineString> module_ini_lines;
     std::vector<EngineString> compatibility_lines;
-    ConfigStore module_settings;  // module_config.ini and the options of module.ini
-    bool exit_requested = false;
-    bool sound_enabled = false;  // [Sound] bSound as read at start-up
-    bool music_enabled = false;  // [Sound] bMusic as read at start-up
-    EngineString item_kinds_file = "item_kinds1.txt";
-    EngineString troops_file = "troops.txt";
-    EngineString parties_file = "parties.txt";
+    bool exit_requested = false;  // the next game frame ends the message loop
     std::vector<WorkshopItem> workshop_items;  // in Steam's order, at most 255; none on this platform
     int32_t workshop_item_count = 0;
 };

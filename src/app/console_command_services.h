@@ -1,7 +1,6 @@
 #pragma once
 // The console commands' handler of the running program: it checks the cheat
-// mode setting and passes each command to the subsystem that owns it
-// through the engine services.
+// mode setting and passes each command to the subsystem that owns it.
 
 #include "core/console_commands.h"
 

@@ -3,19 +3,24 @@
 #include <string_view>
 
 #include "app/application.h"
-#include "app/engine_services.h"
-#include "app/game_variables.h"
-#include "app/graphics_manager.h"
-#include "app/module_load_services.h"
-#include "app/music_player.h"
+#include "campaign/campaign_loading.h"
 #include "config/application_settings.h"
+#include "config/game_variables.h"
 #include "config/rendering_settings.h"
 #include "core/current_module.h"
 #include "core/game_context.h"
 #include "core/language_table.h"
 #include "core/log.h"
 #include "core/text_file_reader.h"
+#include "graphics/graphics_manager.h"
+#include "network/network_bit_widths.h"
 #include "platform/clock/clock.h"
+#include "resources/resource_loading.h"
+#include "script/module_data_loading.h"
+#include "sound/music_player.h"
+#include "sound/sound_switches.h"
+#include "ui/ui_widgets.h"
+#include "windows/window_stack.h"
 
 namespace {
 
@@ -28,56 +33,49 @@ constexpr uint32_t kProgressTextFlags = 16;
 
 void LoadingWindow::build_widgets()
 {
-    WidgetServices* ui = module_load_services().widgets;
-    ResourceLoadServices* resources = module_load_services().resources;
-    if (ui) {
-        ui->reset();
-        m_screen_root = ui->create_screen_root(kRegistryName, true);
-        m_progress_bar = ui->create_progress_bar(m_screen_root, 0.1f, 0.07f, 0.8f, 0.03f);
-        if (std::shared_ptr<Mesh> bar_mesh = ui->get_mesh(m_progress_bar, 0); bar_mesh && resources)
-            resources->linearize_mesh_vertex_colors(*bar_mesh);
-    }
+    UiWidgets& ui = ui_widgets();
+    ResourceLoading& resources = resource_loading();
+    ui.reset();
+    m_screen_root = ui.create_screen_root(kRegistryName, true);
+    m_progress_bar = ui.create_progress_bar(m_screen_root, 0.1f, 0.07f, 0.8f, 0.03f);
+    if (std::shared_ptr<Mesh> bar_mesh = ui.get_mesh(m_progress_bar, 0))
+        resources.linearize_mesh_vertex_colors(*bar_mesh);
     // The layout below may use the module's game variables.
     load_game_variables();
-    if (!ui)
-        return;
 
-    m_progress_text = ui->create_plain_widget();
-    ui->set_position(m_progress_text, 0.0f, 0.025f);
-    ui->set_extent(m_progress_text, 1.0f, 0.04f);
-    ui->set_text_scale(m_progress_text, 0.028f, 0.028f);
-    ui->set_text(m_progress_text, EngineString());
-    ui->add_child(m_screen_root, m_progress_text);
-    ui->set_text_flags(m_progress_text, kProgressTextFlags);
-    ui->set_text_scale(m_progress_text, 0.03f, 0.03f);
+    m_progress_text = ui.create_plain_widget();
+    ui.set_position(m_progress_text, 0.0f, 0.025f);
+    ui.set_extent(m_progress_text, 1.0f, 0.04f);
+    ui.set_text_scale(m_progress_text, 0.028f, 0.028f);
+    ui.set_text(m_progress_text, EngineString());
+    ui.add_child(m_screen_root, m_progress_text);
+    ui.set_text_flags(m_progress_text, kProgressTextFlags);
+    ui.set_text_scale(m_progress_text, 0.03f, 0.03f);
     const bool has_color = game_variables().count(std::string_view("starting_window_progress_text_color")) > 0;
-    ui->set_text_color(m_progress_text,
-                       has_color ? get_game_variable_hex("starting_window_progress_text_color") : kProgressTextColor);
+    ui.set_text_color(m_progress_text,
+                      has_color ? get_game_variable_hex("starting_window_progress_text_color") : kProgressTextColor);
 
-    m_logo = ui->create_image_widget(m_screen_root, "game_logo", "drakhun_logo");
+    m_logo = ui.create_image_widget(m_screen_root, "game_logo", "drakhun_logo");
 
     std::shared_ptr<Mesh> background;
-    if (resources) {
-        if (std::shared_ptr<Mesh> mesh = resources->find_mesh(EngineString("load_menu_back_a")))
-            background = resources->copy_mesh(mesh);
-    }
+    if (std::shared_ptr<Mesh> mesh = resources.find_mesh(EngineString("load_menu_back_a")))
+        background = resources.copy_mesh(mesh);
     if (!background) {
         log_warning_once("Could not load \"load_menu_back_a\" mesh for loading window background, please check you "
                          "module loads all up-to-date core resources");
-        if (resources)
-            background = resources->create_quad_mesh(0.0f, 0.0f, 1.0f, 1.0f, kFallbackBackgroundColor);
-        ui->set_text_color(m_progress_text, kMissingBackgroundTextColor);
+        background = resources.create_quad_mesh(0.0f, 0.0f, 1.0f, 1.0f, kFallbackBackgroundColor);
+        ui.set_text_color(m_progress_text, kMissingBackgroundTextColor);
     }
-    ui->set_mesh(m_screen_root, 0, background);
-    if (std::shared_ptr<Mesh> placed = ui->get_mesh(m_screen_root, 0); placed && resources)
-        resources->fit_mesh_to_rect(*placed, 0.0f, 0.0f, 1.0f, 0.7505f);
+    ui.set_mesh(m_screen_root, 0, background);
+    if (std::shared_ptr<Mesh> placed = ui.get_mesh(m_screen_root, 0))
+        resources.fit_mesh_to_rect(*placed, 0.0f, 0.0f, 1.0f, 0.7505f);
 }
 
 void LoadingWindow::open()
 {
     build_widgets();
     text.clear();
-    m_stage = 0;
+    m_stage = LoadStage::start;
     m_part = 0;
     m_parts = 1;
 
@@ -98,15 +96,14 @@ void LoadingWindow::close()
         graphics.force_reset = true;  // the next frame resets the device with vertical sync again
     graphics.set_min_frame_time(m_saved_min_frame_time);
     m_start_time = platform::milliseconds_since_start() - m_start_time;
-    if (WidgetServices* ui = module_load_services().widgets)
-        ui->reset();
+    ui_widgets().reset();
     m_screen_root = m_progress_text = m_progress_bar = m_logo = nullptr;
     log_message("Loading time: %d", static_cast<int32_t>(m_start_time));
 }
 
 float LoadingWindow::progress() const
 {
-    float value = static_cast<float>(m_stage);
+    float value = static_cast<float>(static_cast<int32_t>(m_stage));
     if (m_parts > 1)
         value += static_cast<float>(m_part) / static_cast<float>(m_parts);
     return value;
@@ -121,29 +118,26 @@ void LoadingWindow::update(float seconds)
     if (graphics.min_frame_time > 0.0)
         graphics.set_min_frame_time(0.0);
 
-    const int32_t previous_stage = m_stage;
+    const LoadStage previous_stage = m_stage;
     const bool done = module_load_step();
-    WidgetServices* ui = module_load_services().widgets;
-    if (ui && m_stage != previous_stage)
-        ui->set_text(m_progress_text, text);
-    if (ui)
-        ui->set_value(m_progress_bar, progress() / kProgressStages);
+    UiWidgets& ui = ui_widgets();
+    if (m_stage != previous_stage)
+        ui.set_text(m_progress_text, text);
+    ui.set_value(m_progress_bar, progress() / kProgressStages);
     if (!done)
         return;
 
-    WindowServices* windows = engine_services().windows;
+    WindowStack& windows = window_stack();
     const GameContext& context = game_context();
     if (context.join_server_on_start) {
-        if (WindowLoadServices* starter = module_load_services().windows)
-            starter->prepare_game_starter(context.join_as_campaign ? 6 : 4, kMainMenuWindow, 0);
-        if (windows)
-            windows->switch_to(kGameStarterWindow);
-    } else if (windows) {
-        windows->switch_to(kMainMenuWindow);
+        windows.prepare_game_starter(context.join_as_campaign ? 6 : 4, kMainMenuWindow, 0);
+        windows.switch_to(kGameStarterWindow);
+    } else {
+        windows.switch_to(kMainMenuWindow);
     }
 }
 
-void LoadingWindow::finish_step(const char* text_key, int32_t next_stage)
+void LoadingWindow::finish_step(const char* text_key, LoadStage next_stage)
 {
     text = localize(EngineString(text_key));
     m_stage = next_stage;
@@ -163,30 +157,27 @@ bool LoadingWindow::step_module_ini()
     if (m_part < m_parts)
         return false;
     if (mode == 0) {
-        if (WidgetServices* ui = module_load_services().widgets) {
-            ui->build_frame_meshes();
-            ui->build_black_quad();
-        }
+        ui_widgets().build_frame_meshes();
+        ui_widgets().build_black_quad();
     }
-    finish_step("ui_loading_music", 3);
+    finish_step("ui_loading_music", LoadStage::music);
     return false;
 }
 
 bool LoadingWindow::step_textures()
 {
-    ResourceLoadServices* resources = module_load_services().resources;
+    ResourceLoading& resources = resource_loading();
     if (m_part == -1) {
         log_message("Loading textures...");
-        m_parts = resources ? resources->texture_count() : 0;
+        m_parts = resources.texture_count();
         m_part = 0;
     }
     // With an empty list one call loads nothing and runs the finishing steps.
-    if (resources)
-        resources->load_texture_step(m_parts > 0 ? m_part : -1);
+    resources.load_texture_step(m_parts > 0 ? m_part : -1);
     ++m_part;
     if (m_part < m_parts)
         return false;
-    finish_step("ui_loading_data", 5);
+    finish_step("ui_loading_data", LoadStage::engine_data);
     m_part = -1;
     m_parts = 1;
     return false;
@@ -194,22 +185,20 @@ bool LoadingWindow::step_textures()
 
 bool LoadingWindow::module_load_step()
 {
-    ModuleLoadServices& services = module_load_services();
-    Application& app = application();
     switch (m_stage) {
-    case 0:
-        finish_step("ui_loading_module_info_file", 1);
+    case LoadStage::start:
+        finish_step("ui_loading_module_info_file", LoadStage::game_variables);
         return false;
-    case 1:
+    case LoadStage::game_variables:
         log_message("Loading settings...");
         load_game_variables();
         m_part = -1;
-        finish_step("ui_processing_ini_file", 2);
+        finish_step("ui_processing_ini_file", LoadStage::module_ini);
         return false;
-    case 2:
+    case LoadStage::module_ini:
         return step_module_ini();
-    case 3:
-        if (app.music_enabled && app.sound_enabled) {
+    case LoadStage::music:
+        if (sound_switches().music && sound_switches().sound) {
             log_message("Loading music...");
             TextFileReader reader;
             if (!reader.open(module_selection().module_path.concat_cstr("music.txt")))
@@ -218,57 +207,47 @@ bool LoadingWindow::module_load_step()
             reader.close();
         }
         m_part = -1;
-        finish_step("ui_loading_textures", 4);
+        finish_step("ui_loading_textures", LoadStage::textures);
         return false;
-    case 4:
+    case LoadStage::textures:
         return step_textures();
-    case 5:
+    case LoadStage::engine_data:
         log_message("Reading module data...");
-        if (services.module_data)
-            services.module_data->load_engine_data();
-        finish_step("ui_loading_setting_data", 6);
+        module_data_loading().load_engine_data();
+        finish_step("ui_loading_setting_data", LoadStage::module_data);
         return false;
-    case 6:
+    case LoadStage::module_data:
         log_message("Reading settings data...");
-        if (services.module_data)
-            services.module_data->load_module_data();
+        module_data_loading().load_module_data();
         if (settings::general.bMainMenuScene)
-            finish_step("ui_creating_game", 7);
+            finish_step("ui_creating_game", LoadStage::create_game);
         else
-            finish_step("ui_finished", kDoneStage);
+            finish_step("ui_finished", LoadStage::done);
         return false;
-    case 7:
-        if (services.campaign)
-            services.campaign->create_game(0, 1);
-        finish_step("ui_loading_setting_data", 8);
+    case LoadStage::create_game:
+        campaign_loading().create_game(0, 1);
+        finish_step("ui_loading_setting_data", LoadStage::campaign_data);
         return false;
-    case 8:
-        if (services.module_data)
-            services.module_data->load_campaign_data();
-        finish_step("ui_loading_map_file", 9);
+    case LoadStage::campaign_data:
+        module_data_loading().load_campaign_data();
+        finish_step("ui_loading_map_file", LoadStage::new_game);
         return false;
-    case 9:
-        if (services.campaign)
-            services.campaign->start_new_game();
-        if (services.windows)
-            services.windows->reset_windows();
-        if (services.network)
-            services.network->compute_network_bit_widths();
-        if (services.module_data)
-            services.module_data->set_player_troop_name(localize(EngineString("ui_player")));
-        if (services.campaign) {
-            services.campaign->read_map_file();
-            services.campaign->reequip_regular_troops();
-        }
-        finish_step("ui_launching_game", 10);
+    case LoadStage::new_game:
+        campaign_loading().start_new_game();
+        window_stack().reset_windows();
+        network_bit_widths().compute_network_bit_widths();
+        module_data_loading().set_player_troop_name(localize(EngineString("ui_player")));
+        campaign_loading().read_map_file();
+        campaign_loading().reequip_regular_troops();
+        finish_step("ui_launching_game", LoadStage::game_flow);
         return false;
-    case 10:
-        if (services.campaign)
-            services.campaign->reset_game_flow();
-        finish_step("ui_finished", kDoneStage);
+    case LoadStage::game_flow:
+        campaign_loading().reset_game_flow();
+        finish_step("ui_finished", LoadStage::done);
         return false;
-    default:
-        text.clear();
-        return true;
+    case LoadStage::done:
+        break;
     }
+    text.clear();
+    return true;
 }

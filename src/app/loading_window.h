@@ -5,18 +5,31 @@
 // main menu, or the window that joins the server named on the command line.
 // Frame pacing is switched off while it loads.
 //
-// Stages: 0 start; 1 game variables and module_config.ini; 2 module.ini,
-// line by line; 3 music; 4 textures, one by one; 5 the engine's data files;
-// 6 the module's data files; with [General] bMainMenuScene also 7 the
-// campaign game, 8 its data, 9 a new game and the world map, 10 the game
-// flow; 11 done. With n lines and t textures (each counted as at least 1)
-// loading ends in update n + t + 10, or n + t + 6 without the scene stages.
+// The stages run in the order of LoadStage; the four campaign stages run
+// only with [General] bMainMenuScene. With n lines and t textures (each
+// counted as at least 1) loading ends in update n + t + 10, or n + t + 6
+// without the campaign stages.
 
 #include <cstdint>
 
-#include "app/game_window.h"
+#include "windows/game_window.h"
 
 class Widget;
+
+enum class LoadStage : int32_t {
+    start = 0,
+    game_variables = 1,  // game variables and module_config.ini
+    module_ini = 2,      // module.ini, line by line
+    music = 3,
+    textures = 4,        // one texture a step
+    engine_data = 5,     // the engine's data files
+    module_data = 6,     // the module's data files
+    create_game = 7,     // the campaign game (with bMainMenuScene)
+    campaign_data = 8,
+    new_game = 9,        // a new game and the world map
+    game_flow = 10,
+    done = 11,
+};
 
 class LoadingWindow final : public GameWindow {
 public:
@@ -24,8 +37,7 @@ public:
     static constexpr const char* kRegistryName = "starting";
     static constexpr int32_t kGameStarterWindow = 3;
     static constexpr int32_t kMainMenuWindow = 4;
-    static constexpr int32_t kDoneStage = 11;
-    static constexpr float kProgressStages = 7.0f;  // the bar is full from stage 7 on
+    static constexpr float kProgressStages = 7.0f;  // the bar is full from the campaign stages on
 
     void open() override;
     void close() override;
@@ -35,7 +47,7 @@ public:
     // finished, and on every call after that.
     bool module_load_step();
 
-    [[nodiscard]] int32_t stage() const { return m_stage; }
+    [[nodiscard]] LoadStage stage() const { return m_stage; }
     [[nodiscard]] int32_t part() const { return m_part; }
     [[nodiscard]] int32_t parts() const { return m_parts; }
     [[nodiscard]] float progress() const;  // stage plus the finished share of an item-wise stage
@@ -45,13 +57,13 @@ private:
     void build_widgets();
     bool step_module_ini();
     bool step_textures();
-    void finish_step(const char* text_key, int32_t next_stage);
+    void finish_step(const char* text_key, LoadStage next_stage);
 
     Widget* m_screen_root = nullptr;
     Widget* m_progress_text = nullptr;
     Widget* m_progress_bar = nullptr;
     Widget* m_logo = nullptr;
-    int32_t m_stage = 0;   // 0..11
+    LoadStage m_stage = LoadStage::start;
     int32_t m_part = 0;    // next item of an item-wise stage; -1 before it counted its items
     int32_t m_parts = 1;   // items of that stage; 1 otherwise
     uint32_t m_start_time = 0;  // milliseconds at open; after close the elapsed milliseconds

@@ -2,15 +2,17 @@
 
 #include "app/application.h"
 #include "app/module_ini_options.h"
-#include "app/module_load_services.h"
 #include "config/application_settings.h"
 #include "config/config_keys.h"
+#include "config/config_store.h"
 #include "config/config_text.h"
 #include "config/config_values.h"
+#include "config/module_settings.h"
 #include "core/current_module.h"
 #include "core/line_file_reader.h"
 #include "core/log.h"
 #include "core/user_paths.h"
+#include "resources/resource_loading.h"
 
 namespace {
 
@@ -156,18 +158,15 @@ void Application::apply_module_ini_line(int32_t index, bool from_compatibility_l
     EngineString key;
     EngineString value;
     split_module_ini_line(lines[static_cast<size_t>(index)], key, value);
-    ResourceLoadServices* resources = module_load_services().resources;
     ModuleVersions& versions = module_versions();
     const std::string_view text = view(value);
 
     if (key.equals_cstr("load_resource") || key.equals_cstr("load_resource_nofast")) {
         log_message("Loading resource %s", value.c_str());
-        if (resources)
-            (void)resources->load_resource_file(value, true, false);
+        (void)resource_loading().load_resource_file(value, true, false);
     } else if (key.equals_cstr("load_mod_resource") || key.equals_cstr("load_module_resource")) {
         log_message("Loading module resource %s", value.c_str());
-        if (resources)
-            (void)resources->load_resource_file(value, false, false);
+        (void)resource_loading().load_resource_file(value, false, false);
     } else if (key.equals_cstr("compatible_with_kaldrin")) {
         versions.compatible_with_kaldrin = parse_config_bool(text);
     } else if (key.equals_cstr("module_version")) {
@@ -179,7 +178,7 @@ void Application::apply_module_ini_line(int32_t index, bool from_compatibility_l
     } else if (key.equals_cstr("compatible_multiplayer_version_no")) {
         versions.compatible_multiplayer_version_no = parse_config_int(text);
     } else if (settings::general.bLoadModuleIniOptions) {
-        apply_option(key, value, module_settings);
+        apply_option(key, value, module_settings());
     }
 }
 
@@ -217,14 +216,14 @@ void Application::process_module_ini_line(int32_t index)
     }
     if (settings::general.bLoadModuleIniOptions) {
         const EngineString path = get_module_documents_path(EngineString("module_config.ini"));
-        module_settings.write_file(path);
-        module_settings.clear();
+        ConfigStore& store = module_settings();
+        store.write_file(path);
+        store.clear();
         read_config_keys(path);
     }
-    if (ResourceLoadServices* resources = module_load_services().resources) {
-        resources->bind_mesh_materials();
-        resources->bind_material_textures();
-        resources->linearize_vertex_colors();
-        resources->build_mesh_index(settings::general.bUseCaseInsensitiveMeshSearches);
-    }
+    ResourceLoading& resources = resource_loading();
+    resources.bind_mesh_materials();
+    resources.bind_material_textures();
+    resources.linearize_vertex_colors();
+    resources.build_mesh_index(settings::general.bUseCaseInsensitiveMeshSearches);
 }

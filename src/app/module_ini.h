@@ -1,10 +1,10 @@
 #pragma once
 // module.ini: lines that load the module's resource files, state the
 // module's version numbers and set engine options. Options are written as
-// settings into the application's module_settings, which is saved as the
-// player's module_config.ini and read like any configuration file; the
-// Application's read_module_ini, process_module_ini_line and
-// apply_module_ini_line (app/module_ini.cpp) do the work.
+// settings into module_settings() (config/module_settings.h), which is saved
+// as the player's module_config.ini and read like any configuration file;
+// the Application's read_module_ini, process_module_ini_line and
+// apply_module_ini_line (module_ini.cpp) do the work.
 
 #include <cstdint>
 #include <vector>

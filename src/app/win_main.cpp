@@ -3,13 +3,7 @@
 #include <cstdio>
 
 #include "app/application.h"
-#include "app/engine_services.h"
-#include "app/frame_timer.h"
-#include "app/game_keys.h"
-#include "app/graphics_manager.h"
 #include "app/module_selection.h"
-#include "app/render_thread.h"
-#include "app/sound_system.h"
 #include "config/application_settings.h"
 #include "config/config_files.h"
 #include "config/setting_bounds.h"
@@ -17,14 +11,24 @@
 #include "core/crash_reporter.h"
 #include "core/game_context.h"
 #include "core/language_table.h"
+#include "core/log.h"
 #include "core/main_thread.h"
+#include "core/os_helpers.h"
 #include "core/system_info.h"
 #include "core/task_pool.h"
-#include "core/log.h"
-#include "core/os_helpers.h"
+#include "graphics/frame_timer.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/render_thread.h"
+#include "input/game_keys.h"
+#include "mission/mission.h"
+#include "network/network_manager.h"
 #include "platform/fs/file_system.h"
 #include "platform/process/process.h"
 #include "platform/window/window.h"
+#include "resources/resource_manager.h"
+#include "scene/physics_bridge.h"
+#include "sound/sound_switches.h"
+#include "sound/sound_system.h"
 
 namespace {
 
@@ -115,8 +119,8 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
 
     app.config_path = app.get_switch("--config-path", EngineString());
     load_config_files(app.config_path, module_selection().current_module_name, module_selection().module_path);
-    app.sound_enabled = settings::sound.bSound;
-    app.music_enabled = settings::sound.bMusic;
+    sound_switches().sound = settings::sound.bSound;
+    sound_switches().music = settings::sound.bMusic;
 
     if (!open_log())
         std::fprintf(stderr, "Warning: Failed to initialize logging\n");
@@ -145,24 +149,19 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     log_message("Loading language files...");
     language_table().load_language_files(module_selection().module_path);
 
-    EngineServices& services = engine_services();
     log_message("Initializing resource manager...");
-    if (services.resources)
-        services.resources->start();
+    resource_manager().start();
     log_message("Initializing network manager...");
-    if (services.network)
-        services.network->init();
+    network_manager().init();
     log_message("Initializing task pool...");
     task_pool().start(bound_setting(settings::threads.iNumTaskThreads, "Threads", "iNumTaskThreads", 0,
                                     TaskPool::kMaxThreads));
     log_message("Initializing sound...");
     sound_system().start();
     log_message("Initializing physics...");
-    if (services.physics)
-        services.physics->start();
+    physics_bridge().start();
     log_message("Initializing mission...");
-    if (services.mission)
-        services.mission->create_mission();
+    mission_holder().create_mission();
     log_message("Initializing game key manager...");
     define_game_keys();
     load_game_keys();

@@ -2,15 +2,18 @@
 // What module loading asks of the campaign: the campaign game object, a new
 // game with its world map, and the game flow.
 
-#include "app/module_load_services.h"
+#include <cstdint>
 
-class CampaignLoading final : public CampaignLoadServices {
+class CampaignLoading {
 public:
-    void create_game(int32_t save_slot, int32_t mode) override;
-    void start_new_game() override;
-    void read_map_file() override;
-    void reequip_regular_troops() override;
-    void reset_game_flow() override;
+    // Builds the campaign game into the global game pointer, resets it,
+    // begins the session with this slot and mode, marks it as holding loaded
+    // campaign data and sets the game index that scripts read to -1.
+    void create_game(int32_t save_slot, int32_t mode);
+    void start_new_game();          // a new campaign, with the parties of the module's parties file
+    void read_map_file();
+    void reequip_regular_troops();
+    void reset_game_flow();
 };
 
 CampaignLoading& campaign_loading();

@@ -1,9 +1,8 @@
 #pragma once
 // The campaign game object: clock, parties, factions, quests.
 
+#include <cstdint>
 #include <memory>
-
-#include "app/engine_services.h"
 
 class Game {
 public:
@@ -19,10 +18,15 @@ public:
 Game* game();
 void set_game(std::unique_ptr<Game> game);
 
-class GameHolder final : public CampaignServices {
+// Ends the global game at shutdown, and runs the module's engine hook
+// scripts that the console asks for.
+class GameHolder {
 public:
-    bool has_game() const override;
-    void destroy_game() override;
+    [[nodiscard]] bool has_game() const;
+    void destroy_game();
+    // Runs the module script bound to an engine hook with two arguments;
+    // false when the module has none.
+    bool run_engine_script(int32_t hook, int32_t first, int32_t second);
 };
 
 GameHolder& game_holder();

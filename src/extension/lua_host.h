@@ -1,13 +1,13 @@
 #pragma once
 // The module's Lua state, as the application tick sees it.
 
-#include "app/engine_services.h"
+#include <cstdint>
 
-class LuaHost final : public LuaServices {
+class LuaHost {
 public:
-    bool has_state() const override { return false; }
-    int32_t stack_size() const override { return 0; }
-    void clear_stack() override {}
+    [[nodiscard]] bool has_state() const { return false; }
+    [[nodiscard]] int32_t stack_size() const { return 0; }
+    void clear_stack() {}
 };
 
 LuaHost& lua_host();

@@ -3,8 +3,6 @@
 
 #include <memory>
 
-#include "app/engine_services.h"
-
 class Mission {
 public:
     Mission();
@@ -14,11 +12,12 @@ public:
 // The global mission pointer; null before start-up and after shutdown.
 Mission* mission();
 
-class MissionHolder final : public MissionServices {
+// Makes and ends the global mission at start-up and shutdown.
+class MissionHolder {
 public:
-    void create_mission() override;
-    bool has_mission() const override;
-    void destroy_mission() override;
+    void create_mission();
+    [[nodiscard]] bool has_mission() const;
+    void destroy_mission();
 };
 
 MissionHolder& mission_holder();

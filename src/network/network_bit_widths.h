@@ -2,11 +2,9 @@
 // What module loading asks of the network: the bit widths of the network
 // events, which follow the module's record counts.
 
-#include "app/module_load_services.h"
-
-class NetworkBitWidths final : public NetworkLoadServices {
+class NetworkBitWidths {
 public:
-    void compute_network_bit_widths() override;
+    void compute_network_bit_widths();  // from the module's record counts
 };
 
 NetworkBitWidths& network_bit_widths();

@@ -1,28 +1,31 @@
 #pragma once
 // The network manager: peers, the client and server sides, the network lock.
+// The application tick runs its per-frame steps by network mode; the
+// graphics manager asks it for the local player's ping.
 
+#include <cstdint>
 #include <mutex>
+#include <optional>
 
-#include "app/engine_services.h"
-#include "app/graphics_services.h"
+#include "graphics/frame_queries.h"
 
-class NetworkManager final : public NetworkServices, public PingServices {
+class NetworkManager final : public PlayerPing {
 public:
-    void init() override;
-    void stop_threads() override;
-    void lock() override { m_lock.lock(); }
-    void unlock() override { m_lock.unlock(); }
-    void kick_listed_peers() override;
-    void client_update() override;
-    void client_reset_removed_peers() override;
-    void client_send() override;
-    void server_update() override;
-    void server_send_snapshots() override;
-    void server_remove_listed_peers() override;
-    void server_prepare_sends() override;
-    void server_send_packets() override;
-    void control_bandwidth(int32_t network_mode) override;
-    void deliver_http_results() override;
+    void init();
+    void stop_threads();                // the threads and the socket layer's cleanup
+    void lock() { m_lock.lock(); }      // the network lock
+    void unlock() { m_lock.unlock(); }
+    void kick_listed_peers();           // under the lock: kick each listed peer that is not free, empty the list
+    void client_update();
+    void client_reset_removed_peers();  // under the lock: reset each listed peer that is not free, empty the list
+    void client_send();
+    void server_update();
+    void server_send_snapshots();
+    void server_remove_listed_peers();  // under the lock: remove_player for each listed peer that is not free, empty the list
+    void server_prepare_sends();
+    void server_send_packets();
+    void control_bandwidth(int32_t network_mode);
+    void deliver_http_results();        // finished HTTP requests to their scripts
     [[nodiscard]] std::optional<int16_t> local_player_ping() const override;
 
 private:

@@ -1,7 +1,7 @@
 #include "operations/operation_world.h"
 
-#include "app/game_keys.h"
-#include "app/input_state.h"
+#include "input/game_keys.h"
+#include "input/input_state.h"
 
 namespace {
 

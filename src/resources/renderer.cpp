@@ -1,10 +1,9 @@
 #include "resources/renderer.h"
 
-#include "app/graphics_manager.h"
-#include "app/render_device.h"
-#include "app/render_thread.h"
 #include "config/rendering_settings.h"
-#include "core/main_thread.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/render_device.h"
+#include "graphics/render_thread.h"
 
 Renderer& renderer()
 {
@@ -13,8 +12,8 @@ Renderer& renderer()
 }
 
 // Shaders, effects, textures, render views and post effects are not built
-// yet: the device objects above do nothing, no post effect is ever on, and a
-// frame is an empty scene that is presented.
+// yet: the renderer keeps no object on the device, no post effect is ever on,
+// and a frame is an empty scene that is presented.
 void Renderer::compute_post_effect_flags() { render_device().post_effect_flags = 0; }
 
 void Renderer::apply_post_effect_state()
@@ -31,15 +30,6 @@ void Renderer::apply_post_effect_state()
 
 bool Renderer::render_frame()
 {
-    if (!is_main_thread()) {
-        // The frame's views are copied under the buffer lock; the main thread
-        // may build the next frame as soon as the copy is done.
-        RenderThread& rt = render_thread();
-        rt.buffer_lock.lock();
-        rt.frame_start_event.reset();
-        rt.buffer_lock.unlock();
-        rt.frame_start_event.set();
-    }
     platform::GraphicsDevice* device = render_device().device.get();
     if (!device)
         return false;

@@ -46,11 +46,3 @@ std::shared_ptr<Mesh> ResourceLoading::copy_mesh(const std::shared_ptr<Mesh>& me
 std::shared_ptr<Mesh> ResourceLoading::create_quad_mesh(float, float, float, float, uint32_t) { return nullptr; }
 void ResourceLoading::fit_mesh_to_rect(Mesh&, float, float, float, float) {}
 void ResourceLoading::linearize_mesh_vertex_colors(Mesh&) {}
-
-// There is no back buffer to save without a drawing device.
-bool ResourceLoading::save_back_buffer_to_file(const EngineString& path, int32_t format)
-{
-    (void)path;
-    (void)format;
-    return false;
-}

@@ -10,11 +10,13 @@ ResourceManager& resource_manager()
 }
 
 // Resource files, textures and the renderer are not built yet: start-up
-// loads nothing and nothing is drawn, so there is no usage to report.
+// loads nothing, nothing is drawn, no texture is loaded on demand, and there
+// is no usage to report.
 void ResourceManager::start() {}
 void ResourceManager::load_blacklist() {}
 void ResourceManager::load_core_resources() {}
 void ResourceManager::init_renderer() {}
+void ResourceManager::flush_on_demand_textures() {}
 
 int32_t ResourceManager::presented_frame_count() const { return renderer().presented_frame_count(); }
 

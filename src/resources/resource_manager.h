@@ -1,17 +1,19 @@
 #pragma once
 // The resource manager: resource files, meshes, materials, textures and
-// shaders by name. Implements the services the application shell calls.
+// shaders by name; its start-up, the core resources and the usage report.
 
-#include "app/engine_services.h"
+#include <cstdint>
 
-class ResourceManager final : public ResourceServices {
+class ResourceManager {
 public:
-    void start() override;
-    void load_blacklist() override;
-    void load_core_resources() override;
-    void init_renderer() override;
-    int32_t presented_frame_count() const override;
-    void dump_usage() override;
+    void start();
+    void load_blacklist();
+    void load_core_resources();
+    void init_renderer();
+    [[nodiscard]] int32_t presented_frame_count() const;
+    void dump_usage();
+    // Console "flush_ondemand": every on-demand texture unloaded and its list emptied.
+    void flush_on_demand_textures();
 };
 
 ResourceManager& resource_manager();

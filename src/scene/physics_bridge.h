@@ -1,14 +1,13 @@
 #pragma once
-// The bridge between scenes and the physics world.
+// The bridge between scenes and the physics world: the physics kit's start
+// and shutdown, and the world the scenes put their bodies in.
 
-#include "app/engine_services.h"
-
-class PhysicsBridge final : public PhysicsServices {
+class PhysicsBridge {
 public:
-    void start() override;
-    bool has_world() const override { return false; }
-    void clear_world() override;
-    void shut_down() override;
+    void start();  // the kit's memory and base systems
+    [[nodiscard]] bool has_world() const { return false; }
+    void clear_world();
+    void shut_down();  // the kit's base and memory systems
 };
 
 PhysicsBridge& physics_bridge();

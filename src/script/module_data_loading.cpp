@@ -1,14 +1,14 @@
 #include "script/module_data_loading.h"
 
-#include "app/application.h"
-#include "app/sound_system.h"
 #include "config/application_settings.h"
 #include "core/current_module.h"
 #include "core/engine_string.h"
 #include "core/log.h"
+#include "core/module_data_files.h"
 #include "core/profiler.h"
 #include "script/campaign_triggers.h"
 #include "script/module_script_files.h"
+#include "sound/sound_system.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void ModuleDataLoading::load_engine_data()
 
 void ModuleDataLoading::load_module_data()
 {
-    const Application& app = application();
+    const ModuleDataFiles& names = module_data_files();
     const DataFile kFiles[] = {
         {"Loading sounds...", "sounds.txt", [](const EngineString&) { load_sounds_file(); }},
         {"Loading particle systems...", "particle_systems.txt"},
@@ -63,7 +63,7 @@ void ModuleDataLoading::load_module_data()
         {"Loading strings...", "strings.txt", &load_strings_file},
         {"Loading quick strings...", "quick_strings.txt", &load_quick_strings_file},
         {"Loading meshes...", "meshes.txt"},
-        {"Loading item kinds...", app.item_kinds_file.c_str()},
+        {"Loading item kinds...", names.item_kinds_file.c_str()},
         {"Loading conversations...", "conversation.txt"},
         {"Loading mission templates...", "mission_templates.txt"},
         {"Loading party templates...", "party_templates.txt"},
@@ -87,8 +87,8 @@ void ModuleDataLoading::load_module_data()
 
 void ModuleDataLoading::load_campaign_data()
 {
-    const Application& app = application();
-    const char* const files[] = {"factions.txt", "skills.txt", "skeleton_bodies.xml", app.troops_file.c_str(),
+    const char* const files[] = {"factions.txt", "skills.txt", "skeleton_bodies.xml",
+                                 module_data_files().troops_file.c_str(),
                                  "scenes.txt", "quests.txt", "info_pages.txt"};
     const EngineString& module_path = module_selection().module_path;
     for (const char* name : files)
@@ -96,6 +96,9 @@ void ModuleDataLoading::load_campaign_data()
     load_triggers_file(module_path, campaign_triggers());
     load_simple_triggers_file(module_path, campaign_simple_triggers());
 }
+
+// actions.txt has no reader yet, so there is nothing to read again.
+void ModuleDataLoading::reload_actions() {}
 
 // There are no troop records yet to name.
 void ModuleDataLoading::set_player_troop_name(const EngineString& name) { (void)name; }

@@ -1,15 +1,17 @@
 #pragma once
-// What module loading asks of the module database: the engine's data files,
-// the module's data files, the campaign's data and the player troop's name.
+// Module loading's part in the module database: the engine's data files,
+// the module's data files, the campaign's data and the player troop's name;
+// and the edit-mode reload of the actions.
 
-#include "app/module_load_services.h"
+class EngineString;
 
-class ModuleDataLoading final : public ModuleDataLoadServices {
+class ModuleDataLoading {
 public:
-    void load_engine_data() override;
-    void load_module_data() override;
-    void load_campaign_data() override;
-    void set_player_troop_name(const EngineString& name) override;
+    void load_engine_data();    // the engine's Data files, each with its log line
+    void load_module_data();    // the module's data files, Lua start-up, profiling
+    void load_campaign_data();  // factions .. simple triggers into the campaign game
+    void reload_actions();      // actions.txt again (edit mode)
+    void set_player_troop_name(const EngineString& name);  // the game's player troop
 };
 
 ModuleDataLoading& module_data_loading();

@@ -1,11 +1,12 @@
 #pragma once
 // The module record arrays that shutdown frees.
 
-#include "app/engine_services.h"
-
-class ModuleRecordArrays final : public ModuleRecordServices {
+class ModuleRecordArrays {
 public:
-    void free_module_records() override;
+    // Frees the module record arrays at shutdown, in this order: item kinds,
+    // game menus, skyboxes, mission templates, scene prop kinds, flora kinds,
+    // map icons, party templates, post-effect settings.
+    void free_module_records();
 };
 
 ModuleRecordArrays& module_record_arrays();

@@ -6,10 +6,13 @@ UiManager& ui_manager()
     return manager;
 }
 
-// Widgets, fonts and text input are not built yet: there is nothing to load,
-// draw or type into.
+// Widgets, fonts, text input and the console's displays are not built yet:
+// there is nothing to load, draw, type into or switch.
 void UiManager::load_fonts() {}
 void UiManager::init() {}
 void UiManager::hand_character(int32_t character) { (void)character; }
 void UiManager::update_input(float seconds) { (void)seconds; }
 void UiManager::delete_fonts() {}
+void UiManager::toggle_ping_samples() {}
+void UiManager::set_ping_samples(bool on) { (void)on; }
+void UiManager::toggle_mouse_position() {}

@@ -1,20 +1,26 @@
 #pragma once
 // The UI manager: top-level widgets, messages on screen, the cursor and the
-// frame's UI view; and the two fonts of the UI.
+// frame's UI view; and the two fonts of the UI. The graphics manager reaches
+// its frame, message, cursor and screen entries through its screen UI,
+// which the program's wiring sets to it.
 
 #include <cstdint>
 
-#include "app/engine_services.h"
-#include "app/graphics_services.h"
+#include "graphics/screen_ui.h"
 
-class UiManager final : public UiServices, public FrameUiServices {
+class UiManager final : public ScreenUi {
 public:
-    void load_fonts() override;
-    void init() override;
-    void enable_message_queue() override { m_message_queue_enabled = true; }
-    void hand_character(int32_t character) override;
-    void update_input(float seconds) override;
-    void delete_fonts() override;
+    void load_fonts();  // main_font then message_font
+    void init();
+    void enable_message_queue() { m_message_queue_enabled = true; }
+    void hand_character(int32_t character);
+    void update_input(float seconds);
+    void delete_fonts();  // main_font then message_font
+    // The console's display switches: ping samples, and the mouse position
+    // (toggling it also refreshes its text).
+    void toggle_ping_samples();
+    void set_ping_samples(bool on);
+    void toggle_mouse_position();
 
     // The frame, messages, cursor and screen (ui_manager_frame.cpp).
     void submit_frame() override {}

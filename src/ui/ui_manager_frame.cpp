@@ -1,10 +1,10 @@
 // The UI manager's part of each frame and of the device: messages on screen,
 // the cursor flag, the screen size and aspect, the input-method composition.
 
-#include "app/render_device.h"
 #include "config/rendering_settings.h"
 #include "core/engine_string.h"
 #include "core/log.h"
+#include "graphics/render_device.h"
 #include "ui/ui_manager.h"
 
 // Message lines on screen are not built yet: a message goes to the log.

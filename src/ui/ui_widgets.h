@@ -6,34 +6,39 @@
 #include <memory>
 #include <vector>
 
-#include "app/module_load_services.h"
 #include "core/engine_string.h"
 
-class UiWidgets final : public WidgetServices {
+class Mesh;
+class Widget;
+
+// Widgets belong to the UI manager; reset deletes every top-level widget with
+// its children, so a window keeps its pointers only until then.
+class UiWidgets {
 public:
     static constexpr int32_t kMessageHistoryLength = 100;
 
     UiWidgets();
-    ~UiWidgets() override;
+    ~UiWidgets();
 
-    void reset() override;
-    Widget* create_screen_root(const char* name, bool with_background) override;
-    Widget* create_progress_bar(Widget* parent, float x, float y, float width, float height) override;
-    Widget* create_plain_widget() override;
-    Widget* create_image_widget(Widget* parent, const char* layout_name, const char* mesh_name) override;
-    void add_child(Widget* parent, Widget* child) override;
-    void set_position(Widget* widget, float x, float y) override;
-    void set_extent(Widget* widget, float width, float height) override;
-    void set_text_scale(Widget* widget, float x, float y) override;
-    void set_text(Widget* widget, const EngineString& text) override;
-    void set_text_flags(Widget* widget, uint32_t flags) override;
-    void set_text_color(Widget* widget, uint32_t argb) override;
-    void set_value(Widget* widget, float value) override;
-    void set_mesh(Widget* widget, int32_t slot, std::shared_ptr<Mesh> mesh) override;
-    std::shared_ptr<Mesh> get_mesh(Widget* widget, int32_t slot) override;
-    void build_frame_meshes() override;
-    void build_black_quad() override;
-    void display_message(const EngineString& text, uint32_t argb) override;
+    void reset();
+    Widget* create_screen_root(const char* name, bool with_background);
+    Widget* create_progress_bar(Widget* parent, float x, float y, float width, float height);
+    Widget* create_plain_widget();  // owned by the parent it is added to
+    // Layout from the game variables under the layout name.
+    Widget* create_image_widget(Widget* parent, const char* layout_name, const char* mesh_name);
+    void add_child(Widget* parent, Widget* child);
+    void set_position(Widget* widget, float x, float y);
+    void set_extent(Widget* widget, float width, float height);
+    void set_text_scale(Widget* widget, float x, float y);
+    void set_text(Widget* widget, const EngineString& text);
+    void set_text_flags(Widget* widget, uint32_t flags);
+    void set_text_color(Widget* widget, uint32_t argb);
+    void set_value(Widget* widget, float value);  // 0..1 for a progress bar
+    void set_mesh(Widget* widget, int32_t slot, std::shared_ptr<Mesh> mesh);
+    std::shared_ptr<Mesh> get_mesh(Widget* widget, int32_t slot);
+    void build_frame_meshes();  // once: translucent quad and frame corners
+    void build_black_quad();    // once
+    void display_message(const EngineString& text, uint32_t argb);  // -1 (0xFFFFFFFF): default colour
     // Hides the tooltip and, with clear_lines, empties its text lines.
     void reset_tooltip(bool clear_lines);
 

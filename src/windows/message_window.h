@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/game_window.h"
+#include "windows/game_window.h"
 
 class MessageWindow final : public GameWindow {
 public:

@@ -1,7 +1,6 @@
 #include "windows/window_stack.h"
 
-#include "app/game_window.h"
-#include "app/loading_window.h"
+#include "windows/game_window.h"
 #include "windows/message_window.h"
 
 WindowStack& window_stack()
@@ -23,7 +22,13 @@ GameWindow* WindowStack::window(int32_t window_id) const
 void WindowStack::create_game_windows()
 {
     m_windows[MessageWindow::kRegistrySlot] = std::make_unique<MessageWindow>();
-    m_windows[LoadingWindow::kRegistrySlot] = std::make_unique<LoadingWindow>();
+}
+
+void WindowStack::register_window(int32_t window_id, std::unique_ptr<GameWindow> window)
+{
+    if (window_id < 0 || window_id >= kRegistrySlots)
+        return;
+    m_windows[static_cast<size_t>(window_id)] = std::move(window);
 }
 
 void WindowStack::switch_to(int32_t window_id)
@@ -54,8 +59,6 @@ void WindowStack::push(int32_t window_id)
         opened->open();
 }
 
-void WindowStack::handle_global_hotkeys() {}
-
 void WindowStack::update_top_window(float seconds)
 {
     if (m_ids.empty())
@@ -68,6 +71,8 @@ void WindowStack::delete_game_windows()
 {
     for (std::unique_ptr<GameWindow>& slot : m_windows)
         slot.reset();
+    // No id may name a window that is gone.
+    m_ids.clear();
 }
 
 // No registered window keeps per-game state yet.

@@ -1,8 +1,10 @@
 #pragma once
 // The registry of game windows (38 slots by window id) and the window stack:
-// the application tick runs the frame update of the window on top. Slot 2
-// is the loading window; the other screens are not built yet, so their slots
-// stay empty and switching to them leaves nothing to update.
+// the application tick runs the frame update of the window on top. Slot 0
+// is the message window; slot 2, the loading window, belongs to the
+// application shell, which registers it. The other screens are not built
+// yet, so their slots stay empty and switching to them leaves nothing to
+// update. The graphics manager asks it about the top window's cursor.
 
 #include <array>
 #include <cstdint>
@@ -10,9 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/engine_services.h"
-#include "app/graphics_services.h"
-#include "app/module_load_services.h"
+#include "graphics/frame_queries.h"
 
 class GameWindow;
 
@@ -24,24 +24,29 @@ struct GameStarterRequest {
     int32_t save_slot = 0;
 };
 
-class WindowStack final : public WindowServices, public WindowCursorServices, public WindowLoadServices {
+class WindowStack final : public TopWindowCursor {
 public:
     static constexpr int32_t kRegistrySlots = 38;
 
     WindowStack();
     ~WindowStack() override;
 
-    void create_game_windows() override;
+    // Makes the game windows of this library in their registry slots.
+    void create_game_windows();
+    // Puts a window made elsewhere into its registry slot (ignored outside 0..37).
+    void register_window(int32_t window_id, std::unique_ptr<GameWindow> window);
     // Closes the window on top (when registered), puts the id in its place
     // (or on the empty stack) and opens that window.
-    void switch_to(int32_t window_id) override;
-    void handle_global_hotkeys() override;
-    void update_top_window(float seconds) override;
-    void delete_game_windows() override;
+    void switch_to(int32_t window_id);
+    void update_top_window(float seconds);
+    void delete_game_windows();  // all 38 registry slots; the stack is empty afterwards
     [[nodiscard]] std::optional<bool> top_window_cursor_visible() const override;
 
-    void reset_windows() override;
-    void prepare_game_starter(int32_t mode, int32_t next_window, int32_t save_slot) override;
+    void reset_windows();
+    // Registry window 3, which creates or loads a game and joins servers:
+    // its mode (4 join a server, 6 join a networked campaign), the window it
+    // opens when done and its save slot.
+    void prepare_game_starter(int32_t mode, int32_t next_window, int32_t save_slot);
 
     // Suspends the window on top, pushes the id and opens that window.
     void push(int32_t window_id);

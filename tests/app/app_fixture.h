@@ -3,19 +3,28 @@
 // module selection and loading: HOME and the XDG folders in a temporary home,
 // ZYN2_HOME the game folder below it (the working folder once the
 // Application is built), a log open there, and the module choice, the
-// module.ini results and the settings this touches put back afterwards.
+// module.ini results, the module's settings and game variables, the sound
+// switches, the configuration store and the settings this touches put back
+// afterwards.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/application.h"
 #include "app/module_ini.h"
 #include "config/application_settings.h"
+#include "config/battle_settings.h"
+#include "config/campaign_settings.h"
 #include "config/config_store.h"
+#include "config/game_variables.h"
+#include "config/module_settings.h"
 #include "core/current_module.h"
 #include "core/log_fixture.h"
+#include "sound/sound_switches.h"
+#include "support/source_dir.h"
 
 class AppFixture : public LogFixture {
 protected:
@@ -23,6 +32,9 @@ protected:
     {
         LogFixture::SetUp();
         m_saved_general = settings::general;
+        m_saved_battle = settings::battle;
+        m_saved_campaign = settings::campaign;
+        m_saved_switches = sound_switches();
         // Loading reads module_config.ini back through the store: what an
         // earlier test left in it must not decide this test's settings.
         m_saved_store = config_store;
@@ -50,7 +62,13 @@ protected:
         else
             unsetenv("ZYN2_HOME");
         settings::general = m_saved_general;
+        settings::battle = m_saved_battle;
+        settings::campaign = m_saved_campaign;
+        sound_switches() = m_saved_switches;
+        // Module loading and saving put keys into the one store, which later reads apply.
         config_store = m_saved_store;
+        module_settings().clear();
+        game_variables().clear();
         module_selection() = m_saved_selection;
         module_versions() = m_saved_versions;
         module_map_vectors() = m_saved_vectors;
@@ -70,6 +88,16 @@ protected:
         m_home.write_file("game/" + relative, text);
     }
 
+    // The bundled Sample module's files as the module `name`, so module
+    // loading finds every data file it must read.
+    void copy_sample_module(const std::string& name) const
+    {
+        namespace fs = std::filesystem;
+        fs::create_directories(fs::path(game) / "Modules");
+        fs::copy(fs::path(source_dir()) / "game/Modules/Sample", fs::path(game) / "Modules" / name,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+
     std::string log_text()
     {
         close_log();
@@ -81,6 +109,9 @@ protected:
 
 private:
     settings::GeneralSettings m_saved_general;
+    settings::BattleSettings m_saved_battle;
+    settings::CampaignSettings m_saved_campaign;
+    SoundSwitches m_saved_switches;
     ConfigStore m_saved_store;
     ModuleSelection m_saved_selection;
     ModuleVersions m_saved_versions;

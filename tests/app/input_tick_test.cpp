@@ -2,10 +2,9 @@
 // step, so game keys see the frame's presses.
 
 #include "app/application.h"
-#include "app/engine_services.h"
-#include "app/game_keys.h"
-#include "app/input_state.h"
-#include "app/module_selection.h"
+#include "core/current_module.h"
+#include "input/game_keys.h"
+#include "input/input_state.h"
 #include "platform/input/input_queue.h"
 #include "support/temp_home.h"
 
@@ -16,29 +15,10 @@
 
 namespace {
 
-// Stands in for the UI: writes the frame's buffered motion as the UI's input step does.
-class BufferedMotionUi final : public UiServices {
-public:
-    void load_fonts() override {}
-    void init() override {}
-    void enable_message_queue() override {}
-    void hand_character(int32_t) override {}
-    void update_input(float) override
-    {
-        input_state().buffered_mouse_dx = dx;
-        input_state().buffered_mouse_dy = 0;
-    }
-    void delete_fonts() override {}
-    int32_t dx = 0;
-};
-
 class InputTickTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = engine_services();
-        engine_services() = EngineServices();
-        engine_services().ui = &ui;
         setenv("ZYN2_HOME", home.path().c_str(), 1);
         app = std::make_unique<Application>();
         set_application(app.get());
@@ -56,7 +36,6 @@ protected:
         module_selection() = saved_selection;
         set_application(nullptr);
         app.reset();
-        engine_services() = saved;
         unsetenv("ZYN2_HOME");
     }
 
@@ -67,8 +46,6 @@ protected:
     }
 
     TempHome home;
-    BufferedMotionUi ui;
-    EngineServices saved;
     ModuleSelection saved_selection;
     std::unique_ptr<Application> app;
 };
@@ -86,9 +63,11 @@ TEST_F(InputTickTest, EachTickPollsTheMainWindowsInput)
     EXPECT_TRUE(is_game_key_released(5));
 }
 
-TEST_F(InputTickTest, TheUiStepComesBeforeThePoll)
+TEST_F(InputTickTest, TheBufferedMotionWrittenBeforeThePollIsSmoothedIn)
 {
-    ui.dx = 12;
+    // The UI's input step writes the frame's buffered motion before the poll.
+    input_state().buffered_mouse_dx = 12;
+    input_state().buffered_mouse_dy = 0;
     platform::main_window_input().push_mouse_motion(3, 0);
     tick();
     EXPECT_FLOAT_EQ(input_state().smoothed_mouse_x, 15.0f);

@@ -1,52 +1,100 @@
-// The loading window: one load step per frame update, the number of updates
-// a module takes, the progress it shows, frame pacing while it loads and the
-// window it opens when done.
+// The loading window over the real subsystems and a copy of the Sample
+// module: one load step per frame update, the number of updates a module
+// takes, the progress it shows, frame pacing while it loads and the window
+// it opens when done.
 
 #include "app/loading_window.h"
 
 #include "app/app_fixture.h"
-#include "app/graphics_manager.h"
-#include "app/recording_services.h"
+#include "app/program_wiring.h"
+#include "campaign/game.h"
 #include "config/rendering_settings.h"
 #include "core/game_context.h"
+#include "graphics/graphics_manager.h"
+#include "support/seam_guard.h"
+#include "ui/ui_widgets.h"
+#include "ui/widget.h"
+#include "windows/window_stack.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
+
+constexpr uint32_t kProgressTextFlags = 16;
+
+// The progress text: the screen root's child with the progress text's flags.
+const Widget* find_progress_text()
+{
+    for (const std::unique_ptr<Widget>& root : ui_widgets().top_level()) {
+        for (const std::unique_ptr<Widget>& child : root->children) {
+            if (child->text_flags == kProgressTextFlags)
+                return child.get();
+        }
+    }
+    return nullptr;
+}
+
+// The progress bar: the screen root's first child.
+const Widget* find_progress_bar()
+{
+    const std::vector<std::unique_ptr<Widget>>& roots = ui_widgets().top_level();
+    return roots.empty() || roots.front()->children.empty() ? nullptr : roots.front()->children.front().get();
+}
+
+// Whether the texts appear in the log in this order.
+bool appear_in_order(const std::string& log, const std::vector<std::string>& texts)
+{
+    size_t at = 0;
+    for (const std::string& text : texts) {
+        at = log.find(text, at);
+        if (at == std::string::npos)
+            return false;
+        at += text.size();
+    }
+    return true;
+}
 
 class LoadingWindowTest : public AppFixture {
 protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        write_game_file("Modules/Mod/module.ini", "");
+        copy_sample_module("Mod");
         make_application();
-        saved_services = engine_services();
-        saved_loading = module_load_services();
+        wire_program();
         saved_graphics = settings::graphics;
         saved_context_join = game_context().join_server_on_start;
         saved_context_campaign = game_context().join_as_campaign;
-        engine_services().windows = &windows;
-        ModuleLoadServices& loading = module_load_services();
-        loading.resources = &resources;
-        loading.widgets = &widgets;
-        loading.windows = &windows;
-        loading.campaign = &campaign;
-        loading.module_data = &campaign;
-        loading.network = &campaign;
-        settings::general.bMainMenuScene = false;
+        write_main_menu_scene(false);
+        window_stack().register_window(LoadingWindow::kRegistrySlot, std::make_unique<LoadingWindow>());
     }
     void TearDown() override
     {
-        engine_services() = saved_services;
-        module_load_services() = saved_loading;
+        window_stack().delete_game_windows();
+        ui_widgets().reset();
+        set_game(nullptr);
         settings::graphics = saved_graphics;
         game_context().join_server_on_start = saved_context_join;
         game_context().join_as_campaign = saved_context_campaign;
         AppFixture::TearDown();
+    }
+
+    LoadingWindow& window()
+    {
+        return *static_cast<LoadingWindow*>(window_stack().window(LoadingWindow::kRegistrySlot));
+    }
+
+    // The player's module_config.ini, which module loading reads into the
+    // configuration after module.ini (the Sample module's turns it on).
+    void write_main_menu_scene(bool on)
+    {
+        m_home.write_file(".local/share/Torvane Kaldrin ZYN2/Mod/module_config.ini",
+                          std::string("[General]\nbMainMenuScene = ") + (on ? "true" : "false") + "\n");
     }
 
     void write_module_ini(int lines)
@@ -57,100 +105,99 @@ protected:
         write_game_file("Modules/Mod/module.ini", lines > 0 ? text : "# empty\n");
     }
 
-    // Opens the window and updates it until it switches away; the number of updates.
-    int run_to_end()
+    // Opens the window as start-up does and runs the top window's update
+    // until another window is on top; the number of updates. Each progress
+    // text shown, in order, goes to `texts`.
+    int run_to_end(std::vector<std::string>* texts = nullptr)
     {
-        window.open();
-        for (int update = 1; update <= 1000; ++update) {
-            window.update(0.016f);
-            if (!windows.calls.empty() && windows.calls.back().rfind("switch_to", 0) == 0) {
-                window.close();
-                return update;
+        set_game(nullptr);
+        WindowStack& windows = window_stack();
+        windows.switch_to(LoadingWindow::kRegistrySlot);
+        std::string shown = "(none)";
+        auto note_text = [&] {
+            const Widget* text = find_progress_text();
+            if (texts && text && shown != text->text.c_str()) {
+                shown = text->text.c_str();
+                texts->push_back(shown);
             }
+        };
+        note_text();
+        for (int update = 1; update <= 1000; ++update) {
+            windows.update_top_window(0.016f);
+            if (windows.ids().back() != LoadingWindow::kRegistrySlot)
+                return update;
+            note_text();
         }
         return -1;
     }
 
-    LoadingWindow window;
-    RecordingResources resources;
-    RecordingWidgets widgets;
-    RecordingWindows windows;
-    RecordingCampaign campaign;
-    EngineServices saved_services;
-    ModuleLoadServices saved_loading;
     settings::GraphicsSettings saved_graphics;
     bool saved_context_join = false;
     bool saved_context_campaign = false;
+    AllSeamsGuard seams;  // made before the wiring, so the wiring is undone afterwards
 };
 
 TEST_F(LoadingWindowTest, UpdatesPerModule)
 {
+    // No texture is read yet: an empty list still takes one update.
     struct Case {
         int lines;
-        int textures;
         bool main_menu_scene;
         int updates;
     };
-    const Case cases[] = {
-        {5, 3, false, 5 + 3 + 6}, {5, 3, true, 5 + 3 + 10}, {0, 0, false, 1 + 1 + 6}, {1, 0, true, 1 + 1 + 10},
-    };
+    const Case cases[] = {{5, false, 5 + 1 + 6}, {5, true, 5 + 1 + 10}, {0, false, 1 + 1 + 6}, {1, true, 1 + 1 + 10}};
     for (const Case& c : cases) {
         write_module_ini(c.lines);
-        resources.textures = c.textures;
-        settings::general.bMainMenuScene = c.main_menu_scene;
-        windows.calls.clear();
-        campaign.calls.clear();
-        EXPECT_EQ(run_to_end(), c.updates) << c.lines << " lines, " << c.textures << " textures";
-        EXPECT_EQ(windows.calls.back(), "switch_to 4");
-        const bool made_game = !campaign.calls.empty() && std::find(campaign.calls.begin(), campaign.calls.end(),
-                                                                    "create_game 0 1") != campaign.calls.end();
-        EXPECT_EQ(made_game, c.main_menu_scene);
+        write_main_menu_scene(c.main_menu_scene);
+        EXPECT_EQ(run_to_end(), c.updates) << c.lines << " lines";
+        EXPECT_EQ(window_stack().ids().back(), LoadingWindow::kMainMenuWindow);
+        EXPECT_EQ(::game() != nullptr, c.main_menu_scene) << c.lines << " lines";
     }
 }
 
 TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
 {
     write_module_ini(2);
-    resources.textures = 2;
-    settings::general.bMainMenuScene = true;
-    run_to_end();
-    const std::vector<std::string> expected_calls = {
-        "load_engine_data", "load_module_data", "create_game 0 1", "load_campaign_data", "start_new_game",
-        "compute_network_bit_widths", "player STR NOT FOUND: ui_player", "read_map_file",
-        "reequip_regular_troops", "reset_game_flow"};
-    EXPECT_EQ(campaign.calls, expected_calls);
-    EXPECT_EQ(windows.calls.front(), "reset_windows");
-    EXPECT_EQ(resources.calls[resources.calls.size() - 2], "texture 0");
-    EXPECT_EQ(resources.calls.back(), "texture 1");
-    const std::vector<std::string> texts = {
+    write_main_menu_scene(true);
+    std::vector<std::string> texts;
+    run_to_end(&texts);
+    const std::vector<std::string> expected_texts = {
         "",
         "STR NOT FOUND: ui_loading_module_info_file", "STR NOT FOUND: ui_processing_ini_file",
         "STR NOT FOUND: ui_loading_music", "STR NOT FOUND: ui_loading_textures",
         "STR NOT FOUND: ui_loading_data", "STR NOT FOUND: ui_loading_setting_data",
         "STR NOT FOUND: ui_creating_game", "STR NOT FOUND: ui_loading_setting_data",
         "STR NOT FOUND: ui_loading_map_file", "STR NOT FOUND: ui_launching_game", "STR NOT FOUND: ui_finished"};
-    EXPECT_EQ(widgets.texts, texts);
-    EXPECT_EQ(std::count(widgets.calls.begin(), widgets.calls.end(), "build_frame_meshes"), 1);
-    EXPECT_EQ(std::count(widgets.calls.begin(), widgets.calls.end(), "build_black_quad"), 1);
-    EXPECT_EQ(window.stage(), LoadingWindow::kDoneStage);
-    EXPECT_TRUE(window.module_load_step());  // and on every call after that
-    EXPECT_TRUE(window.text.empty());
+    EXPECT_EQ(texts, expected_texts);
+    EXPECT_EQ(window().stage(), LoadStage::done);
+    EXPECT_TRUE(window().module_load_step());  // and on every call after that
+    EXPECT_TRUE(window().text.empty());
+    // The campaign stages built the game and launched it, which ran its game_start hook.
+    ASSERT_NE(::game(), nullptr);
+    EXPECT_TRUE(::game()->started);
+    const std::string log = log_text();
+    EXPECT_TRUE(appear_in_order(log, {"Loading settings...", "Loading textures...", "Reading module data...",
+                                      "Loading item modifiers...", "Reading settings data...", "Loading sounds...",
+                                      "Loading scripts...", "Initializing lua...",
+                                      "Skipping Modules\\Mod\\factions.txt", "Loading time: "}))
+        << log;
 }
 
 TEST_F(LoadingWindowTest, ModuleIniLinesMoveTheBarByFifths)
 {
     write_module_ini(5);
-    window.open();
-    window.update(0.0f);  // stage 0
-    window.update(0.0f);  // stage 1
+    window_stack().switch_to(LoadingWindow::kRegistrySlot);
+    window_stack().update_top_window(0.0f);  // stage 0
+    window_stack().update_top_window(0.0f);  // stage 1
     for (int line = 1; line <= 5; ++line) {
-        window.update(0.0f);
+        window_stack().update_top_window(0.0f);
         if (line < 5) {
-            EXPECT_EQ(window.stage(), 2) << line;
-            EXPECT_FLOAT_EQ(widgets.values.back(), (2.0f + line / 5.0f) / 7.0f) << line;
+            EXPECT_EQ(window().stage(), LoadStage::module_ini) << line;
+            ASSERT_NE(find_progress_bar(), nullptr);
+            EXPECT_FLOAT_EQ(find_progress_bar()->value, (2.0f + line / 5.0f) / 7.0f) << line;
         }
     }
-    EXPECT_EQ(window.stage(), 3);  // the end steps ran with the fifth line
+    EXPECT_EQ(window().stage(), LoadStage::music);  // the end steps ran with the fifth line
     EXPECT_EQ(module_versions().module_version, 4);
 }
 
@@ -158,16 +205,17 @@ TEST_F(LoadingWindowTest, JoiningAServerOpensTheGameStarter)
 {
     struct Case {
         bool campaign;
-        const char* prepare;
+        int32_t mode;
     };
-    for (const Case& c : {Case{true, "prepare 6 4 0"}, Case{false, "prepare 4 4 0"}}) {
+    for (const Case& c : {Case{true, 6}, Case{false, 4}}) {
         game_context().join_server_on_start = true;
         game_context().join_as_campaign = c.campaign;
-        windows.calls.clear();
         run_to_end();
-        ASSERT_GE(windows.calls.size(), 2u);
-        EXPECT_EQ(windows.calls[windows.calls.size() - 2], c.prepare);
-        EXPECT_EQ(windows.calls.back(), "switch_to 3");
+        const GameStarterRequest& request = window_stack().game_starter_request();
+        EXPECT_EQ(request.mode, c.mode);
+        EXPECT_EQ(request.next_window, LoadingWindow::kMainMenuWindow);
+        EXPECT_EQ(request.save_slot, 0);
+        EXPECT_EQ(window_stack().ids().back(), LoadingWindow::kGameStarterWindow);
     }
 }
 
@@ -179,13 +227,13 @@ TEST_F(LoadingWindowTest, FramePacingIsOffWhileLoadingAndRestoredAfter)
     graphics.force_reset = false;
     graphics.display_mode.refresh_rate = 0;
     graphics.min_frame_time = 1.0 / 90.0;
-    window.open();
+    window().open();
     EXPECT_EQ(graphics.min_frame_time, 0.0);
     EXPECT_FALSE(settings::graphics.bForceVSync);
     graphics.min_frame_time = 0.5;  // a configuration read during loading set a limit again
-    window.update(0.0f);
+    window().update(0.0f);
     EXPECT_EQ(graphics.min_frame_time, 0.0);
-    window.close();
+    window().close();
     EXPECT_TRUE(settings::graphics.bForceVSync);
     EXPECT_TRUE(graphics.force_reset);
     EXPECT_DOUBLE_EQ(graphics.min_frame_time, 1.0 / 90.0);
@@ -196,34 +244,26 @@ TEST_F(LoadingWindowTest, FramePacingIsOffWhileLoadingAndRestoredAfter)
 
 TEST_F(LoadingWindowTest, MissingBackgroundTurnsTheProgressTextRed)
 {
-    window.open();
-    EXPECT_EQ(widgets.text_color, 0xFFFF0000u);
-    // The warning is written once per run, so an earlier test may have had
-    // it: a fresh process of this test (the threadsafe style runs one) shows it.
-    const std::string saved_style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            std::fprintf(stderr, "%s", log_text().c_str());
-            std::_Exit(0);
-        },
-        testing::ExitedWithCode(0), "Could not load \"load_menu_back_a\" mesh");
-    GTEST_FLAG_SET(death_test_style, saved_style);
+    window().open();
+    ASSERT_NE(find_progress_text(), nullptr);
+    EXPECT_EQ(find_progress_text()->text_color, 0xFFFF0000u);
+    // Its warning is logged once a process, so the run of zyn2 checks it
+    // (tests/app/zyn2_run_test.sh).
 }
 
 TEST_F(LoadingWindowTest, MusicLoadsOnlyWithSoundAndMusicOn)
 {
-    write_game_file("Modules/Mod/music.txt", "0\n");
-    app->sound_enabled = true;
-    app->music_enabled = true;
+    sound_switches().sound = true;
+    sound_switches().music = true;
     EXPECT_GT(run_to_end(), 0);
     EXPECT_NE(log_text().find("Loading music...\r\n"), std::string::npos);
 }
 
 TEST_F(LoadingWindowTest, MissingMusicFileWithSoundOnIsFatal)
 {
-    app->sound_enabled = true;
-    app->music_enabled = true;
+    std::filesystem::remove(std::filesystem::path(game) / "Modules/Mod/music.txt");
+    sound_switches().sound = true;
+    sound_switches().music = true;
     EXPECT_EXIT(run_to_end(), testing::ExitedWithCode(3), "Unable to find module music file");
 }
 

@@ -1,13 +1,11 @@
 // module.ini: cleaning, the keys handled always, the option keys written
-// into module_settings and module_config.ini, and the end steps.
+// into the module's settings and module_config.ini, and the end steps; the
+// resource files go to the real resource manager, which names each in the log.
 
 #include "app/module_ini.h"
 
 #include "app/app_fixture.h"
-#include "app/recording_services.h"
-#include "app/game_variables.h"
 #include "app/module_ini_options.h"
-#include "app/module_load_services.h"
 #include "config/battle_settings.h"
 #include "config/config_key.h"
 #include "config/config_store.h"
@@ -21,6 +19,19 @@
 
 namespace {
 
+// The position of each text in the log, in order; npos after the first one missing.
+bool appear_in_order(const std::string& log, const std::vector<std::string>& texts)
+{
+    size_t at = 0;
+    for (const std::string& text : texts) {
+        at = log.find(text, at);
+        if (at == std::string::npos)
+            return false;
+        at += text.size();
+    }
+    return true;
+}
+
 class ModuleIniTest : public AppFixture {
 protected:
     void SetUp() override
@@ -29,13 +40,6 @@ protected:
         write_game_file("Modules/Mod/module.ini", "");
         make_application();
         ASSERT_STREQ(module_selection().current_module_name.c_str(), "Mod");
-        saved_resources = module_load_services().resources;
-        module_load_services().resources = &resources;
-    }
-    void TearDown() override
-    {
-        module_load_services().resources = saved_resources;
-        AppFixture::TearDown();
     }
 
     // Stage 1 and stage 2 of loading: game variables and module_config.ini,
@@ -56,9 +60,6 @@ protected:
     {
         return platform::read_file(get_module_documents_path(EngineString("module_config.ini")).c_str()).value_or("");
     }
-
-    RecordingResources resources;
-    ResourceLoadServices* saved_resources = nullptr;
 };
 
 TEST(ModuleIniLinesTest, CleaningAndSplitting)
@@ -107,6 +108,7 @@ TEST(ModuleIniOptionsTest, EveryOptionNamesAConfigurationKeyOfItsKind)
 
 TEST_F(ModuleIniTest, ResourceAndVersionLinesAndOptionsReachModuleConfig)
 {
+    write_game_file("Modules/Mod/Resource/qux.brf", "");
     load_module_ini("load_resource = foo # comment\n# only a comment\nload_mod_resource = bar\n"
                     "load_resource_nofast = baz\nload_module_resource = qux\n"
                     "module_version = 12abc\ncompatible_with_kaldrin = True\n"
@@ -115,10 +117,6 @@ TEST_F(ModuleIniTest, ResourceAndVersionLinesAndOptionsReachModuleConfig)
                     "damage_interrupt_attack_threshold = 1\ndamage_interrupt_attack_treshold = 2\n"
                     "mission_object_prune_time = 45\nnetwork_compatible = 0\nmap_min_y = -120\n"
                     "Missile_damage_speed_power = 1.5\nunknown_key = 1\n");
-    const std::vector<std::string> expected_calls = {
-        "load foo shared", "load bar module", "load baz shared", "load qux module", "bind_mesh_materials",
-        "bind_material_textures", "linearize_vertex_colors", "build_mesh_index"};
-    EXPECT_EQ(resources.calls, expected_calls);
     EXPECT_EQ(module_versions().module_version, 12);
     EXPECT_TRUE(module_versions().compatible_with_kaldrin);
 
@@ -134,21 +132,27 @@ TEST_F(ModuleIniTest, ResourceAndVersionLinesAndOptionsReachModuleConfig)
     EXPECT_FLOAT_EQ(settings::battle.fMissileDamageSpeedPower, 2.0f);
     EXPECT_TRUE(settings::battle.bCanCrouch);
 
+    // Shared files come from CommonRes, the module's own from its Resource folder.
     const std::string log = log_text();
-    EXPECT_NE(log.find("Loading resource foo\r\n"), std::string::npos);
-    EXPECT_NE(log.find("Loading module resource bar\r\n"), std::string::npos);
+    EXPECT_TRUE(appear_in_order(log, {"Loading resource foo\r\n", "Unable to load resource file CommonRes\\foo.brf",
+                                      "Loading module resource bar\r\n",
+                                      "Unable to load resource file Modules\\Mod\\Resource\\bar.brf",
+                                      "Loading resource baz\r\n", "Unable to load resource file CommonRes\\baz.brf",
+                                      "Loading module resource qux\r\n",
+                                      "Skipping Modules\\Mod\\Resource\\qux.brf"}))
+        << log;
     EXPECT_EQ(log.find("not compatible with Kaldrin"), std::string::npos);
 }
 
 TEST_F(ModuleIniTest, OptionsOffChangeOnlyResourcesAndVersions)
 {
     settings::general.bLoadModuleIniOptions = false;
-    load_module_ini("compatible_with_kaldrin = 1\nload_resource = foo\ncompatible_multiplayer_version_no = 9\n"
+    load_module_ini("compatible_with_kaldrin = 1\nload_resource = off_foo\ncompatible_multiplayer_version_no = 9\n"
                     "can_crouch = 1\n");
     EXPECT_EQ(module_versions().compatible_multiplayer_version_no, 9);
-    EXPECT_EQ(resources.calls.front(), "load foo shared");
     EXPECT_EQ(module_config().find("bCanCrouch"), std::string::npos);
-    EXPECT_TRUE(app->module_settings.sections().empty());
+    EXPECT_TRUE(module_settings().sections().empty());
+    EXPECT_NE(log_text().find("Unable to load resource file CommonRes\\off_foo.brf"), std::string::npos);
 }
 
 TEST_F(ModuleIniTest, EmptyModuleIniStillRunsTheEndStepsAndLoadsCompatibilityResources)
@@ -156,15 +160,14 @@ TEST_F(ModuleIniTest, EmptyModuleIniStillRunsTheEndStepsAndLoadsCompatibilityRes
     write_game_file("kaldrin_compatibility.ini", "# compatibility\nload_resource = compat_a\n\nload_resource = compat_b\n");
     module_versions().compatible_with_kaldrin = false;
     load_module_ini("# nothing but a comment\n");
-    const std::vector<std::string> expected_calls = {"load compat_a shared", "load compat_b shared",
-                                                     "bind_mesh_materials", "bind_material_textures",
-                                                     "linearize_vertex_colors", "build_mesh_index"};
-    EXPECT_EQ(resources.calls, expected_calls);
     EXPECT_EQ(module_versions().compatible_multiplayer_version_no, 1157);
     const std::string log = log_text();
-    EXPECT_NE(log.find("Module is not compatible with Kaldrin, module will load all new compatibility resources."),
-              std::string::npos);
-    EXPECT_NE(log.find("Loading compatibility resources:"), std::string::npos);
+    EXPECT_TRUE(appear_in_order(
+        log, {"Module is not compatible with Kaldrin, module will load all new compatibility resources.",
+              "Loading compatibility resources:", "Loading resource compat_a\r\n",
+              "Unable to load resource file CommonRes\\compat_a.brf", "Loading resource compat_b\r\n",
+              "Unable to load resource file CommonRes\\compat_b.brf"}))
+        << log;
 }
 
 TEST_F(ModuleIniTest, MissingCompatibilityFileIsLoggedAndLoadingGoesOn)
@@ -172,7 +175,7 @@ TEST_F(ModuleIniTest, MissingCompatibilityFileIsLoggedAndLoadingGoesOn)
     module_versions().compatible_with_kaldrin = false;
     load_module_ini("module_version = 2\n");
     EXPECT_NE(log_text().find("Could not load compatibility resources!"), std::string::npos);
-    EXPECT_EQ(resources.calls.back(), "build_mesh_index");
+    EXPECT_NE(module_config().find("[Battle]"), std::string::npos);  // the end steps went on
 }
 
 TEST_F(ModuleIniTest, EndStepsRunWithTheLastLineOnly)
@@ -181,11 +184,12 @@ TEST_F(ModuleIniTest, EndStepsRunWithTheLastLineOnly)
     load_game_variables();
     app->read_module_ini();
     ASSERT_EQ(app->module_ini_lines.size(), 3u);
+    const std::string config_path = get_module_documents_path(EngineString("module_config.ini")).c_str();
     app->process_module_ini_line(0);
     app->process_module_ini_line(1);
-    EXPECT_EQ(resources.calls, (std::vector<std::string>{"load a shared"}));
+    EXPECT_FALSE(platform::file_exists(config_path));  // no end step yet
     app->process_module_ini_line(2);
-    EXPECT_EQ(resources.calls.size(), 6u);
+    EXPECT_TRUE(platform::file_exists(config_path));
 }
 
 TEST_F(ModuleIniTest, GameVariablesOfTheDefaultModuleAndThenTheModule)
@@ -199,7 +203,7 @@ TEST_F(ModuleIniTest, GameVariablesOfTheDefaultModuleAndThenTheModule)
     EXPECT_EQ(get_game_variable_hex("color"), 0xFF102030u);
     EXPECT_EQ(get_game_variable_hex("missing"), 0u);
     EXPECT_FLOAT_EQ(get_game_variable_float("musket_left_hand_y_dif", 9.0f), -0.5f);
-    const ConfigEntry* offset = app->module_settings.find("Battle", "vStickItemToLeftHandOffset");
+    const ConfigEntry* offset = module_settings().find("Battle", "vStickItemToLeftHandOffset");
     ASSERT_NE(offset, nullptr);
     EXPECT_STREQ(offset->text.c_str(), "0.000000,-0.500000,0.000000");
 

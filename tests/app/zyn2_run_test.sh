@@ -65,6 +65,7 @@ expected=(
   "Initializing render thread manager..."
   "Loading resource blacklist..."
   "Creating game windows..."
+  "WARNING: Could not load \"load_menu_back_a\" mesh for loading window background, please check you module loads all up-to-date core resources"
   "Loading settings..."
   "Loading resource core_ui_meshes"
   "Loading resource core_materials"

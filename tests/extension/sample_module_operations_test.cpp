@@ -9,6 +9,7 @@
 #include "script/module_script_files.h"
 #include "script/script.h"
 #include "script/script_interpreter.h"
+#include "support/source_dir.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ protected:
     void SetUp() override
     {
         ExtensionTest::SetUp();
-        const char* source_dir = std::getenv("ZYN2_SOURCE_DIR");
-        ASSERT_NE(source_dir, nullptr) << "tests run with ZYN2_SOURCE_DIR set";
-        m_module_folder = std::string(source_dir) + "/game/Modules/Sample/";
+        m_module_folder = source_dir() + "/game/Modules/Sample/";
     }
 
     std::string m_module_folder;

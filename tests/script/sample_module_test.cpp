@@ -12,6 +12,7 @@
 #include "script/script_interpreter.h"
 #include "script/simple_trigger.h"
 #include "script/trigger.h"
+#include "support/source_dir.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ protected:
     {
         ScriptTest::SetUp();
         set_script_host(nullptr);
-        const char* source_dir = std::getenv("ZYN2_SOURCE_DIR");
-        ASSERT_NE(source_dir, nullptr) << "tests run with ZYN2_SOURCE_DIR set";
-        m_module_path = (std::string(source_dir) + "/game/Modules/Sample/").c_str();
+        m_module_path = (source_dir() + "/game/Modules/Sample/").c_str();
     }
 
     static void set_campaign_time(float hours)

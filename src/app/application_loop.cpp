@@ -1,0 +1,32 @@
+#include "app/application_loop.h"
+
+#include "app/application.h"
+#include "app/edit_mode_reloads.h"
+#include "config/application_settings.h"
+#include "graphics/graphics_manager.h"
+
+ApplicationLoop& application_loop()
+{
+    static ApplicationLoop loop;
+    return loop;
+}
+
+void ApplicationLoop::start_up() { application().start_up(); }
+
+void ApplicationLoop::run_game_frame(float seconds)
+{
+    Application& app = application();
+    app.frame_time = seconds;
+    app.tick();
+    if (settings::general.bEditMode)
+        run_edit_mode_reloads();
+    // The close waits for the next window message, so the frame ends first.
+    if (app.exit_requested) {
+        graphics_manager().quit_requested = true;
+        app.exit_requested = false;
+    }
+}
+
+void ApplicationLoop::shut_down() { application().shut_down(); }
+
+void ApplicationLoop::hand_character(int32_t character) { application().last_char = character; }

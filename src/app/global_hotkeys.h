@@ -1,0 +1,6 @@
+#pragma once
+// The global hotkeys, handled once a frame by the application tick before
+// the top game window's update: the screenshot keys and, in edit mode, the
+// reload of the settings.
+
+void handle_global_hotkeys();

@@ -1,7 +1,0 @@
-#include "app/graphics_services.h"
-
-GraphicsServices& graphics_services()
-{
-    static GraphicsServices services;
-    return services;
-}

@@ -1,7 +1,0 @@
-#include "app/module_load_services.h"
-
-ModuleLoadServices& module_load_services()
-{
-    static ModuleLoadServices services;
-    return services;
-}

@@ -1,0 +1,58 @@
+#include "config/game_variables.h"
+
+#include <cstdlib>
+
+#include "config/application_settings.h"
+#include "config/config_store.h"
+#include "config/config_values.h"
+#include "config/module_settings.h"
+#include "core/current_module.h"
+#include "core/user_paths.h"
+
+namespace {
+
+// The default module: every module's game variables start from its file.
+constexpr const char* kDefaultModuleName = "Vorland";
+
+}  // namespace
+
+KeyValueMap& game_variables()
+{
+    static KeyValueMap variables;
+    return variables;
+}
+
+uint32_t get_game_variable_hex(const char* key)
+{
+    const auto found = game_variables().find(std::string_view(key));
+    if (found == game_variables().end())
+        return 0;
+    return static_cast<uint32_t>(std::strtoul(found->second.c_str(), nullptr, 16));
+}
+
+float get_game_variable_float(const char* key, float default_value)
+{
+    const auto found = game_variables().find(std::string_view(key));
+    if (found == game_variables().end())
+        return default_value;
+    return found->second.to_float();
+}
+
+void load_game_variables()
+{
+    KeyValueMap& variables = game_variables();
+    const ModuleSelection& module = module_selection();
+    variables.clear();
+    if (!module.current_module_name.equals_cstr(kDefaultModuleName))
+        (void)load_key_value_text(EngineString("Modules\\Vorland\\game_variables.txt"), variables);
+    (void)load_key_value_text(module.module_path.concat_cstr("game_variables.txt"), variables);
+
+    if (!settings::general.bLoadModuleIniOptions)
+        return;
+    ConfigStore& settings = module_settings();
+    (void)settings.parse_file(get_module_documents_path(EngineString("module_config.ini")));
+    const Vec3 offset{get_game_variable_float("musket_left_hand_x_dif", 0.0f),
+                      get_game_variable_float("musket_left_hand_y_dif", 0.0f),
+                      get_game_variable_float("musket_left_hand_z_dif", 0.0f)};
+    config_set_vec3(settings, "Battle", "vStickItemToLeftHandOffset", offset);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The module's game variables: named text values from game_variables.txt
+// that the UI layout, the loading window and some engine features read,
+// each converting the text itself. The default module's file is read first
+// and the running module's on top, so the module's values win.
+
+#include <cstdint>
+
+#include "core/engine_string.h"
+#include "core/key_value_text.h"
+
+// The one dictionary of game variables (key order: bytes, unsigned).
+KeyValueMap& game_variables();
+
+// The value read as base 16 (strtoul, "0x" allowed); 0 when the key is missing.
+uint32_t get_game_variable_hex(const char* key);
+// The value read as a float (strtod, narrowed); the default when missing.
+float get_game_variable_float(const char* key, float default_value);
+
+// Empties the game variables and reads the default module's and the current
+// module's game_variables.txt; then, when [General] bLoadModuleIniOptions is
+// set, parses the player's module_config.ini into module_settings() and sets [Battle] vStickItemToLeftHandOffset there from the
+// musket_left_hand_{x,y,z}_dif variables.
+void load_game_variables();

@@ -1,0 +1,7 @@
+#include "core/module_data_files.h"
+
+ModuleDataFiles& module_data_files()
+{
+    static ModuleDataFiles files;
+    return files;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Seam: how a lower library calls up into a later one where the call graph
+// truly cycles (the frame loop calling the game's tick, the graphics device
+// calling the renderer, script hooks, operation executors). The lower library
+// declares a small interface, a do-nothing default object and one Seam that
+// holds it; the program's wiring replaces it with the real implementation.
+// A seam always has a target, so no caller checks for null. Every seam is
+// listed in all_seams(), so a test can check that the program set each one.
+//
+// The interface may also be a function type: the seam then holds a function
+// pointer and get() is the function.
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+class SeamBase {
+public:
+    explicit SeamBase(const char* name);  // lists the seam in all_seams()
+    virtual ~SeamBase();
+    SeamBase(const SeamBase&) = delete;
+    SeamBase& operator=(const SeamBase&) = delete;
+
+    [[nodiscard]] const char* name() const { return m_name; }
+    [[nodiscard]] virtual bool holds_default() const = 0;
+    virtual void restore_default() = 0;
+    // A call that puts back what the seam holds now (tests restore seams with it).
+    [[nodiscard]] virtual std::function<void()> restorer() = 0;
+
+private:
+    const char* m_name;
+};
+
+// Every seam made so far, in the order they were made. Each library makes
+// its seams while the program starts, so the list is whole from main on.
+const std::vector<SeamBase*>& all_seams();
+
+template <class Interface>
+class Seam final : public SeamBase {
+public:
+    Seam(const char* name, Interface& fallback) : SeamBase(name), m_default(&fallback), m_current(&fallback) {}
+
+    // Any thread: the wiring sets the seams before the program starts its threads.
+    [[nodiscard]] Interface& get() const { return *m_current.load(std::memory_order_acquire); }
+    [[nodiscard]] Interface* current() const { return m_current.load(std::memory_order_acquire); }
+    // Null restores the default.
+    void set(Interface* implementation)
+    {
+        m_current.store(implementation != nullptr ? implementation : m_default, std::memory_order_release);
+    }
+
+    [[nodiscard]] bool holds_default() const override { return current() == m_default; }
+    void restore_default() override { set(nullptr); }
+    [[nodiscard]] std::function<void()> restorer() override
+    {
+        Interface* const held = current();
+        return [this, held] { set(held); };
+    }
+
+private:
+    Interface* const m_default;
+    std::atomic<Interface*> m_current;
+};

@@ -1,0 +1,457 @@
+// The graphics manager's device: the graphics system, creation, reset when
+// lost, recreation when a reset cannot succeed, release, the display switch
+// and the window's size. Every operation surrounds the device with the same
+// fixed sequence of releasing and restoring the objects that other
+// subsystems keep on it; in render-thread mode each one runs under the
+// render-thread lock and first drains the render-call queue without drawing.
+
+#include <cmath>
+
+#include "config/application_settings.h"
+#include "config/game_variables.h"
+#include "config/rendering_settings.h"
+#include "core/log.h"
+#include "core/system_info.h"
+#include "graphics/frame_queries.h"
+#include "graphics/frame_timer.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/render_device.h"
+#include "graphics/render_thread.h"
+#include "graphics/renderer_hooks.h"
+#include "graphics/screen_ui.h"
+#include "input/input_state.h"
+#include "platform/gfx/headless_graphics.h"
+#include "platform/input/input_queue.h"
+
+using platform::GfxResult;
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr int32_t kCreateRetries = 10;
+constexpr uint32_t kCreateRetrySleepMs = 1000;
+constexpr uint32_t kResetSleepMs = 200;
+
+uint32_t vertex_processing_flags(VertexProcessing kind)
+{
+    switch (kind) {
+    case VertexProcessing::software: return platform::kCreateSoftwareVertexProcessing;
+    case VertexProcessing::mixed: return platform::kCreateMixedVertexProcessing;
+    case VertexProcessing::hardware: return platform::kCreateHardwareVertexProcessing;
+    case VertexProcessing::pure_hardware: return platform::kCreateHardwareVertexProcessing | platform::kCreatePureDevice;
+    }
+    return platform::kCreateSoftwareVertexProcessing;
+}
+
+// Drains the queue without drawing, so queued texture and effect work
+// happens before the objects it uses go away (render-thread mode only).
+void drain_render_calls()
+{
+    if (render_thread_mode())
+        execute_render_calls(true);
+}
+
+// Releases what the renderer keeps in the device's default pool.
+void release_restored_objects(RendererHooks& renderer)
+{
+    renderer.release_shadow_map_readback();
+    renderer.release_gpu_buffers();
+    renderer.free_render_state_objects();
+    renderer.release_default_pool_textures(false);
+}
+
+}  // namespace
+
+void GraphicsManager::create_direct3d()
+{
+    RenderThreadLock thread_lock;
+    RenderDevice& rd = render_device();
+    if (!m_backend)
+        m_backend = std::make_unique<platform::HeadlessGraphicsBackend>();
+    std::unique_ptr<platform::GraphicsSystem> system;
+    if (m_backend->has_extended_system() && settings::graphics.bUseDirect3D9ExIfAvailable && !system_info().is_wine) {
+        GfxResult result = GfxResult::ok;
+        system = m_backend->create_system(true, result);
+        if (!system)
+            log_message("Direct3D9Ex not available (%X)", platform::gfx_result_code(result));
+    }
+    if (!system) {
+        GfxResult result = GfxResult::ok;
+        system = m_backend->create_system(false, result);
+        if (!system)
+            fatal_error("Failed to initialize Direct3D");
+    }
+    rd.ex_available = system->is_extended();
+    log_message(rd.ex_available ? "Using Direct3D9Ex" : "Using Direct3D9");
+    rd.direct3d = std::move(system);
+    catalogue.direct3d = rd.direct3d.get();
+    (void)rd.direct3d->get_adapter_display_mode(0, desktop_mode);
+    display_mode = desktop_mode;
+    log_message("Adapter: %s %dx%d %dHz", d3d_format_name(desktop_mode.format), static_cast<int>(desktop_mode.width),
+                static_cast<int>(desktop_mode.height), static_cast<int>(desktop_mode.refresh_rate));
+    const GfxResult enumerated = catalogue.enumerate();
+    if (!platform::gfx_succeeded(enumerated))
+        fatal_error("Failed to enumerate Direct3D devices (%X)", platform::gfx_result_code(enumerated));
+}
+
+void GraphicsManager::create_device()
+{
+    RenderThreadLock thread_lock;
+    RenderDevice& rd = render_device();
+    log_message("Initializing device...");
+    windowed = choice.windowed;
+    settings::graphics.bWindowed = windowed;
+    window_style = windowed ? platform::kStyleOverlappedWindow : platform::kStylePopup;
+    if (m_window)
+        m_window->set_style(window_style);
+    build_present_params();
+
+    const DeviceChoiceHalf& half = choice.half_in_use();
+    if (!half.combination)
+        fatal_error("Failed to create Direct3D device (%X)", platform::gfx_result_code(GfxResult::not_available));
+    uint32_t flags = vertex_processing_flags(half.vertex_processing) | platform::kCreateFpuPreserve;
+    if (render_thread_mode() || settings::graphics.bOnDemandTextures)
+        flags |= platform::kCreateMultithreaded;
+    rd.device.reset();
+
+    const uint32_t adapter = half.combination->adapter_ordinal;
+    const platform::DeviceType type = half.combination->device_type;
+    if (rd.ex_available) {
+        platform::PresentParams params = present_params;
+        const GfxResult result = rd.direct3d->create_device_ex(adapter, type, m_window.get(), flags, params,
+                                                               windowed ? nullptr : &display_mode_ex, rd.device);
+        if (platform::gfx_succeeded(result)) {
+            rd.device_is_ex = true;
+            (void)rd.device->set_maximum_frame_latency(static_cast<uint32_t>(settings::graphics.iMaximumFrameLatency));
+        } else {
+            log_warning_once("Failed to create Direct3DEx device (%X)", platform::gfx_result_code(result));
+        }
+    }
+    if (!rd.device) {
+        platform::PresentParams params = present_params;
+        GfxResult result = rd.direct3d->create_device(adapter, type, m_window.get(), flags, params, rd.device);
+        for (int32_t retry = 0; result == GfxResult::device_lost && retry < kCreateRetries; ++retry) {
+            sleep_for(kCreateRetrySleepMs);
+            params = present_params;
+            result = rd.direct3d->create_device(adapter, type, m_window.get(), flags, params, rd.device);
+        }
+        if (!platform::gfx_succeeded(result))
+            fatal_error("Failed to create Direct3D device (%X)", platform::gfx_result_code(result));
+        rd.device_is_ex = false;
+    }
+    rd.device_lost = false;
+    if (windowed && m_window)
+        m_window->set_position(window_rect, platform::kPositionNoSize | platform::kPositionNoMove | platform::kPositionShow);
+
+    (void)rd.device->get_caps(caps);
+    log_device_caps(flags);
+    query_surfaces();
+
+    const bool cursor_visible = top_window_cursor().top_window_cursor_visible().value_or(true);
+    screen_ui().set_cursor_visible_flag(cursor_visible);
+    rd.device->show_cursor(cursor_visible);
+    clip_cursor_for_mode();
+
+    init_device_objects();
+    device_objects_created = true;
+    restore_device_objects();
+    device_objects_restored = true;
+}
+
+void GraphicsManager::log_device_caps(uint32_t flags)
+{
+    log_message("-- Behavior flags: 0x%X", flags);
+    log_message("-- Device Caps");
+    log_message(" - DeviceType: 0x%d", static_cast<int>(caps.device_type));
+    log_message(" - VertexShaderVersion: 0x%X", caps.vertex_shader_version);
+    log_message(" - PixelShaderVersion: 0x%X", caps.pixel_shader_version);
+    log_message(" - DevCaps: 0x%X", caps.dev_caps);
+    log_message(" - DevCaps2: 0x%X", caps.dev_caps2);
+    log_message(" - Caps: 0x%X", caps.caps);
+    log_message(" - Caps2: 0x%X", caps.caps2);
+    log_message(" - Caps3: 0x%X", caps.caps3);
+    log_message(" - VS20Caps: 0x%X", caps.vs20_caps);
+    log_message(" - PS20Caps: 0x%X", caps.ps20_caps);
+    log_message(" - PrimitiveMiscCaps: 0x%X", caps.primitive_misc_caps);
+    log_message(" - RasterCaps: 0x%X", caps.raster_caps);
+    log_message(" - ZCmpCaps: 0x%X", caps.z_cmp_caps);
+    log_message(" - SrcBlendCaps: 0x%X", caps.src_blend_caps);
+    log_message(" - DestBlendCaps: 0x%X", caps.dest_blend_caps);
+    log_message(" - AlphaCmpCaps: 0x%X", caps.alpha_cmp_caps);
+    log_message(" - TextureFilterCaps: 0x%X", caps.texture_filter_caps);
+    log_message(" - StretchRectFilterCaps: 0x%X", caps.stretch_rect_filter_caps);
+    log_message(" - VertexTextureFilterCaps: 0x%X", caps.vertex_texture_filter_caps);
+    log_message(" - PresentationIntervals: 0x%X", caps.presentation_intervals);
+    log_message(" - MaxTextureWidth: %d", static_cast<int>(caps.max_texture_width));
+    log_message(" - MaxTextureHeight: %d", static_cast<int>(caps.max_texture_height));
+    log_message(" - MaxAnisotropy: %d", static_cast<int>(caps.max_anisotropy));
+    log_message(" - MaxPrimitiveCount: %d", static_cast<int>(caps.max_primitive_count));
+    log_message(" - MaxVertexIndex: %d", static_cast<int>(caps.max_vertex_index));
+    log_message(" - MaxStreams: %d", static_cast<int>(caps.max_streams));
+    log_message(" - MaxStreamStride: %d", static_cast<int>(caps.max_stream_stride));
+    log_message(" - NumSimultaneousRTs: %d", static_cast<int>(caps.num_simultaneous_rts));
+}
+
+void GraphicsManager::init_device_objects()
+{
+    RenderThreadLock thread_lock;
+    RendererHooks& renderer = renderer_hooks();
+    RenderDevice& rd = render_device();
+    renderer.create_effect_state_manager();
+    rd.back_buffer_format = back_buffer_desc.format;
+    rd.depth_stencil_format = depth_stencil_desc.format;
+    renderer.init_after_create();
+    renderer.check_format_support();
+    renderer.compute_post_effect_flags();
+    renderer.apply_post_effect_state();
+    load_game_variables();
+    renderer.load_main_effect();
+    renderer.create_vertex_declarations();
+    renderer.load_textures();
+    renderer.link_material_objects();
+    renderer.resolve_shader_techniques();
+    renderer.resolve_texture_shaders();
+    // The input devices read the main window's input queue, which the window layer feeds.
+    input_state().init(platform::main_window_input());
+}
+
+void GraphicsManager::restore_device_objects()
+{
+    RenderDevice& rd = render_device();
+    if (rd.device) {
+        (void)rd.device->set_render_state(platform::RenderState::lighting, 0);
+        (void)rd.device->set_render_state(platform::RenderState::cull_mode, platform::kCullClockwise);
+    }
+    update_screen_aspect();
+    RendererHooks& renderer = renderer_hooks();
+    renderer.init_after_create();
+    renderer.restore_gpu_buffers();
+    renderer.recreate_render_target_textures();
+    screen_ui().load_mouse_cursor();
+}
+
+void GraphicsManager::delete_device_objects()
+{
+    RenderThreadLock thread_lock;
+    RendererHooks& renderer = renderer_hooks();
+    renderer.release_all_textures();
+    renderer.release_renderer_device_objects();
+    renderer.release_effect_state_manager_and_main_effect();
+}
+
+void GraphicsManager::query_surfaces()
+{
+    RenderDevice& rd = render_device();
+    platform::SurfaceId surface = 0;
+    if (platform::gfx_succeeded(rd.device->get_back_buffer(0, surface))) {
+        (void)rd.device->get_surface_desc(surface, back_buffer_desc);
+        rd.device->release_surface(surface);
+    }
+    if (platform::gfx_succeeded(rd.device->get_depth_stencil_surface(surface))) {
+        (void)rd.device->get_surface_desc(surface, depth_stencil_desc);
+        rd.device->release_surface(surface);
+    }
+    (void)rd.device->get_display_mode(display_mode);
+    compute_frame_limit();
+    log_message("Adapter: %s %dx%d %dHz", d3d_format_name(display_mode.format), static_cast<int>(display_mode.width),
+                static_cast<int>(display_mode.height), static_cast<int>(display_mode.refresh_rate));
+    log_message("Back buffer: %s %dx%d %dX", d3d_format_name(back_buffer_desc.format),
+                static_cast<int>(back_buffer_desc.width), static_cast<int>(back_buffer_desc.height),
+                static_cast<int>(back_buffer_desc.multisample_type));
+    log_message("Depth stencil: %s %dx%d %dX", d3d_format_name(depth_stencil_desc.format),
+                static_cast<int>(depth_stencil_desc.width), static_cast<int>(depth_stencil_desc.height),
+                static_cast<int>(depth_stencil_desc.multisample_type));
+}
+
+void GraphicsManager::update_screen_aspect()
+{
+    ScreenUi& ui = screen_ui();
+    if (back_buffer_desc.width == 0)
+        return;
+    ui.set_screen_size(static_cast<int32_t>(back_buffer_desc.width), static_cast<int32_t>(back_buffer_desc.height));
+    const float aspect = static_cast<float>(back_buffer_desc.height) / static_cast<float>(back_buffer_desc.width);
+    const float root = std::sqrt(aspect);
+    const float ratio = aspect / 0.75f;
+    ui.set_aspect_values(root, 1.0f / root, ratio);
+    auto wide_screen = [&ui](float r) { return ui.auto_adjust_aspect() && (ui.forced_wide_screen() || r <= 0.5f); };
+    const bool was_wide = wide_screen(m_previous_aspect_ratio);
+    const bool is_wide = wide_screen(ratio);
+    m_previous_aspect_ratio = ratio;
+    if (is_wide != was_wide)
+        ui.display_localized_message(was_wide ? "ui_widescreen_mode_off" : "ui_widescreen_mode_on", kWhite);
+}
+
+void GraphicsManager::handle_size_change()
+{
+    if (!windowed || !m_window)
+        return;
+    window_rect = m_window->window_rect();
+    const platform::WindowRect new_client = m_window->client_rect();
+    if (!maximized) {
+        settings::graphics.iWindowedDisplayX = window_rect.left;
+        settings::graphics.iWindowedDisplayY = window_rect.top;
+        settings::graphics.iWindowedDisplayWidth = window_rect.width();
+        settings::graphics.iWindowedDisplayHeight = window_rect.height();
+    }
+    const bool changed = new_client.width() != client_rect.width() || new_client.height() != client_rect.height();
+    client_rect = new_client;
+    if (!changed)
+        return;
+    RenderThreadLock thread_lock;
+    set_paused(true);
+    settings::graphics.bMaximized = maximized;
+    log_message("Resizing window...");
+    if (render_device().device)
+        reset_device();
+    set_paused(false);
+}
+
+void GraphicsManager::clip_cursor_for_mode()
+{
+    if (!m_window)
+        return;
+    if (windowed) {
+        m_window->clip_cursor(nullptr);
+    } else {
+        const platform::WindowRect rect = m_window->window_rect();
+        m_window->clip_cursor(&rect);
+    }
+}
+
+void GraphicsManager::toggle_fullscreen()
+{
+    RenderThreadLock thread_lock;
+    const DeviceChoiceHalf& target = windowed ? choice.fullscreen_half : choice.windowed_half;
+    if (!target.combination) {
+        // Nothing in the catalogue fits the other mode: stay as we are.
+        log_warning("No %s mode to switch to", windowed ? "fullscreen" : "windowed");
+        return;
+    }
+    const FormatCombination* before = choice.half_in_use().combination;
+    set_paused(true);
+    if (windowed && maximized && m_window)
+        m_window->show(platform::ShowCommand::restore);
+    windowed = !windowed;
+    choice.windowed = windowed;
+    settings::graphics.bWindowed = windowed;
+    window_style = windowed ? platform::kStyleOverlappedWindow : platform::kStylePopup;
+    if (m_window)
+        m_window->set_style(window_style);
+    if (windowed && m_window) {
+        m_window->set_position(window_rect, platform::kPositionShow | platform::kPositionFrameChanged);
+        handle_size_change();
+    }
+    log_message(windowed ? "Toggling to windowed mode..." : "Toggling to fullscreen mode...");
+    const FormatCombination* after = choice.half_in_use().combination;
+    const bool same_device = before && after && before->adapter_ordinal == after->adapter_ordinal &&
+                             before->device_type == after->device_type;
+    if (same_device) {
+        build_present_params();
+        reset_device();
+    } else {
+        release_device();
+        create_device();
+    }
+    clip_cursor_for_mode();
+    set_paused(false);
+}
+
+void GraphicsManager::reapply_fullscreen_mode()
+{
+    if (!windowed) {
+        const bool threaded = render_thread_mode();
+        set_paused(true);
+        if (threaded)
+            render_thread().buffer_lock.unlock();
+        windowed = true;
+        choose_device_settings();
+        toggle_fullscreen();
+        if (threaded)
+            render_thread().buffer_lock.lock();
+        set_paused(false);
+    }
+    force_reset = true;
+}
+
+void GraphicsManager::reset_device()
+{
+    RenderThreadLock thread_lock;
+    RenderDevice& rd = render_device();
+    RendererHooks& renderer = renderer_hooks();
+    if (!rd.device)
+        return;
+    renderer.free_unused_render_targets(true);
+    drain_render_calls();
+    if (device_objects_restored) {
+        device_objects_restored = false;
+        release_restored_objects(renderer);
+        drain_render_calls();
+    }
+    const GfxResult state = rd.device_is_ex ? rd.device->check_device_state() : rd.device->test_cooperative_level();
+    if (state == GfxResult::device_lost || state == GfxResult::device_removed || state == GfxResult::driver_internal_error) {
+        rd.device_lost = true;
+        return;
+    }
+    renderer.effects_on_lost_device();
+    build_present_params();
+    sleep_for(kResetSleepMs);
+    platform::PresentParams params = present_params;
+    const GfxResult result = rd.reset(params, display_mode_ex);
+    if (platform::gfx_succeeded(result)) {
+        rd.device_lost = false;
+        renderer.effects_on_reset_device();
+        query_surfaces();
+        if (const std::optional<bool> visible = top_window_cursor().top_window_cursor_visible())
+            screen_ui().set_cursor_visible(*visible);
+        restore_device_objects();
+        drain_render_calls();
+        device_objects_restored = true;
+        if (!timer_running) {
+            // One frame is drawn; the paused span stays out of application time.
+            single_step = true;
+            frame_timer(FrameTimerCommand::start);
+            frame_timer(FrameTimerCommand::stop);
+        }
+        force_reset = false;
+        reset_failure_time = 0.0;
+        return;
+    }
+    if (reset_failure_time <= 0.0) {
+        reset_failure_time = frame_timer(FrameTimerCommand::application_time);
+        renderer.release_default_pool_textures(true);
+        return;
+    }
+    if (frame_timer(FrameTimerCommand::application_time) - reset_failure_time > kResetGiveUpSeconds) {
+        log_warning_once("Failed to reset device from state %X (%X)", platform::gfx_result_code(state),
+                         platform::gfx_result_code(result));
+        release_device();
+        create_device();
+        // The new device starts with no failure pending; a later loss gets its full grace period.
+        reset_failure_time = 0.0;
+    }
+}
+
+void GraphicsManager::release_device()
+{
+    RenderDevice& rd = render_device();
+    if (!rd.device)
+        return;
+    RenderThreadLock thread_lock;
+    RendererHooks& renderer = renderer_hooks();
+    drain_render_calls();
+    if (device_objects_restored) {
+        device_objects_restored = false;
+        release_restored_objects(renderer);
+        drain_render_calls();
+    }
+    if (device_objects_created) {
+        device_objects_created = false;
+        delete_device_objects();
+        drain_render_calls();
+    }
+    log_message("Releasing graphics device...");
+    const uint32_t unreleased = rd.device->live_object_count();
+    rd.device.reset();
+    if (unreleased != 0)
+        log_warning_once("DirectX memory leaked (%d unreleased resources)", static_cast<int>(unreleased));
+}

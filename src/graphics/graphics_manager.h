@@ -1,0 +1,152 @@
+#pragma once
+// GraphicsManager: owns the main window and the graphics device and drives
+// the game through the installed game loop (graphics/game_loop.h). Its
+// message loop runs one frame whenever no window message is waiting; each
+// frame runs the game frame and hands the device work to the render thread
+// or, without one, does it on the spot. The device is created from the
+// catalogue's choice, reset when lost, recreated when a reset cannot
+// succeed; the close message runs the exit sequence, which shuts the game
+// down and ends the loop.
+//
+// Files: graphics_manager.cpp (start, message loop, frame, pause, frame
+// statistics), graphics_device.cpp (device creation, reset, release,
+// display switch, surfaces), device_settings.cpp (choice and presentation
+// parameters), main_window_proc.cpp (window creation, window procedure,
+// accelerator commands, exit sequence).
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graphics/device_catalogue.h"
+#include "graphics/device_choice.h"
+#include "platform/gfx/gfx_types.h"
+#include "platform/window/window.h"
+
+namespace platform {
+class GraphicsBackend;
+struct Accelerator;
+}
+
+// Commands of the accelerator table.
+constexpr uint32_t kCommandToggleFullscreen = 40020;  // Alt+Enter
+constexpr uint32_t kCommandPauseTimer = 40033;        // Ctrl+Alt+Enter
+constexpr uint32_t kCommandSingleStep = 40034;        // Ctrl+Alt+Space
+constexpr uint32_t kCommandClose = 40036;             // Alt+F4
+
+// The program's accelerator table.
+const std::vector<platform::Accelerator>& main_accelerator_table();
+
+class GraphicsManager {
+public:
+    static constexpr int32_t kPingSamples = 25;
+    static constexpr double kResetGiveUpSeconds = 7.5;
+
+    GraphicsManager();  // becomes the current manager; the game starts paused once
+    ~GraphicsManager();
+    GraphicsManager(const GraphicsManager&) = delete;
+    GraphicsManager& operator=(const GraphicsManager&) = delete;
+
+    // Window, loop and frame.
+    // Creates the main window; with one already present only refreshes style, rectangles and focus.
+    [[nodiscard]] bool create_window(std::unique_ptr<platform::Window> window);
+    void start();
+    int run_message_loop();  // until the quit message; returns its code
+    void run_frame();
+    void run_game_frame(float seconds);
+    void set_paused(bool pause);  // pauses nest: each true is undone by one false
+    void set_min_frame_time(double seconds);
+    void update_frame_stats();
+    int64_t main_window_proc(const platform::WindowMessage& message);
+
+    // Device.
+    void create_direct3d();
+    void create_device();
+    void reset_device();
+    void release_device();
+    void toggle_fullscreen();
+    void reapply_fullscreen_mode();
+    void handle_size_change();
+    void init_device_objects();
+    void restore_device_objects();
+    void delete_device_objects();
+    void query_surfaces();
+    void update_screen_aspect();
+
+    // Device choice.
+    void choose_device_settings();
+    bool find_best_windowed_mode();
+    bool find_best_fullscreen_mode();
+    void build_present_params();
+
+    // The backend create_direct3d uses; the headless one when none is set.
+    void set_graphics_backend(std::unique_ptr<platform::GraphicsBackend> backend);
+    // How the manager sleeps (between lost frames, before a reset, between
+    // creation attempts); tests replace it. Null restores the real sleep.
+    using SleepFunction = void (*)(uint32_t milliseconds);
+    void set_sleep_function(SleepFunction sleep);
+
+    [[nodiscard]] bool active() const { return m_pause_count == 0; }
+    [[nodiscard]] int32_t pause_count() const { return m_pause_count; }
+    [[nodiscard]] platform::Window* window() const { return m_window.get(); }
+    [[nodiscard]] bool window_exists() const;  // created and not yet destroyed
+
+    bool quit_requested = false;  // set by the game; the loop closes the window after the next message
+    DeviceCatalogue catalogue;
+    DeviceChoice choice;
+    bool windowed = true;
+    bool minimized = false;
+    bool maximized = false;
+    bool in_size_move = false;
+    bool device_objects_created = false;
+    bool device_objects_restored = false;
+    bool timer_running = true;
+    bool single_step = false;
+    platform::PresentParams present_params;
+    platform::DisplayModeEx display_mode_ex;
+    platform::DeviceCaps caps;
+    platform::SurfaceDesc back_buffer_desc;
+    platform::SurfaceDesc depth_stencil_desc;
+    platform::DisplayMode display_mode;   // the device's display; the desktop's until a device exists
+    uint32_t window_style = 0;
+    platform::WindowRect window_rect;
+    platform::WindowRect client_rect;
+    platform::InputContextId saved_ime_context = 0;
+    double min_frame_time = 0.0;          // seconds
+    double load_time_budget = 0.0;        // seconds, 0.8 x min_frame_time
+    float frames_per_second = 0.0f;
+    bool start_fullscreen = false;
+    platform::DisplayMode desktop_mode;
+    int32_t multisample_type = 0;
+    // Set by the render thread (render call 7) and the renderer; the next frame resets the device.
+    std::atomic<bool> force_reset{false};
+    // Application time in seconds at the first failed reset; 0 when none is pending.
+    double reset_failure_time = 0.0;
+
+private:
+    void compute_frame_limit();
+    void handle_device_check(bool threaded);
+    int64_t handle_command(uint32_t command);
+    void handle_size_message(uint64_t kind);
+    void handle_ime_composition(int64_t flags);
+    void run_exit_sequence();
+    void clip_cursor_for_mode();
+    void sleep_for(uint32_t milliseconds);
+    void log_device_caps(uint32_t flags);
+
+    std::unique_ptr<platform::Window> m_window;
+    std::unique_ptr<platform::GraphicsBackend> m_backend;
+    SleepFunction m_sleep = nullptr;
+    int32_t m_pause_count = 0;
+    double m_stats_time = 0.0;            // absolute seconds of the last statistics update; 0 before the first frame
+    int32_t m_stats_frames = 0;
+    std::array<int16_t, kPingSamples> m_ping_samples{};
+    int32_t m_ping_index = 0;
+    float m_previous_aspect_ratio = 1.0f; // a / 0.75 at the last screen-aspect update
+};
+
+// The current graphics manager: the last one constructed that still lives,
+// else the program's own.
+GraphicsManager& graphics_manager();

@@ -1,0 +1,33 @@
+#include "graphics/screenshot.h"
+
+#include "config/application_settings.h"
+#include "core/language_table.h"
+#include "core/user_files.h"
+#include "graphics/renderer_hooks.h"
+#include "graphics/screen_ui.h"
+
+namespace {
+
+constexpr uint32_t kDefaultMessageColor = 0xFFFFFFFF;  // the colour value -1
+// The text the translations of "ui_screenshot_taken_to_value" stand for; its
+// one argument is the path.
+constexpr const char* kScreenshotTakenFormat = "Screenshot taken to %s";
+
+}  // namespace
+
+void take_screenshot()
+{
+    const int32_t format = settings::general.iScreenshotFormat;
+    if (!get_screenshot_extension(format))
+        return;
+    const EngineString path = find_next_screenshot_path(format);
+    const bool saved = !path.empty() && renderer_hooks().save_screenshot(path, format);
+    ScreenUi& ui = screen_ui();
+    if (!saved) {
+        ui.display_message(localize(EngineString("ui_screenshot_failed")), kDefaultMessageColor);
+    } else if (settings::messages.bShowScreenshotPath) {
+        const char* text = language_table().find_format(EngineString("ui_screenshot_taken_to_value"),
+                                                        kScreenshotTakenFormat);
+        ui.display_message(EngineString::format(text, path.c_str()), kDefaultMessageColor);
+    }
+}

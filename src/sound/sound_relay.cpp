@@ -1,0 +1,40 @@
+#include "sound/sound_relay.h"
+
+#include "core/game_context.h"
+#include "sound/sound_system.h"
+
+SoundRelayRange get_sound_relay_range(const SoundSystem& system, int32_t sound_id, int32_t engine_sound)
+{
+    SoundRelayRange range;
+    if (sound_id >= 0 && sound_id < system.sound_count() && (system.sounds[sound_id].flags & kSoundRelayToAll) != 0) {
+        range.every_client = true;
+        return range;
+    }
+    if (engine_sound >= 0 && engine_sound < kEngineSoundCount)
+        range.distance = system.engine_sound_relay_distances[engine_sound];
+    return range;
+}
+
+bool is_in_relay_range(const SoundRelayRange& range, const Vec3& source, const Vec3& client)
+{
+    return range.every_client || (client - source).length_squared() < range.distance * range.distance;
+}
+
+void play_agent_sound(SoundSystem& system, const AgentSound& sound, SoundPlayRequest& request, int32_t tag,
+                      int32_t network_mode, SoundRelayClients* clients)
+{
+    if (sound.flat_for_own_agent && sound.is_own_agent)
+        request.flags |= kSampleFlat;
+    // play_sound may pull the position toward the listener: clients get the source's own.
+    const Vec3 source = request.position;
+    system.play_sound(sound.sound_id, request, tag);
+    if (!is_server_mode(network_mode) || !clients)
+        return;
+    if (sound.sound_id < 0 || sound.sound_id >= system.sound_count())
+        return;
+    const SoundRelayRange range = get_sound_relay_range(system, sound.sound_id, sound.engine_sound);
+    for (int32_t client = 0; client < clients->get_client_count(); ++client) {
+        if (is_in_relay_range(range, source, clients->get_client_position(client)))
+            clients->send_sound(client, sound.sound_id, source);
+    }
+}

@@ -1,0 +1,145 @@
+// The application as the graphics manager's loop runs it, through the
+// program's wiring: a game frame is the tick and then, in edit mode, the
+// reloads by key; the game's exit request ends the loop; typed characters
+// reach the tick.
+
+#include "app/application_loop.h"
+
+#include "app/app_fixture.h"
+#include "app/program_wiring.h"
+#include "graphics/game_loop.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/render_thread.h"
+#include "graphics/renderer_hooks.h"
+#include "input/input_state.h"
+#include "platform/input/input_queue.h"
+#include "support/seam_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The renderer calls of an effect recompile, recorded.
+class EffectRecorder final : public RendererHooks {
+public:
+    void load_main_effect() override { calls.emplace_back("load_main_effect"); }
+    void resolve_shader_techniques() override { calls.emplace_back("resolve_shader_techniques"); }
+    void load_post_effect_shaders() override { calls.emplace_back("load_post_effect_shaders"); }
+    std::vector<std::string> calls;
+};
+
+constexpr int32_t kF = 0x21, kM = 0x32, kLeftControl = 0x1D, kRightControl = 0x9D, kRightShift = 0x36;
+
+class ApplicationLoopTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        copy_sample_module("Mod");
+        make_application();
+        wire_program();
+        saved_threads = settings::threads;
+        settings::threads.bThreadedRenderer = false;
+        platform::main_window_input().clear();
+        input_state().init(platform::main_window_input());
+    }
+    void TearDown() override
+    {
+        input_state().release_devices();
+        platform::main_window_input().clear();
+        clear_render_calls();
+        graphics_manager().quit_requested = false;
+        settings::threads = saved_threads;
+        AppFixture::TearDown();
+    }
+
+    // Lets go of every key the cases use, then holds `held` for one frame
+    // outside edit mode, so the next frame sees them held and not pressed.
+    void hold_keys(const std::vector<int32_t>& held)
+    {
+        const bool edit_mode = settings::general.bEditMode;
+        settings::general.bEditMode = false;
+        for (const int32_t key : {kF, kM, kLeftControl, kRightControl, kRightShift})
+            platform::main_window_input().push_key(key, false);
+        game_loop().run_game_frame(0.016f);
+        for (const int32_t key : held)
+            platform::main_window_input().push_key(key, true);
+        game_loop().run_game_frame(0.016f);
+        settings::general.bEditMode = edit_mode;
+    }
+
+    AllSeamsGuard seams;  // made before the wiring, so the wiring is undone afterwards
+    settings::ThreadsSettings saved_threads;
+};
+
+}  // namespace
+
+TEST_F(ApplicationLoopTest, AGameFrameTicksWithItsSecondsAndTheExitRequestEndsTheLoop)
+{
+    game_loop().hand_character('q');
+    EXPECT_EQ(app->last_char, 'q');
+    app->exit_requested = true;
+    game_loop().run_game_frame(0.25f);
+    EXPECT_FLOAT_EQ(static_cast<float>(app->frame_time), 0.25f);
+    EXPECT_EQ(app->last_char, -1);  // the tick handed it to the UI
+    EXPECT_TRUE(graphics_manager().quit_requested);
+    EXPECT_FALSE(app->exit_requested);
+}
+
+TEST_F(ApplicationLoopTest, EditModeReloadsByKey)
+{
+    settings::general.bEditMode = true;
+    EffectRecorder renderer;
+    SeamGuard<RendererHooks> renderer_guard(renderer_hooks_seam(), &renderer);
+    const std::vector<std::string> effects = {"load_main_effect", "resolve_shader_techniques", "load_post_effect_shaders"};
+    struct Case {
+        std::vector<int32_t> held;     // down this frame and the one before
+        std::vector<int32_t> pressed;  // down this frame only
+        std::vector<std::string> renderer_calls;
+        const char* message;           // logged by the UI; null for none
+        const char* data_line;         // a line that the data loaders log; null for none
+    };
+    const Case cases[] = {
+        {{kLeftControl}, {kF}, effects, "Effect file recompiled.", nullptr},
+        {{kLeftControl}, {kF, kM}, effects, "Effect file recompiled.", nullptr},
+        {{kRightControl, kRightShift}, {kM}, {}, "Animation data restored.", nullptr},
+        {{kRightControl}, {kM}, {}, "Module data restored.", "Loading item modifiers..."},
+        {{kRightShift}, {kM}, {}, nullptr, nullptr},
+        {{kLeftControl, kF}, {}, {}, nullptr, nullptr},  // held, not newly pressed
+    };
+    for (const Case& c : cases) {
+        hold_keys(c.held);
+        renderer.calls.clear();
+        ASSERT_TRUE(open_log());
+        for (const int32_t key : c.pressed)
+            platform::main_window_input().push_key(key, true);
+        game_loop().run_game_frame(0.016f);
+        EXPECT_EQ(renderer.calls, c.renderer_calls);
+        const std::string log = log_text();
+        for (const char* line : {"Effect file recompiled.", "Animation data restored.", "Module data restored."}) {
+            const bool expected = c.message != nullptr && std::string(c.message) == line;
+            EXPECT_EQ(log.find(line) != std::string::npos, expected) << line << "\n" << log;
+        }
+        if (c.data_line) {
+            EXPECT_LT(log.find(c.data_line), log.find(c.message)) << log;
+        }
+    }
+}
+
+TEST_F(ApplicationLoopTest, WithARenderThreadTheEffectRecompileIsQueued)
+{
+    settings::general.bEditMode = true;
+    settings::threads.bThreadedRenderer = true;
+    hold_keys({kLeftControl});
+    platform::main_window_input().push_key(kF, true);
+    game_loop().run_game_frame(0.016f);
+    std::vector<int32_t> kinds;
+    for (const RenderCall& call : render_thread().calls)
+        kinds.push_back(call.kind);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{kRenderCallLoadMainEffect, kRenderCallResolveShaderTechniques,
+                                           kRenderCallLoadPostEffects}));
+}

@@ -1,0 +1,223 @@
+#include "graphics/graphics_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "config/config_store.h"
+#include "config/game_variables.h"
+#include "config/module_settings.h"
+#include "core/log.h"
+#include "core/main_thread.h"
+#include "graphics/frame_timer.h"
+#include "graphics/render_device.h"
+#include "graphics/render_thread.h"
+#include "input/input_state.h"
+#include "platform/fs/file_system.h"
+
+std::atomic<int64_t> g_fake_counter{0};
+
+namespace {
+
+int64_t fake_counter() { return g_fake_counter.load(); }
+void no_sleep(uint32_t) {}
+
+}  // namespace
+
+void CallRecord::add(std::string call)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.push_back(std::move(call));
+}
+
+std::vector<std::string> CallRecord::calls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+}
+
+void CallRecord::clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.clear();
+}
+
+int32_t CallRecord::count(const std::string& call) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int32_t>(std::count(m_calls.begin(), m_calls.end(), call));
+}
+
+void RecordingGameLoop::run_game_frame(float seconds)
+{
+    ++game_frames;
+    frame_seconds = seconds;
+    if (quit_in_next_frame) {
+        graphics_manager().quit_requested = true;
+        quit_in_next_frame = false;
+    }
+}
+
+void RecordingRenderer::apply_post_effect_state()
+{
+    m_record.add("apply_post_effect_state");
+    variables_at_post_effect_state = static_cast<int32_t>(game_variables().size());
+}
+
+void RecordingRenderer::load_main_effect()
+{
+    m_record.add("load_main_effect");
+    variables_at_main_effect = static_cast<int32_t>(game_variables().size());
+}
+
+void RecordingRenderer::copy_frame_views()
+{
+    ++views_copied;
+    // The render thread copies with the next frame held back: the frame-start
+    // event is clear until the copy is done.
+    if (is_main_thread() || render_thread().frame_start_event.is_set())
+        ++copies_out_of_hand_over;
+}
+
+bool RecordingRenderer::render_frame()
+{
+    ++frames_drawn;
+    return true;
+}
+
+bool RecordingRenderer::set_main_effect_parameter(const RenderCall& call)
+{
+    const std::string name = call.text.c_str();
+    if (std::find(effect_parameters.begin(), effect_parameters.end(), name) == effect_parameters.end())
+        return false;
+    m_record.add("effect parameter " + name);
+    return true;
+}
+
+void RecordingUi::display_message(const EngineString& text, uint32_t argb)
+{
+    m_record.add(std::string("message ") + text.c_str());
+}
+
+void RecordingUi::display_localized_message(const char* key, uint32_t argb)
+{
+    m_record.add(std::string("message ") + key);
+}
+
+void RecordingUi::draw_ping_graph(const int16_t* samples, int32_t count)
+{
+    std::string text = "ping graph";
+    for (int32_t i = 0; i < count; ++i)
+        text += " " + std::to_string(samples[i]);
+    m_record.add(text);
+}
+
+void RecordingUi::set_composition(const char16_t* text, int32_t count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    composition.assign(text ? text : u"", text ? static_cast<size_t>(count) : 0);
+}
+
+void RecordingUi::set_screen_size(int32_t width, int32_t height)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    screen_width = width;
+    screen_height = height;
+}
+
+void RecordingScriptErrors::report_script_error(const EngineString& text)
+{
+    m_record.add(std::string("script error ") + text.c_str());
+}
+
+void GraphicsFixture::SetUp()
+{
+    m_saved_graphics = settings::graphics;
+    m_saved_general = settings::general;
+    m_saved_threads = settings::threads;
+    m_saved_selection = module_selection();
+    module_selection() = ModuleSelection();
+    settings::threads.bThreadedRenderer = false;
+    settings::graphics.bOnDemandTextures = false;
+    settings::general.iMaxFrameRate = 0;  // no busy wait on a counter that only the test moves
+
+    unsetenv("ZYN2_FRAMES");
+    // The program's folder is the working folder, as the application makes it.
+    ASSERT_TRUE(platform::set_working_folder(home.path()));
+    log_settings().log_path = EngineString(home.write_file("log.txt", "").c_str());
+    log_settings().threaded = false;
+    log_settings().backup_on_exit = false;
+    ASSERT_TRUE(open_log());
+
+    g_fake_counter = 1000000;
+    set_frame_timer_counter(&fake_counter);
+    init_frame_timer();
+    frame_timer_state().frequency = 1000;
+    // A fresh timer, stopped as the program's starts out.
+    frame_timer(FrameTimerCommand::reset);
+    frame_timer(FrameTimerCommand::stop);
+    app_running = true;
+
+    graphics = std::make_unique<GraphicsManager>();
+    graphics->set_sleep_function(&no_sleep);
+    auto owned_backend = std::make_unique<platform::HeadlessGraphicsBackend>();
+    backend = owned_backend.get();
+    graphics->set_graphics_backend(std::move(owned_backend));
+}
+
+void GraphicsFixture::start_manager(platform::HeadlessGraphicsProfile profile)
+{
+    auto owned_backend = std::make_unique<platform::HeadlessGraphicsBackend>(std::move(profile));
+    backend = owned_backend.get();
+    graphics->set_graphics_backend(std::move(owned_backend));
+    graphics->create_direct3d();
+    graphics->start_fullscreen = !settings::graphics.bWindowed;
+    auto owned_window = std::make_unique<platform::HeadlessWindow>();
+    window = owned_window.get();
+    ASSERT_TRUE(graphics->create_window(std::move(owned_window)));
+    graphics->start();
+}
+
+void GraphicsFixture::TearDown()
+{
+    app_running = false;
+    wait_render_thread_exit();
+    settings::threads.bThreadedRenderer = false;
+    if (graphics)
+        graphics->release_device();
+    RenderDevice& rd = render_device();
+    rd.device.reset();
+    rd.direct3d.reset();
+    rd.device_lost = false;
+    rd.device_is_ex = false;
+    rd.post_effect_flags = 0;
+    clear_render_calls();
+    graphics.reset();
+    app_running = true;
+    close_log();
+    set_frame_timer_counter(nullptr);
+    // Device creation made the input devices and read the game variables.
+    input_state().release_devices();
+    game_variables().clear();
+    module_settings().clear();
+    settings::graphics = m_saved_graphics;
+    settings::general = m_saved_general;
+    settings::threads = m_saved_threads;
+    module_selection() = m_saved_selection;
+}
+
+std::vector<std::string> GraphicsFixture::logged()
+{
+    close_log();
+    std::ifstream in(log_settings().log_path.c_str(), std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t dash = line.find(" - ");
+        lines.push_back(dash == std::string::npos ? line : line.substr(dash + 3));
+    }
+    return lines;
+}

@@ -1,0 +1,326 @@
+// The graphics manager's frame, pause, frame timer commands, frame limit,
+// frame statistics and window procedure.
+
+#include "graphics/graphics_fixture.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/game_context.h"
+#include "graphics/frame_timer.h"
+#include "graphics/render_device.h"
+#include "platform/window/accelerators.h"
+
+namespace {
+
+using platform::WindowMessage;
+using platform::WindowMessageKind;
+
+class GraphicsManagerTest : public GraphicsFixture {
+protected:
+    int64_t send(WindowMessageKind kind, uint64_t wparam = 0, int64_t lparam = 0)
+    {
+        return graphics->main_window_proc({kind, wparam, lparam, 0});
+    }
+    int64_t command(uint32_t id) { return send(WindowMessageKind::command, id); }
+    double application_time() { return frame_timer(FrameTimerCommand::application_time); }
+    // One frame after ms milliseconds; whether it ran a game frame.
+    bool frame_after(int64_t ms)
+    {
+        const int32_t before = ui.frames_submitted;
+        advance_ms(ms);
+        graphics->run_frame();
+        return ui.frames_submitted != before;
+    }
+};
+
+}  // namespace
+
+TEST_F(GraphicsManagerTest, PauseCommandTwiceLeavesThePausedSpanOutOfApplicationTime)
+{
+    start_manager();
+    advance_ms(1000);
+    const double before = application_time();
+    EXPECT_EQ(command(kCommandPauseTimer), 0);
+    EXPECT_FALSE(graphics->timer_running);
+    advance_ms(5000);
+    EXPECT_DOUBLE_EQ(application_time(), before);
+    EXPECT_FALSE(frame_after(16));  // frames go on but the game does not
+    command(kCommandPauseTimer);
+    EXPECT_TRUE(graphics->timer_running);
+    advance_ms(250);
+    EXPECT_DOUBLE_EQ(application_time(), before + 0.25);
+    EXPECT_TRUE(frame_after(16));
+}
+
+TEST_F(GraphicsManagerTest, SingleStepRunsOneGameFrameOfATenth)
+{
+    start_manager();
+    advance_ms(500);
+    const double before = application_time();
+    command(kCommandSingleStep);  // running: stops the timer
+    EXPECT_FALSE(graphics->timer_running);
+    EXPECT_TRUE(graphics->single_step);
+    EXPECT_TRUE(frame_after(16));
+    EXPECT_DOUBLE_EQ(game.frame_seconds, 0.0);
+    EXPECT_FALSE(graphics->single_step);
+    EXPECT_FALSE(frame_after(16));
+
+    command(kCommandSingleStep);  // stopped: advances a tenth
+    EXPECT_TRUE(frame_after(16));
+    EXPECT_NEAR(game.frame_seconds, 0.1, 1e-6);  // handed over as a float
+    EXPECT_NEAR(application_time(), before + 0.1, 1e-9);
+    EXPECT_FALSE(frame_after(16));
+}
+
+TEST_F(GraphicsManagerTest, PausesNestAndZeroElapsedFramesRunNoGame)
+{
+    start_manager();
+    graphics->set_paused(true);
+    graphics->set_paused(true);
+    graphics->set_paused(true);
+    EXPECT_EQ(graphics->pause_count(), 3);
+    graphics->set_paused(false);
+    graphics->set_paused(false);
+    EXPECT_FALSE(graphics->active());
+    graphics->set_paused(false);
+    EXPECT_TRUE(graphics->active());
+    EXPECT_FALSE(frame_after(0));
+    EXPECT_TRUE(frame_after(16));
+    EXPECT_NEAR(game.frame_seconds, 0.016, 1e-9);
+}
+
+TEST_F(GraphicsManagerTest, FrameLimitFollowsVsyncAndTheRefreshRate)
+{
+    struct Case {
+        bool force_vsync;
+        uint32_t refresh;
+        int32_t max_frame_rate;
+        double expected_min;
+        double expected_budget;
+    };
+    const Case cases[] = {
+        {true, 60, 90, 1.0 / 60, 0.0},        // the refresh rate wins
+        {true, 30, 90, 1.0 / 90, static_cast<float>(1.0 / 90 - 1.0 / 450)},
+        {false, 60, 120, 1.0 / 120, static_cast<float>(1.0 / 120 - 1.0 / 600)},
+        {false, 60, 0, 0.0, 0.0},             // no limit rather than an endless wait
+    };
+    for (const Case& c : cases) {
+        settings::graphics.bForceVSync = c.force_vsync;
+        settings::general.iMaxFrameRate = c.max_frame_rate;
+        graphics->display_mode.refresh_rate = c.refresh;
+        graphics->load_time_budget = 0.0;
+        graphics->set_min_frame_time(c.max_frame_rate > 0 ? 1.0 / c.max_frame_rate : 0.0);
+        EXPECT_DOUBLE_EQ(graphics->min_frame_time, c.expected_min) << c.refresh << " " << c.max_frame_rate;
+        EXPECT_DOUBLE_EQ(graphics->load_time_budget, c.expected_budget) << c.refresh << " " << c.max_frame_rate;
+    }
+}
+
+TEST_F(GraphicsManagerTest, FrameStatisticsOnceASecondWithHalvesRoundingDown)
+{
+    settings::general.bShowFrameRate = true;
+    start_manager();
+    graphics->update_frame_stats();  // starts the first span
+    record.clear();
+    for (int32_t i = 0; i < 118; ++i) {
+        graphics->update_frame_stats();
+    }
+    advance_ms(2000);
+    graphics->update_frame_stats();  // 119 frames in 2 s
+    EXPECT_FLOAT_EQ(graphics->frames_per_second, 59.5f);
+    EXPECT_EQ(record.calls(), std::vector<std::string>{"show_frame_rate 59"});
+
+    record.clear();
+    for (int32_t i = 0; i < 5950; ++i)
+        graphics->update_frame_stats();
+    advance_ms(99990);  // 5951 frames in 99.99 s: 59.516 per second
+    graphics->update_frame_stats();
+    EXPECT_EQ(record.calls(), std::vector<std::string>{"show_frame_rate 60"});
+
+    record.clear();
+    advance_ms(1000);  // exactly a second is not more than a second
+    graphics->update_frame_stats();
+    EXPECT_TRUE(record.calls().empty());
+}
+
+TEST_F(GraphicsManagerTest, PingSamplesRingOfTwentyFive)
+{
+    start_manager();
+    game_context().network_mode = 1;
+    ping.ping = 40;
+    graphics->update_frame_stats();
+    for (int16_t second = 0; second < 26; ++second) {
+        ping.ping = static_cast<int16_t>(100 + second);
+        advance_ms(1001);
+        graphics->update_frame_stats();
+    }
+    const std::vector<std::string> calls = record.calls();
+    ASSERT_FALSE(calls.empty());
+    std::string expected = "ping graph 125";  // the 26th sample wrapped to the start
+    for (int16_t i = 1; i < 25; ++i)
+        expected += " " + std::to_string(100 + i);
+    EXPECT_EQ(calls.back(), expected);
+    game_context().network_mode = 0;
+}
+
+TEST_F(GraphicsManagerTest, AcceleratorTableMapsItsKeysToCommands)
+{
+    struct Case {
+        WindowMessageKind kind;
+        uint32_t key;
+        uint32_t modifiers;
+        bool matches;
+        uint32_t command;
+    };
+    const Case cases[] = {
+        {WindowMessageKind::sys_key_down, platform::kVirtualKeyEnter, platform::kModifierAlt, true, kCommandToggleFullscreen},
+        {WindowMessageKind::sys_key_down, platform::kVirtualKeyEnter, platform::kModifierAlt | platform::kModifierControl, true, kCommandPauseTimer},
+        {WindowMessageKind::sys_key_down, platform::kVirtualKeySpace, platform::kModifierAlt | platform::kModifierControl, true, kCommandSingleStep},
+        {WindowMessageKind::sys_key_down, platform::kVirtualKeyF4, platform::kModifierAlt, true, kCommandClose},
+        {WindowMessageKind::key_down, platform::kVirtualKeyEnter, 0, false, 0},
+        {WindowMessageKind::key_up, platform::kVirtualKeyF4, platform::kModifierAlt, false, 0},
+        {WindowMessageKind::sys_key_down, platform::kVirtualKeyF4, platform::kModifierAlt | platform::kModifierShift, false, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t command = 0;
+        EXPECT_EQ(platform::translate_accelerator(main_accelerator_table(), {c.kind, c.key, 0, c.modifiers}, command), c.matches)
+            << c.key << " " << c.modifiers;
+        if (c.matches) {
+            EXPECT_EQ(command, c.command);
+        }
+    }
+}
+
+TEST_F(GraphicsManagerTest, AltF4ClosesOnlyWhenEnabledAndTheLoopEndsAfterTheClose)
+{
+    start_manager();
+    settings::general.bEnableAltF4 = false;
+    command(kCommandClose);
+    EXPECT_TRUE(graphics->window_exists());
+    settings::general.bEnableAltF4 = true;
+    window->post_message({WindowMessageKind::sys_key_down, platform::kVirtualKeyF4, 0, platform::kModifierAlt});
+    EXPECT_EQ(graphics->run_message_loop(), 0);
+    EXPECT_FALSE(graphics->window_exists());
+    EXPECT_FALSE(render_device().device);
+    EXPECT_FALSE(render_device().direct3d);
+}
+
+TEST_F(GraphicsManagerTest, QuitRequestedByTheGameClosesAfterTheNextMessage)
+{
+    start_manager();
+    game.quit_in_next_frame = true;
+    EXPECT_TRUE(frame_after(16));
+    EXPECT_TRUE(graphics->quit_requested);
+    EXPECT_EQ(game.shut_downs, 0);
+    window->post_message({WindowMessageKind::mouse_move, 0, 0, 0});
+    EXPECT_EQ(graphics->run_message_loop(), 0);
+    EXPECT_FALSE(graphics->window_exists());
+    EXPECT_EQ(game.shut_downs, 1);  // the exit sequence shut the game down
+}
+
+TEST_F(GraphicsManagerTest, WindowProcedureAnswers)
+{
+    start_manager();
+    struct Case {
+        WindowMessageKind kind;
+        uint64_t wparam;
+        bool windowed;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {WindowMessageKind::sys_key_down, 0x41, true, 0},
+        {WindowMessageKind::sys_char, 'a', true, 0},
+        {WindowMessageKind::set_cursor, 0, true, 1},
+        {WindowMessageKind::nc_hit_test, 0, false, 1},
+        {WindowMessageKind::sys_command, platform::kSysCommandMaximize, false, 1},
+        {WindowMessageKind::sys_command, platform::kSysCommandMove, false, 1},
+        {WindowMessageKind::sys_command, platform::kSysCommandMaximize, true, 0},
+        {WindowMessageKind::power_broadcast, platform::kPowerQuerySuspend, true, 1},
+        {WindowMessageKind::power_broadcast, platform::kPowerResumeSuspend, true, 1},
+        {WindowMessageKind::power_broadcast, 4, true, 0},
+        {WindowMessageKind::unichar, platform::kNoCharacter, true, 1},
+    };
+    for (const Case& c : cases) {
+        graphics->windowed = c.windowed;
+        EXPECT_EQ(send(c.kind, c.wparam), c.expected) << static_cast<int>(c.kind) << " " << c.wparam;
+    }
+    graphics->windowed = true;
+    send(WindowMessageKind::character, 'x');
+    EXPECT_EQ(game.last_char, 'x');
+    send(WindowMessageKind::unichar, 0x263A);
+    EXPECT_EQ(game.last_char, 0x263A);
+}
+
+TEST_F(GraphicsManagerTest, MinimisingPausesOnlyWhenConfigured)
+{
+    start_manager();
+    struct Case {
+        bool pause_when_minimized;
+        bool active_while_minimized;
+    };
+    const Case cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        settings::general.bPauseWhenMinimized = c.pause_when_minimized;
+        send(WindowMessageKind::size, platform::kSizeMinimized);
+        EXPECT_TRUE(graphics->minimized);
+        EXPECT_EQ(graphics->active(), c.active_while_minimized);
+        send(WindowMessageKind::size, platform::kSizeRestored);
+        EXPECT_FALSE(graphics->minimized);
+        EXPECT_TRUE(graphics->active());
+    }
+}
+
+TEST_F(GraphicsManagerTest, SizingKeepsTheWindowAtLeast640By480AndPausesWhileItMoves)
+{
+    start_manager();
+    send(WindowMessageKind::get_min_max_info);
+    send(WindowMessageKind::enter_size_move);
+    EXPECT_FALSE(graphics->active());
+    send(WindowMessageKind::enter_size_move);  // counted once
+    send(WindowMessageKind::capture_changed);
+    EXPECT_TRUE(graphics->active());
+    window->user_resize(300, 200);
+    platform::WindowMessage message;
+    while (window->peek_message(message))
+        graphics->main_window_proc(message);
+    EXPECT_EQ(window->window_rect().width(), 640);
+    EXPECT_EQ(window->window_rect().height(), 480);
+    EXPECT_TRUE(graphics->active());
+}
+
+TEST_F(GraphicsManagerTest, ActivationClipsTheCursorOnlyInFullscreen)
+{
+    start_manager();
+    send(WindowMessageKind::activate_app, 1);
+    EXPECT_FALSE(window->cursor_clipped());
+    graphics->windowed = false;
+    send(WindowMessageKind::activate_app, 1);
+    EXPECT_TRUE(window->cursor_clipped());
+    EXPECT_EQ(window->cursor_clip(), window->window_rect());
+    send(WindowMessageKind::activate_app, 0);
+    EXPECT_FALSE(window->cursor_clipped());
+}
+
+TEST_F(GraphicsManagerTest, CompositionStringKeepsRoomForTheTerminatingZero)
+{
+    start_manager();
+    EXPECT_EQ(send(WindowMessageKind::ime_composition, 0, platform::kCompositionResult), 1);  // no context attached
+    window->attach_input_context(graphics->saved_ime_context);
+    const std::u16string long_text(60, u'\u4e2d');
+    window->set_composition(long_text, u"ni");
+    send(WindowMessageKind::ime_composition, 0, platform::kCompositionResult);
+    EXPECT_EQ(ui.composition, std::u16string(49, u'\u4e2d'));
+    send(WindowMessageKind::ime_composition, 0, platform::kCompositionString);
+    EXPECT_EQ(ui.composition, u"ni");
+}
+
+TEST_F(GraphicsManagerTest, MouseMovesRecentreAHiddenCursor)
+{
+    start_manager();
+    ui.cursor = false;
+    ui.recentre = true;
+    send(WindowMessageKind::mouse_move);
+    const platform::HeadlessGraphicsStats stats = device_stats();
+    EXPECT_EQ(stats.cursor_x, static_cast<int32_t>(graphics->back_buffer_desc.width / 2) + graphics->window_rect.left);
+    EXPECT_EQ(stats.cursor_y, static_cast<int32_t>(graphics->back_buffer_desc.height / 2) + graphics->window_rect.top);
+}

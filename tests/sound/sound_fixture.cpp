@@ -1,0 +1,141 @@
+#include "sound/sound_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/crt_random.h"
+#include "core/current_module.h"
+#include "core/game_context.h"
+#include "support/source_dir.h"
+
+namespace fs = std::filesystem;
+
+void SoundFixture::SetUp()
+{
+    LogFixture::SetUp();
+    m_saved_sound = settings::sound;
+    m_saved_battle = settings::battle;
+    settings::sound = settings::SoundSettings();
+    settings::battle = settings::BattleSettings();
+    std::copy(std::begin(clock_ticks), std::end(clock_ticks), m_saved_ticks);
+    std::copy(std::begin(clock_delta), std::end(clock_delta), m_saved_delta);
+    std::fill(std::begin(clock_ticks), std::end(clock_ticks), 0);
+    m_saved_random = crt_rand_state();
+    crt_srand(1);
+    m_saved_module_path = module_selection().module_path;
+    module_selection().module_path = "Modules\\Sample\\";
+    game_context().requested_music_track = -1;
+    game_context().requested_music_fade = 0;
+    game_context().requested_cue_track = -1;
+
+    game_folder = m_home.path() + "/game";
+    fs::create_directories(game_folder + "/Modules/Sample");
+    fs::current_path(game_folder);
+    ASSERT_TRUE(open_log());
+
+    // The mixer runs on the application clock, so one clock drives both.
+    m_mixer_options.clock = [] { return static_cast<int64_t>(clock_ticks[kApplicationClock]) * 10000; };
+}
+
+void SoundFixture::TearDown()
+{
+    sounds.reset();
+    mixer = nullptr;
+    game_context().requested_music_track = -1;
+    game_context().requested_music_fade = 0;
+    game_context().requested_cue_track = -1;
+    module_selection().module_path = m_saved_module_path;
+    crt_set_rand_state(m_saved_random);
+    std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), clock_ticks);
+    std::copy(std::begin(m_saved_delta), std::end(m_saved_delta), clock_delta);
+    settings::sound = m_saved_sound;
+    settings::battle = m_saved_battle;
+    LogFixture::TearDown();
+}
+
+void SoundFixture::start_sounds()
+{
+    SoundSystemHooks hooks;
+    hooks.sound_enabled = [this] { return sound_on; };
+    hooks.create_audio = [this]() -> std::unique_ptr<platform::AudioSystem> {
+        auto created = std::make_unique<platform::SilentMixer>(m_mixer_options);
+        mixer = created.get();
+        ++mixers_created;
+        return created;
+    };
+    hooks.language_code = [this] { return EngineString(language.c_str()); };
+    sounds = std::make_unique<SoundSystem>(hooks);
+    sounds->start();
+}
+
+void SoundFixture::copy_sample_module()
+{
+    fs::copy(fs::path(source_dir()) / "game/Modules/Sample", game_folder + "/Modules/Sample",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+std::string SoundFixture::write_game_file(const std::string& relative_path, const std::string& bytes) const
+{
+    return m_home.write_file("game/" + relative_path, bytes);
+}
+
+std::string SoundFixture::wave_bytes(uint32_t frames, uint32_t rate)
+{
+    auto u32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+    };
+    auto u16 = [](uint32_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; };
+    std::string bytes = "RIFF" + u32(36 + frames + (frames & 1)) + "WAVE";
+    bytes += "fmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate) + u16(1) + u16(8);
+    bytes += "data" + u32(frames) + std::string(frames, static_cast<char>(128));
+    if (frames & 1)
+        bytes += '\0';
+    return bytes;
+}
+
+void SoundFixture::load_sounds_text(const std::string& text)
+{
+    write_game_file("Modules/Sample/sounds.txt", text);
+    load_sounds_file(*sounds);
+}
+
+void SoundFixture::advance_seconds(float seconds)
+{
+    while (seconds > 1e-6f) {
+        const float step = std::min(seconds, 0.1f);
+        advance_clock(kApplicationClock, step);
+        if (mixer)
+            (void)mixer->update();
+        seconds -= step;
+    }
+}
+
+std::vector<std::string> SoundFixture::log_lines()
+{
+    close_log();
+    std::vector<std::string> lines;
+    for (const std::string& line : read_lines(log_path())) {
+        // "hh:mm:ss - " prefixes every line.
+        lines.push_back(line.size() >= 11 ? line.substr(11) : line);
+    }
+    return lines;
+}
+
+bool SoundFixture::log_has(const std::string& line)
+{
+    const std::vector<std::string> lines = log_lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+int32_t SoundFixture::sound_id(const char* name) const
+{
+    for (int32_t id = 0; id < sounds->sound_count(); ++id) {
+        if (sounds->sounds[id].name.equals_cstr(name))
+            return id;
+    }
+    return -1;
+}

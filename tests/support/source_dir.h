@@ -1,0 +1,8 @@
+#pragma once
+// The source tree, for tests that read the bundled game folder: ZYN2_SOURCE_DIR
+// when set (CTest sets it), else the tree the tests were built from, so a
+// test binary also runs on its own.
+
+#include <string>
+
+std::string source_dir();
