@@ -7,6 +7,7 @@
 #include "core/module_data_files.h"
 #include "core/profiler.h"
 #include "script/campaign_triggers.h"
+#include "script/module_record_files.h"
 #include "script/module_script_files.h"
 #include "sound/sound_system.h"
 
@@ -36,14 +37,18 @@ ModuleDataLoading& module_data_loading()
 void ModuleDataLoading::load_engine_data()
 {
     static const DataFile kFiles[] = {
-        {"Loading item modifiers...", "Data\\item_modifiers.txt"},
-        {"Loading flora kinds...", "Data\\flora_kinds.txt"},
+        {"Loading item modifiers...", "Data\\item_modifiers.txt", &load_item_modifiers_file},
+        {"Loading flora kinds...", "Data\\flora_kinds.txt", &load_flora_kinds_file},
         {"Loading ground specs...", "Data\\ground_specs.txt"},
-        {"Loading skyboxes...", "Data\\skyboxes.txt"},
+        {"Loading skyboxes...", "Data\\skyboxes.txt", &load_skyboxes_file},
     };
+    const EngineString& module_path = module_selection().module_path;
     for (const DataFile& file : kFiles) {
         log_message("%s", file.log_line);
-        skip_file(EngineString(file.file_name));
+        if (file.load)
+            file.load(module_path);
+        else
+            skip_file(EngineString(file.file_name));
     }
 }
 
@@ -54,7 +59,7 @@ void ModuleDataLoading::load_module_data()
         {"Loading sounds...", "sounds.txt", [](const EngineString&) { load_sounds_file(); }},
         {"Loading particle systems...", "particle_systems.txt"},
         {"Loading skins...", "skins.txt"},
-        {"Loading scene props...", "scene_props.txt"},
+        {"Loading scene props...", "scene_props.txt", &load_scene_props_file},
         {"Loading menus...", "menus.txt"},
         {"Loading tableau materials...", "tableau_materials.txt"},
         {"Loading presentations...", "presentations.txt"},
@@ -63,7 +68,8 @@ void ModuleDataLoading::load_module_data()
         {"Loading strings...", "strings.txt", &load_strings_file},
         {"Loading quick strings...", "quick_strings.txt", &load_quick_strings_file},
         {"Loading meshes...", "meshes.txt"},
-        {"Loading item kinds...", names.item_kinds_file.c_str()},
+        {"Loading item kinds...", names.item_kinds_file.c_str(),
+         [](const EngineString& path) { load_item_kinds_file(path, module_data_files().item_kinds_file); }},
         {"Loading conversations...", "conversation.txt"},
         {"Loading mission templates...", "mission_templates.txt"},
         {"Loading party templates...", "party_templates.txt"},
@@ -87,11 +93,12 @@ void ModuleDataLoading::load_module_data()
 
 void ModuleDataLoading::load_campaign_data()
 {
-    const char* const files[] = {"factions.txt", "skills.txt", "skeleton_bodies.xml",
-                                 module_data_files().troops_file.c_str(),
-                                 "scenes.txt", "quests.txt", "info_pages.txt"};
     const EngineString& module_path = module_selection().module_path;
-    for (const char* name : files)
+    skip_file(module_path.concat_cstr("factions.txt"));
+    load_skills_file(module_path);
+    skip_file(module_path.concat_cstr("skeleton_bodies.xml"));
+    load_troops_file(module_path, module_data_files().troops_file);
+    for (const char* name : {"scenes.txt", "quests.txt", "info_pages.txt"})
         skip_file(module_path.concat_cstr(name));
     load_triggers_file(module_path, campaign_triggers());
     load_simple_triggers_file(module_path, campaign_simple_triggers());
@@ -100,5 +107,5 @@ void ModuleDataLoading::load_campaign_data()
 // actions.txt has no reader yet, so there is nothing to read again.
 void ModuleDataLoading::reload_actions() {}
 
-// There are no troop records yet to name.
+// The Game's player troop id is not built yet, so no troop is named.
 void ModuleDataLoading::set_player_troop_name(const EngineString& name) { (void)name; }

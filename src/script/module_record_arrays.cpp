@@ -1,10 +1,25 @@
 #include "script/module_record_arrays.h"
 
+#include "script/flora_kind.h"
+#include "script/item_kind.h"
+#include "script/scene_prop_kind.h"
+#include "script/script_host.h"
+#include "script/skybox.h"
+
 ModuleRecordArrays& module_record_arrays()
 {
     static ModuleRecordArrays arrays;
     return arrays;
 }
 
-// No module record array is loaded yet, so there is nothing to free.
-void ModuleRecordArrays::free_module_records() {}
+// The tables not built yet (game menus, mission templates, map icons, party
+// templates, post-effect settings) have nothing to free.
+void ModuleRecordArrays::free_module_records()
+{
+    clear_item_kinds();
+    skyboxes().clear();
+    clear_scene_prop_kinds();
+    flora_kinds().clear();
+    script_record_counts().item_kinds = 0;
+    script_record_counts().scene_prop_kinds = 0;
+}

@@ -117,6 +117,9 @@ public:
     virtual MetaMesh* first_mesh_set_of(Entity* entity) { return nullptr; }
     virtual Mesh* trigger_mesh() { return nullptr; }                   // the Game's current mesh
     virtual MetaMesh* trigger_mesh_set() { return nullptr; }           // the Game's current mesh set
+    // Before an item picture's triggers run: the Game's current-mesh fields
+    // become two ids -1, the value -10000, 0 and this mesh set.
+    virtual void set_item_picture_target(MetaMesh* mesh_set) {}
     // Weapon class of the item in the current item slot of the current agent;
     // -1 for a negative slot index, a dead agent or an empty slot.
     virtual int32_t trigger_weapon_class() { return -1; }

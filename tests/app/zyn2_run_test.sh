@@ -107,6 +107,13 @@ for want in "fMissileDamageSpeedPower=2.000000" "bHasTutorial=false" "iBattleSiz
 done
 ls "$work/game/Logs/"qel_log_*.txt >/dev/null 2>&1 || fail "no dated copy of the log"
 [ -f "$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini" ] || fail "no configuration written"
+for want in "Loading item modifiers..." "Loading flora kinds..." "Loading skyboxes..." "Loading scene props..." \
+            "Loading item kinds..."; do
+  printf '%s\n' "$lines" | grep -q -F -x -- "$want" || fail "no line: $want"
+done
+for file in item_modifiers.txt flora_kinds.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt troops.txt; do
+  grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
+done
 
 # The restart passes the password as "--password=value": that form is left
 # out of the logged command line too.

@@ -145,6 +145,8 @@ void ScriptTest::SetUp()
     log_settings().threaded = false;
     log_settings().backup_on_exit = false;
     log_settings().log_path = (m_home.path() + "/qel_log.txt").c_str();
+    // A fatal error in a death test keeps a dated copy of the log: in the home, not the working folder.
+    log_settings().stored_log_directory = (m_home.path() + "/Logs").c_str();
     set_main_thread_id();
     log_lines().clear();
     screen_lines().clear();

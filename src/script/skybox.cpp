@@ -1,0 +1,34 @@
+#include "script/skybox.h"
+
+#include "core/text_file_reader.h"
+#include "script/record_table.h"
+
+void Skybox::read(TextFileReader& reader)
+{
+    reader.read_string(mesh_name);
+    reader.read_int(flags);
+    for (float& value : values_a)
+        reader.read_float(value);
+    reader.read_string(second_name);
+    for (float& value : light_color)
+        reader.read_float(value);
+    for (int32_t i = 0; i < 3; ++i) {
+        float dropped = 0.0f;
+        reader.read_float(dropped);
+    }
+    for (float& value : ambient_color)
+        reader.read_float(value);
+    reader.read_float(value_b);
+    reader.read_uint(packed_color);
+}
+
+std::vector<Skybox>& skyboxes()
+{
+    static std::vector<Skybox> table;
+    return table;
+}
+
+void read_skyboxes(TextFileReader& reader)
+{
+    read_record_table(reader, skyboxes(), [&reader](Skybox& sky, int32_t) { sky.read(reader); });
+}

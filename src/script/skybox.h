@@ -1,0 +1,33 @@
+#pragma once
+// Skyboxes: the engine's sky meshes with their light settings
+// (Data\skyboxes.txt). The sky choice scores each one and takes the best.
+//
+// skyboxes.txt: <count>, then per record:
+//   <mesh name> <flags> <value a x3> <second name> <light colour x3>
+//   <three dropped floats> <ambient colour x3> <value b> <packed colour>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/engine_string.h"
+
+class TextFileReader;
+
+struct Skybox {
+    EngineString mesh_name;
+    int32_t flags = 0;  // bits 4..7 and 29 are compared by the sky choice
+    std::array<float, 3> values_a{};  // the third scales the sun flare
+    EngineString second_name;
+    std::array<float, 3> light_color{};    // scaled by the time of day, added to the ambient colour
+    std::array<float, 3> ambient_color{};
+    float value_b = 0.0f;
+    uint32_t packed_color = 0;  // ARGB; tints the ambient colours of mission lights
+    float score = 0.0f;         // not in the file: the sky choice's score
+
+    void read(TextFileReader& reader);
+};
+
+// Reads the count and the records, replacing the table.
+void read_skyboxes(TextFileReader& reader);
+[[nodiscard]] std::vector<Skybox>& skyboxes();

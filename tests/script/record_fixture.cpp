@@ -1,0 +1,257 @@
+#include "script/record_fixture.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "config/application_settings.h"
+#include "config/battle_settings.h"
+#include "core/crt_random.h"
+#include "core/text_file_reader.h"
+#include "script/flora_kind.h"
+#include "script/item_kind.h"
+#include "script/item_modifier.h"
+#include "script/module_record_arrays.h"
+#include "script/scene_prop_kind.h"
+#include "script/skill.h"
+#include "script/troop.h"
+#include "support/source_dir.h"
+
+namespace {
+
+MetaMesh* as_meta_mesh(FakeRecordResources::Mesh* mesh) { return reinterpret_cast<MetaMesh*>(mesh); }
+FakeRecordResources::Mesh* as_fake(MetaMesh* mesh) { return reinterpret_cast<FakeRecordResources::Mesh*>(mesh); }
+
+void widen(Vec3& min, Vec3& max, const Vec3& other_min, const Vec3& other_max)
+{
+    min = {std::min(min.x, other_min.x), std::min(min.y, other_min.y), std::min(min.z, other_min.z)};
+    max = {std::max(max.x, other_max.x), std::max(max.y, other_max.y), std::max(max.z, other_max.z)};
+}
+
+}  // namespace
+
+std::string ItemText::text(int32_t version) const
+{
+    std::ostringstream out;
+    out << id << ' ' << name << ' ' << plural << ' ' << variations.size() << '\n';
+    for (const auto& [mesh, mask] : variations)
+        out << ' ' << mesh << ' ' << mask << '\n';
+    out << flags << ' ' << capabilities << ' ' << price << ' ' << modifiers << ' ' << weight << ' ' << abundance << ' '
+        << head_armor << ' ' << body_armor << ' ' << leg_armor << ' ' << difficulty << ' ' << hit_points << ' '
+        << speed_rating << ' ' << missile_speed << ' ' << weapon_length << ' ' << max_ammo << ' ' << thrust_damage
+        << ' ' << swing_damage << '\n';
+    if (version > 2) {
+        out << factions.size();
+        for (int32_t faction : factions)
+            out << ' ' << faction;
+        out << '\n';
+    }
+    if (version > 1)
+        out << triggers << '\n';
+    return out.str();
+}
+
+std::string TroopText::text(int32_t version) const
+{
+    std::ostringstream out;
+    out << id << ' ' << name << ' ' << plural << ' ';
+    if (version > 1)
+        out << "third ";
+    out << flags << ' ' << (site | (entry << 16)) << " 0 " << faction << " 0 0\n";
+    for (int32_t i = 0; i < kTroopFileInventorySlots; ++i) {
+        if (static_cast<size_t>(i) < inventory.size())
+            out << inventory[static_cast<size_t>(i)].first << ' ' << inventory[static_cast<size_t>(i)].second << ' ';
+        else
+            out << "-1 0 ";
+    }
+    out << '\n';
+    for (int32_t attribute : attributes)
+        out << attribute << ' ';
+    out << level << '\n';
+    for (int32_t proficiency : proficiencies)
+        out << proficiency << ' ';
+    uint32_t words[kSkillWordCount] = {};
+    for (const auto& [skill, value] : skills)
+        words[skill / 8] |= static_cast<uint32_t>(value) << (4 * (skill % 8));
+    for (uint32_t word : words)
+        out << word << ' ';
+    out << '\n';
+    for (uint64_t word : face_key_1)
+        out << word << ' ';
+    for (uint64_t word : face_key_2)
+        out << word << ' ';
+    out << '\n';
+    return out.str();
+}
+
+MetaMesh* FakeRecordResources::create_meta_mesh(const EngineString& name, bool)
+{
+    created.emplace_back(name.c_str());
+    if (!meshes_loaded)
+        return nullptr;
+    auto* mesh = new Mesh();
+    mesh->name = name.c_str();
+    const auto found = meshes.find(name.c_str());
+    if (found != meshes.end()) {
+        mesh->min = found->second.first;
+        mesh->max = found->second.second;
+        mesh->has_bounds = true;
+    }
+    ++meshes_alive;
+    return as_meta_mesh(mesh);
+}
+
+MetaMesh* FakeRecordResources::create_empty_meta_mesh(const EngineString& name)
+{
+    ++meshes_alive;
+    auto* mesh = new Mesh();
+    mesh->name = std::string("empty ") + name.c_str();
+    return as_meta_mesh(mesh);
+}
+
+MetaMesh* FakeRecordResources::copy_meta_mesh(const MetaMesh& mesh)
+{
+    ++meshes_alive;
+    auto* copy = new Mesh(mesh_of(&mesh));
+    copy->name = "copy of " + copy->name;
+    return as_meta_mesh(copy);
+}
+
+void FakeRecordResources::destroy_meta_mesh(MetaMesh* mesh)
+{
+    --meshes_alive;
+    delete as_fake(mesh);
+}
+
+bool FakeRecordResources::get_meta_mesh_bounds(const MetaMesh& mesh, Vec3& min, Vec3& max)
+{
+    const Mesh& fake = mesh_of(&mesh);
+    if (!fake.has_bounds)
+        return false;
+    min = fake.min;
+    max = fake.max;
+    return true;
+}
+
+void FakeRecordResources::widen_by_lod_boxes(const MetaMesh& mesh, Vec3& min, Vec3& max)
+{
+    const Mesh& fake = mesh_of(&mesh);
+    if (fake.has_bounds)
+        widen(min, max, fake.min, fake.max);
+}
+
+void FakeRecordResources::fit_item_picture(MetaMesh& mesh, const Position&, float scale, float size)
+{
+    fits.push_back({mesh_of(&mesh).name, scale, size});
+}
+
+BodyResource* FakeRecordResources::find_body_resource(const EngineString& name)
+{
+    if (bodies.find(name.c_str()) == bodies.end())
+        return nullptr;
+    std::string& stored = m_body_names[name.c_str()];
+    stored = name.c_str();
+    return reinterpret_cast<BodyResource*>(&stored);
+}
+
+BodyResource* FakeRecordResources::first_body_resource()
+{
+    return bodies.empty() ? nullptr : find_body_resource(EngineString(bodies.begin()->first.c_str()));
+}
+
+const std::string& FakeRecordResources::body_name_of(const BodyResource* body)
+{
+    return *reinterpret_cast<const std::string*>(body);
+}
+
+bool FakeRecordResources::get_body_box(const BodyResource& body, Vec3& min, Vec3& max)
+{
+    const auto& box = bodies.at(body_name_of(&body));
+    min = box.first;
+    max = box.second;
+    return true;
+}
+
+Body* FakeRecordResources::copy_body_shape(const BodyResource& body)
+{
+    ++shapes_alive;
+    return reinterpret_cast<Body*>(new std::string(body_name_of(&body)));
+}
+
+void FakeRecordResources::destroy_body_shape(Body* shape)
+{
+    --shapes_alive;
+    delete reinterpret_cast<std::string*>(shape);
+}
+
+Skeleton* FakeRecordResources::find_skeleton(const EngineString& name)
+{
+    const auto found = std::find(skeletons.begin(), skeletons.end(), name.c_str());
+    return found != skeletons.end() ? reinterpret_cast<Skeleton*>(&*found) : nullptr;
+}
+
+void RecordTest::SetUp()
+{
+    ScriptTest::SetUp();
+    m_saved_timid = settings::battle.iTimidModifierSpeedBonus;
+    m_saved_meek = settings::battle.iMeekModifierSpeedBonus;
+    m_saved_attribute_limit = settings::general.iAttributeLimit;
+    m_saved_random_equipping = settings::battle.bRandomTroopEquipping;
+    m_saved_rand_state = crt_rand_state();
+    item_modifiers().fill(ItemModifier());
+    skills().fill(Skill());
+    crt_srand(1);
+    set_record_resources(&m_resources);
+}
+
+void RecordTest::TearDown()
+{
+    // The tables give their meshes back to the fake while it still exists.
+    module_record_arrays().free_module_records();
+    clear_troops();
+    set_record_resources(nullptr);
+    item_modifiers().fill(ItemModifier());
+    skills().fill(Skill());
+    settings::battle.iTimidModifierSpeedBonus = m_saved_timid;
+    settings::battle.iMeekModifierSpeedBonus = m_saved_meek;
+    settings::general.iAttributeLimit = m_saved_attribute_limit;
+    settings::battle.bRandomTroopEquipping = m_saved_random_equipping;
+    crt_set_rand_state(m_saved_rand_state);
+    EXPECT_EQ(m_resources.meshes_alive, 0) << "every meta mesh given back";
+    EXPECT_EQ(m_resources.shapes_alive, 0) << "every body shape given back";
+    ScriptTest::TearDown();
+}
+
+void RecordTest::load_item_kinds(const std::vector<ItemText>& items, int32_t version)
+{
+    std::string text = std::to_string(items.size()) + "\n";
+    for (const ItemText& item : items)
+        text += item.text(version);
+    TextFileReader reader;
+    open_text(reader, text);
+    read_item_kinds(reader, version);
+}
+
+void RecordTest::load_troops(const std::string& records, int32_t count, int32_t version)
+{
+    TextFileReader reader;
+    open_text(reader, std::to_string(count) + "\n" + records);
+    read_troops(reader, version);
+}
+
+void RecordTest::set_all_skill_max_levels(int32_t max_level)
+{
+    for (Skill& skill : skills())
+        skill.max_level = max_level;
+}
+
+EngineString RecordTest::sample_module_path()
+{
+    return (source_dir() + "/game/Modules/Sample/").c_str();
+}
+
+bool RecordTest::logged(const std::string& text) const
+{
+    const std::vector<std::string>& lines = log_lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+}
