@@ -65,6 +65,12 @@ int* volatile g_address_0x10 = reinterpret_cast<int*>(uintptr_t{0x10});
 int* volatile g_address_0x20 = reinterpret_cast<int*>(uintptr_t{0x20});
 volatile int g_numerator = 1000;
 
+// The processor's own fault, not the undefined-behaviour sanitizer's report.
+__attribute__((noinline, no_sanitize("undefined"))) void divide_by_zero()
+{
+    g_zero = g_numerator / g_zero;
+}
+
 struct Case {
     const char* name;
     void (*fail)();
@@ -81,7 +87,7 @@ TEST(CrashHandlers, EachFatalConditionReachesTheCallbackWithItsDescription)
          expected_line(CrashCause::kAccessViolation, SIGSEGV, 0x10, 1, 0, true)},
         {"read from 0x20", [] { g_zero = *g_address_0x20; },
          expected_line(CrashCause::kAccessViolation, SIGSEGV, 0x20, 0, 0, true)},
-        {"integer division by zero", [] { g_zero = g_numerator / g_zero; },
+        {"integer division by zero", [] { divide_by_zero(); },
          expected_line(CrashCause::kIntDivideByZero, SIGFPE, 0, 0, 0, true)},
         {"abort", [] { std::abort(); }, expected_line(CrashCause::kAbort, SIGABRT, 0, 0, 0, true)},
         {"terminate", [] { std::terminate(); }, expected_line(CrashCause::kTerminate, 0, 0, 0, 0, false)},
