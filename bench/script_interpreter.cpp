@@ -14,11 +14,9 @@
 #include "script/script_host.h"
 #include "script/script_interpreter.h"
 #include "script/statement_block.h"
+#include "support/test_statements.h"
 
 namespace {
-
-constexpr uint32_t kAssign = 2133;  // op0 = op1
-constexpr uint32_t kLess = 2147;    // op0 < op1
 
 class BenchExecutor final : public OperationExecutor {
 public:
@@ -29,42 +27,30 @@ public:
             int32_t tag = 0;
             values[i] = evaluate_operand(statement, locals, i, tag);
         }
-        if (statement.opcode() == kAssign) {
+        // kOpAssign stores; every other opcode is taken as kOpGreater.
+        if (statement.opcode() == kOpAssign) {
             store_operand(statement.operands[0], locals, values[1]);
             return OperationResult::kTrue;
         }
-        return values[0] < values[1] ? OperationResult::kTrue : OperationResult::kFalse;
+        return values[0] > values[1] ? OperationResult::kTrue : OperationResult::kFalse;
     }
 };
 
-Statement statement(uint32_t word, std::initializer_list<int64_t> operands)
-{
-    Statement s;
-    s.opcode_word = word;
-    for (int64_t operand : operands)
-        s.operands[s.operand_count++] = operand;
-    s.file_operand_count = s.operand_count;
-    return s;
-}
-
-int64_t local(int64_t index) { return make_operand(kTagLocalVariable, index); }
-int64_t reg(int64_t index) { return make_operand(kTagRegister, index); }
-
-// for i in 0..rounds: assign; try { i < 500 fails half the time } else_try { assign } end
+// for i in 0..rounds: assign; try { 500 > i fails half the time } else_try { assign } end
 StatementBlock loop_block(int64_t rounds)
 {
     StatementBlock block;
     block.name = "bench loop";
     block.statements = {
-        statement(kOpLoopCountUp, {local(0), 0, rounds}),
-        statement(kAssign, {local(1), local(0)}),
-        statement(kOpTryBegin, {}),
-        statement(kLess, {local(0), 500}),
-        statement(kAssign, {reg(1), local(0)}),
-        statement(kOpElseTry, {}),
-        statement(kAssign, {reg(2), local(1)}),
-        statement(kOpTryEnd, {}),
-        statement(kOpTryEnd, {}),
+        make_statement(kOpLoopCountUp, {local(0), 0, rounds}),
+        make_statement(kOpAssign, {local(1), local(0)}),
+        make_statement(kOpTryBegin, {}),
+        make_statement(kOpGreater, {500, local(0)}),
+        make_statement(kOpAssign, {reg(1), local(0)}),
+        make_statement(kOpElseTry, {}),
+        make_statement(kOpAssign, {reg(2), local(1)}),
+        make_statement(kOpTryEnd, {}),
+        make_statement(kOpTryEnd, {}),
     };
     return block;
 }

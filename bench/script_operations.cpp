@@ -27,40 +27,24 @@
 #include "script/script_context.h"
 #include "script/script_interpreter.h"
 #include "script/statement_block.h"
+#include "support/test_statements.h"
 
 namespace {
 
 constexpr int64_t kRounds = 10'000'000;
 constexpr int64_t kStatementsPerRound = 4;
 
-constexpr uint32_t kAdd = 2105;
-constexpr uint32_t kRemainder = 2109;
-constexpr uint32_t kProduct = 2122;
-
-int64_t local(int64_t index) { return make_operand(kTagLocalVariable, index); }
-int64_t reg(int64_t index) { return make_operand(kTagRegister, index); }
-
-Statement statement(uint32_t word, std::initializer_list<int64_t> operands)
-{
-    Statement s;
-    s.opcode_word = word;
-    for (int64_t operand : operands)
-        s.operands[s.operand_count++] = operand;
-    s.file_operand_count = s.operand_count;
-    return s;
-}
-
 StatementBlock sum_block(int64_t rounds)
 {
     StatementBlock block;
     block.name = "bench sum";
     block.statements = {
-        statement(kOpLoopCountUp, {local(0), 0, rounds}),
-        statement(kAdd, {reg(1), local(0)}),
-        statement(kProduct, {local(1), local(0), 3}),
-        statement(kRemainder, {local(1), 7}),
-        statement(kAdd, {reg(1), local(1)}),
-        statement(kOpTryEnd, {}),
+        make_statement(kOpLoopCountUp, {local(0), 0, rounds}),
+        make_statement(kOpAdd, {reg(1), local(0)}),
+        make_statement(kOpStoreProduct, {local(1), local(0), 3}),
+        make_statement(kOpRemainder, {local(1), 7}),
+        make_statement(kOpAdd, {reg(1), local(1)}),
+        make_statement(kOpTryEnd, {}),
     };
     return block;
 }

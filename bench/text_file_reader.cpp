@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/text_file_reader.h"
+#include "generated_file.h"
 
 namespace {
 
@@ -27,40 +28,17 @@ void append_record(std::string& out, int32_t i)
     out += line;
 }
 
-class GeneratedFile {
-public:
-    GeneratedFile()
-    {
-        std::string folder = (std::filesystem::temp_directory_path() / "zyn2_bench_XXXXXX").string();
-        if (mkdtemp(folder.data()))
-            m_folder = folder;
-        m_path = m_folder + "/items.txt";
-        std::string text;
-        for (int32_t i = 0; i < kRecords; ++i)
-            append_record(text, i);
-        if (FILE* file = std::fopen(m_path.c_str(), "wb")) {
-            std::fwrite(text.data(), 1, text.size(), file);
-            std::fclose(file);
-        }
-        m_size = static_cast<int64_t>(text.size());
-    }
-    ~GeneratedFile()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    const std::string& path() const { return m_path; }
-    int64_t size() const { return m_size; }
-
-private:
-    std::string m_folder;
-    std::string m_path;
-    int64_t m_size = 0;
-};
+std::string generated_text()
+{
+    std::string text;
+    for (int32_t i = 0; i < kRecords; ++i)
+        append_record(text, i);
+    return text;
+}
 
 const GeneratedFile& generated_file()
 {
-    static const GeneratedFile file;
+    static const GeneratedFile file("items.txt", generated_text());
     return file;
 }
 

@@ -9,6 +9,8 @@ packages=(
   libssl-dev
   libmuparser-dev
   libluajit-5.1-dev liblua5.1-0-dev
+  libstb-dev
+  libopenal-dev libsndfile1-dev
 )
 
 missing=()

@@ -20,6 +20,7 @@
 #include "platform/clock/clock.h"
 #include "platform/fs/file_system.h"
 #include "platform/process/process.h"
+#include "resources/renderer.h"
 #include "resources/resource_manager.h"
 #include "scene/physics_bridge.h"
 #include "script/module_record_arrays.h"
@@ -66,11 +67,11 @@ void Application::start_up()
     crt_srand(platform::milliseconds_since_start());
 
     log_message("Loading resource blacklist...");
-    resource_manager().load_blacklist();
+    resource_manager().load_resource_blacklist();
     log_message("Loading core resources...");
     resource_manager().load_core_resources();
     log_message("Initializing renderer...");
-    resource_manager().init_renderer();
+    renderer().init();
     log_message("Loading font...");
     ui_manager().load_fonts();
     log_message("Initializing window manager...");
@@ -97,7 +98,7 @@ void Application::tick()
     if (sound_switches().sound)
         music_player().update();
 
-    const int32_t mode = game_context().network_mode;
+    const NetworkMode mode = game_context().network_mode;
     NetworkManager& network = network_manager();
     if (is_client_mode(mode)) {
         network.client_update();
@@ -125,7 +126,7 @@ void Application::tick()
         network.server_send_packets();
     }
     network.unlock();
-    if (mode != 0)
+    if (mode != NetworkMode::single_player)
         network.control_bandwidth(mode);
 }
 
@@ -135,7 +136,7 @@ void Application::shut_down()
     save_config_files();
     // From now on render calls run at once on the calling thread.
     settings::threads.bThreadedRenderer = false;
-    log_message("Exiting game at frame %d...", resource_manager().presented_frame_count());
+    log_message("Exiting game at frame %d...", renderer().presented_frame_count());
     log_message("Exiting sound manager...");
     sound_system().close();
     log_message("Exiting network manager...");
@@ -159,5 +160,5 @@ void Application::shut_down()
     if (physics.has_world())
         physics.clear_world();
     physics.shut_down();
-    resource_manager().dump_usage();
+    resource_manager().dump_resource_usage();
 }

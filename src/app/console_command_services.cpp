@@ -24,4 +24,4 @@ void EngineConsoleCommands::set_ping_samples(bool on) { ui_manager().set_ping_sa
 
 void EngineConsoleCommands::toggle_mouse_position() { ui_manager().toggle_mouse_position(); }
 
-void EngineConsoleCommands::flush_on_demand_textures() { resource_manager().flush_on_demand_textures(); }
+void EngineConsoleCommands::flush_on_demand_textures() { resource_manager().release_ondemand_full_textures(); }

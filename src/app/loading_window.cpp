@@ -16,6 +16,7 @@
 #include "network/network_bit_widths.h"
 #include "platform/clock/clock.h"
 #include "resources/resource_loading.h"
+#include "resources/resource_manager.h"
 #include "script/module_data_loading.h"
 #include "sound/music_player.h"
 #include "sound/sound_switches.h"
@@ -129,8 +130,8 @@ void LoadingWindow::update(float seconds)
 
     WindowStack& windows = window_stack();
     const GameContext& context = game_context();
-    if (context.join_server_on_start) {
-        windows.prepare_game_starter(context.join_as_campaign ? 6 : 4, kMainMenuWindow, 0);
+    if (context.join.join_server_on_start) {
+        windows.prepare_game_starter(context.join.join_as_campaign ? 6 : 4, kMainMenuWindow, 0);
         windows.switch_to(kGameStarterWindow);
     } else {
         windows.switch_to(kMainMenuWindow);
@@ -166,7 +167,7 @@ bool LoadingWindow::step_module_ini()
 
 bool LoadingWindow::step_textures()
 {
-    ResourceLoading& resources = resource_loading();
+    ResourceManager& resources = resource_manager();
     if (m_part == -1) {
         log_message("Loading textures...");
         m_parts = resources.texture_count();

@@ -12,7 +12,7 @@
 #include "core/line_file_reader.h"
 #include "core/log.h"
 #include "core/user_paths.h"
-#include "resources/resource_loading.h"
+#include "resources/resource_manager.h"
 
 namespace {
 
@@ -163,10 +163,10 @@ void Application::apply_module_ini_line(int32_t index, bool from_compatibility_l
 
     if (key.equals_cstr("load_resource") || key.equals_cstr("load_resource_nofast")) {
         log_message("Loading resource %s", value.c_str());
-        (void)resource_loading().load_resource_file(value, true, false);
+        (void)resource_manager().load_resource_file(value, true, false);
     } else if (key.equals_cstr("load_mod_resource") || key.equals_cstr("load_module_resource")) {
         log_message("Loading module resource %s", value.c_str());
-        (void)resource_loading().load_resource_file(value, false, false);
+        (void)resource_manager().load_resource_file(value, false, false);
     } else if (key.equals_cstr("compatible_with_kaldrin")) {
         versions.compatible_with_kaldrin = parse_config_bool(text);
     } else if (key.equals_cstr("module_version")) {
@@ -221,9 +221,11 @@ void Application::process_module_ini_line(int32_t index)
         store.clear();
         read_config_keys(path);
     }
-    ResourceLoading& resources = resource_loading();
+    // The module's resources are complete: meshes to materials, materials to
+    // textures, colours to linear space, and the sorted index of mesh names.
+    ResourceManager& resources = resource_manager();
     resources.bind_mesh_materials();
     resources.bind_material_textures();
-    resources.linearize_vertex_colors();
-    resources.build_mesh_index(settings::general.bUseCaseInsensitiveMeshSearches);
+    resources.convert_vertex_colors_to_linear();
+    resources.sort_meshes();
 }

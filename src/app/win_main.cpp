@@ -81,10 +81,10 @@ void restart_program(Application& app)
 {
     GameContext& context = game_context();
     app.command_line.set("--module", context.requested_module_name);
-    app.command_line.set("--password", context.server_password);
-    app.command_line.set("--address", context.server_address);
+    app.command_line.set("--password", context.join.server_password);
+    app.command_line.set("--address", context.join.server_address);
     app.command_line.set("--no-intro", EngineString());
-    if (context.join_as_campaign)
+    if (context.join.join_as_campaign)
         app.command_line.set("--campaign", EngineString());
     const platform::ProcessId process =
         platform::launch_process(platform::get_program_path(), app.command_line.build_arguments());
@@ -108,11 +108,11 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     app.command_line.parse_words(arguments);
 
     context.requested_module_name = app.get_switch("--module", EngineString());
-    context.server_password = app.get_switch("--password", EngineString());
-    context.server_address = app.get_switch("--address", EngineString());
-    if (!context.server_address.empty()) {
-        context.join_server_on_start = true;
-        context.join_as_campaign = app.command_line.has("--campaign");
+    context.join.server_password = app.get_switch("--password", EngineString());
+    context.join.server_address = app.get_switch("--address", EngineString());
+    if (!context.join.server_address.empty()) {
+        context.join.join_server_on_start = true;
+        context.join.join_as_campaign = app.command_line.has("--campaign");
     }
     if (!context.requested_module_name.empty() && select_module_by_name(context.requested_module_name))
         update_module_path(app);
@@ -150,7 +150,7 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     language_table().load_language_files(module_selection().module_path);
 
     log_message("Initializing resource manager...");
-    resource_manager().start();
+    resource_manager().start_texture_threads();
     log_message("Initializing network manager...");
     network_manager().init();
     log_message("Initializing task pool...");

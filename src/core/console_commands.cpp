@@ -50,34 +50,12 @@ void GameContext::run_console_command(const EngineString& line)
     if (!words.empty())
         run_command(words);
     // Every line is kept as given, blank ones and unknown commands included.
-    input_history.push_back(line);
-    history_cursor = static_cast<int32_t>(input_history.size()) - 1;
-    history_browsing = false;
+    console.append(line);
 }
 
-// The arrows walk the history both ways and wrap at its ends. The windows
-// call next_history_line for Up and previous_history_line for Down. The
-// first Up after a line was entered shows the newest line, the first Down
-// the oldest; from then on the cursor is the line shown.
-const EngineString& GameContext::next_history_line()
-{
-    static const EngineString kNoLine;
-    const int32_t count = static_cast<int32_t>(input_history.size());
-    if (count == 0 || history_cursor < 0 || history_cursor >= count)
-        return kNoLine;
-    if (history_browsing)
-        history_cursor = history_cursor == 0 ? count - 1 : history_cursor - 1;
-    history_browsing = true;
-    return input_history[static_cast<size_t>(history_cursor)];
-}
+// The windows call next_history_line for Up and previous_history_line for
+// Down: Up walks from the newest line back (the history's previous_line),
+// Down forward (its next_line).
+const EngineString& GameContext::next_history_line() { return console.previous_line(); }
 
-const EngineString& GameContext::previous_history_line()
-{
-    static const EngineString kNoLine;
-    const int32_t count = static_cast<int32_t>(input_history.size());
-    if (count == 0 || history_cursor < 0 || history_cursor >= count)
-        return kNoLine;
-    history_cursor = history_browsing && history_cursor + 1 < count ? history_cursor + 1 : 0;
-    history_browsing = true;
-    return input_history[static_cast<size_t>(history_cursor)];
-}
+const EngineString& GameContext::previous_history_line() { return console.next_line(); }

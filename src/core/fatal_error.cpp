@@ -44,15 +44,10 @@ void set_fatal_error_hook(FatalErrorHook hook) { g_fatal_error_hook.store(hook, 
 
 void fatal_error(const char* fmt, ...)
 {
-    char message[kLogMessageSize];
     va_list args;
     va_start(args, fmt);
-    if (std::vsnprintf(message, sizeof message, fmt, args) < 0)
-        message[0] = '\0';
+    const EngineString text = format_log_message("ERROR: ", fmt, args);
     va_end(args);
-    char prefixed[kLogPrefixedMessageSize];
-    std::snprintf(prefixed, sizeof prefixed, "ERROR: %s", message);
-    const EngineString text(prefixed);
 
     // A fatal error while one is being handled (on any thread) ends the
     // process at once rather than reporting twice.

@@ -12,16 +12,11 @@ GameContext& game_context()
     return context;
 }
 
-GameContext::GameContext() : parser(float_registers, position_registers)
+ScriptRegisters& script_registers() { return game_context().script; }
+
+GameContext::GameContext() : parser(script.float_registers, script.position_registers)
 {
-    module_download_url = game_context_settings().module_download_url;
-    for (Position& p : position_registers) {
-        p.s = Vec4{};
-        p.f = Vec4{};
-        p.u = Vec4{};
-        p.origin = Vec4{};
-    }
-    mission_end_timer.init(0);
+    battle.mission_end_timer.init(0);
     for (Timer& timer : script_timers)
         timer.init(0);
     reset();
@@ -36,30 +31,16 @@ GameContext::~GameContext()
     for (FreeListPool& pool : nav_node_pools)
         pool.release_all();
     // The world map's scene and kept cells belong to the campaign's types.
-    if (world_map_teardown)
-        world_map_teardown(*this);
+    if (world_map.teardown)
+        world_map.teardown(world_map);
 }
 
 void GameContext::reset()
 {
-    module_download_url = game_context_settings().module_download_url;
+    addresses.module_download_url = game_context_settings().module_download_url;
     screenshot_counter = 0;
-    for (int64_t& param : trigger_params)
-        param = kUnsetTriggerParam;
-    trigger_result = 0;
-    fixed_point_multiplier = 100;
-    requested_music_track = -1;
-    requested_music_fade = 0;
-    requested_cue_track = -1;
-    global_variables.clear();
-    battle_view_scale = 1.3f;
-    input_history.clear();
-    history_cursor = -1;
-}
-
-int64_t GameContext::get_global_variable(int32_t index) const
-{
-    if (index < 0 || static_cast<size_t>(index) >= global_variables.size())
-        return 0;
-    return global_variables[static_cast<size_t>(index)];
+    script.reset();
+    music = MusicRequests{};
+    battle.battle_view_scale = 1.3f;
+    console.clear();
 }

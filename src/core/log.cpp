@@ -20,25 +20,6 @@ void show_on_screen(const EngineString& text, uint32_t argb)
         hook(text, argb);
 }
 
-// One message: formatted into the fixed buffer, cut at kLogMessageSize - 1 bytes.
-struct MessageBuffer {
-    char text[kLogMessageSize];
-};
-
-void format_message(MessageBuffer& buffer, const char* fmt, va_list args)
-{
-    const int written = std::vsnprintf(buffer.text, sizeof buffer.text, fmt, args);
-    if (written < 0)
-        buffer.text[0] = '\0';
-}
-
-EngineString prefix_message(const char* prefix, const MessageBuffer& buffer)
-{
-    char prefixed[kLogPrefixedMessageSize];
-    std::snprintf(prefixed, sizeof prefixed, "%s%s", prefix, buffer.text);
-    return EngineString(prefixed);
-}
-
 bool warnings_on_screen()
 {
     const LogSettings& settings = log_settings();
@@ -90,53 +71,55 @@ void log_write(const EngineString& message)
     raise_log_event(message);
 }
 
-void log_message(const char* fmt, ...)
+EngineString format_log_message(const char* prefix, const char* fmt, va_list args)
 {
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, fmt);
-    format_message(buffer, fmt, args);
-    va_end(args);
-    log_write(EngineString(buffer.text));
+    char message[kLogMessageSize];
+    if (std::vsnprintf(message, sizeof message, fmt, args) < 0)
+        message[0] = '\0';
+    char prefixed[kLogPrefixedMessageSize];
+    std::snprintf(prefixed, sizeof prefixed, "%s%s", prefix, message);
+    return EngineString(prefixed);
 }
 
-void log_warning(const char* fmt, ...)
-{
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, fmt);
-    format_message(buffer, fmt, args);
-    va_end(args);
-    log_write(prefix_message("WARNING: ", buffer));
-}
+namespace {
 
-void log_warning_on_screen(const char* fmt, ...)
+// Where a front-end's message is shown besides the log.
+enum class Screen { never, warnings, script_errors };
+
+void emit(const char* prefix, OnceSet* once, Screen screen, uint32_t argb, const char* fmt, va_list args)
 {
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, fmt);
-    format_message(buffer, fmt, args);
-    va_end(args);
-    const EngineString text = prefix_message("WARNING: ", buffer);
+    const EngineString text = format_log_message(prefix, fmt, args);
+    if (once != nullptr && !once->first_time(text))
+        return;
     log_write(text);
-    if (warnings_on_screen())
-        show_on_screen(text, kWarningColor);
+    const bool shown = screen == Screen::warnings ? warnings_on_screen()
+                       : screen == Screen::script_errors ? !log_settings().suppress_script_errors
+                                                          : false;
+    if (shown)
+        show_on_screen(text, argb);
 }
+
+}  // namespace
+
+// The body of every front-end: its arguments go to emit() the front-end's way.
+#define ZYN_EMIT(prefix, once, screen, argb)                 \
+    do {                                                     \
+        va_list args;                                        \
+        va_start(args, fmt);                                 \
+        emit(prefix, once, screen, argb, fmt, args);         \
+        va_end(args);                                        \
+    } while (false)
+
+void log_message(const char* fmt, ...) { ZYN_EMIT("", nullptr, Screen::never, 0); }
+
+void log_warning(const char* fmt, ...) { ZYN_EMIT("WARNING: ", nullptr, Screen::never, 0); }
+
+void log_warning_on_screen(const char* fmt, ...) { ZYN_EMIT("WARNING: ", nullptr, Screen::warnings, kWarningColor); }
 
 void log_warning_once(const char* fmt, ...)
 {
     static OnceSet seen;
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, fmt);
-    format_message(buffer, fmt, args);
-    va_end(args);
-    const EngineString text = prefix_message("WARNING: ", buffer);
-    if (!seen.first_time(text))
-        return;
-    log_write(text);
-    if (warnings_on_screen())
-        show_on_screen(text, kWarningColor);
+    ZYN_EMIT("WARNING: ", &seen, Screen::warnings, kWarningColor);
 }
 
 void log_performance_warning_once(const char* fmt, ...)
@@ -146,38 +129,9 @@ void log_performance_warning_once(const char* fmt, ...)
     // Checked before the set: a warning skipped outside edit mode is not marked as seen.
     if (!settings.edit_mode || settings.suppress_performance_warnings)
         return;
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, fmt);
-    format_message(buffer, fmt, args);
-    va_end(args);
-    const EngineString text = prefix_message("PERFORMANCE WARNING: ", buffer);
-    if (seen.first_time(text))
-        log_write(text);
+    ZYN_EMIT("PERFORMANCE WARNING: ", &seen, Screen::never, 0);
 }
 
-void log_error_on_screen(const char* fmt, ...)
-{
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, fmt);
-    format_message(buffer, fmt, args);
-    va_end(args);
-    const EngineString text(buffer.text);
-    log_write(text);
-    if (warnings_on_screen())
-        show_on_screen(text, kErrorColor);
-}
+void log_error_on_screen(const char* fmt, ...) { ZYN_EMIT("", nullptr, Screen::warnings, kErrorColor); }
 
-void log_script_error(const char* fmt, ...)
-{
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, fmt);
-    format_message(buffer, fmt, args);
-    va_end(args);
-    const EngineString text(buffer.text);
-    log_write(text);
-    if (!log_settings().suppress_script_errors)
-        show_on_screen(text, kErrorColor);
-}
+void log_script_error(const char* fmt, ...) { ZYN_EMIT("", nullptr, Screen::script_errors, kErrorColor); }

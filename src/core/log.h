@@ -4,7 +4,9 @@
 // log_write, and some also show it on screen through the hook that the UI
 // installs. Messages logged before open_log are dropped.
 
+#include <cstdarg>
 #include <cstdint>
+
 #include "core/engine_string.h"
 
 #define ZYN_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
@@ -34,6 +36,10 @@ constexpr int kFatalErrorExitCode = 3;
 
 // The writer every front-end ends in; any thread.
 void log_write(const EngineString& message);
+
+// The text every front-end writes: the prefix, then the message formatted
+// and cut at kLogMessageSize - 1 bytes.
+[[nodiscard]] EngineString format_log_message(const char* prefix, const char* fmt, va_list args);
 
 // The settings the log and the front-ends read. The configuration layer
 // fills them when it reads its keys; the defaults are the keys' defaults.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/game_context.h"
+#include "core/script_registers.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ bool read_register_number(const EngineString& text, int32_t& number)
         if (c < '0' || c > '9')
             continue;
         value = value * 10 + (c - '0');
-        if (value >= GameContext::kRegisterCount)
+        if (value >= ScriptRegisters::kRegisterCount)
             return false;
     }
     number = value;
@@ -100,7 +100,7 @@ bool resolve_register(const EngineString& token, EngineString& value)
     int32_t number = 0;
     if (!read_register_number(token.substring(3, question < 0 ? token.get_length() : question), number))
         return false;
-    const int64_t reg = game_context().registers[number];
+    const int64_t reg = script_registers().registers[number];
     if (question < 0) {
         value = EngineString(reg);
         return true;
@@ -119,7 +119,7 @@ bool resolve_string_register(const EngineString& token, EngineString& value)
     int32_t number = 0;
     if (!read_register_number(token.substring(1, token.get_length()), number))
         return false;
-    value = game_context().string_registers[number];
+    value = script_registers().string_registers[number];
     return true;
 }
 

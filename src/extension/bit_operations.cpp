@@ -42,17 +42,18 @@ void complement(OperationCall& call) { call.store(~call.values[0]); }
 void store_complement(OperationCall& call) { call.store(~call.values[1]); }
 
 constexpr OperationEntry kOperations[] = {
-    {2800, shift_right},
-    {2801, store_shift_right},
-    {2802, shift_right_logical},
-    {2803, store_shift_right_logical},
-    {2804, shift_left},
-    {2805, store_shift_left},
-    {2806, exclusive_or},
-    {2807, store_exclusive_or},
-    {2808, complement},
-    {2809, store_complement},
+    {kOpBitShiftRight, shift_right},
+    {kOpBitStoreShiftRight, store_shift_right},
+    {kOpBitShiftRightLogical, shift_right_logical},
+    {kOpBitStoreShiftRightLogical, store_shift_right_logical},
+    {kOpBitShiftLeft, shift_left},
+    {kOpBitStoreShiftLeft, store_shift_left},
+    {kOpBitExclusiveOr, exclusive_or},
+    {kOpBitStoreExclusiveOr, store_exclusive_or},
+    {kOpBitComplement, complement},
+    {kOpBitStoreComplement, store_complement},
 };
+static_assert(entries_match(kOperations, kBitOpcodes));
 
 }  // namespace
 

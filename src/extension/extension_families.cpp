@@ -2,12 +2,13 @@
 
 namespace {
 
-// 1004 tests nothing and always fails.
+// The constant: tests nothing and always fails.
 void always_false(OperationCall& call) { call.condition = false; }
 
 constexpr OperationEntry kConstantOperations[] = {
-    {1004, always_false},
+    {kOpExtensionFalse, always_false},
 };
+static_assert(entries_match(kConstantOperations, kExtensionConstantOpcodes));
 
 }  // namespace
 

@@ -1,19 +1,49 @@
 #include "extension/extension_operation_executor.h"
 
-#include <cassert>
-
 #include "extension/extension_families.h"
 #include "script/script_errors.h"
+
+namespace {
+
+// The extension set's own opcodes: the constant false and the range.
+consteval bool within_extension_set(std::span<const OpcodeList> lists)
+{
+    for (const OpcodeList list : lists) {
+        for (const Opcode opcode : list) {
+            if (opcode != kOpExtensionFalse && (opcode < kFirstExtensionOpcode || opcode > kLastExtensionOpcode))
+                return false;
+        }
+    }
+    return true;
+}
+
+// No extension opcode has a base handler, which would run in its place.
+consteval bool shadowed_by_base_set(std::span<const OpcodeList> lists)
+{
+    for (const OpcodeList list : lists) {
+        for (const Opcode opcode : list) {
+            if (lists_name(kBaseFamilyOpcodes, opcode))
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// Every family's opcodes belong to the set and lie in the dispatch table,
+// each in one family only and none behind a base handler; each family's
+// handler table matches its list (checked in its own file).
+static_assert(within_extension_set(kExtensionFamilyOpcodes));
+static_assert(opcodes_within(kExtensionFamilyOpcodes, 0, kExtensionOpcodeEnd - 1));
+static_assert(opcodes_distinct(kExtensionFamilyOpcodes));
+static_assert(!shadowed_by_base_set(kExtensionFamilyOpcodes));
 
 ExtensionOperationExecutor::ExtensionOperationExecutor()
 {
     for (const OperationFamily& family : extension_operation_families()) {
-        for (const OperationEntry& entry : family.entries) {
-            assert(entry.opcode < kExtensionOpcodeEnd);
-            OperationHandler& slot = m_handlers[entry.opcode];
-            assert(slot == nullptr && "an opcode belongs to one family");
-            slot = entry.handler;
-        }
+        for (const OperationEntry& entry : family.entries)
+            m_handlers[entry.opcode] = entry.handler;
     }
 }
 

@@ -1,17 +1,20 @@
 #pragma once
-// The executor of the extension operation set: opcode 1004 and opcodes 2800
-// to 5202, reached from the base executor for every opcode without a base
-// handler, with the operands already evaluated. One dispatch by opcode into
-// the families; an opcode no family handles is reported as unrecognized and
-// leaves the statement true.
+// The executor of the extension operation set (the constant false and the
+// opcodes from 2800 to 5202), reached from the base executor for every
+// opcode without a base handler, with the operands already evaluated. One
+// dispatch by opcode into the families; an opcode no family handles is
+// reported as unrecognized and leaves the statement true.
 
 #include <cstdint>
 
 #include "operations/extension_operations.h"
 #include "operations/operation_call.h"
 
-// Every extension opcode lies below this.
-constexpr uint32_t kExtensionOpcodeEnd = 5203;
+// The extension set: kOpExtensionFalse and kFirstExtensionOpcode ..
+// kLastExtensionOpcode; the dispatch table is indexed by the opcode itself.
+constexpr uint32_t kFirstExtensionOpcode = 2800;
+constexpr uint32_t kLastExtensionOpcode = 5202;
+constexpr uint32_t kExtensionOpcodeEnd = kLastExtensionOpcode + 1;
 
 class ExtensionOperationExecutor final : public ExtensionOperations {
 public:

@@ -18,44 +18,35 @@ constexpr double kEpsilon = 2.220446e-16;
 
 bool nearly_equal(float a, float b) { return std::fabs(static_cast<double>(a) - static_cast<double>(b)) <= kEpsilon; }
 
-// The float registers of operands first .. first + count - 1, each checked
-// in turn; false after the first failed check.
-template <int N>
-bool get_float_registers(const OperationCall& call, int32_t first, float* (&registers)[N])
-{
-    for (int32_t i = 0; i < N; ++i) {
-        registers[i] = get_float_register(call, first + i);
-        if (registers[i] == nullptr)
-            return false;
-    }
-    return true;
-}
-
 // f = fn(x) for registers f (op0) and x (op1).
 template <typename Fn>
 void apply_unary(OperationCall& call, Fn fn)
 {
-    float* r[2];
-    if (get_float_registers(call, 0, r))
-        *r[0] = static_cast<float>(fn(static_cast<double>(*r[1])));
+    float* f = nullptr;
+    const float* x = nullptr;
+    if (get_float_registers(call, 0, f, x))
+        *f = static_cast<float>(fn(static_cast<double>(*x)));
 }
 
 // f = fn(a, b) for registers f (op0), a (op1) and b (op2).
 template <typename Fn>
 void apply_binary(OperationCall& call, Fn fn)
 {
-    float* r[3];
-    if (get_float_registers(call, 0, r))
-        *r[0] = static_cast<float>(fn(static_cast<double>(*r[1]), static_cast<double>(*r[2])));
+    float* f = nullptr;
+    const float* a = nullptr;
+    const float* b = nullptr;
+    if (get_float_registers(call, 0, f, a, b))
+        *f = static_cast<float>(fn(static_cast<double>(*a), static_cast<double>(*b)));
 }
 
 // cond on registers a (op0) and b (op1).
 template <typename Test>
 void compare(OperationCall& call, Test test)
 {
-    float* r[2];
-    if (get_float_registers(call, 0, r))
-        call.condition = test(*r[0], *r[1]);
+    const float* a = nullptr;
+    const float* b = nullptr;
+    if (get_float_registers(call, 0, a, b))
+        call.condition = test(*a, *b);
 }
 
 void set_from_fixed_point(OperationCall& call)
@@ -64,7 +55,7 @@ void set_from_fixed_point(OperationCall& call)
         *f = from_fixed_point(call.values[1]);
 }
 
-// 4401: the text's leading decimal number, 0 when it has none.
+// The text's leading decimal number, 0 when it has none.
 void set_from_text(OperationCall& call)
 {
     float* f = get_float_register(call, 0);
@@ -76,9 +67,7 @@ void set_from_text(OperationCall& call)
 void set_from_coordinate(OperationCall& call, int32_t axis)
 {
     float* f = get_float_register(call, 0);
-    if (f == nullptr)
-        return;
-    const Position* p = get_position_register(call, 1);
+    const Position* p = f != nullptr ? get_position_register(call, 1) : nullptr;
     if (p == nullptr)
         return;
     const float coordinates[] = {p->origin.x, p->origin.y, p->origin.z};
@@ -97,9 +86,10 @@ void store_fixed_point(OperationCall& call)
 
 void copy(OperationCall& call)
 {
-    float* r[2];
-    if (get_float_registers(call, 0, r))
-        *r[0] = *r[1];
+    float* f = nullptr;
+    const float* g = nullptr;
+    if (get_float_registers(call, 0, f, g))
+        *f = *g;
 }
 
 void equal(OperationCall& call) { compare(call, nearly_equal); }
@@ -121,16 +111,18 @@ void maximum(OperationCall& call) { apply_binary(call, [](double a, double b) { 
 void minimum(OperationCall& call) { apply_binary(call, [](double a, double b) { return a < b ? a : b; }); }
 void add(OperationCall& call) { apply_binary(call, [](double a, double b) { return a + b; }); }
 
-// 4417: the bounds may come in either order.
+// The bounds may come in either order.
 void clamp(OperationCall& call)
 {
-    float* r[4];
-    if (!get_float_registers(call, 0, r))
+    float* f = nullptr;
+    const float* x = nullptr;
+    const float* a = nullptr;
+    const float* b = nullptr;
+    if (!get_float_registers(call, 0, f, x, a, b))
         return;
-    const float lo = *r[2] < *r[3] ? *r[2] : *r[3];
-    const float hi = *r[2] < *r[3] ? *r[3] : *r[2];
-    const float x = *r[1];
-    *r[0] = x < lo ? lo : (x > hi ? hi : x);
+    const float lo = *a < *b ? *a : *b;
+    const float hi = *a < *b ? *b : *a;
+    *f = *x < lo ? lo : (*x > hi ? hi : *x);
 }
 
 void square_root(OperationCall& call) { apply_unary(call, [](double x) { return std::sqrt(x); }); }
@@ -141,14 +133,15 @@ void exponential(OperationCall& call) { apply_unary(call, [](double x) { return 
 void power(OperationCall& call) { apply_binary(call, [](double x, double y) { return std::pow(x, y); }); }
 void log10_of(OperationCall& call) { apply_unary(call, [](double x) { return std::log10(x); }); }
 
-// 4425: the base is a plain integer operand, 10 when the statement leaves it out.
+// The base is a plain integer operand, 10 when the statement leaves it out.
 void logarithm(OperationCall& call)
 {
-    float* r[2];
-    if (!get_float_registers(call, 0, r))
+    float* f = nullptr;
+    const float* x = nullptr;
+    if (!get_float_registers(call, 0, f, x))
         return;
     const double base = call.operand_count() < 3 ? 10.0 : static_cast<double>(call.ints[2]);
-    *r[0] = static_cast<float>(std::log(static_cast<double>(*r[1])) / std::log(base));
+    *f = static_cast<float>(std::log(static_cast<double>(*x)) / std::log(base));
 }
 
 void remainder_of(OperationCall& call) { apply_binary(call, [](double x, double y) { return std::fmod(x, y); }); }
@@ -163,7 +156,7 @@ void arc_cosine(OperationCall& call) { apply_unary(call, [](double x) { return s
 void arc_tangent(OperationCall& call) { apply_unary(call, [](double x) { return std::atan(x); }); }
 void arc_tangent2(OperationCall& call) { apply_binary(call, [](double y, double x) { return std::atan2(y, x); }); }
 
-// 4437: the value is discarded; assignments to fpN change the registers. A
+// The value is discarded; assignments to fpN change the registers. A
 // parser error reports its message and fails the statement.
 void evaluate_expression(OperationCall& call)
 {
@@ -177,46 +170,47 @@ void evaluate_expression(OperationCall& call)
 }
 
 constexpr OperationEntry kOperations[] = {
-    {4400, set_from_fixed_point},
-    {4401, set_from_text},
-    {4402, set_from_x},
-    {4403, set_from_y},
-    {4404, set_from_z},
-    {4405, store_fixed_point},
-    {4406, copy},
-    {4407, equal},
-    {4408, greater},
-    {4409, less},
-    {4410, greater_or_equal},
-    {4411, less_or_equal},
-    {4412, subtract},
-    {4413, multiply},
-    {4414, divide},
-    {4415, maximum},
-    {4416, minimum},
-    {4417, clamp},
-    {4418, square_root},
-    {4419, absolute},
-    {4420, ceiling},
-    {4421, floor_of},
-    {4422, exponential},
-    {4423, power},
-    {4424, log10_of},
-    {4425, logarithm},
-    {4426, remainder_of},
-    {4427, sine},
-    {4428, cosine},
-    {4429, tangent},
-    {4430, hyperbolic_sine},
-    {4431, hyperbolic_cosine},
-    {4432, hyperbolic_tangent},
-    {4433, arc_sine},
-    {4434, arc_cosine},
-    {4435, arc_tangent},
-    {4436, arc_tangent2},
-    {4437, evaluate_expression},
-    {4438, add},
+    {kOpFloatSetFromFixedPoint, set_from_fixed_point},
+    {kOpFloatSetFromText, set_from_text},
+    {kOpFloatSetFromX, set_from_x},
+    {kOpFloatSetFromY, set_from_y},
+    {kOpFloatSetFromZ, set_from_z},
+    {kOpFloatStoreFixedPoint, store_fixed_point},
+    {kOpFloatCopy, copy},
+    {kOpFloatEqual, equal},
+    {kOpFloatGreater, greater},
+    {kOpFloatLess, less},
+    {kOpFloatGreaterOrEqual, greater_or_equal},
+    {kOpFloatLessOrEqual, less_or_equal},
+    {kOpFloatSubtract, subtract},
+    {kOpFloatMultiply, multiply},
+    {kOpFloatDivide, divide},
+    {kOpFloatMaximum, maximum},
+    {kOpFloatMinimum, minimum},
+    {kOpFloatClamp, clamp},
+    {kOpFloatSquareRoot, square_root},
+    {kOpFloatAbsolute, absolute},
+    {kOpFloatCeiling, ceiling},
+    {kOpFloatFloor, floor_of},
+    {kOpFloatExponential, exponential},
+    {kOpFloatPower, power},
+    {kOpFloatLog10, log10_of},
+    {kOpFloatLogarithm, logarithm},
+    {kOpFloatRemainder, remainder_of},
+    {kOpFloatSine, sine},
+    {kOpFloatCosine, cosine},
+    {kOpFloatTangent, tangent},
+    {kOpFloatHyperbolicSine, hyperbolic_sine},
+    {kOpFloatHyperbolicCosine, hyperbolic_cosine},
+    {kOpFloatHyperbolicTangent, hyperbolic_tangent},
+    {kOpFloatArcSine, arc_sine},
+    {kOpFloatArcCosine, arc_cosine},
+    {kOpFloatArcTangent, arc_tangent},
+    {kOpFloatArcTangent2, arc_tangent2},
+    {kOpFloatEvaluateExpression, evaluate_expression},
+    {kOpFloatAdd, add},
 };
+static_assert(entries_match(kOperations, kFloatRegisterOpcodes));
 
 }  // namespace
 

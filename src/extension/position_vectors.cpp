@@ -29,18 +29,14 @@ void set_row(Vec4& row, const Vec3& v)
     row.z = v.z;
 }
 
-// 4100: out faces from `from` toward `to` (turned in the plane, then pitched
+// Out faces from `from` toward `to` (turned in the plane, then pitched
 // up to it) and stands at `from`; the distance goes to d.
 void aim_at(OperationCall& call)
 {
-    Position* out = get_position_register(call, 1);
-    if (out == nullptr)
-        return;
-    const Position* from = get_position_register(call, 2);
-    if (from == nullptr)
-        return;
-    const Position* to = get_position_register(call, 3);
-    if (to == nullptr)
+    Position* out = nullptr;
+    const Position* from = nullptr;
+    const Position* to = nullptr;
+    if (!get_position_registers(call, 1, out, from, to))
         return;
     const Vec3 v = origin_of(*to) - origin_of(*from);
     const Vec4 origin = from->origin;
@@ -51,7 +47,7 @@ void aim_at(OperationCall& call)
     call.store(to_fixed_point_rounded(v.length()));
 }
 
-// 4101: up != 0 stands the frame on the ground (its up axis the ground's
+// up != 0 stands the frame on the ground (its up axis the ground's
 // normal), up = 0 lays its forward axis along the normal; the other axes are
 // rebuilt so that the frame stays orthonormal.
 void align_to_ground(OperationCall& call)
@@ -84,36 +80,31 @@ void store_length(OperationCall& call)
 
 void store_dot_product(OperationCall& call)
 {
-    const Position* a = get_position_register(call, 1);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 2);
-    if (b == nullptr)
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 1, a, b))
         return;
     call.store(to_fixed_point_rounded(origin_of(*a).dot(origin_of(*b))));
 }
 
 void cross_product(OperationCall& call)
 {
-    Position* out = get_position_register(call, 0);
-    if (out == nullptr)
-        return;
-    const Position* a = get_position_register(call, 1);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 2);
-    if (b == nullptr)
+    Position* out = nullptr;
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, out, a, b))
         return;
     set_origin(*out, origin_of(*a).cross(origin_of(*b)));
 }
 
 constexpr OperationEntry kOperations[] = {
-    {4100, aim_at},
-    {4101, align_to_ground},
-    {4102, store_length},
-    {4103, store_dot_product},
-    {4104, cross_product},
+    {kOpAimPosition, aim_at},
+    {kOpAlignToGround, align_to_ground},
+    {kOpStoreVectorLength, store_length},
+    {kOpStoreDotProduct, store_dot_product},
+    {kOpCrossProduct, cross_product},
 };
+static_assert(entries_match(kOperations, kPositionVectorOpcodes));
 
 }  // namespace
 

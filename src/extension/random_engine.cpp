@@ -34,9 +34,10 @@ void store_uniform_int(OperationCall& call)
 }
 
 constexpr OperationEntry kOperations[] = {
-    {3020, seed_engine},
-    {3021, store_uniform_int},
+    {kOpSeedRandomEngine, seed_engine},
+    {kOpStoreUniformRandom, store_uniform_int},
 };
+static_assert(entries_match(kOperations, kRandomEngineOpcodes));
 
 }  // namespace
 

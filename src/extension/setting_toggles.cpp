@@ -15,13 +15,14 @@ void store_ragdoll_headshots(OperationCall& call) { call.store_bool(settings::ph
 void set_ragdoll_headshots(OperationCall& call) { settings::physics.bRagdollHeadshots = call.values[0] != 0; }
 
 constexpr OperationEntry kOperations[] = {
-    {4300, store_show_casualties},
-    {4301, set_show_casualties},
-    {4302, store_cheat_mode},
-    {4303, set_cheat_mode},
-    {4304, store_ragdoll_headshots},
-    {4305, set_ragdoll_headshots},
+    {kOpStoreShowCasualties, store_show_casualties},
+    {kOpSetShowCasualties, set_show_casualties},
+    {kOpStoreCheatMode, store_cheat_mode},
+    {kOpSetCheatMode, set_cheat_mode},
+    {kOpStoreRagdollHeadshots, store_ragdoll_headshots},
+    {kOpSetRagdollHeadshots, set_ragdoll_headshots},
 };
+static_assert(entries_match(kOperations, kSettingToggleOpcodes));
 
 }  // namespace
 

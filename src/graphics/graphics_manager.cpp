@@ -300,7 +300,7 @@ void GraphicsManager::update_frame_stats()
     m_stats_frames = 0;
     if (settings::general.bShowFrameRate)
         screen_ui().show_frame_rate(round_frame_rate(frames_per_second));
-    if (game_context().network_mode == 0)
+    if (game_context().is_single_player())
         return;
     const std::optional<int16_t> ping = player_ping().local_player_ping();
     if (!ping)

@@ -6,5 +6,7 @@ NetworkBitWidths& network_bit_widths()
     return widths;
 }
 
-// The network events are not built yet, so there are no widths to compute.
+// compute_event_bit_widths (event_bit_widths.h) gives the widths from the
+// module's record counts; factions, skins and party templates, three of the
+// records it counts, are not loaded yet.
 void NetworkBitWidths::compute_network_bit_widths() {}

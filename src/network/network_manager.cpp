@@ -19,7 +19,7 @@ void NetworkManager::server_send_snapshots() {}
 void NetworkManager::server_remove_listed_peers() {}
 void NetworkManager::server_prepare_sends() {}
 void NetworkManager::server_send_packets() {}
-void NetworkManager::control_bandwidth(int32_t network_mode) { (void)network_mode; }
+void NetworkManager::control_bandwidth(NetworkMode network_mode) { (void)network_mode; }
 void NetworkManager::deliver_http_results() {}
 
 // No peer table is built yet: there is never a local player's peer.

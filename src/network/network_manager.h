@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/network_mode.h"
 #include "graphics/frame_queries.h"
 
 class NetworkManager final : public PlayerPing {
@@ -24,7 +25,7 @@ public:
     void server_remove_listed_peers();  // under the lock: remove_player for each listed peer that is not free, empty the list
     void server_prepare_sends();
     void server_send_packets();
-    void control_bandwidth(int32_t network_mode);
+    void control_bandwidth(NetworkMode network_mode);
     void deliver_http_results();        // finished HTTP requests to their scripts
     [[nodiscard]] std::optional<int16_t> local_player_ping() const override;
 

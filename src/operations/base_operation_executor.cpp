@@ -1,7 +1,5 @@
 #include "operations/base_operation_executor.h"
 
-#include <cassert>
-
 #include "operations/extension_operations.h"
 #include "operations/operation_families.h"
 #include "operations/operation_hook.h"
@@ -37,15 +35,16 @@ void set_extension_operations(ExtensionOperations* operations)
 
 ExtensionOperations& extension_operations() { return *g_extension; }
 
+// Every family's opcodes lie in the dispatch table, each in one family only;
+// each family's handler table matches its list (checked in its own file).
+static_assert(opcodes_within(kBaseFamilyOpcodes, kFirstBaseOpcode, kLastBaseOpcode));
+static_assert(opcodes_distinct(kBaseFamilyOpcodes));
+
 BaseOperationExecutor::BaseOperationExecutor()
 {
     for (const OperationFamily& family : base_operation_families()) {
-        for (const OperationEntry& entry : family.entries) {
-            assert(entry.opcode >= kFirstBaseOpcode && entry.opcode <= kLastBaseOpcode);
-            OperationHandler& slot = m_handlers[entry.opcode - kFirstBaseOpcode];
-            assert(slot == nullptr && "an opcode belongs to one family");
-            slot = entry.handler;
-        }
+        for (const OperationEntry& entry : family.entries)
+            m_handlers[entry.opcode - kFirstBaseOpcode] = entry.handler;
     }
 }
 

@@ -29,7 +29,7 @@ void store_degrees_truncated(OperationCall& call, float radians)
     call.store(to_fixed_point_truncated(radians * kDegreesPerRadian));
 }
 
-// 2124: a multiplier of 0 or below is ignored, so it never becomes 0.
+// A multiplier of 0 or below is ignored, so it never becomes 0.
 void set_multiplier(OperationCall& call)
 {
     if (call.ints[0] > 0)
@@ -65,17 +65,18 @@ void arc_tangent2(OperationCall& call)
 }
 
 constexpr OperationEntry kOperations[] = {
-    {2124, set_multiplier},
-    {2125, square_root},
-    {2126, power},
-    {2127, sine},
-    {2128, cosine},
-    {2129, tangent},
-    {2140, arc_sine},
-    {2141, arc_cosine},
-    {2142, arc_tangent},
-    {2143, arc_tangent2},
+    {kOpSetFixedPointMultiplier, set_multiplier},
+    {kOpFixedPointSquareRoot, square_root},
+    {kOpFixedPointPower, power},
+    {kOpFixedPointSine, sine},
+    {kOpFixedPointCosine, cosine},
+    {kOpFixedPointTangent, tangent},
+    {kOpFixedPointArcSine, arc_sine},
+    {kOpFixedPointArcCosine, arc_cosine},
+    {kOpFixedPointArcTangent, arc_tangent},
+    {kOpFixedPointArcTangent2, arc_tangent2},
 };
+static_assert(entries_match(kOperations, kFixedPointOpcodes));
 
 }  // namespace
 

@@ -31,7 +31,7 @@ void edit_mode_is_on(OperationCall& call) { call.condition = settings::general.b
 
 void store_unlimited(OperationCall& call) { call.store(kUnlimitedValue); }
 
-// 58: the physics step from a fixed-point value; no configuration file takes it.
+// The physics step from a fixed-point value; no configuration file takes it.
 void set_max_delta_time_step(OperationCall& call)
 {
     float step = from_fixed_point(call.values[0]);
@@ -52,7 +52,7 @@ void set_result_string(OperationCall& call)
     script_context().result_string = get_expanded_string_operand(call, 0);
 }
 
-// 90-93: weather value 1 or 2 as a percentage.
+// Weather value 1 or 2 as a percentage.
 void store_weather_value(OperationCall& call, int32_t which)
 {
     call.store(truncate_float_to_int64(operation_world().weather_value(which) * 100.0f));
@@ -127,28 +127,29 @@ void set_battle_size(OperationCall& call)
 }
 
 constexpr OperationEntry kOperations[] = {
-    {53, cheat_mode_is_on},
-    {55, store_unlimited},
-    {58, set_max_delta_time_step},
-    {60, set_result_string},
-    {90, store_weather_value_1},
-    {91, set_weather_value_1},
-    {92, store_weather_value_2},
-    {93, set_weather_value_2},
-    {255, edit_mode_is_on},
-    {260, store_damage_to_self},
-    {261, set_damage_to_self},
-    {262, store_damage_to_friends},
-    {263, set_damage_to_friends},
-    {264, store_battle_ai},
-    {265, set_battle_ai},
-    {266, store_campaign_ai},
-    {267, set_campaign_ai},
-    {268, store_combat_speed},
-    {269, set_combat_speed},
-    {270, store_battle_size},
-    {271, set_battle_size},
+    {kOpCheatModeIsOn, cheat_mode_is_on},
+    {kOpStoreUnlimited, store_unlimited},
+    {kOpSetMaxDeltaTimeStep, set_max_delta_time_step},
+    {kOpSetResultString, set_result_string},
+    {kOpStoreWeatherValue1, store_weather_value_1},
+    {kOpSetWeatherValue1, set_weather_value_1},
+    {kOpStoreWeatherValue2, store_weather_value_2},
+    {kOpSetWeatherValue2, set_weather_value_2},
+    {kOpEditModeIsOn, edit_mode_is_on},
+    {kOpStoreDamageToSelf, store_damage_to_self},
+    {kOpSetDamageToSelf, set_damage_to_self},
+    {kOpStoreDamageToFriends, store_damage_to_friends},
+    {kOpSetDamageToFriends, set_damage_to_friends},
+    {kOpStoreBattleAi, store_battle_ai},
+    {kOpSetBattleAi, set_battle_ai},
+    {kOpStoreCampaignAi, store_campaign_ai},
+    {kOpSetCampaignAi, set_campaign_ai},
+    {kOpStoreCombatSpeed, store_combat_speed},
+    {kOpSetCombatSpeed, set_combat_speed},
+    {kOpStoreBattleSize, store_battle_size},
+    {kOpSetBattleSize, set_battle_size},
 };
+static_assert(entries_match(kOperations, kGameSettingOpcodes));
 
 }  // namespace
 

@@ -60,14 +60,14 @@ void store_remainder(OperationCall& call, int64_t a, int64_t b)
     call.store(remainder_of(a, b));
 }
 
-// 2100: the count is op1's low 32 bits as unsigned; 64 or more gives 0.
+// The count is op1's low 32 bits as unsigned; 64 or more gives 0.
 void shift_left(OperationCall& call)
 {
     const uint32_t count = static_cast<uint32_t>(call.ints[1]);
     call.store(count >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(call.values[0]) << count));
 }
 
-// 2101: the count is op1's lowest 8 bits; 64 or more fills with the sign.
+// The count is op1's lowest 8 bits; 64 or more fills with the sign.
 void shift_right(OperationCall& call)
 {
     const uint32_t count = static_cast<uint32_t>(call.values[1]) & 0xFFu;
@@ -81,7 +81,7 @@ void multiply(OperationCall& call) { call.store(wrapping_mul(call.values[0], cal
 void divide_by(OperationCall& call) { store_quotient(call, call.values[0], call.values[1]); }
 void remainder_by(OperationCall& call) { store_remainder(call, call.values[0], call.values[1]); }
 
-// 2110, 2111: both taken as 32-bit ints.
+// Both taken as 32-bit ints.
 void minimum(OperationCall& call) { call.store_int(call.ints[0] < call.ints[1] ? call.ints[0] : call.ints[1]); }
 void maximum(OperationCall& call) { call.store_int(call.ints[0] > call.ints[1] ? call.ints[0] : call.ints[1]); }
 
@@ -104,37 +104,38 @@ void store_difference(OperationCall& call) { call.store(wrapping_sub(call.values
 void store_product(OperationCall& call) { call.store(wrapping_mul(call.values[1], call.values[2])); }
 void store_quotient_of(OperationCall& call) { store_quotient(call, call.values[1], call.values[2]); }
 
-// 2130, 2131: integer to fixed point and back (truncated), in 64 bits.
+// Integer to fixed point and back (truncated), in 64 bits.
 void to_fixed_point(OperationCall& call) { call.store(wrapping_mul(call.values[0], fixed_point_multiplier())); }
 void from_fixed_point_value(OperationCall& call) { call.store(call.values[0] / fixed_point_multiplier()); }
 
 void assign(OperationCall& call) { call.store(call.values[1]); }
 
 constexpr OperationEntry kOperations[] = {
-    {2100, shift_left},
-    {2101, shift_right},
-    {2105, add},
-    {2106, subtract},
-    {2107, multiply},
-    {2108, divide_by},
-    {2109, remainder_by},
-    {2110, minimum},
-    {2111, maximum},
-    {2112, clamp},
-    {2113, absolute},
-    {2114, bitwise_or},
-    {2115, bitwise_and},
-    {2116, store_or},
-    {2117, store_and},
-    {2119, store_remainder_of},
-    {2120, store_sum},
-    {2121, store_difference},
-    {2122, store_product},
-    {2123, store_quotient_of},
-    {2130, to_fixed_point},
-    {2131, from_fixed_point_value},
-    {2133, assign},
+    {kOpShiftLeft, shift_left},
+    {kOpShiftRight, shift_right},
+    {kOpAdd, add},
+    {kOpSubtract, subtract},
+    {kOpMultiply, multiply},
+    {kOpDivide, divide_by},
+    {kOpRemainder, remainder_by},
+    {kOpMinimum, minimum},
+    {kOpMaximum, maximum},
+    {kOpClamp, clamp},
+    {kOpAbsolute, absolute},
+    {kOpBitwiseOr, bitwise_or},
+    {kOpBitwiseAnd, bitwise_and},
+    {kOpStoreOr, store_or},
+    {kOpStoreAnd, store_and},
+    {kOpStoreRemainder, store_remainder_of},
+    {kOpStoreSum, store_sum},
+    {kOpStoreDifference, store_difference},
+    {kOpStoreProduct, store_product},
+    {kOpStoreQuotient, store_quotient_of},
+    {kOpToFixedPoint, to_fixed_point},
+    {kOpFromFixedPoint, from_fixed_point_value},
+    {kOpAssign, assign},
 };
+static_assert(entries_match(kOperations, kIntegerArithmeticOpcodes));
 
 }  // namespace
 

@@ -23,7 +23,7 @@ bool is_typing_blocked(const OperationCall& call)
     return call.ints[1] == 0 && world.has_game() && world.chat_input_state() != 0;
 }
 
-// 65: string register, game key, binding.
+// String register, game key, binding.
 void store_game_key_text(OperationCall& call)
 {
     const int32_t game_key = call.ints[1];
@@ -55,7 +55,7 @@ void key_clicked(OperationCall& call) { test_key(call, kKeyCount, &OperationWorl
 void game_key_is_down(OperationCall& call) { test_key(call, kGameKeyCount, &OperationWorld::is_game_key_down); }
 void game_key_clicked(OperationCall& call) { test_key(call, kGameKeyCount, &OperationWorld::is_game_key_pressed); }
 
-// 75: origin of the register := (mouse x, mouse y, 0).
+// Origin of the register := (mouse x, mouse y, 0).
 void store_mouse_position(OperationCall& call)
 {
     Position* position = get_position_register(call, 0);
@@ -78,15 +78,16 @@ void add_script_key(OperationCall& call)
 void clear_script_keys(OperationCall&) { operation_world().clear_script_keys(); }
 
 constexpr OperationEntry kOperations[] = {
-    {65, store_game_key_text},
-    {70, key_is_down},
-    {71, key_clicked},
-    {72, game_key_is_down},
-    {73, game_key_clicked},
-    {75, store_mouse_position},
-    {77, add_script_key},
-    {78, clear_script_keys},
+    {kOpStoreGameKeyText, store_game_key_text},
+    {kOpKeyIsDown, key_is_down},
+    {kOpKeyClicked, key_clicked},
+    {kOpGameKeyIsDown, game_key_is_down},
+    {kOpGameKeyClicked, game_key_clicked},
+    {kOpStoreMousePosition, store_mouse_position},
+    {kOpAddScriptKey, add_script_key},
+    {kOpClearScriptKeys, clear_script_keys},
 };
+static_assert(entries_match(kOperations, kKeyInputOpcodes));
 
 }  // namespace
 

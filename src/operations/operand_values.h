@@ -37,6 +37,24 @@ struct Position;
 // Float register of operand i, checked the same way.
 [[nodiscard]] float* get_float_register(const OperationCall& call, int32_t operand);
 
+// The registers of operands first, first + 1, ... into the given pointers
+// (each a Position* or const Position*, a float* or const float*), checked
+// in that order; false at the first failed check, which reported it, and
+// the later operands are then not checked.
+template <typename... Registers>
+[[nodiscard]] bool get_position_registers(const OperationCall& call, int32_t first, Registers*&... registers)
+{
+    int32_t operand = first;
+    return (((registers = get_position_register(call, operand++)) != nullptr) && ...);
+}
+
+template <typename... Registers>
+[[nodiscard]] bool get_float_registers(const OperationCall& call, int32_t first, Registers*&... registers)
+{
+    int32_t operand = first;
+    return (((registers = get_float_register(call, operand++)) != nullptr) && ...);
+}
+
 // Checks string operand i by its kind (module string, quick string, string
 // register); false after the check reported its script error.
 [[nodiscard]] bool check_string_operand(const OperationCall& call, int32_t operand);

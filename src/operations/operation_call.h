@@ -39,6 +39,6 @@ using OperationHandler = void (*)(OperationCall& call);
 
 // One opcode of a family and its handler; families are constexpr tables of these.
 struct OperationEntry {
-    uint32_t opcode;
+    Opcode opcode;
     OperationHandler handler;
 };

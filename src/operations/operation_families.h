@@ -1,9 +1,10 @@
 #pragma once
-// The families of the base operation set, each a constexpr table of
-// (opcode, handler) in the file named after what it acts on. The executor
-// builds its dispatch table from this list; a family that is not built yet
-// has no table here, so its opcodes reach the extension set, which reports
-// them as unrecognized.
+// The families of the base operation set. Each family names its opcodes here
+// once, in a constexpr list, and keeps its (opcode, handler) table in the
+// file named after what it acts on; a static_assert there ties the table to
+// the list, and the executor checks every list against its dispatch table at
+// compile time. A family that is not built yet has no list, so its opcodes
+// reach the extension set, which reports them as unrecognized.
 
 #include <span>
 
@@ -14,14 +15,125 @@ struct OperationFamily {
     std::span<const OperationEntry> entries;
 };
 
-std::span<const OperationEntry> value_comparison_operations();   // 30-33, 250
-std::span<const OperationEntry> key_input_operations();          // 65, 70-73, 75, 77, 78
-std::span<const OperationEntry> game_setting_operations();       // 53, 55, 58, 60, 90-93, 255, 260-271
-std::span<const OperationEntry> position_register_operations();  // 700-793
-std::span<const OperationEntry> message_operations();            // 1106
-std::span<const OperationEntry> integer_arithmetic_operations(); // 2100-2123, 2130, 2131, 2133
-std::span<const OperationEntry> fixed_point_operations();        // 2124-2129, 2140-2143
-std::span<const OperationEntry> random_number_operations();      // 2134-2136
+// A family's opcodes, by name, in the order of its handler table.
+using OpcodeList = std::span<const Opcode>;
 
-// Every family built so far.
+inline constexpr Opcode kValueComparisonOpcodes[] = {
+    kOpGreaterOrEqual, kOpEqual, kOpGreater, kOpInRange, kOpAlwaysFalse,
+};
+inline constexpr Opcode kKeyInputOpcodes[] = {
+    kOpStoreGameKeyText, kOpKeyIsDown, kOpKeyClicked, kOpGameKeyIsDown,
+    kOpGameKeyClicked, kOpStoreMousePosition, kOpAddScriptKey, kOpClearScriptKeys,
+};
+inline constexpr Opcode kGameSettingOpcodes[] = {
+    kOpCheatModeIsOn, kOpStoreUnlimited, kOpSetMaxDeltaTimeStep, kOpSetResultString,
+    kOpStoreWeatherValue1, kOpSetWeatherValue1, kOpStoreWeatherValue2, kOpSetWeatherValue2,
+    kOpEditModeIsOn, kOpStoreDamageToSelf, kOpSetDamageToSelf, kOpStoreDamageToFriends,
+    kOpSetDamageToFriends, kOpStoreBattleAi, kOpSetBattleAi, kOpStoreCampaignAi,
+    kOpSetCampaignAi, kOpStoreCombatSpeed, kOpSetCombatSpeed, kOpStoreBattleSize,
+    kOpSetBattleSize,
+};
+inline constexpr Opcode kPositionRegisterOpcodes[] = {
+    kOpCopyPosition, kOpSetPositionIdentity, kOpCopyPlayerLastFrame, kOpStoreRelativeHeading,
+    kOpSegmentIsClear, kOpStoreDistanceCm, kOpStoreDistance, kOpStoreSquaredDistanceScaled,
+    kOpStoreSquaredDistance, kOpIsBehindPosition, kOpStoreSquaredHeightDifference, kOpTransformToGlobal,
+    kOpTransformToLocal, kOpCopyRotation, kOpCopyOrigin, kOpMoveX,
+    kOpMoveY, kOpMoveZ, kOpRotateX, kOpRotateY,
+    kOpRotateZ, kOpStorePositionX, kOpStorePositionY, kOpStorePositionZ,
+    kOpSetPositionX, kOpSetPositionY, kOpSetPositionZ, kOpRotateZFixedPoint,
+    kOpStoreSideX, kOpStoreForwardY, kOpStoreUpZ, kOpRotateXFixedPoint,
+    kOpRotateYFixedPoint, kOpStoreHeading, kOpNormalizeOrigin, kOpStorePitch,
+    kOpStoreRoll, kOpSetSideX, kOpSetForwardY, kOpSetUpZ,
+    kOpProjectToScreen, kOpStoreMouseRay, kOpSetZToGround, kOpStoreHeightAboveTerrain,
+    kOpStoreHeightAboveGround,
+};
+inline constexpr Opcode kMessageOpcodes[] = {
+    kOpDisplayMessage,
+};
+inline constexpr Opcode kIntegerArithmeticOpcodes[] = {
+    kOpShiftLeft, kOpShiftRight, kOpAdd, kOpSubtract, kOpMultiply, kOpDivide,
+    kOpRemainder, kOpMinimum, kOpMaximum, kOpClamp, kOpAbsolute, kOpBitwiseOr,
+    kOpBitwiseAnd, kOpStoreOr, kOpStoreAnd, kOpStoreRemainder, kOpStoreSum, kOpStoreDifference,
+    kOpStoreProduct, kOpStoreQuotient, kOpToFixedPoint, kOpFromFixedPoint, kOpAssign,
+};
+inline constexpr Opcode kFixedPointOpcodes[] = {
+    kOpSetFixedPointMultiplier, kOpFixedPointSquareRoot, kOpFixedPointPower, kOpFixedPointSine,
+    kOpFixedPointCosine, kOpFixedPointTangent, kOpFixedPointArcSine, kOpFixedPointArcCosine,
+    kOpFixedPointArcTangent, kOpFixedPointArcTangent2,
+};
+inline constexpr Opcode kRandomNumberOpcodes[] = {
+    kOpShuffleRegisters, kOpStoreRandom, kOpStoreRandomInRange,
+};
+
+// Every family of the base set that is built so far.
+inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
+    kValueComparisonOpcodes, kKeyInputOpcodes, kGameSettingOpcodes, kPositionRegisterOpcodes,
+    kMessageOpcodes, kIntegerArithmeticOpcodes, kFixedPointOpcodes, kRandomNumberOpcodes,
+};
+
+std::span<const OperationEntry> value_comparison_operations();
+std::span<const OperationEntry> key_input_operations();
+std::span<const OperationEntry> game_setting_operations();
+std::span<const OperationEntry> position_register_operations();
+std::span<const OperationEntry> message_operations();
+std::span<const OperationEntry> integer_arithmetic_operations();
+std::span<const OperationEntry> fixed_point_operations();
+std::span<const OperationEntry> random_number_operations();
+
+// Every family built so far, in the order of kBaseFamilyOpcodes.
 std::span<const OperationFamily> base_operation_families();
+
+// Compile-time checks of the tables against the lists.
+
+// The handler table names exactly the listed opcodes, in order.
+template <size_t N>
+consteval bool entries_match(const OperationEntry (&entries)[N], OpcodeList opcodes)
+{
+    if (N != opcodes.size())
+        return false;
+    for (size_t i = 0; i < N; ++i) {
+        if (entries[i].opcode != opcodes[i] || entries[i].handler == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// Every listed opcode lies in [first, last].
+consteval bool opcodes_within(std::span<const OpcodeList> lists, uint32_t first, uint32_t last)
+{
+    for (const OpcodeList list : lists) {
+        for (const Opcode opcode : list) {
+            if (opcode < first || opcode > last)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether the lists name the opcode.
+consteval bool lists_name(std::span<const OpcodeList> lists, uint32_t opcode)
+{
+    for (const OpcodeList list : lists) {
+        for (const Opcode named : list) {
+            if (named == opcode)
+                return true;
+        }
+    }
+    return false;
+}
+
+// No opcode is named twice, within a list or across lists: one opcode, one handler.
+consteval bool opcodes_distinct(std::span<const OpcodeList> lists)
+{
+    for (size_t a = 0; a < lists.size(); ++a) {
+        for (size_t i = 0; i < lists[a].size(); ++i) {
+            for (size_t b = a; b < lists.size(); ++b) {
+                for (size_t j = a == b ? i + 1 : 0; j < lists[b].size(); ++j) {
+                    if (lists[a][i] == lists[b][j])
+                        return false;
+                }
+            }
+        }
+    }
+    return true;
+}

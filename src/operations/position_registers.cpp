@@ -35,11 +35,9 @@ Vec3 origin_of(const Position& p) { return p.origin.to_vec3(); }
 // The origin distance between registers a and b (operands 1 and 2).
 bool get_origin_offset(const OperationCall& call, Vec3& offset)
 {
-    const Position* a = get_position_register(call, 1);
-    if (a == nullptr)
-        return false;
-    const Position* b = get_position_register(call, 2);
-    if (b == nullptr)
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 1, a, b))
         return false;
     offset = origin_of(*a) - origin_of(*b);
     return true;
@@ -47,11 +45,9 @@ bool get_origin_offset(const OperationCall& call, Vec3& offset)
 
 void copy_register(OperationCall& call)
 {
-    Position* a = get_position_register(call, 0);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 1);
-    if (b == nullptr)
+    Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, a, b))
         return;
     *a = *b;
 }
@@ -72,14 +68,12 @@ void copy_player_last_frame(OperationCall& call)
         *p = frame;
 }
 
-// 705: the heading of b seen from a, fixed point, signed and not wrapped.
+// The heading of b seen from a, fixed point, signed and not wrapped.
 void store_relative_heading(OperationCall& call)
 {
-    const Position* a = get_position_register(call, 1);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 2);
-    if (b == nullptr)
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 1, a, b))
         return;
     Position local = a->transform_to_local(*b);
     local.orthonormalize();
@@ -89,11 +83,9 @@ void store_relative_heading(OperationCall& call)
 
 void segment_is_clear(OperationCall& call)
 {
-    const Position* a = get_position_register(call, 0);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 1);
-    if (b == nullptr)
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, a, b))
         return;
     OperationWorld& world = operation_world();
     if (!world.has_mission_scene())
@@ -129,25 +121,23 @@ void store_squared_distance(OperationCall& call)
         call.store(truncate_float_to_int64(offset.length_squared()));
 }
 
-// 714: a bad register makes the test false.
+// A bad register makes the test false.
 void is_behind(OperationCall& call)
 {
     call.condition = false;
-    const Position* a = get_position_register(call, 0);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 1);
-    if (b == nullptr)
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, a, b))
         return;
     call.condition = b->f.dot3(origin_of(*a) - origin_of(*b)) < 0.0f;
 }
 
-// 715: a bad register stores 0.
+// A bad register stores 0.
 void store_squared_height_difference(OperationCall& call)
 {
-    const Position* a = get_position_register(call, 1);
-    const Position* b = a != nullptr ? get_position_register(call, 2) : nullptr;
-    if (b == nullptr) {
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 1, a, b)) {
         call.store(0);
         return;
     }
@@ -157,14 +147,10 @@ void store_squared_height_difference(OperationCall& call)
 
 void compose(OperationCall& call, bool to_global)
 {
-    Position* r = get_position_register(call, 0);
-    if (r == nullptr)
-        return;
-    const Position* a = get_position_register(call, 1);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 2);
-    if (b == nullptr)
+    Position* r = nullptr;
+    const Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, r, a, b))
         return;
     *r = to_global ? a->transform_to_global(*b) : a->transform_to_local(*b);
 }
@@ -174,27 +160,23 @@ void transform_to_local(OperationCall& call) { compose(call, false); }
 
 void copy_rotation(OperationCall& call)
 {
-    Position* a = get_position_register(call, 0);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 1);
-    if (b == nullptr)
+    Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, a, b))
         return;
     a->copy_from(*b);
 }
 
 void copy_origin(OperationCall& call)
 {
-    Position* a = get_position_register(call, 0);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 1);
-    if (b == nullptr)
+    Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, a, b))
         return;
     a->origin = b->origin;
 }
 
-// 720-722: d centimetres along a world axis (global != 0) or the frame's own
+// d centimetres along a world axis (global != 0) or the frame's own
 // axis, which may be scaled.
 void move(OperationCall& call, int32_t axis)
 {
@@ -281,7 +263,7 @@ void store_heading(OperationCall& call)
         call.store(wrapped_degrees(heading_of(p->f)));
 }
 
-// 741: the origin as a vector, normalised in place; its former length goes out.
+// The origin as a vector, normalised in place; its former length goes out.
 void normalize_origin(OperationCall& call)
 {
     Position* p = get_position_register(call, 1);
@@ -320,14 +302,12 @@ void store_roll(OperationCall& call)
     call.store(wrapped_degrees(a));
 }
 
-// 750: only while the battle's tactical window is on top.
+// Only while the battle's tactical window is on top.
 void project_to_screen(OperationCall& call)
 {
-    Position* a = get_position_register(call, 0);
-    if (a == nullptr)
-        return;
-    const Position* b = get_position_register(call, 1);
-    if (b == nullptr)
+    Position* a = nullptr;
+    const Position* b = nullptr;
+    if (!get_position_registers(call, 0, a, b))
         return;
     OperationWorld& world = operation_world();
     if (world.top_window_id() != kTacticalWindow)
@@ -340,14 +320,12 @@ void project_to_screen(OperationCall& call)
     a->origin.z = 0.0f;
 }
 
-// 751: the mouse ray of the battle view, else of the map view.
+// The mouse ray of the battle view, else of the map view.
 void store_mouse_ray(OperationCall& call)
 {
-    Position* a = get_position_register(call, 0);
-    if (a == nullptr)
-        return;
-    Position* b = get_position_register(call, 1);
-    if (b == nullptr)
+    Position* a = nullptr;
+    Position* b = nullptr;
+    if (!get_position_registers(call, 0, a, b))
         return;
     OperationWorld& world = operation_world();
     const int32_t top = world.top_window_id();
@@ -365,7 +343,7 @@ void store_mouse_ray(OperationCall& call)
     b->origin.z = second.z;
 }
 
-// 791: onto the ground, objects included, inside the mission's area only.
+// Onto the ground, objects included, inside the mission's area only.
 void set_z_to_ground(OperationCall& call)
 {
     Position* p = get_position_register(call, 0);
@@ -402,52 +380,53 @@ void store_height_above_terrain(OperationCall& call) { store_height_above(call, 
 void store_height_above_ground(OperationCall& call) { store_height_above(call, true); }
 
 constexpr OperationEntry kOperations[] = {
-    {700, copy_register},
-    {701, set_identity},
-    {702, copy_player_last_frame},
-    {705, store_relative_heading},
-    {707, segment_is_clear},
-    {710, store_distance_cm},
-    {711, store_distance},
-    {712, store_squared_distance_scaled},
-    {713, store_squared_distance},
-    {714, is_behind},
-    {715, store_squared_height_difference},
-    {716, transform_to_global},
-    {717, transform_to_local},
-    {718, copy_rotation},
-    {719, copy_origin},
-    {720, move_x},
-    {721, move_y},
-    {722, move_z},
-    {723, rotate_x},
-    {724, rotate_y},
-    {725, rotate_z},
-    {726, store_x},
-    {727, store_y},
-    {728, store_z},
-    {729, set_x},
-    {730, set_y},
-    {731, set_z},
-    {734, rotate_z_fixed_point},
-    {735, store_side_x},
-    {736, store_forward_y},
-    {737, store_up_z},
-    {738, rotate_x_fixed_point},
-    {739, rotate_y_fixed_point},
-    {740, store_heading},
-    {741, normalize_origin},
-    {742, store_pitch},
-    {743, store_roll},
-    {744, set_side_x},
-    {745, set_forward_y},
-    {746, set_up_z},
-    {750, project_to_screen},
-    {751, store_mouse_ray},
-    {791, set_z_to_ground},
-    {792, store_height_above_terrain},
-    {793, store_height_above_ground},
+    {kOpCopyPosition, copy_register},
+    {kOpSetPositionIdentity, set_identity},
+    {kOpCopyPlayerLastFrame, copy_player_last_frame},
+    {kOpStoreRelativeHeading, store_relative_heading},
+    {kOpSegmentIsClear, segment_is_clear},
+    {kOpStoreDistanceCm, store_distance_cm},
+    {kOpStoreDistance, store_distance},
+    {kOpStoreSquaredDistanceScaled, store_squared_distance_scaled},
+    {kOpStoreSquaredDistance, store_squared_distance},
+    {kOpIsBehindPosition, is_behind},
+    {kOpStoreSquaredHeightDifference, store_squared_height_difference},
+    {kOpTransformToGlobal, transform_to_global},
+    {kOpTransformToLocal, transform_to_local},
+    {kOpCopyRotation, copy_rotation},
+    {kOpCopyOrigin, copy_origin},
+    {kOpMoveX, move_x},
+    {kOpMoveY, move_y},
+    {kOpMoveZ, move_z},
+    {kOpRotateX, rotate_x},
+    {kOpRotateY, rotate_y},
+    {kOpRotateZ, rotate_z},
+    {kOpStorePositionX, store_x},
+    {kOpStorePositionY, store_y},
+    {kOpStorePositionZ, store_z},
+    {kOpSetPositionX, set_x},
+    {kOpSetPositionY, set_y},
+    {kOpSetPositionZ, set_z},
+    {kOpRotateZFixedPoint, rotate_z_fixed_point},
+    {kOpStoreSideX, store_side_x},
+    {kOpStoreForwardY, store_forward_y},
+    {kOpStoreUpZ, store_up_z},
+    {kOpRotateXFixedPoint, rotate_x_fixed_point},
+    {kOpRotateYFixedPoint, rotate_y_fixed_point},
+    {kOpStoreHeading, store_heading},
+    {kOpNormalizeOrigin, normalize_origin},
+    {kOpStorePitch, store_pitch},
+    {kOpStoreRoll, store_roll},
+    {kOpSetSideX, set_side_x},
+    {kOpSetForwardY, set_forward_y},
+    {kOpSetUpZ, set_up_z},
+    {kOpProjectToScreen, project_to_screen},
+    {kOpStoreMouseRay, store_mouse_ray},
+    {kOpSetZToGround, set_z_to_ground},
+    {kOpStoreHeightAboveTerrain, store_height_above_terrain},
+    {kOpStoreHeightAboveGround, store_height_above_ground},
 };
+static_assert(entries_match(kOperations, kPositionRegisterOpcodes));
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-// 2134: shuffles registers [first, end): each register in turn is swapped
+// Shuffles registers [first, end): each register in turn is swapped
 // with one drawn from the whole range.
 void shuffle_registers(OperationCall& call)
 {
@@ -29,14 +29,14 @@ void shuffle_registers(OperationCall& call)
     }
 }
 
-// 2135: 0 .. range - 1; a range of 1 or less gives 0.
+// 0 .. range - 1; a range of 1 or less gives 0.
 void store_random(OperationCall& call)
 {
     const int32_t range = call.ints[1];
     call.store_int(range > 1 ? random_int(range) : 0);
 }
 
-// 2136: low .. end - 1, in 32-bit arithmetic; a range of 1 or less gives low.
+// low .. end - 1, in 32-bit arithmetic; a range of 1 or less gives low.
 void store_random_in_range(OperationCall& call)
 {
     const int32_t low = call.ints[1];
@@ -49,10 +49,11 @@ void store_random_in_range(OperationCall& call)
 }
 
 constexpr OperationEntry kOperations[] = {
-    {2134, shuffle_registers},
-    {2135, store_random},
-    {2136, store_random_in_range},
+    {kOpShuffleRegisters, shuffle_registers},
+    {kOpStoreRandom, store_random},
+    {kOpStoreRandomInRange, store_random_in_range},
 };
+static_assert(entries_match(kOperations, kRandomNumberOpcodes));
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// Messages that scripts show the player. Opcode 1106 is the first of the
-// family: a line on screen in a colour, which edit mode also logs so that a
+// Messages that scripts show the player. The first of the family built is
+// kOpDisplayMessage: a line on screen in a colour, which edit mode also logs so that a
 // module's results can be read back from the log.
 
 #include "config/application_settings.h"
@@ -24,8 +24,9 @@ void display_message(OperationCall& call)
 }
 
 constexpr OperationEntry kOperations[] = {
-    {1106, display_message},
+    {kOpDisplayMessage, display_message},
 };
+static_assert(entries_match(kOperations, kMessageOpcodes));
 
 }  // namespace
 

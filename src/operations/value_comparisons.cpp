@@ -1,5 +1,5 @@
 // Comparisons of full 64-bit values: the numeric conditions of every module
-// script. Opcode 250 is the constant false.
+// script, and the constant false.
 
 #include "operations/operation_families.h"
 
@@ -20,12 +20,13 @@ void in_range(OperationCall& call)
 void always_false(OperationCall& call) { call.condition = false; }
 
 constexpr OperationEntry kOperations[] = {
-    {30, greater_or_equal},
-    {31, equal},
-    {32, greater},
-    {33, in_range},
-    {250, always_false},
+    {kOpGreaterOrEqual, greater_or_equal},
+    {kOpEqual, equal},
+    {kOpGreater, greater},
+    {kOpInRange, in_range},
+    {kOpAlwaysFalse, always_false},
 };
+static_assert(entries_match(kOperations, kValueComparisonOpcodes));
 
 }  // namespace
 

@@ -4,6 +4,11 @@
 #include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
+#include "platform/gfx/effect.h"
+#include "resources/main_effect.h"
+#include "resources/resource_manager.h"
+#include "resources/screenshot_saving.h"
+#include "resources/texture.h"
 
 Renderer& renderer()
 {
@@ -11,9 +16,11 @@ Renderer& renderer()
     return instance;
 }
 
-// Shaders, effects, textures, render views and post effects are not built
-// yet: the renderer keeps no object on the device, no post effect is ever on,
-// and a frame is an empty scene that is presented.
+// Render views, batches, buffers and post effects are not built yet: no post
+// effect is ever on, and a frame is an empty scene that is presented. The
+// main effect, the textures and the shaders are the resource manager's.
+void Renderer::init() { instancing = settings::graphics.bInstancing; }
+
 void Renderer::compute_post_effect_flags() { render_device().post_effect_flags = 0; }
 
 void Renderer::apply_post_effect_state()
@@ -41,6 +48,42 @@ bool Renderer::render_frame()
     return true;
 }
 
-bool Renderer::save_screenshot(const EngineString& file_name, int32_t image_format) { return false; }
+bool Renderer::save_screenshot(const EngineString& file_name, int32_t image_format)
+{
+    return save_back_buffer_now(file_name, image_format);
+}
+
+// What the device hooks and the render calls ask of the resource manager
+// and the main effect.
+void Renderer::load_main_effect() { ::load_main_effect(); }
+void Renderer::load_textures() { resource_manager().load_textures(); }
+void Renderer::link_material_objects() { resource_manager().create_technique_records(); }
+void Renderer::resolve_shader_techniques() { resource_manager().resolve_shader_techniques(); }
+void Renderer::resolve_texture_shaders() { resource_manager().resolve_material_shaders(); }
+void Renderer::resolve_material_shaders() { resource_manager().resolve_all_material_shaders(); }
+void Renderer::recreate_render_target_textures() { resource_manager().recreate_render_target_textures(); }
+void Renderer::free_unused_render_targets(bool all) { (void)resource_manager().prune_render_target_textures(all); }
+void Renderer::release_default_pool_textures(bool also_unmanaged)
+{
+    resource_manager().release_default_pool_textures(also_unmanaged);
+}
+void Renderer::release_all_textures() { resource_manager().release_all_textures(); }
+void Renderer::release_effect_state_manager_and_main_effect() { release_main_effect(); }
+void Renderer::load_texture(Texture* texture) { (void)texture->load_from_file(); }
+void Renderer::create_texture_device_resources(Texture* texture) { texture->create_device_resources(); }
+void Renderer::release_texture(Texture* texture) { texture->release(); }
+void Renderer::stop_texture_loader() { resource_manager().cancel_ondemand_textures(); }
+
+void Renderer::effects_on_lost_device()
+{
+    if (platform::Effect* effect = main_effect())
+        (void)effect->on_lost_device();
+}
+
+void Renderer::effects_on_reset_device()
+{
+    if (platform::Effect* effect = main_effect())
+        (void)effect->on_reset_device();
+}
 
 bool Renderer::set_main_effect_parameter(const RenderCall& call) { return false; }

@@ -1,26 +1,209 @@
 #include "resources/resource_manager.h"
 
 #include "core/log.h"
-#include "resources/renderer.h"
+#include "resources/body.h"
+#include "resources/material.h"
+#include "resources/mesh.h"
+#include "resources/physics_material.h"
+#include "resources/render_view.h"
+#include "resources/shader.h"
+#include "resources/skeleton.h"
+#include "resources/skeleton_anim.h"
+#include "resources/technique_record.h"
+#include "resources/texture.h"
+
+namespace {
+
+template <class T>
+T* find_exact(const std::vector<T*>& list, const EngineString& name)
+{
+    for (T* item : list) {
+        if (item->name.equals(name))
+            return item;
+    }
+    return nullptr;
+}
+
+// The get lookups' fallback: the kind's default, or, when the default itself
+// was asked for, the first of the list (none when the list is empty).
+template <class T>
+T* fall_back(const EngineString& name, const char* kind, const char* default_name, std::vector<T*>& list,
+             T* (ResourceManager::*get_default)(), ResourceManager& manager)
+{
+    log_warning_once("Unable to find %s %s", kind, name.c_str());
+    if (!name.equals_cstr(default_name))
+        return (manager.*get_default)();
+    log_warning_once("Unable to find default %s", kind);
+    return list.empty() ? nullptr : list.front();
+}
+
+}  // namespace
+
+namespace {
+
+ResourceManager* g_replacement = nullptr;
+
+}  // namespace
 
 ResourceManager& resource_manager()
 {
     static ResourceManager manager;
-    return manager;
+    return g_replacement ? *g_replacement : manager;
 }
 
-// Resource files, textures and the renderer are not built yet: start-up
-// loads nothing, nothing is drawn, no texture is loaded on demand, and there
-// is no usage to report.
-void ResourceManager::start() {}
-void ResourceManager::load_blacklist() {}
-void ResourceManager::load_core_resources() {}
-void ResourceManager::init_renderer() {}
-void ResourceManager::flush_on_demand_textures() {}
+void replace_resource_manager(ResourceManager* replacement) { g_replacement = replacement; }
 
-int32_t ResourceManager::presented_frame_count() const { return renderer().presented_frame_count(); }
+ResourceManager::ResourceManager() = default;
 
-void ResourceManager::dump_usage()
+ResourceManager::~ResourceManager() { destroy_all(); }
+
+// In the order the resources depend on each other: render-target materials
+// and textures, meshes (which let go of their materials), materials, file
+// textures, shaders, technique records, then the rest.
+void ResourceManager::destroy_all()
 {
-    log_message("Dumping resource usage information...");
+    free_render_views();
+    const auto destroy = [](auto& list) {
+        for (auto* item : list)
+            delete item;
+        list.clear();
+    };
+    destroy(render_target_materials);
+    destroy(render_target_textures);
+    sorted_meshes.clear();
+    destroy(meshes);
+    destroy(materials);
+    destroy(textures);
+    destroy(shaders);
+    destroy(techniques);
+    destroy(bodies);
+    destroy(skeletons);
+    destroy(skeleton_anims);
+    destroy(physics_materials);
+    cancel_ondemand_textures();
+    defaults.fill(nullptr);
+    default_physics_material = nullptr;
+    blacklist.clear();
+    resource_files.clear();
+}
+
+Mesh* ResourceManager::get_mesh(const EngineString& name)
+{
+    if (Mesh* mesh = find_mesh(name))
+        return mesh;
+    return fall_back(name, "mesh", "track", meshes, &ResourceManager::get_default_mesh, *this);
+}
+
+Material* ResourceManager::find_material(const EngineString& name) const { return find_exact(materials, name); }
+
+Material* ResourceManager::get_material(const EngineString& name)
+{
+    if (Material* material = find_material(name))
+        return material;
+    return fall_back(name, "material", "default", materials, &ResourceManager::get_default_material, *this);
+}
+
+Texture* ResourceManager::find_texture(const EngineString& name) const
+{
+    for (const char* extension : {".dds", "", ".jpg", ".tga"}) {
+        if (Texture* texture = find_exact(textures, name.concat_cstr(extension)))
+            return texture;
+    }
+    return nullptr;
+}
+
+Texture* ResourceManager::get_texture(const EngineString& name)
+{
+    if (Texture* texture = find_texture(name))
+        return texture;
+    return fall_back(name, "texture", "cursor", textures, &ResourceManager::get_default_texture, *this);
+}
+
+Shader* ResourceManager::find_shader(const EngineString& name) const { return find_exact(shaders, name); }
+
+Shader* ResourceManager::get_shader(const EngineString& name)
+{
+    if (Shader* shader = find_shader(name))
+        return shader;
+    return fall_back(name, "shader", "def_shader", shaders, &ResourceManager::get_default_shader, *this);
+}
+
+BodyResource* ResourceManager::find_body_resource(const EngineString& name) const { return find_exact(bodies, name); }
+Skeleton* ResourceManager::find_skeleton(const EngineString& name) const { return find_exact(skeletons, name); }
+SkeletonAnim* ResourceManager::find_skeleton_anim(const EngineString& name) const
+{
+    return find_exact(skeleton_anims, name);
+}
+PhysicsMaterial* ResourceManager::find_physics_material(const EngineString& name) const
+{
+    return find_exact(physics_materials, name);
+}
+TechniqueRecord* ResourceManager::find_technique_record(const EngineString& name) const
+{
+    return find_exact(techniques, name);
+}
+
+PhysicsMaterial* ResourceManager::get_default_physics_material()
+{
+    if (!default_physics_material) {
+        default_physics_material = find_physics_material(EngineString("default"));
+        if (!default_physics_material)
+            fatal_error("Failed to get physics material %s", "default");
+    }
+    return default_physics_material;
+}
+
+template <class T>
+T* ResourceManager::cached_default(DefaultSlot slot, T* (ResourceManager::*get)(const EngineString&), const char* name)
+{
+    Resource*& cached = defaults[static_cast<size_t>(slot)];
+    if (!cached)
+        cached = (this->*get)(EngineString(name));
+    return static_cast<T*>(cached);
+}
+
+Shader* ResourceManager::get_default_shader()
+{
+    return cached_default(DefaultSlot::shader, &ResourceManager::get_shader, "def_shader");
+}
+Material* ResourceManager::get_default_material()
+{
+    return cached_default(DefaultSlot::material, &ResourceManager::get_material, "default");
+}
+Material* ResourceManager::get_ui_font_material()
+{
+    return cached_default(DefaultSlot::ui_font, &ResourceManager::get_material, "ui_font");
+}
+Material* ResourceManager::get_ui_font_outline_material()
+{
+    return cached_default(DefaultSlot::ui_font_outline, &ResourceManager::get_material, "ui_font_outline");
+}
+Material* ResourceManager::get_ui_font_background_material()
+{
+    return cached_default(DefaultSlot::ui_font_background, &ResourceManager::get_material, "ui_font_background");
+}
+Material* ResourceManager::get_matte_material()
+{
+    return cached_default(DefaultSlot::matte, &ResourceManager::get_material, "matte");
+}
+Material* ResourceManager::get_shadow_default_material()
+{
+    return cached_default(DefaultSlot::shadow_default, &ResourceManager::get_material, "shadow_default");
+}
+Texture* ResourceManager::get_default_texture()
+{
+    return cached_default(DefaultSlot::texture, &ResourceManager::get_texture, "cursor");
+}
+Mesh* ResourceManager::get_default_mesh() { return cached_default(DefaultSlot::mesh, &ResourceManager::get_mesh, "track"); }
+Mesh* ResourceManager::get_battle_track_mesh()
+{
+    return cached_default(DefaultSlot::battle_track, &ResourceManager::get_mesh, "battle_track");
+}
+Mesh* ResourceManager::get_troop_label_banner_mesh()
+{
+    return cached_default(DefaultSlot::troop_label_banner, &ResourceManager::get_mesh, "troop_label_banner");
+}
+Mesh* ResourceManager::get_troop_label_banner_hl_mesh()
+{
+    return cached_default(DefaultSlot::troop_label_banner_hl, &ResourceManager::get_mesh, "troop_label_banner_hl");
 }

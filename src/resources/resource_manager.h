@@ -1,19 +1,221 @@
 #pragma once
-// The resource manager: resource files, meshes, materials, textures and
-// shaders by name; its start-up, the core resources and the usage report.
+// ResourceManager: the one owner of every named resource (meshes, textures,
+// shaders, materials, collision bodies, skeletons, skeleton animations,
+// physics materials, technique records), of the render-target textures and
+// materials made at run time, of the meta meshes, of the pool of render
+// views and of the on-demand texture requests. Everything else finds
+// resources here by name; the get lookups never fail hard: a missing name is
+// reported once and replaced by a default.
+//
+// Files: resource_manager.cpp (lists, lookups, defaults), resource_file.cpp
+// (resource files and filing), resource_blacklist.cpp (blacklist, core
+// resources), resource_binding.cpp (binding meshes and materials, colours,
+// the sorted mesh index), texture_steps.cpp (texture loading and the device
+// hooks), render_target_textures.cpp, shader_selection.cpp (suitable
+// shaders, technique records, material shaders, dynamic and render-target
+// materials), resource_usage_report.cpp, render_view_pool.cpp.
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/engine_string.h"
+#include "platform/gfx/gfx_types.h"
+#include "resources/resource.h"
+
+class BodyResource;
+class Material;
+class Mesh;
+class PhysicsMaterial;
+class RenderView;
+class ResourceFileReader;
+class Shader;
+class Skeleton;
+class SkeletonAnim;
+class TechniqueRecord;
+class Texture;
+enum class TextureKind : uint32_t;
+
+// The cached defaults, in slot order.
+enum class DefaultSlot : int32_t {
+    shader,             // "def_shader"
+    material,           // "default"
+    ui_font,            // "ui_font"
+    ui_font_outline,    // "ui_font_outline"
+    ui_font_background, // "ui_font_background"
+    matte,              // "matte"
+    shadow_default,     // "shadow_default"
+    texture,            // "cursor"
+    mesh,               // "track"
+    battle_track,       // "battle_track"
+    troop_label_banner, // "troop_label_banner"
+    troop_label_banner_hl,  // "troop_label_banner_hl"
+    count,
+};
+constexpr int32_t kDefaultSlotCount = static_cast<int32_t>(DefaultSlot::count);
+// The slots release_default_pool_textures clears: the shader, materials and texture.
+constexpr int32_t kDeviceDefaultSlots = static_cast<int32_t>(DefaultSlot::texture) + 1;
+
+// One queued full-resolution load of an on-demand texture.
+struct OnDemandRequest {
+    int32_t read = 0;
+    std::vector<uint8_t> data;
+    Texture* texture = nullptr;
+};
 
 class ResourceManager {
 public:
-    void start();
-    void load_blacklist();
+    static constexpr int32_t kMaterialSortIds = 512;
+    static constexpr int32_t kShaderSortIds = 128;
+    static constexpr int32_t kFreeRenderViews = 10;
+    static constexpr int32_t kRecreatedMaterialTargets = 20;
+
+    ResourceManager();
+    ~ResourceManager();
+    ResourceManager(const ResourceManager&) = delete;
+    ResourceManager& operator=(const ResourceManager&) = delete;
+
+    // Lookups by exact name (find: null when absent) and with fallback (get).
+    [[nodiscard]] Mesh* find_mesh(const EngineString& name) const;
+    Mesh* get_mesh(const EngineString& name);
+    [[nodiscard]] Material* find_material(const EngineString& name) const;
+    Material* get_material(const EngineString& name);
+    // Tries name + ".dds", the name, name + ".jpg", name + ".tga".
+    [[nodiscard]] Texture* find_texture(const EngineString& name) const;
+    Texture* get_texture(const EngineString& name);
+    [[nodiscard]] Shader* find_shader(const EngineString& name) const;
+    Shader* get_shader(const EngineString& name);
+    [[nodiscard]] BodyResource* find_body_resource(const EngineString& name) const;
+    [[nodiscard]] Skeleton* find_skeleton(const EngineString& name) const;
+    [[nodiscard]] SkeletonAnim* find_skeleton_anim(const EngineString& name) const;
+    [[nodiscard]] PhysicsMaterial* find_physics_material(const EngineString& name) const;
+    PhysicsMaterial* get_default_physics_material();
+    [[nodiscard]] TechniqueRecord* find_technique_record(const EngineString& name) const;
+
+    // Cached defaults (each looked up once with its get lookup, so it may hold a fallback).
+    Shader* get_default_shader();
+    Material* get_default_material();
+    Material* get_ui_font_material();
+    Material* get_ui_font_outline_material();
+    Material* get_ui_font_background_material();
+    Material* get_matte_material();
+    Material* get_shadow_default_material();
+    Texture* get_default_texture();
+    Mesh* get_default_mesh();
+    Mesh* get_battle_track_mesh();
+    Mesh* get_troop_label_banner_mesh();
+    Mesh* get_troop_label_banner_hl_mesh();
+
+    // Loading and finishing.
+    void load_resource_blacklist();
     void load_core_resources();
-    void init_renderer();
-    [[nodiscard]] int32_t presented_frame_count() const;
-    void dump_usage();
-    // Console "flush_ondemand": every on-demand texture unloaded and its list emptied.
-    void flush_on_demand_textures();
+    // The module's "Resource\" folder or "CommonRes\" (see resource_file.cpp).
+    bool load_resource_file(const EngineString& name, bool shared, bool module_first);
+    // Parses a resource file held in memory; false with the reason (a damaged
+    // file or a record that breaks its rules) in `error`, which the file
+    // loaders turn into the fatal error.
+    bool read_resource_file(const uint8_t* data, size_t size, const EngineString& path, EngineString& error);
+    void add_resource(std::unique_ptr<Resource> resource, const EngineString& path);
+    void bind_mesh_materials();
+    void bind_material_textures();
+    void convert_vertex_colors_to_linear();
+    void sort_meshes();
+
+    // Textures (texture_steps.cpp, render_target_textures.cpp).
+    void load_textures();
+    void load_texture_step(int32_t index);
+    [[nodiscard]] int32_t texture_count() const { return static_cast<int32_t>(textures.size()); }
+    void release_default_pool_textures(bool also_unmanaged);
+    void recreate_render_target_textures();
+    void release_all_textures();
+    int32_t prune_render_target_textures(bool delete_all);
+    void release_textures_by_filter(bool quality, bool hdr, bool language);
+    Texture* acquire_render_target_texture(uint32_t width, uint32_t height, platform::PixelFormat format,
+                                           TextureKind kind, uint32_t auto_mipmaps, uint32_t multisample);
+    // On-demand textures: the switch at start, the requests, and the
+    // console's "flush_ondemand", which lets go of every full version.
+    void start_texture_threads();
+    void queue_ondemand_request(Texture* texture);
+    void cancel_ondemand_textures();
+    void release_ondemand_full_textures();
+
+    // Shaders and materials (shader_selection.cpp).
+    struct ShaderChoice {
+        Shader* shader = nullptr;
+        int32_t depth = 0;
+    };
+    ShaderChoice find_suitable_shader(const EngineString& name);
+    void create_technique_records();
+    void resolve_shader_techniques();
+    void invalidate_techniques();
+    void resolve_material_shaders();
+    void resolve_all_material_shaders();
+    Material* get_dynamic_material(const EngineString& name, const EngineString& shader_name, uint32_t flag_word);
+    Material* acquire_render_target_material(uint32_t width, uint32_t height, platform::PixelFormat format,
+                                             uint32_t auto_mipmaps);
+    void report_skinning_mismatches();
+
+    // Render views (render_view_pool.cpp).
+    RenderView* acquire_render_view();
+    void release_render_view(RenderView* view);  // handed back to be recycled after the frame
+    void recycle_render_views();
+    void free_render_views();
+
+    void dump_resource_usage();
+
+    // The lists, in the order the files filed them.
+    std::vector<EngineString> resource_files;
+    int32_t material_counter = 0;
+    int32_t shader_counter = 0;
+    std::vector<Mesh*> meshes;
+    std::vector<Mesh*> sorted_meshes;
+    std::array<int32_t, 256> mesh_buckets{};
+    bool meshes_sorted = false;
+    std::vector<Texture*> textures;
+    std::vector<Texture*> render_target_textures;
+    std::vector<Shader*> shaders;
+    std::vector<Material*> render_target_materials;
+    std::vector<Material*> materials;
+    std::vector<TechniqueRecord*> techniques;
+    std::vector<BodyResource*> bodies;
+    std::vector<Skeleton*> skeletons;
+    std::vector<SkeletonAnim*> skeleton_anims;
+    std::vector<PhysicsMaterial*> physics_materials;
+    PhysicsMaterial* default_physics_material = nullptr;
+    std::unordered_map<int32_t, std::vector<EngineString>> blacklist;  // by resource type id
+    std::array<Resource*, kDefaultSlotCount> defaults{};
+
+    // On-demand textures: the switch and the requests waiting to be read
+    // (the loader and creator threads that serve them come with on-demand
+    // loading itself).
+    bool ondemand_enabled = false;
+    std::mutex request_lock;
+    std::vector<std::unique_ptr<OnDemandRequest>> ondemand_requests;
+    std::vector<Texture*> ondemand_loaded;
+    int32_t ondemand_pending = 0;
+
+    std::mutex view_pool_lock;
+    std::vector<RenderView*> free_views;
+    std::vector<RenderView*> views_to_recycle;
+
+private:
+    // add_resource's steps; false with the message for a record that must stop the program.
+    bool file_resource(std::unique_ptr<Resource> resource, const EngineString& path, EngineString& error);
+    ShaderChoice find_suitable_shader_along(const EngineString& name, std::vector<const Shader*>& path);
+    template <class T>
+    T* cached_default(DefaultSlot slot, T* (ResourceManager::*get)(const EngineString&), const char* name);
+    void destroy_all();
 };
 
+// Vertex colours of a mesh that owns its geometry, once, to linear space:
+// red, green and blue min(255, trunc((c / 255)^2.2 × 256)), alpha
+// min(255, trunc(a / 255 × 256)).
+void convert_mesh_colors_to_linear(Mesh& mesh);
+
+// The one manager, built before the program's entry runs.
 ResourceManager& resource_manager();
+// Tests put a manager of their own in its place (null: the program's again).
+void replace_resource_manager(ResourceManager* replacement);

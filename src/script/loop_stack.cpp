@@ -175,18 +175,8 @@ void loop_begin(const StatementBlock& block, int64_t* locals, LoopStack& loops, 
     const int32_t opener_line = line;
     const Statement& statement = block.statements[opener_line];
     const uint32_t word = statement.opcode_word;
-    switch (word) {
-    case kOpLoopCountUp:
-    case kOpLoopCountDown:
-    case kOpLoopParties:
-    case kOpLoopAgents:
-    case kOpLoopPropInstances:
-    case kOpLoopPlayers:
-    case kOpLoopDictionaryKeys:
-        break;
-    default:
+    if (!is_loop_opener(word))
         fatal_error("Unrecognized loop opcode %d", static_cast<int32_t>(word));
-    }
 
     // Nesting is bounded when the jumps are computed; a full stack here
     // means the block jumped into a loop, which then runs no round.

@@ -61,7 +61,7 @@ constexpr int64_t kOperandPayloadMask = (int64_t{1} << kOperandTagShift) - 1;
         return script_context().registers[i];
     }
     case kTagGlobalVariable:
-        return get_global_variable(operand_index(word));
+        return script_context().get_global_variable(operand_index(word));
     case kTagLocalVariable: {
         const int32_t i = operand_index(word);
         if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(kLocalVariableCount) || locals == nullptr)

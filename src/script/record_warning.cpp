@@ -1,7 +1,6 @@
 #include "script/record_warning.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 #include "core/engine_string.h"
 #include "core/file_stream.h"
@@ -23,20 +22,19 @@ const char* file_name_of(const EngineString& path)
 void warn_about_record(const FileStreamBase& reader, const char* record_kind, int32_t index, const EngineString& id,
                        const char* fmt, ...)
 {
-    char message[kLogMessageSize];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(message, sizeof message, fmt, args);
+    const EngineString message = format_log_message("", fmt, args);
     va_end(args);
-    log_warning("%s, %s %d '%s': %s", file_name_of(reader.get_path()), record_kind, index, id.c_str(), message);
+    log_warning("%s, %s %d '%s': %s", file_name_of(reader.get_path()), record_kind, index, id.c_str(),
+                message.c_str());
 }
 
 void warn_about_file(const FileStreamBase& reader, const char* fmt, ...)
 {
-    char message[kLogMessageSize];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(message, sizeof message, fmt, args);
+    const EngineString message = format_log_message("", fmt, args);
     va_end(args);
-    log_warning("%s: %s", file_name_of(reader.get_path()), message);
+    log_warning("%s: %s", file_name_of(reader.get_path()), message.c_str());
 }

@@ -16,13 +16,6 @@ size_t grown_size(size_t needed)
 
 }  // namespace
 
-void reset_script_context()
-{
-    ScriptContext& context = script_context();
-    context.global_variables.clear();
-    context.fixed_point_multiplier = 100;
-}
-
 bool set_global_variable(int64_t index, int64_t value)
 {
     if (index < 0 || index >= kMaxGlobalVariables)

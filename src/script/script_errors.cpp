@@ -1,7 +1,6 @@
 #include "script/script_errors.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "config/application_settings.h"
@@ -16,7 +15,6 @@ bool g_script_error_flag = false;
 
 namespace {
 
-constexpr int32_t kMessageBufferSize = 2048;
 constexpr int32_t kLastItemModifier = 42;
 constexpr int32_t kSinglePlayerGroupCount = 8;
 
@@ -28,7 +26,7 @@ bool check_below(int32_t id, int32_t count, const char* message)
     return false;
 }
 
-bool is_multiplayer() { return game_context().network_mode != 0; }
+bool is_multiplayer() { return game_context().is_multiplayer(); }
 
 int32_t player_limit() { return settings::network.iNumPlayersLimit; }
 
@@ -36,16 +34,13 @@ int32_t player_limit() { return settings::network.iNumPlayersLimit; }
 
 void report_script_error(const char* fmt, ...)
 {
-    char text[kMessageBufferSize];
-    va_list args;
-    va_start(args, fmt);
-    const int written = std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    if (written < 0)
-        text[0] = '\0';
     if (log_settings().suppress_script_errors)
         return;
-    log_script_error("SCRIPT ERROR: %s", text);
+    va_list args;
+    va_start(args, fmt);
+    const EngineString text = format_log_message("SCRIPT ERROR: ", fmt, args);
+    va_end(args);
+    log_script_error("%s", text.c_str());
     g_script_error_flag = true;
 }
 

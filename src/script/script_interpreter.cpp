@@ -74,22 +74,6 @@ private:
     }
 }
 
-bool is_loop_opener(uint32_t opcode)
-{
-    switch (opcode) {
-    case kOpLoopCountUp:
-    case kOpLoopCountDown:
-    case kOpLoopParties:
-    case kOpLoopAgents:
-    case kOpLoopPropInstances:
-    case kOpLoopPlayers:
-    case kOpLoopDictionaryKeys:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The innermost open loop (not a try block), or -1.
 int32_t find_innermost_loop(const StatementBlock& block, const LoopStack& loops)
 {

@@ -10,11 +10,10 @@
 // stamp of its timer (clock ticks).
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "core/timer.h"
 #include "script/statement_block.h"
+#include "script/trigger_store.h"
 
 class FileStreamBase;
 class TextFileReader;
@@ -27,18 +26,17 @@ struct SimpleTrigger {
     SimpleTrigger();  // timer on the application clock, stamped now
 
     [[nodiscard]] bool is_code_trigger() const { return interval <= -1.0f; }
+    void set_clock(int32_t clock) { timer.init(clock); }  // stamped now
+    [[nodiscard]] Timer& interval_timer() { return timer; }
     // Periodic: for a non-negative code, runs the block once `interval` has
     // passed since the last run and restamps. Code trigger: runs the block
     // when the code equals the rounded interval.
     void run(int32_t code);
 };
 
-class SimpleTriggerList {
+class SimpleTriggerList : public TriggerStore<SimpleTrigger> {
 public:
-    explicit SimpleTriggerList(int32_t clock = 0) : m_clock(clock) {}
-    ~SimpleTriggerList();
-    SimpleTriggerList(const SimpleTriggerList&) = delete;
-    SimpleTriggerList& operator=(const SimpleTriggerList&) = delete;
+    explicit SimpleTriggerList(int32_t clock = 0) : TriggerStore(clock) {}
 
     // Reads the count and the triggers, replacing the list; timers on the
     // list's clock stamped now; blocks named with the prefix.
@@ -49,27 +47,7 @@ public:
     // pending screens.
     void process(int32_t code);
 
-    [[nodiscard]] bool has_trigger(int32_t code) const;
-    void randomize_timers();
-    void use_mission_clock();
-    int32_t add(const SimpleTrigger& trigger);
-    // A negative index counts from the end; false when out of range.
-    bool remove(int32_t index);
-
     void save_state(FileStreamBase& writer) const;
     // A stored count above the list's own is the fatal load error.
     void load_state(FileStreamBase& reader);
-
-    [[nodiscard]] int32_t count() const { return static_cast<int32_t>(m_triggers.size()); }
-    [[nodiscard]] SimpleTrigger& get(int32_t index) { return *m_triggers[static_cast<size_t>(index)]; }
-    [[nodiscard]] int32_t get_clock() const { return m_clock; }
-
-private:
-    // Keeps a trigger that leaves the list during a pass alive until the pass ends.
-    void retire(std::unique_ptr<SimpleTrigger> trigger);
-
-    int32_t m_clock;
-    std::vector<std::unique_ptr<SimpleTrigger>> m_triggers;
-    std::vector<std::unique_ptr<SimpleTrigger>> m_retired;
-    int32_t m_processing = 0;
 };

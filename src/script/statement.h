@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "script/opcodes.h"
+
 constexpr int32_t kMaxOperands = 32;
 
 // The opcode word.
@@ -13,28 +15,6 @@ constexpr uint32_t kOpcodeMask = 0x0FFFFFFF;
 constexpr uint32_t kThisOrNextFlag = 0x40000000;
 constexpr uint32_t kNegateFlag = 0x80000000;
 constexpr uint32_t kModifierMask = 0xF0000000;  // what the call-stack print shows as the modifier
-
-// Opcodes that the statement-block interpreter handles itself. Everything
-// from kFirstOperationOpcode on goes to the operation executors.
-enum ScriptOpcode : uint32_t {
-    kOpCallScript = 1,
-    kOpTryEnd = 3,                // also closes loops
-    kOpTryBegin = 4,
-    kOpElseTry = 5,
-    kOpLoopCountUp = 6,           // destination, first, end (exclusive)
-    kOpLoopCountDown = 7,         // destination, lower (inclusive), upper (exclusive)
-    kOpBreak = 8,
-    kOpContinue = 9,
-    kOpLoopParties = 11,          // destination
-    kOpLoopAgents = 12,           // destination [, position register, radius, use grid]
-    kOpLoopPropInstances = 16,    // destination [, scene prop kind, object type + 1]
-    kOpLoopPlayers = 17,          // destination [, skip slot 0]
-    kOpLoopDictionaryKeys = 18,   // string register, dictionary handle
-    kOpStoreFirstParameter = 21,
-    kOpStoreSecondParameter = 22,
-    kOpStoreParameter = 23,       // destination, parameter number (1-based)
-    kFirstOperationOpcode = 30,
-};
 
 struct Statement {
     uint32_t opcode_word = 0;

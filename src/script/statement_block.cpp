@@ -14,19 +14,7 @@ constexpr int32_t kReserveLimit = 4096;
 
 bool is_structure_opener(uint32_t opcode)
 {
-    switch (opcode) {
-    case kOpTryBegin:
-    case kOpLoopCountUp:
-    case kOpLoopCountDown:
-    case kOpLoopParties:
-    case kOpLoopAgents:
-    case kOpLoopPropInstances:
-    case kOpLoopPlayers:
-    case kOpLoopDictionaryKeys:
-        return true;
-    default:
-        return false;
-    }
+    return opcode == kOpTryBegin || is_loop_opener(opcode);
 }
 
 struct OpenLevel {

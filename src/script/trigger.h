@@ -16,18 +16,13 @@
 // (clock ticks; clocks, times and blocks are not saved)
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "core/timer.h"
 #include "script/statement_block.h"
+#include "script/trigger_store.h"
 
 class FileStreamBase;
 class TextFileReader;
-
-// The trigger code an interval field stands for: floor(x), plus 1 when the
-// fraction exceeds 0.5 (an exact half rounds down).
-[[nodiscard]] int32_t round_trigger_code(float interval);
 
 struct Trigger {
     enum State : int32_t { kWaiting = 0, kDelaying = 1, kRearming = 2 };
@@ -45,14 +40,13 @@ struct Trigger {
     Trigger();  // waiting, every timer on the application clock stamped now
 
     [[nodiscard]] bool is_event_trigger() const { return interval <= -0.1f; }
+    void set_clock(int32_t clock);  // every timer, stamped now
+    [[nodiscard]] Timer& interval_timer() { return check_timer; }
 };
 
-class TriggerList {
+class TriggerList : public TriggerStore<Trigger> {
 public:
-    explicit TriggerList(int32_t clock = 0) : m_clock(clock) {}
-    ~TriggerList();
-    TriggerList(const TriggerList&) = delete;
-    TriggerList& operator=(const TriggerList&) = delete;
+    explicit TriggerList(int32_t clock = 0) : TriggerStore(clock) {}
 
     // Reads the count and the triggers, replacing the list; every timer is
     // put on the list's clock and stamped now; blocks are named with the prefix.
@@ -61,37 +55,12 @@ public:
     // One step of every trigger, in list order.
     void process(int32_t code);
 
-    [[nodiscard]] bool has_trigger(int32_t code) const;
-    // Moves each check stamp back by a random part of its interval so that
-    // the periodic triggers of a new list do not all fire on the same frame.
-    void randomize_timers();
-    // Every timer, and the list, onto the mission clock, stamped now.
-    void use_mission_clock();
-
-    // Appends a copy; returns its index.
-    int32_t add(const Trigger& trigger);
-    // A negative index counts from the end (-1 is the last); false when out of range.
-    bool remove(int32_t index);
-
     void save_state(FileStreamBase& writer) const;
     // A stored count above the list's own is the fatal load error; the first
     // stored-count triggers take the stored values, the rest keep theirs.
     // A short stream shows in the reader's own state.
     void load_state(FileStreamBase& reader);
 
-    [[nodiscard]] int32_t count() const { return static_cast<int32_t>(m_triggers.size()); }
-    [[nodiscard]] Trigger& get(int32_t index) { return *m_triggers[static_cast<size_t>(index)]; }
-    [[nodiscard]] int32_t get_clock() const { return m_clock; }
-
 private:
-    void step(Trigger& trigger, int32_t code);
-    // Keeps a trigger that leaves the list while the list is processed alive
-    // until the pass ends: its blocks may be running.
-    void retire(std::unique_ptr<Trigger> trigger);
-
-    int32_t m_clock;
-    // Held by pointer so that triggers keep their place while scripts add to the list.
-    std::vector<std::unique_ptr<Trigger>> m_triggers;
-    std::vector<std::unique_ptr<Trigger>> m_retired;
-    int32_t m_processing = 0;  // nested process passes running now
+    static void step(Trigger& trigger, int32_t code);
 };

@@ -89,12 +89,12 @@ void MusicPlayer::select_music()
         return;
     }
     if (slot_loaded[kMusicSlot]) {
-        int32_t requested = take_valid_request(context.requested_music_track, track_count());
-        const int32_t mode = context.requested_music_fade;
+        int32_t requested = take_valid_request(context.music.requested_music_track, track_count());
+        const int32_t mode = context.music.requested_music_fade;
         // Asking for the track that plays keeps it playing: the request is
         // dropped and does not count as pending below.
         if (requested >= 0 && requested == track && mode > 0) {
-            context.requested_music_track = -1;
+            context.music.requested_music_track = -1;
             requested = -1;
         }
         const bool pending = requested >= 0;
@@ -121,9 +121,9 @@ void MusicPlayer::select_music()
         return;
     int32_t choice = -1;
     bool forced = false;
-    if (take_valid_request(context.requested_music_track, track_count()) >= 0) {
-        choice = context.requested_music_track;
-        context.requested_music_track = -1;
+    if (take_valid_request(context.music.requested_music_track, track_count()) >= 0) {
+        choice = context.music.requested_music_track;
+        context.music.requested_music_track = -1;
         forced = true;
     } else if (situation != 0) {
         choice = choose_track();
@@ -187,9 +187,9 @@ void MusicPlayer::select_cue()
                            position < length;
         if (!going)
             release_slot(kCueSlot);
-    } else if (take_valid_request(context.requested_cue_track, track_count()) >= 0) {
+    } else if (take_valid_request(context.music.requested_cue_track, track_count()) >= 0) {
         if (settings::sound.fMusicVolume > kMinMusicVolume)
-            load_track(context.requested_cue_track, kCueSlot);
-        context.requested_cue_track = -1;
+            load_track(context.music.requested_cue_track, kCueSlot);
+        context.music.requested_cue_track = -1;
     }
 }

@@ -21,7 +21,7 @@ bool is_in_relay_range(const SoundRelayRange& range, const Vec3& source, const V
 }
 
 void play_agent_sound(SoundSystem& system, const AgentSound& sound, SoundPlayRequest& request, int32_t tag,
-                      int32_t network_mode, SoundRelayClients* clients)
+                      NetworkMode network_mode, SoundRelayClients* clients)
 {
     if (sound.flat_for_own_agent && sound.is_own_agent)
         request.flags |= kSampleFlat;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/network_mode.h"
 #include "core/vec3.h"
 
 class SoundSystem;
@@ -42,4 +43,4 @@ struct AgentSound {
 // Plays the sound locally (flat when asked and the agent is the player's own)
 // and, in the server network modes (2, 3, 5), sends it to the clients in range.
 void play_agent_sound(SoundSystem& system, const AgentSound& sound, SoundPlayRequest& request, int32_t tag,
-                      int32_t network_mode, SoundRelayClients* clients);
+                      NetworkMode network_mode, SoundRelayClients* clients);

@@ -4,6 +4,7 @@
 
 #include "config/application_settings.h"
 #include "core/language_table.h"
+#include "core/log.h"
 #include "sound/music_player.h"
 #include "sound/sound_switches.h"
 
@@ -25,7 +26,13 @@ SoundSystem& sound_system()
 SoundSystem::SoundSystem()
     : SoundSystem(SoundSystemHooks{
           [] { return sound_switches().sound; },
-          [] { return platform::create_audio_system(); },
+          [] {
+              std::string note;
+              std::unique_ptr<platform::AudioSystem> audio = platform::create_audio_system(note);
+              if (!note.empty())
+                  log_message("%s", note.c_str());
+              return audio;
+          },
           [] { return language_table().language(); },
       })
 {

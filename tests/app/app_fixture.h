@@ -23,7 +23,9 @@
 #include "config/module_settings.h"
 #include "core/current_module.h"
 #include "core/log_fixture.h"
+#include "resources/resource_manager.h"
 #include "sound/sound_switches.h"
+#include "support/settings_guard.h"
 #include "support/source_dir.h"
 
 class AppFixture : public LogFixture {
@@ -31,13 +33,8 @@ protected:
     void SetUp() override
     {
         LogFixture::SetUp();
-        m_saved_general = settings::general;
-        m_saved_battle = settings::battle;
-        m_saved_campaign = settings::campaign;
-        m_saved_switches = sound_switches();
         // Loading reads module_config.ini back through the store: what an
         // earlier test left in it must not decide this test's settings.
-        m_saved_store = config_store;
         config_store = ConfigStore();
         m_saved_selection = module_selection();
         m_saved_versions = module_versions();
@@ -49,6 +46,9 @@ protected:
         game = m_home.path() + "/game";
         m_home.write_file("game/.keep", "");
         setenv("ZYN2_HOME", game.c_str(), 1);
+        // A resource manager of the test's own: what one test loads, the next does not find.
+        m_resources = std::make_unique<ResourceManager>();
+        replace_resource_manager(m_resources.get());
         ASSERT_TRUE(open_log());
     }
 
@@ -57,16 +57,12 @@ protected:
         if (app)
             set_application(nullptr);
         app.reset();
+        replace_resource_manager(nullptr);
+        m_resources.reset();
         if (m_had_zyn2_home)
             setenv("ZYN2_HOME", m_saved_zyn2_home.c_str(), 1);
         else
             unsetenv("ZYN2_HOME");
-        settings::general = m_saved_general;
-        settings::battle = m_saved_battle;
-        settings::campaign = m_saved_campaign;
-        sound_switches() = m_saved_switches;
-        // Module loading and saving put keys into the one store, which later reads apply.
-        config_store = m_saved_store;
         module_settings().clear();
         game_variables().clear();
         module_selection() = m_saved_selection;
@@ -98,24 +94,22 @@ protected:
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 
-    std::string log_text()
-    {
-        close_log();
-        return read_text(log_path());
-    }
+    std::string log_text() { return m_log->file_text(); }
 
     std::string game;
     std::unique_ptr<Application> app;
 
 private:
-    settings::GeneralSettings m_saved_general;
-    settings::BattleSettings m_saved_battle;
-    settings::CampaignSettings m_saved_campaign;
-    SoundSwitches m_saved_switches;
-    ConfigStore m_saved_store;
+    SettingsGuard<settings::GeneralSettings> m_general{settings::general};
+    SettingsGuard<settings::BattleSettings> m_battle{settings::battle};
+    SettingsGuard<settings::CampaignSettings> m_campaign{settings::campaign};
+    SettingsGuard<SoundSwitches> m_switches{sound_switches()};
+    // Module loading and saving put keys into the one store, which later reads apply.
+    SettingsGuard<ConfigStore> m_store{config_store};
     ModuleSelection m_saved_selection;
     ModuleVersions m_saved_versions;
     ModuleMapVectors m_saved_vectors;
+    std::unique_ptr<ResourceManager> m_resources;
     std::string m_saved_zyn2_home;
     bool m_had_zyn2_home = false;
 };

@@ -14,6 +14,7 @@
 #include "input/input_state.h"
 #include "platform/input/input_queue.h"
 #include "support/seam_guard.h"
+#include "support/settings_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,6 @@ protected:
         copy_sample_module("Mod");
         make_application();
         wire_program();
-        saved_threads = settings::threads;
         settings::threads.bThreadedRenderer = false;
         platform::main_window_input().clear();
         input_state().init(platform::main_window_input());
@@ -53,7 +53,6 @@ protected:
         platform::main_window_input().clear();
         clear_render_calls();
         graphics_manager().quit_requested = false;
-        settings::threads = saved_threads;
         AppFixture::TearDown();
     }
 
@@ -73,7 +72,7 @@ protected:
     }
 
     AllSeamsGuard seams;  // made before the wiring, so the wiring is undone afterwards
-    settings::ThreadsSettings saved_threads;
+    SettingsGuard<settings::ThreadsSettings> m_threads{settings::threads};
 };
 
 }  // namespace

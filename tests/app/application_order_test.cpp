@@ -12,19 +12,21 @@
 #include "core/game_context.h"
 #include "core/log.h"
 #include "mission/mission.h"
-#include "resources/resource_manager.h"
+#include "resources/renderer.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widgets.h"
 #include "ui/widget.h"
 #include "windows/game_window.h"
 #include "windows/message_window.h"
+#include "support/settings_guard.h"
 #include "windows/window_stack.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,9 +50,11 @@ protected:
     {
         AppFixture::SetUp();
         write_game_file("Modules/Mod/module.ini", "");
+        // The shared resources and effect files start-up reads, from the bundled game folder.
+        for (const char* part : {"CommonRes", "Textures", "tv_2a.fxo", "tv_2b.fxo"})
+            std::filesystem::copy(source_dir() + "/game/" + part, game + "/" + part,
+                                  std::filesystem::copy_options::recursive);
         make_application();
-        saved_graphics = settings::graphics;
-        saved_threads = settings::threads;
         saved_mode = game_context().network_mode;
     }
     void TearDown() override
@@ -61,29 +65,15 @@ protected:
         if (mission_holder().has_mission())
             mission_holder().destroy_mission();
         game_context().network_mode = saved_mode;
-        settings::graphics = saved_graphics;
-        settings::threads = saved_threads;
         AppFixture::TearDown();
     }
 
     // The log lines without their time prefix, in order.
-    std::vector<std::string> logged()
-    {
-        std::istringstream in(log_text());
-        std::vector<std::string> lines;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            const size_t dash = line.find(" - ");
-            lines.push_back(dash == std::string::npos ? line : line.substr(dash + 3));
-        }
-        return lines;
-    }
+    std::vector<std::string> logged() { return m_log->file_lines(); }
 
-    settings::GraphicsSettings saved_graphics;
-    settings::ThreadsSettings saved_threads;
-    int32_t saved_mode = 0;
+    SettingsGuard<settings::GraphicsSettings> m_graphics{settings::graphics};
+    SettingsGuard<settings::ThreadsSettings> m_threads{settings::threads};
+    NetworkMode saved_mode = NetworkMode::single_player;
 };
 
 }  // namespace
@@ -91,9 +81,18 @@ protected:
 TEST_F(ApplicationOrderTest, StartUpRunsItsServicesInOrderAndOpensTheLoadingWindow)
 {
     app->start_up();
-    const std::vector<std::string> expected = {"Loading resource blacklist...", "Loading core resources...",
-                                               "Initializing renderer...",      "Loading font...",
-                                               "Initializing window manager...", "Creating game windows..."};
+    const std::vector<std::string> expected = {"Loading resource blacklist...",
+                                               "Loading core resources...",
+                                               "Reading resource file CommonRes\\core_shaders.brf",
+                                               "Reading resource file CommonRes\\core_textures.brf",
+                                               "Reading resource file CommonRes\\core_materials.brf",
+                                               "Reading resource file CommonRes\\core_ui_meshes.brf",
+                                               "Reading resource file CommonRes\\core_pictures.brf",
+                                               "Reading resource file CommonRes\\core_physics_materials.brf",
+                                               "Initializing renderer...",
+                                               "Loading font...",
+                                               "Initializing window manager...",
+                                               "Creating game windows..."};
     // Building the application logged before; start-up's lines come first from here.
     const std::vector<std::string> lines = logged();
     const auto first = std::find(lines.begin(), lines.end(), expected.front());
@@ -114,16 +113,17 @@ TEST_F(ApplicationOrderTest, TickClampsTheFrameTimeAndRunsTheTopWindowInEveryNet
     std::vector<float> updates;
     window_stack().register_window(kCountingWindow, std::make_unique<CountingWindow>(updates));
     window_stack().switch_to(kCountingWindow);
-    for (const int32_t mode : {0, 1, 3}) {
+    for (const NetworkMode mode : {NetworkMode::single_player, NetworkMode::client, NetworkMode::hosted_server}) {
         updates.clear();
         game_context().network_mode = mode;
         app->last_char = 65;
         app->frame_time = 0.5;  // clamped to 0.1
         const float clock_before = get_app_clock_seconds();
         app->tick();
-        EXPECT_EQ(app->last_char, -1) << "mode " << mode;  // handed to the UI
-        EXPECT_EQ(updates, std::vector<float>{0.1f}) << "mode " << mode;
-        EXPECT_NEAR(get_app_clock_seconds() - clock_before, 0.1f, 1e-5) << "mode " << mode;
+        const int32_t number = static_cast<int32_t>(mode);
+        EXPECT_EQ(app->last_char, -1) << "mode " << number;  // handed to the UI
+        EXPECT_EQ(updates, std::vector<float>{0.1f}) << "mode " << number;
+        EXPECT_NEAR(get_app_clock_seconds() - clock_before, 0.1f, 1e-5) << "mode " << number;
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(ApplicationOrderTest, ShutDownTearsDownInOrder)
             set_game(std::make_unique<Game>());
             mission_holder().create_mission();
         }
-        const int32_t frames = resource_manager().presented_frame_count();
+        const int32_t frames = renderer().presented_frame_count();
         app->shut_down();
         EXPECT_EQ(::game(), nullptr);
         EXPECT_EQ(mission(), nullptr);
@@ -151,7 +151,9 @@ TEST_F(ApplicationOrderTest, ShutDownTearsDownInOrder)
             "Saving configuration...", "Exiting game at frame " + std::to_string(frames) + "...",
             "Exiting sound manager...", "Exiting network manager...", "Deleting game...", "Deleting mission...",
             "Deleting resources...", "Deleting font...", "Deleting game windows...", "Exiting sound manager...",
-            "Exiting physics manager...", "Dumping resource usage information..."};
+            "Exiting physics manager...", "Dumping resource usage information...", "Ondemand textures: 0",
+            "Render target textures: 0/0", "Render target materials: 0/0", "Render target stats:",
+            "Render target total memory usage: 0 MB"};
         EXPECT_EQ(logged(), expected) << (c.with_game_and_mission ? "with" : "without") << " game and mission";
     }
 }

@@ -12,6 +12,7 @@
 #include "core/game_context.h"
 #include "graphics/graphics_manager.h"
 #include "support/seam_guard.h"
+#include "support/settings_guard.h"
 #include "ui/ui_widgets.h"
 #include "ui/widget.h"
 #include "windows/window_stack.h"
@@ -67,9 +68,8 @@ protected:
         copy_sample_module("Mod");
         make_application();
         wire_program();
-        saved_graphics = settings::graphics;
-        saved_context_join = game_context().join_server_on_start;
-        saved_context_campaign = game_context().join_as_campaign;
+        saved_context_join = game_context().join.join_server_on_start;
+        saved_context_campaign = game_context().join.join_as_campaign;
         write_main_menu_scene(false);
         window_stack().register_window(LoadingWindow::kRegistrySlot, std::make_unique<LoadingWindow>());
     }
@@ -78,9 +78,8 @@ protected:
         window_stack().delete_game_windows();
         ui_widgets().reset();
         set_game(nullptr);
-        settings::graphics = saved_graphics;
-        game_context().join_server_on_start = saved_context_join;
-        game_context().join_as_campaign = saved_context_campaign;
+        game_context().join.join_server_on_start = saved_context_join;
+        game_context().join.join_as_campaign = saved_context_campaign;
         AppFixture::TearDown();
     }
 
@@ -131,7 +130,7 @@ protected:
         return -1;
     }
 
-    settings::GraphicsSettings saved_graphics;
+    SettingsGuard<settings::GraphicsSettings> m_graphics{settings::graphics};
     bool saved_context_join = false;
     bool saved_context_campaign = false;
     AllSeamsGuard seams;  // made before the wiring, so the wiring is undone afterwards
@@ -208,8 +207,8 @@ TEST_F(LoadingWindowTest, JoiningAServerOpensTheGameStarter)
         int32_t mode;
     };
     for (const Case& c : {Case{true, 6}, Case{false, 4}}) {
-        game_context().join_server_on_start = true;
-        game_context().join_as_campaign = c.campaign;
+        game_context().join.join_server_on_start = true;
+        game_context().join.join_as_campaign = c.campaign;
         run_to_end();
         const GameStarterRequest& request = window_stack().game_starter_request();
         EXPECT_EQ(request.mode, c.mode);

@@ -108,7 +108,7 @@ TEST(ModuleIniOptionsTest, EveryOptionNamesAConfigurationKeyOfItsKind)
 
 TEST_F(ModuleIniTest, ResourceAndVersionLinesAndOptionsReachModuleConfig)
 {
-    write_game_file("Modules/Mod/Resource/qux.brf", "");
+    write_game_file("Modules/Mod/Resource/qux.brf", std::string("\x03\0\0\0end", 7));  // a file of nothing
     load_module_ini("load_resource = foo # comment\n# only a comment\nload_mod_resource = bar\n"
                     "load_resource_nofast = baz\nload_module_resource = qux\n"
                     "module_version = 12abc\ncompatible_with_kaldrin = True\n"
@@ -134,12 +134,11 @@ TEST_F(ModuleIniTest, ResourceAndVersionLinesAndOptionsReachModuleConfig)
 
     // Shared files come from CommonRes, the module's own from its Resource folder.
     const std::string log = log_text();
-    EXPECT_TRUE(appear_in_order(log, {"Loading resource foo\r\n", "Unable to load resource file CommonRes\\foo.brf",
-                                      "Loading module resource bar\r\n",
-                                      "Unable to load resource file Modules\\Mod\\Resource\\bar.brf",
-                                      "Loading resource baz\r\n", "Unable to load resource file CommonRes\\baz.brf",
+    EXPECT_TRUE(appear_in_order(log, {"Loading resource foo\r\n", "Unable to load resource file foo\r\n",
+                                      "Loading module resource bar\r\n", "Unable to load resource file bar\r\n",
+                                      "Loading resource baz\r\n", "Unable to load resource file baz\r\n",
                                       "Loading module resource qux\r\n",
-                                      "Skipping Modules\\Mod\\Resource\\qux.brf"}))
+                                      "Reading resource file Modules\\Mod\\Resource\\qux.brf"}))
         << log;
     EXPECT_EQ(log.find("not compatible with Kaldrin"), std::string::npos);
 }
@@ -152,7 +151,7 @@ TEST_F(ModuleIniTest, OptionsOffChangeOnlyResourcesAndVersions)
     EXPECT_EQ(module_versions().compatible_multiplayer_version_no, 9);
     EXPECT_EQ(module_config().find("bCanCrouch"), std::string::npos);
     EXPECT_TRUE(module_settings().sections().empty());
-    EXPECT_NE(log_text().find("Unable to load resource file CommonRes\\off_foo.brf"), std::string::npos);
+    EXPECT_NE(log_text().find("Unable to load resource file off_foo\r\n"), std::string::npos);
 }
 
 TEST_F(ModuleIniTest, EmptyModuleIniStillRunsTheEndStepsAndLoadsCompatibilityResources)
@@ -165,8 +164,8 @@ TEST_F(ModuleIniTest, EmptyModuleIniStillRunsTheEndStepsAndLoadsCompatibilityRes
     EXPECT_TRUE(appear_in_order(
         log, {"Module is not compatible with Kaldrin, module will load all new compatibility resources.",
               "Loading compatibility resources:", "Loading resource compat_a\r\n",
-              "Unable to load resource file CommonRes\\compat_a.brf", "Loading resource compat_b\r\n",
-              "Unable to load resource file CommonRes\\compat_b.brf"}))
+              "Unable to load resource file compat_a\r\n", "Loading resource compat_b\r\n",
+              "Unable to load resource file compat_b\r\n"}))
         << log;
 }
 

@@ -14,6 +14,10 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$wo
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 export ZYN2_HOME="$work/game"
+# No sound device, whatever the machine has: OpenAL Soft's only output is its
+# file writer, without a file to write.
+printf '[wave]\nfile=\n' > "$work/alsoft.conf"
+export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -32,10 +36,13 @@ rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 
 # The loading window takes one update per frame: n + t + 10 of them for the
 # Sample module (its configuration sets bMainMenuScene, which adds the four
-# campaign stages), n its cleaned module.ini lines and t its textures (no
-# texture is read yet, and an empty list still takes one update).
+# campaign stages), n its cleaned module.ini lines and t its textures: the
+# texture records of the core and shared resource files and the module's
+# (the run reads all of them).
 module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$work/game/Modules/Sample/module.ini" | grep -c .)
-load_updates=$((module_lines + 1 + 10))
+textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
+           grep -c -E '^texture ')
+load_updates=$((module_lines + textures + 10))
 ZYN2_FRAMES=$((load_updates - 1)) "$zyn2" --module Sample --no-intro || fail "zyn2 exited non-zero"
 grep -q "Loading time:" "$work/game/qel_log.txt" && fail "loading ended before update $load_updates"
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
@@ -64,12 +71,14 @@ expected=(
   "Initializing game key manager..."
   "Initializing render thread manager..."
   "Loading resource blacklist..."
+  "Reading resource file CommonRes\\core_shaders.brf"
+  "Reading resource file CommonRes\\core_physics_materials.brf"
   "Creating game windows..."
-  "WARNING: Could not load \"load_menu_back_a\" mesh for loading window background, please check you module loads all up-to-date core resources"
   "Loading settings..."
-  "Loading resource core_ui_meshes"
-  "Loading resource core_materials"
+  "Loading resource common_props"
+  "Reading resource file CommonRes\\common_props.brf"
   "Loading module resource sample_props"
+  "Reading resource file Modules\\Sample\\Resource\\sample_props.brf"
   "Loading music..."
   "Loading textures..."
   "Reading module data..."
@@ -96,6 +105,11 @@ for want in "${expected[@]}"; do
   position=$((position + found))
 done
 grep -q "my secret" "$log" && fail "the password was logged"
+grep -q "Unable to load resource file" "$log" && fail "a shipped resource file was not found"
+grep -q "load_menu_back_a" "$log" && fail "the loading window's background mesh is missing"
+grep -q -E "Unable to (open texture file|find (mesh|material|texture|shader|technique))" "$log" &&
+  fail "a shipped resource names something the game folder lacks"
+grep -q "Render target total memory usage: [0-9]* MB" "$log" || fail "no resource usage report"
 grep -q "Failed to initialize FMOD" "$log" && fail "sound did not start"
 printf '%s\n' "$lines" | grep -q -E -x "Loading time: [0-9]+" || fail "no loading time"
 [ "$(printf '%s\n' "$lines" | grep -n -E -x "Loading time: [0-9]+" | cut -d: -f1)" -lt \
@@ -105,6 +119,8 @@ for want in "fMissileDamageSpeedPower=2.000000" "bHasTutorial=false" "iBattleSiz
             "vMapCameraMinPosition=-180.000000,-120.000000" "bHasMultiplayer=false"; do
   tr -d "\r" < "$module_config" | grep -q -F -x -- "$want" || fail "module_config.ini lacks $want"
 done
+[ "$(printf '%s\n' "$lines" | grep -c -F -x "No sound device could be opened: sound runs on the silent mixer")" -eq 1 ] ||
+  fail "not one line for sound on the silent mixer"
 ls "$work/game/Logs/"qel_log_*.txt >/dev/null 2>&1 || fail "no dated copy of the log"
 [ -f "$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini" ] || fail "no configuration written"
 for want in "Loading item modifiers..." "Loading flora kinds..." "Loading skyboxes..." "Loading scene props..." \
@@ -150,4 +166,11 @@ for want in "[Threads] iNumTaskThreads of 2147483647 is outside 0..64; using 64"
   tr -d "\r" < "$log" | grep -q -F -- "WARNING: $want" || fail "no warning: $want"
 done
 tr -d "\r" < "$config" | grep -q -x "iNumTaskThreads=64" || fail "the bounded thread count was not saved"
+# With a device (the file writer given a file) sound plays through OpenAL Soft.
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+printf '[wave]\nfile=%s\n' "$work/sound.wav" > "$work/alsoft.conf"
+ZYN2_FRAMES=30 "$zyn2" --module Sample --no-intro || fail "zyn2 with a sound device exited non-zero"
+grep -q -E "silent mixer|Failed to initialize FMOD" "$log" && fail "sound did not start on the sound device"
+[ "$(stat -c %s "$work/sound.wav" 2>/dev/null || echo 0)" -gt 44 ] || fail "the sound device wrote no sound"
+
 echo "zyn2 run: 1 passed, 0 failed"

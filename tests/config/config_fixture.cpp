@@ -1,14 +1,13 @@
 #include "config_fixture.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
 #include "config/config_store.h"
 #include "config/rendering_settings.h"
+#include "support/file_text.h"
 
 void restore_default_settings()
 {
@@ -70,9 +69,5 @@ std::string ConfigFixture::write_home_file(const std::string& relative, const st
 
 std::string ConfigFixture::read_whole_file(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "<missing>";
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return read_file_bytes(path).value_or("<missing>");
 }

@@ -36,7 +36,7 @@ TEST_F(BinaryFileReaderTest, ReadPastEndYieldsZerosSetsFailedAndLogsOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        logged().clear();
+        m_log->clear();
         BinaryFileReader reader;
         ASSERT_TRUE(reader.open(write_file("short.bin", c.bytes).c_str()));
         ASSERT_TRUE(reader.is_ok());

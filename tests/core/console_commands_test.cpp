@@ -74,11 +74,11 @@ TEST_F(ConsoleCommandsTest, CommandsRunByTheirFirstWord)
         handler.cheats = c.cheats;
         context.run_console_command(c.line);
         EXPECT_EQ(handler.calls, c.expected) << "'" << c.line << "'";
-        ASSERT_FALSE(context.input_history.empty());
-        EXPECT_STREQ(context.input_history.back().c_str(), c.line) << "kept as given";
+        ASSERT_FALSE(context.console.input_history.empty());
+        EXPECT_STREQ(context.console.input_history.back().c_str(), c.line) << "kept as given";
     }
-    EXPECT_EQ(context.input_history.size(), std::size(cases));
-    EXPECT_EQ(context.history_cursor, static_cast<int32_t>(std::size(cases)) - 1);
+    EXPECT_EQ(context.console.input_history.size(), std::size(cases));
+    EXPECT_EQ(context.console.history_cursor, static_cast<int32_t>(std::size(cases)) - 1);
 }
 
 TEST_F(ConsoleCommandsTest, WithoutAHandlerLinesAreOnlyRecorded)
@@ -86,16 +86,16 @@ TEST_F(ConsoleCommandsTest, WithoutAHandlerLinesAreOnlyRecorded)
     set_console_command_handler(nullptr);
     context.run_console_command("cheatmenu");
     EXPECT_TRUE(handler.calls.empty());
-    EXPECT_EQ(context.input_history.size(), 1u);
+    EXPECT_EQ(context.console.input_history.size(), 1u);
 }
 
 TEST_F(ConsoleCommandsTest, TheArrowsWalkTheHistoryBothWays)
 {
     EXPECT_STREQ(context.next_history_line().c_str(), "") << "no history yet";
-    EXPECT_EQ(context.history_cursor, -1);
+    EXPECT_EQ(context.console.history_cursor, -1);
     for (const char* line : {"a", "b", "c"})
         context.run_console_command(line);
-    ASSERT_EQ(context.history_cursor, 2);
+    ASSERT_EQ(context.console.history_cursor, 2);
 
     struct Step {
         char arrow;  // 'U' Up (next_history_line), 'D' Down (previous_history_line), 'E' enter the line "d"

@@ -4,7 +4,9 @@
 #include "core/log.h"
 #include "core/main_thread.h"
 #include "platform/threads/threads.h"
+#include "support/file_text.h"
 #include "support/forked_child.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +15,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <new>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,14 +53,6 @@ void throw_through_noexcept() noexcept
     throw 5;
 }
 
-std::string read_whole(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder, const std::string& suffix)
 {
     std::vector<std::filesystem::path> files;
@@ -73,16 +65,12 @@ std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder,
     return files;
 }
 
-// The log's lines without their "hh:mm:ss - " prefix.
+// The log's lines without their time prefix.
 std::vector<std::string> log_lines(const std::string& text)
 {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line.size() >= 11 ? line.substr(11) : line);
-    }
+    std::vector<std::string> lines = split_lines(text);
+    for (std::string& line : lines)
+        line = without_log_time(line);
     return lines;
 }
 
@@ -112,7 +100,7 @@ protected:
     {
         const auto copies = files_in(folder() / "Logs", "_crash.txt");
         EXPECT_EQ(copies.size(), 1u);
-        return copies.empty() ? std::string() : read_whole(copies.front());
+        return copies.empty() ? std::string() : read_file_text(copies.front().string());
     }
     std::string only_dump() const
     {
@@ -120,7 +108,7 @@ protected:
         EXPECT_EQ(dumps.size(), 1u);
         if (dumps.empty()) return {};
         EXPECT_EQ(dumps.front().filename().string().rfind("crash_", 0), 0u);
-        return read_whole(dumps.front());
+        return read_file_text(dumps.front().string());
     }
 
     TempHome m_home;
@@ -284,7 +272,7 @@ TEST_F(CrashReporterTest, ACrashOnTheLogThreadWritesTheCopyWithoutTheLogger)
     ASSERT_LT(line + 1, lines.size());
     EXPECT_EQ(lines[line + 1], "Dumping call stack...");
     EXPECT_LT(index_of(lines, "Dumping memory status...", line), lines.size());
-    const std::vector<std::string> log = log_lines(read_whole(folder() / "test_log.txt"));
+    const std::vector<std::string> log = log_lines(read_file_text((folder() / "test_log.txt").string()));
     EXPECT_LT(index_of(log, "EXCEPTION_ACCESS_VIOLATION (0xC0000005, 0x00000001, 0x00000010)"), log.size());
     EXPECT_NE(result.error_output.find("_crash.txt\nExiting..."), std::string::npos) << result.error_output;
 }

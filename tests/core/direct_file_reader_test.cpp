@@ -50,7 +50,7 @@ TEST_F(DirectFileReaderTest, RunningOutOfFileYieldsZerosAndIsReportedOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        logged().clear();
+        m_log->clear();
         DirectFileReader reader;
         ASSERT_TRUE(reader.open(write_file("short.bin", c.bytes).c_str()));
         if (c.bytes.size() == 3) {

@@ -7,31 +7,24 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/log.h"
+#include "support/file_text.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 class FileStreamTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        logged().clear();
-        log_settings().log_path = EngineString(m_home.write_file("log/zyn_log.txt", "").c_str());
-        log_settings().threaded = false;
-        log_settings().backup_on_exit = false;
+        m_log.emplace(m_home.path());
         ASSERT_TRUE(open_log());
-        set_log_event_hook(&capture_log_line);
     }
 
-    void TearDown() override
-    {
-        set_log_event_hook(nullptr);
-        close_log();
-    }
+    void TearDown() override { m_log.reset(); }
 
     std::string write_file(const std::string& name, const std::string& bytes) const
     {
@@ -39,23 +32,13 @@ protected:
     }
     std::string path_of(const std::string& name) const { return m_home.path() + "/" + name; }
 
-    static std::string read_file(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string read_file(const std::string& path) { return read_file_text(path); }
     static std::string text_of(const EngineString& text) { return std::string(text.c_str(), text.get_length()); }
 
-    static std::vector<std::string>& logged()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
+    [[nodiscard]] const std::vector<std::string>& logged() const { return m_log->lines(); }
 
     TempHome m_home;
-
-private:
-    static void capture_log_line(const EngineString& message) { logged().push_back(text_of(message)); }
+    std::optional<LogCapture> m_log;
 };
 
 // For death tests: the crash reporter's stand-in prints the fatal text between

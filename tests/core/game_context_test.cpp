@@ -20,48 +20,48 @@ namespace {
 TEST(GameContextTest, ValuesAfterConstructionAndReset)
 {
     auto context = std::make_unique<GameContext>();
-    for (int64_t param : context->trigger_params)
+    for (int64_t param : context->script.trigger_params)
         EXPECT_EQ(param, -100000);
-    EXPECT_EQ(context->trigger_result, 0);
-    EXPECT_EQ(context->fixed_point_multiplier, 100);
-    EXPECT_EQ(context->history_cursor, -1);
-    EXPECT_EQ(context->requested_music_track, -1);
-    EXPECT_EQ(context->requested_cue_track, -1);
+    EXPECT_EQ(context->script.trigger_result, 0);
+    EXPECT_EQ(context->script.fixed_point_multiplier, 100);
+    EXPECT_EQ(context->console.history_cursor, -1);
+    EXPECT_EQ(context->music.requested_music_track, -1);
+    EXPECT_EQ(context->music.requested_cue_track, -1);
     EXPECT_EQ(context->low_bit_masks[0], 0u);
     EXPECT_EQ(context->low_bit_masks[5], 31u);
     EXPECT_EQ(context->low_bit_masks[31], 0x7FFFFFFFu);
     EXPECT_EQ(context->low_bit_masks[32], 0xFFFFFFFFu);
-    EXPECT_EQ(context->position_registers[7].f.y, 0.0f);  // all zero, not identity
-    EXPECT_FLOAT_EQ(context->battle_view_scale, 1.3f);
+    EXPECT_EQ(context->script.position_registers[7].f.y, 0.0f);  // all zero, not identity
+    EXPECT_FLOAT_EQ(context->battle.battle_view_scale, 1.3f);
     EXPECT_TRUE(context->title == "Torvane Kaldrin ZYN2");
 
-    context->trigger_params[3] = 5;
-    context->fixed_point_multiplier = 1000;
-    context->global_variables.assign(40, 9);
-    context->registers[2] = 77;
-    context->input_history.push_back(EngineString("line"));
-    context->history_cursor = 0;
+    context->script.trigger_params[3] = 5;
+    context->script.fixed_point_multiplier = 1000;
+    context->script.global_variables.assign(40, 9);
+    context->script.registers[2] = 77;
+    context->console.input_history.push_back(EngineString("line"));
+    context->console.history_cursor = 0;
     context->screenshot_counter = 4;
     context->reset();
-    EXPECT_EQ(context->trigger_params[3], -100000);
-    EXPECT_EQ(context->fixed_point_multiplier, 100);
-    EXPECT_TRUE(context->global_variables.empty());
-    EXPECT_GE(context->global_variables.capacity(), 40u);  // storage kept
-    EXPECT_EQ(context->registers[2], 77);                  // kept
-    EXPECT_TRUE(context->input_history.empty());
-    EXPECT_EQ(context->history_cursor, -1);
+    EXPECT_EQ(context->script.trigger_params[3], -100000);
+    EXPECT_EQ(context->script.fixed_point_multiplier, 100);
+    EXPECT_TRUE(context->script.global_variables.empty());
+    EXPECT_GE(context->script.global_variables.capacity(), 40u);  // storage kept
+    EXPECT_EQ(context->script.registers[2], 77);                  // kept
+    EXPECT_TRUE(context->console.input_history.empty());
+    EXPECT_EQ(context->console.history_cursor, -1);
     EXPECT_EQ(context->screenshot_counter, 0);
 }
 
 TEST(GameContextTest, GlobalVariablesOutOfRangeReadZero)
 {
     auto context = std::make_unique<GameContext>();
-    context->global_variables = {4, 5, 6};
-    EXPECT_EQ(context->get_global_variable(-1), 0);
-    EXPECT_EQ(context->get_global_variable(3), 0);
-    EXPECT_EQ(context->get_global_variable(2), 6);
-    context->set_trigger_param(15, 42);
-    EXPECT_EQ(context->trigger_params[15], 42);
+    context->script.global_variables = {4, 5, 6};
+    EXPECT_EQ(context->script.get_global_variable(-1), 0);
+    EXPECT_EQ(context->script.get_global_variable(3), 0);
+    EXPECT_EQ(context->script.get_global_variable(2), 6);
+    context->script.set_trigger_param(15, 42);
+    EXPECT_EQ(context->script.trigger_params[15], 42);
 }
 
 TEST(GameContextTest, NetworkModes)
@@ -77,7 +77,7 @@ TEST(GameContextTest, NetworkModes)
     };
     auto context = std::make_unique<GameContext>();
     for (const Case& c : cases) {
-        context->network_mode = c.mode;
+        context->network_mode = static_cast<NetworkMode>(c.mode);  // the design numbers the modes
         EXPECT_EQ(context->is_single_player(), c.single) << c.mode;
         EXPECT_EQ(context->is_multiplayer(), !c.single) << c.mode;
         EXPECT_EQ(context->is_server(), c.server) << c.mode;
@@ -94,10 +94,10 @@ TEST(GameContextTest, ParserWorksOnTheContextsRegisters)
     float result = 0.0f;
     EngineString error;
     ASSERT_TRUE(context->parser.evaluate(EngineString("fp7 = pos2y + 2"), result, error)) << error.c_str();
-    EXPECT_EQ(context->float_registers[7], 2.0f);
-    context->position_registers[2].origin.y = 3.0f;
+    EXPECT_EQ(context->script.float_registers[7], 2.0f);
+    context->script.position_registers[2].origin.y = 3.0f;
     ASSERT_TRUE(context->parser.evaluate(EngineString("fp7 = pos2y + 2"), result, error));
-    EXPECT_EQ(context->float_registers[7], 5.0f);
+    EXPECT_EQ(context->script.float_registers[7], 5.0f);
 }
 
 // A link published under a name of this test only, so parallel runs never share it.

@@ -36,11 +36,7 @@ protected:
         const EngineString* text = table.find_text(EngineString(key));
         return text ? text->c_str() : "<missing>";
     }
-    std::string log_text()
-    {
-        close_log();
-        return read_text(log_path());
-    }
+    std::string log_text() { return m_log->file_text(); }
 
     LanguageTable table;
     ModuleSelection saved_module;

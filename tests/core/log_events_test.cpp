@@ -1,5 +1,7 @@
 #include "core/log_events.h"
 
+#include "core/main_thread.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

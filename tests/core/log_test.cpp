@@ -216,7 +216,7 @@ TEST_F(LogFrontEndTest, FrontEndsWriteTheirTextAndShowItWhenAsked)
         log_settings().edit_mode = c.edit_mode;
         log_settings().suppress_warnings = c.suppress_warnings;
         log_settings().suppress_script_errors = c.suppress_script_errors;
-        screen_messages().clear();
+        m_log->clear();
         ASSERT_TRUE(open_log());
         c.log();
         close_log();

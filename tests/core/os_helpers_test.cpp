@@ -4,23 +4,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <pthread.h>
-#include <sstream>
 #include <thread>
 
 #include "platform/window/clipboard.h"
+#include "support/file_text.h"
 #include "support/temp_home.h"
 
 namespace {
-
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(OsHelpers, Md5Hex)
 {
@@ -61,7 +52,7 @@ TEST(OsHelpers, CFilesAndPathSearches)
     ASSERT_NE(file, nullptr);
     std::fputs("written", file);
     EXPECT_TRUE(close_c_file(file));
-    EXPECT_EQ(read_text(path), "written");
+    EXPECT_EQ(read_file_text(path), "written");
 
     struct Case {
         std::string pattern;
@@ -89,7 +80,7 @@ TEST(OsHelpers, ArgumentsReachTheProgramWhole)
                                              "$HOME `id`", out.c_str()});
     ASSERT_NE(process, 0);
     EXPECT_TRUE(platform::wait_process(process, 0));
-    EXPECT_EQ(read_text(out), "a b; rm -rf x|$HOME `id`");
+    EXPECT_EQ(read_file_text(out), "a b; rm -rf x|$HOME `id`");
 }
 
 TEST(OsHelpers, AMissingProgramDoesNotStart)

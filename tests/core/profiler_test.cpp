@@ -3,6 +3,7 @@
 
 #include "core/engine_string.h"
 #include "core/log.h"
+#include "support/file_text.h"
 #include "support/forked_child.h"
 #include "support/temp_home.h"
 
@@ -10,8 +11,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,8 +61,8 @@ private:
 
 std::vector<uint8_t> read_bytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string bytes = read_file_text(path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // A counter that advances by a fixed step at every read.

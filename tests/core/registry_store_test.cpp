@@ -20,8 +20,7 @@ protected:
     std::string key_file() const { return m_home.path() + "/.config/TorvaneKaldrinKeys.ini"; }
     int count_in_log(const std::string& text)
     {
-        close_log();
-        const std::string log = read_text(log_path());
+        const std::string log = m_log->file_text();
         int count = 0;
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
             ++count;

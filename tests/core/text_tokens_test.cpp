@@ -23,20 +23,20 @@ protected:
     void SetUp() override
     {
         GameContext& context = game_context();
-        for (int32_t i = 0; i < GameContext::kRegisterCount; ++i) {
-            saved_registers[i] = context.registers[i];
-            saved_strings[i] = context.string_registers[i];
-            context.registers[i] = 0;
-            context.string_registers[i].clear();
+        for (int32_t i = 0; i < ScriptRegisters::kRegisterCount; ++i) {
+            saved_registers[i] = context.script.registers[i];
+            saved_strings[i] = context.script.string_registers[i];
+            context.script.registers[i] = 0;
+            context.script.string_registers[i].clear();
         }
     }
     void TearDown() override
     {
         set_player_token_source(nullptr);
         GameContext& context = game_context();
-        for (int32_t i = 0; i < GameContext::kRegisterCount; ++i) {
-            context.registers[i] = saved_registers[i];
-            context.string_registers[i] = saved_strings[i];
+        for (int32_t i = 0; i < ScriptRegisters::kRegisterCount; ++i) {
+            context.script.registers[i] = saved_registers[i];
+            context.script.string_registers[i] = saved_strings[i];
         }
     }
 
@@ -47,21 +47,21 @@ protected:
         return out.c_str();
     }
 
-    int64_t saved_registers[GameContext::kRegisterCount] = {};
-    EngineString saved_strings[GameContext::kRegisterCount];
+    int64_t saved_registers[ScriptRegisters::kRegisterCount] = {};
+    EngineString saved_strings[ScriptRegisters::kRegisterCount];
 };
 
 TEST_F(TextTokensTest, TokensResolveByTheirRules)
 {
     GameContext& context = game_context();
-    context.registers[1] = 5;
-    context.registers[2] = 0;
-    context.registers[3] = -9000000000;
-    context.registers[4] = 2;
-    context.registers[127] = 12;
-    context.string_registers[2] = "abc";
-    context.string_registers[5] = "1^2";
-    context.string_registers[127] = "last";
+    context.script.registers[1] = 5;
+    context.script.registers[2] = 0;
+    context.script.registers[3] = -9000000000;
+    context.script.registers[4] = 2;
+    context.script.registers[127] = 12;
+    context.script.string_registers[2] = "abc";
+    context.script.string_registers[5] = "1^2";
+    context.script.string_registers[127] = "last";
 
     struct Case {
         const char* text;
@@ -136,7 +136,7 @@ TEST_F(TextTokensTest, ThePlayersTroopNamesAndChoosesTheWord)
 
 TEST_F(TextTokensTest, EscapingAppliesToValuesOnly)
 {
-    game_context().string_registers[6] = "a b&c";
+    game_context().script.string_registers[6] = "a b&c";
     const std::string escaped = EngineString("a b&c").url_escape().c_str();
     ASSERT_NE(escaped, "a b&c");
     EXPECT_EQ(substitute("q={s6} x", true), "q=" + escaped + " x");
@@ -152,7 +152,7 @@ TEST_F(TextTokensTest, AnEscapedValueCannotAddQueryParameters)
 
 TEST_F(TextTokensTest, OutputMayBeTheInput)
 {
-    game_context().registers[1] = 5;
+    game_context().script.registers[1] = 5;
     EngineString text = "{reg1} men";
     substitute_text_tokens(text, text, false);
     EXPECT_STREQ(text.c_str(), "5 men");
@@ -162,7 +162,7 @@ TEST_F(TextTokensTest, AValueHoldingItsOwnTokenStopsExpanding)
 {
     // Inside a token, an inserted value is scanned again from its second
     // byte: s7 would insert itself for ever without the bound.
-    game_context().string_registers[7] = "a{s7}";
+    game_context().script.string_registers[7] = "a{s7}";
     const std::string expected = "INVALID TOKEN: <x" + std::string(kMaxNestedTokens, 'a') + "{s7}>";
     EXPECT_EQ(substitute("{x{s7}}"), expected);
     EXPECT_EQ(substitute("{s7}"), "a{s7}") << "a value at the top level is not scanned again";

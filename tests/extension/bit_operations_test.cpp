@@ -19,22 +19,22 @@ TEST_F(BitOperationsTest, ShiftsAndBits)
         int64_t expected;
     };
     const Case cases[] = {
-        {2800, -8, 1, 0, -4},
-        {2800, -8, 70, 0, -1},
-        {2800, 8, 70, 0, 0},
-        {2801, 0, -16, 2, -4},
-        {2802, -1, 60, 0, 0xF},
-        {2802, -1, 64, 0, 0},
-        {2803, 0, kMin, 63, 1},
-        {2804, 3, 64, 0, 0},
-        {2804, 3, 256, 0, 3},      // the count is taken mod 256
-        {2804, 3, 257, 0, 6},
-        {2804, 1, 63, 0, kMin},
-        {2805, 0, 5, 2, 20},
-        {2806, 0xF0, 0xFF, 0, 0x0F},
-        {2807, 0, 0xF0, 0x0F, 0xFF},
-        {2808, 0, 0, 0, -1},
-        {2809, 0, -1, 0, 0},
+        {kOpBitShiftRight, -8, 1, 0, -4},
+        {kOpBitShiftRight, -8, 70, 0, -1},
+        {kOpBitShiftRight, 8, 70, 0, 0},
+        {kOpBitStoreShiftRight, 0, -16, 2, -4},
+        {kOpBitShiftRightLogical, -1, 60, 0, 0xF},
+        {kOpBitShiftRightLogical, -1, 64, 0, 0},
+        {kOpBitStoreShiftRightLogical, 0, kMin, 63, 1},
+        {kOpBitShiftLeft, 3, 64, 0, 0},
+        {kOpBitShiftLeft, 3, 256, 0, 3},      // the count is taken mod 256
+        {kOpBitShiftLeft, 3, 257, 0, 6},
+        {kOpBitShiftLeft, 1, 63, 0, kMin},
+        {kOpBitStoreShiftLeft, 0, 5, 2, 20},
+        {kOpBitExclusiveOr, 0xF0, 0xFF, 0, 0x0F},
+        {kOpBitStoreExclusiveOr, 0, 0xF0, 0x0F, 0xFF},
+        {kOpBitComplement, 0, 0, 0, -1},
+        {kOpBitStoreComplement, 0, -1, 0, 0},
     };
     for (const Case& c : cases) {
         context().registers[1] = c.a;
@@ -46,8 +46,8 @@ TEST_F(BitOperationsTest, ShiftsAndBits)
 TEST_F(BitOperationsTest, ComplementTwiceRestores)
 {
     context().registers[0] = 0x123456789;
-    EXPECT_TRUE(run(2808, {reg(0)}));
-    EXPECT_TRUE(run(2808, {reg(0)}));
+    EXPECT_TRUE(run(kOpBitComplement, {reg(0)}));
+    EXPECT_TRUE(run(kOpBitComplement, {reg(0)}));
     EXPECT_EQ(context().registers[0], 0x123456789);
 }
 
@@ -58,9 +58,9 @@ TEST_F(BitOperationsTest, SettingTogglesChangeOnlyTheValueInUse)
         bool* setting;
     };
     const Case cases[] = {
-        {4300, 4301, &settings::messages.bShowCasualties},
-        {4302, 4303, &settings::general.bCheatMode},
-        {4304, 4305, &settings::physics.bRagdollHeadshots},
+        {kOpStoreShowCasualties, kOpSetShowCasualties, &settings::messages.bShowCasualties},
+        {kOpStoreCheatMode, kOpSetCheatMode, &settings::general.bCheatMode},
+        {kOpStoreRagdollHeadshots, kOpSetRagdollHeadshots, &settings::physics.bRagdollHeadshots},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(run(c.set, {5}));

@@ -11,11 +11,11 @@ class FloatRegistersTest : public ExtensionTest {};
 
 TEST_F(FloatRegistersTest, ConversionsWithFixedPointTextAndPositions)
 {
-    EXPECT_TRUE(run(4400, {1, 1234}));
+    EXPECT_TRUE(run(kOpFloatSetFromFixedPoint, {1, 1234}));
     EXPECT_FLOAT_EQ(fp(1), 12.34f);
-    EXPECT_EQ(compute(4405, -1, {1}), 1234);
+    EXPECT_EQ(compute(kOpFloatStoreFixedPoint, -1, {1}), 1234);
     fp(2) = 0.125f;
-    EXPECT_EQ(compute(4405, -1, {2}), 12) << "an exact half rounds down";
+    EXPECT_EQ(compute(kOpFloatStoreFixedPoint, -1, {2}), 12) << "an exact half rounds down";
 
     struct Case {
         const char* text;
@@ -24,18 +24,18 @@ TEST_F(FloatRegistersTest, ConversionsWithFixedPointTextAndPositions)
     const Case texts[] = {{"3.5abc", 3.5f}, {"  -2e1", -20.0f}, {"abc", 0.0f}, {"", 0.0f}};
     for (const Case& c : texts) {
         context().string_registers[4] = c.text;
-        EXPECT_TRUE(run(4401, {3, 4}));
+        EXPECT_TRUE(run(kOpFloatSetFromText, {3, 4}));
         EXPECT_FLOAT_EQ(fp(3), c.value) << c.text;
     }
 
     pos(7).origin = {1.5f, -2.5f, 3.25f, 0.0f};
-    EXPECT_TRUE(run(4402, {10, 7}));
-    EXPECT_TRUE(run(4403, {11, 7}));
-    EXPECT_TRUE(run(4404, {12, 7}));
+    EXPECT_TRUE(run(kOpFloatSetFromX, {10, 7}));
+    EXPECT_TRUE(run(kOpFloatSetFromY, {11, 7}));
+    EXPECT_TRUE(run(kOpFloatSetFromZ, {12, 7}));
     EXPECT_FLOAT_EQ(fp(10), 1.5f);
     EXPECT_FLOAT_EQ(fp(11), -2.5f);
     EXPECT_FLOAT_EQ(fp(12), 3.25f);
-    EXPECT_TRUE(run(4406, {13, 12}));
+    EXPECT_TRUE(run(kOpFloatCopy, {13, 12}));
     EXPECT_FLOAT_EQ(fp(13), 3.25f);
 }
 
@@ -54,11 +54,11 @@ TEST_F(FloatRegistersTest, ComparisonsWithTolerance)
     for (const Case& c : cases) {
         fp(0) = c.a;
         fp(1) = c.b;
-        EXPECT_EQ(run(4407, {0, 1}), c.equal) << c.a << " " << c.b;
-        EXPECT_EQ(run(4408, {0, 1}), c.greater) << c.a << " " << c.b;
-        EXPECT_EQ(run(4409, {0, 1}), c.less) << c.a << " " << c.b;
-        EXPECT_EQ(run(4410, {0, 1}), c.greater_or_equal) << c.a << " " << c.b;
-        EXPECT_EQ(run(4411, {0, 1}), c.less_or_equal) << c.a << " " << c.b;
+        EXPECT_EQ(run(kOpFloatEqual, {0, 1}), c.equal) << c.a << " " << c.b;
+        EXPECT_EQ(run(kOpFloatGreater, {0, 1}), c.greater) << c.a << " " << c.b;
+        EXPECT_EQ(run(kOpFloatLess, {0, 1}), c.less) << c.a << " " << c.b;
+        EXPECT_EQ(run(kOpFloatGreaterOrEqual, {0, 1}), c.greater_or_equal) << c.a << " " << c.b;
+        EXPECT_EQ(run(kOpFloatLessOrEqual, {0, 1}), c.less_or_equal) << c.a << " " << c.b;
     }
 }
 
@@ -75,34 +75,34 @@ TEST_F(FloatRegistersTest, ArithmeticAndFunctions)
         float expected;
     };
     const Case cases[] = {
-        {4438, {0, 1, 2}, 10.0f},
-        {4412, {0, 1, 2}, 6.0f},
-        {4413, {0, 1, 2}, 16.0f},
-        {4414, {0, 1, 2}, 4.0f},
-        {4415, {0, 1, 2}, 8.0f},
-        {4416, {0, 1, 2}, 2.0f},
-        {4417, {0, 1, 3, 4}, 5.0f},    // bounds in reverse order: [1, 5]
-        {4417, {0, 5, 3, 4}, 1.0f},
-        {4418, {0, 1}, std::sqrt(8.0f)},
-        {4419, {0, 5}, 0.5f},
-        {4420, {0, 5}, -0.0f},
-        {4421, {0, 5}, -1.0f},
-        {4422, {0, 4}, static_cast<float>(std::exp(1.0))},
-        {4423, {0, 1, 2}, 64.0f},
-        {4424, {0, 1}, static_cast<float>(std::log10(8.0))},
-        {4425, {0, 1, 2}, 3.0f},       // log base 2 of 8
-        {4425, {0, 1}, static_cast<float>(std::log10(8.0))},
-        {4426, {0, 1, 3}, 3.0f},
-        {4427, {0, 5}, static_cast<float>(std::sin(-0.5))},
-        {4428, {0, 5}, static_cast<float>(std::cos(-0.5))},
-        {4429, {0, 5}, static_cast<float>(std::tan(-0.5))},
-        {4430, {0, 5}, static_cast<float>(std::sinh(-0.5))},
-        {4431, {0, 5}, static_cast<float>(std::cosh(-0.5))},
-        {4432, {0, 5}, static_cast<float>(std::tanh(-0.5))},
-        {4433, {0, 5}, static_cast<float>(std::asin(-0.5))},
-        {4434, {0, 5}, static_cast<float>(std::acos(-0.5))},
-        {4435, {0, 5}, static_cast<float>(std::atan(-0.5))},
-        {4436, {0, 4, 5}, static_cast<float>(std::atan2(1.0, -0.5))},
+        {kOpFloatAdd, {0, 1, 2}, 10.0f},
+        {kOpFloatSubtract, {0, 1, 2}, 6.0f},
+        {kOpFloatMultiply, {0, 1, 2}, 16.0f},
+        {kOpFloatDivide, {0, 1, 2}, 4.0f},
+        {kOpFloatMaximum, {0, 1, 2}, 8.0f},
+        {kOpFloatMinimum, {0, 1, 2}, 2.0f},
+        {kOpFloatClamp, {0, 1, 3, 4}, 5.0f},    // bounds in reverse order: [1, 5]
+        {kOpFloatClamp, {0, 5, 3, 4}, 1.0f},
+        {kOpFloatSquareRoot, {0, 1}, std::sqrt(8.0f)},
+        {kOpFloatAbsolute, {0, 5}, 0.5f},
+        {kOpFloatCeiling, {0, 5}, -0.0f},
+        {kOpFloatFloor, {0, 5}, -1.0f},
+        {kOpFloatExponential, {0, 4}, static_cast<float>(std::exp(1.0))},
+        {kOpFloatPower, {0, 1, 2}, 64.0f},
+        {kOpFloatLog10, {0, 1}, static_cast<float>(std::log10(8.0))},
+        {kOpFloatLogarithm, {0, 1, 2}, 3.0f},       // log base 2 of 8
+        {kOpFloatLogarithm, {0, 1}, static_cast<float>(std::log10(8.0))},
+        {kOpFloatRemainder, {0, 1, 3}, 3.0f},
+        {kOpFloatSine, {0, 5}, static_cast<float>(std::sin(-0.5))},
+        {kOpFloatCosine, {0, 5}, static_cast<float>(std::cos(-0.5))},
+        {kOpFloatTangent, {0, 5}, static_cast<float>(std::tan(-0.5))},
+        {kOpFloatHyperbolicSine, {0, 5}, static_cast<float>(std::sinh(-0.5))},
+        {kOpFloatHyperbolicCosine, {0, 5}, static_cast<float>(std::cosh(-0.5))},
+        {kOpFloatHyperbolicTangent, {0, 5}, static_cast<float>(std::tanh(-0.5))},
+        {kOpFloatArcSine, {0, 5}, static_cast<float>(std::asin(-0.5))},
+        {kOpFloatArcCosine, {0, 5}, static_cast<float>(std::acos(-0.5))},
+        {kOpFloatArcTangent, {0, 5}, static_cast<float>(std::atan(-0.5))},
+        {kOpFloatArcTangent2, {0, 4, 5}, static_cast<float>(std::atan2(1.0, -0.5))},
     };
     for (const Case& c : cases) {
         fp(0) = 99.0f;
@@ -119,10 +119,10 @@ TEST_F(FloatRegistersTest, ArithmeticAndFunctions)
 TEST_F(FloatRegistersTest, EveryRegisterIndexIsChecked)
 {
     fp(0) = 1.0f;
-    EXPECT_TRUE(run(4438, {0, 1, 128}));
+    EXPECT_TRUE(run(kOpFloatAdd, {0, 1, 128}));
     EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Register ID: 128"));
     EXPECT_FLOAT_EQ(fp(0), 1.0f);
-    EXPECT_TRUE(run(4400, {-1, 5}));
+    EXPECT_TRUE(run(kOpFloatSetFromFixedPoint, {-1, 5}));
     EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Register ID: -1"));
 }
 
@@ -149,7 +149,7 @@ TEST_F(FloatExpressionTest, AssignsRegistersAndReportsParserErrors)
         fp(0) = 3.0f;
         fp(1) = -5.0f;
         context().string_registers[1] = c.expression;
-        EXPECT_EQ(run(4437, {1}), c.succeeds) << c.expression;
+        EXPECT_EQ(run(kOpFloatEvaluateExpression, {1}), c.succeeds) << c.expression;
         EXPECT_NEAR(fp(1), c.fp1, 1e-5f) << c.expression;
     }
     EXPECT_TRUE(logged("SCRIPT ERROR: Unrecognized variable: nosuch"));

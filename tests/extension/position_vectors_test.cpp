@@ -11,7 +11,7 @@ TEST_F(PositionVectorsTest, AimFacesTheTargetFromTheStart)
     pos(2).origin = {1.0f, 1.0f, 1.0f, 0.0f};
     pos(3).origin = {1.0f, 4.0f, 5.0f, 0.0f};  // 3 ahead, 4 up
     pos(1).origin = {9.0f, 9.0f, 9.0f, 0.0f};
-    EXPECT_EQ(compute(4100, -1, {1, 2, 3}), 500);
+    EXPECT_EQ(compute(kOpAimPosition, -1, {1, 2, 3}), 500);
     EXPECT_NEAR(pos(1).f.x, 0.0f, 1e-6f);
     EXPECT_NEAR(pos(1).f.y, 0.6f, 1e-6f);
     EXPECT_NEAR(pos(1).f.z, 0.8f, 1e-6f);
@@ -19,7 +19,7 @@ TEST_F(PositionVectorsTest, AimFacesTheTargetFromTheStart)
     EXPECT_FLOAT_EQ(pos(1).origin.z, 1.0f);
 
     pos(3).origin = {-1.0f, 1.0f, 1.0f, 0.0f};  // 2 to the left, level
-    EXPECT_EQ(compute(4100, -1, {1, 2, 3}), 200);
+    EXPECT_EQ(compute(kOpAimPosition, -1, {1, 2, 3}), 200);
     EXPECT_NEAR(pos(1).f.x, -1.0f, 1e-6f);
     EXPECT_NEAR(pos(1).u.z, 1.0f, 1e-6f);
 }
@@ -28,10 +28,10 @@ TEST_F(PositionVectorsTest, LengthDotAndCross)
 {
     pos(1).origin = {3.0f, 4.0f, 0.0f, 0.0f};
     pos(2).origin = {0.0f, 0.0f, 2.0f, 0.0f};
-    EXPECT_EQ(compute(4102, -1, {1}), 500);
-    EXPECT_EQ(compute(4103, -1, {1, 1}), 2500);
-    EXPECT_EQ(compute(4103, -1, {1, 2}), 0);
-    EXPECT_TRUE(run(4104, {5, 1, 2}));
+    EXPECT_EQ(compute(kOpStoreVectorLength, -1, {1}), 500);
+    EXPECT_EQ(compute(kOpStoreDotProduct, -1, {1, 1}), 2500);
+    EXPECT_EQ(compute(kOpStoreDotProduct, -1, {1, 2}), 0);
+    EXPECT_TRUE(run(kOpCrossProduct, {5, 1, 2}));
     EXPECT_FLOAT_EQ(pos(5).origin.x, 8.0f);
     EXPECT_FLOAT_EQ(pos(5).origin.y, -6.0f);
     EXPECT_FLOAT_EQ(pos(5).origin.z, 0.0f);
@@ -40,13 +40,13 @@ TEST_F(PositionVectorsTest, LengthDotAndCross)
 TEST_F(PositionVectorsTest, GroundAlignmentNeedsAScene)
 {
     pos(1).origin = {0.0f, 0.0f, 7.0f, 0.0f};
-    EXPECT_TRUE(run(4101, {1, 1, 1}));
+    EXPECT_TRUE(run(kOpAlignToGround, {1, 1, 1}));
     EXPECT_FLOAT_EQ(pos(1).origin.z, 7.0f);
 
     m_world.scene = true;
     m_world.ground_height = 2.0f;
     m_world.ground_normal = {0.0f, -0.6f, 0.8f};
-    EXPECT_TRUE(run(4101, {1, 1, 1}));
+    EXPECT_TRUE(run(kOpAlignToGround, {1, 1, 1}));
     EXPECT_FLOAT_EQ(pos(1).origin.z, 2.0f);
     EXPECT_FLOAT_EQ(pos(1).u.y, -0.6f);
     EXPECT_NEAR(pos(1).f.dot3(pos(1).u), 0.0f, 1e-6f);
@@ -54,7 +54,7 @@ TEST_F(PositionVectorsTest, GroundAlignmentNeedsAScene)
 
     pos(2) = kIdentityPosition;
     pos(2).origin.z = 7.0f;
-    EXPECT_TRUE(run(4101, {2, 0, 0}));
+    EXPECT_TRUE(run(kOpAlignToGround, {2, 0, 0}));
     EXPECT_FLOAT_EQ(pos(2).f.z, 0.8f);
     EXPECT_FLOAT_EQ(pos(2).origin.z, 7.0f);
     EXPECT_NEAR(pos(2).u.dot3(pos(2).f), 0.0f, 1e-6f);

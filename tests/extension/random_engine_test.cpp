@@ -13,7 +13,7 @@ class RandomEngineTest : public ExtensionTest {};
 TEST_F(RandomEngineTest, SeededWith5489TheTenThousandthOutputIsTheStandardOne)
 {
     random_engine().seed(12345);
-    EXPECT_TRUE(run(3020, {5489}));
+    EXPECT_TRUE(run(kOpSeedRandomEngine, {5489}));
     for (int i = 1; i < 10000; ++i)
         random_engine()();
     EXPECT_EQ(random_engine()(), 4123659995u);
@@ -31,7 +31,7 @@ TEST_F(RandomEngineTest, SmallRangesTakeTheRemainderOfEachOutput)
         while (r / 6u >= 0xFFFFFFFFu / 6u)
             r = copy();
         expected.push_back(r % 6u);
-        drawn.push_back(compute(3021, -1, {0, 6}));
+        drawn.push_back(compute(kOpStoreUniformRandom, -1, {0, 6}));
     }
     EXPECT_EQ(drawn, expected);
 }
@@ -61,22 +61,22 @@ TEST_F(RandomEngineTest, EmptyRangeTakesAFullOutput)
 {
     std::mt19937 copy;
     const uint32_t r = copy();
-    EXPECT_EQ(compute(3021, -1, {7, 7}), static_cast<int32_t>(7u + r));
+    EXPECT_EQ(compute(kOpStoreUniformRandom, -1, {7, 7}), static_cast<int32_t>(7u + r));
     context().registers[1] = std::numeric_limits<int32_t>::min();
     context().registers[2] = std::numeric_limits<int32_t>::min();
     const uint32_t r2 = copy();
-    EXPECT_EQ(compute(3021, -1, {reg(1), reg(2)}), static_cast<int32_t>(0x80000000u + r2));
+    EXPECT_EQ(compute(kOpStoreUniformRandom, -1, {reg(1), reg(2)}), static_cast<int32_t>(0x80000000u + r2));
 }
 
 TEST_F(RandomEngineTest, ReseedingRepeatsTheSequence)
 {
-    EXPECT_TRUE(run(3020, {-5}));
+    EXPECT_TRUE(run(kOpSeedRandomEngine, {-5}));
     std::vector<int64_t> first;
     for (int i = 0; i < 10; ++i)
-        first.push_back(compute(3021, -1, {-100, 100}));
-    EXPECT_TRUE(run(3020, {-5}));
+        first.push_back(compute(kOpStoreUniformRandom, -1, {-100, 100}));
+    EXPECT_TRUE(run(kOpSeedRandomEngine, {-5}));
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(compute(3021, -1, {-100, 100}), first[static_cast<size_t>(i)]);
+        EXPECT_EQ(compute(kOpStoreUniformRandom, -1, {-100, 100}), first[static_cast<size_t>(i)]);
     for (int64_t v : first) {
         EXPECT_GE(v, -100);
         EXPECT_LT(v, 100);

@@ -6,6 +6,7 @@
 #include "graphics/device_choice.h"
 #include "graphics/graphics_fixture.h"
 #include "platform/gfx/headless_graphics.h"
+#include "support/settings_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,8 @@ platform::HeadlessGraphicsProfile profile_with_modes(std::vector<DisplayMode> mo
 }
 
 class GraphicsSettingsGuard : public ::testing::Test {
-protected:
-    void SetUp() override { m_saved = settings::graphics; }
-    void TearDown() override { settings::graphics = m_saved; }
-
 private:
-    settings::GraphicsSettings m_saved;
+    SettingsGuard<settings::GraphicsSettings> m_graphics{settings::graphics};
 };
 
 using DeviceCatalogueTest = GraphicsSettingsGuard;

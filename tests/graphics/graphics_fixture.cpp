@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "config/config_store.h"
 #include "config/game_variables.h"
@@ -133,9 +131,6 @@ void RecordingScriptErrors::report_script_error(const EngineString& text)
 
 void GraphicsFixture::SetUp()
 {
-    m_saved_graphics = settings::graphics;
-    m_saved_general = settings::general;
-    m_saved_threads = settings::threads;
     m_saved_selection = module_selection();
     module_selection() = ModuleSelection();
     settings::threads.bThreadedRenderer = false;
@@ -145,9 +140,7 @@ void GraphicsFixture::SetUp()
     unsetenv("ZYN2_FRAMES");
     // The program's folder is the working folder, as the application makes it.
     ASSERT_TRUE(platform::set_working_folder(home.path()));
-    log_settings().log_path = EngineString(home.write_file("log.txt", "").c_str());
-    log_settings().threaded = false;
-    log_settings().backup_on_exit = false;
+    log.emplace(home.path());
     ASSERT_TRUE(open_log());
 
     g_fake_counter = 1000000;
@@ -195,29 +188,11 @@ void GraphicsFixture::TearDown()
     clear_render_calls();
     graphics.reset();
     app_running = true;
-    close_log();
+    log.reset();
     set_frame_timer_counter(nullptr);
     // Device creation made the input devices and read the game variables.
     input_state().release_devices();
     game_variables().clear();
     module_settings().clear();
-    settings::graphics = m_saved_graphics;
-    settings::general = m_saved_general;
-    settings::threads = m_saved_threads;
     module_selection() = m_saved_selection;
-}
-
-std::vector<std::string> GraphicsFixture::logged()
-{
-    close_log();
-    std::ifstream in(log_settings().log_path.c_str(), std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const size_t dash = line.find(" - ");
-        lines.push_back(dash == std::string::npos ? line : line.substr(dash + 3));
-    }
-    return lines;
 }

@@ -25,7 +25,9 @@
 #include "graphics/screen_ui.h"
 #include "platform/gfx/headless_graphics.h"
 #include "platform/window/window.h"
+#include "support/log_capture.h"
 #include "support/seam_guard.h"
+#include "support/settings_guard.h"
 #include "support/temp_home.h"
 
 // The calls the fakes saw, in order; any thread may add.
@@ -177,10 +179,11 @@ protected:
     // Moves the frame timer's counter on.
     static void advance_ms(int64_t ms) { g_fake_counter += ms; }
     // The log lines without their time prefix; closes the log.
-    std::vector<std::string> logged();
+    std::vector<std::string> logged() { return log->file_lines(); }
     [[nodiscard]] platform::HeadlessGraphicsStats device_stats() const { return backend->stats(); }
 
     TempHome home;
+    std::optional<LogCapture> log;
     CallRecord record;
     RecordingGameLoop game;
     RecordingRenderer renderer{record};
@@ -197,8 +200,8 @@ protected:
     platform::HeadlessWindow* window = nullptr;            // owned by the graphics manager
 
 private:
-    settings::GraphicsSettings m_saved_graphics;
-    settings::GeneralSettings m_saved_general;
-    settings::ThreadsSettings m_saved_threads;
+    SettingsGuard<settings::GraphicsSettings> m_graphics{settings::graphics};
+    SettingsGuard<settings::GeneralSettings> m_general{settings::general};
+    SettingsGuard<settings::ThreadsSettings> m_threads{settings::threads};
     ModuleSelection m_saved_selection;
 };

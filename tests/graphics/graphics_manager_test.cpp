@@ -146,7 +146,7 @@ TEST_F(GraphicsManagerTest, FrameStatisticsOnceASecondWithHalvesRoundingDown)
 TEST_F(GraphicsManagerTest, PingSamplesRingOfTwentyFive)
 {
     start_manager();
-    game_context().network_mode = 1;
+    game_context().network_mode = NetworkMode::client;
     ping.ping = 40;
     graphics->update_frame_stats();
     for (int16_t second = 0; second < 26; ++second) {
@@ -160,7 +160,7 @@ TEST_F(GraphicsManagerTest, PingSamplesRingOfTwentyFive)
     for (int16_t i = 1; i < 25; ++i)
         expected += " " + std::to_string(100 + i);
     EXPECT_EQ(calls.back(), expected);
-    game_context().network_mode = 0;
+    game_context().network_mode = NetworkMode::single_player;
 }
 
 TEST_F(GraphicsManagerTest, AcceleratorTableMapsItsKeysToCommands)

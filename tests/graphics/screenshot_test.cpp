@@ -12,6 +12,7 @@
 #include "graphics/screen_ui.h"
 #include "platform/fs/file_system.h"
 #include "support/seam_guard.h"
+#include "support/settings_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +48,6 @@ protected:
     void SetUp() override
     {
         LogFixture::SetUp();
-        saved_general = settings::general;
-        saved_messages = settings::messages;
         saved_selection = module_selection();
         saved_counter = game_context().screenshot_counter;
         // The program's folder is the working folder; languages are read from there.
@@ -60,8 +59,6 @@ protected:
     }
     void TearDown() override
     {
-        settings::general = saved_general;
-        settings::messages = saved_messages;
         module_selection() = saved_selection;
         game_context().screenshot_counter = saved_counter;
         language_table().clear();
@@ -77,8 +74,8 @@ protected:
     MessageUi widgets;
     SeamGuard<RendererHooks> renderer_guard{renderer_hooks_seam(), &resources};
     SeamGuard<ScreenUi> ui_guard{screen_ui_seam(), &widgets};
-    settings::GeneralSettings saved_general;
-    settings::MessagesSettings saved_messages;
+    SettingsGuard<settings::GeneralSettings> m_general{settings::general};
+    SettingsGuard<settings::MessagesSettings> m_messages{settings::messages};
     ModuleSelection saved_selection;
     int32_t saved_counter = 0;
     std::string folder;

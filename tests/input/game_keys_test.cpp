@@ -4,6 +4,7 @@
 #include "core/current_module.h"
 #include "input/game_keys.h"
 #include "input/input_state.h"
+#include "support/file_text.h"
 #include "support/source_dir.h"
 #include "support/temp_home.h"
 
@@ -12,36 +13,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string read_all(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> crlf_lines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        const size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(bytes.substr(start) + "<no line end>");
-            break;
-        }
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 class GameKeysTest : public ::testing::Test {
 protected:
@@ -140,7 +115,7 @@ TEST_F(GameKeysTest, SavedFilesHoldSixLinesPerKeyInByteOrder)
         {documents() + "TestModule/module_controls.ini", 20 * 6, {"Custom1[0]=-1", "Custom20[1][1]=-1"}},
     };
     for (const Case& c : cases) {
-        const std::vector<std::string> lines = crlf_lines(read_all(c.path));
+        const std::vector<std::string> lines = split_crlf_lines(read_file_text(c.path));
         EXPECT_EQ(lines.size(), c.lines) << c.path;
         EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
             return a.substr(0, a.find('=')) < b.substr(0, b.find('='));
@@ -150,7 +125,7 @@ TEST_F(GameKeysTest, SavedFilesHoldSixLinesPerKeyInByteOrder)
         for (const std::string& want : c.includes)
             EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
     }
-    EXPECT_EQ(crlf_lines(read_all(documents() + "controls.ini")).front(), "Attack[0]=224");
+    EXPECT_EQ(split_crlf_lines(read_file_text(documents() + "controls.ini")).front(), "Attack[0]=224");
 }
 
 TEST_F(GameKeysTest, SavedBindingsReadBackOverTheDefaults)

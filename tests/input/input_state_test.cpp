@@ -6,6 +6,7 @@
 #include "input/input_state.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/input_queue.h"
+#include "support/settings_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,12 @@ protected:
     void SetUp() override
     {
         std::copy(std::begin(clock_ticks), std::end(clock_ticks), saved_ticks);
-        saved_scroll_time = settings::input.fMouseScrollTime;
         settings::input.fMouseScrollTime = 0.5f;
         input.init(queue);
     }
     void TearDown() override
     {
         std::copy(std::begin(saved_ticks), std::end(saved_ticks), clock_ticks);
-        settings::input.fMouseScrollTime = saved_scroll_time;
     }
 
     // One application tick's worth of clock and input.
@@ -40,7 +39,7 @@ protected:
     platform::InputQueue queue;
     InputState input;
     uint64_t saved_ticks[kClockCount] = {};
-    float saved_scroll_time = 0.0f;
+    SettingsGuard<settings::InputSettings> m_input{settings::input};
 };
 
 TEST_F(InputStateTest, AHeldKeyIsPressedInItsFirstFrameAndReleasedOnce)

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <vector>
 
 #include "operations/base_operation_executor.h"
@@ -11,11 +10,6 @@
 #include "script/script_interpreter.h"
 
 namespace {
-
-constexpr uint32_t kEqual = 31;
-constexpr uint32_t kInRange = 33;
-constexpr uint32_t kAssign = 2133;
-constexpr uint32_t kAdd = 2105;
 
 // Records every statement it is consulted on; what it answers is set by the test.
 class RecordingHook final : public OperationHook {
@@ -92,10 +86,10 @@ TEST_F(BaseExecutorTest, OrChainEvaluatesMembersUntilOneSucceeds)
     };
     for (const Case& c : cases) {
         StatementBlock block = make_block({
-            {kEqual | kOr, {reg(1), 10}},
-            {kEqual | kOr, {reg(2), 20}},
-            {kEqual, {reg(3), 30}},
-            {kAssign, {reg(9), 1}},
+            {kOpEqual | kOr, {reg(1), 10}},
+            {kOpEqual | kOr, {reg(2), 20}},
+            {kOpEqual, {reg(3), 30}},
+            {kOpAssign, {reg(9), 1}},
         });
         context().registers[1] = c.a;
         context().registers[2] = c.b;
@@ -115,9 +109,9 @@ TEST_F(BaseExecutorTest, NegatedChainMemberThatSucceedsLeavesTheChainOpen)
 {
     m_hook.hook_all = true;
     context().registers[1] = 10;
-    EXPECT_TRUE(run(kEqual | kNeg | kOr, {reg(1), 10}));
+    EXPECT_TRUE(run(kOpEqual | kNeg | kOr, {reg(1), 10}));
     EXPECT_FALSE(g_or_chain_flag);
-    EXPECT_FALSE(run(kEqual, {reg(3), 30}));
+    EXPECT_FALSE(run(kOpEqual, {reg(3), 30}));
     EXPECT_EQ(m_hook.called, (std::vector<int64_t>{10, 30}));
 
     struct Case {
@@ -127,11 +121,11 @@ TEST_F(BaseExecutorTest, NegatedChainMemberThatSucceedsLeavesTheChainOpen)
         bool chain_flag;
     };
     const Case cases[] = {
-        {kEqual | kNeg, 10, false, false},
-        {kEqual | kNeg, 11, true, false},
-        {kEqual | kNeg | kOr, 11, true, true},
-        {kEqual | kOr, 11, true, false},
-        {kEqual | kOr, 10, true, true},
+        {kOpEqual | kNeg, 10, false, false},
+        {kOpEqual | kNeg, 11, true, false},
+        {kOpEqual | kNeg | kOr, 11, true, true},
+        {kOpEqual | kOr, 11, true, false},
+        {kOpEqual | kOr, 10, true, true},
     };
     for (const Case& c : cases) {
         g_or_chain_flag = false;
@@ -143,43 +137,43 @@ TEST_F(BaseExecutorTest, NegatedChainMemberThatSucceedsLeavesTheChainOpen)
 // Operands a statement leaves out read 0 even when the record holds more.
 TEST_F(BaseExecutorTest, OperandsBeyondTheCountReadZero)
 {
-    Statement statement = make_statement(kInRange, {5, -10});
+    Statement statement = make_statement(kOpInRange, {5, -10});
     statement.operands[2] = 1000;  // not part of the statement
     EXPECT_FALSE(execute_operation(statement, m_locals, 0, false)) << "5 lies in [-10, 0) only if op2 read 1000";
-    Statement negative = make_statement(kInRange, {-5, -10});
+    Statement negative = make_statement(kOpInRange, {-5, -10});
     negative.operands[2] = 1000;
     EXPECT_TRUE(execute_operation(negative, m_locals, 0, false));
 }
 
 TEST_F(BaseExecutorTest, DeclinedHookStoresOnlyItsValueAndFails)
 {
-    m_hook.hooked = kAssign;
+    m_hook.hooked = kOpAssign;
     m_hook.run_built_in = false;
     m_hook.give_value = true;
     m_hook.given_value = 77;
-    EXPECT_FALSE(run(kAssign, {reg(4), 5}));
+    EXPECT_FALSE(run(kOpAssign, {reg(4), 5}));
     EXPECT_EQ(context().registers[4], 77);
-    EXPECT_FALSE(run(kAssign | kNeg, {reg(4), 5})) << "neither flag applies after a decline";
+    EXPECT_FALSE(run(kOpAssign | kNeg, {reg(4), 5})) << "neither flag applies after a decline";
     EXPECT_FALSE(g_or_chain_flag);
 
     m_hook.give_value = false;
     context().registers[4] = 3;
-    EXPECT_TRUE(run(kAdd, {reg(4), 5})) << "another opcode is not hooked";
+    EXPECT_TRUE(run(kOpAdd, {reg(4), 5})) << "another opcode is not hooked";
     EXPECT_EQ(context().registers[4], 8);
 }
 
 TEST_F(BaseExecutorTest, HookConditionStaysWhenTheBuiltInKeepsIt)
 {
-    m_hook.hooked = kAssign;
+    m_hook.hooked = kOpAssign;
     m_hook.set_condition_false = true;
-    EXPECT_FALSE(run(kAssign, {reg(4), 5}));
+    EXPECT_FALSE(run(kOpAssign, {reg(4), 5}));
     EXPECT_EQ(context().registers[4], 5) << "the built-in operation still ran";
 }
 
 TEST_F(BaseExecutorTest, HookIsSkippedWhenBypassedOrAboveItsTable)
 {
     m_hook.hook_all = true;
-    EXPECT_TRUE(run(kAssign, {reg(4), 5}, true));
+    EXPECT_TRUE(run(kOpAssign, {reg(4), 5}, true));
     EXPECT_TRUE(m_hook.consulted.empty());
     EXPECT_TRUE(run(kHookableOpcodeEnd, {}));
     EXPECT_TRUE(m_hook.consulted.empty());
@@ -191,7 +185,7 @@ TEST_F(BaseExecutorTest, OpcodesWithoutBaseHandlerReachTheExtensionSetEvaluated)
     RecordingExtension extension;
     set_extension_operations(&extension);
     context().registers[6] = 42;
-    const uint32_t opcodes[] = {1004, 29, 2768, 2118, 30000};
+    const uint32_t opcodes[] = {kOpExtensionFalse, 29, 2768, 2118, 30000};
     for (uint32_t opcode : opcodes) {
         extension.values.clear();
         EXPECT_FALSE(run(opcode, {reg(6), 7}));
@@ -199,32 +193,25 @@ TEST_F(BaseExecutorTest, OpcodesWithoutBaseHandlerReachTheExtensionSetEvaluated)
     }
     EXPECT_EQ(extension.opcodes, std::vector<uint32_t>(std::begin(opcodes), std::end(opcodes)));
     extension.answer = true;
-    EXPECT_FALSE(run(1004 | kNeg, {}));
+    EXPECT_FALSE(run(kOpExtensionFalse | kNeg, {}));
 }
 
 TEST_F(BaseExecutorTest, UnknownOpcodeWithoutExtensionSetIsReportedAndTrue)
 {
-    EXPECT_TRUE(run(1004, {}));
+    EXPECT_TRUE(run(kOpExtensionFalse, {}));
     EXPECT_TRUE(logged("SCRIPT ERROR: Unrecognized opcode 1004"));
 }
 
+// The registry the executor is built from holds every named family, with the
+// handlers of exactly its opcodes.
 TEST_F(BaseExecutorTest, EveryBaseOpcodeBelongsToOneFamily)
 {
-    std::set<uint32_t> seen;
-    for (const OperationFamily& family : base_operation_families()) {
-        for (const OperationEntry& entry : family.entries) {
-            EXPECT_GE(entry.opcode, kFirstBaseOpcode) << family.name;
-            EXPECT_LE(entry.opcode, kLastBaseOpcode) << family.name;
-            EXPECT_NE(entry.handler, nullptr) << entry.opcode;
-            EXPECT_TRUE(seen.insert(entry.opcode).second) << "opcode " << entry.opcode << " twice";
-            EXPECT_EQ(base_operation_executor().find_handler(entry.opcode), entry.handler) << entry.opcode;
-        }
-    }
+    expect_families_registered(base_operation_families(), kBaseFamilyOpcodes, base_operation_executor());
 }
 
 TEST_F(BaseExecutorTest, StoringIntoALiteralIsAnIllegalLvalue)
 {
-    EXPECT_TRUE(run(kAssign, {5, 6}));
+    EXPECT_TRUE(run(kOpAssign, {5, 6}));
     EXPECT_TRUE(logged("SCRIPT ERROR: Illegal lvalue in statement"));
 }
 

@@ -18,16 +18,16 @@ TEST_F(ComparisonsAndSettingsTest, ComparisonsUseTheFull64BitValues)
         bool expected;
     };
     const Case cases[] = {
-        {30, 5, 5, 0, true},
-        {30, 4, 5, 0, false},
-        {31, 5, 5, 0, true},
-        {31, 0x100000005, 5, 0, false},
-        {32, 5, 5, 0, false},
-        {32, 0x100000000, 1, 0, true},
-        {32, -1, -2, 0, true},
-        {33, 3, 3, 6, true},
-        {33, 6, 3, 6, false},
-        {33, 2, 3, 6, false},
+        {kOpGreaterOrEqual, 5, 5, 0, true},
+        {kOpGreaterOrEqual, 4, 5, 0, false},
+        {kOpEqual, 5, 5, 0, true},
+        {kOpEqual, 0x100000005, 5, 0, false},
+        {kOpGreater, 5, 5, 0, false},
+        {kOpGreater, 0x100000000, 1, 0, true},
+        {kOpGreater, -1, -2, 0, true},
+        {kOpInRange, 3, 3, 6, true},
+        {kOpInRange, 6, 3, 6, false},
+        {kOpInRange, 2, 3, 6, false},
     };
     for (const Case& c : cases) {
         context().registers[1] = c.a;
@@ -35,34 +35,34 @@ TEST_F(ComparisonsAndSettingsTest, ComparisonsUseTheFull64BitValues)
         context().registers[3] = c.c;
         EXPECT_EQ(run(c.opcode, {reg(1), reg(2), reg(3)}), c.expected) << c.opcode << " " << c.a << " " << c.b;
     }
-    EXPECT_FALSE(run(250, {}));
-    EXPECT_TRUE(run(250 | kNeg, {}));
+    EXPECT_FALSE(run(kOpAlwaysFalse, {}));
+    EXPECT_TRUE(run(kOpAlwaysFalse | kNeg, {}));
 }
 
 TEST_F(ComparisonsAndSettingsTest, DamageFactorsByPercentAndByLevel)
 {
     struct Case {
-        uint32_t set_opcode;
+        uint32_t set_opcode, get_opcode;
         int64_t value, mode;
         float factor;           // after the set
         int64_t level, percent; // read back
     };
     const Case cases[] = {
-        {261, 0, 0, 0.25f, 0, 25},
-        {261, 1, 0, 0.5f, 1, 50},
-        {261, 2, 0, 1.0f, 2, 100},
-        {261, 60, 1, 0.6f, 1, 60},
-        {261, 80, 1, 0.8f, 2, 80},
-        {263, 0, 0, 0.25f, 0, 25},
-        {263, 100, 1, 1.0f, 2, 100},
+        {kOpSetDamageToSelf, kOpStoreDamageToSelf, 0, 0, 0.25f, 0, 25},
+        {kOpSetDamageToSelf, kOpStoreDamageToSelf, 1, 0, 0.5f, 1, 50},
+        {kOpSetDamageToSelf, kOpStoreDamageToSelf, 2, 0, 1.0f, 2, 100},
+        {kOpSetDamageToSelf, kOpStoreDamageToSelf, 60, 1, 0.6f, 1, 60},
+        {kOpSetDamageToSelf, kOpStoreDamageToSelf, 80, 1, 0.8f, 2, 80},
+        {kOpSetDamageToFriends, kOpStoreDamageToFriends, 0, 0, 0.25f, 0, 25},
+        {kOpSetDamageToFriends, kOpStoreDamageToFriends, 100, 1, 1.0f, 2, 100},
     };
     for (const Case& c : cases) {
-        const float& factor = c.set_opcode == 261 ? settings::battle.fDamageToSelf : settings::battle.fDamageToFriends;
-        const uint32_t get_opcode = c.set_opcode - 1;
+        const float& factor =
+            c.set_opcode == kOpSetDamageToSelf ? settings::battle.fDamageToSelf : settings::battle.fDamageToFriends;
         EXPECT_TRUE(run(c.set_opcode, {c.value, c.mode}));
         EXPECT_FLOAT_EQ(factor, c.factor) << c.set_opcode << " " << c.value << " " << c.mode;
-        EXPECT_EQ(compute(get_opcode, -1, {0}), c.level) << c.set_opcode << " " << c.value;
-        EXPECT_EQ(compute(get_opcode, -1, {1}), c.percent) << c.set_opcode << " " << c.value;
+        EXPECT_EQ(compute(c.get_opcode, -1, {0}), c.level) << c.set_opcode << " " << c.value;
+        EXPECT_EQ(compute(c.get_opcode, -1, {1}), c.percent) << c.set_opcode << " " << c.value;
     }
 }
 
@@ -74,8 +74,9 @@ TEST_F(ComparisonsAndSettingsTest, SettersIgnoreValuesOutsideTheirRange)
     settings::battle_ai.iReduceBattleAi = 1;
     settings::campaign_ai.iReduceCampaignAi = 1;
     const TestStatement ignored[] = {
-        {261, {3, 0}}, {261, {101, 1}}, {261, {-1, 1}}, {269, {5}}, {269, {-1}},
-        {271, {10001}}, {271, {-1}}, {265, {3}}, {267, {-1}},
+        {kOpSetDamageToSelf, {3, 0}}, {kOpSetDamageToSelf, {101, 1}}, {kOpSetDamageToSelf, {-1, 1}},
+        {kOpSetCombatSpeed, {5}},     {kOpSetCombatSpeed, {-1}},      {kOpSetBattleSize, {10001}},
+        {kOpSetBattleSize, {-1}},     {kOpSetBattleAi, {3}},          {kOpSetCampaignAi, {-1}},
     };
     for (const TestStatement& s : ignored) {
         EXPECT_TRUE(run(s.word, {s.operands[0], s.operands.size() > 1 ? s.operands[1] : 0})) << s.word;
@@ -87,20 +88,20 @@ TEST_F(ComparisonsAndSettingsTest, SettersIgnoreValuesOutsideTheirRange)
     EXPECT_EQ(settings::campaign_ai.iReduceCampaignAi, 1);
     EXPECT_TRUE(log_lines().empty());
 
-    EXPECT_TRUE(run(271, {10000}));
+    EXPECT_TRUE(run(kOpSetBattleSize, {10000}));
     EXPECT_FLOAT_EQ(settings::battle.fBattleSize, 10.0f);
-    EXPECT_EQ(compute(270, -1, {}), 10000);
-    EXPECT_TRUE(run(269, {4}));
-    EXPECT_EQ(compute(268, -1, {}), 4);
-    EXPECT_TRUE(run(265, {0}));
-    EXPECT_EQ(compute(264, -1, {}), 0);
-    EXPECT_TRUE(run(267, {2}));
-    EXPECT_EQ(compute(266, -1, {}), 2);
+    EXPECT_EQ(compute(kOpStoreBattleSize, -1, {}), 10000);
+    EXPECT_TRUE(run(kOpSetCombatSpeed, {4}));
+    EXPECT_EQ(compute(kOpStoreCombatSpeed, -1, {}), 4);
+    EXPECT_TRUE(run(kOpSetBattleAi, {0}));
+    EXPECT_EQ(compute(kOpStoreBattleAi, -1, {}), 0);
+    EXPECT_TRUE(run(kOpSetCampaignAi, {2}));
+    EXPECT_EQ(compute(kOpStoreCampaignAi, -1, {}), 2);
 }
 
 TEST_F(ComparisonsAndSettingsTest, PhysicsStepReachesNoConfigurationFile)
 {
-    EXPECT_TRUE(run(58, {5}));
+    EXPECT_TRUE(run(kOpSetMaxDeltaTimeStep, {5}));
     EXPECT_FLOAT_EQ(settings::physics.fMaxDeltaTimeStep, 0.05f);
     std::lock_guard<std::recursive_mutex> lock(config_store_mutex());
     const ConfigEntry* entry = config_store.find("Physics", "fMaxDeltaTimeStep");
@@ -145,20 +146,20 @@ TEST_F(ComparisonsAndSettingsTest, ModesAndConstants)
 {
     settings::general.bCheatMode = true;
     settings::general.bEditMode = false;
-    EXPECT_TRUE(run(53, {}));
-    EXPECT_FALSE(run(255, {}));
-    EXPECT_EQ(compute(55, 0, {}), 9999);
+    EXPECT_TRUE(run(kOpCheatModeIsOn, {}));
+    EXPECT_FALSE(run(kOpEditModeIsOn, {}));
+    EXPECT_EQ(compute(kOpStoreUnlimited, 0, {}), 9999);
 }
 
 TEST_F(ComparisonsAndSettingsTest, WeatherValuesInPercent)
 {
-    EXPECT_TRUE(run(91, {150}));
+    EXPECT_TRUE(run(kOpSetWeatherValue1, {150}));
     EXPECT_FLOAT_EQ(m_world.weather[0], 0.99f);
-    EXPECT_EQ(compute(90, -1, {}), 99);
-    EXPECT_TRUE(run(93, {-20}));
+    EXPECT_EQ(compute(kOpStoreWeatherValue1, -1, {}), 99);
+    EXPECT_TRUE(run(kOpSetWeatherValue2, {-20}));
     EXPECT_FLOAT_EQ(m_world.weather[1], 0.0f);
-    EXPECT_TRUE(run(93, {37}));
-    EXPECT_EQ(compute(92, -1, {}), 37);
+    EXPECT_TRUE(run(kOpSetWeatherValue2, {37}));
+    EXPECT_EQ(compute(kOpStoreWeatherValue2, -1, {}), 37);
 }
 
 TEST_F(ComparisonsAndSettingsTest, KeyTestsCheckRangeThenTypingThenState)
@@ -172,20 +173,20 @@ TEST_F(ComparisonsAndSettingsTest, KeyTestsCheckRangeThenTypingThenState)
         bool expected;
     };
     const Case cases[] = {
-        {70, 30, 0, false, false, true},
-        {70, 31, 0, false, false, false},
-        {70, 256, 0, false, false, true},   // out of range: ends, true
-        {70, -1, 0, true, true, true},
-        {70, 30, 0, true, true, false},     // blocked while typing
-        {70, 30, 1, true, true, true},      // unless the flag says otherwise
-        {70, 30, 0, false, true, true},     // never before a game exists
-        {71, 31, 0, false, false, true},
-        {71, 30, 0, false, false, false},
-        {72, 30, 0, false, false, true},
-        {72, 95, 0, false, false, true},
-        {72, 30, 0, true, true, false},
-        {73, 31, 0, false, false, true},
-        {73, 30, 0, false, false, false},
+        {kOpKeyIsDown, 30, 0, false, false, true},
+        {kOpKeyIsDown, 31, 0, false, false, false},
+        {kOpKeyIsDown, 256, 0, false, false, true},   // out of range: ends, true
+        {kOpKeyIsDown, -1, 0, true, true, true},
+        {kOpKeyIsDown, 30, 0, true, true, false},     // blocked while typing
+        {kOpKeyIsDown, 30, 1, true, true, true},      // unless the flag says otherwise
+        {kOpKeyIsDown, 30, 0, false, true, true},     // never before a game exists
+        {kOpKeyClicked, 31, 0, false, false, true},
+        {kOpKeyClicked, 30, 0, false, false, false},
+        {kOpGameKeyIsDown, 30, 0, false, false, true},
+        {kOpGameKeyIsDown, 95, 0, false, false, true},
+        {kOpGameKeyIsDown, 30, 0, true, true, false},
+        {kOpGameKeyClicked, 31, 0, false, false, true},
+        {kOpGameKeyClicked, 30, 0, false, false, false},
     };
     for (const Case& c : cases) {
         m_world.game = c.game;
@@ -196,23 +197,23 @@ TEST_F(ComparisonsAndSettingsTest, KeyTestsCheckRangeThenTypingThenState)
 
 TEST_F(ComparisonsAndSettingsTest, KeyListMouseAndBindingText)
 {
-    EXPECT_TRUE(run(77, {12}));
-    EXPECT_TRUE(run(77, {256}));
+    EXPECT_TRUE(run(kOpAddScriptKey, {12}));
+    EXPECT_TRUE(run(kOpAddScriptKey, {256}));
     EXPECT_EQ(m_world.script_keys, (std::vector<int32_t>{12}));
-    EXPECT_TRUE(run(78, {}));
+    EXPECT_TRUE(run(kOpClearScriptKeys, {}));
     EXPECT_TRUE(m_world.script_keys.empty());
 
     m_world.mouse = {0.25f, 0.75f};
     pos(4).origin.z = 9.0f;
-    EXPECT_TRUE(run(75, {4}));
+    EXPECT_TRUE(run(kOpStoreMousePosition, {4}));
     EXPECT_FLOAT_EQ(pos(4).origin.x, 0.25f);
     EXPECT_FLOAT_EQ(pos(4).origin.y, 0.75f);
     EXPECT_FLOAT_EQ(pos(4).origin.z, 0.0f);
 
-    EXPECT_TRUE(run(65, {3, 94, 1}));
+    EXPECT_TRUE(run(kOpStoreGameKeyText, {3, 94, 1}));
     EXPECT_EQ(context().string_registers[3], "key 94 binding 1");
-    EXPECT_TRUE(run(65, {3, 95, 0}));
-    EXPECT_TRUE(run(65, {3, 5, 2}));
+    EXPECT_TRUE(run(kOpStoreGameKeyText, {3, 95, 0}));
+    EXPECT_TRUE(run(kOpStoreGameKeyText, {3, 5, 2}));
     EXPECT_EQ(context().string_registers[3], "key 94 binding 1");
 }
 

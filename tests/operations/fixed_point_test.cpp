@@ -14,17 +14,17 @@ TEST_F(FixedPointTest, FunctionsWithTheDefaultMultiplier)
         int64_t expected;
     };
     const Case cases[] = {
-        {2127, 3000, 0, 50},     // sin 30 degrees
-        {2140, 50, 0, 3000},     // asin 0.5 = 30.000002 degrees, truncated
-        {2128, 0, 0, 100},       // cos 0
-        {2128, 18000, 0, -100},  // cos 180 degrees
-        {2125, 10000, 0, 1000},  // sqrt 100
-        {2125, 200, 0, 141},     // sqrt 2 = 1.4142, rounded
-        {2126, 200, 300, 800},   // 2 ^ 3
-        {2126, 400, 50, 200},    // 4 ^ 0.5
-        {2141, 100, 0, 0},       // acos 1
-        {2143, 0, 100, 0},       // atan2(0, 1)
-        {2143, 100, 0, 9000},    // atan2(1, 0) = 90 degrees
+        {kOpFixedPointSine, 3000, 0, 50},     // sin 30 degrees
+        {kOpFixedPointArcSine, 50, 0, 3000},     // asin 0.5 = 30.000002 degrees, truncated
+        {kOpFixedPointCosine, 0, 0, 100},       // cos 0
+        {kOpFixedPointCosine, 18000, 0, -100},  // cos 180 degrees
+        {kOpFixedPointSquareRoot, 10000, 0, 1000},  // sqrt 100
+        {kOpFixedPointSquareRoot, 200, 0, 141},     // sqrt 2 = 1.4142, rounded
+        {kOpFixedPointPower, 200, 300, 800},   // 2 ^ 3
+        {kOpFixedPointPower, 400, 50, 200},    // 4 ^ 0.5
+        {kOpFixedPointArcCosine, 100, 0, 0},       // acos 1
+        {kOpFixedPointArcTangent2, 0, 100, 0},       // atan2(0, 1)
+        {kOpFixedPointArcTangent2, 100, 0, 9000},    // atan2(1, 0) = 90 degrees
     };
     for (const Case& c : cases)
         EXPECT_EQ(compute(c.opcode, -1, {c.op1, c.op2}), c.expected) << c.opcode << " " << c.op1 << " " << c.op2;
@@ -32,20 +32,20 @@ TEST_F(FixedPointTest, FunctionsWithTheDefaultMultiplier)
 
 TEST_F(FixedPointTest, SquareRootOfZeroOrLessStoresNothing)
 {
-    EXPECT_EQ(compute(2125, 77, {0}), 77);
-    EXPECT_EQ(compute(2125, 77, {-400}), 77);
+    EXPECT_EQ(compute(kOpFixedPointSquareRoot, 77, {0}), 77);
+    EXPECT_EQ(compute(kOpFixedPointSquareRoot, 77, {-400}), 77);
 }
 
 TEST_F(FixedPointTest, MultiplierScalesEveryConversion)
 {
-    EXPECT_TRUE(run(2124, {1000}));
+    EXPECT_TRUE(run(kOpSetFixedPointMultiplier, {1000}));
     EXPECT_EQ(context().fixed_point_multiplier, 1000);
-    EXPECT_EQ(compute(2127, 0, {30000}), 500);
-    EXPECT_EQ(compute(2130, 3, {}), 3000);
-    EXPECT_EQ(compute(2131, 2999, {}), 2);
+    EXPECT_EQ(compute(kOpFixedPointSine, 0, {30000}), 500);
+    EXPECT_EQ(compute(kOpToFixedPoint, 3, {}), 3000);
+    EXPECT_EQ(compute(kOpFromFixedPoint, 2999, {}), 2);
 
     for (int64_t ignored : {0, -5}) {
-        EXPECT_TRUE(run(2124, {ignored}));
+        EXPECT_TRUE(run(kOpSetFixedPointMultiplier, {ignored}));
         EXPECT_EQ(context().fixed_point_multiplier, 1000) << ignored;
     }
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/crt_random.h"
-#include "core/main_thread.h"
 #include "operations/base_operation_executor.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
@@ -66,39 +65,13 @@ bool FakeWorld::get_mouse_ray(int32_t window, Vec3& start, Vec3& second)
 
 void OperationTest::SetUp()
 {
-    m_saved_log_settings = log_settings();
-    log_settings() = LogSettings();
-    log_settings().threaded = false;
-    log_settings().backup_on_exit = false;
-    log_settings().log_path = (m_home.path() + "/qel_log.txt").c_str();
-    set_main_thread_id();
-    clear_log();
-    set_log_event_hook([](const EngineString& message) { log_lines().emplace_back(message.c_str()); });
-    set_screen_message_hook([](const EngineString& text, uint32_t argb) {
-        screen_lines().emplace_back(text.c_str());
-        screen_colors().push_back(argb);
-    });
+    m_log.emplace(m_home.path());
     ASSERT_TRUE(open_log());
-
-    m_saved_general = settings::general;
-    m_saved_battle = settings::battle;
-    m_saved_battle_ai = settings::battle_ai;
-    m_saved_campaign_ai = settings::campaign_ai;
-    m_saved_physics = settings::physics;
-    m_saved_messages = settings::messages;
     settings::general.bLocalVariablesZeroInitialization = true;
 
+    reset_script_machine();
     ScriptContext& c = script_context();
-    std::fill(std::begin(c.registers), std::end(c.registers), 0);
-    for (EngineString& text : c.string_registers)
-        text.clear();
     std::fill(std::begin(c.position_registers), std::end(c.position_registers), kIdentityPosition);
-    std::fill(std::begin(c.float_registers), std::end(c.float_registers), 0.0f);
-    c.result_string.clear();
-    reset_script_context();
-    script_record_counts() = ScriptRecordCounts();
-    g_or_chain_flag = false;
-    g_script_error_flag = false;
     crt_srand(1);
     set_operation_executor(&base_operation_executor());
     set_operation_world(&m_world);
@@ -110,48 +83,15 @@ void OperationTest::TearDown()
     set_extension_operations(nullptr);
     set_operation_hook(nullptr);
     set_operation_world(nullptr);
-    settings::general = m_saved_general;
-    settings::battle = m_saved_battle;
-    settings::battle_ai = m_saved_battle_ai;
-    settings::campaign_ai = m_saved_campaign_ai;
-    settings::physics = m_saved_physics;
-    settings::messages = m_saved_messages;
-    close_log();
-    set_log_event_hook(nullptr);
-    set_screen_message_hook(nullptr);
-    log_settings() = m_saved_log_settings;
+    m_log.reset();
 }
 
-std::vector<std::string>& OperationTest::log_lines()
+std::vector<uint32_t> OperationTest::screen_colors() const
 {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-std::vector<std::string>& OperationTest::screen_lines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-std::vector<uint32_t>& OperationTest::screen_colors()
-{
-    static std::vector<uint32_t> colors;
+    std::vector<uint32_t> colors;
+    for (const ScreenMessage& message : screen_messages())
+        colors.push_back(message.argb);
     return colors;
-}
-
-void OperationTest::clear_log()
-{
-    log_lines().clear();
-    screen_lines().clear();
-    screen_colors().clear();
-}
-
-bool OperationTest::logged(const std::string& text) const
-{
-    return std::any_of(log_lines().begin(), log_lines().end(), [&](const std::string& line) {
-        return line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0;
-    });
 }
 
 bool OperationTest::run(uint32_t word, std::initializer_list<int64_t> operands, bool bypass_hook)
@@ -163,37 +103,9 @@ bool OperationTest::run(uint32_t word, std::initializer_list<int64_t> operands, 
 int64_t OperationTest::compute(uint32_t opcode, int64_t initial, std::initializer_list<int64_t> operands)
 {
     script_context().registers[0] = initial;
-    std::vector<int64_t> all = {reg(0)};
-    all.insert(all.end(), operands.begin(), operands.end());
-    Statement statement;
-    statement.opcode_word = opcode;
-    statement.operand_count = static_cast<int32_t>(all.size());
-    statement.file_operand_count = statement.operand_count;
-    std::copy(all.begin(), all.end(), statement.operands);
-    static_cast<void>(execute_operation(statement, m_locals, 0, false));
+    TestStatement source{opcode, {reg(0)}};
+    source.operands.insert(source.operands.end(), operands.begin(), operands.end());
+    static_cast<void>(execute_operation(to_statement(source), m_locals, 0, false));
     return script_context().registers[0];
 }
 
-Statement make_statement(uint32_t word, std::initializer_list<int64_t> operands)
-{
-    Statement statement;
-    statement.opcode_word = word;
-    statement.operand_count = static_cast<int32_t>(operands.size());
-    statement.file_operand_count = statement.operand_count;
-    std::copy(operands.begin(), operands.end(), statement.operands);
-    return statement;
-}
-
-StatementBlock make_block(std::initializer_list<TestStatement> statements, const char* name)
-{
-    StatementBlock block;
-    block.name = name;
-    for (const TestStatement& source : statements) {
-        Statement& statement = block.statements.emplace_back();
-        statement.opcode_word = source.word;
-        statement.operand_count = static_cast<int32_t>(source.operands.size());
-        statement.file_operand_count = statement.operand_count;
-        std::copy(source.operands.begin(), source.operands.end(), statement.operands);
-    }
-    return block;
-}

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,11 +19,15 @@
 #include "config/campaign_settings.h"
 #include "core/log.h"
 #include "core/position.h"
+#include "operations/operation_families.h"
 #include "operations/operation_world.h"
 #include "script/operand.h"
 #include "script/script_context.h"
 #include "script/statement_block.h"
+#include "support/log_capture.h"
+#include "support/settings_guard.h"
 #include "support/temp_home.h"
+#include "support/test_statements.h"
 
 // A world with a campaign, a mission scene and windows as the test sets them.
 class FakeWorld final : public OperationWorld {
@@ -69,18 +76,41 @@ public:
     Vec3 ray_second;
 };
 
+// Expects the registry an executor is built from to hold the named families
+// in order, each with a handler for exactly its listed opcodes, no opcode in
+// two families, and the executor to dispatch each opcode to that handler.
+template <typename Executor>
+void expect_families_registered(std::span<const OperationFamily> families, std::span<const OpcodeList> lists,
+                                const Executor& executor)
+{
+    ASSERT_EQ(families.size(), lists.size());
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i < families.size(); ++i) {
+        const OperationFamily& family = families[i];
+        ASSERT_EQ(family.entries.size(), lists[i].size()) << family.name;
+        for (size_t j = 0; j < family.entries.size(); ++j) {
+            const OperationEntry& entry = family.entries[j];
+            EXPECT_EQ(entry.opcode, lists[i][j]) << family.name;
+            EXPECT_NE(entry.handler, nullptr) << entry.opcode;
+            EXPECT_TRUE(seen.insert(entry.opcode).second) << "opcode " << entry.opcode << " twice";
+            EXPECT_EQ(executor.find_handler(entry.opcode), entry.handler) << entry.opcode;
+        }
+    }
+}
+
 class OperationTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // Lines logged and texts shown since the test began (or clear_log).
-    static std::vector<std::string>& log_lines();
-    static std::vector<std::string>& screen_lines();
-    static std::vector<uint32_t>& screen_colors();
-    void clear_log();
+    [[nodiscard]] const std::vector<std::string>& log_lines() const { return m_log->lines(); }
+    [[nodiscard]] std::vector<std::string> screen_lines() const { return m_log->screen_texts(); }
+    [[nodiscard]] const std::vector<ScreenMessage>& screen_messages() const { return m_log->screen(); }
+    [[nodiscard]] std::vector<uint32_t> screen_colors() const;
+    void clear_log() { m_log->clear(); }
     // Whether some logged line ends with the text.
-    [[nodiscard]] bool logged(const std::string& text) const;
+    [[nodiscard]] bool logged(const std::string& text) const { return m_log->logged(text); }
 
     // Runs one statement with the interpreter's condition rules.
     bool run(uint32_t word, std::initializer_list<int64_t> operands, bool bypass_hook = false);
@@ -91,32 +121,16 @@ protected:
     Position& pos(int32_t index) { return script_context().position_registers[index]; }
 
     TempHome m_home;
+    std::optional<LogCapture> m_log;
     FakeWorld m_world;
     int64_t m_locals[kLocalVariableCount] = {};
 
 private:
-    LogSettings m_saved_log_settings;
-    settings::GeneralSettings m_saved_general;
-    settings::BattleSettings m_saved_battle;
-    settings::BattleAiSettings m_saved_battle_ai;
-    settings::CampaignAiSettings m_saved_campaign_ai;
-    settings::PhysicsSettings m_saved_physics;
-    settings::MessagesSettings m_saved_messages;
+    SettingsGuard<settings::GeneralSettings> m_general{settings::general};
+    SettingsGuard<settings::BattleSettings> m_battle{settings::battle};
+    SettingsGuard<settings::BattleAiSettings> m_battle_ai{settings::battle_ai};
+    SettingsGuard<settings::CampaignAiSettings> m_campaign_ai{settings::campaign_ai};
+    SettingsGuard<settings::PhysicsSettings> m_physics{settings::physics};
+    SettingsGuard<settings::MessagesSettings> m_messages{settings::messages};
 };
 
-// Statements for blocks written in tests.
-struct TestStatement {
-    uint32_t word;
-    std::vector<int64_t> operands = {};
-};
-Statement make_statement(uint32_t word, std::initializer_list<int64_t> operands);
-StatementBlock make_block(std::initializer_list<TestStatement> statements, const char* name = "test block");
-
-constexpr int64_t reg(int64_t index) { return make_operand(kTagRegister, index); }
-constexpr int64_t gvar(int64_t index) { return make_operand(kTagGlobalVariable, index); }
-constexpr int64_t local(int64_t index) { return make_operand(kTagLocalVariable, index); }
-constexpr int64_t module_string(int64_t index) { return make_operand(kTagModuleString, index); }
-constexpr int64_t quick_string(int64_t index) { return make_operand(kTagQuickString, index); }
-
-constexpr uint32_t kNeg = kNegateFlag;
-constexpr uint32_t kOr = kThisOrNextFlag;

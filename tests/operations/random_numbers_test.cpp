@@ -23,23 +23,23 @@ TEST_F(RandomNumbersTest, DrawsFollowTheRuntimeSequence)
     crt_srand(1234);
     std::vector<int32_t> drawn;
     for (int i = 0; i < 8; ++i)
-        drawn.push_back(static_cast<int32_t>(compute(2135, -1, {7})));
-    drawn.push_back(static_cast<int32_t>(compute(2136, -1, {10, 15})));
+        drawn.push_back(static_cast<int32_t>(compute(kOpStoreRandom, -1, {7})));
+    drawn.push_back(static_cast<int32_t>(compute(kOpStoreRandomInRange, -1, {10, 15})));
     EXPECT_EQ(drawn, expected);
 }
 
 TEST_F(RandomNumbersTest, EmptyRangesDrawNothing)
 {
     crt_srand(99);
-    EXPECT_EQ(compute(2135, -1, {1}), 0);
-    EXPECT_EQ(compute(2135, -1, {0}), 0);
-    EXPECT_EQ(compute(2135, -1, {-4}), 0);
-    EXPECT_EQ(compute(2136, -1, {5, 6}), 5);
-    EXPECT_EQ(compute(2136, -1, {5, 2}), 5);
+    EXPECT_EQ(compute(kOpStoreRandom, -1, {1}), 0);
+    EXPECT_EQ(compute(kOpStoreRandom, -1, {0}), 0);
+    EXPECT_EQ(compute(kOpStoreRandom, -1, {-4}), 0);
+    EXPECT_EQ(compute(kOpStoreRandomInRange, -1, {5, 6}), 5);
+    EXPECT_EQ(compute(kOpStoreRandomInRange, -1, {5, 2}), 5);
     crt_srand(99);
     const int32_t first = crt_rand();
     crt_srand(99);
-    EXPECT_EQ(compute(2135, -1, {32768}), first) << "no draw was taken before";
+    EXPECT_EQ(compute(kOpStoreRandom, -1, {32768}), first) << "no draw was taken before";
 }
 
 TEST_F(RandomNumbersTest, ShuffleSwapsEachRegisterWithOneOfTheWholeRange)
@@ -51,14 +51,14 @@ TEST_F(RandomNumbersTest, ShuffleSwapsEachRegisterWithOneOfTheWholeRange)
     for (int32_t i = 0; i < 6; ++i)
         std::swap(expected[static_cast<size_t>(i)], expected[static_cast<size_t>(crt_rand() % 6)]);
     crt_srand(7);
-    EXPECT_TRUE(run(2134, {10, 16}));
+    EXPECT_TRUE(run(kOpShuffleRegisters, {10, 16}));
     EXPECT_EQ(std::vector<int64_t>(context().registers + 10, context().registers + 16), expected);
 }
 
 TEST_F(RandomNumbersTest, ShuffleChecksBothRegisters)
 {
     context().registers[120] = 5;
-    EXPECT_TRUE(run(2134, {120, 128}));
+    EXPECT_TRUE(run(kOpShuffleRegisters, {120, 128}));
     EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Register ID: 128"));
     EXPECT_EQ(context().registers[120], 5);
 }

@@ -1,25 +1,16 @@
 #include "platform/crash/crash_process.h"
 #include "platform/crash/crash_stack.h"
 
+#include "support/file_text.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <dlfcn.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-std::string read_whole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 __attribute__((noinline)) int capture_here(uint64_t* frames, int max)
 {
@@ -86,14 +77,14 @@ TEST(CrashProcess, WritesAppendsAndCopiesFiles)
     const int appended = platform::crash_append_file(file.c_str());
     platform::crash_write(appended, "second\n");
     platform::crash_close_file(appended);
-    EXPECT_EQ(read_whole(file), "first\nsecond\n");
+    EXPECT_EQ(read_file_text(file), "first\nsecond\n");
 
     EXPECT_LT(platform::crash_append_file((folder + "/missing.txt").c_str()), 0);
     platform::crash_write(-1, "ignored");  // a file that could not be opened is skipped
 
     const std::string copy = folder + "/b.txt";
     ASSERT_TRUE(platform::crash_copy_file(file.c_str(), copy.c_str()));
-    EXPECT_EQ(read_whole(copy), "first\nsecond\n");
+    EXPECT_EQ(read_file_text(copy), "first\nsecond\n");
     EXPECT_FALSE(platform::crash_copy_file((folder + "/missing.txt").c_str(), copy.c_str()));
 }
 

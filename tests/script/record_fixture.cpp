@@ -192,10 +192,6 @@ Skeleton* FakeRecordResources::find_skeleton(const EngineString& name)
 void RecordTest::SetUp()
 {
     ScriptTest::SetUp();
-    m_saved_timid = settings::battle.iTimidModifierSpeedBonus;
-    m_saved_meek = settings::battle.iMeekModifierSpeedBonus;
-    m_saved_attribute_limit = settings::general.iAttributeLimit;
-    m_saved_random_equipping = settings::battle.bRandomTroopEquipping;
     m_saved_rand_state = crt_rand_state();
     item_modifiers().fill(ItemModifier());
     skills().fill(Skill());
@@ -211,10 +207,6 @@ void RecordTest::TearDown()
     set_record_resources(nullptr);
     item_modifiers().fill(ItemModifier());
     skills().fill(Skill());
-    settings::battle.iTimidModifierSpeedBonus = m_saved_timid;
-    settings::battle.iMeekModifierSpeedBonus = m_saved_meek;
-    settings::general.iAttributeLimit = m_saved_attribute_limit;
-    settings::battle.bRandomTroopEquipping = m_saved_random_equipping;
     crt_set_rand_state(m_saved_rand_state);
     EXPECT_EQ(m_resources.meshes_alive, 0) << "every meta mesh given back";
     EXPECT_EQ(m_resources.shapes_alive, 0) << "every body shape given back";

@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "config/battle_settings.h"
 #include "core/vec3.h"
 #include "script/record_resources.h"
 #include "script/script_fixture.h"
+#include "support/settings_guard.h"
 
 // The text of one item-kind record, with defaults for every field.
 struct ItemText {
@@ -110,10 +112,7 @@ protected:
     FakeRecordResources m_resources;
 
 private:
-    int32_t m_saved_timid = 0;
-    int32_t m_saved_meek = 0;
-    int32_t m_saved_attribute_limit = 0;
-    bool m_saved_random_equipping = false;
+    SettingsGuard<settings::BattleSettings> m_battle{settings::battle};  // general: ScriptTest's guard
     uint32_t m_saved_rand_state = 0;
 };
 

@@ -73,7 +73,7 @@ TEST_F(SampleModuleTest, GameStartRunsTheSampleScripts)
         {8, 5, "continue skipped every break"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(get_global_variable(c.global), c.value) << c.what;
+        EXPECT_EQ(script_context().get_global_variable(c.global), c.value) << c.what;
 }
 
 TEST_F(SampleModuleTest, TriggersAndSimpleTriggersRunOnTheCampaignClock)
@@ -104,13 +104,13 @@ TEST_F(SampleModuleTest, TriggersAndSimpleTriggersRunOnTheCampaignClock)
     for (const Step& step : steps) {
         set_campaign_time(step.hours);
         triggers.process(step.code);
-        EXPECT_EQ(get_global_variable(10), step.note) << step.hours << " " << step.code;
+        EXPECT_EQ(script_context().get_global_variable(10), step.note) << step.hours << " " << step.code;
     }
     set_campaign_time(1.5f);
     simple_triggers.process(0);
-    EXPECT_EQ(get_global_variable(10), 3);
+    EXPECT_EQ(script_context().get_global_variable(10), 3);
     simple_triggers.process(-2);
-    EXPECT_EQ(get_global_variable(10), 4);
+    EXPECT_EQ(script_context().get_global_variable(10), 4);
 }
 
 TEST_F(SampleModuleTest, StringsAndQuickStrings)

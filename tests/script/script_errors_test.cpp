@@ -59,7 +59,7 @@ protected:
 // ids 0 and 2 live where liveness counts).
 TEST_F(ScriptErrorsTest, IdChecksAnswerAndReport)
 {
-    game_context().network_mode = 3;
+    game_context().network_mode = NetworkMode::hosted_server;
     struct Case {
         const char* message;
         std::function<bool(int32_t)> check;
@@ -123,7 +123,7 @@ TEST_F(ScriptErrorsTest, IdChecksAnswerAndReport)
 
 TEST_F(ScriptErrorsTest, SinglePlayerHasGroupsZeroToSevenAndNoTeamsOrPlayers)
 {
-    game_context().network_mode = 0;
+    game_context().network_mode = NetworkMode::single_player;
     EXPECT_TRUE(check_group_id(0));
     EXPECT_TRUE(check_group_id(7));
     EXPECT_TRUE(log_lines().empty());
@@ -138,7 +138,7 @@ TEST_F(ScriptErrorsTest, SinglePlayerHasGroupsZeroToSevenAndNoTeamsOrPlayers)
 
 TEST_F(ScriptErrorsTest, PlayerAndGroupBoundsFollowThePlayerLimit)
 {
-    game_context().network_mode = 1;
+    game_context().network_mode = NetworkMode::client;
     settings::network.iNumPlayersLimit = 4;
     m_host.connected_players = {3, 4};
     EXPECT_TRUE(check_player_id(3));

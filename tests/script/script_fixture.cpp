@@ -5,7 +5,6 @@
 #include "config/application_settings.h"
 #include "core/game_clock.h"
 #include "core/game_context.h"
-#include "core/main_thread.h"
 #include "core/text_file_reader.h"
 #include "script/script_call_stack.h"
 #include "script/script_context.h"
@@ -140,34 +139,13 @@ int32_t FakeHost::next_in(const std::vector<int32_t>& ids, int32_t after, int32_
 
 void ScriptTest::SetUp()
 {
-    m_saved_log_settings = log_settings();
-    log_settings() = LogSettings();
-    log_settings().threaded = false;
-    log_settings().backup_on_exit = false;
-    log_settings().log_path = (m_home.path() + "/qel_log.txt").c_str();
-    // A fatal error in a death test keeps a dated copy of the log: in the home, not the working folder.
-    log_settings().stored_log_directory = (m_home.path() + "/Logs").c_str();
-    set_main_thread_id();
-    log_lines().clear();
-    screen_lines().clear();
-    set_log_event_hook([](const EngineString& message) { log_lines().emplace_back(message.c_str()); });
-    set_screen_message_hook([](const EngineString& text, uint32_t) { screen_lines().emplace_back(text.c_str()); });
+    m_log.emplace(m_home.path());
     ASSERT_TRUE(open_log());
-
-    m_saved_zero_locals = settings::general.bLocalVariablesZeroInitialization;
-    m_saved_player_limit = settings::network.iNumPlayersLimit;
     settings::general.bLocalVariablesZeroInitialization = true;
 
-    ScriptContext& context = script_context();
-    std::fill(std::begin(context.registers), std::end(context.registers), 0);
-    for (EngineString& text : context.string_registers)
-        text.clear();
-    reset_script_context();
-    script_record_counts() = ScriptRecordCounts();
+    reset_script_machine();
     std::fill(std::begin(clock_ticks), std::end(clock_ticks), 0);
-    game_context().network_mode = 0;
-    g_or_chain_flag = false;
-    g_script_error_flag = false;
+    game_context().network_mode = NetworkMode::single_player;
     set_operation_executor(&m_executor);
     set_script_host(&m_host);
 }
@@ -176,50 +154,13 @@ void ScriptTest::TearDown()
 {
     set_operation_executor(nullptr);
     set_script_host(nullptr);
-    settings::general.bLocalVariablesZeroInitialization = m_saved_zero_locals;
-    settings::network.iNumPlayersLimit = m_saved_player_limit;
-    close_log();
-    set_log_event_hook(nullptr);
-    set_screen_message_hook(nullptr);
-    log_settings() = m_saved_log_settings;
-}
-
-std::vector<std::string>& ScriptTest::log_lines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-std::vector<std::string>& ScriptTest::screen_lines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void ScriptTest::clear_log()
-{
-    log_lines().clear();
-    screen_lines().clear();
+    m_log.reset();
 }
 
 void ScriptTest::open_text(TextFileReader& reader, const std::string& text)
 {
     const std::string path = m_home.write_file("module_" + std::to_string(++m_file_counter) + ".txt", text);
     ASSERT_TRUE(reader.open(path.c_str()));
-}
-
-StatementBlock make_block(std::initializer_list<TestStatement> statements, const char* name)
-{
-    StatementBlock block;
-    block.name = name;
-    for (const TestStatement& source : statements) {
-        Statement& statement = block.statements.emplace_back();
-        statement.opcode_word = source.word;
-        statement.operand_count = static_cast<int32_t>(source.operands.size());
-        statement.file_operand_count = statement.operand_count;
-        std::copy(source.operands.begin(), source.operands.end(), statement.operands);
-    }
-    return block;
 }
 
 std::string block_text(std::initializer_list<TestStatement> statements)

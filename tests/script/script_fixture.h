@@ -8,14 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "config/application_settings.h"
 #include "core/log.h"
 #include "script/operand.h"
 #include "script/script_host.h"
 #include "script/statement_block.h"
+#include "support/log_capture.h"
+#include "support/settings_guard.h"
 #include "support/temp_home.h"
+#include "support/test_statements.h"
 
 class ScriptCallStack;
 class TextFileReader;
@@ -118,37 +123,27 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The lines logged since the test began (or since clear_log).
-    static std::vector<std::string>& log_lines();
-    static std::vector<std::string>& screen_lines();
-    void clear_log();
+    // The lines logged and the texts shown since the test began (or since clear_log).
+    [[nodiscard]] const std::vector<std::string>& log_lines() const { return m_log->lines(); }
+    [[nodiscard]] std::vector<std::string> screen_lines() const { return m_log->screen_texts(); }
+    void clear_log() { m_log->clear(); }
 
     // Writes a module text file into the test's home and opens it.
     void open_text(TextFileReader& reader, const std::string& text);
 
     TempHome m_home;
+    std::optional<LogCapture> m_log;
     FakeExecutor m_executor;
     FakeHost m_host;
 
 private:
-    LogSettings m_saved_log_settings;
-    bool m_saved_zero_locals = true;
-    int32_t m_saved_player_limit = 0;
+    SettingsGuard<settings::GeneralSettings> m_general{settings::general};
+    SettingsGuard<settings::NetworkSettings> m_network{settings::network};
     int m_file_counter = 0;
 };
 
-// Statements for blocks written in tests.
-struct TestStatement {
-    uint32_t word;
-    std::vector<int64_t> operands = {};
-};
-StatementBlock make_block(std::initializer_list<TestStatement> statements, const char* name = "test block");
 // The text form of a block, one statement a line.
 std::string block_text(std::initializer_list<TestStatement> statements);
-
-constexpr int64_t reg(int64_t index) { return make_operand(kTagRegister, index); }
-constexpr int64_t gvar(int64_t index) { return make_operand(kTagGlobalVariable, index); }
-constexpr int64_t local(int64_t index) { return make_operand(kTagLocalVariable, index); }
 
 // Runs a block at the top level with the given parameters and code.
 bool run_block(StatementBlock& block, std::initializer_list<int64_t> params = {}, int32_t trigger_code = 0);

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kTon = kThisOrNextFlag;
-constexpr uint32_t kNeg = kNegateFlag;
-
 class InterpreterTest : public ScriptTest {
 protected:
     // Loads scripts.txt made of the named blocks, in order.
@@ -256,23 +253,23 @@ TEST_F(InterpreterTest, OrChainsAndNegation)
     };
     Case cases[] = {
         {"first member succeeds: the rest is skipped",
-         make_block({{kTestSucceed | kTon}, {kTestFail | kTon}, {kTestFail}}), true, 1, {}},
+         make_block({{kTestSucceed | kOr}, {kTestFail | kOr}, {kTestFail}}), true, 1, {}},
         {"the last member decides",
-         make_block({{kTestFail | kTon}, {kTestFail | kTon}, {kTestSucceed}}), true, 3, {}},
-        {"every member fails", make_block({{kTestFail | kTon}, {kTestFail | kTon}, {kTestFail}}), false, 3, {}},
+         make_block({{kTestFail | kOr}, {kTestFail | kOr}, {kTestSucceed}}), true, 3, {}},
+        {"every member fails", make_block({{kTestFail | kOr}, {kTestFail | kOr}, {kTestFail}}), false, 3, {}},
         {"the chain ends with its last member",
-         make_block({{kTestSucceed | kTon}, {kTestFail}, {kTestTrace, {1}}}), true, 2, {1}},
+         make_block({{kTestSucceed | kOr}, {kTestFail}, {kTestTrace, {1}}}), true, 2, {1}},
         {"negate turns true into false", make_block({{kTestSucceed | kNeg}}), false, 1, {}},
         {"negate turns false into true", make_block({{kTestFail | kNeg}, {kTestTrace, {1}}}), true, 2, {1}},
         {"negated true with this_or_next goes on without the chain",
-         make_block({{kTestSucceed | kNeg | kTon}, {kTestFail}}), false, 2, {}},
+         make_block({{kTestSucceed | kNeg | kOr}, {kTestFail}}), false, 2, {}},
         {"negate on call_script has no effect", make_block({{kOpCallScript | kNeg, {0}}}), true, 1, {50}},
         {"a call_script inside a satisfied chain runs anyway",
-         make_block({{kTestSucceed | kTon}, {kOpCallScript, {0}}, {kTestFail}}), false, 3, {50}},
+         make_block({{kTestSucceed | kOr}, {kOpCallScript, {0}}, {kTestFail}}), false, 3, {50}},
         {"a declined operation is false whatever its flags",
          make_block({{kTestDecline | kNeg}, {kTestTrace, {1}}}), false, 1, {}},
         {"a declined member does not start a chain",
-         make_block({{kTestDecline | kTon}, {kTestTrace, {1}}}), false, 1, {}},
+         make_block({{kTestDecline | kOr}, {kTestTrace, {1}}}), false, 1, {}},
     };
     for (Case& c : cases) {
         m_executor.runs = 0;
@@ -409,7 +406,7 @@ TEST_F(InterpreterTest, LuaBlockHook)
 TEST_F(InterpreterTest, PrintsTheCallStackAfterAFailingNestedStatement)
 {
     load_scripts({{"outer", block_text({{kTestSucceed}, {kOpCallScript, {1}}, {kTestSucceed}})},
-                  {"inner", block_text({{kTestSucceed}, {kTestSucceed}, {kTestError | kNeg | kTon, {7}}})}});
+                  {"inner", block_text({{kTestSucceed}, {kTestSucceed}, {kTestError | kNeg | kOr, {7}}})}});
     EXPECT_TRUE(run_block(get_script(0).block));
     EXPECT_EQ(log_lines(), (std::vector<std::string>{"SCRIPT ERROR: test error 7",
                                                      "- Script [1] inner (line 2, opcode 3005, modifier 0xC0000000)",

@@ -17,7 +17,7 @@ protected:
         read_scripts(reader);
     }
 
-    static size_t unmapped_lines()
+    size_t unmapped_lines() const
     {
         return static_cast<size_t>(std::count_if(log_lines().begin(), log_lines().end(), [](const std::string& line) {
             return line.rfind("Unable to map script ", 0) == 0;

@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 void SoundFixture::SetUp()
 {
     LogFixture::SetUp();
-    m_saved_sound = settings::sound;
-    m_saved_battle = settings::battle;
     settings::sound = settings::SoundSettings();
     settings::battle = settings::BattleSettings();
     std::copy(std::begin(clock_ticks), std::end(clock_ticks), m_saved_ticks);
@@ -27,9 +25,9 @@ void SoundFixture::SetUp()
     crt_srand(1);
     m_saved_module_path = module_selection().module_path;
     module_selection().module_path = "Modules\\Sample\\";
-    game_context().requested_music_track = -1;
-    game_context().requested_music_fade = 0;
-    game_context().requested_cue_track = -1;
+    game_context().music.requested_music_track = -1;
+    game_context().music.requested_music_fade = 0;
+    game_context().music.requested_cue_track = -1;
 
     game_folder = m_home.path() + "/game";
     fs::create_directories(game_folder + "/Modules/Sample");
@@ -44,15 +42,13 @@ void SoundFixture::TearDown()
 {
     sounds.reset();
     mixer = nullptr;
-    game_context().requested_music_track = -1;
-    game_context().requested_music_fade = 0;
-    game_context().requested_cue_track = -1;
+    game_context().music.requested_music_track = -1;
+    game_context().music.requested_music_fade = 0;
+    game_context().music.requested_cue_track = -1;
     module_selection().module_path = m_saved_module_path;
     crt_set_rand_state(m_saved_random);
     std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), clock_ticks);
     std::copy(std::begin(m_saved_delta), std::end(m_saved_delta), clock_delta);
-    settings::sound = m_saved_sound;
-    settings::battle = m_saved_battle;
     LogFixture::TearDown();
 }
 
@@ -116,13 +112,7 @@ void SoundFixture::advance_seconds(float seconds)
 
 std::vector<std::string> SoundFixture::log_lines()
 {
-    close_log();
-    std::vector<std::string> lines;
-    for (const std::string& line : read_lines(log_path())) {
-        // "hh:mm:ss - " prefixes every line.
-        lines.push_back(line.size() >= 11 ? line.substr(11) : line);
-    }
-    return lines;
+    return m_log->file_lines();
 }
 
 bool SoundFixture::log_has(const std::string& line)

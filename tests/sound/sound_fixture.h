@@ -15,6 +15,7 @@
 #include "core/log_fixture.h"
 #include "platform/audio/silent_mixer.h"
 #include "sound/sound_system.h"
+#include "support/settings_guard.h"
 
 class SoundFixture : public LogFixture {
 protected:
@@ -51,8 +52,8 @@ protected:
 
 private:
     platform::SilentMixerOptions m_mixer_options;
-    settings::SoundSettings m_saved_sound;
-    settings::BattleSettings m_saved_battle;
+    SettingsGuard<settings::SoundSettings> m_sound{settings::sound};
+    SettingsGuard<settings::BattleSettings> m_battle{settings::battle};
     uint64_t m_saved_ticks[kClockCount] = {};
     float m_saved_delta[kClockCount] = {};
     uint32_t m_saved_random = 0;

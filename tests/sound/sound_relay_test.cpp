@@ -39,17 +39,17 @@ TEST_F(SoundRelayTest, ServersSendAgentSoundsToTheClientsInRange)
     struct Case {
         const char* name;
         AgentSound sound;
-        int32_t network_mode;
+        NetworkMode network_mode;
         std::vector<int32_t> receivers;
     };
     const Case cases[] = {
-        {"engine sound, 70 m", {0, kSndArrowHitBody, false, false}, 3, {0, 1, 2}},
-        {"other sound, 30 m", {1, -1, false, false}, 3, {0}},
-        {"to everyone", {2, -1, false, false}, 2, {0, 1, 2, 3, 4}},
-        {"campaign server", {1, -1, false, false}, 5, {0}},
-        {"single player", {0, kSndArrowHitBody, false, false}, 0, {}},
-        {"client", {0, kSndArrowHitBody, false, false}, 1, {}},
-        {"no such sound", {7, -1, false, false}, 3, {}},
+        {"engine sound, 70 m", {0, kSndArrowHitBody, false, false}, NetworkMode::hosted_server, {0, 1, 2}},
+        {"other sound, 30 m", {1, -1, false, false}, NetworkMode::hosted_server, {0}},
+        {"to everyone", {2, -1, false, false}, NetworkMode::standalone_server, {0, 1, 2, 3, 4}},
+        {"campaign server", {1, -1, false, false}, NetworkMode::campaign_server, {0}},
+        {"single player", {0, kSndArrowHitBody, false, false}, NetworkMode::single_player, {}},
+        {"client", {0, kSndArrowHitBody, false, false}, NetworkMode::client, {}},
+        {"no such sound", {7, -1, false, false}, NetworkMode::hosted_server, {}},
     };
     for (const Case& c : cases) {
         RecordingClients recording(clients);
@@ -84,7 +84,8 @@ TEST_F(SoundRelayTest, ClientsGetTheSourcePositionAndTheOwnAgentMayHearItFlat)
         SoundPlayRequest request;
         request.channel_out = &channel;
         request.position = {0, 40, 0};  // far enough for the variant, which pulls the local position in
-        play_agent_sound(*sounds, {0, -1, c.flat_for_own_agent, c.is_own_agent}, request, 0, 3, &recording);
+        play_agent_sound(*sounds, {0, -1, c.flat_for_own_agent, c.is_own_agent}, request, 0, NetworkMode::hosted_server,
+                         &recording);
         const auto played = mixer->find_channel(channel.get());
         ASSERT_TRUE(played.has_value());
         EXPECT_NE(played->mode & c.mode_bit, 0u);

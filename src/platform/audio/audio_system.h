@@ -196,8 +196,12 @@ public:
     virtual AudioResult release_geometry(GeometryHandle geometry) = 0;
 };
 
-// The machine's audio backend; null when none can be created. The silent
-// mixer is the only backend so far, so sound runs everywhere without a device.
-std::unique_ptr<AudioSystem> create_audio_system();
+// The machine's audio backend: OpenAL Soft on the default device when that
+// device opens, else the silent mixer, so sound runs everywhere. The
+// environment variable ZYN2_AUDIO=openal or ZYN2_AUDIO=silent overrides the
+// choice (openal even without a device: its init then fails). `note` gets one
+// line for the log when the choice deserves one (no device, or an unknown
+// ZYN2_AUDIO value), else it is emptied.
+std::unique_ptr<AudioSystem> create_audio_system(std::string& note);
 
 }  // namespace platform

@@ -3,16 +3,11 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/audio/silent_mixer_slots.h"
 #include "platform/audio/sound_file_info.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/file_system.h"
 
 namespace platform {
-
-using silent_mixer_detail::handle_index;
-using silent_mixer_detail::handle_serial;
-using silent_mixer_detail::make_handle;
 
 namespace {
 
@@ -35,11 +30,6 @@ SilentMixer::SilentMixer(SilentMixerOptions options) : m_options(std::move(optio
 }
 
 SilentMixer::~SilentMixer() = default;
-
-AudioResult SilentMixer::check_running() const
-{
-    return m_initialized && !m_closed ? AudioResult::ok : AudioResult::not_initialized;
-}
 
 AudioResult SilentMixer::get_version(uint32_t& version)
 {
@@ -129,7 +119,8 @@ AudioResult SilentMixer::init(int32_t max_channels, uint32_t flags)
     }
     m_initialized = true;
     m_init_flags = flags;
-    m_channels.assign(static_cast<size_t>(max_channels), ChannelSlot{});
+    start_channels(max_channels);
+    m_positions.assign(static_cast<size_t>(max_channels), 0.0);
     m_last_update = m_options.clock();
     return AudioResult::ok;
 }
@@ -139,18 +130,6 @@ AudioResult SilentMixer::set_3d_settings(float doppler_scale, float distance_fac
     m_start_calls.push_back("set_3d_settings " + std::to_string(doppler_scale) + " " +
                             std::to_string(distance_factor) + " " + std::to_string(rolloff_scale));
     return check_running();
-}
-
-AudioResult SilentMixer::close()
-{
-    if (!m_initialized || m_closed)
-        return AudioResult::not_initialized;
-    for (size_t i = 0; i < m_channels.size(); ++i) {
-        if (m_channels[i].in_use)
-            end_channel(static_cast<int32_t>(i), ChannelEndReason::closed);
-    }
-    m_closed = true;
-    return AudioResult::ok;
 }
 
 AudioResult SilentMixer::update()
@@ -170,16 +149,17 @@ AudioResult SilentMixer::update()
 void SilentMixer::advance(double seconds)
 {
     for (size_t i = 0; i < m_channels.size(); ++i) {
-        ChannelSlot& channel = m_channels[i];
+        const ChannelRecord& channel = m_channels[i];
         if (!channel.in_use || channel.paused)
             continue;
         const double length = m_sounds[channel.sound_index].length_pcm;
-        channel.position_pcm += seconds * static_cast<double>(channel.frequency);
+        double& position = m_positions[i];
+        position += seconds * static_cast<double>(channel.frequency);
         const bool loops = (channel.mode & (kModeLoopNormal | kModeLoopBidi)) != 0;
         if (loops) {
             if (length > 0.0)
-                channel.position_pcm = std::fmod(channel.position_pcm, length);
-        } else if (channel.position_pcm >= length) {
+                position = std::fmod(position, length);
+        } else if (position >= length) {
             end_channel(static_cast<int32_t>(i), ChannelEndReason::played_out);
         }
     }
@@ -187,55 +167,13 @@ void SilentMixer::advance(double seconds)
 
 void SilentMixer::finish_openings()
 {
-    for (SoundSlot& sound : m_sounds) {
+    for (size_t i = 0; i < m_sounds.size(); ++i) {
+        SoundRecord& sound = m_sounds[i];
         if (!sound.used || sound.state != OpenState::loading)
             continue;
-        if (--sound.updates_until_open <= 0)
-            sound.state = sound.state_when_open;
+        if (--m_openings[i].updates_until_open <= 0)
+            sound.state = m_openings[i].state_when_open;
     }
-}
-
-AudioResult SilentMixer::get_channels_playing(int32_t& count)
-{
-    count = 0;
-    for (const ChannelSlot& channel : m_channels)
-        count += channel.in_use ? 1 : 0;
-    return check_running();
-}
-
-AudioResult SilentMixer::set_listener(int32_t listener, const AudioVector* position, const AudioVector* velocity,
-                                      const AudioVector* forward, const AudioVector* up)
-{
-    if (const AudioResult running = check_running(); running != AudioResult::ok)
-        return running;
-    if (listener < 0 || listener >= kMaxListeners)
-        return AudioResult::invalid_param;
-    MixerListener& target = m_listeners[listener];
-    if (position)
-        target.position = *position;
-    if (velocity)
-        target.velocity = *velocity;
-    if (forward)
-        target.forward = *forward;
-    if (up)
-        target.up = *up;
-    return AudioResult::ok;
-}
-
-SilentMixer::SoundSlot* SilentMixer::find_sound(SoundHandle sound)
-{
-    return const_cast<SoundSlot*>(std::as_const(*this).find_sound(sound));
-}
-
-const SilentMixer::SoundSlot* SilentMixer::find_sound(SoundHandle sound) const
-{
-    if (!sound)
-        return nullptr;
-    const size_t index = handle_index(sound.value);
-    if (index >= m_sounds.size())
-        return nullptr;
-    const SoundSlot& slot = m_sounds[index];
-    return slot.used && slot.serial == handle_serial(sound.value) ? &slot : nullptr;
 }
 
 AudioResult SilentMixer::create_sound(const std::string& path, uint32_t mode, SoundHandle& sound)
@@ -252,120 +190,30 @@ AudioResult SilentMixer::create_sound(const std::string& path, uint32_t mode, So
     if (!non_blocking && info.status == SoundFileStatus::bad_format)
         return AudioResult::bad_format;
 
-    size_t index = 0;
-    while (index < m_sounds.size() && m_sounds[index].used)
-        ++index;
-    if (index == m_sounds.size())
-        m_sounds.emplace_back();
-    SoundSlot& slot = m_sounds[index];
-    const uint32_t serial = slot.serial;
-    slot = SoundSlot{};
-    slot.serial = serial;
-    slot.used = true;
-    slot.path = path;
-    slot.mode = mode;
-    slot.defaults.frequency = info.frequency;
-    slot.length_pcm = info.length_pcm;
-    slot.state_when_open = info.status == SoundFileStatus::ok ? OpenState::ready : OpenState::error;
+    SoundRecord record;
+    record.path = path;
+    record.mode = mode;
+    record.defaults.frequency = info.frequency;
+    record.sample_rate = static_cast<uint32_t>(info.frequency);
+    record.length_pcm = info.length_pcm;
+    Opening opening;
+    opening.state_when_open = info.status == SoundFileStatus::ok ? OpenState::ready : OpenState::error;
     if (non_blocking && m_options.stream_open_updates > 0) {
-        slot.state = OpenState::loading;
-        slot.updates_until_open = m_options.stream_open_updates;
+        record.state = OpenState::loading;
+        opening.updates_until_open = m_options.stream_open_updates;
     } else {
-        slot.state = slot.state_when_open;
+        record.state = opening.state_when_open;
     }
-    sound.value = make_handle(slot.serial, index);
-    return AudioResult::ok;
-}
-
-AudioResult SilentMixer::release_sound(SoundHandle sound)
-{
-    SoundSlot* slot = find_sound(sound);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    const size_t index = handle_index(sound.value);
-    for (size_t i = 0; i < m_channels.size(); ++i) {
-        if (m_channels[i].in_use && m_channels[i].sound_index == index)
-            end_channel(static_cast<int32_t>(i), ChannelEndReason::sound_released);
-    }
-    slot->used = false;
-    ++slot->serial;
-    return AudioResult::ok;
-}
-
-AudioResult SilentMixer::get_open_state(SoundHandle sound, OpenState& state)
-{
-    const SoundSlot* slot = find_sound(sound);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    state = slot->state;
-    return AudioResult::ok;
-}
-
-AudioResult SilentMixer::set_3d_min_max_distance(SoundHandle sound, float min_distance, float max_distance)
-{
-    SoundSlot* slot = find_sound(sound);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    if (min_distance < 0.0f || max_distance < min_distance)
-        return AudioResult::invalid_param;
-    slot->min_distance = min_distance;
-    slot->max_distance = max_distance;
-    return AudioResult::ok;
-}
-
-AudioResult SilentMixer::get_sound_defaults(SoundHandle sound, SoundDefaults& defaults)
-{
-    const SoundSlot* slot = find_sound(sound);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    if (slot->state != OpenState::ready)
-        return AudioResult::not_ready;
-    defaults = slot->defaults;
-    return AudioResult::ok;
-}
-
-AudioResult SilentMixer::set_sound_defaults(SoundHandle sound, const SoundDefaults& defaults)
-{
-    SoundSlot* slot = find_sound(sound);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    if (defaults.priority < 0 || defaults.priority > 256)
-        return AudioResult::invalid_param;
-    slot->defaults = defaults;
-    return AudioResult::ok;
-}
-
-AudioResult SilentMixer::set_sound_default_priority(SoundHandle sound, int32_t priority)
-{
-    SoundSlot* slot = find_sound(sound);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    if (priority < 0 || priority > 256)
-        return AudioResult::invalid_param;
-    slot->defaults.priority = priority;
-    return AudioResult::ok;
-}
-
-AudioResult SilentMixer::get_sound_length(SoundHandle sound, uint32_t& length, TimeUnit unit)
-{
-    const SoundSlot* slot = find_sound(sound);
-    if (!slot)
-        return AudioResult::invalid_handle;
-    if (slot->state != OpenState::ready)
-        return AudioResult::not_ready;
-    if (unit == TimeUnit::pcm) {
-        length = slot->length_pcm;
-    } else {
-        const double frequency = slot->defaults.frequency > 0.0f ? slot->defaults.frequency : 44100.0;
-        length = static_cast<uint32_t>(static_cast<double>(slot->length_pcm) * 1000.0 / frequency);
-    }
+    sound = add_sound(std::move(record));
+    m_openings.resize(m_sounds.size());
+    m_openings[sound_index(sound)] = opening;
     return AudioResult::ok;
 }
 
 std::vector<std::string> SilentMixer::live_sound_paths() const
 {
     std::vector<std::string> paths;
-    for (const SoundSlot& sound : m_sounds) {
+    for (const SoundRecord& sound : m_sounds) {
         if (sound.used)
             paths.push_back(sound.path);
     }

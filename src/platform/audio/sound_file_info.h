@@ -6,8 +6,8 @@
 //   "fmt "    uint16 format, uint16 channels, uint32 sample rate,
 //             uint32 bytes per second, uint16 block align, uint16 bits;
 //   "data"    the frames: length in PCM samples = size / block align.
-// Other files are taken as they are with a length given by the caller, since
-// no decoder exists for them yet.
+// Other files are taken as they are with a length given by the caller (the
+// silent mixer decodes nothing; sound_decoder.h reads them for real).
 
 #include <cstdint>
 #include <string>

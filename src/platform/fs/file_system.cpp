@@ -206,10 +206,16 @@ std::optional<std::string> read_file(const std::string& path)
     const int fd = open(resolve_path(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
+    // Straight into a buffer of the file's size; a file that grows meanwhile
+    // is read on to its end.
+    struct stat info {};
     std::string bytes;
-    char buffer[65536];
+    size_t filled = 0;
+    bytes.resize(fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 65536);
     for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got == 0)
             break;
         if (got < 0) {
@@ -218,9 +224,10 @@ std::optional<std::string> read_file(const std::string& path)
             close(fd);
             return std::nullopt;
         }
-        bytes.append(buffer, static_cast<size_t>(got));
+        filled += static_cast<size_t>(got);
     }
     close(fd);
+    bytes.resize(filled);
     return bytes;
 }
 

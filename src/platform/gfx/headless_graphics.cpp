@@ -122,9 +122,20 @@ public:
         const HeadlessAdapterProfile* profile = find_type(adapter, type);
         if (!profile || m_state->is_refused(format) || m_state->is_refused(adapter_format))
             return GfxResult::not_available;
-        if (usage == FormatUsage::depth_stencil && kind == ResourceKind::surface)
-            return contains(profile->depth_formats, format) ? GfxResult::ok : GfxResult::not_available;
-        return GfxResult::not_available;
+        const std::vector<PixelFormat>* formats = nullptr;
+        switch (usage) {
+        case FormatUsage::depth_stencil:
+            formats = kind == ResourceKind::surface ? &profile->depth_formats : &profile->depth_texture_formats;
+            break;
+        case FormatUsage::render_target: formats = &profile->render_target_formats; break;
+        case FormatUsage::render_target_blending: formats = &profile->blendable_render_target_formats; break;
+        case FormatUsage::none:
+            if (contains(profile->vendor_formats, format))
+                return GfxResult::ok;
+            formats = &profile->texture_formats;
+            break;
+        }
+        return formats && contains(*formats, format) ? GfxResult::ok : GfxResult::not_available;
     }
 
     GfxResult check_depth_stencil_match(uint32_t adapter, DeviceType type, PixelFormat adapter_format,
@@ -382,6 +393,55 @@ void HeadlessGraphicsBackend::fail_system_creation(bool extended_only)
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->fail_system = true;
     m_state->fail_system_extended_only = extended_only;
+}
+
+namespace {
+
+GfxResult take_fault(State::Fault& fault)
+{
+    if (fault.count <= 0)
+        return GfxResult::ok;
+    --fault.count;
+    return fault.result;
+}
+
+}  // namespace
+
+GfxResult State::take_creation_fault(HeadlessObjectKind kind)
+{
+    return take_fault(creation_faults[static_cast<size_t>(kind)]);
+}
+
+GfxResult State::take_lock_fault(HeadlessObjectKind kind) { return take_fault(lock_faults[static_cast<size_t>(kind)]); }
+
+void HeadlessGraphicsBackend::fail_object_creations(HeadlessObjectKind kind, int32_t count, GfxResult result)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->creation_faults[static_cast<size_t>(kind)] = State::Fault{count, result};
+}
+
+void HeadlessGraphicsBackend::fail_locks(HeadlessObjectKind kind, int32_t count, GfxResult result)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->lock_faults[static_cast<size_t>(kind)] = State::Fault{count, result};
+}
+
+void HeadlessGraphicsBackend::record_calls(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->recording = on;
+}
+
+std::vector<HeadlessCall> HeadlessGraphicsBackend::calls() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->calls;
+}
+
+void HeadlessGraphicsBackend::clear_calls()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->calls.clear();
 }
 
 HeadlessGraphicsStats HeadlessGraphicsBackend::stats() const

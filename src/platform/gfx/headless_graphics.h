@@ -1,12 +1,14 @@
 #pragma once
 // The headless graphics backend: a device that draws nothing. Its adapters,
 // display modes, formats and capabilities come from a profile that a test
-// may choose; it keeps every object it hands out, checks the calls against
-// what a real device accepts (and records each misuse as a call error), and
-// lets tests inject failures: a device lost at a present, resets that keep
-// failing, refused formats, failed creations. Systems and devices made by
-// one backend share its state, so the faults a test sets reach the device in
-// use. Any thread may call; one lock guards the state.
+// may choose; it keeps every object it hands out with its size, format and
+// contents (HeadlessDevice, headless_device.h, lets tests look), checks the
+// calls against what a real device accepts (and records each misuse as a
+// call error), records the calls when asked, and lets tests inject failures:
+// a device lost at a present, resets that keep failing, refused formats,
+// failed creations and failed locks. Systems and devices made by one backend
+// share its state, so the faults a test sets reach the device in use. Any
+// thread may call; one lock guards the state.
 
 #include <memory>
 #include <mutex>
@@ -25,8 +27,13 @@ struct HeadlessAdapterProfile {
     std::vector<DeviceType> device_types{DeviceType::hal};
     bool fullscreen = true;          // false: only windowed use works (a remote session, say)
     DeviceCaps caps;                 // the same for each device type (its type field is filled per query)
-    std::vector<PixelFormat> back_buffer_formats;  // render-target formats the device accepts
-    std::vector<PixelFormat> depth_formats;
+    std::vector<PixelFormat> back_buffer_formats;  // formats the device presents from
+    std::vector<PixelFormat> depth_formats;        // depth-stencil surfaces
+    std::vector<PixelFormat> texture_formats;      // textures that are only sampled
+    std::vector<PixelFormat> render_target_formats;  // render targets and render-target textures
+    std::vector<PixelFormat> blendable_render_target_formats;  // render targets the pixel pipeline blends into
+    std::vector<PixelFormat> depth_texture_formats;  // depth-stencil textures that can be sampled
+    std::vector<PixelFormat> vendor_formats;       // four-character codes a plain format check accepts
     std::vector<uint32_t> multisample_types{0};    // 0 is always offered
     uint32_t multisample_quality_levels = 1;
     // Depth-stencil format and multisample type pairs that do not work together.
@@ -40,8 +47,35 @@ struct HeadlessGraphicsProfile {
 
 // One adapter with a 1920 x 1080 desktop at 60 Hz in X8R8G8B8, a range of
 // 32- and 16-bit modes, D16/D24X8/D24S8/D32, 2x and 4x multisampling, a
-// hardware transform device with shader model 3 and every presentation interval.
+// hardware transform device with shader model 3 and every presentation
+// interval, floating-point and 16-bit render targets with blending, DXT and
+// the common uncompressed texture formats, D24S8 and D16 depth textures.
 HeadlessGraphicsProfile headless_desktop_profile();
+// The desktop adapter cut down to shader model 2.0 with 12 pixel-shader
+// temporaries and none of the 2.x capability bits, no floating-point render
+// targets and no depth textures: the weakest device the engine runs on.
+HeadlessGraphicsProfile headless_shader_model_2_profile();
+
+// The kinds of objects whose creation or lock a test can make fail.
+enum class HeadlessObjectKind : uint32_t {
+    texture,
+    cube_texture,
+    render_target,
+    depth_stencil,
+    vertex_buffer,
+    index_buffer,
+    vertex_declaration,
+    state_block,
+    effect,
+    surface,  // locks of surfaces and texture levels
+    count,
+};
+
+// One device call as the call record keeps it: its name and its arguments as text.
+struct HeadlessCall {
+    std::string name;
+    std::string detail;
+};
 
 // Counters and the record of what the device was asked.
 struct HeadlessGraphicsStats {
@@ -58,6 +92,14 @@ struct HeadlessGraphicsStats {
     int32_t scenes = 0;
     int32_t clears = 0;
     int32_t surfaces_live = 0;
+    int32_t textures_live = 0;
+    int32_t buffers_live = 0;
+    int32_t effects_live = 0;
+    int32_t effects_not_lost = 0;  // live effects not told of a device loss
+    int32_t draws = 0;
+    int64_t primitives = 0;
+    int32_t locks = 0;
+    int32_t failed_locks = 0;
     uint32_t last_create_flags = 0;
     PresentParams last_params;     // of the last creation or successful reset
     bool cursor_shown = false;
@@ -91,6 +133,14 @@ public:
     // extended_only only the extended creations do.
     void fail_device_creations(int32_t count, GfxResult result, bool extended_only = false);
     void fail_system_creation(bool extended_only);
+    // The next `count` creations of the kind fail with `result`.
+    void fail_object_creations(HeadlessObjectKind kind, int32_t count, GfxResult result = GfxResult::out_of_memory);
+    // The next `count` locks of the kind fail with `result`.
+    void fail_locks(HeadlessObjectKind kind, int32_t count, GfxResult result = GfxResult::was_still_drawing);
+    // Keeps a record of every device and effect call from now on (off at start).
+    void record_calls(bool on);
+    [[nodiscard]] std::vector<HeadlessCall> calls() const;
+    void clear_calls();
 
     [[nodiscard]] HeadlessGraphicsStats stats() const;
     [[nodiscard]] const HeadlessGraphicsProfile& profile() const;

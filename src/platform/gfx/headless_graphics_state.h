@@ -3,10 +3,12 @@
 // profile, the faults tests set and the counters they read. Private to the
 // headless backend's files.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/headless_graphics.h"
 
@@ -27,6 +29,27 @@ struct HeadlessGraphicsBackend::State {
     bool creation_extended_only = false;
     bool fail_system = false;
     bool fail_system_extended_only = false;
+
+    struct Fault {
+        int32_t count = 0;
+        GfxResult result = GfxResult::fail;
+    };
+    static constexpr size_t kObjectKinds = static_cast<size_t>(HeadlessObjectKind::count);
+    std::array<Fault, kObjectKinds> creation_faults{};
+    std::array<Fault, kObjectKinds> lock_faults{};
+    bool recording = false;
+    std::vector<HeadlessCall> calls;
+    // The technique whose pass runs (set by effects), named in draw records.
+    std::string active_technique;
+
+    // A pending injected failure of the kind, consumed; ok when none.
+    GfxResult take_creation_fault(HeadlessObjectKind kind);
+    GfxResult take_lock_fault(HeadlessObjectKind kind);
+    void record(const char* name, const std::string& detail = std::string())
+    {
+        if (recording)
+            calls.push_back(HeadlessCall{name, detail});
+    }
 
     [[nodiscard]] bool is_refused(PixelFormat format) const;
     [[nodiscard]] const HeadlessAdapterProfile* adapter(uint32_t ordinal) const;

@@ -1,0 +1,266 @@
+// Writing and reading a mixed stream of network events through the bit
+// stream, packet by packet as the packet writer fills them (up to 10,400
+// bits each), beside a memcpy of the same bytes in the same run.
+//
+// The mix, by count: agent moves (frame and speed) 40%, item drops (ids and
+// a point) 25%, chat lines (a string) 15%, clock values (varints) 15% and
+// scene-object chunks (a byte block) 5%. Every event starts with its 6-bit
+// type and a frame offset, as in a packet.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/position.h"
+#include "core/vec3.h"
+#include "network/bit_stream.h"
+#include "network/event_fields.h"
+
+namespace {
+
+constexpr int32_t kEventCount = 20000;
+constexpr int32_t kPacketBudgetBits = 10400;
+constexpr int32_t kOffsetBits = 5;
+
+enum class Kind : uint8_t { agent_move, item_drop, chat, clock, chunk };
+
+struct AgentMove {
+    int32_t agent;
+    Position frame;
+    float speed;
+    bool running;
+};
+struct ItemDrop {
+    int32_t agent;
+    int32_t item;
+    Vec3 at;
+    bool hand;
+};
+struct Chat {
+    int32_t player;
+    std::string text;
+};
+struct Clock {
+    uint32_t delta;
+    uint64_t value;
+};
+struct Chunk {
+    int32_t index;
+    std::vector<uint8_t> bytes;
+};
+
+struct EventMix {
+    std::vector<Kind> order;
+    std::vector<AgentMove> moves;
+    std::vector<ItemDrop> drops;
+    std::vector<Chat> chats;
+    std::vector<Clock> clocks;
+    std::vector<Chunk> chunks;
+};
+
+EventMix make_mix()
+{
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<float> place(-40.0f, 40.0f);
+    std::uniform_real_distribution<float> turn(-3.0f, 3.0f);
+    EventMix mix;
+    for (int32_t i = 0; i < kEventCount; ++i) {
+        const uint32_t roll = random() % 100;
+        if (roll < 40) {
+            AgentMove move{static_cast<int32_t>(random() % 1000), Position{}, place(random) / 10.0f, random() % 2 == 0};
+            move.frame.rotate_z(turn(random));
+            move.frame.origin = Vec4{place(random), place(random), place(random) / 4.0f, 0.0f};
+            mix.order.push_back(Kind::agent_move);
+            mix.moves.push_back(move);
+        } else if (roll < 65) {
+            mix.order.push_back(Kind::item_drop);
+            mix.drops.push_back({static_cast<int32_t>(random() % 1000), static_cast<int32_t>(random() % 900),
+                                 Vec3{place(random), place(random), place(random)}, random() % 2 == 0});
+        } else if (roll < 80) {
+            std::string text(20 + random() % 60, 'a');
+            for (char& c : text) c = static_cast<char>('a' + random() % 26);
+            mix.order.push_back(Kind::chat);
+            mix.chats.push_back({static_cast<int32_t>(random() % 250), text});
+        } else if (roll < 95) {
+            mix.order.push_back(Kind::clock);
+            mix.clocks.push_back({static_cast<uint32_t>(random() % 300), (uint64_t{random()} << 20) | random()});
+        } else {
+            std::vector<uint8_t> bytes(450);
+            for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+            mix.order.push_back(Kind::chunk);
+            mix.chunks.push_back({static_cast<int32_t>(random() % 2000), bytes});
+        }
+    }
+    return mix;
+}
+
+struct Cursors {
+    size_t move = 0, drop = 0, chat = 0, clock = 0, chunk = 0;
+};
+
+void write_event(BitStream& stream, const EventMix& mix, Kind kind, Cursors& at)
+{
+    stream.write_bits(static_cast<uint32_t>(kind) + 5, 6);
+    stream.write_bits(3, kOffsetBits);
+    switch (kind) {
+    case Kind::agent_move: {
+        const AgentMove& move = mix.moves[at.move++];
+        write_id_plus_one(stream, move.agent, 10);
+        write_frame(stream, move.frame, 17, -50.0f, 0.01f);
+        stream.write_quantized_float(move.speed, 8, -5.0f, 0.05f);
+        write_flag(stream, move.running);
+        break;
+    }
+    case Kind::item_drop: {
+        const ItemDrop& drop = mix.drops[at.drop++];
+        write_id_plus_one(stream, drop.agent, 10);
+        write_id_plus_one(stream, drop.item, 10);
+        stream.write_vector3_quantized(drop.at, 17, -50.0f, 0.01f);
+        write_flag(stream, drop.hand);
+        break;
+    }
+    case Kind::chat: {
+        const Chat& chat = mix.chats[at.chat++];
+        write_id_plus_one(stream, chat.player, 8);
+        stream.write_string(chat.text.data(), static_cast<int32_t>(chat.text.size()), 300);
+        break;
+    }
+    case Kind::clock: {
+        const Clock& clock = mix.clocks[at.clock++];
+        stream.write_nibble_varint(clock.delta);
+        stream.write_varint64(clock.value);
+        break;
+    }
+    case Kind::chunk: {
+        const Chunk& chunk = mix.chunks[at.chunk++];
+        write_biased(stream, chunk.index, 1, 16);
+        stream.write_byte_block(chunk.bytes.data(), static_cast<int32_t>(chunk.bytes.size()));
+        break;
+    }
+    }
+}
+
+// Reads one event back; returns a value that depends on every field.
+uint64_t read_event(BitStream& stream)
+{
+    const Kind kind = static_cast<Kind>(stream.read_bits(6) - 5);
+    uint64_t sum = stream.read_bits(kOffsetBits);
+    switch (kind) {
+    case Kind::agent_move: {
+        sum += static_cast<uint64_t>(read_id_plus_one(stream, 10));
+        Position frame;
+        read_frame(stream, frame, 17, -50.0f, 0.01f);
+        sum += static_cast<uint64_t>(frame.origin.x + frame.f.y);
+        sum += static_cast<uint64_t>(stream.read_quantized_float(8, -5.0f, 0.05f));
+        sum += read_flag(stream);
+        break;
+    }
+    case Kind::item_drop: {
+        sum += static_cast<uint64_t>(read_id_plus_one(stream, 10));
+        sum += static_cast<uint64_t>(read_id_plus_one(stream, 10));
+        sum += static_cast<uint64_t>(stream.read_vector3_quantized(17, -50.0f, 0.01f).x);
+        sum += read_flag(stream);
+        break;
+    }
+    case Kind::chat: {
+        sum += static_cast<uint64_t>(read_id_plus_one(stream, 8));
+        char text[300];
+        sum += static_cast<uint64_t>(stream.read_string(text, sizeof text)) + static_cast<uint8_t>(text[0]);
+        break;
+    }
+    case Kind::clock:
+        sum += stream.read_nibble_varint();
+        sum += stream.read_varint64();
+        break;
+    case Kind::chunk: {
+        sum += static_cast<uint64_t>(read_biased(stream, 1, 16));
+        uint8_t bytes[450];
+        sum += static_cast<uint64_t>(stream.read_byte_block(bytes)) + bytes[449];
+        break;
+    }
+    }
+    return sum;
+}
+
+// The whole mix written into packets of at most the event budget.
+std::vector<BitStream> write_packets(const EventMix& mix)
+{
+    std::vector<BitStream> packets(1);
+    Cursors at;
+    for (Kind kind : mix.order) {
+        if (packets.back().length_bits() > kPacketBudgetBits - 4000) packets.emplace_back();
+        write_event(packets.back(), mix, kind, at);
+    }
+    return packets;
+}
+
+int64_t total_bytes(const std::vector<BitStream>& packets)
+{
+    int64_t bytes = 0;
+    for (const BitStream& packet : packets) bytes += packet.byte_length();
+    return bytes;
+}
+
+void BM_BitStreamWriteEvents(benchmark::State& state)
+{
+    const EventMix mix = make_mix();
+    const int64_t bytes = total_bytes(write_packets(mix));
+    for (auto _ : state) {
+        BitStream packet;  // on the stack, as a packet is built
+        Cursors at;
+        for (Kind kind : mix.order) {
+            if (packet.length_bits() > kPacketBudgetBits - 4000) {
+                benchmark::DoNotOptimize(packet.data());
+                packet.clear();
+            }
+            write_event(packet, mix, kind, at);
+        }
+        benchmark::DoNotOptimize(packet.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["events/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kEventCount,
+                                                    benchmark::Counter::kIsRate);
+}
+
+void BM_BitStreamReadEvents(benchmark::State& state)
+{
+    std::vector<BitStream> packets = write_packets(make_mix());
+    const int64_t bytes = total_bytes(packets);
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (BitStream& packet : packets) {
+            packet.set_cursor(0);
+            while (packet.remaining_bits() > 0) sum += read_event(packet);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["events/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kEventCount,
+                                                    benchmark::Counter::kIsRate);
+}
+
+// The outside anchor: the same bytes copied, packet by packet.
+void BM_MemcpySameBytes(benchmark::State& state)
+{
+    const std::vector<BitStream> packets = write_packets(make_mix());
+    const int64_t bytes = total_bytes(packets);
+    uint8_t target[BitStream::kInlineBytes * 2];
+    for (auto _ : state) {
+        for (const BitStream& packet : packets) {
+            std::memcpy(target, packet.data(), static_cast<size_t>(packet.byte_length()));
+            benchmark::DoNotOptimize(target);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BitStreamWriteEvents);
+BENCHMARK(BM_BitStreamReadEvents);
+BENCHMARK(BM_MemcpySameBytes);

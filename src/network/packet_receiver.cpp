@@ -1,0 +1,142 @@
+#include "network/packet_receiver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "network/bit_stream.h"
+#include "network/connection_events.h"
+#include "network/network_clock.h"
+#include "network/network_limits.h"
+#include "network/packet_header.h"
+#include "network/packet_sender.h"
+#include "network/packet_socket.h"
+#include "network/peer_table.h"
+#include "platform/net/datagram_socket.h"
+
+namespace {
+
+// How far past the last received sequence a packet from a new address may
+// lie: a few seconds of packets, against 1 in 65,500 for a guess.
+constexpr uint32_t kRebindSequenceWindow = 256;
+constexpr int32_t kMinPacketBytes = 3;  // the shortest header
+
+// Our sequences the other side may acknowledge: sent, and not so old that
+// the connection would have been given up.
+bool is_recent_own_sequence(uint32_t sequence, uint32_t counter)
+{
+    return sequence != 0 && sequence <= counter && sequence + kGiveUpSequences > counter;
+}
+
+// The packet (cursor at its body) carries the slot's current counters.
+bool proves_connection(const PeerTable& table, const Peer& peer, BitStream& packet)
+{
+    const int32_t body = packet.cursor();
+    bool proven = false;
+    const uint32_t last = peer.last_received_sequence;
+    const uint32_t number = last != 0 ? packet.read_sequence(last) : 0;
+    if (number > last && number <= last + kRebindSequenceWindow) {
+        if (table.side() == NetworkSide::client) {
+            const uint32_t acknowledged = packet.read_sequence(table.sequence_counter);
+            proven = is_recent_own_sequence(acknowledged, table.sequence_counter) &&
+                     acknowledged >= peer.acknowledged_sequence;
+        } else {
+            const uint32_t count = packet.read_bits(kAcknowledgementCountBits);
+            proven = count == 0 || is_recent_own_sequence(packet.read_sequence(table.sequence_counter),
+                                                           table.sequence_counter);
+        }
+    }
+    proven = proven && !packet.read_failed();
+    packet.set_cursor(body);
+    return proven;
+}
+
+// The sender's own slot from an earlier connection request, or a new one.
+// -1 drops the packet.
+int32_t find_or_allocate_slot(PeerTable& table, int32_t key, const platform::NetAddress& from, double now)
+{
+    int32_t same_key_slot = -1;
+    for (int32_t slot = 0; slot < table.slot_count(); ++slot) {
+        const Peer& peer = table.peer_at(slot);
+        if (!peer.in_use() || peer.key != key) continue;
+        const bool recent = peer.state == PeerState::connecting ||
+                            (peer.state == PeerState::connected && now - peer.connect_time < kRepeatedConnectWindow);
+        if (recent && peer.address == from) {
+            if (slot != 0) return slot;
+            continue;
+        }
+        if (same_key_slot < 0 && peer.address.first_byte() == from.first_byte()) same_key_slot = slot;
+    }
+    if (table.count_unjoined_slots(from.ipv4) >= kMaxUnjoinedSlotsPerAddress) return -1;
+    const int32_t slot = table.allocate_peer(key, from);
+    if (slot < 0) return -1;
+    if (same_key_slot >= 0) table.peer_at(slot).ping_send_time = table.peer_at(same_key_slot).ping_send_time;
+    if (table.is_server()) {
+        NetworkEvent event;
+        build_header_index_event(event, slot, table.player_width());
+        table.queue_event(slot, event);
+    }
+    return slot;
+}
+
+void take_ping_reply(Peer& peer, const BitStream& packet, ReceiveThread thread)
+{
+    if (thread == ReceiveThread::main) {
+        peer.ping_reply_pending = true;
+        return;
+    }
+    const double round_trip = std::max(packet.time_stamp - peer.ping_send_time, 0.0);
+    peer.ping_sum += static_cast<int32_t>(std::min(round_trip * 1000.0, 1.0e9));
+    ++peer.ping_samples;
+}
+
+}  // namespace
+
+void receive_packet(PeerTable& table, PacketSocket& socket, BitStream& packet, const platform::NetAddress& from,
+                    ReceiveThread thread)
+{
+    const double now = network_seconds();
+    const PacketHeader header = read_packet_header(packet, table.player_width());
+    if (packet.read_failed() || header.index < 0 || header.index >= table.slot_count()) return;
+    int32_t slot = header.index;
+    if (slot == 0 && (table.is_server() || table.lan_search)) {
+        slot = find_or_allocate_slot(table, header.key, from, now);
+        if (slot < 0) return;
+    }
+    Peer& peer = table.peer_at(slot);
+    if (!peer.in_use() || peer.key != header.key) return;
+    if (peer.address != from) {
+        if (!proves_connection(table, peer, packet)) return;
+        peer.address = from;
+    }
+    const uint32_t sequence = packet.read_bits(kSequenceBits);
+    if (packet.read_failed()) return;
+    if (sequence != 0) {
+        if (static_cast<int32_t>(peer.incoming_packets.size()) < kMaxQueuedPackets) peer.incoming_packets.push_back(packet);
+    } else if (packet.remaining_bits() > 0) {
+        if (packet.read_bits(1) == 1) (void)send_ping_reply(table, socket, slot);
+        else take_ping_reply(peer, packet, thread);
+    }
+    peer.last_receive_time = now;
+}
+
+int32_t receive_datagrams(PeerTable& table, PacketSocket& socket, ReceiveThread thread)
+{
+    uint8_t buffer[kMaxDatagramBytes];
+    int32_t taken = 0;
+    while (taken < kMaxDatagramsPerReceive) {
+        const platform::ReceivedDatagram datagram = socket.socket->receive_from(buffer, kMaxDatagramBytes);
+        if (datagram.status != platform::NetStatus::ok) break;
+        ++taken;
+        socket.bytes_received += static_cast<uint64_t>(datagram.byte_count);
+        // A length below the shortest header would never move on to the next packet.
+        int32_t offset = 0;
+        while (datagram.byte_count - offset >= 2) {
+            const int32_t length = buffer[offset] | ((buffer[offset + 1] & 0x07) << 8);
+            if (length < kMinPacketBytes || length > datagram.byte_count - offset) break;
+            BitStream packet(buffer + offset, length);
+            receive_packet(table, socket, packet, datagram.from, thread);
+            offset += length;
+        }
+    }
+    return taken;
+}

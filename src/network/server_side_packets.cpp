@@ -1,0 +1,123 @@
+#include "network/server_side_packets.h"
+
+#include <algorithm>
+
+#include "network/network_limits.h"
+#include "network/packet_header.h"
+#include "network/peer_table.h"
+
+namespace {
+
+struct ClientPacketFields {
+    uint32_t number = 0;
+    uint32_t previous = 0;  // last received before this packet
+    std::vector<uint32_t> acknowledged;
+};
+
+// One reading of a client packet. The check pass only reads; the apply pass
+// reads the same bits again and changes the peer.
+bool read_client_packet_pass(PeerTable& table, int32_t slot, BitStream& packet, PacketContentReader& reader,
+                             ReadPass pass, ClientPacketFields& fields)
+{
+    Peer& peer = table.peer_at(slot);
+    skip_packet_header(packet, table.player_width());
+    fields.previous = peer.last_received_sequence;
+    fields.number = packet.read_sequence(fields.previous);
+    const uint32_t count = std::min(packet.read_bits(kAcknowledgementCountBits), kMaxAcknowledgementEntries);
+    fields.acknowledged.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t entry = i == 0 ? packet.read_sequence(table.sequence_counter)
+                                      : fields.acknowledged.back() + packet.read_nibble_varint();
+        fields.acknowledged.push_back(entry);
+    }
+    const EventSectionHeader section = read_event_section_header(packet);
+    if (packet.read_failed() || fields.number == 0) return false;
+    if (pass == ReadPass::apply) {
+        if (!fields.acknowledged.empty()) peer.acknowledged_sequence = fields.acknowledged.back();
+        peer.last_received_sequence = std::max(peer.last_received_sequence, fields.number);
+    }
+    if (!read_events(packet, section, fields.number, fields.previous, slot, reader, pass)) return false;
+    reader.read_state(slot, packet, pass, fields.number > fields.previous);
+    return !packet.read_failed();
+}
+
+}  // namespace
+
+WriteEventsResult begin_client_packet(Peer& peer, uint32_t sequence, BitStream& body, PacketRecord* record, double now)
+{
+    body.number = static_cast<int32_t>(sequence);
+    body.time_stamp = now;
+    body.write_sequence(sequence);
+    body.write_sequence(peer.last_received_sequence != 0 ? peer.last_received_sequence : 1);
+    if (record) {
+        record->sequence = sequence;
+        record->send_time = now;
+    }
+    return peer.write_events(body, peer.oldest_unacked_sequence(sequence), record, now);
+}
+
+bool queue_outgoing_packet(Peer& peer, const BitStream& body)
+{
+    if (static_cast<int32_t>(peer.outgoing_packets.size()) >= kMaxQueuedPackets) return false;
+    peer.outgoing_packets.push_back(body);
+    return true;
+}
+
+ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& packet, PacketContentReader& reader)
+{
+    ClientPacketRead result;
+    if (!table.is_valid_slot(slot)) return result;
+    ClientPacketFields fields;
+    if (!read_client_packet_pass(table, slot, packet, reader, ReadPass::check, fields)) return result;
+    (void)read_client_packet_pass(table, slot, packet, reader, ReadPass::apply, fields);
+    process_acknowledgements(table.peer_at(slot), fields.acknowledged);
+    result.accepted = true;
+    result.newer = fields.number > fields.previous;
+    result.number = fields.number;
+    return result;
+}
+
+// The list and the records are both ascending, so one walk pairs them.
+void process_acknowledgements(Peer& peer, const std::vector<uint32_t>& acknowledged)
+{
+    std::vector<PacketRecord*>& flight = peer.packet_records.in_flight();
+    std::vector<uint32_t> serials;
+    size_t listed = 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < flight.size(); ++i) {
+        PacketRecord* record = flight[i];
+        while (listed < acknowledged.size() && acknowledged[listed] < record->sequence) ++listed;
+        if (listed < acknowledged.size() && acknowledged[listed] == record->sequence) {
+            serials.insert(serials.end(), record->event_serials, record->event_serials + record->event_count);
+            peer.packet_records.give_back(record);
+            ++listed;
+            continue;
+        }
+        flight[kept++] = record;
+    }
+    flight.resize(kept);
+    if (serials.empty()) return;
+    std::sort(serials.begin(), serials.end());
+    std::erase_if(peer.events, [&serials](const NetworkEvent& event) {
+        return std::binary_search(serials.begin(), serials.end(), event.serial);
+    });
+}
+
+void expire_packet_records(PeerTable& table, double now)
+{
+    for (int32_t slot = 0; slot < table.slot_count(); ++slot) {
+        Peer& peer = table.peer_at(slot);
+        std::vector<PacketRecord*>& flight = peer.packet_records.in_flight();
+        size_t kept = 0;
+        for (PacketRecord* record : flight) {
+            if (now - record->send_time > kPacketRecordLifetime) {
+                peer.packet_records.give_back(record);
+                ++peer.packets_lost;
+                ++peer.packets_lost_total;
+                continue;
+            }
+            flight[kept++] = record;
+        }
+        flight.resize(kept);
+    }
+}

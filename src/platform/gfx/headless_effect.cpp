@@ -1,0 +1,302 @@
+#include "platform/gfx/headless_effect.h"
+
+#include <algorithm>
+
+#include "platform/fs/file_system.h"
+#include "platform/gfx/headless_device.h"
+#include "platform/gfx/headless_graphics_state.h"
+
+namespace platform {
+namespace {
+
+// Parameter handles follow the technique handles.
+constexpr EffectHandle kFirstParameterHandle = 0x10000;
+
+const std::string kNoName;
+
+}  // namespace
+
+HeadlessEffect::HeadlessEffect(std::shared_ptr<HeadlessGraphicsBackend::State> state, std::string path,
+                               EffectDescription description, std::vector<EffectMacro> macros)
+    : m_state(std::move(state)), m_path(std::move(path)), m_description(std::move(description)),
+      m_macros(std::move(macros))
+{
+    for (uint32_t i = 0; i < m_description.parameters.size(); ++i) {
+        const EffectParameterInfo& parameter = m_description.parameters[i];
+        const uint32_t components = effect_parameter_components(parameter.type);
+        const uint32_t elements = std::max<uint32_t>(parameter.array_length, 1);
+        m_slots.push_back(Slot{parameter.name, i, 0, components * elements});
+        for (uint32_t e = 0; e < parameter.array_length; ++e)
+            m_slots.push_back(Slot{parameter.name + "[" + std::to_string(e) + "]", i, e * components, components});
+        Values values;
+        if (is_int_type(i))
+            values.ints.assign(components * elements, 0);
+        else
+            values.floats.assign(components * elements, 0.0f);
+        m_values.push_back(std::move(values));
+    }
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    ++m_state->stats.effects_live;
+    ++m_state->stats.effects_not_lost;
+}
+
+HeadlessEffect::~HeadlessEffect()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    --m_state->stats.effects_live;
+    if (!m_lost)
+        --m_state->stats.effects_not_lost;
+}
+
+bool HeadlessEffect::is_int_type(uint32_t parameter) const
+{
+    const EffectParameterType type = m_description.parameters[parameter].type;
+    return type == EffectParameterType::boolean || type == EffectParameterType::integer ||
+           type == EffectParameterType::texture;
+}
+
+EffectHandle HeadlessEffect::get_technique_by_name(const char* name)
+{
+    for (size_t i = 0; i < m_description.techniques.size(); ++i) {
+        if (m_description.techniques[i].name == name)
+            return static_cast<EffectHandle>(i + 1);
+    }
+    return 0;
+}
+
+EffectHandle HeadlessEffect::get_parameter_by_name(const char* name)
+{
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].name == name)
+            return kFirstParameterHandle + static_cast<EffectHandle>(i);
+    }
+    return 0;
+}
+
+const std::string& HeadlessEffect::technique_name(EffectHandle technique) const
+{
+    if (technique == 0 || technique > m_description.techniques.size())
+        return kNoName;
+    return m_description.techniques[technique - 1].name;
+}
+
+GfxResult HeadlessEffect::set_technique(EffectHandle technique)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->record("effect.set_technique", technique_name(technique));
+    if (technique == 0 || technique > m_description.techniques.size()) {
+        m_state->call_error("effect " + m_path + ": technique handle " + std::to_string(technique) + " is not one of its own");
+        return GfxResult::invalid_call;
+    }
+    if (m_begun) {
+        m_state->call_error("effect " + m_path + ": technique changed while one runs");
+        return GfxResult::invalid_call;
+    }
+    m_technique = technique;
+    return GfxResult::ok;
+}
+
+EffectHandle HeadlessEffect::current_technique() const { return m_technique; }
+
+GfxResult HeadlessEffect::begin(uint32_t flags, uint32_t& passes)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->record("effect.begin", technique_name(m_technique));
+    passes = 0;
+    if (m_begun || m_technique == 0 || m_lost) {
+        m_state->call_error("effect " + m_path + ": begin without a technique, twice or while lost");
+        return GfxResult::invalid_call;
+    }
+    m_begun = true;
+    passes = m_description.techniques[m_technique - 1].passes;
+    (void)flags;
+    return GfxResult::ok;
+}
+
+GfxResult HeadlessEffect::begin_pass(uint32_t pass)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (!m_begun || m_pass >= 0 || pass >= m_description.techniques[m_technique - 1].passes) {
+        m_state->call_error("effect " + m_path + ": begin_pass " + std::to_string(pass) + " out of order");
+        return GfxResult::invalid_call;
+    }
+    m_pass = static_cast<int32_t>(pass);
+    m_state->active_technique = technique_name(m_technique);
+    return GfxResult::ok;
+}
+
+GfxResult HeadlessEffect::commit_changes()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_pass < 0) {
+        m_state->call_error("effect " + m_path + ": commit_changes outside a pass");
+        return GfxResult::invalid_call;
+    }
+    ++m_commits;
+    return GfxResult::ok;
+}
+
+GfxResult HeadlessEffect::end_pass()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_pass < 0) {
+        m_state->call_error("effect " + m_path + ": end_pass outside a pass");
+        return GfxResult::invalid_call;
+    }
+    m_pass = -1;
+    m_state->active_technique.clear();
+    return GfxResult::ok;
+}
+
+GfxResult HeadlessEffect::end()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (!m_begun || m_pass >= 0) {
+        m_state->call_error("effect " + m_path + ": end without begin or inside a pass");
+        return GfxResult::invalid_call;
+    }
+    m_begun = false;
+    return GfxResult::ok;
+}
+
+const HeadlessEffect::Slot* HeadlessEffect::slot(EffectHandle parameter, const char* call)
+{
+    if (parameter < kFirstParameterHandle || parameter - kFirstParameterHandle >= m_slots.size()) {
+        m_state->call_error("effect " + m_path + ": " + call + " with parameter handle " + std::to_string(parameter));
+        return nullptr;
+    }
+    return &m_slots[parameter - kFirstParameterHandle];
+}
+
+GfxResult HeadlessEffect::set_ints(EffectHandle parameter, const int32_t* values, uint32_t count)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    const Slot* target = slot(parameter, "set_ints");
+    if (!target)
+        return GfxResult::invalid_call;
+    if (m_state->recording)
+        m_state->record("effect.set", target->name);
+    if (!is_int_type(target->parameter) || count > target->count) {
+        m_state->call_error("effect " + m_path + ": " + std::to_string(count) + " integers for " + target->name);
+        return GfxResult::invalid_call;
+    }
+    std::copy(values, values + count, m_values[target->parameter].ints.begin() + target->first);
+    return GfxResult::ok;
+}
+
+GfxResult HeadlessEffect::set_floats(EffectHandle parameter, const float* values, uint32_t count)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    const Slot* target = slot(parameter, "set_floats");
+    if (!target)
+        return GfxResult::invalid_call;
+    if (m_state->recording)
+        m_state->record("effect.set", target->name);
+    if (is_int_type(target->parameter) || count > target->count) {
+        m_state->call_error("effect " + m_path + ": " + std::to_string(count) + " floats for " + target->name);
+        return GfxResult::invalid_call;
+    }
+    std::copy(values, values + count, m_values[target->parameter].floats.begin() + target->first);
+    return GfxResult::ok;
+}
+
+GfxResult HeadlessEffect::set_int(EffectHandle parameter, int32_t value) { return set_ints(parameter, &value, 1); }
+
+GfxResult HeadlessEffect::set_bool(EffectHandle parameter, bool value)
+{
+    const int32_t number = value ? 1 : 0;
+    return set_ints(parameter, &number, 1);
+}
+
+GfxResult HeadlessEffect::set_float(EffectHandle parameter, float value) { return set_floats(parameter, &value, 1); }
+
+GfxResult HeadlessEffect::set_texture(EffectHandle parameter, TextureId texture)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        const Slot* target = slot(parameter, "set_texture");
+        if (!target)
+            return GfxResult::invalid_call;
+        if (m_description.parameters[target->parameter].type != EffectParameterType::texture) {
+            m_state->call_error("effect " + m_path + ": a texture for " + target->name);
+            return GfxResult::invalid_call;
+        }
+    }
+    const int32_t value = static_cast<int32_t>(texture);
+    return set_ints(parameter, &value, 1);
+}
+
+GfxResult HeadlessEffect::on_lost_device()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (!m_lost)
+        --m_state->stats.effects_not_lost;
+    m_lost = true;
+    return GfxResult::ok;
+}
+
+GfxResult HeadlessEffect::on_reset_device()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_lost)
+        ++m_state->stats.effects_not_lost;
+    m_lost = false;
+    return GfxResult::ok;
+}
+
+std::vector<float> HeadlessEffect::float_values(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    for (const Slot& s : m_slots) {
+        if (s.name == name && !m_values[s.parameter].floats.empty())
+            return {m_values[s.parameter].floats.begin() + s.first, m_values[s.parameter].floats.begin() + s.first + s.count};
+    }
+    return {};
+}
+
+std::vector<int32_t> HeadlessEffect::int_values(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    for (const Slot& s : m_slots) {
+        if (s.name == name && !m_values[s.parameter].ints.empty())
+            return {m_values[s.parameter].ints.begin() + s.first, m_values[s.parameter].ints.begin() + s.first + s.count};
+    }
+    return {};
+}
+
+TextureId HeadlessEffect::texture_value(const std::string& name) const
+{
+    const std::vector<int32_t> values = int_values(name);
+    return values.empty() ? 0 : static_cast<TextureId>(values[0]);
+}
+
+GfxResult HeadlessDevice::create_effect_from_file(const std::string& path, const std::vector<EffectMacro>& macros,
+                                                  uint32_t flags, std::unique_ptr<Effect>& out, std::string& errors)
+{
+    out.reset();
+    errors.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->record("create_effect_from_file", path);
+        if (const GfxResult fault = m_state->take_creation_fault(HeadlessObjectKind::effect); fault != GfxResult::ok) {
+            errors = path + ": the effect could not be created";
+            return fault;
+        }
+    }
+    const std::optional<std::string> text = read_file(resolve_path(path));
+    if (!text) {
+        errors = path + ": file not found";
+        return GfxResult::not_found;
+    }
+    EffectDescription description;
+    std::string error;
+    if (!parse_effect_description(*text, description, error)) {
+        errors = path + "(" + error + ")";
+        return GfxResult::invalid_data;
+    }
+    (void)flags;
+    out = std::make_unique<HeadlessEffect>(m_state, path, std::move(description), macros);
+    return GfxResult::ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+// The headless device's effect: techniques and parameters by the names of
+// its effect description file, every value set kept so that tests can read
+// what the engine gave the effect, and its use checked (passes only inside
+// begin and end, no technique change while one runs).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/effect.h"
+#include "platform/gfx/effect_description.h"
+#include "platform/gfx/headless_graphics.h"
+
+namespace platform {
+
+class HeadlessEffect final : public Effect {
+public:
+    HeadlessEffect(std::shared_ptr<HeadlessGraphicsBackend::State> state, std::string path,
+                   EffectDescription description, std::vector<EffectMacro> macros);
+    ~HeadlessEffect() override;
+
+    EffectHandle get_technique_by_name(const char* name) override;
+    EffectHandle get_parameter_by_name(const char* name) override;
+    GfxResult set_technique(EffectHandle technique) override;
+    [[nodiscard]] EffectHandle current_technique() const override;
+    GfxResult begin(uint32_t flags, uint32_t& passes) override;
+    GfxResult begin_pass(uint32_t pass) override;
+    GfxResult commit_changes() override;
+    GfxResult end_pass() override;
+    GfxResult end() override;
+    GfxResult set_int(EffectHandle parameter, int32_t value) override;
+    GfxResult set_bool(EffectHandle parameter, bool value) override;
+    GfxResult set_float(EffectHandle parameter, float value) override;
+    GfxResult set_floats(EffectHandle parameter, const float* values, uint32_t count) override;
+    GfxResult set_ints(EffectHandle parameter, const int32_t* values, uint32_t count) override;
+    GfxResult set_texture(EffectHandle parameter, TextureId texture) override;
+    GfxResult on_lost_device() override;
+    GfxResult on_reset_device() override;
+
+    // What tests look at: the values of a parameter (all its elements), by name.
+    [[nodiscard]] std::vector<float> float_values(const std::string& name) const;
+    [[nodiscard]] std::vector<int32_t> int_values(const std::string& name) const;
+    [[nodiscard]] TextureId texture_value(const std::string& name) const;
+    [[nodiscard]] const std::string& technique_name(EffectHandle technique) const;
+    [[nodiscard]] const std::string& path() const { return m_path; }
+    [[nodiscard]] const std::vector<EffectMacro>& macros() const { return m_macros; }
+    [[nodiscard]] int32_t commit_count() const { return m_commits; }
+    [[nodiscard]] bool is_lost() const { return m_lost; }
+
+private:
+    // A parameter or one element of an array parameter.
+    struct Slot {
+        std::string name;
+        uint32_t parameter;  // index into the description's parameters
+        uint32_t first;      // first value of the slot within the parameter's storage
+        uint32_t count;      // values of the slot
+    };
+    struct Values {
+        std::vector<float> floats;
+        std::vector<int32_t> ints;  // booleans, integers and textures
+    };
+
+    const Slot* slot(EffectHandle parameter, const char* call);
+    bool is_int_type(uint32_t parameter) const;
+
+    std::shared_ptr<HeadlessGraphicsBackend::State> m_state;
+    std::string m_path;
+    EffectDescription m_description;
+    std::vector<EffectMacro> m_macros;
+    std::vector<Slot> m_slots;
+    std::vector<Values> m_values;  // one per parameter of the description
+    EffectHandle m_technique = 0;
+    bool m_begun = false;
+    int32_t m_pass = -1;
+    int32_t m_commits = 0;
+    bool m_lost = false;
+};
+
+}  // namespace platform

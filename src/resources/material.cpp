@@ -1,0 +1,20 @@
+#include "resources/material.h"
+
+#include "resources/resource_file_reader.h"
+#include "resources/resource_file_writer.h"
+
+template <class Io>
+void Material::transfer(Io& io)
+{
+    io.string(name);
+    io.u32(flags);
+    io.string(shader_name);
+    for (EngineString& texture_name : texture_names)
+        io.string(texture_name);
+    io.f32(power);
+    for (int i = 0; i < 3; ++i)
+        io.f32(specular_colour[static_cast<size_t>(i)]);
+}
+template void Material::transfer(ResourceFileReader&);
+template void Material::transfer(ResourceFileWriter&);
+

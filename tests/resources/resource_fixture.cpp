@@ -1,0 +1,147 @@
+#include "resource_fixture.h"
+
+#include <filesystem>
+
+#include "graphics/render_device.h"
+#include "brf_writer.h"
+#include "core/current_module.h"
+#include "core/language_table.h"
+#include "resources/main_effect.h"
+
+namespace {
+
+std::vector<std::string>& captured_lines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void capture_line(const EngineString& message) { captured_lines().emplace_back(message.c_str(), message.get_length()); }
+
+// The line without the log's "hh:mm:ss - " prefix.
+std::string without_time(const std::string& line)
+{
+    const size_t dash = line.find(" - ");
+    return dash == 8 ? line.substr(11) : line;
+}
+
+}  // namespace
+
+void ResourceTest::SetUp()
+{
+    captured_lines().clear();
+    m_saved_log = log_settings();
+    log_settings() = LogSettings();
+    log_settings().threaded = false;
+    log_settings().backup_on_exit = false;
+    log_settings().log_path = (m_home.path() + "/qel_log.txt").c_str();
+    ASSERT_TRUE(open_log());
+    set_log_event_hook(&capture_line);
+    m_saved_general = settings::general;
+    m_saved_graphics = settings::graphics;
+    m_saved_threads = settings::threads;
+    settings::threads.bThreadedRenderer = false;  // device work on this thread
+    m_saved_module_path = module_selection().module_path;
+    module_selection().module_path = "Modules\\Sample\\";
+    m_saved_language = language_table().language();
+    language_table().set_language_code(EngineString("en"));
+    std::filesystem::current_path(m_home.path());
+    ASSERT_TRUE(m_window.create({"c", "t", platform::kStyleOverlappedWindow, {0, 0, 816, 639}}));
+    reset_manager();
+}
+
+void ResourceTest::reset_manager()
+{
+    replace_resource_manager(nullptr);
+    manager = std::make_unique<ResourceManager>();
+    replace_resource_manager(manager.get());
+}
+
+void ResourceTest::TearDown()
+{
+    replace_resource_manager(nullptr);
+    manager.reset();  // its textures let go of their device objects first
+    release_main_effect();
+    render_device().device.reset();
+    render_device().device_is_ex = false;
+    render_device().post_effect_flags = 0;
+    set_log_event_hook(nullptr);
+    close_log();
+    log_settings() = m_saved_log;
+    settings::general = m_saved_general;
+    settings::graphics = m_saved_graphics;
+    settings::threads = m_saved_threads;
+    module_selection().module_path = m_saved_module_path;
+    language_table().set_language_code(m_saved_language);
+}
+
+platform::HeadlessDevice& ResourceTest::install_device(bool extended, platform::HeadlessGraphicsProfile profile)
+{
+    m_backend = std::make_unique<platform::HeadlessGraphicsBackend>(std::move(profile));
+    platform::GfxResult result;
+    m_system = m_backend->create_system(extended, result);
+    platform::PresentParams params;
+    params.windowed = true;
+    params.device_window = &m_window;
+    params.enable_auto_depth_stencil = true;
+    params.auto_depth_stencil_format = platform::PixelFormat::d24s8;
+    params.back_buffer_count = 1;
+    std::unique_ptr<platform::GraphicsDevice> made;
+    const uint32_t flags = platform::kCreateHardwareVertexProcessing;
+    result = extended ? m_system->create_device_ex(0, platform::DeviceType::hal, &m_window, flags, params, nullptr, made)
+                      : m_system->create_device(0, platform::DeviceType::hal, &m_window, flags, params, made);
+    EXPECT_EQ(result, platform::GfxResult::ok);
+    m_device = static_cast<platform::HeadlessDevice*>(made.get());
+    render_device().device = std::move(made);
+    render_device().device_is_ex = extended;
+    return *m_device;
+}
+
+void ResourceTest::set_hdr(bool on)
+{
+    if (on)
+        render_device().post_effect_flags |= kPostEffectHdr;
+    else
+        render_device().post_effect_flags &= ~kPostEffectHdr;
+}
+
+std::string ResourceTest::brf_bytes(const std::string& description)
+{
+    BrfDocument document;
+    std::string error;
+    EXPECT_TRUE(parse_brf_description(description, "test", document, error)) << error;
+    return write_brf(document);
+}
+
+void ResourceTest::write_brf_file(const std::string& relative_path, const std::string& description) const
+{
+    write_file(relative_path, brf_bytes(description));
+}
+
+bool ResourceTest::read_brf(const std::string& bytes, const char* path, EngineString* error)
+{
+    EngineString message;
+    const bool ok = manager->read_resource_file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                                EngineString(path), message);
+    if (error)
+        *error = message;
+    return ok;
+}
+
+int32_t ResourceTest::logged(const std::string& text) const
+{
+    int32_t count = 0;
+    for (const std::string& line : captured_lines())
+        count += without_time(line) == text ? 1 : 0;
+    return count;
+}
+
+int32_t ResourceTest::logged_containing(const std::string& text) const
+{
+    int32_t count = 0;
+    for (const std::string& line : captured_lines())
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+const std::vector<std::string>& ResourceTest::log_lines() const { return captured_lines(); }

@@ -1,0 +1,74 @@
+#pragma once
+// The resource tests' fixture: a temporary game folder as the working
+// folder (with the module folder "Modules\Sample\"), the log opened there
+// with every line captured, a fresh resource manager, and, when a test asks,
+// a headless graphics device installed as the program's device. Settings,
+// the module selection and the language are restored afterwards.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/application_settings.h"
+#include "config/rendering_settings.h"
+#include "core/engine_string.h"
+#include "core/log.h"
+#include "platform/gfx/headless_device.h"
+#include "platform/gfx/headless_graphics.h"
+#include "platform/window/window.h"
+#include "resources/resource_manager.h"
+#include "support/temp_home.h"
+
+class ResourceTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The program's device becomes a headless one of the profile.
+    platform::HeadlessDevice& install_device(bool extended = true,
+                                             platform::HeadlessGraphicsProfile profile = platform::headless_desktop_profile());
+    platform::HeadlessDevice& device() { return *m_device; }
+    // High dynamic range rendering on or off (the post-effect flag textures read).
+    static void set_hdr(bool on);
+    platform::HeadlessGraphicsBackend& backend() { return *m_backend; }
+
+    // Writes a file below the game folder (the working folder).
+    std::string write_file(const std::string& relative_path, const std::string& bytes) const
+    {
+        return m_home.write_file(relative_path, bytes);
+    }
+    // Writes a resource file built from its description below the game folder.
+    void write_brf_file(const std::string& relative_path, const std::string& description) const;
+    // The bytes of a resource file built from a description.
+    static std::string brf_bytes(const std::string& description);
+    // Reads resource-file bytes into the manager; false with the error.
+    bool read_brf(const std::string& bytes, const char* path, EngineString* error = nullptr);
+
+    // Lines logged since SetUp; the count of those equal to the text (the
+    // log's time prefix left out) or, for contains, holding it.
+    [[nodiscard]] int32_t logged(const std::string& text) const;
+    [[nodiscard]] int32_t logged_containing(const std::string& text) const;
+    [[nodiscard]] const std::vector<std::string>& log_lines() const;
+
+    [[nodiscard]] const std::string& game_folder() const { return m_home.path(); }
+
+    // A fresh manager, which becomes the program's manager for the test.
+    void reset_manager();
+
+    std::unique_ptr<ResourceManager> manager;
+
+private:
+    TempHome m_home;
+    LogSettings m_saved_log;
+    settings::GeneralSettings m_saved_general;
+    settings::GraphicsSettings m_saved_graphics;
+    settings::ThreadsSettings m_saved_threads;
+    EngineString m_saved_module_path;
+    EngineString m_saved_language;
+    platform::HeadlessWindow m_window;
+    std::unique_ptr<platform::HeadlessGraphicsBackend> m_backend;
+    std::unique_ptr<platform::GraphicsSystem> m_system;
+    platform::HeadlessDevice* m_device = nullptr;
+};

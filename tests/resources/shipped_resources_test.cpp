@@ -1,0 +1,85 @@
+// The game folder's own resources, read as the program reads them: the core
+// resources at start, the Sample module's resource lines, the texture stage
+// and the shader binding that follows it.
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "resource_fixture.h"
+#include "resources/main_effect.h"
+#include "resources/material.h"
+#include "resources/mesh.h"
+#include "resources/physics_material.h"
+#include "resources/shader.h"
+#include "resources/technique_record.h"
+#include "resources/texture.h"
+
+namespace {
+
+class ShippedResourcesTest : public ResourceTest {
+protected:
+    void SetUp() override
+    {
+        ResourceTest::SetUp();
+        const char* variable = std::getenv("ZYN2_SOURCE_DIR");
+        const char* source = variable ? variable : ZYN_SOURCE_DIR;
+        std::filesystem::current_path(std::filesystem::path(source) / "game");
+    }
+};
+
+}  // namespace
+
+TEST_F(ShippedResourcesTest, TheCoreAndSampleResourcesLoadWithEverythingTheyName)
+{
+    install_device();
+    manager->load_resource_blacklist();
+    manager->load_core_resources();
+    // What the cached defaults name is there, not a fallback.
+    EXPECT_EQ(manager->get_default_shader()->name, EngineString("def_shader"));
+    for (const auto& [material, name] :
+         {std::pair{manager->get_default_material(), "default"}, {manager->get_ui_font_material(), "ui_font"},
+          {manager->get_ui_font_outline_material(), "ui_font_outline"},
+          {manager->get_ui_font_background_material(), "ui_font_background"}, {manager->get_matte_material(), "matte"},
+          {manager->get_shadow_default_material(), "shadow_default"}})
+        EXPECT_EQ(material->name, EngineString(name));
+    EXPECT_EQ(manager->get_default_texture()->name, EngineString("cursor.dds"));
+    for (const auto& [mesh, name] :
+         {std::pair{manager->get_default_mesh(), "track"}, {manager->get_battle_track_mesh(), "battle_track"},
+          {manager->get_troop_label_banner_mesh(), "troop_label_banner"},
+          {manager->get_troop_label_banner_hl_mesh(), "troop_label_banner_hl"}})
+        EXPECT_EQ(mesh->name, EngineString(name));
+    EXPECT_EQ(manager->get_default_physics_material()->occlusion, 0.5f);
+    EXPECT_TRUE(manager->find_mesh(EngineString("load_menu_back_a")));
+    EXPECT_TRUE(manager->find_mesh(EngineString("drakhun_logo")));
+
+    // The module's resource lines, and the finishing steps.
+    ASSERT_TRUE(manager->load_resource_file(EngineString("common_props"), true, false));
+    ASSERT_TRUE(manager->load_resource_file(EngineString("sample_props"), false, false));
+    manager->bind_mesh_materials();
+    manager->bind_material_textures();
+    manager->convert_vertex_colors_to_linear();
+    manager->sort_meshes();
+    EXPECT_TRUE(manager->find_mesh(EngineString("sample_flag")));
+    EXPECT_TRUE(manager->find_skeleton(EngineString("skel_sample")));
+    EXPECT_TRUE(manager->find_skeleton_anim(EngineString("anim_sample_wave")));
+    EXPECT_EQ(manager->bodies.size(), 7u);
+
+    // The texture stage, one step a frame, and the shader binding after the last.
+    // The main effect is the game folder's precompiled file.
+    load_main_effect();
+    for (int32_t i = 0; i < manager->texture_count(); ++i)
+        manager->load_texture_step(i);
+    for (const Texture* texture : manager->textures)
+        EXPECT_TRUE(texture->loaded) << texture->name.c_str();
+    for (const Material* material : manager->materials) {
+        ASSERT_TRUE(material->shader) << material->name.c_str();
+        EXPECT_TRUE(material->shader->is_supported()) << material->name.c_str();
+        EXPECT_TRUE(material->shader->technique && material->shader->technique->resolved) << material->name.c_str();
+    }
+    // The carrier shader "standard" resolves to plain bump mapping at the default quality.
+    EXPECT_EQ(manager->find_material(EngineString("banner"))->shader->name, EngineString("bump"));
+    for (const std::string& line : log_lines())
+        EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
+}

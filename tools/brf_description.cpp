@@ -1,0 +1,395 @@
+#include "brf_description.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "resources/body.h"
+#include "resources/material.h"
+#include "resources/mesh.h"
+#include "resources/physics_material.h"
+#include "resources/shader.h"
+#include "resources/skeleton.h"
+#include "resources/skeleton_anim.h"
+#include "resources/texture.h"
+
+namespace {
+
+// One line's words and where it came from; the parse helpers record the
+// first problem and make every later read harmless.
+class Line {
+public:
+    Line(std::vector<std::string> words, std::string where) : m_words(std::move(words)), m_where(std::move(where)) {}
+
+    [[nodiscard]] const std::string& key() const { return m_words[0]; }
+    [[nodiscard]] size_t values() const { return m_words.size() - 1; }
+    [[nodiscard]] const std::string& word(size_t i) { return i < values() ? m_words[i + 1] : missing(i); }
+
+    uint32_t u32(size_t i)
+    {
+        const std::string& text = word(i);
+        char* end = nullptr;
+        const long long value = std::strtoll(text.c_str(), &end, 0);
+        if (text.empty() || *end != '\0' || value < -2147483648LL || value > 0xFFFFFFFFLL)
+            fail("\"" + text + "\" is not a 32-bit number");
+        return static_cast<uint32_t>(value);
+    }
+    int32_t i32(size_t i) { return static_cast<int32_t>(u32(i)); }
+    float f32(size_t i)
+    {
+        const std::string& text = word(i);
+        char* end = nullptr;
+        const float value = std::strtof(text.c_str(), &end);
+        if (text.empty() || *end != '\0')
+            fail("\"" + text + "\" is not a number");
+        return value;
+    }
+    void expect(size_t count)
+    {
+        if (values() != count)
+            fail("\"" + key() + "\" takes " + std::to_string(count) + " values");
+    }
+    void fail(const std::string& why)
+    {
+        if (error.empty())
+            error = m_where + ": " + why;
+    }
+
+    std::string error;
+
+private:
+    const std::string& missing(size_t i)
+    {
+        static const std::string kEmpty;
+        fail("\"" + key() + "\" needs a value " + std::to_string(i + 1));
+        return kEmpty;
+    }
+
+    std::vector<std::string> m_words;
+    std::string m_where;
+};
+
+Vec3 point_at(Line& line, size_t first) { return {line.f32(first), line.f32(first + 1), line.f32(first + 2)}; }
+Vec4 point4_at(Line& line, size_t first) { return {line.f32(first), line.f32(first + 1), line.f32(first + 2), 0.0f}; }
+
+void field_mesh(Mesh& mesh, Line& line)
+{
+    const std::string& key = line.key();
+    if (key == "flags") {
+        mesh.flags = line.u32(0);
+    } else if (key == "material") {
+        mesh.material_name = line.word(0).c_str();
+    } else if (key == "position") {
+        line.expect(3);
+        const Vec3 p = point_at(line, 0);
+        mesh.positions.push_back({p, p});
+    } else if (key == "vertex") {
+        if (line.values() != 7 && line.values() != 11)
+            line.fail("\"vertex\" takes 7 values, or 11 with a tangent");
+        MeshVertex vertex;
+        vertex.position_index = static_cast<uint16_t>(line.u32(0));
+        vertex.color = line.u32(1);
+        vertex.normal = vertex.current_normal = point_at(line, 2);
+        vertex.uv[0] = line.f32(5);
+        vertex.uv[1] = line.f32(6);
+        if (line.values() == 11) {
+            vertex.tangent = point_at(line, 7);
+            vertex.binormal = vertex.normal.cross(vertex.tangent) * (line.u32(10) != 0 ? -1.0f : 1.0f);
+        }
+        mesh.vertices.push_back(vertex);
+    } else if (key == "face") {
+        line.expect(3);
+        mesh.faces.push_back({{static_cast<uint16_t>(line.u32(0)), static_cast<uint16_t>(line.u32(1)),
+                               static_cast<uint16_t>(line.u32(2))}});
+    } else if (key == "skin") {
+        if (line.values() < 3 || line.values() % 2 == 0)
+            line.fail("\"skin\" takes a bone and (position, weight) pairs");
+        SkinRecord record;
+        record.bone = static_cast<uint8_t>(line.u32(0));
+        for (size_t i = 1; i + 1 < line.values(); i += 2)
+            record.weights.push_back({static_cast<uint16_t>(line.u32(i)), line.f32(i + 1)});
+        mesh.skin_records.push_back(std::move(record));
+    } else if (key == "key") {
+        mesh.anim_keys.times.push_back(line.i32(0));
+        mesh.anim_keys.frames.emplace_back();
+        mesh.anim_keys.count = static_cast<int32_t>(mesh.anim_keys.times.size());
+    } else if (key == "key_position" || key == "key_normal") {
+        line.expect(3);
+        if (mesh.anim_keys.frames.empty()) {
+            line.fail("\"" + key + "\" before any \"key\"");
+            return;
+        }
+        VertexAnimFrame& frame = mesh.anim_keys.frames.back();
+        (key == "key_position" ? frame.positions : frame.normals).push_back(point_at(line, 0));
+    } else {
+        line.fail("a mesh has no field \"" + key + "\"");
+    }
+}
+
+void field_shader(Shader& shader, Line& line)
+{
+    const std::string& key = line.key();
+    if (key == "flags") {
+        shader.flags = line.u32(0);
+    } else if (key == "requirements") {
+        shader.requirements = line.u32(0);
+    } else if (key == "technique") {
+        shader.technique_name = line.word(0).c_str();
+    } else if (key == "alternatives") {
+        if (line.values() > static_cast<size_t>(kMaxShaderAlternatives))
+            line.fail("at most 3 alternatives");
+        shader.alternative_count = static_cast<int32_t>(std::min<size_t>(line.values(), kMaxShaderAlternatives));
+        for (int32_t i = 0; i < shader.alternative_count; ++i)
+            shader.alternatives[static_cast<size_t>(i)] = line.word(static_cast<size_t>(i)).c_str();
+    } else {
+        line.fail("a shader has no field \"" + key + "\"");
+    }
+}
+
+void field_material(Material& material, Line& line)
+{
+    const std::string& key = line.key();
+    if (key == "flags") {
+        material.flags = line.u32(0);
+    } else if (key == "shader") {
+        material.shader_name = line.word(0).c_str();
+    } else if (key == "textures") {
+        line.expect(kMaterialTextureSlots);
+        for (size_t i = 0; i < static_cast<size_t>(kMaterialTextureSlots); ++i)
+            material.texture_names[i] = line.word(i).c_str();
+    } else if (key == "power") {
+        material.power = line.f32(0);
+    } else if (key == "specular") {
+        line.expect(3);
+        for (size_t i = 0; i < 3; ++i)
+            material.specular_colour[i] = line.f32(i);
+    } else {
+        line.fail("a material has no field \"" + key + "\"");
+    }
+}
+
+// Bodies: the first shape line makes the body; "composite" makes the
+// following shapes its parts; points and manifold faces go to the last shape.
+struct BodyBuilder {
+    std::unique_ptr<Body> body;
+    Body* last = nullptr;
+
+    void add(std::unique_ptr<Body> shape, Line& line)
+    {
+        last = shape.get();
+        if (!body) {
+            body = std::move(shape);
+        } else if (auto* composite = dynamic_cast<CompositeBody*>(body.get())) {
+            shape->parent = composite;
+            composite->parts.push_back(std::move(shape));
+        } else {
+            line.fail("a second shape outside a composite");
+        }
+    }
+};
+
+void field_body(BodyBuilder& builder, Line& line)
+{
+    const std::string& key = line.key();
+    if (key == "sphere") {
+        line.expect(5);
+        auto sphere = std::make_unique<SphereBody>();
+        sphere->radius = line.f32(0);
+        sphere->local_center = sphere->world_center = point4_at(line, 1);
+        sphere->flags = line.u32(4);
+        sphere->update_bounds();
+        builder.add(std::move(sphere), line);
+    } else if (key == "capsule") {
+        line.expect(8);
+        auto capsule = std::make_unique<CapsuleBody>();
+        capsule->radius = line.f32(0);
+        capsule->local_end1 = capsule->world_end1 = point4_at(line, 1);
+        capsule->local_end2 = capsule->world_end2 = point4_at(line, 4);
+        capsule->flags = line.u32(7);
+        capsule->update_bounds();
+        builder.add(std::move(capsule), line);
+    } else if (key == "face") {
+        auto face = std::make_unique<FaceBody>();
+        face->flags = line.u32(0);
+        builder.add(std::move(face), line);
+    } else if (key == "manifold") {
+        builder.add(std::make_unique<ManifoldBody>(), line);
+    } else if (key == "composite") {
+        if (builder.body)
+            line.fail("\"composite\" must be the body's first shape");
+        builder.body = std::make_unique<CompositeBody>();
+    } else if (key == "point") {
+        line.expect(3);
+        if (auto* face = dynamic_cast<FaceBody*>(builder.last)) {
+            if (face->point_count == FaceBody::kMaxPoints)
+                line.fail("a face holds at most 4 points");
+            else
+                face->local_points[face->point_count] = face->world_points[face->point_count] = point4_at(line, 0);
+            face->point_count = std::min(face->point_count + 1, FaceBody::kMaxPoints);
+        } else if (auto* manifold = dynamic_cast<ManifoldBody*>(builder.last)) {
+            manifold->local_points.push_back(point4_at(line, 0));
+            manifold->world_points.push_back(point4_at(line, 0));
+        } else {
+            line.fail("\"point\" belongs to a face or a manifold");
+        }
+    } else if (key == "manifold_face") {
+        auto* manifold = dynamic_cast<ManifoldBody*>(builder.last);
+        if (!manifold || line.values() < 4 || line.values() > 5) {
+            line.fail("\"manifold_face\" takes flags and 3 or 4 point indices after a manifold");
+            return;
+        }
+        ManifoldBodyFace face;
+        face.flags = line.u32(0);
+        face.vertex_count = static_cast<int32_t>(line.values() - 1);
+        for (int32_t i = 0; i < face.vertex_count; ++i)
+            face.vertices[i] = line.i32(static_cast<size_t>(i) + 1);
+        manifold->faces.push_back(face);
+    } else {
+        line.fail("a body has no field \"" + key + "\"");
+    }
+}
+
+void field_skeleton(Skeleton& skeleton, Line& line)
+{
+    if (line.key() != "bone") {
+        line.fail("a skeleton has no field \"" + line.key() + "\"");
+        return;
+    }
+    line.expect(15);
+    SkeletonBone bone;
+    bone.parent = line.i32(0);
+    bone.name = line.word(1).c_str();
+    bone.flags = line.u32(2);
+    Vec4* rows[4] = {&bone.local_frame.s, &bone.local_frame.f, &bone.local_frame.u, &bone.local_frame.origin};
+    for (size_t r = 0; r < 4; ++r)
+        *rows[r] = point4_at(line, 3 + 3 * r);
+    skeleton.bones.push_back(bone);
+}
+
+void field_skeleton_anim(SkeletonAnim& anim, Line& line)
+{
+    const std::string& key = line.key();
+    if (key == "track") {
+        anim.tracks.emplace_back();
+    } else if (key == "rotation") {
+        line.expect(5);
+        if (anim.tracks.empty()) {
+            line.fail("\"rotation\" before any \"track\"");
+            return;
+        }
+        anim.tracks.back().frames.push_back(line.i32(0));
+        anim.tracks.back().rotations.push_back(Quaternion{line.f32(4), line.f32(1), line.f32(2), line.f32(3)});
+    } else if (key == "root") {
+        line.expect(4);
+        anim.root.frames.push_back(line.i32(0));
+        anim.root.translations.push_back(point_at(line, 1));
+    } else {
+        line.fail("a skeleton animation has no field \"" + key + "\"");
+    }
+}
+
+std::unique_ptr<Resource> make_record(const std::string& kind)
+{
+    if (kind == "mesh")
+        return std::make_unique<Mesh>();
+    if (kind == "texture")
+        return std::make_unique<Texture>();
+    if (kind == "shader")
+        return std::make_unique<Shader>();
+    if (kind == "material")
+        return std::make_unique<Material>();
+    if (kind == "physics_material")
+        return std::make_unique<PhysicsMaterial>();
+    if (kind == "body")
+        return std::make_unique<BodyResource>();
+    if (kind == "skeleton")
+        return std::make_unique<Skeleton>();
+    if (kind == "skeleton_anim")
+        return std::make_unique<SkeletonAnim>();
+    return nullptr;
+}
+
+}  // namespace
+
+bool parse_brf_description(const std::string& text, const std::string& source, BrfDocument& out, std::string& error)
+{
+    out = BrfDocument{};
+    std::istringstream lines(text);
+    std::string raw;
+    int32_t number = 0;
+    std::unique_ptr<Resource> record;
+    BodyBuilder body;
+    std::string record_where;
+    while (std::getline(lines, raw)) {
+        ++number;
+        if (const size_t hash = raw.find('#'); hash != std::string::npos)
+            raw.resize(hash);
+        std::istringstream stream(raw);
+        std::vector<std::string> words;
+        for (std::string word; stream >> word;)
+            words.push_back(word);
+        if (words.empty())
+            continue;
+        const std::string where = source + ":" + std::to_string(number);
+        Line line(words, where);
+        if (!record) {
+            if (words[0] == "version" && words.size() == 2 && out.records.empty()) {
+                out.version = line.i32(0);
+            } else if (words.size() == 2 && (record = make_record(words[0]))) {
+                record->name = words[1].c_str();
+                record_where = where;
+                body = BodyBuilder{};
+            } else {
+                line.fail("expected \"<kind> <name>\" (mesh, texture, shader, material, physics_material, body, "
+                          "skeleton, skeleton_anim) or \"version <n>\" before the first record");
+            }
+        } else if (words[0] == "end" && words.size() == 1) {
+            if (auto* resource = dynamic_cast<BodyResource*>(record.get())) {
+                if (!body.body) {
+                    error = record_where + ": a body without a shape";
+                    return false;
+                }
+                if (auto* composite = dynamic_cast<CompositeBody*>(body.body.get())) {
+                    for (const std::unique_ptr<Body>& part : composite->parts)
+                        part->update_bounds();
+                }
+                body.body->update_bounds();
+                resource->body = std::move(body.body);
+            }
+            out.records.push_back(std::move(record));
+        } else if (auto* mesh = dynamic_cast<Mesh*>(record.get())) {
+            field_mesh(*mesh, line);
+        } else if (auto* shader = dynamic_cast<Shader*>(record.get())) {
+            field_shader(*shader, line);
+        } else if (auto* material = dynamic_cast<Material*>(record.get())) {
+            field_material(*material, line);
+        } else if (auto* texture = dynamic_cast<Texture*>(record.get())) {
+            if (words[0] == "flags")
+                texture->flags = line.u32(0);
+            else
+                line.fail("a texture has no field \"" + words[0] + "\"");
+        } else if (auto* physics = dynamic_cast<PhysicsMaterial*>(record.get())) {
+            if (words[0] == "flags")
+                physics->flags = line.u32(0);
+            else if (words[0] == "occlusion")
+                physics->occlusion = line.f32(0);
+            else
+                line.fail("a physics material has no field \"" + words[0] + "\"");
+        } else if (dynamic_cast<BodyResource*>(record.get())) {
+            field_body(body, line);
+        } else if (auto* skeleton = dynamic_cast<Skeleton*>(record.get())) {
+            field_skeleton(*skeleton, line);
+        } else if (auto* anim = dynamic_cast<SkeletonAnim*>(record.get())) {
+            field_skeleton_anim(*anim, line);
+        }
+        if (!line.error.empty()) {
+            error = line.error;
+            return false;
+        }
+    }
+    if (record) {
+        error = record_where + ": the record has no \"end\"";
+        return false;
+    }
+    return true;
+}
