@@ -145,7 +145,7 @@ TEST_F(TextTokensTest, EscapingAppliesToValuesOnly)
 
 TEST_F(TextTokensTest, AnEscapedValueCannotAddQueryParameters)
 {
-    game_context().string_registers[0] = "Sir Knight&admin=1";
+    game_context().script.string_registers[0] = "Sir Knight&admin=1";
     EXPECT_EQ(substitute("http://host/join?name={s0}&team=2", true),
               "http://host/join?name=Sir%20Knight%26admin=1&team=2");
 }
