@@ -38,7 +38,6 @@ Application* g_application = nullptr;
 
 Application& application() { return *g_application; }
 void set_application(Application* app) { g_application = app; }
-bool has_application() { return g_application != nullptr; }
 
 Application::Application()
 {

@@ -61,7 +61,6 @@ public:
 // The one application; created by the executable before the program entry.
 Application& application();
 void set_application(Application* app);
-bool has_application();
 
 // Whether the Steam client started; it never does on this platform.
 extern bool steam_initialized;

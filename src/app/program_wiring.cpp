@@ -2,8 +2,14 @@
 
 #include "app/application_loop.h"
 #include "app/console_command_services.h"
+#include "campaign/player_tokens.h"
 #include "core/console_commands.h"
+#include "core/crash_reporter.h"
+#include "core/log.h"
+#include "core/text_tokens.h"
 #include "extension/extension_operation_executor.h"
+#include "extension/game_world.h"
+#include "extension/lua_host.h"
 #include "graphics/frame_queries.h"
 #include "graphics/game_loop.h"
 #include "graphics/renderer_hooks.h"
@@ -11,14 +17,26 @@
 #include "network/network_manager.h"
 #include "operations/base_operation_executor.h"
 #include "operations/extension_operations.h"
+#include "operations/operation_hook.h"
+#include "operations/operation_world.h"
 #include "resources/renderer.h"
+#include "script/script_call_stack.h"
 #include "script/script_error_report.h"
 #include "script/script_host.h"
+#include "sound/sound_relay.h"
 #include "ui/ui_manager.h"
 #include "windows/window_stack.h"
 
 void wire_program()
 {
+    // The foundation: the console's commands, the player's tokens, the
+    // log's screen messages and events, the crash report's script call stack.
+    set_console_command_handler(&engine_console_commands());
+    set_player_token_source(&player_troop_tokens());
+    set_screen_message_hook(&show_ui_screen_message);
+    set_log_event_hook(&deliver_lua_log_event);
+    set_script_call_stack_view(&active_call_stack_view());
+
     // The graphics manager's loop, device and frame.
     set_game_loop(&application_loop());
     set_renderer_hooks(&renderer());
@@ -27,8 +45,13 @@ void wire_program()
     set_player_ping(&network_manager());
     set_script_error_sink(&script_error_report());
 
-    // The console, the script machine and the operation sets.
-    set_console_command_handler(&engine_console_commands());
+    // The sound relay's clients.
+    set_sound_relay_clients(&network_manager());
+
+    // The script machine and the operation sets.
+    set_script_host(&game_script_host());
     set_operation_executor(&base_operation_executor());
     set_extension_operations(&extension_operation_executor());
+    set_operation_hook(&lua_host());
+    set_operation_world(&game_operation_world());
 }

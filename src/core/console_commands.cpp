@@ -4,16 +4,24 @@
 #include <vector>
 
 #include "core/game_context.h"
+#include "core/seam.h"
 
 namespace {
 
-ConsoleCommandHandler* g_handler = nullptr;
+// Without the program's handler no command has anything to act on.
+class NoConsoleCommands final : public ConsoleCommandHandler {
+public:
+    bool cheat_mode() const override { return false; }
+    void run_cheat_menu_hook(int32_t, int32_t) override {}
+    void toggle_ping_samples() override {}
+    void set_ping_samples(bool) override {}
+    void toggle_mouse_position() override {}
+    void flush_on_demand_textures() override {}
+};
 
 void run_command(const std::vector<EngineString>& words)
 {
-    ConsoleCommandHandler* handler = g_handler;
-    if (handler == nullptr)
-        return;
+    ConsoleCommandHandler* const handler = &console_command_handler();
     // Only the command is case-insensitive; its arguments stay as typed.
     EngineString command = words[0];
     command.to_lower();
@@ -37,8 +45,14 @@ void run_command(const std::vector<EngineString>& words)
 
 }  // namespace
 
-void set_console_command_handler(ConsoleCommandHandler* handler) { g_handler = handler; }
-ConsoleCommandHandler* console_command_handler() { return g_handler; }
+Seam<ConsoleCommandHandler>& console_command_handler_seam()
+{
+    static NoConsoleCommands no_commands;
+    static Seam<ConsoleCommandHandler> seam("core: console commands", no_commands);
+    return seam;
+}
+ConsoleCommandHandler& console_command_handler() { return console_command_handler_seam().get(); }
+void set_console_command_handler(ConsoleCommandHandler* handler) { console_command_handler_seam().set(handler); }
 
 void GameContext::run_console_command(const EngineString& line)
 {

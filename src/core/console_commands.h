@@ -2,7 +2,8 @@
 // The console line's commands. The commands act on the campaign's hook
 // scripts, the UI manager and the texture loader, all above the foundation,
 // so the game context reaches them through this handler, which the
-// executable installs. Without a handler the commands do nothing.
+// program's wiring installs. The default handler does nothing and is never
+// in cheat mode.
 
 #include <cstdint>
 
@@ -17,5 +18,9 @@ public:
     virtual void flush_on_demand_textures() = 0;
 };
 
-void set_console_command_handler(ConsoleCommandHandler* handler);
-ConsoleCommandHandler* console_command_handler();
+template <class Interface>
+class Seam;
+
+Seam<ConsoleCommandHandler>& console_command_handler_seam();
+ConsoleCommandHandler& console_command_handler();
+void set_console_command_handler(ConsoleCommandHandler* handler);  // null restores the default

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/logger.h"
 #include "core/main_thread.h"
+#include "core/seam.h"
 #include "platform/crash/crash_handlers.h"
 #include "platform/crash/crash_process.h"
 #include "platform/crash/crash_stack.h"
@@ -44,7 +45,6 @@ struct ReportState {
 };
 
 ReportState g_state;
-ScriptCallStackHook g_script_stack;
 std::atomic<unsigned> g_report_time_limit_seconds{kDefaultReportTimeLimitSeconds};
 std::atomic<bool> g_quiet_exit{false};  // set late in the exit: a fault then ends the process without a report
 
@@ -102,8 +102,8 @@ void compose_report(const CrashContext& context)
 
     g_state.script_stack_position = lines.count();
     g_state.script_stack_entries = 0;
-    if (is_main_thread() && g_script_stack.entry_count && g_script_stack.print)
-        g_state.script_stack_entries = g_script_stack.entry_count();
+    if (is_main_thread())
+        g_state.script_stack_entries = script_call_stack_view_seam().get().entry_count();
 
     lines.add_text("Dumping memory status...");
     platform::ProcessMemory memory;
@@ -171,7 +171,7 @@ void write_log_through_logger()
     for (int32_t i = 0; i < lines.count(); ++i) {
         if (i == g_state.script_stack_position && g_state.script_stack_entries > 0) {
             log_message("Dumping script call stack...");
-            g_script_stack.print();
+            script_call_stack_view_seam().get().print();
         }
         log_write(EngineString(lines.line(i)));
     }
@@ -297,7 +297,18 @@ const EngineString& get_crash_text()
     return crash_text_storage();
 }
 
-void set_script_call_stack_hook(const ScriptCallStackHook& hook)
+Seam<ScriptCallStackView>& script_call_stack_view_seam()
 {
-    g_script_stack = hook;
+    static ScriptCallStackView no_script;
+    static Seam<ScriptCallStackView> seam("core: script call stack", no_script);
+    return seam;
 }
+
+void set_script_call_stack_view(ScriptCallStackView* view) { script_call_stack_view_seam().set(view); }
+
+namespace {
+
+// Made now, so all_seams() lists it before a crash could need it.
+[[maybe_unused]] Seam<ScriptCallStackView>& g_script_stack_seam_made = script_call_stack_view_seam();
+
+}  // namespace

@@ -45,9 +45,19 @@ void set_crash_report_time_limit(unsigned seconds);
 const EngineString& get_crash_text();
 
 // The script machine's call stack as the reporter sees it from below. The
-// script library installs it; without it no script call stack is printed.
-struct ScriptCallStackHook {
-    int32_t (*entry_count)() = nullptr;  // entries of the running call stack; 0 while no script runs
-    void (*print)() = nullptr;           // writes the call stack to the log, innermost entry first
+// script library implements it and the program's wiring installs it; the
+// default has no entries, so no script call stack is printed.
+class ScriptCallStackView {
+public:
+    virtual ~ScriptCallStackView() = default;
+    // Entries of the running call stack; 0 while no script runs.
+    [[nodiscard]] virtual int32_t entry_count() const { return 0; }
+    // Writes the call stack to the log, innermost entry first.
+    virtual void print() const {}
 };
-void set_script_call_stack_hook(const ScriptCallStackHook& hook);
+
+template <class Interface>
+class Seam;
+
+Seam<ScriptCallStackView>& script_call_stack_view_seam();
+void set_script_call_stack_view(ScriptCallStackView* view);  // null restores the default

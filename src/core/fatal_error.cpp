@@ -11,7 +11,10 @@
 
 namespace {
 
-std::atomic<FatalErrorHook> g_fatal_error_hook{nullptr};
+// Until the crash reporter's hook is installed the error is handled here.
+void no_fatal_error_hook(const EngineString&) {}
+
+std::atomic<FatalErrorHook> g_fatal_error_hook{&no_fatal_error_hook};
 std::atomic<bool> g_fatal_error_in_progress{false};
 
 [[noreturn]] void exit_after_fatal_error()
@@ -40,7 +43,10 @@ std::atomic<bool> g_fatal_error_in_progress{false};
 
 }  // namespace
 
-void set_fatal_error_hook(FatalErrorHook hook) { g_fatal_error_hook.store(hook, std::memory_order_release); }
+void set_fatal_error_hook(FatalErrorHook hook)
+{
+    g_fatal_error_hook.store(hook != nullptr ? hook : &no_fatal_error_hook, std::memory_order_release);
+}
 
 void fatal_error(const char* fmt, ...)
 {
@@ -55,7 +61,6 @@ void fatal_error(const char* fmt, ...)
         std::fprintf(stderr, "%s\n", text.c_str());
         exit_after_fatal_error();
     }
-    if (const FatalErrorHook hook = g_fatal_error_hook.load(std::memory_order_acquire))
-        hook(text);
+    g_fatal_error_hook.load(std::memory_order_acquire)(text);
     end_with_fatal_error(text);
 }

@@ -80,9 +80,9 @@ protected:
     // mode drops the CR of every CR LF pair, as the original platform's text
     // mode did, so module files written there read the same.
     bool load_whole_file(const EngineString& path, bool text_mode);
-    // Writers: opens for writing ("wb", "w" or "a"); buffer and flushed_pos are kept.
+    // Writers: opens for writing ("wb", "w" or "a"); the buffer and its flushed position are kept.
     bool open_for_writing(const EngineString& path, const char* mode);
-    // Writers: writes buffer[flushed_pos..length) with one fwrite and flushes
+    // Writers: writes the buffer from its flushed position to its end with one fwrite and flushes
     // the file; in text mode every line feed goes out as CR LF, as the
     // original platform's text mode wrote it.
     bool flush_buffer();

@@ -9,16 +9,22 @@
 
 #include "core/log_events.h"
 #include "core/logger.h"
+#include "core/seam.h"
 
 namespace {
 
-std::atomic<ScreenMessageHook> g_screen_message_hook{nullptr};
+// Until the UI's hook is installed nothing is shown; the log has the text.
+void show_nothing(const EngineString&, uint32_t) {}
 
-void show_on_screen(const EngineString& text, uint32_t argb)
+Seam<ScreenMessageFunction>& screen_message_seam()
 {
-    if (const ScreenMessageHook hook = g_screen_message_hook.load(std::memory_order_acquire))
-        hook(text, argb);
+    static Seam<ScreenMessageFunction> seam("core: screen messages", show_nothing);
+    return seam;
 }
+
+[[maybe_unused]] Seam<ScreenMessageFunction>& g_screen_message_seam_made = screen_message_seam();
+
+void show_on_screen(const EngineString& text, uint32_t argb) { screen_message_seam().get()(text, argb); }
 
 bool warnings_on_screen()
 {
@@ -50,7 +56,7 @@ LogSettings& log_settings()
     return *settings;
 }
 
-void set_screen_message_hook(ScreenMessageHook hook) { g_screen_message_hook.store(hook, std::memory_order_release); }
+void set_screen_message_hook(ScreenMessageHook hook) { screen_message_seam().set(hook); }
 
 void show_screen_message(const EngineString& text, uint32_t argb) { show_on_screen(text, argb); }
 

@@ -63,20 +63,24 @@ LogSettings& log_settings();
 // only, so the main thread may rewrite log_settings() while they run.
 void hand_log_settings_to_logger();
 
-// Hooks that later subsystems install; null hooks do nothing.
+// Hooks that later subsystems install; setting null restores the default,
+// which does nothing. The screen message and log event hooks are seams of
+// the program (core/seam.h), which its wiring sets.
 // Shows a text on screen in a packed ARGB colour (the UI manager).
-using ScreenMessageHook = void (*)(const EngineString& text, uint32_t argb);
+using ScreenMessageFunction = void(const EngineString& text, uint32_t argb);
+using ScreenMessageHook = ScreenMessageFunction*;
 void set_screen_message_hook(ScreenMessageHook hook);
 // Shows a text through the hook (nothing without one); logs nothing.
 void show_screen_message(const EngineString& text, uint32_t argb);
 // The Lua layer's log event; always called on the main thread (lines logged
 // on other threads are handed over and delivered by pump_log_events, in the
 // order they were logged).
-using LogEventHook = void (*)(const EngineString& message);
+using LogEventFunction = void(const EngineString& message);
+using LogEventHook = LogEventFunction*;
 void set_log_event_hook(LogEventHook hook);
 void pump_log_events();  // main thread, once a frame; does nothing on other threads
 // The crash reporter; receives the full "ERROR: ..." text. Must not return
-// (when it does, the default handling above ends the process).
+// (when it does, or while none is set, the default handling above ends the process).
 using FatalErrorHook = void (*)(const EngineString& message);
 void set_fatal_error_hook(FatalErrorHook hook);
 

@@ -6,16 +6,26 @@
 
 #include "core/log.h"
 #include "core/main_thread.h"
+#include "core/seam.h"
 
 namespace {
 
-std::atomic<LogEventHook> g_log_event_hook{nullptr};
+// Until the Lua layer's hook is installed no one listens to the log.
+void deliver_nowhere(const EngineString&) {}
+
+Seam<LogEventFunction>& log_event_seam()
+{
+    static Seam<LogEventFunction> seam("core: log events", deliver_nowhere);
+    return seam;
+}
+
+[[maybe_unused]] Seam<LogEventFunction>& g_log_event_seam_made = log_event_seam();
 std::mutex g_pending_mutex;
 std::deque<EngineString> g_pending;  // lines from other threads, oldest first
 
 }  // namespace
 
-void set_log_event_hook(LogEventHook hook) { g_log_event_hook.store(hook, std::memory_order_release); }
+void set_log_event_hook(LogEventHook hook) { log_event_seam().set(hook); }
 
 void pump_log_events()
 {
@@ -27,18 +37,18 @@ void pump_log_events()
         std::lock_guard<std::mutex> guard(g_pending_mutex);
         lines.swap(g_pending);
     }
-    const LogEventHook hook = g_log_event_hook.load(std::memory_order_acquire);
-    if (!hook)
-        return;
+    LogEventFunction& hook = log_event_seam().get();
     for (const EngineString& line : lines)
         hook(line);
 }
 
 void raise_log_event(const EngineString& message)
 {
-    const LogEventHook hook = g_log_event_hook.load(std::memory_order_acquire);
-    if (!hook)
+    // Lines are handed over only while someone listens.
+    Seam<LogEventFunction>& seam = log_event_seam();
+    if (seam.holds_default())
         return;
+    LogEventFunction& hook = seam.get();
     if (!is_main_thread()) {
         std::lock_guard<std::mutex> guard(g_pending_mutex);
         g_pending.push_back(message);

@@ -17,7 +17,7 @@ CrashTime system_local_time()
     return CrashTime{now.second, now.minute, now.hour, now.day, now.month, now.year};
 }
 
-std::atomic<LogClock> g_clock{nullptr};
+std::atomic<LogClock> g_clock{&system_local_time};
 
 // Closes the log when the program ends without closing it, so queued lines
 // reach the file and the log thread does not outlive the process's statics.
@@ -29,13 +29,12 @@ struct CloseAtExit {
 
 }  // namespace
 
-void set_log_clock(LogClock clock) { g_clock.store(clock, std::memory_order_release); }
-
-CrashTime log_clock_now()
+void set_log_clock(LogClock clock)
 {
-    const LogClock clock = g_clock.load(std::memory_order_acquire);
-    return clock ? clock() : system_local_time();
+    g_clock.store(clock != nullptr ? clock : &system_local_time, std::memory_order_release);
 }
+
+CrashTime log_clock_now() { return g_clock.load(std::memory_order_acquire)(); }
 
 Logger& logger()
 {

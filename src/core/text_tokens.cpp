@@ -3,10 +3,16 @@
 #include <vector>
 
 #include "core/script_registers.h"
+#include "core/seam.h"
 
 namespace {
 
-const PlayerTokenSource* g_player_source = nullptr;
+// Before the campaign's player troop is installed there is no player.
+class NoPlayer final : public PlayerTokenSource {
+public:
+    EngineString player_name() const override { return EngineString(); }
+    int32_t player_skin() const override { return 0; }
+};
 
 // Index of the '}' that closes the '{' before start, or -1.
 int32_t find_closing_brace(const EngineString& text, int32_t start)
@@ -132,9 +138,9 @@ EngineString resolve_token(const EngineString& token, int32_t depth, int32_t& bu
     if (!resolve_register(text, value) && !resolve_string_register(text, value)) {
         const int32_t slash = text.find_char('/');
         if (text == "playername") {
-            value = g_player_source ? g_player_source->player_name() : EngineString();
+            value = player_token_source_seam().get().player_name();
         } else if (slash >= 0) {
-            const bool skin_one = g_player_source && g_player_source->player_skin() == 1;
+            const bool skin_one = player_token_source_seam().get().player_skin() == 1;
             value = skin_one ? text.substring(slash + 1, text.get_length()) : text.substring(0, slash);
         } else {
             return EngineString::format("INVALID TOKEN: <%s>", text.c_str());
@@ -146,7 +152,14 @@ EngineString resolve_token(const EngineString& token, int32_t depth, int32_t& bu
 
 }  // namespace
 
-void set_player_token_source(const PlayerTokenSource* source) { g_player_source = source; }
+Seam<const PlayerTokenSource>& player_token_source_seam()
+{
+    static const NoPlayer no_player;
+    static Seam<const PlayerTokenSource> seam("core: player tokens", no_player);
+    return seam;
+}
+
+void set_player_token_source(const PlayerTokenSource* source) { player_token_source_seam().set(source); }
 
 EngineString resolve_text_token(const EngineString& token)
 {

@@ -8,8 +8,9 @@
 
 #include "core/engine_string.h"
 
-// The player's troop as the tokens read it. The campaign installs it; without
-// one the player's name is empty and the skin 0.
+// The player's troop as the tokens read it. The campaign implements it and
+// the program's wiring installs it; by default the player's name is empty
+// and the skin 0.
 class PlayerTokenSource {
 public:
     virtual ~PlayerTokenSource() = default;
@@ -18,7 +19,11 @@ public:
     virtual int32_t player_skin() const = 0;  // low four bits of the troop's flags; 1 for a female character
 };
 
-void set_player_token_source(const PlayerTokenSource* source);
+template <class Interface>
+class Seam;
+
+Seam<const PlayerTokenSource>& player_token_source_seam();
+void set_player_token_source(const PlayerTokenSource* source);  // null restores the default
 
 // Nested tokens inside one token are resolved at most this many times and
 // this deep, so a value that holds its own token cannot expand without end;

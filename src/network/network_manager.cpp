@@ -22,5 +22,7 @@ void NetworkManager::server_send_packets() {}
 void NetworkManager::control_bandwidth(NetworkMode network_mode) { (void)network_mode; }
 void NetworkManager::deliver_http_results() {}
 
-// No peer table is built yet: there is never a local player's peer.
+// No peer table is built yet: there is never a local player's peer, and a
+// server has no clients to relay sounds to.
 std::optional<int16_t> NetworkManager::local_player_ping() const { return std::nullopt; }
+int32_t NetworkManager::get_client_count() const { return 0; }

@@ -1,13 +1,12 @@
 #include "operations/base_operation_executor.h"
 
+#include "core/seam.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_families.h"
 #include "operations/operation_hook.h"
 #include "script/script_errors.h"
 
 namespace {
-
-OperationHook* g_operation_hook = nullptr;
 
 // Until the extension set is installed every opcode it would run is unknown.
 class NoExtensionOperations final : public ExtensionOperations {
@@ -19,21 +18,38 @@ public:
     }
 };
 
-NoExtensionOperations g_no_extension;
-ExtensionOperations* g_extension = &g_no_extension;
+// Until the Lua layer's hook is installed no opcode is hooked.
+class NoOperationHook final : public OperationHook {
+public:
+    bool is_hooked(uint32_t) override { return false; }
+    bool call(uint32_t, int32_t, const int32_t*, const int64_t*, bool&, bool&, int64_t&) override { return true; }
+};
 
 }  // namespace
 
-void set_operation_hook(OperationHook* hook) { g_operation_hook = hook; }
-
-OperationHook* operation_hook() { return g_operation_hook; }
-
-void set_extension_operations(ExtensionOperations* operations)
+Seam<OperationHook>& operation_hook_seam()
 {
-    g_extension = operations != nullptr ? operations : &g_no_extension;
+    static NoOperationHook no_hook;
+    static Seam<OperationHook> seam("operations: Lua operation hook", no_hook);
+    return seam;
 }
+void set_operation_hook(OperationHook* hook) { operation_hook_seam().set(hook); }
 
-ExtensionOperations& extension_operations() { return *g_extension; }
+Seam<ExtensionOperations>& extension_operations_seam()
+{
+    static NoExtensionOperations no_extension;
+    static Seam<ExtensionOperations> seam("operations: extension operations", no_extension);
+    return seam;
+}
+void set_extension_operations(ExtensionOperations* operations) { extension_operations_seam().set(operations); }
+ExtensionOperations& extension_operations() { return extension_operations_seam().get(); }
+
+namespace {
+
+// Made now, so all_seams() lists them before a script runs.
+[[maybe_unused]] const bool g_seams_made = (operation_hook_seam(), extension_operations_seam(), true);
+
+}  // namespace
 
 // Every family's opcodes lie in the dispatch table, each in one family only;
 // each family's handler table matches its list (checked in its own file).
@@ -62,12 +78,12 @@ OperationResult BaseOperationExecutor::run_operation(const Statement& statement,
     evaluate_operands(call, statement, locals, trigger_code);
     const uint32_t opcode = statement.opcode();
 
-    if (!bypass_hook && opcode < kHookableOpcodeEnd && g_operation_hook != nullptr
-        && g_operation_hook->is_hooked(opcode)) [[unlikely]] {
+    OperationHook& hook = operation_hook_seam().get();
+    if (!bypass_hook && opcode < kHookableOpcodeEnd && hook.is_hooked(opcode)) [[unlikely]] {
         bool value_given = false;
         int64_t value = 0;
-        const bool run_built_in = g_operation_hook->call(opcode, statement.operand_count, call.kinds, call.values,
-                                                         call.condition, value_given, value);
+        const bool run_built_in = hook.call(opcode, statement.operand_count, call.kinds, call.values,
+                                            call.condition, value_given, value);
         if (value_given)
             call.store(value);
         if (!run_built_in)
@@ -81,7 +97,7 @@ OperationResult BaseOperationExecutor::run_operation(const Statement& statement,
     if (handler != nullptr)
         handler(call);
     else
-        call.condition = g_extension->execute_extension_operation(call);
+        call.condition = extension_operations().execute_extension_operation(call);
     return call.condition ? OperationResult::kTrue : OperationResult::kFalse;
 }
 

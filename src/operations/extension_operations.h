@@ -1,8 +1,8 @@
 #pragma once
 // The extension operation set as the base executor sees it: every opcode
 // without a base handler goes there with its operands already evaluated.
-// The extension library implements it and the executable installs it; until
-// then every such opcode is unknown ("Unrecognized opcode %d", true).
+// The extension library implements it and the program's wiring installs it;
+// by default every such opcode is unknown ("Unrecognized opcode %d", true).
 
 struct OperationCall;
 
@@ -13,6 +13,9 @@ public:
     virtual bool execute_extension_operation(OperationCall& call) = 0;
 };
 
-// Null restores the default.
-void set_extension_operations(ExtensionOperations* operations);
+template <class Interface>
+class Seam;
+
+Seam<ExtensionOperations>& extension_operations_seam();
+void set_extension_operations(ExtensionOperations* operations);  // null restores the default
 ExtensionOperations& extension_operations();

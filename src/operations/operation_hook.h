@@ -1,8 +1,8 @@
 #pragma once
 // The Lua operation hook as the base executor sees it: a module's Lua code
 // may hook an opcode to replace or prepare the built-in operation. The Lua
-// layer, built above this library, implements it and installs it; until it
-// does, no opcode is hooked.
+// layer, built above this library, implements it and the program's wiring
+// installs it; the default hooks no opcode.
 
 #include <cstdint>
 
@@ -22,6 +22,8 @@ public:
                       bool& condition, bool& value_given, int64_t& value) = 0;
 };
 
-// Null: no hooks (the default).
-void set_operation_hook(OperationHook* hook);
-OperationHook* operation_hook();
+template <class Interface>
+class Seam;
+
+Seam<OperationHook>& operation_hook_seam();
+void set_operation_hook(OperationHook* hook);  // null restores the default: no hooks

@@ -1,18 +1,24 @@
 #include "operations/operation_world.h"
 
+#include "core/seam.h"
 #include "input/game_keys.h"
 #include "input/input_state.h"
 
+Seam<OperationWorld>& operation_world_seam()
+{
+    static OperationWorld no_game;
+    static Seam<OperationWorld> seam("operations: world", no_game);
+    return seam;
+}
+OperationWorld& operation_world() { return operation_world_seam().get(); }
+void set_operation_world(OperationWorld* world) { operation_world_seam().set(world); }
+
 namespace {
 
-OperationWorld g_default_world;
-OperationWorld* g_world = &g_default_world;
+// Made now, so all_seams() lists it before a script runs.
+[[maybe_unused]] Seam<OperationWorld>& g_world_seam_made = operation_world_seam();
 
 }  // namespace
-
-OperationWorld& operation_world() { return *g_world; }
-
-void set_operation_world(OperationWorld* world) { g_world = world != nullptr ? world : &g_default_world; }
 
 bool OperationWorld::is_key_down(int32_t key) { return input_state().is_key_down(key); }
 

@@ -1,10 +1,10 @@
 #pragma once
 // What the base and extension operations ask of the subsystems that own the
 // game's objects: the campaign Game, the Mission and its scene, the window
-// stack with its scene views, the UI's mouse, and the input state. Those
-// subsystems implement the entries and install one world; until they do, the
+// stack with its scene views, the UI's mouse, and the input state. The
+// program's world implements the entries and its wiring installs it; the
 // defaults describe a program with no campaign, no mission and no window. The
-// input entries default to the application's input state and game keys.
+// input entries default to the input state and game keys.
 
 #include <cstdint>
 
@@ -46,7 +46,7 @@ public:
 
     // The Mission's scene.
     virtual bool has_mission_scene() { return false; }
-    // Scene::cast_ray from a to b (at most 100,000 long): true when it finds
+    // A ray cast through the scene from a to b (at most 100,000 long): true when it finds
     // neither terrain nor a scene body between the points.
     virtual bool is_segment_clear(const Vec3& a, const Vec3& b) { return true; }
     // The mission's area rectangle; false without a mission scene.
@@ -55,7 +55,7 @@ public:
     // included; false without a mission scene.
     virtual bool get_terrain_height(float x, float y, float& height) { return false; }
     virtual bool get_ground_height(float x, float y, float& height) { return false; }
-    // Scene::find_ground_below the point: the ground height and its normal
+    // The ground below the point in the scene: the ground height and its normal
     // ((0, 0, 1) when the ground gives none); false without a scene.
     virtual bool find_ground_below(const Vec3& point, float& height, Vec3& normal) { return false; }
 
@@ -70,6 +70,10 @@ public:
     virtual bool get_mouse_ray(int32_t window, Vec3& start, Vec3& second) { return false; }
 };
 
+template <class Interface>
+class Seam;
+
 // The installed world; null restores the defaults.
+Seam<OperationWorld>& operation_world_seam();
 OperationWorld& operation_world();
 void set_operation_world(OperationWorld* world);

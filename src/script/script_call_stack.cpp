@@ -50,13 +50,19 @@ ScriptCallStack* get_active_call_stack() { return g_active_call_stack; }
 
 void set_active_call_stack(ScriptCallStack* stack) { g_active_call_stack = stack; }
 
-void install_script_call_stack_hook()
+ActiveCallStackView& active_call_stack_view()
 {
-    ScriptCallStackHook hook;
-    hook.entry_count = [] { return g_active_call_stack != nullptr ? g_active_call_stack->get_count() : 0; };
-    hook.print = [] {
-        if (g_active_call_stack != nullptr)
-            g_active_call_stack->print();
-    };
-    set_script_call_stack_hook(hook);
+    static ActiveCallStackView view;
+    return view;
+}
+
+int32_t ActiveCallStackView::entry_count() const
+{
+    return g_active_call_stack != nullptr ? g_active_call_stack->get_count() : 0;
+}
+
+void ActiveCallStackView::print() const
+{
+    if (g_active_call_stack != nullptr)
+        g_active_call_stack->print();
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/crash_reporter.h"
+
 struct StatementBlock;
 
 class ScriptCallStack {
@@ -46,5 +48,12 @@ private:
 [[nodiscard]] ScriptCallStack* get_active_call_stack();
 void set_active_call_stack(ScriptCallStack* stack);
 
-// Lets the crash reporter see and print the active call stack; start-up calls it once.
-void install_script_call_stack_hook();
+// The active call stack as the crash reporter sees and prints it; the
+// program's wiring installs it.
+class ActiveCallStackView final : public ScriptCallStackView {
+public:
+    [[nodiscard]] int32_t entry_count() const override;
+    void print() const override;
+};
+
+ActiveCallStackView& active_call_stack_view();

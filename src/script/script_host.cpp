@@ -1,5 +1,6 @@
 #include "script/script_host.h"
 
+#include "core/seam.h"
 #include "script/script_errors.h"
 
 namespace {
@@ -15,11 +16,6 @@ public:
     }
 };
 
-ScriptHost g_default_host;
-NoOperations g_no_operations;
-ScriptHost* g_host = &g_default_host;
-OperationExecutor* g_executor = &g_no_operations;
-
 }  // namespace
 
 ScriptRecordCounts& script_record_counts()
@@ -28,13 +24,27 @@ ScriptRecordCounts& script_record_counts()
     return counts;
 }
 
-ScriptHost& script_host() { return *g_host; }
-
-void set_script_host(ScriptHost* host) { g_host = host != nullptr ? host : &g_default_host; }
-
-OperationExecutor& operation_executor() { return *g_executor; }
-
-void set_operation_executor(OperationExecutor* executor)
+Seam<ScriptHost>& script_host_seam()
 {
-    g_executor = executor != nullptr ? executor : &g_no_operations;
+    static ScriptHost no_game;
+    static Seam<ScriptHost> seam("script: host", no_game);
+    return seam;
 }
+ScriptHost& script_host() { return script_host_seam().get(); }
+void set_script_host(ScriptHost* host) { script_host_seam().set(host); }
+
+Seam<OperationExecutor>& operation_executor_seam()
+{
+    static NoOperations no_operations;
+    static Seam<OperationExecutor> seam("script: operation executor", no_operations);
+    return seam;
+}
+OperationExecutor& operation_executor() { return operation_executor_seam().get(); }
+void set_operation_executor(OperationExecutor* executor) { operation_executor_seam().set(executor); }
+
+namespace {
+
+// Made now, so all_seams() lists them before a script runs.
+[[maybe_unused]] const bool g_seams_made = (script_host_seam(), operation_executor_seam(), true);
+
+}  // namespace

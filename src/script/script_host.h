@@ -2,8 +2,8 @@
 // What the script machine asks of the subsystems built above it: the
 // operation executors, the Lua hook before each block, and the game's objects
 // that loops walk, id checks test and trigger targets resolve. Those
-// subsystems implement the interfaces here and install them; until they do,
-// the defaults describe a program with no campaign, no mission, no
+// subsystems implement the interfaces here and the program's wiring installs
+// them; the defaults describe a program with no campaign, no mission, no
 // presentation and no Lua: every loop over them runs no round and every id
 // check of theirs fails.
 
@@ -153,8 +153,13 @@ struct ScriptRecordCounts {
 };
 ScriptRecordCounts& script_record_counts();
 
+template <class Interface>
+class Seam;
+
 // The installed host and executor; the defaults above until set. Null restores the defaults.
+Seam<ScriptHost>& script_host_seam();
 ScriptHost& script_host();
 void set_script_host(ScriptHost* host);
+Seam<OperationExecutor>& operation_executor_seam();
 OperationExecutor& operation_executor();
 void set_operation_executor(OperationExecutor* executor);

@@ -24,14 +24,24 @@ struct SoundRelayRange {
 SoundRelayRange get_sound_relay_range(const SoundSystem& system, int32_t sound_id, int32_t engine_sound);
 bool is_in_relay_range(const SoundRelayRange& range, const Vec3& source, const Vec3& client);
 
-// The server's clients, as far as the relay needs them; the network layer implements it.
+// The server's clients, as far as the relay needs them: the network
+// implements it and the program's wiring installs it. The default has no
+// clients.
 class SoundRelayClients {
 public:
     virtual ~SoundRelayClients() = default;
-    [[nodiscard]] virtual int32_t get_client_count() const = 0;
-    [[nodiscard]] virtual Vec3 get_client_position(int32_t client) const = 0;
-    virtual void send_sound(int32_t client, int32_t sound_id, const Vec3& position) = 0;
+    [[nodiscard]] virtual int32_t get_client_count() const { return 0; }
+    // The client's agent's position; only asked for clients below the count.
+    [[nodiscard]] virtual Vec3 get_client_position(int32_t client) const { return Vec3(); }
+    virtual void send_sound(int32_t client, int32_t sound_id, const Vec3& position) {}
 };
+
+template <class Interface>
+class Seam;
+
+Seam<SoundRelayClients>& sound_relay_clients_seam();
+SoundRelayClients& sound_relay_clients();
+void set_sound_relay_clients(SoundRelayClients* clients);  // null restores the default
 
 struct AgentSound {
     int32_t sound_id = -1;
@@ -41,6 +51,7 @@ struct AgentSound {
 };
 
 // Plays the sound locally (flat when asked and the agent is the player's own)
-// and, in the server network modes (2, 3, 5), sends it to the clients in range.
+// and, in the server network modes (2, 3, 5), sends it to the relay's
+// clients in range.
 void play_agent_sound(SoundSystem& system, const AgentSound& sound, SoundPlayRequest& request, int32_t tag,
-                      NetworkMode network_mode, SoundRelayClients* clients);
+                      NetworkMode network_mode);

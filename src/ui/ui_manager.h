@@ -10,12 +10,12 @@
 
 class UiManager final : public ScreenUi {
 public:
-    void load_fonts();  // main_font then message_font
+    void load_fonts();  // the main font, then the message font
     void init();
     void enable_message_queue() { m_message_queue_enabled = true; }
     void hand_character(int32_t character);
     void update_input(float seconds);
-    void delete_fonts();  // main_font then message_font
+    void delete_fonts();  // the main font, then the message font
     // The console's display switches: ping samples, and the mouse position
     // (toggling it also refreshes its text).
     void toggle_ping_samples();
@@ -54,3 +54,6 @@ private:
 };
 
 UiManager& ui_manager();
+
+// The log's screen-message hook: shows a warning or error on screen.
+void show_ui_screen_message(const EngineString& text, uint32_t argb);

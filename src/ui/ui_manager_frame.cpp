@@ -10,6 +10,14 @@
 // Message lines on screen are not built yet: a message goes to the log.
 void UiManager::display_message(const EngineString& text, uint32_t argb) { log_message("%s", text.c_str()); }
 
+// The message lines on screen are not built yet, and the front-end that
+// shows a warning or error has logged it already: nothing more to do.
+void show_ui_screen_message(const EngineString& text, uint32_t argb)
+{
+    (void)text;
+    (void)argb;
+}
+
 // The language table's lookup is not built yet: the key is shown as it is.
 void UiManager::display_localized_message(const char* key, uint32_t argb) { display_message(EngineString(key), argb); }
 

@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/module_ini.h"
@@ -95,6 +97,34 @@ protected:
     }
 
     std::string log_text() { return m_log->file_text(); }
+
+    // The log's lines without their time prefix, in order; closes the log.
+    std::vector<std::string> log_lines()
+    {
+        std::istringstream in(log_text());
+        std::vector<std::string> lines;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const size_t dash = line.find(" - ");
+            lines.push_back(dash == std::string::npos ? line : line.substr(dash + 3));
+        }
+        return lines;
+    }
+
+    // Whether the texts appear in the text in this order.
+    static bool appear_in_order(const std::string& text, const std::vector<std::string>& parts)
+    {
+        size_t at = 0;
+        for (const std::string& part : parts) {
+            at = text.find(part, at);
+            if (at == std::string::npos)
+                return false;
+            at += part.size();
+        }
+        return true;
+    }
 
     std::string game;
     std::unique_ptr<Application> app;

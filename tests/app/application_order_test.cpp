@@ -68,9 +68,6 @@ protected:
         AppFixture::TearDown();
     }
 
-    // The log lines without their time prefix, in order.
-    std::vector<std::string> logged() { return m_log->file_lines(); }
-
     SettingsGuard<settings::GraphicsSettings> m_graphics{settings::graphics};
     SettingsGuard<settings::ThreadsSettings> m_threads{settings::threads};
     NetworkMode saved_mode = NetworkMode::single_player;
@@ -94,7 +91,7 @@ TEST_F(ApplicationOrderTest, StartUpRunsItsServicesInOrderAndOpensTheLoadingWind
                                                "Initializing window manager...",
                                                "Creating game windows..."};
     // Building the application logged before; start-up's lines come first from here.
-    const std::vector<std::string> lines = logged();
+    const std::vector<std::string> lines = log_lines();
     const auto first = std::find(lines.begin(), lines.end(), expected.front());
     ASSERT_GE(lines.end() - first, static_cast<std::ptrdiff_t>(expected.size()));
     EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(expected.size())), expected);
@@ -154,6 +151,6 @@ TEST_F(ApplicationOrderTest, ShutDownTearsDownInOrder)
             "Exiting physics manager...", "Dumping resource usage information...", "Ondemand textures: 0",
             "Render target textures: 0/0", "Render target materials: 0/0", "Render target stats:",
             "Render target total memory usage: 0 MB"};
-        EXPECT_EQ(logged(), expected) << (c.with_game_and_mission ? "with" : "without") << " game and mission";
+        EXPECT_EQ(log_lines(), expected) << (c.with_game_and_mission ? "with" : "without") << " game and mission";
     }
 }

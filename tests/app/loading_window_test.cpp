@@ -47,19 +47,6 @@ const Widget* find_progress_bar()
     return roots.empty() || roots.front()->children.empty() ? nullptr : roots.front()->children.front().get();
 }
 
-// Whether the texts appear in the log in this order.
-bool appear_in_order(const std::string& log, const std::vector<std::string>& texts)
-{
-    size_t at = 0;
-    for (const std::string& text : texts) {
-        at = log.find(text, at);
-        if (at == std::string::npos)
-            return false;
-        at += text.size();
-    }
-    return true;
-}
-
 class LoadingWindowTest : public AppFixture {
 protected:
     void SetUp() override

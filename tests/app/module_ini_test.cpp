@@ -19,19 +19,6 @@
 
 namespace {
 
-// The position of each text in the log, in order; npos after the first one missing.
-bool appear_in_order(const std::string& log, const std::vector<std::string>& texts)
-{
-    size_t at = 0;
-    for (const std::string& text : texts) {
-        at = log.find(text, at);
-        if (at == std::string::npos)
-            return false;
-        at += text.size();
-    }
-    return true;
-}
-
 class ModuleIniTest : public AppFixture {
 protected:
     void SetUp() override

@@ -3,6 +3,7 @@
 
 #include "core/console_commands.h"
 #include "core/game_context.h"
+#include "support/seam_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,8 @@ public:
 
 class ConsoleCommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved = console_command_handler();
-        set_console_command_handler(&handler);
-    }
-    void TearDown() override { set_console_command_handler(saved); }
-
     RecordingHandler handler;
-    ConsoleCommandHandler* saved = nullptr;
+    SeamGuard<ConsoleCommandHandler> guard{console_command_handler_seam(), &handler};
     GameContext context;
 };
 
@@ -81,7 +75,7 @@ TEST_F(ConsoleCommandsTest, CommandsRunByTheirFirstWord)
     EXPECT_EQ(context.console.history_cursor, static_cast<int32_t>(std::size(cases)) - 1);
 }
 
-TEST_F(ConsoleCommandsTest, WithoutAHandlerLinesAreOnlyRecorded)
+TEST_F(ConsoleCommandsTest, WithTheDefaultHandlerLinesAreOnlyRecorded)
 {
     set_console_command_handler(nullptr);
     context.run_console_command("cheatmenu");

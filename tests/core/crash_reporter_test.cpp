@@ -114,10 +114,16 @@ protected:
     TempHome m_home;
 };
 
-int32_t two_entries()
-{
-    return 2;
-}
+// A running script call stack of two entries, printed by the given function.
+class TwoEntryStack final : public ScriptCallStackView {
+public:
+    explicit TwoEntryStack(void (*print)()) : m_print(print) {}
+    int32_t entry_count() const override { return 2; }
+    void print() const override { m_print(); }
+
+private:
+    void (*m_print)();
+};
 
 void print_two_entries()
 {
@@ -214,7 +220,8 @@ TEST_F(CrashReporterTest, TheMainThreadsScriptCallStackIsPrintedBeforeTheMemory)
     const ChildResult result = run_in_child([] {
         set_main_thread_id();
         install_crash_handler();
-        set_script_call_stack_hook({&two_entries, &print_two_entries});
+        static TwoEntryStack stack(&print_two_entries);
+        set_script_call_stack_view(&stack);
         open_test_log(false);
         write_to_address_0x10();
     });
@@ -234,7 +241,8 @@ TEST_F(CrashReporterTest, ACrashOnAnotherThreadLeavesTheScriptCallStackOut)
     const ChildResult result = run_in_child([] {
         set_main_thread_id();
         install_crash_handler();
-        set_script_call_stack_hook({&two_entries, &print_two_entries});
+        static TwoEntryStack stack(&print_two_entries);
+        set_script_call_stack_view(&stack);
         open_test_log(true);
         platform::Thread worker;
         (void)worker.start([] { write_to_address_0x10(); });
@@ -282,7 +290,8 @@ TEST_F(CrashReporterTest, AFaultInsideTheReportStillLeavesTheLogCopy)
     const ChildResult result = run_in_child([] {
         set_main_thread_id();
         install_crash_handler();
-        set_script_call_stack_hook({&two_entries, &print_and_fault});
+        static TwoEntryStack stack(&print_and_fault);
+        set_script_call_stack_view(&stack);
         open_test_log(false);
         fatal_error("Unable to open file %s", "broken.txt");
     });
@@ -301,7 +310,8 @@ TEST_F(CrashReporterTest, AHungLogStepIsCutShortByTheTimeLimit)
         set_main_thread_id();
         install_crash_handler();
         set_crash_report_time_limit(1);  // the program's 10 s, shortened
-        set_script_call_stack_hook({&two_entries, &print_and_hang});
+        static TwoEntryStack stack(&print_and_hang);
+        set_script_call_stack_view(&stack);
         open_test_log(true);
         write_to_address_0x10();
     });

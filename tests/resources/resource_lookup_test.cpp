@@ -67,12 +67,14 @@ TEST_F(ResourceLookupTest, TexturesAreFoundWithTheirExtensionsInOrder)
     };
     for (const Case& c : cases) {
         const Texture* texture = manager->find_texture(EngineString(c.asked));
-        if (!c.found)
+        if (!c.found) {
             EXPECT_EQ(texture, nullptr) << c.asked;
-        else
+        } else {
             ASSERT_TRUE(texture) << c.asked;
-        if (texture && c.found)
+        }
+        if (texture && c.found) {
             EXPECT_EQ(texture->name, EngineString(c.found)) << c.asked;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "sound/sound_fixture.h"
 #include "sound/sound_relay.h"
+#include "support/seam_guard.h"
 
 namespace {
 
@@ -53,11 +54,12 @@ TEST_F(SoundRelayTest, ServersSendAgentSoundsToTheClientsInRange)
     };
     for (const Case& c : cases) {
         RecordingClients recording(clients);
+        SeamGuard<SoundRelayClients> relay(sound_relay_clients_seam(), &recording);
         SoundChannelIndex channel;
         SoundPlayRequest request;
         request.channel_out = &channel;
         request.position = {0, 0, 0};
-        play_agent_sound(*sounds, c.sound, request, 0, c.network_mode, &recording);
+        play_agent_sound(*sounds, c.sound, request, 0, c.network_mode);
         EXPECT_EQ(recording.sent, c.receivers) << c.name;
         for (int32_t id : recording.sent_ids)
             EXPECT_EQ(id, c.sound.sound_id) << c.name;
@@ -80,12 +82,12 @@ TEST_F(SoundRelayTest, ClientsGetTheSourcePositionAndTheOwnAgentMayHearItFlat)
                           {false, true, platform::kMode3d}};
     for (const Case& c : cases) {
         RecordingClients recording({{0, 50, 0}});
+        SeamGuard<SoundRelayClients> relay(sound_relay_clients_seam(), &recording);
         SoundChannelIndex channel;
         SoundPlayRequest request;
         request.channel_out = &channel;
         request.position = {0, 40, 0};  // far enough for the variant, which pulls the local position in
-        play_agent_sound(*sounds, {0, -1, c.flat_for_own_agent, c.is_own_agent}, request, 0, NetworkMode::hosted_server,
-                         &recording);
+        play_agent_sound(*sounds, {0, -1, c.flat_for_own_agent, c.is_own_agent}, request, 0, NetworkMode::hosted_server);
         const auto played = mixer->find_channel(channel.get());
         ASSERT_TRUE(played.has_value());
         EXPECT_NE(played->mode & c.mode_bit, 0u);
