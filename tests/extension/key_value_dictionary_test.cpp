@@ -196,7 +196,8 @@ TEST_F(KeyValueDictionaryTest, UrlEncodedJson)
 {
     KeyValueDictionary dictionary;
     dictionary.set_string(EngineString("a b"), EngineString("1&2"));
-    EXPECT_EQ(std::string(dictionary.export_url_json().c_str()), "%7B%22a%20b%22:%221&2%22%7D%0A");
+    // '&' is escaped too, so the text can stand as one query parameter.
+    EXPECT_EQ(std::string(dictionary.export_url_json().c_str()), "%7B%22a%20b%22:%221%262%22%7D%0A");
 
     KeyValueDictionary imported;
     ASSERT_TRUE(imported.import_url_json(dictionary.export_url_json()));
