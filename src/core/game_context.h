@@ -4,8 +4,9 @@
 // game title and the maker's addresses, the script registers, trigger
 // parameters and results, global variables, the network mode, the expression
 // parser with its float registers, script timers, the handle pool of the
-// extension's objects, the console history and the positional-audio link. Built before the program entry runs; reset brings
-// its per-game part back to defaults when a new game starts. Main thread only.
+// extension's objects, the console history and the positional-audio link.
+// Built before the program entry runs; reset brings its per-game part back
+// to defaults when a new game starts. Main thread only.
 //
 // Its fields are grouped by concern; the script machine works on the
 // register group alone. The current module's name and folder are kept

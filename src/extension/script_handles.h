@@ -19,5 +19,6 @@ void free_dictionary(int32_t handle);
 void free_array(int32_t handle);
 
 // Destroys every registered array and dictionary and releases their
-// handles: at exit, and for tests that need a clean pool.
+// handles, for tests that need a clean pool. The program itself leaves the
+// objects still registered at exit to the end of the process.
 void destroy_script_objects();
