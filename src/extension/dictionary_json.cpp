@@ -23,10 +23,13 @@
 
 namespace {
 
+// The text up to its first zero byte ("\u0000" in a name or value), as the
+// binary form reads its texts, so two names that differ only past a zero
+// byte are one key.
 EngineString to_engine_string(const std::string& text)
 {
     EngineString result;
-    result.append_bytes(text.data(), static_cast<int32_t>(text.size()));
+    result.append_bytes(text.data(), static_cast<int32_t>(std::strlen(text.c_str())));
     return result;
 }
 

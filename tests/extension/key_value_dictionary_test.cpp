@@ -182,6 +182,11 @@ TEST_F(KeyValueDictionaryTest, JsonFileIsTabIndentedWithEveryValueQuoted)
     EXPECT_EQ(value(typed, "c"), "");
     EXPECT_EQ(value(typed, "d"), "-2.5");
 
+    KeyValueDictionary zeros;
+    ASSERT_TRUE(zeros.load_json(write("zeros.json", "{\"k\\u0000x\": \"1\", \"k\\u0000y\": \"v\\u0000w\"}")));
+    EXPECT_EQ(zeros.count(), 1) << "names end at their first zero byte, as in the binary form";
+    EXPECT_EQ(value(zeros, "k"), "v");
+
     KeyValueDictionary target;
     target.set_string(EngineString("own"), EngineString("1"));
     for (const char* text :
