@@ -219,7 +219,7 @@ void Scene::register_nav_faces()
 {
     if (ai_mesh == nullptr)
         return;
-    for (const std::unique_ptr<NavFace>& face : ai_mesh->faces) {
+    for (const auto& face : ai_mesh->faces) {
         if (face->count == 0)
             continue;
         Vec3 low = face->corners[0]->position;
@@ -233,7 +233,7 @@ void Scene::register_nav_faces()
         const GridCellIndex last = cell_of_point(high);
         for (int32_t x = first.x; x <= last.x; ++x) {
             for (int32_t y = first.y; y <= last.y; ++y)
-                cell({x, y}).nav_faces.push_back(face.get());
+                cell({x, y}).nav_faces.push_back(&*face);
         }
     }
 }

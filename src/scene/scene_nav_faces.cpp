@@ -31,13 +31,13 @@ NavFace* Scene::find_nav_face(const Vec3& point) const
     float under_difference = kStandingReach;
     NavFace* nearest = nullptr;
     float nearest_distance = kNearFaceReach;
-    for (const std::unique_ptr<NavFace>& face : ai_mesh->faces) {
+    for (const auto& face : ai_mesh->faces) {
         if (!face->enabled)
             continue;
         if (face->contains_point_2d(point)) {
             const float difference = std::fabs(point.z - face->plane_height(point));
             if (difference < under_difference) {
-                under = face.get();
+                under = &*face;
                 under_difference = difference;
                 continue;
             }
@@ -45,7 +45,7 @@ NavFace* Scene::find_nav_face(const Vec3& point) const
         if (under == nullptr) {
             const float distance = face->distance_to_point(point);
             if (distance < nearest_distance) {
-                nearest = face.get();
+                nearest = &*face;
                 nearest_distance = distance;
             }
         }
@@ -86,7 +86,7 @@ NavFace* Scene::search_nav_faces(const Vec3& point, NavFace* start) const
     if (ai_mesh == nullptr || start == nullptr)
         return nullptr;
     if (ai_mesh->search_counter > kStampLimit) {
-        for (const std::unique_ptr<NavFace>& face : ai_mesh->faces)
+        for (const auto& face : ai_mesh->faces)
             face->visit_stamp = 0;
         ai_mesh->search_counter = 0;
     }
