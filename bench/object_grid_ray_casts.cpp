@@ -80,7 +80,9 @@ Field& field()
     return shared;
 }
 
-void BM_RayCastThroughObjectGrid(benchmark::State& state)
+// Casts the field's rays in turn; `first_hit` answers a ray's blocking body or null.
+template <class FirstHit>
+void run_ray_casts(benchmark::State& state, FirstHit first_hit)
 {
     Field& f = field();
     size_t next = 0;
@@ -88,37 +90,34 @@ void BM_RayCastThroughObjectGrid(benchmark::State& state)
     for (auto _ : state) {
         const Ray& ray = f.rays[next];
         next = (next + 1) % f.rays.size();
-        Body* hit = nullptr;
-        const bool clear = f.scene.cast_ray(ray.start, ray.end, hit, 1e6f);
-        blocked += clear ? 0 : 1;
-        benchmark::DoNotOptimize(hit);
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["blocked_share"] = static_cast<double>(blocked) / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_RayCastThroughObjectGrid);
-
-void BM_RayCastBruteForceOverEveryBody(benchmark::State& state)
-{
-    Field& f = field();
-    size_t next = 0;
-    int64_t blocked = 0;
-    for (auto _ : state) {
-        const Ray& ray = f.rays[next];
-        next = (next + 1) % f.rays.size();
-        const CapsuleBody capsule(kRayRadius, to_point4(ray.start), to_point4(ray.end));
-        Body* hit = nullptr;
-        for (Body* body : f.by_address) {
-            if (!is_skipped(body->flags, Scene::kRayMask) && collide_bodies(capsule, *body, 0, nullptr, false) > 0) {
-                hit = body;
-                break;
-            }
-        }
+        Body* hit = first_hit(f, ray);
         blocked += hit != nullptr ? 1 : 0;
         benchmark::DoNotOptimize(hit);
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["blocked_share"] = static_cast<double>(blocked) / static_cast<double>(state.iterations());
+}
+
+void BM_RayCastThroughObjectGrid(benchmark::State& state)
+{
+    run_ray_casts(state, [](Field& f, const Ray& ray) {
+        Body* hit = nullptr;
+        static_cast<void>(f.scene.cast_ray(ray.start, ray.end, hit, 1e6f));
+        return hit;
+    });
+}
+BENCHMARK(BM_RayCastThroughObjectGrid);
+
+void BM_RayCastBruteForceOverEveryBody(benchmark::State& state)
+{
+    run_ray_casts(state, [](Field& f, const Ray& ray) -> Body* {
+        const CapsuleBody capsule(kRayRadius, to_point4(ray.start), to_point4(ray.end));
+        for (Body* body : f.by_address) {
+            if (!is_skipped(body->flags, Scene::kRayMask) && collide_bodies(capsule, *body, 0, nullptr, false) > 0)
+                return body;
+        }
+        return nullptr;
+    });
 }
 BENCHMARK(BM_RayCastBruteForceOverEveryBody);
 
