@@ -19,7 +19,9 @@
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
 #include "operations/operation_world.h"
+#include "resources/body_flag_listener.h"
 #include "resources/renderer.h"
+#include "scene/physics_bridge.h"
 #include "scene/site_table.h"
 #include "script/script_call_stack.h"
 #include "script/script_error_report.h"
@@ -48,6 +50,9 @@ void wire_program()
 
     // The sound relay's clients.
     set_sound_relay_clients(&network_manager());
+
+    // The physics world hears of bodies' collision-layer flags.
+    set_body_flag_listener(&physics_bridge());
 
     // The script machine and the operation sets.
     set_script_host(&game_script_host());
