@@ -19,9 +19,11 @@
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
 #include "operations/operation_world.h"
+#include "resources/record_lookups.h"
 #include "resources/renderer.h"
 #include "script/script_call_stack.h"
 #include "script/script_error_report.h"
+#include "script/record_resources.h"
 #include "script/script_host.h"
 #include "sound/sound_relay.h"
 #include "ui/ui_manager.h"
@@ -54,4 +56,7 @@ void wire_program()
     set_extension_operations(&extension_operation_executor());
     set_operation_hook(&lua_host());
     set_operation_world(&game_operation_world());
+
+    // The module records' meshes, bodies and skeletons.
+    set_record_resources(&resource_record_lookups());
 }

@@ -247,7 +247,7 @@ TEST_F(ResourceFileTest, EveryRecordKindReadsBackFieldForField)
     EXPECT_EQ(read_mesh.anim_keys.times, (std::vector<int32_t>{0, 12}));
     expect_same_point(read_mesh.anim_keys.frames[1].positions[2], Vec3{0, 2, 1});
     expect_same_point(read_mesh.anim_keys.frames[1].normals[0], Vec3{0, 1, 0});
-    expect_same_point(read_mesh.bounds_max, Vec3{1, 2, 0});
+    expect_same_point(read_mesh.bounds.max.to_vec3(), Vec3{1, 2, 0});
 
     ASSERT_EQ(manager->bodies.size(), 1u);
     expect_same_body(*record_of<BodyResource>(written, ResourceType::body).body, *manager->bodies[0]->body);
