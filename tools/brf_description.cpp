@@ -99,7 +99,9 @@ void add_box(Mesh& mesh, const Vec3& low, const Vec3& high, uint32_t color)
             vertex.color = color;
             vertex.normal = vertex.current_normal = side.normal;
             vertex.tangent = side.u;
-            vertex.binormal = side.normal.cross(side.u);
+            // The binormal the engine computes from the uvs: along -v, the
+            // way the drawn coordinate 1 - v grows.
+            vertex.binormal = -side.normal.cross(side.u);
             vertex.uv[0] = uvs[i][0];
             vertex.uv[1] = uvs[i][1];
             mesh.vertices.push_back(vertex);
