@@ -44,49 +44,59 @@ inline Vec3 normalized_or_up(const Vec3& v)
 }
 
 // The vertex loop, the hot path of reading a resource file: one instance per
-// vertex layout so that the loop carries no per-vertex layout tests, and the
-// vector is filled element by element (reserve and push) so that each output
-// line is written once.
+// vertex layout so that the loop carries no per-vertex layout tests. Reading
+// gathers a vertex's fields in locals and writes the record once (reading a
+// field back from a record half written stalls the store buffer), pushing
+// element by element so that each output line is written once.
 template <bool kWithTangent, bool kSecondUv, class Io, class Block>
 bool transfer_vertices(Io& io, Block& block, std::vector<MeshVertex>& vertices, uint32_t vertex_count,
                        uint32_t position_count, const EngineString& name)
 {
     for (uint32_t i = 0; i < vertex_count; ++i) {
-        MeshVertex vertex = Io::kReading ? MeshVertex{} : vertices[i];
-        int32_t index = vertex.position_index;
+        const MeshVertex* written = Io::kReading ? nullptr : &vertices[i];
+        int32_t index = written ? written->position_index : 0;
+        uint32_t color = written ? written->color : 0;
+        Vec3 normal = written ? written->normal : Vec3{};
+        Vec3 tangent = written ? written->tangent : Vec3{};
+        float uv[2] = {written ? written->uv[0] : 0.0f, written ? written->uv[1] : 0.0f};
         block.i32(index);
-        if constexpr (Io::kReading) {
-            if (static_cast<uint32_t>(index) >= position_count) {  // negative ones too
-                io.fail(EngineString::format("Invalid vertex index %d in mesh %s", index, name.c_str()));
-                return false;
-            }
-            vertex.position_index = static_cast<uint16_t>(index);
-        }
-        block.u32(vertex.color);
-        transfer_xyz(block, vertex.normal);
+        block.u32(color);
+        transfer_xyz(block, normal);
+        Vec3 binormal;
         if constexpr (kWithTangent) {
             uint8_t sign = 0;
             if constexpr (!Io::kReading)
-                sign = cross(vertex.normal, vertex.tangent).dot(vertex.binormal) < 0.0f ? 1 : 0;
-            transfer_xyz(block, vertex.tangent);
+                sign = cross(written->normal, written->tangent).dot(written->binormal) < 0.0f ? 1 : 0;
+            transfer_xyz(block, tangent);
             block.u8(sign);
             if constexpr (Io::kReading) {
-                vertex.normal = normalized_or_up(vertex.normal);
-                vertex.binormal = cross(vertex.normal, vertex.tangent);
+                normal = normalized_or_up(normal);
+                binormal = cross(normal, tangent);
                 if (sign != 0)
-                    vertex.binormal = -vertex.binormal;
+                    binormal = -binormal;
             }
         }
-        block.f32(vertex.uv[0]);
-        block.f32(vertex.uv[1]);
+        block.f32(uv[0]);
+        block.f32(uv[1]);
         if constexpr (kSecondUv) {
             float dropped[2] = {0.0f, 0.0f};
             block.floats(dropped, 2);
         }
         if constexpr (Io::kReading) {
+            if (static_cast<uint32_t>(index) >= position_count) {  // negative ones too
+                io.fail(EngineString::format("Invalid vertex index %d in mesh %s", index, name.c_str()));
+                return false;
+            }
+            MeshVertex& vertex = vertices.emplace_back();
+            vertex.normal = normal;
+            vertex.tangent = tangent;
+            vertex.binormal = binormal;
+            vertex.current_normal = normal;
+            vertex.uv[0] = uv[0];
+            vertex.uv[1] = uv[1];
+            vertex.color = color;
             vertex.color2 = 0;
-            vertex.current_normal = vertex.normal;
-            vertices.push_back(vertex);
+            vertex.position_index = static_cast<uint16_t>(index);
         }
     }
     return true;
@@ -215,22 +225,37 @@ void Mesh::transfer(Io& io, int32_t version)
     uint32_t face_count = static_cast<uint32_t>(faces.size());
     if (!io.count(face_count, kFaceBytes))
         return;
-    if constexpr (Io::kReading)
-        faces.resize(face_count);  // small records: zeroing them first costs little
+    if constexpr (Io::kReading) {
+        faces.clear();
+        faces.reserve(face_count);
+    }
     auto&& face_block = io.block(face_count * kFaceBytes);
     if (!io.ok())
         return;
-    for (MeshFace& face : faces) {
-        for (uint16_t& corner : face.vertices) {
-            int32_t index = corner;
-            face_block.i32(index);
-            if constexpr (Io::kReading) {
-                if (static_cast<uint32_t>(index) >= vertex_count)  // negative ones too
-                    refuse(EngineString::format("a face names vertex %d of %u", index, vertex_count));
-                corner = static_cast<uint16_t>(index);
+    uint32_t highest_corner = 0;  // as unsigned: a negative index counts as past the end
+    int32_t bad_corner = 0;
+    for (uint32_t i = 0; i < face_count; ++i) {
+        int32_t corners[3] = {0, 0, 0};
+        if constexpr (!Io::kReading) {
+            for (int c = 0; c < 3; ++c)
+                corners[c] = faces[i].vertices[c];
+        }
+        for (int32_t& corner : corners)
+            face_block.i32(corner);
+        if constexpr (Io::kReading) {
+            for (const int32_t corner : corners) {
+                if (static_cast<uint32_t>(corner) >= highest_corner) {
+                    highest_corner = static_cast<uint32_t>(corner);
+                    bad_corner = corner;
+                }
             }
+            faces.push_back({{static_cast<uint16_t>(corners[0]), static_cast<uint16_t>(corners[1]),
+                              static_cast<uint16_t>(corners[2])}});
         }
     }
+    // One test after the loop: the highest corner names a vertex or it does not.
+    if (Io::kReading && face_count > 0 && highest_corner >= vertex_count)
+        refuse(EngineString::format("a face names vertex %d of %u", bad_corner, vertex_count));
 
     if constexpr (Io::kReading) {
         if (!io.ok() || !refusal.empty())
