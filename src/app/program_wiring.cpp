@@ -21,6 +21,7 @@
 #include "operations/operation_world.h"
 #include "resources/record_lookups.h"
 #include "resources/renderer.h"
+#include "scene/site_table.h"
 #include "script/script_call_stack.h"
 #include "script/script_error_report.h"
 #include "script/record_resources.h"
@@ -59,4 +60,7 @@ void wire_program()
 
     // The module records' meshes, bodies and skeletons.
     set_record_resources(&resource_record_lookups());
+
+    // Module loading's campaign stage reads the sites through the scene library.
+    set_site_loader(&scene_site_loader());
 }
