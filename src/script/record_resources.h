@@ -6,9 +6,10 @@
 // what these calls answer as opaque pointers.
 //
 // The program's wiring installs the resource manager's implementation
-// (resources/record_lookups.h); until it does, the default answers as a program without resources would: no meshes, no
-// bodies, no skeletons. Every reader then keeps its names and its default
-// boxes, and nothing is fatal.
+// (resources/record_lookups.h); until it does, the default answers as a
+// program without resources would: no meshes, no bodies, no skeletons.
+// Every reader then keeps its names and its default boxes, and nothing is
+// fatal.
 
 #include <cstdint>
 
