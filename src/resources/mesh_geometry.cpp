@@ -2,27 +2,15 @@
 // tangent frames from the texture coordinates, and the four bone weights per
 // vertex that the skinning layouts carry.
 
-#include <cmath>
-
 #include "resources/mesh.h"
 
 namespace {
 
-constexpr float kNormalLengthLimit = 1e-10f;
 constexpr float kTangentLimit = 1e-5f;       // squared length below which a tangent is degenerate
 constexpr float kShortNormalSum = 1e-4f;     // squared length of a normal sum that faces cancelled
 constexpr float kFreeSkinSlot = 1e-5f;       // a weight below this leaves its slot free
 constexpr float kOverweight = 1.0005f;       // sums up to this stay as they are
 constexpr int32_t kSkinSlots = 4;
-
-// Normalised, or (0, 1, 0) for a vector of length at most 1e-10.
-inline Vec3 normalized_or_up(const Vec3& v)
-{
-    const float length = std::sqrt(v.length_squared());
-    if (length <= kNormalLengthLimit)
-        return {0.0f, 1.0f, 0.0f};
-    return v * (1.0f / length);
-}
 
 }  // namespace
 
@@ -37,7 +25,7 @@ void Mesh::compute_normals()
         const Vec3& p0 = positions[vertices[face.vertices[0]].position_index].rest;
         const Vec3& p1 = positions[vertices[face.vertices[1]].position_index].rest;
         const Vec3& p2 = positions[vertices[face.vertices[2]].position_index].rest;
-        const Vec3 normal = normalized_or_up((p1 - p0).cross(p2 - p0));
+        const Vec3 normal = (p1 - p0).cross(p2 - p0).normalized();
         for (uint16_t corner : face.vertices)
             vertices[corner].current_normal += normal;
     }
@@ -45,7 +33,7 @@ void Mesh::compute_normals()
         if (vertex.current_normal.length_squared() <= kShortNormalSum)
             vertex.current_normal = Vec3{0.0f, -1.0f, 0.0f};
         else
-            vertex.current_normal = normalized_or_up(vertex.current_normal);
+            vertex.current_normal.normalize();
     }
     mark_vertices_dirty();
 }
@@ -57,7 +45,7 @@ void Mesh::compute_tangents()
     for (MeshVertex& vertex : vertices) {
         vertex.tangent = Vec3{};
         vertex.binormal = Vec3{};
-        vertex.normal = normalized_or_up(vertex.normal);
+        vertex.normal.normalize();
     }
     for (const MeshFace& face : faces) {
         MeshVertex* v[3];
@@ -89,13 +77,13 @@ void Mesh::compute_tangents()
             if (tangent.length_squared() < kTangentLimit)
                 tangent = n.cross({0.73f, 0.17f, 0.35f});
         }
-        tangent = normalized_or_up(tangent);
+        tangent.normalize();
         Vec3 binormal = n.cross(tangent);
         if (binormal.length_squared() < kTangentLimit) {
             tangent = n.cross({0.2f, 0.8f, 0.4f});
             if (tangent.length_squared() < kTangentLimit)
                 tangent = n.cross({0.76f, 0.67f, 0.39f});
-            tangent = normalized_or_up(tangent);
+            tangent.normalize();
             binormal = n.cross(tangent);
         }
         if (n.cross(t).dot(b) < 0.0f)

@@ -9,7 +9,6 @@
 // fatal, as the engine has always treated them.
 
 #include <algorithm>
-#include <cmath>
 
 #include "resources/mesh.h"
 #include "resources/record_fields.h"
@@ -26,22 +25,6 @@ constexpr size_t kFaceBytes = 12;
 constexpr size_t kVertexBytes = 28;         // position index, colour, normal, uv
 constexpr size_t kVertexTangentBytes = 13;  // tangent and the binormal sign byte
 constexpr size_t kVertexSecondUvBytes = 8;
-constexpr float kNormalLengthLimit = 1e-10f;
-
-inline Vec3 cross(const Vec3& a, const Vec3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-// Normalised, or (0, 1, 0) for a vector of length at most 1e-10.
-inline Vec3 normalized_or_up(const Vec3& v)
-{
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (length <= kNormalLengthLimit)
-        return {0.0f, 1.0f, 0.0f};
-    const float inverse = 1.0f / length;
-    return {v.x * inverse, v.y * inverse, v.z * inverse};
-}
 
 // The vertex loop, the hot path of reading a resource file: one instance per
 // vertex layout so that the loop carries no per-vertex layout tests. Reading
@@ -66,12 +49,12 @@ bool transfer_vertices(Io& io, Block& block, std::vector<MeshVertex>& vertices, 
         if constexpr (kWithTangent) {
             uint8_t sign = 0;
             if constexpr (!Io::kReading)
-                sign = cross(written->normal, written->tangent).dot(written->binormal) < 0.0f ? 1 : 0;
+                sign = written->normal.cross(written->tangent).dot(written->binormal) < 0.0f ? 1 : 0;
             transfer_xyz(block, tangent);
             block.u8(sign);
             if constexpr (Io::kReading) {
-                normal = normalized_or_up(normal);
-                binormal = cross(normal, tangent);
+                normal.normalize();
+                binormal = normal.cross(tangent);
                 if (sign != 0)
                     binormal = -binormal;
             }

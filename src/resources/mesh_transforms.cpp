@@ -14,12 +14,6 @@ constexpr float kFitExtentMinStart = 9999.0f;
 
 inline Vec3 times(const Vec3& a, const Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 
-inline Vec3 normalized_or_up(Vec3 v)
-{
-    v.normalize();  // the 1e-10 rule: (0, 1, 0) for a vector too short
-    return v;
-}
-
 Vec3 rotate(const Position& frame, const Vec3& v) { return (frame.s * v.x + frame.f * v.y + frame.u * v.z).to_vec3(); }
 
 template <class Change>
@@ -81,11 +75,11 @@ void Mesh::scale_axes(const Vec3& s, bool stretch_uv, float ratio)
     for_each_key_position(anim_keys, [&s](Vec3& p) { p = times(p, s); });
     const int32_t negatives = (s.x < 0.0f) + (s.y < 0.0f) + (s.z < 0.0f);
     for (MeshVertex& vertex : vertices) {
-        vertex.normal = normalized_or_up(times(vertex.normal, s));
-        vertex.current_normal = normalized_or_up(times(vertex.current_normal, s));
+        vertex.normal = times(vertex.normal, s).normalized();
+        vertex.current_normal = times(vertex.current_normal, s).normalized();
         if (negatives > 0) {
-            vertex.tangent = normalized_or_up(times(vertex.tangent, s));
-            vertex.binormal = normalized_or_up(times(vertex.binormal, s));
+            vertex.tangent = times(vertex.tangent, s).normalized();
+            vertex.binormal = times(vertex.binormal, s).normalized();
         }
     }
     if (negatives % 2 == 1)

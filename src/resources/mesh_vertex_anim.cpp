@@ -2,22 +2,12 @@
 // between the two keys around the target time when the mesh is submitted.
 
 #include <algorithm>
-#include <cmath>
 
 #include "resources/mesh.h"
 
 namespace {
 
-constexpr float kNormalLengthLimit = 1e-10f;
 constexpr float kSnapFraction = 0.001f;  // fractions this close to a key show the key itself
-
-inline Vec3 normalized_or_up(const Vec3& v)
-{
-    const float length = std::sqrt(v.length_squared());
-    if (length <= kNormalLengthLimit)
-        return {0.0f, 1.0f, 0.0f};
-    return v * (1.0f / length);
-}
 
 inline Vec3 blend(const Vec3& a, const Vec3& b, float f) { return a * (1.0f - f) + b * f; }
 
@@ -75,7 +65,7 @@ void Mesh::apply_vertex_anim()
         for (size_t i = 0; i < point_count; ++i)
             positions[i].current = blend(low.positions[i], high.positions[i], fraction);
         for (size_t i = 0; i < normal_count; ++i)
-            vertices[i].current_normal = normalized_or_up(blend(low.normals[i], high.normals[i], fraction));
+            vertices[i].current_normal = blend(low.normals[i], high.normals[i], fraction).normalized();
     }
     mark_vertices_dirty();
     applied_anim_time = target_anim_time;
