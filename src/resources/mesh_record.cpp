@@ -9,6 +9,7 @@
 // fatal, as the engine has always treated them.
 
 #include <algorithm>
+#include <cmath>
 
 #include "resources/mesh.h"
 #include "resources/record_fields.h"
@@ -25,6 +26,17 @@ constexpr size_t kFaceBytes = 12;
 constexpr size_t kVertexBytes = 28;         // position index, colour, normal, uv
 constexpr size_t kVertexTangentBytes = 13;  // tangent and the binormal sign byte
 constexpr size_t kVertexSecondUvBytes = 8;
+
+// Vec3::normalize with the same rule (length at most 1e-10 gives (0, 1, 0)),
+// inline: it runs once a vertex in the reader's hot loop, where the call and
+// its three divisions cost as much as the rest of the vertex.
+inline Vec3 unit_normal(const Vec3& v)
+{
+    const float length = std::sqrt(v.length_squared());
+    if (length <= kNormalizeThreshold)
+        return {0.0f, 1.0f, 0.0f};
+    return v * (1.0f / length);
+}
 
 // The vertex loop, the hot path of reading a resource file: one instance per
 // vertex layout so that the loop carries no per-vertex layout tests. Reading
@@ -53,7 +65,7 @@ bool transfer_vertices(Io& io, Block& block, std::vector<MeshVertex>& vertices, 
             transfer_xyz(block, tangent);
             block.u8(sign);
             if constexpr (Io::kReading) {
-                normal.normalize();
+                normal = unit_normal(normal);
                 binormal = normal.cross(tangent);
                 if (sign != 0)
                     binormal = -binormal;
