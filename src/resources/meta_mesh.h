@@ -57,10 +57,13 @@ public:
     // resource mesh becomes the meta mesh's. Levels outside 0..4 take nothing.
     void add_mesh(int32_t level, Mesh* mesh);
     void add_mesh(int32_t level, std::unique_ptr<Mesh> mesh);
-    // Unchecked: callers pass a level below kMetaMeshLevels and an index of it.
+    // Null for a level or an index the meta mesh does not have.
     [[nodiscard]] Mesh* get_mesh(int32_t level, int32_t index) const
     {
-        return lod_lists[static_cast<size_t>(level)][static_cast<size_t>(index)];
+        if (level < 0 || level >= kMetaMeshLevels || index < 0)
+            return nullptr;
+        const std::vector<Mesh*>& list = lod_lists[static_cast<size_t>(level)];
+        return static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : nullptr;
     }
     // Deletes the meshes of the used levels that are not resource meshes and
     // empties those lists (the level count stays).

@@ -79,6 +79,9 @@ TEST_F(MetaMeshTest, LevelsComeFromTheNamesAndMissingLevelsRepeatTheFinerOne)
         EXPECT_EQ(names_of(meta->lod_lists[2]), (Names{"shield.LOD2x"}));
         EXPECT_EQ(names_of(meta->lod_lists[3]), (Names{"shield.lod3"}));
         EXPECT_EQ(meta->lod_lists[0][0], mesh("shield"));  // by reference: the resource meshes themselves
+        EXPECT_EQ(meta->get_mesh(3, 0), mesh("shield.lod3"));
+        for (const auto& [level, index] : {std::pair{3, 1}, {0, -1}, {5, 0}, {-1, 0}})
+            EXPECT_EQ(meta->get_mesh(level, index), nullptr) << level << " " << index;
         EXPECT_EQ(meta->name, EngineString("shield"));
     }
 
