@@ -24,10 +24,13 @@ fail() { echo "FAIL: $*"; exit 1; }
 # A long first run, so a second instance can start while it holds the lock.
 ZYN2_FRAMES=1000000 "$zyn2" --module Sample --no-intro &
 first=$!
-for _ in $(seq 1 100); do
-  grep -q "Creating game windows" "$work/game/qel_log.txt" 2>/dev/null && break
+# A loaded machine can take a while to get there; the lock is held from the start.
+started=0
+for _ in $(seq 1 600); do
+  grep -q "Creating game windows" "$work/game/qel_log.txt" 2>/dev/null && { started=1; break; }
   sleep 0.1
 done
+[ "$started" = 1 ] || { kill "$first"; fail "the first instance never created its windows"; }
 start=$(date +%s)
 ZYN2_FRAMES=1 "$zyn2" --module Sample --no-intro || fail "second instance exited non-zero"
 [ $(( $(date +%s) - start )) -lt 5 ] || fail "second instance did not exit at once"
