@@ -112,6 +112,7 @@ grep -q "Unable to load resource file" "$log" && fail "a shipped resource file w
 grep -q "load_menu_back_a" "$log" && fail "the loading window's background mesh is missing"
 grep -q -E "Unable to (open texture file|find (mesh|material|texture|shader|technique))" "$log" &&
   fail "a shipped resource names something the game folder lacks"
+grep -q -E "WARNING: Mesh .* is left out" "$log" && fail "a shipped mesh was left out"
 grep -q "Render target total memory usage: [0-9]* MB" "$log" || fail "no resource usage report"
 grep -q "Failed to initialize FMOD" "$log" && fail "sound did not start"
 printf '%s\n' "$lines" | grep -q -E -x "Loading time: [0-9]+" || fail "no loading time"
