@@ -14,6 +14,7 @@ packages=(
   zlib1g-dev libnoise-dev
   libjsoncpp-dev
   libpcre2-dev
+  libboost-graph-dev
 )
 
 missing=()
