@@ -12,6 +12,8 @@
 #include "core/language_table.h"
 #include "core/log.h"
 #include "core/text_file_reader.h"
+#include "extension/lua_events.h"
+#include "extension/lua_runtime.h"
 #include "graphics/graphics_manager.h"
 #include "network/network_bit_widths.h"
 #include "platform/clock/clock.h"
@@ -220,6 +222,7 @@ bool LoadingWindow::module_load_step()
     case LoadStage::module_data:
         log_message("Reading settings data...");
         module_data_loading().load_module_data();
+        create_lua_state();
         if (settings::general.bMainMenuScene)
             finish_step("ui_creating_game", LoadStage::create_game);
         else
@@ -231,6 +234,7 @@ bool LoadingWindow::module_load_step()
         return false;
     case LoadStage::campaign_data:
         module_data_loading().load_campaign_data();
+        lua_on_game_load();
         finish_step("ui_loading_map_file", LoadStage::new_game);
         return false;
     case LoadStage::new_game:

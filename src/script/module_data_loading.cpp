@@ -85,7 +85,7 @@ void ModuleDataLoading::load_module_data()
         else
             skip_file(module_path.concat_cstr(file.file_name));
     }
-    // The Lua state is not built yet.
+    // The shell builds the Lua state right after this stage (create_lua_state).
     log_message("Initializing lua...");
     set_profile_flush_interval(settings::profiling.iFlushInterval);
     if (settings::profiling.bEnabled)

@@ -141,6 +141,11 @@ for want in "The saved dictionary came back with gold=350 in 1 key." \
             "'Ærøskøbing' is 10 letters long; the digit runs of a1b22c333 are 1, 22 and 333."; do
   grep -q -F -x -- "$want" <<< "$lines" || fail "no line: $want"
 done
+# The Sample module's main.lua: its log handler and its hook on game_start.
+for want in "Lua saw the module finish loading." "Lua hook: game_start runs with 2 parameters."; do
+  grep -q -F -x -- "$want" <<< "$lines" || fail "no line: $want"
+done
+grep -q "Lua error" <<< "$lines" && fail "a Lua error was logged"
 grep -q "SCRIPT ERROR" <<< "$lines" && fail "a script error was logged"
 for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt \
             troops.txt scenes.txt; do
