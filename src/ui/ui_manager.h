@@ -13,7 +13,8 @@ class UiManager final : public ScreenUi {
 public:
     void load_fonts();  // the main font, then the message font
     void init();
-    void enable_message_queue() { m_message_queue_enabled = true; }
+    // Message queueing: on from start-up; a script may switch it off and on.
+    void set_message_queue_enabled(bool on) { m_message_queue_enabled = on; }
     void hand_character(int32_t character);
     void update_input(float seconds);
     void delete_fonts();  // the main font, then the message font
