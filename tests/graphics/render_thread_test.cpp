@@ -124,7 +124,21 @@ TEST_F(RenderCallTest, LockingForWorkInAFrameDoesNothingWithoutARenderThread)
     settings::threads.bThreadedRenderer = false;
     lock_render_thread_in_frame();  // no buffer lock held: it must not touch it
     RenderThreadLock nothing_taken;
-    SUCCEED();
+    // The locks are recursive: only another thread sees whether this one holds them.
+    bool buffer_lock_free = false;
+    bool thread_lock_free = false;
+    std::thread other([&] {
+        RenderThread& rt = render_thread();
+        buffer_lock_free = rt.buffer_lock.try_lock();
+        if (buffer_lock_free)
+            rt.buffer_lock.unlock();
+        thread_lock_free = rt.thread_lock.try_lock();
+        if (thread_lock_free)
+            rt.thread_lock.unlock();
+    });
+    other.join();
+    EXPECT_TRUE(buffer_lock_free);
+    EXPECT_TRUE(thread_lock_free);
 }
 
 TEST_F(RenderCallTest, ThreadedSoakWithZeroSkippedAndLostFramesEndsAtTheClose)
