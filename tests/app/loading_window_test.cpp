@@ -12,10 +12,12 @@
 #include "core/game_context.h"
 #include "core/language_table.h"
 #include "graphics/graphics_manager.h"
+#include "operations/sound_operations.h"
 #include "scene/site.h"
 #include "scene/site_table.h"
 #include "script/script_errors.h"
 #include "script/script_host.h"
+#include "sound/sound_channel_index.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
 #include "ui/ui_widgets.h"
@@ -262,7 +264,9 @@ TEST_F(LoadingWindowTest, TheLoadedSoundsAndTracksPassTheirIdChecks)
     SettingsGuard<ScriptRecordCounts> counts{script_record_counts()};
     sound_switches().sound = true;
     sound_switches().music = true;
+    last_played_sound_channel().set(7);  // a sound of the module loaded before
     ASSERT_GT(run_to_end(), 0);
+    EXPECT_EQ(last_played_sound_channel().get(), -1) << "no sound of the new module has played";
     EXPECT_TRUE(check_sound_id(0));
     EXPECT_TRUE(check_sound_id(132));
     EXPECT_TRUE(check_track_id(0));
