@@ -7,20 +7,12 @@ set -euo pipefail
 zyn2="$1"
 source_dir="$2"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cp -r "$source_dir/game" "$work/game"
-rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-export ZYN2_HOME="$work/game" ZYN2_AUDIO=silent ZYN2_FRAMES=100
+source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
+export ZYN2_AUDIO=silent ZYN2_FRAMES=100
 
 module="$work/game/Modules/Sample"
-log="$work/game/qel_log.txt"
 user_config="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini"
 
-fail() { echo "FAIL: $*"; exit 1; }
 log_lines() { sed -e 's/\r$//' -e 's/^[0-9][0-9]:[0-9][0-9]:[0-9][0-9] - //' "$1"; }
 fresh_run() { rm -rf "$work/game/Logs" "$log"; "$zyn2" "$@"; }
 
