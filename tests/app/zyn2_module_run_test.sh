@@ -4,6 +4,8 @@
 # alone, the script call stack of a crash report), the first run's settings,
 # and module names that name no module.
 set -euo pipefail
+# grep -q stops reading at its first match; fed by a pipe, the writer may then
+# die of SIGPIPE and pipefail fail the check: grep -q never reads a pipe here.
 zyn2="$1"
 source_dir="$2"
 
@@ -17,11 +19,15 @@ log_lines() { sed -e 's/\r$//' -e 's/^[0-9][0-9]:[0-9][0-9]:[0-9][0-9] - //' "$1
 fresh_run() { rm -rf "$work/game/Logs" "$log"; "$zyn2" "$@"; }
 
 # The Sample module's game_start, which runs when the campaign launches,
-# gets statements of this test after its own three.
-[ "$(sed -n 3,4p "$module/scripts.txt" | tr '\n' ' ')" = "game_start 0 3 " ] || fail "game_start moved in scripts.txt"
+# gets the statements of this test after its own; a module string is added
+# after the module's.
+[ "$(sed -n 3p "$module/scripts.txt")" = "game_start 0" ] || fail "game_start moved in scripts.txt"
+own_statements=$(sed -n 4p "$module/scripts.txt")
+string_count=$(sed -n 2p "$module/strings.txt")
 register_20=72057594037927956  # register operand 20
-channel_text=216172782113783819  # module string 11, added below
-sed -i -e '4s/^3$/12/' -e '7r /dev/stdin' "$module/scripts.txt" <<EOF
+channel_text=$(( (3 << 56) + string_count ))  # the module string added below
+sed -i -e "4s/^$own_statements\$/$((own_statements + 9))/" -e "$((4 + own_statements))r /dev/stdin" \
+  "$module/scripts.txt" <<EOF
 4301 1 0
 4303 1 1
 4305 1 1
@@ -32,22 +38,22 @@ sed -i -e '4s/^3$/12/' -e '7r /dev/stdin' "$module/scripts.txt" <<EOF
 601 2 1 2
 602 1 2
 EOF
-sed -i -e 's/^11$/12/' -e '$a str_test_channel Channel_{reg20}.' "$module/strings.txt"
+sed -i -e "2s/^$string_count\$/$((string_count + 1))/" -e '$a str_test_channel Channel_{reg20}.' "$module/strings.txt"
 printf 'str_sample_sum|Die Summe von 1 bis 100 ist {reg1}.\n' > "$module/languages/en/zz_test.csv"
 
 fresh_run --module Sample --no-intro || fail "zyn2 exited non-zero"
 lines="$(log_lines "$log")"
-printf '%s\n' "$lines" | grep -q -F -x "Die Summe von 1 bis 100 ist 5050." || fail "the module string was not translated"
-printf '%s\n' "$lines" | grep -q -F -x "5050 / 7 is 721 remainder 3." || fail "an untranslated string lost its text"
-printf '%s\n' "$lines" | grep -q -E -x "Channel [0-9]+\." || fail "the played sound's channel was not stored"
+grep -q -F -x "Die Summe von 1 bis 100 ist 5050." <<< "$lines" || fail "the module string was not translated"
+grep -q -F -x "5050 / 7 is 721 remainder 3." <<< "$lines" || fail "an untranslated string lost its text"
+grep -q -E -x "Channel [0-9]+\." <<< "$lines" || fail "the played sound's channel was not stored"
 grep -q "SCRIPT ERROR" "$log" && fail "a script error: $(grep "SCRIPT ERROR" "$log" | head -1)"
 # The switches the script flipped stay as the user's file had them; the
 # first run chose the texture setting from the machine alone.
 for want in "bShowCasualties=true" "bCheatMode=false" "bRagdollHeadshots=false" "bFirstRun=false"; do
-  tr -d '\r' < "$user_config" | grep -q -F -x "$want" || fail "qel_config.ini lacks $want"
+  grep -q -F -x "$want" < <(tr -d '\r' < "$user_config") || fail "qel_config.ini lacks $want"
 done
 if [ "$(getconf LONG_BIT)" = 64 ]; then
-  tr -d '\r' < "$user_config" | grep -q -F -x "bOnDemandTextures=false" || fail "textures on demand on a 64-bit machine"
+  grep -q -F -x "bOnDemandTextures=false" < <(tr -d '\r' < "$user_config") || fail "textures on demand on a 64-bit machine"
 fi
 
 # A Workshop title that no listed item has (there are none here) is ignored
@@ -60,7 +66,7 @@ for arguments in "--module|Ghost (Steam Workshop)" "--module=Ghost (Steam Worksh
   grep -q "ERROR" "$log" && fail "zyn2 ${arguments}: $(grep "ERROR" "$log" | head -1)"
   grep -q -F "Reading resource file Modules\\Sample\\Resource\\sample_props.brf" "$log" ||
     fail "zyn2 ${arguments} did not run the Sample module"
-  log_lines "$log" | grep -q -E -x "Loading time: [0-9]+" || fail "zyn2 ${arguments} did not load"
+  grep -q -E -x "Loading time: [0-9]+" < <(log_lines "$log") || fail "zyn2 ${arguments} did not load"
 done
 
 # A script that fails fatally: the crash report shows the script call stack,
