@@ -9,20 +9,11 @@ set -euo pipefail
 zyn2="$1"
 source_dir="$2"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cp -r "$source_dir/game" "$work/game"
-rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-export ZYN2_HOME="$work/game"
+source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 # No sound device, whatever the machine has: OpenAL Soft's only output is its
 # file writer, without a file to write.
 printf '[wave]\nfile=\n' > "$work/alsoft.conf"
 export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
-
-fail() { echo "FAIL: $*"; exit 1; }
 
 # A long first run, so a second instance can start while it holds the lock.
 ZYN2_FRAMES=1000000 "$zyn2" --module Sample --no-intro &
@@ -54,7 +45,6 @@ grep -q "Loading time:" "$work/game/qel_log.txt" && fail "loading ended before u
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 
 ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --password "my secret" --no-intro || fail "zyn2 exited non-zero"
-log="$work/game/qel_log.txt"
 [ -f "$log" ] || fail "no log"
 
 expected=(
