@@ -1,0 +1,72 @@
+#pragma once
+// An effect of the GL device: the techniques and parameters come from the
+// effect's description file (effect_description.h), each technique runs
+// the GLSL program of its family (gl_programs.h), and the parameter values
+// are kept here and sent to the program as uniforms of the same names at
+// begin_pass and commit_changes. Texture parameters bind the unit the
+// programs read them from, with the sampling the original effect gave that
+// sampler (filtered and wrapped; shadow, depth and screen textures clamped).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/effect.h"
+#include "platform/gfx/effect_description.h"
+
+namespace platform {
+
+class GlDevice;
+struct GlProgram;
+
+class GlEffect final : public Effect {
+public:
+    GlEffect(GlDevice& device, std::string path, EffectDescription description);
+    ~GlEffect() override;
+
+    EffectHandle get_technique_by_name(const char* name) override;
+    EffectHandle get_parameter_by_name(const char* name) override;
+    GfxResult set_technique(EffectHandle technique) override;
+    [[nodiscard]] EffectHandle current_technique() const override { return m_technique; }
+    GfxResult begin(uint32_t flags, uint32_t& passes) override;
+    GfxResult begin_pass(uint32_t pass) override;
+    GfxResult commit_changes() override;
+    GfxResult end_pass() override;
+    GfxResult end() override;
+    GfxResult set_int(EffectHandle parameter, int32_t value) override;
+    GfxResult set_bool(EffectHandle parameter, bool value) override;
+    GfxResult set_float(EffectHandle parameter, float value) override;
+    GfxResult set_floats(EffectHandle parameter, const float* values, uint32_t count) override;
+    GfxResult set_ints(EffectHandle parameter, const int32_t* values, uint32_t count) override;
+    GfxResult set_texture(EffectHandle parameter, TextureId texture) override;
+    GfxResult on_lost_device() override { return GfxResult::ok; }
+    GfxResult on_reset_device() override { return GfxResult::ok; }
+
+private:
+    // A name the engine may ask for: a whole parameter or one array element.
+    struct Slot {
+        std::string name;
+        uint32_t parameter = 0;
+        uint32_t first = 0;  // first value of the element
+        uint32_t count = 0;  // values the name covers
+    };
+    struct Values {
+        std::vector<float> floats;
+        std::vector<int32_t> ints;
+    };
+    [[nodiscard]] bool is_int_type(uint32_t parameter) const;
+    const Slot* slot(EffectHandle parameter) const;
+    // Sends every value to the program in use; the device's lock is held.
+    void send_values(const GlProgram& program);
+
+    GlDevice& m_device;
+    std::string m_path;
+    EffectDescription m_description;
+    std::vector<Slot> m_slots;
+    std::vector<Values> m_values;
+    EffectHandle m_technique = 0;
+    bool m_begun = false;
+    int32_t m_pass = -1;
+};
+
+}  // namespace platform
