@@ -18,6 +18,9 @@ export ZYN2_HOME="$work/game"
 # file writer, without a file to write.
 printf '[wave]\nfile=\n' > "$work/alsoft.conf"
 export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
+# The headless window and device, whatever the machine offers: these runs
+# check what the program does, not what it draws (zyn2_gl_run_test.sh does).
+export ZYN2_VIDEO=headless
 
 fail() { echo "FAIL: $*"; exit 1; }
 
