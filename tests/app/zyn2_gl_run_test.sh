@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# End to end with real pictures: zyn2 chooses the OpenGL device on EGL when
+# no display is present and loads the Sample module on it; with a display
+# (Xvfb) it opens its SDL2 window, and the screenshot key, pressed on the X
+# server, reaches the game through the input layer and writes tv1.png of
+# the window's size. Exits 77 (skipped) when no EGL context can be made.
+set -euo pipefail
+
+# The SDL2 window on an X server without a screen; the screenshot key is
+# held over a few frames, as a player presses it.
+window_run() {
+  local zyn2="$1" log="$2"
+  ZYN2_FRAMES=100000 "$zyn2" --module Sample --no-intro &
+  local pid=$!
+  for _ in $(seq 1 300); do
+    grep -q "Loading time:" "$log" 2>/dev/null && break
+    sleep 0.1
+  done
+  local window
+  window=$(xdotool search --name "ZYN2" | head -1)
+  [ -n "$window" ] || { kill "$pid"; return 1; }
+  xdotool windowfocus "$window"
+  sleep 0.3
+  xdotool keydown Print
+  sleep 0.3
+  xdotool keyup Print
+  local shot="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample/tv1.png"
+  for _ in $(seq 1 50); do
+    [ -s "$shot" ] && break
+    sleep 0.1
+  done
+  kill "$pid"
+  wait "$pid" || true
+}
+# Run again by xvfb-run, inside the X server: the window part alone.
+if [ "${1:-}" = "--window-run" ]; then
+  window_run "$2" "$3"
+  exit $?
+fi
+zyn2="$1"
+source_dir="$2"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp -r "$source_dir/game" "$work/game"
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+export ZYN2_HOME="$work/game"
+printf '[wave]\nfile=\n' > "$work/alsoft.conf"
+export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
+log="$work/game/qel_log.txt"
+
+fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
+
+# Without a display and without ZYN2_VIDEO the EGL device is chosen.
+unset ZYN2_VIDEO
+env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_FRAMES=5 "$zyn2" --module Sample --no-intro || fail "zyn2 without a display exited non-zero"
+if grep -q "Video: headless" "$log"; then
+  echo "SKIP: no EGL context can be made here: $(grep 'Video: headless' "$log")"
+  exit 77
+fi
+grep -q "Video: egl (no display" "$log" || fail "the EGL device was not chosen without a display"
+rm -rf "$work/game/Logs" "$log"
+
+# The whole of module loading and some frames after it on the EGL device.
+module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$work/game/Modules/Sample/module.ini" | grep -c .)
+textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
+           grep -c -E '^texture ')
+frames=$((module_lines + textures + 20))
+ZYN2_VIDEO=egl ZYN2_FRAMES=$frames "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
+grep -q "Video: egl (ZYN2_VIDEO=egl)" "$log" || fail "ZYN2_VIDEO=egl was not followed"
+grep -q "Loading time:" "$log" || fail "loading did not finish on the EGL device"
+grep -q "ERROR" "$log" && fail "errors in the log of the EGL run"
+rm -rf "$work/game/Logs" "$log"
+
+if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "no Xvfb or xdotool: the window run is left out"
+  exit 0
+fi
+
+unset ZYN2_VIDEO
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --window-run "$zyn2" "$log" || fail "the window run failed"
+grep -q "Video: sdl (a display is present)" "$log" || fail "the SDL2 window was not chosen with a display"
+shot="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample/tv1.png"
+[ -s "$shot" ] || fail "the screenshot key wrote no tv1.png"
+# A PNG of the window's client size: the signature, then IHDR's width and height.
+header=$(head -c 24 "$shot" | od -An -tx1 | tr -d ' \n')
+[ "${header:0:16}" = "89504e470d0a1a0a" ] || fail "tv1.png is not a PNG"
+[ "$((16#${header:32:8}))x$((16#${header:40:8}))" = "1024x768" ] || fail "tv1.png is $((16#${header:32:8}))x$((16#${header:40:8})), not 1024x768"
+echo "PASS"
