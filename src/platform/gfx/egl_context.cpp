@@ -76,20 +76,27 @@ public:
     {
         if (eglGetCurrentContext() == m_context)
             eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (current_gl_context() == this)
+            current_gl_context() = nullptr;
         eglDestroyContext(m_display, m_context);
     }
 
     bool make_current() override
     {
-        if (eglGetCurrentContext() == m_context)
+        if (current_gl_context() == this)
             return true;
-        return eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context) == EGL_TRUE;
+        if (eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context) != EGL_TRUE)
+            return false;
+        current_gl_context() = this;
+        return true;
     }
 
     void release_current() override
     {
-        if (eglGetCurrentContext() == m_context)
-            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (current_gl_context() != this)
+            return;
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        current_gl_context() = nullptr;
     }
 
     bool show(uint32_t, uint32_t, uint32_t) override
@@ -112,6 +119,14 @@ private:
 };
 
 }  // namespace
+
+// Asking EGL or SDL costs a system call per device call (the dispatch
+// library checks for a fork each time), so our contexts keep count themselves.
+const GlContext*& current_gl_context()
+{
+    thread_local const GlContext* current = nullptr;
+    return current;
+}
 
 std::unique_ptr<GlContext> create_egl_context(std::string& error)
 {

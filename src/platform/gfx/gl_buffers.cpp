@@ -122,6 +122,7 @@ void GlDevice::release_vertex_buffer(VertexBufferId buffer)
         if (stream.buffer == buffer)
             stream.buffer = 0;
     }
+    m_streams_dirty = true;
 }
 
 GfxResult GlDevice::lock_vertex_buffer(VertexBufferId buffer, uint32_t offset, uint32_t size, uint32_t flags, void*& out)
@@ -176,6 +177,7 @@ void GlDevice::release_vertex_declaration(VertexDeclarationId declaration)
     m_declarations.erase(declaration);
     if (m_declaration == declaration)
         m_declaration = 0;
+    m_streams_dirty = true;
 }
 
 GfxResult GlDevice::set_vertex_declaration(VertexDeclarationId declaration)
@@ -183,6 +185,8 @@ GfxResult GlDevice::set_vertex_declaration(VertexDeclarationId declaration)
     Use use(*this);
     if (declaration != 0 && m_declarations.count(declaration) == 0)
         return GfxResult::invalid_call;
+    if (m_declaration != declaration)
+        m_streams_dirty = true;
     m_declaration = declaration;
     return GfxResult::ok;
 }
@@ -192,7 +196,10 @@ GfxResult GlDevice::set_stream_source(uint32_t stream, VertexBufferId buffer, ui
     Use use(*this);
     if (stream >= kStreams || (buffer != 0 && m_vertex_buffers.count(buffer) == 0))
         return GfxResult::invalid_call;
-    m_streams[stream] = StreamBinding{buffer, offset, stride, m_streams[stream].frequency};
+    const StreamBinding binding{buffer, offset, stride, m_streams[stream].frequency};
+    if (m_streams[stream].buffer != buffer || m_streams[stream].offset != offset || m_streams[stream].stride != stride)
+        m_streams_dirty = true;
+    m_streams[stream] = binding;
     return GfxResult::ok;
 }
 
@@ -201,6 +208,8 @@ GfxResult GlDevice::set_stream_source_freq(uint32_t stream, uint32_t frequency)
     Use use(*this);
     if (stream >= kStreams)
         return GfxResult::invalid_call;
+    if (m_streams[stream].frequency != frequency)
+        m_streams_dirty = true;
     m_streams[stream].frequency = frequency;
     return GfxResult::ok;
 }
@@ -283,7 +292,10 @@ GfxResult GlDevice::draw(PrimitiveType type, uint32_t primitive_count, bool inde
         if (!program)
             return GfxResult::invalid_call;
     }
-    glUseProgram(program->name);
+    if (m_gl_program != program->name) {
+        glUseProgram(program->name);
+        m_gl_program = program->name;
+    }
     if (program->alpha_func >= 0)
         glUniform1i(program->alpha_func, m_states.alpha_test != 0 ? static_cast<GLint>(m_states.alpha_func) : 0);
     if (program->alpha_ref >= 0)
@@ -291,12 +303,16 @@ GfxResult GlDevice::draw(PrimitiveType type, uint32_t primitive_count, bool inde
     if (program->family == GlProgramFamily::fixed)
         glUniform1i(program->uniform("zyn_stage0_texture"), m_textures_bound[0] != 0 ? 1 : 0);
     for (uint32_t stage = 0; stage < kTextureStages; ++stage) {
-        glActiveTexture(GL_TEXTURE0 + stage);
         const TextureObject* texture = live_texture(m_textures_bound[stage]);
+        const uint32_t name = texture ? texture->name : 0;
         const bool cube = texture && texture->desc.cube;
-        glBindTexture(GL_TEXTURE_2D, texture && !cube ? texture->name : 0);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? texture->name : 0);
-        glBindSampler(stage, m_samplers[stage]);
+        if (m_gl_textures[stage] == name && m_gl_cube[stage] == cube)
+            continue;
+        glActiveTexture(GL_TEXTURE0 + stage);
+        glBindTexture(GL_TEXTURE_2D, !cube ? name : 0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? name : 0);
+        m_gl_textures[stage] = name;
+        m_gl_cube[stage] = cube;
     }
     const uint32_t vertices = primitive_vertex_count(type, primitive_count);
     uint32_t instances = 1;
@@ -304,10 +320,15 @@ GfxResult GlDevice::draw(PrimitiveType type, uint32_t primitive_count, bool inde
         glBindBuffer(GL_ARRAY_BUFFER, m_user_buffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices) * user_stride, user_vertices, GL_STREAM_DRAW);
         bind_vertex_streams(m_user_buffer, user_stride, instances);
+        m_streams_dirty = true;
         glDrawArrays(primitive_mode(type), 0, static_cast<GLsizei>(vertices));
         return GfxResult::ok;
     }
-    bind_vertex_streams(0, 0, instances);
+    if (m_streams_dirty) {
+        bind_vertex_streams(0, 0, m_instance_count);
+        m_streams_dirty = false;
+    }
+    instances = m_instance_count;
     if (!indexed) {
         glDrawArraysInstanced(primitive_mode(type), base_vertex, static_cast<GLsizei>(vertices),
                               static_cast<GLsizei>(instances));
@@ -316,9 +337,12 @@ GfxResult GlDevice::draw(PrimitiveType type, uint32_t primitive_count, bool inde
     const bool wide = indices->desc.format == PixelFormat::index32;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->name);
     const void* first = reinterpret_cast<const void*>(static_cast<uintptr_t>(start_index) * (wide ? 4 : 2));
-    glDrawElementsInstancedBaseVertex(primitive_mode(type), static_cast<GLsizei>(vertices),
-                                      wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, first,
-                                      static_cast<GLsizei>(instances), base_vertex);
+    const GLenum index_type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    if (instances > 1)
+        glDrawElementsInstancedBaseVertex(primitive_mode(type), static_cast<GLsizei>(vertices), index_type, first,
+                                          static_cast<GLsizei>(instances), base_vertex);
+    else
+        glDrawElementsBaseVertex(primitive_mode(type), static_cast<GLsizei>(vertices), index_type, first, base_vertex);
     return GfxResult::ok;
 }
 

@@ -30,6 +30,10 @@ public:
     [[nodiscard]] virtual bool has_window() const = 0;
 };
 
+// The context current on the calling thread, of those made here (each
+// context's make_current and release_current keep it).
+const GlContext*& current_gl_context();
+
 // An EGL context without a surface on the first EGL display that offers
 // one (Mesa's surfaceless platform, then an EGL device, then the default
 // display). Null with the reason in `error` when there is none.

@@ -107,6 +107,8 @@ bool GlDevice::init_gl()
     glBindVertexArray(m_vertex_array);
     glGenBuffers(1, &m_user_buffer);
     glGenSamplers(kTextureStages, m_samplers.data());
+    for (uint32_t stage = 0; stage < kTextureStages; ++stage)
+        glBindSampler(stage, m_samplers[stage]);
     // The original device's sampler defaults: wrap, point filtering, no mip maps.
     for (uint32_t stage = 0; stage < kTextureStages; ++stage) {
         glSamplerParameteri(m_samplers[stage], GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -197,6 +199,13 @@ uint32_t GlDevice::make_renderbuffer(PixelFormat format, uint32_t width, uint32_
     return renderbuffer;
 }
 
+void GlDevice::use_gl_program(uint32_t name)
+{
+    if (m_gl_program != name)
+        glUseProgram(name);
+    m_gl_program = name;
+}
+
 GfxResult GlDevice::test_cooperative_level() { return GfxResult::ok; }
 GfxResult GlDevice::check_device_state() { return GfxResult::ok; }
 
@@ -244,6 +253,7 @@ GfxResult GlDevice::reset(PresentParams& params, const DisplayModeEx* fullscreen
     for (TextureId& bound : m_textures_bound)
         bound = 0;
     m_streams.fill(StreamBinding{});
+    m_streams_dirty = true;
     m_indices = 0;
     m_declaration = 0;
     m_states = GlRenderStates{};

@@ -62,6 +62,8 @@ public:
     static constexpr uint32_t kTextureStages = 20;
     static constexpr uint32_t kRenderTargets = 4;
     static constexpr uint32_t kStreams = 16;
+    // The unit textures are bound on to be filled, so that the draw units keep their bindings.
+    static constexpr uint32_t kUploadUnit = kTextureStages;
 
     // Takes the context; `params` has its sizes filled in. Check `ready()`.
     GlDevice(std::unique_ptr<GlContext> context, bool extended, bool multithreaded, const PresentParams& params);
@@ -149,6 +151,7 @@ public:
     class Use;  // the lock and the current context for one call
     [[nodiscard]] GlProgramCache& programs() { return *m_programs; }
     void use_program(const GlProgram* program) { m_program = program; }
+    void use_gl_program(uint32_t name);
     [[nodiscard]] const GlProgram* current_program() const { return m_program; }
     void set_sampler_state_locked(uint32_t sampler, SamplerState state, uint32_t value);
     void bind_texture_locked(uint32_t stage, TextureId texture);
@@ -218,6 +221,8 @@ private:
     void drop_texture_ref(TextureId texture);
     std::vector<uint8_t>& level_bytes(TextureObject& texture, uint32_t face, uint32_t level);
     void upload_level(TextureObject& texture, uint32_t face, uint32_t level);
+    void bind_for_upload(uint32_t target, uint32_t name);
+    void forget_texture_name(uint32_t name);
     void attach(uint32_t framebuffer, uint32_t attachment, uint32_t object);
     // A framebuffer that reads the surface object (resolved when multisampled).
     uint32_t readable_framebuffer(uint32_t object);
@@ -267,6 +272,12 @@ private:
     IndexBufferId m_indices = 0;
     VertexDeclarationId m_declaration = 0;
     const GlProgram* m_program = nullptr;
+    // What GL has bound, so that a draw sets only what changed.
+    bool m_streams_dirty = true;
+    uint32_t m_gl_program = 0;  // what glUseProgram was last given by a draw
+    uint32_t m_instance_count = 1;
+    std::array<uint32_t, kTextureStages> m_gl_textures{};  // GL name per unit
+    std::array<bool, kTextureStages> m_gl_cube{};
     std::unique_ptr<GlProgramCache> m_programs;
 
     // GL objects of the device's own.

@@ -36,6 +36,7 @@ GlEffect::GlEffect(GlDevice& device, std::string path, EffectDescription descrip
         else
             values.floats.assign(components * elements, 0.0f);
         m_values.push_back(std::move(values));
+        m_changed.push_back(true);
     }
     GlDevice::Use use(m_device);
     m_device.count_effect(1);
@@ -44,6 +45,7 @@ GlEffect::GlEffect(GlDevice& device, std::string path, EffectDescription descrip
 GlEffect::~GlEffect()
 {
     GlDevice::Use use(m_device);
+    m_device.programs().forget_values_from(this);
     m_device.count_effect(-1);
 }
 
@@ -145,16 +147,23 @@ GfxResult GlEffect::end()
 
 void GlEffect::send_values(const GlProgram& program)
 {
-    glUseProgram(program.name);
+    m_device.use_gl_program(program.name);
+    const bool all = program.values_from != this;
+    program.values_from = this;
     for (uint32_t i = 0; i < m_description.parameters.size(); ++i) {
         const EffectParameterInfo& parameter = m_description.parameters[i];
         const Values& values = m_values[i];
+        // Textures are bound at every send (the device's own bindings may
+        // have changed in between); their sampling is set when they change.
         if (parameter.type == EffectParameterType::texture) {
             const int32_t unit = gl_texture_unit(parameter.name);
             if (unit < 0 || values.ints[0] == 0)
                 continue;
             const uint32_t stage = static_cast<uint32_t>(unit);
             m_device.bind_texture_locked(stage, static_cast<TextureId>(values.ints[0]));
+            if (!all && !m_changed[i])
+                continue;
+            m_changed[i] = false;
             const uint32_t address = is_clamped_texture(parameter.name) ? kAddressClamp : kAddressWrap;
             m_device.set_sampler_state_locked(stage, SamplerState::address_u, address);
             m_device.set_sampler_state_locked(stage, SamplerState::address_v, address);
@@ -163,6 +172,9 @@ void GlEffect::send_values(const GlProgram& program)
             m_device.set_sampler_state_locked(stage, SamplerState::mip_filter, kFilterLinear);
             continue;
         }
+        if (!all && !m_changed[i])
+            continue;
+        m_changed[i] = false;
         const int32_t location = program.uniform(parameter.name);
         if (location < 0)
             continue;
@@ -187,6 +199,7 @@ GfxResult GlEffect::set_ints(EffectHandle parameter, const int32_t* values, uint
     if (!target || !is_int_type(target->parameter) || count > target->count)
         return GfxResult::invalid_call;
     std::copy(values, values + count, m_values[target->parameter].ints.begin() + target->first);
+    m_changed[target->parameter] = true;
     return GfxResult::ok;
 }
 
@@ -196,6 +209,7 @@ GfxResult GlEffect::set_floats(EffectHandle parameter, const float* values, uint
     if (!target || is_int_type(target->parameter) || count > target->count)
         return GfxResult::invalid_call;
     std::copy(values, values + count, m_values[target->parameter].floats.begin() + target->first);
+    m_changed[target->parameter] = true;
     return GfxResult::ok;
 }
 

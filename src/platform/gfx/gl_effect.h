@@ -56,7 +56,9 @@ private:
     };
     [[nodiscard]] bool is_int_type(uint32_t parameter) const;
     const Slot* slot(EffectHandle parameter) const;
-    // Sends every value to the program in use; the device's lock is held.
+    // Sends the values changed since the last send to the program in use,
+    // or all of them when the program last held another effect's; the
+    // device's lock is held.
     void send_values(const GlProgram& program);
 
     GlDevice& m_device;
@@ -64,6 +66,7 @@ private:
     EffectDescription m_description;
     std::vector<Slot> m_slots;
     std::vector<Values> m_values;
+    std::vector<bool> m_changed;  // per parameter, since the last send
     EffectHandle m_technique = 0;
     bool m_begun = false;
     int32_t m_pass = -1;

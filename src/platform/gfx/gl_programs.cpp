@@ -291,14 +291,26 @@ const GlProgram* GlProgramCache::get(GlProgramFamily family, std::string& errors
     made->name = program;
     made->alpha_func = glGetUniformLocation(program, "zyn_alpha_func");
     made->alpha_ref = glGetUniformLocation(program, "zyn_alpha_ref");
+    // The program in use stays what it was: the device keeps track of it.
+    GLint in_use = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &in_use);
     glUseProgram(program);
     for (size_t unit = 0; unit < std::size(kTextureUnits); ++unit) {
         const GLint location = glGetUniformLocation(program, kTextureUnits[unit]);
         if (location >= 0)
             glUniform1i(location, static_cast<GLint>(unit));
     }
+    glUseProgram(static_cast<GLuint>(in_use));
     slot = std::move(made);
     return slot.get();
+}
+
+void GlProgramCache::forget_values_from(const void* effect)
+{
+    for (std::unique_ptr<GlProgram>& program : m_programs) {
+        if (program && program->values_from == effect)
+            program->values_from = nullptr;
+    }
 }
 
 void GlProgramCache::release_all()

@@ -42,6 +42,7 @@ struct GlProgram {
     int32_t alpha_func = -1;  // the device's alpha test, applied in the fragment shader
     int32_t alpha_ref = -1;
     mutable std::map<std::string, int32_t> uniforms;  // location by name, -1 when the program has none
+    mutable const void* values_from = nullptr;         // the effect whose values the uniforms hold
     [[nodiscard]] int32_t uniform(const std::string& uniform_name) const;
 };
 
@@ -52,6 +53,8 @@ public:
     // Null with the compiler's text in `errors` when the family does not build.
     const GlProgram* get(GlProgramFamily family, std::string& errors);
     void release_all();
+    // The effect is going: no program holds its values any more.
+    void forget_values_from(const void* effect);
 
 private:
     std::unique_ptr<GlProgram> m_programs[static_cast<int>(GlProgramFamily::count)];

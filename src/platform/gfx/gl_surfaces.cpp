@@ -208,13 +208,13 @@ void GlDevice::attach(uint32_t framebuffer, uint32_t attachment, uint32_t object
     glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, target, texture.name, static_cast<GLint>(surface.level));
 }
 
-// The draw framebuffer gets the bound targets when they changed.
+// The draw framebuffer gets the bound targets when they changed. Every
+// other use of a framebuffer marks the targets changed, so an unchanged
+// draw framebuffer is still the one bound.
 void GlDevice::prepare_targets()
 {
-    if (!m_targets_dirty) {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_draw_framebuffer);
+    if (!m_targets_dirty)
         return;
-    }
     GLenum buffers[kRenderTargets] = {};
     for (uint32_t index = 0; index < kRenderTargets; ++index) {
         attach(m_draw_framebuffer, GL_COLOR_ATTACHMENT0 + index, m_render_targets[index]);
@@ -367,7 +367,7 @@ GfxResult GlDevice::unlock_surface(SurfaceId surface)
     const GlFormat gl = gl_format(object->desc.format);
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    bind_for_upload(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(gl.internal_format), static_cast<GLsizei>(object->desc.width),
                  static_cast<GLsizei>(object->desc.height), 0, gl.format, gl.type, object->lock_bytes.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolve_framebuffer);
@@ -380,6 +380,7 @@ GfxResult GlDevice::unlock_surface(SurfaceId surface)
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, m_resolve_framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_resolve_renderbuffer);
+    forget_texture_name(texture);
     glDeleteTextures(1, &texture);
     object->lock_bytes.clear();
     m_targets_dirty = true;

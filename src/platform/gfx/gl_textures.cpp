@@ -25,11 +25,27 @@ bool lives_on_gl(MemoryPool pool) { return pool == MemoryPool::default_pool || p
 
 }  // namespace
 
+void GlDevice::bind_for_upload(uint32_t target, uint32_t name)
+{
+    glActiveTexture(GL_TEXTURE0 + kUploadUnit);
+    glBindTexture(target, name);
+}
+
+// A deleted name may come back for a new texture, which is then not bound.
+void GlDevice::forget_texture_name(uint32_t name)
+{
+    for (uint32_t& bound : m_gl_textures) {
+        if (bound == name)
+            bound = 0;
+    }
+}
+
 void GlDevice::drop_texture_ref(TextureId texture)
 {
     const auto found = m_textures.find(texture);
     if (found == m_textures.end() || --found->second.refs > 0)
         return;
+    forget_texture_name(found->second.name);
     glDeleteTextures(1, &found->second.name);
     m_textures.erase(found);
 }
@@ -59,7 +75,7 @@ void GlDevice::upload_level(TextureObject& texture, uint32_t face, uint32_t leve
     const std::vector<uint8_t>& bytes = level_bytes(texture, face, level);
     const GLsizei width = static_cast<GLsizei>(mip_edge(texture.desc.width, level));
     const GLsizei height = static_cast<GLsizei>(mip_edge(texture.desc.height, level));
-    glBindTexture(texture_target(texture.desc), texture.name);
+    bind_for_upload(texture_target(texture.desc), texture.name);
     if (gl.compressed)
         glCompressedTexSubImage2D(level_target(texture.desc, face), static_cast<GLint>(level), 0, 0, width, height,
                                   gl.internal_format, static_cast<GLsizei>(bytes.size()), bytes.data());
@@ -99,7 +115,7 @@ GfxResult GlDevice::create_texture(const TextureDesc& desc, TextureId& out)
         }
         glGenTextures(1, &texture.name);
         const GLenum target = texture_target(desc);
-        glBindTexture(target, texture.name);
+        bind_for_upload(target, texture.name);
         glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture.desc.levels - 1));
         if (gl.swizzle[0] != 0)
@@ -121,6 +137,7 @@ GfxResult GlDevice::create_texture(const TextureDesc& desc, TextureId& out)
             }
         }
         if (glGetError() != GL_NO_ERROR) {
+            forget_texture_name(texture.name);
             glDeleteTextures(1, &texture.name);
             return GfxResult::out_of_memory;
         }

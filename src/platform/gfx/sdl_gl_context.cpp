@@ -17,20 +17,27 @@ public:
     {
         if (SDL_GL_GetCurrentContext() == m_context)
             SDL_GL_MakeCurrent(m_window, nullptr);
+        if (current_gl_context() == this)
+            current_gl_context() = nullptr;
         SDL_GL_DeleteContext(m_context);
     }
 
     bool make_current() override
     {
-        if (SDL_GL_GetCurrentContext() == m_context && SDL_GL_GetCurrentWindow() == m_window)
+        if (current_gl_context() == this)
             return true;
-        return SDL_GL_MakeCurrent(m_window, m_context) == 0;
+        if (SDL_GL_MakeCurrent(m_window, m_context) != 0)
+            return false;
+        current_gl_context() = this;
+        return true;
     }
 
     void release_current() override
     {
-        if (SDL_GL_GetCurrentContext() == m_context)
-            SDL_GL_MakeCurrent(m_window, nullptr);
+        if (current_gl_context() != this)
+            return;
+        SDL_GL_MakeCurrent(m_window, nullptr);
+        current_gl_context() = nullptr;
     }
 
     bool show(uint32_t read_framebuffer, uint32_t width, uint32_t height) override
