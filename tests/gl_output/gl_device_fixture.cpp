@@ -101,6 +101,12 @@ std::vector<uint32_t> GlDeviceFixture::read_back_buffer()
 
 uint32_t GlDeviceFixture::pixel(uint32_t x, uint32_t y) const { return pixels.at(static_cast<size_t>(y) * read_width + x); }
 
+void push_argb(std::vector<uint8_t>& bytes, uint32_t argb)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<uint8_t>(argb >> shift));
+}
+
 ::testing::AssertionResult colors_near(uint32_t expected, uint32_t actual, int tolerance)
 {
     for (int shift = 0; shift < 32; shift += 8) {

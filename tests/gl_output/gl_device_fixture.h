@@ -15,6 +15,16 @@
 #include "platform/gfx/gl_graphics.h"
 #include "platform/gfx/graphics_device.h"
 
+// Colours the tests draw and expect, as ARGB.
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kBlack = 0xFF000000;
+
+// Appends one A8R8G8B8 pixel as the device stores it: B, G, R, A.
+void push_argb(std::vector<uint8_t>& bytes, uint32_t argb);
+
 // A vertex of the fixture's quads: position, packed ARGB colour, texture coordinates.
 struct QuadVertex {
     float x, y, z;

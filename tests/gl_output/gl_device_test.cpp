@@ -6,20 +6,7 @@ using namespace platform;
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kBlue = 0xFF0000FF;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kGrey = 0xFF404040;
-
-// Bytes of one A8R8G8B8 pixel as the device stores it: B, G, R, A.
-void push_argb(std::vector<uint8_t>& bytes, uint32_t argb)
-{
-    bytes.push_back(static_cast<uint8_t>(argb));
-    bytes.push_back(static_cast<uint8_t>(argb >> 8));
-    bytes.push_back(static_cast<uint8_t>(argb >> 16));
-    bytes.push_back(static_cast<uint8_t>(argb >> 24));
-}
 
 }  // namespace
 

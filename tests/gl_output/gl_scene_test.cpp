@@ -17,12 +17,6 @@ using namespace platform;
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kBlue = 0xFF0000FF;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kBlack = 0xFF000000;
-
 constexpr const char* kEffectText = R"(# the fixture's main effect
 zyn2_effect 1
 technique simple_shader
@@ -45,12 +39,6 @@ struct LitVertex {
     float nx, ny, nz;
     float u, v;
 };
-
-void push_argb(std::vector<uint8_t>& bytes, uint32_t argb)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<uint8_t>(argb >> shift));
-}
 
 std::vector<uint8_t> solid(uint32_t argb, uint32_t count)
 {

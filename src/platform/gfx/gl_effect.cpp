@@ -11,8 +11,6 @@
 namespace platform {
 namespace {
 
-constexpr EffectHandle kFirstParameterHandle = 0x10000;
-
 bool is_clamped_texture(const std::string& name)
 {
     return name == "shadowmap_texture" || name == "depth_texture" || name == "screen_texture";
@@ -21,23 +19,9 @@ bool is_clamped_texture(const std::string& name)
 }  // namespace
 
 GlEffect::GlEffect(GlDevice& device, std::string path, EffectDescription description)
-    : m_device(device), m_path(std::move(path)), m_description(std::move(description))
+    : m_device(device), m_path(std::move(path)), m_description(std::move(description)), m_values(m_description),
+      m_changed(m_description.parameters.size(), true)
 {
-    for (uint32_t i = 0; i < m_description.parameters.size(); ++i) {
-        const EffectParameterInfo& parameter = m_description.parameters[i];
-        const uint32_t components = effect_parameter_components(parameter.type);
-        const uint32_t elements = std::max<uint32_t>(parameter.array_length, 1);
-        m_slots.push_back(Slot{parameter.name, i, 0, components * elements});
-        for (uint32_t e = 0; e < parameter.array_length; ++e)
-            m_slots.push_back(Slot{parameter.name + "[" + std::to_string(e) + "]", i, e * components, components});
-        Values values;
-        if (is_int_type(i))
-            values.ints.assign(components * elements, 0);
-        else
-            values.floats.assign(components * elements, 0.0f);
-        m_values.push_back(std::move(values));
-        m_changed.push_back(true);
-    }
     GlDevice::Use use(m_device);
     m_device.count_effect(1);
 }
@@ -49,20 +33,6 @@ GlEffect::~GlEffect()
     m_device.count_effect(-1);
 }
 
-bool GlEffect::is_int_type(uint32_t parameter) const
-{
-    const EffectParameterType type = m_description.parameters[parameter].type;
-    return type == EffectParameterType::boolean || type == EffectParameterType::integer ||
-           type == EffectParameterType::texture;
-}
-
-const GlEffect::Slot* GlEffect::slot(EffectHandle parameter) const
-{
-    if (parameter < kFirstParameterHandle || parameter - kFirstParameterHandle >= m_slots.size())
-        return nullptr;
-    return &m_slots[parameter - kFirstParameterHandle];
-}
-
 EffectHandle GlEffect::get_technique_by_name(const char* name)
 {
     for (size_t i = 0; i < m_description.techniques.size(); ++i) {
@@ -72,14 +42,7 @@ EffectHandle GlEffect::get_technique_by_name(const char* name)
     return 0;
 }
 
-EffectHandle GlEffect::get_parameter_by_name(const char* name)
-{
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        if (m_slots[i].name == name)
-            return kFirstParameterHandle + static_cast<EffectHandle>(i);
-    }
-    return 0;
-}
+EffectHandle GlEffect::get_parameter_by_name(const char* name) { return m_values.find(name); }
 
 GfxResult GlEffect::set_technique(EffectHandle technique)
 {
@@ -152,15 +115,15 @@ void GlEffect::send_values(const GlProgram& program)
     program.values_from = this;
     for (uint32_t i = 0; i < m_description.parameters.size(); ++i) {
         const EffectParameterInfo& parameter = m_description.parameters[i];
-        const Values& values = m_values[i];
         // Textures are bound at every send (the device's own bindings may
         // have changed in between); their sampling is set when they change.
         if (parameter.type == EffectParameterType::texture) {
             const int32_t unit = gl_texture_unit(parameter.name);
-            if (unit < 0 || values.ints[0] == 0)
+            const TextureId texture = static_cast<TextureId>(m_values.ints(i)[0]);
+            if (unit < 0 || texture == 0)
                 continue;
             const uint32_t stage = static_cast<uint32_t>(unit);
-            m_device.bind_texture_locked(stage, static_cast<TextureId>(values.ints[0]));
+            m_device.bind_texture_locked(stage, texture);
             if (!all && !m_changed[i])
                 continue;
             m_changed[i] = false;
@@ -181,13 +144,13 @@ void GlEffect::send_values(const GlProgram& program)
         const GLsizei count = static_cast<GLsizei>(std::max<uint32_t>(parameter.array_length, 1));
         switch (parameter.type) {
         case EffectParameterType::boolean:
-        case EffectParameterType::integer: glUniform1iv(location, count, values.ints.data()); break;
-        case EffectParameterType::float1: glUniform1fv(location, count, values.floats.data()); break;
-        case EffectParameterType::float2: glUniform2fv(location, count, values.floats.data()); break;
-        case EffectParameterType::float3: glUniform3fv(location, count, values.floats.data()); break;
-        case EffectParameterType::float4: glUniform4fv(location, count, values.floats.data()); break;
+        case EffectParameterType::integer: glUniform1iv(location, count, m_values.ints(i).data()); break;
+        case EffectParameterType::float1: glUniform1fv(location, count, m_values.floats(i).data()); break;
+        case EffectParameterType::float2: glUniform2fv(location, count, m_values.floats(i).data()); break;
+        case EffectParameterType::float3: glUniform3fv(location, count, m_values.floats(i).data()); break;
+        case EffectParameterType::float4: glUniform4fv(location, count, m_values.floats(i).data()); break;
         // Row-by-row floats read column by column: the programs multiply M * v (see gl_programs.h).
-        case EffectParameterType::float4x4: glUniformMatrix4fv(location, count, GL_FALSE, values.floats.data()); break;
+        case EffectParameterType::float4x4: glUniformMatrix4fv(location, count, GL_FALSE, m_values.floats(i).data()); break;
         case EffectParameterType::texture: break;
         }
     }
@@ -195,20 +158,18 @@ void GlEffect::send_values(const GlProgram& program)
 
 GfxResult GlEffect::set_ints(EffectHandle parameter, const int32_t* values, uint32_t count)
 {
-    const Slot* target = slot(parameter);
-    if (!target || !is_int_type(target->parameter) || count > target->count)
+    const EffectValues::Slot* target = m_values.slot(parameter);
+    if (!target || !m_values.set_ints(*target, values, count))
         return GfxResult::invalid_call;
-    std::copy(values, values + count, m_values[target->parameter].ints.begin() + target->first);
     m_changed[target->parameter] = true;
     return GfxResult::ok;
 }
 
 GfxResult GlEffect::set_floats(EffectHandle parameter, const float* values, uint32_t count)
 {
-    const Slot* target = slot(parameter);
-    if (!target || is_int_type(target->parameter) || count > target->count)
+    const EffectValues::Slot* target = m_values.slot(parameter);
+    if (!target || !m_values.set_floats(*target, values, count))
         return GfxResult::invalid_call;
-    std::copy(values, values + count, m_values[target->parameter].floats.begin() + target->first);
     m_changed[target->parameter] = true;
     return GfxResult::ok;
 }
@@ -225,8 +186,8 @@ GfxResult GlEffect::set_float(EffectHandle parameter, float value) { return set_
 
 GfxResult GlEffect::set_texture(EffectHandle parameter, TextureId texture)
 {
-    const Slot* target = slot(parameter);
-    if (!target || m_description.parameters[target->parameter].type != EffectParameterType::texture)
+    const EffectValues::Slot* target = m_values.slot(parameter);
+    if (!target || m_values.type(target->parameter) != EffectParameterType::texture)
         return GfxResult::invalid_call;
     const int32_t value = static_cast<int32_t>(texture);
     return set_ints(parameter, &value, 1);

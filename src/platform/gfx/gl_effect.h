@@ -13,6 +13,7 @@
 
 #include "platform/gfx/effect.h"
 #include "platform/gfx/effect_description.h"
+#include "platform/gfx/effect_values.h"
 
 namespace platform {
 
@@ -43,19 +44,6 @@ public:
     GfxResult on_reset_device() override { return GfxResult::ok; }
 
 private:
-    // A name the engine may ask for: a whole parameter or one array element.
-    struct Slot {
-        std::string name;
-        uint32_t parameter = 0;
-        uint32_t first = 0;  // first value of the element
-        uint32_t count = 0;  // values the name covers
-    };
-    struct Values {
-        std::vector<float> floats;
-        std::vector<int32_t> ints;
-    };
-    [[nodiscard]] bool is_int_type(uint32_t parameter) const;
-    const Slot* slot(EffectHandle parameter) const;
     // Sends the values changed since the last send to the program in use,
     // or all of them when the program last held another effect's; the
     // device's lock is held.
@@ -64,8 +52,7 @@ private:
     GlDevice& m_device;
     std::string m_path;
     EffectDescription m_description;
-    std::vector<Slot> m_slots;
-    std::vector<Values> m_values;
+    EffectValues m_values;
     std::vector<bool> m_changed;  // per parameter, since the last send
     EffectHandle m_technique = 0;
     bool m_begun = false;
