@@ -3,11 +3,12 @@
 # no display is present and loads the Sample module on it; with a display
 # (Xvfb) it opens its SDL2 window, and the screenshot key, pressed on the X
 # server, reaches the game through the input layer and writes tv1.png of
-# the window's size. Exits 77 (skipped) when no EGL context can be made.
+# the window's size; after a resize and after alt-enter the device is reset
+# and the screenshots take the new sizes. Exits 77 (skipped) when no EGL
+# context can be made.
 set -euo pipefail
 
-# The SDL2 window on an X server without a screen; the screenshot key is
-# held over a few frames, as a player presses it.
+# The SDL2 window on an X server without a screen (1280 x 1024).
 window_run() {
   local zyn2="$1" log="$2"
   ZYN2_FRAMES=100000 "$zyn2" --module Sample --no-intro &
@@ -21,16 +22,31 @@ window_run() {
   [ -n "$window" ] || { kill "$pid"; return 1; }
   xdotool windowfocus "$window"
   sleep 0.3
+  local shots="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample"
+  # tv1.png as the window opened, tv2.png after the user sized it to
+  # 800 x 600, tv3.png after alt-enter made it fullscreen.
+  press_screenshot_key "$shots/tv1.png"
+  xdotool windowsize "$window" 800 600
+  sleep 1
+  press_screenshot_key "$shots/tv2.png"
+  xdotool keydown alt keydown Return
+  sleep 0.3
+  xdotool keyup Return keyup alt
+  sleep 1
+  press_screenshot_key "$shots/tv3.png"
+  kill "$pid"
+  wait "$pid" || true
+}
+
+# Holds the key over a few frames, as a player presses it, and waits for the file.
+press_screenshot_key() {
   xdotool keydown Print
   sleep 0.3
   xdotool keyup Print
-  local shot="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample/tv1.png"
   for _ in $(seq 1 50); do
-    [ -s "$shot" ] && break
+    [ -s "$1" ] && break
     sleep 0.1
   done
-  kill "$pid"
-  wait "$pid" || true
 }
 # Run again by xvfb-run, inside the X server: the window part alone.
 if [ "${1:-}" = "--window-run" ]; then
@@ -83,10 +99,19 @@ fi
 unset ZYN2_VIDEO
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --window-run "$zyn2" "$log" || fail "the window run failed"
 grep -q "Video: sdl (a display is present)" "$log" || fail "the SDL2 window was not chosen with a display"
-shot="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample/tv1.png"
-[ -s "$shot" ] || fail "the screenshot key wrote no tv1.png"
-# A PNG of the window's client size: the signature, then IHDR's width and height.
-header=$(head -c 24 "$shot" | od -An -tx1 | tr -d ' \n')
-[ "${header:0:16}" = "89504e470d0a1a0a" ] || fail "tv1.png is not a PNG"
-[ "$((16#${header:32:8}))x$((16#${header:40:8}))" = "1024x768" ] || fail "tv1.png is $((16#${header:32:8}))x$((16#${header:40:8})), not 1024x768"
+# PNGs of the back buffer's size: the signature, then IHDR's width and height.
+png_size() {
+  local header
+  header=$(head -c 24 "$1" | od -An -tx1 | tr -d ' \n')
+  [ "${header:0:16}" = "89504e470d0a1a0a" ] || { echo "not a PNG"; return; }
+  echo "$((16#${header:32:8}))x$((16#${header:40:8}))"
+}
+shots="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample"
+for expected in "tv1.png 1024x768" "tv2.png 800x600" "tv3.png 1280x1024"; do
+  set -- $expected
+  [ -s "$shots/$1" ] || fail "the screenshot key wrote no $1"
+  [ "$(png_size "$shots/$1")" = "$2" ] || fail "$1 is $(png_size "$shots/$1"), not $2"
+done
+grep -q "Resizing window..." "$log" || fail "the resize did not reset the device"
+grep -q "Toggling to fullscreen mode..." "$log" || fail "alt-enter did not switch to fullscreen"
 echo "PASS"

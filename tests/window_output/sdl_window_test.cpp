@@ -47,6 +47,8 @@ protected:
             case WindowMessageKind::show:
             case WindowMessageKind::paint:
             case WindowMessageKind::size:
+            case WindowMessageKind::enter_size_move:
+            case WindowMessageKind::exit_size_move:
             case WindowMessageKind::activate:
             case WindowMessageKind::activate_app:
             case WindowMessageKind::set_focus:

@@ -292,9 +292,12 @@ GfxResult GlDevice::get_caps(DeviceCaps& out)
     return GfxResult::ok;
 }
 
+// Windowed, the display keeps its own mode; fullscreen, the back buffer's is the display's.
 GfxResult GlDevice::get_display_mode(DisplayMode& out)
 {
-    out = DisplayMode{m_params.back_buffer_width, m_params.back_buffer_height, 60, PixelFormat::x8r8g8b8};
+    out = m_params.windowed ? m_desktop_mode
+                            : DisplayMode{m_params.back_buffer_width, m_params.back_buffer_height,
+                                          m_desktop_mode.refresh_rate, PixelFormat::x8r8g8b8};
     return GfxResult::ok;
 }
 

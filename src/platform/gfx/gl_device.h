@@ -70,6 +70,8 @@ public:
     ~GlDevice() override;
     [[nodiscard]] bool ready() const { return m_ready; }
     [[nodiscard]] const std::string& creation_error() const { return m_creation_error; }
+    // The display's mode, which get_display_mode answers while windowed.
+    void set_desktop_mode(const DisplayMode& mode) { m_desktop_mode = mode; }
 
     GfxResult test_cooperative_level() override;
     GfxResult check_device_state() override;
@@ -246,6 +248,7 @@ private:
     bool m_ready = false;
     std::string m_creation_error;
     PresentParams m_params;
+    DisplayMode m_desktop_mode{1920, 1080, 60, PixelFormat::x8r8g8b8};
     bool m_in_scene = false;
     Viewport m_viewport;
     GlRenderStates m_states;

@@ -1,5 +1,7 @@
 #include "platform/gfx/gl_graphics.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 
 #include "platform/gfx/gl_context.h"
@@ -21,10 +23,39 @@ void keep_stored(std::vector<PixelFormat>& formats)
                   formats.end());
 }
 
+// A window's adapter offers the display's own modes (in both 32- and
+// 16-bit formats, as the catalogue asks for them), with its desktop mode.
+void take_display_modes(HeadlessAdapterProfile& adapter)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return;
+    SDL_DisplayMode desktop{};
+    const int count = SDL_GetNumDisplayModes(0);
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && count > 0) {
+        const uint32_t refresh = desktop.refresh_rate > 0 ? static_cast<uint32_t>(desktop.refresh_rate) : 60;
+        adapter.desktop_mode = DisplayMode{static_cast<uint32_t>(desktop.w), static_cast<uint32_t>(desktop.h), refresh,
+                                           PixelFormat::x8r8g8b8};
+        adapter.modes.clear();
+        for (PixelFormat format : {PixelFormat::x8r8g8b8, PixelFormat::r5g6b5}) {
+            for (int i = 0; i < count; ++i) {
+                SDL_DisplayMode mode{};
+                if (SDL_GetDisplayMode(0, i, &mode) != 0)
+                    continue;
+                const uint32_t rate = mode.refresh_rate > 0 ? static_cast<uint32_t>(mode.refresh_rate) : refresh;
+                adapter.modes.push_back(
+                    DisplayMode{static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h), rate, format});
+            }
+        }
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 HeadlessGraphicsProfile gl_profile(GlSurfaceKind kind)
 {
     HeadlessGraphicsProfile profile = headless_desktop_profile();
     for (HeadlessAdapterProfile& adapter : profile.adapters) {
+        if (kind == GlSurfaceKind::window)
+            take_display_modes(adapter);
         adapter.identifier.driver = "zyn2 OpenGL";
         adapter.identifier.description =
             kind == GlSurfaceKind::offscreen ? "OpenGL 3.3 core (EGL, offscreen)" : "OpenGL 3.3 core (window)";
@@ -139,6 +170,9 @@ private:
             *m_last_error = device->creation_error();
             return GfxResult::not_available;
         }
+        DisplayMode desktop;
+        if (get_adapter_display_mode(adapter, desktop) == GfxResult::ok)
+            device->set_desktop_mode(desktop);
         out = std::move(device);
         return GfxResult::ok;
     }

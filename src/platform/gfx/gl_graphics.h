@@ -4,7 +4,7 @@
 // pictures are read back, nothing is shown) or on the context of the SDL2
 // window the device is made for. What the adapter offers (modes, formats,
 // capabilities) is the desktop profile of the headless backend cut to the
-// formats GL stores, with the GL renderer's name; format checks answer from
+// formats GL stores, with the display's own modes for a window; format checks answer from
 // it, so the engine chooses only what the device can make.
 
 #include <memory>

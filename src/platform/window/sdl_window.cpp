@@ -294,11 +294,18 @@ void SdlWindow::translate(const SDL_Event& event)
     case SDL_QUIT: push(WindowMessageKind::close); break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
+        // SDL tells of a new size once the user has sized the window, which
+        // the engine learns from the end of a sizing move: a resize is one
+        // whole move (the engine resets the device only if the size changed).
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            const uint32_t flags = SDL_GetWindowFlags(m_window);
+            const bool maximized = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED) != 0;
             const WindowRect client = client_rect();
-            push(WindowMessageKind::size, (flags & SDL_WINDOW_MAXIMIZED) ? kSizeMaximized : kSizeRestored,
+            if (!maximized)
+                push(WindowMessageKind::enter_size_move);
+            push(WindowMessageKind::size, maximized ? kSizeMaximized : kSizeRestored,
                  pack_point(client.width(), client.height()));
+            if (!maximized)
+                push(WindowMessageKind::exit_size_move);
             break;
         }
         case SDL_WINDOWEVENT_MINIMIZED: push(WindowMessageKind::size, kSizeMinimized); break;
