@@ -17,6 +17,10 @@ packages=(
   # and an X server without a screen, with a key presser, for the window test.
   libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   xvfb xauth xdotool
+  libjsoncpp-dev
+  libpcre2-dev
+  libboost-graph-dev
+  libtinyxml2-dev
 )
 
 missing=()
