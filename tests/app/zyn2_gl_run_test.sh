@@ -56,18 +56,9 @@ fi
 zyn2="$1"
 source_dir="$2"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cp -r "$source_dir/game" "$work/game"
-rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-export ZYN2_HOME="$work/game"
+source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 printf '[wave]\nfile=\n' > "$work/alsoft.conf"
 export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
-log="$work/game/qel_log.txt"
-
 fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
 
 # Without a display and without ZYN2_VIDEO the EGL device is chosen.

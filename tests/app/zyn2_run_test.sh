@@ -14,9 +14,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 # file writer, without a file to write.
 printf '[wave]\nfile=\n' > "$work/alsoft.conf"
 export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
-# The headless window and device, whatever the machine offers: these runs
-# check what the program does, not what it draws (zyn2_gl_run_test.sh does).
-export ZYN2_VIDEO=headless
 
 # A long first run, so a second instance can start while it holds the lock.
 ZYN2_FRAMES=1000000 "$zyn2" --module Sample --no-intro &
