@@ -16,6 +16,8 @@ bool LuaHost::is_hooked(uint32_t opcode)
     return false;
 }
 
+bool LuaHost::may_hook() const { return false; }
+
 bool LuaHost::call(uint32_t, int32_t, const int32_t*, const int64_t*, bool&, bool&, int64_t&) { return true; }
 
 void deliver_lua_log_event(const EngineString& message) { (void)message; }

@@ -23,7 +23,15 @@ class NoOperationHook final : public OperationHook {
 public:
     bool is_hooked(uint32_t) override { return false; }
     bool call(uint32_t, int32_t, const int32_t*, const int64_t*, bool&, bool&, int64_t&) override { return true; }
+    bool may_hook() const override { return false; }
 };
+
+// An opcode without a handler of either set that the interpreter could call
+// directly: the extension set's dispatch runs it (and reports it when unknown).
+void run_extension_operation(OperationCall& call)
+{
+    call.condition = extension_operations().execute_extension_operation(call);
+}
 
 }  // namespace
 
@@ -99,6 +107,17 @@ OperationResult BaseOperationExecutor::run_operation(const Statement& statement,
     else
         call.condition = extension_operations().execute_extension_operation(call);
     return call.condition ? OperationResult::kTrue : OperationResult::kFalse;
+}
+
+OperationHandler BaseOperationExecutor::find_direct_handler(uint32_t opcode)
+{
+    if (operation_hook_seam().get().may_hook())
+        return nullptr;
+    if (const OperationHandler handler = find_handler(opcode))
+        return handler;
+    if (const OperationHandler handler = extension_operations().find_direct_handler(opcode))
+        return handler;
+    return &run_extension_operation;
 }
 
 BaseOperationExecutor& base_operation_executor()
