@@ -11,6 +11,7 @@ packages=(
   libluajit-5.1-dev liblua5.1-0-dev
   libstb-dev
   libopenal-dev libsndfile1-dev
+  zlib1g-dev libnoise-dev
 )
 
 missing=()

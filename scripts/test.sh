@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Sets up, builds with warnings as errors and runs every test.
+# Sets up, builds with warnings as errors and with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test in that build, so every run
+# checks memory safety. The build has its own folder, build-asan/ (or
+# $ZYN_TEST_BUILD_DIR); the optimised build of scripts/run.sh stays in build/.
+# The benchmarks are left out here: they only measure, and the optimised
+# build still builds them.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
-ZYN_CMAKE_ARGS="-DZYN_WERROR=ON ${ZYN_CMAKE_ARGS:-}" "$root/scripts/build.sh"
-build="${ZYN_BUILD_DIR:-$root/build}"
+build="${ZYN_TEST_BUILD_DIR:-$root/build-asan}"
+ZYN_BUILD_DIR="$build" \
+ZYN_CMAKE_ARGS="-DZYN_WERROR=ON -DZYN_SANITIZE=address,undefined -DZYN_BUILD_BENCH=OFF ${ZYN_CMAKE_ARGS:-}" \
+  "$root/scripts/build.sh"
+# A sanitizer's finding fails the test that met it, with a call stack.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600

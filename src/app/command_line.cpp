@@ -109,13 +109,21 @@ std::vector<std::string> CommandLine::build_arguments() const
 
 EngineString CommandLine::text_for_log(const EngineString& text)
 {
+    // Both forms of the switch lose their value: "--password secret" and
+    // "--password=secret" (the form the restart passes) are logged as "--password".
+    static constexpr char kPasswordKey[] = "--password";
+    EngineString password_with_value(kPasswordKey);
+    password_with_value.append_char('=');
     EngineString out;
     bool in_password = false;
-    for (const EngineString& word : text.split(' ', true)) {
-        if (is_key_word(word))
-            in_password = word.equals_cstr("--password");
-        else if (in_password)
+    for (EngineString word : text.split(' ', true)) {
+        if (is_key_word(word)) {
+            in_password = word.equals_cstr(kPasswordKey) || word.starts_with(password_with_value);
+            if (in_password)
+                word = kPasswordKey;
+        } else if (in_password) {
             continue;
+        }
         if (!out.empty())
             out.append_char(' ');
         out.append(word);

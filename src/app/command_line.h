@@ -30,7 +30,8 @@ public:
     // word, so no value can turn into a switch or break the quoting of another.
     [[nodiscard]] std::vector<std::string> build_arguments() const;
 
-    // The text as received, with the words after "--password" (up to the next key) left out.
+    // The text as received, with the password left out: the words after
+    // "--password" up to the next key, and the value of "--password=value".
     [[nodiscard]] static EngineString text_for_log(const EngineString& text);
 
     [[nodiscard]] const std::map<EngineString, EngineString, EngineStringLess>& entries() const { return m_entries; }

@@ -20,6 +20,7 @@
 #include "operations/operation_hook.h"
 #include "operations/operation_world.h"
 #include "resources/renderer.h"
+#include "scene/site_table.h"
 #include "script/script_call_stack.h"
 #include "script/script_error_report.h"
 #include "script/script_host.h"
@@ -54,4 +55,7 @@ void wire_program()
     set_extension_operations(&extension_operation_executor());
     set_operation_hook(&lua_host());
     set_operation_world(&game_operation_world());
+
+    // Module loading's campaign stage reads the sites through the scene library.
+    set_site_loader(&scene_site_loader());
 }

@@ -6,6 +6,7 @@
 #include "app/module_selection.h"
 #include "config/application_settings.h"
 #include "config/config_files.h"
+#include "config/setting_bounds.h"
 #include "config/rendering_settings.h"
 #include "core/crash_reporter.h"
 #include "core/game_context.h"
@@ -153,7 +154,8 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     log_message("Initializing network manager...");
     network_manager().init();
     log_message("Initializing task pool...");
-    task_pool().start(settings::threads.iNumTaskThreads);
+    task_pool().start(bound_setting(settings::threads.iNumTaskThreads, "Threads", "iNumTaskThreads", 0,
+                                    TaskPool::kMaxThreads));
     log_message("Initializing sound...");
     sound_system().start();
     log_message("Initializing physics...");

@@ -67,6 +67,7 @@ void copy_log_settings()
     log.max_stored_logs = settings::log.iMaxNumStoredLogs;
     log.threaded = settings::threads.bThreadedLogger;
     log.advanced_format = settings::dedicated_server.bAdvancedLogFormat;
+    hand_log_settings_to_logger();
 }
 
 // The game context sits below the configuration too.
@@ -89,7 +90,7 @@ void read_config_keys(const EngineString& path)
     copy_game_context_settings();
 }
 
-void write_config_keys(const EngineString& path)
+bool write_config_keys(const EngineString& path)
 {
     const ConfigStoreLock lock(config_store_mutex());
     for (const ConfigSection& section : config_sections())
@@ -99,5 +100,5 @@ void write_config_keys(const EngineString& path)
     // what another file set last; on top come the settings this file set last.
     ConfigStore file(path);
     file.merge(config_store.extract_file(path));
-    file.write_file(path);
+    return file.write_file(path);
 }

@@ -12,5 +12,6 @@
 void read_config_keys(const EngineString& path);
 
 // Puts every setting back into config_store, then rewrites the file from its
-// present contents on disk merged with the settings that it set last.
-void write_config_keys(const EngineString& path);
+// present contents on disk merged with the settings that it set last. The
+// file is replaced whole or not at all; false (and logged) when it was not.
+bool write_config_keys(const EngineString& path);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/user_file_writer.h"
 #include "platform/fs/file_system.h"
 
 ConfigStore config_store;
@@ -113,10 +114,10 @@ bool ConfigStore::parse_file(const EngineString& path)
     return true;
 }
 
-void ConfigStore::write_file(const EngineString& path) const
+bool ConfigStore::write_file(const EngineString& path) const
 {
     const auto found = m_files.find(path);
-    if (found == m_files.end()) return;
+    if (found == m_files.end()) return false;
     const int32_t file_index = found->second;
 
     std::string out;
@@ -132,13 +133,10 @@ void ConfigStore::write_file(const EngineString& path) const
         }
     }
 
-    // Opened in place rather than replaced through a temporary file, so a
-    // file that cannot be opened for writing (read-only) stays as it is. The
-    // name is resolved as the reader resolves it, so both reach one file.
-    std::FILE* file = std::fopen(platform::resolve_path(path.c_str()).c_str(), "wb");
-    if (!file) return;
-    std::fwrite(out.data(), 1, out.size(), file);
-    std::fclose(file);
+    // Whole or not at all: a failed save leaves the old file and is logged;
+    // a read-only file stays as it is. The name is resolved as the reader
+    // resolves it, so both reach one file.
+    return save_user_file(path, out);
 }
 
 void ConfigStore::merge(const ConfigStore& other)

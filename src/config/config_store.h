@@ -46,9 +46,10 @@ public:
     // Reads the file into the store; later values override. False when the
     // file could not be opened; the path receives its file index either way.
     bool parse_file(const EngineString& path);
-    // Writes the entries of the path's file index; does nothing for a path
-    // that was never parsed here, and leaves the file alone when it cannot be opened.
-    void write_file(const EngineString& path) const;
+    // Writes the entries of the path's file index, whole or not at all
+    // (save_user_file: a failure is logged and the old file stays). Does
+    // nothing for a path that was never parsed here. True when written.
+    bool write_file(const EngineString& path) const;
     // Copies the text of every entry of the other store into this one
     // (creating entries as entry() does); file indices are not copied.
     void merge(const ConfigStore& other);

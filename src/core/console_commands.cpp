@@ -67,6 +67,9 @@ void GameContext::run_console_command(const EngineString& line)
     console.append(line);
 }
 
-const EngineString& GameContext::previous_history_line() { return console.previous_line(); }
+// The windows call next_history_line for Up and previous_history_line for
+// Down: Up walks from the newest line back (the history's previous_line),
+// Down forward (its next_line).
+const EngineString& GameContext::next_history_line() { return console.previous_line(); }
 
-const EngineString& GameContext::next_history_line() { return console.next_line(); }
+const EngineString& GameContext::previous_history_line() { return console.next_line(); }

@@ -5,6 +5,7 @@
 #include "core/crash_report_lines.h"
 #include "core/engine_string.h"
 #include "core/log.h"
+#include "core/logger.h"
 #include "core/main_thread.h"
 #include "core/seam.h"
 #include "platform/crash/crash_handlers.h"
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr int kMaxFrames = 64;
-constexpr unsigned kReportTimeLimitSeconds = 10;  // a healthy report takes milliseconds
+constexpr unsigned kDefaultReportTimeLimitSeconds = 10;  // a healthy report takes milliseconds
 constexpr size_t kPathBytes = 1024;
 constexpr size_t kMessageBytes = 2400;            // room for a full fatal-error text
 const char* const kLogThreadName = "Log Thread";
@@ -44,6 +45,7 @@ struct ReportState {
 };
 
 ReportState g_state;
+std::atomic<unsigned> g_report_time_limit_seconds{kDefaultReportTimeLimitSeconds};
 std::atomic<bool> g_quiet_exit{false};  // set late in the exit: a fault then ends the process without a report
 
 EngineString& crash_text_storage()
@@ -150,9 +152,13 @@ void write_dump_file(const CrashContext* context)
 
 void write_log_directly()
 {
-    const LogSettings& settings = log_settings();
-    const CrashLogPaths paths{settings.log_path.c_str(), settings.stored_log_directory.c_str(),
-                              settings.advanced_format};
+    // The logger's own copy, from fixed buffers: the configuration's copy may
+    // be rewritten by the main thread while this runs.
+    static char log_path[kPathBytes];
+    static char stored_folder[kPathBytes];
+    bool advanced_format = false;
+    logger().copy_crash_paths(log_path, stored_folder, kPathBytes, advanced_format);
+    const CrashLogPaths paths{log_path, stored_folder, advanced_format};
     write_crash_log_copy(g_state.lines, paths, g_state.time, g_state.copy_path, sizeof g_state.copy_path);
     g_state.log_copy_done.store(true);
 }
@@ -223,7 +229,7 @@ void claim_report()
 [[noreturn]] void report_crash(const CrashContext& context, int exit_code)
 {
     g_state.exit_code.store(exit_code);
-    platform::arm_crash_watchdog(kReportTimeLimitSeconds, &salvage_report_and_end);
+    platform::arm_crash_watchdog(g_report_time_limit_seconds.load(), &salvage_report_and_end);
     g_state.time = platform::crash_local_time();
     g_state.log_was_open.store(is_log_open());
 
@@ -274,6 +280,11 @@ void raise_fatal_error(const EngineString& text)
     CrashContext context;
     context.exception.code = kFatalErrorCode;
     report_crash(context, kFatalErrorExitCode);
+}
+
+void set_crash_report_time_limit(unsigned seconds)
+{
+    g_report_time_limit_seconds.store(seconds < 1 ? 1 : seconds);
 }
 
 void set_crash_in_progress()

@@ -37,6 +37,10 @@ void install_crash_handler();
 // teardown ends the process at once without a report.
 void set_crash_in_progress();
 
+// The time a report may take before what it has not done is salvaged with
+// system calls only; 10 s unless set (tests shorten it). At least 1 s.
+void set_crash_report_time_limit(unsigned seconds);
+
 // The text of the last fatal error.
 const EngineString& get_crash_text();
 

@@ -165,9 +165,11 @@ char* write_utf8(char32_t code_point, char* out)
 // --- URL escaping ------------------------------------------------------------------
 
 // The platform's URL escaping with no flags, on bytes:
-// - Bytes 0x00-0x1F and 0x7F-0xFF and the characters  space < > " { } | \ ^ [ ] `
-//   become "%XX" (uppercase hexadecimal). '%' itself is never escaped, and
-//   nothing after '?' or '#' is treated differently.
+// - Bytes 0x00-0x1F and 0x7F-0xFF and the characters  space < > " { } | \ ^ [ ] ` &
+//   become "%XX" (uppercase hexadecimal). '%' itself is never escaped.
+// - Deliberately safer than the platform: it leaves everything after '?' or
+//   '#' as it is, here that part is escaped by the same rule, so a value
+//   put into a query ("Sir Knight&admin=1") cannot add parameters of its own.
 // - '/', '?' and '#' stay, unless the text starts with a scheme (two or more
 //   letters, digits, '+', '-' or '.' before a ':'):
 //     http, https: '\' is written as '/'; '/' is escaped unless the part
@@ -222,7 +224,7 @@ bool needs_escape(unsigned char c, const EscapeRule& rule)
         return true;
     switch (c) {
     case ' ': case '<': case '>': case '"': case '{': case '}':
-    case '|': case '\\': case '^': case '[': case ']': case '`':
+    case '|': case '\\': case '^': case '[': case ']': case '`': case '&':
         return true;
     case '/':
         return rule.escape_slash;

@@ -25,7 +25,20 @@ constexpr std::array<uint32_t, 256> make_table()
 
 constexpr std::array<uint32_t, 256> kTable = make_table();
 
+// Byte by byte through the table; `crc` is the running value before the final complement.
+uint32_t update_crc(uint32_t crc, const unsigned char* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        crc = kTable[(crc ^ bytes[i]) & 0xFFu] ^ (crc >> 8);
+    return crc;
+}
+
 }  // namespace
+
+uint32_t bytes_crc32(const void* data, size_t size)
+{
+    return update_crc(0xFFFFFFFFu, static_cast<const unsigned char*>(data), size) ^ 0xFFFFFFFFu;
+}
 
 uint32_t file_crc32(const EngineString& path)
 {
@@ -39,10 +52,8 @@ uint32_t file_crc32(const EngineString& path)
     unsigned char block[kBlockSize];
     uint32_t crc = 0xFFFFFFFFu;
     size_t count = 0;
-    while ((count = std::fread(block, 1, kBlockSize, file)) > 0) {
-        for (size_t i = 0; i < count; ++i)
-            crc = kTable[(crc ^ block[i]) & 0xFFu] ^ (crc >> 8);
-    }
+    while ((count = std::fread(block, 1, kBlockSize, file)) > 0)
+        crc = update_crc(crc, block, count);
     std::fclose(file);
     return crc ^ 0xFFFFFFFFu;
 }

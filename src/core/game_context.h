@@ -117,9 +117,9 @@ struct GameContext {
     // Runs the line's console command, if any, then appends the line to the history.
     void run_console_command(const EngineString& line);
     // The Up arrow: the newest line, then each older one (the newest again after the oldest).
-    const EngineString& previous_history_line();
-    // The Down arrow: the line after the one shown last (the oldest after the newest).
     const EngineString& next_history_line();
+    // The Down arrow: the line after the one shown last (the oldest after the newest).
+    const EngineString& previous_history_line();
 
     EngineString title = "Torvane Kaldrin ZYN2";  // names the per-user folders and the audio link
     ServiceAddresses addresses;

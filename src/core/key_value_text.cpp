@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/user_file_writer.h"
 #include "platform/fs/file_system.h"
 
 namespace {
@@ -77,10 +78,6 @@ bool save_key_value_text(const EngineString& path, const KeyValueMap& entries)
         out.append(value.c_str());
         out.append("\r\n");
     }
-    // Opened in place: a file that cannot be opened for writing stays as it is.
-    std::FILE* file = std::fopen(platform::resolve_path(path.c_str()).c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    return std::fclose(file) == 0 && written;
+    // Whole or not at all: a failure is logged and the old file stays.
+    return save_user_file(path, out);
 }

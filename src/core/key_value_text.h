@@ -34,6 +34,6 @@ using KeyValueMap = std::map<EngineString, EngineString, KeyByteOrder>;
 // Adds the file's entries to the map; false, and the map unchanged, when
 // the file cannot be opened.
 [[nodiscard]] bool load_key_value_text(const EngineString& path, KeyValueMap& entries);
-// Replaces the file; nothing is written and nothing reported when it cannot
-// be opened.
-bool save_key_value_text(const EngineString& path, const KeyValueMap& entries);  // false when the file could not be written whole
+// Replaces the file whole or not at all (save_user_file): false, logged and
+// the old file kept when it could not be written.
+bool save_key_value_text(const EngineString& path, const KeyValueMap& entries);

@@ -8,6 +8,7 @@
 #include "core/format_check.h"
 #include "core/log.h"
 #include "core/registry_store.h"
+#include "core/user_file_writer.h"
 #include "core/user_paths.h"
 #include "platform/fs/file_system.h"
 
@@ -43,7 +44,7 @@ void write_language_file(const EngineString& code)
         return;
     // Two characters, and the third when the code has exactly three; no line break.
     const int32_t count = code.get_length() == 3 ? 3 : 2;
-    (void)platform::write_file(path.c_str(), std::string(code.c_str(), static_cast<size_t>(count)));
+    (void)save_user_file(path, std::string(code.c_str(), static_cast<size_t>(count)));
 }
 
 }  // namespace

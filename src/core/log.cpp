@@ -60,7 +60,13 @@ void set_screen_message_hook(ScreenMessageHook hook) { screen_message_seam().set
 
 void show_screen_message(const EngineString& text, uint32_t argb) { show_on_screen(text, argb); }
 
-bool open_log() { return logger().open(); }
+void hand_log_settings_to_logger() { logger().set_settings(log_settings()); }
+
+bool open_log()
+{
+    hand_log_settings_to_logger();
+    return logger().open();
+}
 void close_log() { logger().close(); }
 bool is_log_open() { return logger().is_open(); }
 

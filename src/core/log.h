@@ -56,7 +56,12 @@ struct LogSettings {
     EngineString stored_log_directory = "Logs";    // [Log] sStoredLogDirectory; empty: the log's own folder
     int32_t max_stored_logs = 50;                  // [Log] iMaxNumStoredLogs; normal copies kept, the newest always
 };
+// The front-ends' copy: read and written on the main thread.
 LogSettings& log_settings();
+// Gives the logger its own copy of log_settings(), under the logger's lock
+// (open_log does too). The log thread and the crash reporter read that copy
+// only, so the main thread may rewrite log_settings() while they run.
+void hand_log_settings_to_logger();
 
 // Hooks that later subsystems install; setting null restores the default,
 // which does nothing. The screen message and log event hooks are seams of

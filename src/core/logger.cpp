@@ -1,11 +1,13 @@
 #include "core/logger.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "core/log.h"
 #include "core/os_helpers.h"
 #include "platform/clock/clock.h"
+#include "platform/fs/file_system.h"
 
 namespace {
 
@@ -49,21 +51,57 @@ EngineString Logger::path() const
     return m_path;
 }
 
+void Logger::set_settings(const LogSettings& settings)
+{
+    std::lock_guard<platform::CriticalSection> guard(m_lock);
+    m_settings = settings;
+    store_crash_paths();
+}
+
+LogSettings Logger::settings() const
+{
+    std::lock_guard<platform::CriticalSection> guard(m_lock);
+    return m_settings;
+}
+
+// Under the lock.
+void Logger::store_crash_paths()
+{
+    const std::string folder = m_settings.stored_log_directory.empty()
+                                   ? std::string()
+                                   : platform::resolve_path(m_settings.stored_log_directory.c_str());
+    std::snprintf(m_crash_stored_folder, sizeof m_crash_stored_folder, "%s", folder.c_str());
+    m_crash_advanced_format = m_settings.advanced_format;
+}
+
+void Logger::copy_crash_paths(char* log_path, char* stored_folder, size_t size, bool& advanced_format)
+{
+    const bool locked = m_lock.try_lock();
+    std::snprintf(log_path, size, "%s", m_crash_log_path);
+    std::snprintf(stored_folder, size, "%s", m_crash_stored_folder);
+    advanced_format = m_crash_advanced_format;
+    if (locked)
+        m_lock.unlock();
+}
+
 bool Logger::open()
 {
-    const LogSettings& settings = log_settings();
-    const bool threaded = settings.threaded;
-    const bool auto_flush = settings.auto_flush;
     close();
 
     std::lock_guard<platform::CriticalSection> guard(m_lock);
     m_stop_requested = false;
-    m_auto_flush = auto_flush;
-    m_path = settings.log_path;
+    m_auto_flush = m_settings.auto_flush;
+    m_path = m_settings.log_path;
     m_queue.clear();
     m_wake_event.reset();
+    // Resolved as the stored copy and every other file of the engine are, so
+    // a path written with '\' names one file for all of them.
+    const std::string resolved = m_path.empty() ? std::string() : platform::resolve_path(m_path.c_str());
+    std::snprintf(m_crash_log_path, sizeof m_crash_log_path, "%s", resolved.c_str());
+    store_crash_paths();
+    const bool threaded = m_settings.threaded;
     // Binary mode: the line breaks are written as "\r\n" explicitly.
-    m_file = std::fopen(m_path.c_str(), "wb");
+    m_file = resolved.empty() ? nullptr : std::fopen(resolved.c_str(), "wb");
     // Without a thread the lines are written directly rather than piling up unread.
     m_threaded = threaded && m_thread.start([this] { run_thread(); }, kThreadStackSize);
     m_started.store(true, std::memory_order_release);
@@ -102,21 +140,21 @@ bool Logger::write(const EngineString& message)
     if (!m_started.load(std::memory_order_relaxed))
         return false;
     if (m_threaded) {
-        m_queue.push_back(message);
+        m_queue.push_back(QueuedLine{message, m_settings.advanced_format});
         m_wake_event.set();
     } else {
-        write_line(message);
+        write_line(message, m_settings.advanced_format);
     }
     return true;
 }
 
-void Logger::write_line(const EngineString& message)
+void Logger::write_line(const EngineString& message, bool advanced_format)
 {
     if (!m_file)
         return;
     const CrashTime now = log_clock_now();
     char prefix[32];
-    const char* format = log_settings().advanced_format ? "[%02d:%02d:%02d] " : "%02d:%02d:%02d - ";
+    const char* format = advanced_format ? "[%02d:%02d:%02d] " : "%02d:%02d:%02d - ";
     const int prefix_length = std::snprintf(prefix, sizeof prefix, format, now.hour, now.minute, now.second);
 
     // Every line feed ends a line; the rest after the last one (possibly
@@ -144,6 +182,7 @@ void Logger::run_thread()
     for (;;) {
         m_wake_event.wait();
         EngineString line;
+        bool advanced_format = false;
         {
             std::lock_guard<platform::CriticalSection> guard(m_lock);
             if (m_queue.empty()) {
@@ -154,12 +193,13 @@ void Logger::run_thread()
                 m_wake_event.reset();
                 continue;
             }
-            line = std::move(m_queue.front());
+            line = std::move(m_queue.front().text);
+            advanced_format = m_queue.front().advanced_format;
             m_queue.pop_front();
             // A pending stop keeps the event set so the thread comes back to end.
             if (m_queue.empty() && !m_stop_requested)
                 m_wake_event.reset();
         }
-        write_line(line);
+        write_line(line, advanced_format);
     }
 }

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "core/engine_string.h"
+#include "core/log.h"
 #include "platform/threads/threads.h"
 
 class Logger {
@@ -18,9 +19,17 @@ public:
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    // Takes the settings, truncates the file and starts the log thread when
-    // configured. The log counts as open even when the file did not open
-    // (messages are then lost); the result says whether the file is open.
+    // The logger's own copy of the settings, handed over under its lock: the
+    // log thread and a crash report read this copy, never the one that the
+    // main thread rewrites while it reads configuration files.
+    void set_settings(const LogSettings& settings);
+    [[nodiscard]] LogSettings settings() const;
+
+    // Takes its settings, truncates the file and starts the log thread when
+    // configured. The path goes through the file layer's resolution ('\' and
+    // case), as every other reader and writer of the file does. The log
+    // counts as open even when the file did not open (messages are then
+    // lost); the result says whether the file is open.
     bool open();
     // Writes what is queued, stops the log thread and closes the file. Not on the log thread.
     void close();
@@ -31,15 +40,29 @@ public:
     // The path the log was last opened with.
     [[nodiscard]] EngineString path() const;
 
+    // For a crash report that cannot take locks or allocate: the resolved
+    // path of the open file, the resolved stored-log folder and the line
+    // format, copied from fixed buffers. Waits for the lock only when it is
+    // free; a holder that never lets go (the crashed thread) is not waited for.
+    void copy_crash_paths(char* log_path, char* stored_folder, size_t size, bool& advanced_format);
+
 private:
-    void write_line(const EngineString& message);
+    static constexpr size_t kCrashPathBytes = 1024;
+
+    void write_line(const EngineString& message, bool advanced_format);
+    void store_crash_paths();
     void run_thread();
 
     // Guards the queue, the stop flag, the open state and, without the log
     // thread, the file: so one writer at a time in either mode.
     mutable platform::CriticalSection m_lock;
     platform::Event m_wake_event{true, false};  // set while the queue holds lines or a stop waits
-    std::deque<EngineString> m_queue;
+    // A line keeps the format in force when it was logged.
+    struct QueuedLine {
+        EngineString text;
+        bool advanced_format = false;
+    };
+    std::deque<QueuedLine> m_queue;
     platform::Thread m_thread;
     std::atomic<bool> m_started{false};
     bool m_threaded = false;        // the log thread runs
@@ -47,6 +70,10 @@ private:
     bool m_auto_flush = false;
     std::FILE* m_file = nullptr;    // written by the log thread alone while it runs
     EngineString m_path;
+    LogSettings m_settings;
+    char m_crash_log_path[kCrashPathBytes] = {};
+    char m_crash_stored_folder[kCrashPathBytes] = {};
+    bool m_crash_advanced_format = false;
 };
 
 Logger& logger();

@@ -52,5 +52,7 @@ void write_registry_string(const char* value_name, const EngineString& value)
 {
     if (!open_key())
         return;
-    (void)platform::write_user_value(kKeyName, value_name, value.c_str());
+    // The store is replaced whole or not at all; a failure keeps the old values.
+    if (!platform::write_user_value(kKeyName, value_name, value.c_str()))
+        log_warning("Could not save the registry value %s", value_name);
 }

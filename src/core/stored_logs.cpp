@@ -129,7 +129,7 @@ EngineString close_log_and_store(const CrashTime* crash_time)
     log_message("Closing log file...");
     close_log();
 
-    const LogSettings& settings = log_settings();
+    const LogSettings settings = logger().settings();
     CrashTime time{};
     if (crash_time) {
         time = *crash_time;

@@ -21,6 +21,10 @@ void TaskPool::start(int32_t thread_count)
         return;
     }
     if (thread_count < 0) thread_count = 0;
+    if (thread_count > kMaxThreads) {
+        log_warning("Task pool: %d threads asked for; using %d", thread_count, kMaxThreads);
+        thread_count = kMaxThreads;
+    }
     if (thread_count < this->thread_count())
         stop_workers_from(thread_count);
     while (this->thread_count() < thread_count) {

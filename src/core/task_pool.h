@@ -27,6 +27,8 @@ public:
     // room and never moves while workers read it.
     static constexpr int32_t kMaxBatchJobs = 10000;
     static constexpr size_t kWorkerStackBytes = 479232;
+    // More workers than any processor here has cores; each takes its stack.
+    static constexpr int32_t kMaxThreads = 64;
 
     TaskPool();
     ~TaskPool();  // asks every worker to stop and joins it
@@ -34,8 +36,9 @@ public:
     TaskPool& operator=(const TaskPool&) = delete;
 
     // Grows or shrinks the pool to thread_count workers ([Threads]
-    // iNumTaskThreads; below 0 counts as 0). Surplus workers are stopped
-    // newest first, each after the job it is running. Not during a batch.
+    // iNumTaskThreads; below 0 counts as 0, above kMaxThreads as that many
+    // with a warning). Surplus workers are stopped newest first, each after
+    // the job it is running. Not during a batch.
     void start(int32_t thread_count);
 
     void begin();

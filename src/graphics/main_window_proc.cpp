@@ -3,6 +3,7 @@
 
 #include "config/application_settings.h"
 #include "config/rendering_settings.h"
+#include "config/setting_bounds.h"
 #include "core/crash_reporter.h"
 #include "core/log.h"
 #include "graphics/frame_timer.h"
@@ -25,6 +26,7 @@ constexpr int32_t kDefaultClientHeight = 768;
 constexpr int32_t kMinTrackWidth = 640;
 constexpr int32_t kMinTrackHeight = 480;
 constexpr int64_t kHitClient = 1;
+constexpr int32_t kMaxWindowCoordinate = 32767;
 
 }  // namespace
 
@@ -34,7 +36,15 @@ bool GraphicsManager::create_window(std::unique_ptr<platform::Window> window)
         if (!window)
             return false;
         window_style = start_fullscreen ? platform::kStylePopup : platform::kStyleOverlappedWindow;
-        const settings::GraphicsSettings& g = settings::graphics;
+        // The window layer's coordinates fit in 16 bits; bounded so, a stored
+        // position plus size cannot overflow either.
+        settings::GraphicsSettings& g = settings::graphics;
+        bound_setting(g.iWindowedDisplayX, "Graphics", "iWindowedDisplayX", -kMaxWindowCoordinate, kMaxWindowCoordinate);
+        bound_setting(g.iWindowedDisplayY, "Graphics", "iWindowedDisplayY", -kMaxWindowCoordinate, kMaxWindowCoordinate);
+        bound_setting(g.iWindowedDisplayWidth, "Graphics", "iWindowedDisplayWidth", -kMaxWindowCoordinate,
+                      kMaxWindowCoordinate);
+        bound_setting(g.iWindowedDisplayHeight, "Graphics", "iWindowedDisplayHeight", -kMaxWindowCoordinate,
+                      kMaxWindowCoordinate);
         platform::WindowRect placement;
         if (g.iWindowedDisplayX > 0 && g.iWindowedDisplayY > 0 && g.iWindowedDisplayWidth > 0 && g.iWindowedDisplayHeight > 0) {
             placement = {g.iWindowedDisplayX, g.iWindowedDisplayY, g.iWindowedDisplayX + g.iWindowedDisplayWidth,

@@ -16,10 +16,14 @@
 #include "operations/operation_families.h"
 #include "operations/operation_world.h"
 #include "script/script_context.h"
+#include "script/script_errors.h"
 
 namespace {
 
 constexpr int64_t kUnlimitedValue = 9999;
+// The physics loop takes steps of at most this length; a step of 0 or less
+// would make it endless, a tiny one nearly so.
+constexpr float kMinPhysicsStep = 0.001f;  // seconds
 
 void cheat_mode_is_on(OperationCall& call) { call.condition = settings::general.bCheatMode; }
 
@@ -30,7 +34,13 @@ void store_unlimited(OperationCall& call) { call.store(kUnlimitedValue); }
 // The physics step from a fixed-point value; no configuration file takes it.
 void set_max_delta_time_step(OperationCall& call)
 {
-    settings::physics.fMaxDeltaTimeStep = from_fixed_point(call.values[0]);
+    float step = from_fixed_point(call.values[0]);
+    if (!(step >= kMinPhysicsStep)) {
+        report_script_error("Physics time step %f is too small; using %f", static_cast<double>(step),
+                            static_cast<double>(kMinPhysicsStep));
+        step = kMinPhysicsStep;
+    }
+    settings::physics.fMaxDeltaTimeStep = step;
     std::lock_guard<std::recursive_mutex> lock(config_store_mutex());
     config_store.entry("Physics", "fMaxDeltaTimeStep").file_index = ConfigStore::kNoFile;
 }

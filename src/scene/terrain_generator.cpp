@@ -1,10 +1,240 @@
 #include "scene/terrain_generator.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "core/crt_random.h"
+#include "core/log.h"
+#include "core/noise.h"
+#include "core/numeric_helpers.h"
+#include "core/random_draws.h"
+#include "scene/ground_paint.h"
+#include "scene/terrain_grid.h"
+#include "scene/terrain_scene_target.h"
+
+namespace {
+
+constexpr const char* kStageNames[] = {"setup", "heightmap", "river", "surface", "ground paint", "finish", "height grid"};
+static_assert(std::size(kStageNames) == kTerrainStageCount, "a name for every terrain stage");
+
+constexpr float kLaterOctaveFactor = 0.61f;
+// Neighbouring triangle normals closer than this make one collision face of the cell.
+constexpr float kFlatCellDot = 0.999f;
+
+}  // namespace
+
+const char* terrain_stage_name(TerrainStage stage)
+{
+    const auto index = static_cast<size_t>(stage);
+    return index < std::size(kStageNames) ? kStageNames[index] : "unknown";
+}
+
 TerrainGenerator& terrain_generator()
 {
     static TerrainGenerator generator;
     return generator;
 }
 
-// Neither the terrain nor the physics world is built yet, so there is no body to rebuild.
 void TerrainGenerator::rebuild_terrain_body() {}
+
+void TerrainGenerator::generate(TerrainSceneTarget& scene, GroundPaint* paint, bool make_default_paint)
+{
+    begin_generation(scene, paint, make_default_paint);
+    for (int32_t stage = 0; stage < kTerrainStageCount; ++stage)
+        run_stage(static_cast<TerrainStage>(stage));
+}
+
+void TerrainGenerator::begin_generation(TerrainSceneTarget& scene, GroundPaint* paint, bool make_default_paint)
+{
+    m_scene = &scene;
+    m_paint = paint;
+    m_make_default_paint = make_default_paint;
+}
+
+// The stages draw from the one random sequence in this order; each seed is
+// set where its stage begins, so a stage never depends on how many numbers
+// an earlier one drew.
+void TerrainGenerator::run_stage(TerrainStage stage)
+{
+    switch (stage) {
+    case TerrainStage::kSetup:
+        reset_generator();
+        cell_size = static_cast<float>(code.polygon_size() + 2);
+        crt_srand(static_cast<uint32_t>(code.terrain_seed()));
+        place_river = code.place_river();
+        cells_x = std::clamp(truncate_float_to_int32(static_cast<float>(code.size_x()) / cell_size), kMinTerrainCells,
+                             kMaxTerrainCells);
+        cells_y = std::clamp(truncate_float_to_int32(static_cast<float>(code.size_y()) / cell_size), kMinTerrainCells,
+                             kMaxTerrainCells);
+        extent_x = static_cast<float>(cells_x) * cell_size;
+        extent_y = static_cast<float>(cells_y) * cell_size;
+        choose_layers();
+        setup_grid();
+        break;
+    case TerrainStage::kHeightmap:
+        make_heightmap();
+        break;
+    case TerrainStage::kRiver:
+        crt_srand(static_cast<uint32_t>(code.river_seed()));
+        make_river();
+        break;
+    case TerrainStage::kSurface:
+        smooth_heights();
+        compute_normals();
+        compute_layer_weights();
+        choose_splits();
+        choose_dominant_layers();
+        jitter_heights();
+        break;
+    case TerrainStage::kGroundPaint:
+        if (m_paint && m_make_default_paint)
+            reset_ground_paint(*m_paint);
+        crt_srand(static_cast<uint32_t>(code.flora_seed()));
+        tint_noise_offset.x = random_unit_float() * 1000.0f;
+        tint_noise_offset.y = random_unit_float() * 1000.0f;
+        tint_noise_offset.z = random_unit_float() * 1000.0f;
+        apply_ground_paint();
+        break;
+    case TerrainStage::kFinish:
+        compute_normals();
+        compute_coverage();
+        read_scene_light();
+        break;
+    case TerrainStage::kHeightGrid:
+        build_height_grid();
+        break;
+    case TerrainStage::kCount:
+        break;
+    }
+}
+
+void TerrainGenerator::reset_generator()
+{
+    free_layers();
+    for (GroundLayer& layer : layers) {
+        layer = GroundLayer();
+        layer.ground_spec = 0;
+    }
+    river_widen_steps = 0;
+}
+
+void TerrainGenerator::setup_grid()
+{
+    m_vertices.assign(static_cast<size_t>(cells_x + 1) * static_cast<size_t>(cells_y + 1), TerrainVertex{});
+    for (int32_t x = 0; x <= cells_x; ++x) {
+        for (int32_t y = 0; y <= cells_y; ++y) {
+            TerrainVertex& v = vertex(x, y);
+            v.x = static_cast<float>(x) * cell_size;
+            v.y = static_cast<float>(y) * cell_size;
+            v.river_u = v.x * 0.7f;
+            v.river_v = v.y * 0.7f;
+            v.layer_weight[0] = 1.0f;
+        }
+    }
+    m_cells.assign(static_cast<size_t>(cells_x) * static_cast<size_t>(cells_y), TerrainCell{});
+}
+
+void TerrainGenerator::free_layers()
+{
+    m_vertices.clear();
+    m_vertices.shrink_to_fit();
+    m_cells.clear();
+    m_cells.shrink_to_fit();
+    cells_x = 0;
+    cells_y = 0;
+}
+
+Vec3 TerrainGenerator::octave_noise(const Vec3& point, float base_scale, int32_t octaves, float second_weight)
+{
+    Vec3 sum;
+    float weight_sum = 0.0f;
+    float weight = 1.0f;
+    for (int32_t i = 0; i < octaves; ++i) {
+        const Vec3 n = gradient_noise(point, base_scale * weight);
+        ++noise_calls;
+        sum.x += n.x * weight;
+        sum.y += n.y * weight;
+        sum.z += n.z * weight;
+        weight_sum += weight;
+        weight *= i == 0 ? second_weight : kLaterOctaveFactor;
+    }
+    return {sum.x / weight_sum, sum.y / weight_sum, sum.z / weight_sum};
+}
+
+Vec3 TerrainGenerator::triangle_normal(int32_t x, int32_t y, int32_t triangle) const
+{
+    const auto& corners = kTriangleCorners[cell(x, y).split][triangle];
+    const TerrainVertex& a = vertex(x + corners[0].x, y + corners[0].y);
+    const TerrainVertex& b = vertex(x + corners[1].x, y + corners[1].y);
+    const TerrainVertex& c = vertex(x + corners[2].x, y + corners[2].y);
+    const Vec3 pa{a.x, a.y, a.z};
+    return (Vec3{b.x, b.y, b.z} - pa).cross(Vec3{c.x, c.y, c.z} - pa).normalized();
+}
+
+void TerrainGenerator::apply_ground_paint()
+{
+    if (!m_paint)
+        return;
+    if (cells_x >= m_paint->vertices_x || cells_y >= m_paint->vertices_y)
+        log_warning_once("Ground paint is smaller than terrain for site %s", site_name.c_str());
+    for (int32_t i = 0; i < m_paint->layer_count; ++i)
+        apply_ground_paint_layer(*m_paint, i);
+}
+
+void TerrainGenerator::read_scene_light()
+{
+    if (m_scene)
+        m_scene->light_at(Vec3{0.0f, 0.0f, 0.0f}, light_direction, light_color);
+}
+
+// The grid half of the terrain's collision: a cell whose two triangles are
+// nearly coplanar is one collision face, else two; faces are numbered in
+// cell order (rows outer, columns inner), as the collision manifold adds them.
+void TerrainGenerator::build_height_grid()
+{
+    auto grid = std::make_unique<TerrainGrid>();
+    grid->origin_x = 0.0f;
+    grid->origin_y = 0.0f;
+    grid->cell_size = cell_size;
+    grid->init(cells_x, cells_y);
+    for (int32_t x = 0; x <= cells_x; ++x) {
+        for (int32_t y = 0; y <= cells_y; ++y) {
+            grid->at(x, y).height = vertex(x, y).z;
+            vertex(x, y).collision_vertex = -1;
+        }
+    }
+    int32_t face = 0;
+    for (int32_t y = 0; y < cells_y; ++y) {
+        for (int32_t x = 0; x < cells_x; ++x) {
+            const TerrainCell& terrain_cell = cell(x, y);
+            TerrainGridCell& grid_cell = grid->at(x, y);
+            if (terrain_cell.normal[0].dot(terrain_cell.normal[1]) > kFlatCellDot) {
+                grid_cell.face0 = face;
+                grid_cell.face1 = face;
+                face += 1;
+            } else {
+                grid_cell.flags = kGridCellTwoFaces | (terrain_cell.split == 1 ? kGridCellDiagonal00 : 0u);
+                grid_cell.face0 = face;
+                grid_cell.face1 = face + 1;
+                face += 2;
+            }
+        }
+    }
+    if (m_scene)
+        m_scene->replace_height_grid(std::move(grid));
+}
+
+int32_t TerrainGenerator::count_steep_cells() const
+{
+    if (cells_y <= 40)
+        return 0;
+    int32_t count = 0;
+    for (int32_t x = 20; x <= cells_x - 21; ++x) {
+        for (int32_t y = 20; y <= cells_y - 21; ++y) {
+            const TerrainCell& c = cell(x, y);
+            if (c.normal[0].z < 0.6f || c.normal[1].z < 0.45f)
+                ++count;
+        }
+    }
+    return count;
+}

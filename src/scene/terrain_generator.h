@@ -1,11 +1,147 @@
 #pragma once
-// Terrain generation and the terrain's static physics body.
+// The terrain generator: turns a terrain code into the ground of a scene, a
+// square-cell grid of vertices with heights, normals and fifteen ground-layer
+// weights, split into triangles, optionally cut by a river and repainted by
+// the site's ground paint, then handed to the scene as its height grid.
+// Stored scene objects, AI meshes and multiplayer peers rely on getting the
+// same ground from the same code on every machine, so generation is a fixed
+// sequence of stages drawing from the C runtime random sequence
+// (core/crt_random.h) in a fixed order, with the engine's gradient noise.
+// One global generator lives for the whole run and keeps its last result.
+//
+// rnd() below means crt_rand() % 15817 / 15817 as a float.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/color.h"
+#include "core/engine_string.h"
+#include "core/vec3.h"
+#include "scene/terrain_code.h"
+#include "scene/terrain_records.h"
+
+struct GroundPaint;
+class TerrainSceneTarget;
+
+// The stages of generate, in their order.
+enum class TerrainStage : int32_t {
+    kSetup,        // reset, seeds, sizes, layer choice, the grid at height 0
+    kHeightmap,    // border ridges and hills (terrain seed)
+    kRiver,        // the river (river seed)
+    kSurface,      // smoothing, normals, layer weights, splits, dominant layers, jitter
+    kGroundPaint,  // default paint, tint noise offsets (flora seed), the paint layers
+    kFinish,       // normals again, coverage, the scene's light
+    kHeightGrid,   // the height grid handed to the scene
+    kCount,
+};
+constexpr int32_t kTerrainStageCount = static_cast<int32_t>(TerrainStage::kCount);
+const char* terrain_stage_name(TerrainStage stage);
 
 class TerrainGenerator {
 public:
-    // Replaces the terrain's static physics body with one built from the
-    // terrain mesh; used after scene editing.
+    // Runs every stage. `paint` may be null; with make_default_paint the
+    // paint is first reset to its default, empty layers sized to the terrain.
+    void generate(TerrainSceneTarget& scene, GroundPaint* paint, bool make_default_paint);
+    // generate, a stage at a time: begin, then each stage in order.
+    void begin_generation(TerrainSceneTarget& scene, GroundPaint* paint, bool make_default_paint);
+    void run_stage(TerrainStage stage);
+
+    // Frees the vertex and cell arrays; the cell counts become 0.
+    void free_layers();
+    // Cells away from the border (columns 20..cells_x - 21, rows 20..cells_y - 21)
+    // whose first triangle's normal z is below 0.6 or second's below 0.45; 0
+    // when cells_y <= 40. A mission builds its AI mesh from the terrain only
+    // when this is at least 11.
+    [[nodiscard]] int32_t count_steep_cells() const;
+    // Replaces the terrain's static physics body after scene editing; the
+    // terrain body is not built yet, so there is none to replace.
     void rebuild_terrain_body();
+
+    // Ground paint (terrain_paint.cpp).
+    void reset_ground_paint(GroundPaint& paint) const;
+    void apply_ground_paint_layer(const GroundPaint& paint, int32_t index);
+
+    // Heightmap (terrain_heightmap.cpp).
+    void make_heightmap();
+    void add_hills(float size, float fraction, float strength);
+    void add_hill(float radius, float height, float centre_x, float centre_y);
+
+    // River (terrain_river.cpp): draws random numbers even when no river is asked for.
+    void make_river();
+    float walk_river(GridOffset start, GridOffset goal, float heading_weight, float slope_weight);
+    void spread_river(int32_t mode, uint32_t from_flag, uint32_t to_flag);
+    void clear_river();
+    void set_river_depth(float depth);
+    void lower_banks(float factor);
+    [[nodiscard]] float river_start_score(const TerrainVertex& v);
+
+    // Surface stages (terrain_surface.cpp).
+    void choose_layers();
+    void smooth_heights();
+    void compute_normals();
+    void compute_layer_weights();
+    void choose_splits();
+    void choose_dominant_layers();
+    void jitter_heights();
+    void compute_coverage();
+    // The highest layer 1..14 whose weight exceeds 0.4, else 0; -1 outside the grid.
+    [[nodiscard]] int32_t top_layer(int32_t x, int32_t y) const;
+
+    // Octave sum of gradient noise at `point`: octave i at scale base x w_i
+    // with weight w_i (w_1 = 1, w_2 = second_weight, each later one x 0.61);
+    // each component the weighted average. Counts the noise calls.
+    Vec3 octave_noise(const Vec3& point, float base_scale, int32_t octaves, float second_weight = 0.6f);
+
+    [[nodiscard]] TerrainVertex& vertex(int32_t x, int32_t y) { return m_vertices[vertex_index(x, y)]; }
+    [[nodiscard]] const TerrainVertex& vertex(int32_t x, int32_t y) const { return m_vertices[vertex_index(x, y)]; }
+    [[nodiscard]] TerrainCell& cell(int32_t x, int32_t y) { return m_cells[cell_index(x, y)]; }
+    [[nodiscard]] const TerrainCell& cell(int32_t x, int32_t y) const { return m_cells[cell_index(x, y)]; }
+    [[nodiscard]] bool has_vertex(int32_t x, int32_t y) const { return x >= 0 && x <= cells_x && y >= 0 && y <= cells_y; }
+
+    TerrainCode code;
+    std::array<GroundLayer, kGroundLayerCount> layers;
+    float extent_x = 0.0f;  // cells_x x cell_size, metres
+    float extent_y = 0.0f;
+    int32_t cells_x = 0;    // 40..250 while generated, 0 when freed
+    int32_t cells_y = 0;
+    int32_t river_widen_steps = 0;  // 0..2
+    float cell_size = 2.0f;         // 2, 3, 4 or 5 metres
+    float slope_threshold = 0.19f;  // 0.19, or 0.26 in deserts
+    Vec3 light_direction;           // the scene's light at the origin, read at the end
+    Color light_color;
+    Color ambient_color{0.2f, 0.2f, 0.2f, 1.0f};  // a mission copies its scene's ambient colour here
+    Color ground_color{0.2f, 0.2f, 0.2f, 1.0f};   // set by the layer choice
+    Color sun_color{0.6f, 0.55f, 0.5f, 1.0f};     // a mission copies its sun light's colour here
+    float height_noise_scale = 0.0f;
+    Vec3 river_noise_offset;  // never set
+    Vec3 tint_noise_offset;   // rnd() x 1000 each, after the flora seed
+    int32_t chunk_size = 40;  // cells per render chunk
+    bool place_river = false;
+    EngineString site_name;   // the site being generated, for warnings
+    int64_t noise_calls = 0;  // gradient-noise calls since the last reset (counted, never reset by generation)
+
+private:
+    [[nodiscard]] size_t vertex_index(int32_t x, int32_t y) const
+    {
+        return static_cast<size_t>(x) * static_cast<size_t>(cells_y + 1) + static_cast<size_t>(y);
+    }
+    [[nodiscard]] size_t cell_index(int32_t x, int32_t y) const
+    {
+        return static_cast<size_t>(x) * static_cast<size_t>(cells_y) + static_cast<size_t>(y);
+    }
+    void reset_generator();
+    void setup_grid();
+    void apply_ground_paint();
+    void read_scene_light();
+    void build_height_grid();
+    [[nodiscard]] Vec3 triangle_normal(int32_t x, int32_t y, int32_t triangle) const;
+
+    std::vector<TerrainVertex> m_vertices;  // cells_x + 1 columns of cells_y + 1
+    std::vector<TerrainCell> m_cells;       // cells_x columns of cells_y
+    TerrainSceneTarget* m_scene = nullptr;
+    GroundPaint* m_paint = nullptr;
+    bool m_make_default_paint = false;
 };
 
 TerrainGenerator& terrain_generator();

@@ -9,6 +9,7 @@
 #include "script/campaign_triggers.h"
 #include "script/module_record_files.h"
 #include "script/module_script_files.h"
+#include "script/site_loader.h"
 #include "sound/sound_system.h"
 
 namespace {
@@ -39,7 +40,7 @@ void ModuleDataLoading::load_engine_data()
     static const DataFile kFiles[] = {
         {"Loading item modifiers...", "Data\\item_modifiers.txt", &load_item_modifiers_file},
         {"Loading flora kinds...", "Data\\flora_kinds.txt", &load_flora_kinds_file},
-        {"Loading ground specs...", "Data\\ground_specs.txt"},
+        {"Loading ground specs...", "Data\\ground_specs.txt", &load_ground_specs_file},
         {"Loading skyboxes...", "Data\\skyboxes.txt", &load_skyboxes_file},
     };
     const EngineString& module_path = module_selection().module_path;
@@ -98,7 +99,8 @@ void ModuleDataLoading::load_campaign_data()
     load_skills_file(module_path);
     skip_file(module_path.concat_cstr("skeleton_bodies.xml"));
     load_troops_file(module_path, module_data_files().troops_file);
-    for (const char* name : {"scenes.txt", "quests.txt", "info_pages.txt"})
+    site_loader().load_sites(module_path);
+    for (const char* name : {"quests.txt", "info_pages.txt"})
         skip_file(module_path.concat_cstr(name));
     load_triggers_file(module_path, campaign_triggers());
     load_simple_triggers_file(module_path, campaign_simple_triggers());

@@ -3,6 +3,7 @@
 #include "core/engine_string.h"
 #include "core/text_file_reader.h"
 #include "script/flora_kind.h"
+#include "script/ground_spec.h"
 #include "script/item_kind.h"
 #include "script/item_modifier.h"
 #include "script/module_file_frame.h"
@@ -31,6 +32,13 @@ void load_skyboxes_file(const EngineString& module_path)
     TextFileReader reader;
     open_data_file(reader, module_path, "Data\\skyboxes.txt");
     read_skyboxes(reader);
+}
+
+void load_ground_specs_file(const EngineString& module_path)
+{
+    TextFileReader reader;
+    open_data_file(reader, module_path, "Data\\ground_specs.txt");
+    read_ground_specs(reader);
 }
 
 void load_scene_props_file(const EngineString& module_path)

@@ -14,6 +14,8 @@ void load_item_modifiers_file(const EngineString& module_path);
 // Data\flora_kinds.txt and Data\skyboxes.txt: a count, then the records.
 void load_flora_kinds_file(const EngineString& module_path);
 void load_skyboxes_file(const EngineString& module_path);
+// Data\ground_specs.txt: exactly 11 records, no header, no count.
+void load_ground_specs_file(const EngineString& module_path);
 // scene_props.txt and the item file: a header (two words and the version),
 // then the count and the records.
 void load_scene_props_file(const EngineString& module_path);

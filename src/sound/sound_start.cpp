@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/application_settings.h"
+#include "config/setting_bounds.h"
 #include "core/log.h"
 #include "sound/sound_system.h"
 
@@ -16,6 +17,9 @@ constexpr uint32_t kRequiredAudioVersion = 0x00044464;
 constexpr uint32_t kEmulatedBufferSamples = 1024;
 constexpr int32_t kEmulatedBufferCount = 10;
 constexpr size_t kDriverNameBytes = 256;  // the name is cut to 255 bytes
+// The most channels the audio layer keeps tables for; a larger setting would
+// exhaust memory at init, and stopping the sounds walks every channel.
+constexpr int32_t kMaxAudioChannels = 4093;
 
 uint32_t result_code(AudioResult result)
 {
@@ -78,6 +82,8 @@ AudioResult SoundSystem::create_audio_system(bool legacy_output)
     if (version < kRequiredAudioVersion)
         fatal_error("Expected FMOD version %08x, got %08x", kRequiredAudioVersion, version);
 
+    bound_setting(settings::sound.iMaxNumChannels, "Sound", "iMaxNumChannels", 0, kMaxAudioChannels);
+    bound_setting(settings::sound.iMaxNumVirtualChannels, "Sound", "iMaxNumVirtualChannels", 1, kMaxAudioChannels);
     (void)audio.set_hardware_channels(settings::sound.iMaxNumChannels);
     (void)audio.set_software_channels(settings::sound.iMaxNumChannels);
 

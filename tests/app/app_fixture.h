@@ -35,6 +35,9 @@ protected:
     void SetUp() override
     {
         LogFixture::SetUp();
+        // Loading reads module_config.ini back through the store: what an
+        // earlier test left in it must not decide this test's settings.
+        config_store = ConfigStore();
         m_saved_selection = module_selection();
         m_saved_versions = module_versions();
         m_saved_vectors = module_map_vectors();

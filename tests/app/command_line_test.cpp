@@ -96,6 +96,9 @@ TEST(CommandLine, LoggedTextLeavesThePasswordOut)
     const Case cases[] = {
         {"--module Sample --password my secret --no-intro", "--module Sample --password --no-intro"},
         {"--password hunter2", "--password"},
+        {"--module=Sample --password=hunter2 --no-intro", "--module=Sample --password --no-intro"},
+        {"--password=my secret --address=a:1", "--password --address=a:1"},
+        {"--password= -x", "--password -x"},
         {"--module Sample", "--module Sample"},
     };
     for (const Case& c : cases)

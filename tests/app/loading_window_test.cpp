@@ -11,6 +11,8 @@
 #include "config/rendering_settings.h"
 #include "core/game_context.h"
 #include "graphics/graphics_manager.h"
+#include "scene/site.h"
+#include "scene/site_table.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
 #include "ui/ui_widgets.h"
@@ -167,6 +169,11 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
                                       "Loading scripts...", "Initializing lua...",
                                       "Skipping Modules\\Mod\\factions.txt", "Loading time: "}))
         << log;
+    // The campaign stage read the module's sites through the scene library.
+    EXPECT_EQ(log.find("scenes.txt"), std::string::npos) << log;
+    ASSERT_EQ(site_count(), 2);
+    EXPECT_EQ(find_site(0)->id, "scn_sample_meadow");
+    clear_sites();
 }
 
 TEST_F(LoadingWindowTest, ModuleIniLinesMoveTheBarByFifths)

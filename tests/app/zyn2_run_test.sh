@@ -123,18 +123,62 @@ done
   fail "not one line for sound on the silent mixer"
 ls "$work/game/Logs/"qel_log_*.txt >/dev/null 2>&1 || fail "no dated copy of the log"
 [ -f "$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini" ] || fail "no configuration written"
-for want in "Loading item modifiers..." "Loading flora kinds..." "Loading skyboxes..." "Loading scene props..." \
-            "Loading item kinds..."; do
+for want in "Loading item modifiers..." "Loading flora kinds..." "Loading ground specs..." "Loading skyboxes..." \
+            "Loading scene props..." "Loading item kinds..."; do
   printf '%s\n' "$lines" | grep -q -F -x -- "$want" || fail "no line: $want"
 done
-for file in item_modifiers.txt flora_kinds.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt troops.txt; do
+for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt \
+            troops.txt scenes.txt; do
   grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
 done
+
+# The restart passes the password as "--password=value": that form is left
+# out of the logged command line too.
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+ZYN2_FRAMES=1 "$zyn2" --module=Sample --password=swordfish --no-intro || fail "zyn2 exited non-zero"
+tr -d "\r" < "$log" | grep -q -F -e "Command line: --module=Sample --password --no-intro" ||
+  fail "the command line with --password=value is not logged without the value"
+grep -q "swordfish" "$log" && fail "the password given as --password=value was logged"
+
+# A save cut short by a file-size limit keeps the old configuration whole and
+# is logged (the log and the module's small file stay below the limit).
+config="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini"
+cp "$config" "$work/config_before"
+[ "$(stat -c %s "$config")" -gt 8192 ] || fail "the configuration is too small to meet the limit"
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+(ulimit -f 8; ZYN2_FRAMES=1 exec "$zyn2" --module Sample --no-intro) || fail "zyn2 under a file-size limit exited non-zero"
+cmp -s "$config" "$work/config_before" || fail "the configuration was changed by a failed save"
+tr -d "\r" < "$log" | grep -q -E "WARNING: Could not save .*/qel_config.ini: File too large; the old file was kept" ||
+  fail "the failed save was not logged"
+ls "$(dirname "$config")" | grep -q "\.tmp" && fail "a temporary file was left behind"
+
+# Settings that size threads, channel tables and the window, far too large:
+# cut to what can be held, with a warning each, and the program runs as usual.
+printf '%s\r\n' "[Threads]" "iNumTaskThreads=2147483647" "[Sound]" "iMaxNumVirtualChannels=2147483647" \
+  "iMaxNumChannels=2147483647" "[Graphics]" "iWindowedDisplayX=2147483000" "iWindowedDisplayY=2147483000" \
+  "iWindowedDisplayWidth=2147483000" "iWindowedDisplayHeight=2147483000" >> "$config"
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+timeout 120 env ZYN2_FRAMES=5 "$zyn2" --module Sample --no-intro || fail "zyn2 with oversized settings failed or hung"
+for want in "[Threads] iNumTaskThreads of 2147483647 is outside 0..64; using 64" \
+            "[Sound] iMaxNumVirtualChannels of 2147483647 is outside 1..4093; using 4093" \
+            "[Sound] iMaxNumChannels of 2147483647 is outside 0..4093; using 4093" \
+            "[Graphics] iWindowedDisplayX of 2147483000 is outside -32767..32767; using 32767" \
+            "[Graphics] iWindowedDisplayHeight of 2147483000 is outside -32767..32767; using 32767"; do
+  tr -d "\r" < "$log" | grep -q -F -- "WARNING: $want" || fail "no warning: $want"
+done
+tr -d "\r" < "$config" | grep -q -x "iNumTaskThreads=64" || fail "the bounded thread count was not saved"
 # With a device (the file writer given a file) sound plays through OpenAL Soft.
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 printf '[wave]\nfile=%s\n' "$work/sound.wav" > "$work/alsoft.conf"
 ZYN2_FRAMES=30 "$zyn2" --module Sample --no-intro || fail "zyn2 with a sound device exited non-zero"
 grep -q -E "silent mixer|Failed to initialize FMOD" "$log" && fail "sound did not start on the sound device"
 [ "$(stat -c %s "$work/sound.wav" 2>/dev/null || echo 0)" -gt 44 ] || fail "the sound device wrote no sound"
+
+# The campaign stage reads the module's sites: without scenes.txt loading stops there.
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+mv "$work/game/Modules/Sample/scenes.txt" "$work/scenes.txt"
+ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --no-intro && fail "zyn2 ran without scenes.txt"
+grep -q -F 'Unable to open file Modules\Sample\scenes.txt' "$log" || fail "scenes.txt was not read"
+mv "$work/scenes.txt" "$work/game/Modules/Sample/scenes.txt"
 
 echo "zyn2 run: 1 passed, 0 failed"

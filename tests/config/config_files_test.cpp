@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
@@ -17,6 +20,8 @@
 #include "config/config_values.h"
 #include "config/rendering_settings.h"
 #include "config_fixture.h"
+#include "core/log.h"
+#include "support/forked_child.h"
 
 namespace {
 
@@ -277,6 +282,35 @@ TEST_F(ConfigFilesTest, AReadOnlyUserFileIsReadButNeverChanged)
     EXPECT_EQ(settings::battle.iMaxNumCorpses, 2000);
     EXPECT_EQ(read_whole_file(user_file()), original);
     chmod(user_file().c_str(), 0644);
+}
+
+// A full disk or a file-size limit cuts a save short: the old file stays
+// whole and the failure is logged, through the save the program makes at exit.
+TEST_F(ConfigFilesTest, ASaveCutShortByAFileSizeLimitKeepsTheOldFileAndIsLogged)
+{
+    load();
+    const std::string before = read_whole_file(user_file());
+    ASSERT_GT(before.size(), 4096u) << "the limit must fall inside the file";
+    const std::string log_file = home_path("save_log.txt");
+    const ChildResult child = run_in_child([&] {
+        log_settings().log_path = log_file.c_str();
+        log_settings().threaded = false;
+        (void)open_log();
+        signal(SIGXFSZ, SIG_IGN);  // what the crash handlers set up in the program
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        settings::battle.iMaxNumCorpses = 7;
+        save_config_files();
+        close_log();
+        _exit(0);
+    });
+    ASSERT_TRUE(child.exited) << child.error_output;
+    EXPECT_EQ(read_whole_file(user_file()), before);
+    const std::string log = read_whole_file(log_file);
+    EXPECT_NE(log.find("WARNING: Could not save " + user_file()), std::string::npos) << log;
+    EXPECT_NE(log.find("File too large"), std::string::npos) << log;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(user_file()).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << entry.path();
 }
 
 // A save may run as a render call on the render thread while the main thread

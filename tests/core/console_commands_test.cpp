@@ -85,14 +85,14 @@ TEST_F(ConsoleCommandsTest, WithTheDefaultHandlerLinesAreOnlyRecorded)
 
 TEST_F(ConsoleCommandsTest, TheArrowsWalkTheHistoryBothWays)
 {
-    EXPECT_STREQ(context.previous_history_line().c_str(), "") << "no history yet";
+    EXPECT_STREQ(context.next_history_line().c_str(), "") << "no history yet";
     EXPECT_EQ(context.console.history_cursor, -1);
     for (const char* line : {"a", "b", "c"})
         context.run_console_command(line);
     ASSERT_EQ(context.console.history_cursor, 2);
 
     struct Step {
-        char arrow;  // 'U' previous line, 'D' next line, 'E' enter the line "d"
+        char arrow;  // 'U' Up (next_history_line), 'D' Down (previous_history_line), 'E' enter the line "d"
         const char* shown;
     };
     struct Case {
@@ -116,7 +116,7 @@ TEST_F(ConsoleCommandsTest, TheArrowsWalkTheHistoryBothWays)
                 fresh.run_console_command("d");
                 continue;
             }
-            const EngineString& shown = s.arrow == 'U' ? fresh.previous_history_line() : fresh.next_history_line();
+            const EngineString& shown = s.arrow == 'U' ? fresh.next_history_line() : fresh.previous_history_line();
             EXPECT_STREQ(shown.c_str(), s.shown) << c.name << ", step " << step_number;
         }
     }

@@ -32,6 +32,12 @@ void* volatile g_allocated = nullptr;
 volatile int g_zero = 0;
 volatile int g_numerator = 1000;
 
+// The processor's own fault, not the undefined-behaviour sanitizer's report.
+__attribute__((noinline, no_sanitize("undefined"))) void divide_by_zero()
+{
+    g_zero = g_numerator / g_zero;
+}
+
 int* volatile g_address_0x10 = reinterpret_cast<int*>(uintptr_t{0x10});
 
 void write_to_address_0x10()
@@ -157,7 +163,7 @@ TEST_F(CrashReporterTest, EveryFatalConditionIsReportedToTheDumpTheLogCopyAndThe
         {"abort", [] { std::abort(); }, "EXCEPTION_SIGABRT (0xE0000002)", "EXCEPTION_SIGABRT", 128 + SIGABRT},
         {"terminate", [] { std::terminate(); }, "EXCEPTION_TERMINATE (0xE0000004)", "EXCEPTION_TERMINATE", 1},
         {"uncaught exception", &throw_through_noexcept, "EXCEPTION_CPP (0xE06D7363)", "EXCEPTION_CPP", 1},
-        {"division by zero", [] { g_zero = g_numerator / g_zero; }, "EXCEPTION_INT_DIVIDE_BY_ZERO (0xC0000094)",
+        {"division by zero", [] { divide_by_zero(); }, "EXCEPTION_INT_DIVIDE_BY_ZERO (0xC0000094)",
          "EXCEPTION_INT_DIVIDE_BY_ZERO", 128 + SIGFPE},
     };
     for (const Case& c : cases) {
@@ -303,6 +309,7 @@ TEST_F(CrashReporterTest, AHungLogStepIsCutShortByTheTimeLimit)
     const ChildResult result = run_in_child([] {
         set_main_thread_id();
         install_crash_handler();
+        set_crash_report_time_limit(1);  // the program's 10 s, shortened
         static TwoEntryStack stack(&print_and_hang);
         set_script_call_stack_view(&stack);
         open_test_log(true);

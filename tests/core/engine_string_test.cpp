@@ -157,6 +157,29 @@ TEST(EngineStringCursor, CopyRules)
     EXPECT_EQ(operator_assigned.get_length(), 3);
 }
 
+// A move hands the cursor over with the text, as assign does, for inline
+// and heap texts alike; the moved-from string is empty with its cursor at 0.
+TEST(EngineStringCursor, AMoveCarriesTheCursor)
+{
+    for (const std::string& text : {std::string("one two three"), "one " + std::string(80, 'x')}) {
+        EngineString source(text.c_str());
+        (void)source.read_token();
+        ASSERT_EQ(source.get_read_pos(), 3);
+
+        EngineString constructed(std::move(source));
+        EXPECT_EQ(constructed.get_read_pos(), 3) << text;
+        EXPECT_EQ(source.get_read_pos(), 0) << text;  // NOLINT(bugprone-use-after-move): specified state
+        EXPECT_TRUE(source.empty()) << text;
+        EXPECT_EQ(text_of(constructed.read_token()), text.substr(4, text.find(' ', 4) - 4)) << text;
+
+        EngineString assigned("z");
+        const int32_t position = constructed.get_read_pos();
+        assigned = std::move(constructed);
+        EXPECT_EQ(assigned.get_read_pos(), position) << text;
+        EXPECT_EQ(constructed.get_read_pos(), 0) << text;  // NOLINT(bugprone-use-after-move)
+    }
+}
+
 TEST(EngineStringCursor, EditsDoNotMoveTheCursor)
 {
     EngineString s("alpha beta gamma");

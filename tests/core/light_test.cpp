@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "clock_fixture.h"
 #include "core/crt_random.h"
+#include "core/noise.h"
 
 namespace {
 
@@ -110,4 +113,34 @@ TEST_F(LightTest, PhaseShiftsTheLightAlongTheNoise)
     const Color late_at_zero = late.sample_flicker();
     clock_ticks[kMissionClock] = 10 * kClockTicksPerUnit;
     EXPECT_EQ(early.sample_flicker(), late_at_zero);
+}
+
+// The brightness factor is 1 + 15 × magnitude × the noise of four octaves
+// (amplitudes 1, 0.6, 0.366 and 0.22326, each scaling the speed too),
+// averaged by their amplitudes; written out here so that no factor can drift.
+TEST_F(LightTest, TheFlickerIsTheAmplitudeWeightedNoiseOfFourOctaves)
+{
+    Light light = flickering_light();
+    light.flicker_phase = 7;
+    const float amplitudes[] = {1.0f, 0.6f, 0.366f, 0.22326f};
+    int strong_samples = 0;
+    for (int step = 0; step < 40; ++step) {
+        clock_ticks[kMissionClock] = static_cast<uint64_t>(step) * 37 * kClockTicksPerUnit / 10;
+        const float t = get_clock_seconds_wrapped(kMissionClock) + 7.0f;
+        float total = 0.0f;
+        float sum = 0.0f;
+        for (float a : amplitudes) {
+            total += gradient_noise(Vec3(t, 0.0f, 0.0f), a * light.flicker_speed).x * a;
+            sum += a;
+        }
+        const float e = total / sum * light.flicker_magnitude * 15.0f + 1.0f;
+        if (std::fabs(e - 1.0f) > 0.1f)
+            ++strong_samples;
+        const Color sampled = light.sample_flicker();
+        EXPECT_NEAR(sampled.r, light.color.r * e, 1e-4f) << "t " << t;
+        EXPECT_NEAR(sampled.g, light.color.g * e, 1e-4f) << "t " << t;
+        EXPECT_NEAR(sampled.b, light.color.b * e, 1e-4f) << "t " << t;
+        EXPECT_EQ(sampled.a, light.color.a);
+    }
+    EXPECT_GT(strong_samples, 10) << "the samples must flicker enough to show a wrong factor";
 }

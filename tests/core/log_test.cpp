@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -122,6 +123,60 @@ TEST_P(LogWriteTest, QueuedLinesAreWrittenBeforeTheLogCloses)
     ASSERT_EQ(lines.size(), 1000u);
     EXPECT_EQ(lines.front(), "09:05:03 - line 0");
     EXPECT_EQ(lines.back(), "09:05:03 - line 999");
+}
+
+TEST_P(LogWriteTest, SettingsReachTheOpenLogOnlyWhenHandedOver)
+{
+    ASSERT_TRUE(open_log());
+    log_message("a");
+    // The configuration's copy changes (as reading module.ini does) while
+    // the log thread may be writing: the logger keeps its own copy...
+    log_settings().advanced_format = true;
+    log_settings().log_path = (m_home.path() + "/elsewhere.txt").c_str();
+    log_message("b");
+    // ...until it is handed over under the logger's lock.
+    hand_log_settings_to_logger();
+    log_message("c");
+    close_log();
+    const std::vector<std::string> expected = {"09:05:03 - a", "09:05:03 - b", "[09:05:03] c"};
+    EXPECT_EQ(read_lines(log_path()), expected);
+    EXPECT_FALSE(std::filesystem::exists(m_home.path() + "/elsewhere.txt"));
+}
+
+TEST_P(LogWriteTest, RewritingTheSettingsWhileLinesAreWrittenLosesNoLine)
+{
+    constexpr int kMessages = 400;
+    ASSERT_TRUE(open_log());
+    std::thread writer([] {
+        for (int m = 0; m < kMessages; ++m)
+            log_message("message %d", m);
+    });
+    // Long texts, so each rewrite replaces heap buffers a reader could still hold.
+    const std::string long_folder = m_home.path() + "/" + std::string(80, 'x');
+    for (int i = 0; i < kMessages; ++i) {
+        log_settings().stored_log_directory = (long_folder + std::to_string(i)).c_str();
+        log_settings().log_path = (long_folder + std::to_string(i) + "/log.txt").c_str();
+        log_settings().advanced_format = i % 2 == 0;
+        hand_log_settings_to_logger();
+    }
+    writer.join();
+    close_log();
+    EXPECT_EQ(read_lines(log_path()).size(), static_cast<size_t>(kMessages));
+}
+
+TEST_P(LogWriteTest, APathWrittenWithBackslashesOpensTheFileThatTheFileLayerNames)
+{
+    std::filesystem::create_directories(m_home.path() + "/Sub");
+    log_settings().log_path = (m_home.path() + "/sub\\x.txt").c_str();
+    ASSERT_TRUE(open_log());
+    log_message("through the file layer");
+    const EngineString copy = close_log_and_store(nullptr);
+
+    const std::string file = m_home.path() + "/Sub/x.txt";
+    EXPECT_EQ(read_lines(file).front(), "09:05:03 - through the file layer");
+    EXPECT_FALSE(std::filesystem::exists(m_home.path() + "/sub\\x.txt"));
+    ASSERT_FALSE(copy.empty()) << "the stored copy was lost";
+    EXPECT_EQ(read_lines(copy.c_str()), read_lines(file));
 }
 
 using LogFrontEndTest = LogFixture;

@@ -167,6 +167,17 @@ TEST(TaskPool, ResizingStopsSurplusWorkersAndKeepsServingBatches)
     g_batch = nullptr;
 }
 
+// A thread count from the user's file is outside input: one far past the
+// limit starts only the pool's maximum instead of hanging in thread creation.
+TEST(TaskPool, AThreadCountPastTheLimitStartsTheMaximum)
+{
+    TaskPool pool;
+    pool.start(2147483647);
+    EXPECT_EQ(pool.thread_count(), TaskPool::kMaxThreads);
+    pool.start(0);
+    EXPECT_EQ(pool.thread_count(), 0);
+}
+
 TEST(TaskPool, JobsThatShareDataUseThePoolsLock)
 {
     struct Shared {

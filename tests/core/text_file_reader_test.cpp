@@ -1,9 +1,12 @@
 #include "core/text_file_reader.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/file_stream_fixture.h"
+#include "core/text_file_writer.h"
 
 class TextFileReaderTest : public FileStreamTest {
 protected:
@@ -196,6 +199,38 @@ TEST_F(TextFileReaderTest, ReadingPastTheLastTokenIsFatal)
             ::testing::ExitedWithCode(42),
             fatal_pattern("ERROR: Unexpected End of File while reading file: " + module_path));
     }
+}
+
+// A stream's byte count is checked against the bytes after it, not the
+// whole file: 6 is less than the file's length but more than what is left.
+TEST_F(TextFileReaderTest, AStreamLongerThanTheBytesLeftIsFatal)
+{
+    const std::string text = "first second third 6 xyz";
+    {
+        TextFileReader reader;
+        open_text(reader, "first second third 3 xyz 7");
+        EngineString word;
+        for (int i = 0; i < 3; ++i)
+            reader.read_string(word);
+        TextFileWriter target;
+        reader.read_stream(target);
+        EXPECT_EQ(text_of(target.get_buffer()), "xyz") << "a count that fits exactly";
+    }
+    const std::string path = write_file("short_stream.txt", text);
+    EXPECT_EXIT(
+        {
+            set_fatal_error_hook(&print_fatal_error_and_exit);
+            TextFileReader reader;
+            (void)reader.open(path.c_str());
+            EngineString word;
+            for (int i = 0; i < 3; ++i)
+                reader.read_string(word);
+            TextFileWriter target;
+            reader.read_stream(target);
+            std::fprintf(stderr, "read %d bytes", static_cast<int>(target.get_buffer().get_length()));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(42), fatal_pattern("ERROR: Unexpected End of File while reading file: " + path));
 }
 
 TEST_F(TextFileReaderTest, AMissingModuleFileIsFatal)

@@ -74,6 +74,7 @@ TEST_F(TextTokensTest, TokensResolveByTheirRules)
         {"{reg 1 }", "5"},
         {"{reg1?many:one}", "many"},
         {"{reg2?many:one}", "one"},
+        {"{reg3?many:one}", "many"},  // any value but 0 chooses the first text, a negative one too
         {"{reg1?:none}", ""},
         {"{reg1?a:b:c}", "a"},
         {"{reg2?a:b:c}", "b:c"},
@@ -140,6 +141,13 @@ TEST_F(TextTokensTest, EscapingAppliesToValuesOnly)
     ASSERT_NE(escaped, "a b&c");
     EXPECT_EQ(substitute("q={s6} x", true), "q=" + escaped + " x");
     EXPECT_EQ(substitute("q={s6} x", false), "q=a b&c x");
+}
+
+TEST_F(TextTokensTest, AnEscapedValueCannotAddQueryParameters)
+{
+    game_context().script.string_registers[0] = "Sir Knight&admin=1";
+    EXPECT_EQ(substitute("http://host/join?name={s0}&team=2", true),
+              "http://host/join?name=Sir%20Knight%26admin=1&team=2");
 }
 
 TEST_F(TextTokensTest, OutputMayBeTheInput)

@@ -48,8 +48,11 @@ TEST_F(RandomEngineTest, LargeRangesRejectOutputsAboveTheLastWholePart)
             ++rejected;
             r = copy();
         }
+        // The range and the result wrap around as 32-bit two's complement, so
+        // the sums are made unsigned: a signed sum would overflow.
         const int32_t lo = -0x40000000;
-        EXPECT_EQ(draw_uniform_int(random_engine(), lo, lo + static_cast<int32_t>(n)), lo + static_cast<int32_t>(r));
+        const auto wrapped_sum = [lo](uint32_t offset) { return static_cast<int32_t>(static_cast<uint32_t>(lo) + offset); };
+        EXPECT_EQ(draw_uniform_int(random_engine(), lo, wrapped_sum(n)), wrapped_sum(r));
     }
     EXPECT_GT(rejected, 0) << "the case needs a rejected output";
 }

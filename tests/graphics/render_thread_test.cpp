@@ -124,7 +124,21 @@ TEST_F(RenderCallTest, LockingForWorkInAFrameDoesNothingWithoutARenderThread)
     settings::threads.bThreadedRenderer = false;
     lock_render_thread_in_frame();  // no buffer lock held: it must not touch it
     RenderThreadLock nothing_taken;
-    SUCCEED();
+    // The locks are recursive: only another thread sees whether this one holds them.
+    bool buffer_lock_free = false;
+    bool thread_lock_free = false;
+    std::thread other([&] {
+        RenderThread& rt = render_thread();
+        buffer_lock_free = rt.buffer_lock.try_lock();
+        if (buffer_lock_free)
+            rt.buffer_lock.unlock();
+        thread_lock_free = rt.thread_lock.try_lock();
+        if (thread_lock_free)
+            rt.thread_lock.unlock();
+    });
+    other.join();
+    EXPECT_TRUE(buffer_lock_free);
+    EXPECT_TRUE(thread_lock_free);
 }
 
 TEST_F(RenderCallTest, ThreadedSoakWithZeroSkippedAndLostFramesEndsAtTheClose)
@@ -178,7 +192,10 @@ TEST_F(RenderCallTest, ThreadedSoakWithZeroSkippedAndLostFramesEndsAtTheClose)
     EXPECT_GE(stats.failed_presents, 1);
     EXPECT_GE(stats.resets, 1);
     EXPECT_EQ(stats.devices_created, 1);
-    EXPECT_GT(stats.presents, kFrames / 2);
+    // How many frames the render thread draws depends on scheduling; each one it drew was
+    // presented or failed to present, never dropped.
+    EXPECT_GT(stats.presents, 0);
+    EXPECT_EQ(stats.presents + stats.failed_presents, renderer.frames_drawn);
     // Zero-elapsed frames, forced resets and stopped-timer frames run no game frame.
     EXPECT_LE(ui.frames_submitted, kFrames - zero_frames);
     EXPECT_GT(ui.frames_submitted, kFrames / 2);

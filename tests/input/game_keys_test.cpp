@@ -320,6 +320,48 @@ TEST_F(GameKeysTest, ModifiersMustBeHeldWhenTheMainKeyGoesDown)
     EXPECT_FALSE(stray.is_down()) << "a code beyond the table is never down";
 }
 
+TEST_F(GameKeysTest, EitherSlotAndEveryModifierDecide)
+{
+    constexpr int32_t kCtrl = 29;
+    constexpr int32_t kShift = 42;
+    constexpr int32_t kK = 37;
+    constexpr int32_t kL = 38;
+    InputState& input = input_state();
+
+    // A key bound in the second slot, held down over two frames.
+    ASSERT_TRUE(set_game_key_binding(5, 1, kK, 0, nullptr));
+    clear_input();
+    input.previous_keys[kK] = 0x80;
+    input.keys[kK] = 0x80;
+    EXPECT_TRUE(is_game_key_down(5)) << "held in the second slot";
+    EXPECT_FALSE(is_game_key_pressed(5));
+    input.keys[kK] = 0;
+    EXPECT_TRUE(is_game_key_released(5)) << "let go in the second slot";
+
+    // A binding with two modifiers needs both.
+    const int32_t both[2] = {kCtrl, kShift};
+    ASSERT_TRUE(set_game_key_binding(6, 0, kL, 2, both));
+    struct Case {
+        const char* name;
+        bool ctrl, shift;
+        bool down;
+    };
+    const Case cases[] = {
+        {"both modifiers", true, true, true},
+        {"only the first", true, false, false},
+        {"only the second", false, true, false},
+        {"none", false, false, false},
+    };
+    for (const Case& c : cases) {
+        clear_input();
+        input.keys[kCtrl] = c.ctrl ? 0x80 : 0;
+        input.keys[kShift] = c.shift ? 0x80 : 0;
+        input.keys[kL] = 0x80;
+        EXPECT_EQ(is_game_key_down(6), c.down) << c.name;
+        EXPECT_EQ(is_game_key_pressed(6), c.down) << c.name;
+    }
+}
+
 TEST_F(GameKeysTest, BindingTexts)
 {
     const int32_t ctrl_shift[] = {29, 42};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "config/config_store.h"
@@ -106,6 +107,39 @@ TEST_F(ComparisonsAndSettingsTest, PhysicsStepReachesNoConfigurationFile)
     const ConfigEntry* entry = config_store.find("Physics", "fMaxDeltaTimeStep");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->file_index, ConfigStore::kNoFile);
+}
+
+TEST_F(ComparisonsAndSettingsTest, APhysicsStepOfZeroOrLessIsRaisedToTheSmallestStepAndReported)
+{
+    struct Case {
+        int64_t fixed_point;
+        float step;
+        bool reported;
+    };
+    const Case cases[] = {{0, 0.001f, true}, {-5, 0.001f, true}, {1, 0.01f, false}};
+    for (const Case& c : cases) {
+        clear_log();
+        EXPECT_TRUE(run(58, {c.fixed_point})) << c.fixed_point;
+        EXPECT_FLOAT_EQ(settings::physics.fMaxDeltaTimeStep, c.step) << c.fixed_point;
+        const bool reported = std::any_of(log_lines().begin(), log_lines().end(), [](const std::string& line) {
+            return line.find("SCRIPT ERROR") != std::string::npos && line.find("Physics time step") != std::string::npos;
+        });
+        EXPECT_EQ(reported, c.reported) << c.fixed_point;
+    }
+}
+
+TEST_F(ComparisonsAndSettingsTest, TheEngineHookResultIsTheExpandedString)
+{
+    context().registers[3] = 7;
+    context().string_registers[2] = "{reg3} arrows^left";
+    context().result_string = "old";
+    EXPECT_TRUE(run(60, {2}));
+    EXPECT_STREQ(context().result_string.c_str(), "7 arrows\nleft");
+
+    // A bad string operand is a script error and leaves the text as it was.
+    EXPECT_TRUE(run(60, {128}));
+    EXPECT_STREQ(context().result_string.c_str(), "7 arrows\nleft");
+    EXPECT_TRUE(logged("SCRIPT ERROR: Invalid String Register ID: 128"));
 }
 
 TEST_F(ComparisonsAndSettingsTest, ModesAndConstants)

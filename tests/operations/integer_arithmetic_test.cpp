@@ -45,6 +45,14 @@ TEST_F(IntegerArithmeticTest, Results)
         {kOpMinimum, 0x100000005, 3, 0, 3, nullptr},       // both read as 32-bit ints
         {kOpMaximum, 0x100000005, 3, 0, 5, nullptr},
         {kOpMaximum, 0xFFFFFFFF, -5, 0, -1, nullptr},
+        // Values past 32 bits whose low halves order otherwise than the whole values.
+        {kOpMinimum, 0x100000001, 5, 0, 1, nullptr},
+        {kOpMinimum, 0xFFFFFFFF, 3, 0, -1, nullptr},
+        {kOpMinimum, 7, 0x200000002, 0, 2, nullptr},
+        {kOpMaximum, 0x100000001, 5, 0, 5, nullptr},
+        {kOpMaximum, -0x100000000 + 7, 3, 0, 7, nullptr},
+        {kOpClamp, 0x100000004, 0, 10, 4, nullptr},
+        {kOpClamp, 0xFFFFFFFF, 0, 10, 0, nullptr},
         {kOpClamp, 10, 0, 10, 9, nullptr},
         {kOpClamp, -3, 0, 10, 0, nullptr},
         {kOpClamp, 4, 0, 10, 4, nullptr},

@@ -94,13 +94,15 @@ TEST_F(PositionRegistersTest, PitchAndRollInWholeDegrees)
         pos(5) = pitched(c.pitch);
         EXPECT_EQ(compute(kOpStorePitch, -1, {5}), c.expected) << c.pitch;
     }
-    Position rolled = kIdentityPosition;
-    rolled.rotate_y(30.0f / 57.29578f);
-    pos(5) = rolled;
-    const int64_t roll = compute(kOpStoreRoll, -1, {5});
-    EXPECT_TRUE(roll == 30 || roll == 330) << roll;
-    pos(5) = kIdentityPosition;
-    EXPECT_EQ(compute(kOpStoreRoll, -1, {5}), 0);
+    // Rolling about the forward axis so that the side axis dips: positive
+    // degrees; past 90 the up axis points down and the roll goes on past 90.
+    const Case rolls[] = {{0.0f, 0}, {30.0f, 30}, {-30.0f, 330}, {150.0f, 150}, {-150.0f, 210}};
+    for (const Case& c : rolls) {
+        Position rolled = kIdentityPosition;
+        rolled.rotate_y(c.pitch / 57.29578f);
+        pos(5) = rolled;
+        EXPECT_EQ(compute(kOpStoreRoll, -1, {5}), c.expected) << "roll " << c.pitch;
+    }
 }
 
 TEST_F(PositionRegistersTest, NormaliseOriginKeepsTheDirection)

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -62,6 +65,12 @@ int* volatile g_address_0x10 = reinterpret_cast<int*>(uintptr_t{0x10});
 int* volatile g_address_0x20 = reinterpret_cast<int*>(uintptr_t{0x20});
 volatile int g_numerator = 1000;
 
+// The processor's own fault, not the undefined-behaviour sanitizer's report.
+__attribute__((noinline, no_sanitize("undefined"))) void divide_by_zero()
+{
+    g_zero = g_numerator / g_zero;
+}
+
 struct Case {
     const char* name;
     void (*fail)();
@@ -78,7 +87,7 @@ TEST(CrashHandlers, EachFatalConditionReachesTheCallbackWithItsDescription)
          expected_line(CrashCause::kAccessViolation, SIGSEGV, 0x10, 1, 0, true)},
         {"read from 0x20", [] { g_zero = *g_address_0x20; },
          expected_line(CrashCause::kAccessViolation, SIGSEGV, 0x20, 0, 0, true)},
-        {"integer division by zero", [] { g_zero = g_numerator / g_zero; },
+        {"integer division by zero", [] { divide_by_zero(); },
          expected_line(CrashCause::kIntDivideByZero, SIGFPE, 0, 0, 0, true)},
         {"abort", [] { std::abort(); }, expected_line(CrashCause::kAbort, SIGABRT, 0, 0, 0, true)},
         {"terminate", [] { std::terminate(); }, expected_line(CrashCause::kTerminate, 0, 0, 0, 0, false)},
@@ -132,4 +141,43 @@ TEST(CrashHandlers, ClassifiesSignalsByTheirCodes)
     for (const SignalCase& c : cases)
         EXPECT_EQ(platform::classify_signal(c.signal_number, c.signal_code), c.expected)
             << c.signal_number << "/" << c.signal_code;
+}
+
+// The handlers replace the global allocation functions; every form must come
+// back through its own delete. A form left to the library would hand its
+// memory to a different allocator, which AddressSanitizer reports as an
+// alloc-dealloc mismatch (std::stable_sort's buffer comes from the nothrow new).
+TEST(CrashHandlers, EveryFormOfNewGoesBackThroughItsDelete)
+{
+    struct alignas(64) Wide {
+        char bytes[64];
+    };
+    delete new int(1);
+    delete[] new int[4];
+    delete new (std::nothrow) int(2);
+    delete[] new (std::nothrow) int[4];
+    Wide* wide = new Wide;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % alignof(Wide), 0u);
+    delete wide;
+    Wide* wides = new (std::nothrow) Wide[3];
+    ASSERT_NE(wides, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(wides) % alignof(Wide), 0u);
+    delete[] wides;
+
+    std::vector<int> values = {5, 3, 9, 1, 7, 3};
+    std::stable_sort(values.begin(), values.end());
+    EXPECT_EQ(values, (std::vector<int>{1, 3, 3, 5, 7, 9}));
+}
+
+// Without a handler the nothrow forms answer an impossible size with null.
+TEST(CrashHandlers, TheNothrowFormsReturnNullWithoutAHandler)
+{
+    const std::new_handler saved = std::set_new_handler(nullptr);
+    void* single = ::operator new(g_huge_size, std::nothrow);
+    void* array = ::operator new[](g_huge_size, std::nothrow);
+    void* aligned = ::operator new(g_huge_size, std::align_val_t{64}, std::nothrow);
+    std::set_new_handler(saved);
+    EXPECT_EQ(single, nullptr);
+    EXPECT_EQ(array, nullptr);
+    EXPECT_EQ(aligned, nullptr);
 }

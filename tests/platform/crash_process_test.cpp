@@ -17,11 +17,13 @@ __attribute__((noinline)) int capture_here(uint64_t* frames, int max)
     return platform::capture_call_stack(frames, max, 0);
 }
 
-// Both captures share every frame from this function's caller on.
+// Both captures share the frames of this function's callers; the second
+// starts at the third-deepest of them. (The frames above this function
+// depend on the unwinder: a sanitizer's adds one of its own.)
 __attribute__((noinline)) int capture_twice(uint64_t* all, uint64_t* from_caller, int max, int* from_count)
 {
     const int count = platform::capture_call_stack(all, max, 0);
-    *from_count = count >= 3 ? platform::capture_call_stack(from_caller, max, all[2]) : 0;
+    *from_count = count >= 4 ? platform::capture_call_stack(from_caller, max, all[count - 3]) : 0;
     return count;
 }
 
@@ -30,12 +32,16 @@ __attribute__((noinline)) int capture_twice(uint64_t* all, uint64_t* from_caller
 TEST(CrashProcess, LocalTimeAgreesWithTheSystemsLocalTime)
 {
     platform::prepare_crash_process_info();
-    const time_t before = time(nullptr);
+    // Guarded by the clock the code reads: time() may come from a coarser
+    // clock that turns to the next second a little later.
+    timespec before{};
+    timespec after{};
+    clock_gettime(CLOCK_REALTIME, &before);
     const platform::CrashTime ours = platform::crash_local_time();
-    const time_t after = time(nullptr);
-    if (before != after) GTEST_SKIP() << "the second changed while reading";
+    clock_gettime(CLOCK_REALTIME, &after);
+    if (before.tv_sec != after.tv_sec) GTEST_SKIP() << "the second changed while reading";
     tm expected{};
-    localtime_r(&before, &expected);
+    localtime_r(&before.tv_sec, &expected);
     EXPECT_EQ(ours.year, expected.tm_year + 1900);
     EXPECT_EQ(ours.month, expected.tm_mon + 1);
     EXPECT_EQ(ours.day, expected.tm_mday);
@@ -109,10 +115,11 @@ TEST(CrashStack, StartsAtTheGivenAddressWhenItIsOnTheStack)
     uint64_t from_caller[32];
     int from_count = 0;
     const int count = capture_twice(all, from_caller, 32, &from_count);
-    ASSERT_GE(count, 3);
-    ASSERT_EQ(from_count, count - 2);
+    ASSERT_GE(count, 4);
+    ASSERT_LT(count, 32) << "the capture must reach the stack's end";
+    ASSERT_EQ(from_count, 3);
     for (int i = 0; i < from_count; ++i)
-        EXPECT_EQ(from_caller[i], all[i + 2]) << i;
+        EXPECT_EQ(from_caller[i], all[count - 3 + i]) << i;
 }
 
 TEST(CrashProcess, KnowsTheCallingThreadsName)

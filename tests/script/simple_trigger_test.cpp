@@ -2,6 +2,7 @@
 
 #include "core/binary_file_reader.h"
 #include "core/binary_file_writer.h"
+#include "core/crt_random.h"
 #include "core/game_clock.h"
 #include "core/text_file_reader.h"
 #include "script/script_fixture.h"
@@ -131,6 +132,25 @@ TEST_F(SimpleTriggerTest, AddRemoveAndClocks)
     list.use_mission_clock();
     EXPECT_EQ(list.get(1).timer.clock, kMissionClock);
     EXPECT_EQ(list.get(1).timer.start, 123u);
+}
+
+TEST_F(SimpleTriggerTest, RandomizedTimersMoveBackByAShareOfTheirIntervalFromTheRandomSequence)
+{
+    set_time(50.0f);
+    SimpleTriggerList list;
+    read_list(list, "3\n" + trigger_text("10", 1) + trigger_text("4", 2) + trigger_text("0", 3));
+    crt_srand(7);
+    std::vector<uint64_t> expected;
+    for (int32_t i = 0; i < list.count(); ++i) {
+        const float share = static_cast<float>(crt_rand() % 15817) / 15817.0f;
+        expected.push_back(5000000u - static_cast<uint64_t>(clock_units_to_ticks(list.get(i).interval * share)));
+    }
+    crt_srand(7);
+    list.randomize_timers();
+    for (int32_t i = 0; i < list.count(); ++i)
+        EXPECT_EQ(list.get(i).timer.start, expected[static_cast<size_t>(i)]) << i;
+    EXPECT_LT(list.get(0).timer.start, 5000000u);
+    EXPECT_GE(list.get(0).timer.start, 4000000u) << "at most one interval back";
 }
 
 TEST_F(SimpleTriggerTest, SavegameStateRoundTripsByteExact)

@@ -277,6 +277,47 @@ TEST_F(TriggerTest, ScriptsMayRemoveAndAddTriggersWhileTheListRuns)
     set_operation_executor(&m_executor);
 }
 
+TEST_F(TriggerTest, ATriggerThatRemovesAnEarlierOneLetsEveryLaterOneRun)
+{
+    TriggerList list;
+    read_list(list, "4\n"
+                    "-5 0 0\n" + block_text({}) + block_text({{kTestTrace, {1}}})
+                    + "-5 0 0\n" + block_text({}) + block_text({{kTestTrace, {2}}, {ListEditor::kRemove, {0}}})
+                    + "-5 0 0\n" + block_text({}) + block_text({{kTestTrace, {3}}})
+                    + "-5 0 0\n" + block_text({}) + block_text({{kTestTrace, {4}}}));
+    ListEditor editor;
+    editor.list = &list;
+    set_operation_executor(&editor);
+    list.process(-5);
+    // The second moved to index 0 under its own feet: the pass goes on after
+    // it, neither skipping the third nor running anything twice.
+    EXPECT_EQ(editor.trace, (std::vector<int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(list.count(), 3);
+    set_operation_executor(&m_executor);
+}
+
+TEST_F(TriggerTest, AnEventTriggerWaitsOutItsRearmTime)
+{
+    set_time(0.0f);
+    TriggerList list;
+    read_list(list, "1\n" + trigger_text("-100 0 2", 10));
+    struct Step {
+        float time;
+        int32_t code;
+        bool fires;
+    };
+    const Step steps[] = {
+        {0.0f, -100, true}, {1.0f, -100, false}, {1.99f, -100, false}, {2.0f, 0, false}, {2.5f, -100, true},
+        {3.0f, -100, false}, {4.5f, -100, true},
+    };
+    for (const Step& step : steps) {
+        trace().clear();
+        set_time(step.time);
+        list.process(step.code);
+        EXPECT_EQ(trace().size(), step.fires ? 2u : 0u) << "at " << step.time << " with code " << step.code;
+    }
+}
+
 TEST_F(TriggerTest, SavegameStateRoundTripsByteExact)
 {
     TriggerList list;

@@ -245,6 +245,37 @@ TEST_F(MusicPlayerTest, RequestingTheTrackThatPlaysKeepsItPlaying)
     }
 }
 
+TEST_F(MusicPlayerTest, ARequestPastTheTableIsDroppedWhileATrackPlays)
+{
+    music->situation = kMenuMusicSituation;
+    ASSERT_GE(run_until([&] { return playing(0) == kMenu; }, 2.0f), 0.0f);
+    const platform::ChannelHandle channel = music->slot_channel[0];
+    game_context().music.requested_music_track = music->track_count();  // one past the last track
+    game_context().music.requested_music_fade = 2;                        // would cut at once
+    run(1.3f);
+    EXPECT_EQ(game_context().music.requested_music_track, -1);
+    EXPECT_EQ(playing(0), kMenu);
+    EXPECT_EQ(music->slot_channel[0], channel) << "the track was cut for a request that names no track";
+}
+
+TEST_F(MusicPlayerTest, AModeZeroRequestForTheTrackThatPlaysWaitsAndStartsItAgain)
+{
+    music->situation = 0x200;
+    music->culture = 0x1;
+    run(8.0f);
+    ASSERT_EQ(playing(0), kTravel);
+    const platform::ChannelHandle channel = music->slot_channel[0];
+    game_context().music.requested_music_track = kTravel;
+    game_context().music.requested_music_fade = 0;
+    run(3.0f);
+    EXPECT_EQ(game_context().music.requested_music_track, kTravel) << "a mode-0 request is not dropped";
+    EXPECT_EQ(music->slot_channel[0], channel);
+    music->situation = 0x800;  // the track may not go on: it fades, then the request starts it again
+    const float waited = run_until([&] { return playing(0) == kTravel && music->slot_channel[0] != channel; }, 8.0f);
+    EXPECT_GE(waited, 5.0f);
+    EXPECT_EQ(game_context().music.requested_music_track, -1);
+}
+
 TEST_F(MusicPlayerTest, APlayThroughTrackClearsTheSituationAndPlaysToItsEnd)
 {
     music->situation = kMenuMusicSituation;

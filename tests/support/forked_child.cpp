@@ -5,6 +5,34 @@
 
 #include <cstdlib>
 
+// Under AddressSanitizer a failed allocation returns null, as the system's
+// allocator does, instead of ending the process with the sanitizer's own
+// report: the children that exhaust memory on purpose then reach the
+// program's out-of-memory handling, which is what they check. (Read by the
+// sanitizer's runtime at start; unused in other builds.)
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
+namespace {
+
+// With the null-returning allocator above, AddressSanitizer still notes each
+// failed allocation on standard error; a child that fails one on purpose
+// should show only what the program itself wrote there.
+void drop_sanitizer_allocation_notes(std::string& text)
+{
+    static constexpr char kNote[] = "WARNING: AddressSanitizer failed to allocate";
+    for (size_t note = text.find(kNote); note != std::string::npos; note = text.find(kNote)) {
+        const size_t start = text.rfind('\n', note);
+        const size_t line_start = start == std::string::npos ? 0 : start + 1;
+        const size_t end = text.find('\n', note);
+        text.erase(line_start, end == std::string::npos ? std::string::npos : end + 1 - line_start);
+    }
+}
+
+}  // namespace
+
 ChildResult run_in_child(const std::function<void()>& body)
 {
     ChildResult result;
@@ -31,6 +59,7 @@ ChildResult run_in_child(const std::function<void()>& body)
         result.error_output.append(buffer, static_cast<size_t>(got));
     }
     close(pipe_fds[0]);
+    drop_sanitizer_allocation_notes(result.error_output);
     int status = 0;
     if (waitpid(child, &status, 0) == child) {
         if (WIFEXITED(status)) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
 #include <execinfo.h>
@@ -174,6 +175,9 @@ bool install_crash_handlers(CrashCallback callback)
         if (sigaction(signal_number, &action, nullptr) != 0)
             installed = false;
     }
+    // A file-size limit makes a write fail with EFBIG, which the file writers
+    // report and survive, instead of ending the process with the file half written.
+    signal(SIGXFSZ, SIG_IGN);
     std::set_terminate(on_terminate);
     std::set_new_handler(on_out_of_memory);
     return installed;
@@ -186,29 +190,77 @@ void end_process_now(int exit_code)
 
 }  // namespace platform
 
-// The replaceable global allocation function, so that the new handler learns
-// how many bytes were asked for. new[], the nothrow forms and the sized
-// deletes of the standard library all come down to these two.
-void* operator new(std::size_t size)
+// The replaceable global allocation functions, so that the new handler learns
+// how many bytes were asked for. The whole family is replaced, every form of
+// new with its matching delete, so memory from any form (the nothrow new of
+// std::stable_sort's buffer, new[], the aligned forms) goes back to the
+// allocator it came from, with or without a sanitizer's allocator beneath.
+namespace {
+
+// The new handler is asked for room until the memory comes or there is no
+// handler (the standard's contract: then bad_alloc).
+void* allocate_or_handle(std::size_t size, std::size_t alignment)
 {
     if (size == 0) size = 1;
     for (;;) {
-        if (void* memory = std::malloc(size))
+        void* memory = nullptr;
+        if (alignment <= alignof(std::max_align_t))
+            memory = std::malloc(size);
+        else if (posix_memalign(&memory, alignment, size) != 0)
+            memory = nullptr;
+        if (memory)
             return memory;
         std::new_handler handler = std::get_new_handler();
         if (!handler)
-            throw std::bad_alloc();  // the standard's contract when no handler is installed
+            throw std::bad_alloc();
         platform::t_requested_size = size;
         handler();
     }
 }
 
-void operator delete(void* memory) noexcept
+void* allocate_or_null(std::size_t size, std::size_t alignment) noexcept
 {
-    std::free(memory);
+    try {
+        return allocate_or_handle(size, alignment);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
-void operator delete(void* memory, std::size_t) noexcept
+constexpr std::size_t kPlainAlignment = alignof(std::max_align_t);
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate_or_handle(size, kPlainAlignment); }
+void* operator new[](std::size_t size) { return allocate_or_handle(size, kPlainAlignment); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate_or_null(size, kPlainAlignment); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate_or_null(size, kPlainAlignment); }
+void* operator new(std::size_t size, std::align_val_t alignment)
 {
-    std::free(memory);
+    return allocate_or_handle(size, static_cast<std::size_t>(alignment));
 }
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return allocate_or_handle(size, static_cast<std::size_t>(alignment));
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return allocate_or_null(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return allocate_or_null(size, static_cast<std::size_t>(alignment));
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }

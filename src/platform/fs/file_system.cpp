@@ -38,23 +38,61 @@ bool write_all(int fd, const char* data, size_t length)
 // Writes a file through a temporary one beside it and a rename, so the target
 // is either the old file or the complete new one, never half of one. The
 // temporary name is unique per process and call; O_EXCL refuses anything that
-// already has it. A replaced file keeps its permission bits.
-bool replace_file_with(const std::string& target, const std::function<bool(int fd)>& fill)
+// already has it. A replaced file keeps its permission bits. Every write, the
+// flush to the disk and the close are checked, and so is the temporary file's
+// content when a check is given; on failure errno tells why.
+bool replace_file_with(const std::string& target, const std::function<bool(int fd)>& fill,
+                       const std::function<bool(int fd)>& check = nullptr)
 {
     static std::atomic<uint64_t> counter{0};
     const std::string temp = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     struct stat old_info;
     if (stat(target.c_str(), &old_info) == 0 && S_ISREG(old_info.st_mode))
         fchmod(fd, old_info.st_mode & 07777);
-    bool ok = fill(fd) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+    bool ok = fill(fd) && fsync(fd) == 0 && (!check || check(fd));
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     if (ok && rename(temp.c_str(), target.c_str()) == 0)
         return true;
+    if (ok)
+        error = errno;
     unlink(temp.c_str());
+    errno = error;
     return false;
+}
+
+// The file from its start holds exactly these bytes.
+bool file_holds(int fd, const std::string& bytes)
+{
+    char buffer[65536];
+    size_t compared = 0;
+    for (;;) {
+        const ssize_t got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(compared));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            break;
+        const size_t count = static_cast<size_t>(got);
+        if (compared + count > bytes.size() || bytes.compare(compared, count, buffer, count) != 0) {
+            errno = EIO;
+            return false;
+        }
+        compared += count;
+    }
+    if (compared != bytes.size()) {
+        errno = EIO;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -195,10 +233,18 @@ std::optional<std::string> read_file(const std::string& path)
 
 bool write_file(const std::string& path, const std::string& bytes)
 {
-    if (path.empty())
+    if (path.empty()) {
+        errno = ENOENT;
         return false;
-    return replace_file_with(resolve_path(path),
-                             [&bytes](int fd) { return write_all(fd, bytes.data(), bytes.size()); });
+    }
+    return replace_file_with(
+        resolve_path(path), [&bytes](int fd) { return write_all(fd, bytes.data(), bytes.size()); },
+        [&bytes](int fd) { return file_holds(fd, bytes); });
+}
+
+bool is_read_only_file(const std::string& path)
+{
+    return file_exists(path) && access(resolve_path(path).c_str(), W_OK) != 0;
 }
 
 std::string get_working_folder()

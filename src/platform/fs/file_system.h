@@ -43,9 +43,13 @@ std::vector<FolderEntry> list_folder(const std::string& path);
 
 // Whole-file helpers for small files.
 std::optional<std::string> read_file(const std::string& path);
-// Replaces the file through a temporary file and a rename, so a reader never
-// sees half a file and a failed write leaves the old one intact.
+// Replaces the file through a temporary file beside it: written, flushed to
+// the disk, read back and compared, then renamed over the old one. A reader
+// never sees half a file and a failed write leaves the old one intact; on
+// failure errno tells why.
 bool write_file(const std::string& path, const std::string& bytes);
+// An existing file that this process may not write (the user made it read-only).
+bool is_read_only_file(const std::string& path);
 
 std::string get_working_folder();
 bool set_working_folder(const std::string& path);

@@ -1,0 +1,132 @@
+// Generating the terrain of a 250 x 250-cell site (500 m at 2 m, a river
+// region with its river, a painted elevation and ground layer), stage by
+// stage in milliseconds with the gradient-noise calls of each stage counted;
+// and the engine's gradient noise beside libnoise's Perlin module (one
+// octave, standard quality) over the same points, as an outside anchor.
+
+#include <benchmark/benchmark.h>
+
+#include <libnoise/noise.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/little_endian.h"
+#include "core/noise.h"
+#include "scene/ground_paint.h"
+#include "scene/terrain_generator.h"
+#include "scene/terrain_scene_target.h"
+
+namespace {
+
+constexpr const char* kSiteCode = "0x000000008647851e8007d1f4000007770000000100001111";
+
+// The site: its generator, a scene for its height grid, and its paint (the
+// default paint with a raised band and a painted layer over a quarter of it).
+struct BenchSite {
+    BenchSite()
+    {
+        generator.code.parse(EngineString(kSiteCode));
+        generator.generate(scene, &paint, true);
+        const int32_t vx = paint.vertices_x;
+        const int32_t vy = paint.vertices_y;
+        paint.layers[0].id = 3;
+        paint.layers[0].data.assign(static_cast<size_t>(vx * vy), 0);
+        paint.layers[11].data.assign(static_cast<size_t>(vx * vy), 0);
+        for (int32_t x = 0; x < vx; ++x) {
+            for (int32_t y = 0; y < vy / 4; ++y) {
+                paint.layers[0].data[static_cast<size_t>(y + x * vy)] = float_bits(0.8f);
+                paint.layers[11].data[static_cast<size_t>(y + x * vy)] = float_bits(1.5f);
+            }
+        }
+    }
+
+    TerrainGenerator generator;
+    DetachedTerrainScene scene;
+    GroundPaint paint;
+};
+
+void BM_TerrainStage(benchmark::State& state)
+{
+    const auto stage = static_cast<TerrainStage>(state.range(0));
+    state.SetLabel(terrain_stage_name(stage));
+    BenchSite site;
+    TerrainGenerator& generator = site.generator;
+    int64_t noise_calls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        generator.begin_generation(site.scene, &site.paint, false);
+        for (int32_t s = 0; s < static_cast<int32_t>(stage); ++s)
+            generator.run_stage(static_cast<TerrainStage>(s));
+        const int64_t before = generator.noise_calls;
+        state.ResumeTiming();
+        generator.run_stage(stage);
+        state.PauseTiming();
+        noise_calls = generator.noise_calls - before;
+        for (int32_t s = static_cast<int32_t>(stage) + 1; s < kTerrainStageCount; ++s)
+            generator.run_stage(static_cast<TerrainStage>(s));
+        state.ResumeTiming();
+    }
+    state.counters["noise_calls"] = static_cast<double>(noise_calls);
+    state.counters["cells"] = static_cast<double>(generator.cells_x) * generator.cells_y;
+}
+BENCHMARK(BM_TerrainStage)->DenseRange(0, kTerrainStageCount - 1)->Unit(benchmark::kMillisecond);
+
+void BM_TerrainGenerate(benchmark::State& state)
+{
+    BenchSite site;
+    TerrainGenerator& generator = site.generator;
+    int64_t noise_calls = 0;
+    for (auto _ : state) {
+        const int64_t before = generator.noise_calls;
+        generator.generate(site.scene, &site.paint, false);
+        noise_calls = generator.noise_calls - before;
+    }
+    state.counters["noise_calls"] = static_cast<double>(noise_calls);
+}
+BENCHMARK(BM_TerrainGenerate)->Unit(benchmark::kMillisecond);
+
+// 64 x 64 x 4 points spread over several noise cells, as the terrain samples them.
+std::vector<Vec3> noise_points()
+{
+    std::vector<Vec3> points;
+    for (int32_t x = 0; x < 64; ++x)
+        for (int32_t y = 0; y < 64; ++y)
+            for (int32_t z = 0; z < 4; ++z)
+                points.push_back({static_cast<float>(x) * 1.37f + 5000.0f, static_cast<float>(y) * 1.91f, z * 3.1f});
+    return points;
+}
+
+void BM_GradientNoise(benchmark::State& state)
+{
+    const std::vector<Vec3> points = noise_points();
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const Vec3& p : points) {
+            const Vec3 n = gradient_noise(p, 15.0f);
+            sum += n.x + n.y + n.z;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
+}
+BENCHMARK(BM_GradientNoise);
+
+void BM_LibnoisePerlin(benchmark::State& state)
+{
+    const std::vector<Vec3> points = noise_points();
+    noise::module::Perlin perlin;
+    perlin.SetOctaveCount(1);
+    perlin.SetFrequency(1.0 / 15.0);
+    perlin.SetNoiseQuality(noise::QUALITY_STD);
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const Vec3& p : points)
+            sum += perlin.GetValue(p.x, p.y, p.z);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
+}
+BENCHMARK(BM_LibnoisePerlin);
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// The game's sites: the records of the module's scenes.txt by id, and one
+// extra slot after them for a site loaded from a downloaded map.
+//
+// scenes.txt: <kind> <word> <version> <count>, then the records (site.h).
+
+#include <cstdint>
+#include <vector>
+
+#include "script/site_loader.h"
+
+class EngineString;
+class Site;
+class TextFileReader;
+
+[[nodiscard]] int32_t site_count();          // the module's sites, without the extra slot
+[[nodiscard]] Site* find_site(int32_t id);   // null outside 0..site_count() - 1
+[[nodiscard]] Site& downloaded_map_site();   // the extra slot
+// Reads the count and the records (the header is the loader's), replacing
+// the table; the scene count of the id checks follows.
+void read_sites(TextFileReader& reader);
+void clear_sites();
+// <module_path>scenes.txt: a missing file ends the program with "Unable to open file <path>".
+void load_sites_file(const EngineString& module_path);
+
+// The loader that module loading's campaign stage calls through its seam.
+class SceneSiteLoader final : public SiteLoader {
+public:
+    void load_sites(const EngineString& module_path) override { load_sites_file(module_path); }
+};
+SceneSiteLoader& scene_site_loader();

@@ -1,0 +1,16 @@
+#include "scene/terrain_scene_target.h"
+
+#include "core/color.h"
+#include "core/vec3.h"
+#include "scene/terrain_grid.h"
+
+DetachedTerrainScene::DetachedTerrainScene() = default;
+DetachedTerrainScene::~DetachedTerrainScene() = default;
+
+void DetachedTerrainScene::light_at(const Vec3& point, Vec3& direction, Color& color)
+{
+    direction = {0.0f, 0.0f, -1.0f};
+    color = {1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+void DetachedTerrainScene::replace_height_grid(std::unique_ptr<TerrainGrid> grid) { m_grid = std::move(grid); }

@@ -1,0 +1,34 @@
+#pragma once
+// What the terrain generator hands to, and reads from, the scene it builds
+// into: the scene's summed light at a point (for ground and flora lighting)
+// and the new height grid, which the scene owns from then on.
+
+#include <memory>
+
+struct Color;
+struct Vec3;
+class TerrainGrid;
+
+class TerrainSceneTarget {
+public:
+    virtual ~TerrainSceneTarget() = default;
+    // The direction and colour of the scene's summed light at the point.
+    virtual void light_at(const Vec3& point, Vec3& direction, Color& color) = 0;
+    // Takes the terrain's height grid, replacing and freeing the previous one.
+    virtual void replace_height_grid(std::unique_ptr<TerrainGrid> grid) = 0;
+};
+
+// The terrain on its own, without a scene around it (the tools, benchmarks):
+// white light from straight above; it keeps the last height grid.
+class DetachedTerrainScene final : public TerrainSceneTarget {
+public:
+    DetachedTerrainScene();
+    ~DetachedTerrainScene() override;
+
+    void light_at(const Vec3& point, Vec3& direction, Color& color) override;
+    void replace_height_grid(std::unique_ptr<TerrainGrid> grid) override;
+    [[nodiscard]] const TerrainGrid* height_grid() const { return m_grid.get(); }
+
+private:
+    std::unique_ptr<TerrainGrid> m_grid;
+};

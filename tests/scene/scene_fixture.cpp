@@ -1,0 +1,90 @@
+#include "scene/scene_fixture.h"
+
+#include <algorithm>
+
+#include "core/current_module.h"
+#include "scene/site_table.h"
+#include "scene/terrain_generator.h"
+#include "script/ground_spec.h"
+#include "script/module_record_files.h"
+
+void RecordingScene::light_at(const Vec3& point, Vec3& direction, Color& color)
+{
+    ++light_queries;
+    direction = {0.0f, 0.0f, -1.0f};
+    color = {1.0f, 0.9f, 0.8f, 1.0f};
+}
+
+void RecordingScene::replace_height_grid(std::unique_ptr<TerrainGrid> new_grid)
+{
+    grid = std::move(new_grid);
+    ++grids_received;
+}
+
+namespace {
+
+void hash_bytes(uint64_t& hash, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+}
+
+}  // namespace
+
+uint64_t hash_terrain(const TerrainGenerator& generator)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (int32_t x = 0; x <= generator.cells_x; ++x) {
+        for (int32_t y = 0; y <= generator.cells_y; ++y) {
+            const TerrainVertex& v = generator.vertex(x, y);
+            hash_bytes(hash, &v.z, sizeof v.z);
+            hash_bytes(hash, v.layer_weight.data(), sizeof(float) * v.layer_weight.size());
+        }
+    }
+    for (int32_t x = 0; x < generator.cells_x; ++x) {
+        for (int32_t y = 0; y < generator.cells_y; ++y)
+            hash_bytes(hash, &generator.cell(x, y).split, sizeof(int32_t));
+    }
+    return hash;
+}
+
+void SceneTest::SetUp()
+{
+    RecordTest::SetUp();
+    module_selection().module_path = (m_home.path() + "/Modules/Test/").c_str();
+}
+
+void SceneTest::TearDown()
+{
+    ground_specs() = {};
+    clear_sites();
+    terrain_generator().free_layers();
+    module_selection() = ModuleSelection();
+    RecordTest::TearDown();
+}
+
+void SceneTest::load_sample_records()
+{
+    set_record_resources(nullptr);
+    const EngineString module_path = sample_module_path();
+    load_ground_specs_file(module_path);
+    load_flora_kinds_file(module_path);
+    load_scene_props_file(module_path);
+    load_item_kinds_file(module_path, EngineString("item_kinds1.txt"));
+}
+
+std::string SceneTest::write_home_file(const std::string& relative_path, const std::vector<uint8_t>& bytes)
+{
+    return m_home.write_file(relative_path, std::string(bytes.begin(), bytes.end()));
+}
+
+int SceneTest::count_logged(const std::string& text) const
+{
+    const std::vector<std::string>& lines = log_lines();
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&text](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    }));
+}

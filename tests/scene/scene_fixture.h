@@ -1,0 +1,44 @@
+#pragma once
+// Scene tests over the module records of the script tests (RecordTest): the
+// ground specs emptied afterwards, the sites cleared, and helpers for the
+// terrain generator: a scene that records what it is handed, a hash of a
+// generated grid, and reading the Sample module's Data files.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/color.h"
+#include "core/vec3.h"
+#include "scene/terrain_grid.h"
+#include "scene/terrain_scene_target.h"
+#include "script/record_fixture.h"
+
+class TerrainGenerator;
+
+// A scene that lights everything from above and keeps the last height grid.
+class RecordingScene final : public TerrainSceneTarget {
+public:
+    void light_at(const Vec3& point, Vec3& direction, Color& color) override;
+    void replace_height_grid(std::unique_ptr<TerrainGrid> grid) override;
+
+    std::unique_ptr<TerrainGrid> grid;
+    int32_t grids_received = 0;
+    int32_t light_queries = 0;
+};
+
+// FNV-1a over every vertex's height and layer weights and every cell's split.
+uint64_t hash_terrain(const TerrainGenerator& generator);
+
+class SceneTest : public RecordTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The Sample module's ground specs, scene props, items and flora kinds.
+    void load_sample_records();
+    // A file in the test's home with these bytes; its full path.
+    std::string write_home_file(const std::string& relative_path, const std::vector<uint8_t>& bytes);
+    [[nodiscard]] int count_logged(const std::string& text) const;
+};
