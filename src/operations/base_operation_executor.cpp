@@ -1,5 +1,8 @@
 #include "operations/base_operation_executor.h"
 
+#include <initializer_list>
+#include <span>
+
 #include "core/seam.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_families.h"
@@ -70,6 +73,13 @@ BaseOperationExecutor::BaseOperationExecutor()
         for (const OperationEntry& entry : family.entries)
             m_handlers[entry.opcode - kFirstBaseOpcode] = entry.handler;
     }
+    for (const std::span<const ValueOperationEntry> list :
+         {value_comparison_value_operations(), integer_arithmetic_value_operations()}) {
+        for (const ValueOperationEntry& entry : list) {
+            m_values[entry.opcode - kFirstBaseOpcode] = entry.value;
+            m_forms[entry.opcode - kFirstBaseOpcode] = entry.form;
+        }
+    }
 }
 
 OperationHandler BaseOperationExecutor::find_handler(uint32_t opcode) const
@@ -109,15 +119,17 @@ OperationResult BaseOperationExecutor::run_operation(const Statement& statement,
     return call.condition ? OperationResult::kTrue : OperationResult::kFalse;
 }
 
-OperationHandler BaseOperationExecutor::find_direct_handler(uint32_t opcode)
+DirectOperation BaseOperationExecutor::find_direct_operation(uint32_t opcode)
 {
     if (operation_hook_seam().get().may_hook())
-        return nullptr;
-    if (const OperationHandler handler = find_handler(opcode))
-        return handler;
+        return {};
+    if (const OperationHandler handler = find_handler(opcode)) {
+        const uint32_t index = opcode - kFirstBaseOpcode;
+        return {handler, m_values[index], m_forms[index]};
+    }
     if (const OperationHandler handler = extension_operations().find_direct_handler(opcode))
-        return handler;
-    return &run_extension_operation;
+        return {handler};
+    return {&run_extension_operation};
 }
 
 BaseOperationExecutor& base_operation_executor()

@@ -17,3 +17,24 @@ struct OperationEntry {
     Opcode opcode;
     OperationHandler handler;
 };
+
+// An opcode whose operation is a pure function of op0 and op1, and the
+// function; its handler is update_op0<f> or test_values<f>, so that both
+// ways of running it compute the same.
+struct ValueOperationEntry {
+    Opcode opcode;
+    ValueForm form;
+    ValueFunction value;
+};
+
+template <ValueFunction f>
+void update_op0(OperationCall& call)
+{
+    call.store(f(call.values[0], call.values[1]));
+}
+
+template <ValueFunction f>
+void test_values(OperationCall& call)
+{
+    call.condition = f(call.values[0], call.values[1]) != 0;
+}

@@ -113,6 +113,55 @@ void decode_statement(const Statement& statement, CompiledStatement& code, Compi
     decode_store(statement.operands[0], code, compiled);
 }
 
+bool is_plain(const CompiledOperand& operand) { return operand.source < kFirstCheckedSource; }
+
+// The statement's handler, and its value form where that computes all the
+// handler would: two operands that read without a report, and for an
+// update an op0 that is stored straight.
+void bind_statement(OperationExecutor& executor, const CompiledBlock& compiled, CompiledStatement& code)
+{
+    code.handler = nullptr;
+    code.value = nullptr;
+    code.value_form = ValueForm::kNone;
+    if (code.kind != StatementKind::kOperation)
+        return;
+    const DirectOperation direct = executor.find_direct_operation(code.opcode_word & kOpcodeMask);
+    code.handler = direct.handler;
+    if (direct.handler == nullptr || direct.form == ValueForm::kNone || code.operand_count != 2)
+        return;
+    const CompiledOperand* operands = compiled.operands.data() + code.first_operand;
+    if (!is_plain(operands[0]) || !is_plain(operands[1]))
+        return;
+    if (direct.form == ValueForm::kUpdate && code.store_source == kStoreChecked)
+        return;
+    code.value = direct.value;
+    code.value_form = direct.form;
+}
+
+// Gives the closing statement of the counting loop opened at `line` what it
+// needs to step a round itself, when the loop's operands allow it.
+void note_counting_loop(CompiledBlock& compiled, int32_t line)
+{
+    const CompiledStatement& opener = compiled.statements[static_cast<size_t>(line)];
+    if (opener.kind != StatementKind::kLoopBegin)
+        return;
+    const int32_t bound = opener.opcode_word == kOpLoopCountUp     ? 2
+                          : opener.opcode_word == kOpLoopCountDown ? 1
+                                                                   : -1;
+    const int32_t closing = opener.jump_target;
+    if (bound < 0 || bound >= opener.operand_count || opener.store_source == kStoreChecked || closing <= line
+        || closing >= static_cast<int32_t>(compiled.statements.size()))
+        return;
+    const CompiledOperand& bound_operand = compiled.operands[opener.first_operand + static_cast<uint32_t>(bound)];
+    CompiledStatement& code = compiled.statements[static_cast<size_t>(closing)];
+    if (code.kind != StatementKind::kTryEnd || !is_plain(bound_operand))
+        return;
+    code.loop_opener = line;
+    code.loop_bound = bound_operand;
+    code.store_source = opener.store_source;
+    code.store_index = opener.store_index;
+}
+
 }  // namespace
 
 // The structure statements are decided by the whole word: with a flag bit
@@ -155,6 +204,8 @@ void compile_block(StatementBlock& block)
         next += operand_room(statements[line]);
         decode_statement(statements[line], code, compiled);
     }
+    for (size_t line = 0; line < statements.size(); ++line)
+        note_counting_loop(compiled, static_cast<int32_t>(line));
     bind_block_handlers(compiled);
     compiled.ready = true;
 }
@@ -164,17 +215,13 @@ void recompile_statement(StatementBlock& block, int32_t line)
     CompiledBlock& compiled = block.compiled;
     CompiledStatement& code = compiled.statements[static_cast<size_t>(line)];
     decode_statement(block.statements[static_cast<size_t>(line)], code, compiled);
-    if (code.kind == StatementKind::kOperation)
-        code.handler = operation_executor().find_direct_handler(code.opcode_word & kOpcodeMask);
+    bind_statement(operation_executor(), compiled, code);
 }
 
 void bind_block_handlers(CompiledBlock& compiled)
 {
     compiled.generation = seam_generation();
     OperationExecutor& executor = operation_executor();
-    for (CompiledStatement& code : compiled.statements) {
-        code.handler = code.kind == StatementKind::kOperation
-                           ? executor.find_direct_handler(code.opcode_word & kOpcodeMask)
-                           : nullptr;
-    }
+    for (CompiledStatement& code : compiled.statements)
+        bind_statement(executor, compiled, code);
 }

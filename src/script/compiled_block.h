@@ -65,6 +65,10 @@ struct CompiledStatement {
     // with the operands evaluated; null sends the statement to the
     // executor's run_operation. Found again whenever the seams change.
     OperationHandler handler = nullptr;
+    // The operation's value form, kept only where the interpreter may use
+    // it: exactly two plain operands and, for an update, op0 a register or
+    // local. Found with the handler.
+    ValueFunction value = nullptr;
     uint32_t first_operand = 0;  // in CompiledBlock::operands
     int32_t jump_target = 0;
     uint32_t opcode_word = 0;
@@ -72,6 +76,13 @@ struct CompiledStatement {
     StatementKind kind = StatementKind::kNoEffect;
     uint8_t operand_count = 0;
     uint8_t store_source = kStoreChecked;  // kSourceRegister, kSourceLocal or kStoreChecked
+    ValueForm value_form = ValueForm::kNone;
+    // The closing statement of a counting loop whose bound is a plain
+    // operand and whose op0 is a register or local: the opener's line, its
+    // bound, and (in store_source and store_index) its op0, so that a round
+    // is stepped from here alone. -1 otherwise.
+    int32_t loop_opener = -1;
+    CompiledOperand loop_bound = {};
 };
 
 struct CompiledBlock {
@@ -95,6 +106,6 @@ void compile_block(StatementBlock& block);
 // Decodes statement `line` again from its record, in its own room.
 void recompile_statement(StatementBlock& block, int32_t line);
 
-// Asks the installed operation executor for the handler of every operation
-// and notes the seam generation.
+// Asks the installed operation executor for the handler and value form of
+// every operation and notes the seam generation.
 void bind_block_handlers(CompiledBlock& compiled);

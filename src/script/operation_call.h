@@ -43,3 +43,18 @@ struct OperationCall {
 // A family's handler: reads the call, does its work, and leaves the
 // statement's condition in call.condition.
 using OperationHandler = void (*)(OperationCall& call);
+
+// Some operations are pure functions of op0's and op1's values: an update
+// (op0 := f(op0, op1), the condition true) or a test (the condition is
+// f(op0, op1) != 0). The interpreter runs such a statement from the values
+// alone when both operands are plain and op0 is a register or local;
+// otherwise it calls the handler, which computes the same function.
+using ValueFunction = int64_t (*)(int64_t op0, int64_t op1);
+enum class ValueForm : uint8_t { kNone, kUpdate, kTest };
+
+// What the interpreter may run itself for an opcode (see OperationExecutor).
+struct DirectOperation {
+    OperationHandler handler = nullptr;
+    ValueFunction value = nullptr;  // with form kUpdate or kTest
+    ValueForm form = ValueForm::kNone;
+};

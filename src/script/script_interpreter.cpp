@@ -11,6 +11,7 @@
 #include "script/loop_stack.h"
 #include "script/operand.h"
 #include "script/operation_call.h"
+#include "script/plain_statements.h"
 #include "script/script.h"
 #include "script/script_call_stack.h"
 #include "script/script_context.h"
@@ -62,11 +63,6 @@ public:
 private:
     RunFrame* m_frame;
 };
-
-// Where a run reads its operands (OperandSource): the block's literals, the
-// registers, the run's locals; the last entry is null, so that a store
-// through an operand that is no plain register or local finds no slot.
-using SourceTable = int64_t* [kSourceTableSize];
 
 [[gnu::cold]] [[gnu::noinline]] int64_t read_checked_operand(const CompiledOperand& operand)
 {
@@ -123,22 +119,6 @@ void store_into_op0(const SourceTable& table, const CompiledStatement& code, con
         call.kinds[i] = 0;
     }
     frame.call_width = count;
-}
-
-// The statement's result from the handler's condition: negate inverts it;
-// with this_or_next a true one starts the or-chain skip and a false one
-// becomes true, so that the next member decides.
-[[gnu::always_inline]] inline bool apply_condition_flags(bool condition, uint32_t word)
-{
-    if ((word & kNegateFlag) != 0)
-        condition = !condition;
-    if ((word & kThisOrNextFlag) != 0) {
-        if (condition)
-            g_or_chain_flag = true;
-        else
-            condition = true;
-    }
-    return condition;
 }
 
 // A statement whose file gave more operands than it holds reports a script
@@ -305,10 +285,21 @@ bool run_statement_block(StatementBlock& block, int32_t trigger_code, int32_t de
         call.trigger_code = trigger_code;
         const int32_t count = block.count();
         int32_t line = 0;
+        PlainRun plain{&compiled, count, &table, &loops, branch_ran};
 
         while (line < count) {
-            stack.set_current_line(line);
+            plain.branch_ran = branch_ran;
+            line = run_plain_statements(plain, line);
+            branch_ran = plain.branch_ran;
+            if (plain.failed) {
+                outcome = false;
+                break;
+            }
+            if (line >= count)
+                break;
+
             const CompiledStatement& code = codes[line];
+            stack.set_current_line(line);
             bool ok = true;
             int32_t next = line + 1;
 
