@@ -49,17 +49,8 @@ bool strtol_is_nonzero(const char* text, int32_t length)
     return false;
 }
 
-// parse_decimal_int of a token that is not zero-terminated: it looks at no
-// more than 15 bytes, so a terminated copy of those is enough.
-int32_t parse_token_int(const char* text, int32_t length)
-{
-    constexpr int32_t kMaxDecimalChars = 15;
-    char copy[kMaxDecimalChars + 1];
-    const int32_t count = length < kMaxDecimalChars ? length : kMaxDecimalChars;
-    std::memcpy(copy, text, static_cast<size_t>(count));
-    copy[count] = 0;
-    return parse_decimal_int(copy);
-}
+// parse_decimal_int of a token, read where it lies.
+int32_t parse_token_int(const char* text, int32_t length) { return parse_decimal_int(text, length); }
 
 EngineString to_engine_string(const char* text, int32_t length)
 {
