@@ -19,8 +19,12 @@
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
 #include "operations/operation_world.h"
+#include "resources/body_flag_listener.h"
+#include "resources/record_lookups.h"
 #include "resources/renderer.h"
+#include "scene/physics_bridge.h"
 #include "scene/site_table.h"
+#include "script/record_resources.h"
 #include "script/script_call_stack.h"
 #include "script/script_error_report.h"
 #include "script/script_host.h"
@@ -49,12 +53,18 @@ void wire_program()
     // The sound relay's clients.
     set_sound_relay_clients(&network_manager());
 
+    // The physics world hears of bodies' collision-layer flags.
+    set_body_flag_listener(&physics_bridge());
+
     // The script machine and the operation sets.
     set_script_host(&game_script_host());
     set_operation_executor(&base_operation_executor());
     set_extension_operations(&extension_operation_executor());
     set_operation_hook(&lua_host());
     set_operation_world(&game_operation_world());
+
+    // The module records' meshes, bodies and skeletons.
+    set_record_resources(&resource_record_lookups());
 
     // Module loading's campaign stage reads the sites through the scene library.
     set_site_loader(&scene_site_loader());

@@ -47,6 +47,24 @@ void FreeListPool::give_back(void* first, void* last)
     m_free_head = first;
 }
 
+void FreeListPool::reset(size_t element_size)
+{
+    m_free_head = nullptr;
+    void* previous = nullptr;
+    for (const std::unique_ptr<std::byte[]>& chunk : m_chunks) {
+        for (int32_t i = 0; i < m_per_chunk; ++i) {
+            std::byte* element = chunk.get() + element_size * static_cast<size_t>(i);
+            if (previous)
+                set_next(previous, element);
+            else
+                m_free_head = element;
+            previous = element;
+        }
+    }
+    if (previous)
+        set_next(previous, nullptr);
+}
+
 void FreeListPool::release_all()
 {
     m_chunks.clear();

@@ -24,6 +24,9 @@ public:
     // Gives back a chain of elements (each one's first word pointing to the
     // next, the last one's ignored), spliced in front of the free list.
     void give_back(void* first, void* last);
+    // Makes every element of every chunk free again, chained chunk by chunk
+    // in order; `element_size` as given to take.
+    void reset(size_t element_size);
     // Frees every chunk; the pool stays usable and grows again on the next take.
     void release_all();
 

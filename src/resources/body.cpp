@@ -1,28 +1,52 @@
 #include "resources/body.h"
 
-#include <algorithm>
-#include <cfloat>
-#include <cmath>
-
+#include "core/seam.h"
+#include "resources/body_geometry.h"
 #include "resources/resource_file_reader.h"
 #include "resources/resource_file_writer.h"
-#include "resources/record_fields.h"
+
+Seam<BodyFlagListener>& body_flag_listener_seam()
+{
+    static BodyFlagListener no_physics;
+    static Seam<BodyFlagListener> seam("resources: body flag listener", no_physics);
+    return seam;
+}
 
 namespace {
 
-constexpr size_t kPointBytes = 12;
-constexpr size_t kManifoldFaceBytes = 12;
-constexpr size_t kBodyPartBytes = 4;  // the shortest part: an empty kind name
+// Made now, so all_seams() lists it before a body changes its flags.
+[[maybe_unused]] Seam<BodyFlagListener>& g_flag_seam_made = body_flag_listener_seam();
 
-Vec4 min_of(const Vec4& a, const Vec4& b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z), 0.0f}; }
-Vec4 max_of(const Vec4& a, const Vec4& b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z), 0.0f}; }
-const Vec4 kHighest{FLT_MAX, FLT_MAX, FLT_MAX, 0.0f};
-const Vec4 kLowest{-FLT_MAX, -FLT_MAX, -FLT_MAX, 0.0f};
+}  // namespace
 
-Vec4 cross(const Vec4& a, const Vec4& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f}; }
+BodyFlagListener& body_flag_listener() { return body_flag_listener_seam().get(); }
+void set_body_flag_listener(BodyFlagListener* listener) { body_flag_listener_seam().set(listener); }
 
-// A part of a composite by its kind name; null for a kind a composite cannot hold.
-std::unique_ptr<Body> make_part(const EngineString& kind)
+void Body::notify_flags_changed(uint32_t changed, bool notify)
+{
+    if (notify && (changed & kCollisionLayerFlags) != 0)
+        body_flag_listener().collision_flags_changed(*this);
+}
+
+void Body::set_flags(uint32_t new_flags, bool notify)
+{
+    flags = new_flags;
+    notify_flags_changed(new_flags, notify);
+}
+
+void Body::add_flags(uint32_t added, bool notify)
+{
+    flags |= added;
+    notify_flags_changed(added, notify);
+}
+
+void Body::remove_flags(uint32_t removed, bool notify)
+{
+    flags &= ~removed;
+    notify_flags_changed(removed, notify);
+}
+
+std::unique_ptr<Body> make_body_part(const EngineString& kind)
 {
     if (kind.equals_cstr("sphere"))
         return std::make_unique<SphereBody>();
@@ -35,199 +59,6 @@ std::unique_ptr<Body> make_part(const EngineString& kind)
     return nullptr;
 }
 
-}  // namespace
-
-template <class Io>
-void SphereBody::transfer(Io& io)
-{
-    io.f32(radius);
-    transfer_xyz(io, local_center);
-    io.u32(flags);
-    if constexpr (Io::kReading) {
-        world_center = local_center;
-        update_bounds();
-    }
-}
-void SphereBody::read(ResourceFileReader& reader) { transfer(reader); }
-void SphereBody::write(ResourceFileWriter& writer) { transfer(writer); }
-Vec4 SphereBody::compute_min() const { return world_center - Vec4{radius, radius, radius, 0.0f}; }
-Vec4 SphereBody::compute_max() const { return world_center + Vec4{radius, radius, radius, 0.0f}; }
-
-template <class Io>
-void CapsuleBody::transfer(Io& io)
-{
-    io.f32(radius);
-    transfer_xyz(io, local_end1);
-    transfer_xyz(io, local_end2);
-    io.u32(flags);
-    if constexpr (Io::kReading) {
-        world_end1 = local_end1;
-        world_end2 = local_end2;
-        update_bounds();
-    }
-}
-void CapsuleBody::read(ResourceFileReader& reader) { transfer(reader); }
-void CapsuleBody::write(ResourceFileWriter& writer) { transfer(writer); }
-Vec4 CapsuleBody::compute_min() const { return min_of(world_end1, world_end2) - Vec4{radius, radius, radius, 0.0f}; }
-Vec4 CapsuleBody::compute_max() const { return max_of(world_end1, world_end2) + Vec4{radius, radius, radius, 0.0f}; }
-
-template <class Io>
-void FaceBody::transfer(Io& io)
-{
-    if (!io.count(point_count, kPointBytes))
-        return;
-    if (point_count > kMaxPoints) {
-        io.fail_damaged("a face body with more than four points");
-        return;
-    }
-    for (int32_t i = 0; i < point_count; ++i)
-        transfer_xyz(io, local_points[i]);
-    io.u32(flags);
-    if constexpr (Io::kReading) {
-        std::copy(local_points, local_points + kMaxPoints, world_points);
-        compute_edge_normals();
-        update_bounds();
-    }
-}
-void FaceBody::read(ResourceFileReader& reader) { transfer(reader); }
-void FaceBody::write(ResourceFileWriter& writer) { transfer(writer); }
-
-Vec4 FaceBody::compute_min() const
-{
-    Vec4 result = kHighest;
-    for (int32_t i = 0; i < point_count; ++i)
-        result = min_of(result, world_points[i]);
-    return result;
-}
-
-Vec4 FaceBody::compute_max() const
-{
-    Vec4 result = kLowest;
-    for (int32_t i = 0; i < point_count; ++i)
-        result = max_of(result, world_points[i]);
-    return result;
-}
-
-void FaceBody::compute_edge_normals()
-{
-    for (int32_t i = 0; i < point_count; ++i) {
-        const Vec4 edge = world_points[(i + 1) % point_count] - world_points[i];
-        Vec4 e = cross(normal, edge);
-        const float squared = e.x * e.x + e.y * e.y + e.z * e.z;
-        if (squared > 0.0f) {
-            e = e * (1.0f / std::sqrt(squared));
-            edge_normals[i] = Vec4{e.x, e.y, e.z, squared};
-        } else {
-            edge_normals[i] = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
-        }
-    }
-}
-
-template <class Io>
-void ManifoldBody::transfer(Io& io)
-{
-    // The world points are the ones written, as the body stands.
-    std::vector<Vec4>& points = Io::kReading ? local_points : world_points;
-    int32_t point_count = static_cast<int32_t>(points.size());
-    if (!io.count(point_count, kPointBytes))
-        return;
-    if constexpr (Io::kReading)
-        points.resize(static_cast<size_t>(point_count));
-    for (Vec4& point : points)
-        transfer_xyz(io, point);
-    int32_t face_count = static_cast<int32_t>(faces.size());
-    if (!io.count(face_count, kManifoldFaceBytes))
-        return;
-    if constexpr (Io::kReading)
-        faces.resize(static_cast<size_t>(face_count));
-    for (ManifoldBodyFace& face : faces) {
-        int32_t ignored = 0;
-        io.i32(ignored);
-        io.u32(face.flags);
-        if (!io.count(face.vertex_count, 4))
-            return;
-        if (face.vertex_count > ManifoldBodyFace::kMaxVertices) {
-            io.fail_damaged("a manifold face with more than four points");
-            return;
-        }
-        for (int32_t i = 0; i < face.vertex_count; ++i) {
-            io.i32(face.vertices[i]);
-            if (Io::kReading && (face.vertices[i] < 0 || face.vertices[i] >= point_count)) {
-                io.fail_damaged("a manifold face that names a point the body does not have");
-                return;
-            }
-        }
-    }
-    if constexpr (Io::kReading) {
-        world_points = local_points;
-        update_bounds();
-    }
-}
-void ManifoldBody::read(ResourceFileReader& reader) { transfer(reader); }
-void ManifoldBody::write(ResourceFileWriter& writer) { transfer(writer); }
-
-Vec4 ManifoldBody::compute_min() const
-{
-    Vec4 result = kHighest;
-    for (const Vec4& point : world_points)
-        result = min_of(result, point);
-    return result;
-}
-
-Vec4 ManifoldBody::compute_max() const
-{
-    Vec4 result = kLowest;
-    for (const Vec4& point : world_points)
-        result = max_of(result, point);
-    return result;
-}
-
-void CompositeBody::read(ResourceFileReader& reader)
-{
-    int32_t count = 0;
-    if (!reader.count(count, kBodyPartBytes))
-        return;
-    for (int32_t i = 0; i < count && reader.ok(); ++i) {
-        EngineString kind;
-        reader.string(kind);
-        std::unique_ptr<Body> part = make_part(kind);
-        if (!part) {
-            if (reader.ok())
-                reader.fail(EngineString::format("unrecognized body  %s \n", kind.c_str()));
-            return;
-        }
-        part->read(reader);
-        part->parent = this;
-        parts.push_back(std::move(part));
-    }
-    update_bounds();
-}
-
-void CompositeBody::write(ResourceFileWriter& writer)
-{
-    writer.i32(static_cast<int32_t>(parts.size()));
-    for (const std::unique_ptr<Body>& part : parts) {
-        writer.string(part->kind_name());
-        part->write(writer);
-    }
-}
-
-Vec4 CompositeBody::compute_min() const
-{
-    Vec4 result = kHighest;
-    for (const std::unique_ptr<Body>& part : parts)
-        result = min_of(result, part->min);
-    return result;
-}
-
-Vec4 CompositeBody::compute_max() const
-{
-    Vec4 result = kLowest;
-    for (const std::unique_ptr<Body>& part : parts)
-        result = max_of(result, part->max);
-    return result;
-}
-
 void BodyResource::read(ResourceFileReader& reader)
 {
     reader.string(name);
@@ -235,7 +66,7 @@ void BodyResource::read(ResourceFileReader& reader)
     reader.string(kind);
     if (!reader.ok())
         return;
-    body = kind.equals_cstr("composite") ? std::make_unique<CompositeBody>() : make_part(kind);
+    body = kind.equals_cstr("composite") ? std::make_unique<CompositeBody>() : make_body_part(kind);
     if (!body) {
         reader.fail(EngineString::format("unrecognized body part %s \n", kind.c_str()));
         return;

@@ -31,9 +31,17 @@ public:
     bool count(const int32_t& value, size_t) { i32(value); return true; }
     bool count(const uint32_t& value, size_t) { u32(value); return true; }
     bool section_count(const int32_t& value, size_t) { i32(value); return true; }
-    [[nodiscard]] bool ok() const { return true; }
+    // A record that cannot be written (a body part of a kind the format has
+    // no name for) stops the writing with its message; the bytes are then
+    // not a whole file.
+    [[nodiscard]] bool ok() const { return m_error.get_length() == 0; }
     void fail_damaged(const char*) {}
-    void fail(const EngineString&) {}
+    void fail(const EngineString& message)
+    {
+        if (ok())
+            m_error = message;
+    }
+    [[nodiscard]] const EngineString& error() const { return m_error; }
 
     [[nodiscard]] const std::string& bytes() const { return m_bytes; }
 
@@ -41,4 +49,5 @@ private:
     void put(const void* bytes, size_t count) { m_bytes.append(static_cast<const char*>(bytes), count); }
 
     std::string m_bytes;
+    EngineString m_error;
 };

@@ -10,3 +10,6 @@ PhysicsBridge& physics_bridge()
 void PhysicsBridge::start() {}
 void PhysicsBridge::clear_world() {}
 void PhysicsBridge::shut_down() {}
+
+// The layer rules come with the world; without one no rigid body stands for any body.
+void PhysicsBridge::collision_flags_changed(Body&) {}

@@ -43,4 +43,22 @@ TEST(FreeListPoolTest, GrowsByChunksInOrderAndReusesGivenBackChains)
     EXPECT_EQ(pool.chunk_count(), 1);
 }
 
+TEST(FreeListPoolTest, ResetFreesEveryElementChunkByChunkWithoutAllocating)
+{
+    FreeListPool pool(2);
+    Node* first = static_cast<Node*>(pool.take(sizeof(Node)));
+    static_cast<void>(pool.take(sizeof(Node)));
+    Node* third = static_cast<Node*>(pool.take(sizeof(Node)));
+    ASSERT_EQ(pool.chunk_count(), 2);
+    pool.reset(sizeof(Node));
+    std::set<void*> seen;
+    for (int32_t i = 0; i < 4; ++i)
+        seen.insert(pool.take(sizeof(Node)));
+    EXPECT_EQ(pool.chunk_count(), 2);  // all four came from the two chunks
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(seen.count(first) == 1 && seen.count(third) == 1);
+    pool.reset(sizeof(Node));
+    EXPECT_EQ(pool.take(sizeof(Node)), first);  // the first chunk's elements first
+}
+
 }  // namespace

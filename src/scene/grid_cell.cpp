@@ -1,0 +1,107 @@
+#include "scene/grid_cell.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "resources/body.h"
+
+namespace {
+
+bool box_overlaps(const Body& body, const Vec4& min, const Vec4& max)
+{
+    return body.min.x <= max.x && body.max.x >= min.x && body.min.y <= max.y && body.max.y >= min.y &&
+           body.min.z <= max.z && body.max.z >= min.z;
+}
+
+// Merges the kept bodies of a sorted cell into the sorted list. The usual
+// case works in place from the back: both inputs are sorted and unique, a
+// body in both is written once, and the gap that leaves is closed at the end.
+template <class Keep>
+void merge_sorted(const std::vector<Body*>& objects, Keep keep, BodyList& out)
+{
+    int32_t kept = 0;
+    for (Body* body : objects)
+        kept += keep(*body) ? 1 : 0;
+    if (kept == 0)
+        return;
+    const std::less<Body*> before;
+    const int32_t total = out.count + kept;
+    if (total > kMaxQueryResults) {
+        std::vector<Body*> merged;
+        merged.reserve(static_cast<size_t>(total));
+        auto next = objects.begin();
+        for (int32_t i = 0; i < out.count || next != objects.end();) {
+            while (next != objects.end() && !keep(**next))
+                ++next;
+            if (next == objects.end()) {
+                merged.insert(merged.end(), out.items.begin() + i, out.items.begin() + out.count);
+                break;
+            }
+            if (i < out.count && before(out.items[static_cast<size_t>(i)], *next)) {
+                merged.push_back(out.items[static_cast<size_t>(i++)]);
+            } else {
+                if (i < out.count && out.items[static_cast<size_t>(i)] == *next)
+                    ++i;
+                merged.push_back(*next++);
+            }
+        }
+        out.count = std::min(static_cast<int32_t>(merged.size()), kMaxQueryResults);
+        std::copy(merged.begin(), merged.begin() + out.count, out.items.begin());
+        return;
+    }
+    int32_t i = out.count - 1;
+    int32_t k = total - 1;
+    for (auto j = objects.rbegin(); j != objects.rend(); ++j) {
+        if (!keep(**j))
+            continue;
+        while (i >= 0 && before(*j, out.items[static_cast<size_t>(i)]))
+            out.items[static_cast<size_t>(k--)] = out.items[static_cast<size_t>(i--)];
+        if (i >= 0 && out.items[static_cast<size_t>(i)] == *j)
+            --i;
+        out.items[static_cast<size_t>(k--)] = *j;
+    }
+    // out.items[0..i] stayed in place; the merged run starts at k + 1.
+    const int32_t gap = k - i;
+    if (gap > 0)
+        std::memmove(&out.items[static_cast<size_t>(i + 1)], &out.items[static_cast<size_t>(k + 1)],
+                     sizeof(Body*) * static_cast<size_t>(total - 1 - k));
+    out.count = total - gap;
+}
+
+}  // namespace
+
+void GridCell::insert_sorted(Body* body)
+{
+    objects.insert(std::upper_bound(objects.begin(), objects.end(), body, std::less<Body*>()), body);
+}
+
+void GridCell::remove(Body* body)
+{
+    const auto at = std::lower_bound(objects.begin(), objects.end(), body, std::less<Body*>());
+    if (at != objects.end() && *at == body)
+        objects.erase(at);
+}
+
+void GridCell::collect_overlapping(const Vec3& point, uint32_t mask, BodyList& out) const
+{
+    for (Body* body : objects) {
+        if (out.count >= kMaxQueryResults)
+            return;
+        if (is_skipped(body->flags, mask))
+            continue;
+        if (point.x >= body->min.x && point.x <= body->max.x && point.y >= body->min.y && point.y <= body->max.y)
+            out.items[static_cast<size_t>(out.count++)] = body;
+    }
+}
+
+void GridCell::merge_objects(uint32_t mask, BodyList& out) const
+{
+    merge_sorted(objects, [mask](const Body& body) { return !is_skipped(body.flags, mask); }, out);
+}
+
+void GridCell::merge_objects_in_box(const Vec4& min, const Vec4& max, uint32_t mask, BodyList& out) const
+{
+    merge_sorted(objects,
+                 [&](const Body& body) { return !is_skipped(body.flags, mask) && box_overlaps(body, min, max); }, out);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// One cell of a scene's object grid: the collision bodies whose boxes touch
+// it (kept in ascending pointer order, so multi-cell queries merge in linear
+// time and list nothing twice), the navigation faces whose outlines touch
+// it, and the entities whose grid boxes touch it (a list of pooled links).
+//
+// Query results are arrays of at most kMaxQueryResults entries, sorted by
+// pointer and free of duplicates; entries beyond are dropped.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/vec3.h"
+#include "core/vec4.h"
+
+class Body;
+class Entity;
+struct NavFace;
+
+constexpr int32_t kMaxQueryResults = 8192;
+
+// Bodies a query found, on the caller's stack.
+struct BodyList {
+    std::array<Body*, kMaxQueryResults> items;
+    int32_t count = 0;
+
+    [[nodiscard]] Body* const* begin() const { return items.data(); }
+    [[nodiscard]] Body* const* end() const { return items.data() + count; }
+};
+
+// One entity in one cell; `next` first, as the node pool needs.
+struct CellLink {
+    CellLink* next;
+    CellLink* previous;
+    Entity* entity;
+};
+
+// One of an entity's registrations: the link it owns and the cell it is in.
+struct EntityCellRef {
+    EntityCellRef* next;
+    CellLink* link;
+    int32_t cell_x;
+    int32_t cell_y;
+};
+
+struct GridCell {
+    std::vector<Body*> objects;
+    std::vector<NavFace*> nav_faces;
+    CellLink* entity_links = nullptr;
+
+    // Inserts before the first body with a greater address.
+    void insert_sorted(Body* body);
+    void remove(Body* body);
+
+    // Appends the bodies not skipped by `mask` whose x/y box holds the point.
+    void collect_overlapping(const Vec3& point, uint32_t mask, BodyList& out) const;
+    // Merges the bodies not skipped by `mask` into a sorted list; the second
+    // only those whose box overlaps [min, max].
+    void merge_objects(uint32_t mask, BodyList& out) const;
+    void merge_objects_in_box(const Vec4& min, const Vec4& max, uint32_t mask, BodyList& out) const;
+};
+
+// A body is skipped by a query mask when its flags share a bit with it.
+inline bool is_skipped(uint32_t body_flags, uint32_t mask) { return (body_flags & mask) != 0; }

@@ -1,0 +1,56 @@
+#pragma once
+// The navigation mesh's items as the scene's queries use them: vertices,
+// edges and faces (convex polygons of three or four corners, counter-
+// clockwise seen from above, 0.25 above the walkable ground), with the
+// geometric questions asked of a face. Reading the mesh, generating it from
+// the terrain, slope costs and path search come with the navigation mesh.
+
+#include <array>
+#include <cstdint>
+
+#include "core/vec3.h"
+
+struct NavFace;
+
+struct NavVertex {
+    Vec3 position;
+    bool mark = false;
+};
+
+struct NavEdge {
+    NavVertex* a = nullptr;
+    NavVertex* b = nullptr;
+    std::array<NavFace*, 2> faces{};
+    int32_t face_count = 0;
+    bool mark = false;
+    std::array<float, 2> slope{1.0f, 1.0f};  // of entering each face over this edge
+    std::array<std::array<float, 2>, 2> cost{};  // [face][cost class]
+    Vec3 midpoint;
+};
+
+struct NavFace {
+    static constexpr int32_t kMaxCorners = 4;
+
+    std::array<NavEdge*, kMaxCorners> edges{};  // edge i joins corner i and corner i + 1
+    std::array<NavVertex*, kMaxCorners> corners{};
+    int32_t count = 0;
+    std::array<NavFace*, kMaxCorners> neighbours{};  // across edge i, or null
+    int32_t visit_stamp = 0;
+    NavFace* came_from = nullptr;
+    Vec3 centre;
+    Vec3 normal;
+    bool enabled = true;  // searches never enter a disabled face
+    bool mark = false;
+    int32_t tag = 0;
+    int32_t group = 0;
+
+    // Inside (or on) every edge seen from above; a face without corners holds everything.
+    [[nodiscard]] bool contains_point_2d(const Vec3& p) const;
+    // Inside in 2-D and within 1.5 of the plane's height.
+    [[nodiscard]] bool contains_point(const Vec3& p) const;
+    // How far the point lies outside the outline, plus how far off the
+    // plane beyond a band of -1 .. 0.1 around it.
+    [[nodiscard]] float distance_to_point(const Vec3& p) const;
+    // The height of the face's plane above (x, y).
+    [[nodiscard]] float plane_height(const Vec3& p) const;
+};

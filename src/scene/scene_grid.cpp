@@ -1,0 +1,239 @@
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "resources/body.h"
+#include "scene/ai_mesh.h"
+#include "scene/entity.h"
+#include "scene/scene.h"
+#include "scene/terrain_grid.h"
+
+namespace {
+
+// The corner and cell size that put everything into cell 0 (one cell), and
+// the far edge of the upper cell of a two-cell axis.
+constexpr float kFarAway = 1e12f;
+
+struct Axis {
+    float min;
+    float max;
+    float size;
+};
+
+Axis map_axis(float min, float max, int32_t cells)
+{
+    if (cells >= 3)
+        return {min, max, (max - min) / static_cast<float>(cells - 2)};
+    if (cells == 2) {
+        const float middle = (min + max) / 2.0f;
+        return {middle, kFarAway, kFarAway - middle};
+    }
+    return {kFarAway, kFarAway, 1.0f};
+}
+
+int32_t cell_on_axis(float p, float min, float size, int32_t cells)
+{
+    const float t = (p - min) / size;
+    if (!(t > 0.0f))  // at or below min, or not a number
+        return 0;
+    if (t >= static_cast<float>(cells - 1))
+        return cells - 1;
+    return std::min(static_cast<int32_t>(t) + 1, cells - 1);
+}
+
+bool same_range(const Body& body, const GridCellIndex& low, const GridCellIndex& high)
+{
+    return body.cell_min_x == low.x && body.cell_min_y == low.y && body.cell_max_x == high.x &&
+           body.cell_max_y == high.y;
+}
+
+bool in_range(int32_t x, int32_t y, const GridCellIndex& low, const GridCellIndex& high)
+{
+    return x >= low.x && x <= high.x && y >= low.y && y <= high.y;
+}
+
+}  // namespace
+
+Scene::Scene(const Vec2& min, const Vec2& max, int32_t log2_x, int32_t log2_y, int32_t clock) : particle_clock(clock)
+{
+    init_grid(min, max, log2_x, log2_y);
+}
+
+Scene::Scene() : Scene(Vec2(-1000.0f, -1000.0f), Vec2(1000.0f, 1000.0f), 0, 0, 0) {}
+
+Scene::~Scene()
+{
+    entities.clear();
+    clear_grid();
+    destroy_grid();
+}
+
+void Scene::init_grid(const Vec2& min, const Vec2& max, int32_t log2_x, int32_t log2_y)
+{
+    assert(log2_x >= 0 && log2_x <= kMaxGridLog2 && log2_y >= 0 && log2_y <= kMaxGridLog2);
+    m_log2_x = log2_x;
+    m_log2_y = log2_y;
+    m_cells_x = 1 << log2_x;
+    m_cells_y = 1 << log2_y;
+    const Axis x = map_axis(min.x, max.x, m_cells_x);
+    const Axis y = map_axis(min.y, max.y, m_cells_y);
+    m_min = {x.min, y.min};
+    m_max = {x.max, y.max};
+    m_cell_size = {x.size, y.size};
+    m_cells.clear();
+    m_cells.resize(static_cast<size_t>(m_cells_x) * static_cast<size_t>(m_cells_y));
+}
+
+void Scene::clear_grid()
+{
+    static_bodies.clear();
+    for (GridCell& cell : m_cells) {
+        cell.objects.clear();
+        cell.nav_faces.clear();
+        cell.entity_links = nullptr;
+    }
+    // The entities' registrations went with the pools.
+    for (const std::unique_ptr<Entity>& entity : entities)
+        entity->cell_refs = nullptr;
+    m_link_pool.reset();
+    m_ref_pool.reset();
+}
+
+void Scene::destroy_grid()
+{
+    m_cells.clear();
+    m_cells.shrink_to_fit();
+    m_link_pool.release();
+    m_ref_pool.release();
+}
+
+GridCellIndex Scene::cell_of_point(const Vec3& point) const
+{
+    return {cell_on_axis(point.x, m_min.x, m_cell_size.x, m_cells_x),
+            cell_on_axis(point.y, m_min.y, m_cell_size.y, m_cells_y)};
+}
+
+void Scene::link_entity(Entity& entity)
+{
+    const GridCellIndex low = cell_of_point(entity.grid_box_min.to_vec3());
+    const GridCellIndex high = cell_of_point(entity.grid_box_max.to_vec3());
+    for (int32_t x = low.x; x <= high.x; ++x) {
+        for (int32_t y = low.y; y <= high.y; ++y) {
+            GridCell& target = cell({x, y});
+            CellLink* link = m_link_pool.take();
+            *link = CellLink{target.entity_links, nullptr, &entity};
+            if (target.entity_links != nullptr)
+                target.entity_links->previous = link;
+            target.entity_links = link;
+            EntityCellRef* ref = m_ref_pool.take();
+            *ref = EntityCellRef{entity.cell_refs, link, x, y};
+            entity.cell_refs = ref;
+        }
+    }
+}
+
+void Scene::unlink_entity(Entity& entity)
+{
+    EntityCellRef* last = nullptr;
+    for (EntityCellRef* ref = entity.cell_refs; ref != nullptr; ref = ref->next) {
+        CellLink* link = ref->link;
+        if (link->previous != nullptr)
+            link->previous->next = link->next;
+        else
+            cell({ref->cell_x, ref->cell_y}).entity_links = link->next;
+        if (link->next != nullptr)
+            link->next->previous = link->previous;
+        m_link_pool.give_back(link);
+        last = ref;
+    }
+    if (last != nullptr)
+        m_ref_pool.give_back_chain(entity.cell_refs, last);
+    entity.cell_refs = nullptr;
+}
+
+void Scene::add_to_cells(Body& body, const GridCellIndex& low, const GridCellIndex& high)
+{
+    for (int32_t x = low.x; x <= high.x; ++x) {
+        for (int32_t y = low.y; y <= high.y; ++y)
+            cell({x, y}).insert_sorted(&body);
+    }
+}
+
+void Scene::bin_body(Body& body)
+{
+    if (body.type() == BodyType::composite) {
+        for (const std::unique_ptr<Body>& part : static_cast<CompositeBody&>(body).parts)
+            bin_body(*part);
+        return;
+    }
+    if (body.type() == BodyType::manifold)
+        return;
+    const GridCellIndex low = cell_of_point(body.min.to_vec3());
+    const GridCellIndex high = cell_of_point(body.max.to_vec3());
+    add_to_cells(body, low, high);
+    body.cell_min_x = low.x;
+    body.cell_min_y = low.y;
+    body.cell_max_x = high.x;
+    body.cell_max_y = high.y;
+}
+
+void Scene::rebin_body(Body& body)
+{
+    if (body.type() == BodyType::composite) {
+        for (const std::unique_ptr<Body>& part : static_cast<CompositeBody&>(body).parts)
+            rebin_body(*part);
+        return;
+    }
+    if (body.type() != BodyType::manifold)
+        rebin_leaf(body);
+}
+
+void Scene::rebin_leaf(Body& body)
+{
+    const GridCellIndex low = cell_of_point(body.min.to_vec3());
+    const GridCellIndex high = cell_of_point(body.max.to_vec3());
+    if (same_range(body, low, high))
+        return;
+    // A body never binned has an empty old range (max below min).
+    const GridCellIndex old_low{body.cell_min_x, body.cell_min_y};
+    const GridCellIndex old_high{body.cell_max_x, body.cell_max_y};
+    for (int32_t x = old_low.x; x <= old_high.x; ++x) {
+        for (int32_t y = old_low.y; y <= old_high.y; ++y) {
+            if (!in_range(x, y, low, high))
+                cell({x, y}).remove(&body);
+        }
+    }
+    for (int32_t x = low.x; x <= high.x; ++x) {
+        for (int32_t y = low.y; y <= high.y; ++y) {
+            if (!in_range(x, y, old_low, old_high))
+                cell({x, y}).insert_sorted(&body);
+        }
+    }
+    body.cell_min_x = low.x;
+    body.cell_min_y = low.y;
+    body.cell_max_x = high.x;
+    body.cell_max_y = high.y;
+}
+
+void Scene::register_nav_faces()
+{
+    if (ai_mesh == nullptr)
+        return;
+    for (const auto& face : ai_mesh->faces) {
+        if (face->count == 0)
+            continue;
+        Vec3 low = face->corners[0]->position;
+        Vec3 high = low;
+        for (int32_t i = 1; i < face->count; ++i) {
+            const Vec3& p = face->corners[static_cast<size_t>(i)]->position;
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), 0.0f};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), 0.0f};
+        }
+        const GridCellIndex first = cell_of_point(low);
+        const GridCellIndex last = cell_of_point(high);
+        for (int32_t x = first.x; x <= last.x; ++x) {
+            for (int32_t y = first.y; y <= last.y; ++y)
+                cell({x, y}).nav_faces.push_back(&*face);
+        }
+    }
+}

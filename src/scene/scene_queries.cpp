@@ -1,0 +1,245 @@
+#include <algorithm>
+#include <cmath>
+
+#include "resources/body.h"
+#include "resources/body_contacts.h"
+#include "scene/entity.h"
+#include "scene/scene.h"
+#include "scene/terrain_grid.h"
+
+namespace {
+
+// Remaining distances that never run out: an axis that does not move, or
+// that stands at its first or last cell in the direction of travel.
+constexpr float kNever = 1e10f;
+constexpr float kRayRadius = 0.015f;
+// find_ground_below: faces up to this far above the point still count as below it.
+constexpr float kGroundReach = 1.0f;
+constexpr float kNoGround = -1000000.0f;
+constexpr float kNoGroundFound = -900000.0f;
+constexpr float kNoGroundAbove = 100000.0f;
+constexpr float kUpwardFaceZ = 0.35f;
+
+// One axis of the grid walk along a segment.
+struct WalkAxis {
+    int32_t cell;
+    int32_t step;       // -1 or +1
+    int32_t last_cell;  // n - 1
+    float spacing;      // distance along the segment between two boundaries
+    float remaining;    // distance along the segment to the next boundary
+
+    [[nodiscard]] bool at_end() const { return (step > 0 && cell == last_cell) || (step < 0 && cell == 0); }
+};
+
+WalkAxis start_axis(float start, float u, float min, float max, float size, int32_t cells)
+{
+    WalkAxis axis;
+    axis.step = u <= 0.0f ? -1 : 1;
+    axis.last_cell = cells - 1;
+    axis.spacing = u == 0.0f ? kNever : std::fabs(size / u);
+    axis.cell = std::clamp(static_cast<int32_t>(std::floor((start - min) / size)) + 1, 0, cells - 1);
+    if (u == 0.0f) {
+        axis.remaining = kNever;
+    } else if (start < min) {
+        axis.remaining = u <= 0.0f ? kNever : std::fabs((min - start) / u);
+    } else if (start > max) {
+        axis.remaining = u <= 0.0f ? std::fabs((start - max) / u) : kNever;
+    } else {
+        const float r = std::fmod(start - min, size);
+        axis.remaining = u <= 0.0f ? std::fabs(r / u) : std::fabs((size - r) / u);
+    }
+    // A walk never leaves the grid: the border cells reach to infinity.
+    if (axis.at_end())
+        axis.remaining = kNever;
+    return axis;
+}
+
+bool boxes_overlap(const Vec4& a_min, const Vec4& a_max, const Vec4& b_min, const Vec4& b_max)
+{
+    return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y &&
+           a_min.z <= b_max.z && a_max.z >= b_min.z;
+}
+
+}  // namespace
+
+// A 2-D grid walk: from the start cell, step into whichever neighbouring
+// cell the segment reaches first (y on ties) until the segment ends.
+int32_t Scene::cells_along_segment(const Vec3& start, const Vec3& end, GridCellIndex* out) const
+{
+    float dx = end.x - start.x;
+    float dy = end.y - start.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0.0f) {
+        dx /= length;
+        dy /= length;
+    } else {
+        dx = 0.0f;
+        dy = 1.0f;
+    }
+    WalkAxis x = start_axis(start.x, dx, m_min.x, m_max.x, m_cell_size.x, m_cells_x);
+    WalkAxis y = start_axis(start.y, dy, m_min.y, m_max.y, m_cell_size.y, m_cells_y);
+    int32_t count = 0;
+    out[count++] = {x.cell, y.cell};
+    float travelled = 0.0f;
+    while (count < kMaxQueryResults && (length > travelled + x.remaining || length > travelled + y.remaining)) {
+        WalkAxis& stepped = x.remaining < y.remaining ? x : y;
+        WalkAxis& other = x.remaining < y.remaining ? y : x;
+        const float distance = stepped.remaining;
+        stepped.cell += stepped.step;
+        other.remaining -= distance;
+        travelled += distance;
+        stepped.remaining = stepped.cell == 0 || stepped.cell == stepped.last_cell ? kNever : stepped.spacing;
+        out[count++] = {x.cell, y.cell};
+    }
+    return count;
+}
+
+void Scene::collect_objects_in_rect(const Vec4& min, const Vec4& max, uint32_t mask, BodyList& out) const
+{
+    out.count = 0;
+    const GridCellIndex low = cell_of_point(min.to_vec3());
+    const GridCellIndex high = cell_of_point(max.to_vec3());
+    for (int32_t x = low.x; x <= high.x; ++x) {
+        for (int32_t y = low.y; y <= high.y; ++y)
+            cell({x, y}).merge_objects_in_box(min, max, mask, out);
+    }
+}
+
+void Scene::collect_objects_along_segment(const Vec3& start, const Vec3& end, uint32_t mask, BodyList& out) const
+{
+    out.count = 0;
+    GridCellIndex cells[kMaxQueryResults];
+    const int32_t count = cells_along_segment(start, end, cells);
+    for (int32_t i = 0; i < count; ++i)
+        cell(cells[i]).merge_objects(mask, out);
+}
+
+void Scene::gather_objects_between(const Vec4& min, const Vec4& max, std::vector<Entity*>& out) const
+{
+    out.clear();
+    const GridCellIndex low = cell_of_point(min.to_vec3());
+    const GridCellIndex high = cell_of_point(max.to_vec3());
+    for (int32_t x = low.x; x <= high.x; ++x) {
+        for (int32_t y = low.y; y <= high.y; ++y) {
+            for (const CellLink* link = cell({x, y}).entity_links; link != nullptr; link = link->next) {
+                if (boxes_overlap(link->entity->grid_box_min, link->entity->grid_box_max, min, max))
+                    out.push_back(link->entity);
+            }
+        }
+    }
+    std::sort(out.begin(), out.end(), std::less<Entity*>());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+int32_t Scene::list_entities(Entity** out, int32_t& count) const
+{
+    count = std::min(static_cast<int32_t>(entities.size()), kMaxQueryResults);
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = entities[static_cast<size_t>(i)].get();
+    return static_cast<int32_t>(entities.size());
+}
+
+// The first body, in address order, that a thin capsule along the segment
+// touches blocks it; the candidates come from the cells the segment crosses.
+bool Scene::cast_ray(const Vec3& start, const Vec3& end, Body*& hit, float max_length) const
+{
+    hit = nullptr;
+    if (terrain_grid != nullptr && !terrain_grid->segment_clear(start, end))
+        return false;
+    Vec3 direction = end - start;
+    const float length = direction.normalize();
+    const Vec3 clipped_end = length > max_length ? start + direction * max_length : end;
+    const CapsuleBody ray(kRayRadius, to_point4(start), to_point4(clipped_end));
+    BodyList candidates;
+    collect_objects_along_segment(start, clipped_end, kRayMask, candidates);
+    for (Body* candidate : candidates) {
+        if (collide_bodies(ray, *candidate, 0, nullptr, false) > 0) {
+            hit = candidate;
+            return false;
+        }
+    }
+    return true;
+}
+
+void Scene::find_ground_below(const Vec3& point, float& height, FaceBody*& face) const
+{
+    height = kNoGround;
+    face = nullptr;
+    float above_height = kNoGroundAbove;
+    FaceBody* above_face = nullptr;
+    BodyList candidates;
+    cell(cell_of_point(point)).collect_overlapping(point, kGroundMask, candidates);
+    for (Body* body : candidates) {
+        if (body->owner < 0 || body->type() != BodyType::face)
+            continue;
+        if ((body->flags & 0x4) != 0 && (body->flags & 0x10000) == 0)
+            continue;
+        auto* ground = static_cast<FaceBody*>(body);
+        if (!ground->contains_xy(point.x, point.y))
+            continue;
+        const float h = ground->plane_height_at(point.x, point.y);
+        if (h < point.z + kGroundReach) {
+            if (h > height) {
+                height = h;
+                face = ground;
+            }
+        } else if (h < above_height) {
+            above_height = h;
+            above_face = ground;
+        }
+    }
+    if (height <= kNoGroundFound) {
+        height = above_height;
+        face = above_face;
+    }
+}
+
+float Scene::ground_height_below(const Vec3& point) const
+{
+    float height = 0.0f;
+    FaceBody* face = nullptr;
+    find_ground_below(point, height, face);
+    return height;
+}
+
+namespace {
+
+// The face bodies of a body, composites opened.
+template <class Visit>
+bool visit_faces(Body& body, Visit& visit)
+{
+    if (body.type() == BodyType::composite) {
+        for (const std::unique_ptr<Body>& part : static_cast<CompositeBody&>(body).parts) {
+            if (visit_faces(*part, visit))
+                return true;
+        }
+        return false;
+    }
+    return body.type() == BodyType::face && visit(static_cast<FaceBody&>(body));
+}
+
+}  // namespace
+
+FaceBody* Scene::find_upward_face() const
+{
+    FaceBody* best = nullptr;
+    FaceBody* found = nullptr;
+    auto visit = [&](FaceBody& face) {
+        if (face.normal.z >= kUpwardFaceZ) {
+            found = &face;
+            return true;
+        }
+        if (best == nullptr || face.normal.z > best->normal.z)
+            best = &face;
+        return false;
+    };
+    for (int32_t x = 0; x < m_cells_x; ++x) {
+        for (int32_t y = 0; y < m_cells_y; ++y) {
+            for (Body* body : cell({x, y}).objects) {
+                if (visit_faces(*body, visit))
+                    return found;
+            }
+        }
+    }
+    return best;
+}

@@ -1,0 +1,285 @@
+// The scene's object grid: where points fall, bodies binned and rebinned
+// (composites by their leaves, manifolds not at all), entities linked and
+// unlinked through the pooled links, and the grid emptied for the next
+// mission.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "core/position.h"
+#include "resources/body.h"
+#include "scene/entity.h"
+#include "scene/scene.h"
+
+namespace {
+
+Vec4 p4(float x, float y, float z) { return Vec4{x, y, z, 0.0f}; }
+
+bool cell_lists(const Scene& scene, GridCellIndex at, const Body* body)
+{
+    const std::vector<Body*>& objects = scene.cell(at).objects;
+    return std::find(objects.begin(), objects.end(), body) != objects.end();
+}
+
+int32_t cells_listing(const Scene& scene, const Body* body)
+{
+    int32_t count = 0;
+    for (int32_t x = 0; x < scene.cells_x(); ++x) {
+        for (int32_t y = 0; y < scene.cells_y(); ++y)
+            count += cell_lists(scene, {x, y}, body) ? 1 : 0;
+    }
+    return count;
+}
+
+int32_t links_in_cell(const Scene& scene, GridCellIndex at)
+{
+    int32_t count = 0;
+    for (const CellLink* link = scene.cell(at).entity_links; link != nullptr; link = link->next)
+        ++count;
+    return count;
+}
+
+int32_t total_links(const Scene& scene)
+{
+    int32_t count = 0;
+    for (int32_t x = 0; x < scene.cells_x(); ++x) {
+        for (int32_t y = 0; y < scene.cells_y(); ++y)
+            count += links_in_cell(scene, {x, y});
+    }
+    return count;
+}
+
+Entity& add_entity(Scene& scene, const Vec4& low, const Vec4& high)
+{
+    scene.entities.push_back(std::make_unique<Entity>());
+    Entity& entity = *scene.entities.back();
+    entity.grid_box_min = low;
+    entity.grid_box_max = high;
+    return entity;
+}
+
+// Cells 1 .. 6 cover -30 .. 30 in steps of 10 on both axes.
+Scene eight_by_eight() { return Scene(Vec2(-30.0f, -30.0f), Vec2(30.0f, 30.0f), 3, 3, 0); }
+
+}  // namespace
+
+TEST(SceneGridTest, PointsFallIntoCellsByAxis)
+{
+    struct Case {
+        const char* what;
+        int32_t log2;
+        float coordinate;
+        int32_t expected;
+    };
+    // Grids over -10 .. 10 on both axes; x and y are mapped alike.
+    const Case cases[] = {
+        {"one cell: everything", 0, -1e6f, 0},
+        {"one cell: everything", 0, 1e6f, 0},
+        {"two cells: below the midpoint", 1, -0.01f, 0},
+        {"two cells: the midpoint itself", 1, 0.0f, 0},
+        {"two cells: past the midpoint", 1, 0.01f, 1},
+        {"two cells: far out", 1, 1e9f, 1},
+        {"four cells: far below", 2, -50.0f, 0},
+        {"four cells: exactly at min", 2, -10.0f, 0},
+        {"four cells: just past min", 2, -9.99f, 1},
+        {"four cells: the middle boundary", 2, 0.0f, 2},
+        {"four cells: just below max", 2, 9.99f, 2},
+        {"four cells: exactly at max", 2, 10.0f, 3},
+        {"four cells: far above", 2, 50.0f, 3},
+        {"sixteen cells: first inner boundary", 4, -10.0f + 20.0f / 14.0f * 1.5f, 2},
+    };
+    for (const Case& c : cases) {
+        const Scene scene(Vec2(-10.0f, -10.0f), Vec2(10.0f, 10.0f), c.log2, c.log2, 0);
+        EXPECT_EQ(scene.cell_of_point(Vec3(c.coordinate, 0.0f, 0.0f)).x, c.expected) << c.what;
+        EXPECT_EQ(scene.cell_of_point(Vec3(0.0f, c.coordinate, 0.0f)).y, c.expected) << c.what;
+    }
+    const Scene lopsided(Vec2(-10.0f, -10.0f), Vec2(10.0f, 10.0f), 3, 0, 0);
+    EXPECT_EQ(lopsided.cells_x(), 8);
+    EXPECT_EQ(lopsided.cells_y(), 1);
+    EXPECT_EQ(lopsided.cell_of_point(Vec3(9.0f, 9.0f, 0.0f)), (GridCellIndex{6, 0}));
+}
+
+TEST(SceneGridTest, TheSceneWithoutArgumentsHasOneCell)
+{
+    const Scene scene;
+    EXPECT_EQ(scene.cells_x(), 1);
+    EXPECT_EQ(scene.cells_y(), 1);
+    EXPECT_EQ(scene.cell_of_point(Vec3(5000.0f, -5000.0f, 0.0f)), (GridCellIndex{0, 0}));
+}
+
+TEST(SceneGridTest, BodiesAreBinnedIntoEveryCellUnderTheirBoxInAddressOrder)
+{
+    Scene scene(Vec2(-30.0f, -30.0f), Vec2(30.0f, 30.0f), 2, 2, 0);
+    Scene fine = eight_by_eight();
+    std::vector<std::unique_ptr<Body>> bodies;
+    for (int32_t i = 0; i < 20; ++i)
+        bodies.push_back(std::make_unique<SphereBody>(1.0f, p4(-15.0f + 2.0f * static_cast<float>(i), 5.0f, 0)));
+    for (const std::unique_ptr<Body>& body : bodies) {
+        scene.bin_body(*body);
+        fine.bin_body(*body);
+    }
+    for (int32_t x = 0; x < fine.cells_x(); ++x) {
+        for (int32_t y = 0; y < fine.cells_y(); ++y) {
+            const std::vector<Body*>& objects = fine.cell({x, y}).objects;
+            EXPECT_TRUE(std::is_sorted(objects.begin(), objects.end(), std::less<Body*>()));
+            EXPECT_EQ(std::adjacent_find(objects.begin(), objects.end()), objects.end());
+        }
+    }
+    // The sphere at (-1, 5) reaches -2 .. 0 on x: cells 3 and 4 of the fine grid.
+    const Body* straddling = bodies[7].get();
+    EXPECT_EQ(straddling->cell_min_x, 3);
+    EXPECT_EQ(straddling->cell_max_x, 4);
+    EXPECT_EQ(straddling->cell_min_y, 4);
+    EXPECT_EQ(straddling->cell_max_y, 4);
+    EXPECT_EQ(cells_listing(fine, straddling), 2);
+}
+
+TEST(SceneGridTest, CompositesAreBinnedByTheirLeavesAndManifoldsNotAtAll)
+{
+    Scene scene = eight_by_eight();
+    auto outer = std::make_unique<CompositeBody>();
+    outer->add_part(std::make_unique<SphereBody>(1.0f, p4(-25, -25, 0)));
+    auto inner = std::make_unique<CompositeBody>();
+    inner->add_part(std::make_unique<SphereBody>(1.0f, p4(25, 25, 0)));
+    outer->add_part(std::move(inner));
+    auto manifold = std::make_unique<ManifoldBody>();
+    manifold->local_points = manifold->world_points = {p4(0, 0, 0), p4(1, 0, 0), p4(0, 1, 0)};
+    manifold->update_bounds();
+    outer->update_bounds();
+    scene.bin_body(*outer);
+    scene.bin_body(*manifold);
+
+    const Body* near_leaf = outer->parts[0].get();
+    const Body* far_leaf = static_cast<CompositeBody&>(*outer->parts[1]).parts[0].get();
+    EXPECT_EQ(cells_listing(scene, near_leaf), 1);
+    EXPECT_TRUE(cell_lists(scene, {1, 1}, near_leaf));
+    EXPECT_EQ(cells_listing(scene, far_leaf), 1);
+    EXPECT_TRUE(cell_lists(scene, {6, 6}, far_leaf));
+    EXPECT_EQ(cells_listing(scene, outer.get()), 0);
+    EXPECT_EQ(cells_listing(scene, outer->parts[1].get()), 0);
+    EXPECT_EQ(cells_listing(scene, manifold.get()), 0);
+}
+
+TEST(SceneGridTest, ARebinnedBodyLeavesTheCellsItLeftAndEntersTheNewOnes)
+{
+    Scene scene = eight_by_eight();
+    SphereBody sphere(1.0f, p4(-1, 5, 0));  // cells x 3 .. 4
+    SphereBody other(1.0f, p4(-1, 5, 0));
+    scene.bin_body(sphere);
+    scene.bin_body(other);
+    Position frame;
+    frame.set_identity();
+    frame.origin = p4(20, 0, 0);  // now 18 .. 20: cells 5 .. 6
+    sphere.set_frame(frame);
+    scene.rebin_body(sphere);
+    EXPECT_EQ(cells_listing(scene, &sphere), 2);
+    EXPECT_TRUE(cell_lists(scene, {5, 4}, &sphere));
+    EXPECT_TRUE(cell_lists(scene, {6, 4}, &sphere));
+    EXPECT_EQ(sphere.cell_min_x, 5);
+    EXPECT_EQ(sphere.cell_max_x, 6);
+    // Overlapping ranges: one cell kept, one left, one entered.
+    frame.origin = p4(10, 0, 0);  // 8 .. 10: cells 4 .. 5
+    sphere.set_frame(frame);
+    scene.rebin_body(sphere);
+    EXPECT_EQ(cells_listing(scene, &sphere), 2);
+    EXPECT_TRUE(cell_lists(scene, {4, 4}, &sphere));
+    EXPECT_TRUE(cell_lists(scene, {5, 4}, &sphere));
+    // The body beside it never moved.
+    EXPECT_EQ(cells_listing(scene, &other), 2);
+    EXPECT_TRUE(cell_lists(scene, {3, 4}, &other));
+    // A body rebinned without ever being binned is simply binned.
+    SphereBody fresh(1.0f, p4(25, 25, 0));
+    scene.rebin_body(fresh);
+    EXPECT_EQ(cells_listing(scene, &fresh), 1);
+    EXPECT_TRUE(cell_lists(scene, {6, 6}, &fresh));
+}
+
+TEST(SceneGridTest, EntitiesLinkIntoEveryCellUnderTheirBoxAndUnlinkWithoutAllocating)
+{
+    Scene scene = eight_by_eight();
+    Entity& wide = add_entity(scene, p4(-15, -15, 0), p4(-5, 5, 0));  // x 2 .. 3, y 2 .. 4
+    Entity& point = add_entity(scene, p4(-12, 1, 0), p4(-12, 1, 0));   // cell (2, 4)
+    scene.link_entity(wide);
+    scene.link_entity(point);
+    EXPECT_EQ(total_links(scene), 6 + 1);
+    EXPECT_EQ(links_in_cell(scene, {2, 4}), 2);
+    EXPECT_EQ(scene.cell({2, 4}).entity_links->entity, &point);  // newest first
+
+    // Unlinking the older entity from the middle of a cell's list keeps the other.
+    scene.unlink_entity(wide);
+    EXPECT_EQ(wide.cell_refs, nullptr);
+    EXPECT_EQ(total_links(scene), 1);
+    ASSERT_EQ(links_in_cell(scene, {2, 4}), 1);
+    EXPECT_EQ(scene.cell({2, 4}).entity_links->entity, &point);
+    EXPECT_EQ(scene.cell({2, 4}).entity_links->previous, nullptr);
+
+    // Relinking many times reuses the pooled nodes.
+    for (int32_t i = 0; i < 1000; ++i) {
+        scene.link_entity(wide);
+        scene.unlink_entity(wide);
+    }
+    scene.link_entity(wide);
+    EXPECT_EQ(total_links(scene), 7);
+    scene.unlink_entity(point);
+    scene.unlink_entity(wide);
+    EXPECT_EQ(total_links(scene), 0);
+    scene.unlink_entity(wide);  // nothing left to unlink
+    EXPECT_EQ(total_links(scene), 0);
+}
+
+TEST(SceneGridTest, ClearGridEmptiesEveryCellAndKeepsTheSceneUsable)
+{
+    Scene scene(Vec2(-40.0f, -40.0f), Vec2(40.0f, 40.0f), 2, 2, 0);
+    scene.static_bodies.push_back(std::make_unique<SphereBody>(1.0f, p4(0, 0, 0)));
+    scene.bin_body(*scene.static_bodies.back());
+    Entity& entity = add_entity(scene, p4(-50, -50, 0), p4(50, 50, 0));
+    scene.link_entity(entity);
+    ASSERT_EQ(total_links(scene), 16);
+
+    scene.clear_grid();
+    EXPECT_TRUE(scene.static_bodies.empty());
+    EXPECT_EQ(total_links(scene), 0);
+    EXPECT_EQ(entity.cell_refs, nullptr);
+    for (int32_t x = 0; x < 4; ++x) {
+        for (int32_t y = 0; y < 4; ++y)
+            EXPECT_TRUE(scene.cell({x, y}).objects.empty());
+    }
+    scene.unlink_entity(entity);  // its links went with the grid
+    scene.link_entity(entity);
+    EXPECT_EQ(total_links(scene), 16);
+}
+
+TEST(SceneGridTest, GatherObjectsBetweenListsEachOverlappingEntityOnce)
+{
+    Scene scene = eight_by_eight();
+    Entity& spanning = add_entity(scene, p4(-25, -25, 0), p4(25, 25, 2));
+    Entity& low = add_entity(scene, p4(1, 1, 0), p4(2, 2, 1));
+    Entity& high = add_entity(scene, p4(1, 1, 10), p4(2, 2, 11));
+    Entity& far = add_entity(scene, p4(25, 25, 0), p4(36, 36, 1));
+    for (Entity* entity : {&spanning, &low, &high, &far})
+        scene.link_entity(*entity);
+
+    std::vector<Entity*> found;
+    scene.gather_objects_between(p4(-5, -5, -1), p4(5, 5, 3), found);
+    std::vector<Entity*> expected{&spanning, &low};
+    std::sort(expected.begin(), expected.end(), std::less<Entity*>());
+    EXPECT_EQ(found, expected);
+    scene.gather_objects_between(p4(-5, -5, 9), p4(5, 5, 12), found);
+    EXPECT_EQ(found, std::vector<Entity*>{&high});
+}
+
+TEST(SceneGridTest, ListEntitiesCopiesAtMost8192AndCountsThemAll)
+{
+    Scene scene;
+    for (int32_t i = 0; i < 9000; ++i)
+        scene.entities.push_back(std::make_unique<Entity>());
+    std::vector<Entity*> out(kMaxQueryResults);
+    int32_t copied = 0;
+    EXPECT_EQ(scene.list_entities(out.data(), copied), 9000);
+    EXPECT_EQ(copied, kMaxQueryResults);
+    EXPECT_EQ(out[0], scene.entities[0].get());
+    EXPECT_EQ(out[8191], scene.entities[8191].get());
+}
