@@ -45,6 +45,12 @@ struct PlainRun {
     bool failed = false;       // a false statement outside every loop and try ended the run
 };
 
+// Whether the lane may run the statement (it checks the rest itself).
+[[nodiscard]] inline bool is_plain_candidate(const CompiledStatement& code)
+{
+    return code.value_form != ValueForm::kNone || code.loop_opener >= 0;
+}
+
 // Runs statements from `line` while they are plain; answers the first line
 // the lane leaves to the general loop (`count` at the block's end). Runs
 // nothing while an or-chain is open or the operation handlers are stale.

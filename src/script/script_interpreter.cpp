@@ -288,15 +288,17 @@ bool run_statement_block(StatementBlock& block, int32_t trigger_code, int32_t de
         PlainRun plain{&compiled, count, &table, &loops, branch_ran};
 
         while (line < count) {
-            plain.branch_ran = branch_ran;
-            line = run_plain_statements(plain, line);
-            branch_ran = plain.branch_ran;
-            if (plain.failed) {
-                outcome = false;
-                break;
+            if (is_plain_candidate(codes[line])) {
+                plain.branch_ran = branch_ran;
+                line = run_plain_statements(plain, line);
+                branch_ran = plain.branch_ran;
+                if (plain.failed) {
+                    outcome = false;
+                    break;
+                }
+                if (line >= count)
+                    break;
             }
-            if (line >= count)
-                break;
 
             const CompiledStatement& code = codes[line];
             stack.set_current_line(line);
