@@ -1,8 +1,18 @@
 // Frame pacing: how long a frame of the headless main loop takes with the
 // frame limit at [General] iMaxFrameRate. The time per iteration should sit
-// just above 1 / rate (the busy wait) and the deviation should stay small.
+// just above 1 / rate, the spread of single frames (spread_ms, their
+// standard deviation; worst_ms, the longest) should stay small, and the
+// waiting should cost little of a core (cpu_percent: the thread's CPU time
+// against the wall time, the limiter sleeping through most of the wait).
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
 
 #include "config/application_settings.h"
 #include "graphics/frame_timer.h"
@@ -10,6 +20,33 @@
 #include "graphics/render_device.h"
 #include "platform/gfx/headless_graphics.h"
 #include "platform/window/window.h"
+
+namespace {
+
+double thread_cpu_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void report_frames(benchmark::State& state, const std::vector<double>& frames, double cpu_seconds, double wall_seconds)
+{
+    if (frames.empty() || wall_seconds <= 0.0)
+        return;
+    double sum = 0.0;
+    for (const double frame : frames)
+        sum += frame;
+    const double mean = sum / static_cast<double>(frames.size());
+    double squares = 0.0;
+    for (const double frame : frames)
+        squares += (frame - mean) * (frame - mean);
+    state.counters["spread_ms"] = std::sqrt(squares / static_cast<double>(frames.size())) * 1000.0;
+    state.counters["worst_ms"] = *std::max_element(frames.begin(), frames.end()) * 1000.0;
+    state.counters["cpu_percent"] = cpu_seconds / wall_seconds * 100.0;
+}
+
+}  // namespace
 
 static void BM_FramePacing(benchmark::State& state)
 {
@@ -28,8 +65,19 @@ static void BM_FramePacing(benchmark::State& state)
         }
         graphics.start();
         graphics.run_frame();  // the first frame measures from the start
-        for (auto _ : state)
+        std::vector<double> frames;
+        frames.reserve(4096);
+        const double cpu_start = thread_cpu_seconds();
+        const auto wall_start = std::chrono::steady_clock::now();
+        auto frame_start = wall_start;
+        for (auto _ : state) {
             graphics.run_frame();
+            const auto frame_end = std::chrono::steady_clock::now();
+            frames.push_back(std::chrono::duration<double>(frame_end - frame_start).count());
+            frame_start = frame_end;
+        }
+        report_frames(state, frames, thread_cpu_seconds() - cpu_start,
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count());
         state.counters["target_ms"] = 1000.0 / rate;
         graphics.release_device();
         render_device().direct3d.reset();

@@ -1,12 +1,17 @@
-// The statement-block interpreter with the base operation executor on a
-// loop-heavy block, beside the same loop in Lua 5.1 and in LuaJIT with its
-// compiler off (jit.off()), in one run. A round of the loop is four
-// operation statements:
+// The statement-block interpreter with the base operation executor on the
+// anchor loop, beside the same loop in Lua 5.1 and in LuaJIT with its
+// compiler off (jit.off()), in one run. A round is an add, a compare and a
+// conditional subtract, the sum of the loop values modulo 10,000,019:
 //
-//   s += i;  t = i * 3;  t %= 7;  s += t        (s a register, i and t locals)
+//   script:  loop i in 0..n:  s += i;  s >= M;  s -= M      (a false compare ends the round)
+//   Lua:     for i = 0, n - 1 do s = s + i; if s >= M then s = s - M end end
 //
-// and every benchmark reports statements per second (four a round) on ten
-// million rounds; the loop statement itself is not counted.
+// with s a register and i a local of the block, on ten million rounds. The
+// times are wall times; each benchmark repeats for a median (run with
+// --benchmark_enable_random_interleaving=true on a loaded machine, so that
+// the three take turns). ZYN_BENCH_ROUNDS sets another number of rounds
+// (100000 suits a run under callgrind, whose instruction counts do not
+// depend on the machine's load).
 //
 // Lua 5.1 and LuaJIT export the same C symbols, so neither links into this
 // executable: each runs the loop in a helper program of its own
@@ -16,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,19 +37,26 @@
 
 namespace {
 
-constexpr int64_t kRounds = 10'000'000;
-constexpr int64_t kStatementsPerRound = 4;
+int64_t rounds_from_environment()
+{
+    const char* text = std::getenv("ZYN_BENCH_ROUNDS");
+    const int64_t rounds = text != nullptr ? std::atoll(text) : 0;
+    return rounds > 0 ? rounds : 10'000'000;
+}
 
-StatementBlock sum_block(int64_t rounds)
+const int64_t kRounds = rounds_from_environment();
+constexpr int64_t kModulus = 10'000'019;
+constexpr int kRepetitions = 9;
+
+StatementBlock anchor_block(int64_t rounds)
 {
     StatementBlock block;
-    block.name = "bench sum";
+    block.name = "bench anchor";
     block.statements = {
         make_statement(kOpLoopCountUp, {local(0), 0, rounds}),
         make_statement(kOpAdd, {reg(1), local(0)}),
-        make_statement(kOpStoreProduct, {local(1), local(0), 3}),
-        make_statement(kOpRemainder, {local(1), 7}),
-        make_statement(kOpAdd, {reg(1), local(1)}),
+        make_statement(kOpGreaterOrEqual, {reg(1), kModulus}),
+        make_statement(kOpSubtract, {reg(1), kModulus}),
         make_statement(kOpTryEnd, {}),
     };
     return block;
@@ -52,22 +65,28 @@ StatementBlock sum_block(int64_t rounds)
 int64_t expected_sum(int64_t rounds)
 {
     int64_t s = 0;
-    for (int64_t i = 0; i < rounds; ++i)
-        s += i + (i * 3) % 7;
+    for (int64_t i = 0; i < rounds; ++i) {
+        s += i;
+        if (s >= kModulus)
+            s -= kModulus;
+    }
     return s;
 }
 
+// Wall time of each run, so that all three are timed alike.
 void BM_ScriptOperations(benchmark::State& state)
 {
     set_operation_executor(&base_operation_executor());
-    StatementBlock block = sum_block(state.range(0));
+    StatementBlock block = anchor_block(state.range(0));
     for (auto _ : state) {
         script_context().registers[1] = 0;
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(run_statement_block(block, 0, 0, 0, nullptr, nullptr));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     if (script_context().registers[1] != expected_sum(state.range(0)))
         state.SkipWithError("wrong sum");
-    state.SetItemsProcessed(state.iterations() * state.range(0) * kStatementsPerRound);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
     set_operation_executor(nullptr);
 }
 
@@ -102,7 +121,7 @@ void run_lua_helper(benchmark::State& state, const char* program)
         state.SetIterationTime(seconds);
     }
     std::remove(path);
-    state.SetItemsProcessed(state.iterations() * rounds * kStatementsPerRound);
+    state.SetItemsProcessed(state.iterations() * rounds);
 }
 
 void BM_Lua51(benchmark::State& state) { run_lua_helper(state, ZYN_LUA51_LOOP); }
@@ -110,6 +129,21 @@ void BM_LuaJitInterpreter(benchmark::State& state) { run_lua_helper(state, ZYN_L
 
 }  // namespace
 
-BENCHMARK(BM_ScriptOperations)->Arg(kRounds)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua51)->Arg(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LuaJitInterpreter)->Arg(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptOperations)
+    ->Arg(kRounds)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lua51)
+    ->Arg(kRounds)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaJitInterpreter)
+    ->Arg(kRounds)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMillisecond);

@@ -20,15 +20,14 @@ extern "C" {
 
 namespace {
 
-// The same four statements a round as the script block.
+// The same round as the script block: an add, a compare and a conditional
+// subtract (the sum of the loop values modulo 10,000,019).
 const char* const kLoop = R"(
 local n = ...
 local s = 0
 for i = 0, n - 1 do
   s = s + i
-  local t = i * 3
-  t = t % 7
-  s = s + t
+  if s >= 10000019 then s = s - 10000019 end
 end
 return s
 )";

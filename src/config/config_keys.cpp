@@ -1,5 +1,6 @@
 #include "config/config_keys.h"
 
+#include <map>
 #include <type_traits>
 #include <variant>
 
@@ -70,6 +71,14 @@ void copy_log_settings()
     hand_log_settings_to_logger();
 }
 
+// Each configuration file as this run last wrote it (guarded by
+// config_store_mutex), so that a save need not read it again.
+std::map<EngineString, ConfigStore, ByteOrder>& written_files()
+{
+    static std::map<EngineString, ConfigStore, ByteOrder> files;
+    return files;
+}
+
 // The game context sits below the configuration too.
 void copy_game_context_settings()
 {
@@ -84,6 +93,7 @@ void read_config_keys(const EngineString& path)
 {
     const ConfigStoreLock lock(config_store_mutex());
     config_store.parse_file(path);
+    written_files().erase(path);
     for (const ConfigSection& section : config_sections())
         for (const ConfigKey& k : section.keys) read_key(section.name, k);
     copy_log_settings();
@@ -98,7 +108,13 @@ bool write_config_keys(const EngineString& path)
 
     // The file as it is on disk keeps what the program does not know, and
     // what another file set last; on top come the settings this file set last.
-    ConfigStore file(path);
+    auto kept = written_files().find(path);
+    if (kept == written_files().end())
+        kept = written_files().emplace(path, ConfigStore(path)).first;
+    ConfigStore& file = kept->second;
     file.merge(config_store.extract_file(path));
-    return file.write_file(path);
+    if (file.write_file(path))
+        return true;
+    written_files().erase(kept);
+    return false;
 }

@@ -12,6 +12,9 @@
 void read_config_keys(const EngineString& path);
 
 // Puts every setting back into config_store, then rewrites the file from its
-// present contents on disk merged with the settings that it set last. The
-// file is replaced whole or not at all; false (and logged) when it was not.
+// contents merged with the settings that it set last. The contents are read
+// from disk once and kept from then on as this run wrote them; reading the
+// file (read_config_keys) or a failed write makes the next write read it
+// again. The file is replaced whole or not at all; false (and logged) when
+// it was not.
 bool write_config_keys(const EngineString& path);

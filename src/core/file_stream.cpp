@@ -61,6 +61,31 @@ FILE* FileStreamBase::open_file(const EngineString& path, const char* mode)
     return std::fopen(resolved.c_str(), mode);
 }
 
+namespace {
+
+// Drops the CR of every CR LF pair in place, finding the CRs with memchr and
+// moving the runs between them whole; answers the new length.
+int32_t drop_crs_before_lfs(char* bytes, int32_t length)
+{
+    const char* const end = bytes + length;
+    const char* read = bytes;
+    char* write = bytes;
+    while (read < end) {
+        const char* cr = static_cast<const char*>(std::memchr(read, '\r', static_cast<size_t>(end - read)));
+        if (cr == nullptr)
+            cr = end;
+        const bool pair = cr + 1 < end && cr[1] == '\n';
+        const char* const run_end = pair || cr == end ? cr : cr + 1;  // a lone CR stays
+        if (write != read)
+            std::memmove(write, read, static_cast<size_t>(run_end - read));
+        write += run_end - read;
+        read = pair ? cr + 1 : run_end;
+    }
+    return static_cast<int32_t>(write - bytes);
+}
+
+}  // namespace
+
 bool FileStreamBase::load_whole_file(const EngineString& path, bool text_mode)
 {
     FILE* file = open_file(path, "rb");
@@ -86,16 +111,8 @@ bool FileStreamBase::load_whole_file(const EngineString& path, bool text_mode)
     std::fclose(file);
 
     int32_t length = static_cast<int32_t>(count);
-    if (text_mode) {
-        char* bytes = m_buffer.data();
-        int32_t kept = 0;
-        for (int32_t i = 0; i < length; ++i) {
-            if (bytes[i] == '\r' && i + 1 < length && bytes[i + 1] == '\n')
-                continue;
-            bytes[kept++] = bytes[i];
-        }
-        length = kept;
-    }
+    if (text_mode)
+        length = drop_crs_before_lfs(m_buffer.data(), length);
     m_buffer.set_length(length);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+std::atomic<uint32_t> g_seam_generation{0};
+
 namespace {
 
 std::vector<SeamBase*>& seam_list()

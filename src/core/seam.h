@@ -11,6 +11,7 @@
 // pointer and get() is the function.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -35,6 +36,15 @@ private:
 // its seams while the program starts, so the list is whole from main on.
 const std::vector<SeamBase*>& all_seams();
 
+// Counts the changes of what the seams lead to: every set of a seam, and
+// every note_seam_change() of a target that changes what it answers (a Lua
+// hook put on its first opcode). Code that keeps what it found through seams
+// (the interpreter keeps each statement's operation handler) keeps the count
+// it found it at and asks again once the count has moved.
+extern std::atomic<uint32_t> g_seam_generation;
+[[nodiscard]] inline uint32_t seam_generation() { return g_seam_generation.load(std::memory_order_relaxed); }
+inline void note_seam_change() { g_seam_generation.fetch_add(1, std::memory_order_relaxed); }
+
 template <class Interface>
 class Seam final : public SeamBase {
 public:
@@ -47,6 +57,7 @@ public:
     void set(Interface* implementation)
     {
         m_current.store(implementation != nullptr ? implementation : m_default, std::memory_order_release);
+        note_seam_change();
     }
 
     [[nodiscard]] bool holds_default() const override { return current() == m_default; }

@@ -49,17 +49,8 @@ bool strtol_is_nonzero(const char* text, int32_t length)
     return false;
 }
 
-// parse_decimal_int of a token that is not zero-terminated: it looks at no
-// more than 15 bytes, so a terminated copy of those is enough.
-int32_t parse_token_int(const char* text, int32_t length)
-{
-    constexpr int32_t kMaxDecimalChars = 15;
-    char copy[kMaxDecimalChars + 1];
-    const int32_t count = length < kMaxDecimalChars ? length : kMaxDecimalChars;
-    std::memcpy(copy, text, static_cast<size_t>(count));
-    copy[count] = 0;
-    return parse_decimal_int(copy);
-}
+// parse_decimal_int of a token, read where it lies.
+int32_t parse_token_int(const char* text, int32_t length) { return parse_decimal_int(text, length); }
 
 EngineString to_engine_string(const char* text, int32_t length)
 {
@@ -94,38 +85,35 @@ bool TextFileReader::open(const EngineString& path)
     return load_whole_file(path, true);
 }
 
-void TextFileReader::skip_to_token()
-{
-    const char* bytes = m_buffer.c_str();
-    const int32_t length = m_buffer.get_length();
-    int32_t pos = m_buffer.get_read_pos();
-    while (pos < length && static_cast<unsigned char>(bytes[pos]) < 33)
-        ++pos;
-    m_buffer.set_read_pos(pos);
-    if (pos >= length)
-        fatal_error("Unexpected End of File while reading file: %s", m_path.c_str());
-}
-
 TextFileReader::Token TextFileReader::next_token()
 {
-    skip_to_token();
-    const char* bytes = m_buffer.c_str();
+    // The buffer ends in a zero byte, which the scans below stop at like any
+    // byte below 33: only a stop there needs the length looked at.
+    const char* const bytes = m_buffer.c_str();
     const int32_t length = m_buffer.get_length();
-    int32_t pos = m_buffer.get_read_pos();
-    Token token{};
-    if (bytes[pos] == '"') {
-        const int32_t start = pos + 1;
-        const void* quote = std::memchr(bytes + start, '"', static_cast<size_t>(length - start));
-        const int32_t end = quote ? static_cast<int32_t>(static_cast<const char*>(quote) - bytes) : length;
-        token = {bytes + start, end - start};
-        pos = quote ? end + 1 : length;
-    } else {
-        const int32_t start = pos;
-        while (pos < length && static_cast<unsigned char>(bytes[pos]) > 32)
-            ++pos;
-        token = {bytes + start, pos - start};
+    const char* const end = bytes + length;
+    const char* p = bytes + m_buffer.get_read_pos();
+    while (static_cast<unsigned char>(*p) < 33) {
+        if (p >= end) {
+            m_buffer.set_read_pos(length);
+            fatal_error("Unexpected End of File while reading file: %s", m_path.c_str());
+            return {end, 0};
+        }
+        ++p;
     }
-    m_buffer.set_read_pos(pos);
+    Token token{};
+    if (*p == '"') {
+        const char* const start = p + 1;
+        const char* const quote = static_cast<const char*>(std::memchr(start, '"', static_cast<size_t>(end - start)));
+        token = {start, static_cast<int32_t>((quote ? quote : end) - start)};
+        p = quote ? quote + 1 : end;
+    } else {
+        const char* const start = p;
+        while (static_cast<unsigned char>(*p) > 32)
+            ++p;
+        token = {start, static_cast<int32_t>(p - start)};
+    }
+    m_buffer.set_read_pos(static_cast<int32_t>(p - bytes));
     return token;
 }
 

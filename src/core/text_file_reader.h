@@ -33,7 +33,6 @@ private:
         const char* text;
         int32_t length;
     };
-    // Skips to the next token; fatal when the text runs out first.
-    void skip_to_token();
+    // Skips to the next token and reads it; fatal when the text runs out first.
     Token next_token();
 };

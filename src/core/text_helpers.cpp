@@ -57,19 +57,20 @@ float parse_hex_literal(const std::string& text)
 
 int32_t parse_decimal_int(const char* text)
 {
-    constexpr int kMaxChars = 15;
+    return parse_decimal_int(text, kMaxDecimalIntChars);
+}
+
+int32_t parse_decimal_int(const char* text, int32_t length)
+{
     if (!text)
         return 0;
+    const int32_t count = length < kMaxDecimalIntChars ? length : kMaxDecimalIntChars;
     uint32_t value = 0;
-    bool negative = false;
-    for (int i = 0; i < kMaxChars; ++i) {
+    const bool negative = count > 0 && text[0] == '-';
+    for (int32_t i = negative ? 1 : 0; i < count; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == 0 || c >= 0x80)
             break;
-        if (i == 0 && c == '-') {
-            negative = true;
-            continue;
-        }
         value = value * 10u + static_cast<uint32_t>(static_cast<int32_t>(c) - '0');
     }
     if (negative)

@@ -24,6 +24,10 @@ float parse_hex_literal(const std::string& text);
 // other byte c adds (c - '0') to value * 10 with 32-bit wrap-around, digit or
 // not, so "12a" gives 169.
 int32_t parse_decimal_int(const char* text);
+// The same over at most `length` bytes of a text that need not be
+// zero-terminated (a token inside a larger text).
+constexpr int32_t kMaxDecimalIntChars = 15;
+int32_t parse_decimal_int(const char* text, int32_t length);
 
 // Sorting comparators of wide text: -1, 0 or 1. The first compares UTF-16
 // code units in order; the second folds A-Z to a-z first, as the standard

@@ -22,6 +22,7 @@ public:
     ExtensionOperationExecutor();
 
     bool execute_extension_operation(OperationCall& call) override;
+    OperationHandler find_direct_handler(uint32_t opcode) override { return find_handler(opcode); }
 
     // The handler of an opcode, or null when none handles it.
     [[nodiscard]] OperationHandler find_handler(uint32_t opcode) const;

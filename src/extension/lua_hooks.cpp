@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "core/engine_string.h"
+#include "core/seam.h"
 #include "core/log.h"
 #include "core/text_tokens.h"
 #include "extension/lua_game_table.h"
@@ -63,6 +64,9 @@ void set_operation_hook_reference(lua_State* L, int32_t opcode, int32_t referenc
             break;
         }
     }
+    // The interpreter keeps, per statement, whether it may run the operation
+    // without asking the hook: have it look again.
+    note_seam_change();
 }
 
 void push_operand(lua_State* L, int32_t kind, int64_t value)

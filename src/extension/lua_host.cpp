@@ -27,6 +27,10 @@ void LuaHost::clear_stack()
         lua_settop(L, 0);
 }
 
+// While no operation hook is set the interpreter runs operations without
+// asking; setting or clearing one notes a seam change (lua_hooks.cpp).
+bool LuaHost::may_hook() const { return lua_runtime().any_operation_hook; }
+
 bool LuaHost::is_hooked(uint32_t opcode)
 {
     const LuaRuntime& runtime = lua_runtime();

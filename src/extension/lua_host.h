@@ -15,6 +15,7 @@ public:
     void clear_stack();
 
     bool is_hooked(uint32_t opcode) override;
+    bool may_hook() const override;
     bool call(uint32_t opcode, int32_t operand_count, const int32_t* kinds, const int64_t* values, bool& condition,
               bool& value_given, int64_t& value) override;
 };

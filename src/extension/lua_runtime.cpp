@@ -9,6 +9,7 @@
 #include "core/current_module.h"
 #include "core/engine_string.h"
 #include "core/log.h"
+#include "core/seam.h"
 #include "extension/lua_constants.h"
 #include "extension/lua_game_table.h"
 #include "extension/lua_library_guard.h"
@@ -165,6 +166,7 @@ void create_lua_state()
     for (int32_t& hook : runtime.operation_hooks)
         hook = kNoLuaHook;
     runtime.any_operation_hook = false;
+    note_seam_change();
     runtime.script_hooks.clear();
     runtime.condition_stack.clear();
 

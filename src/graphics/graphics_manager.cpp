@@ -28,6 +28,10 @@ std::vector<GraphicsManager*>& live_managers()
 }
 
 constexpr uint32_t kLostDeviceSleepMs = 100;
+// The frame limit sleeps until this much before the frame's end and spins
+// through the rest: a sleep can wake a millisecond or more late on a busy
+// machine.
+constexpr double kFrameLimitSpinSeconds = 0.002;
 
 // A frame rate rounded to an integer, an exact half rounding down.
 int32_t round_frame_rate(float rate)
@@ -85,6 +89,16 @@ void GraphicsManager::sleep_for(uint32_t milliseconds)
         m_sleep(milliseconds);
     else
         platform::sleep_milliseconds(milliseconds);
+}
+
+void GraphicsManager::wait_for_frame_limit(double& elapsed)
+{
+    while (min_frame_time > elapsed) {
+        const double asleep = min_frame_time - elapsed - kFrameLimitSpinSeconds;
+        if (asleep >= 0.001)
+            sleep_for(static_cast<uint32_t>(asleep * 1000.0));
+        elapsed += frame_timer(FrameTimerCommand::elapsed_time);
+    }
 }
 
 bool GraphicsManager::window_exists() const { return m_window && m_window->is_created(); }
@@ -257,9 +271,7 @@ void GraphicsManager::run_frame()
         return;
     }
     if (elapsed != 0.0 && timer_running) {
-        // The frame limit is a busy wait on the frame timer, not a sleep.
-        while (min_frame_time > elapsed)
-            elapsed += frame_timer(FrameTimerCommand::elapsed_time);
+        wait_for_frame_limit(elapsed);
     }
     const bool run_game = timer_running ? true : single_step;
     if (run_game) {

@@ -136,6 +136,9 @@ private:
     void run_exit_sequence();
     void clip_cursor_for_mode();
     void sleep_for(uint32_t milliseconds);
+    // Waits until `elapsed` (seconds, advanced by the frame timer) reaches
+    // the frame limit: asleep through most of the wait, spinning the rest.
+    void wait_for_frame_limit(double& elapsed);
     void log_device_caps(uint32_t flags);
 
     std::unique_ptr<platform::Window> m_window;

@@ -1,5 +1,8 @@
 #include "operations/base_operation_executor.h"
 
+#include <initializer_list>
+#include <span>
+
 #include "core/seam.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_families.h"
@@ -23,7 +26,15 @@ class NoOperationHook final : public OperationHook {
 public:
     bool is_hooked(uint32_t) override { return false; }
     bool call(uint32_t, int32_t, const int32_t*, const int64_t*, bool&, bool&, int64_t&) override { return true; }
+    bool may_hook() const override { return false; }
 };
+
+// An opcode without a handler of either set that the interpreter could call
+// directly: the extension set's dispatch runs it (and reports it when unknown).
+void run_extension_operation(OperationCall& call)
+{
+    call.condition = extension_operations().execute_extension_operation(call);
+}
 
 }  // namespace
 
@@ -62,6 +73,13 @@ BaseOperationExecutor::BaseOperationExecutor()
         for (const OperationEntry& entry : family.entries)
             m_handlers[entry.opcode - kFirstBaseOpcode] = entry.handler;
     }
+    for (const std::span<const ValueOperationEntry> list :
+         {value_comparison_value_operations(), integer_arithmetic_value_operations()}) {
+        for (const ValueOperationEntry& entry : list) {
+            m_values[entry.opcode - kFirstBaseOpcode] = entry.value;
+            m_forms[entry.opcode - kFirstBaseOpcode] = entry.form;
+        }
+    }
 }
 
 OperationHandler BaseOperationExecutor::find_handler(uint32_t opcode) const
@@ -99,6 +117,19 @@ OperationResult BaseOperationExecutor::run_operation(const Statement& statement,
     else
         call.condition = extension_operations().execute_extension_operation(call);
     return call.condition ? OperationResult::kTrue : OperationResult::kFalse;
+}
+
+DirectOperation BaseOperationExecutor::find_direct_operation(uint32_t opcode)
+{
+    if (operation_hook_seam().get().may_hook())
+        return {};
+    if (const OperationHandler handler = find_handler(opcode)) {
+        const uint32_t index = opcode - kFirstBaseOpcode;
+        return {handler, m_values[index], m_forms[index]};
+    }
+    if (const OperationHandler handler = extension_operations().find_direct_handler(opcode))
+        return {handler};
+    return {&run_extension_operation};
 }
 
 BaseOperationExecutor& base_operation_executor()

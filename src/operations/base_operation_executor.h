@@ -23,12 +23,18 @@ public:
 
     OperationResult run_operation(const Statement& statement, int64_t* locals, int32_t trigger_code,
                                   bool bypass_hook) override;
+    // The base handler and its value form, else the extension set's own
+    // handler, else a call of the extension set's dispatch; nothing for any
+    // opcode while the Lua hook may hook one (run_operation then consults it).
+    DirectOperation find_direct_operation(uint32_t opcode) override;
 
     // The handler of a base opcode, or null when the extension set runs it.
     [[nodiscard]] OperationHandler find_handler(uint32_t opcode) const;
 
 private:
     OperationHandler m_handlers[kBaseOpcodeCount] = {};  // index: opcode - kFirstBaseOpcode
+    ValueFunction m_values[kBaseOpcodeCount] = {};
+    ValueForm m_forms[kBaseOpcodeCount] = {};
 };
 
 // The program's one base executor.

@@ -4,13 +4,19 @@
 // The extension library implements it and the program's wiring installs it;
 // by default every such opcode is unknown ("Unrecognized opcode %d", true).
 
-struct OperationCall;
+#include <cstdint>
+
+#include "script/operation_call.h"
 
 class ExtensionOperations {
 public:
     virtual ~ExtensionOperations() = default;
     // Runs the operation; the answer is its condition before negate and this_or_next.
     virtual bool execute_extension_operation(OperationCall& call) = 0;
+    // The handler of the opcode, which leaves the condition in the call as
+    // execute_extension_operation would answer it from a call whose
+    // condition starts true; null when only execute_extension_operation runs it.
+    [[nodiscard]] virtual OperationHandler find_direct_handler(uint32_t opcode) { return nullptr; }
 };
 
 template <class Interface>

@@ -75,9 +75,6 @@ void shift_right(OperationCall& call)
     call.store(count >= 64 ? (value < 0 ? -1 : 0) : value >> count);
 }
 
-void add(OperationCall& call) { call.store(wrapping_add(call.values[0], call.values[1])); }
-void subtract(OperationCall& call) { call.store(wrapping_sub(call.values[0], call.values[1])); }
-void multiply(OperationCall& call) { call.store(wrapping_mul(call.values[0], call.values[1])); }
 void divide_by(OperationCall& call) { store_quotient(call, call.values[0], call.values[1]); }
 void remainder_by(OperationCall& call) { store_remainder(call, call.values[0], call.values[1]); }
 
@@ -94,8 +91,8 @@ void absolute(OperationCall& call)
     call.store(value < 0 ? wrapping_sub(0, value) : value);
 }
 
-void bitwise_or(OperationCall& call) { call.store(call.values[0] | call.values[1]); }
-void bitwise_and(OperationCall& call) { call.store(call.values[0] & call.values[1]); }
+int64_t or_values(int64_t a, int64_t b) { return a | b; }
+int64_t and_values(int64_t a, int64_t b) { return a & b; }
 void store_or(OperationCall& call) { call.store(call.values[1] | call.values[2]); }
 void store_and(OperationCall& call) { call.store(call.values[1] & call.values[2]); }
 void store_remainder_of(OperationCall& call) { store_remainder(call, call.values[1], call.values[2]); }
@@ -108,22 +105,22 @@ void store_quotient_of(OperationCall& call) { store_quotient(call, call.values[1
 void to_fixed_point(OperationCall& call) { call.store(wrapping_mul(call.values[0], fixed_point_multiplier())); }
 void from_fixed_point_value(OperationCall& call) { call.store(call.values[0] / fixed_point_multiplier()); }
 
-void assign(OperationCall& call) { call.store(call.values[1]); }
+int64_t second_value(int64_t, int64_t b) { return b; }
 
 constexpr OperationEntry kOperations[] = {
     {kOpShiftLeft, shift_left},
     {kOpShiftRight, shift_right},
-    {kOpAdd, add},
-    {kOpSubtract, subtract},
-    {kOpMultiply, multiply},
+    {kOpAdd, update_op0<wrapping_add>},
+    {kOpSubtract, update_op0<wrapping_sub>},
+    {kOpMultiply, update_op0<wrapping_mul>},
     {kOpDivide, divide_by},
     {kOpRemainder, remainder_by},
     {kOpMinimum, minimum},
     {kOpMaximum, maximum},
     {kOpClamp, clamp},
     {kOpAbsolute, absolute},
-    {kOpBitwiseOr, bitwise_or},
-    {kOpBitwiseAnd, bitwise_and},
+    {kOpBitwiseOr, update_op0<or_values>},
+    {kOpBitwiseAnd, update_op0<and_values>},
     {kOpStoreOr, store_or},
     {kOpStoreAnd, store_and},
     {kOpStoreRemainder, store_remainder_of},
@@ -133,10 +130,21 @@ constexpr OperationEntry kOperations[] = {
     {kOpStoreQuotient, store_quotient_of},
     {kOpToFixedPoint, to_fixed_point},
     {kOpFromFixedPoint, from_fixed_point_value},
-    {kOpAssign, assign},
+    {kOpAssign, update_op0<second_value>},
 };
 static_assert(entries_match(kOperations, kIntegerArithmeticOpcodes));
+
+constexpr ValueOperationEntry kValueOperations[] = {
+    {kOpAdd, ValueForm::kUpdate, wrapping_add},
+    {kOpSubtract, ValueForm::kUpdate, wrapping_sub},
+    {kOpMultiply, ValueForm::kUpdate, wrapping_mul},
+    {kOpBitwiseOr, ValueForm::kUpdate, or_values},
+    {kOpBitwiseAnd, ValueForm::kUpdate, and_values},
+    {kOpAssign, ValueForm::kUpdate, second_value},
+};
+static_assert(value_entries_match(kValueOperations, kOperations));
 
 }  // namespace
 
 std::span<const OperationEntry> integer_arithmetic_operations() { return kOperations; }
+std::span<const ValueOperationEntry> integer_arithmetic_value_operations() { return kValueOperations; }

@@ -6,6 +6,7 @@ void evaluate_operands(OperationCall& call, const Statement& statement, int64_t*
     call.locals = locals;
     call.trigger_code = trigger_code;
     call.condition = true;
+    call.store_slot = nullptr;
     const int32_t count = statement.operand_count;
     for (int32_t i = 0; i < count; ++i) {
         int32_t tag = 0;

@@ -85,6 +85,10 @@ std::span<const OperationEntry> integer_arithmetic_operations();
 std::span<const OperationEntry> fixed_point_operations();
 std::span<const OperationEntry> random_number_operations();
 
+// The operations of the families above that have a value form.
+std::span<const ValueOperationEntry> value_comparison_value_operations();
+std::span<const ValueOperationEntry> integer_arithmetic_value_operations();
+
 // Every family built so far, in the order of kBaseFamilyOpcodes.
 std::span<const OperationFamily> base_operation_families();
 
@@ -98,6 +102,21 @@ consteval bool entries_match(const OperationEntry (&entries)[N], OpcodeList opco
         return false;
     for (size_t i = 0; i < N; ++i) {
         if (entries[i].opcode != opcodes[i] || entries[i].handler == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// Every value form belongs to an opcode of the family's handler table and
+// has a function. (That the handler computes the function is tested.)
+template <size_t V, size_t N>
+consteval bool value_entries_match(const ValueOperationEntry (&values)[V], const OperationEntry (&entries)[N])
+{
+    for (const ValueOperationEntry& value : values) {
+        bool found = false;
+        for (const OperationEntry& entry : entries)
+            found = found || entry.opcode == value.opcode;
+        if (!found || value.value == nullptr || value.form == ValueForm::kNone)
             return false;
     }
     return true;

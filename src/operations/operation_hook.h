@@ -20,6 +20,11 @@ public:
     // fails answers true and leaves the condition as it was.
     virtual bool call(uint32_t opcode, int32_t operand_count, const int32_t* kinds, const int64_t* values,
                       bool& condition, bool& value_given, int64_t& value) = 0;
+    // Whether is_hooked may answer true for some opcode. While it is false
+    // the interpreter runs operations without consulting the hook at all; a
+    // hook whose answer turns true calls note_seam_change() (core/seam.h)
+    // so that the interpreter asks again.
+    [[nodiscard]] virtual bool may_hook() const { return true; }
 };
 
 template <class Interface>

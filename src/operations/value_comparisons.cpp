@@ -5,11 +5,9 @@
 
 namespace {
 
-void greater_or_equal(OperationCall& call) { call.condition = call.values[0] >= call.values[1]; }
-
-void equal(OperationCall& call) { call.condition = call.values[0] == call.values[1]; }
-
-void greater(OperationCall& call) { call.condition = call.values[0] > call.values[1]; }
+int64_t is_greater_or_equal(int64_t a, int64_t b) { return a >= b ? 1 : 0; }
+int64_t is_equal(int64_t a, int64_t b) { return a == b ? 1 : 0; }
+int64_t is_greater(int64_t a, int64_t b) { return a > b ? 1 : 0; }
 
 // lo <= a < hi
 void in_range(OperationCall& call)
@@ -20,14 +18,22 @@ void in_range(OperationCall& call)
 void always_false(OperationCall& call) { call.condition = false; }
 
 constexpr OperationEntry kOperations[] = {
-    {kOpGreaterOrEqual, greater_or_equal},
-    {kOpEqual, equal},
-    {kOpGreater, greater},
+    {kOpGreaterOrEqual, test_values<is_greater_or_equal>},
+    {kOpEqual, test_values<is_equal>},
+    {kOpGreater, test_values<is_greater>},
     {kOpInRange, in_range},
     {kOpAlwaysFalse, always_false},
 };
 static_assert(entries_match(kOperations, kValueComparisonOpcodes));
 
+constexpr ValueOperationEntry kValueOperations[] = {
+    {kOpGreaterOrEqual, ValueForm::kTest, is_greater_or_equal},
+    {kOpEqual, ValueForm::kTest, is_equal},
+    {kOpGreater, ValueForm::kTest, is_greater},
+};
+static_assert(value_entries_match(kValueOperations, kOperations));
+
 }  // namespace
 
 std::span<const OperationEntry> value_comparison_operations() { return kOperations; }
+std::span<const ValueOperationEntry> value_comparison_value_operations() { return kValueOperations; }

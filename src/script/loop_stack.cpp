@@ -201,9 +201,11 @@ void loop_begin(const StatementBlock& block, int64_t* locals, LoopStack& loops, 
     int32_t c = 0;
     switch (word) {
     case kOpLoopCountUp:
+        entry->walk = LoopWalk::kCountUp;
         c = to_cursor(value_of(statement, locals, 1));
         break;
     case kOpLoopCountDown:
+        entry->walk = LoopWalk::kCountDown;
         c = cursor_plus(to_cursor(value_of(statement, locals, 2)), -1);
         break;
     case kOpLoopParties:

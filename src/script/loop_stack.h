@@ -10,7 +10,9 @@
 
 // How a loop walks, fixed when it starts.
 enum class LoopWalk : int32_t {
-    kPlain,        // every loop but the two agent walks below
+    kPlain,        // try blocks and every loop not named below
+    kCountUp,      // the counting loops, which the interpreter steps itself at their closing statement
+    kCountDown,
     kAgentRadius,  // live agents within a radius, in pool order
     kAgentGrid,    // the agent grid's radius search
     kDead,         // an opener that could not run: no round, dropped at its closing statement

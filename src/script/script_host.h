@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "script/operation_call.h"
 #include "script/statement.h"
 
 class BitStream;
@@ -37,6 +38,13 @@ public:
     // true). `locals` are the running block's kLocalVariableCount locals.
     virtual OperationResult run_operation(const Statement& statement, int64_t* locals, int32_t trigger_code,
                                           bool bypass_hook) = 0;
+    // What the interpreter may run itself for the opcode in place of
+    // run_operation: the handler, called with the operands evaluated into an
+    // OperationCall, and the opcode's value form when it has one; only when
+    // running it so is all run_operation would do (no Lua hook to consult).
+    // A null handler keeps run_operation. Asked when a block is compiled and
+    // again whenever the seams change (core/seam.h).
+    [[nodiscard]] virtual DirectOperation find_direct_operation(uint32_t opcode) { return {}; }
 };
 
 // Opaque per-loop state that the host keeps for a walk it continues later:

@@ -6,8 +6,12 @@
 
 #include "config/application_settings.h"
 #include "core/profiler.h"
+#include "core/seam.h"
+#include "script/compiled_block.h"
 #include "script/loop_stack.h"
 #include "script/operand.h"
+#include "script/operation_call.h"
+#include "script/plain_statements.h"
 #include "script/script.h"
 #include "script/script_call_stack.h"
 #include "script/script_context.h"
@@ -29,6 +33,11 @@ struct RunFrame {
     int64_t params[kMaxOperands];
     LoopStack loops;
     ScriptCallStack own_call_stack;  // used when the run starts a call stack of its own
+    // The operation statement this level runs. Its slots from call_width on
+    // are 0, so that a statement clears only the slots an earlier one with
+    // more operands left behind.
+    OperationCall call;
+    int32_t call_width = 0;
 };
 
 std::vector<std::unique_ptr<RunFrame>> g_frames;
@@ -39,6 +48,7 @@ class FrameLease {
 public:
     FrameLease()
     {
+        // Value-initialised: the call's slots start at 0.
         if (static_cast<size_t>(g_nesting) == g_frames.size())
             g_frames.push_back(std::make_unique<RunFrame>());
         m_frame = g_frames[static_cast<size_t>(g_nesting)].get();
@@ -53,6 +63,63 @@ public:
 private:
     RunFrame* m_frame;
 };
+
+[[gnu::cold]] [[gnu::noinline]] int64_t read_checked_operand(const CompiledOperand& operand)
+{
+    switch (operand.source) {
+    case kSourceGlobal:
+        return script_context().get_global_variable(operand.index);
+    case kSourceInvalidRegister:
+        return report_invalid_register_read(operand.index);
+    default:
+        return report_invalid_local_read(operand.index);
+    }
+}
+
+[[gnu::always_inline]] inline int64_t read_operand(const SourceTable& table, const CompiledOperand& operand)
+{
+    if (operand.source < kFirstCheckedSource) [[likely]]
+        return table[operand.source][operand.index];
+    return read_checked_operand(operand);
+}
+
+// Operand `index` of a statement, 0 when the statement leaves it out.
+int64_t read_operand_or_zero(const SourceTable& table, const CompiledOperand* operands,
+                             const CompiledStatement& code, int32_t index)
+{
+    return index < code.operand_count ? read_operand(table, operands[code.first_operand + index]) : 0;
+}
+
+// Assigns to op0 as an lvalue: straight into a register or local the
+// compiled statement names, otherwise through store_operand and its reports.
+void store_into_op0(const SourceTable& table, const CompiledStatement& code, const Statement& record,
+                    int64_t* locals, int64_t value)
+{
+    if (int64_t* slot = table[code.store_source] + code.store_index)
+        *slot = value;
+    else
+        store_operand(record.operands[0], locals, value);
+}
+
+// Evaluates the statement's operands into the call and clears the slots a
+// longer statement left behind.
+[[gnu::always_inline]] inline void evaluate_into(RunFrame& frame, const SourceTable& table,
+                                                 const CompiledOperand* operands, int32_t count)
+{
+    OperationCall& call = frame.call;
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t value = read_operand(table, operands[i]);
+        call.values[i] = value;
+        call.ints[i] = static_cast<int32_t>(value);
+        call.kinds[i] = operands[i].tag;
+    }
+    for (int32_t i = count; i < frame.call_width; ++i) {
+        call.values[i] = 0;
+        call.ints[i] = 0;
+        call.kinds[i] = 0;
+    }
+    frame.call_width = count;
+}
 
 // A statement whose file gave more operands than it holds reports a script
 // error. The structure statements that read no operands still run, so that
@@ -75,55 +142,79 @@ private:
 }
 
 // The innermost open loop (not a try block), or -1.
-int32_t find_innermost_loop(const StatementBlock& block, const LoopStack& loops)
+int32_t find_innermost_loop(const CompiledStatement* codes, const LoopStack& loops)
 {
     for (int32_t i = loops.depth - 1; i >= 0; --i) {
-        if (block.statements[loops.entries[i].opener].opcode_word != kOpTryBegin)
+        if (codes[loops.entries[i].opener].opcode_word != kOpTryBegin)
             return i;
     }
     return -1;
 }
 
+// The closing statement of a counting loop: the next value, and another
+// round (the value stored into the opener's op0) while it passes the
+// loop's bound; otherwise the loop ends. Answers the next line.
+int32_t step_counting_loop(const SourceTable& table, const CompiledStatement* codes,
+                           const CompiledOperand* operands, const Statement* records, int64_t* locals,
+                           LoopStack& loops, int32_t closing_line)
+{
+    LoopEntry& entry = loops.entries[loops.depth - 1];
+    const CompiledStatement& opener = codes[entry.opener];
+    const bool up = entry.walk == LoopWalk::kCountUp;
+    // Loop values are 32-bit and wrap, as the cursor always has.
+    const int32_t c = static_cast<int32_t>(static_cast<uint32_t>(entry.cursor) + (up ? 1u : ~0u));
+    entry.cursor = c;
+    const bool more = up ? c < read_operand_or_zero(table, operands, opener, 2)
+                         : c >= read_operand_or_zero(table, operands, opener, 1);
+    if (!more) {
+        --loops.depth;
+        return closing_line + 1;
+    }
+    store_into_op0(table, opener, records[entry.opener], locals, c);
+    return entry.opener + 1;
+}
+
 // call_script: operand 0 names the script, the others are its parameters.
 // An unknown script or a full call stack fails like a false condition.
-bool call_script(const Statement& statement, int64_t* locals, int32_t trigger_code, int32_t depth,
-                 ScriptCallStack& call_stack, bool& valid_call)
+bool call_script(const SourceTable& table, const CompiledStatement& code, const CompiledOperand* operands,
+                 const Statement& record, int32_t trigger_code, int32_t depth, ScriptCallStack& call_stack,
+                 bool& valid_call)
 {
-    const int64_t script_id = statement.operands[0];
-    valid_call = statement.operand_count >= 1 && script_id >= 0 && script_id < script_count()
+    const int64_t script_id = record.operands[0];
+    valid_call = code.operand_count >= 1 && script_id >= 0 && script_id < script_count()
                  && depth < kMaxScriptCallDepth && call_stack.get_count() < ScriptCallStack::kMaxBlocks;
     if (!valid_call)
         return false;
     int64_t params[kMaxOperands];
-    const int32_t param_count = statement.operand_count - 1;
-    for (int32_t i = 0; i < param_count; ++i) {
-        int32_t tag = 0;
-        params[i] = evaluate_operand(statement, locals, i + 1, tag);
-    }
+    const int32_t param_count = code.operand_count - 1;
+    const CompiledOperand* const first = operands + code.first_operand + 1;
+    for (int32_t i = 0; i < param_count; ++i)
+        params[i] = read_operand(table, first[i]);
     return run_statement_block(get_script(static_cast<int32_t>(script_id)).block, trigger_code, depth + 1,
                                param_count, params, &call_stack);
 }
 
-void store_parameter(const Statement& statement, int64_t* locals, int32_t index, int32_t param_count,
-                     const int64_t* params)
+void store_parameter(const SourceTable& table, const CompiledStatement& code, const Statement& record,
+                     int64_t* locals, int32_t index, int32_t param_count, const int64_t* params)
 {
     if (index < param_count)
-        store_operand(statement.operands[0], locals, params[index]);
+        store_into_op0(table, code, record, locals, params[index]);
     else
         report_script_error("Invalid Script Parameter ID: %d", index);
 }
 
-void store_numbered_parameter(const Statement& statement, int64_t* locals, int32_t param_count,
-                              const int64_t* params)
+void store_numbered_parameter(const SourceTable& table, const CompiledStatement& code,
+                              const CompiledOperand* operands, const Statement& record, int64_t* locals,
+                              int32_t param_count, const int64_t* params)
 {
     // Parameters are numbered from 1; operands are read as 32-bit ints.
-    const int64_t number = static_cast<int32_t>(evaluate_operand_or_zero(statement, locals, 1));
+    const int64_t number = static_cast<int32_t>(read_operand_or_zero(table, operands, code, 1));
     const int64_t index = number - 1;
     if (index < 0 || index >= param_count) {
         report_script_error("Invalid Script Parameter ID: %d", static_cast<int32_t>(index));
         return;
     }
-    store_operand(statement.operands[0], locals, params[index]);
+    store_into_op0(table, code, record, locals, params[index]);
 }
 
 }  // namespace
@@ -139,22 +230,14 @@ bool execute_operation(const Statement& statement, int64_t* locals, int32_t trig
     const OperationResult result = operation_executor().run_operation(statement, locals, trigger_code, bypass_hook);
     if (result == OperationResult::kHookDeclined)
         return false;
-    bool condition = result == OperationResult::kTrue;
-    if ((statement.opcode_word & kNegateFlag) != 0)
-        condition = !condition;
-    if (this_or_next) {
-        if (condition)
-            g_or_chain_flag = true;
-        else
-            condition = true;
-    }
-    return condition;
+    return apply_condition_flags(result == OperationResult::kTrue, statement.opcode_word);
 }
 
-// The dispatch loop. Structure statements are decided by the whole opcode
-// word (a flag bit makes any of them an unknown loop opcode); operations go to
-// the executor. A false statement jumps to its precomputed target; only at
-// loop depth 0 does it end the run.
+// The dispatch loop, over the block's compiled form. An operation whose
+// handler the executor gave runs here: its operands are evaluated into the
+// level's call and the handler is called, with no executor in between; any
+// other operation goes to the executor. A false statement jumps to its
+// precomputed target; only at loop depth 0 does it end the run.
 bool run_statement_block(StatementBlock& block, int32_t trigger_code, int32_t depth, int32_t param_count,
                          const int64_t* params, ScriptCallStack* call_stack)
 {
@@ -172,65 +255,130 @@ bool run_statement_block(StatementBlock& block, int32_t trigger_code, int32_t de
 
     LoopStack& loops = frame.loops;
     loops.depth = 0;
+    g_script_error_flag = false;
+    if (!block.compiled.ready)
+        compile_block(block);
+    CompiledBlock& compiled = block.compiled;
+
+    // Only the locals the block's operands name are cleared: no statement
+    // reads any other.
     int64_t* const locals = frame.locals;
     if (settings::general.bLocalVariablesZeroInitialization)
-        std::fill_n(locals, kLocalVariableCount, 0);
+        std::fill_n(locals, compiled.locals_used, 0);
     param_count = std::clamp(param_count, 0, kMaxOperands);
     int64_t* const run_params = frame.params;
     if (param_count > 0)
         std::copy_n(params, param_count, run_params);
 
-    g_script_error_flag = false;
-    compile_block_jumps(block);
     g_or_chain_flag = false;
     bool outcome = true;
     bool branch_ran = true;  // the previous branch of the innermost try block ran to its end
-    int32_t line = 0;
 
     if (script_host().before_block(block, param_count, run_params)) {
         param_count = std::clamp(param_count, 0, kMaxOperands);
-        const Statement* const statements = block.statements.data();
+        const SourceTable table = {compiled.literals.data(), script_context().registers, locals, nullptr};
+        const Statement* const records = block.statements.data();
+        const CompiledStatement* const codes = compiled.statements.data();
+        const CompiledOperand* const operands = compiled.operands.data();
+        OperationCall& call = frame.call;
+        call.locals = locals;
+        call.trigger_code = trigger_code;
         const int32_t count = block.count();
-        while (line < count && outcome) {
+        int32_t line = 0;
+        PlainRun plain{&compiled, count, &table, &loops, branch_ran};
+
+        while (line < count) {
+            if (is_plain_candidate(codes[line])) {
+                plain.branch_ran = branch_ran;
+                line = run_plain_statements(plain, line);
+                branch_ran = plain.branch_ran;
+                if (plain.failed) {
+                    outcome = false;
+                    break;
+                }
+                if (line >= count)
+                    break;
+            }
+
+            const CompiledStatement& code = codes[line];
             stack.set_current_line(line);
-            const Statement& statement = statements[line];
-            const uint32_t opcode = statement.opcode();
             bool ok = true;
             int32_t next = line + 1;
 
-            if (statement.is_malformed() && !tolerate_malformed(statement)) [[unlikely]] {
-                if (is_loop_opener(statement.opcode_word)) {
-                    open_dead_loop(block, loops, next);
+            if (code.handler != nullptr && compiled.generation == seam_generation()) [[likely]] {
+                // An operation the interpreter runs itself, with the executor's condition rules.
+                g_script_error_flag = false;
+                if (g_or_chain_flag) [[unlikely]] {
+                    g_or_chain_flag = (code.opcode_word & kThisOrNextFlag) != 0;
                 } else {
-                    ok = false;
-                    next = statement.jump_target;
-                    branch_ran = false;
-                }
-            } else if (opcode >= kFirstOperationOpcode) [[likely]] {
-                ok = execute_operation(statement, locals, trigger_code, false);
-                if (!ok) {
-                    next = statement.jump_target;
-                    branch_ran = false;
-                }
-            } else if (opcode == kOpCallScript) {
-                bool valid_call = false;
-                ok = call_script(statement, locals, trigger_code, depth, stack, valid_call);
-                if (!ok) {
-                    next = statement.jump_target;
-                    if (valid_call)
+                    evaluate_into(frame, table, operands + code.first_operand, code.operand_count);
+                    call.statement = records + line;
+                    call.condition = true;
+                    call.store_slot = table[code.store_source] + code.store_index;
+                    code.handler(call);
+                    ok = apply_condition_flags(call.condition, code.opcode_word);
+                    if (!ok) {
+                        next = code.jump_target;
                         branch_ran = false;
+                    }
                 }
-            } else if (opcode == kOpStoreFirstParameter) {
-                store_parameter(statement, locals, 0, param_count, run_params);
-            } else if (opcode == kOpStoreSecondParameter) {
-                store_parameter(statement, locals, 1, param_count, run_params);
-            } else if (opcode == kOpStoreParameter) {
-                store_numbered_parameter(statement, locals, param_count, run_params);
-            } else if (opcode > kOpStoreParameter) {
-                // 24..29: no effect.
             } else {
-                switch (statement.opcode_word) {
-                case kOpTryBegin:
+                StatementKind kind = code.kind;
+                if (kind == StatementKind::kMalformed) [[unlikely]] {
+                    const Statement& record = records[line];
+                    if (!record.is_malformed()) {
+                        recompile_statement(block, line);
+                        continue;
+                    }
+                    if (tolerate_malformed(record)) {
+                        kind = structure_statement_kind(record.opcode_word);
+                    } else if (is_loop_opener(record.opcode_word)) {
+                        open_dead_loop(block, loops, next = line);
+                        kind = StatementKind::kNoEffect;
+                    } else {
+                        ok = false;
+                        next = code.jump_target;
+                        branch_ran = false;
+                        kind = StatementKind::kNoEffect;
+                    }
+                }
+
+                switch (kind) {
+                case StatementKind::kOperation:
+                    if (compiled.generation != seam_generation()) {
+                        // The seams changed: find the handlers again and run the statement anew.
+                        bind_block_handlers(compiled);
+                        continue;
+                    }
+                    ok = execute_operation(records[line], locals, trigger_code, false);
+                    if (!ok) {
+                        next = code.jump_target;
+                        branch_ran = false;
+                    }
+                    break;
+                case StatementKind::kCallScript: {
+                    bool valid_call = false;
+                    ok = call_script(table, code, operands, records[line], trigger_code, depth, stack, valid_call);
+                    if (!ok) {
+                        next = code.jump_target;
+                        if (valid_call)
+                            branch_ran = false;
+                    }
+                    break;
+                }
+                case StatementKind::kStoreFirstParameter:
+                    store_parameter(table, code, records[line], locals, 0, param_count, run_params);
+                    break;
+                case StatementKind::kStoreSecondParameter:
+                    store_parameter(table, code, records[line], locals, 1, param_count, run_params);
+                    break;
+                case StatementKind::kStoreParameter:
+                    store_numbered_parameter(table, code, operands, records[line], locals, param_count, run_params);
+                    break;
+                case StatementKind::kNoEffect:
+                case StatementKind::kMalformed:
+                    break;
+                case StatementKind::kTryBegin:
                     if (loops.depth < kMaxNestingDepth) {
                         LoopEntry& entry = loops.entries[loops.depth++];
                         entry.opener = line;
@@ -239,44 +387,52 @@ bool run_statement_block(StatementBlock& block, int32_t trigger_code, int32_t de
                     }
                     branch_ran = true;
                     break;
-                case kOpElseTry:
+                case StatementKind::kElseTry:
                     if (branch_ran)
-                        next = statement.jump_target;
+                        next = code.jump_target;
                     branch_ran = true;
                     break;
-                case kOpTryEnd:
+                case StatementKind::kTryEnd:
                     branch_ran = true;
-                    loop_next(block, locals, loops, next = line);
+                    if (loops.depth > 0) {
+                        const LoopWalk walk = loops.entries[loops.depth - 1].walk;
+                        if (walk == LoopWalk::kCountUp || walk == LoopWalk::kCountDown)
+                            next = step_counting_loop(table, codes, operands, records, locals, loops, line);
+                        else
+                            loop_next(block, locals, loops, next = line);
+                    }
                     break;
-                case kOpBreak: {
-                    const int32_t loop = find_innermost_loop(block, loops);
+                case StatementKind::kBreak: {
+                    const int32_t loop = find_innermost_loop(codes, loops);
                     if (loop >= 0) {
-                        next = statements[loops.entries[loop].opener].jump_target + 1;
+                        next = codes[loops.entries[loop].opener].jump_target + 1;
                         loops.depth = loop;
                     }
                     break;
                 }
-                case kOpContinue: {
-                    const int32_t loop = find_innermost_loop(block, loops);
+                case StatementKind::kContinue: {
+                    const int32_t loop = find_innermost_loop(codes, loops);
                     if (loop >= 0) {
-                        next = statements[loops.entries[loop].opener].jump_target;
+                        next = codes[loops.entries[loop].opener].jump_target;
                         loops.depth = loop + 1;
                     }
                     break;
                 }
-                default:
+                case StatementKind::kLoopBegin:
                     branch_ran = true;
                     loop_begin(block, locals, loops, next = line);
                     break;
                 }
             }
 
-            if (loops.depth == 0)
-                outcome = ok;
+            if (!ok && loops.depth == 0)
+                outcome = false;
             if (g_script_error_flag) [[unlikely]] {
                 stack.print();
                 g_script_error_flag = false;
             }
+            if (!outcome)
+                break;
             line = next;
         }
     }

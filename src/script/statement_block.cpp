@@ -37,6 +37,7 @@ void read_statement_block(StatementBlock& block, TextFileReader& reader)
 {
     block.statements.clear();
     block.jumps_computed = false;
+    block.compiled = CompiledBlock{};
 
     int32_t count = 0;
     reader.read_int(count);

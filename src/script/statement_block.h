@@ -2,7 +2,8 @@
 // StatementBlock: a named array of statements, the unit every piece of module
 // logic is made of (scripts, trigger conditions and consequences, simple
 // triggers, menu and dialogue conditions). Its jump targets are computed once,
-// on the first run, so that try blocks and loops become plain jumps.
+// on the first run, so that try blocks and loops become plain jumps; the
+// interpreter then runs it from its compiled form (compiled_block.h).
 //
 // Text form (whitespace-separated decimal tokens; statements may span lines):
 //   <statement count>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/engine_string.h"
+#include "script/compiled_block.h"
 #include "script/statement.h"
 
 class TextFileReader;
@@ -26,12 +28,13 @@ struct StatementBlock {
     std::vector<Statement> statements;
     bool jumps_computed = false;
     EngineString name;  // shown in errors and the call stack, e.g. "Script [3] game_start"
+    CompiledBlock compiled;  // made by the first run
 
     [[nodiscard]] int32_t count() const { return static_cast<int32_t>(statements.size()); }
 };
 
 // Reads a block at the reader's position. The statements it held are
-// replaced and its jumps must be computed again; the name is kept.
+// replaced and its jumps must be computed and it compiled again; the name is kept.
 void read_statement_block(StatementBlock& block, TextFileReader& reader);
 
 // Computes every jump target once; does nothing when they are computed.

@@ -184,6 +184,28 @@ TEST_F(ConfigFilesTest, UnknownKeysSurviveWhileCommentsAndOrderDoNot)
     EXPECT_EQ(lines.back().section, "Zeta");  // sorted after every known section
 }
 
+// Saves after the first start from the file as the run last wrote it; a
+// new start reads the file from disk again, with what was added to it.
+TEST_F(ConfigFilesTest, RepeatedSavesKeepUnknownKeysAndTakeEachChange)
+{
+    write_user_file("[Zeta]\nz=1\n[Battle]\niMaxNumCorpses=60\n");
+    load();
+    for (const int32_t corpses : {70, 80}) {
+        settings::battle.iMaxNumCorpses = corpses;
+        save_config_files();
+        const std::vector<IniLine> lines = read_ini_lines(read_whole_file(user_file()));
+        EXPECT_EQ(value_in(lines, "Battle", "iMaxNumCorpses"), std::to_string(corpses));
+        EXPECT_EQ(value_in(lines, "Zeta", "z"), "1");
+    }
+
+    write_user_file(read_whole_file(user_file()) + "[Omega]\r\no=2\r\n");
+    load();
+    save_config_files();
+    const std::vector<IniLine> lines = read_ini_lines(read_whole_file(user_file()));
+    EXPECT_EQ(value_in(lines, "Omega", "o"), "2");
+    EXPECT_EQ(value_in(lines, "Battle", "iMaxNumCorpses"), "80");
+}
+
 TEST_F(ConfigFilesTest, TheModuleFileOverridesTheUserFileAndReceivesItsOwnSettings)
 {
     write_user_file("[Battle]\niMaxNumCorpses=100\n");

@@ -155,6 +155,29 @@ TEST_F(TextFileReaderTest, CrLfPairsReadAsLineFeeds)
     EXPECT_EQ(text_of(reader.get_buffer()), "1\n\"a\nb\"\n2\r");  // a lone CR stays
 }
 
+TEST_F(TextFileReaderTest, OnlyTheCrOfEachCrLfPairIsDropped)
+{
+    const std::string long_run(5000, 'x');
+    struct Case {
+        std::string text;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"no line ends", "no line ends"},
+        {"\r\r\n", "\r\n"},
+        {"\r\n\r\n", "\n\n"},
+        {"\r", "\r"},
+        {"a\rb\r\nc\r", "a\rb\nc\r"},
+        {"\n\r", "\n\r"},
+        {long_run + "\r\n" + long_run + "\r\r" + long_run, long_run + "\n" + long_run + "\r\r" + long_run},
+    };
+    for (const Case& c : cases) {
+        TextFileReader reader;
+        open_text(reader, c.text);
+        EXPECT_EQ(text_of(reader.get_buffer()), c.kept) << c.text.size();
+    }
+}
+
 TEST_F(TextFileReaderTest, ModulePathsWithBackslashesAndOtherCaseOpen)
 {
     write_file("Modules/Sample/Troops.txt", "troopsfile version 3");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 TEST(TextHelpers, FormatIntList)
@@ -80,9 +83,15 @@ TEST(TextHelpers, ParseDecimalInt)
         {"12\x80" "3", 12},                  // stops at a byte of 0x80 or above
         {"1-2", 72},                         // only a leading '-' negates: 1 * 10 + ('-' - '0') = 7, then 7 * 10 + 2
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(parse_decimal_int(c.text), c.value) << "'" << c.text << "'";
+        // Read in place, bounded by the token's length rather than a zero byte.
+        const std::string token = std::string(c.text) + "987";
+        EXPECT_EQ(parse_decimal_int(token.data(), static_cast<int32_t>(std::strlen(c.text))), c.value)
+            << "'" << c.text << "' inside a longer text";
+    }
     EXPECT_EQ(parse_decimal_int(nullptr), 0);
+    EXPECT_EQ(parse_decimal_int("12\0" "34", 5), 12);  // a zero byte still ends it
 }
 
 TEST(TextHelpers, WideComparators)

@@ -165,6 +165,24 @@ TEST_F(LuaGameTableTest, OperationHookResultsFollowTheProtocol)
               std::string::npos);
 }
 
+// A block that already ran is asked about again once a hook is set or taken away.
+TEST_F(LuaGameTableTest, AnOperationHookReachesABlockThatRanBefore)
+{
+    write_module_system();
+    start_lua();
+    StatementBlock block = make_block({{kOpStoreSum, {reg(0), 20, 22}}});
+    EXPECT_TRUE(run_statement_block(block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(context().registers[0], 42);
+
+    ASSERT_EQ(run_lua("game.hookOperation('store_add', function() return false, 7 end)"), "");
+    EXPECT_FALSE(run_statement_block(block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(context().registers[0], 7);
+
+    ASSERT_EQ(run_lua("game.unhookOperation('store_add')"), "");
+    EXPECT_TRUE(run_statement_block(block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(context().registers[0], 42);
+}
+
 TEST_F(LuaGameTableTest, ScriptHooksSkipOrReplaceParameters)
 {
     write_module_system();

@@ -1,0 +1,111 @@
+#pragma once
+// CompiledBlock: the form in which the interpreter runs a block, decoded
+// from its statements once, when the block first runs. Each statement keeps
+// what kind of statement it is, its jump target, the operation handler the
+// interpreter may call directly, and where each of its operands comes from,
+// with every register and local index checked then; an index found invalid
+// is kept as such and reported when the operand is read, as a read of the
+// record would. Running a statement therefore never looks at an operand's tag
+// again, and only the operands a statement has are evaluated.
+//
+// A block's statements are fixed once it has run (read_statement_block
+// starts it over). The one exception is a statement whose record was
+// malformed: it is looked at again every time it runs, since it reports
+// every time, and decoded again once its record is whole.
+
+#include <cstdint>
+#include <vector>
+
+#include "script/operation_call.h"
+
+struct StatementBlock;
+
+// Where an operand's value comes from. The first three name the run's source
+// table (the block's literals, the registers, the run's locals), so that
+// reading one of them is a single load from table[source][index]; the
+// others take the checked way.
+enum OperandSource : uint8_t {
+    kSourceLiteral = 0,
+    kSourceRegister = 1,
+    kSourceLocal = 2,
+    kFirstCheckedSource = 3,
+    kSourceGlobal = 3,           // 0 beyond the vector
+    kSourceInvalidRegister = 4,  // "Invalid Register ID: %d" when read, then 0
+    kSourceInvalidLocal = 5,     // "Invalid Local Variable ID: %d" when read, then 0
+};
+// How many entries the run's source table has: the three plain sources and
+// a null entry that stands for "store through store_operand".
+constexpr int32_t kSourceTableSize = 4;
+constexpr uint8_t kStoreChecked = 3;
+
+struct CompiledOperand {
+    int32_t index;   // literal number, register, local or global variable; the invalid index as read
+    uint8_t source;  // OperandSource
+    uint8_t tag;     // the kind evaluation reports (OperandTag; 0 for zero and negative words)
+};
+
+enum class StatementKind : uint8_t {
+    kOperation,              // opcode 30 and above
+    kCallScript,
+    kStoreFirstParameter,
+    kStoreSecondParameter,
+    kStoreParameter,
+    kNoEffect,               // 24..29
+    kTryBegin,
+    kElseTry,
+    kTryEnd,
+    kBreak,
+    kContinue,
+    kLoopBegin,              // every other word below 21; an unknown one is fatal when it runs
+    kMalformed,              // its record gave more operands than it holds
+};
+
+struct CompiledStatement {
+    // For an operation: the handler the executor lets the interpreter call
+    // with the operands evaluated; null sends the statement to the
+    // executor's run_operation. Found again whenever the seams change.
+    OperationHandler handler = nullptr;
+    // The operation's value form, kept only where the interpreter may use
+    // it: exactly two plain operands and, for an update, op0 a register or
+    // local. Found with the handler.
+    ValueFunction value = nullptr;
+    uint32_t first_operand = 0;  // in CompiledBlock::operands
+    int32_t jump_target = 0;
+    uint32_t opcode_word = 0;
+    int32_t store_index = 0;     // op0 as an lvalue: the register or local, when store_source names one
+    StatementKind kind = StatementKind::kNoEffect;
+    uint8_t operand_count = 0;
+    uint8_t store_source = kStoreChecked;  // kSourceRegister, kSourceLocal or kStoreChecked
+    ValueForm value_form = ValueForm::kNone;
+    // The closing statement of a counting loop whose bound is a plain
+    // operand and whose op0 is a register or local: the opener's line, its
+    // bound, and (in store_source and store_index) its op0, so that a round
+    // is stepped from here alone. -1 otherwise.
+    int32_t loop_opener = -1;
+    CompiledOperand loop_bound = {};
+};
+
+struct CompiledBlock {
+    std::vector<CompiledStatement> statements;
+    std::vector<CompiledOperand> operands;
+    std::vector<int64_t> literals;
+    int32_t locals_used = 0;    // the block's operands name no local at or above this
+    uint32_t generation = 0;    // seam generation at which the handlers were found
+    bool ready = false;
+};
+
+// The kind of a statement below opcode 21 (a try, else-try, end, break or
+// continue word; every other word opens a loop).
+StatementKind structure_statement_kind(uint32_t opcode_word);
+
+// Computes the jump targets when needed, decodes every statement and finds
+// the handlers. Malformed statements get room for every operand, so that
+// decoding one again never moves the arrays under a run that uses them.
+void compile_block(StatementBlock& block);
+
+// Decodes statement `line` again from its record, in its own room.
+void recompile_statement(StatementBlock& block, int32_t line);
+
+// Asks the installed operation executor for the handler and value form of
+// every operation and notes the seam generation.
+void bind_block_handlers(CompiledBlock& compiled);

@@ -1,0 +1,198 @@
+// The interpreter runs operations itself when no Lua hook may take them: a
+// value form from its two operand values, any other through its handler.
+// Each block here runs twice, once that way and once with a hook installed
+// that takes nothing (so every statement goes through the executor), and
+// both runs must end alike: result, registers, variables, log.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "operations/base_operation_executor.h"
+#include "operations/extension_operations.h"
+#include "operations/operation_families.h"
+#include "operations/operation_fixture.h"
+#include "operations/operation_hook.h"
+#include "script/script_interpreter.h"
+
+namespace {
+
+// A hook that takes no opcode but may: the interpreter then leaves every
+// operation to the executor.
+class IdleHook final : public OperationHook {
+public:
+    bool is_hooked(uint32_t opcode) override
+    {
+        consulted.push_back(opcode);
+        return false;
+    }
+    bool call(uint32_t, int32_t, const int32_t*, const int64_t*, bool&, bool&, int64_t&) override { return true; }
+    std::vector<uint32_t> consulted;
+};
+
+// An extension opcode that installs the hook it is given when it runs.
+class HookInstaller final : public ExtensionOperations {
+public:
+    bool execute_extension_operation(OperationCall&) override
+    {
+        set_operation_hook(hook);
+        return true;
+    }
+    OperationHook* hook = nullptr;
+};
+
+struct RunOutcome {
+    bool result = false;
+    std::vector<int64_t> registers;
+    int64_t global = 0;
+    std::vector<std::string> log;
+
+    bool operator==(const RunOutcome&) const = default;
+};
+
+class DirectDispatchTest : public OperationTest {
+protected:
+    // Runs the block from registers 0..3 = `start` and global variable 0 = 0.
+    RunOutcome run_from(StatementBlock block, const std::vector<int64_t>& start)
+    {
+        reset_script_machine();
+        for (size_t i = 0; i < start.size(); ++i)
+            context().registers[i] = start[i];
+        static_cast<void>(set_global_variable(0, 0));
+        clear_log();
+        RunOutcome outcome;
+        outcome.result = run_statement_block(block, 0, 0, 0, nullptr, nullptr);
+        outcome.registers.assign(context().registers, context().registers + 6);
+        outcome.global = context().get_global_variable(0);
+        outcome.log = log_lines();
+        return outcome;
+    }
+
+    // The block run directly and through the executor.
+    void expect_same_both_ways(const StatementBlock& block, const std::vector<int64_t>& start, const char* what)
+    {
+        set_operation_hook(nullptr);
+        const RunOutcome direct = run_from(block, start);
+        set_operation_hook(&m_idle);
+        const RunOutcome through_executor = run_from(block, start);
+        set_operation_hook(nullptr);
+        EXPECT_EQ(direct, through_executor) << what;
+        EXPECT_FALSE(m_idle.consulted.empty()) << what;
+        m_idle.consulted.clear();
+    }
+
+    IdleHook m_idle;
+};
+
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+
+TEST_F(DirectDispatchTest, ValueFormsComputeWhatTheirHandlersCompute)
+{
+    const std::vector<std::vector<int64_t>> starts = {{0, 0}, {5, -3}, {kMax, 1}, {kMin, -1}, {-7, 7}, {12, 12}};
+    for (const auto list : {value_comparison_value_operations(), integer_arithmetic_value_operations()}) {
+        for (const ValueOperationEntry& entry : list) {
+            for (const std::vector<int64_t>& start : starts) {
+                // The operation, then a mark that shows the run went on.
+                const StatementBlock block =
+                    make_block({{entry.opcode, {reg(0), reg(1)}}, {kOpAssign, {reg(5), 1}}});
+                expect_same_both_ways(block, start, std::to_string(entry.opcode).c_str());
+            }
+        }
+    }
+}
+
+TEST_F(DirectDispatchTest, FlagsChainsAndFallbacksMatchTheExecutor)
+{
+    struct Case {
+        const char* what;
+        StatementBlock block;
+    };
+    const Case cases[] = {
+        {"a negated test", make_block({{kOpEqual | kNeg, {reg(0), 7}}, {kOpAssign, {reg(5), 3}}})},
+        {"an or-chain whose first member fails",
+         make_block({{kOpGreaterOrEqual | kOr, {reg(0), 10}}, {kOpEqual, {reg(0), 7}}, {kOpAssign, {reg(5), 1}}})},
+        {"an or-chain whose first member holds skips the second",
+         make_block({{kOpGreaterOrEqual | kOr, {reg(0), 5}}, {kOpEqual, {reg(0), 99}}, {kOpAssign, {reg(5), 2}}})},
+        {"a negated update fails", make_block({{kOpAdd | kNeg, {reg(0), 1}}, {kOpAssign, {reg(5), 4}}})},
+        {"a false test inside a try skips to its end",
+         make_block({{kOpTryBegin}, {kOpGreater, {reg(0), 100}}, {kOpAssign, {reg(5), 1}}, {kOpTryEnd},
+                     {kOpAssign, {reg(4), 9}}})},
+        {"an update into a global variable", make_block({{kOpAdd, {gvar(0), reg(0)}}})},
+        {"an update into a literal", make_block({{kOpAdd, {5, reg(0)}}, {kOpAssign, {reg(5), 1}}})},
+        {"a bad register read", make_block({{kOpAdd, {reg(1), reg(kRegisterCount)}}})},
+        {"a bad register store", make_block({{kOpAssign, {reg(kRegisterCount), 4}}})},
+        {"a bad local read", make_block({{kOpEqual, {reg(0), local(kLocalVariableCount)}}})},
+        {"a third operand", make_block({{kOpAdd, {reg(1), 2, reg(kRegisterCount)}}})},
+        {"a single operand", make_block({{kOpGreaterOrEqual, {reg(0)}}, {kOpAssign, {reg(5), 1}}})},
+        {"locals as both operands", make_block({{kOpAssign, {local(2), reg(0)}}, {kOpAdd, {local(2), local(2)}},
+                                                {kOpAssign, {reg(5), local(2)}}})},
+    };
+    for (const Case& c : cases)
+        expect_same_both_ways(c.block, {7, 1}, c.what);
+}
+
+// Counting loops are stepped alike whichever way their statements run; the
+// sum each adds up into register 3 shows the rounds.
+TEST_F(DirectDispatchTest, CountingLoopsMatchTheExecutor)
+{
+    struct Case {
+        const char* what;
+        StatementBlock block;
+        int64_t sum;
+    };
+    const Case cases[] = {
+        {"the bound is read again every round",
+         make_block({{kOpLoopCountUp, {reg(2), 0, reg(1)}}, {kOpAdd, {reg(3), reg(2)}}, {kOpSubtract, {reg(1), 1}},
+                     {kOpTryEnd}}),
+         0 + 1 + 2 + 3 + 4},
+        {"writing the loop value does not change the rounds",
+         make_block({{kOpLoopCountDown, {local(0), 2, 6}}, {kOpAdd, {reg(3), local(0)}},
+                     {kOpAssign, {local(0), 100}}, {kOpTryEnd}}),
+         5 + 4 + 3 + 2},
+        {"a failed test ends only the round",
+         make_block({{kOpLoopCountUp, {reg(2), 0, 8}}, {kOpGreater, {reg(2), 4}}, {kOpAdd, {reg(3), 1}},
+                     {kOpTryEnd}, {kOpAssign, {reg(5), 1}}}),
+         3},
+        {"nested loops",
+         make_block({{kOpLoopCountUp, {reg(2), 0, 3}}, {kOpLoopCountDown, {reg(4), 0, reg(2)}},
+                     {kOpAdd, {reg(3), reg(4)}}, {kOpTryEnd}, {kOpTryEnd}}),
+         0 + (1 + 0)},
+        {"a bound in a global variable",
+         make_block({{kOpLoopCountUp, {reg(2), 0, gvar(0)}}, {kOpTryEnd}, {kOpAssign, {reg(5), 1}}}), 0},
+        {"a bound that is a bad register",
+         make_block({{kOpLoopCountUp, {reg(2), 0, reg(kRegisterCount)}}, {kOpAdd, {reg(3), 1}}, {kOpTryEnd},
+                     {kOpAssign, {reg(5), 1}}}),
+         0},
+    };
+    for (const Case& c : cases) {
+        expect_same_both_ways(c.block, {0, 10}, c.what);
+        EXPECT_EQ(run_from(c.block, {0, 10}).registers[3], c.sum) << c.what;
+    }
+}
+
+// A hook put in place by a statement is asked about the very next ones.
+TEST_F(DirectDispatchTest, AHookInstalledDuringARunIsConsultedFromTheNextStatement)
+{
+    HookInstaller installer;
+    installer.hook = &m_idle;
+    set_extension_operations(&installer);
+    StatementBlock block = make_block({{kOpAdd, {reg(1), 1}}, {kOpExtensionFalse}, {kOpAdd, {reg(1), 1}},
+                                       {kOpGreaterOrEqual, {reg(1), 0}}});
+    EXPECT_TRUE(run_statement_block(block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(context().registers[1], 2);
+    EXPECT_EQ(m_idle.consulted, (std::vector<uint32_t>{kOpAdd, kOpGreaterOrEqual}));
+
+    // Without it the same block runs directly again.
+    installer.hook = nullptr;
+    set_operation_hook(nullptr);
+    m_idle.consulted.clear();
+    EXPECT_TRUE(run_statement_block(block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(context().registers[1], 4);
+    EXPECT_TRUE(m_idle.consulted.empty());
+}
+
+}  // namespace
