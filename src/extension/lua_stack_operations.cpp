@@ -136,6 +136,19 @@ void store_string(OperationCall& call)
     *target = copy;
 }
 
+// Runs protected for 5107: argument 1 the value, argument 2 the Position to
+// fill; returns whether the value is a position table. Reading its fields
+// runs metamethods, which may raise: the protected call keeps that a Lua error.
+int read_position_protected(lua_State* L)
+{
+    auto* target = static_cast<Position*>(lua_touserdata(L, 2));
+    const bool ok = is_position(L, 1);
+    if (ok)
+        read_position(L, 1, *target);
+    lua_pushboolean(L, ok);
+    return 1;
+}
+
 // 5107: position register, index: a position table into the register.
 void store_position(OperationCall& call)
 {
@@ -145,11 +158,22 @@ void store_position(OperationCall& call)
     lua_State* L = state_with_room();
     if (L == nullptr)
         return;
-    if (!is_position(L, call.ints[1])) {
+    const int index = call.ints[1] < 0 ? lua_gettop(L) + call.ints[1] + 1 : call.ints[1];
+    Position read = *target;
+    lua_pushcfunction(L, read_position_protected);
+    lua_pushvalue(L, index);
+    lua_pushlightuserdata(L, &read);
+    if (lua_pcall(L, 2, 1, 0) != 0) {
+        report_lua_error(L, nullptr);
+        return;
+    }
+    const bool is_position_table = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    if (!is_position_table) {
         report_script_error("value at index %i is not a valid position", call.ints[1]);
         return;
     }
-    read_position(L, call.ints[1], *target);
+    *target = read;
 }
 
 // 5108: value: its low 32 bits as an integer.

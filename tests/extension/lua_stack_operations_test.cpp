@@ -144,6 +144,17 @@ TEST_F(LuaStackOperationsTest, BadIndexesAreReportedAndNothingChanges)
     lua_newtable(state());
     EXPECT_TRUE(run(kOpLuaStoreString, {1, -1}));
     EXPECT_EQ(log_lines(), std::vector<std::string>{"SCRIPT ERROR: value at index -1 is not a valid string"});
+
+    // A table whose fields raise when read is reported, not fatal, and the
+    // register keeps its position.
+    clear_log();
+    pos(1).origin.x = 9.0f;
+    ASSERT_EQ(run_lua("trap = setmetatable({}, {__index = function() error('no fields here') end})"), "");
+    lua_getglobal(state(), "trap");
+    EXPECT_TRUE(run(kOpLuaStorePosition, {1, -1}));
+    EXPECT_TRUE(any_line_contains("no fields here"));
+    EXPECT_EQ(pos(1).origin.x, 9.0f);
+    EXPECT_EQ(stack_size(), 3);
 }
 
 // The counts of settop and pop are a script's: a count the stack cannot take
