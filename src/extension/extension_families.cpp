@@ -30,6 +30,7 @@ std::span<const OperationFamily> extension_operation_families()
         {"engine texts", engine_text_operations()},
         {"regular expressions", regex_operations()},
         {"arrays", array_operations()},
+        {"Lua stack", lua_stack_operations()},
     };
     return families;
 }

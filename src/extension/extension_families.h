@@ -77,13 +77,18 @@ inline constexpr Opcode kArrayOpcodes[] = {
     kOpArraySortByScript, kOpArrayElementEqual, kOpArrayElementNotEqual, kOpArrayElementGreater,
     kOpArrayElementGreaterOrEqual, kOpArrayElementLess, kOpArrayElementLessOrEqual,
 };
+inline constexpr Opcode kLuaStackOpcodes[] = {
+    kOpLuaStoreStackSize, kOpLuaSetStackTop, kOpLuaInsert, kOpLuaRemove, kOpLuaPop,
+    kOpLuaStoreInteger, kOpLuaStoreString, kOpLuaStorePosition, kOpLuaPushInteger, kOpLuaPushString,
+    kOpLuaPushPosition, kOpLuaStoreType, kOpLuaCallFunction, kOpLuaTrigger, kOpLuaIsTrue,
+};
 
 // Every family of the extension set that is built so far.
 inline constexpr OpcodeList kExtensionFamilyOpcodes[] = {
     kExtensionConstantOpcodes, kBitOpcodes, kSettingToggleOpcodes,
     kRandomEngineOpcodes, kPositionVectorOpcodes, kFloatRegisterOpcodes,
     kScriptResultOpcodes, kDictionaryOpcodes, kStringTestOpcodes, kStringEditOpcodes,
-    kEngineTextOpcodes, kRegexOpcodes, kArrayOpcodes,
+    kEngineTextOpcodes, kRegexOpcodes, kArrayOpcodes, kLuaStackOpcodes,
 };
 
 std::span<const OperationEntry> extension_constant_operations();
@@ -99,6 +104,7 @@ std::span<const OperationEntry> string_edit_operations();
 std::span<const OperationEntry> engine_text_operations();
 std::span<const OperationEntry> regex_operations();
 std::span<const OperationEntry> array_operations();
+std::span<const OperationEntry> lua_stack_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const OperationFamily> extension_operation_families();

@@ -352,6 +352,23 @@ enum Opcode : uint32_t {
     kOpArrayElementGreaterOrEqual = 5020,
     kOpArrayElementLess = 5021,
     kOpArrayElementLessOrEqual = 5022,
+
+    // Extension set: the main Lua state's stack.
+    kOpLuaStoreStackSize = 5100,      // d
+    kOpLuaSetStackTop = 5101,         // n
+    kOpLuaInsert = 5102,              // stack index
+    kOpLuaRemove = 5103,              // stack index
+    kOpLuaPop = 5104,                 // n
+    kOpLuaStoreInteger = 5105,        // d, stack index
+    kOpLuaStoreString = 5106,         // string register, stack index
+    kOpLuaStorePosition = 5107,       // position register, stack index
+    kOpLuaPushInteger = 5108,         // value
+    kOpLuaPushString = 5109,          // string
+    kOpLuaPushPosition = 5110,        // position register
+    kOpLuaStoreType = 5111,           // d, stack index
+    kOpLuaCallFunction = 5112,        // dotted function name, argument count
+    kOpLuaTrigger = 5113,             // registry reference, kind, trigger code
+    kOpLuaIsTrue = 5114,              // stack index
 };
 
 // The block-structure statements that open a loop; a try_end closes each.

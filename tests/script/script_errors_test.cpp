@@ -238,10 +238,10 @@ TEST_F(ScriptErrorsTest, ExtendedProtocolLuaStackAndNetworkBuffer)
     settings::network.bBreakKaldrinCompatibility = saved;
 
     m_host.lua_stack = 2;
-    check_lua_stack_index(2);
-    check_lua_stack_index(-2);
-    check_lua_stack_index(0);
-    check_lua_stack_index(-3);
+    EXPECT_TRUE(check_lua_stack_index(2));
+    EXPECT_TRUE(check_lua_stack_index(-2));
+    EXPECT_FALSE(check_lua_stack_index(0));
+    EXPECT_FALSE(check_lua_stack_index(-3));
     EXPECT_EQ(get_network_buffer(), nullptr);
     EXPECT_EQ(log_lines(), (std::vector<std::string>{
                                "SCRIPT ERROR: Operation requires bBreakKaldrinCompatibility=true in config",
