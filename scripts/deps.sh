@@ -12,6 +12,7 @@ packages=(
   libstb-dev
   libopenal-dev libsndfile1-dev
   zlib1g-dev libnoise-dev
+  libboost-graph-dev
 )
 
 missing=()

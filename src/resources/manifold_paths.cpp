@@ -26,7 +26,19 @@ struct SearchShape {
 constexpr SearchShape kShortSearch{0.25f, 10000.0f};
 constexpr SearchShape kLongSearch{0.8f, 1000000.0f};
 
-bool heap_after(const ManifoldSearchEntry& a, const ManifoldSearchEntry& b) { return a.f > b.f; }
+// The open list's order (a min-heap by f), as a type so the heap steps inline it.
+struct HeapAfter {
+    bool operator()(const ManifoldSearchEntry& a, const ManifoldSearchEntry& b) const { return a.f > b.f; }
+};
+constexpr HeapAfter heap_after;
+
+float distance_3d(const Vec3& a, const Vec3& b)
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 float distance_xy(const Vec3& a, const Vec3& b)
 {
@@ -168,8 +180,8 @@ bool Manifold::find_path(int32_t start, int32_t target, ManifoldRoute& route, co
             ManifoldSearchEntry pushed{next, 0.0f, 0.0f};
             if (!constrained) {
                 pushed.g = entry.g + cost;
-                const float from_start = std::max((start_centre - reached.centre).length(), 1e-6f);
-                pushed.f = pushed.g + (1.0f - shape.weight) * pushed.g * (goal_centre - reached.centre).length() / from_start;
+                const float from_start = std::max(distance_3d(start_centre, reached.centre), 1e-6f);
+                pushed.f = pushed.g + (1.0f - shape.weight) * pushed.g * distance_3d(goal_centre, reached.centre) / from_start;
             } else {
                 pushed.g = entry.g + distance_xy(face.centre, reached.centre);
                 pushed.f = pushed.g + distance_xy(reached.centre, goal_centre);

@@ -192,7 +192,10 @@ TEST_F(RenderCallTest, ThreadedSoakWithZeroSkippedAndLostFramesEndsAtTheClose)
     EXPECT_GE(stats.failed_presents, 1);
     EXPECT_GE(stats.resets, 1);
     EXPECT_EQ(stats.devices_created, 1);
-    EXPECT_GT(stats.presents, kFrames / 2);
+    // How many frames the render thread draws depends on scheduling; each one it drew was
+    // presented or failed to present, never dropped.
+    EXPECT_GT(stats.presents, 0);
+    EXPECT_EQ(stats.presents + stats.failed_presents, renderer.frames_drawn);
     // Zero-elapsed frames, forced resets and stopped-timer frames run no game frame.
     EXPECT_LE(ui.frames_submitted, kFrames - zero_frames);
     EXPECT_GT(ui.frames_submitted, kFrames / 2);

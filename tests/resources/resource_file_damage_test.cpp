@@ -273,6 +273,21 @@ TEST_F(ResourceFileDamageTest, LyingCountsLengthsAndIndicesGiveTheirMessage)
                           w.i32(1);
                       }),
          damaged + "a manifold face that names a point the body does not have"},
+        {"a manifold face of five points",
+         with_section("body",
+                      [](ResourceFileWriter& w) {
+                          w.string("b");
+                          w.string("manifold");
+                          w.i32(5);
+                          w.floats(std::array<float, 15>{}.data(), 15);
+                          w.i32(1);
+                          w.i32(0);
+                          w.u32(0);
+                          w.i32(5);
+                          for (int32_t i = 0; i < 5; ++i)
+                              w.i32(i);
+                      }),
+         damaged + "a manifold face with more than four points"},
     };
     for (const Case& c : cases) {
         const std::string message = error_of(c.bytes);

@@ -1,0 +1,124 @@
+// Ray casts through a scene's object grid among 10,000 bodies (spheres,
+// capsules and faces over a 1000 x 1000 field, 64 x 64 cells), beside the
+// brute-force anchor of testing the ray's capsule against every body in the
+// same order. Rays are 2 to 60 units long, like line-of-sight and missile
+// checks; both answer the same first blocking body.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/position.h"
+#include "resources/body.h"
+#include "resources/body_contacts.h"
+#include "scene/scene.h"
+
+namespace {
+
+constexpr int32_t kBodies = 10000;
+constexpr int32_t kRays = 4096;
+constexpr float kHalfField = 500.0f;
+constexpr float kRayRadius = 0.015f;
+
+Vec4 p4(float x, float y, float z) { return Vec4{x, y, z, 0.0f}; }
+
+struct Ray {
+    Vec3 start;
+    Vec3 end;
+};
+
+struct Field {
+    Field() : scene(Vec2(-kHalfField, -kHalfField), Vec2(kHalfField, kHalfField), 6, 6, 0)
+    {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> across(-kHalfField, kHalfField);
+        std::uniform_real_distribution<float> height(0.0f, 10.0f);
+        std::uniform_real_distribution<float> size(0.3f, 3.0f);
+        for (int32_t i = 0; i < kBodies; ++i) {
+            const Vec4 at = p4(across(random), across(random), height(random));
+            std::unique_ptr<Body> body;
+            if (i % 3 == 0) {
+                body = std::make_unique<SphereBody>(size(random), at);
+            } else if (i % 3 == 1) {
+                body = std::make_unique<CapsuleBody>(0.4f, at, p4(at.x + size(random), at.y + size(random), at.z + 2));
+            } else {
+                const float half = size(random);
+                const Vec4 points[] = {p4(at.x - half, at.y - half, at.z), p4(at.x + half, at.y - half, at.z),
+                                       p4(at.x + half, at.y + half, at.z + 1), p4(at.x - half, at.y + half, at.z + 1)};
+                auto face = std::make_unique<FaceBody>(points, 4);
+                face->set_frame(kIdentityPosition);
+                body = std::move(face);
+            }
+            scene.static_bodies.push_back(std::move(body));
+            scene.bin_body(*scene.static_bodies.back());
+            by_address.push_back(scene.static_bodies.back().get());
+        }
+        std::sort(by_address.begin(), by_address.end(), std::less<Body*>());
+        std::uniform_real_distribution<float> reach(2.0f, 60.0f);
+        std::uniform_real_distribution<float> turn(0.0f, 6.2831853f);
+        for (int32_t i = 0; i < kRays; ++i) {
+            const Vec3 start(across(random), across(random), height(random));
+            const float length = reach(random);
+            const float angle = turn(random);
+            rays.push_back({start, Vec3(start.x + length * std::cos(angle), start.y + length * std::sin(angle),
+                                        height(random))});
+        }
+    }
+
+    Scene scene;
+    std::vector<Body*> by_address;
+    std::vector<Ray> rays;
+};
+
+Field& field()
+{
+    static Field shared;
+    return shared;
+}
+
+// Casts the field's rays in turn; `first_hit` answers a ray's blocking body or null.
+template <class FirstHit>
+void run_ray_casts(benchmark::State& state, FirstHit first_hit)
+{
+    Field& f = field();
+    size_t next = 0;
+    int64_t blocked = 0;
+    for (auto _ : state) {
+        const Ray& ray = f.rays[next];
+        next = (next + 1) % f.rays.size();
+        Body* hit = first_hit(f, ray);
+        blocked += hit != nullptr ? 1 : 0;
+        benchmark::DoNotOptimize(hit);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["blocked_share"] = static_cast<double>(blocked) / static_cast<double>(state.iterations());
+}
+
+void BM_RayCastThroughObjectGrid(benchmark::State& state)
+{
+    run_ray_casts(state, [](Field& f, const Ray& ray) {
+        Body* hit = nullptr;
+        static_cast<void>(f.scene.cast_ray(ray.start, ray.end, hit, 1e6f));
+        return hit;
+    });
+}
+BENCHMARK(BM_RayCastThroughObjectGrid);
+
+void BM_RayCastBruteForceOverEveryBody(benchmark::State& state)
+{
+    run_ray_casts(state, [](Field& f, const Ray& ray) -> Body* {
+        const CapsuleBody capsule(kRayRadius, to_point4(ray.start), to_point4(ray.end));
+        for (Body* body : f.by_address) {
+            if (!is_skipped(body->flags, Scene::kRayMask) && collide_bodies(capsule, *body, 0, nullptr, false) > 0)
+                return body;
+        }
+        return nullptr;
+    });
+}
+BENCHMARK(BM_RayCastBruteForceOverEveryBody);
+
+}  // namespace
