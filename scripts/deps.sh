@@ -13,6 +13,8 @@ packages=(
   libopenal-dev libsndfile1-dev
   zlib1g-dev libnoise-dev
   libboost-graph-dev
+  libjsoncpp-dev
+  libpcre2-dev
 )
 
 missing=()

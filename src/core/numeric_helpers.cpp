@@ -24,6 +24,13 @@ int64_t truncate_float_to_int64(float x)
     return static_cast<int64_t>(x);
 }
 
+int64_t truncate_double_to_int64(double x)
+{
+    if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0))
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(x);
+}
+
 int32_t round_to_int(float x)
 {
     const float f = std::floor(x);

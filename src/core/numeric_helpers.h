@@ -21,3 +21,4 @@ int64_t round_to_int64(float x);
 // NaN give the lowest value of the type instead of undefined behaviour.
 int32_t truncate_float_to_int32(float x);
 int64_t truncate_float_to_int64(float x);
+int64_t truncate_double_to_int64(double x);

@@ -23,6 +23,13 @@ std::span<const OperationFamily> extension_operation_families()
         {"random engine", random_engine_operations()},
         {"position vectors", position_vector_operations()},
         {"float registers", float_register_operations()},
+        {"script results", script_result_operations()},
+        {"dictionaries", dictionary_operations()},
+        {"string tests", string_test_operations()},
+        {"string edits", string_edit_operations()},
+        {"engine texts", engine_text_operations()},
+        {"regular expressions", regex_operations()},
+        {"arrays", array_operations()},
     };
     return families;
 }

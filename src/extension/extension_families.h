@@ -40,10 +40,50 @@ inline constexpr Opcode kFloatRegisterOpcodes[] = {
     kOpFloatArcTangent2, kOpFloatEvaluateExpression, kOpFloatAdd,
 };
 
+inline constexpr Opcode kScriptResultOpcodes[] = {
+    kOpSetScriptResults, kOpStoreScriptResultCount, kOpStoreScriptResult,
+};
+inline constexpr Opcode kDictionaryOpcodes[] = {
+    kOpDictionaryCreate, kOpDictionaryFree, kOpDictionaryLoadFile, kOpDictionaryCopy,
+    kOpDictionarySaveFile, kOpDictionaryClear, kOpDictionaryIsEmpty, kOpDictionaryHasKey,
+    kOpDictionaryStoreCount, kOpDictionaryDeleteFile, kOpDictionaryGetString, kOpDictionaryStoreInt,
+    kOpDictionarySetString, kOpDictionarySetInt, kOpDictionaryGetKey, kOpDictionaryGetPosition,
+    kOpDictionarySetPosition, kOpDictionaryLoadJson, kOpDictionarySaveJson, kOpDictionaryImportUrlJson,
+    kOpDictionaryExportUrlJson, kOpDictionaryRemoveKey, kOpDictionaryDeleteJson,
+};
+inline constexpr Opcode kStringTestOpcodes[] = {
+    kOpTextEquals, kOpTextContains, kOpTextStartsWith, kOpTextEndsWith, kOpTextIsLetters,
+    kOpTextIsDigits, kOpTextIsSpace, kOpStoreTextLength, kOpStoreTextFind, kOpStoreTextFindLast,
+    kOpStoreTextUnit, kOpStoreTextNumber, kOpStoreTextCompare, kOpTextIsInteger,
+};
+inline constexpr Opcode kStringEditOpcodes[] = {
+    kOpStoreTextSplit, kOpSortStringRegisters, kOpTextToLower, kOpTextToUpper, kOpTextTrim,
+    kOpTextReplace, kOpTextMd5, kOpTextSubstring, kOpTextReverse, kOpJoinStringRegisters,
+    kOpTextSpacesToUnderscores, kOpTextUnderscoresToSpaces, kOpTextRemoveMarkupBrackets, kOpTextNoEffect,
+};
+inline constexpr Opcode kEngineTextOpcodes[] = {
+    kOpGetProfileName, kOpGetConfigValue, kOpGetJoinPasswordLevel3, kOpGetJoinPasswordLevel2,
+    kOpGetOverlayText, kOpGetPlayerAddress, kOpGetGameVariable, kOpGetSkillName,
+    kOpFormatFloatRegister, kOpGetItemKindId, kOpGetProfileFaceKeys, kOpGetItemKindMeshName,
+    kOpTextUrlUnescape, kOpGetSkillDescription,
+};
+inline constexpr Opcode kRegexOpcodes[] = {
+    kOpRegexMatches, kOpRegexOccurs, kOpRegexCollect, kOpRegexReplace,
+};
+inline constexpr Opcode kArrayOpcodes[] = {
+    kOpArrayCreate, kOpArrayFree, kOpArrayCopy, kOpArraySave, kOpArrayLoad, kOpArrayDeleteFile,
+    kOpArraySetElement, kOpArrayFill, kOpArrayGetElement, kOpArrayPush, kOpArrayPop, kOpArrayResize,
+    kOpArrayStoreDimensionSize, kOpArrayStoreDimensionCount, kOpArrayStoreKind, kOpArraySort,
+    kOpArraySortByScript, kOpArrayElementEqual, kOpArrayElementNotEqual, kOpArrayElementGreater,
+    kOpArrayElementGreaterOrEqual, kOpArrayElementLess, kOpArrayElementLessOrEqual,
+};
+
 // Every family of the extension set that is built so far.
 inline constexpr OpcodeList kExtensionFamilyOpcodes[] = {
     kExtensionConstantOpcodes, kBitOpcodes, kSettingToggleOpcodes,
     kRandomEngineOpcodes, kPositionVectorOpcodes, kFloatRegisterOpcodes,
+    kScriptResultOpcodes, kDictionaryOpcodes, kStringTestOpcodes, kStringEditOpcodes,
+    kEngineTextOpcodes, kRegexOpcodes, kArrayOpcodes,
 };
 
 std::span<const OperationEntry> extension_constant_operations();
@@ -52,6 +92,13 @@ std::span<const OperationEntry> setting_toggle_operations();
 std::span<const OperationEntry> random_engine_operations();
 std::span<const OperationEntry> position_vector_operations();
 std::span<const OperationEntry> float_register_operations();
+std::span<const OperationEntry> script_result_operations();
+std::span<const OperationEntry> dictionary_operations();
+std::span<const OperationEntry> string_test_operations();
+std::span<const OperationEntry> string_edit_operations();
+std::span<const OperationEntry> engine_text_operations();
+std::span<const OperationEntry> regex_operations();
+std::span<const OperationEntry> array_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const OperationFamily> extension_operation_families();

@@ -1,10 +1,62 @@
 #include "extension/game_world.h"
 
+#include <cstdint>
+#include <iterator>
+
+#include "core/game_context.h"
+#include "extension/key_value_dictionary.h"
+
 // The campaign's parties, the mission's agents and objects, the running
 // presentation, the Lua state, the scene views and the UI's mouse are not
-// built yet, so every answer of the host and the world is still the one
-// their interfaces give for a program without them (the world's input
+// built yet, so the other answers of the host and the world are still the
+// ones their interfaces give for a program without them (the world's input
 // entries read the input state and game keys already).
+
+namespace {
+
+// The walk's state: the dictionary's handle and the position of the current key.
+constexpr int32_t kWalkHandle = 0;
+constexpr int32_t kWalkPosition = 1;
+
+// The dictionary of the walk, or null (no message: a loop over no dictionary runs no round).
+const KeyValueDictionary* walked_dictionary(const LoopWalkState& state)
+{
+    const int64_t handle = state.words[kWalkHandle];
+    if (handle < INT32_MIN || handle > INT32_MAX)
+        return nullptr;
+    const ScriptHandles& handles = game_context().handles;
+    return static_cast<const KeyValueDictionary*>(
+        handles.handle_pool.get(handles.dictionary_type_tag, static_cast<int32_t>(handle)));
+}
+
+bool stands_on_key(const LoopWalkState& state)
+{
+    const KeyValueDictionary* dictionary = walked_dictionary(state);
+    return dictionary != nullptr && state.words[kWalkPosition] < dictionary->count();
+}
+
+}  // namespace
+
+bool GameScriptHost::begin_dictionary_keys(int64_t handle, LoopWalkState& state)
+{
+    state.words[kWalkHandle] = handle;
+    state.words[kWalkPosition] = 0;
+    return stands_on_key(state);
+}
+
+bool GameScriptHost::next_dictionary_key(LoopWalkState& state)
+{
+    ++state.words[kWalkPosition];
+    return stands_on_key(state);
+}
+
+const EngineString* GameScriptHost::dictionary_key(const LoopWalkState& state)
+{
+    if (!stands_on_key(state))
+        return nullptr;
+    const KeyValueMap& entries = walked_dictionary(state)->entries();
+    return &std::next(entries.begin(), state.words[kWalkPosition])->first;
+}
 
 GameScriptHost& game_script_host()
 {

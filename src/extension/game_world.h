@@ -6,7 +6,16 @@
 #include "operations/operation_world.h"
 #include "script/script_host.h"
 
-class GameScriptHost final : public ScriptHost {};
+class GameScriptHost final : public ScriptHost {
+public:
+    // A dictionary's keys in key order. The walk keeps the handle and the
+    // position of its key and looks both up again at every step, so a loop
+    // body that removes keys or frees the dictionary cannot leave it
+    // pointing at freed entries: a freed dictionary ends the walk.
+    bool begin_dictionary_keys(int64_t handle, LoopWalkState& state) override;
+    bool next_dictionary_key(LoopWalkState& state) override;
+    const EngineString* dictionary_key(const LoopWalkState& state) override;
+};
 
 class GameOperationWorld final : public OperationWorld {};
 

@@ -1,6 +1,43 @@
 #include "extension/key_value_dictionary.h"
 
+#include <cstdlib>
 #include <iterator>
+#include <optional>
+#include <string>
+
+#include "platform/fs/file_system.h"
+
+namespace {
+
+constexpr int32_t kPositionNumbers = 9;
+
+std::optional<std::string> read_whole_file(const EngineString& path)
+{
+    return platform::read_file(platform::resolve_path(path.c_str()));
+}
+
+void write_whole_file(const EngineString& path, const std::string& bytes)
+{
+    // Written whole through a temporary file: a failed save leaves the old file.
+    (void)platform::write_file(platform::resolve_path(path.c_str()), bytes);
+}
+
+// Adds the entries decoded from a file only when the whole file is good.
+template <typename Decode>
+bool load_into(const EngineString& path, KeyValueMap& entries, Decode decode)
+{
+    const std::optional<std::string> bytes = read_whole_file(path);
+    if (!bytes)
+        return false;
+    KeyValueMap loaded;
+    if (!decode(*bytes, path.c_str(), loaded))
+        return false;
+    for (auto& [key, value] : loaded)
+        entries.insert_or_assign(key, std::move(value));
+    return true;
+}
+
+}  // namespace
 
 KeyValueDictionary::KeyValueDictionary(const EngineString& path) { (void)load_text(path); }
 
@@ -20,12 +57,38 @@ int32_t KeyValueDictionary::get_int(const EngineString& key, int32_t default_val
     return found == m_entries.end() ? default_value : found->second.to_int();
 }
 
+Position KeyValueDictionary::get_position(const EngineString& key, const Position& default_value) const
+{
+    const auto found = m_entries.find(key);
+    if (found == m_entries.end())
+        return default_value;
+    const std::vector<EngineString> pieces = found->second.split(',', true);
+    if (static_cast<int32_t>(pieces.size()) != kPositionNumbers)
+        return default_value;
+    float numbers[kPositionNumbers];
+    for (int32_t i = 0; i < kPositionNumbers; ++i)
+        numbers[i] = static_cast<float>(std::strtod(pieces[static_cast<size_t>(i)].c_str(), nullptr));
+    Position position;
+    position.origin = {numbers[0], numbers[1], numbers[2], 0.0f};
+    position.f = {numbers[3], numbers[4], numbers[5], 0.0f};
+    position.u = {numbers[6], numbers[7], numbers[8], 0.0f};
+    position.orthonormalize();
+    return position;
+}
+
 void KeyValueDictionary::set_string(const EngineString& key, const EngineString& value)
 {
     m_entries.insert_or_assign(key, value);
 }
 
 void KeyValueDictionary::set_int(const EngineString& key, int32_t value) { set_string(key, EngineString(value)); }
+
+void KeyValueDictionary::set_position(const EngineString& key, const Position& value)
+{
+    set_string(key, EngineString::format("%f,%f,%f,%f,%f,%f,%f,%f,%f", value.origin.x, value.origin.y,
+                                         value.origin.z, value.f.x, value.f.y, value.f.z, value.u.x, value.u.y,
+                                         value.u.z));
+}
 
 const EngineString& KeyValueDictionary::key_at(int32_t index, const EngineString& default_value) const
 {
@@ -40,3 +103,56 @@ const EngineString& KeyValueDictionary::key_at(int32_t index, const EngineString
 bool KeyValueDictionary::load_text(const EngineString& path) { return load_key_value_text(path, m_entries); }
 
 void KeyValueDictionary::save_text(const EngineString& path) const { (void)save_key_value_text(path, m_entries); }
+
+bool KeyValueDictionary::load_binary(const EngineString& path)
+{
+    return load_into(path, m_entries, decode_dictionary_binary);
+}
+
+void KeyValueDictionary::save_binary(const EngineString& path) const
+{
+    write_whole_file(path, encode_dictionary_binary(m_entries));
+}
+
+bool KeyValueDictionary::load_json(const EngineString& path)
+{
+    return load_into(path, m_entries, decode_dictionary_json);
+}
+
+void KeyValueDictionary::save_json(const EngineString& path) const
+{
+    // A text-mode file of the original platform: every line ends in CR LF.
+    // JSON strings escape their own line breaks, so only the writer's line ends change.
+    const std::string json = encode_dictionary_json(m_entries, false);
+    std::string text;
+    text.reserve(json.size() + json.size() / 16);
+    for (const char c : json) {
+        if (c == '\n')
+            text.push_back('\r');
+        text.push_back(c);
+    }
+    write_whole_file(path, text);
+}
+
+bool KeyValueDictionary::import_url_json(const EngineString& text)
+{
+    EngineString copy = text;
+    for (int32_t i = 0; i < copy.get_length(); ++i) {
+        if (copy[i] == '+')
+            copy.data()[i] = ' ';
+    }
+    const EngineString json = copy.url_unescape();
+    KeyValueMap loaded;
+    if (!decode_dictionary_json({json.c_str(), static_cast<size_t>(json.get_length())}, "URL-encoded JSON", loaded))
+        return false;
+    for (auto& [key, value] : loaded)
+        m_entries.insert_or_assign(key, std::move(value));
+    return true;
+}
+
+EngineString KeyValueDictionary::export_url_json() const
+{
+    EngineString json;
+    json.assign_standard_string(encode_dictionary_json(m_entries, true));
+    return json.url_escape();
+}

@@ -1,13 +1,24 @@
 #pragma once
 // KeyValueDictionary: the extension's store of named text values, ordered by
-// key bytes. Scripts reach dictionaries by handle; other subsystems use it
-// for their own small key=value files. Every value is held as text.
-// Files: the key=value text form (core/key_value_text.h).
+// key bytes (unsigned, a prefix first, case-sensitive). Scripts reach
+// dictionaries by handle; other subsystems use it for their own small files.
+// Every value is held as text; typed access converts on each get and set.
+//
+// Four external forms, each written in key order with every key and value
+// cut at its first zero byte:
+// - text: "key=value" lines (core/key_value_text.h);
+// - binary (".zyndict", layout in dictionary_binary_file.cpp);
+// - JSON: one object whose members are all strings, tab-indented;
+// - URL-encoded compact JSON, for HTTP forms and query strings.
+// Loading never clears: each entry read replaces the stored value of its key
+// and other keys stay. A file that cannot be read, or is not whole, changes
+// nothing. Main thread only.
 
 #include <cstdint>
 
 #include "core/engine_string.h"
 #include "core/key_value_text.h"
+#include "core/position.h"
 
 class KeyValueDictionary {
 public:
@@ -23,21 +34,43 @@ public:
     // The stored value read as a base-10 integer (strtol, saturated to 32
     // bits, no digits give 0), else the default.
     [[nodiscard]] int32_t get_int(const EngineString& key, int32_t default_value) const;
+    // The stored nine numbers (origin, forward row, up row) with the
+    // rotation orthonormalised around forward; the default when the key is
+    // missing or the value does not split into exactly nine pieces.
+    [[nodiscard]] Position get_position(const EngineString& key, const Position& default_value) const;
     void set_string(const EngineString& key, const EngineString& value);
     void set_int(const EngineString& key, int32_t value);
+    // Nine "%f" numbers joined by ",": origin x, y, z, forward x, y, z, up x, y, z.
+    void set_position(const EngineString& key, const Position& value);
     // The key at this position in key order; 0 or below gives the first,
     // past the end gives the default.
     [[nodiscard]] const EngineString& key_at(int32_t index, const EngineString& default_value) const;
     [[nodiscard]] int32_t count() const { return static_cast<int32_t>(m_entries.size()); }
 
-    // Adds the file's entries (a key read replaces the stored value); false,
-    // and nothing changed, when the file cannot be opened.
+    // Each loader answers false, and changes nothing, when the file cannot be
+    // read or is not a whole file of its form; the savers replace the file
+    // and write nothing when it cannot be created.
     [[nodiscard]] bool load_text(const EngineString& path);
-    // Replaces the file; nothing is written when it cannot be opened.
     void save_text(const EngineString& path) const;
+    [[nodiscard]] bool load_binary(const EngineString& path);
+    void save_binary(const EngineString& path) const;
+    [[nodiscard]] bool load_json(const EngineString& path);
+    void save_json(const EngineString& path) const;
+    // '+' read as a blank, then URL-unescaped, then JSON as load_json reads it.
+    [[nodiscard]] bool import_url_json(const EngineString& text);
+    [[nodiscard]] EngineString export_url_json() const;
 
     [[nodiscard]] const KeyValueMap& entries() const { return m_entries; }
+    bool operator==(const KeyValueDictionary& other) const { return m_entries == other.m_entries; }
 
 private:
     KeyValueMap m_entries;
 };
+
+// Binary and JSON forms as bytes, shared by the files and the URL form.
+// Each decoder reads into an empty map that its caller keeps only on true;
+// on false it has logged what is wrong, naming `source`.
+[[nodiscard]] std::string encode_dictionary_binary(const KeyValueMap& entries);
+[[nodiscard]] bool decode_dictionary_binary(std::string_view bytes, const char* source, KeyValueMap& entries);
+[[nodiscard]] std::string encode_dictionary_json(const KeyValueMap& entries, bool compact);
+[[nodiscard]] bool decode_dictionary_json(std::string_view text, const char* source, KeyValueMap& entries);

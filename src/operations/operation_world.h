@@ -68,6 +68,17 @@ public:
     // False when the window has no scene view.
     virtual bool world_to_screen(int32_t window, const Vec3& point, Vec2& screen) { return false; }
     virtual bool get_mouse_ray(int32_t window, Vec3& start, Vec3& second) { return false; }
+    // The text of an overlay of the running presentation (checked by the caller).
+    virtual EngineString overlay_text(int32_t overlay) { return EngineString(); }
+
+    // Multiplayer: the player's profiles (name, face keys as hexadecimal
+    // text), the server's join passwords of access levels 3 and 2, and a
+    // connected player's network address as text.
+    virtual int32_t multiplayer_profile_count() { return 0; }
+    virtual EngineString multiplayer_profile_name(int32_t profile) { return EngineString(); }
+    virtual EngineString multiplayer_profile_face_keys(int32_t profile) { return EngineString(); }
+    virtual EngineString join_password(int32_t access_level) { return EngineString(); }
+    virtual EngineString player_address_text(int32_t player) { return EngineString(); }
 };
 
 template <class Interface>

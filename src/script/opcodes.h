@@ -179,9 +179,39 @@ enum Opcode : uint32_t {
     kOpBitComplement = 2808,              // d
     kOpBitStoreComplement = 2809,         // d, value
 
+    // Extension set: values a called script hands back.
+    kOpSetScriptResults = 3015,        // values...
+    kOpStoreScriptResultCount = 3016,  // d
+    kOpStoreScriptResult = 3017,       // d, index 1..16
+
     // Extension set: the Mersenne-twister engine.
     kOpSeedRandomEngine = 3020,    // seed
     kOpStoreUniformRandom = 3021,  // d, low, end (exclusive)
+
+    // Extension set: dictionaries held by handle.
+    kOpDictionaryCreate = 3200,         // d
+    kOpDictionaryFree = 3201,           // dictionary
+    kOpDictionaryLoadFile = 3202,       // dictionary, file name, load mode, format
+    kOpDictionaryCopy = 3203,           // target, source, copy mode
+    kOpDictionarySaveFile = 3204,       // dictionary, file name, format
+    kOpDictionaryClear = 3205,          // dictionary
+    kOpDictionaryIsEmpty = 3206,        // dictionary
+    kOpDictionaryHasKey = 3207,         // dictionary, key
+    kOpDictionaryStoreCount = 3208,     // d, dictionary
+    kOpDictionaryDeleteFile = 3209,     // file name, format
+    kOpDictionaryGetString = 3210,      // string register, dictionary, key [, default]
+    kOpDictionaryStoreInt = 3211,       // d, dictionary, key [, default]
+    kOpDictionarySetString = 3212,      // dictionary, key, value
+    kOpDictionarySetInt = 3213,         // dictionary, key, value
+    kOpDictionaryGetKey = 3214,         // string register, dictionary, index
+    kOpDictionaryGetPosition = 3215,    // position register, dictionary, key [, default register]
+    kOpDictionarySetPosition = 3216,    // dictionary, key, position register
+    kOpDictionaryLoadJson = 3217,       // dictionary, file name, load mode
+    kOpDictionarySaveJson = 3218,       // dictionary, file name
+    kOpDictionaryImportUrlJson = 3219,  // dictionary, text, load mode
+    kOpDictionaryExportUrlJson = 3220,  // string register, dictionary
+    kOpDictionaryRemoveKey = 3221,      // dictionary, key
+    kOpDictionaryDeleteJson = 3222,     // file name
 
     // Extension set: position registers as vectors.
     kOpAimPosition = 4100,        // d, out register, from register, to register
@@ -189,6 +219,54 @@ enum Opcode : uint32_t {
     kOpStoreVectorLength = 4102,  // d, register
     kOpStoreDotProduct = 4103,    // d, register a, register b
     kOpCrossProduct = 4104,       // out register, register a, register b
+
+    // Extension set: texts in string registers, on UTF-16 units unless noted.
+    kOpTextEquals = 4200,                // a, b, nocase
+    kOpTextContains = 4201,              // a, b, nocase
+    kOpTextStartsWith = 4202,            // a, b, nocase
+    kOpTextEndsWith = 4203,              // a, b, nocase
+    kOpTextIsLetters = 4204,             // a [, index]
+    kOpTextIsDigits = 4205,              // a [, index]
+    kOpTextIsSpace = 4206,               // a [, index]
+    kOpStoreTextLength = 4207,           // d, a
+    kOpStoreTextFind = 4208,             // d, a, b [, start [, end]]
+    kOpStoreTextFindLast = 4209,         // d, a, b [, start [, end]]
+    kOpStoreTextUnit = 4210,             // d, a, index
+    kOpStoreTextNumber = 4211,           // d, a, fixed
+    kOpStoreTextCompare = 4212,          // d, a, b, nocase
+    kOpStoreTextSplit = 4213,            // d, first register, text, separator, skip empty [, limit]
+    kOpSortStringRegisters = 4214,       // first register, count, nocase, descending
+    kOpTextToLower = 4215,               // register, a
+    kOpTextToUpper = 4216,               // register, a
+    kOpTextTrim = 4217,                  // register, a, side
+    kOpTextReplace = 4218,               // register, a, old, new
+    kOpTextMd5 = 4219,                   // register, a (bytes)
+    kOpTextSubstring = 4220,             // register, a [, start [, length]]
+    kOpTextReverse = 4221,               // register, a
+    kOpJoinStringRegisters = 4222,       // register, first register, count [, separator]
+    kOpTextSpacesToUnderscores = 4223,   // register, a
+    kOpTextUnderscoresToSpaces = 4224,   // register, a
+    kOpGetProfileName = 4225,            // register, profile
+    kOpGetConfigValue = 4226,            // register, section, key (bytes)
+    kOpGetJoinPasswordLevel3 = 4227,     // register
+    kOpGetJoinPasswordLevel2 = 4228,     // register
+    kOpGetOverlayText = 4229,            // register, overlay
+    kOpGetPlayerAddress = 4230,          // register, player
+    kOpGetGameVariable = 4231,           // register, key (bytes)
+    kOpGetSkillName = 4232,              // register, skill
+    kOpFormatFloatRegister = 4233,       // register, float register [, precision]
+    kOpTextRemoveMarkupBrackets = 4234,  // register
+    kOpGetItemKindId = 4235,             // register, item kind
+    kOpTextIsInteger = 4236,             // a
+    kOpGetProfileFaceKeys = 4237,        // register, profile
+    kOpTextNoEffect = 4238,
+    kOpGetItemKindMeshName = 4239,       // register, item kind
+    kOpRegexMatches = 4240,              // text, pattern (bytes)
+    kOpRegexOccurs = 4241,               // text, pattern (bytes)
+    kOpRegexCollect = 4242,              // first register, text, pattern, limit (bytes)
+    kOpRegexReplace = 4243,              // register, text, pattern, format (bytes)
+    kOpTextUrlUnescape = 4244,           // register, a (bytes)
+    kOpGetSkillDescription = 4245,       // register, skill
 
     // Extension set: setting toggles.
     kOpStoreShowCasualties = 4300,
@@ -238,6 +316,31 @@ enum Opcode : uint32_t {
     kOpFloatArcTangent2 = 4436,        // f, y, x
     kOpFloatEvaluateExpression = 4437, // string
     kOpFloatAdd = 4438,                // f, a, b
+
+    // Extension set: multidimensional arrays held by handle.
+    kOpArrayCreate = 5000,                // d, kind, sizes...
+    kOpArrayFree = 5001,                  // array
+    kOpArrayCopy = 5002,                  // d, array
+    kOpArraySave = 5003,                  // array, file name
+    kOpArrayLoad = 5004,                  // d, file name
+    kOpArrayDeleteFile = 5005,            // file name
+    kOpArraySetElement = 5006,            // array, value, index path
+    kOpArrayFill = 5007,                  // array, value
+    kOpArrayGetElement = 5008,            // d or register, array, index path
+    kOpArrayPush = 5009,                  // array, value or array
+    kOpArrayPop = 5010,                   // d or register, array
+    kOpArrayResize = 5011,                // array, dimension, size
+    kOpArrayStoreDimensionSize = 5012,    // d, array, dimension
+    kOpArrayStoreDimensionCount = 5013,   // d, array
+    kOpArrayStoreKind = 5014,             // d, array
+    kOpArraySort = 5015,                  // array, mode, key path
+    kOpArraySortByScript = 5016,          // array, script, key path
+    kOpArrayElementEqual = 5017,          // array, value, index path
+    kOpArrayElementNotEqual = 5018,
+    kOpArrayElementGreater = 5019,
+    kOpArrayElementGreaterOrEqual = 5020,
+    kOpArrayElementLess = 5021,
+    kOpArrayElementLessOrEqual = 5022,
 };
 
 // The block-structure statements that open a loop; a try_end closes each.

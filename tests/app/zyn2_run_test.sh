@@ -127,6 +127,14 @@ for want in "Loading item modifiers..." "Loading flora kinds..." "Loading ground
             "Loading scene props..." "Loading item kinds..."; do
   printf '%s\n' "$lines" | grep -q -F -x -- "$want" || fail "no line: $want"
 done
+# The Sample module's game_start keeps a dictionary and an array in files,
+# sorts, and measures and matches text, through the program's own executors.
+for want in "The saved dictionary came back with gold=350 in 1 key." \
+            "Sorted (3, 1, 2, 1) starts with 1 and ends with 3; the loaded copy holds 4." \
+            "'Ærøskøbing' is 10 letters long; the digit runs of a1b22c333 are 1, 22 and 333."; do
+  printf '%s\n' "$lines" | grep -q -F -x -- "$want" || fail "no line: $want"
+done
+printf '%s\n' "$lines" | grep -q "SCRIPT ERROR" && fail "a script error was logged"
 for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt \
             troops.txt scenes.txt; do
   grep -q "Skipping .*$file" "$log" && fail "$file was skipped"

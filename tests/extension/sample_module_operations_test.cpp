@@ -56,6 +56,9 @@ TEST_F(SampleModuleOperationsTest, GameStartShowsAndLogsTheResults)
         "1.5 x 2.5 x 100 is 375.",
         "The first draw in 0..99 from seed 5489 is 12.",
         "The sum passed its check.",
+        "The saved dictionary came back with gold=350 in 1 key.",
+        "Sorted (3, 1, 2, 1) starts with 1 and ends with 3; the loaded copy holds 4.",
+        "'\xC3\x86r\xC3\xB8sk\xC3\xB8" "bing' is 10 letters long; the digit runs of a1b22c333 are 1, 22 and 333.",
     };
     EXPECT_EQ(screen_lines(), expected);
     for (const std::string& line : expected)
@@ -63,7 +66,7 @@ TEST_F(SampleModuleOperationsTest, GameStartShowsAndLogsTheResults)
     EXPECT_EQ(log_lines().size(), expected.size()) << "nothing else was logged, no script error";
     ASSERT_EQ(screen_colors().size(), expected.size());
     EXPECT_EQ(screen_colors().front(), 0xFFFFFFFFu) << "colour 0 is the default";
-    EXPECT_EQ(screen_colors().back(), 0xFF00FF00u);
+    EXPECT_EQ(screen_colors()[7], 0xFF00FF00u) << "the check's line is green";
 }
 
 TEST_F(SampleModuleOperationsTest, OutsideEditModeTheMessagesAreOnlyShown)

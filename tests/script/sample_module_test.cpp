@@ -37,18 +37,21 @@ protected:
 };
 
 // game_start runs sample_flow(3, 6), sample_countdown(4) and then the
-// operations script, which needs the operation sets; the first two use only
-// what the script machine runs itself and are run here as game_start runs them.
+// operations and storage scripts, which need the operation sets; the first
+// two use only what the script machine runs itself and are run here as
+// game_start runs them.
 TEST_F(SampleModuleTest, GameStartRunsTheSampleScripts)
 {
     load_scripts_file(m_module_path);
-    ASSERT_EQ(script_count(), 6);
+    ASSERT_EQ(script_count(), 7);
     const int32_t game_start = get_engine_hook_script(kHookGameStart);
     ASSERT_EQ(game_start, 0);
     EXPECT_EQ(get_script(game_start).block.name, "Script [0] game_start");
-    ASSERT_EQ(get_script(game_start).block.count(), 3);
+    ASSERT_EQ(get_script(game_start).block.count(), 4);
     EXPECT_EQ(get_script(game_start).block.statements[2].operands[0], 5) << "the operations script";
     EXPECT_EQ(get_script(5).name, "sample_operations");
+    EXPECT_EQ(get_script(game_start).block.statements[3].operands[0], 6) << "the storage script";
+    EXPECT_EQ(get_script(6).name, "sample_storage");
 
     clear_log();
     const int64_t flow_params[] = {3, 6};
@@ -117,7 +120,7 @@ TEST_F(SampleModuleTest, StringsAndQuickStrings)
 {
     load_strings_file(m_module_path);
     load_quick_strings_file(m_module_path);
-    EXPECT_EQ(module_string_count(), 11);
+    EXPECT_EQ(module_string_count(), 19);
     EXPECT_EQ(get_string_operand_text(1, kTagModuleString), "Welcome to the Sample module.");
     EXPECT_EQ(get_module_string(2).id, "str_sample_done");
     EXPECT_EQ(quick_string_count(), 2);

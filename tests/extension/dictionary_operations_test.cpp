@@ -1,0 +1,270 @@
+// The dictionary operations (3200-3222) as scripts run them.
+
+#include <gtest/gtest.h>
+
+#include "extension/game_world.h"
+#include "extension/storage_fixture.h"
+#include "script/script_interpreter.h"
+
+namespace {
+
+constexpr int32_t kText = 1, kBinary = 0;
+
+class DictionaryOperationsTest : public StorageTest {
+protected:
+    int64_t create() { return compute(kOpDictionaryCreate, -1, {}); }
+    // Stores the pairs; keys and values go through string registers 100 and 101.
+    void set(int64_t dictionary, std::initializer_list<std::pair<const char*, const char*>> pairs)
+    {
+        for (const auto& [key, value] : pairs) {
+            s(100) = key;
+            s(101) = value;
+            EXPECT_TRUE(run(kOpDictionarySetString, {dictionary, 100, 101}));
+        }
+    }
+    std::string get(int64_t dictionary, const char* key)
+    {
+        s(100) = key;
+        s(102) = "(absent)";
+        s(103) = "";
+        run(kOpDictionaryGetString, {103, dictionary, 100, 102});
+        return s(103).c_str();
+    }
+    int64_t count(int64_t dictionary) { return compute(kOpDictionaryStoreCount, -1, {dictionary}); }
+};
+
+TEST_F(DictionaryOperationsTest, ValuesKeysAndCounts)
+{
+    const int64_t dictionary = create();
+    EXPECT_TRUE(run(kOpDictionaryIsEmpty, {dictionary}));
+    set(dictionary, {{"name", "Wes"}, {"gold", "12abc"}});
+    EXPECT_FALSE(run(kOpDictionaryIsEmpty, {dictionary}));
+    EXPECT_EQ(count(dictionary), 2);
+    s(100) = "gold";
+    EXPECT_EQ(compute(kOpDictionaryStoreInt, -1, {dictionary, 100}), 12);
+    s(100) = "name";
+    EXPECT_EQ(compute(kOpDictionaryStoreInt, -1, {dictionary, 100, 9}), 0) << "no digits";
+    s(100) = "absent";
+    EXPECT_EQ(compute(kOpDictionaryStoreInt, -1, {dictionary, 100, 9}), 9);
+    EXPECT_TRUE(run(kOpDictionarySetInt, {dictionary, 100, -40}));
+    EXPECT_EQ(get(dictionary, "absent"), "-40");
+
+    s(5) = "old";
+    s(100) = "missing";
+    EXPECT_TRUE(run(kOpDictionaryGetString, {5, dictionary, 100}));
+    EXPECT_EQ(s(5), "") << "no default operand: the empty text";
+    EXPECT_TRUE(run(kOpDictionaryHasKey, {dictionary, 100}) == false);
+    s(100) = "name";
+    EXPECT_TRUE(run(kOpDictionaryHasKey, {dictionary, 100}));
+
+    EXPECT_TRUE(run(kOpDictionaryGetKey, {6, dictionary, -1}));
+    EXPECT_EQ(s(6), "absent");
+    EXPECT_TRUE(run(kOpDictionaryGetKey, {6, dictionary, 3}));
+    EXPECT_EQ(s(6), "") << "past the end";
+
+    EXPECT_TRUE(run(kOpDictionaryRemoveKey, {dictionary, 100}));
+    EXPECT_TRUE(run(kOpDictionaryRemoveKey, {dictionary, 100}));
+    EXPECT_EQ(count(dictionary), 2);
+    EXPECT_TRUE(run(kOpDictionaryClear, {dictionary}));
+    EXPECT_TRUE(run(kOpDictionaryIsEmpty, {dictionary}));
+    EXPECT_TRUE(log_lines().empty());
+}
+
+TEST_F(DictionaryOperationsTest, BadHandlesAreReportedAndKeepTheirDefaults)
+{
+    const int64_t dictionary = create();
+    EXPECT_TRUE(run(kOpDictionaryFree, {dictionary}));
+    const std::string error = script_error("operand [" + std::to_string(dictionary) + "] is not a valid dictionary");
+    clear_log();
+    EXPECT_TRUE(run(kOpDictionaryIsEmpty, {dictionary})) << "an invalid handle is empty";
+    EXPECT_TRUE(logged(error));
+    EXPECT_EQ(compute(kOpDictionaryStoreCount, -1, {dictionary}), 0);
+    s(1) = "key";
+    EXPECT_EQ(compute(kOpDictionaryStoreInt, -1, {dictionary, 1}), 0);
+    EXPECT_TRUE(run(kOpDictionaryHasKey, {dictionary, 1})) << "a failed check leaves the condition true";
+
+    r(0) = -1;
+    run(kOpArrayCreate, {reg(0), 0, 1});
+    const int64_t array = r(0);
+    clear_log();
+    EXPECT_TRUE(run(kOpDictionaryClear, {array}));
+    EXPECT_TRUE(logged(script_error("operand [" + std::to_string(array) + "] is not a valid dictionary")));
+
+    clear_log();
+    s(2) = "a/b";
+    EXPECT_TRUE(run(kOpDictionarySaveFile, {-3, 2, kText}));
+    EXPECT_TRUE(logged(script_error("operand [-3] is not a valid dictionary")));
+    EXPECT_TRUE(logged(script_error("invalid character in file path"))) << "both checks run";
+}
+
+TEST_F(DictionaryOperationsTest, CopyModes)
+{
+    const int64_t source = create();
+    const int64_t target = create();
+    set(source, {{"a", "new"}, {"b", "new"}});
+    set(target, {{"a", "old"}, {"c", "old"}});
+    EXPECT_TRUE(run(kOpDictionaryCopy, {target, source, 0}));
+    EXPECT_EQ(count(target), 2);
+    EXPECT_TRUE(run(kOpDictionaryCopy, {target, source, 2}));
+    EXPECT_EQ(get(target, "a"), "old");
+    EXPECT_EQ(get(target, "b"), "new");
+    EXPECT_TRUE(run(kOpDictionaryCopy, {target, source, 1}));
+    EXPECT_EQ(get(target, "a"), "new");
+    EXPECT_EQ(get(target, "c"), "old") << "the target is never cleared";
+    EXPECT_TRUE(run(kOpDictionaryCopy, {target, target, 1}));
+    EXPECT_EQ(count(target), 3);
+}
+
+TEST_F(DictionaryOperationsTest, FilesLoadByMode)
+{
+    const int64_t saved = create();
+    set(saved, {{"a", "file"}, {"b", "file"}});
+    s(10) = "..save";  // used as "save"
+    for (const int32_t format : {kText, kBinary}) {
+        EXPECT_TRUE(run(kOpDictionarySaveFile, {saved, 10, format}));
+        const int64_t loaded = create();
+        set(loaded, {{"a", "own"}, {"c", "own"}});
+        EXPECT_TRUE(run(kOpDictionaryLoadFile, {loaded, 10, 2, format}));
+        EXPECT_EQ(get(loaded, "a"), "own") << "mode 2 keeps existing values";
+        EXPECT_EQ(get(loaded, "b"), "file");
+        EXPECT_TRUE(run(kOpDictionaryLoadFile, {loaded, 10, 1, format}));
+        EXPECT_EQ(get(loaded, "a"), "file") << "mode 1 overwrites";
+        EXPECT_EQ(get(loaded, "c"), "own");
+        EXPECT_TRUE(run(kOpDictionaryLoadFile, {loaded, 10, 0, format}));
+        EXPECT_EQ(count(loaded), 2) << "mode 0 clears first";
+    }
+    EXPECT_NE(read_bytes(storage_path("save.ini")), "(missing)");
+    EXPECT_NE(read_bytes(storage_path("save.zyndict")), "(missing)");
+
+    EXPECT_TRUE(run(kOpDictionaryDeleteFile, {10, kText}));
+    EXPECT_EQ(read_bytes(storage_path("save.ini")), "(missing)");
+    EXPECT_NE(read_bytes(storage_path("save.zyndict")), "(missing)");
+    EXPECT_TRUE(run(kOpDictionaryDeleteFile, {10, kText}));
+    const int64_t other = create();
+    set(other, {{"x", "1"}});
+    EXPECT_TRUE(run(kOpDictionaryLoadFile, {other, 10, 1, kText}));
+    EXPECT_EQ(count(other), 1) << "a missing file changes nothing";
+    EXPECT_TRUE(run(kOpDictionaryLoadFile, {other, 10, 0, kText}));
+    EXPECT_EQ(count(other), 0) << "mode 0 has cleared before the load";
+    EXPECT_TRUE(log_lines().empty());
+
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {{"...", "invalid empty file path"},
+                          {"sub/file", "invalid character in file path"},
+                          {"C:file", "invalid character in file path"},
+                          {"a\\b", "invalid character in file path"}};
+    for (const Case& c : cases) {
+        s(11) = c.name;
+        clear_log();
+        EXPECT_TRUE(run(kOpDictionarySaveFile, {saved, 11, kBinary}));
+        EXPECT_TRUE(logged(script_error(c.message))) << c.name;
+    }
+}
+
+TEST_F(DictionaryOperationsTest, TextRoundTripLosesOnlyWhatTheFormCannotHold)
+{
+    const int64_t dictionary = create();
+    set(dictionary, {{"plain", "value = with signs"}, {" padded ", " both "}, {"k=ey", "v"}, {"break", "a\nb"},
+                     {"comment", "1 // x ; y # z"}});
+    s(10) = "round";
+    EXPECT_TRUE(run(kOpDictionarySaveFile, {dictionary, 10, kText}));
+    const int64_t loaded = create();
+    EXPECT_TRUE(run(kOpDictionaryLoadFile, {loaded, 10, 0, kText}));
+    EXPECT_EQ(get(loaded, "plain"), "value = with signs");
+    EXPECT_EQ(get(loaded, "padded"), "both");
+    EXPECT_EQ(get(loaded, "k"), "ey=v");
+    EXPECT_EQ(get(loaded, "break"), "a");
+    EXPECT_EQ(get(loaded, "comment"), "1");
+}
+
+TEST_F(DictionaryOperationsTest, PositionsJsonAndUrlForms)
+{
+    const int64_t dictionary = create();
+    pos(4).origin = {1.0f, 2.0f, 3.0f, 0.0f};
+    s(1) = "camp";
+    EXPECT_TRUE(run(kOpDictionarySetPosition, {dictionary, 1, 4}));
+    EXPECT_TRUE(run(kOpDictionaryGetPosition, {5, dictionary, 1}));
+    EXPECT_TRUE(pos(5).equals(pos(4)));
+    s(1) = "absent";
+    pos(6).origin = {7.0f, 7.0f, 7.0f, 0.0f};
+    EXPECT_TRUE(run(kOpDictionaryGetPosition, {5, dictionary, 1, 6}));
+    EXPECT_TRUE(pos(5).equals(pos(6)));
+    EXPECT_TRUE(run(kOpDictionaryGetPosition, {5, dictionary, 1}));
+    EXPECT_TRUE(pos(5).equals(kIdentityPosition));
+
+    set(dictionary, {{"count", "5"}});
+    s(10) = "state";
+    EXPECT_TRUE(run(kOpDictionarySaveJson, {dictionary, 10}));
+    EXPECT_NE(read_bytes(storage_path("state.json")).find("\t\"count\" : \"5\""), std::string::npos);
+    const int64_t loaded = create();
+    EXPECT_TRUE(run(kOpDictionaryLoadJson, {loaded, 10, 0}));
+    EXPECT_EQ(count(loaded), 2);
+    EXPECT_TRUE(run(kOpDictionaryDeleteJson, {10}));
+    EXPECT_EQ(read_bytes(storage_path("state.json")), "(missing)");
+
+    EXPECT_TRUE(run(kOpDictionaryExportUrlJson, {20, dictionary}));
+    const int64_t imported = create();
+    EXPECT_TRUE(run(kOpDictionaryImportUrlJson, {imported, 20, 0}));
+    EXPECT_EQ(get(imported, "count"), "5");
+    s(21) = "%5B1%5D";  // an array, not an object
+    EXPECT_TRUE(run(kOpDictionaryImportUrlJson, {imported, 21, 0}));
+    EXPECT_EQ(count(imported), 0) << "mode 0 cleared, nothing added";
+
+    const int64_t empty = create();
+    EXPECT_TRUE(run(kOpDictionarySaveJson, {empty, 10}));
+    set(empty, {{"own", "1"}});
+    EXPECT_TRUE(run(kOpDictionaryLoadJson, {empty, 10, 0}));
+    EXPECT_EQ(count(empty), 0) << "an empty dictionary saved as JSON loads back";
+}
+
+// The script machine's loop over a dictionary's keys, through the program's
+// script host: key order, a body that removes keys, a freed dictionary.
+TEST_F(DictionaryOperationsTest, LoopsWalkTheKeysInKeyOrder)
+{
+    set_script_host(&game_script_host());
+    const int64_t dictionary = create();
+    set(dictionary, {{"b", "2"}, {"a", "1"}, {"c", "3"}});
+    r(0) = -1;
+    run(kOpArrayCreate, {reg(0), 1, 0});
+    const int64_t keys = r(0);
+    // The keys the last walk pushed, in order; the list is emptied for the next walk.
+    auto walked = [&] {
+        std::vector<std::string> texts;
+        for (int64_t i = 0; i < compute(kOpArrayStoreDimensionSize, -1, {keys, 0}); ++i) {
+            run(kOpArrayGetElement, {9, keys, i});
+            texts.emplace_back(s(9).c_str());
+        }
+        run(kOpArrayResize, {keys, 0, 1});
+        run(kOpArrayPop, {9, keys});
+        return texts;
+    };
+
+    StatementBlock collect = make_block({{kOpLoopDictionaryKeys, {5, dictionary}},
+                                         {kOpArrayPush, {keys, 5}},
+                                         {kOpTryEnd}});
+    EXPECT_TRUE(run_statement_block(collect, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(walked(), (std::vector<std::string>{"a", "b", "c"}));
+
+    StatementBlock remove = make_block({{kOpLoopDictionaryKeys, {5, dictionary}},
+                                        {kOpArrayPush, {keys, 5}},
+                                        {kOpDictionaryRemoveKey, {dictionary, 5}},
+                                        {kOpTryEnd}});
+    EXPECT_TRUE(run_statement_block(remove, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(walked(), (std::vector<std::string>{"a", "c"})) << "each removal moves the later keys up";
+    EXPECT_EQ(count(dictionary), 1);
+
+    StatementBlock free_inside = make_block({{kOpLoopDictionaryKeys, {5, dictionary}},
+                                             {kOpArrayPush, {keys, 5}},
+                                             {kOpDictionaryFree, {dictionary}},
+                                             {kOpTryEnd}});
+    EXPECT_TRUE(run_statement_block(free_inside, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(walked(), std::vector<std::string>{"b"}) << "a freed dictionary ends the walk";
+    EXPECT_TRUE(run_statement_block(collect, 0, 0, 0, nullptr, nullptr));
+    EXPECT_TRUE(walked().empty()) << "no dictionary, no round";
+    set_script_host(nullptr);
+}
+
+}  // namespace
