@@ -34,10 +34,11 @@ float distance_2d(const NavFace& a, const NavFace& b)
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// The face entered lies across the edge, so it holds one of the edge's two slots.
 float entry_cost(const NavEdge& edge, const NavFace* entered, int32_t cost_class)
 {
-    const int32_t slot = nav_edge_slot(edge, entered);
-    return slot < 0 ? 0.0f : edge.cost[static_cast<size_t>(slot)][static_cast<size_t>(cost_class)];
+    const size_t slot = edge.faces[0] == entered ? 0 : 1;
+    return edge.cost[slot][static_cast<size_t>(cost_class)];
 }
 
 // Where segment p -> q crosses the edge from c to d, as fractions along

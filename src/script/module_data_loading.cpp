@@ -58,7 +58,7 @@ void ModuleDataLoading::load_module_data()
     const ModuleDataFiles& names = module_data_files();
     const DataFile kFiles[] = {
         {"Loading sounds...", "sounds.txt", [](const EngineString&) { load_sounds_file(); }},
-        {"Loading particle systems...", "particle_systems.txt"},
+        {"Loading particle systems...", "particle_systems.txt", &load_particle_systems_file},
         {"Loading skins...", "skins.txt"},
         {"Loading scene props...", "scene_props.txt", &load_scene_props_file},
         {"Loading menus...", "menus.txt"},
