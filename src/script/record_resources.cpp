@@ -1,15 +1,21 @@
 #include "script/record_resources.h"
 
+#include "core/seam.h"
+
+Seam<RecordResources>& record_resources_seam()
+{
+    static RecordResources no_resources;
+    static Seam<RecordResources> seam("script: record resources", no_resources);
+    return seam;
+}
+
+RecordResources& record_resources() { return record_resources_seam().get(); }
+
+void set_record_resources(RecordResources* resources) { record_resources_seam().set(resources); }
+
 namespace {
 
-RecordResources g_no_resources;
-RecordResources* g_resources = &g_no_resources;
+// Made now, so all_seams() lists it before a module loads.
+[[maybe_unused]] const bool g_seam_made = (record_resources_seam(), true);
 
 }  // namespace
-
-RecordResources& record_resources() { return *g_resources; }
-
-void set_record_resources(RecordResources* resources)
-{
-    g_resources = resources != nullptr ? resources : &g_no_resources;
-}

@@ -17,6 +17,8 @@ class BodyResource;
 class EngineString;
 class Mesh;
 class MetaMesh;
+template <class Interface>
+class Seam;
 class Skeleton;
 struct Position;
 struct Vec3;
@@ -68,3 +70,4 @@ public:
 // The installed lookups; the default above until set. Null restores the default.
 RecordResources& record_resources();
 void set_record_resources(RecordResources* resources);
+Seam<RecordResources>& record_resources_seam();
