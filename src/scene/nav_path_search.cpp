@@ -103,6 +103,12 @@ void AiMesh::find_path(NavFace& source, NavFace& destination, NavPath& path, int
         ++expanded;
         last_cost = entry.value;
         NavFace& face = *entry.face;
+        // The neighbours and their edges are mostly not in cache yet: ask
+        // for all of them at once rather than waiting for each in turn.
+        for (int32_t i = 0; i < face.count; ++i) {
+            __builtin_prefetch(face.neighbours[static_cast<size_t>(i)]);
+            __builtin_prefetch(face.edges[static_cast<size_t>(i)]);
+        }
         for (int32_t i = 0; i < face.count; ++i) {
             NavFace* next = reach_across(face, i, n);
             if (next == nullptr)

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "core/binary_file_writer.h"
+#include "core/color.h"
 #include "core/current_module.h"
 #include "core/engine_string.h"
+#include "resources/mesh.h"
 #include "scene/ai_mesh.h"
 #include "scene/mission_nav_mesh.h"
 #include "scene/nav_mesh_fixture.h"
@@ -308,6 +310,40 @@ TEST_F(MissionNavMeshTest, ADamagedStoredBlockLeavesNoMesh)
     EXPECT_FALSE(build_mission_nav_mesh(mesh, sources, error));
     EXPECT_EQ(mesh.face_count(), 0);
     EXPECT_NE(std::string(error.c_str()).find("edge outside the edge list"), std::string::npos) << error.c_str();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AiMeshTest, TheDebugMeshDrawsEveryFaceInsideItsOutline)
+{
+    AiMesh mesh;
+    const std::vector<NavFace*> faces = build_grid_mesh(mesh, 2, 1);
+    faces[1]->group = 2;
+    faces[0]->mark = true;
+    mesh.debug_color_mode = 2;
+    const std::unique_ptr<Mesh> picture = mesh.build_debug_mesh();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->name, "AI_face_mesh");
+    EXPECT_EQ(picture->material_name, "vertex_color_blend_mat");
+    ASSERT_EQ(picture->vertices.size(), 8u);
+    EXPECT_EQ(picture->faces.size(), 4u) << "two triangles a quad";
+    // Corner (0, 0) of face 0 moves 0.1 towards its centre (5, 5).
+    const Vec3 inset = picture->positions[0].current;
+    EXPECT_NEAR(inset.x, 0.1f * 0.70710677f, 1e-5f);
+    EXPECT_NEAR(inset.y, 0.1f * 0.70710677f, 1e-5f);
+    // A flat face turned up is shaded by (n . light + 1) / 2 of the light (1, 1, 1).
+    const float shade = (0.57735027f + 1.0f) * 0.5f;
+    const uint32_t alpha = picture->vertices[4].color >> 24;
+    EXPECT_EQ(alpha, static_cast<uint32_t>(0.45f * 256.0f));
+    EXPECT_NE(picture->vertices[0].color, picture->vertices[4].color) << "marked and grouped faces differ";
+    const uint32_t grey = Color(0.9f * shade, 0.9f * shade, 0.9f * shade, 0.45f).to_argb();
+    faces[0]->mark = false;
+    faces[1]->group = 0;
+    const std::unique_ptr<Mesh> plain = mesh.build_debug_mesh();
+    EXPECT_EQ(plain->vertices[0].color, grey);
+    EXPECT_EQ(plain->vertices[4].color, grey);
 }
 
 }  // namespace
