@@ -74,7 +74,7 @@ void BM_ParticleStepAndMesh(benchmark::State& state)
     size_t mesh_bytes = 0;
     for (auto _ : state) {
         full.system.update(settings::particle_systems.fParticleSystemUpdateInterval, frame, camera);
-        const Mesh* mesh = full.system.render(full.view, camera);
+        const Mesh* mesh = full.system.build_render_mesh(full.view, camera);
         benchmark::DoNotOptimize(mesh);
         mesh_bytes = mesh->positions.size() * sizeof(MeshPosition) + mesh->vertices.size() * sizeof(MeshVertex) +
                      mesh->faces.size() * sizeof(MeshFace);

@@ -12,9 +12,9 @@ packages=(
   libstb-dev
   libopenal-dev libsndfile1-dev
   zlib1g-dev libnoise-dev
-  libboost-graph-dev
   libjsoncpp-dev
   libpcre2-dev
+  libboost-graph-dev
 )
 
 missing=()

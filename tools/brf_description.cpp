@@ -72,6 +72,45 @@ private:
 Vec3 point_at(Line& line, size_t first) { return {line.f32(first), line.f32(first + 1), line.f32(first + 2)}; }
 Vec4 point4_at(Line& line, size_t first) { return {line.f32(first), line.f32(first + 1), line.f32(first + 2), 0.0f}; }
 
+// Six faces of four vertices each, facing out, uvs (0, 0) to (1, 1) per
+// face, tangents along u; every face has positions of its own.
+void add_box(Mesh& mesh, const Vec3& low, const Vec3& high, uint32_t color)
+{
+    const Vec3 centre = (low + high) * 0.5f;
+    const Vec3 half = (high - low) * 0.5f;
+    struct Side {
+        Vec3 normal, u, v;  // unit vectors; u × v is the normal
+    };
+    const Side sides[6] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+    };
+    const auto scaled = [&half](const Vec3& axis) { return Vec3{axis.x * half.x, axis.y * half.y, axis.z * half.z}; };
+    for (const Side& side : sides) {
+        const Vec3 middle = centre + scaled(side.normal);
+        const Vec3 u = scaled(side.u), v = scaled(side.v);
+        const Vec3 corners[4] = {middle - u - v, middle + u - v, middle + u + v, middle - u + v};
+        const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const uint16_t first = static_cast<uint16_t>(mesh.vertices.size());
+        for (int i = 0; i < 4; ++i) {
+            MeshVertex vertex;
+            vertex.position_index = static_cast<uint16_t>(mesh.positions.size());
+            mesh.positions.push_back({corners[i], corners[i]});
+            vertex.color = color;
+            vertex.normal = vertex.current_normal = side.normal;
+            vertex.tangent = side.u;
+            // The binormal the engine computes from the uvs: along -v, the
+            // way the drawn coordinate 1 - v grows.
+            vertex.binormal = -side.normal.cross(side.u);
+            vertex.uv[0] = uvs[i][0];
+            vertex.uv[1] = uvs[i][1];
+            mesh.vertices.push_back(vertex);
+        }
+        mesh.faces.push_back({{first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2)}});
+        mesh.faces.push_back({{first, static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3)}});
+    }
+}
+
 void field_mesh(Mesh& mesh, Line& line)
 {
     const std::string& key = line.key();
@@ -97,6 +136,10 @@ void field_mesh(Mesh& mesh, Line& line)
             vertex.binormal = vertex.normal.cross(vertex.tangent) * (line.u32(10) != 0 ? -1.0f : 1.0f);
         }
         mesh.vertices.push_back(vertex);
+    } else if (key == "box") {
+        if (line.values() != 6 && line.values() != 7)
+            line.fail("\"box\" takes two corners, and a colour");
+        add_box(mesh, point_at(line, 0), point_at(line, 3), line.values() == 7 ? line.u32(6) : 0xFFFFFFFFu);
     } else if (key == "face") {
         line.expect(3);
         mesh.faces.push_back({{static_cast<uint16_t>(line.u32(0)), static_cast<uint16_t>(line.u32(1)),

@@ -18,6 +18,9 @@
 //                                     vertex <position> <argb> <nx> <ny> <nz> <u> <v>
 //                                            [<tx> <ty> <tz> <binormal sign 0|1>]
 //                                     face <v0> <v1> <v2>
+//                                     box <x0> <y0> <z0> <x1> <y1> <z1> [<argb>]
+//                                            (six faces of their own, after
+//                                            what the mesh has; with tangents)
 //                                     skin <bone> (<position> <weight>)...
 //                                     key <time>, key_position <x> <y> <z>, key_normal <x> <y> <z>
 //   body hitbox                       sphere <r> <x> <y> <z> <flags>

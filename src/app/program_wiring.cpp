@@ -20,13 +20,13 @@
 #include "operations/operation_hook.h"
 #include "operations/operation_world.h"
 #include "resources/body_flag_listener.h"
-#include "resources/record_resource_lookups.h"
+#include "resources/record_lookups.h"
 #include "resources/renderer.h"
 #include "scene/physics_bridge.h"
 #include "scene/site_table.h"
+#include "script/record_resources.h"
 #include "script/script_call_stack.h"
 #include "script/script_error_report.h"
-#include "script/record_resources.h"
 #include "script/script_host.h"
 #include "sound/sound_relay.h"
 #include "ui/ui_manager.h"
@@ -53,9 +53,6 @@ void wire_program()
     // The sound relay's clients.
     set_sound_relay_clients(&network_manager());
 
-    // Module records find their resources through the resource manager.
-    set_record_resources(&resource_record_lookups());
-
     // The physics world hears of bodies' collision-layer flags.
     set_body_flag_listener(&physics_bridge());
 
@@ -65,6 +62,9 @@ void wire_program()
     set_extension_operations(&extension_operation_executor());
     set_operation_hook(&lua_host());
     set_operation_world(&game_operation_world());
+
+    // The module records' meshes, bodies and skeletons.
+    set_record_resources(&resource_record_lookups());
 
     // Module loading's campaign stage reads the sites through the scene library.
     set_site_loader(&scene_site_loader());

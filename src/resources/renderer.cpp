@@ -6,6 +6,7 @@
 #include "graphics/render_thread.h"
 #include "platform/gfx/effect.h"
 #include "resources/main_effect.h"
+#include "resources/render_view.h"
 #include "resources/resource_manager.h"
 #include "resources/screenshot_saving.h"
 #include "resources/texture.h"
@@ -46,6 +47,13 @@ bool Renderer::render_frame()
     if (m_clear_target_counter > 0)
         --m_clear_target_counter;
     return true;
+}
+
+MeshBatch* Renderer::add_batch(RenderView& view, Mesh& mesh)
+{
+    MeshBatch* batch = m_batch_pools.take(&mesh);
+    view.batches.push_back(batch);
+    return batch;
 }
 
 bool Renderer::save_screenshot(const EngineString& file_name, int32_t image_format)

@@ -7,6 +7,10 @@
 #include <cstdint>
 
 #include "graphics/renderer_hooks.h"
+#include "resources/mesh_batch.h"
+
+class Mesh;
+class RenderView;
 
 class Renderer final : public RendererHooks {
 public:
@@ -39,11 +43,19 @@ public:
 
     [[nodiscard]] int32_t presented_frame_count() const { return m_presented_frames; }
 
+    // One draw of the mesh in the view: the next record of the frame's
+    // batch pools, appended to the view's batch list.
+    MeshBatch* add_batch(RenderView& view, Mesh& mesh);
+    // The records are taken from the first pool again (after the frame was drawn).
+    void restart_batch_pools() { m_batch_pools.restart(); }
+    [[nodiscard]] const MeshBatchPools& batch_pools() const { return m_batch_pools; }
+
     bool instancing = false;  // [Graphics] bInstancing, taken at start
 
 private:
     std::atomic<int32_t> m_presented_frames{0};  // counted on the render thread, read at exit
     int32_t m_clear_target_counter = 0;
+    MeshBatchPools m_batch_pools;
 };
 
 Renderer& renderer();

@@ -61,7 +61,7 @@ void convert_mesh_colors_to_linear(Mesh& mesh)
     for (MeshVertex& vertex : mesh.vertices)
         vertex.color = to_linear(vertex.color);
     mesh.flags |= kMeshColorsLinear;  // never twice
-    mesh.vertex_dirty = true;
+    mesh.mark_vertices_dirty();
 }
 
 void ResourceManager::convert_vertex_colors_to_linear()

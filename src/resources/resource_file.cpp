@@ -70,8 +70,11 @@ std::unique_ptr<Resource> read_record(ResourceType type, ResourceFileReader& rea
     switch (type) {
     case ResourceType::mesh: {
         auto mesh = std::make_unique<Mesh>();
-        mesh->read(reader, version);
-        mesh->resource_owned = true;
+        if (!mesh->read(reader, version) && reader.ok()) {
+            log_warning_once("Mesh %s in file %s is left out: %s", mesh->name.c_str(), reader.path().c_str(),
+                             mesh->refusal.c_str());
+            return nullptr;
+        }
         record = std::move(mesh);
         break;
     }
@@ -262,6 +265,7 @@ bool ResourceManager::file_resource(std::unique_ptr<Resource> resource, const En
             return false;
         }
         meshes.push_back(static_cast<Mesh*>(resource.release()));
+        meshes.back()->resource_owned = true;  // the manager's: no copy or list deletes it
         meshes_sorted = false;
         break;
     }

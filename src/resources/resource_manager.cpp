@@ -4,6 +4,7 @@
 #include "resources/body.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
+#include "resources/meta_mesh.h"
 #include "resources/physics_material.h"
 #include "resources/render_view.h"
 #include "resources/shader.h"
@@ -57,12 +58,13 @@ ResourceManager::ResourceManager() = default;
 
 ResourceManager::~ResourceManager() { destroy_all(); }
 
-// In the order the resources depend on each other: render-target materials
-// and textures, meshes (which let go of their materials), materials, file
+// In the order the resources depend on each other: the meta meshes (which
+// hold copies of meshes), render-target materials and textures, meshes (which let go of their materials), materials, file
 // textures, shaders, technique records, then the rest.
 void ResourceManager::destroy_all()
 {
     free_render_views();
+    meta_meshes.clear();
     const auto destroy = [](auto& list) {
         for (auto* item : list)
             delete item;

@@ -11,7 +11,8 @@
 // (resource files and filing), resource_blacklist.cpp (blacklist, core
 // resources), resource_binding.cpp (binding meshes and materials, colours,
 // the sorted mesh index), texture_steps.cpp (texture loading and the device
-// hooks), render_target_textures.cpp, shader_selection.cpp (suitable
+// hooks), render_target_textures.cpp, meta_mesh.cpp (meta meshes by name,
+// meshes by base name), shader_selection.cpp (suitable
 // shaders, technique records, material shaders, dynamic and render-target
 // materials), resource_usage_report.cpp, render_view_pool.cpp.
 
@@ -29,6 +30,7 @@
 class BodyResource;
 class Material;
 class Mesh;
+class MetaMesh;
 class PhysicsMaterial;
 class RenderView;
 class ResourceFileReader;
@@ -94,6 +96,9 @@ public:
     [[nodiscard]] PhysicsMaterial* find_physics_material(const EngineString& name) const;
     PhysicsMaterial* get_default_physics_material();
     [[nodiscard]] TechniqueRecord* find_technique_record(const EngineString& name) const;
+    // The resource meshes named base or base.<suffix>, but not base.lod
+    // (meta_mesh.cpp); a name under 2 characters finds none, with a warning.
+    std::vector<Mesh*> find_meshes_with_base_name(const EngineString& base);
 
     // Cached defaults (each looked up once with its get lookup, so it may hold a fallback).
     Shader* get_default_shader();
@@ -168,6 +173,7 @@ public:
 
     // The lists, in the order the files filed them.
     std::vector<EngineString> resource_files;
+    std::vector<std::unique_ptr<MetaMesh>> meta_meshes;  // made by name (get_meta_mesh)
     int32_t material_counter = 0;
     int32_t shader_counter = 0;
     std::vector<Mesh*> meshes;

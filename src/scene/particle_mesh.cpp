@@ -88,11 +88,20 @@ uint32_t particle_color(const ParticleSystem& system, float age)
 
 }  // namespace
 
-const Mesh* ParticleSystem::render(const RenderView& view, const Vec3& camera)
+void ParticleSystem::render(RenderView& view)
+{
+    if (build_render_mesh(view, m_step_camera) == nullptr)
+        return;
+    Position identity;
+    identity.set_identity();
+    render_mesh->submit_to_view(view, identity);
+}
+
+const Mesh* ParticleSystem::build_render_mesh(const RenderView& view, const Vec3& camera)
 {
     if (!is_active() || view.scene == nullptr || view.antialias == 0 || mesh == nullptr)
         return nullptr;
-    const auto per_copy = static_cast<int32_t>(mesh->geometry_owner().vertices.size());
+    const auto per_copy = static_cast<int32_t>(mesh->get_vertices().size());
     if (per_copy == 0)
         return nullptr;
     const int32_t count =
@@ -103,24 +112,28 @@ const Mesh* ParticleSystem::render(const RenderView& view, const Vec3& camera)
     if (mesh_dirty) {
         mesh_dirty = false;
         camera_position = camera;
-        build_render_mesh(count);
+        fill_render_mesh(count);
     }
     return render_mesh.get();
 }
 
-void ParticleSystem::build_render_mesh(int32_t count)
+void ParticleSystem::fill_render_mesh(int32_t count)
 {
-    const Mesh& geometry = mesh->geometry_owner();
-    const Mesh& face_source = mesh->face_owner();
+    const std::vector<MeshPosition>& source_positions = mesh->get_positions();
+    const std::vector<MeshVertex>& source_vertices = mesh->get_vertices();
+    const std::vector<MeshFace>& source_faces = mesh->get_faces();
     if (!render_mesh) {
         render_mesh = std::make_unique<Mesh>();
         render_mesh->material_name = mesh->material_name;
         render_mesh->set_material(mesh->material);
+        // Rewritten into the per-frame buffers: it changes with every step.
+        render_mesh->set_static_buffer_flag(0, 1);
+        render_mesh->set_static_buffer_flag(1, 1);
     }
     Mesh& out = *render_mesh;
-    const size_t positions = geometry.positions.size();
-    const size_t vertices = geometry.vertices.size();
-    const size_t faces = face_source.faces.size();
+    const size_t positions = source_positions.size();
+    const size_t vertices = source_vertices.size();
+    const size_t faces = source_faces.size();
     const auto copies = static_cast<size_t>(count);
     out.positions.resize(copies * positions);
     out.vertices.resize(copies * vertices);
@@ -130,12 +143,12 @@ void ParticleSystem::build_render_mesh(int32_t count)
         const Rotation frame = particle_frame(*this, p);
         const float scale = p.size * key_value(scale_keys, p.age);
         for (size_t k = 0; k < positions; ++k) {
-            const Vec3 at = turn(frame, geometry.positions[k].rest * scale) + p.position;
+            const Vec3 at = turn(frame, source_positions[k].rest * scale) + p.position;
             out.positions[i * positions + k] = {at, at};
         }
         const uint32_t argb = particle_color(*this, p.age);
         for (size_t k = 0; k < vertices; ++k) {
-            MeshVertex vertex = geometry.vertices[k];
+            MeshVertex vertex = source_vertices[k];
             vertex.position_index = static_cast<uint16_t>(vertex.position_index + i * positions);
             vertex.normal = turn(frame, vertex.normal);
             vertex.current_normal = vertex.normal;
@@ -143,11 +156,12 @@ void ParticleSystem::build_render_mesh(int32_t count)
             out.vertices[i * vertices + k] = vertex;
         }
         for (size_t k = 0; k < faces; ++k) {
-            MeshFace face = face_source.faces[k];
+            MeshFace face = source_faces[k];
             for (uint16_t& index : face.vertices)
                 index = static_cast<uint16_t>(index + i * vertices);
             out.faces[i * faces + k] = face;
         }
     }
-    out.vertex_dirty = true;
+    out.mark_vertices_dirty();
+    out.mark_faces_dirty();
 }

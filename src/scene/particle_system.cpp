@@ -106,6 +106,7 @@ void ParticleSystem::update(float dt, const Position& owner_frame, const Vec3& c
     const float t = time_accumulator;
     time_accumulator = 0.0f;
     mesh_dirty = true;
+    m_step_camera = camera;
     world_frame = owner_frame.transform_to_global(local_frame);
     const Vec3 origin = row(world_frame.origin);
 

@@ -22,6 +22,7 @@
 #include "core/rotation.h"
 #include "core/vec3.h"
 #include "core/vec4.h"
+#include "resources/mesh_particle_system.h"
 #include "script/particle_system_kind.h"
 
 class Mesh;
@@ -40,10 +41,12 @@ struct Particle {
 // Particles still to emit of a system that emits without end.
 constexpr int32_t kEndlessEmission = 1000000000;
 
-class ParticleSystem {
+// A mesh that owns a particle system (a torch's fire) moves and draws it
+// through MeshParticleSystem.
+class ParticleSystem final : public MeshParticleSystem {
 public:
     explicit ParticleSystem(int32_t clock);
-    ~ParticleSystem();
+    ~ParticleSystem() override;
     ParticleSystem(const ParticleSystem&) = delete;
     ParticleSystem& operator=(const ParticleSystem&) = delete;
 
@@ -55,13 +58,18 @@ public:
     void set_emitter(const Position& frame, const Vec4& box, const Vec4& velocity, float randomness);
     // Emits n more particles from now (tapering as the count runs out).
     void start_emission(int32_t n);
+    [[nodiscard]] int32_t kind_id() const override { return kind; }
     // Steps the particles and emits, once enough time has gathered.
-    void update(float dt, const Position& owner_frame, const Vec3& camera_position);
-    // Builds the mesh of the live particles (rebuilt only after a step) and
-    // returns it, to be drawn with the identity frame; null when the system
-    // is switched off, the view shows no scene or is not antialiased, or
-    // nothing is drawn. `camera_position` is the one the view's scene keeps.
-    const Mesh* render(const RenderView& view, const Vec3& camera_position);
+    void update(float dt, const Position& owner_frame, const Vec3& camera_position) override;
+    // Builds the mesh of the live particles (see build_render_mesh) and
+    // submits it to the view with the identity frame, facing the camera of
+    // the last step.
+    void render(RenderView& view) override;
+    // The mesh of the live particles, rebuilt only after a step moved them,
+    // facing `camera_position` (the one the view's scene keeps); null when
+    // the system is switched off, the view shows no scene or is not
+    // antialiased, or nothing is drawn.
+    const Mesh* build_render_mesh(const RenderView& view, const Vec3& camera_position);
     // Whether the system runs: particle systems switched on (or forced), or
     // a kind that runs regardless.
     [[nodiscard]] bool is_active() const;
@@ -107,7 +115,9 @@ public:
 
 private:
     void emit_particle(Particle& particle);
-    void build_render_mesh(int32_t count);
+    void fill_render_mesh(int32_t count);
+
+    Vec3 m_step_camera;  // the camera position given to the last step
 };
 
 // A new system of that kind at `origin` (null for an index outside the

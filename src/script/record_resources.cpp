@@ -15,7 +15,7 @@ void set_record_resources(RecordResources* resources) { record_resources_seam().
 
 namespace {
 
-// Made now, so all_seams() lists it before a module loads.
-[[maybe_unused]] const bool g_seam_made = (record_resources_seam(), true);
+// Made now, so all_seams() lists it before a record is read.
+[[maybe_unused]] Seam<RecordResources>& g_record_resources_seam_made = record_resources_seam();
 
 }  // namespace

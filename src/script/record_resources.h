@@ -5,10 +5,11 @@
 // operations of an item's picture. Records keep the names they read and hold
 // what these calls answer as opaque pointers.
 //
-// The resource manager installs its implementation; until it does, the
-// default answers as a program without resources would: no meshes, no
-// bodies, no skeletons. Every reader then keeps its names and its default
-// boxes, and nothing is fatal.
+// The program's wiring installs the resource manager's implementation
+// (resources/record_lookups.h); until it does, the default answers as a
+// program without resources would: no meshes, no bodies, no skeletons.
+// Every reader then keeps its names and its default boxes, and nothing is
+// fatal.
 
 #include <cstdint>
 
@@ -17,8 +18,6 @@ class BodyResource;
 class EngineString;
 class Mesh;
 class MetaMesh;
-template <class Interface>
-class Seam;
 class Skeleton;
 struct Position;
 struct Vec3;
@@ -67,7 +66,10 @@ public:
     virtual bool has_skeletons() { return false; }
 };
 
+template <class Interface>
+class Seam;
+
 // The installed lookups; the default above until set. Null restores the default.
+Seam<RecordResources>& record_resources_seam();
 RecordResources& record_resources();
 void set_record_resources(RecordResources* resources);
-Seam<RecordResources>& record_resources_seam();

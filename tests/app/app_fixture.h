@@ -3,9 +3,9 @@
 // module selection and loading: HOME and the XDG folders in a temporary home,
 // ZYN2_HOME the game folder below it (the working folder once the
 // Application is built), a log open there, and the module choice, the
-// module.ini results, the module's settings and game variables, the sound
-// switches, the configuration store and the settings this touches put back
-// afterwards.
+// module.ini results, the module's records, settings and game variables,
+// the sound switches, the configuration store and the settings this touches
+// put back afterwards.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@
 #include "core/current_module.h"
 #include "core/log_fixture.h"
 #include "resources/resource_manager.h"
+#include "script/module_record_arrays.h"
 #include "sound/sound_switches.h"
 #include "support/settings_guard.h"
 #include "support/source_dir.h"
@@ -59,6 +60,9 @@ protected:
         if (app)
             set_application(nullptr);
         app.reset();
+        // The records a load read hold meshes of this test's resource
+        // manager: they go first, as at shutdown.
+        module_record_arrays().free_module_records();
         replace_resource_manager(nullptr);
         m_resources.reset();
         if (m_had_zyn2_home)

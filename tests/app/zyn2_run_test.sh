@@ -3,6 +3,9 @@
 # log in the documented order, keeps a dated copy, and a second instance
 # started while the first runs exits 0 at once.
 set -euo pipefail
+# grep -q stops reading at its first match; fed by a pipe, the writer then dies of
+# SIGPIPE and pipefail fails the check. So grep -q reads files, here-strings or
+# process substitutions here, never a pipe.
 zyn2="$1"
 source_dir="$2"
 
@@ -24,10 +27,13 @@ fail() { echo "FAIL: $*"; exit 1; }
 # A long first run, so a second instance can start while it holds the lock.
 ZYN2_FRAMES=1000000 "$zyn2" --module Sample --no-intro &
 first=$!
-for _ in $(seq 1 100); do
-  grep -q "Creating game windows" "$work/game/qel_log.txt" 2>/dev/null && break
+# A loaded machine can take a while to get there; the lock is held from the start.
+started=0
+for _ in $(seq 1 600); do
+  grep -q "Creating game windows" "$work/game/qel_log.txt" 2>/dev/null && { started=1; break; }
   sleep 0.1
 done
+[ "$started" = 1 ] || { kill "$first"; fail "the first instance never created its windows"; }
 start=$(date +%s)
 ZYN2_FRAMES=1 "$zyn2" --module Sample --no-intro || fail "second instance exited non-zero"
 [ $(( $(date +%s) - start )) -lt 5 ] || fail "second instance did not exit at once"
@@ -109,15 +115,16 @@ grep -q "Unable to load resource file" "$log" && fail "a shipped resource file w
 grep -q "load_menu_back_a" "$log" && fail "the loading window's background mesh is missing"
 grep -q -E "Unable to (open texture file|find (mesh|material|texture|shader|technique))" "$log" &&
   fail "a shipped resource names something the game folder lacks"
+grep -q -E "WARNING: Mesh .* is left out" "$log" && fail "a shipped mesh was left out"
 grep -q "Render target total memory usage: [0-9]* MB" "$log" || fail "no resource usage report"
 grep -q "Failed to initialize FMOD" "$log" && fail "sound did not start"
-printf '%s\n' "$lines" | grep -q -E -x "Loading time: [0-9]+" || fail "no loading time"
+grep -q -E -x "Loading time: [0-9]+" <<< "$lines" || fail "no loading time"
 [ "$(printf '%s\n' "$lines" | grep -n -E -x "Loading time: [0-9]+" | cut -d: -f1)" -lt \
   "$(printf '%s\n' "$lines" | grep -n -F -x "Exiting..." | cut -d: -f1)" ] || fail "loading time out of order"
 module_config="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Sample/module_config.ini"
 for want in "fMissileDamageSpeedPower=2.000000" "bHasTutorial=false" "iBattleSizeMin=40" \
             "vMapCameraMinPosition=-180.000000,-120.000000" "bHasMultiplayer=false"; do
-  tr -d "\r" < "$module_config" | grep -q -F -x -- "$want" || fail "module_config.ini lacks $want"
+  grep -q -F -x -- "$want" < <(tr -d "\r" < "$module_config") || fail "module_config.ini lacks $want"
 done
 [ "$(printf '%s\n' "$lines" | grep -c -F -x "No sound device could be opened: sound runs on the silent mixer")" -eq 1 ] ||
   fail "not one line for sound on the silent mixer"
@@ -126,16 +133,16 @@ ls "$work/game/Logs/"qel_log_*.txt >/dev/null 2>&1 || fail "no dated copy of the
 for want in "Loading item modifiers..." "Loading flora kinds..." "Loading ground specs..." "Loading skyboxes..." \
             "Loading scene props..." "Loading item kinds..." "Loading particle systems..." \
             "Unable to map particle system psys_game_water_splash_1"; do
-  printf '%s\n' "$lines" | grep -q -F -x -- "$want" || fail "no line: $want"
+  grep -q -F -x -- "$want" <<< "$lines" || fail "no line: $want"
 done
 # The Sample module's game_start keeps a dictionary and an array in files,
 # sorts, and measures and matches text, through the program's own executors.
 for want in "The saved dictionary came back with gold=350 in 1 key." \
             "Sorted (3, 1, 2, 1) starts with 1 and ends with 3; the loaded copy holds 4." \
             "'Ærøskøbing' is 10 letters long; the digit runs of a1b22c333 are 1, 22 and 333."; do
-  printf '%s\n' "$lines" | grep -q -F -x -- "$want" || fail "no line: $want"
+  grep -q -F -x -- "$want" <<< "$lines" || fail "no line: $want"
 done
-printf '%s\n' "$lines" | grep -q "SCRIPT ERROR" && fail "a script error was logged"
+grep -q "SCRIPT ERROR" <<< "$lines" && fail "a script error was logged"
 for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt \
             troops.txt scenes.txt particle_systems.txt; do
   grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
@@ -145,7 +152,7 @@ done
 # out of the logged command line too.
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 ZYN2_FRAMES=1 "$zyn2" --module=Sample --password=swordfish --no-intro || fail "zyn2 exited non-zero"
-tr -d "\r" < "$log" | grep -q -F -e "Command line: --module=Sample --password --no-intro" ||
+grep -q -F -e "Command line: --module=Sample --password --no-intro" < <(tr -d "\r" < "$log") ||
   fail "the command line with --password=value is not logged without the value"
 grep -q "swordfish" "$log" && fail "the password given as --password=value was logged"
 
@@ -157,9 +164,9 @@ cp "$config" "$work/config_before"
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 (ulimit -f 8; ZYN2_FRAMES=1 exec "$zyn2" --module Sample --no-intro) || fail "zyn2 under a file-size limit exited non-zero"
 cmp -s "$config" "$work/config_before" || fail "the configuration was changed by a failed save"
-tr -d "\r" < "$log" | grep -q -E "WARNING: Could not save .*/qel_config.ini: File too large; the old file was kept" ||
+grep -q -E "WARNING: Could not save .*/qel_config.ini: File too large; the old file was kept" < <(tr -d "\r" < "$log") ||
   fail "the failed save was not logged"
-ls "$(dirname "$config")" | grep -q "\.tmp" && fail "a temporary file was left behind"
+grep -q "\.tmp" < <(ls "$(dirname "$config")") && fail "a temporary file was left behind"
 
 # Settings that size threads, channel tables and the window, far too large:
 # cut to what can be held, with a warning each, and the program runs as usual.
@@ -173,9 +180,9 @@ for want in "[Threads] iNumTaskThreads of 2147483647 is outside 0..64; using 64"
             "[Sound] iMaxNumChannels of 2147483647 is outside 0..4093; using 4093" \
             "[Graphics] iWindowedDisplayX of 2147483000 is outside -32767..32767; using 32767" \
             "[Graphics] iWindowedDisplayHeight of 2147483000 is outside -32767..32767; using 32767"; do
-  tr -d "\r" < "$log" | grep -q -F -- "WARNING: $want" || fail "no warning: $want"
+  grep -q -F -- "WARNING: $want" < <(tr -d "\r" < "$log") || fail "no warning: $want"
 done
-tr -d "\r" < "$config" | grep -q -x "iNumTaskThreads=64" || fail "the bounded thread count was not saved"
+grep -q -x "iNumTaskThreads=64" < <(tr -d "\r" < "$config") || fail "the bounded thread count was not saved"
 # With a device (the file writer given a file) sound plays through OpenAL Soft.
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 printf '[wave]\nfile=%s\n' "$work/sound.wav" > "$work/alsoft.conf"

@@ -8,6 +8,7 @@
 
 #include "resource_fixture.h"
 #include "resources/resource_file_writer.h"
+#include "resources/texture.h"
 #include "support/forked_child.h"
 
 namespace {
@@ -21,6 +22,7 @@ struct MeshFields {
     uint32_t positions = 3;
     int32_t anim_keys = 0;
     uint32_t key_positions = 3;
+    uint32_t key_normals = 3;
     int32_t vertex_index = 2;  // of the last vertex
     int32_t face_index = 2;    // the last corner
     int32_t skin_bone = 1;
@@ -57,8 +59,8 @@ std::string mesh_file(const MeshFields& f)
         w.u32(f.key_positions);
         for (uint32_t p = 0; p < f.key_positions; ++p)
             w.floats(std::array<float, 3>{}.data(), 3);
-        w.u32(3);
-        for (int p = 0; p < 3; ++p)
+        w.u32(f.key_normals);
+        for (uint32_t p = 0; p < f.key_normals; ++p)
             w.floats(std::array<float, 3>{0.0f, 0.0f, 1.0f}.data(), 3);
     }
     w.u32(3);
@@ -173,20 +175,10 @@ TEST_F(ResourceFileDamageTest, LyingCountsLengthsAndIndicesGiveTheirMessage)
         {"a string longer than the file", mesh([](MeshFields& f) { f.material_length = 1 << 30; }),
          damaged + "the file ends inside a record"},
         {"negative animation keys", mesh([](MeshFields& f) { f.anim_keys = -1; }), damaged + "a negative count"},
-        {"a key of other positions",
-         mesh([](MeshFields& f) {
-             f.anim_keys = 1;
-             f.key_positions = 2;
-         }),
-         damaged + "a vertex-animation key whose positions are not the mesh's"},
         {"a vertex past the positions", mesh([](MeshFields& f) { f.vertex_index = 3; }),
          "Invalid vertex index 3 in mesh triangle"},
         {"a negative vertex index", mesh([](MeshFields& f) { f.vertex_index = -1; }),
          "Invalid vertex index -1 in mesh triangle"},
-        {"a face past the vertices", mesh([](MeshFields& f) { f.face_index = 3; }),
-         damaged + "a face that names a vertex the mesh does not have"},
-        {"a skin weight past the positions", mesh([](MeshFields& f) { f.skin_position = 7; }),
-         damaged + "a skin weight for a position the mesh does not have"},
         {"bone 64", mesh([](MeshFields& f) { f.skin_bone = 64; }), "Too many bones in mesh triangle"},
         {"a one-letter mesh name", mesh([](MeshFields& f) { f.name = "x"; }),
          std::string("Mesh x in file ") + kPath + " has an invalid name (min 2 characters)"},
@@ -292,6 +284,53 @@ TEST_F(ResourceFileDamageTest, LyingCountsLengthsAndIndicesGiveTheirMessage)
     for (const Case& c : cases) {
         const std::string message = error_of(c.bytes);
         EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.what << ": " << message;
+    }
+}
+
+// Faces, skin weights and animation keys that do not fit the mesh: the
+// record is read to its end, the mesh is left out with a warning naming it
+// and why, and the rest of the file is filed.
+TEST_F(ResourceFileDamageTest, AMeshWhoseIndicesDoNotFitIsLeftOutAndTheRestLoads)
+{
+    struct Case {
+        const char* what;
+        void (*change)(MeshFields&);
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a face past the vertices", [](MeshFields& f) { f.face_index = 3; }, "a face names vertex 3 of 3"},
+        {"a negative face index", [](MeshFields& f) { f.face_index = -2; }, "a face names vertex -2 of 3"},
+        {"a skin weight past the positions", [](MeshFields& f) { f.skin_position = 7; },
+         "a skin weight names position 7 of 3"},
+        {"a key of other positions",
+         [](MeshFields& f) {
+             f.anim_keys = 1;
+             f.key_positions = 2;
+         },
+         "a vertex-animation key holds 2 positions, the mesh 3"},
+        {"a key of other normals",
+         [](MeshFields& f) {
+             f.anim_keys = 2;
+             f.key_normals = 4;
+         },
+         "a vertex-animation key holds 4 normals, the mesh 3 vertices"},
+    };
+    for (const Case& c : cases) {
+        MeshFields fields;
+        c.change(fields);
+        const std::string bad_mesh = mesh_file(fields);
+        // The mesh section, then a texture section and the end.
+        const std::string bytes = bad_mesh.substr(0, bad_mesh.size() - 7) +
+                                  with_section("texture", [](ResourceFileWriter& w) {
+                                      w.string("after.dds");
+                                      w.u32(0);
+                                  });
+        EXPECT_EQ(error_of(bytes), "") << c.what;
+        EXPECT_TRUE(manager->meshes.empty()) << c.what;
+        ASSERT_EQ(manager->textures.size(), 1u) << c.what;
+        EXPECT_EQ(manager->textures[0]->name, EngineString("after.dds")) << c.what;
+        EXPECT_EQ(logged_containing(std::string("WARNING: Mesh triangle in file ") + kPath + " is left out: " + c.why), 1)
+            << c.what;
     }
 }
 

@@ -247,7 +247,7 @@ TEST_F(ResourceFileTest, EveryRecordKindReadsBackFieldForField)
     EXPECT_EQ(read_mesh.anim_keys.times, (std::vector<int32_t>{0, 12}));
     expect_same_point(read_mesh.anim_keys.frames[1].positions[2], Vec3{0, 2, 1});
     expect_same_point(read_mesh.anim_keys.frames[1].normals[0], Vec3{0, 1, 0});
-    expect_same_point(read_mesh.bounds_max, Vec3{1, 2, 0});
+    expect_same_point(read_mesh.bounds.max.to_vec3(), Vec3{1, 2, 0});
 
     ASSERT_EQ(manager->bodies.size(), 1u);
     expect_same_body(*record_of<BodyResource>(written, ResourceType::body).body, *manager->bodies[0]->body);
@@ -304,6 +304,95 @@ end
     // Along u; the binormal follows the file's v, which runs opposite to y here.
     expect_same_point(vertex.tangent, Vec3{1, 0, 0});
     expect_same_point(vertex.binormal, Vec3{0, -1, 0});
+}
+
+// A skinned, vertex-animated mesh written in every vertex layout the two
+// file versions know and read back: the record holds exactly the vertex
+// fields of its version and flags (tangents stored or computed, a second uv
+// pair or not), and the skin records and keys come through whole.
+TEST_F(ResourceFileTest, SkinnedAndAnimatedMeshesTravelInEveryVertexLayoutOfBothVersions)
+{
+    // The stored tangent (0, 1, 0) differs from the one the uvs give (1, 0, 0).
+    constexpr const char* kMesh = R"(
+mesh layered
+  flags %s
+  position 0 0 0
+  position 1 0 0
+  position 0 1 0
+  vertex 0 0xFF000001 0 0 1 0 0 0 1 0 0
+  vertex 1 0xFF000002 0 0 1 1 0 0 1 0 1
+  vertex 2 0xFF000003 0 0 1 0 1 0 1 0 0
+  face 0 1 2
+  skin 2  0 1  1 0.5
+  skin 5  1 0.5  2 0.25
+  key 0
+  key_position 0 0 0
+  key_position 1 0 0
+  key_position 0 1 0
+  key_normal 0 0 1
+  key_normal 0 0 1
+  key_normal 0 0 1
+  key 30
+  key_position 0 0 2
+  key_position 1 0 2
+  key_position 0 1 2
+  key_normal 1 0 0
+  key_normal 1 0 0
+  key_normal 1 0 0
+end
+)";
+    constexpr size_t kTangentBytes = 13;  // three floats and the binormal's sign
+    constexpr size_t kSecondUvBytes = 8;
+    struct Case {
+        bool version_1;
+        const char* flags;
+        bool tangent_stored;
+        bool second_uv;
+    };
+    const Case cases[] = {
+        {false, "0x30000", false, true},  // version 0 ignores both bits
+        {false, "0", false, true},        {true, "0", false, true},         {true, "0x10000", true, true},
+        {true, "0x20000", false, false},  {true, "0x30000", true, false},
+    };
+    // File size less the optional vertex fields: one value per version, so
+    // each record carried exactly the fields its layout names.
+    size_t bare_size[2] = {0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.version_1 ? "version 1" : "version 0") + ", flags " + c.flags);
+        const std::string bytes =
+            brf_bytes((c.version_1 ? "version 1\n" : "") + std::string(EngineString::format(kMesh, c.flags).c_str()));
+        const size_t optional = 3 * ((c.tangent_stored ? kTangentBytes : 0) + (c.second_uv ? kSecondUvBytes : 0));
+        size_t& bare = bare_size[c.version_1 ? 1 : 0];
+        if (bare == 0)
+            bare = bytes.size() - optional;
+        EXPECT_EQ(bytes.size() - optional, bare);
+
+        reset_manager();
+        ASSERT_TRUE(read_brf(bytes, "layered.brf"));
+        ASSERT_EQ(manager->meshes.size(), 1u);
+        const Mesh& mesh = *manager->meshes[0];
+        ASSERT_EQ(mesh.vertices.size(), 3u);
+        EXPECT_EQ(mesh.vertices[2].color, 0xFF000003u);
+        EXPECT_EQ(mesh.vertices[1].uv[0], 1.0f);
+        expect_same_point(mesh.vertices[1].tangent, c.tangent_stored ? Vec3{0, 1, 0} : Vec3{1, 0, 0});
+        ASSERT_EQ(mesh.faces.size(), 1u);
+        EXPECT_EQ(mesh.faces[0].vertices[2], 2);
+
+        ASSERT_EQ(mesh.skin_records.size(), 2u);
+        EXPECT_EQ(mesh.skin_records[1].bone, 5);
+        EXPECT_EQ(mesh.bone_count, 6);
+        EXPECT_EQ(mesh.bone_mask_low, (1u << 2) | (1u << 5));
+        ASSERT_EQ(mesh.skinning.size(), 3u);
+        // Position 1: bone 2 at 0.5 and bone 5 at 0.5.
+        EXPECT_EQ(mesh.skinning[1].bones[1], 5);
+        EXPECT_FLOAT_EQ(mesh.skinning[1].weights[0] + mesh.skinning[1].weights[1], 1.0f);
+
+        ASSERT_EQ(mesh.anim_keys.count, 2);
+        EXPECT_EQ(mesh.anim_keys.times, (std::vector<int32_t>{0, 30}));
+        expect_same_point(mesh.anim_keys.frames[1].positions[1], Vec3{1, 0, 2});
+        expect_same_point(mesh.anim_keys.frames[1].normals[2], Vec3{1, 0, 0});
+    }
+    EXPECT_EQ(logged_containing("WARNING"), 0);
 }
 
 TEST_F(ResourceFileTest, EndOnlyAndEmptySectionsAddNothing)

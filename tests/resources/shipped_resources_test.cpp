@@ -68,6 +68,15 @@ TEST_F(ShippedResourcesTest, TheCoreAndSampleResourcesLoadWithEverythingTheyName
     // The bodies the Sample's scene props and flora name.
     for (const char* body : {"bo_sample_crate", "bo_sample_gate", "bo_sample_pine"})
         EXPECT_TRUE(manager->find_body_resource(EngineString(body))) << body;
+    // A skinned mesh and a vertex-animated one, whole.
+    const Mesh* arm = manager->find_mesh(EngineString("sample_arm"));
+    ASSERT_TRUE(arm);
+    EXPECT_EQ(arm->bone_count, 2);
+    EXPECT_EQ(arm->skinning.size(), arm->vertices.size());
+    const Mesh* flag = manager->find_mesh(EngineString("sample_flag"));
+    ASSERT_TRUE(flag);
+    EXPECT_TRUE(flag->has_vertex_animation());
+    EXPECT_EQ(flag->anim_keys.frames[1].positions.size(), flag->positions.size());
 
     // The texture stage, one step a frame, and the shader binding after the last.
     // The main effect is the game folder's precompiled file.

@@ -156,8 +156,8 @@ TEST_F(ParticleSystemTest, SwitchedOffOnlyKindsThatAlwaysRunStepAndDraw)
     run(*on, 1.0f);
     EXPECT_TRUE(off->particles.empty());
     EXPECT_FALSE(on->particles.empty());
-    EXPECT_EQ(off->render(m_view, {}), nullptr);
-    EXPECT_NE(on->render(m_view, {}), nullptr);
+    EXPECT_EQ(off->build_render_mesh(m_view, {}), nullptr);
+    EXPECT_NE(on->build_render_mesh(m_view, {}), nullptr);
 
     settings::particle_systems.bHasForcedParticles = true;
     run(*off, 1.0f);
@@ -182,7 +182,7 @@ TEST_F(ParticleSystemTest, TheDrawnMeshIsCappedByParticlesAndVertices)
         system.mesh = mesh.get();
         system.particles.resize(c.particles);
         system.mesh_dirty = true;
-        const Mesh* drawn = system.render(m_view, {0.0f, -10.0f, 0.0f});
+        const Mesh* drawn = system.build_render_mesh(m_view, {0.0f, -10.0f, 0.0f});
         ASSERT_NE(drawn, nullptr);
         EXPECT_EQ(drawn->vertices.size(), c.drawn * static_cast<size_t>(c.corners)) << c.corners << " corners";
         EXPECT_EQ(drawn->faces.size(), c.drawn * mesh->faces.size());
@@ -205,12 +205,12 @@ TEST_F(ParticleSystemTest, EachCopyIsScaledColouredAndPlacedAtItsParticle)
 
     RenderView no_scene;
     no_scene.antialias = 1;
-    EXPECT_EQ(system.render(no_scene, {}), nullptr) << "a view without a scene draws no particles";
-    RenderView plain = m_view;
-    plain.antialias = 0;
-    EXPECT_EQ(system.render(plain, {}), nullptr) << "nor one without antialiasing";
+    EXPECT_EQ(system.build_render_mesh(no_scene, {}), nullptr) << "a view without a scene draws no particles";
+    RenderView plain;
+    plain.scene = &m_scene;
+    EXPECT_EQ(system.build_render_mesh(plain, {}), nullptr) << "nor one without antialiasing";
 
-    const Mesh* drawn = system.render(m_view, {});
+    const Mesh* drawn = system.build_render_mesh(m_view, {});
     ASSERT_NE(drawn, nullptr);
     // Copy 1: its quad corner (0.5, 0, 0.5) x size 2 x scale key 2 (halfway from 1 to 3).
     const MeshPosition& corner = drawn->positions[4 + 3];
@@ -222,7 +222,7 @@ TEST_F(ParticleSystemTest, EachCopyIsScaledColouredAndPlacedAtItsParticle)
     EXPECT_EQ(drawn->vertices[4].color, 0x80'80'FF'FFu);
     EXPECT_EQ(drawn->vertices[0].color, 0xFF'80'FF'FFu) << "age 0: the first alpha key is at 0";
 
-    EXPECT_EQ(system.render(m_view, {}), drawn) << "not rebuilt until the particles move";
+    EXPECT_EQ(system.build_render_mesh(m_view, {}), drawn) << "not rebuilt until the particles move";
 }
 
 TEST_F(ParticleSystemTest, KindsWithoutAMeshOrOutsideTheTableMakeNoParticles)
