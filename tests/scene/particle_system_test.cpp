@@ -6,7 +6,9 @@
 #include "config/campaign_settings.h"
 #include "core/crt_random.h"
 #include "resources/mesh.h"
+#include "resources/mesh_batch.h"
 #include "resources/render_view.h"
+#include "resources/renderer.h"
 #include "scene/particle_system.h"
 #include "scene/scene.h"
 #include "scene/scene_fixture.h"
@@ -235,6 +237,40 @@ TEST_F(ParticleSystemTest, KindsWithoutAMeshOrOutsideTheTableMakeNoParticles)
     EXPECT_EQ(system->emit_remaining, 0);
     init_particle_system(*system, kind, {0, 0, 0});
     EXPECT_EQ(count_logged("Particle system psys_meshless_test has no mesh"), 1);
+}
+
+// A torch's fire: the mesh that owns the system moves it with its own frame
+// and, in a view of a whole scene, has it submit its particles.
+TEST_F(ParticleSystemTest, AMeshMovesAndDrawsItsAttachedSystem)
+{
+    renderer().restart_batch_pools();
+    const int32_t kind = add_kind("psys_torch_test", kParticleEmitForever, 200.0f, 10.0f, m_quad.get());
+    std::unique_ptr<ParticleSystem> owned = create_particle_system(kind, {0, 0, 0}, kMissionClock);
+    ParticleSystem& fire = *owned;
+    Mesh torch;
+    torch.local_frame.set_identity();
+    torch.local_frame.origin = {0.0f, 0.0f, 2.0f, 0.0f};
+    torch.attach_particle_system(std::move(owned));
+    Position owner;
+    owner.set_identity();
+    owner.origin = {10.0f, 0.0f, 0.0f, 0.0f};
+    torch.update_particle_systems(0.1f, owner, {10.0f, -5.0f, 2.0f});
+    ASSERT_FALSE(fire.particles.empty());
+    EXPECT_EQ(fire.world_frame.origin, (Vec4{10.0f, 0.0f, 2.0f, 0.0f}));
+
+    fire.render(m_view);
+    ASSERT_EQ(m_view.batches.size(), 1u) << "its own batch in a view of one object";
+    EXPECT_EQ(m_view.batches[0]->mesh, fire.render_mesh.get());
+
+    RenderView scene_view;
+    scene_view.scene = &m_scene;
+    scene_view.antialias = 1;
+    scene_view.dynamic_lights = true;  // a view of the whole scene
+    torch.update_particle_systems(0.1f, owner, {10.0f, -5.0f, 2.0f});
+    torch.submit_to_view(scene_view, owner);
+    EXPECT_TRUE(!scene_view.batches.empty() || !scene_view.material_batch_meshes.empty())
+        << "the torch drew its fire";
+    renderer().restart_batch_pools();
 }
 
 }  // namespace
