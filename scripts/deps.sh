@@ -15,6 +15,7 @@ packages=(
   libjsoncpp-dev
   libpcre2-dev
   libboost-graph-dev
+  libtinyxml2-dev
 )
 
 missing=()

@@ -1,0 +1,14 @@
+# Sourced by the end-to-end tests of zyn2: a copy of the game folder in a
+# temporary folder that goes when the test ends, a home and runtime folder of
+# its own there, and fail(). Sets $work and $log.
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp -r "$source_dir/game" "$work/game"
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+export ZYN2_HOME="$work/game"
+log="$work/game/qel_log.txt"
+
+fail() { echo "FAIL: $*"; exit 1; }
