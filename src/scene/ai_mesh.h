@@ -32,7 +32,7 @@ class TerrainGrid;
 
 constexpr int32_t kNavCostClasses = 2;
 constexpr int32_t kMaxNavPathFaces = 1024;
-// Heights of the mesh above the ground it was generated from.
+// Height of a generated mesh above the ground, in metres.
 constexpr float kNavMeshLift = 0.25f;
 
 // One crossing of a path: where it enters the next face, and over which edge
