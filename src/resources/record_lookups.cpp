@@ -83,6 +83,8 @@ public:
         }
     }
 
+    Mesh* get_mesh(const EngineString& name) override { return resource_manager().get_mesh(name); }
+
     BodyResource* find_body_resource(const EngineString& name) override
     {
         return resource_manager().find_body_resource(name);

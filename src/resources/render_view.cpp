@@ -14,6 +14,8 @@ void RenderView::reset()
     visibility_mask = 1;
     dynamic_lights = false;
     queued = false;
+    antialias = 0;
+    scene = nullptr;
     lights.clear();
     batches.clear();
     source = nullptr;

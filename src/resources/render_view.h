@@ -12,6 +12,7 @@
 
 class Material;
 class Mesh;
+class Scene;
 struct Light;
 struct MeshBatch;
 struct Position;
@@ -50,6 +51,8 @@ public:
     uint32_t visibility_mask = 1;
     bool dynamic_lights = false;
     bool queued = false;
+    uint8_t antialias = 0;   // multisample antialiasing; particles are drawn only in such views
+    Scene* scene = nullptr;  // the scene the view shows, or null
     std::vector<Light*> lights;         // the first is the sun
     std::vector<MeshBatch*> batches;    // the renderer's records, for this frame
     std::vector<std::unique_ptr<Mesh>> material_batch_meshes;

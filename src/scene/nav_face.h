@@ -31,16 +31,18 @@ struct NavEdge {
 struct NavFace {
     static constexpr int32_t kMaxCorners = 4;
 
-    std::array<NavEdge*, kMaxCorners> edges{};  // edge i joins corner i and corner i + 1
-    std::array<NavVertex*, kMaxCorners> corners{};
+    // What a path search reads of every face it meets comes first, within
+    // 64 bytes: searches spend most of their time waiting for these.
     int32_t count = 0;
-    std::array<NavFace*, kMaxCorners> neighbours{};  // across edge i, or null
     int32_t visit_stamp = 0;
-    NavFace* came_from = nullptr;
-    Vec3 centre;
-    Vec3 normal;
     bool enabled = true;  // searches never enter a disabled face
     bool mark = false;
+    Vec3 centre;
+    NavFace* came_from = nullptr;
+    std::array<NavFace*, kMaxCorners> neighbours{};  // across edge i, or null
+    std::array<NavEdge*, kMaxCorners> edges{};       // edge i joins corner i and corner i + 1
+    std::array<NavVertex*, kMaxCorners> corners{};
+    Vec3 normal;
     int32_t tag = 0;
     int32_t group = 0;
 

@@ -63,7 +63,7 @@ void ModuleDataLoading::load_module_data()
              load_sounds_file();
              script_record_counts().sounds = sound_system().sound_count();
          }},
-        {"Loading particle systems...", "particle_systems.txt"},
+        {"Loading particle systems...", "particle_systems.txt", &load_particle_systems_file},
         {"Loading skins...", "skins.txt"},
         {"Loading scene props...", "scene_props.txt", &load_scene_props_file},
         {"Loading menus...", "menus.txt"},

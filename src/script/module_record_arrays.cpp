@@ -2,6 +2,7 @@
 
 #include "script/flora_kind.h"
 #include "script/item_kind.h"
+#include "script/particle_system_kind.h"
 #include "script/scene_prop_kind.h"
 #include "script/script_host.h"
 #include "script/skybox.h"
@@ -20,6 +21,8 @@ void ModuleRecordArrays::free_module_records()
     skyboxes().clear();
     clear_scene_prop_kinds();
     flora_kinds().clear();
+    particle_system_kinds().clear();
+    script_record_counts().particle_system_kinds = 0;
     script_record_counts().item_kinds = 0;
     script_record_counts().scene_prop_kinds = 0;
 }

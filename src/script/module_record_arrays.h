@@ -5,7 +5,7 @@ class ModuleRecordArrays {
 public:
     // Frees the module record arrays at shutdown, in this order: item kinds,
     // game menus, skyboxes, mission templates, scene prop kinds, flora kinds,
-    // map icons, party templates, post-effect settings.
+    // map icons, party templates, post-effect settings, particle-system kinds.
     void free_module_records();
 };
 

@@ -7,6 +7,7 @@
 #include "script/item_kind.h"
 #include "script/item_modifier.h"
 #include "script/module_file_frame.h"
+#include "script/particle_system_kind.h"
 #include "script/scene_prop_kind.h"
 #include "script/script_host.h"
 #include "script/skill.h"
@@ -57,6 +58,14 @@ void load_item_kinds_file(const EngineString& module_path, const EngineString& f
     const int32_t version = read_file_header(reader);
     read_item_kinds(reader, version);
     script_record_counts().item_kinds = item_kind_count();
+}
+
+void load_particle_systems_file(const EngineString& module_path)
+{
+    TextFileReader reader;
+    open_module_file(reader, module_path, "particle_systems.txt");
+    read_file_header(reader);
+    load_particle_system_kinds(reader);
 }
 
 void load_skills_file(const EngineString& module_path)

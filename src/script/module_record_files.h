@@ -20,6 +20,8 @@ void load_ground_specs_file(const EngineString& module_path);
 // then the count and the records.
 void load_scene_props_file(const EngineString& module_path);
 void load_item_kinds_file(const EngineString& module_path, const EngineString& file_name);
+// particle_systems.txt: a header, then the count and the records.
+void load_particle_systems_file(const EngineString& module_path);
 // skills.txt: a count, then the records.
 void load_skills_file(const EngineString& module_path);
 // The troop file: a header, then the count and the records.

@@ -16,6 +16,7 @@
 class Body;
 class BodyResource;
 class EngineString;
+class Mesh;
 class MetaMesh;
 class Skeleton;
 struct Position;
@@ -43,6 +44,10 @@ public:
     // centre and scales it uniformly by scale x 0.95 x size / max(box width
     // in x, box depth in y).
     virtual void fit_item_picture(MetaMesh& mesh, const Position& frame, float scale, float size) {}
+
+    // The mesh of that name with the resource manager's fallback (get_mesh:
+    // a missing one is logged once per name and the default mesh answers).
+    virtual Mesh* get_mesh(const EngineString& name) { return nullptr; }
 
     // The body resource of that name (find_body_resource), null when missing.
     virtual BodyResource* find_body_resource(const EngineString& name) { return nullptr; }

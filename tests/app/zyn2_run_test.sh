@@ -121,7 +121,8 @@ done
 ls "$work/game/Logs/"qel_log_*.txt >/dev/null 2>&1 || fail "no dated copy of the log"
 [ -f "$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini" ] || fail "no configuration written"
 for want in "Loading item modifiers..." "Loading flora kinds..." "Loading ground specs..." "Loading skyboxes..." \
-            "Loading scene props..." "Loading item kinds..."; do
+            "Loading scene props..." "Loading item kinds..." "Loading particle systems..." \
+            "Unable to map particle system psys_game_water_splash_1"; do
   grep -q -F -x -- "$want" <<< "$lines" || fail "no line: $want"
 done
 # The Sample module's game_start keeps a dictionary and an array in files,
@@ -138,7 +139,7 @@ done
 grep -q "Lua error" <<< "$lines" && fail "a Lua error was logged"
 grep -q "SCRIPT ERROR" <<< "$lines" && fail "a script error was logged"
 for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt \
-            troops.txt scenes.txt; do
+            troops.txt scenes.txt particle_systems.txt; do
   grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
 done
 
