@@ -19,7 +19,11 @@ Renderer& renderer()
 
 // Post effects are not built yet: no post effect is ever on. The main
 // effect, the textures and the shaders are the resource manager's.
-void Renderer::init() { instancing = settings::graphics.bInstancing; }
+void Renderer::init()
+{
+    instancing = settings::graphics.bInstancing;
+    init_index_buffers();
+}
 
 void Renderer::compute_post_effect_flags() { render_device().post_effect_flags = 0; }
 

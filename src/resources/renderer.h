@@ -8,6 +8,7 @@
 // (at most 63), fills the GPU buffers, and draws every slot in order.
 // Files: renderer.cpp (device hooks), renderer_frame.cpp (the frame).
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "graphics/renderer_hooks.h"
+#include "platform/gfx/gfx_types.h"
+#include "resources/gpu_buffer.h"
 #include "resources/mesh_batch.h"
 
 class Mesh;
@@ -30,6 +33,11 @@ public:
     void compute_post_effect_flags() override;
     void apply_post_effect_state() override;
     void load_main_effect() override;
+    // Buffers and declarations (renderer_buffers.cpp).
+    void create_vertex_declarations() override;
+    void restore_gpu_buffers() override;
+    void release_gpu_buffers() override;
+    void release_renderer_device_objects() override;
     void load_textures() override;
     void link_material_objects() override;
     void resolve_shader_techniques() override;
@@ -89,6 +97,17 @@ public:
     static constexpr int32_t kMaxViewsPerFrame = 63;
     int32_t frame_number = 0;  // counted by the render-call executor once a frame
 
+    // The shared GPU buffers: per vertex kind a list of vertex buffers, and
+    // the static and the dynamic index buffer.
+    std::array<std::vector<std::unique_ptr<VertexBuffer>>, 5> vertex_buffers;
+    std::array<IndexBuffer, 2> index_buffers;
+    int32_t vertex_buffer_sizes[5][2] = {};  // vertices per kind, [static, dynamic]
+    int32_t device_generation = 0;           // + 1 each time the buffers are restored
+    // The buffer a mesh of the frame goes into (its list of its vertex kind);
+    // keep_going false: buffers changed and the assignment starts again.
+    int32_t find_vertex_buffer(Mesh& mesh, bool& keep_going);
+    [[nodiscard]] int32_t consecutive_lock_failures() const { return m_lock_failures; }
+
     // One draw of the mesh in the view: the next record of the frame's
     // batch pools, appended to the view's batch list.
     MeshBatch* add_batch(RenderView& view, Mesh& mesh);
@@ -99,6 +118,10 @@ public:
     bool instancing = false;  // [Graphics] bInstancing, taken at start
 
 private:
+    enum class FillOutcome { done, restart, failed };
+    FillOutcome try_fill_gpu_buffers(int32_t count, const char*& failed_kind, uint32_t& failed_result);
+    void init_index_buffers();
+
     // Steps of a frame (renderer_frame.cpp).
     int32_t copy_views(RenderView* view);
     void prepare_views(int32_t count);
@@ -120,6 +143,12 @@ private:
     bool m_handed_over_ok = false;
     FrameStats m_stats;
     std::vector<MeshBatch*> m_sort_scratch;
+    int32_t m_lock_failures = 0;  // frames in a row whose buffers could not be filled
+    // The five kinds and the regular kind with the instance stream; the
+    // instanced declarations of kinds 0, 1 and 4; the full-screen quad's.
+    std::array<platform::VertexDeclarationId, 6> m_declarations{};
+    std::array<platform::VertexDeclarationId, 5> m_instanced_declarations{};
+    platform::VertexDeclarationId m_quad_declaration = 0;
 };
 
 Renderer& renderer();

@@ -200,22 +200,6 @@ std::string Renderer::frame_stats_line() const
 
 void Renderer::log_frame_stats() const { log_message("%s", frame_stats_line().c_str()); }
 
-// Filled by the buffer code once it exists: for now every batch takes what
-// drawing needs from its mesh, and the batch lists are put in draw order.
-bool Renderer::fill_gpu_buffers(int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i) {
-        RenderView& slot = m_view_slots[i];
-        for (MeshBatch* batch : slot.batches) {
-            batch->mesh->compute_sort_key();
-            batch->fill_from_mesh(*batch->mesh);
-        }
-        if (!(slot.flags & kViewKeepBatchOrder))
-            sort_batches(slot.batches, m_sort_scratch);
-    }
-    return true;
-}
-
 bool Renderer::fill_instance_buffer(int32_t count) { return true; }
 
 void Renderer::render_view(RenderView& slot, bool depth_pre_pass)
