@@ -162,103 +162,6 @@ int32_t vertex_count_of(const Mesh& mesh) { return static_cast<int32_t>(mesh.ver
 
 }  // namespace
 
-uint32_t VertexBuffer::fill()
-{
-    const bool threaded = settings::threads.bThreadedVertexBufferWrites;
-    auto copy_to_device = [&](uint32_t offset_vertices, uint32_t vertex_count, uint32_t flags) -> uint32_t {
-        const uint32_t offset = offset_vertices * static_cast<uint32_t>(stride);
-        const uint32_t size = vertex_count * static_cast<uint32_t>(stride);
-        void* data = nullptr;
-        const platform::GfxResult result =
-            lock_with_retries([&] { return device().lock_vertex_buffer(buffer, offset, size, flags, data); });
-        if (!platform::gfx_succeeded(result)) {
-            // A static buffer that cannot be locked is made again with dynamic usage.
-            if (dynamic == 0) {
-                release_device_buffer();
-                ++generation;
-                create(true, device_generation);
-            } else {
-                ++generation;
-            }
-            return platform::gfx_result_code(result);
-        }
-        std::memcpy(data, buffer_conversion_area().data() + offset, size);
-        (void)device().unlock_vertex_buffer(buffer);
-        return 0;
-    };
-
-    if (dynamic == 1) {
-        int32_t total = 0;
-        for (const Mesh* mesh : meshes)
-            total += vertex_count_of(*mesh);
-        if (total == 0)
-            return 0;
-        if (capacity < total) {
-            grow(total);
-            return kBufferRestart;
-        }
-        {
-            ConversionBatch batch(threaded);
-            int32_t base = 0;
-            for (Mesh* mesh : meshes) {
-                convert_vertices(*mesh, *this, base);
-                base += vertex_count_of(*mesh);
-            }
-        }
-        return copy_to_device(0, static_cast<uint32_t>(total), platform::kLockDiscard);
-    }
-
-    if (meshes.empty())
-        return 0;
-    int32_t to_write = 0;
-    for (const Mesh* mesh : meshes) {
-        if (must_write(mesh->vertex_slot))
-            to_write += vertex_count_of(*mesh);
-    }
-    if (to_write == 0)
-        return 0;
-    const int32_t pending = write_position - committed;
-    if (pending == 0)
-        return 0;
-    if (write_position < capacity) {
-        {
-            ConversionBatch batch(threaded);
-            int32_t base = committed;
-            for (Mesh* mesh : meshes) {
-                if (!must_write(mesh->vertex_slot))
-                    continue;
-                convert_vertices(*mesh, *this, base);
-                base += vertex_count_of(*mesh);
-            }
-        }
-        const uint32_t result = copy_to_device(static_cast<uint32_t>(committed), static_cast<uint32_t>(pending), 0);
-        if (result == 0)
-            committed += pending;
-        return result;
-    }
-    // Full: everything this frame draws is written again from the start.
-    ++generation;
-    int32_t total = 0;
-    for (const Mesh* mesh : meshes)
-        total += vertex_count_of(*mesh);
-    if (total > capacity) {
-        grow(total);
-        return kBufferRestart;
-    }
-    {
-        ConversionBatch batch(threaded);
-        int32_t base = 0;
-        for (Mesh* mesh : meshes) {
-            convert_vertices(*mesh, *this, base);
-            base += vertex_count_of(*mesh);
-        }
-    }
-    const uint32_t result = copy_to_device(0, static_cast<uint32_t>(total), platform::kLockDiscard);
-    if (result == 0)
-        committed = write_position = total;
-    return result;
-}
-
 // ---- index buffers ----
 
 void IndexBuffer::create(int32_t renderer_device_generation)
@@ -315,76 +218,138 @@ void convert_indices(Mesh& mesh, const IndexBuffer& buffer, int32_t start)
 
 }  // namespace
 
-uint32_t IndexBuffer::fill()
+// ---- filling, the same for both kinds ----
+
+namespace {
+
+// What a fill needs to know of each kind of buffer.
+template <class Buffer>
+struct FillTraits;
+
+template <>
+struct FillTraits<VertexBuffer> {
+    static constexpr uint32_t kAppendLockFlags = 0;
+    static bool threaded() { return settings::threads.bThreadedVertexBufferWrites; }
+    static int32_t count_of(const Mesh& mesh) { return vertex_count_of(mesh); }
+    static size_t element_bytes(const VertexBuffer& buffer) { return static_cast<size_t>(buffer.stride); }
+    static bool must_write(const VertexBuffer& buffer, const Mesh& mesh) { return buffer.must_write(mesh.vertex_slot); }
+    static void convert(Mesh& mesh, const VertexBuffer& buffer, int32_t base) { convert_vertices(mesh, buffer, base); }
+    // What a static append writes: everything reserved past the committed part.
+    static int32_t pending(const VertexBuffer& buffer, int32_t) { return buffer.write_position - buffer.committed; }
+    static bool has_room(const VertexBuffer& buffer, int32_t) { return buffer.write_position < buffer.capacity; }
+    static platform::GfxResult lock(VertexBuffer& buffer, uint32_t offset, uint32_t size, uint32_t flags, void*& out)
+    {
+        return device().lock_vertex_buffer(buffer.buffer, offset, size, flags, out);
+    }
+    static void unlock(VertexBuffer& buffer) { (void)device().unlock_vertex_buffer(buffer.buffer); }
+    // A static buffer that cannot be locked is made again with dynamic usage.
+    static void after_lock_failure(VertexBuffer& buffer)
+    {
+        ++buffer.generation;
+        if (buffer.dynamic == 0) {
+            buffer.release_device_buffer();
+            buffer.create(true, buffer.device_generation);
+        }
+    }
+};
+
+template <>
+struct FillTraits<IndexBuffer> {
+    static constexpr uint32_t kAppendLockFlags = platform::kLockNoOverwrite;
+    static bool threaded() { return settings::threads.bThreadedIndexBufferWrites; }
+    static int32_t count_of(const Mesh& mesh) { return index_count_of(mesh); }
+    static size_t element_bytes(const IndexBuffer&) { return 2; }
+    static bool must_write(const IndexBuffer& buffer, const Mesh& mesh) { return buffer.must_write(mesh.index_slot); }
+    static void convert(Mesh& mesh, const IndexBuffer& buffer, int32_t start) { convert_indices(mesh, buffer, start); }
+    static int32_t pending(const IndexBuffer&, int32_t to_write) { return to_write; }
+    static bool has_room(const IndexBuffer& buffer, int32_t to_write)
+    {
+        return buffer.committed + to_write < buffer.capacity;
+    }
+    static platform::GfxResult lock(IndexBuffer& buffer, uint32_t offset, uint32_t size, uint32_t flags, void*& out)
+    {
+        return device().lock_index_buffer(buffer.buffer, offset, size, flags, out);
+    }
+    static void unlock(IndexBuffer& buffer) { (void)device().unlock_index_buffer(buffer.buffer); }
+    static void after_lock_failure(IndexBuffer& buffer) { ++buffer.generation; }
+};
+
+// Dynamic buffers: everything, every frame, with a discard lock. Static
+// buffers: only the meshes that must be written, appended after the
+// committed part; when the buffer is full, everything again from the start.
+template <class Buffer>
+uint32_t fill_buffer(Buffer& buffer)
 {
-    const bool threaded = settings::threads.bThreadedIndexBufferWrites;
-    auto copy_to_device = [&](uint32_t first, uint32_t count, uint32_t flags) -> uint32_t {
+    using Traits = FillTraits<Buffer>;
+    const size_t element_bytes = Traits::element_bytes(buffer);
+    auto convert = [&](int32_t base, bool only_changed) {
+        ConversionBatch batch(Traits::threaded());
+        for (Mesh* mesh : buffer.meshes) {
+            if (only_changed && !Traits::must_write(buffer, *mesh))
+                continue;
+            Traits::convert(*mesh, buffer, base);
+            base += Traits::count_of(*mesh);
+        }
+    };
+    auto copy_to_device = [&](int32_t first, int32_t count, uint32_t flags) -> uint32_t {
+        const uint32_t offset = static_cast<uint32_t>(static_cast<size_t>(first) * element_bytes);
+        const uint32_t size = static_cast<uint32_t>(static_cast<size_t>(count) * element_bytes);
         void* data = nullptr;
-        const platform::GfxResult result = lock_with_retries(
-            [&] { return device().lock_index_buffer(buffer, 2u * first, 2u * count, flags, data); });
+        const platform::GfxResult result =
+            lock_with_retries([&] { return Traits::lock(buffer, offset, size, flags, data); });
         if (!platform::gfx_succeeded(result)) {
-            ++generation;
+            Traits::after_lock_failure(buffer);
             return platform::gfx_result_code(result);
         }
-        std::memcpy(data, buffer_conversion_area().data() + 2u * first, 2u * count);
-        (void)device().unlock_index_buffer(buffer);
+        std::memcpy(data, buffer_conversion_area().data() + offset, size);
+        Traits::unlock(buffer);
         return 0;
     };
-    auto write_all = [&](int32_t total) -> uint32_t {
-        {
-            ConversionBatch batch(threaded);
-            int32_t start = 0;
-            for (Mesh* mesh : meshes) {
-                convert_indices(*mesh, *this, start);
-                start += index_count_of(*mesh);
-            }
-        }
-        return copy_to_device(0, static_cast<uint32_t>(total), platform::kLockDiscard);
+    auto rewrite_all = [&](int32_t total) -> uint32_t {
+        convert(0, false);
+        return copy_to_device(0, total, platform::kLockDiscard);
     };
 
     int32_t total = 0;
-    for (const Mesh* mesh : meshes)
-        total += index_count_of(*mesh);
-    if (dynamic == 1) {
+    int32_t to_write = 0;
+    for (const Mesh* mesh : buffer.meshes) {
+        total += Traits::count_of(*mesh);
+        if (Traits::must_write(buffer, *mesh))
+            to_write += Traits::count_of(*mesh);
+    }
+    if (buffer.dynamic == 1) {
         if (total == 0)
             return 0;
-        if (capacity < total) {
-            grow(total);
+        if (buffer.capacity < total) {
+            buffer.grow(total);
             return kBufferRestart;
         }
-        return write_all(total);
+        return rewrite_all(total);
     }
-    int32_t pending = 0;
-    for (const Mesh* mesh : meshes) {
-        if (must_write(mesh->index_slot))
-            pending += index_count_of(*mesh);
-    }
+    if (to_write == 0)
+        return 0;
+    const int32_t pending = Traits::pending(buffer, to_write);
     if (pending == 0)
         return 0;
-    if (committed + pending < capacity) {
-        {
-            ConversionBatch batch(threaded);
-            int32_t start = committed;
-            for (Mesh* mesh : meshes) {
-                if (!must_write(mesh->index_slot))
-                    continue;
-                convert_indices(*mesh, *this, start);
-                start += index_count_of(*mesh);
-            }
-        }
-        const uint32_t result =
-            copy_to_device(static_cast<uint32_t>(committed), static_cast<uint32_t>(pending), platform::kLockNoOverwrite);
+    if (Traits::has_room(buffer, to_write)) {
+        convert(buffer.committed, true);
+        const uint32_t result = copy_to_device(buffer.committed, pending, Traits::kAppendLockFlags);
         if (result == 0)
-            committed += pending;
+            buffer.committed += pending;
         return result;
     }
-    ++generation;
-    if (total > capacity) {
-        grow(total);
+    ++buffer.generation;
+    if (total > buffer.capacity) {
+        buffer.grow(total);
         return kBufferRestart;
     }
-    const uint32_t result = write_all(total);
+    const uint32_t result = rewrite_all(total);
     if (result == 0)
-        committed = write_position = total;
+        buffer.committed = buffer.write_position = total;
     return result;
 }
+
+}  // namespace
+
+uint32_t VertexBuffer::fill() { return fill_buffer(*this); }
+uint32_t IndexBuffer::fill() { return fill_buffer(*this); }
