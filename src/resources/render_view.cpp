@@ -93,8 +93,13 @@ void RenderView::apply_viewport_and_fog(bool post_effects_on) const
         (void)device.clear(clear_flags, clear_color, 1.0f, 0);
     (void)device.set_render_state(platform::RenderState::multisample_antialias, antialias ? 1 : 0);
     (void)device.set_render_state(platform::RenderState::clip_plane_enable, 0);
+    RenderDevice& rd = render_device();
+    if (!shadow_cull)
+        rd.desired_cull = platform::kCullClockwise;
+    else
+        rd.desired_cull = rd.hardware_shadow_maps ? platform::kCullNone : platform::kCullCounterClockwise;
     // Fog needs the scene's environment record, which only scene views carry.
-    (void)device.set_render_state(platform::RenderState::fog_enable, 0);
+    rd.set_fog_enable(false);
 }
 
 void RenderView::release_resources()

@@ -25,6 +25,9 @@ void Renderer::init()
     init_index_buffers();
 }
 
+void Renderer::init_after_create() { render_device().init_after_create(); }
+void Renderer::free_render_state_objects() { render_device().free_render_state_objects(); }
+
 void Renderer::compute_post_effect_flags() { render_device().post_effect_flags = 0; }
 
 void Renderer::apply_post_effect_state()

@@ -33,6 +33,8 @@ public:
     void compute_post_effect_flags() override;
     void apply_post_effect_state() override;
     void load_main_effect() override;
+    void init_after_create() override;
+    void free_render_state_objects() override;
     // Buffers and declarations (renderer_buffers.cpp).
     void create_vertex_declarations() override;
     void restore_gpu_buffers() override;

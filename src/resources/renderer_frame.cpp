@@ -156,7 +156,10 @@ bool Renderer::render_frame(RenderView* view)
 
 void Renderer::draw_views(int32_t count)
 {
-    platform::GraphicsDevice& device = *render_device().device;
+    RenderDevice& rd = render_device();
+    platform::GraphicsDevice& device = *rd.device;
+    rd.sampler_blocks_dirty = true;
+    rd.reset_state_cache();
     (void)device.begin_scene();
     for (int32_t i = 0; i < count; ++i)
         draw_view(m_view_slots[i]);
