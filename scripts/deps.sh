@@ -12,9 +12,15 @@ packages=(
   libstb-dev
   libopenal-dev libsndfile1-dev
   zlib1g-dev libnoise-dev
+  # The window and the pictures: SDL2 windows and input, OpenGL through
+  # libepoxy on an EGL context (Mesa's llvmpipe renders without a GPU),
+  # and an X server without a screen, with a key presser, for the window test.
+  libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  xvfb xauth xdotool
   libjsoncpp-dev
   libpcre2-dev
   libboost-graph-dev
+  libtinyxml2-dev
 )
 
 missing=()

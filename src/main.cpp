@@ -9,6 +9,9 @@
 #include "app/program_wiring.h"
 #include "app/win_main.h"
 #include "core/profiler.h"
+#include "graphics/graphics_manager.h"
+#include "platform/gfx/graphics_device.h"
+#include "platform/gfx/video_backend.h"
 #include "platform/window/window.h"
 
 int main(int argc, char** argv)
@@ -17,7 +20,11 @@ int main(int argc, char** argv)
     Application app;
     set_application(&app);
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    const int exit_code = win_main(arguments, std::make_unique<platform::HeadlessWindow>());
+    // The window and the device: a real window where a display is, offscreen
+    // pictures through EGL where none is, else the headless pair.
+    platform::VideoSetup video = platform::create_video_setup();
+    graphics_manager().set_graphics_backend(std::move(video.graphics), std::move(video.note));
+    const int exit_code = win_main(arguments, std::move(video.window));
     // A profile still being written is completed at exit.
     shutdown_profiler();
     set_application(nullptr);

@@ -75,7 +75,7 @@ void Application::start_up()
     ui_manager().load_fonts();
     log_message("Initializing window manager...");
     ui_manager().init();
-    ui_manager().enable_message_queue();
+    ui_manager().set_message_queue_enabled(true);
     log_message("Creating game windows...");
     WindowStack& windows = window_stack();
     windows.create_game_windows();

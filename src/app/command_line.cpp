@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -16,14 +17,25 @@ bool EngineStringLess::operator()(const EngineString& a, const EngineString& b) 
     return std::strcmp(a.c_str(), b.c_str()) < 0;
 }
 
+void CommandLine::start_switch(const EngineString& word, EngineString& current_key)
+{
+    const int32_t equals = word.find_char('=', 0);
+    if (equals > 1) {
+        current_key = word.substring(0, equals);
+        m_entries[current_key] = {word.substring(equals + 1, word.get_length()), SwitchForm::joined};
+    } else {
+        current_key = word;
+        m_entries[current_key] = {EngineString(), SwitchForm::spaced};
+    }
+}
+
 void CommandLine::add_word(const EngineString& word, EngineString& current_key)
 {
     if (is_key_word(word)) {
-        current_key = word;
-        m_entries[current_key].clear();  // a repeated key starts over
+        start_switch(word, current_key);
         return;
     }
-    EngineString& value = m_entries[current_key];
+    EngineString& value = m_entries[current_key].value;
     if (!value.empty())
         value.append_char(' ');
     value.append(word);
@@ -39,17 +51,15 @@ void CommandLine::parse(const EngineString& text)
 void CommandLine::parse_words(const std::vector<std::string>& words)
 {
     // Each argument is split at blanks too, so the words read the same as
-    // they would from one joined command line. A key argument of the form
-    // "key=value" carries its value whole: the restart passes values that
-    // way, so a value can never be read as a switch of its own.
+    // they would from one joined command line; only a joined switch keeps
+    // the rest of its argument whole as its value, so a value handed on
+    // that way can never be read as a switch of its own.
     EngineString current_key;
     for (const std::string& argument : words) {
         EngineString joined;
         joined.assign_standard_string(argument);
-        const int32_t equals = joined.find_char('=', 0);
-        if (is_key_word(joined) && equals > 1) {
-            current_key = joined.substring(0, equals);
-            m_entries[current_key] = joined.substring(equals + 1, joined.get_length());
+        if (is_key_word(joined) && joined.find_char('=', 0) > 1) {
+            start_switch(joined, current_key);
             continue;
         }
         for (const EngineString& word : joined.split(' ', true))
@@ -65,22 +75,27 @@ bool CommandLine::has(const char* key) const
 EngineString CommandLine::get_switch(const char* key, const EngineString& default_value) const
 {
     auto it = m_entries.find(EngineString(key));
-    return it != m_entries.end() ? EngineString(it->second.c_str()) : EngineString(default_value.c_str());
+    return it != m_entries.end() ? EngineString(it->second.value.c_str()) : EngineString(default_value.c_str());
 }
 
 void CommandLine::set(const char* key, const EngineString& value)
 {
-    m_entries[EngineString(key)] = EngineString(value.c_str());
+    const auto [it, added] = m_entries.try_emplace(EngineString(key));
+    it->second.value = EngineString(value.c_str());
+    if (added)
+        it->second.form = value.empty() ? SwitchForm::spaced : SwitchForm::joined;
 }
 
 EngineString CommandLine::build() const
 {
     EngineString out;
-    for (const auto& [key, value] : m_entries) {
-        if (value.empty())
+    for (const auto& [key, entry] : m_entries) {
+        if (entry.form == SwitchForm::joined)
+            out.append_format(" %s=%s", key.c_str(), entry.value.c_str());
+        else if (entry.value.empty())
             out.append_format(" %s", key.c_str());
         else
-            out.append_format(" %s %s", key.c_str(), value.c_str());
+            out.append_format(" %s %s", key.c_str(), entry.value.c_str());
     }
     return out;
 }
@@ -88,20 +103,25 @@ EngineString CommandLine::build() const
 std::vector<std::string> CommandLine::build_arguments() const
 {
     std::vector<std::string> arguments;
-    for (const auto& [key, value] : m_entries) {
+    for (const auto& [key, entry] : m_entries) {
+        const std::vector<EngineString> value_words = entry.value.split(' ', true);
         if (key.empty()) {
             // Words before the first key: plain words, as they came.
-            for (const EngineString& word : value.split(' ', true))
+            for (const EngineString& word : value_words)
                 arguments.emplace_back(word.c_str());
-        } else if (value.empty()) {
+            continue;
+        }
+        // A value from outside (a server's password) may hold words that read
+        // as switches: such a value only travels joined, as one argument.
+        const bool carried_spaced =
+            entry.form == SwitchForm::spaced &&
+            std::none_of(value_words.begin(), value_words.end(), [](const EngineString& word) { return is_key_word(word); });
+        if (carried_spaced) {
             arguments.emplace_back(key.c_str());
+            if (!entry.value.empty())
+                arguments.emplace_back(entry.value.c_str());
         } else {
-            // One argument per key and value: the value cannot start a switch
-            // of its own, whatever it holds (it may come from a server).
-            std::string argument = key.c_str();
-            argument += '=';
-            argument += value.c_str();
-            arguments.push_back(std::move(argument));
+            arguments.push_back(std::string(key.c_str()) + '=' + entry.value.c_str());
         }
     }
     return arguments;

@@ -2,7 +2,11 @@
 // The command line as a key-to-value map. A word of at least two characters
 // that begins with '-' is a key; the words after it, joined by single
 // blanks, are its value; words before the first key belong to the empty key.
+// A key word may carry the start of its value after a '=' ("--module=Sample").
+// Each switch remembers which of the two forms it came in, and is written
+// back in that form, so a restart hands on the command line as it was given.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +15,17 @@
 
 struct EngineStringLess {
     bool operator()(const EngineString& a, const EngineString& b) const;
+};
+
+// How a switch was written: "--module Sample" or "--module=Sample".
+enum class SwitchForm : uint8_t {
+    spaced,
+    joined,
+};
+
+struct CommandLineEntry {
+    EngineString value;
+    SwitchForm form = SwitchForm::spaced;
 };
 
 class CommandLine {
@@ -22,22 +37,31 @@ public:
     [[nodiscard]] bool has(const char* key) const;
     // A copy of the key's value when the key is present (also when empty), else of the default.
     [[nodiscard]] EngineString get_switch(const char* key, const EngineString& default_value) const;
+    // A switch already present keeps its form; a new one with a value is joined.
     void set(const char* key, const EngineString& value);
 
-    // The map written back as " key" or " key value" pieces, in the map's order.
+    // The map written back, in the map's order, each switch in its form:
+    // " key", " key value" or " key=value".
     [[nodiscard]] EngineString build() const;
-    // The same as an argument vector: each key one word, each value word its own
-    // word, so no value can turn into a switch or break the quoting of another.
+    // The same as an argument vector. A spaced switch is its key and its value
+    // as two arguments, unless a word of the value would read as a key: then,
+    // as for a joined switch, "key=value" is one argument. So no value can
+    // turn into a switch or break the quoting of another.
     [[nodiscard]] std::vector<std::string> build_arguments() const;
 
     // The text as received, with the password left out: the words after
     // "--password" up to the next key, and the value of "--password=value".
     [[nodiscard]] static EngineString text_for_log(const EngineString& text);
 
-    [[nodiscard]] const std::map<EngineString, EngineString, EngineStringLess>& entries() const { return m_entries; }
+    [[nodiscard]] const std::map<EngineString, CommandLineEntry, EngineStringLess>& entries() const
+    {
+        return m_entries;
+    }
 
 private:
     void add_word(const EngineString& word, EngineString& current_key);
+    // A key word starts its switch over (a repeated key replaces the earlier one).
+    void start_switch(const EngineString& word, EngineString& current_key);
 
-    std::map<EngineString, EngineString, EngineStringLess> m_entries;
+    std::map<EngineString, CommandLineEntry, EngineStringLess> m_entries;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/engine_string.h"
+#include "extension/lua_runtime.h"
 #include "graphics/render_thread.h"
 #include "input/input_state.h"
 #include "script/module_data_loading.h"
@@ -51,6 +52,7 @@ void run_edit_mode_reloads()
     } else if (control && input.is_key_pressed(kKeyM)) {
         module_data_loading().load_engine_data();
         module_data_loading().load_module_data();
+        create_lua_state();
         shown = "Module data restored.";
     }
     if (shown)

@@ -1,5 +1,18 @@
 #include "app/global_hotkeys.h"
 
-// Neither the screenshot keys nor the settings reload are handled yet: a
-// frame handles no hotkey.
-void handle_global_hotkeys() {}
+#include "graphics/screenshot.h"
+#include "input/game_keys.h"
+
+namespace {
+
+constexpr int32_t kTakeScreenshotKey = 74;  // "TakeScreenshot", Print Screen by default
+
+}  // namespace
+
+// The screenshot key, by either of its bindings. The edit mode's reload of
+// the settings is not handled yet.
+void handle_global_hotkeys()
+{
+    if (is_game_key_pressed(kTakeScreenshotKey))
+        take_screenshot();
+}

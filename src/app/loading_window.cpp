@@ -12,13 +12,18 @@
 #include "core/language_table.h"
 #include "core/log.h"
 #include "core/text_file_reader.h"
+#include "extension/lua_events.h"
+#include "extension/lua_runtime.h"
 #include "graphics/graphics_manager.h"
 #include "network/network_bit_widths.h"
+#include "operations/sound_operations.h"
 #include "platform/clock/clock.h"
 #include "resources/resource_loading.h"
 #include "resources/resource_manager.h"
 #include "script/module_data_loading.h"
+#include "script/script_host.h"
 #include "sound/music_player.h"
+#include "sound/sound_channel_index.h"
 #include "sound/sound_switches.h"
 #include "ui/ui_widgets.h"
 #include "windows/window_stack.h"
@@ -206,6 +211,7 @@ bool LoadingWindow::module_load_step()
                 fatal_error("Unable to find module music file");
             music_player().read_music(reader);
             reader.close();
+            script_record_counts().music_tracks = music_player().track_count();
         }
         m_part = -1;
         finish_step("ui_loading_textures", LoadStage::textures);
@@ -219,7 +225,10 @@ bool LoadingWindow::module_load_step()
         return false;
     case LoadStage::module_data:
         log_message("Reading settings data...");
+        // The sound table is read anew: no script has played one of its sounds yet.
+        last_played_sound_channel().set(-1);
         module_data_loading().load_module_data();
+        create_lua_state();
         if (settings::general.bMainMenuScene)
             finish_step("ui_creating_game", LoadStage::create_game);
         else
@@ -231,6 +240,7 @@ bool LoadingWindow::module_load_step()
         return false;
     case LoadStage::campaign_data:
         module_data_loading().load_campaign_data();
+        lua_on_game_load();
         finish_step("ui_loading_map_file", LoadStage::new_game);
         return false;
     case LoadStage::new_game:

@@ -65,16 +65,23 @@ void choose_startup_module(Application& app)
         }
         const EngineString last_module = read_registry_string("last_module_kaldrin");
         if (!last_module.empty())
-            (void)select_module_by_name(last_module);
+            (void)select_module_by_name(last_module, app.workshop_items);
     }
     update_module_path(app);
 }
 
-bool select_module_by_name(const EngineString& name)
+bool select_module_by_name(const EngineString& name, const std::vector<WorkshopItem>& workshop_items)
 {
     ModuleSelection& selection = module_selection();
     if (is_workshop_module_name(name)) {
-        selection.current_module_name = strip_workshop_suffix(name);
+        // A title that no listed item has would leave the module without a
+        // folder (its path a lone separator, the file system's root).
+        const EngineString title = strip_workshop_suffix(name);
+        const bool listed = std::any_of(workshop_items.begin(), workshop_items.end(),
+                                        [&](const WorkshopItem& item) { return item.title == title; });
+        if (!listed)
+            return false;
+        selection.current_module_name = title;
         selection.module_is_workshop_item = true;
         return true;
     }

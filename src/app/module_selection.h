@@ -16,10 +16,11 @@ struct WorkshopItem;
 EngineString get_workshop_module_folder(const std::vector<WorkshopItem>& items);
 
 // Makes the named module the current one when the name is usable: a name
-// holding "(Steam Workshop)" selects that Workshop title (not looked up in the
-// list); any other name must be a local module that exists. Returns false
-// and changes nothing otherwise.
-bool select_module_by_name(const EngineString& name);
+// holding "(Steam Workshop)" must name the title of a listed Workshop item
+// (the text before its " (Steam Workshop)"); any other name must be a local
+// module that exists. Returns false and changes nothing otherwise, as for
+// any unknown name.
+bool select_module_by_name(const EngineString& name, const std::vector<WorkshopItem>& workshop_items);
 // module_path from the current choice: the Workshop item's folder and "\", or
 // "Modules\<name>\".
 void update_module_path(const Application& app);

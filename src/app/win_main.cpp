@@ -65,34 +65,31 @@ void play_intro_videos(const EngineString& intro_videos)
     }
 }
 
-// First run: the thread and texture settings follow the machine, then the
-// configuration is saved so the next start reads them.
+}  // namespace
+
 void apply_first_run_settings(const SystemInfo& info)
 {
     settings::threads.bThreadedRenderer = info.core_count >= 2;
     settings::threads.bThreadedSkeletalAnimation = info.core_count >= 3;
     settings::threads.iNumTaskThreads = info.core_count - 1 < 0 ? 0 : info.core_count - 1;
-    settings::graphics.bOnDemandTextures = info.os_major < 6 || (!info.is_x64 && info.memory_megabytes <= 2048);
+    // The rule's test of the system's major version below 6 is left out: it
+    // named old versions of the original platform, and the kernel version
+    // in its place would switch textures on demand on any 5.x kernel.
+    settings::graphics.bOnDemandTextures = !info.is_x64 && info.memory_megabytes <= 2048;
     settings::general.bFirstRun = false;
     save_config_files();
 }
 
-void restart_program(Application& app)
+std::vector<std::string> build_restart_arguments(CommandLine& command_line, const GameContext& context)
 {
-    GameContext& context = game_context();
-    app.command_line.set("--module", context.requested_module_name);
-    app.command_line.set("--password", context.join.server_password);
-    app.command_line.set("--address", context.join.server_address);
-    app.command_line.set("--no-intro", EngineString());
+    command_line.set("--module", context.requested_module_name);
+    command_line.set("--password", context.join.server_password);
+    command_line.set("--address", context.join.server_address);
+    command_line.set("--no-intro", EngineString());
     if (context.join.join_as_campaign)
-        app.command_line.set("--campaign", EngineString());
-    const platform::ProcessId process =
-        platform::launch_process(platform::get_program_path(), app.command_line.build_arguments());
-    if (process != 0)
-        platform::detach_process(process);
+        command_line.set("--campaign", EngineString());
+    return command_line.build_arguments();
 }
-
-}  // namespace
 
 int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform::Window> window)
 {
@@ -114,7 +111,8 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
         context.join.join_server_on_start = true;
         context.join.join_as_campaign = app.command_line.has("--campaign");
     }
-    if (!context.requested_module_name.empty() && select_module_by_name(context.requested_module_name))
+    if (!context.requested_module_name.empty() &&
+        select_module_by_name(context.requested_module_name, app.workshop_items))
         update_module_path(app);
 
     app.config_path = app.get_switch("--config-path", EngineString());
@@ -181,7 +179,11 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     }
     instance_lock.release();
 
-    if (context.restart_requested)
-        restart_program(app);
+    if (context.restart_requested) {
+        const platform::ProcessId process =
+            platform::launch_process(platform::get_program_path(), build_restart_arguments(app.command_line, context));
+        if (process != 0)
+            platform::detach_process(process);
+    }
     return exit_code;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/embedded_resources.h"
 #include "platform/digest/md5.h"
 #include "platform/fs/file_system.h"
 #include "platform/threads/threads.h"
@@ -74,7 +75,11 @@ EngineString get_clipboard_text()
 
 std::string load_resource_text(int32_t resource_number)
 {
-    // The program embeds no resources yet: every number is missing.
+    for (int i = 0; i < kEmbeddedResourceCount; ++i) {
+        const EmbeddedResource& resource = kEmbeddedResources[i];
+        if (resource.number == resource_number)
+            return std::string(reinterpret_cast<const char*>(resource.bytes), resource.size);
+    }
     return std::string();
 }
 

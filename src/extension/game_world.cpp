@@ -5,9 +5,11 @@
 
 #include "core/game_context.h"
 #include "extension/key_value_dictionary.h"
+#include "extension/lua_hooks.h"
+#include "extension/lua_host.h"
 
 // The campaign's parties, the mission's agents and objects, the running
-// presentation, the Lua state, the scene views and the UI's mouse are not
+// presentation, the scene views and the UI's mouse are not
 // built yet, so the other answers of the host and the world are still the
 // ones their interfaces give for a program without them (the world's input
 // entries read the input state and game keys already).
@@ -57,6 +59,13 @@ const EngineString* GameScriptHost::dictionary_key(const LoopWalkState& state)
     const KeyValueMap& entries = walked_dictionary(state)->entries();
     return &std::next(entries.begin(), state.words[kWalkPosition])->first;
 }
+
+bool GameScriptHost::before_block(const StatementBlock& block, int32_t& param_count, int64_t* params)
+{
+    return lua_call_script_hook(block, param_count, params);
+}
+
+int32_t GameScriptHost::lua_stack_size() { return lua_host().stack_size(); }
 
 GameScriptHost& game_script_host()
 {

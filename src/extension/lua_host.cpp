@@ -1,6 +1,11 @@
 #include "extension/lua_host.h"
 
+#include <lua.hpp>
+
 #include "core/engine_string.h"
+#include "extension/lua_events.h"
+#include "extension/lua_hooks.h"
+#include "extension/lua_runtime.h"
 
 LuaHost& lua_host()
 {
@@ -8,14 +13,35 @@ LuaHost& lua_host()
     return host;
 }
 
-// No Lua state is created yet: there is no stack to empty, no opcode is
-// hooked, and no handler listens to the log.
-bool LuaHost::is_hooked(uint32_t opcode)
+bool LuaHost::has_state() const { return lua_runtime().active && lua_runtime().state != nullptr; }
+
+int32_t LuaHost::stack_size() const
 {
-    (void)opcode;
-    return false;
+    lua_State* L = lua_runtime().state;
+    return L != nullptr ? lua_gettop(L) : 0;
 }
 
-bool LuaHost::call(uint32_t, int32_t, const int32_t*, const int64_t*, bool&, bool&, int64_t&) { return true; }
+void LuaHost::clear_stack()
+{
+    if (lua_State* L = lua_runtime().state)
+        lua_settop(L, 0);
+}
 
-void deliver_lua_log_event(const EngineString& message) { (void)message; }
+bool LuaHost::is_hooked(uint32_t opcode)
+{
+    const LuaRuntime& runtime = lua_runtime();
+    return runtime.any_operation_hook && opcode < static_cast<uint32_t>(kLuaHookableOpcodes) &&
+           runtime.operation_hooks[opcode] != kNoLuaHook;
+}
+
+bool LuaHost::call(uint32_t opcode, int32_t operand_count, const int32_t* kinds, const int64_t* values,
+                   bool& condition, bool& value_given, int64_t& value)
+{
+    value_given = false;
+    if (!is_hooked(opcode))
+        return true;
+    return lua_call_operation_hook(lua_runtime().operation_hooks[opcode], operand_count, kinds, values, condition,
+                                   value_given, value);
+}
+
+void deliver_lua_log_event(const EngineString& message) { lua_on_log_write(message); }

@@ -1,7 +1,6 @@
 #pragma once
-// The module's Lua state, as the application tick sees it, and its two hooks
-// into the layers below: the operation hook of the base executor and the
-// log's events.
+// The module's Lua state as the layers below see it: the base executor's
+// operation hook, the stack the application tick guards, and the log's event.
 
 #include <cstdint>
 
@@ -11,9 +10,9 @@ class EngineString;
 
 class LuaHost final : public OperationHook {
 public:
-    [[nodiscard]] bool has_state() const { return false; }
-    [[nodiscard]] int32_t stack_size() const { return 0; }
-    void clear_stack() {}
+    [[nodiscard]] bool has_state() const;
+    [[nodiscard]] int32_t stack_size() const;
+    void clear_stack();
 
     bool is_hooked(uint32_t opcode) override;
     bool call(uint32_t opcode, int32_t operand_count, const int32_t* kinds, const int64_t* values, bool& condition,

@@ -68,6 +68,8 @@ void GraphicsManager::create_direct3d()
     RenderDevice& rd = render_device();
     if (!m_backend)
         m_backend = std::make_unique<platform::HeadlessGraphicsBackend>();
+    if (!m_backend_note.empty())
+        log_message("%s", m_backend_note.c_str());
     std::unique_ptr<platform::GraphicsSystem> system;
     if (m_backend->has_extended_system() && settings::graphics.bUseDirect3D9ExIfAvailable && !system_info().is_wine) {
         GfxResult result = GfxResult::ok;

@@ -71,9 +71,10 @@ GraphicsManager::~GraphicsManager()
     managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
 }
 
-void GraphicsManager::set_graphics_backend(std::unique_ptr<platform::GraphicsBackend> backend)
+void GraphicsManager::set_graphics_backend(std::unique_ptr<platform::GraphicsBackend> backend, std::string note)
 {
     m_backend = std::move(backend);
+    m_backend_note = std::move(note);
 }
 
 void GraphicsManager::set_sleep_function(SleepFunction sleep) { m_sleep = sleep; }

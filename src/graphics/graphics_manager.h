@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/device_catalogue.h"
@@ -82,7 +83,8 @@ public:
     void build_present_params();
 
     // The backend create_direct3d uses; the headless one when none is set.
-    void set_graphics_backend(std::unique_ptr<platform::GraphicsBackend> backend);
+    // The note, when given, is logged when the backend is first used (why it was chosen).
+    void set_graphics_backend(std::unique_ptr<platform::GraphicsBackend> backend, std::string note = {});
     // How the manager sleeps (between lost frames, before a reset, between
     // creation attempts); tests replace it. Null restores the real sleep.
     using SleepFunction = void (*)(uint32_t milliseconds);
@@ -138,6 +140,7 @@ private:
 
     std::unique_ptr<platform::Window> m_window;
     std::unique_ptr<platform::GraphicsBackend> m_backend;
+    std::string m_backend_note;
     SleepFunction m_sleep = nullptr;
     int32_t m_pause_count = 0;
     double m_stats_time = 0.0;            // absolute seconds of the last statistics update; 0 before the first frame

@@ -6,6 +6,7 @@ std::span<const OperationFamily> base_operation_families()
         {"value comparisons", value_comparison_operations()},
         {"key input", key_input_operations()},
         {"game settings", game_setting_operations()},
+        {"sounds and music", sound_operations()},
         {"position registers", position_register_operations()},
         {"messages", message_operations()},
         {"integer arithmetic", integer_arithmetic_operations()},

@@ -33,6 +33,10 @@ inline constexpr Opcode kGameSettingOpcodes[] = {
     kOpSetCampaignAi, kOpStoreCombatSpeed, kOpSetCombatSpeed, kOpStoreBattleSize,
     kOpSetBattleSize,
 };
+inline constexpr Opcode kSoundOpcodes[] = {
+    kOpPlaySoundAtPosition, kOpPlaySound, kOpRequestMusicTrack, kOpRequestCueTrack, kOpSetMusicSituation,
+    kOpSetMusicCulture, kOpStopAllSounds, kOpStoreLastSoundChannel, kOpStopSoundChannel,
+};
 inline constexpr Opcode kPositionRegisterOpcodes[] = {
     kOpCopyPosition, kOpSetPositionIdentity, kOpCopyPlayerLastFrame, kOpStoreRelativeHeading,
     kOpSegmentIsClear, kOpStoreDistanceCm, kOpStoreDistance, kOpStoreSquaredDistanceScaled,
@@ -67,13 +71,14 @@ inline constexpr Opcode kRandomNumberOpcodes[] = {
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
-    kValueComparisonOpcodes, kKeyInputOpcodes, kGameSettingOpcodes, kPositionRegisterOpcodes,
+    kValueComparisonOpcodes, kKeyInputOpcodes, kGameSettingOpcodes, kSoundOpcodes, kPositionRegisterOpcodes,
     kMessageOpcodes, kIntegerArithmeticOpcodes, kFixedPointOpcodes, kRandomNumberOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
 std::span<const OperationEntry> key_input_operations();
 std::span<const OperationEntry> game_setting_operations();
+std::span<const OperationEntry> sound_operations();
 std::span<const OperationEntry> position_register_operations();
 std::span<const OperationEntry> message_operations();
 std::span<const OperationEntry> integer_arithmetic_operations();

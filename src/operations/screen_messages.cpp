@@ -7,6 +7,7 @@
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
 #include "operations/screen_message.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -33,3 +34,5 @@ static_assert(entries_match(kOperations, kMessageOpcodes));
 std::span<const OperationEntry> message_operations() { return kOperations; }
 
 void show_message(const EngineString& text, uint32_t argb) { show_screen_message(text, argb); }
+
+void queue_message(const EngineString& text, uint32_t argb) { ui_manager().queue_message(text, argb); }

@@ -9,6 +9,7 @@
 #include "script/campaign_triggers.h"
 #include "script/module_record_files.h"
 #include "script/module_script_files.h"
+#include "script/script_host.h"
 #include "script/site_loader.h"
 #include "sound/sound_system.h"
 
@@ -57,7 +58,11 @@ void ModuleDataLoading::load_module_data()
 {
     const ModuleDataFiles& names = module_data_files();
     const DataFile kFiles[] = {
-        {"Loading sounds...", "sounds.txt", [](const EngineString&) { load_sounds_file(); }},
+        {"Loading sounds...", "sounds.txt",
+         [](const EngineString&) {
+             load_sounds_file();
+             script_record_counts().sounds = sound_system().sound_count();
+         }},
         {"Loading particle systems...", "particle_systems.txt"},
         {"Loading skins...", "skins.txt"},
         {"Loading scene props...", "scene_props.txt", &load_scene_props_file},
@@ -85,7 +90,7 @@ void ModuleDataLoading::load_module_data()
         else
             skip_file(module_path.concat_cstr(file.file_name));
     }
-    // The Lua state is not built yet.
+    // The shell builds the Lua state right after this stage (create_lua_state).
     log_message("Initializing lua...");
     set_profile_flush_interval(settings::profiling.iFlushInterval);
     if (settings::profiling.bEnabled)

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/language_table.h"
 #include "core/text_file_reader.h"
 #include "script/operand.h"
 #include "script/script_context.h"
-#include "script/script_host.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ const ModuleString& get_quick_string(int32_t index) { return g_quick_strings[sta
 
 const EngineString& get_localized_text(const ModuleString& record)
 {
-    const EngineString* translation = script_host().find_translation(record.id);
+    const EngineString* translation = language_table().find_text(record.id);
     return translation != nullptr ? *translation : record.text;
 }
 

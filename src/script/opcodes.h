@@ -71,6 +71,17 @@ enum Opcode : uint32_t {
     kOpAddScriptKey = 77,         // key
     kOpClearScriptKeys = 78,
 
+    // Base set: sounds and music.
+    kOpPlaySoundAtPosition = 599,    // sound, position register, flags
+    kOpPlaySound = 600,              // sound, flags (at the running trigger's object)
+    kOpRequestMusicTrack = 601,      // track, mode 0..2
+    kOpRequestCueTrack = 602,        // track
+    kOpSetMusicSituation = 603,      // mask
+    kOpSetMusicCulture = 604,        // mask
+    kOpStopAllSounds = 609,          // all (0: looping ones only)
+    kOpStoreLastSoundChannel = 615,  // destination
+    kOpStopSoundChannel = 616,       // channel
+
     // Base set: position registers.
     kOpCopyPosition = 700,                  // register a, register b
     kOpSetPositionIdentity = 701,           // register

@@ -10,6 +10,7 @@
 #include "script/operand.h"
 #include "script/script_context.h"
 #include "script/script_host.h"
+#include "sound/sound_switches.h"
 
 bool g_script_error_flag = false;
 
@@ -80,7 +81,7 @@ bool check_sound_id(int32_t id)
     if (id >= 0 && id < script_record_counts().sounds)
         return true;
     // With sound off the sound operations do nothing anyway: fail quietly.
-    if (script_host().sound_enabled())
+    if (sound_switches().sound)
         report_script_error("Invalid Sound ID: %d", id);
     return false;
 }
@@ -89,7 +90,7 @@ bool check_track_id(int32_t id)
 {
     if (id >= 0 && id < script_record_counts().music_tracks)
         return true;
-    if (script_host().music_enabled() && script_host().sound_enabled())
+    if (sound_switches().music && sound_switches().sound)
         report_script_error("Invalid Track ID: %d", id);
     return false;
 }

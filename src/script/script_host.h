@@ -53,12 +53,6 @@ public:
     // Lua hook before a block runs (`params` has room for kMaxOperands values).
     // It may replace the parameters and their count; false skips the block.
     virtual bool before_block(const StatementBlock& block, int32_t& param_count, int64_t* params) { return true; }
-    // The language table's text for a key, or null when it has none.
-    virtual const EngineString* find_translation(const EngineString& key) { return nullptr; }
-
-    // [Sound] bSound and bMusic as read at start-up.
-    virtual bool sound_enabled() { return false; }
-    virtual bool music_enabled() { return false; }
 
     // The Game's party table: first id, the next id after one (the table size
     // when done), the table size, and whether a party with the id exists.

@@ -6,13 +6,15 @@
 
 #include <cstdint>
 
+#include "core/engine_string.h"
 #include "graphics/screen_ui.h"
 
 class UiManager final : public ScreenUi {
 public:
     void load_fonts();  // the main font, then the message font
     void init();
-    void enable_message_queue() { m_message_queue_enabled = true; }
+    // Message queueing: on from start-up; a script may switch it off and on.
+    void set_message_queue_enabled(bool on) { m_message_queue_enabled = on; }
     void hand_character(int32_t character);
     void update_input(float seconds);
     void delete_fonts();  // the main font, then the message font
@@ -40,9 +42,25 @@ public:
     [[nodiscard]] bool forced_wide_screen() const override { return m_forced_wide_screen; }
 
     [[nodiscard]] bool message_queue_enabled() const { return m_message_queue_enabled; }
+    // Defers a message line until a game screen flushes the queue; dropped
+    // while queueing is off or kQueuedMessageSlots lines already wait.
+    void queue_message(const EngineString& text, uint32_t argb);
+    // Displays and removes every queued line, oldest first.
+    void flush_queued_messages();
+    [[nodiscard]] int32_t queued_message_count() const { return m_queued_count; }
+
+    static constexpr int32_t kQueuedMessageSlots = 32;
 
 private:
+    struct QueuedMessage {
+        EngineString text;
+        uint32_t argb = 0;
+    };
+
     bool m_message_queue_enabled = false;
+    QueuedMessage m_queued[kQueuedMessageSlots];  // a ring from m_queued_head
+    int32_t m_queued_head = 0;
+    int32_t m_queued_count = 0;
     bool m_cursor_visible = true;
     bool m_recentre_cursor = false;
     bool m_forced_wide_screen = false;

@@ -3,6 +3,7 @@
 
 #include "config/rendering_settings.h"
 #include "core/engine_string.h"
+#include "core/language_table.h"
 #include "core/log.h"
 #include "graphics/render_device.h"
 #include "ui/ui_manager.h"
@@ -18,8 +19,31 @@ void show_ui_screen_message(const EngineString& text, uint32_t argb)
     (void)argb;
 }
 
-// The language table's lookup is not built yet: the key is shown as it is.
-void UiManager::display_localized_message(const char* key, uint32_t argb) { display_message(EngineString(key), argb); }
+void UiManager::queue_message(const EngineString& text, uint32_t argb)
+{
+    if (!m_message_queue_enabled || m_queued_count >= kQueuedMessageSlots)
+        return;
+    QueuedMessage& slot = m_queued[(m_queued_head + m_queued_count) % kQueuedMessageSlots];
+    slot.text = text;
+    slot.argb = argb;
+    ++m_queued_count;
+}
+
+void UiManager::flush_queued_messages()
+{
+    while (m_queued_count > 0) {
+        const QueuedMessage line = m_queued[m_queued_head];
+        m_queued_head = (m_queued_head + 1) % kQueuedMessageSlots;
+        --m_queued_count;
+        display_message(line.text, line.argb);
+    }
+}
+
+// A key the table lacks shows as its miss marker, so the gap is seen on screen.
+void UiManager::display_localized_message(const char* key, uint32_t argb)
+{
+    display_message(localize(EngineString(key)), argb);
+}
 
 void UiManager::set_cursor_visible(bool visible)
 {

@@ -1,6 +1,13 @@
 #include "app/command_line.h"
 
+#include "app/win_main.h"
+#include "core/game_context.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -57,11 +64,68 @@ TEST(CommandLine, ArgumentWordsReadLikeTheJoinedText)
     expect_entries(line, {{"", "abc"}, {"--module", "My Module"}, {"--no-intro", "x"}});
 }
 
-TEST(CommandLine, BuildWritesEveryEntry)
+TEST(CommandLine, BuildWritesEveryEntryInItsForm)
 {
-    CommandLine line;
-    line.parse(EngineString("--module Foo bar --no-intro"));
-    EXPECT_STREQ(line.build().c_str(), " --module Foo bar --no-intro");
+    struct Case {
+        const char* text;
+        const char* built;
+    };
+    const Case cases[] = {
+        {"--module Foo bar --no-intro", " --module Foo bar --no-intro"},
+        {"--module=Foo bar --no-intro", " --module=Foo bar --no-intro"},
+        {"--module=Sample --module=Other", " --module=Other"},
+        {"--x= --y", " --x= --y"},
+    };
+    for (const Case& c : cases) {
+        CommandLine line;
+        line.parse(EngineString(c.text));
+        EXPECT_STREQ(line.build().c_str(), c.built) << c.text;
+    }
+}
+
+TEST(CommandLine, AJoinedSwitchReadsLikeTheSpacedOneInBothForms)
+{
+    CommandLine text;
+    text.parse(EngineString("--module=My Module --no-intro"));
+    expect_entries(text, {{"--module", "My Module"}, {"--no-intro", ""}});
+    CommandLine words;
+    words.parse_words({"--module=My Module", "--no-intro"});
+    expect_entries(words, {{"--module", "My Module"}, {"--no-intro", ""}});
+    EXPECT_EQ(words.entries().at(EngineString("--module")).form, SwitchForm::joined);
+}
+
+// What the program was started with comes back from the restart in the same
+// form and once, with the switches the restart sets.
+TEST(CommandLine, TheRestartHandsOnEachSwitchInTheFormItCameIn)
+{
+    struct Case {
+        std::vector<std::string> started_with;
+        std::vector<std::string> restarted_with;
+    };
+    const Case cases[] = {
+        {{"--module=Sample"}, {"--address", "--module=Sample", "--no-intro", "--password"}},
+        {{"--module", "Sample"}, {"--address", "--module", "Sample", "--no-intro", "--password"}},
+        {{"--module=Sample", "--no-intro", "--keep=a b", "--other", "x"},
+         {"--address", "--keep=a b", "--module=Sample", "--no-intro", "--other", "x", "--password"}},
+        // A spaced value that would read as switches travels joined.
+        {{"--password", "old", "--module", "Sample"},
+         {"--address", "--module", "Sample", "--no-intro", "--password=-x --config-path evil.ini"}},
+    };
+    for (const Case& c : cases) {
+        const auto context = std::make_unique<GameContext>();
+        context->requested_module_name = "Sample";
+        context->join.server_password = c.started_with.front() == "--password" ? "-x --config-path evil.ini" : "";
+        CommandLine line;
+        line.parse_words(c.started_with);
+        const std::vector<std::string> arguments = build_restart_arguments(line, *context);
+        EXPECT_EQ(arguments, c.restarted_with) << ::testing::PrintToString(c.started_with);
+
+        // The restarted program reads the same switches again.
+        CommandLine again;
+        again.parse_words(arguments);
+        EXPECT_EQ(again.build_arguments(), arguments);
+        EXPECT_STREQ(again.get_switch("--module", EngineString()).c_str(), "Sample");
+    }
 }
 
 TEST(CommandLine, RestartArgumentsRoundTripWithoutInjection)

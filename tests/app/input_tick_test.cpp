@@ -3,17 +3,33 @@
 
 #include "app/application.h"
 #include "core/current_module.h"
+#include "core/engine_string.h"
+#include "graphics/renderer_hooks.h"
 #include "input/game_keys.h"
 #include "input/input_state.h"
 #include "platform/input/input_queue.h"
+#include "support/seam_guard.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
+
+// The renderer's save of the back buffer, recorded.
+class SavingRenderer final : public RendererHooks {
+public:
+    bool save_screenshot(const EngineString& path, int32_t format) override
+    {
+        saves.push_back(std::string(path.c_str()) + " " + std::to_string(format));
+        return true;
+    }
+    std::vector<std::string> saves;
+};
 
 class InputTickTest : public ::testing::Test {
 protected:
@@ -71,6 +87,22 @@ TEST_F(InputTickTest, TheBufferedMotionWrittenBeforeThePollIsSmoothedIn)
     platform::main_window_input().push_mouse_motion(3, 0);
     tick();
     EXPECT_FLOAT_EQ(input_state().smoothed_mouse_x, 15.0f);
+}
+
+// The screenshot key reaches the renderer's save through the tick's hotkeys,
+// once per press.
+TEST_F(InputTickTest, PrintScreenSavesTheBackBufferOncePerPress)
+{
+    SavingRenderer renderer;
+    SeamGuard<RendererHooks> renderer_guard(renderer_hooks_seam(), &renderer);
+    constexpr int32_t kPrintScreen = 0xB7;
+    platform::main_window_input().push_key(kPrintScreen, true);
+    tick();
+    tick();
+    platform::main_window_input().push_key(kPrintScreen, false);
+    tick();
+    ASSERT_EQ(renderer.saves.size(), 1u);
+    EXPECT_NE(renderer.saves[0].find("tv1.png 1"), std::string::npos) << renderer.saves[0];
 }
 
 }  // namespace

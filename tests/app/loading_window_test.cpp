@@ -10,9 +10,14 @@
 #include "campaign/game.h"
 #include "config/rendering_settings.h"
 #include "core/game_context.h"
+#include "core/language_table.h"
 #include "graphics/graphics_manager.h"
+#include "operations/sound_operations.h"
 #include "scene/site.h"
 #include "scene/site_table.h"
+#include "script/script_errors.h"
+#include "script/script_host.h"
+#include "sound/sound_channel_index.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
 #include "ui/ui_widgets.h"
@@ -250,6 +255,47 @@ TEST_F(LoadingWindowTest, MusicLoadsOnlyWithSoundAndMusicOn)
     sound_switches().music = true;
     EXPECT_GT(run_to_end(), 0);
     EXPECT_NE(log_text().find("Loading music...\r\n"), std::string::npos);
+}
+
+// The id checks that scripts run against what the module load read, with the
+// program's own wiring: the Sample module's 133 sounds and 3 tracks.
+TEST_F(LoadingWindowTest, TheLoadedSoundsAndTracksPassTheirIdChecks)
+{
+    SettingsGuard<ScriptRecordCounts> counts{script_record_counts()};
+    sound_switches().sound = true;
+    sound_switches().music = true;
+    last_played_sound_channel().set(7);  // a sound of the module loaded before
+    ASSERT_GT(run_to_end(), 0);
+    EXPECT_EQ(last_played_sound_channel().get(), -1) << "no sound of the new module has played";
+    EXPECT_TRUE(check_sound_id(0));
+    EXPECT_TRUE(check_sound_id(132));
+    EXPECT_TRUE(check_track_id(0));
+    EXPECT_TRUE(check_track_id(2));
+    EXPECT_FALSE(check_sound_id(133));
+    EXPECT_FALSE(check_track_id(3));
+    const std::string log = log_text();  // closes the log
+    const size_t first_error = log.find("SCRIPT ERROR");
+    EXPECT_EQ(first_error, log.find("SCRIPT ERROR: Invalid Sound ID: 133")) << log;
+    EXPECT_NE(log.find("SCRIPT ERROR: Invalid Track ID: 3"), std::string::npos);
+}
+
+// Module strings that the running language translates show the translation:
+// the module's game_start runs its operations script, whose messages edit
+// mode logs.
+TEST_F(LoadingWindowTest, ModuleStringsShowTheLanguagesText)
+{
+    SettingsGuard<LanguageTable> language{language_table()};
+    m_home.write_file(".local/share/Torvane Kaldrin ZYN2/Mod/module_config.ini",
+                      "[General]\nbMainMenuScene = true\nbEditMode = true\n");
+    write_game_file("Modules/Mod/languages/en/translated.csv", "str_sample_sum|Die Summe von 1 bis 100 ist {reg1}.\n");
+    language_table().clear();
+    language_table().set_language_code(EngineString("en"));
+    language_table().load_language_files(module_selection().module_path);
+    ASSERT_GT(run_to_end(), 0);
+    const std::string log = log_text();
+    EXPECT_NE(log.find("Die Summe von 1 bis 100 ist 5050.\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("The sum of 1 to 100 is"), std::string::npos);
+    EXPECT_NE(log.find("5050 / 7 is 721 remainder 3."), std::string::npos) << "untranslated strings keep their text";
 }
 
 TEST_F(LoadingWindowTest, MissingMusicFileWithSoundOnIsFatal)

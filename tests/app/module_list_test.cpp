@@ -81,8 +81,8 @@ TEST_F(ModuleChoiceTest, RegistryValueChoosesAnExistingModule)
         {"Gamma", "Beta", "Modules\\Beta\\", false},   // a folder without module.ini is ignored
         {"Nowhere", "Beta", "Modules\\Beta\\", false},
         {"../Alpha", "Beta", "Modules\\Beta\\", false},
-        // A Workshop title is taken as it is; no listed item has it here.
-        {"Realm (Steam Workshop)", "Realm", "\\", true},
+        // A Workshop title that no listed item has is as unknown as a missing folder.
+        {"Realm (Steam Workshop)", "Beta", "Modules\\Beta\\", false},
     };
     add_module("Alpha");
     add_module("Beta");
@@ -112,11 +112,13 @@ TEST_F(ModuleChoiceTest, CommandLineModuleReplacesTheChoiceByTheSameRules)
     Application& application = make_application();
     ASSERT_STREQ(module_selection().current_module_name.c_str(), "Beta");
 
-    EXPECT_FALSE(select_module_by_name(EngineString("Missing")));
-    EXPECT_FALSE(select_module_by_name(EngineString("..")));
+    const std::vector<WorkshopItem>& items = application.workshop_items;
+    for (const char* unknown : {"Missing", "..", "Siege (Steam Workshop)", " (Steam Workshop)"})
+        EXPECT_FALSE(select_module_by_name(EngineString(unknown), items)) << unknown;
     EXPECT_STREQ(module_selection().current_module_name.c_str(), "Beta");
+    EXPECT_FALSE(module_selection().module_is_workshop_item);
 
-    ASSERT_TRUE(select_module_by_name(EngineString("Alpha")));
+    ASSERT_TRUE(select_module_by_name(EngineString("Alpha"), items));
     update_module_path(application);
     EXPECT_STREQ(module_selection().module_path.c_str(), "Modules\\Alpha\\");
 
@@ -124,7 +126,7 @@ TEST_F(ModuleChoiceTest, CommandLineModuleReplacesTheChoiceByTheSameRules)
     item.title = "Siege";
     item.install_folder = "/workshop/123";
     application.workshop_items.push_back(item);
-    ASSERT_TRUE(select_module_by_name(EngineString("Siege (Steam Workshop)")));
+    ASSERT_TRUE(select_module_by_name(EngineString("Siege (Steam Workshop)"), items));
     update_module_path(application);
     EXPECT_STREQ(module_selection().current_module_name.c_str(), "Siege");
     EXPECT_TRUE(module_selection().module_is_workshop_item);

@@ -3,11 +3,18 @@
 
 #include "app/program_wiring.h"
 
+#include "core/language_table.h"
+#include "core/log.h"
 #include "core/seam.h"
+#include "graphics/screen_ui.h"
+#include "support/log_capture.h"
 #include "support/seam_guard.h"
+#include "support/settings_guard.h"
+#include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,4 +41,26 @@ TEST(ProgramWiringTest, ASeamGuardPutsBackWhatTheSeamHeld)
         put_back();
         EXPECT_EQ(seam->holds_default(), was_default) << seam->name();
     }
+}
+
+// The graphics manager's localised messages reach the UI in the running
+// language, and a key the language lacks shows its miss marker.
+TEST(ProgramWiringTest, ALocalizedMessageShowsTheLanguagesText)
+{
+    TempHome home;
+    LogCapture log(home.path());
+    ASSERT_TRUE(open_log());
+    SettingsGuard<LanguageTable> language{language_table()};
+    home.write_file("languages/xx/ui.csv", "ui_widescreen_mode_on|Breitbild an\n");
+    language_table().clear();
+    language_table().set_language_code(EngineString("xx"));
+    language_table().load_language_files(EngineString((home.path() + "/").c_str()));
+
+    AllSeamsGuard restore;
+    wire_program();
+    screen_ui().display_localized_message("ui_widescreen_mode_on", 0xFFFFFFFF);
+    screen_ui().display_localized_message("ui_widescreen_mode_off", 0xFFFFFFFF);
+    const std::vector<std::string> lines = log.file_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Breitbild an"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "STR NOT FOUND: ui_widescreen_mode_off"), lines.end());
 }

@@ -9,20 +9,11 @@ set -euo pipefail
 zyn2="$1"
 source_dir="$2"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cp -r "$source_dir/game" "$work/game"
-rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-export ZYN2_HOME="$work/game"
+source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 # No sound device, whatever the machine has: OpenAL Soft's only output is its
 # file writer, without a file to write.
 printf '[wave]\nfile=\n' > "$work/alsoft.conf"
 export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
-
-fail() { echo "FAIL: $*"; exit 1; }
 
 # A long first run, so a second instance can start while it holds the lock.
 ZYN2_FRAMES=1000000 "$zyn2" --module Sample --no-intro &
@@ -54,7 +45,6 @@ grep -q "Loading time:" "$work/game/qel_log.txt" && fail "loading ended before u
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 
 ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --password "my secret" --no-intro || fail "zyn2 exited non-zero"
-log="$work/game/qel_log.txt"
 [ -f "$log" ] || fail "no log"
 
 expected=(
@@ -142,6 +132,11 @@ for want in "The saved dictionary came back with gold=350 in 1 key." \
             "'Ærøskøbing' is 10 letters long; the digit runs of a1b22c333 are 1, 22 and 333."; do
   grep -q -F -x -- "$want" <<< "$lines" || fail "no line: $want"
 done
+# The Sample module's main.lua: its log handler and its hook on game_start.
+for want in "Lua saw the module finish loading." "Lua hook: game_start runs with 2 parameters."; do
+  grep -q -F -x -- "$want" <<< "$lines" || fail "no line: $want"
+done
+grep -q "Lua error" <<< "$lines" && fail "a Lua error was logged"
 grep -q "SCRIPT ERROR" <<< "$lines" && fail "a script error was logged"
 for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt \
             troops.txt scenes.txt; do

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "config/config_files.h"
 #include "extension/extension_fixture.h"
+#include "support/file_text.h"
 
 namespace {
 
@@ -70,6 +72,25 @@ TEST_F(BitOperationsTest, SettingTogglesChangeOnlyTheValueInUse)
         EXPECT_FALSE(*c.setting) << c.set;
         EXPECT_EQ(compute(c.get, -1, {}), 0) << c.get;
     }
+}
+
+// The save at exit writes the user's file again: a switch a script flipped
+// keeps what the file held.
+TEST_F(BitOperationsTest, SettingTogglesLeaveTheUsersFileAsItWas)
+{
+    load_config_files(EngineString(), EngineString("Mod"), EngineString("Modules\\Mod\\"));
+    const std::string user_file = get_user_config_path().c_str();
+    const std::string before = read_file_text(user_file);
+    ASSERT_NE(before.find("bShowCasualties=true"), std::string::npos);
+    ASSERT_NE(before.find("bCheatMode=false"), std::string::npos);
+    ASSERT_NE(before.find("bRagdollHeadshots=false"), std::string::npos);
+
+    EXPECT_TRUE(run(kOpSetShowCasualties, {0}));
+    EXPECT_TRUE(run(kOpSetCheatMode, {1}));
+    EXPECT_TRUE(run(kOpSetRagdollHeadshots, {1}));
+    save_config_files();
+    EXPECT_EQ(read_file_text(user_file), before);
+    EXPECT_TRUE(settings::general.bCheatMode) << "the value in use stays";
 }
 
 }  // namespace

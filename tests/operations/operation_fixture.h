@@ -17,6 +17,7 @@
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
+#include "config/config_store.h"
 #include "core/log.h"
 #include "core/position.h"
 #include "operations/operation_families.h"
@@ -132,5 +133,7 @@ private:
     SettingsGuard<settings::CampaignAiSettings> m_campaign_ai{settings::campaign_ai};
     SettingsGuard<settings::PhysicsSettings> m_physics{settings::physics};
     SettingsGuard<settings::MessagesSettings> m_messages{settings::messages};
+    // Operations that change a setting at run time detach its entry from its file.
+    SettingsGuard<ConfigStore> m_store{config_store};
 };
 

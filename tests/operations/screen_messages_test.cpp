@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "operations/operation_fixture.h"
+#include "operations/screen_message.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -29,6 +31,22 @@ TEST_F(ScreenMessagesTest, BadStringOperandShowsNothing)
     EXPECT_TRUE(logged("SCRIPT ERROR: Invalid String ID: 0"));
     for (const ScreenMessage& message : screen_messages())
         EXPECT_EQ(message.argb, kErrorColor);
+}
+
+// A queued line waits in the program's UI manager until a game screen flushes it.
+TEST_F(ScreenMessagesTest, AQueuedMessageWaitsForTheUisFlush)
+{
+    UiManager& ui = ui_manager();
+    const bool was_enabled = ui.message_queue_enabled();
+    ui.set_message_queue_enabled(true);
+    ui.flush_queued_messages();
+    clear_log();
+    queue_message(EngineString("ready to upgrade"), 0xFFBBFFBB);
+    EXPECT_EQ(ui.queued_message_count(), 1);
+    EXPECT_TRUE(log_lines().empty());
+    ui.flush_queued_messages();
+    EXPECT_TRUE(logged("ready to upgrade"));
+    ui.set_message_queue_enabled(was_enabled);
 }
 
 }  // namespace

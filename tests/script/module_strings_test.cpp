@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/language_table.h"
 #include "core/text_file_reader.h"
 #include "script/module_strings.h"
 #include "script/script_context.h"
@@ -35,7 +36,11 @@ TEST_F(ModuleStringsTest, ReadsRecordsWithBlanksForUnderscores)
 
 TEST_F(ModuleStringsTest, StringOperandTextByTag)
 {
-    m_host.translations = {"str_plain=translated plain"};
+    // The running language's entry for a record's id replaces the record's text.
+    m_home.write_file("languages/xx/module.csv", "str_plain|translated plain\n");
+    language_table().clear();
+    language_table().set_language_code(EngineString("xx"));
+    language_table().load_language_files(EngineString((m_home.path() + "/").c_str()));
     struct Case {
         int64_t id;
         int32_t tag;

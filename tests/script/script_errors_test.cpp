@@ -157,8 +157,7 @@ TEST_F(ScriptErrorsTest, SoundAndTrackChecksAreQuietWhileSoundIsOff)
     };
     const Case cases[] = {{true, true, 1, 1}, {false, true, 0, 0}, {true, false, 1, 0}, {false, false, 0, 0}};
     for (const Case& c : cases) {
-        m_host.sound = c.sound;
-        m_host.music = c.music;
+        sound_switches() = {.sound = c.sound, .music = c.music};
         clear_log();
         EXPECT_FALSE(check_sound_id(3));
         EXPECT_EQ(log_lines().size(), c.sound_lines);

@@ -119,18 +119,6 @@ const EngineString* FakeHost::dictionary_key(const LoopWalkState& state)
     return &m_key;
 }
 
-const EngineString* FakeHost::find_translation(const EngineString& key)
-{
-    const std::string prefix = std::string(key.c_str()) + "=";
-    for (const std::string& entry : translations) {
-        if (entry.rfind(prefix, 0) == 0) {
-            m_translation = entry.substr(prefix.size()).c_str();
-            return &m_translation;
-        }
-    }
-    return nullptr;
-}
-
 int32_t FakeHost::next_in(const std::vector<int32_t>& ids, int32_t after, int32_t end)
 {
     const auto next = std::upper_bound(ids.begin(), ids.end(), after);
@@ -148,6 +136,7 @@ void ScriptTest::SetUp()
     game_context().network_mode = NetworkMode::single_player;
     set_operation_executor(&m_executor);
     set_script_host(&m_host);
+    sound_switches() = {.sound = true, .music = true};
 }
 
 void ScriptTest::TearDown()

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "config/application_settings.h"
+#include "core/language_table.h"
 #include "core/log.h"
 #include "script/operand.h"
 #include "script/script_host.h"
 #include "script/statement_block.h"
+#include "sound/sound_switches.h"
 #include "support/log_capture.h"
 #include "support/settings_guard.h"
 #include "support/temp_home.h"
@@ -56,8 +58,6 @@ public:
 class FakeHost final : public ScriptHost {
 public:
     bool before_block(const StatementBlock& block, int32_t& param_count, int64_t* params) override;
-    bool sound_enabled() override { return sound; }
-    bool music_enabled() override { return music; }
 
     int32_t first_party_id() override { return next_in(parties, -1, party_table); }
     int32_t next_party_id(int32_t after) override { return next_in(parties, after, party_table); }
@@ -86,13 +86,10 @@ public:
     bool begin_dictionary_keys(int64_t handle, LoopWalkState& state) override;
     bool next_dictionary_key(LoopWalkState& state) override;
     const EngineString* dictionary_key(const LoopWalkState& state) override;
-    const EngineString* find_translation(const EngineString& key) override;
 
     // The next entry of a sorted id list after `after`, or `end`.
     static int32_t next_in(const std::vector<int32_t>& ids, int32_t after, int32_t end);
 
-    bool sound = true;
-    bool music = true;
     int32_t party_table = 0;
     std::vector<int32_t> parties;        // ids in use, ascending
     int32_t screen_kind = -1;
@@ -109,13 +106,11 @@ public:
     int32_t overlays = -1;
     int32_t lua_stack = 0;
     std::vector<std::string> dictionary_keys;  // handle 7 names this dictionary
-    std::vector<std::string> translations;     // "key=text"
     bool skip_blocks = false;                  // the Lua block hook answers false
     std::vector<int64_t> replaced_params;      // the Lua block hook gives these parameters when not empty
 
 private:
     EngineString m_key;
-    EngineString m_translation;
 };
 
 class ScriptTest : public ::testing::Test {
@@ -139,6 +134,8 @@ protected:
 private:
     SettingsGuard<settings::GeneralSettings> m_general{settings::general};
     SettingsGuard<settings::NetworkSettings> m_network{settings::network};
+    SettingsGuard<SoundSwitches> m_sound_switches{sound_switches()};
+    SettingsGuard<LanguageTable> m_language{language_table()};
     int m_file_counter = 0;
 };
 

@@ -127,6 +127,16 @@ bool make_folders(const std::string& path)
     return std::filesystem::is_directory(resolved, error);
 }
 
+bool make_folder(const std::string& path)
+{
+    return !path.empty() && mkdir(resolve_path(path).c_str(), 0777) == 0;
+}
+
+bool remove_folder(const std::string& path)
+{
+    return !path.empty() && rmdir(resolve_path(path).c_str()) == 0;
+}
+
 bool remove_file(const std::string& path)
 {
     return !path.empty() && unlink(resolve_path(path).c_str()) == 0;

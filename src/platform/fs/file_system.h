@@ -28,6 +28,11 @@ std::optional<uint64_t> file_size(const std::string& path);
 
 bool make_folders(const std::string& path);      // like mkdir -p; true when the folder exists afterwards
 bool remove_file(const std::string& path);
+// One folder; false with errno set when it exists already, its parent is
+// missing, or the system refuses.
+bool make_folder(const std::string& path);
+// An empty folder; false with errno set otherwise.
+bool remove_folder(const std::string& path);
 bool rename_file(const std::string& from, const std::string& to);  // replaces the target
 bool copy_file(const std::string& from, const std::string& to);    // replaces the target the same way as write_file
 

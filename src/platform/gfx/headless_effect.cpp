@@ -9,9 +9,6 @@
 namespace platform {
 namespace {
 
-// Parameter handles follow the technique handles.
-constexpr EffectHandle kFirstParameterHandle = 0x10000;
-
 const std::string kNoName;
 
 }  // namespace
@@ -19,22 +16,8 @@ const std::string kNoName;
 HeadlessEffect::HeadlessEffect(std::shared_ptr<HeadlessGraphicsBackend::State> state, std::string path,
                                EffectDescription description, std::vector<EffectMacro> macros)
     : m_state(std::move(state)), m_path(std::move(path)), m_description(std::move(description)),
-      m_macros(std::move(macros))
+      m_macros(std::move(macros)), m_values(m_description)
 {
-    for (uint32_t i = 0; i < m_description.parameters.size(); ++i) {
-        const EffectParameterInfo& parameter = m_description.parameters[i];
-        const uint32_t components = effect_parameter_components(parameter.type);
-        const uint32_t elements = std::max<uint32_t>(parameter.array_length, 1);
-        m_slots.push_back(Slot{parameter.name, i, 0, components * elements});
-        for (uint32_t e = 0; e < parameter.array_length; ++e)
-            m_slots.push_back(Slot{parameter.name + "[" + std::to_string(e) + "]", i, e * components, components});
-        Values values;
-        if (is_int_type(i))
-            values.ints.assign(components * elements, 0);
-        else
-            values.floats.assign(components * elements, 0.0f);
-        m_values.push_back(std::move(values));
-    }
     std::lock_guard<std::mutex> lock(m_state->mutex);
     ++m_state->stats.effects_live;
     ++m_state->stats.effects_not_lost;
@@ -48,13 +31,6 @@ HeadlessEffect::~HeadlessEffect()
         --m_state->stats.effects_not_lost;
 }
 
-bool HeadlessEffect::is_int_type(uint32_t parameter) const
-{
-    const EffectParameterType type = m_description.parameters[parameter].type;
-    return type == EffectParameterType::boolean || type == EffectParameterType::integer ||
-           type == EffectParameterType::texture;
-}
-
 EffectHandle HeadlessEffect::get_technique_by_name(const char* name)
 {
     for (size_t i = 0; i < m_description.techniques.size(); ++i) {
@@ -64,14 +40,7 @@ EffectHandle HeadlessEffect::get_technique_by_name(const char* name)
     return 0;
 }
 
-EffectHandle HeadlessEffect::get_parameter_by_name(const char* name)
-{
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        if (m_slots[i].name == name)
-            return kFirstParameterHandle + static_cast<EffectHandle>(i);
-    }
-    return 0;
-}
+EffectHandle HeadlessEffect::get_parameter_by_name(const char* name) { return m_values.find(name); }
 
 const std::string& HeadlessEffect::technique_name(EffectHandle technique) const
 {
@@ -159,44 +128,41 @@ GfxResult HeadlessEffect::end()
     return GfxResult::ok;
 }
 
-const HeadlessEffect::Slot* HeadlessEffect::slot(EffectHandle parameter, const char* call)
+const EffectValues::Slot* HeadlessEffect::slot(EffectHandle parameter, const char* call)
 {
-    if (parameter < kFirstParameterHandle || parameter - kFirstParameterHandle >= m_slots.size()) {
+    const EffectValues::Slot* found = m_values.slot(parameter);
+    if (!found)
         m_state->call_error("effect " + m_path + ": " + call + " with parameter handle " + std::to_string(parameter));
-        return nullptr;
-    }
-    return &m_slots[parameter - kFirstParameterHandle];
+    return found;
 }
 
 GfxResult HeadlessEffect::set_ints(EffectHandle parameter, const int32_t* values, uint32_t count)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    const Slot* target = slot(parameter, "set_ints");
+    const EffectValues::Slot* target = slot(parameter, "set_ints");
     if (!target)
         return GfxResult::invalid_call;
     if (m_state->recording)
         m_state->record("effect.set", target->name);
-    if (!is_int_type(target->parameter) || count > target->count) {
+    if (!m_values.set_ints(*target, values, count)) {
         m_state->call_error("effect " + m_path + ": " + std::to_string(count) + " integers for " + target->name);
         return GfxResult::invalid_call;
     }
-    std::copy(values, values + count, m_values[target->parameter].ints.begin() + target->first);
     return GfxResult::ok;
 }
 
 GfxResult HeadlessEffect::set_floats(EffectHandle parameter, const float* values, uint32_t count)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    const Slot* target = slot(parameter, "set_floats");
+    const EffectValues::Slot* target = slot(parameter, "set_floats");
     if (!target)
         return GfxResult::invalid_call;
     if (m_state->recording)
         m_state->record("effect.set", target->name);
-    if (is_int_type(target->parameter) || count > target->count) {
+    if (!m_values.set_floats(*target, values, count)) {
         m_state->call_error("effect " + m_path + ": " + std::to_string(count) + " floats for " + target->name);
         return GfxResult::invalid_call;
     }
-    std::copy(values, values + count, m_values[target->parameter].floats.begin() + target->first);
     return GfxResult::ok;
 }
 
@@ -214,7 +180,7 @@ GfxResult HeadlessEffect::set_texture(EffectHandle parameter, TextureId texture)
 {
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
-        const Slot* target = slot(parameter, "set_texture");
+        const EffectValues::Slot* target = slot(parameter, "set_texture");
         if (!target)
             return GfxResult::invalid_call;
         if (m_description.parameters[target->parameter].type != EffectParameterType::texture) {
@@ -247,21 +213,13 @@ GfxResult HeadlessEffect::on_reset_device()
 std::vector<float> HeadlessEffect::float_values(const std::string& name) const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    for (const Slot& s : m_slots) {
-        if (s.name == name && !m_values[s.parameter].floats.empty())
-            return {m_values[s.parameter].floats.begin() + s.first, m_values[s.parameter].floats.begin() + s.first + s.count};
-    }
-    return {};
+    return m_values.float_values(name);
 }
 
 std::vector<int32_t> HeadlessEffect::int_values(const std::string& name) const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    for (const Slot& s : m_slots) {
-        if (s.name == name && !m_values[s.parameter].ints.empty())
-            return {m_values[s.parameter].ints.begin() + s.first, m_values[s.parameter].ints.begin() + s.first + s.count};
-    }
-    return {};
+    return m_values.int_values(name);
 }
 
 TextureId HeadlessEffect::texture_value(const std::string& name) const

@@ -10,6 +10,7 @@
 
 #include "platform/gfx/effect.h"
 #include "platform/gfx/effect_description.h"
+#include "platform/gfx/effect_values.h"
 #include "platform/gfx/headless_graphics.h"
 
 namespace platform {
@@ -49,27 +50,13 @@ public:
     [[nodiscard]] bool is_lost() const { return m_lost; }
 
 private:
-    // A parameter or one element of an array parameter.
-    struct Slot {
-        std::string name;
-        uint32_t parameter;  // index into the description's parameters
-        uint32_t first;      // first value of the slot within the parameter's storage
-        uint32_t count;      // values of the slot
-    };
-    struct Values {
-        std::vector<float> floats;
-        std::vector<int32_t> ints;  // booleans, integers and textures
-    };
-
-    const Slot* slot(EffectHandle parameter, const char* call);
-    bool is_int_type(uint32_t parameter) const;
+    const EffectValues::Slot* slot(EffectHandle parameter, const char* call);
 
     std::shared_ptr<HeadlessGraphicsBackend::State> m_state;
     std::string m_path;
     EffectDescription m_description;
     std::vector<EffectMacro> m_macros;
-    std::vector<Slot> m_slots;
-    std::vector<Values> m_values;  // one per parameter of the description
+    EffectValues m_values;
     EffectHandle m_technique = 0;
     bool m_begun = false;
     int32_t m_pass = -1;

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers the headless device's texture and surface files share.
-// Private to the headless backend.
+// Small helpers the texture and surface files of the device backends
+// share (the headless and the OpenGL one). Private to the backends.
 
 #include <algorithm>
 #include <cstdint>

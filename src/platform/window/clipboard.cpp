@@ -1,5 +1,7 @@
 #include "platform/window/clipboard.h"
 
+#include <SDL2/SDL.h>
+
 #include <mutex>
 
 namespace platform {
@@ -19,8 +21,11 @@ ClipboardText& clipboard()
 
 }  // namespace
 
+// While an SDL window is open the desktop's clipboard is used.
 bool set_clipboard_text(const std::string& text)
 {
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return SDL_SetClipboardText(text.c_str()) == 0;
     ClipboardText& board = clipboard();
     std::lock_guard<std::mutex> lock(board.mutex);
     board.text = text;
@@ -29,6 +34,12 @@ bool set_clipboard_text(const std::string& text)
 
 std::string get_clipboard_text()
 {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        char* text = SDL_GetClipboardText();
+        std::string copy = text ? text : "";
+        SDL_free(text);
+        return copy;
+    }
     ClipboardText& board = clipboard();
     std::lock_guard<std::mutex> lock(board.mutex);
     return board.text;

@@ -1,5 +1,6 @@
 #pragma once
-// The clipboard. The headless backend keeps the text in the process.
+// The clipboard: the desktop's while an SDL2 window is open, else a text
+// kept in the process (the headless backend).
 
 #include <string>
 

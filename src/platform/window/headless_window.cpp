@@ -5,10 +5,9 @@
 #include <cstdlib>
 
 namespace platform {
-namespace {
 
 // ZYN2_FRAMES as a whole decimal number above 0; anything else means no limit.
-int64_t read_frame_limit()
+int64_t frame_limit_from_environment()
 {
     const char* text = std::getenv("ZYN2_FRAMES");
     if (!text || text[0] < '0' || text[0] > '9')
@@ -21,6 +20,8 @@ int64_t read_frame_limit()
     return static_cast<int64_t>(frames);
 }
 
+namespace {
+
 // Frame sizes of the headless window's decorations, in pixels: a sizing
 // border on every side, a caption above and a menu bar when asked for.
 constexpr int32_t kBorder = 8;
@@ -30,7 +31,7 @@ constexpr InputContextId kNoInputContext = 0;
 
 }  // namespace
 
-HeadlessWindow::HeadlessWindow() : m_frame_limit(read_frame_limit()) {}
+HeadlessWindow::HeadlessWindow() : m_frame_limit(frame_limit_from_environment()) {}
 
 bool HeadlessWindow::create(const WindowCreateInfo& info)
 {

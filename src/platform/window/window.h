@@ -149,6 +149,9 @@ public:
     virtual void on_frame_end() = 0;
 };
 
+// The frame limit ZYN2_FRAMES gives (0: none), which every backend keeps.
+[[nodiscard]] int64_t frame_limit_from_environment();
+
 // Thread-safe: any thread may post; the main thread reads.
 class HeadlessWindow final : public Window {
 public:

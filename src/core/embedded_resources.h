@@ -1,0 +1,15 @@
+#pragma once
+// The texts the program carries inside itself (the Lua chunks), by resource
+// number; the build writes the table from the files it names.
+
+#include <cstddef>
+#include <cstdint>
+
+struct EmbeddedResource {
+    int32_t number;
+    const unsigned char* bytes;
+    size_t size;
+};
+
+extern const EmbeddedResource kEmbeddedResources[];
+extern const int kEmbeddedResourceCount;

@@ -1,0 +1,478 @@
+// The GL device's vertex and index buffers (a GL buffer each, with their
+// bytes kept for locks), vertex layouts bound as attribute pointers at each
+// draw, instancing through attribute divisors, the draws, sampler states
+// (a GL sampler object per stage) and state blocks.
+
+#include <epoxy/gl.h>
+
+#include "platform/gfx/gl_device.h"
+#include "platform/gfx/gl_programs.h"
+
+namespace platform {
+namespace {
+
+GLenum primitive_mode(PrimitiveType type)
+{
+    switch (type) {
+    case PrimitiveType::point_list: return GL_POINTS;
+    case PrimitiveType::line_list: return GL_LINES;
+    case PrimitiveType::line_strip: return GL_LINE_STRIP;
+    case PrimitiveType::triangle_list: return GL_TRIANGLES;
+    case PrimitiveType::triangle_strip: return GL_TRIANGLE_STRIP;
+    case PrimitiveType::triangle_fan: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+GLint address_mode(uint32_t value)
+{
+    switch (value) {
+    case 2: return GL_MIRRORED_REPEAT;
+    case kAddressClamp: return GL_CLAMP_TO_EDGE;
+    case kAddressBorder: return GL_CLAMP_TO_BORDER;
+    case 5: return GL_MIRRORED_REPEAT;  // mirror once
+    default: return GL_REPEAT;
+    }
+}
+
+}  // namespace
+
+GlDevice::BufferObject* GlDevice::live_buffer(std::map<uint32_t, BufferObject>& buffers, uint32_t id)
+{
+    const auto found = buffers.find(id);
+    return found == buffers.end() ? nullptr : &found->second;
+}
+
+GfxResult GlDevice::create_buffer(std::map<uint32_t, BufferObject>& buffers, const BufferDesc& desc, uint32_t& out)
+{
+    Use use(*this);
+    out = 0;
+    if (!use.current() || desc.size == 0)
+        return GfxResult::invalid_call;
+    BufferObject buffer;
+    buffer.desc = desc;
+    buffer.bytes.assign(desc.size, 0);
+    glGenBuffers(1, &buffer.name);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.name);
+    glBufferData(GL_ARRAY_BUFFER, desc.size, nullptr, (desc.usage & kUsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteBuffers(1, &buffer.name);
+        return GfxResult::out_of_memory;
+    }
+    out = ++m_next_id;
+    buffers.emplace(out, std::move(buffer));
+    return GfxResult::ok;
+}
+
+GfxResult GlDevice::lock_buffer(std::map<uint32_t, BufferObject>& buffers, uint32_t id, uint32_t offset, uint32_t size,
+                                uint32_t flags, void*& out)
+{
+    Use use(*this);
+    out = nullptr;
+    BufferObject* buffer = live_buffer(buffers, id);
+    if (!buffer || buffer->locked || offset > buffer->desc.size)
+        return GfxResult::invalid_call;
+    if (size == 0)
+        size = buffer->desc.size - offset;
+    if (size > buffer->desc.size - offset)
+        return GfxResult::invalid_call;
+    buffer->locked = true;
+    buffer->lock_offset = offset;
+    buffer->lock_size = size;
+    buffer->lock_discard = (flags & kLockDiscard) != 0;
+    out = buffer->bytes.data() + offset;
+    return GfxResult::ok;
+}
+
+// Discard orphans the GL storage, so draws still reading the old bytes are
+// not waited for; other locks write the locked range in place.
+GfxResult GlDevice::unlock_buffer(std::map<uint32_t, BufferObject>& buffers, uint32_t id)
+{
+    Use use(*this);
+    BufferObject* buffer = live_buffer(buffers, id);
+    if (!buffer || !buffer->locked)
+        return GfxResult::invalid_call;
+    buffer->locked = false;
+    if (!use.current())
+        return GfxResult::device_lost;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
+    if (buffer->lock_discard) {
+        glBufferData(GL_ARRAY_BUFFER, buffer->desc.size, buffer->bytes.data(),
+                     (buffer->desc.usage & kUsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, buffer->lock_offset, buffer->lock_size, buffer->bytes.data() + buffer->lock_offset);
+    }
+    return GfxResult::ok;
+}
+
+GfxResult GlDevice::create_vertex_buffer(const BufferDesc& desc, VertexBufferId& out)
+{
+    return create_buffer(m_vertex_buffers, desc, out);
+}
+
+void GlDevice::release_vertex_buffer(VertexBufferId buffer)
+{
+    Use use(*this);
+    const auto found = m_vertex_buffers.find(buffer);
+    if (found == m_vertex_buffers.end())
+        return;
+    glDeleteBuffers(1, &found->second.name);
+    m_vertex_buffers.erase(found);
+    for (StreamBinding& stream : m_streams) {
+        if (stream.buffer == buffer)
+            stream.buffer = 0;
+    }
+    m_streams_dirty = true;
+}
+
+GfxResult GlDevice::lock_vertex_buffer(VertexBufferId buffer, uint32_t offset, uint32_t size, uint32_t flags, void*& out)
+{
+    return lock_buffer(m_vertex_buffers, buffer, offset, size, flags, out);
+}
+
+GfxResult GlDevice::unlock_vertex_buffer(VertexBufferId buffer) { return unlock_buffer(m_vertex_buffers, buffer); }
+
+GfxResult GlDevice::create_index_buffer(const BufferDesc& desc, IndexBufferId& out)
+{
+    if (desc.format != PixelFormat::index16 && desc.format != PixelFormat::index32)
+        return GfxResult::invalid_call;
+    return create_buffer(m_index_buffers, desc, out);
+}
+
+void GlDevice::release_index_buffer(IndexBufferId buffer)
+{
+    Use use(*this);
+    const auto found = m_index_buffers.find(buffer);
+    if (found == m_index_buffers.end())
+        return;
+    glDeleteBuffers(1, &found->second.name);
+    m_index_buffers.erase(found);
+    if (m_indices == buffer)
+        m_indices = 0;
+}
+
+GfxResult GlDevice::lock_index_buffer(IndexBufferId buffer, uint32_t offset, uint32_t size, uint32_t flags, void*& out)
+{
+    return lock_buffer(m_index_buffers, buffer, offset, size, flags, out);
+}
+
+GfxResult GlDevice::unlock_index_buffer(IndexBufferId buffer) { return unlock_buffer(m_index_buffers, buffer); }
+
+GfxResult GlDevice::create_vertex_declaration(const std::vector<VertexElement>& elements, VertexDeclarationId& out)
+{
+    Use use(*this);
+    out = 0;
+    for (const VertexElement& element : elements) {
+        if (element.stream >= kStreams || element.type == VertexElementType::unused)
+            return GfxResult::invalid_call;
+    }
+    out = ++m_next_id;
+    m_declarations.emplace(out, elements);
+    return GfxResult::ok;
+}
+
+void GlDevice::release_vertex_declaration(VertexDeclarationId declaration)
+{
+    Use use(*this);
+    m_declarations.erase(declaration);
+    if (m_declaration == declaration)
+        m_declaration = 0;
+    m_streams_dirty = true;
+}
+
+GfxResult GlDevice::set_vertex_declaration(VertexDeclarationId declaration)
+{
+    Use use(*this);
+    if (declaration != 0 && m_declarations.count(declaration) == 0)
+        return GfxResult::invalid_call;
+    if (m_declaration != declaration)
+        m_streams_dirty = true;
+    m_declaration = declaration;
+    return GfxResult::ok;
+}
+
+GfxResult GlDevice::set_stream_source(uint32_t stream, VertexBufferId buffer, uint32_t offset, uint32_t stride)
+{
+    Use use(*this);
+    if (stream >= kStreams || (buffer != 0 && m_vertex_buffers.count(buffer) == 0))
+        return GfxResult::invalid_call;
+    const StreamBinding binding{buffer, offset, stride, m_streams[stream].frequency};
+    if (m_streams[stream].buffer != buffer || m_streams[stream].offset != offset || m_streams[stream].stride != stride)
+        m_streams_dirty = true;
+    m_streams[stream] = binding;
+    return GfxResult::ok;
+}
+
+GfxResult GlDevice::set_stream_source_freq(uint32_t stream, uint32_t frequency)
+{
+    Use use(*this);
+    if (stream >= kStreams)
+        return GfxResult::invalid_call;
+    if (m_streams[stream].frequency != frequency)
+        m_streams_dirty = true;
+    m_streams[stream].frequency = frequency;
+    return GfxResult::ok;
+}
+
+GfxResult GlDevice::set_indices(IndexBufferId buffer)
+{
+    Use use(*this);
+    if (buffer != 0 && m_index_buffers.count(buffer) == 0)
+        return GfxResult::invalid_call;
+    m_indices = buffer;
+    return GfxResult::ok;
+}
+
+// Each element of the layout becomes an attribute pointer into its
+// stream's buffer. Streams marked as instance data advance once per
+// instance; stream 0 marked as indexed data gives the instance count.
+void GlDevice::bind_vertex_streams(uint32_t user_buffer, uint32_t user_stride, uint32_t& instance_count)
+{
+    glBindVertexArray(m_vertex_array);
+    for (uint32_t location = 0; location < kGlAttributeCount; ++location)
+        glDisableVertexAttribArray(location);
+    glVertexAttrib4f(kGlAttributeColor, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(kGlAttributeNormal, 0.0f, 0.0f, 1.0f, 0.0f);
+    instance_count = 1;
+    if (user_buffer == 0 && (m_streams[0].frequency & kStreamIndexedData))
+        instance_count = std::max<uint32_t>(m_streams[0].frequency & 0x3FFFFFFFu, 1);
+    const auto declaration = m_declarations.find(m_declaration);
+    if (declaration == m_declarations.end())
+        return;
+    for (const VertexElement& element : declaration->second) {
+        const int32_t location = gl_attribute_location(element.usage, element.usage_index);
+        if (location < 0)
+            continue;
+        uint32_t name = 0;
+        uint32_t offset = 0;
+        uint32_t stride = 0;
+        uint32_t divisor = 0;
+        if (user_buffer != 0) {
+            if (element.stream != 0)
+                continue;
+            name = user_buffer;
+            stride = user_stride;
+        } else {
+            const StreamBinding& stream = m_streams[element.stream];
+            const BufferObject* buffer = live_buffer(m_vertex_buffers, stream.buffer);
+            if (!buffer)
+                continue;
+            name = buffer->name;
+            offset = stream.offset;
+            stride = stream.stride;
+            divisor = (stream.frequency & kStreamInstanceData) ? 1 : 0;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        const void* pointer = reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + element.offset));
+        const GLuint index = static_cast<GLuint>(location);
+        if (element.type == VertexElementType::color) {
+            glVertexAttribPointer(index, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride), pointer);
+        } else {
+            const GLint size = static_cast<GLint>(vertex_element_size(element.type) / 4);
+            glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), pointer);
+        }
+        glVertexAttribDivisor(index, divisor);
+        glEnableVertexAttribArray(index);
+    }
+}
+
+GfxResult GlDevice::draw(PrimitiveType type, uint32_t primitive_count, bool indexed, int32_t base_vertex,
+                         uint32_t start_index, const void* user_vertices, uint32_t user_stride)
+{
+    if (!m_in_scene || m_declaration == 0 || primitive_count == 0)
+        return GfxResult::invalid_call;
+    const BufferObject* indices = indexed ? live_buffer(m_index_buffers, m_indices) : nullptr;
+    if (indexed && !indices)
+        return GfxResult::invalid_call;
+    prepare_targets();
+    const GlProgram* program = m_program;
+    if (!program) {
+        std::string errors;
+        program = m_programs->get(GlProgramFamily::fixed, errors);
+        if (!program)
+            return GfxResult::invalid_call;
+    }
+    if (m_gl_program != program->name) {
+        glUseProgram(program->name);
+        m_gl_program = program->name;
+    }
+    if (program->alpha_func >= 0)
+        glUniform1i(program->alpha_func, m_states.alpha_test != 0 ? static_cast<GLint>(m_states.alpha_func) : 0);
+    if (program->alpha_ref >= 0)
+        glUniform1i(program->alpha_ref, static_cast<GLint>(m_states.alpha_ref));
+    if (program->family == GlProgramFamily::fixed)
+        glUniform1i(program->uniform("zyn_stage0_texture"), m_textures_bound[0] != 0 ? 1 : 0);
+    for (uint32_t stage = 0; stage < kTextureStages; ++stage) {
+        const TextureObject* texture = live_texture(m_textures_bound[stage]);
+        const uint32_t name = texture ? texture->name : 0;
+        const bool cube = texture && texture->desc.cube;
+        if (m_gl_textures[stage] == name && m_gl_cube[stage] == cube)
+            continue;
+        glActiveTexture(GL_TEXTURE0 + stage);
+        glBindTexture(GL_TEXTURE_2D, !cube ? name : 0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? name : 0);
+        m_gl_textures[stage] = name;
+        m_gl_cube[stage] = cube;
+    }
+    const uint32_t vertices = primitive_vertex_count(type, primitive_count);
+    uint32_t instances = 1;
+    if (user_vertices) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_user_buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices) * user_stride, user_vertices, GL_STREAM_DRAW);
+        bind_vertex_streams(m_user_buffer, user_stride, instances);
+        m_streams_dirty = true;
+        glDrawArrays(primitive_mode(type), 0, static_cast<GLsizei>(vertices));
+        return GfxResult::ok;
+    }
+    if (m_streams_dirty) {
+        bind_vertex_streams(0, 0, m_instance_count);
+        m_streams_dirty = false;
+    }
+    instances = m_instance_count;
+    if (!indexed) {
+        glDrawArraysInstanced(primitive_mode(type), base_vertex, static_cast<GLsizei>(vertices),
+                              static_cast<GLsizei>(instances));
+        return GfxResult::ok;
+    }
+    const bool wide = indices->desc.format == PixelFormat::index32;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->name);
+    const void* first = reinterpret_cast<const void*>(static_cast<uintptr_t>(start_index) * (wide ? 4 : 2));
+    const GLenum index_type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    if (instances > 1)
+        glDrawElementsInstancedBaseVertex(primitive_mode(type), static_cast<GLsizei>(vertices), index_type, first,
+                                          static_cast<GLsizei>(instances), base_vertex);
+    else
+        glDrawElementsBaseVertex(primitive_mode(type), static_cast<GLsizei>(vertices), index_type, first, base_vertex);
+    return GfxResult::ok;
+}
+
+GfxResult GlDevice::draw_indexed_primitive(PrimitiveType type, int32_t base_vertex, uint32_t min_index,
+                                           uint32_t vertex_count, uint32_t start_index, uint32_t primitive_count)
+{
+    Use use(*this);
+    if (!use.current())
+        return GfxResult::device_lost;
+    return draw(type, primitive_count, true, base_vertex, start_index, nullptr, 0);
+}
+
+// The original device forgets stream 0 after a draw from user memory.
+GfxResult GlDevice::draw_primitive_up(PrimitiveType type, uint32_t primitive_count, const void* vertices,
+                                      uint32_t stride)
+{
+    Use use(*this);
+    if (!use.current())
+        return GfxResult::device_lost;
+    if (!vertices || stride == 0)
+        return GfxResult::invalid_call;
+    const GfxResult result = draw(type, primitive_count, false, 0, 0, vertices, stride);
+    m_streams[0] = StreamBinding{0, 0, 0, m_streams[0].frequency};
+    return result;
+}
+
+GfxResult GlDevice::set_sampler_state(uint32_t sampler, SamplerState state, uint32_t value)
+{
+    Use use(*this);
+    if (sampler >= kTextureStages)
+        return GfxResult::invalid_call;
+    if (m_recording) {
+        m_recording_block.sampler_states.push_back(StateBlockRecord::Sampler{sampler, state, value});
+        return GfxResult::ok;
+    }
+    apply_sampler_state(sampler, state, value);
+    return GfxResult::ok;
+}
+
+void GlDevice::set_sampler_state_locked(uint32_t sampler, SamplerState state, uint32_t value)
+{
+    if (sampler < kTextureStages)
+        apply_sampler_state(sampler, state, value);
+}
+
+// Filters: the minifying and the mip filter make one GL filter together.
+void GlDevice::apply_sampler_state(uint32_t sampler, SamplerState state, uint32_t value)
+{
+    const GLuint name = m_samplers[sampler];
+    switch (state) {
+    case SamplerState::address_u: glSamplerParameteri(name, GL_TEXTURE_WRAP_S, address_mode(value)); break;
+    case SamplerState::address_v: glSamplerParameteri(name, GL_TEXTURE_WRAP_T, address_mode(value)); break;
+    case SamplerState::address_w: glSamplerParameteri(name, GL_TEXTURE_WRAP_R, address_mode(value)); break;
+    case SamplerState::border_color: {
+        const float color[4] = {static_cast<float>((value >> 16) & 0xFF) / 255.0f,
+                                static_cast<float>((value >> 8) & 0xFF) / 255.0f, static_cast<float>(value & 0xFF) / 255.0f,
+                                static_cast<float>(value >> 24) / 255.0f};
+        glSamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, color);
+        break;
+    }
+    case SamplerState::mag_filter:
+        glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, value == kFilterPoint ? GL_NEAREST : GL_LINEAR);
+        if (value == kFilterAnisotropic)
+            glSamplerParameterf(name, GL_TEXTURE_MAX_ANISOTROPY_EXT, 8.0f);
+        break;
+    case SamplerState::min_filter:
+    case SamplerState::mip_filter: {
+        GLint current = GL_NEAREST;
+        glGetSamplerParameteriv(name, GL_TEXTURE_MIN_FILTER, &current);
+        const bool min_linear = state == SamplerState::min_filter
+                                    ? value >= kFilterLinear
+                                    : (current == GL_LINEAR || current == GL_LINEAR_MIPMAP_NEAREST ||
+                                       current == GL_LINEAR_MIPMAP_LINEAR);
+        int mip = 0;  // 0 none, 1 point, 2 linear
+        if (state == SamplerState::mip_filter)
+            mip = value == kFilterNone ? 0 : (value == kFilterPoint ? 1 : 2);
+        else
+            mip = current == GL_NEAREST || current == GL_LINEAR ? 0
+                  : (current == GL_NEAREST_MIPMAP_NEAREST || current == GL_LINEAR_MIPMAP_NEAREST) ? 1 : 2;
+        static constexpr GLint kFilters[2][3] = {{GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST_MIPMAP_LINEAR},
+                                                 {GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR}};
+        glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, kFilters[min_linear ? 1 : 0][mip]);
+        break;
+    }
+    case SamplerState::mip_map_lod_bias:
+    case SamplerState::max_mip_level:
+    case SamplerState::max_anisotropy: break;
+    }
+}
+
+GfxResult GlDevice::begin_state_block()
+{
+    Use use(*this);
+    if (m_recording)
+        return GfxResult::invalid_call;
+    m_recording = true;
+    m_recording_block = StateBlockRecord{};
+    return GfxResult::ok;
+}
+
+GfxResult GlDevice::end_state_block(StateBlockId& out)
+{
+    Use use(*this);
+    out = 0;
+    if (!m_recording)
+        return GfxResult::invalid_call;
+    m_recording = false;
+    out = ++m_next_id;
+    m_state_blocks.emplace(out, std::move(m_recording_block));
+    m_recording_block = StateBlockRecord{};
+    return GfxResult::ok;
+}
+
+GfxResult GlDevice::apply_state_block(StateBlockId block)
+{
+    Use use(*this);
+    const auto found = m_state_blocks.find(block);
+    if (found == m_state_blocks.end() || m_recording)
+        return GfxResult::invalid_call;
+    for (const auto& [state, value] : found->second.render_states)
+        apply_render_state(state, value);
+    for (const StateBlockRecord::Sampler& sampler : found->second.sampler_states)
+        apply_sampler_state(sampler.sampler, sampler.state, sampler.value);
+    return GfxResult::ok;
+}
+
+void GlDevice::release_state_block(StateBlockId block)
+{
+    Use use(*this);
+    m_state_blocks.erase(block);
+}
+
+}  // namespace platform

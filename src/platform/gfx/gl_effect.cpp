@@ -1,0 +1,216 @@
+#include "platform/gfx/gl_effect.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+#include "platform/fs/file_system.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/gfx/gl_programs.h"
+
+namespace platform {
+namespace {
+
+bool is_clamped_texture(const std::string& name)
+{
+    return name == "shadowmap_texture" || name == "depth_texture" || name == "screen_texture";
+}
+
+}  // namespace
+
+GlEffect::GlEffect(GlDevice& device, std::string path, EffectDescription description)
+    : m_device(device), m_path(std::move(path)), m_description(std::move(description)), m_values(m_description),
+      m_changed(m_description.parameters.size(), true)
+{
+    GlDevice::Use use(m_device);
+    m_device.count_effect(1);
+}
+
+GlEffect::~GlEffect()
+{
+    GlDevice::Use use(m_device);
+    m_device.programs().forget_values_from(this);
+    m_device.count_effect(-1);
+}
+
+EffectHandle GlEffect::get_technique_by_name(const char* name)
+{
+    for (size_t i = 0; i < m_description.techniques.size(); ++i) {
+        if (m_description.techniques[i].name == name)
+            return static_cast<EffectHandle>(i + 1);
+    }
+    return 0;
+}
+
+EffectHandle GlEffect::get_parameter_by_name(const char* name) { return m_values.find(name); }
+
+GfxResult GlEffect::set_technique(EffectHandle technique)
+{
+    if (technique == 0 || technique > m_description.techniques.size() || m_begun)
+        return GfxResult::invalid_call;
+    m_technique = technique;
+    return GfxResult::ok;
+}
+
+GfxResult GlEffect::begin(uint32_t flags, uint32_t& passes)
+{
+    passes = 0;
+    if (m_begun || m_technique == 0)
+        return GfxResult::invalid_call;
+    m_begun = true;
+    passes = m_description.techniques[m_technique - 1].passes;
+    return GfxResult::ok;
+}
+
+GfxResult GlEffect::begin_pass(uint32_t pass)
+{
+    if (!m_begun || m_pass >= 0 || pass >= m_description.techniques[m_technique - 1].passes)
+        return GfxResult::invalid_call;
+    GlDevice::Use use(m_device);
+    if (!use.current())
+        return GfxResult::device_lost;
+    std::string errors;
+    const GlProgramFamily family = gl_program_family(m_description.techniques[m_technique - 1].name);
+    const GlProgram* program = m_device.programs().get(family, errors);
+    if (!program)
+        return GfxResult::invalid_call;
+    m_pass = static_cast<int32_t>(pass);
+    m_device.use_program(program);
+    send_values(*program);
+    return GfxResult::ok;
+}
+
+GfxResult GlEffect::commit_changes()
+{
+    if (m_pass < 0)
+        return GfxResult::invalid_call;
+    GlDevice::Use use(m_device);
+    if (const GlProgram* program = m_device.current_program(); program && use.current())
+        send_values(*program);
+    return GfxResult::ok;
+}
+
+GfxResult GlEffect::end_pass()
+{
+    if (m_pass < 0)
+        return GfxResult::invalid_call;
+    m_pass = -1;
+    return GfxResult::ok;
+}
+
+GfxResult GlEffect::end()
+{
+    if (!m_begun || m_pass >= 0)
+        return GfxResult::invalid_call;
+    m_begun = false;
+    GlDevice::Use use(m_device);
+    m_device.use_program(nullptr);
+    return GfxResult::ok;
+}
+
+void GlEffect::send_values(const GlProgram& program)
+{
+    m_device.use_gl_program(program.name);
+    const bool all = program.values_from != this;
+    program.values_from = this;
+    for (uint32_t i = 0; i < m_description.parameters.size(); ++i) {
+        const EffectParameterInfo& parameter = m_description.parameters[i];
+        // Textures are bound at every send (the device's own bindings may
+        // have changed in between); their sampling is set when they change.
+        if (parameter.type == EffectParameterType::texture) {
+            const int32_t unit = gl_texture_unit(parameter.name);
+            const TextureId texture = static_cast<TextureId>(m_values.ints(i)[0]);
+            if (unit < 0 || texture == 0)
+                continue;
+            const uint32_t stage = static_cast<uint32_t>(unit);
+            m_device.bind_texture_locked(stage, texture);
+            if (!all && !m_changed[i])
+                continue;
+            m_changed[i] = false;
+            const uint32_t address = is_clamped_texture(parameter.name) ? kAddressClamp : kAddressWrap;
+            m_device.set_sampler_state_locked(stage, SamplerState::address_u, address);
+            m_device.set_sampler_state_locked(stage, SamplerState::address_v, address);
+            m_device.set_sampler_state_locked(stage, SamplerState::min_filter, kFilterLinear);
+            m_device.set_sampler_state_locked(stage, SamplerState::mag_filter, kFilterLinear);
+            m_device.set_sampler_state_locked(stage, SamplerState::mip_filter, kFilterLinear);
+            continue;
+        }
+        if (!all && !m_changed[i])
+            continue;
+        m_changed[i] = false;
+        const int32_t location = program.uniform(parameter.name);
+        if (location < 0)
+            continue;
+        const GLsizei count = static_cast<GLsizei>(std::max<uint32_t>(parameter.array_length, 1));
+        switch (parameter.type) {
+        case EffectParameterType::boolean:
+        case EffectParameterType::integer: glUniform1iv(location, count, m_values.ints(i).data()); break;
+        case EffectParameterType::float1: glUniform1fv(location, count, m_values.floats(i).data()); break;
+        case EffectParameterType::float2: glUniform2fv(location, count, m_values.floats(i).data()); break;
+        case EffectParameterType::float3: glUniform3fv(location, count, m_values.floats(i).data()); break;
+        case EffectParameterType::float4: glUniform4fv(location, count, m_values.floats(i).data()); break;
+        // Row-by-row floats read column by column: the programs multiply M * v (see gl_programs.h).
+        case EffectParameterType::float4x4: glUniformMatrix4fv(location, count, GL_FALSE, m_values.floats(i).data()); break;
+        case EffectParameterType::texture: break;
+        }
+    }
+}
+
+GfxResult GlEffect::set_ints(EffectHandle parameter, const int32_t* values, uint32_t count)
+{
+    const EffectValues::Slot* target = m_values.slot(parameter);
+    if (!target || !m_values.set_ints(*target, values, count))
+        return GfxResult::invalid_call;
+    m_changed[target->parameter] = true;
+    return GfxResult::ok;
+}
+
+GfxResult GlEffect::set_floats(EffectHandle parameter, const float* values, uint32_t count)
+{
+    const EffectValues::Slot* target = m_values.slot(parameter);
+    if (!target || !m_values.set_floats(*target, values, count))
+        return GfxResult::invalid_call;
+    m_changed[target->parameter] = true;
+    return GfxResult::ok;
+}
+
+GfxResult GlEffect::set_int(EffectHandle parameter, int32_t value) { return set_ints(parameter, &value, 1); }
+
+GfxResult GlEffect::set_bool(EffectHandle parameter, bool value)
+{
+    const int32_t number = value ? 1 : 0;
+    return set_ints(parameter, &number, 1);
+}
+
+GfxResult GlEffect::set_float(EffectHandle parameter, float value) { return set_floats(parameter, &value, 1); }
+
+GfxResult GlEffect::set_texture(EffectHandle parameter, TextureId texture)
+{
+    const EffectValues::Slot* target = m_values.slot(parameter);
+    if (!target || m_values.type(target->parameter) != EffectParameterType::texture)
+        return GfxResult::invalid_call;
+    const int32_t value = static_cast<int32_t>(texture);
+    return set_ints(parameter, &value, 1);
+}
+
+GfxResult GlDevice::create_effect_from_file(const std::string& path, const std::vector<EffectMacro>& macros,
+                                            uint32_t flags, std::unique_ptr<Effect>& out, std::string& errors)
+{
+    out.reset();
+    errors.clear();
+    const std::optional<std::string> text = read_file(resolve_path(path));
+    if (!text) {
+        errors = path + ": file not found";
+        return GfxResult::not_found;
+    }
+    EffectDescription description;
+    std::string error;
+    if (!parse_effect_description(*text, description, error)) {
+        errors = path + "(" + error + ")";
+        return GfxResult::invalid_data;
+    }
+    out = std::make_unique<GlEffect>(*this, path, std::move(description));
+    return GfxResult::ok;
+}
+
+}  // namespace platform

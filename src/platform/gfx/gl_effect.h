@@ -1,0 +1,62 @@
+#pragma once
+// An effect of the GL device: the techniques and parameters come from the
+// effect's description file (effect_description.h), each technique runs
+// the GLSL program of its family (gl_programs.h), and the parameter values
+// are kept here and sent to the program as uniforms of the same names at
+// begin_pass and commit_changes. Texture parameters bind the unit the
+// programs read them from, with the sampling the original effect gave that
+// sampler (filtered and wrapped; shadow, depth and screen textures clamped).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/effect.h"
+#include "platform/gfx/effect_description.h"
+#include "platform/gfx/effect_values.h"
+
+namespace platform {
+
+class GlDevice;
+struct GlProgram;
+
+class GlEffect final : public Effect {
+public:
+    GlEffect(GlDevice& device, std::string path, EffectDescription description);
+    ~GlEffect() override;
+
+    EffectHandle get_technique_by_name(const char* name) override;
+    EffectHandle get_parameter_by_name(const char* name) override;
+    GfxResult set_technique(EffectHandle technique) override;
+    [[nodiscard]] EffectHandle current_technique() const override { return m_technique; }
+    GfxResult begin(uint32_t flags, uint32_t& passes) override;
+    GfxResult begin_pass(uint32_t pass) override;
+    GfxResult commit_changes() override;
+    GfxResult end_pass() override;
+    GfxResult end() override;
+    GfxResult set_int(EffectHandle parameter, int32_t value) override;
+    GfxResult set_bool(EffectHandle parameter, bool value) override;
+    GfxResult set_float(EffectHandle parameter, float value) override;
+    GfxResult set_floats(EffectHandle parameter, const float* values, uint32_t count) override;
+    GfxResult set_ints(EffectHandle parameter, const int32_t* values, uint32_t count) override;
+    GfxResult set_texture(EffectHandle parameter, TextureId texture) override;
+    GfxResult on_lost_device() override { return GfxResult::ok; }
+    GfxResult on_reset_device() override { return GfxResult::ok; }
+
+private:
+    // Sends the values changed since the last send to the program in use,
+    // or all of them when the program last held another effect's; the
+    // device's lock is held.
+    void send_values(const GlProgram& program);
+
+    GlDevice& m_device;
+    std::string m_path;
+    EffectDescription m_description;
+    EffectValues m_values;
+    std::vector<bool> m_changed;  // per parameter, since the last send
+    EffectHandle m_technique = 0;
+    bool m_begun = false;
+    int32_t m_pass = -1;
+};
+
+}  // namespace platform

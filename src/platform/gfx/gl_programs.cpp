@@ -1,0 +1,325 @@
+#include "platform/gfx/gl_programs.h"
+
+#include <epoxy/gl.h>
+
+#include <string_view>
+
+namespace platform {
+namespace {
+
+struct AttributeName {
+    uint32_t location;
+    const char* name;
+};
+constexpr AttributeName kAttributes[] = {
+    {kGlAttributePosition, "zyn_position"},
+    {kGlAttributeNormal, "zyn_normal"},
+    {kGlAttributeColor, "zyn_color"},
+    {kGlAttributeTexcoord0, "zyn_texcoord0"},
+};
+
+// Texture parameters in the order the original effect gave their samplers
+// registers; a program's sampler of that name reads that unit.
+constexpr const char* kTextureUnits[] = {
+    "diffuse_texture", "diffuse_texture_2", "specular_texture", "normal_texture", "env_texture",
+    "shadowmap_texture", "cubic_texture", "depth_texture", "screen_texture",
+};
+
+// Technique name prefixes by family; the first match holds, the rest are plain.
+struct FamilyPrefix {
+    std::string_view prefix;
+    GlProgramFamily family;
+};
+constexpr FamilyPrefix kFamilyPrefixes[] = {
+    {"render_to_depth", GlProgramFamily::depth_only},
+    {"shadow", GlProgramFamily::depth_only},
+    {"character_shadow", GlProgramFamily::depth_only},
+    {"diffuse", GlProgramFamily::lit},
+    {"bump", GlProgramFamily::lit},
+    {"specular", GlProgramFamily::lit},
+    {"envmap", GlProgramFamily::lit},
+    {"flora", GlProgramFamily::lit},
+    {"water", GlProgramFamily::lit},
+};
+
+// The one place where the original device's conventions become GL's: its
+// clip-space depth runs 0..w (GL's -w..w), and its pictures are stored top
+// row first, so y is mirrored; mirroring also turns the winding over, which
+// the device's cull mapping (gl_device.cpp) accounts for.
+constexpr const char* kVertexCommon = R"(#version 330 core
+in vec4 zyn_position;
+in vec3 zyn_normal;
+in vec4 zyn_color;
+in vec2 zyn_texcoord0;
+vec4 zyn_clip(vec4 p) { return vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w); }
+)";
+
+// The alpha test of the device's render states; func is the original
+// comparison number (0: the test is off), ref 0..255 as the device compared.
+constexpr const char* kFragmentCommon = R"(#version 330 core
+out vec4 zyn_out;
+uniform int zyn_alpha_func;
+uniform int zyn_alpha_ref;
+void zyn_alpha_test(float alpha)
+{
+    float a = floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
+    float r = float(zyn_alpha_ref);
+    bool pass = true;
+    if (zyn_alpha_func == 1) pass = false;
+    else if (zyn_alpha_func == 2) pass = a < r;
+    else if (zyn_alpha_func == 3) pass = a == r;
+    else if (zyn_alpha_func == 4) pass = a <= r;
+    else if (zyn_alpha_func == 5) pass = a > r;
+    else if (zyn_alpha_func == 6) pass = a != r;
+    else if (zyn_alpha_func == 7) pass = a >= r;
+    if (!pass) discard;
+}
+)";
+
+// Matrices arrive row by row for row vectors (v * M); GL reads the same
+// floats column by column, so M * v here is the original v * M.
+constexpr const char* kPlainVertex = R"(
+uniform mat4 matWorldViewProj;
+out vec4 v_color;
+out vec2 v_uv;
+void main()
+{
+    gl_Position = zyn_clip(matWorldViewProj * zyn_position);
+    v_color = zyn_color;
+    v_uv = zyn_texcoord0;
+}
+)";
+constexpr const char* kPlainFragment = R"(
+uniform sampler2D diffuse_texture;
+in vec4 v_color;
+in vec2 v_uv;
+void main()
+{
+    vec4 color = v_color * texture(diffuse_texture, v_uv);
+    zyn_alpha_test(color.a);
+    zyn_out = color;
+}
+)";
+
+constexpr const char* kLitVertex = R"(
+uniform mat4 matWorldViewProj;
+uniform mat4 matWorld;
+out vec4 v_color;
+out vec2 v_uv;
+out vec3 v_normal;
+void main()
+{
+    gl_Position = zyn_clip(matWorldViewProj * zyn_position);
+    v_normal = (matWorld * vec4(zyn_normal, 0.0)).xyz;
+    v_color = zyn_color;
+    v_uv = zyn_texcoord0;
+}
+)";
+constexpr const char* kLitFragment = R"(
+uniform sampler2D diffuse_texture;
+uniform vec4 vMaterialColor;
+uniform vec4 vAmbientColor;
+uniform vec3 vSunDir;
+uniform vec4 vSunColor;
+in vec4 v_color;
+in vec2 v_uv;
+in vec3 v_normal;
+void main()
+{
+    vec3 normal = normalize(v_normal);
+    vec3 light = vAmbientColor.rgb + vSunColor.rgb * max(dot(normal, -vSunDir), 0.0);
+    vec4 color = texture(diffuse_texture, v_uv) * v_color * vMaterialColor;
+    zyn_alpha_test(color.a);
+    zyn_out = vec4(color.rgb * light, color.a);
+}
+)";
+
+constexpr const char* kDepthVertex = R"(
+uniform mat4 matWorldViewProj;
+out float v_depth;
+void main()
+{
+    vec4 p = matWorldViewProj * zyn_position;
+    v_depth = p.z / p.w;
+    gl_Position = zyn_clip(p);
+}
+)";
+constexpr const char* kDepthFragment = R"(
+in float v_depth;
+void main()
+{
+    zyn_out = vec4(v_depth, v_depth, v_depth, 1.0);
+}
+)";
+
+constexpr const char* kFixedVertex = R"(
+out vec4 v_color;
+out vec2 v_uv;
+void main()
+{
+    gl_Position = zyn_clip(zyn_position);
+    v_color = zyn_color;
+    v_uv = zyn_texcoord0;
+}
+)";
+constexpr const char* kFixedFragment = R"(
+uniform sampler2D diffuse_texture;
+uniform int zyn_stage0_texture;
+in vec4 v_color;
+in vec2 v_uv;
+void main()
+{
+    vec4 color = v_color;
+    if (zyn_stage0_texture != 0) color *= texture(diffuse_texture, v_uv);
+    zyn_alpha_test(color.a);
+    zyn_out = color;
+}
+)";
+
+struct FamilySource {
+    const char* vertex;
+    const char* fragment;
+};
+constexpr FamilySource kSources[] = {
+    {kPlainVertex, kPlainFragment},
+    {kLitVertex, kLitFragment},
+    {kDepthVertex, kDepthFragment},
+    {kFixedVertex, kFixedFragment},
+};
+static_assert(std::size(kSources) == static_cast<size_t>(GlProgramFamily::count));
+
+uint32_t compile_shader(GLenum kind, const char* common, const char* body, std::string& errors)
+{
+    const GLuint shader = glCreateShader(kind);
+    const char* sources[] = {common, body};
+    glShaderSource(shader, 2, sources, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        errors += log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+GlProgramFamily gl_program_family(const std::string& technique)
+{
+    for (const FamilyPrefix& entry : kFamilyPrefixes) {
+        if (std::string_view(technique).substr(0, entry.prefix.size()) == entry.prefix)
+            return entry.family;
+    }
+    return GlProgramFamily::plain;
+}
+
+int32_t gl_attribute_location(VertexElementUsage usage, uint8_t usage_index)
+{
+    switch (usage) {
+    case VertexElementUsage::position: return usage_index == 0 ? kGlAttributePosition : -1;
+    case VertexElementUsage::normal: return usage_index == 0 ? kGlAttributeNormal : -1;
+    case VertexElementUsage::color: return usage_index == 0 ? kGlAttributeColor : (usage_index == 1 ? 4 : -1);
+    // Texture coordinates 1..7 (instance data among them) take 9..15.
+    case VertexElementUsage::texcoord:
+        return usage_index == 0 ? kGlAttributeTexcoord0 : (usage_index < 8 ? 8 + usage_index : -1);
+    case VertexElementUsage::tangent: return usage_index == 0 ? 5 : -1;
+    case VertexElementUsage::binormal: return usage_index == 0 ? 6 : -1;
+    case VertexElementUsage::blend_weight: return usage_index == 0 ? 7 : -1;
+    case VertexElementUsage::blend_indices: return usage_index == 0 ? 8 : -1;
+    }
+    return -1;
+}
+
+int32_t gl_texture_unit(const std::string& parameter)
+{
+    for (size_t i = 0; i < std::size(kTextureUnits); ++i) {
+        if (parameter == kTextureUnits[i])
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+int32_t GlProgram::uniform(const std::string& uniform_name) const
+{
+    auto found = uniforms.find(uniform_name);
+    if (found != uniforms.end())
+        return found->second;
+    const int32_t location = glGetUniformLocation(name, uniform_name.c_str());
+    uniforms.emplace(uniform_name, location);
+    return location;
+}
+
+GlProgramCache::~GlProgramCache() = default;
+
+const GlProgram* GlProgramCache::get(GlProgramFamily family, std::string& errors)
+{
+    std::unique_ptr<GlProgram>& slot = m_programs[static_cast<int>(family)];
+    if (slot)
+        return slot.get();
+    const FamilySource& source = kSources[static_cast<int>(family)];
+    const uint32_t vertex = compile_shader(GL_VERTEX_SHADER, kVertexCommon, source.vertex, errors);
+    const uint32_t fragment = compile_shader(GL_FRAGMENT_SHADER, kFragmentCommon, source.fragment, errors);
+    if (vertex == 0 || fragment == 0) {
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        return nullptr;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    for (const AttributeName& attribute : kAttributes)
+        glBindAttribLocation(program, attribute.location, attribute.name);
+    glBindFragDataLocation(program, 0, "zyn_out");
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        errors += log;
+        glDeleteProgram(program);
+        return nullptr;
+    }
+    auto made = std::make_unique<GlProgram>();
+    made->family = family;
+    made->name = program;
+    made->alpha_func = glGetUniformLocation(program, "zyn_alpha_func");
+    made->alpha_ref = glGetUniformLocation(program, "zyn_alpha_ref");
+    // The program in use stays what it was: the device keeps track of it.
+    GLint in_use = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &in_use);
+    glUseProgram(program);
+    for (size_t unit = 0; unit < std::size(kTextureUnits); ++unit) {
+        const GLint location = glGetUniformLocation(program, kTextureUnits[unit]);
+        if (location >= 0)
+            glUniform1i(location, static_cast<GLint>(unit));
+    }
+    glUseProgram(static_cast<GLuint>(in_use));
+    slot = std::move(made);
+    return slot.get();
+}
+
+void GlProgramCache::forget_values_from(const void* effect)
+{
+    for (std::unique_ptr<GlProgram>& program : m_programs) {
+        if (program && program->values_from == effect)
+            program->values_from = nullptr;
+    }
+}
+
+void GlProgramCache::release_all()
+{
+    for (std::unique_ptr<GlProgram>& program : m_programs) {
+        if (program)
+            glDeleteProgram(program->name);
+        program.reset();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+// The GLSL programs of the GL device, one per technique family: the main
+// effect's techniques are grouped by what their shaders do, and each group
+// gets one program of our own. Every program reads its inputs at the same
+// attribute locations (gl_vertex_attributes below), takes the effect's
+// parameters as uniforms of the same names, and converts the original
+// device's conventions in one place (the vertex shaders' zyn_clip): clip
+// depth 0..1, pictures stored top row first, matrices set row by row and
+// multiplied from the left.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/gfx/gfx_draw_types.h"
+
+namespace platform {
+
+enum class GlProgramFamily : uint8_t {
+    plain,        // vertex colour times the diffuse texture: UI, fonts, sky, simple meshes
+    lit,          // sun, sky light and ambient on the diffuse texture: meshes, normal-mapped, flora, water
+    depth_only,   // depth (and its value as colour) for shadow maps and depth passes
+    fixed,        // no effect in use: positions already in clip space, vertex colour and stage 0
+    count,
+};
+
+// The family a technique of the main effect belongs to, by its name.
+[[nodiscard]] GlProgramFamily gl_program_family(const std::string& technique);
+
+// Attribute locations by vertex element usage; -1 for one the programs do not read.
+[[nodiscard]] int32_t gl_attribute_location(VertexElementUsage usage, uint8_t usage_index);
+constexpr uint32_t kGlAttributePosition = 0;
+constexpr uint32_t kGlAttributeNormal = 1;
+constexpr uint32_t kGlAttributeColor = 2;
+constexpr uint32_t kGlAttributeTexcoord0 = 3;
+constexpr uint32_t kGlAttributeCount = 16;
+
+struct GlProgram {
+    GlProgramFamily family = GlProgramFamily::plain;
+    uint32_t name = 0;
+    int32_t alpha_func = -1;  // the device's alpha test, applied in the fragment shader
+    int32_t alpha_ref = -1;
+    mutable std::map<std::string, int32_t> uniforms;  // location by name, -1 when the program has none
+    mutable const void* values_from = nullptr;         // the effect whose values the uniforms hold
+    [[nodiscard]] int32_t uniform(const std::string& uniform_name) const;
+};
+
+// Compiles each family once per device (the device's context is current).
+class GlProgramCache {
+public:
+    ~GlProgramCache();
+    // Null with the compiler's text in `errors` when the family does not build.
+    const GlProgram* get(GlProgramFamily family, std::string& errors);
+    void release_all();
+    // The effect is going: no program holds its values any more.
+    void forget_values_from(const void* effect);
+
+private:
+    std::unique_ptr<GlProgram> m_programs[static_cast<int>(GlProgramFamily::count)];
+};
+
+// The texture units the programs' samplers read, by the effect's texture
+// parameter names; -1 for a name no program samples.
+[[nodiscard]] int32_t gl_texture_unit(const std::string& parameter);
+
+}  // namespace platform

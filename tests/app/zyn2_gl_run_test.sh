@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# End to end with real pictures: zyn2 chooses the OpenGL device on EGL when
+# no display is present and loads the Sample module on it; with a display
+# (Xvfb) it opens its SDL2 window, and the screenshot key, pressed on the X
+# server, reaches the game through the input layer and writes tv1.png of
+# the window's size; after a resize and after alt-enter the device is reset
+# and the screenshots take the new sizes. Exits 77 (skipped) when no EGL
+# context can be made.
+set -euo pipefail
+
+# The SDL2 window on an X server without a screen (1280 x 1024).
+window_run() {
+  local zyn2="$1" log="$2"
+  ZYN2_FRAMES=100000 "$zyn2" --module Sample --no-intro &
+  local pid=$!
+  for _ in $(seq 1 300); do
+    grep -q "Loading time:" "$log" 2>/dev/null && break
+    sleep 0.1
+  done
+  local window
+  window=$(xdotool search --name "ZYN2" | head -1)
+  [ -n "$window" ] || { kill "$pid"; return 1; }
+  xdotool windowfocus "$window"
+  sleep 0.3
+  local shots="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample"
+  # tv1.png as the window opened, tv2.png after the user sized it to
+  # 800 x 600, tv3.png after alt-enter made it fullscreen.
+  press_screenshot_key "$shots/tv1.png"
+  xdotool windowsize "$window" 800 600
+  sleep 1
+  press_screenshot_key "$shots/tv2.png"
+  xdotool keydown alt keydown Return
+  sleep 0.3
+  xdotool keyup Return keyup alt
+  sleep 1
+  press_screenshot_key "$shots/tv3.png"
+  kill "$pid"
+  wait "$pid" || true
+}
+
+# Holds the key over a few frames, as a player presses it, and waits for the file.
+press_screenshot_key() {
+  xdotool keydown Print
+  sleep 0.3
+  xdotool keyup Print
+  for _ in $(seq 1 50); do
+    [ -s "$1" ] && break
+    sleep 0.1
+  done
+}
+# Run again by xvfb-run, inside the X server: the window part alone.
+if [ "${1:-}" = "--window-run" ]; then
+  window_run "$2" "$3"
+  exit $?
+fi
+zyn2="$1"
+source_dir="$2"
+
+source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
+printf '[wave]\nfile=\n' > "$work/alsoft.conf"
+export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
+fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
+
+# Without a display and without ZYN2_VIDEO the EGL device is chosen.
+unset ZYN2_VIDEO
+env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_FRAMES=5 "$zyn2" --module Sample --no-intro || fail "zyn2 without a display exited non-zero"
+if grep -q "Video: headless" "$log"; then
+  echo "SKIP: no EGL context can be made here: $(grep 'Video: headless' "$log")"
+  exit 77
+fi
+grep -q "Video: egl (no display" "$log" || fail "the EGL device was not chosen without a display"
+rm -rf "$work/game/Logs" "$log"
+
+# The whole of module loading and some frames after it on the EGL device.
+module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$work/game/Modules/Sample/module.ini" | grep -c .)
+textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
+           grep -c -E '^texture ')
+frames=$((module_lines + textures + 20))
+ZYN2_VIDEO=egl ZYN2_FRAMES=$frames "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
+grep -q "Video: egl (ZYN2_VIDEO=egl)" "$log" || fail "ZYN2_VIDEO=egl was not followed"
+grep -q "Loading time:" "$log" || fail "loading did not finish on the EGL device"
+grep -q "ERROR" "$log" && fail "errors in the log of the EGL run"
+rm -rf "$work/game/Logs" "$log"
+
+if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "no Xvfb or xdotool: the window run is left out"
+  exit 0
+fi
+
+unset ZYN2_VIDEO
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --window-run "$zyn2" "$log" || fail "the window run failed"
+grep -q "Video: sdl (a display is present)" "$log" || fail "the SDL2 window was not chosen with a display"
+# PNGs of the back buffer's size: the signature, then IHDR's width and height.
+png_size() {
+  local header
+  header=$(head -c 24 "$1" | od -An -tx1 | tr -d ' \n')
+  [ "${header:0:16}" = "89504e470d0a1a0a" ] || { echo "not a PNG"; return; }
+  echo "$((16#${header:32:8}))x$((16#${header:40:8}))"
+}
+shots="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample"
+for expected in "tv1.png 1024x768" "tv2.png 800x600" "tv3.png 1280x1024"; do
+  set -- $expected
+  [ -s "$shots/$1" ] || fail "the screenshot key wrote no $1"
+  [ "$(png_size "$shots/$1")" = "$2" ] || fail "$1 is $(png_size "$shots/$1"), not $2"
+done
+grep -q "Resizing window..." "$log" || fail "the resize did not reset the device"
+grep -q "Toggling to fullscreen mode..." "$log" || fail "alt-enter did not switch to fullscreen"
+echo "PASS"

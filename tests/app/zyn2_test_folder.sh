@@ -1,0 +1,18 @@
+# Sourced by the end-to-end tests of zyn2: a copy of the game folder in a
+# temporary folder that goes when the test ends, a home and runtime folder of
+# its own there, the headless video, and fail(). Sets $work and $log.
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp -r "$source_dir/game" "$work/game"
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+export ZYN2_HOME="$work/game"
+log="$work/game/qel_log.txt"
+# The headless window and device, whatever the machine offers: the runs
+# check what the program does, not what it draws (zyn2_gl_run_test.sh
+# chooses the OpenGL device itself).
+export ZYN2_VIDEO=headless
+
+fail() { echo "FAIL: $*"; exit 1; }
