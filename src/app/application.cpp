@@ -136,6 +136,7 @@ void Application::shut_down()
     // From now on render calls run at once on the calling thread.
     settings::threads.bThreadedRenderer = false;
     log_message("Exiting game at frame %d...", renderer().presented_frame_count());
+    renderer().log_frame_stats();
     log_message("Exiting sound manager...");
     sound_system().close();
     log_message("Exiting network manager...");

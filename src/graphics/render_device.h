@@ -3,6 +3,7 @@
 // subsystem reads. The graphics manager creates, resets and releases them;
 // the renderer draws with them.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,60 @@ struct RenderDevice {
     // Resets the device: the extended device gets the fullscreen mode (none
     // when the parameters say windowed), a plain one never.
     platform::GfxResult reset(platform::PresentParams& params, const platform::DisplayModeEx& fullscreen_mode);
+
+    // Capabilities and the features derived from them (render_device_caps.cpp).
+    platform::DeviceCaps caps;
+    platform::PixelFormat display_format = platform::PixelFormat::x8r8g8b8;
+    bool log_capability_failures = false;  // on while the device is initialised
+    bool post_effects_possible = false;
+    bool depth_effects_supported = false;
+    bool hdr_supported = false;
+    bool shader_model3_usable = false;
+    bool hardware_shadow_maps = false;
+    bool nvidia_alpha_to_coverage = false;
+    bool amd_alpha_to_coverage = false;
+    // After every creation and reset: the caps (fatal "HLSL support is
+    // required" below shader model 2), the derived features, the state blocks.
+    void init_after_create();
+    void check_vendor_formats();
+    [[nodiscard]] bool supports_high_dynamic_range();
+    [[nodiscard]] bool supports_depth_effects();
+
+    // State blocks and the caches every draw sets states through
+    // (render_device_states.cpp). After reset_state_cache every setter
+    // reaches the device once.
+    static constexpr int32_t kSamplerBlocks = 16;
+    static constexpr int32_t kPostEffectSamplerBlocks = 5;
+    std::array<platform::StateBlockId, kSamplerBlocks> sampler_blocks{};
+    std::array<platform::StateBlockId, kPostEffectSamplerBlocks> post_effect_sampler_blocks{};
+    std::array<platform::StateBlockId, 5> blend_blocks{};
+    std::array<platform::StateBlockId, 4> depth_blocks{};
+    std::array<platform::StateBlockId, 2> cull_blocks{};
+    int32_t current_depth_block = -1;
+    int32_t current_blend_block = -1;
+    int32_t current_cull_block = -1;
+    bool sampler_blocks_dirty = false;     // re-applied at the next reset_state_cache
+    uint32_t desired_cull = platform::kCullClockwise;
+    uint32_t current_cull = platform::kCullClockwise;
+    int32_t fog_cache = -1;                // -1: unknown
+    int32_t alpha_test_cache = -1;         // mode 0..3, -1: unknown
+
+    // Records a sampler block for the sampler: filters (0 none, 1 point,
+    // 2 linear, 3 anisotropic) clamped to the caps and [Graphics]
+    // iAnisotropicFiltering.
+    platform::StateBlockId create_sampler_block(uint32_t sampler, int32_t mip, int32_t min, int32_t mag,
+                                                uint32_t address, int32_t anisotropy);
+    void create_state_blocks();
+    void free_render_state_objects();
+    void reset_state_cache();
+    void apply_sampler_blocks();
+    void set_depth_state(bool test, bool write);
+    void set_depth_block(int32_t block);
+    void set_blend_block(int32_t block);
+    void set_alpha_test(int32_t mode);   // 0 off; 1, 2, 3 on with reference 8, 136, 251
+    void set_fog_enable(bool on);
+    // batch_mode 0 the view's mode, 1 flipped, 2 none.
+    void set_cull_mode(int32_t batch_mode);
 };
 
 RenderDevice& render_device();

@@ -80,3 +80,53 @@ void MeshBatchPools::restart()
     m_pool_index = 0;
     m_pool_used = 0;
 }
+
+bool compare_batches(const MeshBatch* a, const MeshBatch* b)
+{
+    const uint32_t key_a = a->mesh->sort_key;
+    const uint32_t key_b = b->mesh->sort_key;
+    if (key_a != key_b)
+        return key_a < key_b;
+    return a < b;
+}
+
+// Bottom-up: runs of 8 are put in order by insertion, then merged in
+// widening passes between the list and the scratch buffer.
+void sort_batches(std::vector<MeshBatch*>& batches, std::vector<MeshBatch*>& scratch)
+{
+    constexpr size_t kRun = 8;
+    const size_t n = batches.size();
+    if (n < 2)
+        return;
+    MeshBatch** from = batches.data();
+    for (size_t start = 0; start < n; start += kRun) {
+        const size_t end = std::min(n, start + kRun);
+        for (size_t i = start + 1; i < end; ++i) {
+            MeshBatch* item = from[i];
+            size_t j = i;
+            for (; j > start && compare_batches(item, from[j - 1]); --j)
+                from[j] = from[j - 1];
+            from[j] = item;
+        }
+    }
+    if (n <= kRun)
+        return;
+    scratch.resize(n);
+    MeshBatch** to = scratch.data();
+    for (size_t width = kRun; width < n; width *= 2) {
+        for (size_t left = 0; left < n; left += 2 * width) {
+            const size_t middle = std::min(n, left + width);
+            const size_t right = std::min(n, left + 2 * width);
+            size_t a = left, b = middle, out = left;
+            while (a < middle && b < right)
+                to[out++] = compare_batches(from[b], from[a]) ? from[b++] : from[a++];
+            while (a < middle)
+                to[out++] = from[a++];
+            while (b < right)
+                to[out++] = from[b++];
+        }
+        std::swap(from, to);
+    }
+    if (from != batches.data())
+        std::copy(from, from + n, batches.data());
+}

@@ -66,6 +66,13 @@ struct MeshBatch {
     void fill_from_mesh(const Mesh& source);
 };
 
+// Draw order of a view's batches: by their meshes' sort keys, ties by
+// record address (a strict order, so the sort is deterministic).
+[[nodiscard]] bool compare_batches(const MeshBatch* a, const MeshBatch* b);
+// A stable merge sort by compare_batches; `scratch` is reused between calls
+// so that sorting allocates nothing in the steady state.
+void sort_batches(std::vector<MeshBatch*>& batches, std::vector<MeshBatch*>& scratch);
+
 // The batch records of a frame, in pools of 256 that are reused from the
 // start every frame and freed only with the renderer.
 class MeshBatchPools {

@@ -2,23 +2,106 @@
 
 #include "config/rendering_settings.h"
 #include "core/position.h"
+#include "graphics/render_device.h"
 #include "resources/mesh.h"
+#include "resources/renderer.h"
 
 RenderView::RenderView() = default;
-RenderView::~RenderView() = default;
+// A queued view that goes away leaves the renderer's queue, so that the
+// next frame never reads it.
+RenderView::~RenderView()
+{
+    if (queued && !source)
+        renderer().forget_queued_view(this);
+}
 
 void RenderView::reset()
 {
     reset_queues();
+    is_main_view = false;
+    viewport = platform::Viewport{};
+    camera = Camera();
+    dynamic_lights = clip_plane_enabled = shadow_pass = character_shadow_pass = false;
+    shadow_cull = underwater_invert = antialias = false;
+    for (int i = 0; i < 4; ++i) {
+        clip_plane[i] = 0.0f;
+        ambient_color[i] = ground_ambient_color[i] = 1.0f;
+        overlay_color[i] = 0.0f;
+    }
     flags = 0;
+    clear_color = 0;
+    overlay_on = false;
     visibility_mask = 1;
-    dynamic_lights = false;
     queued = false;
-    antialias = 0;
     scene = nullptr;
+    enabled = enabled_second = true;
+    sun_visibility = 0.0f;
+    depth_bias = slope_scale_depth_bias = 0.0f;
+    target_face = -1;
     lights.clear();
     batches.clear();
     source = nullptr;
+}
+
+void RenderView::copy_from(RenderView& queued_view)
+{
+    source = &queued_view;
+    is_main_view = queued_view.is_main_view;
+    viewport = queued_view.viewport;
+    camera = queued_view.camera;
+    dynamic_lights = queued_view.dynamic_lights;
+    clip_plane_enabled = queued_view.clip_plane_enabled;
+    shadow_pass = queued_view.shadow_pass;
+    character_shadow_pass = queued_view.character_shadow_pass;
+    shadow_cull = queued_view.shadow_cull;
+    underwater_invert = queued_view.underwater_invert;
+    antialias = queued_view.antialias;
+    scene = queued_view.scene;
+    for (int i = 0; i < 4; ++i) {
+        clip_plane[i] = queued_view.clip_plane[i];
+        ambient_color[i] = queued_view.ambient_color[i];
+        ground_ambient_color[i] = queued_view.ground_ambient_color[i];
+    }
+    flags = queued_view.flags;
+    clear_color = queued_view.clear_color;
+    lights = queued_view.lights;
+    queued = queued_view.queued;
+    visibility_mask = queued_view.visibility_mask;
+    enabled = queued_view.enabled;
+    enabled_second = queued_view.enabled_second;
+    target_face = queued_view.target_face;
+    depth_bias = queued_view.depth_bias;
+    slope_scale_depth_bias = queued_view.slope_scale_depth_bias;
+    batches.swap(queued_view.batches);
+    queued_view.batches.clear();
+}
+
+void RenderView::reset_after_frame()
+{
+    batches.clear();
+    queued = false;
+    if (!source)
+        reset_queues();
+}
+
+void RenderView::apply_viewport_and_fog(bool post_effects_on) const
+{
+    platform::GraphicsDevice& device = *render_device().device;
+    if (!(is_main_view && post_effects_on))
+        (void)device.set_viewport(viewport);
+    const uint32_t clear_flags =
+        ((flags & kViewClearColor) ? platform::kClearTarget : 0) | ((flags & kViewClearDepth) ? platform::kClearZBuffer : 0);
+    if (clear_flags != 0)
+        (void)device.clear(clear_flags, clear_color, 1.0f, 0);
+    (void)device.set_render_state(platform::RenderState::multisample_antialias, antialias ? 1 : 0);
+    (void)device.set_render_state(platform::RenderState::clip_plane_enable, 0);
+    RenderDevice& rd = render_device();
+    if (!shadow_cull)
+        rd.desired_cull = platform::kCullClockwise;
+    else
+        rd.desired_cull = rd.hardware_shadow_maps ? platform::kCullNone : platform::kCullCounterClockwise;
+    // Fog needs the scene's environment record, which only scene views carry.
+    rd.set_fog_enable(false);
 }
 
 void RenderView::release_resources()

@@ -1,14 +1,16 @@
 #pragma once
 // RenderView: one picture to draw. The resource manager pools them; game
-// code fills one (meshes submit themselves into it) and the renderer draws
-// it. This holds what submission fills: the batch list, the lights, the
-// per-material batch meshes of small dynamic meshes, and the view's masks
-// and flags. Targets, camera and the frame's copy into a renderer slot are
-// the renderer's.
+// code fills one (meshes submit themselves into it), queues it with
+// Renderer::queue_view, and the renderer copies it into one of its slots at
+// the start of a frame and draws the copy. The batch list moves into the
+// slot; the per-material batch meshes stay with the queued view.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "core/camera.h"
+#include "platform/gfx/gfx_types.h"
 
 class Material;
 class Mesh;
@@ -37,6 +39,16 @@ public:
     void release_resources();
     // Empties the per-material batch meshes for the next frame.
     void reset_queues();
+    // Makes this (a renderer slot) the frame's copy of the queued view: the
+    // view's settings are copied, the batch lists exchanged (the slot owns
+    // the batches; the queued view keeps the slot's emptied list).
+    void copy_from(RenderView& queued);
+    // After a frame drew the view on its own: batches gone, no longer queued.
+    void reset_after_frame();
+    // The device viewport, the clear, the anti-aliasing, the cull mode and
+    // the fog of this slot. `post_effects_on`: the main view then draws into
+    // the post-effect targets, whose viewport the chain sets.
+    void apply_viewport_and_fog(bool post_effects_on) const;
     // A view of a whole scene: it takes small meshes into per-material
     // batches, draws the meshes' particle systems and lights them with the
     // meshes' lights. Views of point-lit scenes are such views.
@@ -47,14 +59,34 @@ public:
     bool can_batch_mesh(const Mesh& mesh, const Position& frame);
     Mesh* get_material_batch_mesh(Material* material);
 
-    uint32_t flags = 0;
-    uint32_t visibility_mask = 1;
+    bool is_main_view = false;  // receives multisampling, alpha to coverage and the post effects
+    platform::Viewport viewport;
+    Camera camera;
     bool dynamic_lights = false;
+    bool clip_plane_enabled = false;
+    bool shadow_pass = false;
+    bool character_shadow_pass = false;
+    bool shadow_cull = false;
+    bool underwater_invert = false;
+    bool antialias = false;
+    float clip_plane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float ambient_color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float ground_ambient_color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    uint32_t flags = 0;           // kView bits
+    uint32_t clear_color = 0;     // ARGB
+    float overlay_color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool overlay_on = false;
+    uint32_t visibility_mask = 1;
     bool queued = false;
-    uint8_t antialias = 0;   // multisample antialiasing; particles are drawn only in such views
     Scene* scene = nullptr;  // the scene the view shows, or null
+    bool enabled = true;
+    bool enabled_second = true;   // copied with the view; no drawing code reads it
+    float sun_visibility = 0.0f;  // [0, 1]
+    float depth_bias = 0.0f;
+    float slope_scale_depth_bias = 0.0f;
+    int32_t target_face = -1;     // cube face of the colour target
     std::vector<Light*> lights;         // the first is the sun
     std::vector<MeshBatch*> batches;    // the renderer's records, for this frame
     std::vector<std::unique_ptr<Mesh>> material_batch_meshes;
-    const RenderView* source = nullptr; // set only in a renderer slot: the queued view
+    RenderView* source = nullptr;       // set only in a renderer slot: the queued view
 };

@@ -17,10 +17,16 @@ Renderer& renderer()
     return instance;
 }
 
-// Render views, batches, buffers and post effects are not built yet: no post
-// effect is ever on, and a frame is an empty scene that is presented. The
-// main effect, the textures and the shaders are the resource manager's.
-void Renderer::init() { instancing = settings::graphics.bInstancing; }
+// Post effects are not built yet: no post effect is ever on. The main
+// effect, the textures and the shaders are the resource manager's.
+void Renderer::init()
+{
+    instancing = settings::graphics.bInstancing;
+    init_index_buffers();
+}
+
+void Renderer::init_after_create() { render_device().init_after_create(); }
+void Renderer::free_render_state_objects() { render_device().free_render_state_objects(); }
 
 void Renderer::compute_post_effect_flags() { render_device().post_effect_flags = 0; }
 
@@ -34,26 +40,6 @@ void Renderer::apply_post_effect_state()
     graphics.force_reset = true;
     if (m_clear_target_counter == 0)
         m_clear_target_counter = render_thread_mode() ? 2 : 1;
-}
-
-bool Renderer::render_frame()
-{
-    platform::GraphicsDevice* device = render_device().device.get();
-    if (!device)
-        return false;
-    if (!platform::gfx_succeeded(device->begin_scene()))
-        return false;
-    (void)device->end_scene();
-    if (m_clear_target_counter > 0)
-        --m_clear_target_counter;
-    return true;
-}
-
-MeshBatch* Renderer::add_batch(RenderView& view, Mesh& mesh)
-{
-    MeshBatch* batch = m_batch_pools.take(&mesh);
-    view.batches.push_back(batch);
-    return batch;
 }
 
 bool Renderer::save_screenshot(const EngineString& file_name, int32_t image_format)

@@ -2,11 +2,22 @@
 // The renderer: the objects it keeps on the graphics device and the frame it
 // draws. The graphics manager and the render-call queue reach it through
 // their renderer hooks, which the program's wiring sets to it.
+//
+// A frame: game code queues views (queue_view) and submits batches into
+// them; render_frame copies the queued views into the renderer's slots
+// (at most 63), fills the GPU buffers, and draws every slot in order.
+// Files: renderer.cpp (device hooks), renderer_frame.cpp (the frame).
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "graphics/renderer_hooks.h"
+#include "platform/gfx/gfx_types.h"
+#include "resources/gpu_buffer.h"
 #include "resources/mesh_batch.h"
 
 class Mesh;
@@ -14,11 +25,21 @@ class RenderView;
 
 class Renderer final : public RendererHooks {
 public:
+    Renderer();
+    ~Renderer() override;
+
     // Once at start, before any device exists: what the renderer takes from the configuration.
     void init();
     void compute_post_effect_flags() override;
     void apply_post_effect_state() override;
     void load_main_effect() override;
+    void init_after_create() override;
+    void free_render_state_objects() override;
+    // Buffers and declarations (renderer_buffers.cpp).
+    void create_vertex_declarations() override;
+    void restore_gpu_buffers() override;
+    void release_gpu_buffers() override;
+    void release_renderer_device_objects() override;
     void load_textures() override;
     void link_material_objects() override;
     void resolve_shader_techniques() override;
@@ -31,7 +52,26 @@ public:
     void effects_on_reset_device() override;
     void release_all_textures() override;
     void release_effect_state_manager_and_main_effect() override;
-    bool render_frame() override;
+    // The frame loop's frame: every queued view.
+    bool render_frame() override { return render_frame(nullptr); }
+    // Draws one frame: null draws the queued views, a view draws exactly that
+    // view (the queue stays as it is). False when the GPU buffers could not
+    // be filled; nothing was drawn then.
+    bool render_frame(RenderView* view);
+    // The render thread's hand-over: the queued views are copied into the
+    // slots and the buffers filled while the main thread waits.
+    void copy_frame_views() override;
+    void reset_render_lists() override { clear_render_lists(); }
+    // Before the game frame queues anything: the queue and the batch pools
+    // start again.
+    void clear_render_lists();
+    // Queues the view for the next frame (once; never a disabled view). A
+    // view whose flags hold kViewQueueLast goes to the end, any other to the
+    // front, so that views queued later without it are drawn earlier.
+    void queue_view(RenderView* view);
+    [[nodiscard]] const std::vector<RenderView*>& queued_views() const { return m_queue; }
+    // A queued view that is being destroyed leaves the queue.
+    void forget_queued_view(RenderView* view);
     [[nodiscard]] int32_t clear_target_counter() const override { return m_clear_target_counter; }
     void count_presented_frame() override { ++m_presented_frames; }
     void load_texture(Texture* texture) override;
@@ -43,6 +83,33 @@ public:
 
     [[nodiscard]] int32_t presented_frame_count() const { return m_presented_frames; }
 
+    // What the frames drew, for the log at exit.
+    struct FrameStats {
+        int64_t frames = 0;          // frames drawn
+        int64_t views = 0;           // view slots drawn
+        int64_t batches = 0;         // batches drawn
+        int64_t failed_frames = 0;   // frames whose buffers could not be filled
+        int64_t dropped_views = 0;   // queued views past the slots of a frame
+    };
+    [[nodiscard]] const FrameStats& frame_stats() const { return m_stats; }
+    [[nodiscard]] std::string frame_stats_line() const;
+    void log_frame_stats() const;
+
+    static constexpr int32_t kViewSlots = 64;
+    static constexpr int32_t kMaxViewsPerFrame = 63;
+    int32_t frame_number = 0;  // counted by the render-call executor once a frame
+
+    // The shared GPU buffers: per vertex kind a list of vertex buffers, and
+    // the static and the dynamic index buffer.
+    std::array<std::vector<std::unique_ptr<VertexBuffer>>, 5> vertex_buffers;
+    std::array<IndexBuffer, 2> index_buffers;
+    int32_t vertex_buffer_sizes[5][2] = {};  // vertices per kind, [static, dynamic]
+    int32_t device_generation = 0;           // + 1 each time the buffers are restored
+    // The buffer a mesh of the frame goes into (its list of its vertex kind);
+    // keep_going false: buffers changed and the assignment starts again.
+    int32_t find_vertex_buffer(Mesh& mesh, bool& keep_going);
+    [[nodiscard]] int32_t consecutive_lock_failures() const { return m_lock_failures; }
+
     // One draw of the mesh in the view: the next record of the frame's
     // batch pools, appended to the view's batch list.
     MeshBatch* add_batch(RenderView& view, Mesh& mesh);
@@ -53,9 +120,37 @@ public:
     bool instancing = false;  // [Graphics] bInstancing, taken at start
 
 private:
+    enum class FillOutcome { done, restart, failed };
+    FillOutcome try_fill_gpu_buffers(int32_t count, const char*& failed_kind, uint32_t& failed_result);
+    void init_index_buffers();
+
+    // Steps of a frame (renderer_frame.cpp).
+    int32_t copy_views(RenderView* view);
+    void prepare_views(int32_t count);
+    bool fill_gpu_buffers(int32_t count);
+    bool fill_instance_buffer(int32_t count);
+    void draw_views(int32_t count);
+    void draw_view(RenderView& slot);
+    void render_view(RenderView& slot, bool depth_pre_pass);
+    void restore_device_bindings();
+
     std::atomic<int32_t> m_presented_frames{0};  // counted on the render thread, read at exit
     int32_t m_clear_target_counter = 0;
     MeshBatchPools m_batch_pools;
+    std::unique_ptr<RenderView[]> m_view_slots;
+    std::vector<RenderView*> m_queue;
+    // The slots filled by copy_frame_views for the render_frame that follows
+    // it; -1 when no hand-over happened.
+    int32_t m_handed_over_count = -1;
+    bool m_handed_over_ok = false;
+    FrameStats m_stats;
+    std::vector<MeshBatch*> m_sort_scratch;
+    int32_t m_lock_failures = 0;  // frames in a row whose buffers could not be filled
+    // The five kinds and the regular kind with the instance stream; the
+    // instanced declarations of kinds 0, 1 and 4; the full-screen quad's.
+    std::array<platform::VertexDeclarationId, 6> m_declarations{};
+    std::array<platform::VertexDeclarationId, 5> m_instanced_declarations{};
+    platform::VertexDeclarationId m_quad_declaration = 0;
 };
 
 Renderer& renderer();

@@ -146,6 +146,7 @@ TEST_F(ApplicationOrderTest, ShutDownTearsDownInOrder)
         EXPECT_FALSE(settings::threads.bThreadedRenderer);  // render calls run at once from here on
         const std::vector<std::string> expected = {
             "Saving configuration...", "Exiting game at frame " + std::to_string(frames) + "...",
+            renderer().frame_stats_line(),
             "Exiting sound manager...", "Exiting network manager...", "Deleting game...", "Deleting mission...",
             "Deleting resources...", "Deleting font...", "Deleting game windows...", "Exiting sound manager...",
             "Exiting physics manager...", "Dumping resource usage information...", "Ondemand textures: 0",

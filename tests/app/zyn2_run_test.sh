@@ -100,6 +100,7 @@ for want in "${expected[@]}"; do
   [ -n "$found" ] || fail "missing or out of order: $want"
   position=$((position + found))
 done
+grep -q -E "Renderer: [1-9][0-9]* frames drawn" "$log" || fail "the renderer drew no frame"
 grep -q "my secret" "$log" && fail "the password was logged"
 grep -q "Unable to load resource file" "$log" && fail "a shipped resource file was not found"
 grep -q "load_menu_back_a" "$log" && fail "the loading window's background mesh is missing"

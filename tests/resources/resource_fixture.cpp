@@ -62,7 +62,9 @@ void ResourceTest::TearDown()
     replace_resource_manager(nullptr);
     manager.reset();  // its textures let go of their device objects first
     release_main_effect();
+    render_device().free_render_state_objects();
     render_device().device.reset();
+    render_device().direct3d.reset();
     render_device().device_is_ex = false;
     render_device().post_effect_flags = 0;
     set_log_event_hook(nullptr);
@@ -94,6 +96,7 @@ platform::HeadlessDevice& ResourceTest::install_device(bool extended, platform::
     m_device = static_cast<platform::HeadlessDevice*>(made.get());
     render_device().device = std::move(made);
     render_device().device_is_ex = extended;
+    render_device().direct3d = std::move(m_system);  // the caps checks ask the system
     return *m_device;
 }
 

@@ -55,6 +55,9 @@ HeadlessGraphicsProfile headless_desktop_profile();
 // temporaries and none of the 2.x capability bits, no floating-point render
 // targets and no depth textures: the weakest device the engine runs on.
 HeadlessGraphicsProfile headless_shader_model_2_profile();
+// The desktop adapter without depth-stencil textures (no hardware shadow
+// maps) and without the vendor formats.
+HeadlessGraphicsProfile headless_no_depth_texture_profile();
 
 // The kinds of objects whose creation or lock a test can make fail.
 enum class HeadlessObjectKind : uint32_t {

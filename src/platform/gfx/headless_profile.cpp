@@ -94,4 +94,14 @@ HeadlessGraphicsProfile headless_shader_model_2_profile()
     return profile;
 }
 
+HeadlessGraphicsProfile headless_no_depth_texture_profile()
+{
+    HeadlessGraphicsProfile profile = headless_desktop_profile();
+    HeadlessAdapterProfile& adapter = profile.adapters[0];
+    adapter.identifier.description = "Headless graphics adapter (no depth textures)";
+    adapter.depth_texture_formats.clear();
+    adapter.vendor_formats.clear();
+    return profile;
+}
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/fs/file_system.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -267,5 +268,7 @@ bool open_url(const std::string& url)
     detach_process(handler);
     return true;
 }
+
+void trim_working_set() { (void)malloc_trim(0); }
 
 }  // namespace platform

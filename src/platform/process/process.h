@@ -55,4 +55,8 @@ private:
 // false for any other text or when the handler cannot be started.
 bool open_url(const std::string& url);
 
+// Hands memory the process no longer uses back to the system (the heap's
+// free pages), as far as the system allows.
+void trim_working_set();
+
 }  // namespace platform

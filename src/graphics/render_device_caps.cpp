@@ -1,0 +1,96 @@
+// What the renderer knows of the device: its capabilities and the features
+// that follow from them, each decided once after the device is created.
+
+#include "config/rendering_settings.h"
+#include "core/log.h"
+#include "graphics/render_device.h"
+
+namespace {
+
+constexpr uint32_t shader_version(uint32_t major, uint32_t minor) { return (major << 8) | minor; }
+uint32_t version_of(uint32_t encoded) { return encoded & 0xFFFF; }
+
+// Pixel shader 2.x strong enough for the depth and HDR shaders.
+bool strong_pixel_shader_2x(const platform::DeviceCaps& caps)
+{
+    constexpr uint32_t kAllFour = platform::kPs20ArbitrarySwizzle | platform::kPs20GradientInstructions |
+                                  platform::kPs20Predication | platform::kPs20NoDependentReadLimit;
+    return (caps.ps20_num_temps > 21 && (caps.ps20_caps & kAllFour) == kAllFour) ||
+           (caps.ps20_num_temps > 31 && (caps.ps20_caps & platform::kPs20NoTexInstructionLimit));
+}
+
+}  // namespace
+
+bool RenderDevice::supports_high_dynamic_range()
+{
+    if (!post_effects_possible || !strong_pixel_shader_2x(caps) || !direct3d)
+        return false;
+    const platform::GfxResult result =
+        direct3d->check_device_format(0, platform::DeviceType::hal, display_format,
+                                      platform::FormatUsage::render_target_blending, platform::ResourceKind::texture,
+                                      platform::PixelFormat::a16b16g16r16f);
+    if (platform::gfx_succeeded(result))
+        return true;
+    if (log_capability_failures)
+        log_message("High Dynamic Range (D3DFMT_A16B16G16R16F post pixel shader blending) not supported (%X)",
+                    platform::gfx_result_code(result));
+    return false;
+}
+
+bool RenderDevice::supports_depth_effects()
+{
+    if (!post_effects_possible || !strong_pixel_shader_2x(caps) || !direct3d)
+        return false;
+    const platform::GfxResult result =
+        direct3d->check_device_format(0, platform::DeviceType::hal, display_format, platform::FormatUsage::render_target,
+                                      platform::ResourceKind::texture, platform::PixelFormat::r16f);
+    if (platform::gfx_succeeded(result))
+        return true;
+    if (log_capability_failures)
+        log_message("Depth Effects (D3DFMT_R16F) not supported (%X)", platform::gfx_result_code(result));
+    return false;
+}
+
+void RenderDevice::check_vendor_formats()
+{
+    hardware_shadow_maps = nvidia_alpha_to_coverage = amd_alpha_to_coverage = false;
+    if (!direct3d)
+        return;
+    auto supported = [&](platform::FormatUsage usage, platform::ResourceKind kind, platform::PixelFormat format) {
+        return platform::gfx_succeeded(
+            direct3d->check_device_format(0, platform::DeviceType::hal, display_format, usage, kind, format));
+    };
+    hardware_shadow_maps =
+        supported(platform::FormatUsage::depth_stencil, platform::ResourceKind::texture, platform::PixelFormat::d24s8);
+    nvidia_alpha_to_coverage =
+        supported(platform::FormatUsage::none, platform::ResourceKind::surface,
+                  static_cast<platform::PixelFormat>(platform::make_four_cc('A', 'T', 'O', 'C')));
+    if (!nvidia_alpha_to_coverage)
+        amd_alpha_to_coverage =
+            supported(platform::FormatUsage::depth_stencil, platform::ResourceKind::texture,
+                      static_cast<platform::PixelFormat>(platform::make_four_cc('D', 'F', '2', '4')));
+}
+
+void RenderDevice::init_after_create()
+{
+    if (!device)
+        return;
+    log_capability_failures = true;
+    (void)device->get_caps(caps);
+    if (version_of(caps.vertex_shader_version) < shader_version(2, 0) ||
+        version_of(caps.pixel_shader_version) < shader_version(2, 0) || caps.max_streams < 16 ||
+        !(caps.dev_caps2 & platform::kDevCaps2StreamOffset))
+        fatal_error("HLSL support is required");
+    platform::DisplayMode mode;
+    if (platform::gfx_succeeded(device->get_display_mode(mode)) && mode.format != platform::PixelFormat::unknown)
+        display_format = mode.format;
+    // The post-effect shaders compile on every device that passed the check above.
+    post_effects_possible = true;
+    check_vendor_formats();
+    depth_effects_supported = supports_depth_effects();
+    hdr_supported = supports_high_dynamic_range();
+    shader_model3_usable = post_effects_possible && version_of(caps.pixel_shader_version) >= shader_version(3, 0) &&
+                           version_of(caps.vertex_shader_version) >= shader_version(3, 0);
+    create_state_blocks();
+    log_capability_failures = false;
+}

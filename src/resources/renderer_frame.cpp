@@ -1,0 +1,213 @@
+// The renderer's frame: the queue of views, their copy into the renderer's
+// slots, and the draw of every slot between begin_scene and end_scene.
+//
+// The frame has two phases. The copy phase (copy_views, prepare_views,
+// fill_gpu_buffers) reads what the game thread built; with the render
+// thread it runs in copy_frame_views under the shell's frame lock. The draw
+// phase reads only the slots and the renderer's own data, so the game thread
+// builds the next frame meanwhile.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/log.h"
+#include "graphics/render_device.h"
+#include "resources/material.h"
+#include "resources/mesh.h"
+#include "resources/render_view.h"
+#include "resources/renderer.h"
+#include "resources/resource_manager.h"
+#include "resources/shader.h"
+
+Renderer::Renderer() : m_view_slots(std::make_unique<RenderView[]>(kViewSlots)) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::queue_view(RenderView* view)
+{
+    if (!view || view->queued || !view->enabled)
+        return;
+    if (view->flags & kViewQueueLast)
+        m_queue.push_back(view);
+    else
+        m_queue.insert(m_queue.begin(), view);
+    view->queued = true;
+}
+
+void Renderer::forget_queued_view(RenderView* view)
+{
+    m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), view), m_queue.end());
+}
+
+void Renderer::clear_render_lists()
+{
+    for (RenderView* view : m_queue) {
+        view->batches.clear();
+        view->queued = false;
+        if (!view->source)
+            view->reset_queues();
+    }
+    m_queue.clear();
+    m_batch_pools.restart();
+}
+
+MeshBatch* Renderer::add_batch(RenderView& view, Mesh& mesh)
+{
+    if (!view.source)
+        queue_view(&view);
+    MeshBatch* batch = m_batch_pools.take(&mesh);
+    view.batches.push_back(batch);
+    return batch;
+}
+
+int32_t Renderer::copy_views(RenderView* view)
+{
+    if (view) {
+        m_view_slots[0].copy_from(*view);
+        return 1;
+    }
+    int32_t count = static_cast<int32_t>(m_queue.size());
+    if (count > kMaxViewsPerFrame) {
+        m_stats.dropped_views += count - kMaxViewsPerFrame;
+        log_warning_once("%d render views were queued in one frame; only the first %d are drawn", count,
+                         kMaxViewsPerFrame);
+        count = kMaxViewsPerFrame;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        m_view_slots[i].copy_from(*m_queue[static_cast<size_t>(i)]);
+    return count;
+}
+
+namespace {
+
+// The vertex layout a merged per-material mesh is written in, from its shader.
+int32_t vertex_kind_of_shader(uint32_t shader_flags)
+{
+    if (shader_flags & kShaderSpecialLayout)
+        return 4;
+    if (shader_flags & kShaderNormalMapped)
+        return (shader_flags & kShaderSkinning) ? 3 : 1;
+    return (shader_flags & kShaderSkinning) ? 2 : 0;
+}
+
+}  // namespace
+
+void Renderer::prepare_views(int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        RenderView& slot = m_view_slots[i];
+        for (const std::unique_ptr<Mesh>& mesh : slot.source->material_batch_meshes) {
+            if (mesh->vertices.empty())
+                continue;
+            const Shader* shader = mesh->material ? mesh->material->shader : nullptr;
+            mesh->vertex_slot.kind = vertex_kind_of_shader(shader ? shader->flags : 0);
+            mesh->set_static_buffer_flag(0, 1);
+            mesh->set_static_buffer_flag(1, 1);
+            add_batch(slot, *mesh);
+        }
+    }
+}
+
+void Renderer::copy_frame_views()
+{
+    m_handed_over_count = copy_views(nullptr);
+    prepare_views(m_handed_over_count);
+    m_handed_over_ok = fill_gpu_buffers(m_handed_over_count);
+}
+
+bool Renderer::render_frame(RenderView* view)
+{
+    if (!render_device().device)
+        return false;
+    int32_t count = 0;
+    bool ok = false;
+    if (!view && m_handed_over_count >= 0) {
+        count = m_handed_over_count;
+        ok = m_handed_over_ok;
+        m_handed_over_count = -1;
+    } else {
+        count = copy_views(view);
+        prepare_views(count);
+        ok = fill_gpu_buffers(count);
+    }
+    if (ok)
+        ok = fill_instance_buffer(count);
+    if (ok) {
+        draw_views(count);
+        ++m_stats.frames;
+    } else {
+        ++m_stats.failed_frames;
+    }
+    if (m_clear_target_counter > 0)
+        --m_clear_target_counter;
+
+    if (view) {
+        m_view_slots[0].reset_after_frame();
+        view->reset_after_frame();
+        return ok;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        m_view_slots[i].batches.clear();
+    resource_manager().recycle_render_views();
+    return ok;
+}
+
+void Renderer::draw_views(int32_t count)
+{
+    RenderDevice& rd = render_device();
+    platform::GraphicsDevice& device = *rd.device;
+    rd.sampler_blocks_dirty = true;
+    rd.reset_state_cache();
+    (void)device.begin_scene();
+    for (int32_t i = 0; i < count; ++i)
+        draw_view(m_view_slots[i]);
+    (void)device.end_scene();
+    restore_device_bindings();
+}
+
+namespace {
+
+uint32_t float_bits(float value)
+{
+    uint32_t bits;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+}  // namespace
+
+void Renderer::draw_view(RenderView& slot)
+{
+    platform::GraphicsDevice& device = *render_device().device;
+    (void)device.set_render_state(platform::RenderState::depth_bias, float_bits(slot.depth_bias));
+    (void)device.set_render_state(platform::RenderState::slope_scale_depth_bias, float_bits(slot.slope_scale_depth_bias));
+    slot.apply_viewport_and_fog(render_device().post_effect_flags != 0);
+    render_view(slot, false);
+    ++m_stats.views;
+}
+
+std::string Renderer::frame_stats_line() const
+{
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "Renderer: %lld frames drawn, %lld views, %lld batches, %lld frames skipped for failed buffer "
+                  "fills, %lld queued views past the frame's slots",
+                  static_cast<long long>(m_stats.frames), static_cast<long long>(m_stats.views),
+                  static_cast<long long>(m_stats.batches), static_cast<long long>(m_stats.failed_frames),
+                  static_cast<long long>(m_stats.dropped_views));
+    return line;
+}
+
+void Renderer::log_frame_stats() const { log_message("%s", frame_stats_line().c_str()); }
+
+bool Renderer::fill_instance_buffer(int32_t count) { return true; }
+
+void Renderer::render_view(RenderView& slot, bool depth_pre_pass)
+{
+    m_stats.batches += static_cast<int64_t>(slot.batches.size());
+}
+
+void Renderer::restore_device_bindings() {}
