@@ -136,16 +136,18 @@ TEST_F(MetaMeshTest, CaseInsensitiveSearchesFindFoldedNames)
 
 TEST_F(MetaMeshTest, BoundsComeFromTheMeshesThatHaveGeometry)
 {
-    ASSERT_TRUE(read_brf(brf_bytes("mesh empty_one\nend\nmesh empty_one.lod1\nend\n"), "empty.brf"));
-    manager->sort_meshes();
-    const std::unique_ptr<MetaMesh> empty = create_meta_mesh(EngineString("empty_one"), true);
-    EXPECT_EQ(empty->bounds.min, Vec4{});
-    EXPECT_EQ(empty->bounds.max, Vec4{});
-    EXPECT_EQ(empty->bounds.center, Vec4{});
-    EXPECT_EQ(empty->bounds.radius, 0.0f);
-    Vec3 min, max;
-    empty->get_bounding_box(min, max);
-    EXPECT_GT(min.x, max.x);  // no geometry: the box is still empty
+    {  // gone before load_meshes replaces the manager whose meshes it refers to
+        ASSERT_TRUE(read_brf(brf_bytes("mesh empty_one\nend\nmesh empty_one.lod1\nend\n"), "empty.brf"));
+        manager->sort_meshes();
+        const std::unique_ptr<MetaMesh> empty = create_meta_mesh(EngineString("empty_one"), true);
+        EXPECT_EQ(empty->bounds.min, Vec4{});
+        EXPECT_EQ(empty->bounds.max, Vec4{});
+        EXPECT_EQ(empty->bounds.center, Vec4{});
+        EXPECT_EQ(empty->bounds.radius, 0.0f);
+        Vec3 min, max;
+        empty->get_bounding_box(min, max);
+        EXPECT_GT(min.x, max.x);  // no geometry: the box is still empty
+    }
 
     load_meshes({"tall", "tall.lod1"});
     const std::unique_ptr<MetaMesh> tall = create_meta_mesh(EngineString("tall"), true);
