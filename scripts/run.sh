@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs zyn2 headless on the bundled game folder and its
+# Sets up, builds and runs zyn2 on the bundled game folder and its
 # Sample module. Arguments are passed on to zyn2.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
