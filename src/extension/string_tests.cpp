@@ -94,8 +94,6 @@ void text_in_class(OperationCall& call, bool (*in_class)(char16_t))
     call.condition = all;
 }
 
-// Named handlers, not template instances: under the sanitizers gcc cannot
-// compare a template instance's address in the table's compile-time check.
 void text_is_letters(OperationCall& call) { text_in_class(call, is_letter_unit); }
 void text_is_digits(OperationCall& call) { text_in_class(call, is_digit_unit); }
 void text_is_space(OperationCall& call) { text_in_class(call, is_space_unit); }

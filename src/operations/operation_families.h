@@ -94,14 +94,16 @@ std::span<const OperationFamily> base_operation_families();
 
 // Compile-time checks of the tables against the lists.
 
-// The handler table names exactly the listed opcodes, in order.
+// The handler table names exactly the listed opcodes, in order. Handlers are
+// checked for null at run time (the registration tests): under the sanitizers
+// gcc cannot compare a template instance's address in a constant expression.
 template <size_t N>
 consteval bool entries_match(const OperationEntry (&entries)[N], OpcodeList opcodes)
 {
     if (N != opcodes.size())
         return false;
     for (size_t i = 0; i < N; ++i) {
-        if (entries[i].opcode != opcodes[i] || entries[i].handler == nullptr)
+        if (entries[i].opcode != opcodes[i])
             return false;
     }
     return true;
