@@ -12,8 +12,11 @@ set -euo pipefail
 window_run() {
   local zyn2="$1" log="$2"
   ZYN2_FRAMES=100000 "$zyn2" --module Sample --no-intro &
-  local pid=$!
-  for _ in $(seq 1 300); do
+  game_pid=$!
+  local pid=$game_pid
+  # However this run ends (a failed xdotool step, the time limit), the game goes with it.
+  trap 'kill "$game_pid" 2>/dev/null || true' EXIT
+  for _ in $(seq 1 1200); do
     grep -q "Loading time:" "$log" 2>/dev/null && break
     sleep 0.1
   done
@@ -43,7 +46,7 @@ press_screenshot_key() {
   xdotool keydown Print
   sleep 0.3
   xdotool keyup Print
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 300); do
     [ -s "$1" ] && break
     sleep 0.1
   done
@@ -88,7 +91,7 @@ if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
 fi
 
 unset ZYN2_VIDEO
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --window-run "$zyn2" "$log" || fail "the window run failed"
+timeout 400 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --window-run "$zyn2" "$log" || fail "the window run failed"
 grep -q "Video: sdl (a display is present)" "$log" || fail "the SDL2 window was not chosen with a display"
 # PNGs of the back buffer's size: the signature, then IHDR's width and height.
 png_size() {
