@@ -5,15 +5,15 @@
 // record.
 //
 // Format language (spaces and tabs are ignored):
-//   spec    := '{' entry (',' entry)* '}'
+//   table   := '{' entry (',' entry)* '}'
 //   entry   := key '=' value | '(' option (',' option)* ')'   -- a group stands last
 //   key     := name | '[' name ']'                            -- [name]: optional
-//   value   := spec | word ('|' word)*                         -- a number stands alone
+//   value   := table | word ('|' word)*                        -- a number stands alone
 //   option  := ("key" | "val") '=' type words | ("min" | "max") '=' number
 // Type words: nil bool lusrdata num str table func usrdata thread proto
 // cdata, each the bit of its Lua type number; "any" is every bit.
 // A table with an option group is checked pair by pair: named entries by
-// their spec, the other pairs by the group's key and value types, then the
+// their format, the other pairs by the group's key and value types, then the
 // count against min and max. Without a group only the named entries count.
 
 #include <cstdint>
@@ -27,7 +27,7 @@ constexpr int32_t kNotGiven = -1;
 
 struct FormatValue {
     int32_t value = 0;   // the type bit set, or the number
-    size_t start = 0;    // a nested spec's body: first position
+    size_t start = 0;    // a nested table format's body: first position
     size_t end = 0;      // and one past its last
     bool is_types = false;
     bool is_table = false;
