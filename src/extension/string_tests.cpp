@@ -74,7 +74,8 @@ void text_ends_with(OperationCall& call)
 }
 
 // 4204-4206: a, index. One unit when the index is given and not -1, else every unit.
-void text_in_class(OperationCall& call, bool (*in_class)(char16_t))
+template <bool (*InClass)(char16_t)>
+void text_in_class(OperationCall& call)
 {
     std::u16string a;
     if (!read_wide_operand(call, 0, a))
@@ -85,18 +86,14 @@ void text_in_class(OperationCall& call, bool (*in_class)(char16_t))
             report_index_out_of_bounds(index, a.size());
             return;
         }
-        call.condition = in_class(a[static_cast<size_t>(index)]);
+        call.condition = InClass(a[static_cast<size_t>(index)]);
         return;
     }
     bool all = true;
     for (const char16_t unit : a)
-        all = all && in_class(unit);
+        all = all && InClass(unit);
     call.condition = all;
 }
-
-void text_is_letters(OperationCall& call) { text_in_class(call, is_letter_unit); }
-void text_is_digits(OperationCall& call) { text_in_class(call, is_digit_unit); }
-void text_is_space(OperationCall& call) { text_in_class(call, is_space_unit); }
 
 // 4207: d, a.
 void text_length(OperationCall& call)
@@ -196,9 +193,9 @@ constexpr OperationEntry kOperations[] = {
     {kOpTextContains, text_contains},
     {kOpTextStartsWith, text_starts_with},
     {kOpTextEndsWith, text_ends_with},
-    {kOpTextIsLetters, text_is_letters},
-    {kOpTextIsDigits, text_is_digits},
-    {kOpTextIsSpace, text_is_space},
+    {kOpTextIsLetters, text_in_class<is_letter_unit>},
+    {kOpTextIsDigits, text_in_class<is_digit_unit>},
+    {kOpTextIsSpace, text_in_class<is_space_unit>},
     {kOpStoreTextLength, text_length},
     {kOpStoreTextFind, find_first},
     {kOpStoreTextFindLast, find_last},
