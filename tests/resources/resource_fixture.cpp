@@ -61,7 +61,7 @@ void ResourceTest::TearDown()
 {
     replace_resource_manager(nullptr);
     manager.reset();  // its textures let go of their device objects first
-    release_main_effect();
+    release_effect_state_manager_and_main_effect();
     render_device().free_render_state_objects();
     render_device().device.reset();
     render_device().direct3d.reset();
