@@ -94,35 +94,11 @@ protected:
                    "parameter float4x4 matWorld\n"
                    "parameter float4x4 matWorldViewProj\n"
                    "parameter float4 vMaterialColor\n");
-        ASSERT_TRUE(read_brf(brf_bytes(R"(
-shader plain
-  flags 0x20000000
-  technique stone_technique
-end
-material stone
-  shader plain
-end
-mesh block
-  material stone
-  box 0 0 0  1 1 1
-end
-mesh slab
-  material stone
-  box 0 0 0  4 4 1
-end
-)"),
-                             "scene.brf"));
-        manager->resolve_material_shaders();
-        manager->bind_mesh_materials();
+        load_stone_meshes_for_drawing();
         load_main_effect();
         ASSERT_TRUE(main_effect());
         manager->create_technique_records();
         manager->resolve_shader_techniques();
-        renderer().clear_render_lists();
-        renderer().release_renderer_device_objects();
-        renderer().init();
-        renderer().create_vertex_declarations();
-        renderer().restore_gpu_buffers();
 
         platform::TextureDesc desc;
         desc.width = desc.height = 4;
