@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "platform/fs/file_system.h"
 #include "platform/gfx/graphics_device.h"
+#include "resources/effect_state_manager.h"
 #include "resources/gfx_device.h"
 #include "resources/resource_manager.h"
 
@@ -44,7 +45,29 @@ const char* precompiled_effect_name(platform::GraphicsDevice& device)
 
 platform::Effect* main_effect() { return effect_slot().get(); }
 
-void release_main_effect() { effect_slot().reset(); }
+void release_main_effect()
+{
+    effect_slot().reset();
+    main_effect_parameters() = MainEffectParameters{};
+}
+
+void release_effect_state_manager_and_main_effect()
+{
+    release_main_effect();
+    release_effect_state_manager();
+}
+
+MainEffectParameters& main_effect_parameters()
+{
+    static MainEffectParameters parameters;
+    return parameters;
+}
+
+void MainEffectParameters::look_up(platform::Effect& effect)
+{
+    for (const auto& [handle, name] : named_handles())
+        *handle = effect.get_parameter_by_name(name);
+}
 
 void load_main_effect()
 {
@@ -53,7 +76,7 @@ void load_main_effect()
         return;
     const EngineString& module = module_selection().module_path;
     EngineString path = module.concat_cstr("tv.fx");
-    effect_slot().reset();
+    release_main_effect();
     if (!exists(path)) {
         const char* name = precompiled_effect_name(*device);
         path = module.concat_cstr(name);
@@ -69,5 +92,7 @@ void load_main_effect()
             message.append_format(": %s", errors.c_str());
         fatal_error("%s", message.c_str());
     }
+    effect_slot()->set_state_manager(&effect_state_manager_for(*device));
+    main_effect_parameters().look_up(*effect_slot());
     resource_manager().invalidate_techniques();
 }

@@ -62,7 +62,7 @@ void Renderer::release_default_pool_textures(bool also_unmanaged)
     resource_manager().release_default_pool_textures(also_unmanaged);
 }
 void Renderer::release_all_textures() { resource_manager().release_all_textures(); }
-void Renderer::release_effect_state_manager_and_main_effect() { release_main_effect(); }
+void Renderer::release_effect_state_manager_and_main_effect() { ::release_effect_state_manager_and_main_effect(); }
 void Renderer::load_texture(Texture* texture) { (void)texture->load_from_file(); }
 void Renderer::create_texture_device_resources(Texture* texture) { texture->create_device_resources(); }
 void Renderer::release_texture(Texture* texture) { texture->release(); }

@@ -17,11 +17,14 @@
 
 #include "graphics/renderer_hooks.h"
 #include "platform/gfx/gfx_types.h"
+#include "resources/effect_parameter_cache.h"
 #include "resources/gpu_buffer.h"
 #include "resources/mesh_batch.h"
 
+class Material;
 class Mesh;
 class RenderView;
+class Texture;
 
 class Renderer final : public RendererHooks {
 public:
@@ -90,6 +93,7 @@ public:
         int64_t batches = 0;         // batches drawn
         int64_t failed_frames = 0;   // frames whose buffers could not be filled
         int64_t dropped_views = 0;   // queued views past the slots of a frame
+        int64_t skipped_batches = 0; // batches without a technique to draw them with
     };
     [[nodiscard]] const FrameStats& frame_stats() const { return m_stats; }
     [[nodiscard]] std::string frame_stats_line() const;
@@ -119,6 +123,15 @@ public:
 
     bool instancing = false;  // [Graphics] bInstancing, taken at start
 
+    // The scene pass (renderer_scene_pass.cpp).
+    // Binds the colour target (the back buffer for null; face `face` of a
+    // cube) and the depth target (the device's for null) unless bound.
+    void set_render_targets(Texture* color, Texture* depth, int32_t face);
+    // The kind's buffer `index` on stream 0 with its (instanced) declaration.
+    void bind_vertex_buffer(int32_t kind, int32_t index, bool instanced);
+    [[nodiscard]] EffectParameterCache& parameter_cache() { return m_parameter_cache; }
+    int32_t post_effect_restore_frames = 0;
+
 private:
     enum class FillOutcome { done, restart, failed };
     FillOutcome try_fill_gpu_buffers(int32_t count, const char*& failed_kind, uint32_t& failed_result);
@@ -133,6 +146,25 @@ private:
     void draw_view(RenderView& slot);
     void render_view(RenderView& slot, bool depth_pre_pass);
     void restore_device_bindings();
+    // Steps of the scene pass (renderer_scene_pass.cpp).
+    bool set_view_parameters(RenderView& slot);  // true: the sun casts shadows
+    void draw_batch(RenderView& slot, MeshBatch& batch, const Matrix4& view, const Matrix4& projection, bool sun_shadow);
+    void run_technique(platform::EffectHandle technique);
+    void end_technique();
+    // The frame starts with nothing known to be bound.
+    void forget_bindings();
+
+    EffectParameterCache m_parameter_cache;
+    Material* m_current_material = nullptr;
+    platform::EffectHandle m_running_technique = 0;  // begun with its pass, 0: none
+    platform::VertexDeclarationId m_bound_declaration = 0;
+    platform::VertexBufferId m_bound_stream = 0;
+    int32_t m_bound_stride = 0;
+    platform::IndexBufferId m_bound_indices = 0;
+    Texture* m_bound_color = nullptr;
+    int32_t m_bound_face = -1;
+    Texture* m_bound_depth = nullptr;
+    bool m_depth_texture_bound = false;
 
     std::atomic<int32_t> m_presented_frames{0};  // counted on the render thread, read at exit
     int32_t m_clear_target_counter = 0;
@@ -154,3 +186,6 @@ private:
 };
 
 Renderer& renderer();
+
+// The world matrix a batch is drawn with in the view, by its transform kind.
+[[nodiscard]] Matrix4 compute_batch_world_matrix(const RenderView& view, const MeshBatch& batch);

@@ -14,6 +14,7 @@
 
 #include "core/log.h"
 #include "graphics/render_device.h"
+#include "resources/effect_state_manager.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
 #include "resources/render_view.h"
@@ -160,6 +161,10 @@ void Renderer::draw_views(int32_t count)
     platform::GraphicsDevice& device = *rd.device;
     rd.sampler_blocks_dirty = true;
     rd.reset_state_cache();
+    // The first setting of each shader, texture and parameter in a frame reaches the device.
+    if (EffectStateManager* manager = effect_state_manager())
+        manager->forget_current();
+    forget_bindings();
     (void)device.begin_scene();
     for (int32_t i = 0; i < count; ++i)
         draw_view(m_view_slots[i]);
@@ -193,10 +198,10 @@ std::string Renderer::frame_stats_line() const
 {
     char line[256];
     std::snprintf(line, sizeof line,
-                  "Renderer: %lld frames drawn, %lld views, %lld batches, %lld frames skipped for failed buffer "
-                  "fills, %lld queued views past the frame's slots",
+                  "Renderer: %lld frames drawn, %lld views, %lld batches, %lld batches without a technique, %lld "
+                  "frames skipped for failed buffer fills, %lld queued views past the frame's slots",
                   static_cast<long long>(m_stats.frames), static_cast<long long>(m_stats.views),
-                  static_cast<long long>(m_stats.batches), static_cast<long long>(m_stats.failed_frames),
+                  static_cast<long long>(m_stats.batches), static_cast<long long>(m_stats.skipped_batches), static_cast<long long>(m_stats.failed_frames),
                   static_cast<long long>(m_stats.dropped_views));
     return line;
 }
@@ -205,9 +210,4 @@ void Renderer::log_frame_stats() const { log_message("%s", frame_stats_line().c_
 
 bool Renderer::fill_instance_buffer(int32_t count) { return true; }
 
-void Renderer::render_view(RenderView& slot, bool depth_pre_pass)
-{
-    m_stats.batches += static_cast<int64_t>(slot.batches.size());
-}
-
-void Renderer::restore_device_bindings() {}
+void Renderer::restore_device_bindings() { forget_bindings(); }

@@ -25,30 +25,7 @@ protected:
         buffer_retry_policy().lock_wait_ms = 0;
         buffer_retry_policy().create_wait_ms = 0;
         install_device();
-        ASSERT_TRUE(read_brf(brf_bytes(R"(
-shader plain
-  flags 0x20000000
-end
-material stone
-  shader plain
-end
-mesh block
-  material stone
-  box 0 0 0  1 1 1
-end
-mesh slab
-  material stone
-  box 0 0 0  4 4 1
-end
-)"),
-                             "buffers.brf"));
-        manager->resolve_material_shaders();
-        manager->bind_mesh_materials();
-        renderer().clear_render_lists();
-        renderer().release_renderer_device_objects();
-        renderer().init();
-        renderer().create_vertex_declarations();
-        renderer().restore_gpu_buffers();
+        load_stone_meshes_for_drawing();
     }
     void TearDown() override
     {

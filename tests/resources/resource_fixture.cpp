@@ -7,6 +7,7 @@
 #include "core/current_module.h"
 #include "core/language_table.h"
 #include "resources/main_effect.h"
+#include "resources/renderer.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void ResourceTest::TearDown()
 {
     replace_resource_manager(nullptr);
     manager.reset();  // its textures let go of their device objects first
-    release_main_effect();
+    release_effect_state_manager_and_main_effect();
     render_device().free_render_state_objects();
     render_device().device.reset();
     render_device().direct3d.reset();
@@ -148,3 +149,33 @@ int32_t ResourceTest::logged_containing(const std::string& text) const
 }
 
 const std::vector<std::string>& ResourceTest::log_lines() const { return captured_lines(); }
+
+const char* const ResourceTest::kStoneMeshes = R"(
+shader plain
+  flags 0x20000000
+  technique stone_technique
+end
+material stone
+  shader plain
+end
+mesh block
+  material stone
+  box 0 0 0  1 1 1
+end
+mesh slab
+  material stone
+  box 0 0 0  4 4 1
+end
+)";
+
+void ResourceTest::load_stone_meshes_for_drawing()
+{
+    ASSERT_TRUE(read_brf(brf_bytes(kStoneMeshes), "stone.brf"));
+    manager->resolve_material_shaders();
+    manager->bind_mesh_materials();
+    renderer().clear_render_lists();
+    renderer().release_renderer_device_objects();
+    renderer().init();
+    renderer().create_vertex_declarations();
+    renderer().restore_gpu_buffers();
+}

@@ -43,6 +43,12 @@ protected:
     void write_brf_file(const std::string& relative_path, const std::string& description) const;
     // The bytes of a resource file built from a description.
     static std::string brf_bytes(const std::string& description);
+    // A shader "plain" (technique "stone_technique"), a material "stone" of
+    // it and two box meshes of the material, "block" and "slab".
+    static const char* const kStoneMeshes;
+    // Reads kStoneMeshes and binds the meshes' materials; then gives the
+    // renderer fresh declarations and buffers on the installed device.
+    void load_stone_meshes_for_drawing();
     // Reads resource-file bytes into the manager; false with the error.
     bool read_brf(const std::string& bytes, const char* path, EngineString* error = nullptr);
 

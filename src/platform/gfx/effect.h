@@ -31,6 +31,24 @@ constexpr uint32_t kEffectDoNotSaveState = 0x1;
 constexpr uint32_t kEffectDoNotSaveShaderState = 0x2;
 constexpr uint32_t kEffectDoNotSaveSamplerState = 0x4;
 
+// A technique pass's shaders: a backend's own program ids; 0 is none.
+using EffectShaderId = uint32_t;
+
+// What an effect's passes send to the device goes through a state manager
+// when one is set: textures of the sampler stages, the pass's shaders, the
+// render and sampler states of the pass. The manager passes them to the
+// device or drops them; a backend whose effect binds its own programs asks
+// the manager whether a shader must be bound (true) or is bound already.
+class EffectStateManager {
+public:
+    virtual ~EffectStateManager() = default;
+    virtual GfxResult set_texture(uint32_t stage, TextureId texture) = 0;
+    [[nodiscard]] virtual bool change_vertex_shader(EffectShaderId shader) = 0;
+    [[nodiscard]] virtual bool change_pixel_shader(EffectShaderId shader) = 0;
+    virtual GfxResult set_render_state(RenderState state, uint32_t value) = 0;
+    virtual GfxResult set_sampler_state(uint32_t sampler, SamplerState state, uint32_t value) = 0;
+};
+
 class Effect {
 public:
     virtual ~Effect() = default;
@@ -62,6 +80,10 @@ public:
     // default-pool objects, then takes them again.
     virtual GfxResult on_lost_device() = 0;
     virtual GfxResult on_reset_device() = 0;
+
+    // Null: the passes reach the device directly. The manager outlives its
+    // use by the effect (the caller sets null before letting it go).
+    virtual void set_state_manager(EffectStateManager* manager) = 0;
 };
 
 }  // namespace platform

@@ -42,6 +42,10 @@ public:
     GfxResult set_texture(EffectHandle parameter, TextureId texture) override;
     GfxResult on_lost_device() override { return GfxResult::ok; }
     GfxResult on_reset_device() override { return GfxResult::ok; }
+    // The GL effect filters its own repeats: a program is bound only when
+    // it is not the one in use and only changed values reach it, and it
+    // sets no render states; so it takes no state manager.
+    void set_state_manager(EffectStateManager*) override {}
 
 private:
     // Sends the values changed since the last send to the program in use,

@@ -13,11 +13,15 @@ const std::string kNoName;
 
 }  // namespace
 
-HeadlessEffect::HeadlessEffect(std::shared_ptr<HeadlessGraphicsBackend::State> state, std::string path,
-                               EffectDescription description, std::vector<EffectMacro> macros)
-    : m_state(std::move(state)), m_path(std::move(path)), m_description(std::move(description)),
+HeadlessEffect::HeadlessEffect(HeadlessDevice& device, std::shared_ptr<HeadlessGraphicsBackend::State> state,
+                               std::string path, EffectDescription description, std::vector<EffectMacro> macros)
+    : m_device(device), m_state(std::move(state)), m_path(std::move(path)), m_description(std::move(description)),
       m_macros(std::move(macros)), m_values(m_description)
 {
+    int32_t stage = 0;
+    for (const EffectParameterInfo& parameter : m_description.parameters)
+        m_texture_stage.push_back(parameter.type == EffectParameterType::texture ? stage++ : -1);
+    m_texture_changed.assign(m_description.parameters.size(), false);
     std::lock_guard<std::mutex> lock(m_state->mutex);
     ++m_state->stats.effects_live;
     ++m_state->stats.effects_not_lost;
@@ -84,24 +88,65 @@ GfxResult HeadlessEffect::begin(uint32_t flags, uint32_t& passes)
 
 GfxResult HeadlessEffect::begin_pass(uint32_t pass)
 {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    if (!m_begun || m_pass >= 0 || pass >= m_description.techniques[m_technique - 1].passes) {
-        m_state->call_error("effect " + m_path + ": begin_pass " + std::to_string(pass) + " out of order");
-        return GfxResult::invalid_call;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (!m_begun || m_pass >= 0 || pass >= m_description.techniques[m_technique - 1].passes) {
+            m_state->call_error("effect " + m_path + ": begin_pass " + std::to_string(pass) + " out of order");
+            return GfxResult::invalid_call;
+        }
+        m_pass = static_cast<int32_t>(pass);
+        m_state->active_technique = technique_name(m_technique);
     }
-    m_pass = static_cast<int32_t>(pass);
-    m_state->active_technique = technique_name(m_technique);
+    send_pass_state(true);
     return GfxResult::ok;
+}
+
+void HeadlessEffect::send_pass_state(bool begin)
+{
+    std::vector<std::pair<uint32_t, TextureId>> textures;
+    EffectHandle technique = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        technique = m_technique;
+        for (size_t i = 0; i < m_texture_stage.size(); ++i) {
+            const int32_t stage = m_texture_stage[i];
+            if (stage < 0 || static_cast<uint32_t>(stage) >= HeadlessDevice::kTextureStages)
+                continue;
+            const std::vector<int32_t>& value = m_values.ints(static_cast<uint32_t>(i));
+            const TextureId texture = value.empty() ? 0 : static_cast<TextureId>(value[0]);
+            if (m_texture_changed[i] || (begin && texture != 0))
+                textures.emplace_back(static_cast<uint32_t>(stage), texture);
+            m_texture_changed[i] = false;
+        }
+    }
+    if (begin) {
+        const bool vertex = !m_manager || m_manager->change_vertex_shader(technique);
+        const bool pixel = !m_manager || m_manager->change_pixel_shader(technique);
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (vertex)
+            m_state->record("set_vertex_shader", technique_name(technique));
+        if (pixel)
+            m_state->record("set_pixel_shader", technique_name(technique));
+    }
+    for (const auto& [stage, texture] : textures) {
+        if (m_manager)
+            (void)m_manager->set_texture(stage, texture);
+        else
+            (void)m_device.set_texture(stage, texture);
+    }
 }
 
 GfxResult HeadlessEffect::commit_changes()
 {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    if (m_pass < 0) {
-        m_state->call_error("effect " + m_path + ": commit_changes outside a pass");
-        return GfxResult::invalid_call;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (m_pass < 0) {
+            m_state->call_error("effect " + m_path + ": commit_changes outside a pass");
+            return GfxResult::invalid_call;
+        }
+        ++m_commits;
     }
-    ++m_commits;
+    send_pass_state(false);
     return GfxResult::ok;
 }
 
@@ -148,6 +193,7 @@ GfxResult HeadlessEffect::set_ints(EffectHandle parameter, const int32_t* values
         m_state->call_error("effect " + m_path + ": " + std::to_string(count) + " integers for " + target->name);
         return GfxResult::invalid_call;
     }
+    m_texture_changed[target->parameter] = true;
     return GfxResult::ok;
 }
 
@@ -253,7 +299,7 @@ GfxResult HeadlessDevice::create_effect_from_file(const std::string& path, const
         return GfxResult::invalid_data;
     }
     (void)flags;
-    out = std::make_unique<HeadlessEffect>(m_state, path, std::move(description), macros);
+    out = std::make_unique<HeadlessEffect>(*this, m_state, path, std::move(description), macros);
     return GfxResult::ok;
 }
 

@@ -15,9 +15,16 @@
 
 namespace platform {
 
+class HeadlessDevice;
+
+// A pass sends its texture parameters to the sampler stages in the order
+// the description lists them (the first texture parameter on stage 0): all
+// that hold a texture at begin_pass, the changed ones at commit_changes.
+// Its shaders are the technique's; without a state manager every
+// begin_pass binds them.
 class HeadlessEffect final : public Effect {
 public:
-    HeadlessEffect(std::shared_ptr<HeadlessGraphicsBackend::State> state, std::string path,
+    HeadlessEffect(HeadlessDevice& device, std::shared_ptr<HeadlessGraphicsBackend::State> state, std::string path,
                    EffectDescription description, std::vector<EffectMacro> macros);
     ~HeadlessEffect() override;
 
@@ -38,6 +45,7 @@ public:
     GfxResult set_texture(EffectHandle parameter, TextureId texture) override;
     GfxResult on_lost_device() override;
     GfxResult on_reset_device() override;
+    void set_state_manager(EffectStateManager* manager) override { m_manager = manager; }
 
     // What tests look at: the values of a parameter (all its elements), by name.
     [[nodiscard]] std::vector<float> float_values(const std::string& name) const;
@@ -51,6 +59,14 @@ public:
 
 private:
     const EffectValues::Slot* slot(EffectHandle parameter, const char* call);
+    // Sends the pass's shaders (at begin_pass) and textures to the manager
+    // or the device; called without the state's lock.
+    void send_pass_state(bool begin);
+
+    HeadlessDevice& m_device;
+    EffectStateManager* m_manager = nullptr;
+    std::vector<int32_t> m_texture_stage;  // per parameter; -1 for other types
+    std::vector<bool> m_texture_changed;   // per parameter, since the last send
 
     std::shared_ptr<HeadlessGraphicsBackend::State> m_state;
     std::string m_path;
