@@ -41,6 +41,9 @@ void PhysicsBridge::reset()
 {
     if (m_world)
         clear();
+    m_slots.clear();
+    m_free_slots.clear();
+    m_slots_in_use = 0;
     m_step_remainder = 0.0f;
     m_steps_this_frame = 0;
 }
@@ -68,6 +71,10 @@ bool PhysicsBridge::create_world(const Vec4& min, const Vec4& max)
 
 void PhysicsBridge::clear()
 {
+    for (int32_t i = 0; i < static_cast<int32_t>(m_slots.size()); ++i) {
+        if (m_slots[i].state != PhysicsSlotState::free)
+            release_slot(i);
+    }
     m_rigid_bodies.clear();
     m_bodies.clear();
     m_world.reset();
@@ -85,12 +92,14 @@ void PhysicsBridge::step(float dt, bool slow_motion)
     while (m_step_remainder > h) {
         ++m_steps_this_frame;
         m_step_remainder -= h;
+        for (int32_t i = 0; i < static_cast<int32_t>(m_slots.size()); ++i)
+            stabilise_system(i);
         if (m_world)
             m_world->step(h);
     }
 }
 
-platform::PhysicsBody* PhysicsBridge::add_capsule_body(float radius, float length, float mass,
+platform::PhysicsBody* PhysicsBridge::add_capsule_body(float radius, float length, int32_t slot, float mass,
                                                       const Position& world_frame, const Position& shape_frame)
 {
     if (!m_world)
@@ -109,8 +118,12 @@ platform::PhysicsBody* PhysicsBridge::add_capsule_body(float radius, float lengt
     info.mass = mass;
     info.collision_layer = kCapsuleBodyLayer;
     platform::PhysicsBody* body = m_world->add_body(info);
-    if (!body)
+    if (!body) {
         log_warning("The physics kit could not make a capsule body");
+        return nullptr;
+    }
+    if (PhysicsSlot* owner = find_slot(slot))
+        owner->loose_bodies.push_back(body);
     return body;
 }
 

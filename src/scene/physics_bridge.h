@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/vec3.h"
 #include "core/vec4.h"
 #include "platform/physics/physics_kit.h"
 #include "resources/body_flag_listener.h"
@@ -24,12 +25,42 @@ struct Position;
 namespace platform {
 class PhysicsBody;
 class PhysicsLayerFilter;
+class PhysicsSystem;
 class PhysicsWorld;
 }  // namespace platform
 
 // Layers the bridge itself gives.
 inline constexpr uint32_t kCapsuleBodyLayer = 15;
 inline constexpr uint32_t kRagdollBoneLayer = 9;
+
+// What the agent code hears of a ragdoll bone's body: the body and one flag of its own.
+struct RagdollBodyListener {
+    platform::PhysicsBody* body = nullptr;
+    int32_t flag = 0;
+};
+
+enum class PhysicsSlotState : int32_t { free = 0, moving = 1, at_rest = 2 };
+
+// One ragdoll (or another system of bodies) of the agent code.
+struct PhysicsSlot {
+    PhysicsSlotState state = PhysicsSlotState::free;
+    platform::PhysicsSystem* system = nullptr;        // owned by the world
+    std::vector<platform::PhysicsBody*> bodies;       // of the system, in creation order
+    std::vector<platform::PhysicsBody*> loose_bodies; // in the world on the slot's behalf
+    std::vector<std::unique_ptr<RagdollBodyListener>> listeners;
+};
+
+// The joint limits of a ragdoll bone, in degrees; directions in world space.
+struct RagdollBoneLimits {
+    Vec3 socket_direction;
+    float cone_min = 0.0f;
+    float cone_max = 0.0f;
+    Vec3 plane_direction;
+    float plane_min = 0.0f;
+    float plane_max = 0.0f;
+    float twist_min = 0.0f;
+    float twist_max = 0.0f;
+};
 
 class PhysicsBridge final : public BodyFlagListener {
 public:
@@ -61,11 +92,34 @@ public:
     [[nodiscard]] int32_t steps_this_frame() const { return m_steps_this_frame; }
     [[nodiscard]] float step_remainder() const { return m_step_remainder; }
 
+    // Slots: the last freed index, else a new one at the end; state moving.
+    int32_t take_slot();
+    // A new empty system for the slot (its previous one released). False
+    // for a slot index out of range or without a world.
+    bool create_system(int32_t slot);
+    // Removes the slot's system, listeners and loose bodies; the slot is free.
+    void release_slot(int32_t slot);
+    // True when no body of the slot's system is still active (state at rest).
+    bool is_system_at_rest(int32_t slot);
+    // Repairs the joints of the slot's system once per body moving faster
+    // than 30 units or 9 radians per second.
+    void stabilise_system(int32_t slot);
+    [[nodiscard]] int32_t slots_in_use() const { return m_slots_in_use; }
+    [[nodiscard]] const PhysicsSlot* slot(int32_t index) const;
+
     // A capsule along the shape frame's x axis, `length` between its end
-    // centres; dynamic with mass != 0, else keyframed. Layer 15. Null when
-    // there is no world or the kit refuses.
-    platform::PhysicsBody* add_capsule_body(float radius, float length, float mass, const Position& world_frame,
-                                            const Position& shape_frame);
+    // centres; dynamic with mass != 0, else keyframed. Layer 15; a loose
+    // body of the slot unless the slot is -1. Null when there is no world
+    // or the kit refuses.
+    platform::PhysicsBody* add_capsule_body(float radius, float length, int32_t slot, float mass,
+                                            const Position& world_frame, const Position& shape_frame);
+    // A capsule bone of the slot's ragdoll placed by the bone frame (in the
+    // parent body's frame when there is a parent), joined to the parent
+    // within the limits. Layer 9. Null when the slot has no system or the kit refuses.
+    platform::PhysicsBody* add_ragdoll_bone(float mass, int32_t slot, platform::PhysicsBody* parent,
+                                            const Position& bone_frame, float radius, float length,
+                                            const Position& shape_frame, const RagdollBoneLimits& limits,
+                                            int32_t flag);
     // Unregisters the body and removes it from the world; true when there
     // is no world or the removal succeeded.
     bool remove_rigid_body(platform::PhysicsBody* rigid_body);
@@ -83,6 +137,11 @@ private:
     std::unique_ptr<platform::PhysicsWorld> m_world;
     std::unordered_map<const Body*, platform::PhysicsBody*> m_rigid_bodies;
     std::unordered_map<const platform::PhysicsBody*, Body*> m_bodies;
+    [[nodiscard]] PhysicsSlot* find_slot(int32_t index);
+
+    std::vector<PhysicsSlot> m_slots;
+    std::vector<int32_t> m_free_slots;  // last in, first out
+    int32_t m_slots_in_use = 0;
     float m_step_remainder = 0.0f;  // seconds not yet simulated, [0, kMaxRemainder]
     int32_t m_steps_this_frame = 0;
 };

@@ -200,4 +200,56 @@ TEST_F(BulletPhysicsTest, RemovedBodyLeavesTheWorldOnce)
     EXPECT_EQ(world->body_count(), 0);
 }
 
+TEST_F(BulletPhysicsTest, RagdollJointHoldsTwoBodiesTogetherUntilTheSystemGoes)
+{
+    add_ground(ground_mesh(), 0);
+    platform::PhysicsSystem* system = world->create_system();
+    PhysicsBodyInfo info;
+    info.shape = kit->create_capsule_shape({-0.25f, 0, 0}, {0.25f, 0, 0}, 0.1f);
+    info.motion = PhysicsMotion::dynamic;
+    info.mass = 5.0f;
+    info.transform.position = {0.0f, 0.0f, 2.0f};
+    PhysicsBody* upper = system->add_body(info);
+    info.transform.position = {0.5f, 0.0f, 2.0f};
+    PhysicsBody* lower = system->add_body(info);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    platform::PhysicsRagdollJoint joint;
+    joint.pivot = {0.25f, 0.0f, 2.0f};
+    joint.twist_axis = {1, 0, 0};
+    joint.plane_axis = {0, 1, 0};
+    joint.cone_min = -0.5f;
+    joint.cone_max = 0.5f;
+    joint.plane_max = 0.3f;
+    joint.twist_min = -0.2f;
+    joint.twist_max = 0.2f;
+    EXPECT_TRUE(system->add_ragdoll_joint(*lower, *upper, joint));
+    PhysicsBody* ground = world->add_body([&] {
+        PhysicsBodyInfo other;
+        other.shape = kit->create_sphere_shape(0.1f);
+        other.transform.position = {50, 50, 50};
+        return other;
+    }());
+    EXPECT_FALSE(system->add_ragdoll_joint(*lower, *ground, joint)) << "not a body of the system";
+    run(3.0f);
+    // The ends that met at the pivot still meet, within the solver's slack.
+    auto end_of = [](PhysicsBody* body, float x) {
+        const PhysicsTransform t = body->transform();
+        const platform::PhysicsQuaternion& q = t.rotation;
+        // The body's x axis turned by q.
+        const float ax = 1 - 2 * (q.y * q.y + q.z * q.z);
+        const float ay = 2 * (q.x * q.y + q.w * q.z);
+        const float az = 2 * (q.x * q.z - q.w * q.y);
+        return PhysicsVector{t.position.x + ax * x, t.position.y + ay * x, t.position.z + az * x};
+    };
+    const PhysicsVector a = end_of(upper, 0.25f);
+    const PhysicsVector b = end_of(lower, -0.25f);
+    EXPECT_LT(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), 0.05f);
+    EXPECT_LT(upper->transform().position.z, 0.5f) << "the ragdoll fell to the ground";
+    EXPECT_EQ(world->body_count(), 4);
+    EXPECT_TRUE(world->remove_system(system));
+    EXPECT_EQ(world->body_count(), 2);
+    EXPECT_FALSE(world->remove_system(system));
+}
+
 }  // namespace

@@ -291,8 +291,8 @@ TEST_F(PhysicsBridgeTest, CapsuleBodiesAreDynamicWithMassElseKeyframed)
     at.origin = Vec4{5, 6, 7, 0};
     Position shape_frame;
     shape_frame.origin = Vec4{0, 0, 1, 0};
-    auto* dynamic = static_cast<FakePhysicsBody*>(bridge.add_capsule_body(0.3f, 2.0f, 70.0f, at, shape_frame));
-    auto* keyframed = static_cast<FakePhysicsBody*>(bridge.add_capsule_body(0.3f, 2.0f, 0.0f, at, shape_frame));
+    auto* dynamic = static_cast<FakePhysicsBody*>(bridge.add_capsule_body(0.3f, 2.0f, -1, 70.0f, at, shape_frame));
+    auto* keyframed = static_cast<FakePhysicsBody*>(bridge.add_capsule_body(0.3f, 2.0f, -1, 0.0f, at, shape_frame));
     ASSERT_NE(dynamic, nullptr);
     ASSERT_NE(keyframed, nullptr);
     EXPECT_EQ(dynamic->info.motion, PhysicsMotion::dynamic);
@@ -319,13 +319,13 @@ TEST_F(PhysicsBridgeTest, RefusalsOfTheKitAreReportedAndLeaveTheBridgeUsable)
     EXPECT_TRUE(log.logged("WARNING: The physics kit could not make the world: the mission runs without physics"));
     bridge.step(0.06f, false);  // steps are still counted for the agent code
     EXPECT_EQ(bridge.steps_this_frame(), 2);
-    EXPECT_EQ(bridge.add_capsule_body(0.3f, 1.0f, 1.0f, Position{}, Position{}), nullptr);
+    EXPECT_EQ(bridge.add_capsule_body(0.3f, 1.0f, -1, 1.0f, Position{}, Position{}), nullptr);
 
     kit->refuse_worlds = false;
     FakePhysicsWorld& world = make_world();
     world.refuse_bodies = true;
     log.clear();
-    EXPECT_EQ(bridge.add_capsule_body(0.3f, 1.0f, 1.0f, Position{}, Position{}), nullptr);
+    EXPECT_EQ(bridge.add_capsule_body(0.3f, 1.0f, -1, 1.0f, Position{}, Position{}), nullptr);
     EXPECT_TRUE(log.logged("WARNING: The physics kit could not make a capsule body"));
 }
 
@@ -352,6 +352,142 @@ TEST_F(PhysicsBridgeTest, ReportsOfTheKitAreLoggedUnlessRoutine)
     log.clear();
     EXPECT_EQ(kit->create_list_shape({}), nullptr);
     EXPECT_TRUE(log.logged("Havok: list shape of no parts refused"));
+}
+
+TEST_F(PhysicsBridgeTest, SlotsAreReusedLastFreedFirst)
+{
+    make_world();
+    EXPECT_EQ(bridge.take_slot(), 0);
+    EXPECT_EQ(bridge.take_slot(), 1);
+    EXPECT_EQ(bridge.take_slot(), 2);
+    bridge.release_slot(0);
+    bridge.release_slot(2);
+    bridge.release_slot(2);  // twice changes nothing
+    EXPECT_EQ(bridge.slots_in_use(), 1);
+    EXPECT_EQ(bridge.take_slot(), 2);
+    EXPECT_EQ(bridge.take_slot(), 0);
+    EXPECT_EQ(bridge.take_slot(), 3);
+    EXPECT_EQ(bridge.slot(3)->state, PhysicsSlotState::moving);
+    EXPECT_FALSE(bridge.create_system(7));  // out of range
+    EXPECT_EQ(bridge.slot(7), nullptr);
+}
+
+// A ragdoll of two bones in a slot: the root and a child joined to it.
+struct Ragdoll {
+    int32_t slot = -1;
+    FakePhysicsBody* root = nullptr;
+    FakePhysicsBody* child = nullptr;
+};
+
+Ragdoll build_ragdoll(PhysicsBridge& bridge, float mass)
+{
+    Ragdoll ragdoll;
+    ragdoll.slot = bridge.take_slot();
+    EXPECT_TRUE(bridge.create_system(ragdoll.slot));
+    Position root_frame;
+    root_frame.origin = Vec4{0, 0, 1, 0};
+    Position child_frame;
+    child_frame.origin = Vec4{0.5f, 0, 0, 0};
+    RagdollBoneLimits limits;
+    limits.socket_direction = Vec3{2, 0, 0};
+    limits.plane_direction = Vec3{0, 1, 0};
+    limits.cone_min = -90.0f;
+    limits.cone_max = 45.0f;
+    limits.twist_max = 180.0f;
+    ragdoll.root = static_cast<FakePhysicsBody*>(
+        bridge.add_ragdoll_bone(mass, ragdoll.slot, nullptr, root_frame, 0.1f, 0.4f, Position{}, limits, 3));
+    ragdoll.child = static_cast<FakePhysicsBody*>(
+        bridge.add_ragdoll_bone(mass, ragdoll.slot, ragdoll.root, child_frame, 0.1f, 0.4f, Position{}, limits, 4));
+    return ragdoll;
+}
+
+TEST_F(PhysicsBridgeTest, RagdollBonesTakeTheirMaterialByMassAndJoinTheirParent)
+{
+    FakePhysicsWorld& world = make_world();
+    const Ragdoll heavy = build_ragdoll(bridge, 25.0f);
+    ASSERT_NE(heavy.child, nullptr);
+    EXPECT_FLOAT_EQ(heavy.child->info.linear_damping, 0.63f);
+    EXPECT_FLOAT_EQ(heavy.child->info.angular_damping, 0.53f);
+    EXPECT_FLOAT_EQ(heavy.child->info.friction, 0.83f);
+    EXPECT_FLOAT_EQ(heavy.child->info.restitution, 0.65f);
+    EXPECT_EQ(heavy.child->info.deactivation_level, 2);
+    EXPECT_EQ(heavy.child->collision_layer(), 9u);
+    // The child's frame is placed by its parent's body.
+    EXPECT_EQ(heavy.child->info.transform.position, (PhysicsVector{0.5f, 0, 1}));
+    EXPECT_EQ(static_cast<RagdollBodyListener*>(heavy.child->user_data)->flag, 4);
+
+    ASSERT_EQ(world.systems.size(), 1u);
+    const auto& joints = world.systems[0]->joints;
+    ASSERT_EQ(joints.size(), 1u);
+    EXPECT_EQ(joints[0].body, heavy.child);
+    EXPECT_EQ(joints[0].parent, heavy.root);
+    EXPECT_EQ(joints[0].limits.pivot, (PhysicsVector{0.5f, 0, 1}));
+    EXPECT_EQ(joints[0].limits.twist_axis, (PhysicsVector{1, 0, 0}));
+    EXPECT_NEAR(joints[0].limits.cone_min, -1.5707963f, 1e-5f);
+    EXPECT_NEAR(joints[0].limits.twist_max, 3.1415927f, 1e-5f);
+    EXPECT_FLOAT_EQ(joints[0].limits.friction_torque, 0.7f);
+
+    const Ragdoll light = build_ragdoll(bridge, 5.0f);
+    EXPECT_FLOAT_EQ(light.root->info.linear_damping, 0.7f);
+    EXPECT_FLOAT_EQ(light.root->info.friction, 1.23f);
+    EXPECT_FLOAT_EQ(light.root->info.restitution, 0.95f);
+
+    // With more than 10 slots in use nothing bounces, and bones sleep sooner.
+    for (int i = 0; i < 9; ++i)
+        bridge.take_slot();
+    const Ragdoll crowded = build_ragdoll(bridge, 25.0f);
+    EXPECT_FLOAT_EQ(crowded.root->info.restitution, 0.0f);
+    EXPECT_EQ(crowded.root->info.deactivation_level, 3);
+}
+
+TEST_F(PhysicsBridgeTest, SystemRestsWhenNoBodyIsActive)
+{
+    make_world();
+    const Ragdoll ragdoll = build_ragdoll(bridge, 5.0f);
+    EXPECT_FALSE(bridge.is_system_at_rest(ragdoll.slot));
+    EXPECT_EQ(bridge.slot(ragdoll.slot)->state, PhysicsSlotState::moving);
+    ragdoll.root->active = false;
+    ragdoll.child->active = false;
+    EXPECT_TRUE(bridge.is_system_at_rest(ragdoll.slot));
+    EXPECT_EQ(bridge.slot(ragdoll.slot)->state, PhysicsSlotState::at_rest);
+
+    const int32_t empty = bridge.take_slot();
+    ASSERT_TRUE(bridge.create_system(empty));
+    EXPECT_TRUE(bridge.is_system_at_rest(empty));
+}
+
+TEST_F(PhysicsBridgeTest, FastBodiesRepairTheirJointsBeforeEachStep)
+{
+    FakePhysicsWorld& world = make_world();
+    const Ragdoll ragdoll = build_ragdoll(bridge, 5.0f);
+    ragdoll.root->linear = PhysicsVector{30.1f, 0, 0};   // just over 30 units per second
+    ragdoll.child->angular = PhysicsVector{0, 0, 9.1f};  // just over 9 radians per second
+    bridge.step(0.06f, false);                           // two steps
+    EXPECT_EQ(world.systems[0]->projections, 4);
+    ragdoll.root->linear = PhysicsVector{30.0f, 0, 0};
+    ragdoll.child->angular = PhysicsVector{};
+    bridge.step(0.03f, false);
+    EXPECT_EQ(world.systems[0]->projections, 4) << "exactly 30 is slow enough";
+}
+
+TEST_F(PhysicsBridgeTest, ReleasedSlotTakesItsBodiesOutOfTheWorld)
+{
+    FakePhysicsWorld& world = make_world();
+    const Ragdoll ragdoll = build_ragdoll(bridge, 5.0f);
+    ASSERT_NE(bridge.add_capsule_body(0.3f, 1.0f, ragdoll.slot, 0.0f, Position{}, Position{}), nullptr);
+    EXPECT_EQ(world.body_count(), 3);
+    bridge.release_slot(ragdoll.slot);
+    EXPECT_EQ(world.body_count(), 0);
+    EXPECT_TRUE(world.systems.empty());
+    EXPECT_EQ(bridge.slots_in_use(), 0);
+    EXPECT_EQ(bridge.slot(ragdoll.slot)->state, PhysicsSlotState::free);
+
+    // The world's end frees every slot, and reset forgets them.
+    build_ragdoll(bridge, 5.0f);
+    bridge.clear();
+    EXPECT_EQ(bridge.slots_in_use(), 0);
+    bridge.reset();
+    EXPECT_EQ(bridge.slot(0), nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // keyframe gave them, so Bullet sees their motion and pushes dynamic bodies.
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,36 @@ private:
     btVector3 m_keyframe_angular{0, 0, 0};
 };
 
+// Bullet has no ragdoll joint of the kit's shape (asymmetric cone, plane
+// and twist limits): a cone-twist joint stands in, its cone centred between
+// the cone limits, its swing towards the plane axis held to the plane
+// limits, and its twist centred between the twist limits.
+class BulletSystem final : public PhysicsSystem {
+public:
+    explicit BulletSystem(BulletWorld& world) : m_world(world) {}
+
+    PhysicsBody* add_body(const PhysicsBodyInfo& info) override;
+    bool add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint) override;
+    void project_joints() override;
+    [[nodiscard]] int32_t body_count() const override { return static_cast<int32_t>(m_bodies.size()); }
+    [[nodiscard]] PhysicsBody* body(int32_t index) const override
+    {
+        return index >= 0 && index < body_count() ? m_bodies[index] : nullptr;
+    }
+    // Takes the joints out of the world and the bodies with them.
+    void remove_all();
+
+private:
+    [[nodiscard]] bool owns(const PhysicsBody& body) const
+    {
+        return std::find(m_bodies.begin(), m_bodies.end(), &body) != m_bodies.end();
+    }
+
+    BulletWorld& m_world;
+    std::vector<BulletBody*> m_bodies;  // owned by the world
+    std::vector<std::unique_ptr<btConeTwistConstraint>> m_joints;
+};
+
 // Bullet's default rule (static bodies do not meet static bodies) and then
 // the layer matrix.
 struct LayerFilterCallback final : btOverlapFilterCallback {
@@ -123,9 +154,29 @@ public:
 
     ~BulletWorld() override
     {
+        for (auto& system : m_systems)
+            system->remove_all();
         for (auto& body : m_bodies)
             m_world.removeRigidBody(&body->body());
     }
+
+    PhysicsSystem* create_system() override
+    {
+        m_systems.push_back(std::make_unique<BulletSystem>(*this));
+        return m_systems.back().get();
+    }
+
+    bool remove_system(PhysicsSystem* system) override
+    {
+        auto it = std::find_if(m_systems.begin(), m_systems.end(), [&](const auto& s) { return s.get() == system; });
+        if (it == m_systems.end())
+            return false;
+        (*it)->remove_all();
+        m_systems.erase(it);
+        return true;
+    }
+
+    btDiscreteDynamicsWorld& dynamics() { return m_world; }
 
     void set_layer_filter(const PhysicsLayerFilter& filter) override
     {
@@ -196,7 +247,80 @@ private:
     btSequentialImpulseConstraintSolver m_solver;
     btDiscreteDynamicsWorld m_world;
     std::vector<std::unique_ptr<BulletBody>> m_bodies;
+    std::vector<std::unique_ptr<BulletSystem>> m_systems;
 };
+
+PhysicsBody* BulletSystem::add_body(const PhysicsBodyInfo& info)
+{
+    auto* body = static_cast<BulletBody*>(m_world.add_body(info));
+    if (body)
+        m_bodies.push_back(body);
+    return body;
+}
+
+// A joint frame in a body's space: x along the twist axis, y towards the plane axis.
+btTransform joint_frame(btRigidBody& body, const btVector3& pivot, const btVector3& twist, const btVector3& plane)
+{
+    const btTransform to_local = body.getWorldTransform().inverse();
+    const btMatrix3x3& turn = to_local.getBasis();
+    btVector3 x = (turn * twist).normalized();
+    btVector3 y = turn * plane;
+    y = (y - x * x.dot(y));
+    y = y.length2() > SIMD_EPSILON ? y.normalized() : x.cross(btVector3(0, 0, 1)).normalized();
+    const btVector3 z = x.cross(y);
+    btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+    return btTransform(basis, to_local(pivot));
+}
+
+bool BulletSystem::add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint)
+{
+    if (!owns(body) || !owns(parent) || &body == &parent)
+        return false;
+    btRigidBody& a = static_cast<BulletBody&>(body).body();
+    btRigidBody& b = static_cast<BulletBody&>(parent).body();
+    const btVector3 pivot = to_bullet(joint.pivot);
+    const btVector3 twist = to_bullet(joint.twist_axis);
+    const btVector3 plane = to_bullet(joint.plane_axis);
+    btTransform frame_a = joint_frame(a, pivot, twist, plane);
+    btTransform frame_b = joint_frame(b, pivot, twist, plane);
+    // Centre the cone and the twist in the parent's frame.
+    const btQuaternion cone_centre(btVector3(0, 0, 1), -(joint.cone_min + joint.cone_max) * 0.5f);
+    const btQuaternion twist_centre(btVector3(1, 0, 0), (joint.twist_min + joint.twist_max) * 0.5f);
+    frame_b.setRotation(frame_b.getRotation() * cone_centre * twist_centre);
+    auto constraint = std::make_unique<btConeTwistConstraint>(a, b, frame_a, frame_b);
+    const btScalar cone = std::max(0.0f, (joint.cone_max - joint.cone_min) * 0.5f);
+    const btScalar plane_span = std::max(std::fabs(joint.plane_min), std::fabs(joint.plane_max));
+    const btScalar twist_span = std::max(0.0f, (joint.twist_max - joint.twist_min) * 0.5f);
+    constraint->setLimit(cone, std::min(cone, plane_span), twist_span);
+    constraint->setDamping(joint.friction_torque);
+    m_world.dynamics().addConstraint(constraint.get(), true);
+    m_joints.push_back(std::move(constraint));
+    return true;
+}
+
+// Puts every child back at its joint's pivot where the solver let it drift.
+void BulletSystem::project_joints()
+{
+    for (auto& joint : m_joints) {
+        btRigidBody& child = static_cast<btTypedConstraint&>(*joint).getRigidBodyA();
+        btRigidBody& parent = static_cast<btTypedConstraint&>(*joint).getRigidBodyB();
+        const btVector3 at_parent = parent.getWorldTransform() * joint->getBFrame().getOrigin();
+        const btVector3 at_child = child.getWorldTransform() * joint->getAFrame().getOrigin();
+        btTransform moved = child.getWorldTransform();
+        moved.setOrigin(moved.getOrigin() + (at_parent - at_child));
+        child.setWorldTransform(moved);
+    }
+}
+
+void BulletSystem::remove_all()
+{
+    for (auto& joint : m_joints)
+        m_world.dynamics().removeConstraint(joint.get());
+    m_joints.clear();
+    for (BulletBody* body : m_bodies)
+        m_world.remove_body(body);
+    m_bodies.clear();
+}
 
 BulletBody::BulletBody(BulletWorld& world, const PhysicsBodyInfo& info)
     : m_world(world)
@@ -219,6 +343,12 @@ BulletBody::BulletBody(BulletWorld& world, const PhysicsBodyInfo& info)
     }
     m_body->setUserIndex(static_cast<int>(info.collision_layer));
     m_body->setUserPointer(this);
+    // Higher levels let a slowly settling body sleep sooner.
+    if (info.deactivation_level > 1) {
+        const btScalar scale = info.deactivation_level == 2 ? 2.0f : 4.0f;
+        m_body->setSleepingThresholds(m_body->getLinearSleepingThreshold() * scale,
+                                      m_body->getAngularSleepingThreshold() * scale);
+    }
 }
 
 void BulletBody::set_mass_properties()

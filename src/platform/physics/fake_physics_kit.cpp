@@ -104,6 +104,40 @@ bool FakePhysicsWorld::remove_body(PhysicsBody* body)
     return true;
 }
 
+PhysicsSystem* FakePhysicsWorld::create_system()
+{
+    systems.push_back(std::make_unique<FakePhysicsSystem>(*this));
+    return systems.back().get();
+}
+
+bool FakePhysicsWorld::remove_system(PhysicsSystem* system)
+{
+    auto it = std::find_if(systems.begin(), systems.end(), [&](const auto& s) { return s.get() == system; });
+    if (it == systems.end())
+        return false;
+    for (FakePhysicsBody* body : (*it)->bodies)
+        remove_body(body);
+    systems.erase(it);
+    return true;
+}
+
+PhysicsBody* FakePhysicsSystem::add_body(const PhysicsBodyInfo& info)
+{
+    auto* body = static_cast<FakePhysicsBody*>(m_world.add_body(info));
+    if (body)
+        bodies.push_back(body);
+    return body;
+}
+
+bool FakePhysicsSystem::add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint)
+{
+    auto mine = [&](PhysicsBody& b) { return std::find(bodies.begin(), bodies.end(), &b) != bodies.end(); };
+    if (!mine(body) || !mine(parent))
+        return false;
+    joints.push_back({&body, &parent, joint});
+    return true;
+}
+
 void FakePhysicsWorld::step(float seconds)
 {
     steps.push_back(seconds);

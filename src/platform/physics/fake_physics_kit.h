@@ -77,8 +77,39 @@ public:
     bool active = true;
 };
 
+class FakePhysicsWorld;
+
+class FakePhysicsSystem final : public PhysicsSystem {
+public:
+    explicit FakePhysicsSystem(FakePhysicsWorld& world) : m_world(world) {}
+
+    PhysicsBody* add_body(const PhysicsBodyInfo& info) override;
+    bool add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint) override;
+    void project_joints() override { ++projections; }
+    [[nodiscard]] int32_t body_count() const override { return static_cast<int32_t>(bodies.size()); }
+    [[nodiscard]] PhysicsBody* body(int32_t index) const override
+    {
+        return index >= 0 && index < body_count() ? bodies[index] : nullptr;
+    }
+
+    struct Joint {
+        PhysicsBody* body;
+        PhysicsBody* parent;
+        PhysicsRagdollJoint limits;
+    };
+    std::vector<FakePhysicsBody*> bodies;  // owned by the world
+    std::vector<Joint> joints;
+    int32_t projections = 0;
+
+private:
+    FakePhysicsWorld& m_world;
+};
+
 class FakePhysicsWorld final : public PhysicsWorld {
 public:
+    PhysicsSystem* create_system() override;
+    bool remove_system(PhysicsSystem* system) override;
+
     explicit FakePhysicsWorld(const PhysicsWorldInfo& made_from) : info(made_from) {}
 
     void set_layer_filter(const PhysicsLayerFilter& new_filter) override
@@ -95,6 +126,7 @@ public:
     PhysicsLayerFilter filter;
     bool has_filter = false;
     std::vector<std::unique_ptr<FakePhysicsBody>> bodies;
+    std::vector<std::unique_ptr<FakePhysicsSystem>> systems;
     std::vector<float> steps;  // the length of every step taken
     bool refuse_bodies = false;  // add_body answers null, as a kit out of memory
 };

@@ -51,6 +51,8 @@ struct PhysicsBodyInfo {
     float angular_damping = 0.05f; // per second, >= 0
     PhysicsTransform transform;
     uint32_t collision_layer = 0;  // [0, 31]
+    // How eagerly a body at rest goes to sleep: 1 the kit's default, 2 and 3 sooner.
+    int32_t deactivation_level = 1;
 };
 
 class PhysicsBody {
@@ -79,8 +81,43 @@ public:
     void* user_data = nullptr;
 };
 
+// A ragdoll joint between a body and its parent; axes and pivot in world
+// space at the time the joint is made, angles in radians.
+struct PhysicsRagdollJoint {
+    PhysicsVector pivot;
+    PhysicsVector twist_axis;  // the bone's own axis (the socket direction)
+    PhysicsVector plane_axis;  // normal of the plane the twist axis swings in
+    float cone_min = 0.0f;     // the asymmetric cone about the twist axis
+    float cone_max = 0.0f;
+    float plane_min = 0.0f;
+    float plane_max = 0.0f;
+    float twist_min = 0.0f;
+    float twist_max = 0.0f;
+    float friction_torque = 0.0f;  // newton metres
+};
+
+// Bodies and joints that enter and leave the world together (a ragdoll).
+class PhysicsSystem {
+public:
+    virtual ~PhysicsSystem() = default;
+
+    // A body of the system, in the world and active; null (and a report) when refused.
+    virtual PhysicsBody* add_body(const PhysicsBodyInfo& info) = 0;
+    // Both bodies must be this system's; false otherwise.
+    virtual bool add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint) = 0;
+    // Moves the bodies back within the limits of violated joints.
+    virtual void project_joints() = 0;
+    [[nodiscard]] virtual int32_t body_count() const = 0;
+    [[nodiscard]] virtual PhysicsBody* body(int32_t index) const = 0;
+};
+
 class PhysicsWorld {
 public:
+    // An empty system in the world; it lives until remove_system or the world's end.
+    virtual PhysicsSystem* create_system() = 0;
+    // Removes and destroys the system with its bodies and joints; false when it is not this world's.
+    virtual bool remove_system(PhysicsSystem* system) = 0;
+
     virtual ~PhysicsWorld() = default;
 
     // Installs the filter and checks every pair of bodies again.
