@@ -21,6 +21,8 @@ packages=(
   libpcre2-dev
   libboost-graph-dev
   libtinyxml2-dev
+  # Rigid bodies behind the physics layer.
+  libbullet-dev
 )
 
 missing=()

@@ -158,7 +158,7 @@ void Application::shut_down()
     log_message("Exiting physics manager...");
     PhysicsBridge& physics = physics_bridge();
     if (physics.has_world())
-        physics.clear_world();
+        physics.clear();
     physics.shut_down();
     resource_manager().dump_resource_usage();
 }

@@ -1,22 +1,134 @@
 #pragma once
-// The physics layer's fake backend: every shape is kept as the plain values
-// it was made from, so tests of the engine's own logic can read back what
-// their bodies asked the kit for.
+// The physics layer's fake backend: every shape and body is kept as the
+// plain values it was made from, so tests of the engine's own logic can read
+// back what was asked of the kit. Its world moves nothing by itself: steps
+// are counted, keyframed bodies jump to their last keyframe target, and a
+// test decides which bodies are active.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/physics/physics_kit.h"
+#include "platform/physics/physics_world.h"
 
 namespace platform {
 
 struct FakePhysicsShape final : PhysicsShape {
     [[nodiscard]] PhysicsShapeKind kind() const override { return shape_kind; }
+    [[nodiscard]] const PhysicsVector* triangle_corners() const override
+    {
+        return shape_kind == PhysicsShapeKind::triangle ? points : nullptr;
+    }
 
     PhysicsShapeKind shape_kind = PhysicsShapeKind::sphere;
-    float radius = 0.0f;          // sphere and capsule
+    float radius = 0.0f;          // sphere and capsule; the convex radius of boxes and meshes
     PhysicsVector points[3];      // capsule: the two ends; triangle: the corners
     PhysicsVector offset;         // translate
+    PhysicsVector half_extents;   // box
     PhysicsShapeRef child;        // translate
+    std::vector<PhysicsShapeRef> parts;      // list
+    std::vector<PhysicsVector> vertices;     // mesh
+    std::vector<int32_t> indices;            // mesh, as given
+};
+
+class FakePhysicsBody final : public PhysicsBody {
+public:
+    explicit FakePhysicsBody(const PhysicsBodyInfo& made_from) : info(made_from), current(made_from.transform) {}
+
+    [[nodiscard]] PhysicsMotion motion() const override { return info.motion; }
+    [[nodiscard]] PhysicsTransform transform() const override { return current; }
+    void set_transform(const PhysicsTransform& transform) override { current = transform; }
+    [[nodiscard]] PhysicsVector linear_velocity() const override { return linear; }
+    [[nodiscard]] PhysicsVector angular_velocity() const override { return angular; }
+    void set_velocities(const PhysicsVector& new_linear, const PhysicsVector& new_angular) override
+    {
+        linear = new_linear;
+        angular = new_angular;
+    }
+    void apply_hard_keyframe(const PhysicsTransform& target, float seconds) override
+    {
+        keyframe_target = target;
+        keyframe_seconds = seconds;
+        ++keyframes_applied;
+    }
+    [[nodiscard]] bool is_active() const override { return active; }
+    [[nodiscard]] uint32_t collision_layer() const override { return info.collision_layer; }
+    void set_collision_layer(uint32_t layer) override
+    {
+        info.collision_layer = layer;
+        ++layer_rechecks;
+    }
+    void set_shape(PhysicsShapeRef shape) override
+    {
+        info.shape = std::move(shape);
+        ++shapes_set;
+    }
+
+    PhysicsBodyInfo info;
+    PhysicsTransform current;
+    PhysicsVector linear;
+    PhysicsVector angular;
+    PhysicsTransform keyframe_target;
+    float keyframe_seconds = 0.0f;
+    int32_t keyframes_applied = 0;
+    int32_t layer_rechecks = 0;
+    int32_t shapes_set = 0;
+    bool active = true;
+};
+
+class FakePhysicsWorld;
+
+class FakePhysicsSystem final : public PhysicsSystem {
+public:
+    explicit FakePhysicsSystem(FakePhysicsWorld& world) : m_world(world) {}
+
+    PhysicsBody* add_body(const PhysicsBodyInfo& info) override;
+    bool add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint) override;
+    void project_joints() override { ++projections; }
+    [[nodiscard]] int32_t body_count() const override { return static_cast<int32_t>(bodies.size()); }
+    [[nodiscard]] PhysicsBody* body(int32_t index) const override
+    {
+        return index >= 0 && index < body_count() ? bodies[index] : nullptr;
+    }
+
+    struct Joint {
+        PhysicsBody* body;
+        PhysicsBody* parent;
+        PhysicsRagdollJoint limits;
+    };
+    std::vector<FakePhysicsBody*> bodies;  // owned by the world
+    std::vector<Joint> joints;
+    int32_t projections = 0;
+
+private:
+    FakePhysicsWorld& m_world;
+};
+
+class FakePhysicsWorld final : public PhysicsWorld {
+public:
+    PhysicsSystem* create_system() override;
+    bool remove_system(PhysicsSystem* system) override;
+
+    explicit FakePhysicsWorld(const PhysicsWorldInfo& made_from) : info(made_from) {}
+
+    void set_layer_filter(const PhysicsLayerFilter& new_filter) override
+    {
+        filter = new_filter;
+        has_filter = true;
+    }
+    PhysicsBody* add_body(const PhysicsBodyInfo& body_info) override;
+    bool remove_body(PhysicsBody* body) override;
+    void step(float seconds) override;
+    [[nodiscard]] int32_t body_count() const override { return static_cast<int32_t>(bodies.size()); }
+
+    PhysicsWorldInfo info;
+    PhysicsLayerFilter filter;
+    bool has_filter = false;
+    std::vector<std::unique_ptr<FakePhysicsBody>> bodies;
+    std::vector<std::unique_ptr<FakePhysicsSystem>> systems;
+    std::vector<float> steps;  // the length of every step taken
+    bool refuse_bodies = false;  // add_body answers null, as a kit out of memory
 };
 
 class FakePhysicsKit final : public PhysicsKit {
@@ -26,11 +138,23 @@ public:
     PhysicsShapeRef create_capsule_shape(const PhysicsVector& a, const PhysicsVector& b, float radius) override;
     PhysicsShapeRef create_triangle_shape(const PhysicsVector& a, const PhysicsVector& b,
                                           const PhysicsVector& c) override;
+    PhysicsShapeRef create_box_shape(const PhysicsVector& half_extents, float convex_radius) override;
+    PhysicsShapeRef create_list_shape(const std::vector<PhysicsShapeRef>& parts) override;
+    PhysicsShapeRef create_mesh_shape(const std::vector<PhysicsVector>& vertices,
+                                      const std::vector<int32_t>& indices, float convex_radius) override;
+    std::unique_ptr<PhysicsWorld> create_world(const PhysicsWorldInfo& info) override;
 
     [[nodiscard]] int32_t shapes_made() const { return m_shapes_made; }
+    // The world made last (owned by whoever asked for it); null before the first.
+    [[nodiscard]] FakePhysicsWorld* last_world() const { return m_last_world; }
+
+    bool refuse_worlds = false;  // create_world answers null, as a kit out of memory
 
 private:
+    std::shared_ptr<FakePhysicsShape> make(PhysicsShapeKind kind);
+
     int32_t m_shapes_made = 0;
+    FakePhysicsWorld* m_last_world = nullptr;
 };
 
 }  // namespace platform

@@ -1,0 +1,389 @@
+// The Bullet world behind the kit's world. Bullet has no layer filter of its
+// own: one broad-phase filter callback reads each body's layer from its user
+// index and asks the installed matrix. Keyframed bodies are Bullet's
+// kinematic bodies, moved here before every step by the velocities a hard
+// keyframe gave them, so Bullet sees their motion and pushes dynamic bodies.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <LinearMath/btTransformUtil.h>
+
+#include "platform/physics/bullet_shape.h"
+#include "platform/physics/physics_world.h"
+
+namespace platform {
+
+namespace {
+
+class BulletWorld;
+
+class BulletBody final : public PhysicsBody {
+public:
+    BulletBody(BulletWorld& world, const PhysicsBodyInfo& info);
+
+    [[nodiscard]] PhysicsMotion motion() const override { return m_motion; }
+    [[nodiscard]] PhysicsTransform transform() const override { return from_bullet(m_body->getWorldTransform()); }
+    void set_transform(const PhysicsTransform& transform) override
+    {
+        const btTransform t = to_bullet(transform);
+        m_body->setWorldTransform(t);
+        m_body->setInterpolationWorldTransform(t);
+        m_body->activate(true);
+    }
+    [[nodiscard]] PhysicsVector linear_velocity() const override
+    {
+        return m_motion == PhysicsMotion::keyframed ? from_bullet(m_keyframe_linear)
+                                                    : from_bullet(m_body->getLinearVelocity());
+    }
+    [[nodiscard]] PhysicsVector angular_velocity() const override
+    {
+        return m_motion == PhysicsMotion::keyframed ? from_bullet(m_keyframe_angular)
+                                                    : from_bullet(m_body->getAngularVelocity());
+    }
+    void set_velocities(const PhysicsVector& linear, const PhysicsVector& angular) override
+    {
+        m_keyframe_linear = to_bullet(linear);
+        m_keyframe_angular = to_bullet(angular);
+        if (m_motion == PhysicsMotion::dynamic) {
+            m_body->setLinearVelocity(m_keyframe_linear);
+            m_body->setAngularVelocity(m_keyframe_angular);
+            m_body->activate(true);
+        }
+    }
+    void apply_hard_keyframe(const PhysicsTransform& target, float seconds) override
+    {
+        if (!(seconds > 0.0f))
+            return;
+        btVector3 linear;
+        btVector3 angular;
+        btTransformUtil::calculateVelocity(m_body->getWorldTransform(), to_bullet(target), seconds, linear, angular);
+        set_velocities(from_bullet(linear), from_bullet(angular));
+    }
+    [[nodiscard]] bool is_active() const override { return m_body->isActive(); }
+    [[nodiscard]] uint32_t collision_layer() const override { return static_cast<uint32_t>(m_body->getUserIndex()); }
+    void set_collision_layer(uint32_t layer) override;
+    void set_shape(PhysicsShapeRef shape) override;
+
+    // Keyframed bodies: moves the body along its velocities by `seconds`.
+    void advance_keyframed(btScalar seconds)
+    {
+        if (m_motion != PhysicsMotion::keyframed || (m_keyframe_linear.isZero() && m_keyframe_angular.isZero()))
+            return;
+        btTransform next;
+        btTransformUtil::integrateTransform(m_body->getWorldTransform(), m_keyframe_linear, m_keyframe_angular,
+                                            seconds, next);
+        m_body->setWorldTransform(next);
+    }
+
+    btRigidBody& body() { return *m_body; }
+
+private:
+    void set_mass_properties();
+
+    BulletWorld& m_world;
+    PhysicsMotion m_motion;
+    float m_mass;
+    PhysicsShapeRef m_shape;
+    std::unique_ptr<btRigidBody> m_body;
+    btVector3 m_keyframe_linear{0, 0, 0};
+    btVector3 m_keyframe_angular{0, 0, 0};
+};
+
+// Bullet has no ragdoll joint of the kit's shape (asymmetric cone, plane
+// and twist limits): a cone-twist joint stands in, its cone centred between
+// the cone limits, its swing towards the plane axis held to the plane
+// limits, and its twist centred between the twist limits.
+class BulletSystem final : public PhysicsSystem {
+public:
+    explicit BulletSystem(BulletWorld& world) : m_world(world) {}
+
+    PhysicsBody* add_body(const PhysicsBodyInfo& info) override;
+    bool add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint) override;
+    void project_joints() override;
+    [[nodiscard]] int32_t body_count() const override { return static_cast<int32_t>(m_bodies.size()); }
+    [[nodiscard]] PhysicsBody* body(int32_t index) const override
+    {
+        return index >= 0 && index < body_count() ? m_bodies[index] : nullptr;
+    }
+    // Takes the joints out of the world and the bodies with them.
+    void remove_all();
+
+private:
+    [[nodiscard]] bool owns(const PhysicsBody& body) const
+    {
+        return std::find(m_bodies.begin(), m_bodies.end(), &body) != m_bodies.end();
+    }
+
+    BulletWorld& m_world;
+    std::vector<BulletBody*> m_bodies;  // owned by the world
+    std::vector<std::unique_ptr<btConeTwistConstraint>> m_joints;
+};
+
+// Bullet's default rule (static bodies do not meet static bodies) and then
+// the layer matrix.
+struct LayerFilterCallback final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override
+    {
+        const bool by_groups = (a->m_collisionFilterGroup & b->m_collisionFilterMask) != 0 &&
+                               (b->m_collisionFilterGroup & a->m_collisionFilterMask) != 0;
+        if (!by_groups)
+            return false;
+        const auto* object_a = static_cast<const btCollisionObject*>(a->m_clientObject);
+        const auto* object_b = static_cast<const btCollisionObject*>(b->m_clientObject);
+        return filter.collides(object_a->getUserIndex(), object_b->getUserIndex());
+    }
+
+    PhysicsLayerFilter filter;
+};
+
+class BulletWorld final : public PhysicsWorld {
+public:
+    BulletWorld(const PhysicsWorldInfo& info, PhysicsReportHandler report)
+        : m_report(report)
+        , m_dispatcher(&m_configuration)
+        , m_world(&m_dispatcher, &m_broad_phase, &m_solver, &m_configuration)
+    {
+        m_world.setGravity(to_bullet(info.gravity));
+        m_world.getSolverInfo().m_numIterations = std::clamp(info.solver_iterations, 1, 64);
+        m_world.getPairCache()->setOverlapFilterCallback(&m_filter);
+    }
+
+    ~BulletWorld() override
+    {
+        for (auto& system : m_systems)
+            system->remove_all();
+        for (auto& body : m_bodies)
+            m_world.removeRigidBody(&body->body());
+    }
+
+    PhysicsSystem* create_system() override
+    {
+        m_systems.push_back(std::make_unique<BulletSystem>(*this));
+        return m_systems.back().get();
+    }
+
+    bool remove_system(PhysicsSystem* system) override
+    {
+        auto it = std::find_if(m_systems.begin(), m_systems.end(), [&](const auto& s) { return s.get() == system; });
+        if (it == m_systems.end())
+            return false;
+        (*it)->remove_all();
+        m_systems.erase(it);
+        return true;
+    }
+
+    btDiscreteDynamicsWorld& dynamics() { return m_world; }
+
+    void set_layer_filter(const PhysicsLayerFilter& filter) override
+    {
+        m_filter.filter = filter;
+        for (auto& body : m_bodies)
+            recheck(body->body());
+    }
+
+    PhysicsBody* add_body(const PhysicsBodyInfo& info) override
+    {
+        if (!bullet_shape_of(info.shape)) {
+            report("rigid body refused: it has no shape of this kit");
+            return nullptr;
+        }
+        if (info.motion == PhysicsMotion::dynamic && !(info.mass > 0.0f)) {
+            report("rigid body refused: a dynamic body needs a mass above 0");
+            return nullptr;
+        }
+        auto body = std::make_unique<BulletBody>(*this, info);
+        BulletBody* result = body.get();
+        m_world.addRigidBody(&result->body());
+        m_bodies.push_back(std::move(body));
+        return result;
+    }
+
+    bool remove_body(PhysicsBody* body) override
+    {
+        auto it = std::find_if(m_bodies.begin(), m_bodies.end(), [&](const auto& b) { return b.get() == body; });
+        if (it == m_bodies.end())
+            return false;
+        m_world.removeRigidBody(&(*it)->body());
+        m_bodies.erase(it);
+        return true;
+    }
+
+    void step(float seconds) override
+    {
+        if (!(seconds > 0.0f))
+            return;
+        for (auto& body : m_bodies)
+            body->advance_keyframed(seconds);
+        m_world.stepSimulation(seconds, 0, seconds);
+    }
+
+    [[nodiscard]] int32_t body_count() const override { return static_cast<int32_t>(m_bodies.size()); }
+
+    // Drops the body's pairs so the broad phase meets them again under the current rules.
+    void recheck(btRigidBody& body)
+    {
+        if (btBroadphaseProxy* proxy = body.getBroadphaseHandle())
+            m_world.getPairCache()->cleanProxyFromPairs(proxy, &m_dispatcher);
+        m_world.refreshBroadphaseProxy(&body);
+        body.activate(true);
+    }
+
+    void report(const char* text) const
+    {
+        if (m_report)
+            m_report(text);
+    }
+
+private:
+    PhysicsReportHandler m_report;
+    LayerFilterCallback m_filter;
+    btDefaultCollisionConfiguration m_configuration;
+    btCollisionDispatcher m_dispatcher;
+    btDbvtBroadphase m_broad_phase;
+    btSequentialImpulseConstraintSolver m_solver;
+    btDiscreteDynamicsWorld m_world;
+    std::vector<std::unique_ptr<BulletBody>> m_bodies;
+    std::vector<std::unique_ptr<BulletSystem>> m_systems;
+};
+
+PhysicsBody* BulletSystem::add_body(const PhysicsBodyInfo& info)
+{
+    auto* body = static_cast<BulletBody*>(m_world.add_body(info));
+    if (body)
+        m_bodies.push_back(body);
+    return body;
+}
+
+// A joint frame in a body's space: x along the twist axis, y towards the plane axis.
+btTransform joint_frame(btRigidBody& body, const btVector3& pivot, const btVector3& twist, const btVector3& plane)
+{
+    const btTransform to_local = body.getWorldTransform().inverse();
+    const btMatrix3x3& turn = to_local.getBasis();
+    btVector3 x = (turn * twist).normalized();
+    btVector3 y = turn * plane;
+    y = (y - x * x.dot(y));
+    y = y.length2() > SIMD_EPSILON ? y.normalized() : x.cross(btVector3(0, 0, 1)).normalized();
+    const btVector3 z = x.cross(y);
+    btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+    return btTransform(basis, to_local(pivot));
+}
+
+bool BulletSystem::add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint)
+{
+    if (!owns(body) || !owns(parent) || &body == &parent)
+        return false;
+    btRigidBody& a = static_cast<BulletBody&>(body).body();
+    btRigidBody& b = static_cast<BulletBody&>(parent).body();
+    const btVector3 pivot = to_bullet(joint.pivot);
+    const btVector3 twist = to_bullet(joint.twist_axis);
+    const btVector3 plane = to_bullet(joint.plane_axis);
+    btTransform frame_a = joint_frame(a, pivot, twist, plane);
+    btTransform frame_b = joint_frame(b, pivot, twist, plane);
+    // Centre the cone and the twist in the parent's frame.
+    const btQuaternion cone_centre(btVector3(0, 0, 1), -(joint.cone_min + joint.cone_max) * 0.5f);
+    const btQuaternion twist_centre(btVector3(1, 0, 0), (joint.twist_min + joint.twist_max) * 0.5f);
+    frame_b.setRotation(frame_b.getRotation() * cone_centre * twist_centre);
+    auto constraint = std::make_unique<btConeTwistConstraint>(a, b, frame_a, frame_b);
+    const btScalar cone = std::max(0.0f, (joint.cone_max - joint.cone_min) * 0.5f);
+    const btScalar plane_span = std::max(std::fabs(joint.plane_min), std::fabs(joint.plane_max));
+    const btScalar twist_span = std::max(0.0f, (joint.twist_max - joint.twist_min) * 0.5f);
+    constraint->setLimit(cone, std::min(cone, plane_span), twist_span);
+    constraint->setDamping(joint.friction_torque);
+    m_world.dynamics().addConstraint(constraint.get(), true);
+    m_joints.push_back(std::move(constraint));
+    return true;
+}
+
+// Puts every child back at its joint's pivot where the solver let it drift.
+void BulletSystem::project_joints()
+{
+    for (auto& joint : m_joints) {
+        btRigidBody& child = static_cast<btTypedConstraint&>(*joint).getRigidBodyA();
+        btRigidBody& parent = static_cast<btTypedConstraint&>(*joint).getRigidBodyB();
+        const btVector3 at_parent = parent.getWorldTransform() * joint->getBFrame().getOrigin();
+        const btVector3 at_child = child.getWorldTransform() * joint->getAFrame().getOrigin();
+        btTransform moved = child.getWorldTransform();
+        moved.setOrigin(moved.getOrigin() + (at_parent - at_child));
+        child.setWorldTransform(moved);
+    }
+}
+
+void BulletSystem::remove_all()
+{
+    for (auto& joint : m_joints)
+        m_world.dynamics().removeConstraint(joint.get());
+    m_joints.clear();
+    for (BulletBody* body : m_bodies)
+        m_world.remove_body(body);
+    m_bodies.clear();
+}
+
+BulletBody::BulletBody(BulletWorld& world, const PhysicsBodyInfo& info)
+    : m_world(world)
+    , m_motion(info.motion)
+    , m_mass(info.motion == PhysicsMotion::dynamic ? info.mass : 0.0f)
+    , m_shape(info.shape)
+{
+    btRigidBody::btRigidBodyConstructionInfo construction(m_mass, nullptr, bullet_shape_of(m_shape));
+    construction.m_startWorldTransform = to_bullet(info.transform);
+    construction.m_friction = info.friction;
+    construction.m_restitution = info.restitution;
+    construction.m_linearDamping = info.linear_damping;
+    construction.m_angularDamping = info.angular_damping;
+    m_body = std::make_unique<btRigidBody>(construction);
+    if (m_motion == PhysicsMotion::dynamic) {
+        set_mass_properties();
+    } else if (m_motion == PhysicsMotion::keyframed) {
+        m_body->setCollisionFlags(m_body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        m_body->setActivationState(DISABLE_DEACTIVATION);
+    }
+    m_body->setUserIndex(static_cast<int>(info.collision_layer));
+    m_body->setUserPointer(this);
+    // Higher levels let a slowly settling body sleep sooner.
+    if (info.deactivation_level > 1) {
+        const btScalar scale = info.deactivation_level == 2 ? 2.0f : 4.0f;
+        m_body->setSleepingThresholds(m_body->getLinearSleepingThreshold() * scale,
+                                      m_body->getAngularSleepingThreshold() * scale);
+    }
+}
+
+void BulletBody::set_mass_properties()
+{
+    btVector3 inertia(0, 0, 0);
+    m_body->getCollisionShape()->calculateLocalInertia(m_mass, inertia);
+    m_body->setMassProps(m_mass, inertia);
+    m_body->updateInertiaTensor();
+}
+
+void BulletBody::set_collision_layer(uint32_t layer)
+{
+    m_body->setUserIndex(static_cast<int>(layer));
+    if (m_body->isInWorld())
+        m_world.recheck(*m_body);
+}
+
+void BulletBody::set_shape(PhysicsShapeRef shape)
+{
+    btCollisionShape* bullet = bullet_shape_of(shape);
+    if (!bullet)
+        return;
+    m_shape = std::move(shape);
+    m_body->setCollisionShape(bullet);
+    if (m_motion == PhysicsMotion::dynamic)
+        set_mass_properties();
+    if (m_body->isInWorld())
+        m_world.recheck(*m_body);
+}
+
+}  // namespace
+
+std::unique_ptr<PhysicsWorld> create_bullet_world(const PhysicsWorldInfo& info, PhysicsReportHandler report)
+{
+    return std::make_unique<BulletWorld>(info, report);
+}
+
+}  // namespace platform

@@ -1,0 +1,134 @@
+#pragma once
+// A physics world of the kit: gravity, a 32-layer group filter, and the
+// rigid bodies it steps. Bodies belong to the world that made them: a body
+// lives until remove_body or until the world is destroyed.
+//
+// Motion types: dynamic bodies fall and collide; keyframed bodies move only
+// as the game drives them (by a hard keyframe or by their velocities) and
+// push dynamic bodies aside; fixed bodies never move.
+
+#include <cstdint>
+
+#include "platform/physics/physics_kit.h"
+
+namespace platform {
+
+// Which of the 32 collision layers collide: a symmetric matrix of bits,
+// row i bit j set when layers i and j collide. Every pair collides at first.
+class PhysicsLayerFilter {
+public:
+    static constexpr int32_t kLayerCount = 32;
+
+    PhysicsLayerFilter();
+
+    // Every layer of bits_a with every layer of bits_b (both ways).
+    void enable_collisions(uint32_t bits_a, uint32_t bits_b);
+    void disable_collisions(uint32_t bits_a, uint32_t bits_b);
+    // Layers out of [0, 31] never collide with anything.
+    [[nodiscard]] bool collides(int32_t layer_a, int32_t layer_b) const;
+    [[nodiscard]] uint32_t row(int32_t layer) const;
+
+private:
+    uint32_t m_rows[kLayerCount];
+};
+
+struct PhysicsWorldInfo {
+    PhysicsVector gravity{0.0f, 0.0f, -9.8f};  // world units per second squared; z is up
+    PhysicsVector broad_phase_min{-1000.0f, -1000.0f, -1000.0f};  // bodies leaving this box are left alone
+    PhysicsVector broad_phase_max{1000.0f, 1000.0f, 1000.0f};
+    int32_t solver_iterations = 4;  // [1, 64]
+};
+
+enum class PhysicsMotion : int32_t { dynamic, keyframed, fixed };
+
+struct PhysicsBodyInfo {
+    PhysicsShapeRef shape;  // required
+    PhysicsMotion motion = PhysicsMotion::fixed;
+    float mass = 0.0f;             // kilograms, > 0 for dynamic bodies
+    float friction = 0.5f;         // [0, 4]
+    float restitution = 0.4f;      // [0, 1]
+    float linear_damping = 0.0f;   // per second, >= 0
+    float angular_damping = 0.05f; // per second, >= 0
+    PhysicsTransform transform;
+    uint32_t collision_layer = 0;  // [0, 31]
+    // How eagerly a body at rest goes to sleep: 1 the kit's default, 2 and 3 sooner.
+    int32_t deactivation_level = 1;
+};
+
+class PhysicsBody {
+public:
+    virtual ~PhysicsBody() = default;
+
+    [[nodiscard]] virtual PhysicsMotion motion() const = 0;
+    [[nodiscard]] virtual PhysicsTransform transform() const = 0;
+    // Puts the body there at once (no sweep, velocities kept).
+    virtual void set_transform(const PhysicsTransform& transform) = 0;
+    [[nodiscard]] virtual PhysicsVector linear_velocity() const = 0;   // units per second
+    [[nodiscard]] virtual PhysicsVector angular_velocity() const = 0;  // radians per second
+    virtual void set_velocities(const PhysicsVector& linear, const PhysicsVector& angular) = 0;
+    // Gives the body the velocities that bring it to `target` in `seconds`
+    // (> 0); it keeps them until told otherwise.
+    virtual void apply_hard_keyframe(const PhysicsTransform& target, float seconds) = 0;
+    // False once the kit has put the body to sleep (at rest).
+    [[nodiscard]] virtual bool is_active() const = 0;
+    [[nodiscard]] virtual uint32_t collision_layer() const = 0;
+    // The body's collisions are checked again under the new layer.
+    virtual void set_collision_layer(uint32_t layer) = 0;
+    // A new shape for the body; its mass properties follow for dynamic bodies.
+    virtual void set_shape(PhysicsShapeRef shape) = 0;
+
+    // The game's own object standing behind the body; the kit never reads it.
+    void* user_data = nullptr;
+};
+
+// A ragdoll joint between a body and its parent; axes and pivot in world
+// space at the time the joint is made, angles in radians.
+struct PhysicsRagdollJoint {
+    PhysicsVector pivot;
+    PhysicsVector twist_axis;  // the bone's own axis (the socket direction)
+    PhysicsVector plane_axis;  // normal of the plane the twist axis swings in
+    float cone_min = 0.0f;     // the asymmetric cone about the twist axis
+    float cone_max = 0.0f;
+    float plane_min = 0.0f;
+    float plane_max = 0.0f;
+    float twist_min = 0.0f;
+    float twist_max = 0.0f;
+    float friction_torque = 0.0f;  // newton metres
+};
+
+// Bodies and joints that enter and leave the world together (a ragdoll).
+class PhysicsSystem {
+public:
+    virtual ~PhysicsSystem() = default;
+
+    // A body of the system, in the world and active; null (and a report) when refused.
+    virtual PhysicsBody* add_body(const PhysicsBodyInfo& info) = 0;
+    // Both bodies must be this system's; false otherwise.
+    virtual bool add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint) = 0;
+    // Moves the bodies back within the limits of violated joints.
+    virtual void project_joints() = 0;
+    [[nodiscard]] virtual int32_t body_count() const = 0;
+    [[nodiscard]] virtual PhysicsBody* body(int32_t index) const = 0;
+};
+
+class PhysicsWorld {
+public:
+    // An empty system in the world; it lives until remove_system or the world's end.
+    virtual PhysicsSystem* create_system() = 0;
+    // Removes and destroys the system with its bodies and joints; false when it is not this world's.
+    virtual bool remove_system(PhysicsSystem* system) = 0;
+
+    virtual ~PhysicsWorld() = default;
+
+    // Installs the filter and checks every pair of bodies again.
+    virtual void set_layer_filter(const PhysicsLayerFilter& filter) = 0;
+    // A new body in the world, active; null (and a report) when refused.
+    virtual PhysicsBody* add_body(const PhysicsBodyInfo& info) = 0;
+    // Removes and destroys the body; false when it is not this world's.
+    virtual bool remove_body(PhysicsBody* body) = 0;
+    // Advances the world by one step of `seconds` (> 0).
+    virtual void step(float seconds) = 0;
+    [[nodiscard]] virtual int32_t body_count() const = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,255 @@
+// The physics layer on Bullet, run for real: bodies fall, rest, follow
+// keyframes and pass through layers that must not collide.
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/physics/bullet_physics_kit.h"
+#include "platform/physics/physics_world.h"
+
+namespace {
+
+using platform::PhysicsBody;
+using platform::PhysicsBodyInfo;
+using platform::PhysicsKit;
+using platform::PhysicsLayerFilter;
+using platform::PhysicsMotion;
+using platform::PhysicsShapeRef;
+using platform::PhysicsTransform;
+using platform::PhysicsVector;
+using platform::PhysicsWorld;
+using platform::PhysicsWorldInfo;
+
+constexpr float kStep = 0.025f;
+
+std::vector<std::string>& reports()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+void keep_report(const char* text) { reports().emplace_back(text); }
+
+class BulletPhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reports().clear();
+        kit = platform::create_bullet_physics_kit();
+        kit->set_report_handler(keep_report);
+        world = kit->create_world(PhysicsWorldInfo{});
+        ASSERT_NE(world, nullptr);
+    }
+
+    // A 20 x 20 square at z = 0 as a two-triangle mesh.
+    PhysicsShapeRef ground_mesh()
+    {
+        return kit->create_mesh_shape({{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}}, {0, 1, 2, 0, 2, 3},
+                                      0.05f);
+    }
+
+    PhysicsBody* add_ground(PhysicsShapeRef shape, uint32_t layer)
+    {
+        PhysicsBodyInfo info;
+        info.shape = std::move(shape);
+        info.motion = PhysicsMotion::fixed;
+        info.friction = 2.0f;
+        info.restitution = 0.0f;
+        info.collision_layer = layer;
+        return world->add_body(info);
+    }
+
+    PhysicsBody* drop_sphere(float z, uint32_t layer)
+    {
+        PhysicsBodyInfo info;
+        info.shape = kit->create_sphere_shape(0.5f);
+        info.motion = PhysicsMotion::dynamic;
+        info.mass = 1.0f;
+        info.restitution = 0.0f;
+        info.transform.position = {1.0f, 2.0f, z};
+        info.collision_layer = layer;
+        return world->add_body(info);
+    }
+
+    void run(float seconds)
+    {
+        for (int i = 0; i < static_cast<int>(seconds / kStep); ++i)
+            world->step(kStep);
+    }
+
+    std::unique_ptr<PhysicsKit> kit;
+    std::unique_ptr<PhysicsWorld> world;
+};
+
+TEST_F(BulletPhysicsTest, DroppedSphereComesToRestOnStaticFace)
+{
+    struct Case {
+        const char* name;
+        bool single_triangle;
+    };
+    for (const Case c : {Case{"mesh", false}, Case{"triangle", true}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        PhysicsShapeRef face = c.single_triangle ? kit->create_triangle_shape({-10, -10, 0}, {10, -10, 0}, {0, 10, 0})
+                                                 : ground_mesh();
+        ASSERT_NE(add_ground(face, 0), nullptr);
+        PhysicsBody* sphere = drop_sphere(3.0f, 0);
+        ASSERT_NE(sphere, nullptr);
+        run(4.0f);
+        const PhysicsTransform at = sphere->transform();
+        EXPECT_NEAR(at.position.z, 0.5f, 0.06f);
+        EXPECT_NEAR(at.position.x, 1.0f, 0.05f);
+        EXPECT_NEAR(at.position.y, 2.0f, 0.05f);
+        const PhysicsVector v = sphere->linear_velocity();
+        EXPECT_LT(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 0.05f);
+    }
+}
+
+TEST_F(BulletPhysicsTest, KeyframedBodyReachesItsTarget)
+{
+    PhysicsBodyInfo info;
+    info.shape = kit->create_box_shape({0.5f, 0.5f, 0.5f}, 0.05f);
+    info.motion = PhysicsMotion::keyframed;
+    PhysicsBody* body = world->add_body(info);
+    ASSERT_NE(body, nullptr);
+    // A quarter turn about z while moving to (2, -1, 3).
+    const float half = 0.78539816f / 1.0f;
+    PhysicsTransform target{{2.0f, -1.0f, 3.0f}, {0.0f, 0.0f, std::sin(half), std::cos(half)}};
+    body->apply_hard_keyframe(target, 0.5f);
+    run(0.5f);
+    const PhysicsTransform at = body->transform();
+    EXPECT_NEAR(at.position.x, 2.0f, 1e-3f);
+    EXPECT_NEAR(at.position.y, -1.0f, 1e-3f);
+    EXPECT_NEAR(at.position.z, 3.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(at.rotation.z), std::sin(half), 1e-3f);
+    EXPECT_NEAR(std::fabs(at.rotation.w), std::cos(half), 1e-3f);
+    // Gravity does not pull a keyframed body, and zero velocities stop it.
+    body->set_velocities({}, {});
+    run(0.5f);
+    EXPECT_NEAR(body->transform().position.z, 3.0f, 1e-3f);
+}
+
+TEST_F(BulletPhysicsTest, LayersThatMustNotCollidePassThrough)
+{
+    PhysicsLayerFilter filter;
+    filter.disable_collisions(0xFFFFFFFEu, 0xFFFFFFFEu);  // nothing among 1..31
+    filter.enable_collisions(1u << 4, 1u << 2);
+    struct Case {
+        uint32_t ground_layer;
+        uint32_t sphere_layer;
+        bool rests;
+    };
+    const Case cases[] = {
+        {0, 9, true},   // layer 0 meets everything
+        {4, 2, true},   // an enabled pair
+        {4, 3, false},  // a disabled pair
+        {1, 1, false},  // a layer with itself, disabled
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ground_layer << " under " << c.sphere_layer);
+        SetUp();
+        world->set_layer_filter(filter);
+        ASSERT_NE(add_ground(ground_mesh(), c.ground_layer), nullptr);
+        PhysicsBody* sphere = drop_sphere(2.0f, c.sphere_layer);
+        run(2.0f);
+        if (c.rests)
+            EXPECT_NEAR(sphere->transform().position.z, 0.5f, 0.06f);
+        else
+            EXPECT_LT(sphere->transform().position.z, -2.0f);
+    }
+}
+
+TEST_F(BulletPhysicsTest, LayerChangeOfARestingBodyLetsItFall)
+{
+    PhysicsLayerFilter filter;
+    filter.disable_collisions(1u << 5, 1u << 6);
+    world->set_layer_filter(filter);
+    add_ground(ground_mesh(), 5);
+    PhysicsBody* sphere = drop_sphere(1.0f, 4);
+    run(2.0f);
+    ASSERT_NEAR(sphere->transform().position.z, 0.5f, 0.06f);
+    sphere->set_collision_layer(6);
+    EXPECT_EQ(sphere->collision_layer(), 6u);
+    run(1.0f);
+    EXPECT_LT(sphere->transform().position.z, -1.0f);
+}
+
+TEST_F(BulletPhysicsTest, RefusedShapesAndBodiesAreReported)
+{
+    EXPECT_EQ(kit->create_mesh_shape({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 3}, 0.05f), nullptr);
+    EXPECT_EQ(kit->create_mesh_shape({{0, 0, 0}, {1, 0, 0}}, {}, 0.05f), nullptr);
+    EXPECT_EQ(kit->create_list_shape({}), nullptr);
+    PhysicsBodyInfo massless;
+    massless.shape = kit->create_sphere_shape(1.0f);
+    massless.motion = PhysicsMotion::dynamic;
+    EXPECT_EQ(world->add_body(massless), nullptr);
+    EXPECT_EQ(reports().size(), 4u);
+    EXPECT_EQ(world->body_count(), 0);
+}
+
+TEST_F(BulletPhysicsTest, RemovedBodyLeavesTheWorldOnce)
+{
+    PhysicsBody* body = add_ground(ground_mesh(), 0);
+    ASSERT_EQ(world->body_count(), 1);
+    EXPECT_TRUE(world->remove_body(body));
+    EXPECT_FALSE(world->remove_body(body));
+    EXPECT_EQ(world->body_count(), 0);
+}
+
+TEST_F(BulletPhysicsTest, RagdollJointHoldsTwoBodiesTogetherUntilTheSystemGoes)
+{
+    add_ground(ground_mesh(), 0);
+    platform::PhysicsSystem* system = world->create_system();
+    PhysicsBodyInfo info;
+    info.shape = kit->create_capsule_shape({-0.25f, 0, 0}, {0.25f, 0, 0}, 0.1f);
+    info.motion = PhysicsMotion::dynamic;
+    info.mass = 5.0f;
+    info.transform.position = {0.0f, 0.0f, 2.0f};
+    PhysicsBody* upper = system->add_body(info);
+    info.transform.position = {0.5f, 0.0f, 2.0f};
+    PhysicsBody* lower = system->add_body(info);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    platform::PhysicsRagdollJoint joint;
+    joint.pivot = {0.25f, 0.0f, 2.0f};
+    joint.twist_axis = {1, 0, 0};
+    joint.plane_axis = {0, 1, 0};
+    joint.cone_min = -0.5f;
+    joint.cone_max = 0.5f;
+    joint.plane_max = 0.3f;
+    joint.twist_min = -0.2f;
+    joint.twist_max = 0.2f;
+    EXPECT_TRUE(system->add_ragdoll_joint(*lower, *upper, joint));
+    PhysicsBody* ground = world->add_body([&] {
+        PhysicsBodyInfo other;
+        other.shape = kit->create_sphere_shape(0.1f);
+        other.transform.position = {50, 50, 50};
+        return other;
+    }());
+    EXPECT_FALSE(system->add_ragdoll_joint(*lower, *ground, joint)) << "not a body of the system";
+    run(3.0f);
+    // The ends that met at the pivot still meet, within the solver's slack.
+    auto end_of = [](PhysicsBody* body, float x) {
+        const PhysicsTransform t = body->transform();
+        const platform::PhysicsQuaternion& q = t.rotation;
+        // The body's x axis turned by q.
+        const float ax = 1 - 2 * (q.y * q.y + q.z * q.z);
+        const float ay = 2 * (q.x * q.y + q.w * q.z);
+        const float az = 2 * (q.x * q.z - q.w * q.y);
+        return PhysicsVector{t.position.x + ax * x, t.position.y + ay * x, t.position.z + az * x};
+    };
+    const PhysicsVector a = end_of(upper, 0.25f);
+    const PhysicsVector b = end_of(lower, -0.25f);
+    EXPECT_LT(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), 0.05f);
+    EXPECT_LT(upper->transform().position.z, 0.5f) << "the ragdoll fell to the ground";
+    EXPECT_EQ(world->body_count(), 4);
+    EXPECT_TRUE(world->remove_system(system));
+    EXPECT_EQ(world->body_count(), 2);
+    EXPECT_FALSE(world->remove_system(system));
+}
+
+}  // namespace
