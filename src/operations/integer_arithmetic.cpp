@@ -10,20 +10,11 @@
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
 #include "script/script_errors.h"
+#include "script/value_functions.h"
 
 namespace {
 
 constexpr int64_t kDivisionByZeroResult = 40000000;
-
-int64_t wrapping_add(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-
-int64_t wrapping_sub(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
-}
 
 int64_t wrapping_mul(int64_t a, int64_t b)
 {
@@ -104,8 +95,6 @@ void store_quotient_of(OperationCall& call) { store_quotient(call, call.values[1
 // Integer to fixed point and back (truncated), in 64 bits.
 void to_fixed_point(OperationCall& call) { call.store(wrapping_mul(call.values[0], fixed_point_multiplier())); }
 void from_fixed_point_value(OperationCall& call) { call.store(call.values[0] / fixed_point_multiplier()); }
-
-int64_t second_value(int64_t, int64_t b) { return b; }
 
 constexpr OperationEntry kOperations[] = {
     {kOpShiftLeft, shift_left},

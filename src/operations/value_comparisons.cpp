@@ -2,12 +2,9 @@
 // script, and the constant false.
 
 #include "operations/operation_families.h"
+#include "script/value_functions.h"
 
 namespace {
-
-int64_t is_greater_or_equal(int64_t a, int64_t b) { return a >= b ? 1 : 0; }
-int64_t is_equal(int64_t a, int64_t b) { return a == b ? 1 : 0; }
-int64_t is_greater(int64_t a, int64_t b) { return a > b ? 1 : 0; }
 
 // lo <= a < hi
 void in_range(OperationCall& call)

@@ -136,6 +136,9 @@ void bind_statement(OperationExecutor& executor, const CompiledBlock& compiled, 
         return;
     code.value = direct.value;
     code.value_form = direct.form;
+    code.value_operands[0] = operands[0];
+    code.value_operands[1] = operands[1];
+    code.value_operator = value_operator_of(direct.value, direct.form);
 }
 
 // Gives the closing statement of the counting loop opened at `line` what it

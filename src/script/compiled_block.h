@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "script/operation_call.h"
+#include "script/value_functions.h"
 
 struct StatementBlock;
 
@@ -69,6 +70,10 @@ struct CompiledStatement {
     // it: exactly two plain operands and, for an update, op0 a register or
     // local. Found with the handler.
     ValueFunction value = nullptr;
+    // With a value form: its two operands, kept here so that the fast lane
+    // reads the statement alone, and the operator it computes them with.
+    CompiledOperand value_operands[2] = {};
+    ValueOperator value_operator = ValueOperator::kCallTest;
     uint32_t first_operand = 0;  // in CompiledBlock::operands
     int32_t jump_target = 0;
     uint32_t opcode_word = 0;

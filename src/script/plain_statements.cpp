@@ -9,7 +9,6 @@ int32_t run_plain_statements(PlainRun& run, int32_t line)
     if (g_or_chain_flag || compiled.generation != seam_generation())
         return line;
     const CompiledStatement* const codes = compiled.statements.data();
-    const CompiledOperand* const operands = compiled.operands.data();
     const SourceTable& table = *run.table;
     LoopStack& loops = *run.loops;
     const int32_t count = run.count;
@@ -17,14 +16,38 @@ int32_t run_plain_statements(PlainRun& run, int32_t line)
     while (line < count) {
         const CompiledStatement& code = codes[line];
         if (code.value_form != ValueForm::kNone) {
-            const CompiledOperand* const own = operands + code.first_operand;
-            const int64_t result =
-                code.value(table[own[0].source][own[0].index], table[own[1].source][own[1].index]);
+            const CompiledOperand* const own = code.value_operands;
+            const int64_t a = table[own[0].source][own[0].index];
+            const int64_t b = table[own[1].source][own[1].index];
+            int64_t* const slot = table[code.store_source] + code.store_index;
             bool condition = true;
-            if (code.value_form == ValueForm::kUpdate)
-                table[code.store_source][code.store_index] = result;
-            else
-                condition = result != 0;
+            // The everyday operators inline; any other through its function.
+            switch (code.value_operator) {
+            case ValueOperator::kAdd:
+                *slot = wrapping_add(a, b);
+                break;
+            case ValueOperator::kSubtract:
+                *slot = wrapping_sub(a, b);
+                break;
+            case ValueOperator::kAssign:
+                *slot = b;
+                break;
+            case ValueOperator::kGreaterOrEqual:
+                condition = a >= b;
+                break;
+            case ValueOperator::kEqual:
+                condition = a == b;
+                break;
+            case ValueOperator::kGreater:
+                condition = a > b;
+                break;
+            case ValueOperator::kCallUpdate:
+                *slot = code.value(a, b);
+                break;
+            case ValueOperator::kCallTest:
+                condition = code.value(a, b) != 0;
+                break;
+            }
             if ((code.opcode_word & (kNegateFlag | kThisOrNextFlag)) != 0) [[unlikely]] {
                 condition = apply_condition_flags(condition, code.opcode_word);
                 if (g_or_chain_flag)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "operations/base_operation_executor.h"
@@ -16,6 +17,7 @@
 #include "operations/operation_families.h"
 #include "operations/operation_fixture.h"
 #include "operations/operation_hook.h"
+#include "script/compiled_block.h"
 #include "script/script_interpreter.h"
 
 namespace {
@@ -102,6 +104,26 @@ TEST_F(DirectDispatchTest, ValueFormsComputeWhatTheirHandlersCompute)
                 expect_same_both_ways(block, start, std::to_string(entry.opcode).c_str());
             }
         }
+    }
+}
+
+// The lane knows the base executor's everyday value functions and runs them
+// without a call; the others keep their call.
+TEST_F(DirectDispatchTest, TheEverydayValueOperationsRunInline)
+{
+    const std::pair<uint32_t, ValueOperator> cases[] = {
+        {kOpAdd, ValueOperator::kAdd},
+        {kOpSubtract, ValueOperator::kSubtract},
+        {kOpAssign, ValueOperator::kAssign},
+        {kOpGreaterOrEqual, ValueOperator::kGreaterOrEqual},
+        {kOpEqual, ValueOperator::kEqual},
+        {kOpGreater, ValueOperator::kGreater},
+        {kOpMultiply, ValueOperator::kCallUpdate},
+    };
+    for (const auto& [opcode, expected] : cases) {
+        StatementBlock block = make_block({{opcode, {reg(0), reg(1)}}});
+        compile_block(block);
+        EXPECT_EQ(block.compiled.statements[0].value_operator, expected) << opcode;
     }
 }
 
