@@ -1,5 +1,6 @@
 // The global functions beside "game": sandboxed folder functions, stack
-// printing, screen and log output, and the runtime's clock.
+// printing, screen and log output, and the runtime's clock; and the game
+// table's look-ups into the resource manager's mesh list.
 
 #include <cerrno>
 #include <chrono>
@@ -17,6 +18,8 @@
 #include "extension/lua_runtime.h"
 #include "extension/lua_sandbox_path.h"
 #include "platform/fs/file_system.h"
+#include "resources/mesh.h"
+#include "resources/resource_manager.h"
 
 namespace {
 
@@ -155,5 +158,24 @@ int lua_get_time(lua_State* L)
     using namespace std::chrono;
     const int64_t now = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100;
     lua_pushinteger(L, static_cast<int32_t>((now - lua_runtime().start_time) / 10000));
+    return 1;
+}
+
+int lua_get_mesh_id(lua_State* L)
+{
+    static constexpr int32_t kKinds[] = {kArgNumber};
+    check_lua_args(L, 1, 1, kKinds);
+    const std::vector<Mesh*>& meshes = resource_manager().meshes;
+    // Taken unsigned, so a negative index is out of range like a large one.
+    const auto index = static_cast<uint32_t>(static_cast<int32_t>(lua_tonumber(L, 1)));
+    if (index >= meshes.size())
+        return luaL_error(L, "Invalid mesh index %d", static_cast<int32_t>(index));
+    lua_pushstring(L, meshes[index]->name.c_str());
+    return 1;
+}
+
+int lua_get_mesh_count(lua_State* L)
+{
+    lua_pushinteger(L, static_cast<lua_Integer>(resource_manager().meshes.size()));
     return 1;
 }
