@@ -2,7 +2,9 @@
 // printing, screen and log output, and the runtime's clock; and the game
 // table's look-ups into the resource manager's mesh list.
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <new>
 #include <optional>
@@ -166,11 +168,14 @@ int lua_get_mesh_id(lua_State* L)
     static constexpr int32_t kKinds[] = {kArgNumber};
     check_lua_args(L, 1, 1, kKinds);
     const std::vector<Mesh*>& meshes = resource_manager().meshes;
-    // Taken unsigned, so a negative index is out of range like a large one.
-    const auto index = static_cast<uint32_t>(static_cast<int32_t>(lua_tonumber(L, 1)));
-    if (index >= meshes.size())
-        return luaL_error(L, "Invalid mesh index %d", static_cast<int32_t>(index));
-    lua_pushstring(L, meshes[index]->name.c_str());
+    // A negative index is out of range like a large one; the message shows
+    // the index as a 32-bit number.
+    const lua_Number index = lua_tonumber(L, 1);
+    if (!(index >= 0 && index < static_cast<lua_Number>(meshes.size()))) {
+        const lua_Number shown = std::clamp(index, lua_Number{INT32_MIN}, lua_Number{INT32_MAX});
+        return luaL_error(L, "Invalid mesh index %d", static_cast<int32_t>(shown));
+    }
+    lua_pushstring(L, meshes[static_cast<size_t>(index)]->name.c_str());
     return 1;
 }
 

@@ -331,6 +331,9 @@ int db_exec(lua_State* L)
 {
     sqlite3* db = check_database(L, 1)->handle;
     const char* sql = luaL_checkstring(L, 2);
+    // A Lua error raised from a row callback would unwind through SQLite's
+    // own frames; rows are read with the iterators instead.
+    luaL_argcheck(L, lua_isnoneornil(L, 3), 3, "row callbacks are not supported, use db:nrows");
     lua_pushinteger(L, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
     return 1;
 }

@@ -8,7 +8,7 @@
 //   sqlite3.open(path [, flags])   -> db | nil, code, message
 //   sqlite3.open_memory()          -> db | nil, code, message
 //   sqlite3.version()              -> text
-//   db:exec(sql)  db:prepare(sql)  db:nrows(sql)  db:rows(sql)  db:urows(sql)
+//   db:exec(sql) (no row callback)  db:prepare(sql)  db:nrows(sql)  db:rows(sql)  db:urows(sql)
 //   db:close()  db:isopen()  db:errcode()  db:errmsg()  db:changes()
 //   db:last_insert_rowid()
 //   stmt:bind(i, v)  stmt:bind_values(...)  stmt:bind_names(t)  stmt:step()

@@ -315,6 +315,7 @@ TEST_F(LuaGameTableTest, MeshLookUpsReadTheResourceMeshList)
     const std::string past = std::to_string(before + 2);
     EXPECT_NE(run_lua("game.getMeshId(" + past + ")").find("Invalid mesh index " + past), std::string::npos);
     EXPECT_NE(run_lua("game.getMeshId(-1)").find("Invalid mesh index -1"), std::string::npos);
+    EXPECT_NE(run_lua("game.getMeshId(1e12)").find("Invalid mesh index"), std::string::npos);
     EXPECT_NE(run_lua("game.getMeshId('x')").find("arg 1 must have type LUA_TNUMBER but is string"),
               std::string::npos);
     list.resize(before);

@@ -83,6 +83,7 @@ TEST_F(LuaSqliteTest, NamedParametersAndStatementReads)
     // Bad SQL: nil, the code and SQLite's message; an iterator over it raises.
     EXPECT_EQ(eval("select(2, db:prepare('SELEC 1')) == sqlite3.ERROR"), Results{"true"});
     EXPECT_NE(run_lua("for r in db:nrows('SELEC 1') do end"), "");
+    EXPECT_NE(run_lua("db:exec('SELECT 1', function() end)").find("use db:nrows"), std::string::npos);
     // A statement outlives a closed database and still finalizes.
     EXPECT_EQ(eval("(function() local s = db:prepare('SELECT 1') db:close() return s:finalize() end)()"),
               Results{"0"});
