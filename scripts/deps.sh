@@ -9,6 +9,7 @@ packages=(
   libssl-dev
   libmuparser-dev
   libluajit-5.1-dev liblua5.1-0-dev
+  libsqlite3-dev
   libstb-dev
   libopenal-dev libsndfile1-dev
   zlib1g-dev libnoise-dev

@@ -156,7 +156,7 @@ struct LuaFunctionEntry {
     lua_CFunction function;
 };
 
-// The subsystems behind the mission-template, mesh, trigger, presentation,
+// The subsystems behind the mission-template, trigger, presentation,
 // particle-system and iterator functions have no Lua side yet; those names
 // reach operations through the "game" metatable like any other name.
 constexpr LuaFunctionEntry kGameFunctions[] = {
@@ -167,6 +167,8 @@ constexpr LuaFunctionEntry kGameFunctions[] = {
     {"getGvar", get_global_variable},
     {"setGvar", set_global_variable_from_lua},
     {"getScriptNo", get_script_number},
+    {"getMeshId", lua_get_mesh_id},
+    {"getNumMeshes", lua_get_mesh_count},
     {"hookOperation", lua_hook_operation},
     {"unhookOperation", lua_unhook_operation},
     {"hookScript", lua_hook_script},

@@ -49,3 +49,5 @@ int lua_print_stack(lua_State* L);
 int lua_print_on_screen(lua_State* L);
 int lua_log_line(lua_State* L);
 int lua_get_time(lua_State* L);
+int lua_get_mesh_id(lua_State* L);
+int lua_get_mesh_count(lua_State* L);

@@ -1,7 +1,10 @@
 // The global functions beside "game": sandboxed folder functions, stack
-// printing, screen and log output, and the runtime's clock.
+// printing, screen and log output, and the runtime's clock; and the game
+// table's look-ups into the resource manager's mesh list.
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <new>
 #include <optional>
@@ -17,6 +20,8 @@
 #include "extension/lua_runtime.h"
 #include "extension/lua_sandbox_path.h"
 #include "platform/fs/file_system.h"
+#include "resources/mesh.h"
+#include "resources/resource_manager.h"
 
 namespace {
 
@@ -155,5 +160,27 @@ int lua_get_time(lua_State* L)
     using namespace std::chrono;
     const int64_t now = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100;
     lua_pushinteger(L, static_cast<int32_t>((now - lua_runtime().start_time) / 10000));
+    return 1;
+}
+
+int lua_get_mesh_id(lua_State* L)
+{
+    static constexpr int32_t kKinds[] = {kArgNumber};
+    check_lua_args(L, 1, 1, kKinds);
+    const std::vector<Mesh*>& meshes = resource_manager().meshes;
+    // A negative index is out of range like a large one; the message shows
+    // the index as a 32-bit number.
+    const lua_Number index = lua_tonumber(L, 1);
+    if (!(index >= 0 && index < static_cast<lua_Number>(meshes.size()))) {
+        const lua_Number shown = std::clamp(index, lua_Number{INT32_MIN}, lua_Number{INT32_MAX});
+        return luaL_error(L, "Invalid mesh index %d", static_cast<int32_t>(shown));
+    }
+    lua_pushstring(L, meshes[static_cast<size_t>(index)]->name.c_str());
+    return 1;
+}
+
+int lua_get_mesh_count(lua_State* L)
+{
+    lua_pushinteger(L, static_cast<lua_Integer>(resource_manager().meshes.size()));
     return 1;
 }

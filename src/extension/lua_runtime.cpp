@@ -14,6 +14,7 @@
 #include "extension/lua_game_table.h"
 #include "extension/lua_library_guard.h"
 #include "extension/lua_regex_module.h"
+#include "extension/lua_sqlite_module.h"
 #include "platform/fs/file_system.h"
 
 namespace {
@@ -81,6 +82,7 @@ LuaRuntime::LuaRuntime() : start_time(system_time_100ns())
 {
     for (int32_t& hook : operation_hooks)
         hook = kNoLuaHook;
+    preloads.push_back({"lsqlite3", &open_sqlite_module});
     preloads.push_back({"regex", &open_regex_module});
 }
 

@@ -133,8 +133,10 @@ for want in "The saved dictionary came back with gold=350 in 1 key." \
             "'Ærøskøbing' is 10 letters long; the digit runs of a1b22c333 are 1, 22 and 333."; do
   grep -q -F -x -- "$want" <<< "$lines" || fail "no line: $want"
 done
-# The Sample module's main.lua: its log handler and its hook on game_start.
-for want in "Lua saw the module finish loading." "Lua hook: game_start runs with 2 parameters."; do
+# The Sample module's main.lua: its log handler, its hook on game_start and its database.
+for want in "Lua saw the module finish loading." "Lua hook: game_start runs with 2 parameters." \
+            "Lua SQLite: the troops' strength adds up to 21." \
+            "Lua SQLite: a database outside the Lua folder is refused with code 14."; do
   grep -q -F -x -- "$want" <<< "$lines" || fail "no line: $want"
 done
 grep -q "Lua error" <<< "$lines" && fail "a Lua error was logged"

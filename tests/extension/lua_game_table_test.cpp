@@ -1,15 +1,21 @@
 // Module Lua against the engine: constants, global variables and scripts by
 // name, execOperation, the hooks on operations and scripts, and the events.
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
 
+#include "core/engine_string.h"
 #include "core/text_file_reader.h"
 #include "extension/lua_events.h"
 #include "extension/lua_hooks.h"
 #include "extension/lua_runtime.h"
 #include "lua_fixture.h"
+#include "resources/mesh.h"
+#include "resources/resource_manager.h"
 #include "script/operand.h"
 #include "script/script.h"
 #include "script/script_interpreter.h"
@@ -288,6 +294,31 @@ TEST_F(LuaGameTableTest, GlobalsLayerDefinesVectorsAndPrinting)
     for (const std::string& line : screen_lines())
         reference = reference || line.find("#Reference to parent table#") != std::string::npos;
     EXPECT_TRUE(reference);
+}
+
+// The mesh look-ups read the resource manager's list as it stands.
+TEST_F(LuaGameTableTest, MeshLookUpsReadTheResourceMeshList)
+{
+    std::vector<std::unique_ptr<Mesh>> meshes;
+    std::vector<Mesh*>& list = resource_manager().meshes;
+    const size_t before = list.size();
+    for (const char* name : {"shield_round", "sword_long"}) {
+        meshes.push_back(std::make_unique<Mesh>());
+        meshes.back()->name = EngineString(name);
+        list.push_back(meshes.back().get());
+    }
+    start_lua();
+    const std::string last = std::to_string(before + 1);
+    EXPECT_EQ(eval("game.getNumMeshes()"), Results{std::to_string(before + 2)});
+    EXPECT_EQ(eval("game.getMeshId(" + std::to_string(before) + "), game.getMeshId(" + last + ")"),
+              (Results{"shield_round", "sword_long"}));
+    const std::string past = std::to_string(before + 2);
+    EXPECT_NE(run_lua("game.getMeshId(" + past + ")").find("Invalid mesh index " + past), std::string::npos);
+    EXPECT_NE(run_lua("game.getMeshId(-1)").find("Invalid mesh index -1"), std::string::npos);
+    EXPECT_NE(run_lua("game.getMeshId(1e12)").find("Invalid mesh index"), std::string::npos);
+    EXPECT_NE(run_lua("game.getMeshId('x')").find("arg 1 must have type LUA_TNUMBER but is string"),
+              std::string::npos);
+    list.resize(before);
 }
 
 }  // namespace

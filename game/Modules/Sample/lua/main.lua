@@ -16,3 +16,22 @@ if gameStart then
     return true
   end)
 end
+
+-- A small database through the program's lsqlite3: rows bound as values,
+-- read back by SQL; a file outside the module's folders is refused.
+local sqlite3 = require("lsqlite3")
+local db = sqlite3.open_memory()
+db:exec("CREATE TABLE troops(name TEXT, strength INTEGER)")
+local insert = db:prepare("INSERT INTO troops VALUES (?, ?)")
+for _, troop in ipairs({{"guard", 12}, {"archer", 9}}) do
+  insert:bind_values(troop[1], troop[2])
+  insert:step()
+  insert:reset()
+end
+insert:finalize()
+for total in db:urows("SELECT sum(strength) FROM troops") do
+  _log(string.format("Lua SQLite: the troops' strength adds up to %d.", total))
+end
+db:close()
+local outside, code = sqlite3.open("../outside.db")
+_log(string.format("Lua SQLite: a database outside the Lua folder is refused with code %d.", code))
