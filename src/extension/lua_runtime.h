@@ -75,7 +75,8 @@ void create_lua_state();
 // one: the sandboxed libraries, the program's preloaded modules, the game
 // table with its constants, the global functions and the globals layer. The
 // operation table and the constants are those the main state read; main.lua
-// is not run. For every further state a Lua thread library would create.
+// is not run. The states of a Lua thread library would be made so; no such
+// library is part of the program, so "lanes" is not among the preloads.
 void prepare_lane_state(lua_State* L);
 // Closes the state (exit, tests): the active flag and the pointer are cleared
 // before the state is closed, so nothing reaches a closed state.

@@ -18,9 +18,6 @@
 namespace {
 
 constexpr const char* kLuaTriggerSuffix = " (Lua)";
-// Operand 1 of a Lua trigger statement: a condition's boolean result decides; a body's is ignored.
-constexpr int64_t kLuaTriggerCondition = 0;
-constexpr int64_t kLuaTriggerBody = 1;
 
 // A template given as its number or its id; raises when there is none.
 int32_t resolve_template(lua_State* L, int index)
