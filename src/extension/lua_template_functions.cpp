@@ -7,7 +7,6 @@
 #include <lua.hpp>
 
 #include "core/engine_string.h"
-
 #include "core/game_clock.h"
 #include "extension/lua_game_table.h"
 #include "mission/mission.h"
