@@ -77,7 +77,7 @@ void ModuleDataLoading::load_module_data()
         {"Loading item kinds...", names.item_kinds_file.c_str(),
          [](const EngineString& path) { load_item_kinds_file(path, module_data_files().item_kinds_file); }},
         {"Loading conversations...", "conversation.txt"},
-        {"Loading mission templates...", "mission_templates.txt"},
+        {"Loading mission templates...", "mission_templates.txt", &load_mission_templates},
         {"Loading party templates...", "party_templates.txt"},
         {"Loading post effects...", "postfx.txt"},
         {"Loading actions...", "actions.txt"},
