@@ -20,6 +20,7 @@
 #include "operations/operation_hook.h"
 #include "operations/operation_world.h"
 #include "resources/body_flag_listener.h"
+#include "resources/face_params.h"
 #include "resources/record_lookups.h"
 #include "resources/renderer.h"
 #include "scene/physics_bridge.h"
@@ -28,6 +29,7 @@
 #include "script/script_call_stack.h"
 #include "script/script_error_report.h"
 #include "script/script_host.h"
+#include "script/skin_loader.h"
 #include "sound/sound_relay.h"
 #include "ui/ui_manager.h"
 #include "windows/window_stack.h"
@@ -68,4 +70,6 @@ void wire_program()
 
     // Module loading's campaign stage reads the sites through the scene library.
     set_site_loader(&scene_site_loader());
+    // Its module stage reads the skins through the resource library.
+    set_skin_loader(&resource_skin_loader());
 }
