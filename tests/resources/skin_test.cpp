@@ -51,6 +51,8 @@ protected:
             read_text(source_dir() + "/tools/game_resources/Modules/Sample/Resource/sample_skins.txt");
         ASSERT_FALSE(description.empty());
         ASSERT_TRUE(read_brf(brf_bytes(description), "sample_skins.brf"));
+        // The default material is there, so no once-per-process fallback warning is spent here.
+        ASSERT_TRUE(read_brf(brf_bytes("material default\nend\n"), "default.brf"));
         manager->bind_mesh_materials();
         manager->sort_meshes();
     }
