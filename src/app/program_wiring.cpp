@@ -6,6 +6,7 @@
 #include "core/console_commands.h"
 #include "core/crash_reporter.h"
 #include "core/log.h"
+#include "core/seam.h"
 #include "core/text_tokens.h"
 #include "extension/extension_operation_executor.h"
 #include "extension/game_world.h"
@@ -72,4 +73,11 @@ void wire_program()
     set_site_loader(&scene_site_loader());
     // Its module stage reads the skins through the resource library.
     set_skin_loader(&resource_skin_loader());
+
+    // The agents' head cache stands aside while the face generator (window 8) is on top.
+    constexpr int32_t kFaceGeneratorWindow = 8;
+    face_generator_on_top_seam().set(+[]() -> bool {
+        const std::vector<int32_t>& ids = window_stack().ids();
+        return !ids.empty() && ids.back() == kFaceGeneratorWindow;
+    });
 }

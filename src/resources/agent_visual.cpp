@@ -358,23 +358,6 @@ void VisualSlots::place(int32_t slot, std::unique_ptr<MetaMesh> mesh, VisualAtta
     entry.mesh = std::move(mesh);
 }
 
-void build_agent_head(int32_t skin, int32_t seed, std::array<std::unique_ptr<MetaMesh>, 3>& out,
-                      const FaceKey& key_1, const FaceKey& key_2, bool no_hair, bool no_beard)
-{
-    FaceParams& params = face_params();
-    params.set_skin(skin);
-    const bool random = seed != -1 && !(key_1 == key_2);
-    if (random)
-        params.make_random_face(key_1, key_2, seed);
-    else
-        params.decode(key_1);
-    if (no_hair)
-        params.hair = -1;
-    if (no_beard)
-        params.beard = -1;
-    params.build_head_meshes(&out[0], &out[2], &out[1]);
-}
-
 void build_human_visual(VisualSlots& slots, const AgentVisualInputs& inputs)
 {
     slots.head_armor = slots.body_armor = slots.leg_armor = 0;

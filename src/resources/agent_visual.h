@@ -90,8 +90,3 @@ struct AgentVisualInputs {
 
 // Fills the human slots (everything but the weapons) from the inputs.
 void build_human_visual(VisualSlots& slots, const AgentVisualInputs& inputs);
-
-// A head for an agent: the face of key_1 (seed -1) or a random one between
-// the keys; out receives head, beard and hair (each may be null).
-void build_agent_head(int32_t skin, int32_t seed, std::array<std::unique_ptr<MetaMesh>, 3>& out,
-                      const FaceKey& key_1, const FaceKey& key_2, bool no_hair, bool no_beard);

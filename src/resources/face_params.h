@@ -82,6 +82,23 @@ void load_skins_file(const EngineString& module_path);
 class SkinLoader;
 SkinLoader& resource_skin_loader();
 
+// An agent's head: the face of key_1 (seed -1, or equal keys) or a random
+// face between the keys; out receives head, beard and hair (each may be
+// null). With [FaceGenerator] bUseLowVariationCache, exactly two skins and
+// the face generator not on top, random heads come from a cache of 32 built
+// heads (16 seeds per skin), copied (agent_head.cpp).
+void build_agent_head(int32_t skin, int32_t seed, std::array<std::unique_ptr<MetaMesh>, 3>& out,
+                      const FaceKey& key_1, const FaceKey& key_2, bool no_hair, bool no_beard);
+// Deletes the cached heads and draws the 16 seeds again (a mission is cleared).
+void clear_head_cache();
+
+// Whether the face generator is the window on top: the windows library
+// answers through this seam; until it is set, never.
+using FaceGeneratorOnTopFunction = bool();
+template <class Interface>
+class Seam;
+Seam<FaceGeneratorOnTopFunction>& face_generator_on_top_seam();
+
 // Skin queries for the agent visual and the operations; null / "" beyond the count.
 [[nodiscard]] Skin* find_skin(int32_t index);
 // "_fem" when the skin's gender bits (flags bits 0-2) are not 0, else "".

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config/campaign_settings.h"
+#include "core/crt_random.h"
 #include "core/text_file_reader.h"
 #include "resource_fixture.h"
 #include "resources/face_params.h"
@@ -19,6 +21,8 @@
 #include "resources/skeleton.h"
 #include "resources/skin.h"
 #include "script/module_file_frame.h"
+#include "support/seam_guard.h"
+#include "support/settings_guard.h"
 
 namespace {
 
@@ -47,6 +51,7 @@ protected:
         ResourceTest::SetUp();
         m_saved.swap(face_params().skins);
         m_saved_count = face_params().skin_count;
+        m_saved_rand = crt_rand_state();
         const std::string description =
             read_text(source_dir() + "/tools/game_resources/Modules/Sample/Resource/sample_skins.txt");
         ASSERT_FALSE(description.empty());
@@ -58,6 +63,8 @@ protected:
     }
     void TearDown() override
     {
+        clear_head_cache();  // cached heads share this test's meshes
+        crt_set_rand_state(m_saved_rand);
         face_params().skins.swap(m_saved);
         face_params().skin_count = m_saved_count;
         face_params().reset_face();
@@ -78,6 +85,7 @@ protected:
 private:
     std::vector<std::unique_ptr<Skin>> m_saved;
     int32_t m_saved_count = 0;
+    uint32_t m_saved_rand = 0;
 };
 
 // One skin as the Sample's, with the lists after the face keys given.
@@ -278,4 +286,61 @@ TEST(FaceKeyConstraintTest, AConstraintMovesTheValuesUntilItHolds)
     // Two terms share the excess of 0.4.
     EXPECT_NEAR(values[1], 0.3f, 1e-6f);
     EXPECT_NEAR(values[2], 0.3f, 1e-6f);
+}
+
+namespace {
+
+// Positions of a head's first mesh, to tell faces apart.
+std::vector<float> head_shape(const std::array<std::unique_ptr<MetaMesh>, 3>& out)
+{
+    std::vector<float> shape;
+    for (const MeshPosition& p : out[0]->get_mesh(0, 0)->get_positions()) {
+        shape.push_back(p.rest.x);
+        shape.push_back(p.rest.z);
+    }
+    return shape;
+}
+
+bool face_generator_on_top() { return true; }
+
+}  // namespace
+
+TEST_F(SkinTest, TheLowVariationCacheSharesHeadsBySeedWithTwoSkins)
+{
+    // The Sample's skin twice.
+    std::string text = read_text(source_dir() + "/game/Modules/Sample/skins.txt");
+    const size_t body = text.find("\n1\n") + 3;
+    text = text.substr(0, body - 2) + "2\n" + text.substr(body) + text.substr(body);
+    load_skins_text(text);
+    ASSERT_EQ(face_params().skin_count, 2);
+    SettingsGuard<settings::FaceGeneratorSettings> guard(settings::face_generator);
+    settings::face_generator.bUseLowVariationCache = true;
+    clear_head_cache();
+
+    FaceKey low;
+    FaceKey high;
+    high.set_morph(0, 1.0f);
+    high.set_hair(0);
+    low.set_hair(0);
+    std::array<std::unique_ptr<MetaMesh>, 3> first, second, other;
+    // Seeds 5 and 21 share the cache slot (seed & 15) of skin 1.
+    build_agent_head(1, 5, first, low, high, false, true);
+    build_agent_head(1, 21, second, low, high, false, true);
+    ASSERT_TRUE(first[0] && second[0]);
+    EXPECT_EQ(head_shape(first), head_shape(second));
+    EXPECT_NE(first[0].get(), second[0].get());  // each agent gets its own copy
+    EXPECT_FALSE(first[1]);                       // no beard asked for
+    // Equal keys are no random face: the cache is not used.
+    build_agent_head(1, 5, other, low, low, true, false);
+    EXPECT_FALSE(other[2]);
+    EXPECT_NE(head_shape(other), head_shape(first));
+
+    // With the face generator on top every seed builds its own face.
+    SeamGuard<FaceGeneratorOnTopFunction> on_top(face_generator_on_top_seam(), face_generator_on_top);
+    std::vector<std::vector<float>> shapes;
+    for (const int32_t seed : {5, 21, 37}) {
+        build_agent_head(1, seed, other, low, high, false, false);
+        shapes.push_back(head_shape(other));
+    }
+    EXPECT_TRUE(shapes[0] != shapes[1] || shapes[1] != shapes[2]);
 }
