@@ -56,8 +56,8 @@ Position head_frame()
 
 std::unique_ptr<MetaMesh> copy_of(const MetaMesh* mesh) { return mesh ? mesh->create_copy() : nullptr; }
 
-// The item's trigger -50 dresses a new mesh: the parameters name the agent
-// and the slot, the mesh is the Game's current mesh set.
+}  // namespace
+
 void run_item_mesh_trigger(const ItemSlot& slot, int32_t agent, int32_t slot_code, MetaMesh& mesh)
 {
     ItemKind* item = find_item_kind(slot.kind);
@@ -73,13 +73,19 @@ void run_item_mesh_trigger(const ItemSlot& slot, int32_t agent, int32_t slot_cod
         item->triggers.get(i).run(kItemPictureTriggerCode);
 }
 
+std::unique_ptr<MetaMesh> create_item_mesh_copy(const ItemSlot& slot, int32_t context)
+{
+    ItemKind* item = find_item_kind(slot.kind);
+    MetaMesh* mesh = item ? item->create_mesh_for_modifier(slot.get_modifier(), context) : nullptr;
+    return mesh ? mesh->create_copy() : nullptr;
+}
+
+namespace {
+
 // A copy of the item's mesh for its modifier; null when it has none.
 std::unique_ptr<MetaMesh> item_mesh(const ItemSlot& slot)
 {
-    ItemKind* item = find_item_kind(slot.kind);
-    if (!item)
-        return nullptr;
-    return copy_of(item->create_mesh_for_modifier(slot.get_modifier()));
+    return create_item_mesh_copy(slot, kItemMeshNormal);
 }
 
 EngineString item_mesh_name(const ItemSlot& slot)
@@ -337,6 +343,7 @@ void VisualSlots::remove(int32_t slot)
     entry.mesh.reset();
     entry.attachment = VisualAttachment::none;
     entry.bone = -1;
+    entry.frame = Position{};
 }
 
 bool VisualSlots::keep(int32_t slot, const EngineString& name)
@@ -350,9 +357,11 @@ bool VisualSlots::keep(int32_t slot, const EngineString& name)
     return false;
 }
 
-void VisualSlots::place(int32_t slot, std::unique_ptr<MetaMesh> mesh, VisualAttachment attachment, int32_t bone)
+void VisualSlots::place(int32_t slot, std::unique_ptr<MetaMesh> mesh, VisualAttachment attachment, int32_t bone,
+                        const Position& frame)
 {
     VisualSlot& entry = slots.at(static_cast<size_t>(slot));
+    entry.frame = frame;
     entry.attachment = mesh ? attachment : VisualAttachment::none;
     entry.bone = mesh && attachment == VisualAttachment::bone ? bone : -1;
     entry.mesh = std::move(mesh);

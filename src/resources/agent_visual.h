@@ -32,7 +32,8 @@ constexpr int32_t kVisualItemCount = 10;
 
 enum VisualSlotIndex : int32_t {
     kSlotHead = 0, kSlotBeard = 1, kSlotHair = 2, kSlotHelmet = 3, kSlotBody = 4, kSlotTrousers = 5,
-    kSlotLeftCalf = 6, kSlotRightCalf = 7, kSlotCombined = 8, kSlotFirstWeapon = 9,
+    kSlotLeftCalf = 6, kSlotRightCalf = 7, kSlotCombined = 8, kSlotFirstWeapon = 9, kSlotFirstSecondWeapon = 13,
+    kSlotFirstCarried = 17,
     kSlotLeftHand = 22, kSlotRightHand = 23, kSlotLeftGloveBone = 24, kSlotRightGloveBone = 25, kSlotLabelBanner = 26,
 };
 
@@ -54,11 +55,13 @@ constexpr int32_t kLeftHandBone = 13;
 constexpr int32_t kRightHandBone = 18;
 constexpr int32_t kLeftForearmBone = 12;
 constexpr int32_t kRightForearmBone = 17;
+constexpr int32_t kRightItemBone = 19;
 
 struct VisualSlot {
     std::unique_ptr<MetaMesh> mesh;
     VisualAttachment attachment = VisualAttachment::none;
     int32_t bone = -1;
+    Position frame;  // on the bone (carried weapons hang at their carry frame)
 };
 
 struct VisualSlots {
@@ -75,7 +78,8 @@ struct VisualSlots {
     void remove(int32_t slot);
     // True when slot n holds a mesh of that name; else frees it and answers false.
     bool keep(int32_t slot, const EngineString& name);
-    void place(int32_t slot, std::unique_ptr<MetaMesh> mesh, VisualAttachment attachment, int32_t bone = -1);
+    void place(int32_t slot, std::unique_ptr<MetaMesh> mesh, VisualAttachment attachment, int32_t bone = -1,
+               const Position& frame = Position{});
 };
 
 struct AgentVisualInputs {
@@ -90,3 +94,19 @@ struct AgentVisualInputs {
 
 // Fills the human slots (everything but the weapons) from the inputs.
 void build_human_visual(VisualSlots& slots, const AgentVisualInputs& inputs);
+
+// Weapons (agent_weapon_visual.cpp). Refreshes slots 9..20 from weapon
+// slots 0..3: the weapon in hand on the right item bone, and its carried
+// (sheathed) mesh at its carry place.
+void update_agent_item_meshes(VisualSlots& slots, const AgentVisualInputs& inputs);
+// Hangs carried items at their carry places, last weapon slot first: a
+// place already taken, or a shield with no amount left, hides the sheath;
+// an item without a sheath hangs its own mesh there.
+void place_carried_items(VisualSlots& slots, const AgentVisualInputs& inputs);
+
+// The item's trigger -50 dresses a new mesh of the visual: the trigger
+// parameters name the agent and the slot code (4 helmet, 5 body, 6 boot,
+// 7 glove, the weapon slot for weapons); the mesh is the Game's current mesh set.
+void run_item_mesh_trigger(const ItemSlot& slot, int32_t agent, int32_t slot_code, MetaMesh& mesh);
+// A copy of the item's mesh for its modifier in that context; null without one.
+[[nodiscard]] std::unique_ptr<MetaMesh> create_item_mesh_copy(const ItemSlot& slot, int32_t context);

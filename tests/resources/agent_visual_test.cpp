@@ -67,6 +67,21 @@ end
 mesh gloves_R
   box 0.29 -0.04 0.9  0.36 0.04 1.0
 end
+mesh sword_a
+  box -0.02 0 0  0.02 0.9 0.02
+end
+mesh sword_a_carry
+  box -0.03 0 0  0.03 0.9 0.03
+end
+mesh axe_a
+  box -0.02 0 0  0.1 0.7 0.02
+end
+mesh axe_a_carry
+  box -0.02 0 0  0.1 0.7 0.03
+end
+mesh bow_a
+  box -0.02 0 0  0.02 1.2 0.02
+end
 mesh troop_label_banner
   box -0.1 0 0  0.1 0.01 0.1
 end
@@ -82,10 +97,16 @@ struct ItemRecord {
     const char* id;
     const char* mesh;
     uint64_t flags;
+    uint64_t capabilities = 0;      // bits 28..34: the carry code
+    const char* carried = nullptr;  // the carried (sheathed) variation
 };
 
+constexpr uint64_t kCarryAtHip = 1ull << 28;   // carry code 1: carry-slot class 1
+constexpr uint64_t kCarryOnBack = 3ull << 28;  // carry code 3: carry-slot class 7
+constexpr uint64_t kCarriedContext = static_cast<uint64_t>(kItemMeshCarried) << 60;
+
 // Item kinds 0.. in this order.
-enum TestItem : int32_t { kFullHelm, kLeatherCap, kMailShirt, kRobe, kPairedBoots, kShoes, kGloves };
+enum TestItem : int32_t { kFullHelm, kLeatherCap, kMailShirt, kRobe, kPairedBoots, kShoes, kGloves, kSword, kAxe, kBow };
 const ItemRecord kItems[] = {
     {"itm_full_helm", "helmet_full", kItemTypeHeadArmor | 1ull << 31},
     {"itm_leather_cap", "cap_leather", kItemTypeHeadArmor | 1ull << 24},
@@ -94,6 +115,9 @@ const ItemRecord kItems[] = {
     {"itm_boots", "boots_L", kItemTypeFootArmor},
     {"itm_shoes", "shoes_leather", kItemTypeFootArmor},
     {"itm_gloves", "gloves_L", kItemTypeHandArmor},
+    {"itm_sword", "sword_a", kItemTypeOneHanded, kCarryAtHip, "sword_a_carry"},
+    {"itm_axe", "axe_a", kItemTypeOneHanded, kCarryAtHip, "axe_a_carry"},
+    {"itm_bow", "bow_a", kItemTypeBow, kCarryOnBack},
 };
 
 class AgentVisualTest : public ResourceTest {
@@ -118,9 +142,12 @@ protected:
 
         std::ostringstream items;
         items << std::size(kItems) << '\n';
-        for (const ItemRecord& item : kItems)
-            items << item.id << " Item Items 1\n " << item.mesh << " 0\n"
-                  << item.flags << " 0 10 0 1.0 100 4 10 2 0 0 0 0 0 0 0 0\n0\n0\n";
+        for (const ItemRecord& item : kItems) {
+            items << item.id << " Item Items " << (item.carried ? 2 : 1) << "\n " << item.mesh << " 0\n";
+            if (item.carried)
+                items << ' ' << item.carried << ' ' << kCarriedContext << '\n';
+            items << item.flags << ' ' << item.capabilities << " 10 0 1.0 100 4 10 2 0 0 0 0 0 0 0 0\n0\n0\n";
+        }
         const std::string items_path = write_file("items.txt", items.str());
         TextFileReader item_reader;
         ASSERT_TRUE(item_reader.open(EngineString(items_path.c_str())));
@@ -261,4 +288,40 @@ TEST_F(AgentVisualTest, RebuildingWithTheSameEquipmentKeepsEverySlot)
     EXPECT_EQ(slots.head_armor, 16);
     EXPECT_EQ(slots.body_armor, 40);
     EXPECT_EQ(slots.leg_armor, 8);
+}
+
+TEST_F(AgentVisualTest, WeaponsHangInHandAndAtTheirCarryPlaces)
+{
+    wear(0, kSword);
+    wear(1, kAxe);  // the same carry place as the sword
+    wear(2, kBow);  // no sheath: the bow itself hangs on the back
+    VisualSlots& slots = build();
+    update_agent_item_meshes(slots, inputs);
+    struct Case {
+        int32_t slot;
+        const char* name;
+        int32_t bone;
+    };
+    for (const Case& c : {Case{9, "sword_a", kRightItemBone}, Case{10, "axe_a", kRightItemBone},
+                          Case{11, "bow_a", kRightItemBone}, Case{12, "", -1}, Case{17, "sword_a_carry", 0},
+                          Case{18, "axe_a_carry", 0}, Case{19, "", -1}}) {
+        EXPECT_EQ(name(slots, c.slot), c.name) << "slot " << c.slot;
+        EXPECT_EQ(slots.slots[static_cast<size_t>(c.slot)].bone, c.bone) << "slot " << c.slot;
+    }
+    place_carried_items(slots, inputs);
+    // Last slot first: the axe takes the hip, the sword's sheath is hidden; the bow moves to its place.
+    EXPECT_EQ(slots.slots[18].mesh->visibility_mask, 0xFFFFu);
+    EXPECT_EQ(slots.slots[17].mesh->visibility_mask, 0u);
+    const ItemCarryFrame back = find_item_kind(kBow)->get_carry_frame();
+    EXPECT_EQ(slots.slots[11].bone, back.bone);
+    EXPECT_TRUE(slots.slots[11].frame.equals(back.frame));
+    EXPECT_FALSE(back.frame.equals(Position{}));
+
+    // Unchanged weapons keep their meshes; a weapon taken away empties its three slots.
+    const MetaMesh* sword = slots.slots[9].mesh.get();
+    wear(1, -1);
+    update_agent_item_meshes(slots, inputs);
+    EXPECT_EQ(slots.slots[9].mesh.get(), sword);
+    EXPECT_EQ(name(slots, 10), "");
+    EXPECT_EQ(name(slots, 18), "");
 }
