@@ -70,6 +70,16 @@ struct ShadowMeshInputs {
     uint32_t shadow_color = 0xFFFFFFFF;  // [FakeCharacterShadows] uFakeCharacterShadowColor
 };
 
+// What an entity keeps of its shadow between frames.
+struct FakeShadowState {
+    FakeShadowState();
+    ~FakeShadowState();
+    std::vector<ShadowReceiver> receivers;  // at most kMaxShadowReceivers
+    Vec3 last_receiver_origin{-1e8f, 0.0f, 0.0f};  // far away: the first frame searches
+    std::unique_ptr<Mesh> near_mesh;
+    std::unique_ptr<Mesh> far_mesh;
+};
+
 // A new shadow mesh: the material "shadow_default", rewritten into the
 // per-frame dynamic buffers.
 [[nodiscard]] std::unique_ptr<Mesh> create_shadow_mesh();

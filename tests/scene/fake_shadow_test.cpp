@@ -6,8 +6,15 @@
 
 #include <cmath>
 
+#include "config/rendering_settings.h"
+#include "core/light.h"
+#include "entity_fixture.h"
+#include "support/settings_guard.h"
+#include "resources/body.h"
 #include "resources/mesh.h"
+#include "scene/entity.h"
 #include "scene/fake_shadow.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -159,4 +166,92 @@ TEST(FakeShadowTest, ReceiversOfMoreThanFourPointsAreSkipped)
     build_shadow_mesh(mesh, {broken, ground_square(1.0f, 0.0f)}, white_light(), inputs_for(frame, 0.5f));
     EXPECT_EQ(mesh.positions.size(), 4u);
     EXPECT_EQ(mesh.faces.size(), 2u);
+}
+
+namespace {
+
+// A static square face of half size h at height z; owner -1 marks a body
+// that is no manifold face.
+FaceBody& add_ground(Scene& scene, float h, float z, intptr_t owner)
+{
+    const Vec4 points[4] = {{-h, -h, z, 0}, {h, -h, z, 0}, {h, h, z, 0}, {-h, h, z, 0}};
+    auto face = std::make_unique<FaceBody>(points, 4);
+    face->set_frame(Position{});
+    face->owner = owner;
+    FaceBody& placed = *face;
+    scene.bin_body(placed);
+    scene.static_bodies.push_back(std::move(face));
+    return placed;
+}
+
+}  // namespace
+
+void add_sun(Scene& scene)
+{
+    auto sun = std::make_unique<Light>();
+    sun->kind = kLightDirectional;
+    sun->direction = {0.0f, 0.0f, -1.0f, 0.0f};
+    sun->color = Color(1.0f, 1.0f, 1.0f);
+    scene.add_light(std::move(sun));
+}
+
+TEST(EntityFakeShadowTest, ReceiversAreTheFacesUnderTheEntityTowardTheLight)
+{
+    Scene scene;
+    add_sun(scene);
+    add_ground(scene, 2.0f, 0.0f, 0);       // under the entity
+    add_ground(scene, 2.0f, 0.2f, -1);      // no manifold face
+    add_ground(scene, 2.0f, 3.0f, 1);       // above the light origin
+    FaceBody& facing_down = add_ground(scene, 2.0f, -0.5f, 2);
+    facing_down.normal = {0.0f, 0.0f, -1.0f, 0.0f};
+
+    Entity& entity = *scene.add_entity();
+    entity.bounds.min = {-0.3f, -0.3f, 0.0f, 0.0f};
+    entity.bounds.max = {0.3f, 0.3f, 1.8f, 0.0f};
+    entity.shadow_radius = 1.1f;
+    entity.fake_shadow = std::make_unique<FakeShadowState>();
+    entity.collect_shadow_receivers();
+    ASSERT_EQ(entity.fake_shadow->receivers.size(), 1u);
+    EXPECT_EQ(entity.fake_shadow->receivers[0].count, 4);
+    EXPECT_NEAR(entity.fake_shadow->receivers[0].points[0].position.z, 0.0f, 1e-6f);
+
+    // Without a sun there is nothing to cast.
+    scene.lights.clear();
+    entity.collect_shadow_receivers();
+    EXPECT_TRUE(entity.fake_shadow->receivers.empty());
+}
+
+using EntityShadowRenderTest = EntityTest;
+
+TEST_F(EntityShadowRenderTest, DrawingAnEntityLaysItsShadowOnTheGroundAndSearchesAgainOnlyAfterMoving)
+{
+    SettingsGuard<settings::FakeCharacterShadowsSettings> guard(settings::fake_character_shadows);
+    settings::fake_character_shadows.bFakeCharacterShadows = true;
+    Scene scene;
+    add_sun(scene);
+    add_ground(scene, 2.0f, 0.0f, 0);
+    Entity& entity = *scene.add_entity();
+    entity.flags = kEntityFakeShadow;
+    entity.bounds.min = {-0.3f, -0.3f, 0.0f, 0.0f};
+    entity.bounds.max = {0.3f, 0.3f, 1.8f, 0.0f};
+    entity.shadow_radius = 1.1f;
+    entity.near_shadow_weight = 1.0f;
+    entity.detail_factor = 0.8f;
+    WaterInfo water;
+    entity.render(view, water, false);
+    ASSERT_TRUE(entity.fake_shadow_drawn);
+    ASSERT_TRUE(entity.fake_shadow && entity.fake_shadow->near_mesh);
+    EXPECT_FALSE(entity.fake_shadow->far_mesh);
+    const Mesh& near_mesh = *entity.fake_shadow->near_mesh;
+    EXPECT_EQ(near_mesh.vertices.size(), 12u);  // four points, three layers
+    EXPECT_GT(near_mesh.vertices[0].color >> 24, 0u);
+
+    // A second ground under a small move is not seen; after a fifth of the radius it is.
+    add_ground(scene, 2.0f, 0.1f, 1);
+    entity.frame.origin = {0.1f, 0.0f, 0.0f, 0.0f};
+    entity.render(view, water, false);
+    EXPECT_EQ(entity.fake_shadow->receivers.size(), 1u);
+    entity.frame.origin = {0.3f, 0.0f, 0.0f, 0.0f};
+    entity.render(view, water, false);
+    EXPECT_EQ(entity.fake_shadow->receivers.size(), 2u);
 }
