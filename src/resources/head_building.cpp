@@ -35,6 +35,8 @@ void dress_lod_heads(MetaMesh& meta, const EngineString& material_name, uint32_t
 void Skin::build_head(std::unique_ptr<MetaMesh>* head_out, std::unique_ptr<MetaMesh>* hair_out,
                       std::unique_ptr<MetaMesh>* beard_out, const HeadChoice& choice)
 {
+    if (!head)
+        return;
     const auto beard_count = static_cast<int32_t>(beards.size());
     int32_t beard_index = beard_count == 0 ? -1 : choice.beard < 0 ? choice.beard : choice.beard % beard_count;
     const FaceTexture* face_texture =

@@ -32,6 +32,7 @@
 
 #include "core/engine_string.h"
 #include "core/vec3.h"
+#include "resources/face_key.h"
 
 class Material;
 class Mesh;
@@ -136,6 +137,10 @@ public:
     void apply_face_key_constraints(float* values, int32_t count) const;
     // Morphs a copy of any mesh along with the head, binding it on first use.
     void morph_mesh_by_key(MetaMesh& mesh, const float* values, int32_t key);
+
+    // Face values come as one per face key, for the first kFaceMorphCount
+    // keys: a face holds no more morphs, so further keys never move a mesh.
+    [[nodiscard]] int32_t morph_key_count() const;
 
     void prepare_face_key(FaceKeyDef& key);
     void bind_mesh_to_head(MorphBinding& binding, const MetaMesh& mesh, int32_t key) const;

@@ -43,6 +43,8 @@ uint8_t to_byte(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0
 
 Mesh* Skin::head_mesh() const { return head ? head->get_mesh(0, 0) : nullptr; }
 
+int32_t Skin::morph_key_count() const { return std::min(static_cast<int32_t>(face_keys.size()), kFaceMorphCount); }
+
 void Skin::prepare_face_key(FaceKeyDef& key)
 {
     const MetaMesh* source = nullptr;
@@ -109,7 +111,7 @@ void Skin::morph_head(Mesh& mesh, const float* values) const
     mesh.unshare_geometry();
     for (size_t i = 0; i < mesh.positions.size(); ++i) {
         Vec3 p = mesh.positions[i].rest;
-        for (size_t k = 0; k < face_keys.size(); ++k) {
+        for (size_t k = 0; k < static_cast<size_t>(morph_key_count()); ++k) {
             const FaceKeyDef& key = face_keys[k];
             if (key.deform_group != static_cast<int32_t>(DeformGroup::head) || i >= key.offsets.size())
                 continue;
@@ -140,7 +142,7 @@ void Skin::morph_bound_mesh(MetaMesh& meta, const MorphBinding& binding, const f
                 MeshPosition& position = mesh->positions[j];
                 const auto d = static_cast<size_t>(nearest[j]);
                 const float side = position.rest.x < 0.0f ? -1.0f : 1.0f;
-                for (size_t k = 0; k < face_keys.size(); ++k) {
+                for (size_t k = 0; k < static_cast<size_t>(morph_key_count()); ++k) {
                     const FaceKeyDef& key = face_keys[k];
                     if (key.deform_group != static_cast<int32_t>(DeformGroup::head) || d >= key.offsets.size())
                         continue;

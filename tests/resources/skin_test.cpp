@@ -344,3 +344,19 @@ TEST_F(SkinTest, TheLowVariationCacheSharesHeadsBySeedWithTwoSkins)
     }
     EXPECT_TRUE(shapes[0] != shapes[1] || shapes[1] != shapes[2]);
 }
+
+TEST_F(SkinTest, FaceKeysBeyondTheSixtyThirdNeverMoveTheHead)
+{
+    // 63 keys that move nothing (weight 0), then a 64th whose weight is 1 whatever its value.
+    std::string keys = "64\n";
+    for (int32_t i = 0; i < 63; ++i)
+        keys += "fk_" + std::to_string(i) + " 10 0 0.0 0.0 Still\n";
+    keys += "fk_last 10 0 1.0 1.0 Beyond\n";
+    load_skins_text("skins_file version 1\n1\nmany_keys 0\nbody_man calf_l hand_L skin_head\n" + keys +
+                    "0 0 0 0 1 face_young 4294967295 0 2 4278190080 4294967295 0 skel_human 1.0 0 0 0\n");
+    ASSERT_EQ(skin().face_keys.size(), 64u);
+    std::unique_ptr<MetaMesh> head;
+    face_params().build_head_meshes(&head, nullptr, nullptr);
+    ASSERT_TRUE(head);
+    EXPECT_TRUE(near(head->get_mesh(0, 0)->get_positions()[2].rest, {0.1f, 0, 1.7f}));
+}
