@@ -132,6 +132,7 @@ void Entity::render(RenderView& view, WaterInfo& water, bool no_shadow)
             const bool far = far_shadow_weight * shadow_strength > 0.05f;
             const Vec3 camera = scene->camera_position.to_vec3();
             if ((near || far) && (origin() - camera).length_squared() < scene->fake_shadow_distance_sq) {
+                update_fake_shadow(view, near, far);
                 fake_shadow_drawn = true;
                 ++scene->fake_shadows_last_frame;
             }

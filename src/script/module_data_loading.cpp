@@ -11,6 +11,7 @@
 #include "script/module_script_files.h"
 #include "script/script_host.h"
 #include "script/site_loader.h"
+#include "script/skin_loader.h"
 #include "sound/sound_system.h"
 
 namespace {
@@ -64,7 +65,7 @@ void ModuleDataLoading::load_module_data()
              script_record_counts().sounds = sound_system().sound_count();
          }},
         {"Loading particle systems...", "particle_systems.txt", &load_particle_systems_file},
-        {"Loading skins...", "skins.txt"},
+        {"Loading skins...", "skins.txt", [](const EngineString& path) { skin_loader().load_skins(path); }},
         {"Loading scene props...", "scene_props.txt", &load_scene_props_file},
         {"Loading menus...", "menus.txt"},
         {"Loading tableau materials...", "tableau_materials.txt"},

@@ -146,9 +146,10 @@ done
 grep -q "Lua error" <<< "$lines" && fail "a Lua error was logged"
 grep -q "SCRIPT ERROR" <<< "$lines" && fail "a script error was logged"
 for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt \
-            troops.txt scenes.txt particle_systems.txt mission_templates.txt; do
+            troops.txt scenes.txt particle_systems.txt mission_templates.txt skins.txt; do
   grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
 done
+grep -q -E "WARNING: skins.txt" "$log" && fail "the Sample's skin was refused in part"
 
 # The restart passes the password as "--password=value": that form is left
 # out of the logged command line too.
@@ -198,5 +199,17 @@ mv "$work/game/Modules/Sample/scenes.txt" "$work/scenes.txt"
 ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --no-intro && fail "zyn2 ran without scenes.txt"
 grep -q -F 'Unable to open file Modules\Sample\scenes.txt' "$log" || fail "scenes.txt was not read"
 mv "$work/scenes.txt" "$work/game/Modules/Sample/scenes.txt"
+
+# The module stage reads the skins with their meshes: without skins.txt loading
+# stops there, and a skin naming a missing head mesh ends the program.
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+mv "$work/game/Modules/Sample/skins.txt" "$work/skins.txt"
+ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --no-intro && fail "zyn2 ran without skins.txt"
+grep -q -F 'Unable to open file Modules\Sample\skins.txt' "$log" || fail "skins.txt was not read"
+sed 's/ skin_head$/ no_such_head/' "$work/skins.txt" > "$work/game/Modules/Sample/skins.txt"
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --no-intro && fail "zyn2 ran with a skin without its head"
+grep -q -F 'Unable to find face mesh: no_such_head' "$log" || fail "the missing head mesh was not named"
+mv "$work/skins.txt" "$work/game/Modules/Sample/skins.txt"
 
 echo "zyn2 run: 1 passed, 0 failed"
