@@ -9,7 +9,9 @@
 #include "resources/anim_range.h"
 #include "resources/level_of_detail.h"
 #include "resources/mesh.h"
+#include "resources/mesh_batch.h"
 #include "resources/meta_mesh.h"
+#include "resources/render_view.h"
 #include "resources/resource_fixture.h"
 #include "resources/skeleton.h"
 #include "resources/skeleton_anim.h"
@@ -69,6 +71,34 @@ void expect_near(const Vec3& a, const Vec3& b, const char* what)
     EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
     EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
     EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
+}
+
+// Two bones one unit apart along y and a mesh of three points skinned to them.
+const char* const kPair = R"(
+skeleton skel_pair
+  bone -1 lower 0  1 0 0  0 1 0  0 0 1  0 0 0
+  bone 0 upper 0  1 0 0  0 1 0  0 0 1  0 1 0
+end
+mesh pair_body
+  material default
+  position 0 0.5 0
+  position 0 1.5 0
+  position 0.2 1.2 0
+  vertex 0 0xFFFFFFFF  0 0 1  0 0
+  vertex 1 0xFFFFFFFF  1 0 0  0 0
+  vertex 2 0xFFFFFFFF  0 1 0  0 0
+  face 0 1 2
+  skin 0  0 1.0  2 0.5
+  skin 1  1 1.0  2 0.5
+end
+)";
+
+Mesh* find_mesh(ResourceManager& manager, const char* name)
+{
+    for (Resource* resource : manager.meshes)
+        if (resource->name.equals_cstr(name))
+            return static_cast<Mesh*>(resource);
+    return nullptr;
 }
 
 class SkeletonAnimatorTest : public ResourceTest {
@@ -222,25 +252,7 @@ TEST_F(SkeletonAnimatorTest, SmoothingApproachesTheSampledPoseButSnapReachesIt)
 // has rows (0, 1, 0), (-1, 0, 0), (0, 0, 1) and origin (0, 1, 0) - (-1, 0, 0) = (1, 1, 0).
 TEST_F(SkeletonAnimatorTest, CpuSkinningOfTwoBonesEqualsTheHandCalculation)
 {
-    ASSERT_TRUE(read_brf(brf_bytes(R"(
-skeleton skel_pair
-  bone -1 lower 0  1 0 0  0 1 0  0 0 1  0 0 0
-  bone 0 upper 0  1 0 0  0 1 0  0 0 1  0 1 0
-end
-mesh pair_body
-  material default
-  position 0 0.5 0
-  position 0 1.5 0
-  position 0.2 1.2 0
-  vertex 0 0xFFFFFFFF  0 0 1  0 0
-  vertex 1 0xFFFFFFFF  1 0 0  0 0
-  vertex 2 0xFFFFFFFF  0 1 0  0 0
-  face 0 1 2
-  skin 0  0 1.0  2 0.5
-  skin 1  1 1.0  2 0.5
-end
-)"),
-                         "Resource/pair.brf"));
+    ASSERT_TRUE(read_brf(brf_bytes(kPair), "Resource/pair.brf"));
     SkeletonAnimator animator;
     animator.bind_skeleton(*manager->find_skeleton(EngineString("skel_pair")));
     animator.bone(1).local_rotation = Quaternion{kHalf, 0, 0, kHalf};
@@ -251,10 +263,7 @@ end
     animator.bone(1).local_frame.u = turned.u;
     animator.compute_world_frames();
 
-    Mesh* loaded = nullptr;
-    for (Resource* resource : manager->meshes)
-        if (resource->name.equals_cstr("pair_body"))
-            loaded = static_cast<Mesh*>(resource);
+    Mesh* loaded = find_mesh(*manager, "pair_body");
     ASSERT_NE(loaded, nullptr);
     std::unique_ptr<Mesh> mesh = loaded->create_copy();
     animator.skin_mesh(*mesh);
@@ -315,6 +324,51 @@ TEST_F(SkeletonAnimatorTest, TaskPoolUpdatesGiveTheSameBoneFramesAsInlineOnes)
         }
     }
     EXPECT_GT(inline_set[3]->channel(1).weight, 0.0f);
+}
+
+TEST_F(SkeletonAnimatorTest, SubmissionSkinsTheChosenLevelAndPlacesBoneAttachmentsAtTheirBones)
+{
+    ASSERT_TRUE(read_brf(brf_bytes(kPair), "Resource/pair.brf"));
+    const Mesh& loaded = *find_mesh(*manager, "pair_body");
+    SkeletonAnimator animator;
+    animator.bind_skeleton(*manager->find_skeleton(EngineString("skel_pair")));
+    animator.create_channels();
+    animator.evaluate();
+
+    auto body = std::make_unique<MetaMesh>();
+    body->add_mesh(0, loaded.create_copy());
+    body->add_mesh(1, loaded.create_copy());
+    Mesh* far_mesh = body->get_mesh(1, 0);
+    Mesh* near_mesh = body->get_mesh(0, 0);
+    animator.add_whole_body_mesh(std::move(body));
+    auto held = std::make_unique<MetaMesh>();
+    held->add_mesh(0, loaded.create_copy());
+    held->local_frame.origin = Vec4{0, 0, 1, 0};
+    Mesh* held_mesh = held->get_mesh(0, 0);
+    animator.attach_to_bone(1, std::move(held));
+    auto hidden = std::make_unique<MetaMesh>();
+    hidden->add_mesh(0, loaded.create_copy());
+    hidden->visibility_mask = 0x2;
+    animator.attach_to_bone(1, std::move(hidden));
+
+    RenderView view;
+    view.visibility_mask = 0x1;
+    Position frame;
+    frame.origin = Vec4{10, 0, 0, 0};
+    animator.submit_attached_meshes(0.005f, view, frame);
+
+    ASSERT_EQ(view.batches.size(), 2u);  // the held mesh, then level 1 of the body
+    EXPECT_EQ(view.batches[0]->mesh, held_mesh);
+    // Entity (10, 0, 0) ∘ bone 1 at (0, 1, 0) ∘ the attachment's (0, 0, 1).
+    EXPECT_EQ(held_mesh->world_matrix.m[3][0], 10.0f);
+    EXPECT_EQ(held_mesh->world_matrix.m[3][1], 1.0f);
+    EXPECT_EQ(held_mesh->world_matrix.m[3][2], 1.0f);
+    EXPECT_EQ(view.batches[1]->mesh, far_mesh);
+    EXPECT_EQ(animator.whole_body_meshes()[0]->current_lod, 1);
+    EXPECT_TRUE(far_mesh->skinned_on_cpu);  // no shader that skins
+    EXPECT_FALSE(near_mesh->skinned_on_cpu);
+    EXPECT_NE(far_mesh->bone_matrices, nullptr);
+    EXPECT_EQ(near_mesh->bone_matrices, nullptr);
 }
 
 TEST_F(SkeletonAnimatorTest, AFrozenAnimatorNeitherUpdatesNorSkins)
