@@ -13,6 +13,7 @@
 #include "resources/skeleton_animator.h"
 #include "scene/physics_bridge.h"
 #include "scene/physics_transform.h"
+#include "scene/entity_fixture.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
 
@@ -50,13 +51,7 @@ protected:
         bridge.start_with_kit(std::move(kit));
         ASSERT_TRUE(bridge.create_world(Vec4{-100, -100, -100, 0}, Vec4{100, 100, 100, 0}));
         // A chain of three bones one unit apart along y.
-        for (int b = 0; b < 3; ++b) {
-            SkeletonBone bone;
-            bone.parent = b - 1;
-            bone.local_frame.origin = Vec4{0.0f, b == 0 ? 0.0f : 1.0f, 0.0f, 0.0f};
-            bone.model_frame.origin = Vec4{0.0f, static_cast<float>(b), 0.0f, 0.0f};
-            skeleton.bones.push_back(bone);
-        }
+        build_chain_skeleton(skeleton, 3);
         animator.bind_skeleton(skeleton);
         animator.create_channels();
     }

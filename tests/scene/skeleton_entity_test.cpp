@@ -20,7 +20,7 @@
 #include "scene/entity.h"
 #include "scene/scene.h"
 #include "support/settings_guard.h"
-#include "entity_fixture.h"
+#include "scene/entity_fixture.h"
 
 namespace {
 
@@ -39,13 +39,7 @@ protected:
     SkeletonEntityTest()
     {
         // Three bones one unit apart along y, and a sway of the two lower ones about x.
-        for (int b = 0; b < 3; ++b) {
-            SkeletonBone bone;
-            bone.parent = b - 1;
-            bone.local_frame.origin = Vec4{0.0f, b == 0 ? 0.0f : 1.0f, 0.0f, 0.0f};
-            bone.model_frame.origin = Vec4{0.0f, static_cast<float>(b), 0.0f, 0.0f};
-            skeleton.bones.push_back(bone);
-        }
+        build_chain_skeleton(skeleton, 3);
         for (int b = 0; b < 3; ++b) {
             AnimTrack track;
             for (int k = 0; k < 5; ++k) {
