@@ -371,6 +371,19 @@ TEST_F(SkeletonAnimatorTest, SubmissionSkinsTheChosenLevelAndPlacesBoneAttachmen
     EXPECT_EQ(near_mesh->bone_matrices, nullptr);
 }
 
+TEST_F(SkeletonAnimatorTest, HandOffVelocitiesComeFromTheLastEvaluationsChange)
+{
+    auto animator = make_animator();
+    animator->bone(1).delta_rotation = Quaternion{kHalf, 0, 0, kHalf};  // a quarter about z
+    animator->last_step = 0.5f;
+    animator->previous_root_translation = Vec3{1, 0, 0};
+    animator->root_translation = Vec3{1, 2, 0};
+    animator->compute_handoff_velocities();
+    expect_near(animator->bone(1).angular_velocity, {0, 0, 3.14159265f}, "a quarter turn in half a second");
+    expect_near(animator->bone(0).angular_velocity, {0, 0, 0}, "no change");
+    expect_near(animator->root_velocity, {0, 4, 0}, "root");
+}
+
 TEST_F(SkeletonAnimatorTest, AFrozenAnimatorNeitherUpdatesNorSkins)
 {
     auto animator = make_animator();
