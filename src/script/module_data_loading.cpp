@@ -9,6 +9,7 @@
 #include "script/campaign_triggers.h"
 #include "script/module_record_files.h"
 #include "script/module_script_files.h"
+#include "script/record_resources.h"
 #include "script/script_host.h"
 #include "script/site_loader.h"
 #include "script/skin_loader.h"
@@ -103,7 +104,7 @@ void ModuleDataLoading::load_campaign_data()
     const EngineString& module_path = module_selection().module_path;
     skip_file(module_path.concat_cstr("factions.txt"));
     load_skills_file(module_path);
-    skip_file(module_path.concat_cstr("skeleton_bodies.xml"));
+    record_resources().load_skeleton_bodies();
     load_troops_file(module_path, module_data_files().troops_file);
     site_loader().load_sites(module_path);
     for (const char* name : {"quests.txt", "info_pages.txt"})

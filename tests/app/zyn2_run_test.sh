@@ -146,10 +146,13 @@ done
 grep -q "Lua error" <<< "$lines" && fail "a Lua error was logged"
 grep -q "SCRIPT ERROR" <<< "$lines" && fail "a script error was logged"
 for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt \
-            troops.txt scenes.txt particle_systems.txt mission_templates.txt skins.txt; do
+            troops.txt scenes.txt particle_systems.txt mission_templates.txt skins.txt skeleton_bodies.xml; do
   grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
 done
 grep -q -E "WARNING: skins.txt" "$log" && fail "the Sample's skin was refused in part"
+# The Sample's skeletons load from its resource file and take their bodies from its Data folder.
+grep -q -E "Unable To Load Skeleton Body File|Unable to find skeleton model|Failed to get skeleton" "$log" &&
+  fail "the Sample's skeletons or their bodies did not load"
 
 # The restart passes the password as "--password=value": that form is left
 # out of the logged command line too.
