@@ -58,11 +58,36 @@ if [ "${1:-}" = "--window-run" ]; then
 fi
 zyn2="$1"
 source_dir="$2"
+probe="$3"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 printf '[wave]\nfile=\n' > "$work/alsoft.conf"
 export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
 fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
+
+# Whether two colours "rrggbb" differ by at most 8 in each channel.
+near_colour() {
+  local a="$1" b="$2" i
+  for i in 0 2 4; do
+    local d=$(( 16#${a:$i:2} - 16#${b:$i:2} ))
+    [ "${d#-}" -le 8 ] || return 1
+  done
+}
+# The centres of the board's squares in the picture, light and dark in turn.
+shows_loading_background() {
+  local size width height row column expected got
+  size=$("$probe" "$1" size) || return 1
+  width=${size%x*}
+  height=${size#*x}
+  for row in 0 1 2; do
+    for column in 0 1 2 3; do
+      expected=304050
+      [ $(( (row + column) % 2 )) = 0 ] && expected=506070
+      got=$("$probe" "$1" pixel $(( (2 * column + 1) * width / 8 )) $(( (2 * row + 1) * height / 6 ))) || return 1
+      near_colour "$got" "$expected" || { echo "square ($column, $row) of $1 is $got, not $expected"; return 1; }
+    done
+  done
+}
 
 # Without a display and without ZYN2_VIDEO the EGL device is chosen.
 unset ZYN2_VIDEO
@@ -79,11 +104,18 @@ module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$
 textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
            grep -c -E '^texture ')
 frames=$((module_lines + textures + 20))
-ZYN2_VIDEO=egl ZYN2_FRAMES=$frames "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
+# The screenshot key, pressed through the input layer at the end of frame 5,
+# while the loading window shows.
+ZYN2_VIDEO=egl ZYN2_FRAMES=$frames ZYN2_KEYS=5:0xB7 "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
 grep -q "Video: egl (ZYN2_VIDEO=egl)" "$log" || fail "ZYN2_VIDEO=egl was not followed"
 grep -q "Loading time:" "$log" || fail "loading did not finish on the EGL device"
 grep -q "ERROR" "$log" && fail "errors in the log of the EGL run"
-rm -rf "$work/game/Logs" "$log"
+# The loading window's background is the core texture loading_back, a
+# 4 x 3 board of squares 0x506070 and 0x304050 stretched over the window,
+# the light one at the top left.
+shots="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample"
+shows_loading_background "$shots/tv1.png" || fail "the EGL screenshot does not show the loading window's background"
+rm -rf "$work/game/Logs" "$log" "$shots"
 
 if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
   echo "no Xvfb or xdotool: the window run is left out"
