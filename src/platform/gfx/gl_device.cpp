@@ -358,6 +358,8 @@ void GlDevice::apply_render_state(RenderState state, uint32_t value)
     case RenderState::alpha_test_enable: m_states.alpha_test = value; break;
     case RenderState::alpha_func: m_states.alpha_func = value; break;
     case RenderState::alpha_ref: m_states.alpha_ref = value & 0xFF; break;
+    case RenderState::fog_enable: m_states.fog_enable = value; break;
+    case RenderState::fog_color: m_states.fog_color = value; break;
     case RenderState::depth_bias:
     case RenderState::slope_scale_depth_bias: {
         (state == RenderState::depth_bias ? m_states.depth_bias : m_states.slope_scale_depth_bias) = value;

@@ -38,7 +38,7 @@ struct GlProgram;
 class GlProgramCache;
 
 // Render states the device keeps and applies to GL (and to the programs:
-// alpha testing happens in the fragment shaders).
+// alpha testing and fog happen in the fragment shaders).
 struct GlRenderStates {
     uint32_t z_enable = 1;
     uint32_t z_write = 1;
@@ -52,6 +52,8 @@ struct GlRenderStates {
     uint32_t alpha_test = 0;
     uint32_t alpha_func = 8;  // always
     uint32_t alpha_ref = 0;
+    uint32_t fog_enable = 0;
+    uint32_t fog_color = 0;  // ARGB
     uint32_t depth_bias = 0;             // float bits
     uint32_t slope_scale_depth_bias = 0; // float bits
     uint32_t multisample_antialias = 1;

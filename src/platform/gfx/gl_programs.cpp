@@ -12,10 +12,10 @@ struct AttributeName {
     const char* name;
 };
 constexpr AttributeName kAttributes[] = {
-    {kGlAttributePosition, "zyn_position"},
-    {kGlAttributeNormal, "zyn_normal"},
-    {kGlAttributeColor, "zyn_color"},
-    {kGlAttributeTexcoord0, "zyn_texcoord0"},
+    {kGlAttributePosition, "zyn_position"},       {kGlAttributeNormal, "zyn_normal"},
+    {kGlAttributeColor, "zyn_color"},             {kGlAttributeTexcoord0, "zyn_texcoord0"},
+    {kGlAttributeTangent, "zyn_tangent"},         {kGlAttributeBinormal, "zyn_binormal"},
+    {kGlAttributeBlendWeight, "zyn_blend_weight"}, {kGlAttributeBlendIndices, "zyn_blend_indices"},
 };
 
 // Texture parameters in the order the original effect gave their samplers
@@ -31,11 +31,15 @@ struct FamilyPrefix {
     GlProgramFamily family;
 };
 constexpr FamilyPrefix kFamilyPrefixes[] = {
+    {"render_to_depth_skin", GlProgramFamily::depth_skinned},
+    {"character_shadow_skin", GlProgramFamily::depth_skinned},
     {"render_to_depth", GlProgramFamily::depth_only},
     {"shadow", GlProgramFamily::depth_only},
     {"character_shadow", GlProgramFamily::depth_only},
+    {"diffuse_skin", GlProgramFamily::lit_skinned},
     {"diffuse", GlProgramFamily::lit},
-    {"bump", GlProgramFamily::lit},
+    {"bump_skin", GlProgramFamily::normal_mapped_skinned},
+    {"bump", GlProgramFamily::normal_mapped},
     {"specular", GlProgramFamily::lit},
     {"envmap", GlProgramFamily::lit},
     {"flora", GlProgramFamily::lit},
@@ -51,11 +55,45 @@ in vec4 zyn_position;
 in vec3 zyn_normal;
 in vec4 zyn_color;
 in vec2 zyn_texcoord0;
+in vec3 zyn_tangent;
+in vec3 zyn_binormal;
+in vec4 zyn_blend_weight;
+in vec4 zyn_blend_indices;
 vec4 zyn_clip(vec4 p) { return vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w); }
 )";
 
-// The alpha test of the device's render states; func is the original
-// comparison number (0: the test is off), ref 0..255 as the device compared.
+// Where a vertex lies in the mesh's own space: as stored, or placed by its
+// bones. Matrices arrive row by row for row vectors (v * M); GL reads the
+// same floats column by column, so M * v here is the original v * M. Bone
+// matrices arrive transposed, so GL holds them as they are and v * M is the
+// original v * M.
+constexpr const char* kRigidModel = R"(
+vec4 zyn_model_position() { return zyn_position; }
+vec3 zyn_model_vector(vec3 v) { return v; }
+)";
+constexpr const char* kSkinnedModel = R"(
+uniform mat4 matWorldArray[64];
+mat4 zyn_skin()
+{
+    mat4 m = mat4(0.0);
+    float total = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        int bone = int(zyn_blend_indices[i] + 0.5);
+        if (bone < 0 || bone >= 64 || zyn_blend_weight[i] <= 0.0) continue;
+        m += zyn_blend_weight[i] * matWorldArray[bone];
+        total += zyn_blend_weight[i];
+    }
+    // A vertex no bone holds stays where it was made.
+    return total > 0.0001 ? m / total : mat4(1.0);
+}
+vec4 zyn_model_position() { return zyn_position * zyn_skin(); }
+vec3 zyn_model_vector(vec3 v) { return (vec4(v, 0.0) * zyn_skin()).xyz; }
+)";
+
+// The alpha test of the device's render states (func is the original
+// comparison number, 0: the test is off; ref 0..255 as the device compared),
+// the light of the main effect's sun, sky and ambient, and the device's fog
+// with the effect's density (squared exponential by distance from the eye).
 constexpr const char* kFragmentCommon = R"(#version 330 core
 out vec4 zyn_out;
 uniform int zyn_alpha_func;
@@ -74,10 +112,24 @@ void zyn_alpha_test(float alpha)
     else if (zyn_alpha_func == 7) pass = a >= r;
     if (!pass) discard;
 }
+uniform vec4 vAmbientColor;
+uniform vec3 vSunDir;
+uniform vec4 vSunColor;
+vec3 zyn_light(vec3 normal)
+{
+    return vAmbientColor.rgb + vSunColor.rgb * max(dot(normal, -vSunDir), 0.0);
+}
+uniform int zyn_fog_enable;
+uniform vec4 zyn_fog_color;
+uniform float fFogDensity;
+vec3 zyn_fog(vec3 color, float distance)
+{
+    if (zyn_fog_enable == 0) return color;
+    float d = distance * fFogDensity;
+    return mix(zyn_fog_color.rgb, color, exp(-d * d));
+}
 )";
 
-// Matrices arrive row by row for row vectors (v * M); GL reads the same
-// floats column by column, so M * v here is the original v * M.
 constexpr const char* kPlainVertex = R"(
 uniform mat4 matWorldViewProj;
 out vec4 v_color;
@@ -101,16 +153,26 @@ void main()
 }
 )";
 
+// The lit and the normal-mapped families share their vertex stage; the
+// lit fragment stage ignores the tangent frame.
 constexpr const char* kLitVertex = R"(
 uniform mat4 matWorldViewProj;
 uniform mat4 matWorld;
+uniform mat4 matWorldView;
 out vec4 v_color;
 out vec2 v_uv;
 out vec3 v_normal;
+out vec3 v_tangent;
+out vec3 v_binormal;
+out float v_distance;
 void main()
 {
-    gl_Position = zyn_clip(matWorldViewProj * zyn_position);
-    v_normal = (matWorld * vec4(zyn_normal, 0.0)).xyz;
+    vec4 model = zyn_model_position();
+    gl_Position = zyn_clip(matWorldViewProj * model);
+    v_normal = (matWorld * vec4(zyn_model_vector(zyn_normal), 0.0)).xyz;
+    v_tangent = (matWorld * vec4(zyn_model_vector(zyn_tangent), 0.0)).xyz;
+    v_binormal = (matWorld * vec4(zyn_model_vector(zyn_binormal), 0.0)).xyz;
+    v_distance = length((matWorldView * model).xyz);
     v_color = zyn_color;
     v_uv = zyn_texcoord0;
 }
@@ -118,19 +180,36 @@ void main()
 constexpr const char* kLitFragment = R"(
 uniform sampler2D diffuse_texture;
 uniform vec4 vMaterialColor;
-uniform vec4 vAmbientColor;
-uniform vec3 vSunDir;
-uniform vec4 vSunColor;
 in vec4 v_color;
 in vec2 v_uv;
 in vec3 v_normal;
+in float v_distance;
 void main()
 {
-    vec3 normal = normalize(v_normal);
-    vec3 light = vAmbientColor.rgb + vSunColor.rgb * max(dot(normal, -vSunDir), 0.0);
     vec4 color = texture(diffuse_texture, v_uv) * v_color * vMaterialColor;
     zyn_alpha_test(color.a);
-    zyn_out = vec4(color.rgb * light, color.a);
+    zyn_out = vec4(zyn_fog(color.rgb * zyn_light(normalize(v_normal)), v_distance), color.a);
+}
+)";
+// The normal texture holds the surface normal in the vertex's tangent
+// frame, each component scaled from -1..1 to 0..1.
+constexpr const char* kNormalMappedFragment = R"(
+uniform sampler2D diffuse_texture;
+uniform sampler2D normal_texture;
+uniform vec4 vMaterialColor;
+in vec4 v_color;
+in vec2 v_uv;
+in vec3 v_normal;
+in vec3 v_tangent;
+in vec3 v_binormal;
+in float v_distance;
+void main()
+{
+    vec4 color = texture(diffuse_texture, v_uv) * v_color * vMaterialColor;
+    zyn_alpha_test(color.a);
+    vec3 n = texture(normal_texture, v_uv).rgb * 2.0 - 1.0;
+    vec3 normal = normalize(n.x * v_tangent + n.y * v_binormal + n.z * v_normal);
+    zyn_out = vec4(zyn_fog(color.rgb * zyn_light(normal), v_distance), color.a);
 }
 )";
 
@@ -139,7 +218,7 @@ uniform mat4 matWorldViewProj;
 out float v_depth;
 void main()
 {
-    vec4 p = matWorldViewProj * zyn_position;
+    vec4 p = matWorldViewProj * zyn_model_position();
     v_depth = p.z / p.w;
     gl_Position = zyn_clip(p);
 }
@@ -177,22 +256,27 @@ void main()
 )";
 
 struct FamilySource {
+    const char* model;  // how vertices are placed in the mesh's space
     const char* vertex;
     const char* fragment;
 };
 constexpr FamilySource kSources[] = {
-    {kPlainVertex, kPlainFragment},
-    {kLitVertex, kLitFragment},
-    {kDepthVertex, kDepthFragment},
-    {kFixedVertex, kFixedFragment},
+    {kRigidModel, kPlainVertex, kPlainFragment},
+    {kRigidModel, kLitVertex, kLitFragment},
+    {kSkinnedModel, kLitVertex, kLitFragment},
+    {kRigidModel, kLitVertex, kNormalMappedFragment},
+    {kSkinnedModel, kLitVertex, kNormalMappedFragment},
+    {kRigidModel, kDepthVertex, kDepthFragment},
+    {kSkinnedModel, kDepthVertex, kDepthFragment},
+    {kRigidModel, kFixedVertex, kFixedFragment},
 };
 static_assert(std::size(kSources) == static_cast<size_t>(GlProgramFamily::count));
 
-uint32_t compile_shader(GLenum kind, const char* common, const char* body, std::string& errors)
+uint32_t compile_shader(GLenum kind, const char* common, const char* model, const char* body, std::string& errors)
 {
     const GLuint shader = glCreateShader(kind);
-    const char* sources[] = {common, body};
-    glShaderSource(shader, 2, sources, nullptr);
+    const char* sources[] = {common, model, body};
+    glShaderSource(shader, 3, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -222,14 +306,15 @@ int32_t gl_attribute_location(VertexElementUsage usage, uint8_t usage_index)
     switch (usage) {
     case VertexElementUsage::position: return usage_index == 0 ? kGlAttributePosition : -1;
     case VertexElementUsage::normal: return usage_index == 0 ? kGlAttributeNormal : -1;
-    case VertexElementUsage::color: return usage_index == 0 ? kGlAttributeColor : (usage_index == 1 ? 4 : -1);
+    case VertexElementUsage::color:
+        return usage_index == 0 ? kGlAttributeColor : (usage_index == 1 ? kGlAttributeColor2 : -1);
     // Texture coordinates 1..7 (instance data among them) take 9..15.
     case VertexElementUsage::texcoord:
         return usage_index == 0 ? kGlAttributeTexcoord0 : (usage_index < 8 ? 8 + usage_index : -1);
-    case VertexElementUsage::tangent: return usage_index == 0 ? 5 : -1;
-    case VertexElementUsage::binormal: return usage_index == 0 ? 6 : -1;
-    case VertexElementUsage::blend_weight: return usage_index == 0 ? 7 : -1;
-    case VertexElementUsage::blend_indices: return usage_index == 0 ? 8 : -1;
+    case VertexElementUsage::tangent: return usage_index == 0 ? kGlAttributeTangent : -1;
+    case VertexElementUsage::binormal: return usage_index == 0 ? kGlAttributeBinormal : -1;
+    case VertexElementUsage::blend_weight: return usage_index == 0 ? kGlAttributeBlendWeight : -1;
+    case VertexElementUsage::blend_indices: return usage_index == 0 ? kGlAttributeBlendIndices : -1;
     }
     return -1;
 }
@@ -261,8 +346,8 @@ const GlProgram* GlProgramCache::get(GlProgramFamily family, std::string& errors
     if (slot)
         return slot.get();
     const FamilySource& source = kSources[static_cast<int>(family)];
-    const uint32_t vertex = compile_shader(GL_VERTEX_SHADER, kVertexCommon, source.vertex, errors);
-    const uint32_t fragment = compile_shader(GL_FRAGMENT_SHADER, kFragmentCommon, source.fragment, errors);
+    const uint32_t vertex = compile_shader(GL_VERTEX_SHADER, kVertexCommon, source.model, source.vertex, errors);
+    const uint32_t fragment = compile_shader(GL_FRAGMENT_SHADER, kFragmentCommon, "", source.fragment, errors);
     if (vertex == 0 || fragment == 0) {
         glDeleteShader(vertex);
         glDeleteShader(fragment);
@@ -291,6 +376,8 @@ const GlProgram* GlProgramCache::get(GlProgramFamily family, std::string& errors
     made->name = program;
     made->alpha_func = glGetUniformLocation(program, "zyn_alpha_func");
     made->alpha_ref = glGetUniformLocation(program, "zyn_alpha_ref");
+    made->fog_enable = glGetUniformLocation(program, "zyn_fog_enable");
+    made->fog_color = glGetUniformLocation(program, "zyn_fog_color");
     // The program in use stays what it was: the device keeps track of it.
     GLint in_use = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &in_use);
