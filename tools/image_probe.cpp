@@ -1,4 +1,5 @@
-// zyn_image_probe: what the end-to-end tests read of a picture file.
+// zyn_image_probe: what the end-to-end tests read of a picture file (the
+// image files the engine reads, and X window dumps as xwd writes them).
 //   zyn_image_probe <file> size           prints "<width>x<height>"
 //   zyn_image_probe <file> pixel <x> <y>  prints the pixel as "rrggbb" (x, y from the top left)
 // Exits 1 with the reason on stderr when the file cannot be read or the
@@ -18,6 +19,58 @@ int usage()
 {
     std::fprintf(stderr, "usage: zyn_image_probe <file> size | pixel <x> <y>\n");
     return 2;
+}
+
+uint32_t big_endian(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+
+// An X window dump of 24 or 32 bits per pixel in Z format:
+//   0   25 big-endian 32-bit header fields: header size, version 7, format 2,
+//       depth, width, height, x offset, byte order (0 least significant byte
+//       first), bitmap unit, bit order, pad, bits per pixel, bytes per line,
+//       visual class, red, green and blue masks, bits per rgb, colour-map
+//       entries, colour count, window width, height, x, y, border width
+//   header size   colour count x 12 bytes of colours
+//   then          height rows of bytes-per-line bytes
+bool decode_window_dump(const std::string& file, platform::Image& out)
+{
+    constexpr size_t kFields = 25;
+    if (file.size() < kFields * 4)
+        return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    uint32_t field[kFields];
+    for (size_t i = 0; i < kFields; ++i)
+        field[i] = big_endian(bytes + i * 4);
+    const uint32_t header = field[0], width = field[4], height = field[5], lsb_first = field[7] == 0;
+    const uint32_t bits = field[11], row_bytes = field[12], colours = field[19];
+    if (field[1] != 7 || field[2] != 2 || (bits != 24 && bits != 32) || width == 0 || height == 0 ||
+        width > 16384 || height > 16384 || row_bytes < width * (bits / 8))
+        return false;
+    const uint64_t start = uint64_t{header} + uint64_t{colours} * 12;
+    if (start + uint64_t{row_bytes} * height > file.size())
+        return false;
+    const uint32_t masks[3] = {field[14], field[15], field[16]};
+    platform::ImageLevel level{width, height, std::vector<uint8_t>(size_t{width} * height * 4)};
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* p = bytes + start + uint64_t{y} * row_bytes + uint64_t{x} * (bits / 8);
+            uint32_t value = 0;
+            for (uint32_t b = 0; b < bits / 8; ++b)
+                value |= uint32_t{p[lsb_first ? b : bits / 8 - 1 - b]} << (8 * b);
+            uint8_t* target = level.bytes.data() + (size_t{y} * width + x) * 4;
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t mask = masks[c];
+                const int shift = mask ? __builtin_ctz(mask) : 0;
+                const uint32_t top = mask >> shift;
+                const uint32_t channel = top ? ((value & mask) >> shift) * 255 / top : 0;
+                target[2 - c] = static_cast<uint8_t>(channel);  // blue, green, red
+            }
+            target[3] = 0xFF;
+        }
+    }
+    out.format = platform::PixelFormat::x8r8g8b8;
+    out.levels = 1;
+    out.surfaces = {std::move(level)};
+    return true;
 }
 
 bool whole_number(const char* text, long& out)
@@ -40,7 +93,9 @@ int main(int argc, char** argv)
     }
     platform::Image image;
     std::string error;
-    if (!platform::decode_image(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), 0, image, error) ||
+    const bool decoded = decode_window_dump(*bytes, image) ||
+                         platform::decode_image(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), 0, image, error);
+    if (!decoded ||
         (image.format != platform::PixelFormat::a8r8g8b8 && image.format != platform::PixelFormat::x8r8g8b8)) {
         std::fprintf(stderr, "%s: not a picture this reads (%s)\n", argv[1], error.c_str());
         return 1;
