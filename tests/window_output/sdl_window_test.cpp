@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/gl_device.h"
 #include "platform/gfx/gl_graphics.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/input/input_queue.h"
@@ -209,6 +210,44 @@ TEST_F(SdlWindowTest, GlDeviceDrawsOnTheWindowsContext)
     EXPECT_EQ(bytes[0], 0x00);  // blue
     EXPECT_EQ(bytes[1], 0xFF);  // green
     EXPECT_EQ(bytes[2], 0x00);  // red
+}
+
+// The presentation interval becomes the window's swap interval, at creation
+// and at every reset; the device's cursor calls move and hide the window's
+// cursor.
+TEST_F(SdlWindowTest, GlDeviceTakesThePresentationIntervalAndMovesTheCursor)
+{
+    GlGraphicsBackend backend(GlSurfaceKind::window);
+    GfxResult result = GfxResult::ok;
+    std::unique_ptr<GraphicsSystem> system = backend.create_system(true, result);
+    ASSERT_TRUE(system);
+    PresentParams params;
+    params.windowed = true;
+    params.device_window = window.get();
+    params.presentation_interval = kPresentIntervalImmediate;
+    std::unique_ptr<GraphicsDevice> device;
+    ASSERT_EQ(system->create_device_ex(0, DeviceType::hal, window.get(), 0, params, nullptr, device), GfxResult::ok)
+        << backend.last_error();
+    auto* gl = dynamic_cast<GlDevice*>(device.get());
+    ASSERT_NE(gl, nullptr);
+    EXPECT_EQ(gl->swap_interval(), 0);
+    EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
+    params.presentation_interval = kPresentIntervalOne;
+    ASSERT_EQ(device->reset(params, nullptr), GfxResult::ok);
+    // Where the X server offers no swap control the window shows at once.
+    EXPECT_EQ(SDL_GL_GetSwapInterval(), gl->swap_interval());
+    EXPECT_EQ(SDL_GL_SetSwapInterval(1) == 0 ? 1 : 0, gl->swap_interval());
+
+    device->show_cursor(false);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_FALSE(device->show_cursor(true));
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    device->set_cursor_position(50, 60, kCursorImmediateUpdate);
+    SDL_PumpEvents();
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 60);
 }
 
 }  // namespace

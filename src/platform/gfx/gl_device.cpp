@@ -69,6 +69,34 @@ GlDevice::GlDevice(std::unique_ptr<GlContext> context, bool extended, bool multi
         return;
     }
     m_ready = init_gl();
+    apply_presentation_interval();
+}
+
+int32_t gl_swap_interval(uint32_t presentation_interval)
+{
+    switch (presentation_interval) {
+    case kPresentIntervalImmediate: return 0;
+    case kPresentIntervalTwo: return 2;
+    case kPresentIntervalThree: return 3;
+    case kPresentIntervalFour: return 4;
+    default: return 1;
+    }
+}
+
+// A window that cannot wait for more than one blank waits for one; one that
+// cannot wait at all shows at once.
+void GlDevice::apply_presentation_interval()
+{
+    if (!m_context->has_window()) {
+        m_swap_interval = 0;
+        return;
+    }
+    int32_t frames = gl_swap_interval(m_params.presentation_interval);
+    while (frames > 0 && !m_context->set_swap_interval(frames))
+        frames = frames > 1 ? 1 : 0;
+    if (frames == 0)
+        (void)m_context->set_swap_interval(0);
+    m_swap_interval = frames;
 }
 
 GlDevice::~GlDevice()
@@ -265,6 +293,7 @@ GfxResult GlDevice::reset(PresentParams& params, const DisplayModeEx* fullscreen
     glDisable(GL_BLEND);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     m_params = params;
+    apply_presentation_interval();
     create_own_surfaces();
     return glGetError() == GL_NO_ERROR ? GfxResult::ok : GfxResult::out_of_memory;
 }
@@ -446,12 +475,19 @@ GfxResult GlDevice::end_scene()
     return GfxResult::ok;
 }
 
-void GlDevice::set_cursor_position(int32_t x, int32_t y, uint32_t flags) {}
+// The cursor is the window's own: its position is on the screen, and it
+// moves at once whatever the flags ask.
+void GlDevice::set_cursor_position(int32_t x, int32_t y, uint32_t flags)
+{
+    (void)flags;
+    m_context->move_cursor(x, y);
+}
 
 bool GlDevice::show_cursor(bool show)
 {
     const bool before = m_cursor_shown;
     m_cursor_shown = show;
+    m_context->show_cursor(show);
     return before;
 }
 

@@ -71,6 +71,9 @@ public:
     GlDevice(std::unique_ptr<GlContext> context, bool extended, bool multithreaded, const PresentParams& params);
     ~GlDevice() override;
     [[nodiscard]] bool ready() const { return m_ready; }
+    // The vertical blanks each present waits for, as the window took the
+    // presentation interval (0 offscreen and for the immediate interval).
+    [[nodiscard]] int32_t swap_interval() const { return m_swap_interval; }
     [[nodiscard]] const std::string& creation_error() const { return m_creation_error; }
     // The display's mode, which get_display_mode answers while windowed.
     void set_desktop_mode(const DisplayMode& mode) { m_desktop_mode = mode; }
@@ -215,6 +218,7 @@ private:
     bool init_gl();
     void create_own_surfaces();
     void release_own_surfaces();
+    void apply_presentation_interval();
     uint32_t make_renderbuffer(PixelFormat format, uint32_t width, uint32_t height, uint32_t samples);
     SurfaceId hand_out_surface(uint32_t object);
     uint32_t new_surface_object(SurfaceObject object);
@@ -294,6 +298,7 @@ private:
     uint32_t m_user_buffer = 0;       // vertices of draw_primitive_up
     std::array<uint32_t, kTextureStages> m_samplers{};
     bool m_cursor_shown = false;
+    int32_t m_swap_interval = 0;  // vertical blanks each present waits for
     int32_t m_use_depth = 0;  // nested Use objects of the thread that holds the lock
 };
 
