@@ -82,8 +82,23 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
 
+    // A GL device on the window's context with the parameters (windowed on this window).
+    void make_gl_device(PresentParams& params)
+    {
+        GfxResult result = GfxResult::ok;
+        system = backend.create_system(true, result);
+        ASSERT_TRUE(system);
+        params.windowed = true;
+        params.device_window = window.get();
+        ASSERT_EQ(system->create_device_ex(0, DeviceType::hal, window.get(), 0, params, nullptr, device), GfxResult::ok)
+            << backend.last_error();
+    }
+
     InputQueue input;
     std::unique_ptr<SdlWindow> window;
+    GlGraphicsBackend backend{GlSurfaceKind::window};
+    std::unique_ptr<GraphicsSystem> system;
+    std::unique_ptr<GraphicsDevice> device;
 };
 
 TEST_F(SdlWindowTest, KeysBecomeMessagesAndInputScanCodes)
@@ -187,16 +202,8 @@ TEST_F(SdlWindowTest, ClosingTheWindowPostsCloseAndDestroyEndsTheLoop)
 // window's size and is read back as drawn.
 TEST_F(SdlWindowTest, GlDeviceDrawsOnTheWindowsContext)
 {
-    GlGraphicsBackend backend(GlSurfaceKind::window);
-    GfxResult result = GfxResult::ok;
-    std::unique_ptr<GraphicsSystem> system = backend.create_system(true, result);
-    ASSERT_TRUE(system);
     PresentParams params;
-    params.windowed = true;
-    params.device_window = window.get();
-    std::unique_ptr<GraphicsDevice> device;
-    ASSERT_EQ(system->create_device_ex(0, DeviceType::hal, window.get(), 0, params, nullptr, device), GfxResult::ok)
-        << backend.last_error();
+    ASSERT_NO_FATAL_FAILURE(make_gl_device(params));
     EXPECT_EQ(params.back_buffer_width, 320u);
     EXPECT_EQ(params.back_buffer_height, 240u);
     ASSERT_EQ(device->clear(kClearTarget, 0xFF00FF00, 1.0f, 0), GfxResult::ok);
@@ -217,17 +224,9 @@ TEST_F(SdlWindowTest, GlDeviceDrawsOnTheWindowsContext)
 // cursor.
 TEST_F(SdlWindowTest, GlDeviceTakesThePresentationIntervalAndMovesTheCursor)
 {
-    GlGraphicsBackend backend(GlSurfaceKind::window);
-    GfxResult result = GfxResult::ok;
-    std::unique_ptr<GraphicsSystem> system = backend.create_system(true, result);
-    ASSERT_TRUE(system);
     PresentParams params;
-    params.windowed = true;
-    params.device_window = window.get();
     params.presentation_interval = kPresentIntervalImmediate;
-    std::unique_ptr<GraphicsDevice> device;
-    ASSERT_EQ(system->create_device_ex(0, DeviceType::hal, window.get(), 0, params, nullptr, device), GfxResult::ok)
-        << backend.last_error();
+    ASSERT_NO_FATAL_FAILURE(make_gl_device(params));
     auto* gl = dynamic_cast<GlDevice*>(device.get());
     ASSERT_NE(gl, nullptr);
     EXPECT_EQ(gl->swap_interval(), 0);
