@@ -111,7 +111,7 @@ GlDevice::~GlDevice()
         for (auto& [id, buffer] : *buffers)
             glDeleteBuffers(1, &buffer.name);
     }
-    for (auto& [id, surface] : m_surfaces)
+    for (auto& [id, surface] : m_surface_table.objects)
         glDeleteRenderbuffers(1, &surface.renderbuffer);
     glDeleteRenderbuffers(1, &m_resolve_renderbuffer);
     const GLuint framebuffers[] = {m_draw_framebuffer, m_read_framebuffer, m_resolve_framebuffer};
@@ -242,7 +242,7 @@ uint32_t GlDevice::default_pool_objects_held() const
     uint32_t held = 0;
     for (const auto& [id, texture] : m_textures)
         held += !texture.released && texture.desc.pool == MemoryPool::default_pool ? 1 : 0;
-    for (const auto& [id, surface] : m_surfaces) {
+    for (const auto& [id, surface] : m_surface_table.objects) {
         if ((surface.kind == SurfaceKind::render_target || surface.kind == SurfaceKind::depth_stencil) &&
             surface.refs > 0)
             ++held;
@@ -262,7 +262,7 @@ GfxResult GlDevice::reset(PresentParams& params, const DisplayModeEx* fullscreen
     Use use(*this);
     if (!use.current())
         return GfxResult::device_lost;
-    if (m_in_scene || (!m_extended && fullscreen_mode) || !m_surface_handles.empty())
+    if (m_in_scene || (!m_extended && fullscreen_mode) || !m_surface_table.handles.empty())
         return GfxResult::invalid_call;
     if (!m_extended && default_pool_objects_held() > 0)
         return GfxResult::invalid_call;
@@ -305,7 +305,7 @@ GfxResult GlDevice::present()
         return GfxResult::device_lost;
     if (m_in_scene)
         return GfxResult::invalid_call;
-    const SurfaceObject& back = m_surfaces.at(m_back_buffer);
+    const SurfaceObject& back = m_surface_table.objects.at(m_back_buffer);
     const uint32_t framebuffer = readable_framebuffer(m_back_buffer);
     const bool shown = m_context->show(framebuffer, back.desc.width, back.desc.height);
     m_targets_dirty = true;
@@ -440,7 +440,7 @@ GfxResult GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stenc
         glClearDepth(z);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if ((flags & kClearStencil) && m_depth_binding != 0 && gl_format(m_surfaces.at(m_depth_binding).desc.format).stencil) {
+    if ((flags & kClearStencil) && m_depth_binding != 0 && gl_format(m_surface_table.objects.at(m_depth_binding).desc.format).stencil) {
         glClearStencil(static_cast<GLint>(stencil));
         mask |= GL_STENCIL_BUFFER_BIT;
     }
@@ -493,7 +493,7 @@ bool GlDevice::show_cursor(bool show)
 
 uint32_t GlDevice::live_object_count() const
 {
-    uint32_t count = static_cast<uint32_t>(m_surface_handles.size() + m_vertex_buffers.size() + m_index_buffers.size() +
+    uint32_t count = static_cast<uint32_t>(m_surface_table.handles.size() + m_vertex_buffers.size() + m_index_buffers.size() +
                                            m_declarations.size() + m_state_blocks.size());
     for (const auto& [id, texture] : m_textures)
         count += texture.released ? 0 : 1;

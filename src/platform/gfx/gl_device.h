@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/gfx/graphics_device.h"
+#include "platform/gfx/surface_table.h"
 
 namespace platform {
 
@@ -220,10 +221,10 @@ private:
     void release_own_surfaces();
     void apply_presentation_interval();
     uint32_t make_renderbuffer(PixelFormat format, uint32_t width, uint32_t height, uint32_t samples);
-    SurfaceId hand_out_surface(uint32_t object);
-    uint32_t new_surface_object(SurfaceObject object);
-    SurfaceObject* surface_object(SurfaceId handle);
-    void add_surface_ref(uint32_t object);
+    SurfaceId hand_out_surface(uint32_t object) { return m_surface_table.hand_out(object); }
+    uint32_t new_surface_object(SurfaceObject object) { return m_surface_table.add(std::move(object)); }
+    SurfaceObject* surface_object(SurfaceId handle) { return m_surface_table.find(handle); }
+    void add_surface_ref(uint32_t object) { m_surface_table.add_ref(object); }
     void drop_surface_ref(uint32_t object);
     TextureObject* live_texture(TextureId texture);
     void drop_texture_ref(TextureId texture);
@@ -260,8 +261,7 @@ private:
     GlRenderStates m_states;
 
     uint32_t m_next_id = 0;
-    std::map<SurfaceId, uint32_t> m_surface_handles;
-    std::map<uint32_t, SurfaceObject> m_surfaces;
+    SurfaceTable<SurfaceObject> m_surface_table{m_next_id};
     uint32_t m_back_buffer = 0;
     uint32_t m_auto_depth = 0;
     std::map<TextureId, TextureObject> m_textures;
