@@ -20,6 +20,9 @@ technique diffuse
 technique render_to_depth
 technique diffuse_skin
 technique bump
+technique font
+technique flora
+technique flora_PRESHADED
 parameter float4x4 matWorldViewProj
 parameter float4x4 matWorld
 parameter float4x4 matWorldView

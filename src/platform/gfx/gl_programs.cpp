@@ -25,6 +25,10 @@ constexpr const char* kTextureUnits[] = {
     "shadowmap_texture", "cubic_texture", "depth_texture", "screen_texture",
 };
 
+// The pre-shaded form of any technique carries its light in the vertex
+// colour, whatever its base technique does.
+constexpr std::string_view kPreShadedSuffix = "_PRESHADED";
+
 // Technique name prefixes by family; the first match holds, the rest are plain.
 struct FamilyPrefix {
     std::string_view prefix;
@@ -42,7 +46,8 @@ constexpr FamilyPrefix kFamilyPrefixes[] = {
     {"bump", GlProgramFamily::normal_mapped},
     {"specular", GlProgramFamily::lit},
     {"envmap", GlProgramFamily::lit},
-    {"flora", GlProgramFamily::lit},
+    {"flora", GlProgramFamily::flora},
+    {"font", GlProgramFamily::font},
     {"water", GlProgramFamily::lit},
 };
 
@@ -213,6 +218,53 @@ void main()
 }
 )";
 
+// Glyph textures hold coverage only (A8 reads as 0, 0, 0, a): the text
+// takes its colour from the vertices and its alpha from both.
+constexpr const char* kFontFragment = R"(
+uniform sampler2D diffuse_texture;
+in vec4 v_color;
+in vec2 v_uv;
+void main()
+{
+    vec4 color = vec4(v_color.rgb, v_color.a * texture(diffuse_texture, v_uv).a);
+    zyn_alpha_test(color.a);
+    zyn_out = color;
+}
+)";
+
+constexpr const char* kPreShadedFragment = R"(
+uniform sampler2D diffuse_texture;
+uniform vec4 vMaterialColor;
+in vec4 v_color;
+in vec2 v_uv;
+in float v_distance;
+void main()
+{
+    vec4 color = texture(diffuse_texture, v_uv) * v_color * vMaterialColor;
+    zyn_alpha_test(color.a);
+    zyn_out = vec4(zyn_fog(color.rgb, v_distance), color.a);
+}
+)";
+
+// A leaf is a thin card seen from both sides: the sun lights whichever
+// face it falls on.
+constexpr const char* kFloraFragment = R"(
+uniform sampler2D diffuse_texture;
+uniform vec4 vMaterialColor;
+in vec4 v_color;
+in vec2 v_uv;
+in vec3 v_normal;
+in float v_distance;
+void main()
+{
+    vec4 color = texture(diffuse_texture, v_uv) * v_color * vMaterialColor;
+    zyn_alpha_test(color.a);
+    vec3 normal = normalize(v_normal);
+    vec3 light = vAmbientColor.rgb + vSunColor.rgb * abs(dot(normal, -vSunDir));
+    zyn_out = vec4(zyn_fog(color.rgb * light, v_distance), color.a);
+}
+)";
+
 constexpr const char* kDepthVertex = R"(
 uniform mat4 matWorldViewProj;
 out float v_depth;
@@ -266,6 +318,9 @@ constexpr FamilySource kSources[] = {
     {kSkinnedModel, kLitVertex, kLitFragment},
     {kRigidModel, kLitVertex, kNormalMappedFragment},
     {kSkinnedModel, kLitVertex, kNormalMappedFragment},
+    {kRigidModel, kPlainVertex, kFontFragment},
+    {kRigidModel, kLitVertex, kPreShadedFragment},
+    {kRigidModel, kLitVertex, kFloraFragment},
     {kRigidModel, kDepthVertex, kDepthFragment},
     {kSkinnedModel, kDepthVertex, kDepthFragment},
     {kRigidModel, kFixedVertex, kFixedFragment},
@@ -294,6 +349,9 @@ uint32_t compile_shader(GLenum kind, const char* common, const char* model, cons
 
 GlProgramFamily gl_program_family(const std::string& technique)
 {
+    const std::string_view name(technique);
+    if (name.size() >= kPreShadedSuffix.size() && name.substr(name.size() - kPreShadedSuffix.size()) == kPreShadedSuffix)
+        return GlProgramFamily::pre_shaded;
     for (const FamilyPrefix& entry : kFamilyPrefixes) {
         if (std::string_view(technique).substr(0, entry.prefix.size()) == entry.prefix)
             return entry.family;

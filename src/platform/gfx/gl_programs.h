@@ -19,10 +19,13 @@ namespace platform {
 
 enum class GlProgramFamily : uint8_t {
     plain,            // vertex colour times the diffuse texture: UI, fonts, sky, simple meshes
-    lit,              // sun, sky light and ambient on the diffuse texture, fogged: meshes, flora, water
+    lit,              // sun, sky light and ambient on the diffuse texture, fogged: meshes, water
     lit_skinned,      // lit, the vertices placed by up to four of 64 bones
     normal_mapped,    // lit with the normal from the normal texture in the vertex's tangent frame
     normal_mapped_skinned,
+    font,             // vertex colour with the glyph texture's coverage as alpha: text
+    pre_shaded,       // the light baked into the vertex colour, on the diffuse texture, fogged: far flora
+    flora,            // lit from either side of the leaf, fogged; the device's alpha test cuts the leaves
     depth_only,       // depth (and its value as colour) for shadow maps and depth passes
     depth_skinned,
     fixed,            // no effect in use: positions already in clip space, vertex colour and stage 0

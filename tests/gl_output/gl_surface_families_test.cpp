@@ -1,0 +1,110 @@
+// Text, pre-shaded and flora techniques on the OpenGL device, read back at
+// chosen points: glyph coverage blended over the background in the
+// vertices' colour, light taken from the vertex colour alone, and leaves lit
+// by a sun behind them.
+
+#include <tuple>
+#include <vector>
+
+#include "gl_output/gl_scene_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+class GlSurfaceFamiliesTest : public GlSceneTest {
+protected:
+    void set_floats(const char* name, const float* values, uint32_t count)
+    {
+        ASSERT_EQ(effect->set_floats(effect->get_parameter_by_name(name), values, count), GfxResult::ok) << name;
+    }
+
+    void set_light(float ambient, float sun, const float sun_dir[3])
+    {
+        const float ambient_color[4] = {ambient, ambient, ambient, 1};
+        const float sun_color[4] = {sun, sun, sun, 1};
+        set_floats("vAmbientColor", ambient_color, 4);
+        set_floats("vSunColor", sun_color, 4);
+        set_floats("vSunDir", sun_dir, 3);
+    }
+
+    void blend_over()
+    {
+        ASSERT_EQ(device->set_render_state(RenderState::alpha_blend_enable, 1), GfxResult::ok);
+        ASSERT_EQ(device->set_render_state(RenderState::src_blend, 5), GfxResult::ok);   // source alpha
+        ASSERT_EQ(device->set_render_state(RenderState::dest_blend, 6), GfxResult::ok);  // inverse source alpha
+    }
+};
+
+// An A8 glyph texture: texels 1..3 covered, the rest empty (pixels 24 and
+// 48 lie between two texels of the same coverage). The
+// text is drawn in the vertices' red over blue, whole and at half alpha.
+TEST_F(GlSurfaceFamiliesTest, FontTakesItsColourFromTheVerticesAndItsAlphaFromTheGlyphs)
+{
+    const TextureId glyphs = make_texture(PixelFormat::a8, 8, 1, {0, 255, 255, 255, 0, 0, 0, 0});
+    blend_over();
+    struct Case {
+        uint32_t vertex_color;
+        uint32_t covered;
+    };
+    const Case cases[] = {
+        {0xFFFF0000, kRed},
+        {0x80FF0000, 0xFF80007F},  // half of the red over the blue
+    };
+    for (const Case& c : cases) {
+        begin_frame(kBlue);
+        with_technique("font", glyphs, [&] { draw_quad(-1, -1, 1, 1, 0.5f, c.vertex_color); });
+        end_frame();
+        EXPECT_TRUE(colors_near(c.covered, pixel(24, 32))) << std::hex << c.vertex_color;
+        EXPECT_TRUE(colors_near(kBlue, pixel(48, 32))) << std::hex << c.vertex_color;
+    }
+    ASSERT_EQ(device->set_render_state(RenderState::alpha_blend_enable, 0), GfxResult::ok);
+    device->release_texture(glyphs);
+}
+
+// A sun that would light the quad fully does nothing to the pre-shaded
+// form: its light is the vertex colour's grey.
+TEST_F(GlSurfaceFamiliesTest, PreShadedLightComesFromTheVertexColour)
+{
+    const float sun_dir[3] = {0, 0, 1};
+    set_light(0.0f, 1.0f, sun_dir);
+    begin_frame(kBlack);
+    with_technique("flora_PRESHADED", white, [&] { draw_quad(-1, -1, 1, 1, 0.5f, 0xFF808080); });
+    end_frame();
+    EXPECT_TRUE(colors_near(0xFF808080, pixel(32, 32)));
+}
+
+// The sun shines from behind the quad towards the viewer: a lit mesh sees
+// only the ambient light on its face, a leaf takes the sun through.
+TEST_F(GlSurfaceFamiliesTest, FloraIsLitFromEitherSide)
+{
+    const float sun_dir[3] = {0, 0, -1};
+    set_light(0.25f, 0.5f, sun_dir);
+    const std::vector<VertexElement> elements = {
+        {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
+        {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
+        {0, 24, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
+    };
+    VertexDeclarationId declaration = 0;
+    ASSERT_EQ(device->create_vertex_declaration(elements, declaration), GfxResult::ok);
+    begin_frame(kBlack);
+    ASSERT_EQ(device->set_vertex_declaration(declaration), GfxResult::ok);
+    const auto half = [](float x0, float x1) {
+        return std::vector<LitVertex>{{x0, 1, 0.5f, 0, 0, -1, 0, 0}, {x1, 1, 0.5f, 0, 0, -1, 1, 0},
+                                      {x1, -1, 0.5f, 0, 0, -1, 1, 1}, {x0, 1, 0.5f, 0, 0, -1, 0, 0},
+                                      {x1, -1, 0.5f, 0, 0, -1, 1, 1}, {x0, -1, 0.5f, 0, 0, -1, 0, 1}};
+    };
+    for (const auto& [technique, x0, x1] : {std::tuple{"diffuse", -1.0f, 0.0f}, std::tuple{"flora", 0.0f, 1.0f}}) {
+        const std::vector<LitVertex> vertices = half(x0, x1);
+        with_technique(technique, white, [&] {
+            EXPECT_EQ(device->draw_primitive_up(PrimitiveType::triangle_list, 2, vertices.data(), sizeof(LitVertex)),
+                      GfxResult::ok);
+        });
+    }
+    end_frame();
+    device->release_vertex_declaration(declaration);
+    EXPECT_TRUE(colors_near(0xFF404040, pixel(16, 32), 4));  // 0.25
+    EXPECT_TRUE(colors_near(0xFFBFBFBF, pixel(48, 32), 4));  // 0.25 + 0.5
+}
+
+}  // namespace
