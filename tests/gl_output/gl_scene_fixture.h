@@ -23,6 +23,7 @@ technique bump
 technique font
 technique flora
 technique flora_PRESHADED
+technique water
 parameter float4x4 matWorldViewProj
 parameter float4x4 matWorld
 parameter float4x4 matWorldView
@@ -34,6 +35,10 @@ parameter float4 vAmbientColor
 parameter float3 vSunDir
 parameter float4 vSunColor
 parameter texture diffuse_texture
+parameter texture env_texture
+parameter float4x4 matWaterWorldViewProj
+parameter float4 vCameraPos
+parameter float reflection_factor
 )";
 
 inline constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -1,7 +1,7 @@
 // Text, pre-shaded and flora techniques on the OpenGL device, read back at
 // chosen points: glyph coverage blended over the background in the
-// vertices' colour, light taken from the vertex colour alone, and leaves lit
-// by a sun behind them.
+// vertices' colour, light taken from the vertex colour alone, leaves lit by
+// a sun behind them, and water mixing in its reflection.
 
 #include <tuple>
 #include <vector>
@@ -105,6 +105,61 @@ TEST_F(GlSurfaceFamiliesTest, FloraIsLitFromEitherSide)
     device->release_vertex_declaration(declaration);
     EXPECT_TRUE(colors_near(0xFF404040, pixel(16, 32), 4));  // 0.25
     EXPECT_TRUE(colors_near(0xFFBFBFBF, pixel(48, 32), 4));  // 0.25 + 0.5
+}
+
+// The water faces the eye 10 units in front of it, lit white; the
+// reflection picture is red on its left half and blue on its right, laid
+// over the screen as it is (matWaterWorldViewProj the identity). Looking
+// straight on, the reflection weighs what reflection_factor says; with no
+// reflection texture (the unit still holding the last one) none is mixed in.
+TEST_F(GlSurfaceFamiliesTest, WaterMixesInItsReflectionByTheViewAngle)
+{
+    const float sun_dir[3] = {0, 0, 1};
+    set_light(1.0f, 0.0f, sun_dir);
+    set_matrix("matWaterWorldViewProj", kIdentity);
+    const float camera[4] = {0, 0, -10, 1};
+    set_floats("vCameraPos", camera, 4);
+    // Texels 0, 1 red, 2, 3 blue: pixels 16 and 48 each lie between two of one colour.
+    std::vector<uint8_t> bytes = solid(kRed, 2);
+    const std::vector<uint8_t> blue = solid(kBlue, 2);
+    bytes.insert(bytes.end(), blue.begin(), blue.end());
+    const TextureId picture = make_texture(PixelFormat::a8r8g8b8, 4, 1, bytes);
+    const std::vector<VertexElement> elements = {
+        {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
+        {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
+        {0, 24, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
+    };
+    const std::vector<LitVertex> vertices = {{-1, 1, 0.5f, 0, 0, -1, 0, 0}, {1, 1, 0.5f, 0, 0, -1, 1, 0},
+                                             {1, -1, 0.5f, 0, 0, -1, 1, 1}, {-1, 1, 0.5f, 0, 0, -1, 0, 0},
+                                             {1, -1, 0.5f, 0, 0, -1, 1, 1}, {-1, -1, 0.5f, 0, 0, -1, 0, 1}};
+    VertexDeclarationId declaration = 0;
+    ASSERT_EQ(device->create_vertex_declaration(elements, declaration), GfxResult::ok);
+    struct Case {
+        TextureId env;
+        float factor;
+        uint32_t left, right;
+    };
+    const Case cases[] = {
+        {picture, 1.0f, kRed, kBlue},
+        {picture, 0.5f, 0xFFFF8080, 0xFF8080FF},
+        {picture, 0.0f, kWhite, kWhite},
+        {0, 1.0f, kWhite, kWhite},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(effect->set_texture(effect->get_parameter_by_name("env_texture"), c.env), GfxResult::ok);
+        set_floats("reflection_factor", &c.factor, 1);
+        begin_frame(kBlack);
+        ASSERT_EQ(device->set_vertex_declaration(declaration), GfxResult::ok);
+        with_technique("water", white, [&] {
+            EXPECT_EQ(device->draw_primitive_up(PrimitiveType::triangle_list, 2, vertices.data(), sizeof(LitVertex)),
+                      GfxResult::ok);
+        });
+        end_frame();
+        EXPECT_TRUE(colors_near(c.left, pixel(16, 32), 4)) << c.env << " " << c.factor;
+        EXPECT_TRUE(colors_near(c.right, pixel(48, 32), 4)) << c.env << " " << c.factor;
+    }
+    device->release_vertex_declaration(declaration);
+    device->release_texture(picture);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ constexpr FamilyPrefix kFamilyPrefixes[] = {
     {"envmap", GlProgramFamily::lit},
     {"flora", GlProgramFamily::flora},
     {"font", GlProgramFamily::font},
-    {"water", GlProgramFamily::lit},
+    {"water", GlProgramFamily::water},
 };
 
 // The one place where the original device's conventions become GL's: its
@@ -265,6 +265,63 @@ void main()
 }
 )";
 
+// The reflection view drew the scene mirrored in the water's plane into
+// env_texture; matWaterWorldViewProj places a vertex in that picture. The
+// reflection weighs more the flatter the eye looks across the water (a
+// Schlick curve of the angle), raised by the renderer's reflection_factor;
+// without a reflection texture the water is only lit.
+constexpr const char* kWaterVertex = R"(
+uniform mat4 matWorldViewProj;
+uniform mat4 matWorld;
+uniform mat4 matWorldView;
+uniform mat4 matWaterWorldViewProj;
+out vec4 v_color;
+out vec2 v_uv;
+out vec3 v_normal;
+out vec3 v_world;
+out vec4 v_reflection;
+out float v_distance;
+void main()
+{
+    gl_Position = zyn_clip(matWorldViewProj * zyn_position);
+    v_normal = (matWorld * vec4(zyn_normal, 0.0)).xyz;
+    v_world = (matWorld * zyn_position).xyz;
+    v_reflection = matWaterWorldViewProj * zyn_position;
+    v_distance = length((matWorldView * zyn_position).xyz);
+    v_color = zyn_color;
+    v_uv = zyn_texcoord0;
+}
+)";
+constexpr const char* kWaterFragment = R"(
+uniform sampler2D diffuse_texture;
+uniform sampler2D env_texture;
+uniform int zyn_bound_env_texture;
+uniform vec4 vMaterialColor;
+uniform vec4 vCameraPos;
+uniform float reflection_factor;
+in vec4 v_color;
+in vec2 v_uv;
+in vec3 v_normal;
+in vec3 v_world;
+in vec4 v_reflection;
+in float v_distance;
+void main()
+{
+    vec4 color = texture(diffuse_texture, v_uv) * v_color * vMaterialColor;
+    zyn_alpha_test(color.a);
+    vec3 normal = normalize(v_normal);
+    vec3 rgb = color.rgb * zyn_light(normal);
+    if (zyn_bound_env_texture != 0 && v_reflection.w > 0.0) {
+        // Clip space to the picture's coordinates, its top row first.
+        vec2 at = vec2(v_reflection.x, -v_reflection.y) / v_reflection.w * 0.5 + 0.5;
+        float facing = abs(dot(normal, normalize(vCameraPos.xyz - v_world)));
+        float weight = clamp(pow(1.0 - facing, 5.0) + reflection_factor, 0.0, 1.0);
+        rgb = mix(rgb, texture(env_texture, at).rgb, weight);
+    }
+    zyn_out = vec4(zyn_fog(rgb, v_distance), color.a);
+}
+)";
+
 constexpr const char* kDepthVertex = R"(
 uniform mat4 matWorldViewProj;
 out float v_depth;
@@ -321,6 +378,7 @@ constexpr FamilySource kSources[] = {
     {kRigidModel, kPlainVertex, kFontFragment},
     {kRigidModel, kLitVertex, kPreShadedFragment},
     {kRigidModel, kLitVertex, kFloraFragment},
+    {kRigidModel, kWaterVertex, kWaterFragment},
     {kRigidModel, kDepthVertex, kDepthFragment},
     {kSkinnedModel, kDepthVertex, kDepthFragment},
     {kRigidModel, kFixedVertex, kFixedFragment},

@@ -19,13 +19,14 @@ namespace platform {
 
 enum class GlProgramFamily : uint8_t {
     plain,            // vertex colour times the diffuse texture: UI, fonts, sky, simple meshes
-    lit,              // sun, sky light and ambient on the diffuse texture, fogged: meshes, water
+    lit,              // sun, sky light and ambient on the diffuse texture, fogged: meshes
     lit_skinned,      // lit, the vertices placed by up to four of 64 bones
     normal_mapped,    // lit with the normal from the normal texture in the vertex's tangent frame
     normal_mapped_skinned,
     font,             // vertex colour with the glyph texture's coverage as alpha: text
     pre_shaded,       // the light baked into the vertex colour, on the diffuse texture, fogged: far flora
     flora,            // lit from either side of the leaf, fogged; the device's alpha test cuts the leaves
+    water,            // lit, with the reflection view's picture mixed in by the view angle
     depth_only,       // depth (and its value as colour) for shadow maps and depth passes
     depth_skinned,
     fixed,            // no effect in use: positions already in clip space, vertex colour and stage 0
@@ -47,6 +48,11 @@ constexpr uint32_t kGlAttributeBinormal = 6;
 constexpr uint32_t kGlAttributeBlendWeight = 7;
 constexpr uint32_t kGlAttributeBlendIndices = 8;
 constexpr uint32_t kGlAttributeCount = 16;
+
+// A program's int uniform of this name followed by a texture parameter's
+// name says whether the effect has a texture in that parameter (a unit the
+// effect leaves empty still holds what was bound there before).
+constexpr const char* kGlTextureBoundPrefix = "zyn_bound_";
 
 struct GlProgram {
     GlProgramFamily family = GlProgramFamily::plain;
