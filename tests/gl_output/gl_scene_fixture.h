@@ -24,6 +24,7 @@ technique font
 technique flora
 technique flora_PRESHADED
 technique water
+technique diffuse_SHDW
 parameter float4x4 matWorldViewProj
 parameter float4x4 matWorld
 parameter float4x4 matWorldView
@@ -39,6 +40,9 @@ parameter texture env_texture
 parameter float4x4 matWaterWorldViewProj
 parameter float4 vCameraPos
 parameter float reflection_factor
+parameter texture shadowmap_texture
+parameter float4x4 matSunViewProj
+parameter float fShadowMapNextPixel
 )";
 
 inline constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

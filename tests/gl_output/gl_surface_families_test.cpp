@@ -1,12 +1,16 @@
 // Text, pre-shaded and flora techniques on the OpenGL device, read back at
 // chosen points: glyph coverage blended over the background in the
 // vertices' colour, light taken from the vertex colour alone, leaves lit by
-// a sun behind them, and water mixing in its reflection.
+// a sun behind them, water mixing in its reflection, and the sun's shadow
+// map darkening the shadowed forms.
 
+#include <cstring>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "gl_output/gl_scene_fixture.h"
+#include "platform/gfx/gl_programs.h"
 
 using namespace platform;
 
@@ -160,6 +164,84 @@ TEST_F(GlSurfaceFamiliesTest, WaterMixesInItsReflectionByTheViewAngle)
     }
     device->release_vertex_declaration(declaration);
     device->release_texture(picture);
+}
+
+// The sun shines straight at the quad (depth 0.5 in the sun's space too,
+// matSunViewProj the identity); its shadow map holds an occluder at 0.2
+// over the left half and nothing (1.0) over the right. Only the shadowed
+// form with a map in place loses the sun on the left.
+TEST_F(GlSurfaceFamiliesTest, ShadowedFormsLoseTheSunBehindAnOccluder)
+{
+    const float sun_dir[3] = {0, 0, 1};
+    set_light(0.25f, 0.5f, sun_dir);
+    set_matrix("matSunViewProj", kIdentity);
+    const float next_pixel = 0.25f;
+    set_floats("fShadowMapNextPixel", &next_pixel, 1);
+    const float depths[4] = {0.2f, 0.2f, 1.0f, 1.0f};
+    std::vector<uint8_t> bytes(sizeof depths);
+    std::memcpy(bytes.data(), depths, sizeof depths);
+    const TextureId shadow_map = make_texture(PixelFormat::r32f, 4, 1, bytes);
+    const std::vector<VertexElement> elements = {
+        {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
+        {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
+        {0, 24, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
+    };
+    const std::vector<LitVertex> vertices = {{-1, 1, 0.5f, 0, 0, -1, 0, 0}, {1, 1, 0.5f, 0, 0, -1, 1, 0},
+                                             {1, -1, 0.5f, 0, 0, -1, 1, 1}, {-1, 1, 0.5f, 0, 0, -1, 0, 0},
+                                             {1, -1, 0.5f, 0, 0, -1, 1, 1}, {-1, -1, 0.5f, 0, 0, -1, 0, 1}};
+    VertexDeclarationId declaration = 0;
+    ASSERT_EQ(device->create_vertex_declaration(elements, declaration), GfxResult::ok);
+    constexpr uint32_t kAmbientOnly = 0xFF404040, kSunlit = 0xFFBFBFBF;
+    struct Case {
+        const char* technique;
+        TextureId map;
+        uint32_t left;
+    };
+    const Case cases[] = {
+        {"diffuse_SHDW", shadow_map, kAmbientOnly},
+        {"diffuse_SHDW", 0, kSunlit},
+        {"diffuse", shadow_map, kSunlit},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(effect->set_texture(effect->get_parameter_by_name("shadowmap_texture"), c.map), GfxResult::ok);
+        begin_frame(kBlack);
+        ASSERT_EQ(device->set_vertex_declaration(declaration), GfxResult::ok);
+        with_technique(c.technique, white, [&] {
+            EXPECT_EQ(device->draw_primitive_up(PrimitiveType::triangle_list, 2, vertices.data(), sizeof(LitVertex)),
+                      GfxResult::ok);
+        });
+        end_frame();
+        EXPECT_TRUE(colors_near(c.left, pixel(8, 32), 4)) << c.technique << " " << c.map;
+        EXPECT_TRUE(colors_near(kSunlit, pixel(56, 32), 4)) << c.technique << " " << c.map;
+    }
+    device->release_vertex_declaration(declaration);
+    device->release_texture(shadow_map);
+}
+
+// The main effect's technique names and their forms reach the programs
+// that draw them; names no family knows fall back to the plain program.
+TEST(GlProgramFamilyTest, TechniqueNamesChooseTheirFamilies)
+{
+    const std::pair<const char*, GlProgramFamily> cases[] = {
+        {"font", GlProgramFamily::font},
+        {"flora", GlProgramFamily::flora},
+        {"flora_SHDW", GlProgramFamily::flora_shadowed},
+        {"flora_PRESHADED", GlProgramFamily::pre_shaded},
+        {"diffuse_SHDWNVIDIA", GlProgramFamily::lit_shadowed},
+        {"diffuse_skin_SHDW", GlProgramFamily::lit_skinned_shadowed},
+        {"bump_SHDW", GlProgramFamily::normal_mapped_shadowed},
+        {"bump_skin_SHDW", GlProgramFamily::normal_mapped_skinned_shadowed},
+        {"bump_specular_SHDW", GlProgramFamily::normal_mapped_shadowed},
+        {"water", GlProgramFamily::water},
+        {"water_HDR", GlProgramFamily::water},
+        {"character_shadow", GlProgramFamily::depth_only},
+        {"character_shadow_skin", GlProgramFamily::depth_skinned},
+        {"render_to_depth_biased", GlProgramFamily::depth_only},
+        {"sky", GlProgramFamily::plain},
+        {"simple_shader_HDR", GlProgramFamily::plain},
+    };
+    for (const auto& [name, family] : cases)
+        EXPECT_EQ(static_cast<int>(gl_program_family(name)), static_cast<int>(family)) << name;
 }
 
 }  // namespace

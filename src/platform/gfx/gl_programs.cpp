@@ -28,6 +28,21 @@ constexpr const char* kTextureUnits[] = {
 // The pre-shaded form of any technique carries its light in the vertex
 // colour, whatever its base technique does.
 constexpr std::string_view kPreShadedSuffix = "_PRESHADED";
+// The shadowed forms (and the form for hardware shadow maps, "_SHDWNVIDIA",
+// whose depth texture samples the same way here).
+constexpr std::string_view kShadowedMark = "_SHDW";
+
+struct ShadowedForm {
+    GlProgramFamily base;
+    GlProgramFamily shadowed;
+};
+constexpr ShadowedForm kShadowedForms[] = {
+    {GlProgramFamily::lit, GlProgramFamily::lit_shadowed},
+    {GlProgramFamily::lit_skinned, GlProgramFamily::lit_skinned_shadowed},
+    {GlProgramFamily::normal_mapped, GlProgramFamily::normal_mapped_shadowed},
+    {GlProgramFamily::normal_mapped_skinned, GlProgramFamily::normal_mapped_skinned_shadowed},
+    {GlProgramFamily::flora, GlProgramFamily::flora_shadowed},
+};
 
 // Technique name prefixes by family; the first match holds, the rest are plain.
 struct FamilyPrefix {
@@ -120,9 +135,10 @@ void zyn_alpha_test(float alpha)
 uniform vec4 vAmbientColor;
 uniform vec3 vSunDir;
 uniform vec4 vSunColor;
+float zyn_sunlit();  // 0..1: how much of the sun reaches the fragment
 vec3 zyn_light(vec3 normal)
 {
-    return vAmbientColor.rgb + vSunColor.rgb * max(dot(normal, -vSunDir), 0.0);
+    return vAmbientColor.rgb + vSunColor.rgb * zyn_sunlit() * max(dot(normal, -vSunDir), 0.0);
 }
 uniform int zyn_fog_enable;
 uniform vec4 zyn_fog_color;
@@ -132,6 +148,36 @@ vec3 zyn_fog(vec3 color, float distance)
     if (zyn_fog_enable == 0) return color;
     float d = distance * fFogDensity;
     return mix(zyn_fog_color.rgb, color, exp(-d * d));
+}
+)";
+
+// Whether the sun reaches a fragment: always, or as the sun's shadow map
+// says. The map holds, per texel, the sun-space depth (0..1) of the nearest
+// thing the sun sees; a fragment farther than that (by more than a bias
+// against the map's own rounding) lies in shadow. Four taps half a texel
+// apart soften the edge; outside the map, or with no map, all is sunlit.
+constexpr const char* kSunAlways = R"(
+float zyn_sunlit() { return 1.0; }
+)";
+constexpr const char* kSunShadowMapped = R"(
+uniform sampler2D shadowmap_texture;
+uniform int zyn_bound_shadowmap_texture;
+uniform float fShadowMapNextPixel;
+in vec4 v_sun;
+const float kShadowBias = 0.002;
+float zyn_sunlit()
+{
+    if (zyn_bound_shadowmap_texture == 0 || v_sun.w <= 0.0) return 1.0;
+    vec3 p = v_sun.xyz / v_sun.w;
+    vec2 at = vec2(p.x, -p.y) * 0.5 + 0.5;
+    if (any(lessThan(at, vec2(0.0))) || any(greaterThan(at, vec2(1.0)))) return 1.0;
+    float half_texel = 0.5 * fShadowMapNextPixel;
+    float lit = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        vec2 offset = vec2((i & 1) == 0 ? -half_texel : half_texel, i < 2 ? -half_texel : half_texel);
+        lit += texture(shadowmap_texture, at + offset).r + kShadowBias >= p.z ? 1.0 : 0.0;
+    }
+    return lit * 0.25;
 }
 )";
 
@@ -164,16 +210,19 @@ constexpr const char* kLitVertex = R"(
 uniform mat4 matWorldViewProj;
 uniform mat4 matWorld;
 uniform mat4 matWorldView;
+uniform mat4 matSunViewProj;
 out vec4 v_color;
 out vec2 v_uv;
 out vec3 v_normal;
 out vec3 v_tangent;
 out vec3 v_binormal;
 out float v_distance;
+out vec4 v_sun;
 void main()
 {
     vec4 model = zyn_model_position();
     gl_Position = zyn_clip(matWorldViewProj * model);
+    v_sun = matSunViewProj * (matWorld * model);
     v_normal = (matWorld * vec4(zyn_model_vector(zyn_normal), 0.0)).xyz;
     v_tangent = (matWorld * vec4(zyn_model_vector(zyn_tangent), 0.0)).xyz;
     v_binormal = (matWorld * vec4(zyn_model_vector(zyn_binormal), 0.0)).xyz;
@@ -260,7 +309,7 @@ void main()
     vec4 color = texture(diffuse_texture, v_uv) * v_color * vMaterialColor;
     zyn_alpha_test(color.a);
     vec3 normal = normalize(v_normal);
-    vec3 light = vAmbientColor.rgb + vSunColor.rgb * abs(dot(normal, -vSunDir));
+    vec3 light = vAmbientColor.rgb + vSunColor.rgb * zyn_sunlit() * abs(dot(normal, -vSunDir));
     zyn_out = vec4(zyn_fog(color.rgb * light, v_distance), color.a);
 }
 )";
@@ -367,21 +416,27 @@ void main()
 struct FamilySource {
     const char* model;  // how vertices are placed in the mesh's space
     const char* vertex;
+    const char* sun;    // whether the sun reaches a fragment
     const char* fragment;
 };
 constexpr FamilySource kSources[] = {
-    {kRigidModel, kPlainVertex, kPlainFragment},
-    {kRigidModel, kLitVertex, kLitFragment},
-    {kSkinnedModel, kLitVertex, kLitFragment},
-    {kRigidModel, kLitVertex, kNormalMappedFragment},
-    {kSkinnedModel, kLitVertex, kNormalMappedFragment},
-    {kRigidModel, kPlainVertex, kFontFragment},
-    {kRigidModel, kLitVertex, kPreShadedFragment},
-    {kRigidModel, kLitVertex, kFloraFragment},
-    {kRigidModel, kWaterVertex, kWaterFragment},
-    {kRigidModel, kDepthVertex, kDepthFragment},
-    {kSkinnedModel, kDepthVertex, kDepthFragment},
-    {kRigidModel, kFixedVertex, kFixedFragment},
+    {kRigidModel, kPlainVertex, kSunAlways, kPlainFragment},
+    {kRigidModel, kLitVertex, kSunAlways, kLitFragment},
+    {kSkinnedModel, kLitVertex, kSunAlways, kLitFragment},
+    {kRigidModel, kLitVertex, kSunAlways, kNormalMappedFragment},
+    {kSkinnedModel, kLitVertex, kSunAlways, kNormalMappedFragment},
+    {kRigidModel, kPlainVertex, kSunAlways, kFontFragment},
+    {kRigidModel, kLitVertex, kSunAlways, kPreShadedFragment},
+    {kRigidModel, kLitVertex, kSunAlways, kFloraFragment},
+    {kRigidModel, kLitVertex, kSunShadowMapped, kLitFragment},
+    {kSkinnedModel, kLitVertex, kSunShadowMapped, kLitFragment},
+    {kRigidModel, kLitVertex, kSunShadowMapped, kNormalMappedFragment},
+    {kSkinnedModel, kLitVertex, kSunShadowMapped, kNormalMappedFragment},
+    {kRigidModel, kLitVertex, kSunShadowMapped, kFloraFragment},
+    {kRigidModel, kWaterVertex, kSunAlways, kWaterFragment},
+    {kRigidModel, kDepthVertex, kSunAlways, kDepthFragment},
+    {kSkinnedModel, kDepthVertex, kSunAlways, kDepthFragment},
+    {kRigidModel, kFixedVertex, kSunAlways, kFixedFragment},
 };
 static_assert(std::size(kSources) == static_cast<size_t>(GlProgramFamily::count));
 
@@ -410,9 +465,15 @@ GlProgramFamily gl_program_family(const std::string& technique)
     const std::string_view name(technique);
     if (name.size() >= kPreShadedSuffix.size() && name.substr(name.size() - kPreShadedSuffix.size()) == kPreShadedSuffix)
         return GlProgramFamily::pre_shaded;
+    const bool shadowed = name.find(kShadowedMark) != std::string_view::npos;
     for (const FamilyPrefix& entry : kFamilyPrefixes) {
-        if (std::string_view(technique).substr(0, entry.prefix.size()) == entry.prefix)
-            return entry.family;
+        if (name.substr(0, entry.prefix.size()) != entry.prefix)
+            continue;
+        for (const ShadowedForm& form : kShadowedForms) {
+            if (shadowed && form.base == entry.family)
+                return form.shadowed;
+        }
+        return entry.family;
     }
     return GlProgramFamily::plain;
 }
@@ -463,7 +524,7 @@ const GlProgram* GlProgramCache::get(GlProgramFamily family, std::string& errors
         return slot.get();
     const FamilySource& source = kSources[static_cast<int>(family)];
     const uint32_t vertex = compile_shader(GL_VERTEX_SHADER, kVertexCommon, source.model, source.vertex, errors);
-    const uint32_t fragment = compile_shader(GL_FRAGMENT_SHADER, kFragmentCommon, "", source.fragment, errors);
+    const uint32_t fragment = compile_shader(GL_FRAGMENT_SHADER, kFragmentCommon, source.sun, source.fragment, errors);
     if (vertex == 0 || fragment == 0) {
         glDeleteShader(vertex);
         glDeleteShader(fragment);

@@ -26,6 +26,13 @@ enum class GlProgramFamily : uint8_t {
     font,             // vertex colour with the glyph texture's coverage as alpha: text
     pre_shaded,       // the light baked into the vertex colour, on the diffuse texture, fogged: far flora
     flora,            // lit from either side of the leaf, fogged; the device's alpha test cuts the leaves
+    // The lit families' shadowed forms: the sun's light blocked where the
+    // sun's shadow map holds something nearer the sun.
+    lit_shadowed,
+    lit_skinned_shadowed,
+    normal_mapped_shadowed,
+    normal_mapped_skinned_shadowed,
+    flora_shadowed,
     water,            // lit, with the reflection view's picture mixed in by the view angle
     depth_only,       // depth (and its value as colour) for shadow maps and depth passes
     depth_skinned,
