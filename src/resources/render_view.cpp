@@ -165,9 +165,10 @@ void RenderView::update_sun_visibility(float dt)
     float lit = 0.0f;
     if (sample_sun_shadow(*this, eye, lit)) {
         sun_visibility += (2.0f * lit - sun_visibility) * 10.0f * dt;
-    } else if (scene) {
+    } else {
+        // Without a scene nothing stands between the camera and the sun.
         const Vec3 towards_sun = eye - sun_direction.to_vec3() * 500.0f;
-        const bool free = scene_render_queries().segment_is_free(*scene, eye, towards_sun, 500.0f);
+        const bool free = !scene || scene_render_queries().segment_is_free(*scene, eye, towards_sun, 500.0f);
         sun_visibility += (free ? 3.5f : -3.5f) * dt;
     }
     sun_visibility = std::clamp(sun_visibility, 0.0f, 1.0f);
