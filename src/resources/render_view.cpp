@@ -205,11 +205,34 @@ void RenderView::release_resources()
 {
     if (source)
         return;  // a slot copy: the queued view owns them
+    for (Texture** pooled : {&reflection_texture, &second_render_texture}) {
+        if (*pooled)
+            (*pooled)->in_use = 0;
+        *pooled = nullptr;
+    }
     if (linked_view) {
         resource_manager().release_render_view(linked_view);
         linked_view = nullptr;
     }
     material_batch_meshes.clear();
+    release_targets();
+}
+
+void RenderView::release_targets()
+{
+    for (Texture** target : {&color_target, &depth_texture, &msaa_color_target, &msaa_depth_target}) {
+        if (*target == current_color_target)
+            current_color_target = nullptr;
+        if (*target) {
+            (*target)->in_use = 0;
+            *target = nullptr;
+        }
+    }
+    if (current_color_target)
+        current_color_target->in_use = 0;
+    if (current_depth_target)
+        current_depth_target->in_use = 0;
+    current_color_target = current_depth_target = nullptr;
 }
 
 void RenderView::reset_queues()

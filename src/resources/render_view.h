@@ -39,8 +39,11 @@ public:
 
     // Back to the state of a new view (the batch meshes emptied).
     void reset();
-    // Gives back what the view holds (its per-material batch meshes).
+    // Gives back what the view holds: its pooled textures and targets, its
+    // linked view (to the pool) and its per-material batch meshes.
     void release_resources();
+    // Lets go of the colour, depth and multisampled targets and the current ones.
+    void release_targets();
     // Empties the per-material batch meshes for the next frame.
     void reset_queues();
     // Makes this (a renderer slot) the frame's copy of the queued view: the

@@ -170,4 +170,26 @@ TEST_F(RenderViewTest, ACopyTakesTheLinkedViewsMatricesAndTheBatches)
     slot.linked_view = nullptr;  // the slot hands nothing back to the pool
 }
 
+TEST_F(RenderViewTest, ARecycledViewGivesBackItsLinkedViewAndPooledTextures)
+{
+    RenderView* view = manager->acquire_render_view();
+    RenderView* mirror = manager->acquire_render_view();
+    Texture reflection, color;
+    reflection.in_use = color.in_use = 1;
+    view->linked_view = mirror;
+    view->reflection_texture = &reflection;
+    view->color_target = &color;
+    view->current_color_target = &color;
+    manager->release_render_view(view);
+    manager->recycle_render_views();  // the linked view goes back to the pool while its owner is released
+    EXPECT_EQ(view->linked_view, nullptr);
+    EXPECT_EQ(reflection.in_use, 0);
+    EXPECT_EQ(color.in_use, 0);
+    EXPECT_EQ(view->current_color_target, nullptr);
+    manager->recycle_render_views();
+    EXPECT_EQ(manager->free_views.size(), 2u);
+    manager->free_render_views();
+    EXPECT_TRUE(manager->free_views.empty());
+}
+
 }  // namespace
