@@ -227,7 +227,8 @@ private:
     Texture* m_screen_copy = nullptr;
     int32_t m_screen_copy_frame = -1;
     int32_t m_shadow_map_size = -1;
-    uint64_t m_prepared_at = 0;   // application-clock ticks of the last frame's views
+    bool m_prepared_before = false;  // a frame's views were prepared before
+    uint64_t m_prepared_at = 0;      // application-clock ticks of the last frame's views
     float m_frame_seconds = 0.0f; // since the frame before  // the size the shadow parameters were last set for
     // Instancing.
     std::vector<uint8_t> m_instance_data;  // the staging records

@@ -107,9 +107,10 @@ void Renderer::prepare_views(int32_t count)
 {
     // The application clock's time since the last frame's views.
     const uint64_t now = clock_ticks[kApplicationClock];
-    const float dt = m_prepared_at == 0 || now < m_prepared_at
+    const float dt = !m_prepared_before || now < m_prepared_at
                          ? 0.0f
                          : static_cast<float>(now - m_prepared_at) / static_cast<float>(kClockTicksPerUnit);
+    m_prepared_before = true;
     m_prepared_at = now;
     m_frame_seconds = dt;
     for (int32_t i = 0; i < count; ++i) {
