@@ -11,16 +11,16 @@
 class Texture;
 
 struct SceneEnvironment {
-    float fog_start = 0.0f;
-    float fog_end = 1000.0f;
-    uint32_t fog_color = 0;  // ARGB
+    float fog_start = -1.0f;
+    float fog_end = -100.0f;
+    uint32_t fog_color = 0x00384878;  // ARGB
     bool fog_on = false;
-    float fog_density = 0.0f;
-    float underwater_fog_start = 0.0f;
-    float underwater_fog_end = 1000.0f;
-    uint32_t underwater_fog_color = 0;
-    float water_level = -100000.0f;
-    float underwater_fog_density = 0.0f;
+    float fog_density = 0.1f;         // 3 / fog end, [0.001, 0.95]
+    float underwater_fog_start = -1.0f;
+    float underwater_fog_end = -100.0f;
+    uint32_t underwater_fog_color = 0x00384878;
+    float water_level = -10000000.0f;  // below any terrain until the mission sets it
+    float underwater_fog_density = 0.1f;
     // The sun's shadow map: drawn this frame, its texture, the light's camera.
     bool shadow_ready = false;
     Texture* shadow_texture = nullptr;

@@ -123,6 +123,7 @@ void Scene::render_to_view(RenderView& view, bool is_main_view)
     adapt_fake_shadow_distance();
 
     view.scene = this;
+    view.fog = &environment;
     copy_color(ambient_color, view.ambient_color);
     copy_color(secondary_color, view.ground_ambient_color);
     // The sun goes first: the renderer reads the first light as the sun.
