@@ -46,7 +46,12 @@ class RenderView;
 class TerrainGrid;
 class Texture;
 struct Light;
+struct Position;
 struct ReflectionView;
+
+namespace platform {
+class PhysicsBody;
+}
 
 // The numerator of the entities' projected-size estimate until the owner sets its own.
 inline constexpr float kDefaultLodFactor = 100000.0f;
@@ -119,6 +124,17 @@ public:
     // The first directional light without the fill bit, and the first with it; null when none.
     [[nodiscard]] const Light* find_sun_light() const;
     [[nodiscard]] const Light* find_fill_light() const;
+
+    // Static collision (scene_static_collision.cpp).
+    // Takes the manifold: every face becomes a face body in the static
+    // bodies and the grid, and the vertex normals are smoothed over the faces.
+    void set_static_collision(std::unique_ptr<Manifold> manifold);
+    // Takes the body: its faces join the collision manifold, it joins the
+    // static bodies and the grid, and it gets a rigid body placed by the
+    // (unscaled) frame: dynamic with body flag 0x20000, else keyframed or
+    // fixed. Null, with a warning, when there is no physics world or the kit
+    // refuses; the body stays in the scene either way.
+    platform::PhysicsBody* add_physics_body(std::unique_ptr<Body> body, const Position& frame, bool keyframed);
 
     // Fog from start to end (world units) in the colour (ARGB); switches fog on.
     void set_fog(float start, float end, uint32_t color);
