@@ -41,6 +41,7 @@ class Body;
 class Entity;
 class FaceBody;
 class Manifold;
+class Mesh;
 class ParticleSystem;
 class RenderView;
 class TerrainGrid;
@@ -135,6 +136,23 @@ public:
     // fixed. Null, with a warning, when there is no physics world or the kit
     // refuses; the body stays in the scene either way.
     platform::PhysicsBody* add_physics_body(std::unique_ptr<Body> body, const Position& frame, bool keyframed);
+
+    // Lights on the CPU (scene_lights.cpp).
+    // The summed light at the point: its direction (unit) and colour (each channel at most 0.95).
+    void light_direction_at(const Vec3& point, Vec3& direction, Color& colour) const;
+    // The light falling on a surface at the point with that normal: the
+    // direction (unit) and colour it receives, from point lights only when
+    // asked, and with occluded lights left out unless occlusion is off.
+    void light_at(const Vec3& point, const Vec3& normal, Vec3& direction, Color& colour, bool point_lights_only,
+                  bool without_occlusion) const;
+    // The frame whose up axis points against the summed light at the origin; its colour.
+    Color compute_light_frame(Position& frame) const;
+    // Bakes the point lights into the second vertex colours of the mesh placed by the frame.
+    void prelight_mesh(Mesh& mesh, const Position& frame) const;
+    // The same for every mesh of the list that takes baked light, each at its own frame.
+    void prelight_meshes(const std::vector<Mesh*>& meshes) const;
+    // Lights every manifold vertex not lit yet (light value below -0.1), with occlusion.
+    void prelight_collision_vertices();
 
     // Fog from start to end (world units) in the colour (ARGB); switches fog on.
     void set_fog(float start, float end, uint32_t color);
