@@ -15,8 +15,10 @@
 class Material;
 class Mesh;
 class Scene;
+class Texture;
 struct Light;
 struct MeshBatch;
+struct PostFxPass;
 struct Position;
 
 // View flag word bits.
@@ -89,4 +91,16 @@ public:
     std::vector<MeshBatch*> batches;    // the renderer's records, for this frame
     std::vector<std::unique_ptr<Mesh>> material_batch_meshes;
     RenderView* source = nullptr;       // set only in a renderer slot: the queued view
+
+    // Where the view draws (null: the back buffer and the device's depth
+    // surface), and the main view's post-effect targets and chain.
+    Texture* current_color_target = nullptr;
+    Texture* current_depth_target = nullptr;
+    Texture* color_target = nullptr;               // the scene's colour, the chain's input -1
+    Texture* depth_texture = nullptr;              // R16F depth for depth of field, input -3
+    Texture* multisample_color_target = nullptr;
+    Texture* multisample_depth_target = nullptr;
+    std::vector<PostFxPass*> post_effect_chain;    // run in order after the scene pass
+    float dof_focus = 0.0f;
+    float dof_range = 0.0f;                        // within (-0.0001, 0.0001): depth of field inactive
 };

@@ -6,6 +6,7 @@
 #include "graphics/render_thread.h"
 #include "platform/gfx/effect.h"
 #include "resources/main_effect.h"
+#include "resources/post_effect_shaders.h"
 #include "resources/render_view.h"
 #include "resources/resource_manager.h"
 #include "resources/screenshot_saving.h"
@@ -17,18 +18,32 @@ Renderer& renderer()
     return instance;
 }
 
-// Post effects are not built yet: no post effect is ever on. The main
-// effect, the textures and the shaders are the resource manager's.
+// The main effect, the textures and the shaders are the resource manager's.
 void Renderer::init()
 {
     instancing = settings::graphics.bInstancing;
+    post_effect_restore_frames = 2;
     init_index_buffers();
 }
 
 void Renderer::init_after_create() { render_device().init_after_create(); }
 void Renderer::free_render_state_objects() { render_device().free_render_state_objects(); }
 
-void Renderer::compute_post_effect_flags() { render_device().post_effect_flags = 0; }
+void Renderer::compute_post_effect_flags()
+{
+    RenderDevice& rd = render_device();
+    const settings::PostFxSettings& fx = settings::post_fx;
+    uint32_t flags = 0;
+    if (fx.iHighDynamicRange != 0 && rd.hdr_supported)
+        flags |= kPostEffectHdr;
+    if (fx.bDepthEffects && rd.depth_effects_supported)
+        flags |= kPostEffectDof;
+    if (fx.iFxaa != 0 && rd.shader_model3_usable)
+        flags |= kPostEffectFxaa;
+    if (fx.iPostProcess != 0 && rd.shader_model3_usable)
+        flags |= kPostEffectPp;
+    rd.post_effect_flags = flags;
+}
 
 void Renderer::apply_post_effect_state()
 {
@@ -66,18 +81,24 @@ void Renderer::release_effect_state_manager_and_main_effect() { ::release_effect
 void Renderer::load_texture(Texture* texture) { (void)texture->load_from_file(); }
 void Renderer::create_texture_device_resources(Texture* texture) { texture->create_device_resources(); }
 void Renderer::release_texture(Texture* texture) { texture->release(); }
-void Renderer::stop_texture_loader() { resource_manager().cancel_ondemand_textures(); }
+void Renderer::stop_texture_loader() { resource_manager().stop_texture_threads(); }
 
 void Renderer::effects_on_lost_device()
 {
-    if (platform::Effect* effect = main_effect())
-        (void)effect->on_lost_device();
+    PostEffectShaders& post = post_effect_shaders();
+    for (platform::Effect* effect : {main_effect(), post.post_effect.get(), post.early_z.get()}) {
+        if (effect)
+            (void)effect->on_lost_device();
+    }
 }
 
 void Renderer::effects_on_reset_device()
 {
-    if (platform::Effect* effect = main_effect())
-        (void)effect->on_reset_device();
+    PostEffectShaders& post = post_effect_shaders();
+    for (platform::Effect* effect : {main_effect(), post.post_effect.get(), post.early_z.get()}) {
+        if (effect)
+            (void)effect->on_reset_device();
+    }
 }
 
 bool Renderer::set_main_effect_parameter(const RenderCall& call) { return false; }

@@ -24,6 +24,7 @@
 class Material;
 class Mesh;
 class RenderView;
+struct PostFxPass;
 class Texture;
 
 class Renderer final : public RendererHooks {
@@ -83,6 +84,21 @@ public:
     bool save_screenshot(const EngineString& file_name, int32_t image_format) override;
     bool set_main_effect_parameter(const RenderCall& call) override;
     void stop_texture_loader() override;
+    // Post effects (post_effect_drawing.cpp).
+    void load_post_effect_shaders() override;
+    [[nodiscard]] bool test_post_effect_shaders() override;
+    // Copy phase, main view: rebuilds the view's post-effect targets while
+    // the restore counter runs.
+    void prepare_post_effects(RenderView& slot);
+    // Draw phase: before a view's clear (the main view's auto exposure, and
+    // the view's own targets bound) and after its scene pass (the main
+    // view's chain, into the back buffer).
+    void begin_view(RenderView& slot);
+    void draw_post_effects(RenderView& slot);
+    void run_post_effect_pass(RenderView& view, PostFxPass& pass);
+    void reset_post_effect_states();
+    void restore_states_after_post_effects();
+    bool states_dirty = false;  // post-effect passes changed device states
 
     [[nodiscard]] int32_t presented_frame_count() const { return m_presented_frames; }
 

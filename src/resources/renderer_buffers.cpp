@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "graphics/render_device.h"
 #include "platform/process/process.h"
+#include "resources/gfx_device.h"
 #include "resources/gpu_buffer.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
@@ -111,6 +112,7 @@ void Renderer::create_vertex_declarations()
         vertex_buffer_sizes[kind][0] = configured_vertex_capacity(kind, false);
         vertex_buffer_sizes[kind][1] = configured_vertex_capacity(kind, true);
     }
+    load_post_effect_shaders();
 }
 
 void Renderer::init_index_buffers()
@@ -340,6 +342,7 @@ void Renderer::restore_gpu_buffers()
     for (IndexBuffer& buffer : index_buffers)
         buffer.create(device_generation);
     ++device_generation;
+    post_effect_restore_frames = threaded_renderer() ? 3 : 2;  // the post-effect targets are made again
 }
 
 void Renderer::release_gpu_buffers()

@@ -108,6 +108,7 @@ void Renderer::prepare_views(int32_t count)
             mesh->set_static_buffer_flag(1, 1);
             add_batch(slot, *mesh);
         }
+        prepare_post_effects(slot);
     }
 }
 
@@ -122,6 +123,7 @@ bool Renderer::render_frame(RenderView* view)
 {
     if (!render_device().device)
         return false;
+    resource_manager().ondemand_frame_started();
     int32_t count = 0;
     bool ok = false;
     if (!view && m_handed_over_count >= 0) {
@@ -151,6 +153,7 @@ bool Renderer::render_frame(RenderView* view)
     }
     for (int32_t i = 0; i < count; ++i)
         m_view_slots[i].batches.clear();
+    resource_manager().ondemand_frame_drawn();
     resource_manager().recycle_render_views();
     return ok;
 }
@@ -189,8 +192,11 @@ void Renderer::draw_view(RenderView& slot)
     platform::GraphicsDevice& device = *render_device().device;
     (void)device.set_render_state(platform::RenderState::depth_bias, float_bits(slot.depth_bias));
     (void)device.set_render_state(platform::RenderState::slope_scale_depth_bias, float_bits(slot.slope_scale_depth_bias));
+    begin_view(slot);
     slot.apply_viewport_and_fog(render_device().post_effect_flags != 0);
     render_view(slot, false);
+    draw_post_effects(slot);
+    restore_states_after_post_effects();
     ++m_stats.views;
 }
 
