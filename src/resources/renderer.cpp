@@ -10,6 +10,7 @@
 #include "resources/render_view.h"
 #include "resources/resource_manager.h"
 #include "resources/screenshot_saving.h"
+#include "resources/shadow_maps.h"
 #include "resources/texture.h"
 
 Renderer& renderer()
@@ -82,6 +83,7 @@ void Renderer::load_texture(Texture* texture) { (void)texture->load_from_file();
 void Renderer::create_texture_device_resources(Texture* texture) { texture->create_device_resources(); }
 void Renderer::release_texture(Texture* texture) { texture->release(); }
 void Renderer::stop_texture_loader() { resource_manager().stop_texture_threads(); }
+void Renderer::release_shadow_map_readback() { shadow_mapper().release_readback(); }
 
 void Renderer::effects_on_lost_device()
 {

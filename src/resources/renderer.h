@@ -84,6 +84,7 @@ public:
     bool save_screenshot(const EngineString& file_name, int32_t image_format) override;
     bool set_main_effect_parameter(const RenderCall& call) override;
     void stop_texture_loader() override;
+    void release_shadow_map_readback() override;
     // Post effects (post_effect_drawing.cpp).
     void load_post_effect_shaders() override;
     [[nodiscard]] bool test_post_effect_shaders() override;
