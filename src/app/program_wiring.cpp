@@ -14,6 +14,7 @@
 #include "graphics/game_loop.h"
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
+#include "mission/mission_entity_owners.h"
 #include "network/network_manager.h"
 #include "operations/base_operation_executor.h"
 #include "operations/extension_operations.h"
@@ -22,6 +23,7 @@
 #include "resources/body_flag_listener.h"
 #include "resources/record_lookups.h"
 #include "resources/renderer.h"
+#include "scene/entity_owners.h"
 #include "scene/physics_bridge.h"
 #include "scene/site_table.h"
 #include "script/record_resources.h"
@@ -55,6 +57,9 @@ void wire_program()
 
     // The physics world hears of bodies' collision-layer flags.
     set_body_flag_listener(&physics_bridge());
+
+    // Entities ask the mission for their agents' time scales and their objects' props.
+    set_entity_owners(&mission_entity_owners());
 
     // The script machine and the operation sets.
     set_script_host(&game_script_host());

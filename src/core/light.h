@@ -7,8 +7,13 @@
 #include "core/color.h"
 #include "core/vec4.h"
 
+// Light kinds and flag bits.
+constexpr int32_t kLightDirectional = 1;  // Light::kind of a directional light; any other kind is a point light
+constexpr uint8_t kLightFill = 0x1;            // the fill light beside the sun
+constexpr uint8_t kLightNoFakeShadows = 0x2;   // the sun casts no fake character shadows
+
 struct Light {
-    int32_t kind = 0;            // 1: the light whose direction follows the time of day
+    int32_t kind = 0;            // kLightDirectional: the sun or the fill light; else a point light
     Color color;                 // scaled by the flicker
     Color second_color;          // the users keep it equal to color
     Vec4 position;
@@ -24,6 +29,7 @@ struct Light {
     float flicker_magnitude = 0.0f;  // 0: a steady light
     float flicker_speed = 0.0f;      // time scale of the flicker noise; 0: a steady light
     int32_t flicker_phase = -1;      // seconds into the noise, [0, 1016]; -1: not drawn yet
+    uint8_t flags = 0;               // kLight bits
 
     void set_position(const Vec4& p) { position = p; }
     // The colour to render with now: color scaled by four octaves of noise

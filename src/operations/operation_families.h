@@ -109,8 +109,9 @@ consteval bool entries_match(const OperationEntry (&entries)[N], OpcodeList opco
     return true;
 }
 
-// Every value form belongs to an opcode of the family's handler table and
-// has a function. (That the handler computes the function is tested.)
+// Every value form belongs to an opcode of the family's handler table. (That
+// each has a function, and that it computes what the handler computes, is
+// tested at run time, for the same sanitizer reason as above.)
 template <size_t V, size_t N>
 consteval bool value_entries_match(const ValueOperationEntry (&values)[V], const OperationEntry (&entries)[N])
 {
@@ -118,7 +119,7 @@ consteval bool value_entries_match(const ValueOperationEntry (&values)[V], const
         bool found = false;
         for (const OperationEntry& entry : entries)
             found = found || entry.opcode == value.opcode;
-        if (!found || value.value == nullptr || value.form == ValueForm::kNone)
+        if (!found || value.form == ValueForm::kNone)
             return false;
     }
     return true;

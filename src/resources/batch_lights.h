@@ -9,11 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/light.h"
 #include "core/vec3.h"
 
-struct Light;
-
-constexpr int32_t kLightDirectional = 1;  // Light::kind of a directional light
 constexpr int32_t kMaxViewPointLights = 10;
 constexpr int32_t kMaxBatchLights = 4;
 constexpr int32_t kNoLightIndex = 9;

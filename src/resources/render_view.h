@@ -23,9 +23,11 @@ struct Position;
 
 // View flag word bits.
 constexpr uint32_t kViewKeepBatchOrder = 0x1;
+constexpr uint32_t kViewFadeFlora = 0x2;            // flora fades out with distance (and its stand-in hides)
 constexpr uint32_t kViewClearColor = 0x100;
 constexpr uint32_t kViewClearDepth = 0x200;
 constexpr uint32_t kViewQueueLast = 0x1000;
+constexpr uint32_t kViewWaterAtZero = 0x4000;       // water is taken at height 0, whatever its mesh says
 constexpr uint32_t kViewPrepareMaterials = 0x8000;  // prepares materials even while textures still load
 
 class RenderView {

@@ -1,10 +1,17 @@
 #pragma once
 // Scene: the runtime 3D world that a mission, the campaign map, a preview or
-// a tool window queries. This holds its object grid: a flat grid over the
-// x/y plane whose cells list the collision bodies, navigation faces and
+// a tool window draws and queries. It owns its entities (entity.h), its
+// particle systems, its lights, its static collision (a manifold turned
+// into face bodies), an optional height grid and a flat object grid over
+// the x/y plane whose cells list the collision bodies, navigation faces and
 // entities that touch them, with the queries that go through it (ray casts,
-// ground below a point, boxes and segments, navigation faces). The scene
-// owns its static bodies, its height grid and its entities.
+// ground below a point, boxes and segments, navigation faces). Its owner
+// advances it once a frame (update) and draws it by filling render views
+// (render_to_view). Several scenes may live at once; each stands alone.
+//
+// Entities made during an update wait in the pending list: they are drawn
+// from there at once but updated only from the next update on, so the
+// update's walk over the entities is never disturbed.
 //
 // Cell mapping, per axis with n cells over [min, max]:
 //   n >= 3: cells 1 .. n-2 cover [min, max] evenly; cell 0 takes everything
@@ -13,12 +20,16 @@
 //   n = 1:  every point falls into cell 0.
 //
 // Files: scene_grid.cpp (the grid, entities and bodies in it),
-// scene_queries.cpp (segments, boxes, rays, ground), scene_nav_faces.cpp.
+// scene_queries.cpp (segments, boxes, rays, ground), scene_nav_faces.cpp,
+// scene_entities.cpp (entities, particle systems, lights, fog),
+// scene_update.cpp (the frame's update), scene_render.cpp (views).
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "core/color.h"
 #include "core/vec2.h"
 #include "core/vec3.h"
 #include "core/vec4.h"
@@ -29,7 +40,30 @@ class AiMesh;
 class Body;
 class Entity;
 class FaceBody;
+class Manifold;
+class ParticleSystem;
+class RenderView;
 class TerrainGrid;
+class Texture;
+struct Light;
+struct ReflectionView;
+
+// The numerator of the entities' projected-size estimate until the owner sets its own.
+inline constexpr float kDefaultLodFactor = 100000.0f;
+
+// Fog and water of a scene, handed to its views.
+struct SceneEnvironment {
+    float fog_start = -1.0f;
+    float fog_end = -100.0f;
+    uint32_t fog_color = 0x00384878;  // ARGB
+    bool fog_on = false;
+    float fog_density = 0.1f;         // 3 / fog end, [0.001, 0.95]
+    float underwater_fog_start = -1.0f;
+    float underwater_fog_end = -100.0f;
+    uint32_t underwater_fog_color = 0x00384878;
+    float water_level = -10000000.0f;  // below any terrain until the mission sets it
+    float underwater_fog_density = 0.1f;
+};
 
 struct GridCellIndex {
     int32_t x = 0;
@@ -48,9 +82,53 @@ public:
     Scene(const Vec2& min, const Vec2& max, int32_t log2_x, int32_t log2_y, int32_t particle_clock);
     // One cell over (-1000, -1000)..(1000, 1000), particle clock 0.
     Scene();
-    ~Scene();
+    ~Scene();  // clear, then the grid
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
+
+    // Empties the scene: entities, static bodies and grid cells, the
+    // collision manifold, the AI mesh link and the height grid.
+    void clear();
+    // Deletes every entity, light and particle system; ids start at 1 again.
+    void clear_entities();
+    void clear_particle_systems();
+
+    // Entities (scene_entities.cpp).
+    // A new entity with the next id, in the pending list until the next update. Never fails.
+    Entity* add_entity();
+    // The same, faded with distance and shown at the configured flora level.
+    Entity* add_flora_entity();
+    void refresh_flora_lod();
+    [[nodiscard]] Entity* find_entity(int32_t id) const;
+    // Removes and deletes the entity; an id no entity has is a fatal error.
+    void remove_entity(int32_t id);
+    void forget_parent_links(const Entity& entity);
+    [[nodiscard]] int32_t next_id() const { return next_entity_id; }
+
+    // Particle systems: a kept finished instance is reused before a new one is made.
+    ParticleSystem* create_particle_system();
+    void add_particle_system(std::unique_ptr<ParticleSystem> system);
+    // Finished systems (nothing left to emit, no particles) move behind the live ones; the live count.
+    int32_t compact_particle_systems();
+    [[nodiscard]] int32_t live_particle_system_count() const { return live_particle_systems; }
+
+    // Lights: the scene's list owns them.
+    Light* add_light(std::unique_ptr<Light> light);
+    void remove_light(const Light* light);
+
+    // The first directional light without the fill bit, and the first with it; null when none.
+    [[nodiscard]] const Light* find_sun_light() const;
+    [[nodiscard]] const Light* find_fill_light() const;
+
+    // Fog from start to end (world units) in the colour (ARGB); switches fog on.
+    void set_fog(float start, float end, uint32_t color);
+
+    // Per frame (scene_update.cpp, scene_render.cpp).
+    void update(float dt);
+    void render_to_view(RenderView& view, bool is_main_view);
+    void render_to_shadow_view(RenderView& view, int32_t pass);
+    // Asks for the full on-demand textures the entities' meshes miss; the number of requests.
+    int32_t request_textures();
 
     // Grid maintenance (scene_grid.cpp).
     void init_grid(const Vec2& min, const Vec2& max, int32_t log2_x, int32_t log2_y);
@@ -100,11 +178,39 @@ public:
 
     std::vector<std::unique_ptr<Body>> static_bodies;
     std::unique_ptr<TerrainGrid> terrain_grid;
-    std::vector<std::unique_ptr<Entity>> entities;
+    std::unordered_map<int32_t, Entity*> entity_map;
+    std::vector<std::unique_ptr<Entity>> entities;          // took part in at least one update
+    std::vector<std::unique_ptr<Entity>> pending_entities;  // added since the last update
+    int32_t next_entity_id = 1;  // never reused within the scene's life
+    std::unique_ptr<Manifold> collision_manifold;
     AiMesh* ai_mesh = nullptr;  // the mission's
-    int32_t particle_clock = 0;
+    int32_t particle_clock = 0;  // the clock of the particles' turbulence
+    std::vector<Entity*> flora_entities;  // also in entities
+    Color ambient_color;
+    Color secondary_color;
+    Entity* sky_entity = nullptr;        // the only entity reflections of mode 1 show
+    Entity* flora_substitute = nullptr;  // stands in for the flora in views that do not fade it
+    int32_t fake_shadows_last_frame = 0;
+    float fake_shadow_distance_sq = 1000.0f;  // [64, 40000]
+    std::vector<std::unique_ptr<Light>> lights;
+    std::vector<std::unique_ptr<ParticleSystem>> particle_systems;
+    int32_t live_particle_systems = 0;  // the first ones run; the rest are kept for reuse
+    SceneEnvironment environment;
+    bool shadow_ready = false;
+    Texture* shadow_texture = nullptr;
+    float lod_factor = kDefaultLodFactor;
+    Vec4 camera_view_dir;   // the mission camera's negated up axis
+    Vec4 camera_position;   // the mission camera's origin, handed to every update
 
 private:
+    // The fake-shadow distance follows how many shadows the last main view drew.
+    void adapt_fake_shadow_distance();
+    void fade_flora(const RenderView& view);
+    void render_particle_systems(RenderView& view);
+    void render_reflection(RenderView& view, float water_height);
+    // Pulls the entity out of every list and link; the caller deletes it.
+    std::unique_ptr<Entity> detach_entity(Entity& entity);
+
     [[nodiscard]] size_t cell_slot(const GridCellIndex& at) const
     {
         return static_cast<size_t>(at.x) * static_cast<size_t>(m_cells_y) + static_cast<size_t>(at.y);
@@ -125,4 +231,6 @@ private:
     std::vector<GridCell> m_cells;  // column x holds cells_y cells
     NodePool<CellLink> m_link_pool;
     NodePool<EntityCellRef> m_ref_pool;
+    // The reflection view of each main view that drew water, made on first use.
+    std::unordered_map<const RenderView*, std::unique_ptr<ReflectionView>> m_reflection_views;
 };

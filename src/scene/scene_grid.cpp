@@ -2,9 +2,13 @@
 #include <cassert>
 #include <cmath>
 
+#include "core/light.h"
 #include "resources/body.h"
+#include "resources/manifold.h"
 #include "scene/ai_mesh.h"
 #include "scene/entity.h"
+#include "scene/particle_system.h"
+#include "scene/reflection_view.h"
 #include "scene/scene.h"
 #include "scene/terrain_grid.h"
 
@@ -63,8 +67,7 @@ Scene::Scene() : Scene(Vec2(-1000.0f, -1000.0f), Vec2(1000.0f, 1000.0f), 0, 0, 0
 
 Scene::~Scene()
 {
-    entities.clear();
-    clear_grid();
+    clear();
     destroy_grid();
 }
 
@@ -93,8 +96,10 @@ void Scene::clear_grid()
         cell.entity_links = nullptr;
     }
     // The entities' registrations went with the pools.
-    for (const std::unique_ptr<Entity>& entity : entities)
-        entity->cell_refs = nullptr;
+    for (auto* list : {&entities, &pending_entities}) {
+        for (const std::unique_ptr<Entity>& entity : *list)
+            entity->cell_refs = nullptr;
+    }
     m_link_pool.reset();
     m_ref_pool.reset();
 }

@@ -97,6 +97,7 @@ TEST_F(DirectDispatchTest, ValueFormsComputeWhatTheirHandlersCompute)
     const std::vector<std::vector<int64_t>> starts = {{0, 0}, {5, -3}, {kMax, 1}, {kMin, -1}, {-7, 7}, {12, 12}};
     for (const auto list : {value_comparison_value_operations(), integer_arithmetic_value_operations()}) {
         for (const ValueOperationEntry& entry : list) {
+            ASSERT_NE(entry.value, nullptr) << entry.opcode;
             for (const std::vector<int64_t>& start : starts) {
                 // The operation, then a mark that shows the run went on.
                 const StatementBlock block =

@@ -1,0 +1,25 @@
+#pragma once
+// What entities ask of the objects that own them, which live above the
+// scene (agents and mission objects of the mission): an agent's time scale
+// and the scene prop a mission object stands for. The mission answers
+// through this seam; without a mission every agent runs at normal speed
+// and no entity stands for a scene prop.
+
+#include <cstdint>
+
+#include "core/seam.h"
+
+struct ScenePropInstance;
+
+class EntityOwners {
+public:
+    virtual ~EntityOwners() = default;
+    // The factor by which an agent's entity scales its frame time; 1 for an unknown agent.
+    [[nodiscard]] virtual float agent_time_scale(int32_t agent_index) const;
+    // The scene prop the mission object stands for; null when it is none.
+    [[nodiscard]] virtual const ScenePropInstance* scene_prop_of_object(int32_t object_index) const;
+};
+
+Seam<EntityOwners>& entity_owners_seam();
+EntityOwners& entity_owners();
+void set_entity_owners(EntityOwners* owners);  // null restores the default

@@ -1,0 +1,145 @@
+// The entity's levels of detail, the weights of its near and far fake
+// shadows, and its submission to a render view.
+
+#include <algorithm>
+
+#include "config/application_settings.h"
+#include "config/rendering_settings.h"
+#include "core/light.h"
+#include "resources/material.h"
+#include "resources/mesh.h"
+#include "resources/meta_mesh.h"
+#include "resources/render_view.h"
+#include "resources/shader.h"
+#include "scene/entity.h"
+#include "scene/entity_animator.h"
+#include "scene/lod_levels.h"
+#include "scene/particle_system.h"
+#include "scene/scene.h"
+
+namespace {
+
+constexpr uint32_t kShaderWater = 0x100;
+
+// The level a meta mesh shows at this projected size.
+int32_t level_for_size(float lod_size, int32_t level_count)
+{
+    int32_t level = 0;
+    while (level < kLodThresholdCount && level + 1 < level_count && lod_size < kLodThresholds[level])
+        ++level;
+    return level;
+}
+
+bool is_water_mesh(const Mesh& mesh)
+{
+    return mesh.material && mesh.material->shader && (mesh.material->shader->flags & kShaderWater) &&
+           !mesh.get_positions().empty();
+}
+
+// A water surface's height: its first position placed by the mesh's frame in the world.
+void note_water(const Mesh& mesh, const Position& world_frame, const RenderView& view, WaterInfo& water)
+{
+    water.seen = true;
+    if (!(view.flags & kViewWaterAtZero))
+        water.height = world_frame.transform_point(mesh.get_positions().front().current).z;
+}
+
+}  // namespace
+
+int32_t& edit_mode_forced_lod()
+{
+    static int32_t level = kLodByDistance;
+    return level;
+}
+
+void Entity::update_lod_size(const Vec3& camera_position)
+{
+    if (meta_meshes.empty())
+        return;
+    const int32_t forced = edit_mode_forced_lod();
+    int32_t index = settings::general.bEditMode && forced >= 0 ? forced
+                                                               : ((flags & kEntityForcedLodMask) >> kEntityForcedLodShift) - 1;
+    if (index < 0) {
+        if (settings::general.bEditMode && forced == kLodFrozen)
+            return;
+        const float d2 = (origin() - camera_position).length_squared();
+        lod_size = (scene ? scene->lod_factor : kDefaultLodFactor) / std::max(d2, 1.0f);
+        return;
+    }
+    // A nibble names levels up to 14; beyond the finest threshold stays the last.
+    index = std::min(index, kLodThresholdCount - 1);
+    lod_size = kLodThresholds[index] - kForcedLodMargin;
+}
+
+void Entity::set_detail_factor(float f)
+{
+    detail_factor = f;
+    if (f > 0.25f)
+        near_shadow_weight = 1.0f;
+    else if (f > 0.0225f)
+        near_shadow_weight = (f - 0.0225f) / 0.2275f;
+    else
+        near_shadow_weight = 0.0f;
+
+    if (f > 0.25f)
+        far_shadow_weight = 0.0f;
+    else if (f > 0.0225f)
+        far_shadow_weight = 1.0f - near_shadow_weight;
+    else if (f > 0.0009f)
+        far_shadow_weight = 1.0f;
+    else if (f > 0.000225f)
+        far_shadow_weight = (f - 0.000225f) / 0.000675f;
+    else
+        far_shadow_weight = 0.0f;
+}
+
+void Entity::render(RenderView& view, WaterInfo& water, bool no_shadow)
+{
+    if (!visible)
+        return;
+    if (animator)
+        animator->render(view, frame, lod_size);
+
+    const bool reflections = settings::reflections.iReflectionsMode != 0;
+    for (const std::unique_ptr<Mesh>& mesh : meshes) {
+        mesh->submit_to_view(view, frame);
+        if (reflections && is_water_mesh(*mesh))
+            note_water(*mesh, frame.transform_to_global(mesh->local_frame), view, water);
+    }
+
+    for (const std::unique_ptr<MetaMesh>& meta : meta_meshes) {
+        meta->current_lod = level_for_size(lod_size, meta->lod_count);
+        if ((meta->visibility_mask & view.visibility_mask) == 0 || meta->current_lod >= meta->lod_count)
+            continue;
+        const Position placed = frame.transform_to_global(meta->local_frame);
+        for (Mesh* mesh : meta->lod_lists[static_cast<size_t>(meta->current_lod)])
+            mesh->submit_to_view(view, placed);
+        if (reflections) {
+            Mesh* first = meta->get_mesh(0, 0);
+            if (first && is_water_mesh(*first))
+                note_water(*first, placed, view, water);
+        }
+    }
+
+    if (water.seen && scene)
+        scene->environment.water_level = water.height;
+
+    if (!no_shadow && (view.visibility_mask & 1) && (flags & (kEntityFakeShadow | kEntitySilhouetteShadow)) &&
+        settings::fake_character_shadows.bFakeCharacterShadows && scene) {
+        const Light* sun = scene->find_sun_light();
+        if (sun && !(sun->flags & kLightNoFakeShadows)) {
+            const bool near = near_shadow_weight * shadow_strength > 0.05f;
+            const bool far = far_shadow_weight * shadow_strength > 0.05f;
+            const Vec3 camera = scene->camera_position.to_vec3();
+            if ((near || far) && (origin() - camera).length_squared() < scene->fake_shadow_distance_sq) {
+                fake_shadow_drawn = true;
+                ++scene->fake_shadows_last_frame;
+            }
+        }
+    }
+
+    if (view.is_full_scene()) {
+        for (const std::unique_ptr<ParticleSystem>& system : particle_systems)
+            system->render(view);
+    }
+}

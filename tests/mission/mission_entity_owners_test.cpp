@@ -1,0 +1,42 @@
+// The mission's answers to the scene's entities: agents' time scales and
+// the scene props of mission objects, through the seam the program sets.
+
+#include "mission/mission_entity_owners.h"
+
+#include <gtest/gtest.h>
+
+#include "scene/entity_owners.h"
+#include "script/scene_prop_kind.h"
+#include "support/seam_guard.h"
+
+namespace {
+
+TEST(MissionEntityOwnersTest, UnsetAgentsRunAtNormalSpeedAndObjectsAreNoProps)
+{
+    MissionEntityOwners owners;
+    SeamGuard<EntityOwners> guard(entity_owners_seam(), &owners);
+    EXPECT_TRUE(owners.set_agent_time_scale(5, 0.25f));
+    EXPECT_FALSE(owners.set_agent_time_scale(-1, 0.25f));
+    ScenePropKind gate;
+    ScenePropInstance prop;
+    prop.instance_id = 9;
+    prop.kind = &gate;
+    EXPECT_TRUE(owners.set_object_scene_prop(2, prop));
+
+    struct Case {
+        int32_t agent;
+        float scale;
+    };
+    for (const Case& c : {Case{5, 0.25f}, Case{4, 1.0f}, Case{6, 1.0f}, Case{-3, 1.0f}})
+        EXPECT_FLOAT_EQ(entity_owners().agent_time_scale(c.agent), c.scale) << c.agent;
+    ASSERT_NE(entity_owners().scene_prop_of_object(2), nullptr);
+    EXPECT_EQ(entity_owners().scene_prop_of_object(2)->instance_id, 9);
+    EXPECT_EQ(entity_owners().scene_prop_of_object(1), nullptr);
+    EXPECT_EQ(entity_owners().scene_prop_of_object(40), nullptr);
+
+    owners.clear();
+    EXPECT_FLOAT_EQ(entity_owners().agent_time_scale(5), 1.0f);
+    EXPECT_EQ(entity_owners().scene_prop_of_object(2), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include "scene/entity_fixture.h"
+
+#include <utility>
+
+#include "core/log.h"
+#include "platform/physics/fake_physics_kit.h"
+#include "resources/renderer.h"
+#include "scene/entity.h"
+#include "scene/physics_bridge.h"
+
+void RecordingAnimator::update(float dt, const Position&, const Vec3&)
+{
+    ++updates;
+    last_dt = dt;
+    if (on_update)
+        on_update();
+}
+
+void RecordingAnimator::submit_update(float dt, const Position&, const Vec3&)
+{
+    ++submitted;
+    last_dt = dt;
+}
+
+void RecordingAnimator::render(RenderView&, const Position&, float) { ++renders; }
+
+EntityTest::EntityTest()
+{
+    EXPECT_TRUE(open_log());
+    view.camera.frame = frame_at(0.0f, 0.0f, 10.0f);
+    auto owned = std::make_unique<platform::FakePhysicsKit>();
+    kit = owned.get();
+    physics_bridge().start_with_kit(std::move(owned));
+    physics_bridge().reset();
+}
+
+EntityTest::~EntityTest()
+{
+    renderer().forget_queued_view(&view);
+    physics_bridge().shut_down();
+}
+
+RecordingAnimator& EntityTest::give_animator(Entity& entity)
+{
+    auto animator = std::make_unique<RecordingAnimator>();
+    RecordingAnimator& held = *animator;
+    entity.set_animator(std::move(animator));
+    return held;
+}
+
+platform::FakePhysicsWorld& EntityTest::make_world()
+{
+    EXPECT_TRUE(physics_bridge().create_world(Vec4{-100, -100, -100, 0}, Vec4{100, 100, 100, 0}));
+    return *kit->last_world();
+}
+
+Position frame_at(float x, float y, float z)
+{
+    Position frame;
+    frame.set_identity();
+    frame.origin = Vec4{x, y, z, 0.0f};
+    return frame;
+}

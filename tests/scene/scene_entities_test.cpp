@@ -1,0 +1,269 @@
+// The scene's entities through their life: the pending list, ids, removal,
+// clearing, particle-system reuse, fog, the fake-shadow distance and flora
+// fading in views.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "config/campaign_settings.h"
+#include "config/rendering_settings.h"
+#include "core/light.h"
+#include "core/log.h"
+#include "resources/mesh.h"
+#include "resources/renderer.h"
+#include "scene/entity.h"
+#include "scene/entity_fixture.h"
+#include "scene/particle_system.h"
+#include "scene/scene.h"
+#include "support/settings_guard.h"
+
+namespace {
+
+using SceneEntitiesTest = EntityTest;
+
+void print_fatal_and_exit(const EngineString& message)
+{
+    std::fprintf(stderr, "<fatal>%s</fatal>\n", message.c_str());
+    std::fflush(stderr);
+    std::_Exit(42);
+}
+
+TEST_F(SceneEntitiesTest, EntityMadeDuringAnUpdateIsDrawnFromThePendingListButUpdatedOnlyNextFrame)
+{
+    Scene scene;
+    Entity* maker = scene.add_entity();
+    RecordingAnimator& maker_animator = give_animator(*maker);
+    RecordingAnimator* made_animator = nullptr;
+    Entity* made = nullptr;
+    maker_animator.on_update = [&] {
+        if (made)
+            return;
+        made = scene.add_entity();
+        made_animator = &give_animator(*made);
+    };
+
+    scene.update(0.02f);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made_animator->updates, 0);
+    ASSERT_EQ(scene.pending_entities.size(), 1u);
+    EXPECT_EQ(scene.pending_entities[0].get(), made);
+    EXPECT_EQ(scene.find_entity(made->id), made);
+
+    scene.render_to_view(view, true);
+    EXPECT_EQ(made_animator->renders, 1);
+    EXPECT_EQ(maker_animator.renders, 1);
+
+    scene.update(0.02f);
+    EXPECT_EQ(made_animator->updates, 1);
+    EXPECT_EQ(maker_animator.updates, 2);
+    EXPECT_TRUE(scene.pending_entities.empty());
+    EXPECT_EQ(scene.entities.size(), 2u);
+}
+
+TEST_F(SceneEntitiesTest, IdsAreNeverReusedUntilTheEntitiesAreCleared)
+{
+    Scene scene;
+    const int32_t first = scene.add_entity()->id;
+    const int32_t second = scene.add_entity()->id;
+    scene.update(0.02f);
+    scene.remove_entity(second);
+    const int32_t third = scene.add_entity()->id;
+
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(third, 3);
+    EXPECT_EQ(scene.find_entity(second), nullptr);
+    EXPECT_NE(scene.find_entity(first), nullptr);
+
+    scene.clear_entities();
+    EXPECT_EQ(scene.find_entity(first), nullptr);
+    EXPECT_EQ(scene.add_entity()->id, 1);
+}
+
+TEST_F(SceneEntitiesTest, RemovingAnIdTwiceEndsTheProgram)
+{
+    Scene scene;
+    const int32_t id = scene.add_entity()->id;
+    scene.remove_entity(id);
+    EXPECT_EXIT(
+        {
+            set_fatal_error_hook(&print_fatal_and_exit);
+            scene.remove_entity(id);
+        },
+        ::testing::ExitedWithCode(42), "<fatal>.*unable to remove entity 1 \n</fatal>");
+}
+
+TEST_F(SceneEntitiesTest, RemovalForgetsTheEntityEverywhere)
+{
+    Scene scene;
+    Entity* parent = scene.add_entity();
+    Entity* child = scene.add_entity();
+    Entity* flora = scene.add_flora_entity();
+    child->parent = parent;
+    scene.sky_entity = parent;
+    scene.flora_substitute = flora;
+    scene.update(0.02f);
+    auto light = std::make_unique<Light>();
+    parent->attach_light(std::move(light));
+    ASSERT_EQ(scene.lights.size(), 1u);
+
+    scene.remove_entity(parent->id);
+    scene.remove_entity(flora->id);
+    EXPECT_EQ(child->parent, nullptr);
+    EXPECT_EQ(scene.sky_entity, nullptr);
+    EXPECT_EQ(scene.flora_substitute, nullptr);
+    EXPECT_TRUE(scene.flora_entities.empty());
+    EXPECT_TRUE(scene.lights.empty());
+    EXPECT_EQ(scene.entities.size(), 1u);
+    EXPECT_EQ(scene.entity_map.size(), 1u);
+}
+
+TEST_F(SceneEntitiesTest, FinishedParticleSystemsAreKeptAndReused)
+{
+    Scene scene(Vec2(-80.0f, -80.0f), Vec2(80.0f, 80.0f), 0, 0, 2);
+    ParticleSystem* running = scene.create_particle_system();
+    ParticleSystem* finished = scene.create_particle_system();
+    running->emit_remaining = 5;
+    EXPECT_EQ(running->clock, 2);
+
+    EXPECT_EQ(scene.compact_particle_systems(), 1);
+    EXPECT_EQ(scene.particle_systems[0].get(), running);
+    // The kept instance comes back before a new one is made.
+    EXPECT_EQ(scene.create_particle_system(), finished);
+    EXPECT_EQ(scene.particle_systems.size(), 2u);
+    EXPECT_EQ(scene.live_particle_system_count(), 2);
+}
+
+TEST_F(SceneEntitiesTest, FogDensityIsThreeOverTheEndWithinItsLimits)
+{
+    struct Case {
+        float end;
+        float density;
+    };
+    const Case cases[] = {{100.0f, 0.03f}, {1.0f, 0.95f}, {10000.0f, 0.001f}};
+    for (const Case& c : cases) {
+        Scene scene;
+        scene.set_fog(5.0f, c.end, 0xFF102030);
+        EXPECT_TRUE(scene.environment.fog_on);
+        EXPECT_EQ(scene.environment.fog_color, 0xFF102030u);
+        EXPECT_FLOAT_EQ(scene.environment.fog_density, c.density) << c.end;
+    }
+}
+
+TEST_F(SceneEntitiesTest, FakeShadowDistanceFollowsTheShadowsDrawnLastFrame)
+{
+    SettingsGuard<settings::FakeCharacterShadowsSettings> guard{settings::fake_character_shadows};
+    struct Case {
+        float detail;
+        int32_t drawn;
+        float before;
+        float after;
+    };
+    const Case cases[] = {
+        {0.5f, 5, 1000.0f, 1050.0f},    // target 24: fewer than half grows by 5 %
+        {0.5f, 12, 1000.0f, 1000.0f},   // between half and the target: kept
+        {0.5f, 24, 1000.0f, 950.0f},    // at the target: shrinks by 5 %
+        {0.5f, 36, 1000.0f, 500.0f},    // one and a half times the target: halves
+        {0.75f, 48, 1000.0f, 950.0f},   // target 48
+        {1.0f, 96, 1000.0f, 500.0f},    // target 64
+        {0.5f, 36, 100.0f, 64.0f},      // never below 64
+        {0.5f, 0, 39000.0f, 40000.0f},  // never above 40000
+    };
+    for (const Case& c : cases) {
+        settings::fake_character_shadows.fFakeCharacterShadowDetail = c.detail;
+        Scene scene;
+        scene.fake_shadow_distance_sq = c.before;
+        scene.fake_shadows_last_frame = c.drawn;
+        scene.render_to_view(view, true);
+        EXPECT_FLOAT_EQ(scene.fake_shadow_distance_sq, c.after) << c.detail << " " << c.drawn;
+        EXPECT_EQ(scene.fake_shadows_last_frame, 0);
+    }
+}
+
+TEST_F(SceneEntitiesTest, FloraFadesOverTheLastQuarterOfTheDegradeDistance)
+{
+    SettingsGuard<settings::FloraSettings> guard{settings::flora};
+    settings::flora.fFloraDegradeDistance = 100.0f;
+    struct Case {
+        float distance;
+        bool visible;
+        uint32_t alpha;
+    };
+    const Case cases[] = {
+        {10.0f, true, 255},
+        {75.0f, true, 255},
+        {87.5f, true, 127},
+        {100.0f, false, 0},
+    };
+    view.flags |= kViewFadeFlora;
+    for (const Case& c : cases) {
+        Scene scene;
+        Entity* flora = scene.add_flora_entity();
+        auto mesh = std::make_unique<Mesh>();
+        Mesh* held = mesh.get();
+        flora->add_mesh(std::move(mesh));
+        // The camera looks at it from straight above.
+        flora->frame = frame_at(0.0f, 0.0f, 10.0f - c.distance);
+        scene.update(0.02f);
+        scene.render_to_view(view, true);
+        EXPECT_EQ(flora->visible, c.visible) << c.distance;
+        if (c.visible) {
+            EXPECT_EQ(held->color >> 24, c.alpha) << c.distance;
+        }
+        renderer().forget_queued_view(&view);
+    }
+}
+
+TEST_F(SceneEntitiesTest, ViewsThatDoNotFadeFloraShowItInsteadOfItsSubstitute)
+{
+    Scene scene;
+    Entity* flora = scene.add_flora_entity();
+    Entity* substitute = scene.add_entity();
+    scene.flora_substitute = substitute;
+    flora->visible = false;
+    scene.render_to_view(view, true);
+    EXPECT_TRUE(flora->visible);
+    EXPECT_FALSE(substitute->visible);
+
+    view.flags |= kViewFadeFlora;
+    scene.render_to_view(view, true);
+    EXPECT_TRUE(substitute->visible);
+}
+
+TEST_F(SceneEntitiesTest, FloraTakesTheConfiguredLevelOfDetail)
+{
+    SettingsGuard<settings::FloraSettings> guard{settings::flora};
+    settings::flora.iFloraLod = 2;
+    Scene scene;
+    Entity* flora = scene.add_flora_entity();
+    EXPECT_EQ((flora->flags & kEntityForcedLodMask) >> kEntityForcedLodShift, 3);
+    settings::flora.iFloraLod = 0;
+    scene.refresh_flora_lod();
+    EXPECT_EQ((flora->flags & kEntityForcedLodMask) >> kEntityForcedLodShift, 1);
+}
+
+TEST_F(SceneEntitiesTest, ViewsGetTheSunFirstAndTheSceneColours)
+{
+    Scene scene;
+    auto point = std::make_unique<Light>();
+    auto sun = std::make_unique<Light>();
+    sun->kind = kLightDirectional;
+    Light* sun_held = sun.get();
+    Light* point_held = point.get();
+    scene.add_light(std::move(point));
+    scene.add_light(std::move(sun));
+    scene.ambient_color = Color(0.1f, 0.2f, 0.3f, 1.0f);
+
+    scene.render_to_view(view, true);
+    ASSERT_EQ(view.lights.size(), 2u);
+    EXPECT_EQ(view.lights[0], sun_held);
+    EXPECT_EQ(view.lights[1], point_held);
+    EXPECT_FLOAT_EQ(view.ambient_color[1], 0.2f);
+    EXPECT_EQ(view.scene, &scene);
+}
+
+}  // namespace
