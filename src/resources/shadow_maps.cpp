@@ -84,6 +84,14 @@ void shadow_bounds_begin(ShadowCasterScene& scene)
     shadow_mapper().update_size();
 }
 
+void forget_shadow_scene(const ShadowCasterScene& scene)
+{
+    if (current_scene() == &scene)
+        current_scene() = nullptr;
+    if (shadow_mapper().scene == &scene)
+        shadow_mapper().scene = nullptr;
+}
+
 void shadow_bounds_finish(ShadowCasterScene& scene)
 {
     SunShadowData& data = scene.sun_shadow();
@@ -237,10 +245,8 @@ bool ShadowMapper::create_resources()
             break;
         if (size < kSmallestSize) {
             release();
-            if (scene) {
-                scene->sun_shadow().shadow_texture = nullptr;
-                scene->sun_shadow().shadow_ready = false;
-            }
+            if (scene)
+                scene->set_shadow_map(nullptr, false);
             if (!m_unable_logged) {
                 log_message("Unable to create shadowmap resources");
                 m_unable_logged = true;
@@ -277,15 +283,15 @@ void ShadowMapper::bind_to_scene()
 {
     if (!scene)
         return;
-    SunShadowData& data = scene->sun_shadow();
-    if (material) {
-        data.shadow_texture = render_device().hardware_shadow_maps ? depth_target : material->textures[0];
-        data.shadow_ready = data.shadow_texture != nullptr;
-        if (data.shadow_ready)
-            return;
+    Texture* texture = nullptr;
+    if (material)
+        texture = render_device().hardware_shadow_maps ? depth_target : material->textures[0];
+    if (texture) {
+        scene->set_shadow_map(texture, true);
+        return;
     }
     release();
-    data.shadow_ready = false;
+    scene->set_shadow_map(nullptr, false);
 }
 
 void ShadowMapper::read_back()

@@ -27,8 +27,6 @@ struct SunShadowData {
     Position light_frame;
     Vec3 light_direction;  // towards the sun
     Camera light_camera;
-    Texture* shadow_texture = nullptr;
-    bool shadow_ready = false;
 };
 
 // What the mapper asks of the scene it shadows; the scene implements it.
@@ -36,6 +34,9 @@ class ShadowCasterScene {
 public:
     virtual ~ShadowCasterScene() = default;
     virtual SunShadowData& sun_shadow() = 0;
+    // The texture the scene pass samples ("shadowmap_texture"), null when
+    // there is none; `ready` whether it holds a map.
+    virtual void set_shadow_map(Texture* texture, bool ready) = 0;
     [[nodiscard]] virtual Vec3 sun_direction() const = 0;  // towards the sun
     // The level-of-detail distance factor, raised while shadows render.
     [[nodiscard]] virtual float distance_factor() const = 0;
@@ -84,6 +85,8 @@ ShadowMapper& shadow_mapper();
 
 // Makes the scene the current shadow scene with empty bounds and its light frame.
 void shadow_bounds_begin(ShadowCasterScene& scene);
+// A scene that goes is no longer the current shadow scene nor the mapper's.
+void forget_shadow_scene(const ShadowCasterScene& scene);
 // Centre, world centre and size of the collected bounds.
 void shadow_bounds_finish(ShadowCasterScene& scene);
 // `lit` in [0, 1] for the point from nine weighted samples of the copy;

@@ -19,6 +19,11 @@ namespace {
 class FakeShadowScene final : public ShadowCasterScene {
 public:
     SunShadowData& sun_shadow() override { return data; }
+    void set_shadow_map(Texture* texture, bool ready) override
+    {
+        shadow_texture = texture;
+        shadow_ready = ready;
+    }
     Vec3 sun_direction() const override { return {0.0f, 0.0f, 1.0f}; }
     float distance_factor() const override { return factor; }
     void set_distance_factor(float value) override { factor = value; }
@@ -29,6 +34,8 @@ public:
     }
 
     SunShadowData data;
+    Texture* shadow_texture = nullptr;
+    bool shadow_ready = false;
     float factor = 1.0f;
     std::vector<int32_t> passes;
     std::vector<float> factors_seen;
@@ -46,7 +53,7 @@ protected:
     void TearDown() override
     {
         shadow_mapper().release();
-        shadow_mapper().scene = nullptr;
+        forget_shadow_scene(m_scene);
         shadow_mapper().size = 0;
         shadow_mapper().view.reset();
         settings::shadow_map = m_saved_shadow;
@@ -101,8 +108,8 @@ TEST_F(ShadowMapTest, TheMapRendersEachPassFromTheScenesCastersAndBindsToTheScen
     EXPECT_EQ(m_scene.passes, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(m_scene.factors_seen, (std::vector<float>{1000000.0f, 1000000.0f}));
     EXPECT_EQ(m_scene.factor, 1.0f) << "restored afterwards";
-    EXPECT_TRUE(m_scene.data.shadow_ready);
-    EXPECT_EQ(m_scene.data.shadow_texture, mapper.depth_target) << "hardware shadow maps sample the depth";
+    EXPECT_TRUE(m_scene.shadow_ready);
+    EXPECT_EQ(m_scene.shadow_texture, mapper.depth_target) << "hardware shadow maps sample the depth";
     const Camera& camera = m_scene.data.light_camera;
     EXPECT_FALSE(camera.perspective);
     EXPECT_FLOAT_EQ(camera.frame.origin.z, 30.0f);
@@ -126,7 +133,7 @@ TEST_F(ShadowMapTest, RefusedTargetsAreTriedAgainAtHalfTheSizeUntilBelow256)
         backend().fail_object_creations(platform::HeadlessObjectKind::texture, c.failures);
         shadow_mapper().recreate();
         backend().fail_object_creations(platform::HeadlessObjectKind::texture, 0);
-        EXPECT_EQ(m_scene.data.shadow_ready, c.size != 0);
+        EXPECT_EQ(m_scene.shadow_ready, c.size != 0);
         if (c.size != 0)
             EXPECT_EQ(shadow_mapper().size, c.size);
         else
