@@ -4,7 +4,6 @@
 // passes then draw full-screen quads from it, the last into the back buffer.
 
 #include "config/rendering_settings.h"
-#include "core/game_clock.h"
 #include "graphics/render_device.h"
 #include "platform/gfx/graphics_device.h"
 #include "resources/gfx_device.h"
@@ -27,6 +26,8 @@ constexpr uint32_t kQuadStride = sizeof kQuad[0];
 constexpr uint32_t kBeginFlags =
     platform::kEffectDoNotSaveState | platform::kEffectDoNotSaveShaderState | platform::kEffectDoNotSaveSamplerState;
 
+constexpr int32_t kAlphaBlendBlock = 1;  // source alpha, inverse source alpha
+
 bool any_post_effect() { return render_device().post_effect_flags != 0; }
 
 platform::EffectHandle parameter(PostFxParameter which)
@@ -39,31 +40,14 @@ platform::EffectHandle parameter(PostFxParameter which)
 void Renderer::load_post_effect_shaders() { ::load_post_effect_shaders(); }
 bool Renderer::test_post_effect_shaders() { return ::test_post_effect_shaders(); }
 
-void Renderer::prepare_post_effects(RenderView& slot)
+void Renderer::advance_auto_exposure()
 {
-    RenderView* source = slot.source;
-    if (!slot.is_main_view || !source)
-        return;
-    if (any_post_effect() && !source->color_target)
-        post_effect_restore_frames = threaded_renderer() ? 2 : 1;
-    if (post_effect_restore_frames > 0) {
-        post_effect_passes().restore(*source, post_effect_restore_frames, threaded_renderer());
-        post_effect_passes().pass(PostFxPassId::average).skip = 0;
-    }
-}
-
-void Renderer::begin_view(RenderView& slot)
-{
-    RenderView* source = slot.source;
-    if (!source)
-        return;
     PostEffectPasses& passes = post_effect_passes();
-    if (slot.is_main_view && settings::post_fx.bAutoExposure && passes.chain_index_of(PostFxPassId::smooth_0) >= 0)
+    if (passes.chain_index_of(PostFxPassId::smooth_0) >= 0)
         passes.advance_auto_exposure();
-    set_render_targets(source->current_color_target, source->current_depth_target, source->target_face);
 }
 
-void Renderer::draw_post_effects(RenderView& slot)
+void Renderer::draw_post_effects(RenderView& slot, float frame_time)
 {
     RenderView* source = slot.source;
     platform::Effect* effect = post_effect_shaders().post_effect.get();
@@ -71,7 +55,6 @@ void Renderer::draw_post_effects(RenderView& slot)
         return;
     PostEffectPasses& passes = post_effect_passes();
     reset_post_effect_states();
-    const float frame_time = clock_delta[kApplicationClock];
     float hdr_time = frame_time;
     if (passes.forced_adaptation_frames > 0) {
         hdr_time = 1.0f;
@@ -90,6 +73,36 @@ void Renderer::draw_post_effects(RenderView& slot)
     (void)effect->set_floats(parameter(PostFxParameter::output_gamma_inv), inverse_values, 3);
     for (PostFxPass* pass : source->post_effect_chain)
         run_post_effect_pass(*source, *pass);
+}
+
+void Renderer::draw_screen_overlay(RenderView& slot)
+{
+    PostEffectShaders& shaders = post_effect_shaders();
+    platform::Effect* effect = shaders.post_effect.get();
+    if (!effect || shaders.true_color == 0)
+        return;
+    RenderDevice& rd = render_device();
+    (void)rd.device->set_viewport(slot.viewport);
+    reset_post_effect_states();
+    rd.set_blend_block(kAlphaBlendBlock);
+    (void)effect->set_floats(parameter(PostFxParameter::color_value), slot.overlay_color, 4);
+    draw_full_screen_quad(*effect, shaders.true_color);
+}
+
+void Renderer::draw_full_screen_quad(platform::Effect& effect, platform::EffectHandle technique)
+{
+    if (effect.current_technique() != technique)
+        (void)effect.set_technique(technique);
+    uint32_t passes = 0;
+    if (!platform::gfx_succeeded(effect.begin(kBeginFlags, passes)))
+        return;
+    if (platform::gfx_succeeded(effect.begin_pass(0))) {
+        m_bound_stream = 0;  // the quad's vertices come from memory
+        m_bound_stride = 0;
+        (void)render_device().device->draw_primitive_up(platform::PrimitiveType::triangle_strip, 2, kQuad, kQuadStride);
+        (void)effect.end_pass();
+    }
+    (void)effect.end();
 }
 
 void Renderer::run_post_effect_pass(RenderView& view, PostFxPass& pass)
@@ -124,18 +137,7 @@ void Renderer::run_post_effect_pass(RenderView& view, PostFxPass& pass)
     const float height = static_cast<float>(pass.target ? pass.height : static_cast<int32_t>(view.viewport.height));
     const float half_pixel[4] = {0.5f / width, 0.5f / height, 1.0f / width, 1.0f / height};
     (void)effect.set_floats(parameter(PostFxParameter::half_pixel), half_pixel, 4);
-    if (effect.current_technique() != pass.technique)
-        (void)effect.set_technique(pass.technique);
-    uint32_t passes = 0;
-    if (!platform::gfx_succeeded(effect.begin(kBeginFlags, passes)))
-        return;
-    if (platform::gfx_succeeded(effect.begin_pass(0))) {
-        m_bound_stream = 0;  // the quad's vertices come from memory
-        m_bound_stride = 0;
-        (void)device.draw_primitive_up(platform::PrimitiveType::triangle_strip, 2, kQuad, kQuadStride);
-        (void)effect.end_pass();
-    }
-    (void)effect.end();
+    draw_full_screen_quad(effect, pass.technique);
 }
 
 void Renderer::reset_post_effect_states()

@@ -15,18 +15,10 @@
 namespace {
 
 constexpr uint32_t kEffectFlags = platform::kEffectNotCloneable | platform::kEffectLargeAddressAware;
-constexpr int32_t kLoggedEarlyZHandles = 37;  // missing handles past these (bone matrices) are not logged
 
 constexpr const char* kParameterNames[] = {"g_DOF_Focus", "g_DOF_Range", "g_HalfPixel_ViewportSizeInv", "color_value",
                                            "output_gamma", "output_gamma_inv", "g_HDR_frameTime"};
 static_assert(std::size(kParameterNames) == std::tuple_size_v<decltype(PostEffectShaders::parameters)>);
-constexpr const char* kEarlyZTechniques[] = {
-    "earlyz_normal_solid_shader",       "earlyz_normal_solid_shader_Instanced",
-    "earlyz_normal_alphatested_shader", "earlyz_normal_alphatested_shader_Instanced",
-    "earlyz_skinned_solid_shader",      nullptr,
-    "earlyz_skinned_alphatested_shader", nullptr,
-};
-static_assert(std::size(kEarlyZTechniques) == std::tuple_size_v<decltype(PostEffectShaders::early_z_techniques)>);
 
 bool g_lacks_engine_part = false;
 
@@ -52,19 +44,6 @@ void get_post_effect_parameters(PostEffectShaders& shaders)
         shaders.parameters[i] = shaders.post_effect->get_parameter_by_name(kParameterNames[i]);
         if (shaders.parameters[i] == 0)
             log_message("invalid PostFX effect handle %d", static_cast<int32_t>(i));
-    }
-}
-
-void get_early_z_parameters(PostEffectShaders& shaders)
-{
-    static const char* const kNames[] = {"far_clip", "alpha_ref", "earlyz_alphatest_texture", "matViewProj",
-                                         "matWorldViewProj"};
-    for (size_t i = 0; i < shaders.early_z_parameters.size(); ++i) {
-        const EngineString name = i < std::size(kNames) ? EngineString(kNames[i])
-                                                        : EngineString::format("matWorldArray[%d]", static_cast<int32_t>(i - std::size(kNames)));
-        shaders.early_z_parameters[i] = shaders.early_z->get_parameter_by_name(name.c_str());
-        if (shaders.early_z_parameters[i] == 0 && static_cast<int32_t>(i) < kLoggedEarlyZHandles)
-            log_message("invalid earlyZ effect handle %d", static_cast<int32_t>(i));
     }
 }
 
@@ -105,13 +84,11 @@ std::string locate_post_effect_file(const char* name)
 void release_post_effect_shaders()
 {
     PostEffectShaders& shaders = post_effect_shaders();
-    shaders.early_z.reset();
+    renderer().set_early_z_effect(nullptr);
     shaders.post_effect.reset();
-    shaders.early_z_techniques.fill(0);
     shaders.true_color = 0;
     shaders.textures.fill(0);
     shaders.parameters.fill(0);
-    shaders.early_z_parameters.fill(0);
 }
 
 void load_post_effect_shaders()
@@ -126,15 +103,18 @@ void load_post_effect_shaders()
     PostEffectShaders& shaders = post_effect_shaders();
     std::string errors;
     if (flags & kPostEffectDof) {
+        std::unique_ptr<platform::Effect> early_z;
         const platform::GfxResult result = device->create_effect_from_file(locate_post_effect_file("earlyZ.fxo"), {},
-                                                                           kEffectFlags, shaders.early_z, errors);
+                                                                           kEffectFlags, early_z, errors);
         if (!platform::gfx_succeeded(result)) {
             settings::post_fx.bDepthEffects = false;
             save_config_files();
             end_with_compile_error("Failed to load earlyZ shaders", result, errors);
         }
-        shaders.early_z->set_state_manager(&effect_state_manager_for(*device));
+        early_z->set_state_manager(&effect_state_manager_for(*device));
         log_message("Loaded earlyZ shaders...");
+        // The renderer's depth pre-pass owns it and looks up its techniques.
+        renderer().set_early_z_effect(std::move(early_z));
     }
     if (flags != 0) {
         const platform::GfxResult result =
@@ -152,12 +132,6 @@ void load_post_effect_shaders()
         renderer().post_effect_restore_frames = 1;
         shaders.post_effect->set_state_manager(&effect_state_manager_for(*device));
         log_message("Loaded PostFx shaders...");
-    }
-    if (shaders.early_z) {
-        get_early_z_parameters(shaders);
-        for (size_t i = 0; i < shaders.early_z_techniques.size(); ++i)
-            shaders.early_z_techniques[i] =
-                kEarlyZTechniques[i] ? shaders.early_z->get_technique_by_name(kEarlyZTechniques[i]) : 0;
     }
     if (shaders.post_effect) {
         get_post_effect_parameters(shaders);

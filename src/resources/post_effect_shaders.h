@@ -2,8 +2,8 @@
 // The two effects of the post effects: "PostFx.fx", built with macros from
 // the current post-effect settings and the options in force, whose
 // techniques are the passes; and "earlyZ.fxo", the depth pass that depth of
-// field reads. Each is the module's copy when it has one, else the program
-// folder's. A compile failure switches the failing options off in the saved
+// field reads, which the renderer's depth pre-pass owns. Each is the
+// module's copy when it has one, else the program folder's. A compile failure switches the failing options off in the saved
 // configuration and ends the program, so the next start runs without them.
 
 #include <array>
@@ -15,19 +15,12 @@
 #include "platform/gfx/effect.h"
 
 struct PostEffectShaders {
-    std::unique_ptr<platform::Effect> early_z;
     std::unique_ptr<platform::Effect> post_effect;
-    // earlyz normal solid, instanced; normal alpha-tested, instanced;
-    // skinned solid, (none); skinned alpha-tested, (none).
-    std::array<platform::EffectHandle, 8> early_z_techniques{};
     platform::EffectHandle true_color = 0;                 // "postFX_TrueColor"
     std::array<platform::EffectHandle, 5> textures{};     // "postFX_texture0" .. 4
     // "g_DOF_Focus", "g_DOF_Range", "g_HalfPixel_ViewportSizeInv",
     // "color_value", "output_gamma", "output_gamma_inv", "g_HDR_frameTime".
     std::array<platform::EffectHandle, 7> parameters{};
-    // "far_clip", "alpha_ref", "earlyz_alphatest_texture", "matViewProj",
-    // "matWorldViewProj", then "matWorldArray[0]" .. [63].
-    std::array<platform::EffectHandle, 69> early_z_parameters{};
 };
 enum class PostFxParameter : int32_t { dof_focus, dof_range, half_pixel, color_value, output_gamma, output_gamma_inv, hdr_frame_time };
 

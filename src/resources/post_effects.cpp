@@ -13,6 +13,7 @@
 #include "graphics/render_device.h"
 #include "resources/gfx_device.h"
 #include "resources/render_view.h"
+#include "resources/renderer.h"
 #include "resources/resource_manager.h"
 #include "resources/texture.h"
 
@@ -34,13 +35,6 @@ constexpr Id kRestoredSkips[] = {Id::convert,  Id::bright,     Id::blur_x,     I
                                  Id::blur_x_2, Id::blur_y_2,   Id::depth_of_field, Id::average,
                                  Id::average_16, Id::smooth_0, Id::smooth_1,   Id::final};
 
-void hand_back(Texture*& texture)
-{
-    if (texture)
-        texture->in_use = 0;
-    texture = nullptr;
-}
-
 Texture* pooled_target(int32_t width, int32_t height, PixelFormat format, TextureKind kind)
 {
     Texture* texture = resource_manager().acquire_render_target_texture(static_cast<uint32_t>(width),
@@ -48,16 +42,6 @@ Texture* pooled_target(int32_t width, int32_t height, PixelFormat format, Textur
     if (texture && !texture->loaded)
         texture->create_device_resources();
     return texture;
-}
-
-void release_view_targets(RenderView& view)
-{
-    hand_back(view.color_target);
-    hand_back(view.depth_texture);
-    hand_back(view.multisample_color_target);
-    hand_back(view.multisample_depth_target);
-    view.current_color_target = nullptr;
-    hand_back(view.current_depth_target);
 }
 
 bool any_post_effect() { return render_device().post_effect_flags != 0; }
@@ -228,7 +212,7 @@ void PostEffectPasses::fail_restore(RenderView& view)
     settings::post_fx.bDepthEffects = false;
     render_device().post_effect_flags &= ~kPostEffectDof;
     release_targets();
-    release_view_targets(view);
+    view.release_targets();
     view.post_effect_chain.clear();
 }
 
@@ -250,7 +234,7 @@ void PostEffectPasses::restore(RenderView& view, int32_t& restore_frames, bool t
     forced_adaptation_frames = kForcedAdaptationFrames;
     const int32_t w = static_cast<int32_t>(view.viewport.width);
     const int32_t h = static_cast<int32_t>(view.viewport.height);
-    release_view_targets(view);
+    view.release_targets();
     if (w != restored_width || h != restored_height)
         (void)resource_manager().prune_render_target_textures(false);
     const bool size_changed = w != restored_width || h != restored_height;
@@ -264,7 +248,7 @@ void PostEffectPasses::restore(RenderView& view, int32_t& restore_frames, bool t
             color->create_device_resources();
         }
         view.color_target = color;
-        multisample_type = 0;
+        renderer().active_multisample_type = 0;  // no multisampled targets: the scene draws straight into the colour texture
         view.current_color_target = color;
         const platform::PresentParams& present = graphics_manager().present_params;
         if (static_cast<uint32_t>(w) != present.back_buffer_width || static_cast<uint32_t>(h) != present.back_buffer_height)
@@ -293,7 +277,7 @@ void PostEffectPasses::restore(RenderView& view, int32_t& restore_frames, bool t
             // to the back buffer again (a colour texture nothing reads would
             // leave the screen black).
             release_targets();
-            release_view_targets(view);
+            view.release_targets();
             view.post_effect_chain.clear();
         } else if (made && color && color->loaded) {
             const PostFxOptions options = current_post_fx_options();

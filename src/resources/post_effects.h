@@ -40,7 +40,6 @@ public:
     std::array<int32_t, kPostFxPassCount> chain_index{};  // -1 while not in the chain
     int32_t ping_pong = 0;                 // which smooth pass is current
     int32_t forced_adaptation_frames = 0;  // exposure adapts at once while above 0
-    int32_t multisample_type = 0;          // the active one
     float previous_focus = 0.0f;
     int32_t luminance_frames = 0;
     EngineString final_name;               // without depth of field

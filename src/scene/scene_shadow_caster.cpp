@@ -12,8 +12,12 @@ const Vec3 kDefaultTowardsSun{0.0f, 0.0f, 1.0f};
 
 void SceneShadowCaster::set_shadow_map(Texture* texture, bool ready)
 {
-    m_scene.shadow_texture = texture;
-    m_scene.shadow_ready = ready;
+    // The scene pass samples the map through the scene's environment, with
+    // the light's camera the map was drawn from.
+    SceneEnvironment& environment = m_scene.environment;
+    environment.shadow_texture = texture;
+    environment.shadow_ready = ready;
+    environment.shadow_camera = m_data.light_camera;
 }
 
 Vec3 SceneShadowCaster::sun_direction() const

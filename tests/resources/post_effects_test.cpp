@@ -227,7 +227,7 @@ TEST_F(PostEffectsTest, TheShadersAreBuiltWithTheCurrentSettingsAsMacros)
     EXPECT_EQ(logged("Loading post effect shaders (HDR: 1, DoF: 0, FXAA: 1, PP: 0)..."), 1);
     EXPECT_EQ(logged("Loaded PostFx shaders..."), 1);
     EXPECT_EQ(logged_containing("invalid PostFX effect handle"), 0);
-    EXPECT_EQ(post_effect_shaders().early_z, nullptr) << "only with depth of field";
+    EXPECT_EQ(renderer().early_z().effect, nullptr) << "only with depth of field";
     EXPECT_NE(post_effect_shaders().true_color, 0u);
 }
 

@@ -62,11 +62,11 @@ TEST_F(SceneShadowCasterTest, TheMappersSettingsReachTheScenesFields)
     EXPECT_EQ(caster.distance_factor(), 1000000.0f);
     auto* marker = reinterpret_cast<Texture*>(&scene);  // never dereferenced
     caster.set_shadow_map(marker, true);
-    EXPECT_EQ(scene.shadow_texture, marker);
-    EXPECT_TRUE(scene.shadow_ready);
+    EXPECT_EQ(scene.environment.shadow_texture, marker);
+    EXPECT_TRUE(scene.environment.shadow_ready);
     caster.set_shadow_map(nullptr, false);
-    EXPECT_EQ(scene.shadow_texture, nullptr);
-    EXPECT_FALSE(scene.shadow_ready);
+    EXPECT_EQ(scene.environment.shadow_texture, nullptr);
+    EXPECT_FALSE(scene.environment.shadow_ready);
 }
 
 }  // namespace
