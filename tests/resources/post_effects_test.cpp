@@ -2,6 +2,7 @@
 // names, the shaders' macros, the start-up probe, depth of field switching,
 // and a frame of the main view through the chain on the recording device.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "resources/post_effect_shaders.h"
 #include "resources/post_effects.h"
 #include "resources/render_view.h"
+#include "resources/scene_environment.h"
 #include "resources/renderer.h"
 #include "resources/texture.h"
 #include "script/post_effect.h"
@@ -229,6 +231,13 @@ TEST_F(PostEffectsTest, TheShadersAreBuiltWithTheCurrentSettingsAsMacros)
     EXPECT_EQ(logged_containing("invalid PostFX effect handle"), 0);
     EXPECT_EQ(renderer().early_z().effect, nullptr) << "only with depth of field";
     EXPECT_NE(post_effect_shaders().true_color, 0u);
+    // With depth of field the depth pre-pass gets "earlyZ.fxo".
+    render_device().post_effect_flags |= kPostEffectDof;
+    load_post_effect_shaders();
+    EXPECT_EQ(logged("Loaded earlyZ shaders..."), 1);
+    ASSERT_NE(renderer().early_z().effect, nullptr);
+    EXPECT_NE(renderer().early_z().techniques[0][0][0], 0u);
+    renderer().set_early_z_effect(nullptr);
 }
 
 TEST_F(PostEffectsTest, TheProbeOnlyReadsTheEffectFile)
@@ -305,6 +314,28 @@ TEST_F(PostEffectsTest, AFrameRunsTheMainViewThroughTheChain)
     EXPECT_EQ(view.current_color_target, view.color_target);
     EXPECT_EQ(post_effect_passes().pass(Id::convert).width, 160);
     EXPECT_EQ(post_effect_passes().pass(Id::blur_y).height, 60);
+
+    // An anti-aliased view whose scene has an overlay gets it blended over
+    // the whole view after the chain.
+    SceneEnvironment environment;
+    environment.overlay_on = true;
+    const float tint[4] = {0.25f, 0.5f, 0.75f, 0.4f};
+    std::copy(std::begin(tint), std::end(tint), environment.overlay_color);
+    view.fog = &environment;
+    view.antialias = true;
+    backend().clear_calls();
+    renderer().clear_render_lists();
+    renderer().queue_view(&view);
+    ASSERT_TRUE(renderer().render_frame());
+    std::string last_technique;
+    for (const platform::HeadlessCall& call : backend().calls()) {
+        if (call.name == "effect.begin")
+            last_technique = call.detail;
+    }
+    EXPECT_EQ(last_technique, "postFX_TrueColor");
+    const auto& effect = dynamic_cast<const platform::HeadlessEffect&>(*post_effect_shaders().post_effect);
+    EXPECT_EQ(effect.float_values("color_value"), std::vector<float>(std::begin(tint), std::end(tint)));
+    view.fog = nullptr;
     renderer().release_gpu_buffers();
 }
 
