@@ -4,6 +4,7 @@
 #include "config/rendering_settings.h"
 #include "core/log.h"
 #include "graphics/render_device.h"
+#include "graphics/renderer_hooks.h"
 
 namespace {
 
@@ -84,8 +85,7 @@ void RenderDevice::init_after_create()
     platform::DisplayMode mode;
     if (platform::gfx_succeeded(device->get_display_mode(mode)) && mode.format != platform::PixelFormat::unknown)
         display_format = mode.format;
-    // The post-effect shaders compile on every device that passed the check above.
-    post_effects_possible = true;
+    post_effects_possible = renderer_hooks().test_post_effect_shaders();
     check_vendor_formats();
     depth_effects_supported = supports_depth_effects();
     hdr_supported = supports_high_dynamic_range();

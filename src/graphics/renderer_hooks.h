@@ -31,6 +31,8 @@ public:
     virtual void resolve_texture_shaders() {}
     virtual void resolve_material_shaders() {}
     virtual void load_post_effect_shaders() {}
+    // Once at device initialisation: whether the post-effect shaders compile.
+    [[nodiscard]] virtual bool test_post_effect_shaders() { return true; }
     virtual void restore_gpu_buffers() {}
     virtual void recreate_render_target_textures() {}
     // Before a reset or release.
@@ -63,7 +65,7 @@ public:
     virtual bool save_screenshot(const EngineString& file_name, int32_t image_format) { return false; }
     // Sets a main-effect parameter from a call of kind 9 to 12; false when the effect has no such parameter.
     virtual bool set_main_effect_parameter(const RenderCall& call) { return false; }
-    // At close: empties the texture loader's queues and wakes its threads.
+    // At close: empties the texture loader's queues and ends its threads (waiting for them).
     virtual void stop_texture_loader() {}
 };
 

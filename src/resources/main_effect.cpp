@@ -9,6 +9,7 @@
 #include "platform/gfx/graphics_device.h"
 #include "resources/effect_state_manager.h"
 #include "resources/gfx_device.h"
+#include "resources/post_effect_shaders.h"
 #include "resources/resource_manager.h"
 
 namespace {
@@ -53,6 +54,7 @@ void release_main_effect()
 
 void release_effect_state_manager_and_main_effect()
 {
+    release_post_effect_shaders();
     release_main_effect();
     release_effect_state_manager();
 }

@@ -14,8 +14,8 @@
 #include "resources/resource_manager.h"
 #include "resources/scene_environment.h"
 #include "resources/scene_render_queries.h"
+#include "resources/shadow_maps.h"
 #include "resources/texture.h"
-#include "resources/renderer_call_points.h"
 #include "resources/view_matrices.h"
 
 namespace {
@@ -163,7 +163,7 @@ void RenderView::update_sun_visibility(float dt)
     sun_direction = lights.empty() || !lights[0] ? Vec4{0.0f, 1.0f, 0.0f, 0.0f} : lights[0]->direction;
     const Vec3 eye = camera.frame.origin.to_vec3();
     float lit = 0.0f;
-    if (sample_sun_shadow(*this, eye, lit)) {
+    if (sample_sun_shadow(eye, lit)) {
         sun_visibility += (2.0f * lit - sun_visibility) * 10.0f * dt;
     } else {
         // Without a scene nothing stands between the camera and the sun.

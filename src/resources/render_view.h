@@ -21,6 +21,7 @@ class Texture;
 struct Light;
 struct SceneEnvironment;
 struct MeshBatch;
+struct PostFxPass;
 struct Position;
 
 // View flag word bits.
@@ -77,8 +78,8 @@ public:
 
     // Targets. Null colour and depth targets are the back buffer and the
     // device's depth buffer.
-    Texture* color_target = nullptr;         // the post effects' input
-    Texture* depth_texture = nullptr;        // R16F depth of the depth effects
+    Texture* color_target = nullptr;         // the post effects' input, the chain's input -1
+    Texture* depth_texture = nullptr;        // R16F depth of the depth effects, input -3
     Texture* msaa_color_target = nullptr;
     Texture* msaa_depth_target = nullptr;
     Texture* current_color_target = nullptr; // what the scene pass draws into
@@ -86,8 +87,9 @@ public:
     Texture* second_render_texture = nullptr;
     Texture* current_depth_target = nullptr;
     RenderView* linked_view = nullptr;       // the water-reflection view whose matrices this view uses
-    float dof_range = 0.0f;
+    float dof_range = 0.0f;  // within (-0.0001, 0.0001): depth of field inactive
     float dof_focus = 0.0f;
+    std::vector<PostFxPass*> post_effect_chain;  // the main view's, run in order after the scene pass
 
     bool is_main_view = false;  // receives multisampling, alpha to coverage and the post effects
     platform::Viewport viewport;

@@ -7,9 +7,11 @@
 #include "graphics/render_thread.h"
 #include "platform/gfx/effect.h"
 #include "resources/main_effect.h"
+#include "resources/post_effect_shaders.h"
 #include "resources/render_view.h"
 #include "resources/resource_manager.h"
 #include "resources/screenshot_saving.h"
+#include "resources/shadow_maps.h"
 #include "resources/texture.h"
 
 Renderer& renderer()
@@ -18,8 +20,7 @@ Renderer& renderer()
     return instance;
 }
 
-// Post effects are not built yet: no post effect is ever on. The main
-// effect, the textures and the shaders are the resource manager's.
+// The main effect, the textures and the shaders are the resource manager's.
 void Renderer::init()
 {
     instancing = settings::graphics.bInstancing;
@@ -108,18 +109,25 @@ void Renderer::release_effect_state_manager_and_main_effect() { ::release_effect
 void Renderer::load_texture(Texture* texture) { (void)texture->load_from_file(); }
 void Renderer::create_texture_device_resources(Texture* texture) { texture->create_device_resources(); }
 void Renderer::release_texture(Texture* texture) { texture->release(); }
-void Renderer::stop_texture_loader() { resource_manager().cancel_ondemand_textures(); }
+void Renderer::stop_texture_loader() { resource_manager().stop_texture_threads(); }
+void Renderer::release_shadow_map_readback() { shadow_mapper().release_readback(); }
 
 void Renderer::effects_on_lost_device()
 {
-    if (platform::Effect* effect = main_effect())
-        (void)effect->on_lost_device();
+    PostEffectShaders& post = post_effect_shaders();
+    for (platform::Effect* effect : {main_effect(), post.post_effect.get(), early_z().effect}) {
+        if (effect)
+            (void)effect->on_lost_device();
+    }
 }
 
 void Renderer::effects_on_reset_device()
 {
-    if (platform::Effect* effect = main_effect())
-        (void)effect->on_reset_device();
+    PostEffectShaders& post = post_effect_shaders();
+    for (platform::Effect* effect : {main_effect(), post.post_effect.get(), early_z().effect}) {
+        if (effect)
+            (void)effect->on_reset_device();
+    }
 }
 
 bool Renderer::set_main_effect_parameter(const RenderCall& call) { return false; }

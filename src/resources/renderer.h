@@ -24,6 +24,7 @@
 class Material;
 class Mesh;
 class RenderView;
+struct PostFxPass;
 class Shader;
 class Texture;
 
@@ -84,6 +85,21 @@ public:
     bool save_screenshot(const EngineString& file_name, int32_t image_format) override;
     bool set_main_effect_parameter(const RenderCall& call) override;
     void stop_texture_loader() override;
+    void release_shadow_map_readback() override;
+    // Post effects (post_effect_drawing.cpp).
+    void load_post_effect_shaders() override;
+    [[nodiscard]] bool test_post_effect_shaders() override;
+    // Draw phase, main view: the auto-exposure ping-pong before the scene
+    // pass; after it the view's chain, into the back buffer.
+    void advance_auto_exposure();
+    void draw_post_effects(RenderView& slot, float frame_time);
+    // The view's overlay colour blended over the whole view.
+    void draw_screen_overlay(RenderView& slot);
+    void draw_full_screen_quad(platform::Effect& effect, platform::EffectHandle technique);
+    void run_post_effect_pass(RenderView& view, PostFxPass& pass);
+    void reset_post_effect_states();
+    void restore_states_after_post_effects();
+    bool states_dirty = false;  // post-effect passes changed device states
 
     [[nodiscard]] int32_t presented_frame_count() const { return m_presented_frames; }
 

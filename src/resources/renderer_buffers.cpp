@@ -9,6 +9,7 @@
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
 #include "platform/process/process.h"
+#include "resources/gfx_device.h"
 #include "resources/gpu_buffer.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
@@ -112,6 +113,7 @@ void Renderer::create_vertex_declarations()
         vertex_buffer_sizes[kind][0] = configured_vertex_capacity(kind, false);
         vertex_buffer_sizes[kind][1] = configured_vertex_capacity(kind, true);
     }
+    load_post_effect_shaders();
 }
 
 void Renderer::init_index_buffers()
@@ -352,6 +354,7 @@ void Renderer::restore_gpu_buffers()
     if (instancing)
         (void)restore_instance_buffer();
     ++device_generation;
+    post_effect_restore_frames = threaded_renderer() ? 3 : 2;  // the post-effect targets are made again
 }
 
 void Renderer::release_own_surfaces()

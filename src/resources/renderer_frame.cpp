@@ -22,9 +22,10 @@
 #include "resources/main_effect.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
+#include "resources/post_effect_shaders.h"
+#include "resources/post_effects.h"
 #include "resources/render_view.h"
 #include "resources/renderer.h"
-#include "resources/renderer_call_points.h"
 #include "resources/resource_manager.h"
 #include "resources/scene_environment.h"
 #include "resources/texture.h"
@@ -139,7 +140,7 @@ void Renderer::prepare_views(int32_t count)
                 post_effect_restore_frames = render_thread_mode() ? 2 : 1;
             // The restore counts the frames down itself.
             if (post_effect_restore_frames > 0)
-                restore_post_effects(source);
+                post_effect_passes().restore(source, post_effect_restore_frames, render_thread_mode());
         }
     }
 }
@@ -155,6 +156,7 @@ bool Renderer::render_frame(RenderView* view)
 {
     if (!render_device().device)
         return false;
+    resource_manager().ondemand_frame_started();
     int32_t count = 0;
     bool ok = false;
     if (!view && m_handed_over_count >= 0) {
@@ -184,7 +186,7 @@ bool Renderer::render_frame(RenderView* view)
     }
     for (int32_t i = 0; i < count; ++i)
         m_view_slots[i].batches.clear();
-    evict_ondemand_textures();
+    resource_manager().ondemand_frame_drawn();
     resource_manager().recycle_render_views();
     return ok;
 }
@@ -254,6 +256,8 @@ void Renderer::draw_view(RenderView& slot)
     (void)device.set_render_state(platform::RenderState::slope_scale_depth_bias, float_bits(slot.slope_scale_depth_bias));
     if (slot.is_main_view) {
         set_alpha_to_coverage(true);
+        if (settings::post_fx.bAutoExposure)
+            advance_auto_exposure();
         if (post_effects_on && active_multisample_type != 0) {
             Texture* msaa = source.msaa_color_target;
             if (msaa && msaa->target_surface != 0 && source.color_target)
@@ -267,13 +271,15 @@ void Renderer::draw_view(RenderView& slot)
         m_bound_color->rendered = device_generation;
     slot.apply_viewport_and_fog(post_effects_on);
     render_view(slot, slot.is_main_view && (rd.post_effect_flags & kPostEffectDof) != 0);
-    if (slot.is_main_view && post_effect_loaded()) {
+    const bool post_effect_loaded = post_effect_shaders().post_effect != nullptr;
+    if (slot.is_main_view && post_effect_loaded) {
         set_alpha_to_coverage(false);
         if (post_effects_on)
-            run_post_effect_chain(slot, m_frame_seconds);
+            draw_post_effects(slot, m_frame_seconds);
     }
-    if (slot.overlay_on && slot.antialias && post_effect_loaded())
+    if (slot.overlay_on && slot.antialias && post_effect_loaded)
         draw_screen_overlay(slot);
+    restore_states_after_post_effects();
     ++m_stats.views;
 }
 

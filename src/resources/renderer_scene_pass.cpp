@@ -18,10 +18,11 @@
 #include "resources/main_effect.h"
 #include "resources/render_view.h"
 #include "resources/renderer.h"
-#include "resources/renderer_call_points.h"
+#include "resources/shadow_maps.h"
 #include "resources/scene_environment.h"
 #include "resources/texture.h"
 #include "resources/view_matrices.h"
+#include "script/post_effect.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void Renderer::set_shadow_map_parameters(RenderView& slot, bool& sun_shadow)
 {
     const SceneEnvironment* environment = slot.fog;
     Texture* shadow = environment ? environment->shadow_texture : nullptr;
-    if (!shadow_map_material_ready() || !texture_created(shadow)) {
+    if (!shadow_mapper().material || !texture_created(shadow)) {
         sun_shadow = false;
         return;
     }
@@ -78,7 +79,9 @@ bool Renderer::set_view_parameters(RenderView& slot)
     MainEffectParameters& p = main_effect_parameters();
     EffectParameterCache& cache = m_parameter_cache;
     RenderDevice& rd = render_device();
-    const PostEffectLightFactors& factors = post_effect_light_factors();
+    // The current post effect's third parameter row scales the scene's
+    // light: x the ambient colour, y the sun's colour (z: the highlights).
+    const PostEffectParams& factors = current_post_effect().params_3;
     bool sun_shadow = false;
     if (slot.character_shadow_pass) {
         rd.set_depth_block(3);
@@ -157,10 +160,10 @@ bool Renderer::set_view_parameters(RenderView& slot)
                 sun_dir[0] = d.x;
                 sun_dir[1] = d.y;
                 sun_dir[2] = d.z;
-                sun_color[0] = sun->color.r * factors.sun;
-                sun_color[1] = sun->color.g * factors.sun;
-                sun_color[2] = sun->color.b * factors.sun;
-                sun_color[3] = sun->color.a * factors.sun;
+                sun_color[0] = sun->color.r * factors[1];
+                sun_color[1] = sun->color.g * factors[1];
+                sun_color[2] = sun->color.b * factors[1];
+                sun_color[3] = sun->color.a * factors[1];
                 const float squared =
                     sun->color.r * sun->color.r + sun->color.g * sun->color.g + sun->color.b * sun->color.b;
                 sun_shadow = squared > 0.01f && !(sun->value_d & kLightNoCharacterShadows);
@@ -179,8 +182,8 @@ bool Renderer::set_view_parameters(RenderView& slot)
             cache.set_floats(effect, p.matWaterViewProj, water.data(), 16);
         }
     }
-    const float ambient[4] = {slot.ambient_color[0] * factors.ambient, slot.ambient_color[1] * factors.ambient,
-                              slot.ambient_color[2] * factors.ambient, slot.ambient_color[3]};
+    const float ambient[4] = {slot.ambient_color[0] * factors[0], slot.ambient_color[1] * factors[0],
+                              slot.ambient_color[2] * factors[0], slot.ambient_color[3]};
     cache.set_floats(effect, p.vAmbientColor, ambient, 4);
     cache.set_floats(effect, p.vGroundAmbientColor, slot.ground_ambient_color, 4);
     const Vec4& origin = slot.camera.frame.origin;
@@ -230,7 +233,7 @@ void Renderer::render_view(RenderView& slot, bool depth_pre_pass)
         cache.set_bool(*effect, p.use_depth_effects, false);
     }
     cache.set_float(*effect, p.flora_detail, settings::flora.fFloraDegradeDistance);
-    cache.set_float(*effect, p.spec_coef, post_effect_light_factors().specular);
+    cache.set_float(*effect, p.spec_coef, current_post_effect().params_3[2]);
     sun_shadow = sun_shadow && slot.fog && slot.fog->shadow_ready && settings::shadow_map.bShadowMap;
 
     for (size_t i = 0; i < slot.batches.size(); ++i)

@@ -56,13 +56,21 @@ void replace_resource_manager(ResourceManager* replacement) { g_replacement = re
 
 ResourceManager::ResourceManager() = default;
 
-ResourceManager::~ResourceManager() { destroy_all(); }
+ResourceManager::~ResourceManager()
+{
+    // The texture threads hold requests of textures and wait on the event
+    // and locks below: they end before any of it goes.
+    stop_texture_threads();
+    destroy_all();
+}
 
 // In the order the resources depend on each other: the meta meshes (which
 // hold copies of meshes), render-target materials and textures, meshes (which let go of their materials), materials, file
 // textures, shaders, technique records, then the rest.
 void ResourceManager::destroy_all()
 {
+    cancel_ondemand_textures();
+    ondemand_loaded.clear();
     free_render_views();
     meta_meshes.clear();
     const auto destroy = [](auto& list) {
@@ -82,7 +90,6 @@ void ResourceManager::destroy_all()
     destroy(skeletons);
     destroy(skeleton_anims);
     destroy(physics_materials);
-    cancel_ondemand_textures();
     defaults.fill(nullptr);
     default_physics_material = nullptr;
     blacklist.clear();

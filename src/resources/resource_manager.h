@@ -11,12 +11,13 @@
 // (resource files and filing), resource_blacklist.cpp (blacklist, core
 // resources), resource_binding.cpp (binding meshes and materials, colours,
 // the sorted mesh index), texture_steps.cpp (texture loading and the device
-// hooks), render_target_textures.cpp, meta_mesh.cpp (meta meshes by name,
+// hooks), on_demand_textures.cpp, render_target_textures.cpp, meta_mesh.cpp (meta meshes by name,
 // meshes by base name), shader_selection.cpp (suitable
 // shaders, technique records, material shaders, dynamic and render-target
 // materials), resource_usage_report.cpp, render_view_pool.cpp.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,7 @@
 
 #include "core/engine_string.h"
 #include "platform/gfx/gfx_types.h"
+#include "platform/threads/threads.h"
 #include "resources/resource.h"
 
 class BodyResource;
@@ -63,9 +65,16 @@ constexpr int32_t kDeviceDefaultSlots = static_cast<int32_t>(DefaultSlot::textur
 
 // One queued full-resolution load of an on-demand texture.
 struct OnDemandRequest {
-    int32_t read = 0;
-    std::vector<uint8_t> data;
+    int32_t read = 0;            // 1 when the file was read
+    std::vector<uint8_t> data;   // the whole file
     Texture* texture = nullptr;
+
+    // Reads the texture's file whole; a failure leaves the data empty and
+    // `read` 0 (warned once per file).
+    void read_file();
+    // Makes the texture's full version from the data (on the device, any
+    // thread); false when it could not (warned once per file).
+    [[nodiscard]] bool create_texture();
 };
 
 class ResourceManager {
@@ -140,12 +149,33 @@ public:
     void release_textures_by_filter(bool quality, bool hdr, bool language);
     Texture* acquire_render_target_texture(uint32_t width, uint32_t height, platform::PixelFormat format,
                                            TextureKind kind, uint32_t auto_mipmaps, uint32_t multisample);
-    // On-demand textures: the switch at start, the requests, and the
-    // console's "flush_ondemand", which lets go of every full version.
+    // On-demand textures (on_demand_textures.cpp). Start: the switch from
+    // [Graphics] bOnDemandTextures and, when on, the loader and creator
+    // threads. Stop: both threads leave their loops and are joined (before
+    // anything they use goes away); the manager's destructor stops them too.
     void start_texture_threads();
-    void queue_ondemand_request(Texture* texture);
+    void stop_texture_threads();
+    // A texture's full version is wanted (state 1); false when it was asked for already.
+    bool queue_ondemand_request(Texture* texture);
+    // The threads' steps: the newest waiting request is read, the newest
+    // read one created (after waiting up to `wait_ms` for the frame-drawn
+    // event). False when there was nothing to do.
+    bool texture_loader_step();
+    bool texture_creator_step(uint32_t wait_ms);
+    // Releases the full versions unused for longer than the timeout, at most
+    // once per check period (see the .cpp). `frame_time` in seconds, `now`
+    // in application-clock ticks; the first form reads the application clock.
+    void evict_ondemand_textures();
+    void evict_ondemand_textures(float frame_time, uint64_t now);
+    // Reads and creates every waiting request on the calling thread.
+    void flush_ondemand_textures();
+    // Drops every waiting request (their textures stay in state 1).
     void cancel_ondemand_textures();
+    // The console's "flush_ondemand": lets go of every full version.
     void release_ondemand_full_textures();
+    // Around a drawn frame: full versions are created only in between.
+    void ondemand_frame_started();
+    void ondemand_frame_drawn();
 
     // Shaders and materials (shader_selection.cpp).
     struct ShaderChoice {
@@ -194,20 +224,32 @@ public:
     std::unordered_map<int32_t, std::vector<EngineString>> blacklist;  // by resource type id
     std::array<Resource*, kDefaultSlotCount> defaults{};
 
-    // On-demand textures: the switch and the requests waiting to be read
-    // (the loader and creator threads that serve them come with on-demand
-    // loading itself).
+    // On-demand textures. Lock order: request_lock, read_lock, loaded_lock.
     bool ondemand_enabled = false;
-    std::mutex request_lock;
-    std::vector<std::unique_ptr<OnDemandRequest>> ondemand_requests;
-    std::vector<Texture*> ondemand_loaded;
-    int32_t ondemand_pending = 0;
+    platform::CriticalSection request_lock;  // ondemand_requests
+    platform::CriticalSection read_lock;     // ondemand_read
+    platform::CriticalSection loaded_lock;   // ondemand_loaded, and the full versions
+    std::vector<std::unique_ptr<OnDemandRequest>> ondemand_requests;  // waiting to be read
+    std::vector<std::unique_ptr<OnDemandRequest>> ondemand_read;      // read, waiting to be created
+    std::vector<Texture*> ondemand_loaded;  // full version present
+    std::atomic<int32_t> ondemand_pending{0};  // requests not yet created
+    platform::Event frame_drawn_event{true, true};  // manual reset; set between frames
 
     std::mutex view_pool_lock;
     std::vector<RenderView*> free_views;
     std::vector<RenderView*> views_to_recycle;
 
 private:
+    void run_texture_loader();
+    void run_texture_creator();
+    std::unique_ptr<OnDemandRequest> take_newest(platform::CriticalSection& lock,
+                                                 std::vector<std::unique_ptr<OnDemandRequest>>& queue);
+    void add_loaded_texture(Texture* texture, platform::TextureId full);
+    std::atomic<bool> m_texture_threads_running{false};
+    platform::Thread m_loader_thread;
+    platform::Thread m_creator_thread;
+    float m_ondemand_check_time = 0.0f;  // seconds since the last eviction check
+
     // add_resource's steps; false with the message for a record that must stop the program.
     bool file_resource(std::unique_ptr<Resource> resource, const EngineString& path, EngineString& error);
     ShaderChoice find_suitable_shader_along(const EngineString& name, std::vector<const Shader*>& path);

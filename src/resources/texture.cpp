@@ -65,9 +65,9 @@ void Texture::release()
     depth_surface = 0;
     loaded = false;
     ondemand_state = 0;
-    if (full_texture != 0 && device)
-        device->release_texture(full_texture);
-    full_texture = 0;
+    const platform::TextureId full = full_texture.exchange(0);
+    if (full != 0 && device)
+        device->release_texture(full);
     frames.clear();
     rendered = 0;
     managed = false;
@@ -82,8 +82,10 @@ platform::TextureId Texture::get_frame(float time)
         if (ondemand_state == 0)
             request_full_load();
         if (ondemand_state == 2) {
-            last_used = static_cast<int64_t>(clock_ticks[kApplicationClock]);
-            return full_texture;
+            if (const platform::TextureId full = full_texture; full != 0) {
+                last_used = static_cast<int64_t>(clock_ticks[kApplicationClock]);
+                return full;
+            }
         }
         return frames.empty() ? 0 : frames[0];
     }
@@ -98,8 +100,10 @@ platform::TextureId Texture::get_frame(float time)
 
 platform::TextureId Texture::get_d3d_texture() const
 {
-    if ((flags & kTextureOnDemand) && ondemand_state == 2)
-        return full_texture;
+    if ((flags & kTextureOnDemand) && ondemand_state == 2) {
+        if (const platform::TextureId full = full_texture; full != 0)
+            return full;
+    }
     if (!loaded)
         return 0;
     if (is_cube())
@@ -107,11 +111,7 @@ platform::TextureId Texture::get_d3d_texture() const
     return frames.empty() ? 0 : frames[0];
 }
 
-void Texture::request_full_load()
-{
-    ondemand_state = 1;
-    resource_manager().queue_ondemand_request(this);
-}
+void Texture::request_full_load() { (void)resource_manager().queue_ondemand_request(this); }
 
 void Texture::clear_targets(uint32_t argb)
 {

@@ -11,6 +11,7 @@
 //   name   string   resource name, normally with its extension ("cursor.dds")
 //   flags  uint32   the flag word below; kTextureOnDemand is cleared on reading
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -77,9 +78,12 @@ public:
     platform::SurfaceId depth_surface = 0;
     platform::SurfaceId target_surface = 0;
     platform::TextureId cube_texture = 0;
-    int32_t ondemand_state = 0;           // 0 small version, 1 full version asked for, 2 present
-    platform::TextureId full_texture = 0;
-    int64_t last_used = 0;                // application-clock ticks
+    // On-demand state, shared with the loader and creator threads:
+    // 0 small version only, 1 full version asked for, 2 full version made
+    // (none after a failed load: the small one is used until it is retried).
+    std::atomic<int32_t> ondemand_state{0};
+    std::atomic<platform::TextureId> full_texture{0};
+    std::atomic<int64_t> last_used{0};    // application-clock ticks of the last use of the full version
     int32_t rendered = 0;                 // set by whoever draws into a render target
     int32_t unused_marker = -1;
     EngineString path;                    // the image file loaded (frame 0's for animations)

@@ -106,38 +106,3 @@ void ResourceManager::release_textures_by_filter(bool quality, bool hdr, bool la
             release_texture(texture);
     }
 }
-
-// On-demand loading, with its loader and creator threads, is not built yet:
-// textures always load whole, so nothing starts and the switch stays off.
-void ResourceManager::start_texture_threads() { ondemand_enabled = false; }
-
-void ResourceManager::release_ondemand_full_textures()
-{
-    std::lock_guard<std::mutex> lock(request_lock);
-    platform::GraphicsDevice* device = gfx_device();
-    for (Texture* texture : ondemand_loaded) {
-        texture->ondemand_state = 0;
-        if (texture->full_texture != 0 && device)
-            device->release_texture(texture->full_texture);
-        texture->full_texture = 0;
-    }
-    ondemand_loaded.clear();
-}
-
-void ResourceManager::queue_ondemand_request(Texture* texture)
-{
-    std::lock_guard<std::mutex> lock(request_lock);
-    ++ondemand_pending;
-    auto request = std::make_unique<OnDemandRequest>();
-    request->texture = texture;
-    ondemand_requests.push_back(std::move(request));
-}
-
-void ResourceManager::cancel_ondemand_textures()
-{
-    if (!ondemand_enabled)
-        return;
-    std::lock_guard<std::mutex> lock(request_lock);
-    ondemand_requests.clear();
-    ondemand_pending = 0;
-}

@@ -81,7 +81,7 @@ void ModuleDataLoading::load_module_data()
         {"Loading conversations...", "conversation.txt"},
         {"Loading mission templates...", "mission_templates.txt", &load_mission_templates},
         {"Loading party templates...", "party_templates.txt"},
-        {"Loading post effects...", "postfx.txt"},
+        {"Loading post effects...", "postfx.txt", &load_post_effects_file},
         {"Loading actions...", "actions.txt"},
     };
     const EngineString& module_path = module_selection().module_path;

@@ -9,6 +9,7 @@
 #include "script/mission_template.h"
 #include "script/module_file_frame.h"
 #include "script/particle_system_kind.h"
+#include "script/post_effect.h"
 #include "script/scene_prop_kind.h"
 #include "script/script_host.h"
 #include "script/skill.h"
@@ -67,6 +68,18 @@ void load_particle_systems_file(const EngineString& module_path)
     open_module_file(reader, module_path, "particle_systems.txt");
     read_file_header(reader);
     load_particle_system_kinds(reader);
+}
+
+void load_post_effects_file(const EngineString& module_path)
+{
+    TextFileReader reader;
+    if (reader.open(module_path.concat_cstr("postfx.txt"))) {
+        read_file_header(reader);
+        load_post_effects(reader);
+    }
+    if (post_effect_count() == 0)
+        set_default_post_effects();
+    (void)post_effects().front().apply();
 }
 
 void load_skills_file(const EngineString& module_path)

@@ -22,6 +22,10 @@ void load_scene_props_file(const EngineString& module_path);
 void load_item_kinds_file(const EngineString& module_path, const EngineString& file_name);
 // particle_systems.txt: a header, then the count and the records.
 void load_particle_systems_file(const EngineString& module_path);
+// postfx.txt (optional): a header, then the count and the records; without
+// it (or with no record) the one record "pfx_default". The first record is
+// then applied (the post-effect shaders are rebuilt when it differs).
+void load_post_effects_file(const EngineString& module_path);
 // skills.txt: a count, then the records.
 void load_skills_file(const EngineString& module_path);
 // The troop file: a header, then the count and the records.

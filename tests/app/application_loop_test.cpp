@@ -109,7 +109,9 @@ TEST_F(ApplicationLoopTest, EditModeReloadsByKey)
         {{kLeftControl}, {kF}, effects, "Effect file recompiled.", nullptr},
         {{kLeftControl}, {kF, kM}, effects, "Effect file recompiled.", nullptr},
         {{kRightControl, kRightShift}, {kM}, {}, "Animation data restored.", nullptr},
-        {{kRightControl}, {kM}, {}, "Module data restored.", "Loading item modifiers..."},
+        // The reloaded module's first post effect differs from the one in
+        // force (none was loaded before), so the post-effect shaders follow.
+        {{kRightControl}, {kM}, {"load_post_effect_shaders"}, "Module data restored.", "Loading item modifiers..."},
         {{kRightShift}, {kM}, {}, nullptr, nullptr},
         {{kLeftControl, kF}, {}, {}, nullptr, nullptr},  // held, not newly pressed
     };

@@ -22,11 +22,11 @@
 #include "resources/mesh_batch.h"
 #include "resources/render_view.h"
 #include "resources/renderer.h"
-#include "resources/renderer_call_points.h"
 #include "resources/scene_environment.h"
 #include "resources/shader.h"
 #include "resources/texture.h"
 #include "resources/view_matrices.h"
+#include "script/post_effect.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ protected:
     void TearDown() override
     {
         settings::reflections = m_saved_reflections;
-        post_effect_light_factors() = PostEffectLightFactors{};
+        set_current_post_effect(default_post_effect());
         render_device().post_effect_flags = 0;
         renderer().set_instancing(false);
         graphics_manager().force_reset = false;
@@ -182,7 +182,9 @@ TEST_F(ScenePassViewsTest, FogFollowsTheWaterLineOfTheCamera)
 
 TEST_F(ScenePassViewsTest, ThePostEffectScalesAmbientSunAndSpecular)
 {
-    post_effect_light_factors() = PostEffectLightFactors{2.0f, 3.0f, 0.5f};
+    PostEffect lighter = default_post_effect();
+    lighter.params_3 = {2.0f, 3.0f, 0.5f, 1.0f};
+    set_current_post_effect(lighter);
     SceneEnvironment environment;
     Light sun;
     sun.kind = kLightDirectional;
@@ -274,14 +276,17 @@ TEST_F(ScenePassViewsTest, TheDepthPrePassDrawsEveryOpaqueBatchIntoTheDepthTextu
     Material* stone_material = glass.material;
     glass.set_material(glass_material);
 
-    Texture* depth = render_target(32, platform::PixelFormat::r16f);
+    // The frame's restore gives the main view its colour and depth textures.
     RenderView view;
     view.is_main_view = true;
-    view.depth_texture = depth;
+    view.viewport = {0, 0, 32, 32, 0.0f, 1.0f};
     view.camera.far = 400.0f;
     submit(view, mesh("block"));
     submit(view, glass);
     draw_frame();
+    Texture* depth = view.depth_texture;
+    ASSERT_TRUE(depth);
+    EXPECT_EQ(depth->format, platform::PixelFormat::r16f);
     const std::vector<std::string> techniques = drawn_techniques();
     EXPECT_EQ(techniques, (std::vector<std::string>{"earlyz_normal_solid_shader", "stone_technique", "stone_technique"}));
     EXPECT_EQ(depth_effect.float_values("far_clip"), std::vector<float>{400.0f});
@@ -289,8 +294,14 @@ TEST_F(ScenePassViewsTest, TheDepthPrePassDrawsEveryOpaqueBatchIntoTheDepthTextu
     EXPECT_EQ(effect().float_values("far_clip_Inv"), std::vector<float>{1.0f / 400.0f});
     EXPECT_EQ(effect().texture_value("depth_texture"), depth->get_d3d_texture());
     const std::vector<std::string> targets = details("set_render_target");
-    ASSERT_GE(targets.size(), 2u);
-    EXPECT_EQ(targets[0], "0 " + std::to_string(depth->target_surface));
+    // The view's colour texture, the depth texture for the pre-pass, then
+    // the colour texture again for the scene.
+    ASSERT_TRUE(view.color_target);
+    const std::string color_bind = "0 " + std::to_string(view.color_target->target_surface);
+    ASSERT_GE(targets.size(), 3u);
+    EXPECT_EQ(targets[0], color_bind);
+    EXPECT_EQ(targets[1], "0 " + std::to_string(depth->target_surface));
+    EXPECT_EQ(targets[2], color_bind);
     // Without depth effects there is no pre-pass.
     render_device().post_effect_flags = 0;
     backend().clear_calls();
