@@ -27,6 +27,7 @@
 #include "resources/renderer.h"
 #include "scene/entity_owners.h"
 #include "scene/physics_bridge.h"
+#include "scene/scene_render_queries_impl.h"
 #include "scene/site_table.h"
 #include "script/record_resources.h"
 #include "script/script_call_stack.h"
@@ -76,6 +77,8 @@ void wire_program()
 
     // Module loading's campaign stage reads the sites through the scene library.
     set_site_loader(&scene_site_loader());
+    // The renderer asks the scene whether the sun is in sight.
+    set_scene_render_queries(&scene_answers_for_renderer());
     // Its module stage reads the skins through the resource library.
     set_skin_loader(&resource_skin_loader());
 

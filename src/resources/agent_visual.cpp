@@ -12,6 +12,7 @@
 #include "resources/meta_mesh.h"
 #include "resources/resource_manager.h"
 #include "resources/skeleton.h"
+#include "resources/skeleton_animator.h"
 #include "resources/skin.h"
 #include "script/item_kind.h"
 #include "script/item_picture.h"
@@ -333,14 +334,23 @@ VisualSlots::~VisualSlots() = default;
 
 const char* VisualSlots::name_of(int32_t slot) const
 {
-    const MetaMesh* mesh = slots.at(static_cast<size_t>(slot)).mesh.get();
+    const MetaMesh* mesh = slots.at(static_cast<size_t>(slot)).mesh;
     return mesh ? mesh->name.c_str() : "";
 }
 
 void VisualSlots::remove(int32_t slot)
 {
     VisualSlot& entry = slots.at(static_cast<size_t>(slot));
-    entry.mesh.reset();
+    if (entry.mesh && m_animator) {
+        if (entry.attachment == VisualAttachment::entity) {
+            const auto owned = [&entry](const std::unique_ptr<MetaMesh>& m) { return m.get() == entry.mesh; };
+            std::erase_if(*m_entity_meshes, owned);
+        } else {
+            m_animator->detach_from_bones(entry.mesh);  // freed here
+        }
+    }
+    m_owned[static_cast<size_t>(slot)].reset();
+    entry.mesh = nullptr;
     entry.attachment = VisualAttachment::none;
     entry.bone = -1;
     entry.frame = Position{};
@@ -348,7 +358,7 @@ void VisualSlots::remove(int32_t slot)
 
 bool VisualSlots::keep(int32_t slot, const EngineString& name)
 {
-    const MetaMesh* mesh = slots.at(static_cast<size_t>(slot)).mesh.get();
+    const MetaMesh* mesh = slots.at(static_cast<size_t>(slot)).mesh;
     // "---" stands for no mesh.
     const bool empty_wanted = name.empty() || name.equals_cstr("---");
     if (mesh ? mesh->name.equals(name) : empty_wanted)
@@ -360,11 +370,51 @@ bool VisualSlots::keep(int32_t slot, const EngineString& name)
 void VisualSlots::place(int32_t slot, std::unique_ptr<MetaMesh> mesh, VisualAttachment attachment, int32_t bone,
                         const Position& frame)
 {
+    remove(slot);
+    if (!mesh || attachment == VisualAttachment::none)
+        return;
+    if (attachment == VisualAttachment::bone && m_animator && (bone < 0 || bone >= m_animator->bone_count()))
+        return;
     VisualSlot& entry = slots.at(static_cast<size_t>(slot));
     entry.frame = frame;
-    entry.attachment = mesh ? attachment : VisualAttachment::none;
-    entry.bone = mesh && attachment == VisualAttachment::bone ? bone : -1;
-    entry.mesh = std::move(mesh);
+    entry.attachment = attachment;
+    entry.bone = attachment == VisualAttachment::bone ? bone : -1;
+    entry.mesh = mesh.get();
+    if (!m_animator) {
+        m_owned[static_cast<size_t>(slot)] = std::move(mesh);
+        return;
+    }
+    switch (attachment) {
+    case VisualAttachment::bone: m_animator->attach_to_bone_at(bone, std::move(mesh), frame); break;
+    case VisualAttachment::whole_body: m_animator->add_whole_body_mesh(std::move(mesh)); break;
+    case VisualAttachment::entity: m_entity_meshes->push_back(std::move(mesh)); break;
+    case VisualAttachment::none: break;
+    }
+}
+
+void VisualSlots::move_to_bone(int32_t slot, int32_t bone, const Position& frame)
+{
+    VisualSlot& entry = slots.at(static_cast<size_t>(slot));
+    if (!entry.mesh || entry.attachment == VisualAttachment::entity)
+        return;
+    if (m_animator) {
+        if (bone < 0 || bone >= m_animator->bone_count())
+            return;
+        m_animator->reattach_to_bone_at(bone, entry.mesh, frame);
+    }
+    entry.attachment = VisualAttachment::bone;
+    entry.bone = bone;
+    entry.frame = frame;
+}
+
+void VisualSlots::host_in(SkeletonAnimator& animator, std::vector<std::unique_ptr<MetaMesh>>& entity_meshes)
+{
+    for (int32_t i = 0; i < kVisualSlotCount; ++i) {
+        m_owned[static_cast<size_t>(i)].reset();
+        slots[static_cast<size_t>(i)] = VisualSlot{};
+    }
+    m_animator = &animator;
+    m_entity_meshes = &entity_meshes;
 }
 
 void build_human_visual(VisualSlots& slots, const AgentVisualInputs& inputs)

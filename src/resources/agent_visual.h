@@ -1,9 +1,10 @@
 #pragma once
 // The visual of a human agent or a troop shown in a menu: 28 slots of meta
 // meshes built from the skin, the face and the equipment, each with where
-// it hangs on the skeleton. The entity that owns the skeleton animator
-// attaches them (the head bone, the whole-body list, the calves and hands);
-// rebuilding with unchanged equipment keeps every slot.
+// it hangs on the skeleton. Once hosted, the meshes live in the lists of a
+// skeleton animator (a bone's attachments or the whole-body list) and the
+// entity's own meta meshes, which own them; the slots only point at them.
+// Rebuilding with unchanged equipment keeps every slot.
 //
 //   slot 0 head, 1 beard, 2 hair      bone 9, frame scaled by 0.95
 //   slot 3 helmet                     bone 9, or whole body with item flags 8-11 all set
@@ -19,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/position.h"
 #include "resources/face_key.h"
@@ -26,6 +28,7 @@
 
 class MetaMesh;
 class Skeleton;
+class SkeletonAnimator;
 
 constexpr int32_t kVisualSlotCount = 28;
 constexpr int32_t kVisualItemCount = 10;
@@ -58,7 +61,7 @@ constexpr int32_t kRightForearmBone = 17;
 constexpr int32_t kRightItemBone = 19;
 
 struct VisualSlot {
-    std::unique_ptr<MetaMesh> mesh;
+    MetaMesh* mesh = nullptr;  // owned where the attachment says (or by the slots while unhosted)
     VisualAttachment attachment = VisualAttachment::none;
     int32_t bone = -1;
     Position frame;  // on the bone (carried weapons hang at their carry frame)
@@ -67,6 +70,8 @@ struct VisualSlot {
 struct VisualSlots {
     VisualSlots();
     ~VisualSlots();
+    VisualSlots(const VisualSlots&) = delete;
+    VisualSlots& operator=(const VisualSlots&) = delete;
     std::array<VisualSlot, kVisualSlotCount> slots;
     int32_t head_armor = 0;
     int32_t body_armor = 0;
@@ -74,12 +79,27 @@ struct VisualSlots {
 
     // The slot's mesh name, or "" when empty.
     [[nodiscard]] const char* name_of(int32_t slot) const;
-    // Detaches (the caller's attachment lists forget it) and frees slot n.
+    // Detaches slot n from where it hangs and frees it.
     void remove(int32_t slot);
     // True when slot n holds a mesh of that name; else frees it and answers false.
     bool keep(int32_t slot, const EngineString& name);
+    // Frees what slot n held, then hangs the mesh as the attachment says. A
+    // bone the animator lacks cannot carry it: the slot stays empty.
     void place(int32_t slot, std::unique_ptr<MetaMesh> mesh, VisualAttachment attachment, int32_t bone = -1,
                const Position& frame = Position{});
+    // Hangs slot n's mesh on another bone at a frame.
+    void move_to_bone(int32_t slot, int32_t bone, const Position& frame);
+
+    // Forgets every slot (meshes the slots own are freed; hosted ones stay
+    // with their old owners) and hosts what comes next in the animator's
+    // lists and the entity's meta meshes.
+    void host_in(SkeletonAnimator& animator, std::vector<std::unique_ptr<MetaMesh>>& entity_meshes);
+    [[nodiscard]] bool is_hosted() const { return m_animator != nullptr; }
+
+private:
+    SkeletonAnimator* m_animator = nullptr;
+    std::vector<std::unique_ptr<MetaMesh>>* m_entity_meshes = nullptr;
+    std::array<std::unique_ptr<MetaMesh>, kVisualSlotCount> m_owned;  // while unhosted
 };
 
 struct AgentVisualInputs {

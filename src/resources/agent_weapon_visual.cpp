@@ -102,11 +102,6 @@ void place_carried_items(VisualSlots& slots, const AgentVisualInputs& inputs)
             sheath.mesh->set_visibility_mask(kShown);
             continue;
         }
-        VisualSlot& in_hand = slots.slots[static_cast<size_t>(in_hand_slot(weapon))];
-        if (in_hand.mesh) {
-            in_hand.attachment = VisualAttachment::bone;
-            in_hand.bone = carry.bone;
-            in_hand.frame = carry.frame;
-        }
+        slots.move_to_bone(in_hand_slot(weapon), carry.bone, carry.frame);
     }
 }

@@ -262,7 +262,7 @@ TEST_F(AgentVisualTest, PairedBootsAreBoundToTheCalfBones)
 {
     wear(kItemFoot, kPairedBoots);
     const VisualSlots& slots = build();
-    const MetaMesh* combined = slots.slots[kSlotCombined].mesh.get();
+    const MetaMesh* combined = slots.slots[kSlotCombined].mesh;
     ASSERT_NE(combined, nullptr);
     ASSERT_EQ(combined->lod_lists[0].size(), 2u);
     EXPECT_EQ(slots.slots[kSlotCombined].attachment, VisualAttachment::whole_body);
@@ -280,10 +280,10 @@ TEST_F(AgentVisualTest, RebuildingWithTheSameEquipmentKeepsEverySlot)
     const VisualSlots& slots = build();
     std::array<const MetaMesh*, kVisualSlotCount> before{};
     for (int32_t i = 0; i < kVisualSlotCount; ++i)
-        before[static_cast<size_t>(i)] = slots.slots[static_cast<size_t>(i)].mesh.get();
+        before[static_cast<size_t>(i)] = slots.slots[static_cast<size_t>(i)].mesh;
     build();
     for (int32_t i = 0; i < kVisualSlotCount; ++i)
-        EXPECT_EQ(slots.slots[static_cast<size_t>(i)].mesh.get(), before[static_cast<size_t>(i)]) << "slot " << i;
+        EXPECT_EQ(slots.slots[static_cast<size_t>(i)].mesh, before[static_cast<size_t>(i)]) << "slot " << i;
     // Armour adds up over head, body, hands and feet.
     EXPECT_EQ(slots.head_armor, 16);
     EXPECT_EQ(slots.body_armor, 40);
@@ -318,10 +318,10 @@ TEST_F(AgentVisualTest, WeaponsHangInHandAndAtTheirCarryPlaces)
     EXPECT_FALSE(back.frame.equals(Position{}));
 
     // Unchanged weapons keep their meshes; a weapon taken away empties its three slots.
-    const MetaMesh* sword = slots.slots[9].mesh.get();
+    const MetaMesh* sword = slots.slots[9].mesh;
     wear(1, -1);
     update_agent_item_meshes(slots, inputs);
-    EXPECT_EQ(slots.slots[9].mesh.get(), sword);
+    EXPECT_EQ(slots.slots[9].mesh, sword);
     EXPECT_EQ(name(slots, 10), "");
     EXPECT_EQ(name(slots, 18), "");
 }
