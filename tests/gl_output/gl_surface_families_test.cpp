@@ -5,7 +5,6 @@
 // map darkening the shadowed forms.
 
 #include <cstring>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -30,6 +29,28 @@ protected:
         set_floats("vAmbientColor", ambient_color, 4);
         set_floats("vSunColor", sun_color, 4);
         set_floats("vSunDir", sun_dir, 3);
+    }
+
+    // Two triangles over x0..x1 and the whole height at depth 0.5, facing the
+    // viewer, drawn with the technique.
+    void draw_lit(const char* technique, float x0, float x1)
+    {
+        const std::vector<VertexElement> elements = {
+            {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
+            {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
+            {0, 24, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
+        };
+        const LitVertex vertices[6] = {{x0, 1, 0.5f, 0, 0, -1, 0, 0}, {x1, 1, 0.5f, 0, 0, -1, 1, 0},
+                                       {x1, -1, 0.5f, 0, 0, -1, 1, 1}, {x0, 1, 0.5f, 0, 0, -1, 0, 0},
+                                       {x1, -1, 0.5f, 0, 0, -1, 1, 1}, {x0, -1, 0.5f, 0, 0, -1, 0, 1}};
+        VertexDeclarationId declaration = 0;
+        ASSERT_EQ(device->create_vertex_declaration(elements, declaration), GfxResult::ok);
+        ASSERT_EQ(device->set_vertex_declaration(declaration), GfxResult::ok);
+        with_technique(technique, white, [&] {
+            EXPECT_EQ(device->draw_primitive_up(PrimitiveType::triangle_list, 2, vertices, sizeof(LitVertex)),
+                      GfxResult::ok);
+        });
+        device->release_vertex_declaration(declaration);
     }
 
     void blend_over()
@@ -84,29 +105,10 @@ TEST_F(GlSurfaceFamiliesTest, FloraIsLitFromEitherSide)
 {
     const float sun_dir[3] = {0, 0, -1};
     set_light(0.25f, 0.5f, sun_dir);
-    const std::vector<VertexElement> elements = {
-        {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
-        {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
-        {0, 24, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
-    };
-    VertexDeclarationId declaration = 0;
-    ASSERT_EQ(device->create_vertex_declaration(elements, declaration), GfxResult::ok);
     begin_frame(kBlack);
-    ASSERT_EQ(device->set_vertex_declaration(declaration), GfxResult::ok);
-    const auto half = [](float x0, float x1) {
-        return std::vector<LitVertex>{{x0, 1, 0.5f, 0, 0, -1, 0, 0}, {x1, 1, 0.5f, 0, 0, -1, 1, 0},
-                                      {x1, -1, 0.5f, 0, 0, -1, 1, 1}, {x0, 1, 0.5f, 0, 0, -1, 0, 0},
-                                      {x1, -1, 0.5f, 0, 0, -1, 1, 1}, {x0, -1, 0.5f, 0, 0, -1, 0, 1}};
-    };
-    for (const auto& [technique, x0, x1] : {std::tuple{"diffuse", -1.0f, 0.0f}, std::tuple{"flora", 0.0f, 1.0f}}) {
-        const std::vector<LitVertex> vertices = half(x0, x1);
-        with_technique(technique, white, [&] {
-            EXPECT_EQ(device->draw_primitive_up(PrimitiveType::triangle_list, 2, vertices.data(), sizeof(LitVertex)),
-                      GfxResult::ok);
-        });
-    }
+    draw_lit("diffuse", -1, 0);
+    draw_lit("flora", 0, 1);
     end_frame();
-    device->release_vertex_declaration(declaration);
     EXPECT_TRUE(colors_near(0xFF404040, pixel(16, 32), 4));  // 0.25
     EXPECT_TRUE(colors_near(0xFFBFBFBF, pixel(48, 32), 4));  // 0.25 + 0.5
 }
@@ -128,16 +130,6 @@ TEST_F(GlSurfaceFamiliesTest, WaterMixesInItsReflectionByTheViewAngle)
     const std::vector<uint8_t> blue = solid(kBlue, 2);
     bytes.insert(bytes.end(), blue.begin(), blue.end());
     const TextureId picture = make_texture(PixelFormat::a8r8g8b8, 4, 1, bytes);
-    const std::vector<VertexElement> elements = {
-        {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
-        {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
-        {0, 24, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
-    };
-    const std::vector<LitVertex> vertices = {{-1, 1, 0.5f, 0, 0, -1, 0, 0}, {1, 1, 0.5f, 0, 0, -1, 1, 0},
-                                             {1, -1, 0.5f, 0, 0, -1, 1, 1}, {-1, 1, 0.5f, 0, 0, -1, 0, 0},
-                                             {1, -1, 0.5f, 0, 0, -1, 1, 1}, {-1, -1, 0.5f, 0, 0, -1, 0, 1}};
-    VertexDeclarationId declaration = 0;
-    ASSERT_EQ(device->create_vertex_declaration(elements, declaration), GfxResult::ok);
     struct Case {
         TextureId env;
         float factor;
@@ -153,16 +145,11 @@ TEST_F(GlSurfaceFamiliesTest, WaterMixesInItsReflectionByTheViewAngle)
         ASSERT_EQ(effect->set_texture(effect->get_parameter_by_name("env_texture"), c.env), GfxResult::ok);
         set_floats("reflection_factor", &c.factor, 1);
         begin_frame(kBlack);
-        ASSERT_EQ(device->set_vertex_declaration(declaration), GfxResult::ok);
-        with_technique("water", white, [&] {
-            EXPECT_EQ(device->draw_primitive_up(PrimitiveType::triangle_list, 2, vertices.data(), sizeof(LitVertex)),
-                      GfxResult::ok);
-        });
+        draw_lit("water", -1, 1);
         end_frame();
         EXPECT_TRUE(colors_near(c.left, pixel(16, 32), 4)) << c.env << " " << c.factor;
         EXPECT_TRUE(colors_near(c.right, pixel(48, 32), 4)) << c.env << " " << c.factor;
     }
-    device->release_vertex_declaration(declaration);
     device->release_texture(picture);
 }
 
@@ -181,16 +168,6 @@ TEST_F(GlSurfaceFamiliesTest, ShadowedFormsLoseTheSunBehindAnOccluder)
     std::vector<uint8_t> bytes(sizeof depths);
     std::memcpy(bytes.data(), depths, sizeof depths);
     const TextureId shadow_map = make_texture(PixelFormat::r32f, 4, 1, bytes);
-    const std::vector<VertexElement> elements = {
-        {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
-        {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
-        {0, 24, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
-    };
-    const std::vector<LitVertex> vertices = {{-1, 1, 0.5f, 0, 0, -1, 0, 0}, {1, 1, 0.5f, 0, 0, -1, 1, 0},
-                                             {1, -1, 0.5f, 0, 0, -1, 1, 1}, {-1, 1, 0.5f, 0, 0, -1, 0, 0},
-                                             {1, -1, 0.5f, 0, 0, -1, 1, 1}, {-1, -1, 0.5f, 0, 0, -1, 0, 1}};
-    VertexDeclarationId declaration = 0;
-    ASSERT_EQ(device->create_vertex_declaration(elements, declaration), GfxResult::ok);
     constexpr uint32_t kAmbientOnly = 0xFF404040, kSunlit = 0xFFBFBFBF;
     struct Case {
         const char* technique;
@@ -205,16 +182,11 @@ TEST_F(GlSurfaceFamiliesTest, ShadowedFormsLoseTheSunBehindAnOccluder)
     for (const Case& c : cases) {
         ASSERT_EQ(effect->set_texture(effect->get_parameter_by_name("shadowmap_texture"), c.map), GfxResult::ok);
         begin_frame(kBlack);
-        ASSERT_EQ(device->set_vertex_declaration(declaration), GfxResult::ok);
-        with_technique(c.technique, white, [&] {
-            EXPECT_EQ(device->draw_primitive_up(PrimitiveType::triangle_list, 2, vertices.data(), sizeof(LitVertex)),
-                      GfxResult::ok);
-        });
+        draw_lit(c.technique, -1, 1);
         end_frame();
         EXPECT_TRUE(colors_near(c.left, pixel(8, 32), 4)) << c.technique << " " << c.map;
         EXPECT_TRUE(colors_near(kSunlit, pixel(56, 32), 4)) << c.technique << " " << c.map;
     }
-    device->release_vertex_declaration(declaration);
     device->release_texture(shadow_map);
 }
 
