@@ -100,6 +100,10 @@ void TerrainGenerator::run_stage(TerrainStage stage)
     case TerrainStage::kFinish:
         compute_normals();
         compute_coverage();
+        choose_flora();
+        place_flora(tree_flora, FloraCategory::tree);
+        place_flora(bush_flora, FloraCategory::bush);
+        place_flora(grass_flora, FloraCategory::grass);
         read_scene_light();
         break;
     case TerrainStage::kHeightGrid:
@@ -119,6 +123,14 @@ void TerrainGenerator::reset_generator()
         layer.ground_spec = 0;
     }
     river_widen_steps = 0;
+    reset_flora_lists();
+    remove_terrain_body();
+    collision_manifold = nullptr;
+    water_mesh.reset();
+    for (auto& layer : m_layer_meshes)
+        for (auto& column : layer)
+            for (auto& mesh : column)
+                mesh.reset();
 }
 
 void TerrainGenerator::setup_grid()

@@ -20,6 +20,7 @@
 #include "core/engine_string.h"
 #include "core/vec3.h"
 #include "platform/physics/physics_kit.h"
+#include "scene/flora_list.h"
 #include "scene/terrain_code.h"
 #include "scene/terrain_records.h"
 
@@ -47,7 +48,7 @@ enum class TerrainStage : int32_t {
     kRiver,        // the river (river seed)
     kSurface,      // smoothing, normals, layer weights, splits, dominant layers, jitter
     kGroundPaint,  // default paint, tint noise offsets (flora seed), the paint layers
-    kFinish,       // normals again, coverage, the scene's light
+    kFinish,       // normals again, coverage, the flora choice and placement, the scene's light
     kHeightGrid,   // the render chunks, the height grid and the collision manifold handed to the scene
     kCount,
 };
@@ -87,6 +88,16 @@ public:
     // world (layer 5); nothing without a world or a manifold.
     void create_terrain_body();
     void remove_terrain_body();
+
+    // Flora (terrain_flora.cpp).
+    void reset_flora_lists();
+    void choose_flora();
+    void choose_flora_kinds(FloraList& list, FloraCategory category, int32_t count);
+    void place_flora(FloraList& list, FloraCategory category);
+    // A flora object of the site: joins the list of its category unless that
+    // is full; a kind without variations is skipped with a warning.
+    void add_flora_instance(int32_t kind, int32_t variation, const Position& frame, const Vec3& scale,
+                            bool from_site);
 
     // Terrain meshes (terrain_meshes.cpp).
     // The second half of a site's ground: render meshes, then, with physics, the terrain body.
@@ -155,6 +166,9 @@ public:
     float height_noise_scale = 0.0f;
     Vec3 river_noise_offset;  // never set
     Vec3 tint_noise_offset;   // rnd() x 1000 each, after the flora seed
+    FloraList tree_flora;
+    FloraList bush_flora;
+    FloraList grass_flora;
     int32_t chunk_size = 40;  // cells per render chunk
     int32_t chunks_x = 0;     // 1..4 once generated
     int32_t chunks_y = 0;
@@ -182,6 +196,7 @@ private:
     void setup_grid();
     void apply_ground_paint();
     void read_scene_light();
+    void append_flora_instance(FloraList& list, int32_t kind, int32_t x, int32_t y, int32_t triangle);
     void build_layer_chunk_mesh(int32_t layer, int32_t second_layer, int32_t chunk_column, int32_t chunk_row);
     [[nodiscard]] Vec3 triangle_normal(int32_t x, int32_t y, int32_t triangle) const;
 

@@ -86,8 +86,9 @@ TEST_F(TerrainMeshesTest, ChunksTakeFortyCellsAndTheLastReachesTheEnd)
         EXPECT_EQ(last.first, c.last_first) << c.cells;
         EXPECT_EQ(last.count, c.last_count) << c.cells;
         EXPECT_EQ(m_generator.chunk_rows(c.chunks - 1).count, c.last_count) << c.cells;
-        if (c.chunks > 1)
+        if (c.chunks > 1) {
             EXPECT_EQ(m_generator.chunk_columns(0).count, 40);
+        }
     }
 }
 
@@ -126,10 +127,11 @@ TEST_F(TerrainMeshesTest, CollisionFacesFollowTheGridAndShareTheirVertices)
     EXPECT_EQ(m_generator.collision_points.size(), vertex_count);
     for (const int32_t index : m_generator.collision_indices)
         ASSERT_LT(static_cast<size_t>(index), vertex_count);
-    for (const ManifoldFace& face : manifold.faces)
-        for (int32_t side = 0; side < face.count; ++side)
-            if (face.neighbour[static_cast<size_t>(side)] < 0)
-                ASSERT_GE(face.edge[static_cast<size_t>(side)], 0);
+    for (const ManifoldFace& face : manifold.faces) {
+        for (int32_t side = 0; side < face.count; ++side) {
+            ASSERT_GE(face.edge[static_cast<size_t>(side)], 0);
+        }
+    }
 }
 
 TEST_F(TerrainMeshesTest, FlatGroundIsOneQuadPerCell)
