@@ -39,6 +39,8 @@ struct HeadlessScene {
         params.windowed = true;
         params.device_window = &window;
         params.back_buffer_count = 1;
+        params.enable_auto_depth_stencil = true;  // as the game's device has
+        params.auto_depth_stencil_format = platform::PixelFormat::d24s8;
         std::unique_ptr<platform::GraphicsDevice> device;
         (void)system->create_device(0, platform::DeviceType::hal, &window, platform::kCreateHardwareVertexProcessing,
                                     params, device);

@@ -17,7 +17,7 @@ packages=(
   # libepoxy on an EGL context (Mesa's llvmpipe renders without a GPU),
   # and an X server without a screen, with a key presser, for the window test.
   libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-apps
   libjsoncpp-dev
   libpcre2-dev
   libboost-graph-dev

@@ -6,6 +6,7 @@
 #include "core/console_commands.h"
 #include "core/crash_reporter.h"
 #include "core/log.h"
+#include "core/seam.h"
 #include "core/text_tokens.h"
 #include "extension/extension_operation_executor.h"
 #include "extension/game_world.h"
@@ -21,15 +22,18 @@
 #include "operations/operation_hook.h"
 #include "operations/operation_world.h"
 #include "resources/body_flag_listener.h"
+#include "resources/face_params.h"
 #include "resources/record_lookups.h"
 #include "resources/renderer.h"
 #include "scene/entity_owners.h"
 #include "scene/physics_bridge.h"
+#include "scene/scene_render_queries_impl.h"
 #include "scene/site_table.h"
 #include "script/record_resources.h"
 #include "script/script_call_stack.h"
 #include "script/script_error_report.h"
 #include "script/script_host.h"
+#include "script/skin_loader.h"
 #include "sound/sound_relay.h"
 #include "ui/ui_manager.h"
 #include "windows/window_stack.h"
@@ -73,4 +77,15 @@ void wire_program()
 
     // Module loading's campaign stage reads the sites through the scene library.
     set_site_loader(&scene_site_loader());
+    // The renderer asks the scene whether the sun is in sight.
+    set_scene_render_queries(&scene_answers_for_renderer());
+    // Its module stage reads the skins through the resource library.
+    set_skin_loader(&resource_skin_loader());
+
+    // The agents' head cache stands aside while the face generator (window 8) is on top.
+    constexpr int32_t kFaceGeneratorWindow = 8;
+    face_generator_on_top_seam().set(+[]() -> bool {
+        const std::vector<int32_t>& ids = window_stack().ids();
+        return !ids.empty() && ids.back() == kFaceGeneratorWindow;
+    });
 }

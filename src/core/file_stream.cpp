@@ -114,6 +114,8 @@ bool FileStreamBase::load_whole_file(const EngineString& path, bool text_mode)
     if (text_mode)
         length = drop_crs_before_lfs(m_buffer.data(), length);
     m_buffer.set_length(length);
+    // A stream opened again reads the new file from its start.
+    m_buffer.set_read_pos(0);
     return true;
 }
 

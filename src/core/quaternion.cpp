@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/rotation.h"
+
 AxisAngle Quaternion::to_axis_angle() const
 {
     constexpr float kNearIdentity = 0.9999999f;
@@ -19,4 +21,13 @@ AxisAngle Quaternion::to_axis_angle() const
     result.axis = Vec3(x / divisor, y / divisor, z / divisor);
     result.angle = 2.0f * static_cast<float>(std::acos(static_cast<double>(w)));
     return result;
+}
+
+Rotation Quaternion::to_rotation() const
+{
+    Rotation r;
+    r.s = {1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y), 0.0f};
+    r.f = {2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x), 0.0f};
+    r.u = {2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y), 0.0f};
+    return r;
 }

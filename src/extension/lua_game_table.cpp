@@ -156,7 +156,7 @@ struct LuaFunctionEntry {
     lua_CFunction function;
 };
 
-// The subsystems behind the mission-template, trigger, presentation,
+// The subsystems behind the item and scene prop trigger, presentation,
 // particle-system and iterator functions have no Lua side yet; those names
 // reach operations through the "game" metatable like any other name.
 constexpr LuaFunctionEntry kGameFunctions[] = {
@@ -167,6 +167,13 @@ constexpr LuaFunctionEntry kGameFunctions[] = {
     {"getGvar", get_global_variable},
     {"setGvar", set_global_variable_from_lua},
     {"getScriptNo", get_script_number},
+    {"getCurTemplateNo", lua_get_current_template_no},
+    {"getCurTemplateId", lua_get_current_template_id},
+    {"getNumTemplates", lua_get_template_count},
+    {"getTemplateId", lua_get_template_id},
+    {"addTrigger", lua_add_template_trigger},
+    {"removeTrigger", lua_remove_template_trigger},
+    {"getNumTriggers", lua_get_template_trigger_count},
     {"getMeshId", lua_get_mesh_id},
     {"getNumMeshes", lua_get_mesh_count},
     {"hookOperation", lua_hook_operation},

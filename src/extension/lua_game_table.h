@@ -21,6 +21,11 @@ constexpr int32_t kArgThread = 256;
 constexpr int32_t kArgPosition = 512;
 constexpr int32_t kArgAny = 65535;
 
+// The kind of a Lua trigger statement (operand 1 of the Lua trigger
+// operation): a condition's boolean result decides; a body's is ignored.
+constexpr int32_t kLuaTriggerCondition = 0;
+constexpr int32_t kLuaTriggerBody = 1;
+
 // Builds "game" with its "const" table, the global functions, then runs the
 // "LuaGlobals" chunk. Runs for every state the program creates.
 void build_game_table(lua_State* L);
@@ -50,4 +55,11 @@ int lua_print_on_screen(lua_State* L);
 int lua_log_line(lua_State* L);
 int lua_get_time(lua_State* L);
 int lua_get_mesh_id(lua_State* L);
+int lua_get_current_template_no(lua_State* L);
+int lua_get_current_template_id(lua_State* L);
+int lua_get_template_count(lua_State* L);
+int lua_get_template_id(lua_State* L);
+int lua_add_template_trigger(lua_State* L);
+int lua_remove_template_trigger(lua_State* L);
+int lua_get_template_trigger_count(lua_State* L);
 int lua_get_mesh_count(lua_State* L);

@@ -179,16 +179,23 @@ void create_lua_state()
     }
     runtime.state = L;
     luaL_openlibs(L);
-    install_sandboxed_libraries(L);
-    install_preload_searcher(L);
 
+    // The tables the game table is built from come first; the state itself
+    // is made as every further state is, and only the main state runs main.lua.
     const std::string msfiles = runtime.lua_folder + "msfiles\\";
     read_operation_table(msfiles + "header_operations.py");
     read_constant_folder(msfiles);
     read_global_variable_names(runtime.module_folder + "variables.txt");
-    build_game_table(L);
+    prepare_lane_state(L);
     run_main_lua(L);
     runtime.active = true;
+}
+
+void prepare_lane_state(lua_State* L)
+{
+    install_sandboxed_libraries(L);
+    install_preload_searcher(L);
+    build_game_table(L);
 }
 
 void close_lua_state()

@@ -71,6 +71,13 @@ LuaRuntime& lua_runtime();
 // libraries, preloads, the module-system tables, the game table, main.lua.
 // Closes the previous state first; hooks of that state are dropped with it.
 void create_lua_state();
+// Makes a state that already has the standard libraries open like the main
+// one: the sandboxed libraries, the program's preloaded modules, the game
+// table with its constants, the global functions and the globals layer. The
+// operation table and the constants are those the main state read; main.lua
+// is not run. The states of a Lua thread library would be made so; no such
+// library is part of the program, so "lanes" is not among the preloads.
+void prepare_lane_state(lua_State* L);
 // Closes the state (exit, tests): the active flag and the pointer are cleared
 // before the state is closed, so nothing reaches a closed state.
 void close_lua_state();

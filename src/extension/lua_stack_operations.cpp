@@ -25,9 +25,6 @@ namespace {
 // and vectors, or a handler with the function being looked up.
 constexpr int kPushSlots = 8;
 
-// Trigger kind 0 is a condition: its boolean result decides.
-constexpr int32_t kLuaTriggerCondition = 0;
-
 // The main state with room for kPushSlots more values, or null after a script error.
 lua_State* state_with_room()
 {

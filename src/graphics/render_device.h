@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/gfx/graphics_device.h"
 
@@ -86,6 +87,22 @@ struct RenderDevice {
     void set_fog_enable(bool on);
     // batch_mode 0 the view's mode, 1 flipped, 2 none.
     void set_cull_mode(int32_t batch_mode);
+    // Copies one render-target surface into another, point-filtered.
+    void copy_surface(platform::SurfaceId source, platform::SurfaceId destination);
+
+    // Multisample types usable (each list starts with 0, none): with the
+    // display format and the device's depth format, with A8R8G8B8 and with
+    // A16B16G16R16F (both with D24X8). Listed after every creation.
+    std::vector<uint32_t> multisample_types_back_buffer;
+    std::vector<uint32_t> multisample_types_argb;
+    std::vector<uint32_t> multisample_types_hdr;
+    // The type works with at least one quality level for both formats.
+    [[nodiscard]] bool check_multisample(uint32_t type, platform::PixelFormat color, platform::PixelFormat depth,
+                                         bool windowed);
+    [[nodiscard]] std::vector<uint32_t> list_multisample_types(platform::PixelFormat color,
+                                                               platform::PixelFormat depth);
+    // The post-effect bits from [PostFx] and what the device supports.
+    void compute_post_effect_flags();
 };
 
 RenderDevice& render_device();

@@ -92,5 +92,48 @@ void RenderDevice::init_after_create()
     shader_model3_usable = post_effects_possible && version_of(caps.pixel_shader_version) >= shader_version(3, 0) &&
                            version_of(caps.vertex_shader_version) >= shader_version(3, 0);
     create_state_blocks();
+    multisample_types_back_buffer = list_multisample_types(display_format, depth_stencil_format);
+    multisample_types_argb = list_multisample_types(platform::PixelFormat::a8r8g8b8, platform::PixelFormat::d24x8);
+    multisample_types_hdr = list_multisample_types(platform::PixelFormat::a16b16g16r16f, platform::PixelFormat::d24x8);
     log_capability_failures = false;
+}
+
+bool RenderDevice::check_multisample(uint32_t type, platform::PixelFormat color, platform::PixelFormat depth,
+                                     bool windowed)
+{
+    if (!direct3d)
+        return false;
+    for (const platform::PixelFormat format : {color, depth}) {
+        uint32_t quality_levels = 0;
+        if (!platform::gfx_succeeded(direct3d->check_multisample_type(0, platform::DeviceType::hal, format, windowed,
+                                                                      type, &quality_levels)) ||
+            quality_levels < 1)
+            return false;
+    }
+    return true;
+}
+
+std::vector<uint32_t> RenderDevice::list_multisample_types(platform::PixelFormat color, platform::PixelFormat depth)
+{
+    std::vector<uint32_t> types{0};
+    constexpr uint32_t kMostSamples = 16;
+    for (uint32_t type = 2; type <= kMostSamples; ++type) {
+        if (check_multisample(type, color, depth, true))
+            types.push_back(type);
+    }
+    return types;
+}
+
+void RenderDevice::compute_post_effect_flags()
+{
+    const settings::PostFxSettings& fx = settings::post_fx;
+    post_effect_flags = 0;
+    if (fx.iHighDynamicRange != 0 && hdr_supported)
+        post_effect_flags |= kPostEffectHdr;
+    if (fx.bDepthEffects && depth_effects_supported)
+        post_effect_flags |= kPostEffectDof;
+    if (fx.iFxaa != 0 && shader_model3_usable)
+        post_effect_flags |= kPostEffectFxaa;
+    if (fx.iPostProcess != 0 && shader_model3_usable)
+        post_effect_flags |= kPostEffectPp;
 }

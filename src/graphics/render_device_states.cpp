@@ -270,3 +270,10 @@ void RenderDevice::set_cull_mode(int32_t batch_mode)
     (void)device->set_render_state(RenderState::cull_mode, mode);
     current_cull = mode;
 }
+
+void RenderDevice::copy_surface(platform::SurfaceId source, platform::SurfaceId destination)
+{
+    constexpr uint32_t kFilterPointCopy = 1;
+    if (source != 0 && destination != 0)
+        (void)device->stretch_rect(source, nullptr, destination, nullptr, kFilterPointCopy);
+}

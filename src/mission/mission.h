@@ -1,12 +1,15 @@
 #pragma once
 // The one mission object with its pools of agents, missiles and mission objects.
 
+#include <cstdint>
 #include <memory>
 
 class Mission {
 public:
     Mission();
     ~Mission();
+
+    int32_t template_no = 0;  // the mission template the mission was prepared with
 };
 
 // The global mission pointer; null before start-up and after shutdown.

@@ -65,8 +65,21 @@ MainEffectParameters& main_effect_parameters()
 
 void MainEffectParameters::look_up(platform::Effect& effect)
 {
-    for (const auto& [handle, name] : named_handles())
+    int32_t index = 0;
+    auto report_missing = [&](platform::EffectHandle handle) {
+        if (handle == 0 && index < kReportedHandles)
+            log_warning_once("invalid effect handle %d", index);
+        ++index;
+    };
+    for (const auto& [handle, name] : named_handles()) {
         *handle = effect.get_parameter_by_name(name);
+        report_missing(*handle);
+    }
+    for (size_t bone = 0; bone < matWorldArray.size(); ++bone) {
+        const EngineString name = EngineString::format("matWorldArray[%d]", static_cast<int32_t>(bone));
+        matWorldArray[bone] = effect.get_parameter_by_name(name.c_str());
+        report_missing(matWorldArray[bone]);
+    }
 }
 
 void load_main_effect()

@@ -33,7 +33,12 @@ struct MeshBatch {
     float instancing_key = 0.0f;
     float texture_offset[2] = {0.0f, 0.0f};
     Mesh* mesh = nullptr;
-    std::vector<const void*> instances;  // the renderer's 48-byte instance records
+    // The renderer's instance records this batch draws (indices into its
+    // staging records, consecutive): its own first, then those of the
+    // batches it took in. Indices, not pointers, so that the staging
+    // records may grow while the list is filled.
+    std::vector<int32_t> instances;
+    Matrix4 motion_blur_matrix;  // the previous frame's placement, while motion blur is on
 
     // Copied from the mesh by fill_from_mesh.
     Mesh* base = nullptr;

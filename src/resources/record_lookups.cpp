@@ -10,6 +10,7 @@
 #include "resources/resource_file_writer.h"
 #include "resources/resource_manager.h"
 #include "resources/skeleton.h"
+#include "resources/skeleton_bodies.h"
 #include "script/record_resources.h"
 
 namespace {
@@ -128,6 +129,8 @@ public:
     Skeleton* find_skeleton(const EngineString& name) override { return resource_manager().find_skeleton(name); }
 
     bool has_skeletons() override { return !resource_manager().skeletons.empty(); }
+
+    void load_skeleton_bodies() override { ::load_skeleton_bodies(); }
 };
 
 }  // namespace

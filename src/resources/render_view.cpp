@@ -1,10 +1,36 @@
 #include "resources/render_view.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "config/rendering_settings.h"
+#include "core/light.h"
 #include "core/position.h"
 #include "graphics/render_device.h"
+#include "resources/material.h"
 #include "resources/mesh.h"
+#include "resources/mesh_batch.h"
 #include "resources/renderer.h"
+#include "resources/resource_manager.h"
+#include "resources/scene_environment.h"
+#include "resources/scene_render_queries.h"
+#include "resources/texture.h"
+#include "resources/renderer_call_points.h"
+#include "resources/view_matrices.h"
+
+namespace {
+
+constexpr uint32_t kFogLinear = 3;  // the fog vertex mode: linear from start to end
+
+uint32_t float_bits(float value)
+{
+    uint32_t bits;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+}  // namespace
 
 RenderView::RenderView() = default;
 // A queued view that goes away leaves the renderer's queue, so that the
@@ -36,6 +62,13 @@ void RenderView::reset()
     scene = nullptr;
     enabled = enabled_second = true;
     sun_visibility = 0.0f;
+    sun_direction = Vec4{};
+    fog = nullptr;
+    color_target = depth_texture = msaa_color_target = msaa_depth_target = nullptr;
+    current_color_target = current_depth_target = nullptr;
+    reflection_texture = second_render_texture = nullptr;
+    linked_view = nullptr;
+    dof_range = dof_focus = 0.0f;
     depth_bias = slope_scale_depth_bias = 0.0f;
     target_face = -1;
     lights.clear();
@@ -47,6 +80,14 @@ void RenderView::copy_from(RenderView& queued_view)
 {
     source = &queued_view;
     is_main_view = queued_view.is_main_view;
+    dof_range = queued_view.dof_range;
+    dof_focus = queued_view.dof_focus;
+    linked_view = queued_view.linked_view;
+    fog = queued_view.fog;
+    // The frame's preparation takes these from the scene when it has them.
+    overlay_on = false;
+    sun_visibility = queued_view.sun_visibility;
+    sun_direction = queued_view.sun_direction;
     viewport = queued_view.viewport;
     camera = queued_view.camera;
     dynamic_lights = queued_view.dynamic_lights;
@@ -74,6 +115,10 @@ void RenderView::copy_from(RenderView& queued_view)
     slope_scale_depth_bias = queued_view.slope_scale_depth_bias;
     batches.swap(queued_view.batches);
     queued_view.batches.clear();
+    if (linked_view) {
+        linked_projection = camera_projection(linked_view->camera);
+        linked_view_matrix = linked_view->camera.get_view_matrix();
+    }
 }
 
 void RenderView::reset_after_frame()
@@ -100,15 +145,94 @@ void RenderView::apply_viewport_and_fog(bool post_effects_on) const
         rd.desired_cull = platform::kCullClockwise;
     else
         rd.desired_cull = rd.hardware_shadow_maps ? platform::kCullNone : platform::kCullCounterClockwise;
-    // Fog needs the scene's environment record, which only scene views carry.
-    rd.set_fog_enable(false);
+    const bool fog_on = fog && fog->fog_on;
+    rd.set_fog_enable(fog_on);
+    if (!fog_on)
+        return;
+    const bool underwater = fog->is_underwater(camera.frame.origin.z, underwater_invert);
+    const float start = underwater ? fog->underwater_fog_start : fog->fog_start;
+    const float end = underwater ? fog->underwater_fog_end : fog->fog_end;
+    (void)device.set_render_state(platform::RenderState::fog_vertex_mode, kFogLinear);
+    (void)device.set_render_state(platform::RenderState::fog_color, underwater ? fog->underwater_fog_color : fog->fog_color);
+    (void)device.set_render_state(platform::RenderState::fog_start, float_bits(start));
+    (void)device.set_render_state(platform::RenderState::fog_end, float_bits(end));
+}
+
+void RenderView::update_sun_visibility(float dt)
+{
+    sun_direction = lights.empty() || !lights[0] ? Vec4{0.0f, 1.0f, 0.0f, 0.0f} : lights[0]->direction;
+    const Vec3 eye = camera.frame.origin.to_vec3();
+    float lit = 0.0f;
+    if (sample_sun_shadow(*this, eye, lit)) {
+        sun_visibility += (2.0f * lit - sun_visibility) * 10.0f * dt;
+    } else {
+        // Without a scene nothing stands between the camera and the sun.
+        const Vec3 towards_sun = eye - sun_direction.to_vec3() * 500.0f;
+        const bool free = !scene || scene_render_queries().segment_is_free(*scene, eye, towards_sun, 500.0f);
+        sun_visibility += (free ? 3.5f : -3.5f) * dt;
+    }
+    sun_visibility = std::clamp(sun_visibility, 0.0f, 1.0f);
+}
+
+int32_t RenderView::count_texture_uses(bool alpha_only) const
+{
+    if (!resource_manager().ondemand_enabled)
+        return 0;
+    constexpr uint32_t kMaterialAlphaTestBits = 0x3000;
+    int32_t requested = 0;
+    auto request = [&](Texture* texture) {
+        if (texture && (texture->flags & kTextureOnDemand) && texture->ondemand_state == 0) {
+            texture->request_full_load();
+            ++requested;
+        }
+    };
+    for (const MeshBatch* batch : batches) {
+        const Material* material = batch->mesh ? batch->mesh->material : batch->material;
+        if (!material)
+            continue;
+        if (alpha_only) {
+            if (material->flags & kMaterialAlphaTestBits)
+                request(material->textures[0]);
+            continue;
+        }
+        for (Texture* texture : material->textures)
+            request(texture);
+    }
+    return requested;
 }
 
 void RenderView::release_resources()
 {
     if (source)
         return;  // a slot copy: the queued view owns them
+    for (Texture** pooled : {&reflection_texture, &second_render_texture}) {
+        if (*pooled)
+            (*pooled)->in_use = 0;
+        *pooled = nullptr;
+    }
+    if (linked_view) {
+        resource_manager().release_render_view(linked_view);
+        linked_view = nullptr;
+    }
     material_batch_meshes.clear();
+    release_targets();
+}
+
+void RenderView::release_targets()
+{
+    for (Texture** target : {&color_target, &depth_texture, &msaa_color_target, &msaa_depth_target}) {
+        if (*target == current_color_target)
+            current_color_target = nullptr;
+        if (*target) {
+            (*target)->in_use = 0;
+            *target = nullptr;
+        }
+    }
+    if (current_color_target)
+        current_color_target->in_use = 0;
+    if (current_depth_target)
+        current_depth_target->in_use = 0;
+    current_color_target = current_depth_target = nullptr;
 }
 
 void RenderView::reset_queues()

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "core/camera.h"
+#include "core/matrix4.h"
+#include "core/vec4.h"
 #include "platform/gfx/gfx_types.h"
 
 class Material;
 class Mesh;
 class Scene;
+class Texture;
 struct Light;
+struct SceneEnvironment;
 struct MeshBatch;
 struct Position;
 
@@ -37,8 +41,11 @@ public:
 
     // Back to the state of a new view (the batch meshes emptied).
     void reset();
-    // Gives back what the view holds (its per-material batch meshes).
+    // Gives back what the view holds: its pooled textures and targets, its
+    // linked view (to the pool) and its per-material batch meshes.
     void release_resources();
+    // Lets go of the colour, depth and multisampled targets and the current ones.
+    void release_targets();
     // Empties the per-material batch meshes for the next frame.
     void reset_queues();
     // Makes this (a renderer slot) the frame's copy of the queued view: the
@@ -60,6 +67,27 @@ public:
     // (before adding); false when it does not take it.
     bool can_batch_mesh(const Mesh& mesh, const Position& frame);
     Mesh* get_material_batch_mesh(Material* material);
+    // Follows how much of the sun the camera sees, over `dt` seconds (the
+    // sun's shadow map where it answers, else a ray towards the sun).
+    void update_sun_visibility(float dt);
+    // Asks for the full version of every on-demand texture of the batches'
+    // materials not asked for yet (`alpha_only`: only the diffuse textures of
+    // alpha-tested materials); returns how many were asked for.
+    int32_t count_texture_uses(bool alpha_only) const;
+
+    // Targets. Null colour and depth targets are the back buffer and the
+    // device's depth buffer.
+    Texture* color_target = nullptr;         // the post effects' input
+    Texture* depth_texture = nullptr;        // R16F depth of the depth effects
+    Texture* msaa_color_target = nullptr;
+    Texture* msaa_depth_target = nullptr;
+    Texture* current_color_target = nullptr; // what the scene pass draws into
+    Texture* reflection_texture = nullptr;   // water reflection
+    Texture* second_render_texture = nullptr;
+    Texture* current_depth_target = nullptr;
+    RenderView* linked_view = nullptr;       // the water-reflection view whose matrices this view uses
+    float dof_range = 0.0f;
+    float dof_focus = 0.0f;
 
     bool is_main_view = false;  // receives multisampling, alpha to coverage and the post effects
     platform::Viewport viewport;
@@ -84,6 +112,11 @@ public:
     bool enabled = true;
     bool enabled_second = true;   // copied with the view; no drawing code reads it
     float sun_visibility = 0.0f;  // [0, 1]
+    Vec4 sun_direction;
+    SceneEnvironment* fog = nullptr;  // the scene's environment, or null: no fog
+    // The linked view's matrices, computed when the view is copied.
+    Matrix4 linked_projection;
+    Matrix4 linked_view_matrix;
     float depth_bias = 0.0f;
     float slope_scale_depth_bias = 0.0f;
     int32_t target_face = -1;     // cube face of the colour target

@@ -21,29 +21,40 @@ void ResourceManager::release_render_view(RenderView* view)
     views_to_recycle.push_back(view);
 }
 
+// Views are let go of outside the pool's lock: a view hands its linked view
+// back to the pool while it is released (that one is recycled next time).
 void ResourceManager::recycle_render_views()
 {
-    std::lock_guard<std::mutex> lock(view_pool_lock);
-    for (RenderView* view : views_to_recycle) {
-        if (free_views.size() < static_cast<size_t>(kFreeRenderViews)) {
-            view->release_resources();
-            free_views.push_back(view);
-        } else {
-            delete view;
-        }
+    std::vector<RenderView*> released;
+    {
+        std::lock_guard<std::mutex> lock(view_pool_lock);
+        released.swap(views_to_recycle);
     }
-    views_to_recycle.clear();
+    for (RenderView* view : released) {
+        view->release_resources();
+        std::lock_guard<std::mutex> lock(view_pool_lock);
+        if (free_views.size() < static_cast<size_t>(kFreeRenderViews))
+            free_views.push_back(view);
+        else
+            delete view;
+    }
 }
 
 void ResourceManager::free_render_views()
 {
-    std::lock_guard<std::mutex> lock(view_pool_lock);
-    for (RenderView* view : views_to_recycle) {
-        view->release_resources();
-        delete view;
+    for (;;) {
+        std::vector<RenderView*> released;
+        {
+            std::lock_guard<std::mutex> lock(view_pool_lock);
+            released.swap(views_to_recycle);
+            released.insert(released.end(), free_views.begin(), free_views.end());
+            free_views.clear();
+        }
+        if (released.empty())
+            return;
+        for (RenderView* view : released) {
+            view->release_resources();
+            delete view;
+        }
     }
-    for (RenderView* view : free_views)
-        delete view;
-    views_to_recycle.clear();
-    free_views.clear();
 }

@@ -1,6 +1,7 @@
 #include "resources/renderer.h"
 
 #include "config/rendering_settings.h"
+#include "core/log.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
@@ -22,21 +23,62 @@ Renderer& renderer()
 void Renderer::init()
 {
     instancing = settings::graphics.bInstancing;
+    if (instancing)
+        allocate_instance_data();
+    post_effect_restore_frames = 2;
     init_index_buffers();
+    find_depth_shaders();
+}
+
+void Renderer::find_depth_shaders()
+{
+    static constexpr const char* kNames[] = {"render_to_depth_shader", "render_to_depth_skin_shader",
+                                             "render_to_depth_biased_shader", "render_character_shadow",
+                                             "render_character_shadow_with_skin"};
+    ResourceManager& manager = resource_manager();
+    for (size_t i = 0; i < depth_shaders.size(); ++i) {
+        Shader* shader = manager.find_shader(EngineString(kNames[i]));
+        if (!shader) {
+            log_message("Unable to find shader %s", kNames[i]);
+            shader = manager.find_shader(EngineString("def_shader"));
+            if (!shader) {
+                log_message("Unable to find default shader");
+                shader = manager.shaders.empty() ? nullptr : manager.shaders.front();
+            }
+        }
+        depth_shaders[i] = shader;
+    }
 }
 
 void Renderer::init_after_create() { render_device().init_after_create(); }
 void Renderer::free_render_state_objects() { render_device().free_render_state_objects(); }
 
-void Renderer::compute_post_effect_flags() { render_device().post_effect_flags = 0; }
+void Renderer::compute_post_effect_flags() { render_device().compute_post_effect_flags(); }
 
+// With any post effect on, the main view draws into targets of its own,
+// which take the multisampling; the back buffer then needs none.
 void Renderer::apply_post_effect_state()
 {
+    const int32_t wanted = settings::graphics.iMultisampleType;
+    auto schedule_restore = [&] {
+        if (post_effect_restore_frames == 0)
+            post_effect_restore_frames = render_thread_mode() ? 2 : 1;
+    };
     GraphicsManager& graphics = graphics_manager();
-    const int32_t before = graphics.multisample_type;
-    graphics.multisample_type = render_device().post_effect_flags != 0 ? 0 : settings::graphics.iMultisampleType;
-    if (graphics.multisample_type == before)
+    int32_t back_buffer_type = wanted;
+    if (render_device().post_effect_flags != 0) {
+        if (wanted != active_multisample_type) {
+            active_multisample_type = wanted;
+            schedule_restore();
+        }
+        back_buffer_type = 0;
+    } else if (active_multisample_type != 0) {
+        active_multisample_type = 0;
+        schedule_restore();
+    }
+    if (graphics.multisample_type == back_buffer_type)
         return;
+    graphics.multisample_type = back_buffer_type;
     graphics.force_reset = true;
     if (m_clear_target_counter == 0)
         m_clear_target_counter = render_thread_mode() ? 2 : 1;

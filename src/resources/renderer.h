@@ -24,6 +24,7 @@
 class Material;
 class Mesh;
 class RenderView;
+class Shader;
 class Texture;
 
 class Renderer final : public RendererHooks {
@@ -121,7 +122,44 @@ public:
     void restart_batch_pools() { m_batch_pools.restart(); }
     [[nodiscard]] const MeshBatchPools& batch_pools() const { return m_batch_pools; }
 
+    // Instancing (renderer_instances.cpp): runs of equal batches of an
+    // instanced shader drawn in one call, one 48-byte record per batch (its
+    // world frame's origin, side, forward and up) on stream 1.
+    static constexpr int32_t kInstanceRecordSize = 48;
     bool instancing = false;  // [Graphics] bInstancing, taken at start
+    // Switches instancing; the materials then take their (non-)instanced
+    // techniques and the device is reset.
+    void set_instancing(bool on);
+    [[nodiscard]] int32_t instance_data_length() const { return m_instance_length; }
+    [[nodiscard]] int32_t instance_data_capacity() const { return m_instance_capacity; }
+    [[nodiscard]] const uint8_t* instance_record(int32_t index) const
+    {
+        return m_instance_data.data() + static_cast<size_t>(index) * kInstanceRecordSize;
+    }
+    [[nodiscard]] platform::VertexBufferId instance_buffer() const { return m_instance_buffer; }
+
+    // The depth pre-pass's effect, with its techniques [skinned][alpha
+    // tested][instanced] and parameters; null while depth effects are off.
+    struct EarlyZEffect {
+        platform::Effect* effect = nullptr;
+        platform::EffectHandle techniques[2][2][2] = {};
+        platform::EffectHandle far_clip = 0;
+        platform::EffectHandle alpha_ref = 0;
+        platform::EffectHandle alphatest_texture = 0;
+        platform::EffectHandle view_projection = 0;
+        platform::EffectHandle world_view_projection = 0;
+        std::array<platform::EffectHandle, 64> world_array{};
+    };
+    // Takes the loaded early-Z effect (null: none) and looks up its
+    // techniques and parameters.
+    void set_early_z_effect(std::unique_ptr<platform::Effect> effect);
+    [[nodiscard]] const EarlyZEffect& early_z() const { return m_early_z; }
+    // The shaders shadow and character-shadow views draw with, found at start.
+    enum DepthShader { kRenderToDepth, kRenderToDepthSkin, kRenderToDepthBiased, kCharacterShadow, kCharacterShadowSkin };
+    std::array<Shader*, 5> depth_shaders{};
+    void find_depth_shaders();
+    // The multisample type of the main view's own targets (0: none).
+    int32_t active_multisample_type = 0;
 
     // The scene pass (renderer_scene_pass.cpp).
     // Binds the colour target (the back buffer for null; face `face` of a
@@ -146,17 +184,60 @@ private:
     void draw_view(RenderView& slot);
     void render_view(RenderView& slot, bool depth_pre_pass);
     void restore_device_bindings();
+    void release_own_surfaces();
+    void release_screen_copy();
     // Steps of the scene pass (renderer_scene_pass.cpp).
     bool set_view_parameters(RenderView& slot);  // true: the sun casts shadows
-    void draw_batch(RenderView& slot, MeshBatch& batch, const Matrix4& view, const Matrix4& projection, bool sun_shadow);
+    // Both return how many following batches the draw took in as instances.
+    int32_t draw_batch(RenderView& slot, MeshBatch& batch, const Matrix4& view, const Matrix4& projection, bool sun_shadow);
+    int32_t draw_batch_depth(RenderView& slot, MeshBatch& batch, const Matrix4& view_projection);
+    void depth_pre_pass(RenderView& slot, const Matrix4& view_projection);
+    void set_shadow_map_parameters(RenderView& slot, bool& sun_shadow);
+    void copy_screen_for_water(RenderView& slot);
+    void set_bone_matrices(platform::Effect& effect, const std::array<platform::EffectHandle, 64>& elements,
+                           const MeshBatch& batch);
+    [[nodiscard]] bool draws_instanced(const MeshBatch& batch) const;
+    // Binds the batch's buffers (and instance stream), commits the effect
+    // and draws; returns how many following batches it drew as instances.
+    int32_t draw_bound_batch(const MeshBatch& batch, platform::Effect& effect, bool instanced);
     void run_technique(platform::EffectHandle technique);
     void end_technique();
+    void run_early_z_technique(platform::EffectHandle technique);
+    void end_early_z_technique();
+    void enable_instance_stream(int32_t count, uint32_t byte_offset);
+    void disable_instance_stream();
+    // Instancing steps.
+    void allocate_instance_data();
+    void free_instance_data();
+    int32_t append_instance(const MeshBatch& batch);  // record index, -1: instancing went off
+    void grow_instance_data(int32_t capacity);
+    bool restore_instance_buffer();
+    bool upload_instances();
     // The frame starts with nothing known to be bound.
     void forget_bindings();
 
     EffectParameterCache m_parameter_cache;
     Material* m_current_material = nullptr;
     platform::EffectHandle m_running_technique = 0;  // begun with its pass, 0: none
+    platform::EffectHandle m_running_early_z = 0;
+    EarlyZEffect m_early_z;
+    std::unique_ptr<platform::Effect> m_early_z_owner;
+    // The half-size copy of the bound target that water reads, and the
+    // frame it was last made in.
+    Texture* m_screen_copy = nullptr;
+    int32_t m_screen_copy_frame = -1;
+    int32_t m_shadow_map_size = -1;
+    bool m_prepared_before = false;  // a frame's views were prepared before
+    uint64_t m_prepared_at = 0;      // application-clock ticks of the last frame's views
+    float m_frame_seconds = 0.0f; // since the frame before  // the size the shadow parameters were last set for
+    // Instancing.
+    std::vector<uint8_t> m_instance_data;  // the staging records
+    int32_t m_instance_length = 0;         // bytes used
+    int32_t m_instance_capacity = 0;       // bytes
+    int32_t m_instance_maximum = 0;        // bytes
+    platform::VertexBufferId m_instance_buffer = 0;
+    int32_t m_bound_instance_count = -1;
+    bool m_instance_stream_on = false;
     platform::VertexDeclarationId m_bound_declaration = 0;
     platform::VertexBufferId m_bound_stream = 0;
     int32_t m_bound_stride = 0;
@@ -164,6 +245,10 @@ private:
     Texture* m_bound_color = nullptr;
     int32_t m_bound_face = -1;
     Texture* m_bound_depth = nullptr;
+    // The device's own back-buffer and depth surfaces, fetched after every
+    // device creation or reset.
+    platform::SurfaceId m_back_buffer_surface = 0;
+    platform::SurfaceId m_depth_surface = 0;
     bool m_depth_texture_bound = false;
 
     std::atomic<int32_t> m_presented_frames{0};  // counted on the render thread, read at exit
@@ -187,5 +272,6 @@ private:
 
 Renderer& renderer();
 
-// The world matrix a batch is drawn with in the view, by its transform kind.
-[[nodiscard]] Matrix4 compute_batch_world_matrix(const RenderView& view, const MeshBatch& batch);
+// The world matrix a batch is drawn with in the view, by its transform kind
+// (a sun flare also takes its colour).
+[[nodiscard]] Matrix4 compute_batch_world_matrix(const RenderView& view, MeshBatch& batch);

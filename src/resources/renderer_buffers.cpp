@@ -7,6 +7,7 @@
 #include "config/rendering_settings.h"
 #include "core/log.h"
 #include "graphics/render_device.h"
+#include "graphics/render_thread.h"
 #include "platform/process/process.h"
 #include "resources/gpu_buffer.h"
 #include "resources/material.h"
@@ -333,13 +334,35 @@ Renderer::FillOutcome Renderer::try_fill_gpu_buffers(int32_t count, const char*&
 
 void Renderer::restore_gpu_buffers()
 {
+    platform::GraphicsDevice& device = *render_device().device;
+    release_own_surfaces();
+    if (!platform::gfx_succeeded(device.get_render_target(0, m_back_buffer_surface)))
+        fatal_error("GetRenderTarget failed");
+    if (!platform::gfx_succeeded(device.get_depth_stencil_surface(m_depth_surface)))
+        fatal_error("GetDepthStencilSurface failed");
+    (void)device.clear(platform::kClearTarget | platform::kClearZBuffer, 0, 1.0f, 0);
     for (auto& list : vertex_buffers) {
         for (auto& buffer : list)
             buffer->create(false, device_generation);
     }
     for (IndexBuffer& buffer : index_buffers)
         buffer.create(device_generation);
+    forget_bindings();
+    post_effect_restore_frames = render_thread_mode() ? 3 : 2;
+    if (instancing)
+        (void)restore_instance_buffer();
     ++device_generation;
+}
+
+void Renderer::release_own_surfaces()
+{
+    if (platform::GraphicsDevice* device = render_device().device.get()) {
+        if (m_back_buffer_surface != 0)
+            device->release_surface(m_back_buffer_surface);
+        if (m_depth_surface != 0)
+            device->release_surface(m_depth_surface);
+    }
+    m_back_buffer_surface = m_depth_surface = 0;
 }
 
 void Renderer::release_gpu_buffers()
@@ -354,11 +377,17 @@ void Renderer::release_gpu_buffers()
         buffer.release_device_buffer();
         buffer.discard_content();
     }
+    if (m_instance_buffer != 0 && render_device().device)
+        render_device().device->release_vertex_buffer(m_instance_buffer);
+    m_instance_buffer = 0;
+    release_screen_copy();
+    release_own_surfaces();
 }
 
 void Renderer::release_renderer_device_objects()
 {
     release_gpu_buffers();
+    set_early_z_effect(nullptr);
     if (platform::GraphicsDevice* device = render_device().device.get()) {
         for (platform::VertexDeclarationId& declaration : m_declarations) {
             if (declaration != 0)

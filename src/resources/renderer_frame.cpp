@@ -12,14 +12,22 @@
 #include <cstring>
 #include <string>
 
+#include "config/rendering_settings.h"
+#include "core/game_clock.h"
 #include "core/log.h"
 #include "graphics/render_device.h"
+#include "graphics/render_thread.h"
+#include "platform/gfx/effect.h"
 #include "resources/effect_state_manager.h"
+#include "resources/main_effect.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
 #include "resources/render_view.h"
 #include "resources/renderer.h"
+#include "resources/renderer_call_points.h"
 #include "resources/resource_manager.h"
+#include "resources/scene_environment.h"
+#include "resources/texture.h"
 #include "resources/shader.h"
 
 Renderer::Renderer() : m_view_slots(std::make_unique<RenderView[]>(kViewSlots)) {}
@@ -97,9 +105,27 @@ int32_t vertex_kind_of_shader(uint32_t shader_flags)
 
 void Renderer::prepare_views(int32_t count)
 {
+    // The application clock's time since the last frame's views.
+    const uint64_t now = clock_ticks[kApplicationClock];
+    const float dt = !m_prepared_before || now < m_prepared_at
+                         ? 0.0f
+                         : static_cast<float>(now - m_prepared_at) / static_cast<float>(kClockTicksPerUnit);
+    m_prepared_before = true;
+    m_prepared_at = now;
+    m_frame_seconds = dt;
     for (int32_t i = 0; i < count; ++i) {
         RenderView& slot = m_view_slots[i];
-        for (const std::unique_ptr<Mesh>& mesh : slot.source->material_batch_meshes) {
+        RenderView& source = *slot.source;
+        if (!slot.lights.empty() && slot.fog && slot.fog->sun_test_enabled) {
+            source.update_sun_visibility(dt);
+            slot.sun_visibility = source.sun_visibility;
+            slot.sun_direction = source.sun_direction;
+        }
+        if (slot.fog) {
+            slot.overlay_on = slot.fog->overlay_on;
+            std::copy(std::begin(slot.fog->overlay_color), std::end(slot.fog->overlay_color), slot.overlay_color);
+        }
+        for (const std::unique_ptr<Mesh>& mesh : source.material_batch_meshes) {
             if (mesh->vertices.empty())
                 continue;
             const Shader* shader = mesh->material ? mesh->material->shader : nullptr;
@@ -107,6 +133,13 @@ void Renderer::prepare_views(int32_t count)
             mesh->set_static_buffer_flag(0, 1);
             mesh->set_static_buffer_flag(1, 1);
             add_batch(slot, *mesh);
+        }
+        if (slot.is_main_view) {
+            if (render_device().post_effect_flags != 0 && !source.color_target)
+                post_effect_restore_frames = render_thread_mode() ? 2 : 1;
+            // The restore counts the frames down itself.
+            if (post_effect_restore_frames > 0)
+                restore_post_effects(source);
         }
     }
 }
@@ -151,6 +184,7 @@ bool Renderer::render_frame(RenderView* view)
     }
     for (int32_t i = 0; i < count; ++i)
         m_view_slots[i].batches.clear();
+    evict_ondemand_textures();
     resource_manager().recycle_render_views();
     return ok;
 }
@@ -165,6 +199,13 @@ void Renderer::draw_views(int32_t count)
     if (EffectStateManager* manager = effect_state_manager())
         manager->forget_current();
     forget_bindings();
+    if (platform::Effect* effect = main_effect()) {
+        const float gamma = settings::graphics.fGamma;
+        const float gammas[3] = {gamma, gamma, gamma};
+        const float inverse[3] = {1.0f / gamma, 1.0f / gamma, 1.0f / gamma};
+        (void)effect->set_floats(main_effect_parameters().output_gamma, gammas, 3);
+        (void)effect->set_floats(main_effect_parameters().output_gamma_inv, inverse, 3);
+    }
     (void)device.begin_scene();
     for (int32_t i = 0; i < count; ++i)
         draw_view(m_view_slots[i]);
@@ -182,15 +223,57 @@ uint32_t float_bits(float value)
     return bits;
 }
 
+constexpr uint32_t four_cc(char a, char b, char c, char d)
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(a)) | (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
+}
+
+// Alpha to coverage is switched through vendor states that carry a FourCC.
+void set_alpha_to_coverage(bool on)
+{
+    RenderDevice& rd = render_device();
+    if (!settings::graphics.bAlphaToCoverage)
+        return;
+    if (rd.nvidia_alpha_to_coverage)
+        (void)rd.device->set_render_state(platform::RenderState::adaptive_tess_y, on ? four_cc('A', 'T', 'O', 'C') : 0);
+    else if (rd.amd_alpha_to_coverage)
+        (void)rd.device->set_render_state(platform::RenderState::point_size,
+                                          on ? four_cc('A', '2', 'M', '1') : four_cc('A', '2', 'M', '0'));
+}
+
 }  // namespace
 
 void Renderer::draw_view(RenderView& slot)
 {
-    platform::GraphicsDevice& device = *render_device().device;
+    RenderDevice& rd = render_device();
+    platform::GraphicsDevice& device = *rd.device;
+    RenderView& source = *slot.source;
+    const bool post_effects_on = rd.post_effect_flags != 0;
     (void)device.set_render_state(platform::RenderState::depth_bias, float_bits(slot.depth_bias));
     (void)device.set_render_state(platform::RenderState::slope_scale_depth_bias, float_bits(slot.slope_scale_depth_bias));
-    slot.apply_viewport_and_fog(render_device().post_effect_flags != 0);
-    render_view(slot, false);
+    if (slot.is_main_view) {
+        set_alpha_to_coverage(true);
+        if (post_effects_on && active_multisample_type != 0) {
+            Texture* msaa = source.msaa_color_target;
+            if (msaa && msaa->target_surface != 0 && source.color_target)
+                rd.copy_surface(msaa->target_surface, source.color_target->target_surface);
+            else
+                active_multisample_type = 0;
+        }
+    }
+    set_render_targets(source.current_color_target, source.current_depth_target, slot.target_face);
+    if (m_bound_color)
+        m_bound_color->rendered = device_generation;
+    slot.apply_viewport_and_fog(post_effects_on);
+    render_view(slot, slot.is_main_view && (rd.post_effect_flags & kPostEffectDof) != 0);
+    if (slot.is_main_view && post_effect_loaded()) {
+        set_alpha_to_coverage(false);
+        if (post_effects_on)
+            run_post_effect_chain(slot, m_frame_seconds);
+    }
+    if (slot.overlay_on && slot.antialias && post_effect_loaded())
+        draw_screen_overlay(slot);
     ++m_stats.views;
 }
 
@@ -201,13 +284,9 @@ std::string Renderer::frame_stats_line() const
                   "Renderer: %lld frames drawn, %lld views, %lld batches, %lld batches without a technique, %lld "
                   "frames skipped for failed buffer fills, %lld queued views past the frame's slots",
                   static_cast<long long>(m_stats.frames), static_cast<long long>(m_stats.views),
-                  static_cast<long long>(m_stats.batches), static_cast<long long>(m_stats.skipped_batches), static_cast<long long>(m_stats.failed_frames),
-                  static_cast<long long>(m_stats.dropped_views));
+                  static_cast<long long>(m_stats.batches), static_cast<long long>(m_stats.skipped_batches),
+                  static_cast<long long>(m_stats.failed_frames), static_cast<long long>(m_stats.dropped_views));
     return line;
 }
 
 void Renderer::log_frame_stats() const { log_message("%s", frame_stats_line().c_str()); }
-
-bool Renderer::fill_instance_buffer(int32_t count) { return true; }
-
-void Renderer::restore_device_bindings() { forget_bindings(); }

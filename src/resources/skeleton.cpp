@@ -65,3 +65,20 @@ void Skeleton::finish()
         body_mask_c = {0xFBFFF, 0};
     }
 }
+
+void SkeletonBone::split_capsules()
+{
+    ragdoll_capsules.clear();
+    collision_capsules.clear();
+    for (size_t i = 0; i < capsules.size(); ++i) {
+        const uint32_t flags = capsules[i].flags;
+        const auto index = static_cast<int32_t>(i);
+        if (flags & kCapsuleRagdollOnly) {
+            ragdoll_capsules.push_back(index);
+            continue;
+        }
+        if (!(flags & kCapsuleCollisionOnly))
+            ragdoll_capsules.push_back(index);
+        collision_capsules.push_back(index);
+    }
+}

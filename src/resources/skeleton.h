@@ -16,11 +16,23 @@
 #include <vector>
 
 #include "core/position.h"
+#include "core/vec3.h"
 #include "resources/resource.h"
 
 class ResourceFileReader;
 
 constexpr int32_t kMaxSkeletonBones = 64;
+
+// A capsule around a bone, in the bone's local frame: for the ragdoll, for
+// bone hit tests, or for both.
+struct BoneCapsule {
+    uint32_t flags = 0;  // kCapsuleRagdollOnly, kCapsuleCollisionOnly
+    Vec3 end1;
+    Vec3 end2;
+    float radius = 0.05f;
+};
+constexpr uint32_t kCapsuleRagdollOnly = 1;
+constexpr uint32_t kCapsuleCollisionOnly = 2;
 
 struct SkeletonBone {
     int32_t parent = -1;
@@ -28,8 +40,27 @@ struct SkeletonBone {
     Position local_frame;
     Position model_frame;  // relative to the skeleton root, computed at load
     EngineString name;
-    // Skeleton-body data (skeleton_bodies.xml) keeps its defaults until that file is read.
+
+    // Skeleton-body data (skeleton_bodies.xml) keeps these defaults until
+    // that file is read. Limits are degrees; rotate is radians.
     float bone_mass = 2.0f;
+    float bone_cone_min = 0.0f;
+    float bone_cone_max = 0.0f;
+    Vec3 rotate;  // side, forward, up
+    Vec3 socket_dir{0.0f, 1.0f, 0.0f};
+    float bone_plane_min = 0.0f;
+    float bone_plane_max = 0.0f;
+    Vec3 plane_dir{1.0f, 0.0f, 0.0f};
+    float bone_twist_limit_min = 1.0f;
+    float bone_twist_limit_max = -1.0f;
+    std::vector<BoneCapsule> capsules;
+    // Indices into capsules, rebuilt by split_capsules.
+    std::vector<int32_t> ragdoll_capsules;
+    std::vector<int32_t> collision_capsules;
+
+    // A ragdoll-only capsule goes to the ragdoll list; any other to the
+    // collision list, and to the ragdoll list too unless collision-only.
+    void split_capsules();
 };
 
 // A 64-bit mask of bones, as a low and a high word.

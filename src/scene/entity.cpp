@@ -11,6 +11,7 @@
 #include "resources/meta_mesh.h"
 #include "resources/resource_manager.h"
 #include "scene/entity_animator.h"
+#include "scene/fake_shadow.h"
 #include "scene/particle_system.h"
 #include "scene/physics_bridge.h"
 #include "scene/scene.h"

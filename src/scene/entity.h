@@ -28,6 +28,7 @@
 
 class Body;
 class EntityAnimator;
+struct FakeShadowState;
 class Mesh;
 class MetaMesh;
 class ParticleSystem;
@@ -121,6 +122,10 @@ public:
     void update_lod_size(const Vec3& camera_position);
     void set_detail_factor(float f);
     void render(RenderView& view, WaterInfo& water, bool no_shadow);
+    // The fake shadow (entity_fake_shadow.cpp): the receiver faces under the
+    // entity, and its near and far shadow meshes queued into the view.
+    void update_fake_shadow(RenderView& view, bool near, bool far);
+    void collect_shadow_receivers();
 
     Scene* scene = nullptr;
     int32_t id = 0;
@@ -158,6 +163,7 @@ public:
     float far_shadow_weight = 0.0f;   // [0, 1]
     float shadow_strength = 1.0f;     // [0, 1]
     bool fake_shadow_drawn = false;   // this frame
+    std::unique_ptr<FakeShadowState> fake_shadow;  // made when a shadow is first drawn
     Light* light = nullptr;  // in the scene's light list
     std::vector<std::unique_ptr<ParticleSystem>> particle_systems;
 

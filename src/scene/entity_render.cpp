@@ -21,15 +21,6 @@ namespace {
 
 constexpr uint32_t kShaderWater = 0x100;
 
-// The level a meta mesh shows at this projected size.
-int32_t level_for_size(float lod_size, int32_t level_count)
-{
-    int32_t level = 0;
-    while (level < kLodThresholdCount && level + 1 < level_count && lod_size < kLodThresholds[level])
-        ++level;
-    return level;
-}
-
 bool is_water_mesh(const Mesh& mesh)
 {
     return mesh.material && mesh.material->shader && (mesh.material->shader->flags & kShaderWater) &&
@@ -67,8 +58,8 @@ void Entity::update_lod_size(const Vec3& camera_position)
         return;
     }
     // A nibble names levels up to 14; beyond the finest threshold stays the last.
-    index = std::min(index, kLodThresholdCount - 1);
-    lod_size = kLodThresholds[index] - kForcedLodMargin;
+    index = std::min(index, static_cast<int32_t>(kLodThresholds.size()) - 1);
+    lod_size = kLodThresholds[static_cast<size_t>(index)] - kForcedLodMargin;
 }
 
 void Entity::set_detail_factor(float f)
@@ -108,7 +99,7 @@ void Entity::render(RenderView& view, WaterInfo& water, bool no_shadow)
     }
 
     for (const std::unique_ptr<MetaMesh>& meta : meta_meshes) {
-        meta->current_lod = level_for_size(lod_size, meta->lod_count);
+        choose_lod(*meta, lod_size);
         if ((meta->visibility_mask & view.visibility_mask) == 0 || meta->current_lod >= meta->lod_count)
             continue;
         const Position placed = frame.transform_to_global(meta->local_frame);
@@ -132,6 +123,7 @@ void Entity::render(RenderView& view, WaterInfo& water, bool no_shadow)
             const bool far = far_shadow_weight * shadow_strength > 0.05f;
             const Vec3 camera = scene->camera_position.to_vec3();
             if ((near || far) && (origin() - camera).length_squared() < scene->fake_shadow_distance_sq) {
+                update_fake_shadow(view, near, far);
                 fake_shadow_drawn = true;
                 ++scene->fake_shadows_last_frame;
             }

@@ -1,11 +1,12 @@
 #pragma once
-// Levels of detail chosen by projected size: a meta mesh shows level n + 1
-// once the size falls below kLodThresholds[n].
+// Levels of detail chosen by projected size (the thresholds and the choice
+// are the resource side's, resources/level_of_detail.h): a forced level k
+// gives a size just below threshold k, where level k is chosen.
 
 #include <cstdint>
 
-inline constexpr int32_t kLodThresholdCount = 4;
-inline constexpr float kLodThresholds[kLodThresholdCount] = {0.01f, 0.0025f, 0.000625f, 0.00015625f};
+#include "resources/level_of_detail.h"
+
 // Just below a threshold, so a forced level does not flicker at the border.
 inline constexpr float kForcedLodMargin = 0.000005f;
 

@@ -33,6 +33,7 @@
 #include "core/vec2.h"
 #include "core/vec3.h"
 #include "core/vec4.h"
+#include "resources/scene_environment.h"
 #include "scene/grid_cell.h"
 #include "scene/node_pool.h"
 
@@ -51,19 +52,6 @@ struct ReflectionView;
 // The numerator of the entities' projected-size estimate until the owner sets its own.
 inline constexpr float kDefaultLodFactor = 100000.0f;
 
-// Fog and water of a scene, handed to its views.
-struct SceneEnvironment {
-    float fog_start = -1.0f;
-    float fog_end = -100.0f;
-    uint32_t fog_color = 0x00384878;  // ARGB
-    bool fog_on = false;
-    float fog_density = 0.1f;         // 3 / fog end, [0.001, 0.95]
-    float underwater_fog_start = -1.0f;
-    float underwater_fog_end = -100.0f;
-    uint32_t underwater_fog_color = 0x00384878;
-    float water_level = -10000000.0f;  // below any terrain until the mission sets it
-    float underwater_fog_density = 0.1f;
-};
 
 struct GridCellIndex {
     int32_t x = 0;
@@ -195,9 +183,7 @@ public:
     std::vector<std::unique_ptr<Light>> lights;
     std::vector<std::unique_ptr<ParticleSystem>> particle_systems;
     int32_t live_particle_systems = 0;  // the first ones run; the rest are kept for reuse
-    SceneEnvironment environment;
-    bool shadow_ready = false;
-    Texture* shadow_texture = nullptr;
+    SceneEnvironment environment;  // fog, water, the sun's shadow map; the scene's views point at it
     float lod_factor = kDefaultLodFactor;
     Vec4 camera_view_dir;   // the mission camera's negated up axis
     Vec4 camera_position;   // the mission camera's origin, handed to every update

@@ -43,7 +43,7 @@ void Scene::clear()
     collision_manifold.reset();
     ai_mesh = nullptr;
     terrain_grid.reset();
-    shadow_ready = false;
+    environment.shadow_ready = false;
 }
 
 void Scene::clear_entities()

@@ -123,6 +123,7 @@ void Scene::render_to_view(RenderView& view, bool is_main_view)
     adapt_fake_shadow_distance();
 
     view.scene = this;
+    view.fog = &environment;
     copy_color(ambient_color, view.ambient_color);
     copy_color(secondary_color, view.ground_ambient_color);
     // The sun goes first: the renderer reads the first light as the sun.
@@ -205,6 +206,13 @@ void Scene::render_reflection(RenderView& view, float water_height)
     mirror.clip_plane[2] = 1.0f;
     mirror.clip_plane[3] = -(water_height - kReflectionClipOffset);
     mirror.scene = this;
+    mirror.fog = &environment;
+    // The mirror draws into its own targets, which the water then samples.
+    mirror.current_color_target = reflection->color_target;
+    mirror.current_depth_target = reflection->depth_target;
+    mirror.viewport.x = mirror.viewport.y = 0;
+    mirror.viewport.width = reflection->color_target->width;
+    mirror.viewport.height = reflection->color_target->height;
     copy_color(ambient_color, mirror.ambient_color);
     copy_color(secondary_color, mirror.ground_ambient_color);
     mirror.lights = view.lights;

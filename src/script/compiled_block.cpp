@@ -118,7 +118,7 @@ bool is_plain(const CompiledOperand& operand) { return operand.source < kFirstCh
 // The statement's handler, and its value form where that computes all the
 // handler would: two operands that read without a report, and for an
 // update an op0 that is stored straight.
-void bind_statement(OperationExecutor& executor, const CompiledBlock& compiled, CompiledStatement& code)
+void bind_value_form(OperationExecutor& executor, const CompiledBlock& compiled, CompiledStatement& code)
 {
     code.handler = nullptr;
     code.value = nullptr;
@@ -141,6 +141,92 @@ void bind_statement(OperationExecutor& executor, const CompiledBlock& compiled, 
     code.value_operator = value_operator_of(direct.value, direct.form);
 }
 
+PlainLane lane_of_operator(ValueOperator value_operator)
+{
+    switch (value_operator) {
+    case ValueOperator::kAdd:
+        return kLaneAdd;
+    case ValueOperator::kSubtract:
+        return kLaneSubtract;
+    case ValueOperator::kAssign:
+        return kLaneAssign;
+    case ValueOperator::kCallUpdate:
+        return kLaneCallUpdate;
+    case ValueOperator::kGreaterOrEqual:
+        return kLaneGreaterOrEqual;
+    case ValueOperator::kEqual:
+        return kLaneEqual;
+    case ValueOperator::kGreater:
+        return kLaneGreater;
+    case ValueOperator::kCallTest:
+        return kLaneCallTest;
+    }
+    return kLaneNone;
+}
+
+// The statements past the last one (the one more holds no statement).
+int32_t line_count(const CompiledBlock& compiled) { return static_cast<int32_t>(compiled.statements.size()) - 1; }
+
+// How the lane runs the statement: a value form whose failure lands on a
+// line of the block, or the closing statement of a counting loop.
+PlainLane lane_of(const CompiledBlock& compiled, const CompiledStatement& code)
+{
+    if (code.value_form != ValueForm::kNone) {
+        if (code.jump_target < 0 || code.jump_target > line_count(compiled))
+            return kLaneNone;
+        if ((code.opcode_word & (kNegateFlag | kThisOrNextFlag)) != 0)
+            return kLaneFlagged;
+        return lane_of_operator(code.value_operator);
+    }
+    if (code.loop_opener < 0)
+        return kLaneNone;
+    return compiled.statements[static_cast<size_t>(code.loop_opener)].opcode_word == kOpLoopCountUp
+               ? kLaneCountUpClose
+               : kLaneCountDownClose;
+}
+
+const int64_t* address_of(const CompiledBlock& compiled, uint8_t source, int32_t index)
+{
+    switch (source) {
+    case kSourceLiteral:
+        return compiled.literals.data() + index;
+    case kSourceRegister:
+        return compiled.lane_registers + index;
+    case kSourceLocal:
+        return compiled.lane_locals + index;
+    default:
+        return nullptr;
+    }
+}
+
+// The lane's addresses of the statement, for the block's bound registers
+// and locals (none while it has none: the lane binds them before it runs).
+void resolve_lane_addresses(const CompiledBlock& compiled, CompiledStatement& code)
+{
+    code.lane_a = nullptr;
+    code.lane_b = nullptr;
+    code.lane_slot = nullptr;
+    if (code.lane == kLaneNone || compiled.lane_locals == nullptr || compiled.lane_registers == nullptr)
+        return;
+    if (code.store_source == kSourceRegister)
+        code.lane_slot = compiled.lane_registers + code.store_index;
+    else if (code.store_source == kSourceLocal)
+        code.lane_slot = compiled.lane_locals + code.store_index;
+    if (code.loop_opener >= 0) {
+        code.lane_a = address_of(compiled, code.loop_bound.source, code.loop_bound.index);
+        return;
+    }
+    code.lane_a = address_of(compiled, code.value_operands[0].source, code.value_operands[0].index);
+    code.lane_b = address_of(compiled, code.value_operands[1].source, code.value_operands[1].index);
+}
+
+void bind_statement(OperationExecutor& executor, const CompiledBlock& compiled, CompiledStatement& code)
+{
+    bind_value_form(executor, compiled, code);
+    code.lane = lane_of(compiled, code);
+    resolve_lane_addresses(compiled, code);
+}
+
 // Gives the closing statement of the counting loop opened at `line` what it
 // needs to step a round itself, when the loop's operands allow it.
 void note_counting_loop(CompiledBlock& compiled, int32_t line)
@@ -153,7 +239,7 @@ void note_counting_loop(CompiledBlock& compiled, int32_t line)
                                                                    : -1;
     const int32_t closing = opener.jump_target;
     if (bound < 0 || bound >= opener.operand_count || opener.store_source == kStoreChecked || closing <= line
-        || closing >= static_cast<int32_t>(compiled.statements.size()))
+        || closing >= line_count(compiled))
         return;
     const CompiledOperand& bound_operand = compiled.operands[opener.first_operand + static_cast<uint32_t>(bound)];
     CompiledStatement& code = compiled.statements[static_cast<size_t>(closing)];
@@ -195,10 +281,12 @@ void compile_block(StatementBlock& block)
     uint32_t room = 0;
     for (const Statement& statement : statements)
         room += operand_room(statement);
-    compiled.statements.assign(statements.size(), CompiledStatement{});
+    compiled.statements.assign(statements.size() + 1, CompiledStatement{});
     compiled.operands.assign(room, CompiledOperand{});
     compiled.literals.assign(room, 0);
     compiled.locals_used = 0;
+    compiled.lane_registers = nullptr;
+    compiled.lane_locals = nullptr;
 
     uint32_t next = 0;
     for (size_t line = 0; line < statements.size(); ++line) {
@@ -207,6 +295,7 @@ void compile_block(StatementBlock& block)
         next += operand_room(statements[line]);
         decode_statement(statements[line], code, compiled);
     }
+    compiled.statements.back().first_operand = next;
     for (size_t line = 0; line < statements.size(); ++line)
         note_counting_loop(compiled, static_cast<int32_t>(line));
     bind_block_handlers(compiled);
@@ -227,4 +316,12 @@ void bind_block_handlers(CompiledBlock& compiled)
     OperationExecutor& executor = operation_executor();
     for (CompiledStatement& code : compiled.statements)
         bind_statement(executor, compiled, code);
+}
+
+void bind_lane_addresses(CompiledBlock& compiled, int64_t* registers, int64_t* locals)
+{
+    compiled.lane_registers = registers;
+    compiled.lane_locals = locals;
+    for (CompiledStatement& code : compiled.statements)
+        resolve_lane_addresses(compiled, code);
 }

@@ -45,6 +45,26 @@ struct CompiledOperand {
     uint8_t tag;     // the kind evaluation reports (OperandTag; 0 for zero and negative words)
 };
 
+// How the fast lane (plain_statements.h) runs a statement: one entry per
+// operator for the updates and tests without condition flags, one for those
+// with flags, and the closing statements of the two counting loops. The
+// general loop runs every statement whose lane is kLaneNone.
+enum PlainLane : uint8_t {
+    kLaneNone,
+    kLaneAdd,
+    kLaneSubtract,
+    kLaneAssign,
+    kLaneCallUpdate,
+    kLaneGreaterOrEqual,
+    kLaneEqual,
+    kLaneGreater,
+    kLaneCallTest,
+    kLaneFlagged,
+    kLaneCountUpClose,
+    kLaneCountDownClose,
+    kLaneCount,
+};
+
 enum class StatementKind : uint8_t {
     kOperation,              // opcode 30 and above
     kCallScript,
@@ -88,14 +108,27 @@ struct CompiledStatement {
     // is stepped from here alone. -1 otherwise.
     int32_t loop_opener = -1;
     CompiledOperand loop_bound = {};
+    // The lane's view of the statement: its value operands (for a loop's
+    // closing statement, lane_a is the bound) and op0's slot, as addresses
+    // for the registers and locals of CompiledBlock::lane_locals.
+    const int64_t* lane_a = nullptr;
+    const int64_t* lane_b = nullptr;
+    int64_t* lane_slot = nullptr;
+    uint8_t lane = kLaneNone;
 };
 
 struct CompiledBlock {
+    // One per statement and one more past the end, whose lane is kLaneNone,
+    // so that the lane stops there without counting lines.
     std::vector<CompiledStatement> statements;
     std::vector<CompiledOperand> operands;
     std::vector<int64_t> literals;
     int32_t locals_used = 0;    // the block's operands name no local at or above this
     uint32_t generation = 0;    // seam generation at which the handlers were found
+    // The registers and run locals the lane addresses point into; the lane
+    // points them at a run's own before it runs a statement of it.
+    int64_t* lane_registers = nullptr;
+    int64_t* lane_locals = nullptr;
     bool ready = false;
 };
 
@@ -114,3 +147,8 @@ void recompile_statement(StatementBlock& block, int32_t line);
 // Asks the installed operation executor for the handler and value form of
 // every operation and notes the seam generation.
 void bind_block_handlers(CompiledBlock& compiled);
+
+// Points the lane's operand and store addresses at these registers and
+// locals (a block runs at whatever nesting level calls it, each with its
+// own locals).
+void bind_lane_addresses(CompiledBlock& compiled, int64_t* registers, int64_t* locals);

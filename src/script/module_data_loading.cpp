@@ -9,8 +9,10 @@
 #include "script/campaign_triggers.h"
 #include "script/module_record_files.h"
 #include "script/module_script_files.h"
+#include "script/record_resources.h"
 #include "script/script_host.h"
 #include "script/site_loader.h"
+#include "script/skin_loader.h"
 #include "sound/sound_system.h"
 
 namespace {
@@ -64,7 +66,7 @@ void ModuleDataLoading::load_module_data()
              script_record_counts().sounds = sound_system().sound_count();
          }},
         {"Loading particle systems...", "particle_systems.txt", &load_particle_systems_file},
-        {"Loading skins...", "skins.txt"},
+        {"Loading skins...", "skins.txt", [](const EngineString& path) { skin_loader().load_skins(path); }},
         {"Loading scene props...", "scene_props.txt", &load_scene_props_file},
         {"Loading menus...", "menus.txt"},
         {"Loading tableau materials...", "tableau_materials.txt"},
@@ -77,7 +79,7 @@ void ModuleDataLoading::load_module_data()
         {"Loading item kinds...", names.item_kinds_file.c_str(),
          [](const EngineString& path) { load_item_kinds_file(path, module_data_files().item_kinds_file); }},
         {"Loading conversations...", "conversation.txt"},
-        {"Loading mission templates...", "mission_templates.txt"},
+        {"Loading mission templates...", "mission_templates.txt", &load_mission_templates},
         {"Loading party templates...", "party_templates.txt"},
         {"Loading post effects...", "postfx.txt"},
         {"Loading actions...", "actions.txt"},
@@ -102,7 +104,7 @@ void ModuleDataLoading::load_campaign_data()
     const EngineString& module_path = module_selection().module_path;
     skip_file(module_path.concat_cstr("factions.txt"));
     load_skills_file(module_path);
-    skip_file(module_path.concat_cstr("skeleton_bodies.xml"));
+    record_resources().load_skeleton_bodies();
     load_troops_file(module_path, module_data_files().troops_file);
     site_loader().load_sites(module_path);
     for (const char* name : {"quests.txt", "info_pages.txt"})

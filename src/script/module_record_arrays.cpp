@@ -2,6 +2,7 @@
 
 #include "script/flora_kind.h"
 #include "script/item_kind.h"
+#include "script/mission_template.h"
 #include "script/particle_system_kind.h"
 #include "script/scene_prop_kind.h"
 #include "script/script_host.h"
@@ -13,16 +14,18 @@ ModuleRecordArrays& module_record_arrays()
     return arrays;
 }
 
-// The tables not built yet (game menus, mission templates, map icons, party
-// templates, post-effect settings) have nothing to free.
+// The tables not built yet (game menus, map icons, party templates,
+// post-effect settings) have nothing to free.
 void ModuleRecordArrays::free_module_records()
 {
     clear_item_kinds();
     skyboxes().clear();
+    clear_mission_templates();
     clear_scene_prop_kinds();
     flora_kinds().clear();
     particle_system_kinds().clear();
     script_record_counts().particle_system_kinds = 0;
+    script_record_counts().mission_templates = 0;
     script_record_counts().item_kinds = 0;
     script_record_counts().scene_prop_kinds = 0;
 }

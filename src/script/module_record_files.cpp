@@ -6,6 +6,7 @@
 #include "script/ground_spec.h"
 #include "script/item_kind.h"
 #include "script/item_modifier.h"
+#include "script/mission_template.h"
 #include "script/module_file_frame.h"
 #include "script/particle_system_kind.h"
 #include "script/scene_prop_kind.h"
@@ -82,4 +83,13 @@ void load_troops_file(const EngineString& module_path, const EngineString& file_
     const int32_t version = read_file_header(reader);
     read_troops(reader, version);
     script_record_counts().troops = troop_count();
+}
+
+void load_mission_templates(const EngineString& module_path)
+{
+    TextFileReader reader;
+    open_module_file(reader, module_path, "mission_templates.txt");
+    read_file_header(reader);
+    read_mission_templates(reader);
+    script_record_counts().mission_templates = mission_template_count();
 }

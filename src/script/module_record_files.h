@@ -26,3 +26,5 @@ void load_particle_systems_file(const EngineString& module_path);
 void load_skills_file(const EngineString& module_path);
 // The troop file: a header, then the count and the records.
 void load_troops_file(const EngineString& module_path, const EngineString& file_name);
+// mission_templates.txt: a header, then the count and the records.
+void load_mission_templates(const EngineString& module_path);

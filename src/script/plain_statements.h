@@ -3,7 +3,9 @@
 // neither report nor call out, run in a loop of their own so that what they
 // need stays in registers. They are an operation with a value form (its two
 // plain operands, the function, op0 stored straight) and the closing
-// statement of a counting loop with a plain bound. The general loop of
+// statement of a counting loop with a plain bound. Each has its lane
+// (PlainLane) and the addresses it reads and stores, so that the lane jumps
+// from one statement's code straight to the next one's. The general loop of
 // run_statement_block hands over at every statement and takes back the
 // first one the lane leaves to it.
 
@@ -37,7 +39,7 @@ using SourceTable = int64_t* [kSourceTableSize];
 }
 
 struct PlainRun {
-    const CompiledBlock* compiled;
+    CompiledBlock* compiled;
     int32_t count;             // statements in the block
     const SourceTable* table;
     LoopStack* loops;
@@ -48,7 +50,7 @@ struct PlainRun {
 // Whether the lane may run the statement (it checks the rest itself).
 [[nodiscard]] inline bool is_plain_candidate(const CompiledStatement& code)
 {
-    return code.value_form != ValueForm::kNone || code.loop_opener >= 0;
+    return code.lane != kLaneNone;
 }
 
 // Runs statements from `line` while they are plain; answers the first line

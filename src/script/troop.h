@@ -64,6 +64,7 @@ struct Troop {
     EngineString third_name = "0";
     EngineString id;  // key of the localised names ("_pl" for the plural)
     uint64_t flags = 0;  // bits 0..3 skin; 0x10 hero; 0x20 keeps equipment; 0x400 mounted; 20..27 guarantees
+    int32_t visual_mode = 0;  // how its figure is built: 0 a human, 1 a horse, other values neither; not in the file
     int32_t faction = 0;
     int32_t upgrade_troop = 0;  // 0 none
     int32_t upgrade_troop_2 = 0;

@@ -1,5 +1,10 @@
 #include "ui/ui_manager.h"
 
+#include "resources/render_view.h"
+
+UiManager::UiManager() : m_ui_view(std::make_unique<RenderView>()) {}
+UiManager::~UiManager() = default;
+
 UiManager& ui_manager()
 {
     static UiManager manager;

@@ -5,12 +5,19 @@
 // which the program's wiring sets to it.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/engine_string.h"
 #include "graphics/screen_ui.h"
 
+class RenderView;
+class Widget;
+
 class UiManager final : public ScreenUi {
 public:
+    UiManager();
+    ~UiManager() override;
+
     void load_fonts();  // the main font, then the message font
     void init();
     // Message queueing: on from start-up; a script may switch it off and on.
@@ -24,8 +31,10 @@ public:
     void set_ping_samples(bool on);
     void toggle_mouse_position();
 
+    // Queues the top-level widgets into the UI view (ui_submission.cpp).
+    void submit_frame() override;
+    [[nodiscard]] RenderView& ui_view() { return *m_ui_view; }
     // The frame, messages, cursor and screen (ui_manager_frame.cpp).
-    void submit_frame() override {}
     void display_message(const EngineString& text, uint32_t argb) override;
     void display_localized_message(const char* key, uint32_t argb) override;
     void show_frame_rate(int32_t frames_per_second) override { m_shown_frame_rate = frames_per_second; }
@@ -57,6 +66,7 @@ private:
         uint32_t argb = 0;
     };
 
+    std::unique_ptr<RenderView> m_ui_view;
     bool m_message_queue_enabled = false;
     QueuedMessage m_queued[kQueuedMessageSlots];  // a ring from m_queued_head
     int32_t m_queued_head = 0;

@@ -41,6 +41,9 @@ protected:
     {
         AppFixture::SetUp();
         copy_sample_module("Mod");
+        // No module resources are loaded here, so the copy has no skins (their
+        // meshes live in the module's resource files).
+        write_game_file("Modules/Mod/skins.txt", "skins_file version 1\n0\n");
         make_application();
         wire_program();
         settings::threads.bThreadedRenderer = false;

@@ -12,6 +12,7 @@
 #include "core/game_context.h"
 #include "core/language_table.h"
 #include "graphics/graphics_manager.h"
+#include "resources/skeleton_bodies.h"
 #include "operations/sound_operations.h"
 #include "scene/site.h"
 #include "scene/site_table.h"
@@ -60,6 +61,9 @@ protected:
     {
         AppFixture::SetUp();
         copy_sample_module("Mod");
+        // No module resources are loaded here, so the copy has no skins (their
+        // meshes live in the module's resource files).
+        write_game_file("Modules/Mod/skins.txt", "skins_file version 1\n0\n");
         make_application();
         wire_program();
         saved_context_join = game_context().join.join_server_on_start;
@@ -71,6 +75,7 @@ protected:
     {
         window_stack().delete_game_windows();
         ui_widgets().reset();
+        skeleton_body_defs().clear();
         set_game(nullptr);
         game_context().join.join_server_on_start = saved_context_join;
         game_context().join.join_as_campaign = saved_context_campaign;
@@ -179,6 +184,10 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     ASSERT_EQ(site_count(), 2);
     EXPECT_EQ(find_site(0)->id, "scn_sample_meadow");
     clear_sites();
+    // It read the module's skeleton bodies through the resource library.
+    ASSERT_EQ(skeleton_body_defs().size(), 2u);
+    EXPECT_EQ(skeleton_body_defs()[1].name, EngineString("skel_horse"));
+    EXPECT_EQ(skeleton_body_defs()[0].bones.size(), 20u);
 }
 
 TEST_F(LoadingWindowTest, ModuleIniLinesMoveTheBarByFifths)

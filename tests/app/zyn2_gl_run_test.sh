@@ -8,61 +8,100 @@
 # context can be made.
 set -euo pipefail
 
-# The SDL2 window on an X server without a screen (1280 x 1024).
-window_run() {
-  local zyn2="$1" log="$2"
-  ZYN2_FRAMES=100000 "$zyn2" --module Sample --no-intro &
-  game_pid=$!
-  local pid=$game_pid
-  # However this run ends (a failed xdotool step, the time limit), the game goes with it.
-  trap 'kill "$game_pid" 2>/dev/null || true' EXIT
-  for _ in $(seq 1 1200); do
-    grep -q "Loading time:" "$log" 2>/dev/null && break
+# Waits, at most a minute, for the log to hold `count` lines matching the
+# pattern: every step of the window run waits for what the game reports,
+# however long a loaded machine takes.
+wait_for_log() {
+  local log="$1" pattern="$2" count="${3:-1}"
+  local found
+  for _ in $(seq 1 600); do
+    found=$(grep -c -E "$pattern" "$log" 2>/dev/null || true)
+    [ "${found:-0}" -ge "$count" ] && return 0
     sleep 0.1
   done
-  local window
-  window=$(xdotool search --name "ZYN2" | head -1)
-  [ -n "$window" ] || { kill "$pid"; return 1; }
-  xdotool windowfocus "$window"
-  sleep 0.3
-  local shots="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample"
-  # tv1.png as the window opened, tv2.png after the user sized it to
-  # 800 x 600, tv3.png after alt-enter made it fullscreen.
-  press_screenshot_key "$shots/tv1.png"
-  xdotool windowsize "$window" 800 600
-  sleep 1
-  press_screenshot_key "$shots/tv2.png"
-  xdotool keydown alt keydown Return
-  sleep 0.3
-  xdotool keyup Return keyup alt
-  sleep 1
-  press_screenshot_key "$shots/tv3.png"
-  kill "$pid"
-  wait "$pid" || true
+  echo "the log never showed $count x '$pattern'"
+  return 1
 }
 
-# Holds the key over a few frames, as a player presses it, and waits for the file.
+# The SDL2 window on an X server without a screen (1280 x 1024).
+window_run() {
+  local zyn2="$1" log="$2" probe="$3"
+  ZYN2_FRAMES=100000 "$zyn2" --module Sample --no-intro &
+  game_pid=$!
+  # However this run ends (a failed step, the time limit), the game goes with it.
+  trap 'kill "$game_pid" 2>/dev/null || true' EXIT
+  wait_for_log "$log" "Loading time:" || return 1
+  local window
+  window=$(xdotool search --name "ZYN2" | head -1)
+  [ -n "$window" ] || { echo "no window named ZYN2"; return 1; }
+  xdotool windowfocus "$window"
+  # tv1.png as the window opened, and the X screen at the same time;
+  # tv2.png after the user sized it to 800 x 600, tv3.png after alt-enter
+  # made it fullscreen.
+  press_screenshot_key "$log" tv1.png || return 1
+  xwd -root -silent > "$(dirname "$log")/screen.xwd"
+  xdotool getwindowgeometry --shell "$window" > "$(dirname "$log")/window_geometry"
+  xdotool windowsize "$window" 800 600
+  wait_for_log "$log" "Back buffer: .* 800x600" || return 1
+  press_screenshot_key "$log" tv2.png || return 1
+  xdotool keydown alt keydown Return
+  wait_for_log "$log" "Toggling to fullscreen mode..." || return 1
+  xdotool keyup Return keyup alt
+  wait_for_log "$log" "Back buffer: .* 1280x1024" || return 1
+  press_screenshot_key "$log" tv3.png || return 1
+  kill "$game_pid"
+  wait "$game_pid" || true
+}
+
+# Holds the key, as a player presses it, until the game reports the
+# screenshot: the game reads the key's state once a frame, so a press and
+# release between two frames would go unseen.
 press_screenshot_key() {
+  local log="$1" name="$2" before
+  before=$(grep -c "Screenshot taken to" "$log" || true)
   xdotool keydown Print
-  sleep 0.3
+  wait_for_log "$log" "Screenshot taken to" $((before + 1)) || return 1
   xdotool keyup Print
-  for _ in $(seq 1 300); do
-    [ -s "$1" ] && break
-    sleep 0.1
-  done
+  grep "Screenshot taken to" "$log" | tail -1 | grep -q "/$name" ||
+    { echo "the screenshot was not $name: $(grep 'Screenshot taken to' "$log")"; return 1; }
 }
 # Run again by xvfb-run, inside the X server: the window part alone.
 if [ "${1:-}" = "--window-run" ]; then
-  window_run "$2" "$3"
+  window_run "$2" "$3" "$4"
   exit $?
 fi
 zyn2="$1"
 source_dir="$2"
+probe="$3"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 printf '[wave]\nfile=\n' > "$work/alsoft.conf"
 export ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave
 fail() { echo "FAIL: $*"; [ -f "$log" ] && tail -20 "$log"; exit 1; }
+
+# Whether two colours "rrggbb" differ by at most 8 in each channel.
+near_colour() {
+  local a="$1" b="$2" i
+  for i in 0 2 4; do
+    local d=$(( 16#${a:$i:2} - 16#${b:$i:2} ))
+    [ "${d#-}" -le 8 ] || return 1
+  done
+}
+# The centres of the board's squares in the picture, light and dark in turn.
+shows_loading_background() {
+  local size width height row column expected got
+  size=$("$probe" "$1" size) || return 1
+  width=${size%x*}
+  height=${size#*x}
+  for row in 0 1 2; do
+    for column in 0 1 2 3; do
+      expected=304050
+      [ $(( (row + column) % 2 )) = 0 ] && expected=506070
+      got=$("$probe" "$1" pixel $(( (2 * column + 1) * width / 8 )) $(( (2 * row + 1) * height / 6 ))) || return 1
+      near_colour "$got" "$expected" || { echo "square ($column, $row) of $1 is $got, not $expected"; return 1; }
+    done
+  done
+}
 
 # Without a display and without ZYN2_VIDEO the EGL device is chosen.
 unset ZYN2_VIDEO
@@ -79,19 +118,27 @@ module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$
 textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
            grep -c -E '^texture ')
 frames=$((module_lines + textures + 20))
-ZYN2_VIDEO=egl ZYN2_FRAMES=$frames "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
+# The screenshot key, pressed through the input layer at the end of frame 5,
+# while the loading window shows.
+ZYN2_VIDEO=egl ZYN2_FRAMES=$frames ZYN2_KEYS=5:0xB7 "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
 grep -q "Video: egl (ZYN2_VIDEO=egl)" "$log" || fail "ZYN2_VIDEO=egl was not followed"
 grep -q "Loading time:" "$log" || fail "loading did not finish on the EGL device"
 grep -q "ERROR" "$log" && fail "errors in the log of the EGL run"
-rm -rf "$work/game/Logs" "$log"
+# The loading window's background is the core texture loading_back, a
+# 4 x 3 board of squares 0x506070 and 0x304050 stretched over the window,
+# the light one at the top left.
+shots="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample"
+shows_loading_background "$shots/tv1.png" || fail "the EGL screenshot does not show the loading window's background"
+rm -rf "$work/game/Logs" "$log" "$shots"
 
-if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "no Xvfb or xdotool: the window run is left out"
+if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null || ! command -v xwd >/dev/null; then
+  echo "no Xvfb, xdotool or xwd: the window run is left out"
   exit 0
 fi
 
 unset ZYN2_VIDEO
-timeout 400 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --window-run "$zyn2" "$log" || fail "the window run failed"
+timeout 400 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --window-run "$zyn2" "$log" "$probe" ||
+  fail "the window run failed"
 grep -q "Video: sdl (a display is present)" "$log" || fail "the SDL2 window was not chosen with a display"
 # PNGs of the back buffer's size: the signature, then IHDR's width and height.
 png_size() {
@@ -106,6 +153,20 @@ for expected in "tv1.png 1024x768" "tv2.png 800x600" "tv3.png 1280x1024"; do
   [ -s "$shots/$1" ] || fail "the screenshot key wrote no $1"
   [ "$(png_size "$shots/$1")" = "$2" ] || fail "$1 is $(png_size "$shots/$1"), not $2"
 done
+shows_loading_background "$shots/tv1.png" || fail "the window's screenshot does not show the loading window's background"
+# The X screen shows the window's picture where the window lies (the points
+# of it that lie on the screen; the squares' centres and corners).
+eval "$(sed -n 's/^\([XY]\)=\([0-9]*\)$/window_\1=\2/p' "$work/game/window_geometry")"
+compared=0
+for point in "128 128" "384 128" "128 384" "384 384" "640 128" "640 384" "250 250" "600 500" "900 700"; do
+  set -- $point
+  [ $((window_X + $1)) -lt 1280 ] && [ $((window_Y + $2)) -lt 1024 ] || continue
+  shot=$("$probe" "$shots/tv1.png" pixel "$1" "$2")
+  screen=$("$probe" "$work/game/screen.xwd" pixel $((window_X + $1)) $((window_Y + $2))) || fail "no X screen capture"
+  near_colour "$shot" "$screen" || fail "the X screen shows $screen at ($1, $2) of the window, the screenshot $shot"
+  compared=$((compared + 1))
+done
+[ "$compared" -ge 4 ] || fail "the window lies off the X screen at ($window_X, $window_Y)"
 grep -q "Resizing window..." "$log" || fail "the resize did not reset the device"
 grep -q "Toggling to fullscreen mode..." "$log" || fail "alt-enter did not switch to fullscreen"
 echo "PASS"

@@ -82,7 +82,9 @@ expected=(
   "Loading scripts..."
   "Unable to map script game_quick_start"
   "Loading strings..."
+  "Loading mission templates..."
   "Initializing lua..."
+  "Lua trigger 1 added to mt_sample_village_walk, which now has 2 triggers."
   "Exiting..."
   "Saving configuration..."
   "Exiting sound manager..."
@@ -122,7 +124,7 @@ done
 ls "$work/game/Logs/"qel_log_*.txt >/dev/null 2>&1 || fail "no dated copy of the log"
 [ -f "$XDG_DATA_HOME/Torvane Kaldrin ZYN2/qel_config.ini" ] || fail "no configuration written"
 for want in "Loading item modifiers..." "Loading flora kinds..." "Loading ground specs..." "Loading skyboxes..." \
-            "Loading scene props..." "Loading item kinds..." "Loading particle systems..." \
+            "Loading scene props..." "Loading item kinds..." "Loading particle systems..." "Loading mission templates..." \
             "Unable to map particle system psys_game_water_splash_1"; do
   grep -q -F -x -- "$want" <<< "$lines" || fail "no line: $want"
 done
@@ -133,18 +135,24 @@ for want in "The saved dictionary came back with gold=350 in 1 key." \
             "'Ærøskøbing' is 10 letters long; the digit runs of a1b22c333 are 1, 22 and 333."; do
   grep -q -F -x -- "$want" <<< "$lines" || fail "no line: $want"
 done
-# The Sample module's main.lua: its log handler, its hook on game_start and its database.
+# The Sample module's main.lua: its log handler, its hook on game_start, its
+# database and a trigger added to a mission template read by the loader.
 for want in "Lua saw the module finish loading." "Lua hook: game_start runs with 2 parameters." \
             "Lua SQLite: the troops' strength adds up to 21." \
-            "Lua SQLite: a database outside the Lua folder is refused with code 14."; do
+            "Lua SQLite: a database outside the Lua folder is refused with code 14." \
+            "Lua trigger 1 added to mt_sample_village_walk, which now has 2 triggers."; do
   grep -q -F -x -- "$want" <<< "$lines" || fail "no line: $want"
 done
 grep -q "Lua error" <<< "$lines" && fail "a Lua error was logged"
 grep -q "SCRIPT ERROR" <<< "$lines" && fail "a script error was logged"
 for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt \
-            troops.txt scenes.txt particle_systems.txt; do
+            troops.txt scenes.txt particle_systems.txt mission_templates.txt skins.txt skeleton_bodies.xml; do
   grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
 done
+grep -q -E "WARNING: skins.txt" "$log" && fail "the Sample's skin was refused in part"
+# The Sample's skeletons load from its resource file and take their bodies from its Data folder.
+grep -q -E "Unable To Load Skeleton Body File|Unable to find skeleton model|Failed to get skeleton" "$log" &&
+  fail "the Sample's skeletons or their bodies did not load"
 
 # The restart passes the password as "--password=value": that form is left
 # out of the logged command line too.
@@ -194,5 +202,17 @@ mv "$work/game/Modules/Sample/scenes.txt" "$work/scenes.txt"
 ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --no-intro && fail "zyn2 ran without scenes.txt"
 grep -q -F 'Unable to open file Modules\Sample\scenes.txt' "$log" || fail "scenes.txt was not read"
 mv "$work/scenes.txt" "$work/game/Modules/Sample/scenes.txt"
+
+# The module stage reads the skins with their meshes: without skins.txt loading
+# stops there, and a skin naming a missing head mesh ends the program.
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+mv "$work/game/Modules/Sample/skins.txt" "$work/skins.txt"
+ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --no-intro && fail "zyn2 ran without skins.txt"
+grep -q -F 'Unable to open file Modules\Sample\skins.txt' "$log" || fail "skins.txt was not read"
+sed 's/ skin_head$/ no_such_head/' "$work/skins.txt" > "$work/game/Modules/Sample/skins.txt"
+rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --no-intro && fail "zyn2 ran with a skin without its head"
+grep -q -F 'Unable to find face mesh: no_such_head' "$log" || fail "the missing head mesh was not named"
+mv "$work/skins.txt" "$work/game/Modules/Sample/skins.txt"
 
 echo "zyn2 run: 1 passed, 0 failed"

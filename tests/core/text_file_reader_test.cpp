@@ -275,3 +275,20 @@ TEST_F(TextFileReaderTest, AnEmptyFileOpensFine)
     EXPECT_TRUE(reader.is_ok());
     EXPECT_TRUE(reader.at_end());
 }
+
+TEST_F(TextFileReaderTest, AReaderOpenedAgainReadsTheNewFileFromItsStart)
+{
+    TextFileReader reader;
+    ASSERT_TRUE(reader.open(write_file("first.txt", "1 2 3").c_str()));
+    int32_t value = 0;
+    for (int32_t i = 0; i < 3; ++i)
+        reader.read_int(value);
+    EXPECT_TRUE(reader.at_end());
+
+    ASSERT_TRUE(reader.open(write_file("second.txt", "40 50").c_str()));
+    reader.read_int(value);
+    EXPECT_EQ(value, 40);
+    reader.read_int(value);
+    EXPECT_EQ(value, 50);
+    EXPECT_TRUE(reader.at_end());
+}

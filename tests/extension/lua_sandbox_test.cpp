@@ -111,6 +111,44 @@ TEST_F(LuaSandboxTest, RequireFindsThePreloadedRegexByExactName)
     EXPECT_NE(run_lua("require('Regex')"), "");
 }
 
+// The thread library and the remote debugger are not part of this build:
+// requiring them fails as for any module that is not there.
+TEST_F(LuaSandboxTest, ModulesNotBuiltInAreNotFound)
+{
+    start_lua();
+    for (const char* name : {"lanes", "lanes.core", "mobDebug"}) {
+        const std::string error = run_lua(std::string("require('") + name + "')");
+        EXPECT_NE(error.find(std::string("module '") + name + "' not found"), std::string::npos) << error;
+    }
+}
+
+// A further state prepared as the main one: the game table with its
+// constants, the globals layer, the preloads and the sandbox, without main.lua.
+TEST_F(LuaSandboxTest, ASecondStateIsPreparedLikeTheMainOne)
+{
+    write_module_file("lua/msfiles/ID_troops.py", "trp_guard = 2\n");
+    write_module_file("lua/main.lua", "ranMain = true");
+    start_lua();
+    lua_State* L = luaL_newstate();
+    ASSERT_NE(L, nullptr);
+    luaL_openlibs(L);
+    prepare_lane_state(L);
+    const char* checks =
+        "assert(game.const.troops.trp_guard == 2, 'constants')\n"
+        "assert(type(game.execOperation) == 'function' and type(game.addTrigger) == 'function', 'game table')\n"
+        "assert(type(lsdir) == 'function' and vector3 ~= nil, 'globals')\n"
+        "assert(type(require('regex').find) == 'function', 'preloads')\n"
+        "assert(ranMain == nil, 'main.lua ran')\n"
+        "assert(io.open('../x', 'w') == nil, 'sandbox')\n"
+        "assert(os.execute == nil and io.popen == nil and package.loadlib == nil, 'programs')\n";
+    std::string error;
+    if (luaL_loadstring(L, checks) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+        error = lua_tostring(L, -1);
+    lua_close(L);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(eval("ranMain"), std::vector<std::string>{"true"}) << "the main state ran it";
+}
+
 TEST_F(LuaSandboxTest, ABrokenMainLuaIsReportedAndTheStateStaysUsable)
 {
     write_module_file("lua/main.lua", "marker = 1\nerror('broken start')");

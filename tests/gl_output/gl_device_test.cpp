@@ -1,6 +1,10 @@
 // What the OpenGL device really draws, read back from its back buffer.
 
 #include "gl_output/gl_device_fixture.h"
+#include "platform/gfx/gl_context.h"
+#include "platform/gfx/gl_device.h"
+
+#include <utility>
 
 using namespace platform;
 
@@ -49,4 +53,23 @@ TEST_F(GlDeviceTest, TexturedQuadShowsTheTextureUpright)
     EXPECT_TRUE(colors_near(kBlue, pixel(10, 54)));
     EXPECT_TRUE(colors_near(kWhite, pixel(54, 54)));
     device->release_texture(texture);
+}
+
+// The presentation intervals as vertical blanks a show waits for; offscreen
+// nothing waits, whatever the interval.
+TEST(GlSwapInterval, FollowsThePresentationInterval)
+{
+    const std::pair<uint32_t, int32_t> cases[] = {
+        {kPresentIntervalDefault, 1}, {kPresentIntervalOne, 1},  {kPresentIntervalTwo, 2},
+        {kPresentIntervalThree, 3},   {kPresentIntervalFour, 4}, {kPresentIntervalImmediate, 0},
+    };
+    for (const auto& [interval, frames] : cases)
+        EXPECT_EQ(gl_swap_interval(interval), frames) << interval;
+}
+
+TEST_F(GlDeviceTest, OffscreenDeviceWaitsForNoVerticalBlank)
+{
+    auto* gl = dynamic_cast<GlDevice*>(device.get());
+    ASSERT_NE(gl, nullptr);
+    EXPECT_EQ(gl->swap_interval(), 0);
 }

@@ -17,7 +17,9 @@
 #include "operations/operation_families.h"
 #include "operations/operation_fixture.h"
 #include "operations/operation_hook.h"
+#include "core/text_file_reader.h"
 #include "script/compiled_block.h"
+#include "script/script.h"
 #include "script/script_interpreter.h"
 
 namespace {
@@ -141,6 +143,8 @@ TEST_F(DirectDispatchTest, FlagsChainsAndFallbacksMatchTheExecutor)
         {"an or-chain whose first member holds skips the second",
          make_block({{kOpGreaterOrEqual | kOr, {reg(0), 5}}, {kOpEqual, {reg(0), 99}}, {kOpAssign, {reg(5), 2}}})},
         {"a negated update fails", make_block({{kOpAdd | kNeg, {reg(0), 1}}, {kOpAssign, {reg(5), 4}}})},
+        {"a false test inside a try left open ends the block",
+         make_block({{kOpTryBegin}, {kOpGreater, {reg(0), 100}}, {kOpAssign, {reg(5), 1}}})},
         {"a false test inside a try skips to its end",
          make_block({{kOpTryBegin}, {kOpGreater, {reg(0), 100}}, {kOpAssign, {reg(5), 1}}, {kOpTryEnd},
                      {kOpAssign, {reg(4), 9}}})},
@@ -195,6 +199,40 @@ TEST_F(DirectDispatchTest, CountingLoopsMatchTheExecutor)
         expect_same_both_ways(c.block, {0, 10}, c.what);
         EXPECT_EQ(run_from(c.block, {0, 10}).registers[3], c.sum) << c.what;
     }
+}
+
+// A script that calls itself runs its statements at every nesting level with
+// that level's locals: after each call returns, the caller's statements read
+// and store its own locals again, and so does its counting loop; a second
+// call from the top runs it again from the first level.
+TEST_F(DirectDispatchTest, EveryNestingLevelRunsOnItsOwnLocals)
+{
+    TextFileReader reader;
+    ASSERT_TRUE(reader.open(m_home.write_file("scripts.txt", "scriptsfile version 1\n1\nsums 0\n0\n").c_str()));
+    read_scripts(reader);
+    // sums(n): r3 += n; when n > 0, sums(n - 1) then r4 += n; r5 += 0 + .. + n-1.
+    get_script(0).block = make_block({{kOpStoreFirstParameter, {local(0)}},
+                                      {kOpAssign, {local(1), local(0)}},
+                                      {kOpAdd, {reg(3), local(1)}},
+                                      {kOpTryBegin},
+                                      {kOpGreater, {local(0), 0}},
+                                      {kOpAssign, {local(2), local(0)}},
+                                      {kOpSubtract, {local(2), 1}},
+                                      {kOpCallScript, {0, local(2)}},
+                                      {kOpAdd, {reg(4), local(1)}},
+                                      {kOpTryEnd},
+                                      {kOpLoopCountUp, {local(3), 0, local(1)}},
+                                      {kOpAdd, {reg(5), local(3)}},
+                                      {kOpTryEnd}});
+    const StatementBlock block = make_block({{kOpCallScript, {0, 4}}, {kOpCallScript, {0, 2}}});
+    expect_same_both_ways(block, {}, "sums(4), sums(2)");
+    const RunOutcome outcome = run_from(block, {});
+    EXPECT_EQ(outcome.registers, (std::vector<int64_t>{0, 0, 0, 10 + 3, 10 + 3, 10 + 1}));
+    EXPECT_TRUE(outcome.log.empty());
+
+    TextFileReader none;
+    ASSERT_TRUE(none.open(m_home.write_file("none.txt", "scriptsfile version 1\n0\n").c_str()));
+    read_scripts(none);
 }
 
 // A hook put in place by a statement is asked about the very next ones.

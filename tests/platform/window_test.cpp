@@ -1,3 +1,4 @@
+#include "platform/input/input_queue.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/window.h"
 
@@ -55,6 +56,64 @@ TEST(HeadlessWindow, ClosesOnceAfterTheFramesOfZyn2Frames)
     for (const Case& c : cases) {
         EXPECT_EQ(frames_with_a_close(c.variable, 6), c.expected) << (c.variable ? c.variable : "unset");
     }
+}
+
+// ZYN2_KEYS pairs: whole numbers, decimal or hex, frames from 1, scan codes
+// 1..255; one malformed pair refuses the whole list and names that pair.
+TEST(ScriptedKeys, ParsesFramePairsAndRefusesMalformedOnes)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::pair<int64_t, int32_t>> expected;
+        const char* bad;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"", {}, nullptr},
+        {"5:0xB7", {{5, 0xB7}}, nullptr},
+        {"9:28,3:0x1c", {{3, 0x1C}, {9, 28}}, nullptr},
+        {"0:1", {}, "0:1"},
+        {"4:256", {}, "4:256"},
+        {"4:0", {}, "4:0"},
+        {"4", {}, "4"},
+        {"4:x", {}, "4:x"},
+        {"2:1,,3:1", {}, ""},
+        {"2:1, 3:1", {}, " 3:1"},
+        {"-1:5", {}, "-1:5"},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> bad;
+        std::vector<std::pair<int64_t, int32_t>> got;
+        for (const platform::ScriptedKey& key : platform::parse_scripted_keys(c.text, bad))
+            got.emplace_back(key.frame, key.scan_code);
+        EXPECT_EQ(got, c.expected) << c.text;
+        EXPECT_EQ(bad.has_value(), c.bad != nullptr) << c.text;
+        if (bad && c.bad) {
+            EXPECT_EQ(*bad, c.bad) << c.text;
+        }
+    }
+}
+
+// A scripted key goes down into the input layer when its frame ends and up
+// when the next one ends.
+TEST(HeadlessWindow, PressesScriptedKeysIntoTheInputLayerByFrame)
+{
+    platform::InputQueue& input = platform::main_window_input();
+    input.clear();
+    setenv("ZYN2_KEYS", "2:0xB7,2:0x1C", 1);
+    platform::HeadlessWindow window;
+    unsetenv("ZYN2_KEYS");
+    std::vector<std::vector<std::pair<bool, int32_t>>> per_frame;
+    for (int frame = 1; frame <= 4; ++frame) {
+        window.on_frame_end();
+        std::vector<platform::InputEvent> events;
+        input.take_all(events);
+        per_frame.emplace_back();
+        for (const platform::InputEvent& event : events)
+            per_frame.back().emplace_back(event.kind == platform::InputEventKind::key_down, event.code);
+    }
+    const std::vector<std::vector<std::pair<bool, int32_t>>> expected = {
+        {}, {{true, 0xB7}, {true, 0x1C}}, {{false, 0xB7}, {false, 0x1C}}, {}};
+    EXPECT_EQ(per_frame, expected);
 }
 
 TEST(HeadlessWindow, FrameLimitSetInCode)

@@ -188,4 +188,22 @@ TEST_F(GpuBufferTest, LockFailuresDiscardAllBuffersAtTheThresholdAndStopPastIt)
         ::testing::ExitedWithCode(42), "<fatal>.*Graphics buffer lock failed too many times!</fatal>");
 }
 
+TEST_F(GpuBufferTest, ARestoreTakesTheDevicesSurfacesAndAReleaseGivesThemBack)
+{
+    // The fixture restored the buffers once: the device's own surfaces are held.
+    renderer().release_gpu_buffers();
+    const uint32_t released = device().live_object_count();
+    backend().record_calls(true);
+    renderer().restore_gpu_buffers();
+    EXPECT_EQ(device().live_object_count(), released + 2 + 2);  // two surfaces, two index buffers
+    int32_t clears = 0;
+    for (const platform::HeadlessCall& call : backend().calls())
+        clears += call.name == "clear" ? 1 : 0;
+    EXPECT_EQ(clears, 1);  // target and depth start cleared
+    EXPECT_TRUE(draw({&mesh("block")}));
+    renderer().release_gpu_buffers();
+    EXPECT_EQ(device().live_object_count(), released);
+    renderer().restore_gpu_buffers();
+}
+
 }  // namespace

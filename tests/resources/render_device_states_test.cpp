@@ -154,3 +154,77 @@ TEST_F(RenderDeviceStatesTest, CachedStatesReachTheDeviceOnlyWhenTheyChange)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderDeviceStatesTest, MultisampleListsHoldTheTypesEveryFormatOfThePairTakes)
+{
+    auto profile = platform::headless_desktop_profile();
+    profile.adapters[0].multisample_types = {0, 2, 4, 8};
+    profile.adapters[0].multisample_conflicts = {{platform::PixelFormat::a16b16g16r16f, 8},
+                                                 {platform::PixelFormat::d24x8, 4}};
+    install_device(true, profile);
+    rd().depth_stencil_format = platform::PixelFormat::d24s8;
+    rd().init_after_create();
+    EXPECT_EQ(rd().multisample_types_back_buffer, (std::vector<uint32_t>{0, 2, 4, 8}));
+    EXPECT_EQ(rd().multisample_types_argb, (std::vector<uint32_t>{0, 2, 8}));  // D24X8 refuses 4
+    EXPECT_EQ(rd().multisample_types_hdr, (std::vector<uint32_t>{0, 2}));
+    rd().free_render_state_objects();
+}
+
+TEST_F(RenderDeviceStatesTest, PostEffectFlagsNeedTheSettingAndTheDevice)
+{
+    const settings::PostFxSettings saved = settings::post_fx;
+    struct Case {
+        const char* name;
+        platform::HeadlessGraphicsProfile profile;
+        settings::PostFxSettings fx;
+        uint32_t flags;
+    };
+    settings::PostFxSettings all;
+    all.iHighDynamicRange = 1;
+    all.bDepthEffects = true;
+    all.iFxaa = 2;
+    all.iPostProcess = 1;
+    settings::PostFxSettings fxaa_only;
+    fxaa_only.iFxaa = 1;
+    const Case cases[] = {
+        {"nothing asked for", platform::headless_desktop_profile(), settings::PostFxSettings{}, 0},
+        {"everything on a capable device", platform::headless_desktop_profile(), all,
+         kPostEffectHdr | kPostEffectDof | kPostEffectFxaa | kPostEffectPp},
+        {"FXAA alone", platform::headless_desktop_profile(), fxaa_only, kPostEffectFxaa},
+        {"shader model 2 gives nothing", platform::headless_shader_model_2_profile(), all, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        install_device(true, c.profile);
+        rd().init_after_create();
+        settings::post_fx = c.fx;
+        rd().compute_post_effect_flags();
+        EXPECT_EQ(rd().post_effect_flags, c.flags);
+        rd().free_render_state_objects();
+    }
+    settings::post_fx = saved;
+    rd().post_effect_flags = 0;
+}
+
+TEST_F(RenderDeviceStatesTest, CopySurfaceStretchesPointFiltered)
+{
+    install_device();
+    platform::SurfaceId from = 0, to = 0;
+    ASSERT_EQ(device().create_render_target(8, 8, platform::PixelFormat::a8r8g8b8, 0, 0, false, from),
+              platform::GfxResult::ok);
+    ASSERT_EQ(device().create_render_target(4, 4, platform::PixelFormat::a8r8g8b8, 0, 0, false, to),
+              platform::GfxResult::ok);
+    ASSERT_EQ(device().color_fill(from, nullptr, 0xFF336699), platform::GfxResult::ok);
+    rd().copy_surface(from, to);
+    std::vector<uint8_t> pixels;
+    ASSERT_EQ(device().read_surface(to, pixels), platform::GfxResult::ok);
+    ASSERT_EQ(pixels.size(), 4u * 4u * 4u);
+    EXPECT_EQ(pixels[0], 0x99);  // B, G, R, A of the colour
+    EXPECT_EQ(pixels[2], 0x33);
+    device().release_surface(from);
+    device().release_surface(to);
+}
+
+}  // namespace

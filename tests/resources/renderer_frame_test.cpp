@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/game_clock.h"
+#include "core/light.h"
+#include "graphics/render_device.h"
 #include "resource_fixture.h"
+#include "resources/batch_lights.h"
+#include "resources/scene_environment.h"
 #include "resources/mesh.h"
 #include "resources/mesh_batch.h"
 #include "resources/render_view.h"
@@ -143,6 +148,65 @@ TEST_F(RendererFrameTest, AFrameDrawsBetweenOneSceneBeginAndEnd)
             names.push_back(call.name + (call.detail.empty() ? "" : " " + call.detail));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"begin_scene", "clear 3", "end_scene"}));
+}
+
+TEST_F(RendererFrameTest, TheMainViewSwitchesAlphaToCoverageOnlyOnVendorHardware)
+{
+    settings::graphics.bAlphaToCoverage = true;
+    const std::string atoc = std::to_string(static_cast<uint32_t>(platform::RenderState::adaptive_tess_y)) + " ";
+    const std::string a2m = std::to_string(static_cast<uint32_t>(platform::RenderState::point_size)) + " ";
+    struct Case {
+        const char* name;
+        bool nvidia, amd;
+        int32_t atoc_writes, a2m_writes;
+    };
+    const Case cases[] = {{"neither vendor", false, false, 0, 0}, {"NVIDIA", true, false, 1, 0}, {"AMD", false, true, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        render_device().nvidia_alpha_to_coverage = c.nvidia;
+        render_device().amd_alpha_to_coverage = c.amd;
+        RenderView view;
+        view.is_main_view = true;
+        renderer().queue_view(&view);
+        backend().clear_calls();
+        EXPECT_TRUE(renderer().render_frame());
+        renderer().clear_render_lists();
+        int32_t atoc_writes = 0, a2m_writes = 0;
+        for (const platform::HeadlessCall& call : backend().calls()) {
+            if (call.name != "set_render_state")
+                continue;
+            atoc_writes += call.detail.rfind(atoc, 0) == 0 ? 1 : 0;
+            a2m_writes += call.detail.rfind(a2m, 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(atoc_writes, c.atoc_writes);
+        EXPECT_EQ(a2m_writes, c.a2m_writes);
+    }
+    render_device().nvidia_alpha_to_coverage = render_device().amd_alpha_to_coverage = false;
+}
+
+TEST_F(RendererFrameTest, ScenesWithTheSunTestFollowTheSunFromFrameToFrame)
+{
+    SceneEnvironment environment;
+    environment.sun_test_enabled = true;
+    Light sun;
+    sun.kind = kLightDirectional;
+    sun.direction = {0.0f, 0.0f, -1.0f, 0.0f};
+    RenderView view;
+    view.fog = &environment;
+    view.lights = {&sun};
+    const uint64_t clock_before = clock_ticks[kApplicationClock];
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer().queue_view(&view);
+        EXPECT_TRUE(renderer().render_frame());
+        renderer().clear_render_lists();
+        clock_ticks[kApplicationClock] += kClockTicksPerUnit / 10;  // a tenth of a second a frame
+    }
+    EXPECT_NEAR(view.sun_visibility, 0.7f, 1e-5f);  // the first frame has no time before it
+    environment.sun_test_enabled = false;
+    renderer().queue_view(&view);
+    EXPECT_TRUE(renderer().render_frame());
+    EXPECT_NEAR(view.sun_visibility, 0.7f, 1e-5f);
+    clock_ticks[kApplicationClock] = clock_before;
 }
 
 TEST_F(RendererFrameTest, ADestroyedQueuedViewLeavesTheQueue)

@@ -151,7 +151,8 @@ TEST_F(ScenePassTest, AFrameDrawsEveryBatchWithItsTechnique)
             draws.push_back(call.detail.substr(0, call.detail.find(' ')));
     EXPECT_EQ(draws, (std::vector<std::string>{"stone_technique", "stone_technique"}));
     EXPECT_EQ(calls_named("effect.begin", "stone_technique"), 1);  // both batches in one run of it
-    EXPECT_EQ(calls_named("set_indices"), 1);
+    EXPECT_EQ(calls_named("set_indices") - calls_named("set_indices", "0"), 1);  // the frame's end unbinds it
+    EXPECT_EQ(calls_named("set_indices", "0"), 1);
     EXPECT_EQ(effect().float_values("vMaterialColor"), (std::vector<float>{1, 1, 1, 1}));
     EXPECT_EQ(renderer().frame_stats().skipped_batches, 0);
 }

@@ -13,6 +13,11 @@
 #include "resources/mesh.h"
 #include "resources/physics_material.h"
 #include "resources/shader.h"
+#include "resources/anim_range.h"
+#include "resources/skeleton.h"
+#include "resources/skeleton_anim.h"
+#include "resources/skeleton_animator.h"
+#include "resources/skeleton_bodies.h"
 #include "resources/technique_record.h"
 #include "resources/texture.h"
 
@@ -94,4 +99,41 @@ TEST_F(ShippedResourcesTest, TheCoreAndSampleResourcesLoadWithEverythingTheyName
     EXPECT_EQ(manager->find_material(EngineString("banner"))->shader->name, EngineString("bump"));
     for (const std::string& line : log_lines())
         EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
+}
+
+TEST_F(ShippedResourcesTest, TheSampleSkeletonsTakeTheirBodiesAndTheirAnimationsPlay)
+{
+    ASSERT_TRUE(manager->load_resource_file(EngineString("sample_skeletons"), false, false));
+    load_skeleton_bodies();
+    skeleton_body_defs().clear();
+    const Skeleton* human = manager->find_skeleton(EngineString("skel_human"));
+    const Skeleton* horse = manager->find_skeleton(EngineString("skel_horse"));
+    ASSERT_TRUE(human && horse);
+    EXPECT_EQ(human->bones.size(), 20u);
+    EXPECT_EQ(horse->body_mask_a.low, 0x0FFFFF0Fu);
+    EXPECT_EQ(human->bones[0].bone_mass, 12.0f);
+    EXPECT_EQ(human->bones[1].name, EngineString("thigh.L"));
+    EXPECT_EQ(human->bones[1].bone_twist_limit_min, -20.0f);
+    EXPECT_EQ(human->bones[1].bone_twist_limit_max, 20.0f);
+    EXPECT_EQ(human->bones[3].ragdoll_capsules.size(), 1u);  // a foot's capsule is the ragdoll's only
+    EXPECT_TRUE(human->bones[3].collision_capsules.empty());
+    EXPECT_EQ(horse->bones[13].collision_capsules.size(), 1u);
+    for (const std::string& line : log_lines())
+        EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
+
+    // A quarter into the walk the left thigh has swung forward 25 degrees.
+    static const AnimRange walk{1.0f, manager->find_skeleton_anim(EngineString("anim_human_walk")), 0, 32};
+    ASSERT_TRUE(walk.anim);
+    SkeletonAnimator animator;
+    animator.bind_skeleton(*human);
+    animator.create_channels();
+    AnimChannel& channel = animator.channel(0);
+    channel.anim = walk.anim;
+    channel.range = &walk;
+    channel.progress = 0.25f;
+    channel.weight = 1.0f;
+    channel.snap = true;
+    animator.evaluate();
+    EXPECT_NEAR(animator.bone(1).local_rotation.to_axis_angle().angle, 25.0f * 0.017453292f, 1e-4f);
+    EXPECT_GT(animator.get_bone_frame(3).origin.y, animator.get_bone_frame(6).origin.y + 0.5f);  // the left foot ahead (+y)
 }

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "platform/physics/fake_physics_kit.h"
 #include "resources/renderer.h"
+#include "resources/skeleton.h"
 #include "scene/entity.h"
 #include "scene/physics_bridge.h"
 
@@ -60,4 +61,15 @@ Position frame_at(float x, float y, float z)
     frame.set_identity();
     frame.origin = Vec4{x, y, z, 0.0f};
     return frame;
+}
+
+void build_chain_skeleton(Skeleton& skeleton, int bones)
+{
+    for (int b = 0; b < bones; ++b) {
+        SkeletonBone bone;
+        bone.parent = b - 1;
+        bone.local_frame.origin = Vec4{0.0f, b == 0 ? 0.0f : 1.0f, 0.0f, 0.0f};
+        bone.model_frame.origin = Vec4{0.0f, static_cast<float>(b), 0.0f, 0.0f};
+        skeleton.bones.push_back(bone);
+    }
 }

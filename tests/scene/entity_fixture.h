@@ -57,3 +57,6 @@ protected:
 
 // A frame at the point with the identity axes.
 [[nodiscard]] Position frame_at(float x, float y, float z);
+
+// A skeleton of `bones` bones in a chain, one unit apart along y, unturned.
+void build_chain_skeleton(class Skeleton& skeleton, int bones);

@@ -169,9 +169,20 @@ TEST_F(EntityTest, LevelOfDetailSizeComesFromDistanceOrTheForcedLevel)
     entity.update_lod_size({0, 0, 0.5f});
     EXPECT_FLOAT_EQ(entity.lod_size, 1000.0f) << "distances below 1 count as 1";
 
+    // A forced level k sits just below threshold k, where a mesh of five levels shows level k.
     entity.set_forced_lod(2);
     entity.update_lod_size({0, 0, 10});
-    EXPECT_FLOAT_EQ(entity.lod_size, 0.000625f - 0.000005f);
+    EXPECT_FLOAT_EQ(entity.lod_size, 0.0025f - 0.000005f);
+    for (int32_t level = 0; level < 5; ++level) {
+        MetaMesh five_levels;
+        five_levels.lod_count = 5;
+        entity.set_forced_lod(level);
+        entity.update_lod_size({0, 0, 10});
+        EXPECT_EQ(choose_lod(five_levels, entity.lod_size), level);
+    }
+    entity.set_forced_lod(9);  // past the table: the finest threshold's level
+    entity.update_lod_size({0, 0, 10});
+    EXPECT_FLOAT_EQ(entity.lod_size, 0.00015625f - 0.000005f);
 
     Entity& bare = *scene.add_entity();
     bare.update_lod_size({0, 0, 10});

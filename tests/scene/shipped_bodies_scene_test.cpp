@@ -8,10 +8,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/light.h"
 #include "core/position.h"
 #include "resources/body.h"
+#include "resources/render_view.h"
 #include "resources/resource_fixture.h"
+#include "resources/scene_render_queries.h"
 #include "scene/scene.h"
+#include "scene/scene_render_queries_impl.h"
 #include "support/source_dir.h"
 
 namespace {
@@ -81,4 +85,25 @@ TEST_F(ShippedBodiesSceneTest, RaysAndGroundAmongTheSamplesProps)
     BodyList found;
     scene.collect_objects_in_rect(Vec4{8, -1, 0, 0}, Vec4{12, 5, 5, 0}, Scene::kRayMask, found);
     EXPECT_EQ(found.count, 2);  // the two pines
+}
+
+TEST_F(ShippedBodiesSceneTest, ThePropsHideTheSunFromAViewOfTheScene)
+{
+    place("bo_sample_gate", 0, 0, 1);
+    const auto restore = scene_render_queries_seam().restorer();
+    set_scene_render_queries(&scene_answers_for_renderer());
+    Light sun;
+    sun.kind = 1;
+    sun.direction = {0.0f, -1.0f, 0.0f, 0.0f};  // shining from +y, beyond the gate
+    RenderView view;
+    view.scene = &scene;
+    view.lights = {&sun};
+    view.sun_visibility = 0.5f;
+    view.camera.frame.origin = {0.0f, -5.0f, 1.5f, 0.0f};
+    view.update_sun_visibility(0.1f);
+    EXPECT_NEAR(view.sun_visibility, 0.15f, 1e-6f);  // behind the gate
+    view.camera.frame.origin = {5.0f, -5.0f, 1.5f, 0.0f};
+    view.update_sun_visibility(0.1f);
+    EXPECT_NEAR(view.sun_visibility, 0.5f, 1e-6f);  // beside it
+    restore();
 }

@@ -7,6 +7,7 @@
 #include "script/global_variable_save.h"
 #include "script/item_kind.h"
 #include "script/item_modifier.h"
+#include "script/mission_template.h"
 #include "script/module_record_files.h"
 #include "script/record_fixture.h"
 #include "script/scene_prop_kind.h"
@@ -33,6 +34,7 @@ protected:
         load_item_kinds_file(module_path, EngineString("item_kinds1.txt"));
         load_skills_file(module_path);
         load_troops_file(module_path, EngineString("troops.txt"));
+        load_mission_templates(module_path);
     }
 };
 
@@ -48,6 +50,8 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
     EXPECT_EQ(skills()[36].id, "skl_toughness");
     EXPECT_EQ(troop_count(), 2);
     EXPECT_EQ(script_record_counts().troops, 2);
+    EXPECT_EQ(mission_template_count(), 2);
+    EXPECT_EQ(script_record_counts().mission_templates, 2);
 
     EXPECT_EQ(find_item_kind_by_id("itm_hunting_bow"), 4);
     EXPECT_EQ(get_item_kind(4).find_default_ammo(), find_item_kind_by_id("itm_field_arrows"));
@@ -61,6 +65,12 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
     EXPECT_EQ(captain.get_inventory_capacity(), 48);
     EXPECT_EQ(captain.get_max_hit_points(), 14 + 35 + 8);
     EXPECT_EQ(ItemSlot(captain.inventory[10]).get_name(), "Fresh Grain");
+    const MissionTemplate& walk = get_mission_template(find_mission_template_by_id("mt_sample_village_walk"));
+    EXPECT_EQ(walk.description, "A walk through the village.");
+    ASSERT_EQ(walk.group_count(), 2);
+    EXPECT_EQ(walk.groups[1].overrides[2], find_item_kind_by_id("itm_gambeson"));
+    EXPECT_EQ(walk.triggers.count(), 1);
+    EXPECT_EQ(get_mission_template(1).triggers.count(), 2);
     EXPECT_FALSE(logged("read as")) << "the Sample's records need no mending";
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/gl_device.h"
 #include "platform/gfx/gl_graphics.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/input/input_queue.h"
@@ -81,8 +82,23 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
 
+    // A GL device on the window's context with the parameters (windowed on this window).
+    void make_gl_device(PresentParams& params)
+    {
+        GfxResult result = GfxResult::ok;
+        system = backend.create_system(true, result);
+        ASSERT_TRUE(system);
+        params.windowed = true;
+        params.device_window = window.get();
+        ASSERT_EQ(system->create_device_ex(0, DeviceType::hal, window.get(), 0, params, nullptr, device), GfxResult::ok)
+            << backend.last_error();
+    }
+
     InputQueue input;
     std::unique_ptr<SdlWindow> window;
+    GlGraphicsBackend backend{GlSurfaceKind::window};
+    std::unique_ptr<GraphicsSystem> system;
+    std::unique_ptr<GraphicsDevice> device;
 };
 
 TEST_F(SdlWindowTest, KeysBecomeMessagesAndInputScanCodes)
@@ -186,16 +202,8 @@ TEST_F(SdlWindowTest, ClosingTheWindowPostsCloseAndDestroyEndsTheLoop)
 // window's size and is read back as drawn.
 TEST_F(SdlWindowTest, GlDeviceDrawsOnTheWindowsContext)
 {
-    GlGraphicsBackend backend(GlSurfaceKind::window);
-    GfxResult result = GfxResult::ok;
-    std::unique_ptr<GraphicsSystem> system = backend.create_system(true, result);
-    ASSERT_TRUE(system);
     PresentParams params;
-    params.windowed = true;
-    params.device_window = window.get();
-    std::unique_ptr<GraphicsDevice> device;
-    ASSERT_EQ(system->create_device_ex(0, DeviceType::hal, window.get(), 0, params, nullptr, device), GfxResult::ok)
-        << backend.last_error();
+    ASSERT_NO_FATAL_FAILURE(make_gl_device(params));
     EXPECT_EQ(params.back_buffer_width, 320u);
     EXPECT_EQ(params.back_buffer_height, 240u);
     ASSERT_EQ(device->clear(kClearTarget, 0xFF00FF00, 1.0f, 0), GfxResult::ok);
@@ -209,6 +217,36 @@ TEST_F(SdlWindowTest, GlDeviceDrawsOnTheWindowsContext)
     EXPECT_EQ(bytes[0], 0x00);  // blue
     EXPECT_EQ(bytes[1], 0xFF);  // green
     EXPECT_EQ(bytes[2], 0x00);  // red
+}
+
+// The presentation interval becomes the window's swap interval, at creation
+// and at every reset; the device's cursor calls move and hide the window's
+// cursor.
+TEST_F(SdlWindowTest, GlDeviceTakesThePresentationIntervalAndMovesTheCursor)
+{
+    PresentParams params;
+    params.presentation_interval = kPresentIntervalImmediate;
+    ASSERT_NO_FATAL_FAILURE(make_gl_device(params));
+    auto* gl = dynamic_cast<GlDevice*>(device.get());
+    ASSERT_NE(gl, nullptr);
+    EXPECT_EQ(gl->swap_interval(), 0);
+    EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
+    params.presentation_interval = kPresentIntervalOne;
+    ASSERT_EQ(device->reset(params, nullptr), GfxResult::ok);
+    // Where the X server offers no swap control the window shows at once.
+    EXPECT_EQ(SDL_GL_GetSwapInterval(), gl->swap_interval());
+    EXPECT_EQ(SDL_GL_SetSwapInterval(1) == 0 ? 1 : 0, gl->swap_interval());
+
+    device->show_cursor(false);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_FALSE(device->show_cursor(true));
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    device->set_cursor_position(50, 60, kCursorImmediateUpdate);
+    SDL_PumpEvents();
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 60);
 }
 
 }  // namespace

@@ -233,6 +233,8 @@ void GlDevice::bind_vertex_streams(uint32_t user_buffer, uint32_t user_stride, u
         glDisableVertexAttribArray(location);
     glVertexAttrib4f(kGlAttributeColor, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib4f(kGlAttributeNormal, 0.0f, 0.0f, 1.0f, 0.0f);
+    // Without weights a skinned program leaves the vertex where it was made.
+    glVertexAttrib4f(kGlAttributeBlendWeight, 0.0f, 0.0f, 0.0f, 0.0f);
     instance_count = 1;
     if (user_buffer == 0 && (m_streams[0].frequency & kStreamIndexedData))
         instance_count = std::max<uint32_t>(m_streams[0].frequency & 0x3FFFFFFFu, 1);
@@ -300,6 +302,14 @@ GfxResult GlDevice::draw(PrimitiveType type, uint32_t primitive_count, bool inde
         glUniform1i(program->alpha_func, m_states.alpha_test != 0 ? static_cast<GLint>(m_states.alpha_func) : 0);
     if (program->alpha_ref >= 0)
         glUniform1i(program->alpha_ref, static_cast<GLint>(m_states.alpha_ref));
+    if (program->fog_enable >= 0)
+        glUniform1i(program->fog_enable, m_states.fog_enable != 0 ? 1 : 0);
+    if (program->fog_color >= 0) {
+        const uint32_t c = m_states.fog_color;
+        glUniform4f(program->fog_color, static_cast<float>((c >> 16) & 0xFF) / 255.0f,
+                    static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f,
+                    static_cast<float>(c >> 24) / 255.0f);
+    }
     if (program->family == GlProgramFamily::fixed)
         glUniform1i(program->uniform("zyn_stage0_texture"), m_textures_bound[0] != 0 ? 1 : 0);
     for (uint32_t stage = 0; stage < kTextureStages; ++stage) {

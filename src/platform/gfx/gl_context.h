@@ -28,7 +28,18 @@ public:
     // The size of what `show` shows into (the window's drawable); 0 x 0 without a window.
     virtual void drawable_size(uint32_t& width, uint32_t& height) const = 0;
     [[nodiscard]] virtual bool has_window() const = 0;
+    // Makes each show wait for `frames` vertical blanks (0: none); false when
+    // the window cannot. A context without a window waits for nothing.
+    virtual bool set_swap_interval(int32_t frames) { return true; }
+    // The window's mouse cursor: shown or hidden, and moved to a point of the
+    // screen. A context without a window has no cursor.
+    virtual void show_cursor(bool show) {}
+    virtual void move_cursor(int32_t screen_x, int32_t screen_y) {}
 };
+
+// The vertical blanks a show waits for under a presentation interval
+// (kPresentInterval values; the default waits for one, as one does).
+[[nodiscard]] int32_t gl_swap_interval(uint32_t presentation_interval);
 
 // The context current on the calling thread, of those made here (each
 // context's make_current and release_current keep it).

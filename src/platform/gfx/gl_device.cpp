@@ -69,6 +69,34 @@ GlDevice::GlDevice(std::unique_ptr<GlContext> context, bool extended, bool multi
         return;
     }
     m_ready = init_gl();
+    apply_presentation_interval();
+}
+
+int32_t gl_swap_interval(uint32_t presentation_interval)
+{
+    switch (presentation_interval) {
+    case kPresentIntervalImmediate: return 0;
+    case kPresentIntervalTwo: return 2;
+    case kPresentIntervalThree: return 3;
+    case kPresentIntervalFour: return 4;
+    default: return 1;
+    }
+}
+
+// A window that cannot wait for more than one blank waits for one; one that
+// cannot wait at all shows at once.
+void GlDevice::apply_presentation_interval()
+{
+    if (!m_context->has_window()) {
+        m_swap_interval = 0;
+        return;
+    }
+    int32_t frames = gl_swap_interval(m_params.presentation_interval);
+    while (frames > 0 && !m_context->set_swap_interval(frames))
+        frames = frames > 1 ? 1 : 0;
+    if (frames == 0)
+        (void)m_context->set_swap_interval(0);
+    m_swap_interval = frames;
 }
 
 GlDevice::~GlDevice()
@@ -83,7 +111,7 @@ GlDevice::~GlDevice()
         for (auto& [id, buffer] : *buffers)
             glDeleteBuffers(1, &buffer.name);
     }
-    for (auto& [id, surface] : m_surfaces)
+    for (auto& [id, surface] : m_surface_table.objects)
         glDeleteRenderbuffers(1, &surface.renderbuffer);
     glDeleteRenderbuffers(1, &m_resolve_renderbuffer);
     const GLuint framebuffers[] = {m_draw_framebuffer, m_read_framebuffer, m_resolve_framebuffer};
@@ -214,7 +242,7 @@ uint32_t GlDevice::default_pool_objects_held() const
     uint32_t held = 0;
     for (const auto& [id, texture] : m_textures)
         held += !texture.released && texture.desc.pool == MemoryPool::default_pool ? 1 : 0;
-    for (const auto& [id, surface] : m_surfaces) {
+    for (const auto& [id, surface] : m_surface_table.objects) {
         if ((surface.kind == SurfaceKind::render_target || surface.kind == SurfaceKind::depth_stencil) &&
             surface.refs > 0)
             ++held;
@@ -234,7 +262,7 @@ GfxResult GlDevice::reset(PresentParams& params, const DisplayModeEx* fullscreen
     Use use(*this);
     if (!use.current())
         return GfxResult::device_lost;
-    if (m_in_scene || (!m_extended && fullscreen_mode) || !m_surface_handles.empty())
+    if (m_in_scene || (!m_extended && fullscreen_mode) || !m_surface_table.handles.empty())
         return GfxResult::invalid_call;
     if (!m_extended && default_pool_objects_held() > 0)
         return GfxResult::invalid_call;
@@ -265,6 +293,7 @@ GfxResult GlDevice::reset(PresentParams& params, const DisplayModeEx* fullscreen
     glDisable(GL_BLEND);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     m_params = params;
+    apply_presentation_interval();
     create_own_surfaces();
     return glGetError() == GL_NO_ERROR ? GfxResult::ok : GfxResult::out_of_memory;
 }
@@ -276,7 +305,7 @@ GfxResult GlDevice::present()
         return GfxResult::device_lost;
     if (m_in_scene)
         return GfxResult::invalid_call;
-    const SurfaceObject& back = m_surfaces.at(m_back_buffer);
+    const SurfaceObject& back = m_surface_table.objects.at(m_back_buffer);
     const uint32_t framebuffer = readable_framebuffer(m_back_buffer);
     const bool shown = m_context->show(framebuffer, back.desc.width, back.desc.height);
     m_targets_dirty = true;
@@ -358,6 +387,8 @@ void GlDevice::apply_render_state(RenderState state, uint32_t value)
     case RenderState::alpha_test_enable: m_states.alpha_test = value; break;
     case RenderState::alpha_func: m_states.alpha_func = value; break;
     case RenderState::alpha_ref: m_states.alpha_ref = value & 0xFF; break;
+    case RenderState::fog_enable: m_states.fog_enable = value; break;
+    case RenderState::fog_color: m_states.fog_color = value; break;
     case RenderState::depth_bias:
     case RenderState::slope_scale_depth_bias: {
         (state == RenderState::depth_bias ? m_states.depth_bias : m_states.slope_scale_depth_bias) = value;
@@ -409,7 +440,7 @@ GfxResult GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stenc
         glClearDepth(z);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if ((flags & kClearStencil) && m_depth_binding != 0 && gl_format(m_surfaces.at(m_depth_binding).desc.format).stencil) {
+    if ((flags & kClearStencil) && m_depth_binding != 0 && gl_format(m_surface_table.objects.at(m_depth_binding).desc.format).stencil) {
         glClearStencil(static_cast<GLint>(stencil));
         mask |= GL_STENCIL_BUFFER_BIT;
     }
@@ -444,18 +475,25 @@ GfxResult GlDevice::end_scene()
     return GfxResult::ok;
 }
 
-void GlDevice::set_cursor_position(int32_t x, int32_t y, uint32_t flags) {}
+// The cursor is the window's own: its position is on the screen, and it
+// moves at once whatever the flags ask.
+void GlDevice::set_cursor_position(int32_t x, int32_t y, uint32_t flags)
+{
+    (void)flags;
+    m_context->move_cursor(x, y);
+}
 
 bool GlDevice::show_cursor(bool show)
 {
     const bool before = m_cursor_shown;
     m_cursor_shown = show;
+    m_context->show_cursor(show);
     return before;
 }
 
 uint32_t GlDevice::live_object_count() const
 {
-    uint32_t count = static_cast<uint32_t>(m_surface_handles.size() + m_vertex_buffers.size() + m_index_buffers.size() +
+    uint32_t count = static_cast<uint32_t>(m_surface_table.handles.size() + m_vertex_buffers.size() + m_index_buffers.size() +
                                            m_declarations.size() + m_state_blocks.size());
     for (const auto& [id, texture] : m_textures)
         count += texture.released ? 0 : 1;

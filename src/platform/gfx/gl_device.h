@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/gfx/graphics_device.h"
+#include "platform/gfx/surface_table.h"
 
 namespace platform {
 
@@ -38,7 +39,7 @@ struct GlProgram;
 class GlProgramCache;
 
 // Render states the device keeps and applies to GL (and to the programs:
-// alpha testing happens in the fragment shaders).
+// alpha testing and fog happen in the fragment shaders).
 struct GlRenderStates {
     uint32_t z_enable = 1;
     uint32_t z_write = 1;
@@ -52,6 +53,8 @@ struct GlRenderStates {
     uint32_t alpha_test = 0;
     uint32_t alpha_func = 8;  // always
     uint32_t alpha_ref = 0;
+    uint32_t fog_enable = 0;
+    uint32_t fog_color = 0;  // ARGB
     uint32_t depth_bias = 0;             // float bits
     uint32_t slope_scale_depth_bias = 0; // float bits
     uint32_t multisample_antialias = 1;
@@ -69,6 +72,9 @@ public:
     GlDevice(std::unique_ptr<GlContext> context, bool extended, bool multithreaded, const PresentParams& params);
     ~GlDevice() override;
     [[nodiscard]] bool ready() const { return m_ready; }
+    // The vertical blanks each present waits for, as the window took the
+    // presentation interval (0 offscreen and for the immediate interval).
+    [[nodiscard]] int32_t swap_interval() const { return m_swap_interval; }
     [[nodiscard]] const std::string& creation_error() const { return m_creation_error; }
     // The display's mode, which get_display_mode answers while windowed.
     void set_desktop_mode(const DisplayMode& mode) { m_desktop_mode = mode; }
@@ -213,11 +219,12 @@ private:
     bool init_gl();
     void create_own_surfaces();
     void release_own_surfaces();
+    void apply_presentation_interval();
     uint32_t make_renderbuffer(PixelFormat format, uint32_t width, uint32_t height, uint32_t samples);
-    SurfaceId hand_out_surface(uint32_t object);
-    uint32_t new_surface_object(SurfaceObject object);
-    SurfaceObject* surface_object(SurfaceId handle);
-    void add_surface_ref(uint32_t object);
+    SurfaceId hand_out_surface(uint32_t object) { return m_surface_table.hand_out(object); }
+    uint32_t new_surface_object(SurfaceObject object) { return m_surface_table.add(std::move(object)); }
+    SurfaceObject* surface_object(SurfaceId handle) { return m_surface_table.find(handle); }
+    void add_surface_ref(uint32_t object) { m_surface_table.add_ref(object); }
     void drop_surface_ref(uint32_t object);
     TextureObject* live_texture(TextureId texture);
     void drop_texture_ref(TextureId texture);
@@ -254,8 +261,7 @@ private:
     GlRenderStates m_states;
 
     uint32_t m_next_id = 0;
-    std::map<SurfaceId, uint32_t> m_surface_handles;
-    std::map<uint32_t, SurfaceObject> m_surfaces;
+    SurfaceTable<SurfaceObject> m_surface_table{m_next_id};
     uint32_t m_back_buffer = 0;
     uint32_t m_auto_depth = 0;
     std::map<TextureId, TextureObject> m_textures;
@@ -292,6 +298,7 @@ private:
     uint32_t m_user_buffer = 0;       // vertices of draw_primitive_up
     std::array<uint32_t, kTextureStages> m_samplers{};
     bool m_cursor_shown = false;
+    int32_t m_swap_interval = 0;  // vertical blanks each present waits for
     int32_t m_use_depth = 0;  // nested Use objects of the thread that holds the lock
 };
 

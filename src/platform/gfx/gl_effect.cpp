@@ -120,8 +120,17 @@ void GlEffect::send_values(const GlProgram& program)
         if (parameter.type == EffectParameterType::texture) {
             const int32_t unit = gl_texture_unit(parameter.name);
             const TextureId texture = static_cast<TextureId>(m_values.ints(i)[0]);
-            if (unit < 0 || texture == 0)
+            if (unit < 0)
                 continue;
+            if (all || m_changed[i]) {
+                const int32_t bound = program.uniform(kGlTextureBoundPrefix + parameter.name);
+                if (bound >= 0)
+                    glUniform1i(bound, texture != 0 ? 1 : 0);
+            }
+            if (texture == 0) {
+                m_changed[i] = false;
+                continue;
+            }
             const uint32_t stage = static_cast<uint32_t>(unit);
             m_device.bind_texture_locked(stage, texture);
             if (!all && !m_changed[i])

@@ -16,6 +16,7 @@ GlFormat plain(uint32_t internal_format, uint32_t format, uint32_t type)
 
 GlFormat swizzled(GlFormat out, int32_t r, int32_t g, int32_t b, int32_t a)
 {
+    out.swizzles = true;
     out.swizzle[0] = r;
     out.swizzle[1] = g;
     out.swizzle[2] = b;

@@ -18,7 +18,9 @@ struct GlFormat {
     bool compressed = false;
     bool depth = false;
     bool stencil = false;
-    // GL_TEXTURE_SWIZZLE_RGBA of sampled textures; all zero: the identity.
+    // GL_TEXTURE_SWIZZLE_RGBA of sampled textures when `swizzles` (GL_ZERO
+    // is itself 0, so the values cannot say whether there is one).
+    bool swizzles = false;
     int32_t swizzle[4] = {0, 0, 0, 0};
 };
 

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/gfx/gl_program_sources.h"
+
 namespace platform {
 namespace {
 
@@ -12,10 +14,10 @@ struct AttributeName {
     const char* name;
 };
 constexpr AttributeName kAttributes[] = {
-    {kGlAttributePosition, "zyn_position"},
-    {kGlAttributeNormal, "zyn_normal"},
-    {kGlAttributeColor, "zyn_color"},
-    {kGlAttributeTexcoord0, "zyn_texcoord0"},
+    {kGlAttributePosition, "zyn_position"},       {kGlAttributeNormal, "zyn_normal"},
+    {kGlAttributeColor, "zyn_color"},             {kGlAttributeTexcoord0, "zyn_texcoord0"},
+    {kGlAttributeTangent, "zyn_tangent"},         {kGlAttributeBinormal, "zyn_binormal"},
+    {kGlAttributeBlendWeight, "zyn_blend_weight"}, {kGlAttributeBlendIndices, "zyn_blend_indices"},
 };
 
 // Texture parameters in the order the original effect gave their samplers
@@ -25,174 +27,52 @@ constexpr const char* kTextureUnits[] = {
     "shadowmap_texture", "cubic_texture", "depth_texture", "screen_texture",
 };
 
+// The pre-shaded form of any technique carries its light in the vertex
+// colour, whatever its base technique does.
+constexpr std::string_view kPreShadedSuffix = "_PRESHADED";
+// The shadowed forms (and the form for hardware shadow maps, "_SHDWNVIDIA",
+// whose depth texture samples the same way here).
+constexpr std::string_view kShadowedMark = "_SHDW";
+
+struct ShadowedForm {
+    GlProgramFamily base;
+    GlProgramFamily shadowed;
+};
+constexpr ShadowedForm kShadowedForms[] = {
+    {GlProgramFamily::lit, GlProgramFamily::lit_shadowed},
+    {GlProgramFamily::lit_skinned, GlProgramFamily::lit_skinned_shadowed},
+    {GlProgramFamily::normal_mapped, GlProgramFamily::normal_mapped_shadowed},
+    {GlProgramFamily::normal_mapped_skinned, GlProgramFamily::normal_mapped_skinned_shadowed},
+    {GlProgramFamily::flora, GlProgramFamily::flora_shadowed},
+};
+
 // Technique name prefixes by family; the first match holds, the rest are plain.
 struct FamilyPrefix {
     std::string_view prefix;
     GlProgramFamily family;
 };
 constexpr FamilyPrefix kFamilyPrefixes[] = {
+    {"render_to_depth_skin", GlProgramFamily::depth_skinned},
+    {"character_shadow_skin", GlProgramFamily::depth_skinned},
     {"render_to_depth", GlProgramFamily::depth_only},
     {"shadow", GlProgramFamily::depth_only},
     {"character_shadow", GlProgramFamily::depth_only},
+    {"diffuse_skin", GlProgramFamily::lit_skinned},
     {"diffuse", GlProgramFamily::lit},
-    {"bump", GlProgramFamily::lit},
+    {"bump_skin", GlProgramFamily::normal_mapped_skinned},
+    {"bump", GlProgramFamily::normal_mapped},
     {"specular", GlProgramFamily::lit},
     {"envmap", GlProgramFamily::lit},
-    {"flora", GlProgramFamily::lit},
-    {"water", GlProgramFamily::lit},
+    {"flora", GlProgramFamily::flora},
+    {"font", GlProgramFamily::font},
+    {"water", GlProgramFamily::water},
 };
 
-// The one place where the original device's conventions become GL's: its
-// clip-space depth runs 0..w (GL's -w..w), and its pictures are stored top
-// row first, so y is mirrored; mirroring also turns the winding over, which
-// the device's cull mapping (gl_device.cpp) accounts for.
-constexpr const char* kVertexCommon = R"(#version 330 core
-in vec4 zyn_position;
-in vec3 zyn_normal;
-in vec4 zyn_color;
-in vec2 zyn_texcoord0;
-vec4 zyn_clip(vec4 p) { return vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w); }
-)";
-
-// The alpha test of the device's render states; func is the original
-// comparison number (0: the test is off), ref 0..255 as the device compared.
-constexpr const char* kFragmentCommon = R"(#version 330 core
-out vec4 zyn_out;
-uniform int zyn_alpha_func;
-uniform int zyn_alpha_ref;
-void zyn_alpha_test(float alpha)
-{
-    float a = floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
-    float r = float(zyn_alpha_ref);
-    bool pass = true;
-    if (zyn_alpha_func == 1) pass = false;
-    else if (zyn_alpha_func == 2) pass = a < r;
-    else if (zyn_alpha_func == 3) pass = a == r;
-    else if (zyn_alpha_func == 4) pass = a <= r;
-    else if (zyn_alpha_func == 5) pass = a > r;
-    else if (zyn_alpha_func == 6) pass = a != r;
-    else if (zyn_alpha_func == 7) pass = a >= r;
-    if (!pass) discard;
-}
-)";
-
-// Matrices arrive row by row for row vectors (v * M); GL reads the same
-// floats column by column, so M * v here is the original v * M.
-constexpr const char* kPlainVertex = R"(
-uniform mat4 matWorldViewProj;
-out vec4 v_color;
-out vec2 v_uv;
-void main()
-{
-    gl_Position = zyn_clip(matWorldViewProj * zyn_position);
-    v_color = zyn_color;
-    v_uv = zyn_texcoord0;
-}
-)";
-constexpr const char* kPlainFragment = R"(
-uniform sampler2D diffuse_texture;
-in vec4 v_color;
-in vec2 v_uv;
-void main()
-{
-    vec4 color = v_color * texture(diffuse_texture, v_uv);
-    zyn_alpha_test(color.a);
-    zyn_out = color;
-}
-)";
-
-constexpr const char* kLitVertex = R"(
-uniform mat4 matWorldViewProj;
-uniform mat4 matWorld;
-out vec4 v_color;
-out vec2 v_uv;
-out vec3 v_normal;
-void main()
-{
-    gl_Position = zyn_clip(matWorldViewProj * zyn_position);
-    v_normal = (matWorld * vec4(zyn_normal, 0.0)).xyz;
-    v_color = zyn_color;
-    v_uv = zyn_texcoord0;
-}
-)";
-constexpr const char* kLitFragment = R"(
-uniform sampler2D diffuse_texture;
-uniform vec4 vMaterialColor;
-uniform vec4 vAmbientColor;
-uniform vec3 vSunDir;
-uniform vec4 vSunColor;
-in vec4 v_color;
-in vec2 v_uv;
-in vec3 v_normal;
-void main()
-{
-    vec3 normal = normalize(v_normal);
-    vec3 light = vAmbientColor.rgb + vSunColor.rgb * max(dot(normal, -vSunDir), 0.0);
-    vec4 color = texture(diffuse_texture, v_uv) * v_color * vMaterialColor;
-    zyn_alpha_test(color.a);
-    zyn_out = vec4(color.rgb * light, color.a);
-}
-)";
-
-constexpr const char* kDepthVertex = R"(
-uniform mat4 matWorldViewProj;
-out float v_depth;
-void main()
-{
-    vec4 p = matWorldViewProj * zyn_position;
-    v_depth = p.z / p.w;
-    gl_Position = zyn_clip(p);
-}
-)";
-constexpr const char* kDepthFragment = R"(
-in float v_depth;
-void main()
-{
-    zyn_out = vec4(v_depth, v_depth, v_depth, 1.0);
-}
-)";
-
-constexpr const char* kFixedVertex = R"(
-out vec4 v_color;
-out vec2 v_uv;
-void main()
-{
-    gl_Position = zyn_clip(zyn_position);
-    v_color = zyn_color;
-    v_uv = zyn_texcoord0;
-}
-)";
-constexpr const char* kFixedFragment = R"(
-uniform sampler2D diffuse_texture;
-uniform int zyn_stage0_texture;
-in vec4 v_color;
-in vec2 v_uv;
-void main()
-{
-    vec4 color = v_color;
-    if (zyn_stage0_texture != 0) color *= texture(diffuse_texture, v_uv);
-    zyn_alpha_test(color.a);
-    zyn_out = color;
-}
-)";
-
-struct FamilySource {
-    const char* vertex;
-    const char* fragment;
-};
-constexpr FamilySource kSources[] = {
-    {kPlainVertex, kPlainFragment},
-    {kLitVertex, kLitFragment},
-    {kDepthVertex, kDepthFragment},
-    {kFixedVertex, kFixedFragment},
-};
-static_assert(std::size(kSources) == static_cast<size_t>(GlProgramFamily::count));
-
-uint32_t compile_shader(GLenum kind, const char* common, const char* body, std::string& errors)
+uint32_t compile_shader(GLenum kind, const char* common, const char* model, const char* body, std::string& errors)
 {
     const GLuint shader = glCreateShader(kind);
-    const char* sources[] = {common, body};
-    glShaderSource(shader, 2, sources, nullptr);
+    const char* sources[] = {common, model, body};
+    glShaderSource(shader, 3, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -210,9 +90,18 @@ uint32_t compile_shader(GLenum kind, const char* common, const char* body, std::
 
 GlProgramFamily gl_program_family(const std::string& technique)
 {
+    const std::string_view name(technique);
+    if (name.size() >= kPreShadedSuffix.size() && name.substr(name.size() - kPreShadedSuffix.size()) == kPreShadedSuffix)
+        return GlProgramFamily::pre_shaded;
+    const bool shadowed = name.find(kShadowedMark) != std::string_view::npos;
     for (const FamilyPrefix& entry : kFamilyPrefixes) {
-        if (std::string_view(technique).substr(0, entry.prefix.size()) == entry.prefix)
-            return entry.family;
+        if (name.substr(0, entry.prefix.size()) != entry.prefix)
+            continue;
+        for (const ShadowedForm& form : kShadowedForms) {
+            if (shadowed && form.base == entry.family)
+                return form.shadowed;
+        }
+        return entry.family;
     }
     return GlProgramFamily::plain;
 }
@@ -222,14 +111,15 @@ int32_t gl_attribute_location(VertexElementUsage usage, uint8_t usage_index)
     switch (usage) {
     case VertexElementUsage::position: return usage_index == 0 ? kGlAttributePosition : -1;
     case VertexElementUsage::normal: return usage_index == 0 ? kGlAttributeNormal : -1;
-    case VertexElementUsage::color: return usage_index == 0 ? kGlAttributeColor : (usage_index == 1 ? 4 : -1);
+    case VertexElementUsage::color:
+        return usage_index == 0 ? kGlAttributeColor : (usage_index == 1 ? kGlAttributeColor2 : -1);
     // Texture coordinates 1..7 (instance data among them) take 9..15.
     case VertexElementUsage::texcoord:
         return usage_index == 0 ? kGlAttributeTexcoord0 : (usage_index < 8 ? 8 + usage_index : -1);
-    case VertexElementUsage::tangent: return usage_index == 0 ? 5 : -1;
-    case VertexElementUsage::binormal: return usage_index == 0 ? 6 : -1;
-    case VertexElementUsage::blend_weight: return usage_index == 0 ? 7 : -1;
-    case VertexElementUsage::blend_indices: return usage_index == 0 ? 8 : -1;
+    case VertexElementUsage::tangent: return usage_index == 0 ? kGlAttributeTangent : -1;
+    case VertexElementUsage::binormal: return usage_index == 0 ? kGlAttributeBinormal : -1;
+    case VertexElementUsage::blend_weight: return usage_index == 0 ? kGlAttributeBlendWeight : -1;
+    case VertexElementUsage::blend_indices: return usage_index == 0 ? kGlAttributeBlendIndices : -1;
     }
     return -1;
 }
@@ -260,9 +150,10 @@ const GlProgram* GlProgramCache::get(GlProgramFamily family, std::string& errors
     std::unique_ptr<GlProgram>& slot = m_programs[static_cast<int>(family)];
     if (slot)
         return slot.get();
-    const FamilySource& source = kSources[static_cast<int>(family)];
-    const uint32_t vertex = compile_shader(GL_VERTEX_SHADER, kVertexCommon, source.vertex, errors);
-    const uint32_t fragment = compile_shader(GL_FRAGMENT_SHADER, kFragmentCommon, source.fragment, errors);
+    const GlProgramSource source = gl_program_source(family);
+    const uint32_t vertex = compile_shader(GL_VERTEX_SHADER, source.vertex_common, source.model, source.vertex, errors);
+    const uint32_t fragment =
+        compile_shader(GL_FRAGMENT_SHADER, source.fragment_common, source.sun, source.fragment, errors);
     if (vertex == 0 || fragment == 0) {
         glDeleteShader(vertex);
         glDeleteShader(fragment);
@@ -291,6 +182,8 @@ const GlProgram* GlProgramCache::get(GlProgramFamily family, std::string& errors
     made->name = program;
     made->alpha_func = glGetUniformLocation(program, "zyn_alpha_func");
     made->alpha_ref = glGetUniformLocation(program, "zyn_alpha_ref");
+    made->fog_enable = glGetUniformLocation(program, "zyn_fog_enable");
+    made->fog_color = glGetUniformLocation(program, "zyn_fog_color");
     // The program in use stays what it was: the device keeps track of it.
     GLint in_use = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &in_use);

@@ -18,10 +18,25 @@
 namespace platform {
 
 enum class GlProgramFamily : uint8_t {
-    plain,        // vertex colour times the diffuse texture: UI, fonts, sky, simple meshes
-    lit,          // sun, sky light and ambient on the diffuse texture: meshes, normal-mapped, flora, water
-    depth_only,   // depth (and its value as colour) for shadow maps and depth passes
-    fixed,        // no effect in use: positions already in clip space, vertex colour and stage 0
+    plain,            // vertex colour times the diffuse texture: UI, fonts, sky, simple meshes
+    lit,              // sun, sky light and ambient on the diffuse texture, fogged: meshes
+    lit_skinned,      // lit, the vertices placed by up to four of 64 bones
+    normal_mapped,    // lit with the normal from the normal texture in the vertex's tangent frame
+    normal_mapped_skinned,
+    font,             // vertex colour with the glyph texture's coverage as alpha: text
+    pre_shaded,       // the light baked into the vertex colour, on the diffuse texture, fogged: far flora
+    flora,            // lit from either side of the leaf, fogged; the device's alpha test cuts the leaves
+    // The lit families' shadowed forms: the sun's light blocked where the
+    // sun's shadow map holds something nearer the sun.
+    lit_shadowed,
+    lit_skinned_shadowed,
+    normal_mapped_shadowed,
+    normal_mapped_skinned_shadowed,
+    flora_shadowed,
+    water,            // lit, with the reflection view's picture mixed in by the view angle
+    depth_only,       // depth (and its value as colour) for shadow maps and depth passes
+    depth_skinned,
+    fixed,            // no effect in use: positions already in clip space, vertex colour and stage 0
     count,
 };
 
@@ -34,13 +49,25 @@ constexpr uint32_t kGlAttributePosition = 0;
 constexpr uint32_t kGlAttributeNormal = 1;
 constexpr uint32_t kGlAttributeColor = 2;
 constexpr uint32_t kGlAttributeTexcoord0 = 3;
+constexpr uint32_t kGlAttributeColor2 = 4;
+constexpr uint32_t kGlAttributeTangent = 5;
+constexpr uint32_t kGlAttributeBinormal = 6;
+constexpr uint32_t kGlAttributeBlendWeight = 7;
+constexpr uint32_t kGlAttributeBlendIndices = 8;
 constexpr uint32_t kGlAttributeCount = 16;
+
+// A program's int uniform of this name followed by a texture parameter's
+// name says whether the effect has a texture in that parameter (a unit the
+// effect leaves empty still holds what was bound there before).
+constexpr const char* kGlTextureBoundPrefix = "zyn_bound_";
 
 struct GlProgram {
     GlProgramFamily family = GlProgramFamily::plain;
     uint32_t name = 0;
     int32_t alpha_func = -1;  // the device's alpha test, applied in the fragment shader
     int32_t alpha_ref = -1;
+    int32_t fog_enable = -1;  // the device's fog switch and colour, applied by the lit families
+    int32_t fog_color = -1;
     mutable std::map<std::string, int32_t> uniforms;  // location by name, -1 when the program has none
     mutable const void* values_from = nullptr;         // the effect whose values the uniforms hold
     [[nodiscard]] int32_t uniform(const std::string& uniform_name) const;

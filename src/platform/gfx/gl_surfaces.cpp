@@ -25,39 +25,14 @@ GLenum attachment_point(PixelFormat format)
 
 }  // namespace
 
-uint32_t GlDevice::new_surface_object(SurfaceObject object)
-{
-    const uint32_t id = ++m_next_id;
-    m_surfaces.emplace(id, std::move(object));
-    return id;
-}
-
-SurfaceId GlDevice::hand_out_surface(uint32_t object)
-{
-    const SurfaceId handle = ++m_next_id;
-    m_surface_handles[handle] = object;
-    add_surface_ref(object);
-    return handle;
-}
-
-void GlDevice::add_surface_ref(uint32_t object) { ++m_surfaces[object].refs; }
-
 void GlDevice::drop_surface_ref(uint32_t object)
 {
-    const auto found = m_surfaces.find(object);
-    if (found == m_surfaces.end() || --found->second.refs > 0)
+    std::optional<SurfaceObject> gone = m_surface_table.drop_ref(object);
+    if (!gone)
         return;
-    const TextureId texture = found->second.kind == SurfaceKind::texture_level ? found->second.texture : 0;
-    glDeleteRenderbuffers(1, &found->second.renderbuffer);
-    m_surfaces.erase(found);
-    if (texture != 0)
-        drop_texture_ref(texture);
-}
-
-GlDevice::SurfaceObject* GlDevice::surface_object(SurfaceId handle)
-{
-    const auto found = m_surface_handles.find(handle);
-    return found == m_surface_handles.end() ? nullptr : &m_surfaces[found->second];
+    glDeleteRenderbuffers(1, &gone->renderbuffer);
+    if (gone->kind == SurfaceKind::texture_level)
+        drop_texture_ref(gone->texture);
 }
 
 GfxResult GlDevice::get_back_buffer(uint32_t index, SurfaceId& out)
@@ -93,11 +68,11 @@ GfxResult GlDevice::get_surface_desc(SurfaceId surface, SurfaceDesc& out)
 void GlDevice::release_surface(SurfaceId surface)
 {
     Use use(*this);
-    const auto found = m_surface_handles.find(surface);
-    if (found == m_surface_handles.end())
+    const auto found = m_surface_table.handles.find(surface);
+    if (found == m_surface_table.handles.end())
         return;
     const uint32_t object = found->second;
-    m_surface_handles.erase(found);
+    m_surface_table.handles.erase(found);
     drop_surface_ref(object);
 }
 
@@ -143,8 +118,8 @@ GfxResult GlDevice::set_render_target(uint32_t index, SurfaceId surface)
         return GfxResult::invalid_call;
     uint32_t object = 0;
     if (surface != 0) {
-        const auto found = m_surface_handles.find(surface);
-        if (found == m_surface_handles.end() || !is_render_target(m_surfaces[found->second].desc))
+        const auto found = m_surface_table.handles.find(surface);
+        if (found == m_surface_table.handles.end() || !is_render_target(m_surface_table.objects[found->second].desc))
             return GfxResult::invalid_call;
         object = found->second;
         add_surface_ref(object);
@@ -155,7 +130,7 @@ GfxResult GlDevice::set_render_target(uint32_t index, SurfaceId surface)
     m_targets_dirty = true;
     // Setting the first target sets the viewport to the whole of it, as the original device did.
     if (index == 0) {
-        const SurfaceDesc& desc = m_surfaces[object].desc;
+        const SurfaceDesc& desc = m_surface_table.objects[object].desc;
         m_viewport = Viewport{0, 0, desc.width, desc.height, 0.0f, 1.0f};
         glViewport(0, 0, static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height));
         glDepthRange(0.0, 1.0);
@@ -178,8 +153,8 @@ GfxResult GlDevice::set_depth_stencil_surface(SurfaceId surface)
     Use use(*this);
     uint32_t object = 0;
     if (surface != 0) {
-        const auto found = m_surface_handles.find(surface);
-        if (found == m_surface_handles.end() || !(m_surfaces[found->second].desc.usage & kUsageDepthStencil))
+        const auto found = m_surface_table.handles.find(surface);
+        if (found == m_surface_table.handles.end() || !(m_surface_table.objects[found->second].desc.usage & kUsageDepthStencil))
             return GfxResult::invalid_call;
         object = found->second;
         add_surface_ref(object);
@@ -198,7 +173,7 @@ void GlDevice::attach(uint32_t framebuffer, uint32_t attachment, uint32_t object
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, 0);
         return;
     }
-    const SurfaceObject& surface = m_surfaces.at(object);
+    const SurfaceObject& surface = m_surface_table.objects.at(object);
     if (surface.kind != SurfaceKind::texture_level) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, surface.renderbuffer);
         return;
@@ -222,7 +197,7 @@ void GlDevice::prepare_targets()
     }
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     if (m_depth_binding != 0)
-        attach(m_draw_framebuffer, attachment_point(m_surfaces.at(m_depth_binding).desc.format), m_depth_binding);
+        attach(m_draw_framebuffer, attachment_point(m_surface_table.objects.at(m_depth_binding).desc.format), m_depth_binding);
     glDrawBuffers(kRenderTargets, buffers);
     m_targets_dirty = false;
 }
@@ -231,7 +206,7 @@ void GlDevice::prepare_targets()
 // resolved into the device's resolve renderbuffer.
 uint32_t GlDevice::readable_framebuffer(uint32_t object)
 {
-    const SurfaceObject& surface = m_surfaces.at(object);
+    const SurfaceObject& surface = m_surface_table.objects.at(object);
     attach(m_read_framebuffer, GL_COLOR_ATTACHMENT0, object);
     m_targets_dirty = true;
     if (surface.desc.multisample_type <= 1)
@@ -257,7 +232,7 @@ GfxResult GlDevice::color_fill(SurfaceId surface, const Rect* rect, uint32_t arg
     Rect area;
     if (!headless::clip_rect(rect, object->desc.width, object->desc.height, area))
         return GfxResult::ok;
-    attach(m_read_framebuffer, GL_COLOR_ATTACHMENT0, m_surface_handles.at(surface));
+    attach(m_read_framebuffer, GL_COLOR_ATTACHMENT0, m_surface_table.handles.at(surface));
     m_targets_dirty = true;
     glBindFramebuffer(GL_FRAMEBUFFER, m_read_framebuffer);
     const GLenum buffer = GL_COLOR_ATTACHMENT0;
@@ -287,9 +262,9 @@ GfxResult GlDevice::stretch_rect(SurfaceId source, const Rect* source_rect, Surf
         return GfxResult::invalid_call;
     // A multisampled source is resolved at its own size first: GL blits
     // from multisampled buffers only without scaling.
-    const uint32_t read = readable_framebuffer(m_surface_handles.at(source));
+    const uint32_t read = readable_framebuffer(m_surface_table.handles.at(source));
     attach(m_resolve_framebuffer == read ? m_draw_framebuffer : m_resolve_framebuffer, GL_COLOR_ATTACHMENT0,
-           m_surface_handles.at(destination));
+           m_surface_table.handles.at(destination));
     const uint32_t draw = m_resolve_framebuffer == read ? m_draw_framebuffer : m_resolve_framebuffer;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
@@ -372,7 +347,7 @@ GfxResult GlDevice::unlock_surface(SurfaceId surface)
                  static_cast<GLsizei>(object->desc.height), 0, gl.format, gl.type, object->lock_bytes.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolve_framebuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    attach(m_read_framebuffer, GL_COLOR_ATTACHMENT0, m_surface_handles.at(surface));
+    attach(m_read_framebuffer, GL_COLOR_ATTACHMENT0, m_surface_table.handles.at(surface));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolve_framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_read_framebuffer);
     const GLint width = static_cast<GLint>(object->desc.width);
@@ -405,10 +380,10 @@ GfxResult GlDevice::read_surface(SurfaceId surface, std::vector<uint8_t>& out)
     out.assign(static_cast<size_t>(format_level_bytes(object->desc.format, object->desc.width, object->desc.height)), 0);
     if (gl.depth) {
         attach(m_read_framebuffer, GL_COLOR_ATTACHMENT0, 0);
-        attach(m_read_framebuffer, attachment_point(object->desc.format), m_surface_handles.at(surface));
+        attach(m_read_framebuffer, attachment_point(object->desc.format), m_surface_table.handles.at(surface));
         glReadBuffer(GL_NONE);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, readable_framebuffer(m_surface_handles.at(surface)));
+        glBindFramebuffer(GL_FRAMEBUFFER, readable_framebuffer(m_surface_table.handles.at(surface)));
         glReadBuffer(GL_COLOR_ATTACHMENT0);
     }
     glReadPixels(0, 0, static_cast<GLsizei>(object->desc.width), static_cast<GLsizei>(object->desc.height), gl.format,

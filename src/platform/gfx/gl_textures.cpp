@@ -118,7 +118,7 @@ GfxResult GlDevice::create_texture(const TextureDesc& desc, TextureId& out)
         bind_for_upload(target, texture.name);
         glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture.desc.levels - 1));
-        if (gl.swizzle[0] != 0)
+        if (gl.swizzles)
             glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle);
         for (uint32_t face = 0; face < faces; ++face) {
             for (uint32_t level = 0; level < texture.desc.levels; ++level) {

@@ -34,7 +34,7 @@ HeadlessDevice::~HeadlessDevice()
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     --m_state->stats.devices_live;
-    m_state->stats.surfaces_live -= static_cast<int32_t>(m_surface_handles.size());
+    m_state->stats.surfaces_live -= static_cast<int32_t>(m_surface_table.handles.size());
     int32_t owned_textures = 0;
     for (const auto& [id, texture] : m_textures)
         owned_textures += texture.released ? 0 : 1;
@@ -47,7 +47,7 @@ HeadlessDevice::~HeadlessDevice()
 // their contents start empty after every creation and reset.
 void HeadlessDevice::rebuild_own_surfaces()
 {
-    SurfaceObject& back = m_surfaces[m_back_buffer];
+    SurfaceObject& back = m_surface_table.objects[m_back_buffer];
     back.bytes.clear();
     back.refs = std::max(back.refs, 1);
     m_render_targets.fill(0);
@@ -114,7 +114,7 @@ GfxResult HeadlessDevice::check_plain_reset_objects()
         if (!texture.released && texture.desc.pool == MemoryPool::default_pool)
             ++held;
     }
-    for (const auto& [id, surface] : m_surfaces) {
+    for (const auto& [id, surface] : m_surface_table.objects) {
         if ((surface.kind == SurfaceKind::render_target || surface.kind == SurfaceKind::depth_stencil) && surface.refs > 0)
             ++held;
     }
@@ -144,8 +144,8 @@ GfxResult HeadlessDevice::reset(PresentParams& params, const DisplayModeEx* full
         m_state->call_error("reset of a plain device with a fullscreen mode");
         return fail_reset(GfxResult::invalid_call);
     }
-    if (!m_surface_handles.empty()) {
-        m_state->call_error("reset with " + std::to_string(m_surface_handles.size()) + " surfaces still held");
+    if (!m_surface_table.handles.empty()) {
+        m_state->call_error("reset with " + std::to_string(m_surface_table.handles.size()) + " surfaces still held");
         return fail_reset(GfxResult::invalid_call);
     }
     if (const GfxResult objects = check_plain_reset_objects(); objects != GfxResult::ok)
@@ -169,8 +169,8 @@ GfxResult HeadlessDevice::reset(PresentParams& params, const DisplayModeEx* full
             drop_surface_ref(target);
         target = 0;
     }
-    m_surfaces[m_back_buffer].desc = back_buffer;
-    m_surfaces[m_back_buffer].desc.usage = kUsageRenderTarget;
+    m_surface_table.objects[m_back_buffer].desc = back_buffer;
+    m_surface_table.objects[m_back_buffer].desc.usage = kUsageRenderTarget;
     m_params = params;
     rebuild_own_surfaces();
     m_viewport = Viewport{0, 0, back_buffer.width, back_buffer.height, 0.0f, 1.0f};
@@ -295,7 +295,7 @@ GfxResult HeadlessDevice::set_sampler_state(uint32_t sampler, SamplerState state
 GfxResult HeadlessDevice::set_viewport(const Viewport& viewport)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    const SurfaceObject& target = m_surfaces[m_render_targets[0]];
+    const SurfaceObject& target = m_surface_table.objects[m_render_targets[0]];
     if (viewport.x + viewport.width > target.desc.width || viewport.y + viewport.height > target.desc.height ||
         viewport.min_z > viewport.max_z) {
         m_state->call_error("viewport outside the render target");
@@ -318,10 +318,10 @@ GfxResult HeadlessDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t
         const Rect area{static_cast<int32_t>(m_viewport.x), static_cast<int32_t>(m_viewport.y),
                         static_cast<int32_t>(m_viewport.x + m_viewport.width),
                         static_cast<int32_t>(m_viewport.y + m_viewport.height)};
-        fill_surface(m_surfaces[m_render_targets[0]], &area, argb);
+        fill_surface(m_surface_table.objects[m_render_targets[0]], &area, argb);
     }
     if (flags & (kClearZBuffer | kClearStencil))
-        fill_depth(m_surfaces[m_depth_binding], z, stencil);
+        fill_depth(m_surface_table.objects[m_depth_binding], z, stencil);
     ++m_state->stats.clears;
     return GfxResult::ok;
 }
@@ -369,7 +369,7 @@ bool HeadlessDevice::show_cursor(bool show)
 uint32_t HeadlessDevice::live_object_count() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    uint32_t count = static_cast<uint32_t>(m_surface_handles.size() + m_vertex_buffers.size() + m_index_buffers.size() +
+    uint32_t count = static_cast<uint32_t>(m_surface_table.handles.size() + m_vertex_buffers.size() + m_index_buffers.size() +
                                            m_declarations.size() + m_state_blocks.size());
     for (const auto& [id, texture] : m_textures)
         count += texture.released ? 0 : 1;

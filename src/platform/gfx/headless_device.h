@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/gfx/graphics_device.h"
+#include "platform/gfx/surface_table.h"
 #include "platform/gfx/headless_graphics.h"
 
 namespace platform {
@@ -173,11 +174,11 @@ private:
     GfxResult fail_reset(GfxResult result);
     GfxResult check_plain_reset_objects();
     void rebuild_own_surfaces();
-    SurfaceId hand_out_surface(uint32_t object);
-    uint32_t new_surface_object(SurfaceObject object);
-    SurfaceObject* surface_object(SurfaceId handle);
-    const SurfaceObject* surface_object(SurfaceId handle) const;
-    void add_surface_ref(uint32_t object);
+    SurfaceId hand_out_surface(uint32_t object);  // counted in the statistics
+    uint32_t new_surface_object(SurfaceObject object) { return m_surface_table.add(std::move(object)); }
+    SurfaceObject* surface_object(SurfaceId handle) { return m_surface_table.find(handle); }
+    const SurfaceObject* surface_object(SurfaceId handle) const { return m_surface_table.find(handle); }
+    void add_surface_ref(uint32_t object) { m_surface_table.add_ref(object); }
     void drop_surface_ref(uint32_t object);
     TextureObject* live_texture(TextureId texture, const char* call);
     void drop_texture_ref(TextureId texture);
@@ -208,8 +209,7 @@ private:
     Viewport m_viewport;
 
     uint32_t m_next_id = 0;  // every object and handle gets its own number
-    std::map<SurfaceId, uint32_t> m_surface_handles;  // handle → surface object
-    std::map<uint32_t, SurfaceObject> m_surfaces;
+    SurfaceTable<SurfaceObject> m_surface_table{m_next_id};
     uint32_t m_back_buffer = 0;  // surface objects the device owns (0: none)
     uint32_t m_auto_depth = 0;
     std::map<TextureId, TextureObject> m_textures;

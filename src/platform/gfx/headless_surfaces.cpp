@@ -17,48 +17,17 @@ using headless::clip_rect;
 using headless::contains;
 using headless::fill_pattern;
 
-uint32_t HeadlessDevice::new_surface_object(SurfaceObject object)
-{
-    const uint32_t id = ++m_next_id;
-    m_surfaces.emplace(id, std::move(object));
-    return id;
-}
-
 SurfaceId HeadlessDevice::hand_out_surface(uint32_t object)
 {
-    const SurfaceId handle = ++m_next_id;
-    m_surface_handles[handle] = object;
-    add_surface_ref(object);
     ++m_state->stats.surfaces_live;
-    return handle;
+    return m_surface_table.hand_out(object);
 }
-
-void HeadlessDevice::add_surface_ref(uint32_t object) { ++m_surfaces[object].refs; }
 
 void HeadlessDevice::drop_surface_ref(uint32_t object)
 {
-    const auto found = m_surfaces.find(object);
-    if (found == m_surfaces.end() || --found->second.refs > 0)
-        return;
-    const TextureId texture = found->second.kind == SurfaceKind::texture_level ? found->second.texture : 0;
-    m_surfaces.erase(found);
-    if (texture != 0)
-        drop_texture_ref(texture);
-}
-
-HeadlessDevice::SurfaceObject* HeadlessDevice::surface_object(SurfaceId handle)
-{
-    const auto found = m_surface_handles.find(handle);
-    return found == m_surface_handles.end() ? nullptr : &m_surfaces[found->second];
-}
-
-const HeadlessDevice::SurfaceObject* HeadlessDevice::surface_object(SurfaceId handle) const
-{
-    const auto found = m_surface_handles.find(handle);
-    if (found == m_surface_handles.end())
-        return nullptr;
-    const auto object = m_surfaces.find(found->second);
-    return object == m_surfaces.end() ? nullptr : &object->second;
+    std::optional<SurfaceObject> gone = m_surface_table.drop_ref(object);
+    if (gone && gone->kind == SurfaceKind::texture_level)
+        drop_texture_ref(gone->texture);
 }
 
 std::vector<uint8_t>& HeadlessDevice::surface_storage(SurfaceObject& object)
@@ -153,8 +122,8 @@ GfxResult HeadlessDevice::set_render_target(uint32_t index, SurfaceId surface)
     }
     uint32_t object = 0;
     if (surface != 0) {
-        const auto found = m_surface_handles.find(surface);
-        if (found == m_surface_handles.end() || !is_render_target_surface(m_surfaces[found->second])) {
+        const auto found = m_surface_table.handles.find(surface);
+        if (found == m_surface_table.handles.end() || !is_render_target_surface(m_surface_table.objects[found->second])) {
             m_state->call_error("set_render_target: surface " + std::to_string(surface) + " is not a held render target");
             return GfxResult::invalid_call;
         }
@@ -165,7 +134,7 @@ GfxResult HeadlessDevice::set_render_target(uint32_t index, SurfaceId surface)
         drop_surface_ref(m_render_targets[index]);
     m_render_targets[index] = object;
     if (index == 0) {
-        const SurfaceDesc& desc = m_surfaces[object].desc;
+        const SurfaceDesc& desc = m_surface_table.objects[object].desc;
         m_viewport = Viewport{0, 0, desc.width, desc.height, 0.0f, 1.0f};
     }
     return GfxResult::ok;
@@ -188,8 +157,8 @@ GfxResult HeadlessDevice::set_depth_stencil_surface(SurfaceId surface)
         m_state->record("set_depth_stencil_surface", std::to_string(surface));
     uint32_t object = 0;
     if (surface != 0) {
-        const auto found = m_surface_handles.find(surface);
-        if (found == m_surface_handles.end() || !(m_surfaces[found->second].desc.usage & kUsageDepthStencil)) {
+        const auto found = m_surface_table.handles.find(surface);
+        if (found == m_surface_table.handles.end() || !(m_surface_table.objects[found->second].desc.usage & kUsageDepthStencil)) {
             m_state->call_error("set_depth_stencil_surface: surface " + std::to_string(surface) + " is not a held depth surface");
             return GfxResult::invalid_call;
         }
@@ -402,13 +371,13 @@ GfxResult HeadlessDevice::get_surface_desc(SurfaceId surface, SurfaceDesc& out)
 void HeadlessDevice::release_surface(SurfaceId surface)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    const auto found = m_surface_handles.find(surface);
-    if (found == m_surface_handles.end()) {
+    const auto found = m_surface_table.handles.find(surface);
+    if (found == m_surface_table.handles.end()) {
         m_state->call_error("release of surface " + std::to_string(surface) + ", which is not held");
         return;
     }
     const uint32_t object = found->second;
-    m_surface_handles.erase(found);
+    m_surface_table.handles.erase(found);
     --m_state->stats.surfaces_live;
     drop_surface_ref(object);
 }
@@ -434,13 +403,13 @@ SurfaceDesc HeadlessDevice::render_target_desc(uint32_t index) const
     std::lock_guard<std::mutex> lock(m_state->mutex);
     if (index >= kRenderTargets || m_render_targets[index] == 0)
         return {};
-    return m_surfaces.at(m_render_targets[index]).desc;
+    return m_surface_table.objects.at(m_render_targets[index]).desc;
 }
 
 SurfaceDesc HeadlessDevice::depth_stencil_desc() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_depth_binding == 0 ? SurfaceDesc{} : m_surfaces.at(m_depth_binding).desc;
+    return m_depth_binding == 0 ? SurfaceDesc{} : m_surface_table.objects.at(m_depth_binding).desc;
 }
 
 }  // namespace platform

@@ -66,6 +66,12 @@ public:
 
     bool has_window() const override { return true; }
 
+    bool set_swap_interval(int32_t frames) override { return SDL_GL_SetSwapInterval(frames) == 0; }
+
+    void show_cursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+    void move_cursor(int32_t screen_x, int32_t screen_y) override { SDL_WarpMouseGlobal(screen_x, screen_y); }
+
 private:
     SDL_Window* m_window;
     SDL_GLContext m_context;
@@ -85,8 +91,7 @@ std::unique_ptr<GlContext> create_window_gl_context(Window* window, std::string&
         error = std::string("no OpenGL 3.3 core context on the window: ") + SDL_GetError();
         return nullptr;
     }
-    // Showing does not wait for the display: the engine paces its frames itself.
-    SDL_GL_SetSwapInterval(0);
+    // The device sets the presentation interval it was made with.
     return std::make_unique<SdlGlContext>(sdl->sdl_window(), context);
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+
+#include "platform/input/input_queue.h"
 
 namespace platform {
 
@@ -31,7 +34,15 @@ constexpr InputContextId kNoInputContext = 0;
 
 }  // namespace
 
-HeadlessWindow::HeadlessWindow() : m_frame_limit(frame_limit_from_environment()) {}
+HeadlessWindow::HeadlessWindow() : m_frame_limit(frame_limit_from_environment())
+{
+    if (const char* text = std::getenv("ZYN2_KEYS")) {
+        std::optional<std::string> bad;
+        m_scripted_keys = parse_scripted_keys(text, bad);
+        if (bad)
+            std::fprintf(stderr, "ZYN2_KEYS: \"%s\" is not frame:scan code (1..255); no key is pressed\n", bad->c_str());
+    }
+}
 
 bool HeadlessWindow::create(const WindowCreateInfo& info)
 {
@@ -250,6 +261,12 @@ void HeadlessWindow::on_frame_end()
         m_queue.push_back(WindowMessage{WindowMessageKind::close, 0, 0, 0});
         m_close_posted = true;
     }
+    for (const ScriptedKey& key : m_scripted_keys) {
+        if (key.frame == m_frames)
+            main_window_input().push_key(key.scan_code, true);
+        else if (key.frame + 1 == m_frames)
+            main_window_input().push_key(key.scan_code, false);
+    }
 }
 
 void HeadlessWindow::set_client_size_locked(int32_t width, int32_t height)
@@ -287,6 +304,12 @@ void HeadlessWindow::set_frame_limit(int64_t frames)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_frame_limit = frames > 0 ? frames : 0;
+}
+
+void HeadlessWindow::set_scripted_keys(std::vector<ScriptedKey> keys)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scripted_keys = std::move(keys);
 }
 
 int64_t HeadlessWindow::frame_count() const

@@ -6,12 +6,15 @@
 // commands). The headless backend has no screen: its messages come from a
 // queue that the engine and tests fill. When the environment variable
 // ZYN2_FRAMES is N > 0 it posts a close after N frames, so a headless run
-// ends by itself.
+// ends by itself; ZYN2_KEYS gives it key presses by frame (scripted_keys.h).
 
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include "platform/window/scripted_keys.h"
 
 namespace platform {
 
@@ -155,7 +158,7 @@ public:
 // Thread-safe: any thread may post; the main thread reads.
 class HeadlessWindow final : public Window {
 public:
-    HeadlessWindow();  // reads ZYN2_FRAMES
+    HeadlessWindow();  // reads ZYN2_FRAMES and ZYN2_KEYS
     bool create(const WindowCreateInfo& info) override;
     void show(ShowCommand command) override;
     void update() override {}
@@ -190,6 +193,8 @@ public:
     void set_maximized_area(const WindowRect& area);
 
     void set_frame_limit(int64_t frames);  // frames <= 0: none
+    // Presses each key into main_window_input when its frame ends, and lets it go a frame later.
+    void set_scripted_keys(std::vector<ScriptedKey> keys);
     [[nodiscard]] int64_t frame_count() const;
     [[nodiscard]] bool cursor_clipped() const;
     [[nodiscard]] WindowRect cursor_clip() const;
@@ -204,6 +209,7 @@ private:
     int64_t m_frame_limit = 0;
     int64_t m_frames = 0;
     bool m_close_posted = false;
+    std::vector<ScriptedKey> m_scripted_keys;  // in frame order
     bool m_created = false;
     uint32_t m_style = 0;
     WindowRect m_rect;

@@ -35,3 +35,10 @@ end
 db:close()
 local outside, code = sqlite3.open("../outside.db")
 _log(string.format("Lua SQLite: a database outside the Lua folder is refused with code %d.", code))
+
+-- A Lua trigger on the village walk's list: it runs once that mission has started.
+local walk = "mt_sample_village_walk"
+local added = game.addTrigger(walk, -20, 0, 0, function()
+  _log("Lua trigger: the village walk has started.")
+end)
+_log(string.format("Lua trigger %d added to %s, which now has %d triggers.", added, walk, game.getNumTriggers(walk)))

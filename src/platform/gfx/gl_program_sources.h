@@ -1,0 +1,21 @@
+#pragma once
+// The GLSL texts of the GL device's program families (gl_programs.h): each
+// stage is a common part, a middle part and the family's own body, given
+// to the compiler in that order.
+
+#include "platform/gfx/gl_programs.h"
+
+namespace platform {
+
+struct GlProgramSource {
+    const char* vertex_common;    // attributes and the conversion to GL's clip space
+    const char* model;            // how vertices are placed in the mesh's space
+    const char* vertex;
+    const char* fragment_common;  // alpha test, light and fog
+    const char* sun;              // whether the sun reaches a fragment
+    const char* fragment;
+};
+
+[[nodiscard]] GlProgramSource gl_program_source(GlProgramFamily family);
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#include "resources/scene_render_queries.h"
+
+Seam<SceneRenderQueries>& scene_render_queries_seam()
+{
+    static SceneRenderQueries nothing_blocks;
+    static Seam<SceneRenderQueries> seam("resources: scene render queries", nothing_blocks);
+    return seam;
+}
+
+namespace {
+
+[[maybe_unused]] Seam<SceneRenderQueries>& g_scene_queries_seam_made = scene_render_queries_seam();
+
+}  // namespace
+
+SceneRenderQueries& scene_render_queries() { return scene_render_queries_seam().get(); }
+void set_scene_render_queries(SceneRenderQueries* queries) { scene_render_queries_seam().set(queries); }

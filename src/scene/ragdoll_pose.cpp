@@ -1,0 +1,28 @@
+#include "scene/ragdoll_pose.h"
+
+#include "platform/physics/physics_world.h"
+#include "resources/skeleton_animator.h"
+#include "scene/physics_bridge.h"
+#include "scene/physics_transform.h"
+
+void follow_ragdoll_pose(SkeletonAnimator& animator, const PhysicsSlot& slot, const Position& entity_frame)
+{
+    // Parents come before their children, so a parent's model frame is
+    // already the one its body gave when a child is expressed in it.
+    for (int32_t b = 0; b < animator.bone_count(); ++b) {
+        AnimatorBone& bone = animator.bone(b);
+        const auto index = static_cast<size_t>(b);
+        if (index < slot.bodies.size() && slot.bodies[index] != nullptr) {
+            const Position world = from_physics_transform(slot.bodies[index]->transform());
+            bone.model_frame = entity_frame.transform_to_local_general(world);
+            bone.local_frame = bone.parent < 0 ? bone.model_frame
+                                               : animator.bone(bone.parent).model_frame.transform_to_local(bone.model_frame);
+            bone.local_rotation = bone.local_frame.to_quaternion();
+        } else if (bone.parent >= 0) {
+            bone.model_frame = animator.bone(bone.parent).model_frame.transform_to_global(bone.local_frame);
+        } else {
+            bone.model_frame = bone.local_frame;
+        }
+    }
+    animator.evaluated = false;
+}

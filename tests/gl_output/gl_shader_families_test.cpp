@@ -1,0 +1,180 @@
+// The technique families beyond plain and lit on the OpenGL device, read
+// back at chosen points: skinned vertices placed by their bones, normals
+// from a normal texture in the vertex's tangent frame, and the device's fog
+// with the effect's density.
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "gl_output/gl_scene_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+// The renderer's skinning layout, reduced: position, normal, uv, four bone
+// weights and four bone numbers.
+struct SkinnedVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+    float weights[4];
+    float bones[4];
+};
+
+// The normal-map layout: position, normal, uv, tangent, binormal.
+struct TangentVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+    float tx, ty, tz;
+    float bx, by, bz;
+};
+
+class GlShaderFamiliesTest : public GlSceneTest {
+protected:
+    void set_floats(const char* name, const float* values, uint32_t count)
+    {
+        ASSERT_EQ(effect->set_floats(effect->get_parameter_by_name(name), values, count), GfxResult::ok) << name;
+    }
+
+    // Ambient and sun as given; the sun shines along `sun_dir`.
+    void set_light(float ambient, float sun, const float sun_dir[3])
+    {
+        const float ambient_color[4] = {ambient, ambient, ambient, 1};
+        const float sun_color[4] = {sun, sun, sun, 1};
+        set_floats("vAmbientColor", ambient_color, 4);
+        set_floats("vSunColor", sun_color, 4);
+        set_floats("vSunDir", sun_dir, 3);
+    }
+
+    // The elements, then the vertices drawn as a list of triangles with the technique.
+    template <class Vertex>
+    void draw_triangles(const char* technique, const std::vector<VertexElement>& elements,
+                        const std::vector<Vertex>& vertices, TextureId texture = 0)
+    {
+        VertexDeclarationId declaration = 0;
+        ASSERT_EQ(device->create_vertex_declaration(elements, declaration), GfxResult::ok);
+        ASSERT_EQ(device->set_vertex_declaration(declaration), GfxResult::ok);
+        with_technique(technique, texture ? texture : white, [&] {
+            EXPECT_EQ(device->draw_primitive_up(PrimitiveType::triangle_list,
+                                                static_cast<uint32_t>(vertices.size() / 3), vertices.data(),
+                                                sizeof(Vertex)),
+                      GfxResult::ok);
+        });
+        device->release_vertex_declaration(declaration);
+    }
+};
+
+const std::vector<VertexElement> kSkinnedElements = {
+    {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
+    {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
+    {0, 24, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
+    {0, 32, VertexElementType::float4, 0, VertexElementUsage::blend_weight, 0},
+    {0, 48, VertexElementType::float4, 0, VertexElementUsage::blend_indices, 0},
+};
+
+const std::vector<VertexElement> kTangentElements = {
+    {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
+    {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
+    {0, 24, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
+    {0, 32, VertexElementType::float3, 0, VertexElementUsage::tangent, 0},
+    {0, 44, VertexElementType::float3, 0, VertexElementUsage::binormal, 0},
+};
+
+// Two triangles over x0..x1 and the whole height, with `make(x, y, u, v)` giving each vertex.
+template <class Vertex, class Make>
+std::vector<Vertex> quad(float x0, float x1, Make make)
+{
+    return {make(x0, 1, 0, 0), make(x1, 1, 1, 0), make(x1, -1, 1, 1),
+            make(x0, 1, 0, 0), make(x1, -1, 1, 1), make(x0, -1, 0, 1)};
+}
+
+// The left half's vertices belong wholly to bone 1, which moves them one to
+// the right (its matrix arrives transposed, as the renderer sends bones);
+// the right half's vertices name bone 2 with no weight and stay where they
+// were made, drawn over by nothing.
+TEST_F(GlShaderFamiliesTest, SkinnedVerticesArePlacedByTheirBones)
+{
+    const float sun_dir[3] = {0, 0, 1};
+    set_light(1.0f, 0.0f, sun_dir);
+    // Row-vector translation by (1, 0, 0), transposed.
+    const float bone[16] = {1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    set_floats("matWorldArray[1]", bone, 16);
+    begin_frame(kBlack);
+    const auto moved = quad<SkinnedVertex>(-1, -0.5f, [](float x, float y, float u, float v) {
+        return SkinnedVertex{x, y, 0.5f, 0, 0, -1, u, v, {1, 0, 0, 0}, {1, 0, 0, 0}};
+    });
+    draw_triangles("diffuse_skin", kSkinnedElements, moved);
+    end_frame();
+    EXPECT_TRUE(colors_near(kBlack, pixel(8, 32)));   // where the bone took it from
+    EXPECT_TRUE(colors_near(kWhite, pixel(40, 32)));  // where the bone put it: 0..0.5
+    EXPECT_TRUE(colors_near(kBlack, pixel(56, 32)));
+
+    begin_frame(kBlack);
+    const auto unweighted = quad<SkinnedVertex>(0.5f, 1, [](float x, float y, float u, float v) {
+        return SkinnedVertex{x, y, 0.5f, 0, 0, -1, u, v, {0, 0, 0, 0}, {2, 0, 0, 0}};
+    });
+    draw_triangles("diffuse_skin", kSkinnedElements, unweighted);
+    end_frame();
+    EXPECT_TRUE(colors_near(kWhite, pixel(56, 32)));
+    EXPECT_TRUE(colors_near(kBlack, pixel(40, 32)));
+}
+
+// The quad faces the viewer and the sun shines across it from the left: a
+// flat normal texture leaves it in the ambient light, one that tips the
+// normal along the tangent (to the right) turns it to the sun.
+TEST_F(GlShaderFamiliesTest, NormalMapTurnsTheSurfaceInItsTangentFrame)
+{
+    const float sun_dir[3] = {-1, 0, 0};
+    set_light(0.25f, 0.5f, sun_dir);
+    std::vector<uint8_t> normals;
+    for (uint32_t argb : {0xFFFF8080u, 0xFFFF8080u, 0xFF8080FFu, 0xFF8080FFu})  // +tangent, +tangent, flat, flat
+        push_argb(normals, argb);
+    const TextureId normal_map = make_texture(PixelFormat::a8r8g8b8, 4, 1, normals);
+    ASSERT_EQ(effect->set_texture(effect->get_parameter_by_name("normal_texture"), normal_map), GfxResult::ok);
+    begin_frame(kBlack);
+    const auto facing = quad<TangentVertex>(-1, 1, [](float x, float y, float u, float v) {
+        return TangentVertex{x, y, 0.5f, 0, 0, -1, u, v, 1, 0, 0, 0, 1, 0};
+    });
+    draw_triangles("bump", kTangentElements, facing);
+    end_frame();
+    EXPECT_TRUE(colors_near(0xFFBFBFBF, pixel(8, 32), 4));   // 0.25 + 0.5
+    EXPECT_TRUE(colors_near(0xFF404040, pixel(52, 32), 4));  // 0.25
+    device->release_texture(normal_map);
+}
+
+// Fog mixes the fog colour in by exp(-(distance x density)^2) while the
+// device's fog is on; the eye lies 10 units from the quad.
+TEST_F(GlShaderFamiliesTest, FogFollowsTheDevicesSwitchAndTheEffectsDensity)
+{
+    const float sun_dir[3] = {0, 0, 1};
+    set_light(1.0f, 0.0f, sun_dir);
+    const float world_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1};
+    set_floats("matWorldView", world_view, 16);
+    const float density = 0.1f;
+    set_floats("fFogDensity", &density, 1);
+    begin_frame(kBlack);
+    ASSERT_EQ(device->set_render_state(RenderState::fog_color, kRed), GfxResult::ok);
+    const auto make = [](float x, float y, float u, float v) { return LitVertex{x, y, 0.5f, 0, 0, -1, u, v}; };
+    const std::vector<VertexElement> lit = {
+        {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
+        {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
+        {0, 24, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
+    };
+    ASSERT_EQ(device->set_render_state(RenderState::fog_enable, 1), GfxResult::ok);
+    draw_triangles("diffuse", lit, quad<LitVertex>(-1, 0, make));
+    ASSERT_EQ(device->set_render_state(RenderState::fog_enable, 0), GfxResult::ok);
+    draw_triangles("diffuse", lit, quad<LitVertex>(0, 1, make));
+    end_frame();
+    // Pixel (16, 32) is the point (-0.484, -0.016, 0.5), 10.5 units from the eye.
+    const float x = (16.5f / 32.0f) - 1.0f, y = 1.0f - 32.5f / 32.0f, z = 10.5f;
+    const float d = std::sqrt(x * x + y * y + z * z) * density;
+    const float kept = std::exp(-d * d);
+    const uint32_t other = static_cast<uint32_t>(std::lround(255.0f * kept));
+    EXPECT_TRUE(colors_near(0xFFFF0000 | other << 8 | other, pixel(16, 32)));
+    EXPECT_TRUE(colors_near(kWhite, pixel(48, 32)));
+}
+
+}  // namespace

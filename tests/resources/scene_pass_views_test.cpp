@@ -1,0 +1,399 @@
+// The scene pass's per-view work on the recording device: fog from the
+// scene's environment, the post effect's light factors, water and its
+// reflection, the linked view's matrices, the early-Z depth pre-pass, and
+// runs of equal batches drawn as instances.
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/light.h"
+#include "core/position.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/render_device.h"
+#include "platform/gfx/headless_effect.h"
+#include "resource_fixture.h"
+#include "resources/batch_lights.h"
+#include "resources/main_effect.h"
+#include "resources/material.h"
+#include "resources/mesh.h"
+#include "resources/mesh_batch.h"
+#include "resources/render_view.h"
+#include "resources/renderer.h"
+#include "resources/renderer_call_points.h"
+#include "resources/scene_environment.h"
+#include "resources/shader.h"
+#include "resources/texture.h"
+#include "resources/view_matrices.h"
+
+namespace {
+
+constexpr uint32_t kShaderWater = 0x100;
+constexpr uint32_t kMaterialNoDepthWrite = 0x8;
+
+float float_of(uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+class ScenePassViewsTest : public ResourceTest {
+protected:
+    void SetUp() override
+    {
+        ResourceTest::SetUp();
+        m_saved_reflections = settings::reflections;
+        install_device();
+        render_device().init_after_create();  // the caps: instancing needs vertex shader 3
+        write_file("tv_2b.fxo",
+                   "zyn2_effect 1\n"
+                   "technique stone_technique\n"
+                   "parameter texture diffuse_texture\n"
+                   "parameter texture env_texture\n"
+                   "parameter texture depth_texture\n"
+                   "parameter bool use_depth_effects\n"
+                   "parameter float far_clip_Inv\n"
+                   "parameter float fFogDensity\n"
+                   "parameter float spec_coef\n"
+                   "parameter float4 vSunColor\n"
+                   "parameter float4 vAmbientColor\n"
+                   "parameter float4x4 matWaterViewProj\n"
+                   "parameter float4x4 matViewProj\n"
+                   "parameter float4x4 matWorld\n");
+        load_stone_meshes_for_drawing();
+        load_main_effect();
+        ASSERT_TRUE(main_effect());
+        manager->create_technique_records();
+        manager->resolve_shader_techniques();
+        backend().record_calls(true);
+    }
+    void TearDown() override
+    {
+        settings::reflections = m_saved_reflections;
+        post_effect_light_factors() = PostEffectLightFactors{};
+        render_device().post_effect_flags = 0;
+        renderer().set_instancing(false);
+        graphics_manager().force_reset = false;
+        renderer().clear_render_lists();
+        renderer().release_renderer_device_objects();
+        render_device().free_render_state_objects();
+        ResourceTest::TearDown();
+    }
+    Mesh& mesh(const char* name) { return *manager->find_mesh(EngineString(name)); }
+    Material& stone() { return *manager->find_material(EngineString("stone")); }
+    platform::HeadlessEffect& effect() { return dynamic_cast<platform::HeadlessEffect&>(*main_effect()); }
+
+    void submit(RenderView& view, Mesh& m, float x = 0.0f)
+    {
+        Position at;
+        at.origin.x = x;
+        m.submit_to_view(view, at);
+    }
+    void draw_frame()
+    {
+        ASSERT_TRUE(renderer().render_frame());
+        renderer().clear_render_lists();
+    }
+    std::vector<std::string> details(const std::string& name)
+    {
+        std::vector<std::string> out;
+        for (const platform::HeadlessCall& call : backend().calls())
+            if (call.name == name)
+                out.push_back(call.detail);
+        return out;
+    }
+    std::vector<std::string> drawn_techniques()
+    {
+        std::vector<std::string> out;
+        for (const std::string& detail : details("draw_indexed_primitive"))
+            out.push_back(detail.substr(0, detail.find(' ')));
+        return out;
+    }
+    // The last value the frame gave the render state.
+    float last_float_state(platform::RenderState state)
+    {
+        const std::string prefix = std::to_string(static_cast<uint32_t>(state)) + " ";
+        float value = -1.0f;
+        for (const std::string& detail : details("set_render_state"))
+            if (detail.rfind(prefix, 0) == 0)
+                value = float_of(static_cast<uint32_t>(std::stoul(detail.substr(prefix.size()))));
+        return value;
+    }
+    Texture* render_target(uint32_t size, platform::PixelFormat format)
+    {
+        Texture* texture =
+            manager->acquire_render_target_texture(size, size, format, TextureKind::color_target, 0, 0);
+        texture->create_device_resources();
+        return texture;
+    }
+
+    settings::ReflectionsSettings m_saved_reflections;
+};
+
+TEST_F(ScenePassViewsTest, FogFollowsTheWaterLineOfTheCamera)
+{
+    SceneEnvironment environment;
+    environment.fog_on = true;
+    environment.fog_start = 10.0f;
+    environment.fog_end = 100.0f;
+    environment.fog_density = 0.25f;
+    environment.water_level = 5.0f;
+    environment.underwater_fog_start = 1.0f;
+    environment.underwater_fog_end = 20.0f;
+    environment.underwater_fog_density = 0.75f;
+    struct Case {
+        const char* name;
+        float camera_z;
+        bool invert;
+        float start, end, density;
+    };
+    const Case cases[] = {
+        {"above the water", 10.0f, false, 10.0f, 100.0f, 0.25f},
+        {"exactly at the water level is above it", 5.0f, false, 10.0f, 100.0f, 0.25f},
+        {"below the water", 4.0f, false, 1.0f, 20.0f, 0.75f},
+        {"a view looking up from below inverts the test", 10.0f, true, 1.0f, 20.0f, 0.75f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clear_calls();
+        RenderView view;
+        view.fog = &environment;
+        view.underwater_invert = c.invert;
+        view.camera.frame.origin.z = c.camera_z;
+        submit(view, mesh("block"));
+        draw_frame();
+        EXPECT_EQ(last_float_state(platform::RenderState::fog_start), c.start);
+        EXPECT_EQ(last_float_state(platform::RenderState::fog_end), c.end);
+        EXPECT_EQ(effect().float_values("fFogDensity"), std::vector<float>{c.density});
+        EXPECT_EQ(device().render_state(platform::RenderState::fog_enable), 1u);
+    }
+    // A material without fog switches it off for its batches.
+    stone().flags |= 0x1;
+    RenderView view;
+    view.fog = &environment;
+    submit(view, mesh("block"));
+    draw_frame();
+    EXPECT_EQ(device().render_state(platform::RenderState::fog_enable), 0u);
+    stone().flags &= ~0x1u;
+}
+
+TEST_F(ScenePassViewsTest, ThePostEffectScalesAmbientSunAndSpecular)
+{
+    post_effect_light_factors() = PostEffectLightFactors{2.0f, 3.0f, 0.5f};
+    SceneEnvironment environment;
+    Light sun;
+    sun.kind = kLightDirectional;
+    sun.direction = {0.0f, 0.0f, -2.0f, 0.0f};
+    sun.color = Color(0.5f, 0.25f, 0.0f, 1.0f);
+    RenderView view;
+    view.fog = &environment;
+    view.lights = {&sun};
+    view.ambient_color[0] = view.ambient_color[1] = view.ambient_color[2] = 0.25f;
+    view.ambient_color[3] = 0.7f;
+    submit(view, mesh("block"));
+    draw_frame();
+    EXPECT_EQ(effect().float_values("vSunColor"), (std::vector<float>{1.5f, 0.75f, 0.0f, 3.0f}));
+    EXPECT_EQ(effect().float_values("vAmbientColor"), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.7f}));
+    EXPECT_EQ(effect().float_values("spec_coef"), std::vector<float>{0.5f});
+}
+
+TEST_F(ScenePassViewsTest, WaterNeedsItsReflectionWhileReflectionsAreOn)
+{
+    Shader& shader = *stone().shader;
+    shader.flags |= kShaderWater;
+    settings::reflections.iReflectionsMode = 2;
+    RenderView view;
+    submit(view, mesh("block"));
+    draw_frame();
+    EXPECT_TRUE(drawn_techniques().empty());
+
+    Texture* reflection = render_target(64, platform::PixelFormat::a8r8g8b8);
+    RenderView reflected;
+    reflected.reflection_texture = reflection;
+    submit(reflected, mesh("block"));
+    draw_frame();
+    EXPECT_EQ(drawn_techniques().size(), 1u);
+    EXPECT_EQ(effect().texture_value("env_texture"), reflection->get_d3d_texture());
+
+    settings::reflections.iReflectionsMode = 0;  // without reflections water draws with no reflection
+    backend().clear_calls();
+    RenderView plain;
+    submit(plain, mesh("block"));
+    draw_frame();
+    EXPECT_EQ(drawn_techniques().size(), 1u);
+    EXPECT_EQ(effect().texture_value("env_texture"), 0u);
+    shader.flags &= ~kShaderWater;
+}
+
+TEST_F(ScenePassViewsTest, ALinkedViewGivesTheWaterItsMatrices)
+{
+    SceneEnvironment environment;
+    RenderView mirror;
+    mirror.camera.set_perspective(1.0f, 0.75f, 0.5f, 300.0f);
+    mirror.camera.frame.origin = {3.0f, 4.0f, -5.0f, 0.0f};
+    RenderView view;
+    view.fog = &environment;
+    view.linked_view = &mirror;
+    submit(view, mesh("block"));
+    draw_frame();
+    const Matrix4 expected = mirror.camera.get_view_matrix() * camera_projection(mirror.camera);
+    EXPECT_EQ(effect().float_values("matWaterViewProj"), std::vector<float>(expected.data(), expected.data() + 16));
+}
+
+TEST_F(ScenePassViewsTest, TheDepthPrePassDrawsEveryOpaqueBatchIntoTheDepthTextureFirst)
+{
+    write_file("earlyZ.fxo",
+               "zyn2_effect 1\n"
+               "technique earlyz_normal_solid_shader\n"
+               "technique earlyz_normal_solid_shader_Instanced\n"
+               "technique earlyz_normal_alphatested_shader\n"
+               "technique earlyz_normal_alphatested_shader_Instanced\n"
+               "technique earlyz_skinned_solid_shader\n"
+               "technique earlyz_skinned_alphatested_shader\n"
+               "parameter float far_clip\n"
+               "parameter float alpha_ref\n"
+               "parameter texture earlyz_alphatest_texture\n"
+               "parameter float4x4 matViewProj\n"
+               "parameter float4x4 matWorldViewProj\n"
+               "parameter float4x4 matWorldArray 64\n");
+    std::unique_ptr<platform::Effect> early_z;
+    std::string errors;
+    ASSERT_EQ(device().create_effect_from_file("earlyZ.fxo", {}, 0, early_z, errors), platform::GfxResult::ok);
+    platform::HeadlessEffect& depth_effect = dynamic_cast<platform::HeadlessEffect&>(*early_z);
+    renderer().set_early_z_effect(std::move(early_z));
+    render_device().post_effect_flags = kPostEffectDof;
+
+    // A second material that writes no depth stays out of the pre-pass.
+    Mesh& glass = mesh("slab");
+    Material* glass_material = manager->get_dynamic_material(EngineString("glass"), EngineString("plain"), 0);
+    ASSERT_TRUE(glass_material);
+    glass_material->flags |= kMaterialNoDepthWrite;
+    Material* stone_material = glass.material;
+    glass.set_material(glass_material);
+
+    Texture* depth = render_target(32, platform::PixelFormat::r16f);
+    RenderView view;
+    view.is_main_view = true;
+    view.depth_texture = depth;
+    view.camera.far = 400.0f;
+    submit(view, mesh("block"));
+    submit(view, glass);
+    draw_frame();
+    const std::vector<std::string> techniques = drawn_techniques();
+    EXPECT_EQ(techniques, (std::vector<std::string>{"earlyz_normal_solid_shader", "stone_technique", "stone_technique"}));
+    EXPECT_EQ(depth_effect.float_values("far_clip"), std::vector<float>{400.0f});
+    EXPECT_EQ(effect().int_values("use_depth_effects"), std::vector<int32_t>{1});
+    EXPECT_EQ(effect().float_values("far_clip_Inv"), std::vector<float>{1.0f / 400.0f});
+    EXPECT_EQ(effect().texture_value("depth_texture"), depth->get_d3d_texture());
+    const std::vector<std::string> targets = details("set_render_target");
+    ASSERT_GE(targets.size(), 2u);
+    EXPECT_EQ(targets[0], "0 " + std::to_string(depth->target_surface));
+    // Without depth effects there is no pre-pass.
+    render_device().post_effect_flags = 0;
+    backend().clear_calls();
+    RenderView plain;
+    plain.is_main_view = true;
+    plain.depth_texture = depth;
+    submit(plain, mesh("block"));
+    draw_frame();
+    EXPECT_EQ(drawn_techniques(), std::vector<std::string>{"stone_technique"});
+    EXPECT_EQ(effect().int_values("use_depth_effects"), std::vector<int32_t>{0});
+    glass.set_material(stone_material);
+}
+
+TEST_F(ScenePassViewsTest, RunsOfEqualBatchesDrawAsInstances)
+{
+    stone().shader->flags |= kShaderInstanced;
+    renderer().set_instancing(true);
+    graphics_manager().force_reset = false;
+    struct Case {
+        const char* name;
+        bool block_third;  // the third batch stops merges into it
+        std::vector<std::string> frequencies;
+    };
+    const std::string indexed = std::to_string(platform::kStreamIndexedData);
+    const std::string instance = std::to_string(platform::kStreamInstanceData | 1u);
+    const Case cases[] = {
+        {"three in one draw", false,
+         {"0 " + std::to_string(platform::kStreamIndexedData | 3u), "1 " + instance, "0 1", "1 1"}},
+        {"a blocked batch draws on its own", true,
+         {"0 " + std::to_string(platform::kStreamIndexedData | 2u), "1 " + instance,
+          "0 " + std::to_string(platform::kStreamIndexedData | 1u), "0 1", "1 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clear_calls();
+        RenderView view;
+        view.flags = kViewKeepBatchOrder;
+        std::vector<std::unique_ptr<Mesh>> copies;  // as entities draw them: copies sharing the geometry
+        for (int i = 0; i < 3; ++i) {
+            copies.push_back(mesh("block").create_copy());
+            submit(view, *copies.back(), static_cast<float>(i + 1));
+        }
+        for (MeshBatch* batch : view.batches)
+            batch->key_word = 1;
+        view.batches[2]->merge_blocked[0] = c.block_third;
+        draw_frame();
+        EXPECT_EQ(details("set_stream_source_freq"), c.frequencies);
+        EXPECT_EQ(drawn_techniques().size(), c.block_third ? 2u : 1u);
+        ASSERT_EQ(renderer().instance_data_length(), 3 * Renderer::kInstanceRecordSize);
+        for (int i = 0; i < 3; ++i) {
+            float origin[3];
+            std::memcpy(origin, renderer().instance_record(i), sizeof origin);
+            EXPECT_EQ(origin[0], static_cast<float>(i + 1));
+        }
+    }
+}
+
+TEST_F(ScenePassViewsTest, InstancingGoesOffPastTheMostRecordsAndTheFrameStillDraws)
+{
+    settings::graphics.iInitialNumBufferedInstances = 1;
+    settings::graphics.iMaxNumBufferedInstances = 2;
+    stone().shader->flags |= kShaderInstanced;
+    renderer().set_instancing(true);
+    graphics_manager().force_reset = false;
+    RenderView view;
+    for (int i = 0; i < 3; ++i)
+        submit(view, mesh("block"), static_cast<float>(i));
+    for (MeshBatch* batch : view.batches)
+        batch->key_word = 1;
+    draw_frame();
+    EXPECT_FALSE(renderer().instancing);
+    EXPECT_TRUE(graphics_manager().force_reset);  // the device is reset for the plain techniques
+    EXPECT_EQ(drawn_techniques().size(), 3u);
+    EXPECT_TRUE(details("set_stream_source_freq").empty());
+}
+
+TEST(ObliqueClipPlaneTest, PointsOnThePlaneLieOnTheNewNearOrFarPlane)
+{
+    Camera camera;
+    camera.set_perspective(1.2f, 0.75f, 0.5f, 500.0f);
+    camera.frame.origin = {0.0f, 0.0f, 10.0f, 0.0f};
+    const Matrix4 view = camera.get_view_matrix();
+    const Matrix4 projection = camera_projection(camera);
+    const float planes[][4] = {{0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 2.0f, -4.0f}, {0.3f, 0.0f, 1.0f, 1.0f}};
+    for (const auto& plane : planes) {
+        const Matrix4 oblique = oblique_clip_projection(view, projection, plane);
+        const Matrix4 to_clip = view * oblique;
+        // Points of the plane in front of the camera (looking along -u).
+        for (const float x : {-3.0f, 0.0f, 2.0f}) {
+            for (const float y : {-1.0f, 1.5f}) {
+                const float z = -(plane[3] + plane[0] * x + plane[1] * y) / plane[2];
+                const float p[4] = {x, y, z, 1.0f};
+                float clip[4] = {};
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i)
+                        clip[j] += p[i] * to_clip.m[i][j];
+                const float depth = clip[2] / clip[3];
+                EXPECT_TRUE(std::abs(depth) < 1e-3f || std::abs(depth - 1.0f) < 1e-3f) << depth;
+            }
+        }
+    }
+    Matrix4 inverse;
+    EXPECT_FALSE(invert_matrix(Matrix4{}, inverse));
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// Fake character shadows: the frame against the light, which faces can
+// receive a shadow, the layer count by detail, and the mesh laid over the
+// receivers with its light and distance terms.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "config/rendering_settings.h"
+#include "core/light.h"
+#include "entity_fixture.h"
+#include "support/settings_guard.h"
+#include "resources/body.h"
+#include "resources/mesh.h"
+#include "scene/entity.h"
+#include "scene/fake_shadow.h"
+#include "scene/scene.h"
+
+namespace {
+
+// A square ground face of half size h at height z, centred under the origin.
+ShadowReceiver ground_square(float h, float z, float light = 0.0f)
+{
+    ShadowReceiver r;
+    r.count = 4;
+    const float corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    for (int32_t i = 0; i < 4; ++i)
+        r.points[static_cast<size_t>(i)] = {{corners[i][0], corners[i][1], z}, {0, 0, 1}, light};
+    return r;
+}
+
+ShadowMeshInputs inputs_for(const Position& frame, float detail)
+{
+    ShadowMeshInputs in;
+    in.frame = frame;
+    in.entity_origin = {0, 0, 0};
+    in.shadow_radius = 1.0f;
+    in.detail_factor = detail;
+    return in;
+}
+
+ShadowLighting white_light() { return {{1, 1, 1}, {0.2f, 0.2f, 0.2f}, false, {}}; }
+
+uint32_t alpha_of(const MeshVertex& v) { return v.color >> 24; }
+
+}  // namespace
+
+TEST(FakeShadowTest, LayersFollowTheDetail)
+{
+    struct Case {
+        float detail;
+        int32_t layers;
+    };
+    for (const Case& c : {Case{0.0f, 1}, Case{0.5f, 1}, Case{0.6f, 2}, Case{0.7f, 2}, Case{0.8f, 3}, Case{1.0f, 3}})
+        EXPECT_EQ(fake_shadow_layer_count(c.detail), c.layers) << c.detail;
+
+    // The mesh holds one vertex per point and layer, two triangles per square and layer.
+    const Position frame = compute_shadow_frame({0, 0, 1}, {0, 0, -1}, 1.0f);
+    for (const Case& c : {Case{0.5f, 1}, Case{0.6f, 2}, Case{0.8f, 3}}) {
+        Mesh mesh;
+        build_shadow_mesh(mesh, {ground_square(1.0f, 0.0f)}, white_light(), inputs_for(frame, c.detail));
+        EXPECT_EQ(mesh.positions.size(), 4u) << c.detail;
+        EXPECT_EQ(mesh.vertices.size(), static_cast<size_t>(4 * c.layers)) << c.detail;
+        EXPECT_EQ(mesh.faces.size(), static_cast<size_t>(2 * c.layers)) << c.detail;
+    }
+}
+
+TEST(FakeShadowTest, TheFrameFallsAgainstTheLightAndAlwaysSlightlyDown)
+{
+    // Light straight down: u = (0, 0, 1), the origin one radius above the centre.
+    const Position overhead = compute_shadow_frame({1, 2, 1}, {0, 0, -1}, 1.1f);
+    EXPECT_FLOAT_EQ(overhead.u.z, 1.0f);
+    EXPECT_NEAR(overhead.origin.z, 2.1f, 1e-6f);
+    EXPECT_NEAR(overhead.s.y, 1.0f, 1e-6f);  // a degenerate side becomes (0, 1, 0)
+    // Light from the side: u keeps z 0.1 so the shadow still falls downward.
+    const Position side = compute_shadow_frame({0, 0, 1}, {1, 0, 0}, 1.0f);
+    EXPECT_FLOAT_EQ(side.u.x, -1.0f);
+    EXPECT_FLOAT_EQ(side.u.z, 0.1f);
+    EXPECT_NEAR(side.s.dot3(side.u), 0.0f, 1e-6f);
+    EXPECT_NEAR(side.f.dot3(side.s), 0.0f, 1e-6f);
+}
+
+TEST(FakeShadowTest, ReceiversUnderTheEntityAreKeptAndFacesAboveTheLightDropped)
+{
+    const float r = 1.0f;
+    const Position frame = compute_shadow_frame({0, 0, 1}, {0, 0, -1}, r);  // origin at z = 2
+    // A face exactly under the entity one radius below the centre projects to z = -1.
+    const Vec3 under[3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}};
+    EXPECT_FALSE(shadow_receiver_is_outside(frame, r, under, 3));
+    // A face above the light origin: every z > -0.5.
+    const Vec3 above[3] = {{-0.5f, -0.5f, 2.5f}, {0.5f, -0.5f, 2.5f}, {0, 0.5f, 2.5f}};
+    EXPECT_TRUE(shadow_receiver_is_outside(frame, r, above, 3));
+    // A face far to the side: all beyond one of the side planes.
+    const Vec3 aside[3] = {{-9, 0, 0}, {-9, 1, 0}, {-10, 0, 0}};
+    EXPECT_TRUE(shadow_receiver_is_outside(frame, r, aside, 3));
+    // More than four points are refused.
+    const Vec3 five[5] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.6f, 0, 0}, {0, 0.5f, 0}, {-0.6f, 0, 0}};
+    EXPECT_TRUE(shadow_receiver_is_outside(frame, r, five, 5));
+}
+
+TEST(FakeShadowTest, VertexAlphaFadesWithDistanceAndFallsBackToTheUpCosine)
+{
+    const Position frame = compute_shadow_frame({0, 0, 1}, {0, 0, -1}, 1.0f);
+    ShadowLighting lighting{{1, 1, 1}, {0, 0, 0}, false, {}};  // no ambient: Q = 1, clamped to 0.75
+    // Points 3 radii away get the fade factor 0.8; 3.6 or more, alpha 0.
+    ShadowReceiver far_face;
+    far_face.count = 3;
+    far_face.points[0] = {{0, -2.95f, -0.05f}, {0, 0, 1}, 0.0f};  // lifted to z 0: 2.95 away
+    far_face.points[1] = {{3.7f, 0, -0.05f}, {0, 0, 1}, 0.0f};
+    far_face.points[2] = {{0, 3.0f, -0.05f}, {0, 0, 1}, 0.0f};
+    Mesh mesh;
+    build_shadow_mesh(mesh, {far_face}, lighting, inputs_for(frame, 0.5f));
+    ASSERT_EQ(mesh.vertices.size(), 3u);
+    EXPECT_EQ(alpha_of(mesh.vertices[0]), 153u);  // trunc(0.8 x 0.75 x 256)
+    EXPECT_EQ(alpha_of(mesh.vertices[1]), 0u);
+    EXPECT_NEAR(mesh.positions[0].rest.z, 0.0f, 1e-6f);
+
+    // A light value of 0 uses max(0, up . n) x k_light; a given one is used as it is.
+    ShadowLighting dim{{1, 1, 1}, {1, 1, 1}, false, {}};  // k_light 0.99, k_ambient 1.05
+    Mesh lit;
+    build_shadow_mesh(lit, {ground_square(0.5f, 0.0f), ground_square(0.5f, 0.0f, 0.35f)}, dim, inputs_for(frame, 0.5f));
+    ASSERT_EQ(lit.vertices.size(), 8u);
+    // Q = 0.99 / 2.04; the square's corners are 0.707 from the origin (fade 0.2).
+    EXPECT_EQ(alpha_of(lit.vertices[0]), static_cast<uint32_t>(0.8f * (0.99f / 2.04f) * 256.0f));
+    EXPECT_EQ(alpha_of(lit.vertices[4]), static_cast<uint32_t>(0.8f * (0.35f / 1.4f) * 256.0f));
+    // A normal facing away from the light gives nothing.
+    ShadowReceiver facing_down = ground_square(0.5f, 0.0f);
+    for (ShadowReceiverPoint& p : facing_down.points)
+        p.normal = {0, 0, -1};
+    Mesh dark;
+    build_shadow_mesh(dark, {facing_down}, dim, inputs_for(frame, 0.5f));
+    EXPECT_EQ(alpha_of(dark.vertices[0]), 0u);
+}
+
+TEST(FakeShadowTest, TextureCoordinatesSpanTheShadowSquareAndLayersShiftThem)
+{
+    const Position frame = compute_shadow_frame({0, 0, 1}, {0, 0, -1}, 1.0f);
+    Mesh near_mesh;
+    build_shadow_mesh(near_mesh, {ground_square(1.0f, 0.0f)}, white_light(), inputs_for(frame, 0.6f));
+    ASSERT_EQ(near_mesh.vertices.size(), 8u);
+    // Corner (-1, -1): s = (0, 1, 0), f = (-1, 0, 0) for light straight down.
+    const MeshVertex& v0 = near_mesh.vertices[0];
+    const MeshVertex& v1 = near_mesh.vertices[1];
+    EXPECT_NEAR(v0.uv[0], 0.5f * -1.0f + 0.5f - 0.0021484375f, 1e-5f);
+    EXPECT_NEAR(v0.uv[1], 0.5f * 1.0f + 0.5f + 0.00234375f, 1e-5f);
+    EXPECT_NEAR(v1.uv[0] - v0.uv[0], 0.001953125f + 0.0021484375f, 1e-6f);
+    EXPECT_EQ(v0.position_index, v1.position_index);
+    // Triangles (1, 2, 0) and (0, 2, 3) per layer.
+    EXPECT_EQ(near_mesh.faces[0].vertices[0], 2);
+    EXPECT_EQ(near_mesh.faces[0].vertices[1], 4);
+    EXPECT_EQ(near_mesh.faces[0].vertices[2], 0);
+
+    ShadowMeshInputs far = inputs_for(frame, 0.5f);
+    far.near = false;
+    Mesh far_mesh;
+    build_shadow_mesh(far_mesh, {ground_square(1.0f, 0.0f)}, white_light(), far);
+    EXPECT_NEAR(far_mesh.vertices[0].uv[0], 0.75f * -1.0f + 0.5f, 1e-5f);
+}
+
+TEST(FakeShadowTest, ReceiversOfMoreThanFourPointsAreSkipped)
+{
+    const Position frame = compute_shadow_frame({0, 0, 1}, {0, 0, -1}, 1.0f);
+    ShadowReceiver broken = ground_square(1.0f, 0.0f);
+    broken.count = 7;  // beyond what a receiver holds
+    Mesh mesh;
+    build_shadow_mesh(mesh, {broken, ground_square(1.0f, 0.0f)}, white_light(), inputs_for(frame, 0.5f));
+    EXPECT_EQ(mesh.positions.size(), 4u);
+    EXPECT_EQ(mesh.faces.size(), 2u);
+}
+
+namespace {
+
+// A static square face of half size h at height z; owner -1 marks a body
+// that is no manifold face.
+FaceBody& add_ground(Scene& scene, float h, float z, intptr_t owner)
+{
+    const Vec4 points[4] = {{-h, -h, z, 0}, {h, -h, z, 0}, {h, h, z, 0}, {-h, h, z, 0}};
+    auto face = std::make_unique<FaceBody>(points, 4);
+    face->set_frame(Position{});
+    face->owner = owner;
+    FaceBody& placed = *face;
+    scene.bin_body(placed);
+    scene.static_bodies.push_back(std::move(face));
+    return placed;
+}
+
+}  // namespace
+
+void add_sun(Scene& scene)
+{
+    auto sun = std::make_unique<Light>();
+    sun->kind = kLightDirectional;
+    sun->direction = {0.0f, 0.0f, -1.0f, 0.0f};
+    sun->color = Color(1.0f, 1.0f, 1.0f);
+    scene.add_light(std::move(sun));
+}
+
+TEST(EntityFakeShadowTest, ReceiversAreTheFacesUnderTheEntityTowardTheLight)
+{
+    Scene scene;
+    add_sun(scene);
+    add_ground(scene, 2.0f, 0.0f, 0);       // under the entity
+    add_ground(scene, 2.0f, 0.2f, -1);      // no manifold face
+    add_ground(scene, 2.0f, 3.0f, 1);       // above the light origin
+    FaceBody& facing_down = add_ground(scene, 2.0f, -0.5f, 2);
+    facing_down.normal = {0.0f, 0.0f, -1.0f, 0.0f};
+
+    Entity& entity = *scene.add_entity();
+    entity.bounds.min = {-0.3f, -0.3f, 0.0f, 0.0f};
+    entity.bounds.max = {0.3f, 0.3f, 1.8f, 0.0f};
+    entity.shadow_radius = 1.1f;
+    entity.fake_shadow = std::make_unique<FakeShadowState>();
+    entity.collect_shadow_receivers();
+    ASSERT_EQ(entity.fake_shadow->receivers.size(), 1u);
+    EXPECT_EQ(entity.fake_shadow->receivers[0].count, 4);
+    EXPECT_NEAR(entity.fake_shadow->receivers[0].points[0].position.z, 0.0f, 1e-6f);
+
+    // Without a sun there is nothing to cast.
+    scene.lights.clear();
+    entity.collect_shadow_receivers();
+    EXPECT_TRUE(entity.fake_shadow->receivers.empty());
+}
+
+using EntityShadowRenderTest = EntityTest;
+
+TEST_F(EntityShadowRenderTest, DrawingAnEntityLaysItsShadowOnTheGroundAndSearchesAgainOnlyAfterMoving)
+{
+    SettingsGuard<settings::FakeCharacterShadowsSettings> guard(settings::fake_character_shadows);
+    settings::fake_character_shadows.bFakeCharacterShadows = true;
+    Scene scene;
+    add_sun(scene);
+    add_ground(scene, 2.0f, 0.0f, 0);
+    Entity& entity = *scene.add_entity();
+    entity.flags = kEntityFakeShadow;
+    entity.bounds.min = {-0.3f, -0.3f, 0.0f, 0.0f};
+    entity.bounds.max = {0.3f, 0.3f, 1.8f, 0.0f};
+    entity.shadow_radius = 1.1f;
+    entity.near_shadow_weight = 1.0f;
+    entity.detail_factor = 0.8f;
+    WaterInfo water;
+    entity.render(view, water, false);
+    ASSERT_TRUE(entity.fake_shadow_drawn);
+    ASSERT_TRUE(entity.fake_shadow && entity.fake_shadow->near_mesh);
+    EXPECT_FALSE(entity.fake_shadow->far_mesh);
+    const Mesh& near_mesh = *entity.fake_shadow->near_mesh;
+    EXPECT_EQ(near_mesh.vertices.size(), 12u);  // four points, three layers
+    EXPECT_GT(near_mesh.vertices[0].color >> 24, 0u);
+
+    // A second ground under a small move is not seen; after a fifth of the radius it is.
+    add_ground(scene, 2.0f, 0.1f, 1);
+    entity.frame.origin = {0.1f, 0.0f, 0.0f, 0.0f};
+    entity.render(view, water, false);
+    EXPECT_EQ(entity.fake_shadow->receivers.size(), 1u);
+    entity.frame.origin = {0.3f, 0.0f, 0.0f, 0.0f};
+    entity.render(view, water, false);
+    EXPECT_EQ(entity.fake_shadow->receivers.size(), 2u);
+}
