@@ -8,6 +8,7 @@
 #include "core/noise.h"
 #include "core/numeric_helpers.h"
 #include "core/random_draws.h"
+#include "resources/mesh.h"
 #include "scene/ground_paint.h"
 #include "scene/terrain_grid.h"
 #include "scene/terrain_scene_target.h"
@@ -18,8 +19,6 @@ constexpr const char* kStageNames[] = {"setup", "heightmap", "river", "surface",
 static_assert(std::size(kStageNames) == kTerrainStageCount, "a name for every terrain stage");
 
 constexpr float kLaterOctaveFactor = 0.61f;
-// Neighbouring triangle normals closer than this make one collision face of the cell.
-constexpr float kFlatCellDot = 0.999f;
 
 }  // namespace
 
@@ -35,7 +34,10 @@ TerrainGenerator& terrain_generator()
     return generator;
 }
 
-void TerrainGenerator::rebuild_terrain_body() {}
+TerrainGenerator::TerrainGenerator() = default;
+TerrainGenerator::~TerrainGenerator() = default;
+
+void TerrainGenerator::rebuild_terrain_body() { create_terrain_body(); }
 
 void TerrainGenerator::generate(TerrainSceneTarget& scene, GroundPaint* paint, bool make_default_paint)
 {
@@ -98,10 +100,15 @@ void TerrainGenerator::run_stage(TerrainStage stage)
     case TerrainStage::kFinish:
         compute_normals();
         compute_coverage();
+        choose_flora();
+        place_flora(tree_flora, FloraCategory::tree);
+        place_flora(bush_flora, FloraCategory::bush);
+        place_flora(grass_flora, FloraCategory::grass);
         read_scene_light();
         break;
     case TerrainStage::kHeightGrid:
-        build_height_grid();
+        make_chunks();
+        build_grid_and_collision();
         break;
     case TerrainStage::kCount:
         break;
@@ -116,6 +123,14 @@ void TerrainGenerator::reset_generator()
         layer.ground_spec = 0;
     }
     river_widen_steps = 0;
+    reset_flora_lists();
+    remove_terrain_body();
+    collision_manifold = nullptr;
+    water_mesh.reset();
+    for (auto& layer : m_layer_meshes)
+        for (auto& column : layer)
+            for (auto& mesh : column)
+                mesh.reset();
 }
 
 void TerrainGenerator::setup_grid()
@@ -185,43 +200,6 @@ void TerrainGenerator::read_scene_light()
 {
     if (m_scene)
         m_scene->light_at(Vec3{0.0f, 0.0f, 0.0f}, light_direction, light_color);
-}
-
-// The grid half of the terrain's collision: a cell whose two triangles are
-// nearly coplanar is one collision face, else two; faces are numbered in
-// cell order (rows outer, columns inner), as the collision manifold adds them.
-void TerrainGenerator::build_height_grid()
-{
-    auto grid = std::make_unique<TerrainGrid>();
-    grid->origin_x = 0.0f;
-    grid->origin_y = 0.0f;
-    grid->cell_size = cell_size;
-    grid->init(cells_x, cells_y);
-    for (int32_t x = 0; x <= cells_x; ++x) {
-        for (int32_t y = 0; y <= cells_y; ++y) {
-            grid->at(x, y).height = vertex(x, y).z;
-            vertex(x, y).collision_vertex = -1;
-        }
-    }
-    int32_t face = 0;
-    for (int32_t y = 0; y < cells_y; ++y) {
-        for (int32_t x = 0; x < cells_x; ++x) {
-            const TerrainCell& terrain_cell = cell(x, y);
-            TerrainGridCell& grid_cell = grid->at(x, y);
-            if (terrain_cell.normal[0].dot(terrain_cell.normal[1]) > kFlatCellDot) {
-                grid_cell.face0 = face;
-                grid_cell.face1 = face;
-                face += 1;
-            } else {
-                grid_cell.flags = kGridCellTwoFaces | (terrain_cell.split == 1 ? kGridCellDiagonal00 : 0u);
-                grid_cell.face0 = face;
-                grid_cell.face1 = face + 1;
-                face += 2;
-            }
-        }
-    }
-    if (m_scene)
-        m_scene->replace_height_grid(std::move(grid));
 }
 
 int32_t TerrainGenerator::count_steep_cells() const

@@ -13,17 +13,34 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/color.h"
 #include "core/engine_string.h"
 #include "core/vec3.h"
+#include "platform/physics/physics_kit.h"
+#include "scene/flora_list.h"
 #include "scene/terrain_code.h"
 #include "scene/terrain_records.h"
 
 struct GroundPaint;
+class Manifold;
+class Mesh;
 class TerrainSceneTarget;
+namespace platform {
+class PhysicsBody;
+class PhysicsWorld;
+}  // namespace platform
 
+constexpr int32_t kMaxTerrainChunks = 4;  // per axis
+
+// The cells of one row or column of render chunks: the first cell and how many.
+struct ChunkSpan {
+    int32_t first = 0;
+    int32_t count = 0;
+}
+;
 // The stages of generate, in their order.
 enum class TerrainStage : int32_t {
     kSetup,        // reset, seeds, sizes, layer choice, the grid at height 0
@@ -31,8 +48,8 @@ enum class TerrainStage : int32_t {
     kRiver,        // the river (river seed)
     kSurface,      // smoothing, normals, layer weights, splits, dominant layers, jitter
     kGroundPaint,  // default paint, tint noise offsets (flora seed), the paint layers
-    kFinish,       // normals again, coverage, the scene's light
-    kHeightGrid,   // the height grid handed to the scene
+    kFinish,       // normals again, coverage, the flora choice and placement, the scene's light
+    kHeightGrid,   // the render chunks, the height grid and the collision manifold handed to the scene
     kCount,
 };
 constexpr int32_t kTerrainStageCount = static_cast<int32_t>(TerrainStage::kCount);
@@ -40,6 +57,11 @@ const char* terrain_stage_name(TerrainStage stage);
 
 class TerrainGenerator {
 public:
+    TerrainGenerator();
+    ~TerrainGenerator();
+    TerrainGenerator(const TerrainGenerator&) = delete;
+    TerrainGenerator& operator=(const TerrainGenerator&) = delete;
+
     // Runs every stage. `paint` may be null; with make_default_paint the
     // paint is first reset to its default, empty layers sized to the terrain.
     void generate(TerrainSceneTarget& scene, GroundPaint* paint, bool make_default_paint);
@@ -54,9 +76,37 @@ public:
     // when cells_y <= 40. A mission builds its AI mesh from the terrain only
     // when this is at least 11.
     [[nodiscard]] int32_t count_steep_cells() const;
-    // Replaces the terrain's static physics body after scene editing; the
-    // terrain body is not built yet, so there is none to replace.
+    // Replaces the terrain's static physics body after scene editing.
     void rebuild_terrain_body();
+
+    // Render chunks and collision (terrain_collision.cpp).
+    void make_chunks();
+    [[nodiscard]] ChunkSpan chunk_columns(int32_t chunk_column) const;
+    [[nodiscard]] ChunkSpan chunk_rows(int32_t chunk_row) const;
+    void build_grid_and_collision();
+    // The fixed rigid body of the collision manifold in the physics bridge's
+    // world (layer 5); nothing without a world or a manifold.
+    void create_terrain_body();
+    void remove_terrain_body();
+
+    // Flora (terrain_flora.cpp).
+    void reset_flora_lists();
+    void choose_flora();
+    void choose_flora_kinds(FloraList& list, FloraCategory category, int32_t count);
+    void place_flora(FloraList& list, FloraCategory category);
+    // A flora object of the site: joins the list of its category unless that
+    // is full; a kind without variations is skipped with a warning.
+    void add_flora_instance(int32_t kind, int32_t variation, const Position& frame, const Vec3& scale,
+                            bool from_site);
+
+    // Terrain meshes (terrain_meshes.cpp).
+    // The second half of a site's ground: render meshes, then, with physics, the terrain body.
+    void build_flora_and_meshes(bool with_physics);
+    // The ground colour's drift at a point (white on snow).
+    [[nodiscard]] Color ground_tint(const Vec3& point);
+    void build_terrain_meshes();
+    void build_water_mesh();
+    [[nodiscard]] Mesh* layer_mesh(int32_t layer, int32_t chunk_column, int32_t chunk_row) const;
 
     // Ground paint (terrain_paint.cpp).
     void reset_ground_paint(GroundPaint& paint) const;
@@ -116,7 +166,19 @@ public:
     float height_noise_scale = 0.0f;
     Vec3 river_noise_offset;  // never set
     Vec3 tint_noise_offset;   // rnd() x 1000 each, after the flora seed
+    FloraList tree_flora;
+    FloraList bush_flora;
+    FloraList grass_flora;
     int32_t chunk_size = 40;  // cells per render chunk
+    int32_t chunks_x = 0;     // 1..4 once generated
+    int32_t chunks_y = 0;
+    // The static collision, owned by the scene once handed over; null before.
+    Manifold* collision_manifold = nullptr;
+    // The manifold's triangles for the rigid body: each vertex once, a quad as two triangles.
+    std::vector<platform::PhysicsVector> collision_points;
+    std::vector<int32_t> collision_indices;
+    std::unique_ptr<Mesh> water_mesh;  // null when no triangle lies under water
+    platform::PhysicsBody* terrain_body = nullptr;
     bool place_river = false;
     EngineString site_name;   // the site being generated, for warnings
     int64_t noise_calls = 0;  // gradient-noise calls since the last reset (counted, never reset by generation)
@@ -134,11 +196,17 @@ private:
     void setup_grid();
     void apply_ground_paint();
     void read_scene_light();
-    void build_height_grid();
+    void append_flora_instance(FloraList& list, int32_t kind, int32_t x, int32_t y, int32_t triangle);
+    void build_layer_chunk_mesh(int32_t layer, int32_t second_layer, int32_t chunk_column, int32_t chunk_row);
     [[nodiscard]] Vec3 triangle_normal(int32_t x, int32_t y, int32_t triangle) const;
 
     std::vector<TerrainVertex> m_vertices;  // cells_x + 1 columns of cells_y + 1
     std::vector<TerrainCell> m_cells;       // cells_x columns of cells_y
+    // [layer][chunk column][chunk row]
+    std::array<std::array<std::array<std::unique_ptr<Mesh>, kMaxTerrainChunks>, kMaxTerrainChunks>,
+               kGroundLayerCount>
+        m_layer_meshes;
+    platform::PhysicsWorld* m_terrain_body_world = nullptr;  // where terrain_body was made
     TerrainSceneTarget* m_scene = nullptr;
     GroundPaint* m_paint = nullptr;
     bool m_make_default_paint = false;

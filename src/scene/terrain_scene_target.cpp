@@ -2,6 +2,7 @@
 
 #include "core/color.h"
 #include "core/vec3.h"
+#include "resources/manifold.h"
 #include "scene/terrain_grid.h"
 
 DetachedTerrainScene::DetachedTerrainScene() = default;
@@ -14,3 +15,8 @@ void DetachedTerrainScene::light_at(const Vec3& point, Vec3& direction, Color& c
 }
 
 void DetachedTerrainScene::replace_height_grid(std::unique_ptr<TerrainGrid> grid) { m_grid = std::move(grid); }
+
+void DetachedTerrainScene::replace_static_collision(std::unique_ptr<Manifold> manifold)
+{
+    m_manifold = std::move(manifold);
+}

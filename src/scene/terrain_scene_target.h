@@ -1,12 +1,14 @@
 #pragma once
 // What the terrain generator hands to, and reads from, the scene it builds
 // into: the scene's summed light at a point (for ground and flora lighting)
-// and the new height grid, which the scene owns from then on.
+// the new height grid and the static collision manifold, which the scene
+// owns from then on.
 
 #include <memory>
 
 struct Color;
 struct Vec3;
+class Manifold;
 class TerrainGrid;
 
 class TerrainSceneTarget {
@@ -16,6 +18,9 @@ public:
     virtual void light_at(const Vec3& point, Vec3& direction, Color& color) = 0;
     // Takes the terrain's height grid, replacing and freeing the previous one.
     virtual void replace_height_grid(std::unique_ptr<TerrainGrid> grid) = 0;
+    // Takes the terrain's collision manifold as the static collision,
+    // replacing and freeing the previous one.
+    virtual void replace_static_collision(std::unique_ptr<Manifold> manifold) = 0;
 };
 
 // The terrain on its own, without a scene around it (the tools, benchmarks):
@@ -27,8 +32,11 @@ public:
 
     void light_at(const Vec3& point, Vec3& direction, Color& color) override;
     void replace_height_grid(std::unique_ptr<TerrainGrid> grid) override;
+    void replace_static_collision(std::unique_ptr<Manifold> manifold) override;
     [[nodiscard]] const TerrainGrid* height_grid() const { return m_grid.get(); }
+    [[nodiscard]] const Manifold* static_collision() const { return m_manifold.get(); }
 
 private:
     std::unique_ptr<TerrainGrid> m_grid;
+    std::unique_ptr<Manifold> m_manifold;
 };

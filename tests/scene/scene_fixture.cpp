@@ -21,6 +21,11 @@ void RecordingScene::replace_height_grid(std::unique_ptr<TerrainGrid> new_grid)
     ++grids_received;
 }
 
+void RecordingScene::replace_static_collision(std::unique_ptr<Manifold> new_manifold)
+{
+    manifold = std::move(new_manifold);
+}
+
 namespace {
 
 void hash_bytes(uint64_t& hash, const void* data, size_t size)

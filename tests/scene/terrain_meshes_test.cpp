@@ -1,0 +1,286 @@
+// The generated ground as the scene draws and collides with it: render
+// chunks, the collision manifold, layer and water meshes, and the terrain's
+// rigid body in the real physics kit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "core/vec2.h"
+#include "core/vec4.h"
+#include "platform/physics/physics_world.h"
+#include "resources/manifold.h"
+#include "resources/mesh.h"
+#include "scene/physics_bridge.h"
+#include "scene/scene_fixture.h"
+#include "scene/terrain_generator.h"
+
+namespace {
+
+constexpr const char* kMeadowCode = "0x00000000364a321480019064000007770005432100012345";
+
+class TerrainMeshesTest : public SceneTest {
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        load_sample_records();
+        m_generator.site_name = "scn_test";
+        m_generator.code.parse(EngineString(kMeadowCode));
+    }
+    void TearDown() override
+    {
+        m_generator.remove_terrain_body();
+        physics_bridge().shut_down();
+        SceneTest::TearDown();
+    }
+
+    void generate() { m_generator.generate(m_scene, nullptr, false); }
+    void set_cells(int32_t cells)
+    {
+        m_generator.code.set_polygon_size(0);  // 2-metre cells
+        m_generator.code.set_size_x(static_cast<float>(cells * 2));
+        m_generator.code.set_size_y(static_cast<float>(cells * 2));
+    }
+    // Every vertex at height 0 with its normal up: the collision sees flat ground.
+    void flatten()
+    {
+        for (int32_t x = 0; x <= m_generator.cells_x; ++x) {
+            for (int32_t y = 0; y <= m_generator.cells_y; ++y) {
+                m_generator.vertex(x, y).z = 0.0f;
+                m_generator.vertex(x, y).normal = {0.0f, 0.0f, 1.0f};
+            }
+        }
+        for (int32_t x = 0; x < m_generator.cells_x; ++x)
+            for (int32_t y = 0; y < m_generator.cells_y; ++y)
+                m_generator.cell(x, y).normal = {Vec3{0.0f, 0.0f, 1.0f}, Vec3{0.0f, 0.0f, 1.0f}};
+    }
+
+    TerrainGenerator m_generator;
+    RecordingScene m_scene;
+};
+
+TEST_F(TerrainMeshesTest, ChunksTakeFortyCellsAndTheLastReachesTheEnd)
+{
+    struct Case {
+        int32_t cells;
+        int32_t chunks;
+        int32_t last_first;
+        int32_t last_count;
+    };
+    const Case cases[] = {
+        {250, 4, 120, 130},  // six chunks' worth, clamped to four
+        {40, 1, 0, 40},
+        {60, 1, 0, 60},  // a remainder of 20 joins the last chunk
+        {61, 2, 40, 21}, // a remainder above 20 is its own chunk
+        {100, 2, 40, 60},
+    };
+    for (const Case& c : cases) {
+        set_cells(c.cells);
+        generate();
+        ASSERT_EQ(m_generator.cells_x, c.cells);
+        EXPECT_EQ(m_generator.chunks_x, c.chunks) << c.cells;
+        EXPECT_EQ(m_generator.chunks_y, c.chunks) << c.cells;
+        const ChunkSpan last = m_generator.chunk_columns(c.chunks - 1);
+        EXPECT_EQ(last.first, c.last_first) << c.cells;
+        EXPECT_EQ(last.count, c.last_count) << c.cells;
+        EXPECT_EQ(m_generator.chunk_rows(c.chunks - 1).count, c.last_count) << c.cells;
+        if (c.chunks > 1) {
+            EXPECT_EQ(m_generator.chunk_columns(0).count, 40);
+        }
+    }
+}
+
+TEST_F(TerrainMeshesTest, CollisionFacesFollowTheGridAndShareTheirVertices)
+{
+    generate();
+    ASSERT_NE(m_scene.manifold, nullptr);
+    const Manifold& manifold = *m_scene.manifold;
+    EXPECT_EQ(m_generator.collision_manifold, &manifold);
+    int32_t quads = 0;
+    int32_t triangles = 0;
+    for (int32_t y = 0; y < m_generator.cells_y; ++y) {
+        for (int32_t x = 0; x < m_generator.cells_x; ++x) {
+            const TerrainGridCell& grid_cell = m_scene.grid->at(x, y);
+            const ManifoldFace& face = manifold.faces[static_cast<size_t>(grid_cell.face0)];
+            if (grid_cell.flags & kGridCellTwoFaces) {
+                triangles += 2;
+                EXPECT_EQ(face.count, 3);
+            } else {
+                quads += 1;
+                ASSERT_EQ(face.count, 4);
+                // Corners (0,0), (1,0), (1,1), (0,1) of the cell.
+                const Vec3& p0 = manifold.vertices[static_cast<size_t>(face.vertex[0])].position;
+                const Vec3& p2 = manifold.vertices[static_cast<size_t>(face.vertex[2])].position;
+                EXPECT_EQ(p0.x, m_generator.vertex(x, y).x);
+                EXPECT_EQ(p2.y, m_generator.vertex(x + 1, y + 1).y);
+            }
+            EXPECT_NE(face.flags & 0x10u, 0u);
+        }
+    }
+    EXPECT_EQ(manifold.face_count(), quads + triangles);
+    EXPECT_EQ(m_generator.collision_indices.size(), static_cast<size_t>(6 * quads + 3 * triangles));
+    // Each grid vertex once, shared by every face that touches it.
+    const size_t vertex_count = static_cast<size_t>((m_generator.cells_x + 1) * (m_generator.cells_y + 1));
+    EXPECT_EQ(manifold.vertices.size(), vertex_count);
+    EXPECT_EQ(m_generator.collision_points.size(), vertex_count);
+    for (const int32_t index : m_generator.collision_indices)
+        ASSERT_LT(static_cast<size_t>(index), vertex_count);
+    for (const ManifoldFace& face : manifold.faces) {
+        for (int32_t side = 0; side < face.count; ++side) {
+            ASSERT_GE(face.edge[static_cast<size_t>(side)], 0);
+        }
+    }
+}
+
+TEST_F(TerrainMeshesTest, FlatGroundIsOneQuadPerCell)
+{
+    generate();
+    flatten();
+    m_generator.build_grid_and_collision();
+    const int32_t cells = m_generator.cells_x * m_generator.cells_y;
+    EXPECT_EQ(m_scene.manifold->face_count(), cells);
+    EXPECT_EQ(m_generator.collision_indices.size(), static_cast<size_t>(6 * cells));
+    for (int32_t y = 0; y < m_generator.cells_y; ++y) {
+        for (int32_t x = 0; x < m_generator.cells_x; ++x) {
+            EXPECT_EQ(m_scene.grid->at(x, y).flags, 0u);
+            EXPECT_EQ(m_scene.grid->at(x, y).face0, m_scene.grid->at(x, y).face1);
+        }
+    }
+}
+
+TEST_F(TerrainMeshesTest, WaterLiesOnlyWhereTheGroundIsUnderIt)
+{
+    m_generator.code.set_place_river(0);
+    generate();
+    m_generator.build_flora_and_meshes(false);
+    EXPECT_EQ(m_generator.water_mesh, nullptr) << "no river, no water";
+
+    m_generator.code.parse(EngineString(kMeadowCode));
+    ASSERT_TRUE(m_generator.code.place_river());
+    generate();
+    m_generator.build_flora_and_meshes(false);
+    ASSERT_NE(m_generator.water_mesh, nullptr);
+    const Mesh& water = *m_generator.water_mesh;
+    EXPECT_EQ(water.material_name, "river");
+    int32_t wet_triangles = 0;
+    for (int32_t y = 0; y < m_generator.cells_y; ++y) {
+        for (int32_t x = 0; x < m_generator.cells_x; ++x) {
+            const TerrainCell& c = m_generator.cell(x, y);
+            for (int32_t t = 0; t < 2; ++t) {
+                bool wet = false;
+                for (const GridOffset& o : kTriangleCorners[c.split][t])
+                    wet = wet || m_generator.vertex(x + o.x, y + o.y).z <= -0.3f;
+                wet_triangles += wet ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(static_cast<int32_t>(water.faces.size()), wet_triangles);
+    for (const MeshPosition& p : water.positions)
+        EXPECT_EQ(p.rest.z, -0.3f);
+    for (const MeshVertex& v : water.vertices) {
+        const uint32_t alpha = v.color >> 24;
+        EXPECT_TRUE(alpha == 1 || (alpha >= 128 && alpha <= 243)) << alpha;
+    }
+}
+
+TEST_F(TerrainMeshesTest, LayerMeshesStayInTheirChunkAndCoverTheGround)
+{
+    set_cells(100);
+    generate();
+    m_generator.build_flora_and_meshes(false);
+    int32_t ground_faces = 0;
+    for (int32_t layer = 0; layer < kGroundLayerCount; ++layer) {
+        for (int32_t column = 0; column < m_generator.chunks_x; ++column) {
+            for (int32_t row = 0; row < m_generator.chunks_y; ++row) {
+                const Mesh* mesh = m_generator.layer_mesh(layer, column, row);
+                if (!mesh)
+                    continue;
+                const ChunkSpan xs = m_generator.chunk_columns(column);
+                const ChunkSpan ys = m_generator.chunk_rows(row);
+                const float size = m_generator.cell_size;
+                for (const MeshPosition& p : mesh->positions) {
+                    ASSERT_GE(p.rest.x, static_cast<float>(xs.first) * size);
+                    ASSERT_LE(p.rest.x, static_cast<float>(xs.first + xs.count) * size);
+                    ASSERT_GE(p.rest.y, static_cast<float>(ys.first) * size);
+                    ASSERT_LE(p.rest.y, static_cast<float>(ys.first + ys.count) * size);
+                }
+                EXPECT_EQ(mesh->render_order_base, layer + 11);
+                EXPECT_EQ(mesh->visibility_mask, 0x1FFFFu);
+                if (layer == 0)
+                    ground_faces += static_cast<int32_t>(mesh->faces.size());
+            }
+        }
+    }
+    EXPECT_GT(ground_faces, 0);
+    EXPECT_EQ(m_generator.layer_mesh(0, 4, 0), nullptr) << "outside the table";
+}
+
+// Drops a sphere at (x, y), 5 m over the ground, steps the world for
+// `seconds`, and returns it.
+platform::PhysicsBody* drop_sphere(const TerrainGrid& grid, float x, float y, float radius)
+{
+    PhysicsBridge& bridge = physics_bridge();
+    float ground = 0.0f;
+    int32_t face = -1;
+    grid.sample(Vec2{x, y}, ground, face);
+    platform::PhysicsBodyInfo info;
+    info.shape = bridge.kit()->create_sphere_shape(radius);
+    info.motion = platform::PhysicsMotion::dynamic;
+    info.mass = 5.0f;
+    info.restitution = 0.0f;
+    // Damped, as the game's loose props are: a ball without rolling
+    // friction would otherwise roll on for ever from the landing's spin.
+    info.linear_damping = 0.5f;
+    info.angular_damping = 3.0f;
+    info.collision_layer = 4;
+    info.transform.position = {x, y, ground + 5.0f};
+    platform::PhysicsBody* sphere = bridge.world()->add_body(info);
+    for (int32_t i = 0; sphere && i < 300; ++i)
+        bridge.world()->step(1.0f / 60.0f);
+    return sphere;
+}
+
+float ground_under(const TerrainGrid& grid, const platform::PhysicsBody& body)
+{
+    const platform::PhysicsVector at = body.transform().position;
+    float ground = 0.0f;
+    int32_t face = -1;
+    grid.sample(Vec2{at.x, at.y}, ground, face);
+    return ground;
+}
+
+TEST_F(TerrainMeshesTest, ASphereDroppedOnTheTerrainBodyComesToRestOnIt)
+{
+    PhysicsBridge& bridge = physics_bridge();
+    bridge.start();
+    ASSERT_TRUE(bridge.create_world(Vec4{-100, -100, -100, 0}, Vec4{400, 400, 200, 0}));
+    constexpr float kRadius = 0.5f;
+
+    // On the hills it rolls, but never through the ground.
+    generate();
+    m_generator.build_flora_and_meshes(true);
+    ASSERT_NE(m_generator.terrain_body, nullptr);
+    EXPECT_EQ(m_generator.terrain_body->collision_layer(), 5u);
+    platform::PhysicsBody* rolling =
+        drop_sphere(*m_scene.grid, m_generator.extent_x * 0.5f + 3.1f, m_generator.extent_y * 0.5f - 2.7f, kRadius);
+    ASSERT_NE(rolling, nullptr);
+    EXPECT_GT(rolling->transform().position.z, ground_under(*m_scene.grid, *rolling));
+    bridge.world()->remove_body(rolling);
+
+    // On flat ground it comes to rest touching it. Building again replaces
+    // the terrain body rather than adding a second one.
+    const int32_t bodies = bridge.world()->body_count();
+    flatten();
+    m_generator.build_grid_and_collision();
+    m_generator.build_flora_and_meshes(true);
+    EXPECT_EQ(bridge.world()->body_count(), bodies);
+    platform::PhysicsBody* resting = drop_sphere(*m_scene.grid, 41.3f, 37.9f, kRadius);
+    ASSERT_NE(resting, nullptr);
+    EXPECT_NEAR(resting->transform().position.z, kRadius, 0.05f);
+    const platform::PhysicsVector v = resting->linear_velocity();
+    EXPECT_LT(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 0.05f);
+}
+
+}  // namespace
