@@ -365,8 +365,9 @@ TEST_F(AgentVisualEntityTest, OverrideItemsReplaceTheTroopsOwnWhereTheMaskSays)
         std::vector<int32_t> overrides = c.overrides;
         const ItemSlot chosen = choose_visual_item(troop, c.slot, c.mask, overrides, c.consume);
         EXPECT_EQ(chosen.kind, c.kind) << c.what;
-        if (c.kind == kHorse)
+        if (c.kind == kHorse) {
             EXPECT_EQ(chosen.get_hit_points(), c.hit_points) << c.what;
+        }
         EXPECT_EQ(overrides, c.after) << c.what;
     }
 }
