@@ -1,5 +1,9 @@
 #include "mission/mission_entity_owners.h"
 
+#include <utility>
+
+#include "scene/physics_bridge.h"
+
 float MissionEntityOwners::agent_time_scale(int32_t agent_index) const
 {
     if (agent_index < 0 || static_cast<size_t>(agent_index) >= m_time_scales.size())
@@ -35,10 +39,23 @@ bool MissionEntityOwners::set_object_scene_prop(int32_t object_index, const Scen
     return true;
 }
 
+void MissionEntityOwners::ragdoll_contact(const RagdollBodyListener& listener, const platform::PhysicsBody& other,
+                                          const platform::PhysicsContactPoint& point)
+{
+    if (m_ragdoll_contacts.size() < kMaxRagdollContacts)
+        m_ragdoll_contacts.push_back({listener.body, &other, listener.flag, point});
+}
+
+std::vector<RagdollContact> MissionEntityOwners::take_ragdoll_contacts()
+{
+    return std::exchange(m_ragdoll_contacts, {});
+}
+
 void MissionEntityOwners::clear()
 {
     m_time_scales.clear();
     m_props.clear();
+    m_ragdoll_contacts.clear();
 }
 
 MissionEntityOwners& mission_entity_owners()

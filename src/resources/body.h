@@ -35,6 +35,7 @@
 #include "platform/physics/physics_kit.h"
 #include "resources/body_flag_listener.h"
 #include "resources/resource.h"
+#include "sound/sound_geometry.h"
 
 class ResourceFileReader;
 class ResourceFileWriter;
@@ -44,7 +45,9 @@ enum class BodyType : int32_t { sphere = 0, capsule = 1, face = 2, composite = 3
 
 using PhysicsShapeList = std::vector<platform::PhysicsShapeRef>;
 
-class Body {
+// Bodies are what the sound system builds occlusion geometry from: face
+// bodies give their polygons (in their own space), composites their parts.
+class Body : public OcclusionBody {
 public:
     static constexpr uint32_t kDefaultFlags = 8;
     // Flag bits that decide the collision layer of the body's rigid body:
@@ -52,10 +55,14 @@ public:
     static constexpr uint32_t kCollisionLayerFlags = 0x1B78112;
 
     Body() = default;
-    virtual ~Body() = default;
+    ~Body() override = default;
     Body& operator=(const Body&) = delete;
 
     [[nodiscard]] virtual BodyType type() const = 0;
+    [[nodiscard]] OcclusionBodyKind get_body_kind() const override
+    {
+        return static_cast<OcclusionBodyKind>(type());
+    }
     // "sphere", "capsule", "face", "composite_body", "manifold".
     [[nodiscard]] virtual const char* kind_name() const = 0;
     virtual void read(ResourceFileReader& reader) = 0;
@@ -176,6 +183,10 @@ public:
 
     [[nodiscard]] BodyType type() const override { return BodyType::face; }
     [[nodiscard]] const char* kind_name() const override { return "face"; }
+    [[nodiscard]] int32_t get_point_count() const override { return point_count; }
+    [[nodiscard]] Vec3 get_point(int32_t index) const override;
+    // Faces carry no physics material of their own: the default one's occlusion.
+    [[nodiscard]] float get_material_value() const override;
     void read(ResourceFileReader& reader) override;
     void write(ResourceFileWriter& writer) override;
     [[nodiscard]] std::unique_ptr<Body> clone() const override;
@@ -211,6 +222,8 @@ public:
 
     [[nodiscard]] BodyType type() const override { return BodyType::composite; }
     [[nodiscard]] const char* kind_name() const override { return "composite_body"; }
+    [[nodiscard]] int32_t get_child_count() const override { return static_cast<int32_t>(parts.size()); }
+    [[nodiscard]] const OcclusionBody* get_child(int32_t index) const override;
     void read(ResourceFileReader& reader) override;
     void write(ResourceFileWriter& writer) override;
     [[nodiscard]] std::unique_ptr<Body> clone() const override;

@@ -151,3 +151,8 @@ void CompositeBody::create_physics_shapes(platform::PhysicsKit& kit, PhysicsShap
     for (const std::unique_ptr<Body>& part : parts)
         part->create_physics_shapes(kit, shapes);
 }
+
+const OcclusionBody* CompositeBody::get_child(int32_t index) const
+{
+    return index >= 0 && index < get_child_count() ? parts[static_cast<size_t>(index)].get() : nullptr;
+}

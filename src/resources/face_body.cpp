@@ -4,9 +4,11 @@
 
 #include "resources/body.h"
 #include "resources/body_geometry.h"
+#include "resources/physics_material.h"
 #include "resources/record_fields.h"
 #include "resources/resource_file_reader.h"
 #include "resources/resource_file_writer.h"
+#include "resources/resource_manager.h"
 
 namespace {
 
@@ -78,6 +80,20 @@ void FaceBody::set_frame(const Position& frame)
     normal = to_point4(n);
     compute_edge_normals();
     update_bounds();
+}
+
+Vec3 FaceBody::get_point(int32_t index) const
+{
+    return index >= 0 && index < point_count ? local_points[index].to_vec3() : Vec3();
+}
+
+float FaceBody::get_material_value() const
+{
+    // Found by name, not through the cached default, whose absence is fatal:
+    // sound occlusion is not worth ending a mission for.
+    static const EngineString kDefaultName("default");
+    const PhysicsMaterial* material = resource_manager().find_physics_material(kDefaultName);
+    return material ? material->occlusion : OcclusionBody::get_material_value();
 }
 
 Vec4 FaceBody::compute_min() const

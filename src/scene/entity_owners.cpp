@@ -4,6 +4,11 @@ float EntityOwners::agent_time_scale(int32_t) const { return 1.0f; }
 
 const ScenePropInstance* EntityOwners::scene_prop_of_object(int32_t) const { return nullptr; }
 
+void EntityOwners::ragdoll_contact(const RagdollBodyListener&, const platform::PhysicsBody&,
+                                   const platform::PhysicsContactPoint&)
+{
+}
+
 Seam<EntityOwners>& entity_owners_seam()
 {
     static EntityOwners no_owners;

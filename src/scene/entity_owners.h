@@ -1,7 +1,8 @@
 #pragma once
 // What entities ask of the objects that own them, which live above the
-// scene (agents and mission objects of the mission): an agent's time scale
-// and the scene prop a mission object stands for. The mission answers
+// scene (agents and mission objects of the mission): an agent's time scale,
+// the scene prop a mission object stands for, and the contacts of ragdoll
+// bones. The mission answers
 // through this seam; without a mission every agent runs at normal speed
 // and no entity stands for a scene prop.
 
@@ -9,7 +10,13 @@
 
 #include "core/seam.h"
 
+class RagdollBodyListener;
 struct ScenePropInstance;
+
+namespace platform {
+class PhysicsBody;
+struct PhysicsContactPoint;
+}  // namespace platform
 
 class EntityOwners {
 public:
@@ -18,6 +25,10 @@ public:
     [[nodiscard]] virtual float agent_time_scale(int32_t agent_index) const;
     // The scene prop the mission object stands for; null when it is none.
     [[nodiscard]] virtual const ScenePropInstance* scene_prop_of_object(int32_t object_index) const;
+    // A bone of a lying ragdoll touches another body (after a physics step):
+    // the listener holds the bone's body and the agent code's flag.
+    virtual void ragdoll_contact(const RagdollBodyListener& listener, const platform::PhysicsBody& other,
+                                 const platform::PhysicsContactPoint& point);
 };
 
 Seam<EntityOwners>& entity_owners_seam();

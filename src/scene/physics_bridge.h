@@ -17,6 +17,7 @@
 #include "core/vec3.h"
 #include "core/vec4.h"
 #include "platform/physics/physics_kit.h"
+#include "platform/physics/physics_world.h"
 #include "resources/body_flag_listener.h"
 
 class Body;
@@ -33,8 +34,14 @@ class PhysicsWorld;
 inline constexpr uint32_t kCapsuleBodyLayer = 15;
 inline constexpr uint32_t kRagdollBoneLayer = 9;
 
-// What the agent code hears of a ragdoll bone's body: the body and one flag of its own.
-struct RagdollBodyListener {
+// Listens to a ragdoll bone's contacts for the agent code: it holds the
+// body and one flag of the agent code's own, and hands every contact point
+// to the entities' owners (entity_owners.h).
+class RagdollBodyListener final : public platform::PhysicsContactListener {
+public:
+    void contact_point(platform::PhysicsBody& touched, platform::PhysicsBody& other,
+                       const platform::PhysicsContactPoint& point) override;
+
     platform::PhysicsBody* body = nullptr;
     int32_t flag = 0;
 };

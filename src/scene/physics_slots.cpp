@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/position.h"
 #include "platform/physics/physics_world.h"
+#include "scene/entity_owners.h"
 #include "scene/physics_bridge.h"
 #include "scene/physics_transform.h"
 
@@ -150,6 +151,7 @@ platform::PhysicsBody* PhysicsBridge::add_ragdoll_bone(float mass, int32_t index
     listener->body = body;
     listener->flag = flag;
     body->user_data = listener.get();
+    body->contact_listener = listener.get();
     slot->listeners.push_back(std::move(listener));
 
     if (parent) {
@@ -169,4 +171,10 @@ platform::PhysicsBody* PhysicsBridge::add_ragdoll_bone(float mass, int32_t index
     }
     slot->bodies.push_back(body);
     return body;
+}
+
+void RagdollBodyListener::contact_point(platform::PhysicsBody&, platform::PhysicsBody& other,
+                                        const platform::PhysicsContactPoint& point)
+{
+    entity_owners().ragdoll_contact(*this, other, point);
 }

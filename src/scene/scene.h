@@ -42,12 +42,18 @@ class Body;
 class Entity;
 class FaceBody;
 class Manifold;
+class Mesh;
 class ParticleSystem;
 class RenderView;
 class TerrainGrid;
 class Texture;
 struct Light;
+struct Position;
 struct ReflectionView;
+
+namespace platform {
+class PhysicsBody;
+}
 
 // The numerator of the entities' projected-size estimate until the owner sets its own.
 inline constexpr float kDefaultLodFactor = 100000.0f;
@@ -107,6 +113,34 @@ public:
     // The first directional light without the fill bit, and the first with it; null when none.
     [[nodiscard]] const Light* find_sun_light() const;
     [[nodiscard]] const Light* find_fill_light() const;
+
+    // Static collision (scene_static_collision.cpp).
+    // Takes the manifold: every face becomes a face body in the static
+    // bodies and the grid, and the vertex normals are smoothed over the faces.
+    void set_static_collision(std::unique_ptr<Manifold> manifold);
+    // Takes the body: its faces join the collision manifold, it joins the
+    // static bodies and the grid, and it gets a rigid body placed by the
+    // (unscaled) frame: dynamic with body flag 0x20000, else keyframed or
+    // fixed. Null, with a warning, when there is no physics world or the kit
+    // refuses; the body stays in the scene either way.
+    platform::PhysicsBody* add_physics_body(std::unique_ptr<Body> body, const Position& frame, bool keyframed);
+
+    // Lights on the CPU (scene_lights.cpp).
+    // The summed light at the point: its direction (unit) and colour (each channel at most 0.95).
+    void light_direction_at(const Vec3& point, Vec3& direction, Color& colour) const;
+    // The light falling on a surface at the point with that normal: the
+    // direction (unit) and colour it receives, from point lights only when
+    // asked, and with occluded lights left out unless occlusion is off.
+    void light_at(const Vec3& point, const Vec3& normal, Vec3& direction, Color& colour, bool point_lights_only,
+                  bool without_occlusion) const;
+    // The frame whose up axis points against the summed light at the origin; its colour.
+    Color compute_light_frame(Position& frame) const;
+    // Bakes the point lights into the second vertex colours of the mesh placed by the frame.
+    void prelight_mesh(Mesh& mesh, const Position& frame) const;
+    // The same for every mesh of the list that takes baked light, each at its own frame.
+    void prelight_meshes(const std::vector<Mesh*>& meshes) const;
+    // Lights every manifold vertex not lit yet (light value below -0.1), with occlusion.
+    void prelight_collision_vertices();
 
     // Fog from start to end (world units) in the colour (ARGB); switches fog on.
     void set_fog(float start, float end, uint32_t color);

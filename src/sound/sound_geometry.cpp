@@ -67,6 +67,17 @@ platform::GeometryHandle SoundSystem::create_sound_geometry(const OcclusionBody*
     return geometry;
 }
 
+void SoundSystem::place_sound_geometry(platform::GeometryHandle geometry, const Vec3& scale, const Vec3& position,
+                                       const Vec3& forward, const Vec3& up, bool active)
+{
+    if (!geometry || !m_audio)
+        return;
+    (void)m_audio->set_geometry_scale(geometry, to_audio_vector(scale));
+    (void)m_audio->set_geometry_position(geometry, to_audio_vector(position));
+    (void)m_audio->set_geometry_rotation(geometry, to_audio_vector(forward), to_audio_vector(up));
+    (void)m_audio->set_geometry_active(geometry, active);
+}
+
 void SoundSystem::release_all_sound_geometry()
 {
     if (m_audio) {

@@ -123,6 +123,10 @@ public:
     // Occlusion geometry from a face or composite body; none when there is
     // nothing to build or occlusion is off. The tables below own the pairs.
     platform::GeometryHandle create_sound_geometry(const OcclusionBody* body, float occlusion_scale);
+    // Places a geometry in the world: its scale, position and rotation
+    // (forward and up), and whether it occludes at all.
+    void place_sound_geometry(platform::GeometryHandle geometry, const Vec3& scale, const Vec3& position,
+                              const Vec3& forward, const Vec3& up, bool active);
     // Releases every geometry in body_by_geometry and empties both tables (a new scene).
     void release_all_sound_geometry();
     // Releases the geometries built from one body and forgets its pairs (the body went away).

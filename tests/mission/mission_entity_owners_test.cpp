@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/physics/fake_physics_kit.h"
 #include "scene/entity_owners.h"
+#include "scene/physics_bridge.h"
 #include "script/scene_prop_kind.h"
 #include "support/seam_guard.h"
 
@@ -37,6 +39,29 @@ TEST(MissionEntityOwnersTest, UnsetAgentsRunAtNormalSpeedAndObjectsAreNoProps)
     owners.clear();
     EXPECT_FLOAT_EQ(entity_owners().agent_time_scale(5), 1.0f);
     EXPECT_EQ(entity_owners().scene_prop_of_object(2), nullptr);
+}
+
+TEST(MissionEntityOwnersTest, RagdollContactsWaitUntilTakenAndStopAtTheLimit)
+{
+    platform::FakePhysicsKit kit;
+    std::unique_ptr<platform::PhysicsWorld> world = kit.create_world(platform::PhysicsWorldInfo{});
+    platform::PhysicsBodyInfo info;
+    info.shape = kit.create_sphere_shape(1.0f);
+    platform::PhysicsBody* ground = world->add_body(info);
+    MissionEntityOwners owners;
+    RagdollBodyListener listener;
+    listener.flag = 3;
+    platform::PhysicsContactPoint point;
+    point.depth = 0.01f;
+    for (size_t i = 0; i < MissionEntityOwners::kMaxRagdollContacts + 5; ++i)
+        owners.ragdoll_contact(listener, *ground, point);
+
+    std::vector<RagdollContact> taken = owners.take_ragdoll_contacts();
+    ASSERT_EQ(taken.size(), MissionEntityOwners::kMaxRagdollContacts);
+    EXPECT_EQ(taken[0].flag, 3);
+    EXPECT_EQ(taken[0].other, ground);
+    EXPECT_FLOAT_EQ(taken[0].point.depth, 0.01f);
+    EXPECT_TRUE(owners.take_ragdoll_contacts().empty());
 }
 
 }  // namespace

@@ -253,3 +253,46 @@ TEST_F(BulletPhysicsTest, RagdollJointHoldsTwoBodiesTogetherUntilTheSystemGoes)
 }
 
 }  // namespace
+
+namespace {
+
+struct ContactRecorder final : platform::PhysicsContactListener {
+    void contact_point(PhysicsBody& body, PhysicsBody& other, const platform::PhysicsContactPoint& point) override
+    {
+        bodies.push_back(&body);
+        others.push_back(&other);
+        points.push_back(point);
+    }
+    std::vector<PhysicsBody*> bodies;
+    std::vector<PhysicsBody*> others;
+    std::vector<platform::PhysicsContactPoint> points;
+};
+
+TEST_F(BulletPhysicsTest, ListenersHearTheContactsOfTheirBodiesAfterEachStep)
+{
+    PhysicsBody* ground = add_ground(ground_mesh(), 0);
+    PhysicsBody* sphere = drop_sphere(0.6f, 0);
+    ContactRecorder on_sphere;
+    ContactRecorder on_ground;
+    sphere->contact_listener = &on_sphere;
+    world->step(kStep);
+    EXPECT_TRUE(on_sphere.points.empty()) << "still falling";
+
+    run(1.0f);
+    ASSERT_FALSE(on_sphere.points.empty());
+    const platform::PhysicsContactPoint& last = on_sphere.points.back();
+    EXPECT_EQ(on_sphere.bodies.back(), sphere);
+    EXPECT_EQ(on_sphere.others.back(), ground);
+    EXPECT_GT(last.normal.z, 0.99f) << "from the ground towards the sphere";
+    EXPECT_NEAR(last.position.z, 0.0f, 0.06f);
+    EXPECT_GE(last.depth, 0.0f);
+
+    sphere->contact_listener = nullptr;
+    ground->contact_listener = &on_ground;
+    world->step(kStep);
+    ASSERT_FALSE(on_ground.points.empty());
+    EXPECT_EQ(on_ground.others.back(), sphere);
+    EXPECT_LT(on_ground.points.back().normal.z, -0.99f);
+}
+
+}  // namespace

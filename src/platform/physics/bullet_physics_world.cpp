@@ -219,6 +219,38 @@ public:
         for (auto& body : m_bodies)
             body->advance_keyframed(seconds);
         m_world.stepSimulation(seconds, 0, seconds);
+        report_contacts();
+    }
+
+    // Bullet keeps the touching pairs of the step as manifolds of points;
+    // each point that overlaps goes to the listener of either body.
+    void report_contacts()
+    {
+        btDispatcher* dispatcher = m_world.getDispatcher();
+        const int manifolds = dispatcher->getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+            auto* a = static_cast<BulletBody*>(manifold->getBody0()->getUserPointer());
+            auto* b = static_cast<BulletBody*>(manifold->getBody1()->getUserPointer());
+            if (!a || !b || (!a->contact_listener && !b->contact_listener))
+                continue;
+            for (int k = 0; k < manifold->getNumContacts(); ++k) {
+                const btManifoldPoint& point = manifold->getContactPoint(k);
+                if (point.getDistance() > 0.0f)
+                    continue;
+                const btVector3& n = point.m_normalWorldOnB;  // from B towards A
+                if (a->contact_listener) {
+                    const btVector3& p = point.getPositionWorldOnA();
+                    a->contact_listener->contact_point(
+                        *a, *b, {{p.x(), p.y(), p.z()}, {n.x(), n.y(), n.z()}, -point.getDistance()});
+                }
+                if (b->contact_listener) {
+                    const btVector3& p = point.getPositionWorldOnB();
+                    b->contact_listener->contact_point(
+                        *b, *a, {{p.x(), p.y(), p.z()}, {-n.x(), -n.y(), -n.z()}, -point.getDistance()});
+                }
+            }
+        }
     }
 
     [[nodiscard]] int32_t body_count() const override { return static_cast<int32_t>(m_bodies.size()); }

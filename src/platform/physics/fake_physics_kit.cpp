@@ -147,4 +147,15 @@ void FakePhysicsWorld::step(float seconds)
     }
 }
 
+void FakePhysicsWorld::touch(PhysicsBody& a, PhysicsBody& b, const PhysicsContactPoint& point_on_a)
+{
+    if (a.contact_listener)
+        a.contact_listener->contact_point(a, b, point_on_a);
+    if (b.contact_listener) {
+        PhysicsContactPoint turned = point_on_a;
+        turned.normal = {-point_on_a.normal.x, -point_on_a.normal.y, -point_on_a.normal.z};
+        b.contact_listener->contact_point(b, a, turned);
+    }
+}
+
 }  // namespace platform

@@ -121,6 +121,9 @@ public:
     bool remove_body(PhysicsBody* body) override;
     void step(float seconds) override;
     [[nodiscard]] int32_t body_count() const override { return static_cast<int32_t>(bodies.size()); }
+    // As the end of a step where a touches b at the point (normal from b
+    // towards a): each body's listener hears of it, b's with the normal turned.
+    void touch(PhysicsBody& a, PhysicsBody& b, const PhysicsContactPoint& point_on_a);
 
     PhysicsWorldInfo info;
     PhysicsLayerFilter filter;

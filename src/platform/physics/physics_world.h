@@ -55,6 +55,23 @@ struct PhysicsBodyInfo {
     int32_t deactivation_level = 1;
 };
 
+class PhysicsBody;
+
+// One point where two bodies touch at the end of a step.
+struct PhysicsContactPoint {
+    PhysicsVector position;  // on the listened body's surface, world space
+    PhysicsVector normal;    // unit, from the other body towards the listened one
+    float depth = 0.0f;      // how far they overlap, world units, >= 0
+};
+
+// Hears of a body's contacts: after every step, once for each point where
+// the body touches another. The listener belongs to the game; the kit only calls it.
+class PhysicsContactListener {
+public:
+    virtual ~PhysicsContactListener() = default;
+    virtual void contact_point(PhysicsBody& body, PhysicsBody& other, const PhysicsContactPoint& point) = 0;
+};
+
 class PhysicsBody {
 public:
     virtual ~PhysicsBody() = default;
@@ -79,6 +96,8 @@ public:
 
     // The game's own object standing behind the body; the kit never reads it.
     void* user_data = nullptr;
+    // Told of the body's contacts after each step; null: nobody listens.
+    PhysicsContactListener* contact_listener = nullptr;
 };
 
 // A ragdoll joint between a body and its parent; axes and pivot in world

@@ -1,0 +1,18 @@
+#pragma once
+// The sound side of a scene's collision bodies (the rest is Scene's own:
+// set_static_collision and add_physics_body).
+
+#include "platform/audio/audio_system.h"
+
+class Body;
+class SoundSystem;
+struct Position;
+struct Vec3;
+
+// An occlusion geometry of the body's faces placed by the frame and scale;
+// none when the sound system cannot make one (the caller goes on without
+// occlusion). Bodies with flag 0x8000 or 0x0002 get an inactive geometry.
+platform::GeometryHandle create_entity_sound_geometry(const Body& body, const Position& frame, const Vec3& scale);
+// The same with the given sound system in place of the program's.
+platform::GeometryHandle create_entity_sound_geometry(SoundSystem& sound, const Body& body, const Position& frame,
+                                                      const Vec3& scale);
