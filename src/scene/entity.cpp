@@ -4,11 +4,14 @@
 #include <cmath>
 #include <utility>
 
+#include "core/game_clock.h"
 #include "core/light.h"
 #include "platform/physics/physics_world.h"
 #include "resources/body.h"
+#include "resources/material.h"
 #include "resources/mesh.h"
 #include "resources/meta_mesh.h"
+#include "resources/render_view.h"
 #include "resources/resource_manager.h"
 #include "scene/entity_animator.h"
 #include "scene/fake_shadow.h"
@@ -67,6 +70,7 @@ Entity::Entity()
     previous_frame.set_identity();
     frame.set_identity();
     bounds.reset();
+    silhouette_timer.init(kApplicationClock);
 }
 
 Entity::~Entity()
@@ -82,6 +86,16 @@ Entity::~Entity()
         scene->remove_light(light);
     light = nullptr;
     clear_meshes();
+    if (shadow_view) {
+        // The silhouette texture is the material's: the pool must not mark it free.
+        shadow_view->color_target = shadow_view->current_color_target = nullptr;
+        resource_manager().release_render_view(shadow_view);
+        shadow_view = nullptr;
+    }
+    if (shadow_material) {
+        shadow_material->in_use = 0;
+        shadow_material = nullptr;
+    }
 }
 
 void Entity::set_frame_scaled(const Position& new_frame, const Vec3& new_scale)

@@ -23,11 +23,13 @@
 
 #include "core/bounding_box.h"
 #include "core/position.h"
+#include "core/timer.h"
 #include "core/vec3.h"
 #include "core/vec4.h"
 
 class Body;
 class EntityAnimator;
+class Material;
 struct FakeShadowState;
 class Mesh;
 class MetaMesh;
@@ -126,6 +128,9 @@ public:
     // entity, and its near and far shadow meshes queued into the view.
     void update_fake_shadow(RenderView& view, bool near, bool far);
     void collect_shadow_receivers();
+    // The entity (and its linked entity's animated meshes) seen from the
+    // light, queued to be drawn into the silhouette texture.
+    void render_shadow_texture();
 
     Scene* scene = nullptr;
     int32_t id = 0;
@@ -164,6 +169,13 @@ public:
     float shadow_strength = 1.0f;     // [0, 1]
     bool fake_shadow_drawn = false;   // this frame
     std::unique_ptr<FakeShadowState> fake_shadow;  // made when a shadow is first drawn
+    // The silhouette is drawn again when this timer reaches 0 (application clock).
+    Timer silhouette_timer;
+    Material* shadow_material = nullptr;  // a taken render-target material, given back at teardown
+    RenderView* shadow_view = nullptr;    // from the view pool, given back at teardown
+    // An entity whose animated meshes join this one's silhouette (a rider's
+    // horse); -1 none.
+    int32_t linked_entity_id = -1;
     Light* light = nullptr;  // in the scene's light list
     std::vector<std::unique_ptr<ParticleSystem>> particle_systems;
 

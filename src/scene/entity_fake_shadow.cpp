@@ -1,17 +1,25 @@
 // An entity's fake shadow: the receiver faces under it, searched again only
-// after it moved a fifth of its shadow radius, and its near and far shadow
-// meshes rebuilt over them for the view that draws the entity.
+// after it moved a fifth of its shadow radius, its near and far shadow
+// meshes rebuilt over them for the view that draws the entity, and the
+// silhouette the near shadow may carry, drawn from the light into a small
+// texture a few times a second.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "config/rendering_settings.h"
 #include "core/light.h"
 #include "resources/body.h"
 #include "resources/body_contacts.h"
+#include "resources/material.h"
 #include "resources/manifold.h"
 #include "resources/mesh.h"
+#include "resources/render_view.h"
+#include "resources/renderer.h"
 #include "resources/resource_manager.h"
+#include "resources/texture.h"
 #include "scene/entity.h"
+#include "scene/entity_animator.h"
 #include "scene/fake_shadow.h"
 #include "scene/grid_cell.h"
 #include "scene/scene.h"
@@ -25,6 +33,20 @@ constexpr float kCapsuleDepth = 3.0f;            // radii below the shadow origi
 constexpr float kQueryMargin = 0.1f;
 constexpr float kResearchDistance = 0.2f;        // of the shadow radius
 constexpr float kFarShadowWeightScale = 0.9f;
+
+// The silhouette: redrawn 25 x detail times a second, each entity late by a
+// random 0 .. 0.01 s so that many do not redraw in the same frame.
+constexpr float kSilhouetteRate = 25.0f;
+constexpr float kSilhouetteJitter = 0.01f;
+constexpr int32_t kJitterSteps = 15817;
+constexpr float kMinSilhouetteRate = 0.01f;  // keeps a zero detail from an endless wait
+constexpr float kSilhouetteDueMargin = 0.0001f;  // a stamp this little ahead counts as due
+constexpr uint32_t kSilhouetteMaterialFlags = 264;
+constexpr uint32_t kSilhouetteTextureFlag = 0x20000000;
+constexpr uint32_t kSilhouetteVisibilityMask = 8192;
+constexpr uint32_t kSilhouetteViewFlags = kViewKeepBatchOrder | kViewClearColor | kViewClearDepth;
+constexpr float kSilhouetteNear = 0.01f;
+constexpr float kSilhouetteDepth = 5.0f;  // radii from the light origin to the far plane
 
 Vec3 world_bounds_centre(const Entity& entity)
 {
@@ -152,6 +174,14 @@ void Entity::update_fake_shadow(RenderView& view, bool near, bool far)
         inputs.near = true;
         inputs.weight = near_shadow_weight;
         build_shadow_mesh(*state.near_mesh, state.receivers, lighting, inputs);
+        if ((flags & kEntitySilhouetteShadow) && silhouette_timer.get_elapsed_seconds() >= -kSilhouetteDueMargin) {
+            const float jitter = static_cast<float>(std::rand() % kJitterSteps) / kJitterSteps * kSilhouetteJitter;
+            silhouette_timer.reset_delayed(1.0f / std::max(kSilhouetteRate * detail_factor, kMinSilhouetteRate) + jitter);
+            render_shadow_texture();
+            // Without a silhouette (no render target to be had) the blob stays.
+            if (shadow_material)
+                state.near_mesh->set_material(shadow_material);
+        }
         state.near_mesh->submit_to_view(view, identity);
         fake_shadow_drawn = true;
     }
@@ -164,4 +194,65 @@ void Entity::update_fake_shadow(RenderView& view, bool near, bool far)
         state.far_mesh->set_material(resource_manager().get_shadow_default_material());
         state.far_mesh->submit_to_view(view, identity);
     }
+}
+
+void Entity::render_shadow_texture()
+{
+    Vec3 light_direction, light_color;
+    if (!scene || !dominant_light(*scene, light_direction, light_color))
+        return;
+    const settings::FakeCharacterShadowsSettings& config = settings::fake_character_shadows;
+    ResourceManager& manager = resource_manager();
+    if (!shadow_material) {
+        const auto size = static_cast<uint32_t>(std::max(config.iFakeCharacterShadowTextureSize, 1));
+        const bool high_quality = config.bFakeCharacterShadowsHighQuality;
+        shadow_material = manager.acquire_render_target_material(
+            size, size, high_quality ? platform::PixelFormat::l8 : platform::PixelFormat::a8, 0);
+        if (!shadow_material || !shadow_material->textures[0]) {
+            if (shadow_material)
+                shadow_material->in_use = 0;
+            shadow_material = nullptr;
+            return;
+        }
+        shadow_material->shader_name =
+            high_quality ? config.sFakeCharacterShadowShaderHighQuality : config.sFakeCharacterShadowShader;
+        shadow_material->bind_shader();
+        shadow_material->flags = kSilhouetteMaterialFlags;
+        shadow_material->textures[0]->flags |= kSilhouetteTextureFlag;
+    }
+    Texture* texture = shadow_material->textures[0];
+    if (!texture->loaded)
+        texture->create_device_resources_async();  // through the render thread when it runs
+
+    if (!shadow_view) {
+        shadow_view = manager.acquire_render_view();
+        shadow_view->visibility_mask = kSilhouetteVisibilityMask;
+        shadow_view->viewport = {0, 0, texture->width, texture->height, 0.0f, 1.0f};
+        shadow_view->flags = kSilhouetteViewFlags;
+        shadow_view->depth_bias = config.fFakeCharacterShadowDepthBias;
+        shadow_view->slope_scale_depth_bias = config.fFakeCharacterShadowSlopeScaledDepthBias;
+    }
+    RenderView& view = *shadow_view;
+    view.color_target = view.current_color_target = texture;
+    view.scene = scene;
+    Camera& camera = view.camera;
+    const float r = shadow_radius;
+    camera.perspective = false;
+    camera.left = -r;
+    camera.right = r;
+    camera.top = r;
+    camera.bottom = -r;
+    camera.near = kSilhouetteNear;
+    camera.far = kSilhouetteDepth * r;
+    camera.frame = compute_shadow_frame(world_bounds_centre(*this), light_direction, r);
+    camera.update_frustum();
+    renderer().queue_view(&view);
+
+    WaterInfo ignored;
+    render(view, ignored, true);
+    if (linked_entity_id < 0)
+        return;
+    const Entity* linked = scene->find_entity(linked_entity_id);
+    if (linked && linked->animator)
+        linked->animator->render(view, linked->frame, linked->lod_size);
 }

@@ -23,7 +23,13 @@ void RecordingAnimator::submit_update(float dt, const Position&, const Vec3&)
     last_dt = dt;
 }
 
-void RecordingAnimator::render(RenderView&, const Position&, float) { ++renders; }
+void RecordingAnimator::render(RenderView& view, const Position& frame, float lod_size)
+{
+    ++renders;
+    last_view = &view;
+    last_frame = frame;
+    last_lod_size = lod_size;
+}
 
 EntityTest::EntityTest()
 {

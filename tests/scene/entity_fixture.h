@@ -33,6 +33,10 @@ public:
     int updates = 0;
     int submitted = 0;
     int renders = 0;
+    // The last render: where it drew, from which frame, at which level-of-detail size.
+    RenderView* last_view = nullptr;
+    Position last_frame;
+    float last_lod_size = 0.0f;
     int texture_requests = 0;
     float last_dt = 0.0f;
     uint32_t color = 0xFFFFFFFF;

@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "config/rendering_settings.h"
+#include "core/game_clock.h"
 #include "core/light.h"
 #include "entity_fixture.h"
 #include "support/settings_guard.h"
 #include "resources/body.h"
+#include "resources/material.h"
 #include "resources/mesh.h"
+#include "resources/renderer.h"
+#include "resources/resource_manager.h"
+#include "resources/texture.h"
 #include "scene/entity.h"
 #include "scene/fake_shadow.h"
 #include "scene/scene.h"
@@ -254,4 +260,144 @@ TEST_F(EntityShadowRenderTest, DrawingAnEntityLaysItsShadowOnTheGroundAndSearche
     entity.frame.origin = {0.3f, 0.0f, 0.0f, 0.0f};
     entity.render(view, water, false);
     EXPECT_EQ(entity.fake_shadow->receivers.size(), 2u);
+}
+
+namespace {
+
+// A rider-sized entity over the ground that asks for a silhouette shadow.
+Entity& add_shadow_caster(Scene& scene, int32_t flags)
+{
+    Entity& entity = *scene.add_entity();
+    entity.flags = flags;
+    entity.bounds.min = {-0.3f, -0.3f, 0.0f, 0.0f};
+    entity.bounds.max = {0.3f, 0.3f, 1.8f, 0.0f};
+    entity.shadow_radius = 1.1f;
+    entity.near_shadow_weight = 1.0f;
+    entity.detail_factor = 0.8f;
+    return entity;
+}
+
+}  // namespace
+
+TEST_F(EntityShadowRenderTest, SilhouetteIsDrawnFromTheLightWithTheLinkedEntityIntoTheNearShadowsTexture)
+{
+    SettingsGuard<settings::FakeCharacterShadowsSettings> guard(settings::fake_character_shadows);
+    settings::fake_character_shadows.bFakeCharacterShadows = true;
+    settings::fake_character_shadows.iFakeCharacterShadowTextureSize = 128;
+    Scene scene;
+    add_sun(scene);
+    add_ground(scene, 2.0f, 0.0f, 0);
+    Entity& rider = add_shadow_caster(scene, kEntityFakeShadow | kEntitySilhouetteShadow);
+    RecordingAnimator& rider_body = give_animator(rider);
+    Entity& horse = *scene.add_entity();
+    RecordingAnimator& horse_body = give_animator(horse);
+    horse.frame = frame_at(0.5f, 0.0f, 0.0f);
+    horse.lod_size = 0.3f;
+    rider.linked_entity_id = horse.id;
+
+    WaterInfo water;
+    rider.render(view, water, false);
+    ASSERT_NE(rider.shadow_view, nullptr);
+    ASSERT_NE(rider.shadow_material, nullptr);
+    RenderView& silhouette = *rider.shadow_view;
+    Texture* texture = rider.shadow_material->textures[0];
+    ASSERT_NE(texture, nullptr);
+    const std::vector<RenderView*>& queued = renderer().queued_views();
+    EXPECT_NE(std::find(queued.begin(), queued.end(), &silhouette), queued.end());
+
+    // The target: an A8 square of the configured size, the material's, with the shadow shader.
+    EXPECT_EQ(silhouette.color_target, texture);
+    EXPECT_EQ(silhouette.current_color_target, texture);
+    EXPECT_EQ(texture->width, 128u);
+    EXPECT_EQ(texture->height, 128u);
+    EXPECT_EQ(texture->format, platform::PixelFormat::a8);
+    EXPECT_NE(texture->flags & 0x20000000u, 0u);
+    EXPECT_EQ(rider.shadow_material->shader_name, EngineString("shadow_shader"));
+    EXPECT_EQ(rider.shadow_material->flags, 264u);
+    EXPECT_EQ(silhouette.viewport.width, 128u);
+    EXPECT_EQ(silhouette.viewport.height, 128u);
+    EXPECT_EQ(silhouette.visibility_mask, 8192u);
+    EXPECT_EQ(silhouette.flags, 769u);
+    EXPECT_FLOAT_EQ(silhouette.depth_bias, 0.0002f);
+    EXPECT_FLOAT_EQ(silhouette.slope_scale_depth_bias, 2.0f);
+
+    // An orthographic box of the shadow square, from above the entity (the sun shines straight down).
+    const Camera& camera = silhouette.camera;
+    EXPECT_FALSE(camera.perspective);
+    EXPECT_FLOAT_EQ(camera.left, -1.1f);
+    EXPECT_FLOAT_EQ(camera.top, 1.1f);
+    EXPECT_FLOAT_EQ(camera.far, 5.5f);
+    EXPECT_NEAR(camera.frame.u.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(camera.frame.origin.z, 0.9f + 1.1f, 1e-5f);
+
+    // Both bodies are drawn into it, the horse with its own frame and size.
+    EXPECT_EQ(rider_body.renders, 2);  // the main view and the silhouette
+    EXPECT_EQ(rider_body.last_view, &silhouette);
+    EXPECT_EQ(horse_body.renders, 1);
+    EXPECT_EQ(horse_body.last_view, &silhouette);
+    EXPECT_FLOAT_EQ(horse_body.last_frame.origin.x, 0.5f);
+    EXPECT_FLOAT_EQ(horse_body.last_lod_size, 0.3f);
+
+    // The near shadow carries it.
+    ASSERT_TRUE(rider.fake_shadow && rider.fake_shadow->near_mesh);
+    EXPECT_EQ(rider.fake_shadow->near_mesh->material, rider.shadow_material);
+
+    // The next drawing is 1 / (25 x 0.8) s away, plus up to 0.01 s.
+    const float wait = -rider.silhouette_timer.get_elapsed_seconds();
+    EXPECT_GE(wait, 0.05f - 1e-4f);
+    EXPECT_LE(wait, 0.06f + 1e-4f);
+    rider.render(view, water, false);
+    EXPECT_EQ(horse_body.renders, 1);
+    advance_clock(kApplicationClock, 0.07f);
+    rider.render(view, water, false);
+    EXPECT_EQ(horse_body.renders, 2);
+    EXPECT_EQ(rider.shadow_view, &silhouette);  // the same view and material are kept
+    EXPECT_EQ(rider.shadow_material->textures[0], texture);
+
+    renderer().forget_queued_view(&silhouette);
+}
+
+TEST_F(EntityShadowRenderTest, SilhouetteDrawsOnlyTheEntityWhenTheLinkIsNoAnimatedEntity)
+{
+    SettingsGuard<settings::FakeCharacterShadowsSettings> guard(settings::fake_character_shadows);
+    settings::fake_character_shadows.bFakeCharacterShadows = true;
+    struct Case {
+        const char* what;
+        bool link_exists;
+    };
+    const Case cases[] = {{"no such entity", false}, {"an entity without an animator", true}};
+    for (const Case& c : cases) {
+        Scene scene;
+        add_sun(scene);
+        add_ground(scene, 2.0f, 0.0f, 0);
+        Entity& rider = add_shadow_caster(scene, kEntityFakeShadow | kEntitySilhouetteShadow);
+        RecordingAnimator& rider_body = give_animator(rider);
+        Entity& bystander = *scene.add_entity();
+        RecordingAnimator& bystander_body = give_animator(bystander);
+        rider.linked_entity_id = c.link_exists ? scene.add_entity()->id : 9999;
+        WaterInfo water;
+        rider.render(view, water, false);
+        ASSERT_NE(rider.shadow_view, nullptr) << c.what;
+        EXPECT_EQ(rider_body.last_view, rider.shadow_view) << c.what;
+        EXPECT_EQ(bystander_body.renders, 0) << c.what;
+        renderer().forget_queued_view(rider.shadow_view);
+    }
+}
+
+TEST_F(EntityShadowRenderTest, WithoutTheSilhouetteFlagTheNearShadowKeepsTheBlob)
+{
+    SettingsGuard<settings::FakeCharacterShadowsSettings> guard(settings::fake_character_shadows);
+    settings::fake_character_shadows.bFakeCharacterShadows = true;
+    Scene scene;
+    add_sun(scene);
+    add_ground(scene, 2.0f, 0.0f, 0);
+    Entity& entity = add_shadow_caster(scene, kEntityFakeShadow);
+    RecordingAnimator& body = give_animator(entity);
+    WaterInfo water;
+    entity.render(view, water, false);
+    EXPECT_EQ(entity.shadow_view, nullptr);
+    EXPECT_EQ(entity.shadow_material, nullptr);
+    EXPECT_EQ(body.renders, 1);
+    ASSERT_TRUE(entity.fake_shadow && entity.fake_shadow->near_mesh);
+    EXPECT_EQ(entity.fake_shadow->near_mesh->material, resource_manager().get_shadow_default_material());
 }
