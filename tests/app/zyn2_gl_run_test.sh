@@ -31,17 +31,25 @@ window_run() {
   # However this run ends (a failed step, the time limit), the game goes with it.
   trap 'kill "$game_pid" 2>/dev/null || true' EXIT
   wait_for_log "$log" "Loading time:" || return 1
-  local window
-  window=$(xdotool search --name "ZYN2" | head -1)
+  # The window is looked for until it shows (at most a minute): on a loaded
+  # machine the X server may list it a little after the game logged the load,
+  # and a search that finds nothing fails.
+  local window=""
+  for _ in $(seq 1 600); do
+    window=$(xdotool search --name "ZYN2" 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
   [ -n "$window" ] || { echo "no window named ZYN2"; return 1; }
-  xdotool windowfocus "$window"
+  xdotool windowfocus "$window" || { echo "the window could not take the focus"; return 1; }
   # tv1.png as the window opened, and the X screen at the same time;
   # tv2.png after the user sized it to 800 x 600, tv3.png after alt-enter
   # made it fullscreen.
   press_screenshot_key "$log" tv1.png || return 1
-  xwd -root -silent > "$(dirname "$log")/screen.xwd"
-  xdotool getwindowgeometry --shell "$window" > "$(dirname "$log")/window_geometry"
-  xdotool windowsize "$window" 800 600
+  xwd -root -silent > "$(dirname "$log")/screen.xwd" || { echo "xwd could not dump the screen"; return 1; }
+  xdotool getwindowgeometry --shell "$window" > "$(dirname "$log")/window_geometry" ||
+    { echo "no geometry for the window"; return 1; }
+  xdotool windowsize "$window" 800 600 || { echo "the window could not be sized"; return 1; }
   wait_for_log "$log" "Back buffer: .* 800x600" || return 1
   press_screenshot_key "$log" tv2.png || return 1
   xdotool keydown alt keydown Return
