@@ -125,8 +125,9 @@ TEST_F(ShadowMapTest, RefusedTargetsAreTriedAgainAtHalfTheSizeUntilBelow256)
     };
     for (const Case& c : {Case{0, 1024}, Case{4, 512}, Case{8, 256}, Case{16, 0}}) {
         SCOPED_TRACE(c.failures);
-        reset_manager();
+        // The mapper lets go of its targets before the manager that owns them goes.
         shadow_mapper().release();
+        reset_manager();
         install(platform::headless_desktop_profile());
         settings::shadow_map.iShadowMapTextureSize = 1024;
         collect_bounds();

@@ -43,7 +43,9 @@ EntityTest::EntityTest()
 
 EntityTest::~EntityTest()
 {
-    renderer().forget_queued_view(&view);
+    // Views a test queued (the fixture's, a silhouette's from the pool) leave
+    // the queue, so nothing queued outlives the test.
+    renderer().clear_render_lists();
     physics_bridge().shut_down();
 }
 
