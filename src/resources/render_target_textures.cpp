@@ -5,6 +5,7 @@
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/pixel_format.h"
 #include "resources/gfx_device.h"
+#include "resources/material.h"
 #include "resources/resource_manager.h"
 #include "resources/texture.h"
 
@@ -135,10 +136,20 @@ int32_t ResourceManager::prune_render_target_textures(bool delete_all)
     int32_t pruned = 0;
     std::vector<Texture*> kept;
     kept.reserve(render_target_textures.size());
+    // A render-target material keeps its texture even while neither is in
+    // use: the material is handed out again with it.
+    const auto held_by_material = [this](const Texture* texture) {
+        for (const Material* material : render_target_materials) {
+            if (material->textures[0] == texture)
+                return true;
+        }
+        return false;
+    };
     for (Texture* texture : render_target_textures) {
         const bool keep_format = !delete_all && (texture->format == PixelFormat::a16b16g16r16f ||
                                                  texture->format == PixelFormat::a16b16g16r16);
-        if (texture->kind != TextureKind::color_target || texture->in_use != 0 || keep_format) {
+        if (texture->kind != TextureKind::color_target || texture->in_use != 0 || keep_format ||
+            held_by_material(texture)) {
             kept.push_back(texture);
             continue;
         }

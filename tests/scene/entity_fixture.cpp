@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "platform/physics/fake_physics_kit.h"
 #include "resources/renderer.h"
+#include "resources/resource_manager.h"
 #include "resources/skeleton.h"
 #include "scene/entity.h"
 #include "scene/physics_bridge.h"
@@ -46,6 +47,7 @@ EntityTest::~EntityTest()
     // Views a test queued (the fixture's, a silhouette's from the pool) leave
     // the queue, so nothing queued outlives the test.
     renderer().clear_render_lists();
+    resource_manager().free_render_views();
     physics_bridge().shut_down();
 }
 
