@@ -139,9 +139,9 @@ void TerrainGenerator::build_grid_and_collision()
                                    terrain_cell.coverage[static_cast<size_t>(top)])
                     top = m;
             }
-            const int32_t spec = top >= 0 ? layers[static_cast<size_t>(top)].ground_spec : -1;
+            const int32_t top_ground = top >= 0 ? layers[static_cast<size_t>(top)].ground_spec : -1;
             const auto kind = static_cast<int16_t>(
-                spec >= 0 && spec < kGroundSpecCount ? ground_specs()[static_cast<size_t>(spec)].kind : 0);
+                top_ground >= 0 && top_ground < kGroundSpecCount ? ground_specs()[static_cast<size_t>(top_ground)].kind : 0);
 
             TerrainGridCell& grid_cell = grid->at(x, y);
             if (terrain_cell.normal[0].dot(terrain_cell.normal[1]) > kFlatCellDot) {
