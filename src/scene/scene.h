@@ -49,7 +49,6 @@ class TerrainGrid;
 class Texture;
 struct Light;
 struct Position;
-struct ReflectionView;
 
 namespace platform {
 class PhysicsBody;
@@ -251,6 +250,4 @@ private:
     std::vector<GridCell> m_cells;  // column x holds cells_y cells
     NodePool<CellLink> m_link_pool;
     NodePool<EntityCellRef> m_ref_pool;
-    // The reflection view of each main view that drew water, made on first use.
-    std::unordered_map<const RenderView*, std::unique_ptr<ReflectionView>> m_reflection_views;
 };
