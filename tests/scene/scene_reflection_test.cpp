@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/game_clock.h"
 #include "core/position.h"
 #include "graphics/render_device.h"
 #include "platform/gfx/headless_effect.h"
@@ -62,11 +63,16 @@ protected:
         ResourceTest::TearDown();
     }
 
-    // A pond: the water mesh at the origin.
-    void add_water(Scene& scene)
+    // A pond: the water mesh (a unit box) raised to the height.
+    Mesh& add_water(Scene& scene, float height = 0.0f)
     {
         Entity* pond = scene.add_entity();
+        Position frame;
+        frame.set_identity();
+        frame.origin.z = height;
+        pond->set_frame_scaled(frame, Vec3{1.0f, 1.0f, 1.0f});
         pond->add_mesh(manager->find_mesh(EngineString("block"))->create_copy());
+        return *pond->meshes.back();
     }
     // A main view from the pool, looking down on the origin from 10 up.
     RenderView* acquire_main_view()
@@ -185,6 +191,41 @@ TEST_F(SceneReflectionTest, ThePoolGetsTheMainViewItsMirrorAndTheirTargetsBackOn
     EXPECT_NE(first, second);
     manager->release_render_view(first);
     manager->release_render_view(second);
+}
+
+TEST_F(SceneReflectionTest, WaterGivesTheSceneItsLevelAndRunsItsWavesOnMissionTime)
+{
+    const uint64_t saved_clock = clock_ticks[kMissionClock];
+    clock_ticks[kMissionClock] = 40 * 100000 + 1000000000ull * 3;  // 40 s past a wrap of the clock
+    struct Case {
+        const char* what;
+        int32_t mode;
+        uint32_t flags;
+        float level;  // the scene's water level afterwards
+        float time;   // the water mesh's time value afterwards
+    };
+    const float untouched = SceneEnvironment().water_level;
+    const float surface = manager->find_mesh(EngineString("block"))->get_positions().front().current.z + 2.0f;
+    const Case cases[] = {
+        {"reflections on", 2, 0, surface, 30.0f},
+        {"water taken at zero", 2, kViewWaterAtZero, 0.0f, 30.0f},
+        {"reflections off: water is not looked for", 0, 0, untouched, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings::reflections.iReflectionsMode = c.mode;
+        Scene scene;
+        Mesh& water = add_water(scene, 2.0f);
+        RenderView* view = acquire_main_view();
+        view->flags = c.flags;
+        scene.render_to_view(*view, true);
+        EXPECT_FLOAT_EQ(scene.environment.water_level, c.level);
+        EXPECT_FLOAT_EQ(water.time_value, c.time);
+        EXPECT_EQ(water.create_copy()->time_value, c.time) << "copies carry it";
+        ASSERT_TRUE(renderer().render_frame());
+        manager->release_render_view(view);
+    }
+    clock_ticks[kMissionClock] = saved_clock;
 }
 
 }  // namespace
