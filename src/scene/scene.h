@@ -146,6 +146,9 @@ public:
 
     // Per frame (scene_update.cpp, scene_render.cpp).
     void update(float dt);
+    // A main view that shows water takes a mirror view and its two targets
+    // as its linked view and reflection textures; it gives them back with
+    // itself (RenderView::release_resources, run when the pool takes it back).
     void render_to_view(RenderView& view, bool is_main_view);
     void render_to_shadow_view(RenderView& view, int32_t pass);
     // Asks for the full on-demand textures the entities' meshes miss; the number of requests.
