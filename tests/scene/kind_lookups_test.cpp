@@ -39,6 +39,8 @@ TEST_F(KindLookupsTest, TheHintWinsAmongRecordsOfTheSameName)
     flora_kinds()[2].id = flora_kinds()[0].id;
     EXPECT_EQ(find_flora_kind_by_name(flora_kinds()[0].id, 2), 2);
     EXPECT_EQ(find_flora_kind_by_name(flora_kinds()[0].id, -1), 0) << "without a hint the first wins";
+    flora_kinds()[1].id = EngineString("");
+    EXPECT_EQ(find_flora_kind_by_name(EngineString(""), -1), 1) << "an empty name finds a record without a name";
 }
 
 TEST_F(KindLookupsTest, UnknownNamesGiveZeroForItemsAndFloraButMinusOneForProps)
