@@ -1,8 +1,15 @@
 #include "scene/terrain_scene_target.h"
 
+#include <algorithm>
+
 #include "core/color.h"
+#include "core/position.h"
 #include "core/vec3.h"
 #include "resources/manifold.h"
+#include "resources/mesh.h"
+#include "resources/shadow_maps.h"
+#include "scene/entity.h"
+#include "scene/scene.h"
 #include "scene/terrain_grid.h"
 
 DetachedTerrainScene::DetachedTerrainScene() = default;
@@ -19,4 +26,58 @@ void DetachedTerrainScene::replace_height_grid(std::unique_ptr<TerrainGrid> grid
 void DetachedTerrainScene::replace_static_collision(std::unique_ptr<Manifold> manifold)
 {
     m_manifold = std::move(manifold);
+}
+
+Entity* DetachedTerrainScene::add_entity()
+{
+    m_entities.push_back(std::make_unique<Entity>());
+    return m_entities.back().get();
+}
+
+void SceneTerrainTarget::light_at(const Vec3& point, Vec3& direction, Color& color)
+{
+    m_scene.light_direction_at(point, direction, color);
+}
+
+void SceneTerrainTarget::replace_height_grid(std::unique_ptr<TerrainGrid> grid)
+{
+    m_scene.terrain_grid = std::move(grid);
+}
+
+void SceneTerrainTarget::replace_static_collision(std::unique_ptr<Manifold> manifold)
+{
+    m_scene.set_static_collision(std::move(manifold));
+}
+
+Entity* SceneTerrainTarget::add_entity() { return m_scene.add_entity(); }
+
+void SceneTerrainTarget::prelight_mesh(Mesh& mesh, const Position& frame) { m_scene.prelight_mesh(mesh, frame); }
+
+void SceneTerrainTarget::prelight_collision_vertices() { m_scene.prelight_collision_vertices(); }
+
+void SceneTerrainTarget::shadow_bounds_begin()
+{
+    if (m_shadow_caster)
+        ::shadow_bounds_begin(*m_shadow_caster);
+}
+
+// The light frame is a rotation about the world origin: a point's light-space
+// coordinates are its projections on the frame's axes.
+void SceneTerrainTarget::widen_shadow_bounds(const Vec3& point)
+{
+    if (!m_shadow_caster)
+        return;
+    SunShadowData& data = m_shadow_caster->sun_shadow();
+    const Position& frame = data.light_frame;
+    const Vec3 local{point.dot(frame.s.to_vec3()), point.dot(frame.f.to_vec3()), point.dot(frame.u.to_vec3())};
+    data.bounds_min = {std::min(data.bounds_min.x, local.x), std::min(data.bounds_min.y, local.y),
+                       std::min(data.bounds_min.z, local.z)};
+    data.bounds_max = {std::max(data.bounds_max.x, local.x), std::max(data.bounds_max.y, local.y),
+                       std::max(data.bounds_max.z, local.z)};
+}
+
+void SceneTerrainTarget::shadow_bounds_finish()
+{
+    if (m_shadow_caster)
+        ::shadow_bounds_finish(*m_shadow_caster);
 }
