@@ -407,3 +407,84 @@ TEST_F(TerrainMeshesTest, TheTerrainsFacesMuffleSoundAtAFifth)
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t tint_channel(uint32_t painted, float tint)
+{
+    return static_cast<uint32_t>(std::clamp(static_cast<int>(static_cast<float>(painted) / 255.0f * tint * 256.0f), 0, 255));
+}
+
+// Layer 0 is drawn white; the layers above take the painted tint times the
+// ground's drifting tint, so an unpainted vertex (tint 0xFFFFFFFF) shows the
+// plain ground tint.
+TEST_F(TerrainMeshesTest, UpperLayersTakeThePaintedTintTimesTheGroundTint)
+{
+    ASSERT_TRUE(m_generator.code.place_river());
+    generate();
+    TerrainVertex& painted = m_generator.vertex(30, 30);
+    painted.tint = 0xFF808040u;
+    painted.layer_weight[1] = 1.0f;
+    m_generator.build_flora_and_meshes(false);
+    const Entity* chunk = m_generator.chunk_entity(0, 0);
+    ASSERT_NE(chunk, nullptr);
+    const Vec3 origin = chunk->origin();
+
+    const Mesh* ground = m_generator.layer_mesh(0, 0, 0);
+    ASSERT_NE(ground, nullptr);
+    for (const MeshVertex& v : ground->vertices)
+        ASSERT_EQ(v.color & 0xFFFFFFu, 0xFFFFFFu);
+
+    int32_t checked = 0;
+    for (const int32_t layer : {1, 3}) {
+        const Mesh* mesh = m_generator.layer_mesh(layer, 0, 0);
+        if (!mesh)
+            continue;
+        for (const MeshVertex& v : mesh->vertices) {
+            const Vec3 at = mesh->positions[v.position_index].rest + origin;
+            const bool is_painted = at.x == painted.x && at.y == painted.y;
+            const uint32_t tint = is_painted ? painted.tint : 0xFFFFFFFFu;
+            const Color ground_tint = m_generator.ground_tint(at);
+            const uint32_t expected = tint_channel(tint >> 16 & 0xFF, ground_tint.r) << 16 |
+                                      tint_channel(tint >> 8 & 0xFF, ground_tint.g) << 8 |
+                                      tint_channel(tint & 0xFF, ground_tint.b);
+            ASSERT_EQ(v.color & 0xFFFFFFu, expected) << "layer " << layer << " at " << at.x << ", " << at.y;
+            checked += is_painted ? 100 : 1;
+        }
+    }
+    EXPECT_GT(checked, 100) << "the painted vertex and others were seen";
+}
+
+TEST_F(TerrainMeshesTest, SnowIsWhiteAndDesertGroundNeverTurnsGreen)
+{
+    generate();
+    struct Case {
+        TerrainRegion region;
+        bool white;
+        bool desert;
+    };
+    const Case cases[] = {
+        {TerrainRegion::kSnow, true, false},       {TerrainRegion::kSnowForest, true, false},
+        {TerrainRegion::kDesert, false, true},     {TerrainRegion::kDesertForest, false, true},
+        {TerrainRegion::kPlain, false, false},
+    };
+    for (const Case& c : cases) {
+        m_generator.code.set_region_type(static_cast<int32_t>(c.region));
+        for (int32_t i = 0; i < 40; ++i) {
+            const Vec3 at{static_cast<float>(i) * 7.3f, static_cast<float>(i) * 3.1f, 0.5f};
+            const Color tint = m_generator.ground_tint(at);
+            ASSERT_EQ(tint.a, 1.0f);
+            if (c.white) {
+                ASSERT_EQ(tint.r + tint.g + tint.b, 3.0f);
+                continue;
+            }
+            // Squares of channels where b <= min(r, g) and, in deserts, g <= r + 0.02.
+            ASSERT_LE(tint.b, std::min(tint.r, tint.g) + 1e-6f);
+            if (c.desert) {
+                ASSERT_LE(std::sqrt(tint.g), std::sqrt(tint.r) + 0.02f + 1e-5f);
+            }
+        }
+    }
+}
+
+}  // namespace
