@@ -488,3 +488,24 @@ TEST_F(TerrainMeshesTest, SnowIsWhiteAndDesertGroundNeverTurnsGreen)
 }
 
 }  // namespace
+
+namespace {
+
+// A layer that no longer shows anywhere in a chunk leaves the chunk's entity.
+TEST_F(TerrainMeshesTest, ALayerMeshLeftWithoutFacesLeavesItsChunk)
+{
+    generate();
+    m_generator.build_flora_and_meshes(false);
+    const Entity* chunk = m_generator.chunk_entity(0, 0);
+    ASSERT_NE(chunk, nullptr);
+    ASSERT_NE(m_generator.layer_mesh(0, 0, 0), nullptr);
+    const size_t held = chunk->meshes.size();
+    for (int32_t x = 0; x <= m_generator.cells_x; ++x)
+        for (int32_t y = 0; y <= m_generator.cells_y; ++y)
+            m_generator.vertex(x, y).layer_weight[0] = 0.0f;
+    m_generator.build_flora_and_meshes(false);
+    EXPECT_EQ(m_generator.layer_mesh(0, 0, 0), nullptr);
+    EXPECT_EQ(chunk->meshes.size(), held - 1);
+}
+
+}  // namespace
