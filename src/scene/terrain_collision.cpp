@@ -12,6 +12,7 @@
 #include "scene/entity.h"
 #include "scene/physics_bridge.h"
 #include "scene/scene_static_collision.h"
+#include "scene/scene.h"
 #include "scene/terrain_generator.h"
 #include "scene/terrain_grid.h"
 #include "scene/terrain_scene_target.h"
@@ -70,7 +71,7 @@ void TerrainGenerator::make_chunks()
     };
     for (int32_t row = 0; row < chunks_y; ++row) {
         for (int32_t column = 0; column < chunks_x; ++column) {
-            Entity* entity = m_scene->add_entity();
+            Entity* entity = m_scene->scene().add_entity();
             entity->bounds.reset();
             const int32_t x = std::min(cells_x, column * chunk_size + chunk_width(column, chunks_x, cells_x) / 2);
             const int32_t y = std::min(cells_y, row * chunk_size + chunk_width(row, chunks_y, cells_y) / 2);
@@ -204,7 +205,7 @@ void TerrainGenerator::build_grid_and_collision()
         collision_manifold = manifold.get();
         m_scene->replace_static_collision(std::move(manifold));
         m_scene->replace_height_grid(std::move(grid));
-        m_scene->prelight_collision_vertices();
+        m_scene->scene().prelight_collision_vertices();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "resources/shader.h"
 #include "scene/entity.h"
 #include "scene/terrain_code.h"
+#include "scene/scene.h"
 #include "scene/terrain_generator.h"
 #include "scene/terrain_scene_target.h"
 
@@ -90,7 +91,7 @@ void TerrainGenerator::build_terrain_meshes()
 {
     // One water entity per generation, refilled by every build.
     if (!water_entity && m_scene)
-        water_entity = m_scene->add_entity();
+        water_entity = m_scene->scene().add_entity();
     const float light_sum = (light_color.r + light_color.g + light_color.b) * 0.33f;
     if (collision_manifold) {
         for (int32_t x = 0; x <= cells_x; ++x) {
@@ -226,7 +227,7 @@ void TerrainGenerator::build_layer_chunk_mesh(int32_t layer, int32_t second_laye
     mesh.compute_tangents();
     mesh.compute_bounds();
     if (m_scene)
-        m_scene->prelight_mesh(mesh, frame);
+        m_scene->scene().prelight_mesh(mesh, frame);
     mesh.visibility_mask = kTerrainVisibilityMask;
     if (!(shader_flags(mesh) & kShaderOwnRenderOrder)) {
         mesh.render_order_base = layer + kLayerRenderOrderBase;

@@ -16,6 +16,7 @@
 #include "resources/resource_manager.h"
 #include "resources/shader.h"
 #include "scene/entity.h"
+#include "scene/scene.h"
 #include "scene/terrain_generator.h"
 #include "scene/terrain_scene_target.h"
 
@@ -73,7 +74,7 @@ void TerrainGenerator::add_outer_terrain()
     const std::vector<Mesh*> found = resource_manager().find_meshes_with_base_name(outer_terrain_name);
     for (auto& column : m_outer_entities) {
         for (Entity*& entity : column) {
-            entity = m_scene->add_entity();
+            entity = m_scene->scene().add_entity();
             entity->bounds.reset();
         }
     }
@@ -91,7 +92,7 @@ void TerrainGenerator::add_outer_terrain()
         const int32_t row = block_of(mesh->bounds.center.y, extent_y);
         Entity& entity = *m_outer_entities[static_cast<size_t>(column)][static_cast<size_t>(row)];
         if (flags & kShaderPrelit)
-            m_scene->prelight_mesh(*mesh, entity.frame);
+            m_scene->scene().prelight_mesh(*mesh, entity.frame);
         entity.add_mesh(std::move(mesh));
     }
 }

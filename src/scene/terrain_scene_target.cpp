@@ -6,13 +6,11 @@
 #include "core/position.h"
 #include "core/vec3.h"
 #include "resources/manifold.h"
-#include "resources/mesh.h"
 #include "resources/shadow_maps.h"
-#include "scene/entity.h"
 #include "scene/scene.h"
 #include "scene/terrain_grid.h"
 
-DetachedTerrainScene::DetachedTerrainScene() = default;
+DetachedTerrainScene::DetachedTerrainScene() : m_scene(std::make_unique<Scene>()) {}
 DetachedTerrainScene::~DetachedTerrainScene() = default;
 
 void DetachedTerrainScene::light_at(const Vec3& point, Vec3& direction, Color& color)
@@ -21,17 +19,16 @@ void DetachedTerrainScene::light_at(const Vec3& point, Vec3& direction, Color& c
     color = {1.0f, 1.0f, 1.0f, 1.0f};
 }
 
-void DetachedTerrainScene::replace_height_grid(std::unique_ptr<TerrainGrid> grid) { m_grid = std::move(grid); }
+void DetachedTerrainScene::replace_height_grid(std::unique_ptr<TerrainGrid> grid)
+{
+    m_scene->terrain_grid = std::move(grid);
+}
+
+const TerrainGrid* DetachedTerrainScene::height_grid() const { return m_scene->terrain_grid.get(); }
 
 void DetachedTerrainScene::replace_static_collision(std::unique_ptr<Manifold> manifold)
 {
     m_manifold = std::move(manifold);
-}
-
-Entity* DetachedTerrainScene::add_entity()
-{
-    m_entities.push_back(std::make_unique<Entity>());
-    return m_entities.back().get();
 }
 
 void SceneTerrainTarget::light_at(const Vec3& point, Vec3& direction, Color& color)
@@ -48,12 +45,6 @@ void SceneTerrainTarget::replace_static_collision(std::unique_ptr<Manifold> mani
 {
     m_scene.set_static_collision(std::move(manifold));
 }
-
-Entity* SceneTerrainTarget::add_entity() { return m_scene.add_entity(); }
-
-void SceneTerrainTarget::prelight_mesh(Mesh& mesh, const Position& frame) { m_scene.prelight_mesh(mesh, frame); }
-
-void SceneTerrainTarget::prelight_collision_vertices() { m_scene.prelight_collision_vertices(); }
 
 void SceneTerrainTarget::shadow_bounds_begin()
 {

@@ -3,23 +3,10 @@
 #include <algorithm>
 
 #include "core/current_module.h"
-#include "resources/mesh.h"
-#include "scene/entity.h"
 #include "scene/site_table.h"
 #include "scene/terrain_generator.h"
 #include "script/ground_spec.h"
 #include "script/module_record_files.h"
-
-RecordingScene::RecordingScene() = default;
-RecordingScene::~RecordingScene() = default;
-
-Entity* RecordingScene::add_entity()
-{
-    entities.push_back(std::make_unique<Entity>());
-    return entities.back().get();
-}
-
-void RecordingScene::prelight_mesh(Mesh& mesh, const Position& frame) { prelit_meshes.push_back(&mesh); }
 
 void RecordingScene::shadow_bounds_begin()
 {

@@ -12,36 +12,31 @@
 #include "core/color.h"
 #include "core/vec3.h"
 #include "resources/manifold.h"
+#include "scene/scene.h"
 #include "scene/terrain_grid.h"
 #include "scene/terrain_scene_target.h"
 #include "script/record_fixture.h"
 
 class TerrainGenerator;
 
-// A scene that lights everything from above, keeps the last height grid
-// and collision manifold and the entities it was asked for, and records
-// the meshes it pre-lit and the points that widened the shadow bounds.
+// A scene that lights everything from above and keeps the last height grid
+// and collision manifold; the terrain's entities go into `entities`, and
+// the points that widened the shadow bounds are recorded.
 class RecordingScene final : public TerrainSceneTarget {
 public:
-    RecordingScene();
-    ~RecordingScene() override;
     void light_at(const Vec3& point, Vec3& direction, Color& color) override;
     void replace_height_grid(std::unique_ptr<TerrainGrid> grid) override;
     void replace_static_collision(std::unique_ptr<Manifold> manifold) override;
-    Entity* add_entity() override;
-    void prelight_mesh(Mesh& mesh, const Position& frame) override;
-    void prelight_collision_vertices() override { ++collision_prelights; }
+    Scene& scene() override { return entities; }
     void shadow_bounds_begin() override;
     void widen_shadow_bounds(const Vec3& point) override;
     void shadow_bounds_finish() override { ++shadow_finishes; }
 
+    Scene entities;
     std::unique_ptr<TerrainGrid> grid;
     std::unique_ptr<Manifold> manifold;
-    std::vector<std::unique_ptr<Entity>> entities;
-    std::vector<const Mesh*> prelit_meshes;
     int32_t grids_received = 0;
     int32_t light_queries = 0;
-    int32_t collision_prelights = 0;
     int32_t shadow_begins = 0;
     int32_t shadow_finishes = 0;
     Vec3 shadow_min;  // of the points since the last begin

@@ -216,7 +216,6 @@ TEST_F(TerrainMeshesTest, LayerMeshesStayInTheirChunkAndCoverTheGround)
                 ASSERT_NE(chunk, nullptr);
                 EXPECT_TRUE(std::any_of(chunk->meshes.begin(), chunk->meshes.end(),
                                         [mesh](const std::unique_ptr<Mesh>& held) { return held.get() == mesh; }));
-                EXPECT_EQ(std::count(m_scene.prelit_meshes.begin(), m_scene.prelit_meshes.end(), mesh), 1);
                 const Vec3 origin = chunk->origin();
                 for (const MeshPosition& p : mesh->positions) {
                     ASSERT_GE(p.rest.x + origin.x, static_cast<float>(xs.first) * size);
@@ -240,15 +239,14 @@ TEST_F(TerrainMeshesTest, LayerMeshesStayInTheirChunkAndCoverTheGround)
     EXPECT_EQ(m_scene.shadow_min.y, 0.0f);
     EXPECT_EQ(m_scene.shadow_max.x, m_generator.extent_x);
     EXPECT_EQ(m_scene.shadow_max.y, m_generator.extent_y);
-    EXPECT_EQ(m_scene.collision_prelights, 1);
 
     // Building again reuses each chunk's meshes: nothing is added twice.
     size_t held = 0;
-    for (const auto& entity : m_scene.entities)
+    for (const auto& entity : m_scene.entities.pending_entities)
         held += entity->meshes.size();
     m_generator.build_flora_and_meshes(false);
     size_t held_again = 0;
-    for (const auto& entity : m_scene.entities)
+    for (const auto& entity : m_scene.entities.pending_entities)
         held_again += entity->meshes.size();
     EXPECT_EQ(held_again, held);
 }
@@ -272,9 +270,10 @@ TEST_F(TerrainMeshesTest, ChunkEntitiesSitOverTheirChunksMiddle)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cells);
         set_cells(c.cells);
-        m_scene.entities.clear();
+        m_scene.entities.clear_entities();
         generate();
-        ASSERT_EQ(m_scene.entities.size(), static_cast<size_t>(m_generator.chunks_x * m_generator.chunks_y));
+        ASSERT_EQ(m_scene.entities.pending_entities.size(),
+                  static_cast<size_t>(m_generator.chunks_x * m_generator.chunks_y));
         const Entity* entity = m_generator.chunk_entity(c.column, c.column);
         ASSERT_NE(entity, nullptr);
         const TerrainVertex& v = m_generator.vertex(c.middle, c.middle);

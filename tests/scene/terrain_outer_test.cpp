@@ -137,12 +137,12 @@ TEST_F(TerrainOuterTest, TheSitesOuterMeshesAreStretchedOverTheAreaAndSortedInto
     m_generator.outer_terrain_name = "lan";
     generate();
     EXPECT_EQ(m_generator.outer_entity(1, 1), nullptr);
-    const size_t chunk_entities = m_scene.entities.size();
+    const size_t chunk_entities = m_scene.entities.pending_entities.size();
 
     m_generator.outer_terrain_name = "land_around";
-    m_scene.entities.clear();
+    m_scene.entities.clear_entities();
     generate();
-    EXPECT_EQ(m_scene.entities.size(), chunk_entities + 9);
+    EXPECT_EQ(m_scene.entities.pending_entities.size(), chunk_entities + 9);
     const Entity* middle = m_generator.outer_entity(1, 1);
     const Entity* west = m_generator.outer_entity(0, 1);
     ASSERT_NE(middle, nullptr);
