@@ -10,8 +10,8 @@
 #include "resources/resource_manager.h"
 #include "resources/shader.h"
 #include "scene/entity.h"
-#include "scene/terrain_code.h"
 #include "scene/scene.h"
+#include "scene/terrain_code.h"
 #include "scene/terrain_generator.h"
 #include "scene/terrain_scene_target.h"
 
