@@ -179,8 +179,11 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
                                       "Loading scripts...", "Initializing lua...",
                                       "Skipping Modules\\Mod\\factions.txt", "Loading time: "}))
         << log;
-    // The campaign stage read the module's sites through the scene library.
-    EXPECT_EQ(log.find("scenes.txt"), std::string::npos) << log;
+    // The campaign stage read the module's sites through the scene library,
+    // and the module stage its tableau materials through the resource library.
+    EXPECT_EQ(log.find("Skipping Modules\\Mod\\scenes.txt"), std::string::npos) << log;
+    EXPECT_NE(log.find("Read 2 scenes from scenes.txt."), std::string::npos) << log;
+    EXPECT_NE(log.find("Read 6 tableau materials from tableau_materials.txt."), std::string::npos) << log;
     ASSERT_EQ(site_count(), 2);
     EXPECT_EQ(find_site(0)->id, "scn_sample_meadow");
     clear_sites();
