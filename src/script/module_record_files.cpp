@@ -1,6 +1,7 @@
 #include "script/module_record_files.h"
 
 #include "core/engine_string.h"
+#include "core/log.h"
 #include "core/text_file_reader.h"
 #include "script/flora_kind.h"
 #include "script/ground_spec.h"
@@ -80,13 +81,18 @@ int32_t load_particle_systems_file(const EngineString& module_path)
 int32_t load_post_effects_file(const EngineString& module_path)
 {
     TextFileReader reader;
-    if (reader.open(module_path.concat_cstr("postfx.txt"))) {
+    const bool present = reader.open(module_path.concat_cstr("postfx.txt"));
+    if (present) {
         read_file_header(reader);
         load_post_effects(reader);
     }
     if (post_effect_count() == 0)
         set_default_post_effects();
     (void)post_effects().front().apply();
+    if (!present) {
+        log_message("Without postfx.txt the post effect is %s.", post_effects().front().id.c_str());
+        return -1;  // nothing read
+    }
     return post_effect_count();
 }
 

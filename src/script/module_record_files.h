@@ -27,7 +27,8 @@ int32_t load_item_kinds_file(const EngineString& module_path, const EngineString
 int32_t load_particle_systems_file(const EngineString& module_path);
 // postfx.txt (optional): a header, then the count and the records; without
 // it (or with no record) the one record "pfx_default". The first record is
-// then applied (the post-effect shaders are rebuilt when it differs).
+// then applied (the post-effect shaders are rebuilt when it differs). A
+// missing file is logged and answers -1: no record was read.
 int32_t load_post_effects_file(const EngineString& module_path);
 // skills.txt: a count, then the records.
 int32_t load_skills_file(const EngineString& module_path);
