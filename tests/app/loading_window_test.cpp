@@ -173,6 +173,10 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     // The campaign stages built the game and launched it, which ran its game_start hook.
     ASSERT_NE(::game(), nullptr);
     EXPECT_TRUE(::game()->started);
+    // The campaign data stage ended by setting the world map's constants.
+    EXPECT_FLOAT_EQ(::game()->world_map_constants[0], 23.0f);
+    EXPECT_FLOAT_EQ(::game()->world_map_constants[13], 0.3f);
+    EXPECT_FLOAT_EQ(::game()->world_map_constants[23], 50.0f);
     const std::string log = log_text();
     EXPECT_TRUE(appear_in_order(log, {"Loading settings...", "Loading textures...", "Reading module data...",
                                       "Loading item modifiers...", "Reading settings data...", "Loading sounds...",
