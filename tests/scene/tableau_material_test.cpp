@@ -6,13 +6,16 @@
 
 #include "resources/tableau_material.h"
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "config/rendering_settings.h"
+#include "core/light.h"
 #include "core/position.h"
 #include "core/text_file_reader.h"
+#include "resources/gpu_buffer.h"
 #include "resources/main_effect.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
@@ -20,6 +23,8 @@
 #include "resources/renderer.h"
 #include "resources/resource_fixture.h"
 #include "resources/texture.h"
+#include "scene/entity.h"
+#include "scene/scene.h"
 #include "scene/tableau_rendering.h"
 #include "scene/tableau_scene.h"
 #include "script/operand.h"
@@ -220,6 +225,8 @@ TEST_F(TableauMaterialTest, AFailingRenderIsTriedABoundedNumberOfTimesAndReporte
     TableauOperations operations;
     SeamGuard<OperationExecutor> executor(operation_executor_seam(), &operations);
     settings::graphics.iGraphicsBufferLockFailThreshold = 1000;
+    const BufferRetryPolicy saved_policy = buffer_retry_policy();
+    buffer_retry_policy().lock_wait_ms = 0;
     std::unique_ptr<Mesh> mesh = create_tableau_mesh(0, 5);
     Texture* target = mesh->material->textures[0];
     backend().fail_locks(platform::HeadlessObjectKind::vertex_buffer, 1000);
@@ -234,6 +241,65 @@ TEST_F(TableauMaterialTest, AFailingRenderIsTriedABoundedNumberOfTimesAndReporte
     tableau_render_callback(*mesh->material);
     EXPECT_GT(target->rendered, 0);
     EXPECT_EQ(operations.keys, (std::vector<int64_t>{5, 5}));
+    buffer_retry_policy() = saved_policy;
+}
+
+TEST_F(TableauMaterialTest, OperationsBuildTheCurrentScene)
+{
+    Position frame;
+    frame.set_identity();
+    EXPECT_EQ(tableau_add_mesh(EngineString("block"), 1.0f, frame), nullptr) << "no scene";
+    tableau_push_scene();
+    TableauScene& tableau = *current_tableau_scene();
+
+    tableau_set_camera_box(2.0f, 1.5f, true, 0.5f, 90.0f);
+    EXPECT_FLOAT_EQ(tableau.camera.left, -1.0f);
+    EXPECT_FLOAT_EQ(tableau.camera.top, 0.75f);
+    EXPECT_TRUE(tableau.camera.perspective);
+    EXPECT_FLOAT_EQ(tableau.camera.far, 90.0f);
+
+    // Scales within 0.99999 .. 1.00001 leave the mesh as it is; others scale it.
+    struct ScaleCase {
+        float scale;
+        float top;  // the block's highest z afterwards (it spans 0 .. 1)
+    };
+    for (const ScaleCase& c : {ScaleCase{1.000005f, 1.0f}, ScaleCase{2.0f, 2.0f}}) {
+        SCOPED_TRACE(c.scale);
+        Entity* entity = tableau_add_mesh(EngineString("block"), c.scale, frame);
+        ASSERT_NE(entity, nullptr);
+        float top = 0.0f;
+        for (const MeshPosition& position : entity->meshes.front()->get_positions())
+            top = std::max(top, position.rest.z);
+        EXPECT_FLOAT_EQ(top, c.top);
+    }
+    Entity* quad = tableau_add_tableau_mesh(0, 9, frame, Vec3{2.0f, 1.0f, 1.0f});
+    ASSERT_NE(quad, nullptr);
+    float right = 0.0f;
+    for (const MeshPosition& position : quad->meshes.front()->get_positions())
+        right = std::max(right, position.rest.x);
+    EXPECT_FLOAT_EQ(right, 2.0f) << "the banner's quad reaches 1 m, scaled by 2 in x";
+
+    // A map icon's colour is made linear (each channel to the power 2.2); its alpha scaled by 256.
+    auto icon = std::make_unique<Mesh>();
+    const float uv0[2] = {0.0f, 0.0f};
+    const float uv1[2] = {1.0f, 1.0f};
+    icon->add_quad_between(Vec3{0.0f, 0.0f, 0.0f}, Vec3{1.0f, 1.0f, 0.0f}, uv0, uv1, 0xFFFFFFFF);
+    Entity* marker = tableau_add_map_icon_mesh(std::move(icon), frame, 1.0f, 0xFF80FF00, 0.5f);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->meshes.front()->get_vertices().front().color, 0x8038FF00u);
+
+    Position sun_frame;
+    sun_frame.set_identity();
+    sun_frame.origin = Vec4{1.0f, 2.0f, 3.0f, 1.0f};
+    tableau_add_sun_light(sun_frame, Color(1.0f, 0.5f, 0.25f));
+    tableau_add_point_light(sun_frame, Color(1.0f, 0.5f, 0.25f));
+    ASSERT_EQ(tableau.scene->lights.size(), 2u);
+    const Light& sun = *tableau.scene->lights[0];
+    EXPECT_EQ(sun.kind, kLightDirectional);
+    EXPECT_FLOAT_EQ(sun.position.y, 2.0f - 1000.0f) << "1000 m back along the forward axis";
+    EXPECT_FLOAT_EQ(sun.direction.y, 1.0f);
+    EXPECT_FLOAT_EQ(tableau.scene->lights[1]->radius, 17.5f) << "10 x (r + g + b)";
+    tableau_pop_scene();
 }
 
 TEST_F(TableauMaterialTest, AnEleventhOverrideItemIsRefused)
