@@ -213,10 +213,17 @@ TEST_F(TableauMaterialTest, ADrawWithANewInstanceRunsTheScriptAndRendersItsScene
         EXPECT_EQ(errors[i].find("viewport"), std::string::npos) << errors[i];
 
 
-    // Drawn once, the instance is not drawn again.
+    // Drawn once, the instance is not drawn again...
     renderer().clear_render_lists();
     mesh->submit_to_view(view, Position());
     EXPECT_EQ(operations.keys.size(), 1u);
+    // ... until a device reset makes its target again, empty.
+    manager->release_default_pool_textures(false);
+    manager->recreate_render_target_textures();
+    renderer().clear_render_lists();
+    mesh->submit_to_view(view, Position());
+    EXPECT_EQ(operations.keys, (std::vector<int64_t>{42, 42}));
+    EXPECT_GT(target->rendered, 0);
     renderer().clear_render_lists();
 }
 
