@@ -192,6 +192,9 @@ counts=(
   "$(first_word "$sample/skills.txt" 1) skills from skills.txt"
   "$(first_word "$sample/troops.txt" 2) troops from troops.txt"
   "$(first_word "$sample/scenes.txt" 2) scenes from scenes.txt"
+  "$(first_word "$sample/skins.txt" 2) skins from skins.txt"
+  "$(first_word "$sample/triggers.txt" 2) triggers from triggers.txt"
+  "$(first_word "$sample/simple_triggers.txt" 2) simple triggers from simple_triggers.txt"
 )
 for want in "${counts[@]}"; do
   grep -q -F -x -- "Read $want." <<< "$lines" || fail "no count line: Read $want."
