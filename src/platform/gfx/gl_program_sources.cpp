@@ -79,6 +79,15 @@ vec3 zyn_light(vec3 normal)
 {
     return vAmbientColor.rgb + vSunColor.rgb * zyn_sunlit() * max(dot(normal, -vSunDir), 0.0);
 }
+// What a family writes: its LDR forms the 0..1 an 8-bit target holds,
+// wherever they draw (a float target included); its HDR forms linear
+// colour, unclamped, into the float target of a high dynamic range frame.
+uniform int zyn_hdr_output;
+vec4 zyn_output(vec4 color)
+{
+    if (zyn_hdr_output != 0) return vec4(max(color.rgb, vec3(0.0)), clamp(color.a, 0.0, 1.0));
+    return clamp(color, 0.0, 1.0);
+}
 uniform int zyn_fog_enable;
 uniform vec4 zyn_fog_color;
 uniform float fFogDensity;
@@ -139,7 +148,7 @@ void main()
 {
     vec4 color = v_color * texture(diffuse_texture, v_uv);
     zyn_alpha_test(color.a);
-    zyn_out = color;
+    zyn_out = zyn_output(color);
 }
 )";
 
@@ -181,7 +190,7 @@ void main()
 {
     vec4 color = texture(diffuse_texture, v_uv) * v_color * vMaterialColor;
     zyn_alpha_test(color.a);
-    zyn_out = vec4(zyn_fog(color.rgb * zyn_light(normalize(v_normal)), v_distance), color.a);
+    zyn_out = zyn_output(vec4(zyn_fog(color.rgb * zyn_light(normalize(v_normal)), v_distance), color.a));
 }
 )";
 // The normal texture holds the surface normal in the vertex's tangent
@@ -202,7 +211,7 @@ void main()
     zyn_alpha_test(color.a);
     vec3 n = texture(normal_texture, v_uv).rgb * 2.0 - 1.0;
     vec3 normal = normalize(n.x * v_tangent + n.y * v_binormal + n.z * v_normal);
-    zyn_out = vec4(zyn_fog(color.rgb * zyn_light(normal), v_distance), color.a);
+    zyn_out = zyn_output(vec4(zyn_fog(color.rgb * zyn_light(normal), v_distance), color.a));
 }
 )";
 
@@ -216,7 +225,7 @@ void main()
 {
     vec4 color = vec4(v_color.rgb, v_color.a * texture(diffuse_texture, v_uv).a);
     zyn_alpha_test(color.a);
-    zyn_out = color;
+    zyn_out = zyn_output(color);
 }
 )";
 
@@ -230,7 +239,7 @@ void main()
 {
     vec4 color = texture(diffuse_texture, v_uv) * v_color * vMaterialColor;
     zyn_alpha_test(color.a);
-    zyn_out = vec4(zyn_fog(color.rgb, v_distance), color.a);
+    zyn_out = zyn_output(vec4(zyn_fog(color.rgb, v_distance), color.a));
 }
 )";
 
@@ -249,7 +258,7 @@ void main()
     zyn_alpha_test(color.a);
     vec3 normal = normalize(v_normal);
     vec3 light = vAmbientColor.rgb + vSunColor.rgb * zyn_sunlit() * abs(dot(normal, -vSunDir));
-    zyn_out = vec4(zyn_fog(color.rgb * light, v_distance), color.a);
+    zyn_out = zyn_output(vec4(zyn_fog(color.rgb * light, v_distance), color.a));
 }
 )";
 
@@ -306,7 +315,7 @@ void main()
         float weight = clamp(pow(1.0 - facing, 5.0) + reflection_factor, 0.0, 1.0);
         rgb = mix(rgb, texture(env_texture, at).rgb, weight);
     }
-    zyn_out = vec4(zyn_fog(rgb, v_distance), color.a);
+    zyn_out = zyn_output(vec4(zyn_fog(rgb, v_distance), color.a));
 }
 )";
 
@@ -348,7 +357,7 @@ void main()
     vec4 color = v_color;
     if (zyn_stage0_texture != 0) color *= texture(diffuse_texture, v_uv);
     zyn_alpha_test(color.a);
-    zyn_out = color;
+    zyn_out = zyn_output(color);
 }
 )";
 
@@ -378,12 +387,14 @@ constexpr FamilySource kSources[] = {
     {kSkinnedModel, kDepthVertex, kSunAlways, kDepthFragment},
     {kRigidModel, kFixedVertex, kSunAlways, kFixedFragment},
 };
-static_assert(std::size(kSources) == static_cast<size_t>(GlProgramFamily::count));
+static_assert(std::size(kSources) == static_cast<size_t>(GlProgramFamily::fixed) + 1);
 
 }  // namespace
 
 GlProgramSource gl_program_source(GlProgramFamily family)
 {
+    if (family > GlProgramFamily::fixed)
+        return gl_post_program_source(family);
     const FamilySource& source = kSources[static_cast<size_t>(family)];
     return {kVertexCommon, source.model, source.vertex, kFragmentCommon, source.sun, source.fragment};
 }

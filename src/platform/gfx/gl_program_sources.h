@@ -11,11 +11,13 @@ struct GlProgramSource {
     const char* vertex_common;    // attributes and the conversion to GL's clip space
     const char* model;            // how vertices are placed in the mesh's space
     const char* vertex;
-    const char* fragment_common;  // alpha test, light and fog
-    const char* sun;              // whether the sun reaches a fragment
+    const char* fragment_common;  // alpha test, light and fog; or what the post-effect passes share
+    const char* fragment_part;    // whether the sun reaches a fragment; or a pass's switches
     const char* fragment;
 };
 
 [[nodiscard]] GlProgramSource gl_program_source(GlProgramFamily family);
+// The depth pre-pass and the post-effect passes (gl_post_program_sources.cpp).
+[[nodiscard]] GlProgramSource gl_post_program_source(GlProgramFamily family);
 
 }  // namespace platform
