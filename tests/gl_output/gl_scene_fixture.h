@@ -17,6 +17,7 @@ inline constexpr const char* kEffectText = R"(# the fixture's main effect
 zyn2_effect 1
 technique simple_shader
 technique diffuse
+technique diffuse_HDR
 technique render_to_depth
 technique diffuse_skin
 technique bump

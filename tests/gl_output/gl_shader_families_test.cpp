@@ -177,4 +177,49 @@ TEST_F(GlShaderFamiliesTest, FogFollowsTheDevicesSwitchAndTheEffectsDensity)
     EXPECT_TRUE(colors_near(kWhite, pixel(48, 32)));
 }
 
+// Sun and ambient light add up to 2.25 over a white quad drawn into a
+// float target: the HDR form keeps the value as it is, the plain form
+// writes what an 8-bit target would hold (1.0) there too.
+TEST_F(GlShaderFamiliesTest, HdrFormsWriteUnclampedColourIntoTheFloatTarget)
+{
+    const float sun_dir[3] = {0, 0, 1};
+    set_light(0.5f, 1.75f, sun_dir);
+    TextureDesc desc;
+    desc.width = kSize;
+    desc.height = kSize;
+    desc.format = PixelFormat::a16b16g16r16f;
+    desc.usage = kUsageRenderTarget;
+    desc.pool = MemoryPool::default_pool;
+    TextureId target = 0;
+    SurfaceId surface = 0;
+    ASSERT_EQ(device->create_texture(desc, target), GfxResult::ok);
+    ASSERT_EQ(device->get_texture_surface(target, 0, 0, surface), GfxResult::ok);
+    ASSERT_EQ(device->set_render_target(0, surface), GfxResult::ok);
+    ASSERT_EQ(device->set_depth_stencil_surface(0), GfxResult::ok);
+    ASSERT_EQ(device->clear(kClearTarget, kBlack, 1.0f, 0), GfxResult::ok);
+    ASSERT_EQ(device->begin_scene(), GfxResult::ok);
+    const auto make = [](float x, float y, float u, float v) { return LitVertex{x, y, 0.5f, 0, 0, -1, u, v}; };
+    const std::vector<VertexElement> lit = {
+        {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
+        {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
+        {0, 24, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
+    };
+    draw_triangles("diffuse", lit, quad<LitVertex>(-1, 0, make));
+    draw_triangles("diffuse_HDR", lit, quad<LitVertex>(0, 1, make));
+    draw_triangles("diffuse", lit, quad<LitVertex>(-1, -0.5f, make));  // the plain form again, after the HDR one
+    ASSERT_EQ(device->end_scene(), GfxResult::ok);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(device->read_surface(surface, bytes), GfxResult::ok);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(kSize) * kSize * 8);
+    const auto red = [&](uint32_t x, uint32_t y) {
+        const size_t at = (static_cast<size_t>(y) * kSize + x) * 8;
+        return half_to_float(static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8));
+    };
+    EXPECT_NEAR(red(24, 32), 1.0f, 0.002f);
+    EXPECT_NEAR(red(8, 32), 1.0f, 0.002f);
+    EXPECT_NEAR(red(48, 32), 2.25f, 0.002f);
+    device->release_surface(surface);
+    device->release_texture(target);
+}
+
 }  // namespace

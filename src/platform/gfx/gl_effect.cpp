@@ -52,7 +52,7 @@ GlEffectMacro parse_macro(const EffectMacro& macro)
 GlEffect::GlEffect(GlDevice& device, std::string path, EffectDescription description,
                    const std::vector<EffectMacro>& macros)
     : m_device(device), m_path(std::move(path)), m_description(std::move(description)), m_values(m_description),
-      m_changed(m_description.parameters.size(), true)
+      m_changed_at(m_description.parameters.size(), 1)
 {
     for (const EffectMacro& macro : macros) {
         GlEffectMacro parsed = parse_macro(macro);
@@ -151,32 +151,32 @@ void GlEffect::send_values(const GlProgram& program)
 {
     m_device.use_gl_program(program.name);
     const bool all = program.values_from != this;
+    const uint64_t sent_at = program.values_sent_at;
     program.values_from = this;
+    program.values_sent_at = m_change_count;
     if (all)
         send_macros(program);
     for (uint32_t i = 0; i < m_description.parameters.size(); ++i) {
         const EffectParameterInfo& parameter = m_description.parameters[i];
         // Textures are bound at every send (the device's own bindings may
         // have changed in between); their sampling is set when they change.
+        const bool changed = all || m_changed_at[i] > sent_at;
         if (parameter.type == EffectParameterType::texture) {
             const int32_t unit = gl_texture_unit(parameter.name);
             const TextureId texture = static_cast<TextureId>(m_values.ints(i)[0]);
             if (unit < 0)
                 continue;
-            if (all || m_changed[i]) {
+            if (changed) {
                 const int32_t bound = program.uniform(kGlTextureBoundPrefix + parameter.name);
                 if (bound >= 0)
                     glUniform1i(bound, texture != 0 ? 1 : 0);
             }
-            if (texture == 0) {
-                m_changed[i] = false;
+            if (texture == 0)
                 continue;
-            }
             const uint32_t stage = static_cast<uint32_t>(unit);
             m_device.bind_texture_locked(stage, texture);
-            if (!all && !m_changed[i])
+            if (!changed)
                 continue;
-            m_changed[i] = false;
             const GlTextureSampling sampling = gl_texture_sampling(parameter.name);
             const uint32_t address = sampling.clamped ? kAddressClamp : kAddressWrap;
             const uint32_t filter = sampling.point ? kFilterPoint : kFilterLinear;
@@ -187,9 +187,8 @@ void GlEffect::send_values(const GlProgram& program)
             m_device.set_sampler_state_locked(stage, SamplerState::mip_filter, filter);
             continue;
         }
-        if (!all && !m_changed[i])
+        if (!changed)
             continue;
-        m_changed[i] = false;
         const int32_t location = program.uniform(parameter.name);
         if (location < 0)
             continue;
@@ -228,7 +227,7 @@ GfxResult GlEffect::set_ints(EffectHandle parameter, const int32_t* values, uint
     const EffectValues::Slot* target = m_values.slot(parameter);
     if (!target || !m_values.set_ints(*target, values, count))
         return GfxResult::invalid_call;
-    m_changed[target->parameter] = true;
+    m_changed_at[target->parameter] = ++m_change_count;
     return GfxResult::ok;
 }
 
@@ -237,7 +236,7 @@ GfxResult GlEffect::set_floats(EffectHandle parameter, const float* values, uint
     const EffectValues::Slot* target = m_values.slot(parameter);
     if (!target || !m_values.set_floats(*target, values, count))
         return GfxResult::invalid_call;
-    m_changed[target->parameter] = true;
+    m_changed_at[target->parameter] = ++m_change_count;
     return GfxResult::ok;
 }
 

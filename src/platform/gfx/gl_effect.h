@@ -60,9 +60,9 @@ public:
     void set_state_manager(EffectStateManager*) override {}
 
 private:
-    // Sends the values changed since the last send to the program in use,
-    // or all of them when the program last held another effect's; the
-    // device's lock is held.
+    // Sends the values changed since the program's last send of this
+    // effect's values, or all of them when it last held another effect's;
+    // the device's lock is held.
     void send_values(const GlProgram& program);
     void send_macros(const GlProgram& program);
 
@@ -70,7 +70,12 @@ private:
     std::string m_path;
     EffectDescription m_description;
     EffectValues m_values;
-    std::vector<bool> m_changed;  // per parameter, since the last send
+    // The effect counts its changes; each parameter keeps the count of its
+    // last change, each program the count at its last send, so a program
+    // gets what changed since it last held these values, whichever other
+    // programs ran in between.
+    uint64_t m_change_count = 1;
+    std::vector<uint64_t> m_changed_at;
     std::vector<GlEffectMacro> m_macros;
     EffectHandle m_technique = 0;
     bool m_begun = false;

@@ -21,13 +21,20 @@ constexpr AttributeName kAttributes[] = {
 };
 
 // Texture parameters in the order the original effect gave their samplers
-// registers, then those of the depth pre-pass and the post effects, which
-// take units of their own so that no effect's textures move another's; a
-// program's sampler of that name reads that unit.
-constexpr const char* kTextureUnits[] = {
-    "diffuse_texture", "diffuse_texture_2", "specular_texture", "normal_texture", "env_texture",
-    "shadowmap_texture", "cubic_texture", "depth_texture", "screen_texture", "earlyz_alphatest_texture",
-    "postFX_texture0", "postFX_texture1", "postFX_texture2", "postFX_texture3", "postFX_texture4",
+// registers, then the depth pre-pass's alpha-test texture (a diffuse
+// texture); a program's sampler of that name reads that unit. The post
+// effects' inputs take the units above those the renderer's sampler blocks
+// set (0..15), so that their own clamped sampling stays.
+struct TextureUnit {
+    std::string_view name;
+    int32_t unit;
+};
+constexpr TextureUnit kTextureUnits[] = {
+    {"diffuse_texture", 0},   {"diffuse_texture_2", 1}, {"specular_texture", 2},         {"normal_texture", 3},
+    {"env_texture", 4},       {"shadowmap_texture", 5}, {"cubic_texture", 6},            {"depth_texture", 7},
+    {"screen_texture", 8},    {"earlyz_alphatest_texture", 9},
+    {"postFX_texture0", 15},  {"postFX_texture1", 16},  {"postFX_texture2", 17},
+    {"postFX_texture3", 18},  {"postFX_texture4", 19},
 };
 // The post effects' fifth input is a depth texture or a luminance of one
 // texel: read texel by texel, as the renderer's post-effect samplers say.
@@ -202,9 +209,9 @@ int32_t gl_attribute_location(VertexElementUsage usage, uint8_t usage_index)
 
 int32_t gl_texture_unit(const std::string& parameter)
 {
-    for (size_t i = 0; i < std::size(kTextureUnits); ++i) {
-        if (parameter == kTextureUnits[i])
-            return static_cast<int32_t>(i);
+    for (const TextureUnit& entry : kTextureUnits) {
+        if (parameter == entry.name)
+            return entry.unit;
     }
     return -1;
 }
@@ -274,10 +281,10 @@ const GlProgram* GlProgramCache::get(GlProgramFamily family, std::string& errors
     GLint in_use = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &in_use);
     glUseProgram(program);
-    for (size_t unit = 0; unit < std::size(kTextureUnits); ++unit) {
-        const GLint location = glGetUniformLocation(program, kTextureUnits[unit]);
+    for (const TextureUnit& entry : kTextureUnits) {
+        const GLint location = glGetUniformLocation(program, std::string(entry.name).c_str());
         if (location >= 0)
-            glUniform1i(location, static_cast<GLint>(unit));
+            glUniform1i(location, entry.unit);
     }
     glUseProgram(static_cast<GLuint>(in_use));
     slot = std::move(made);

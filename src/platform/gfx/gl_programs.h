@@ -102,6 +102,7 @@ struct GlProgram {
     int32_t fog_color = -1;
     mutable std::map<std::string, int32_t> uniforms;  // location by name, -1 when the program has none
     mutable const void* values_from = nullptr;         // the effect whose values the uniforms hold
+    mutable uint64_t values_sent_at = 0;               // that effect's change count at its last send
     [[nodiscard]] int32_t uniform(const std::string& uniform_name) const;
 };
 
