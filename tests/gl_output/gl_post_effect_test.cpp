@@ -2,8 +2,8 @@
 // runs it (the game folder's effect, the settings' macros, the full-screen
 // quad) over small pictures of known values, the results read back: the
 // convert and bright passes, the blur, the luminance chain with the eye's
-// adaptation, tone mapping, depth of field with the depth pre-pass, FXAA
-// and the overlay colour.
+// adaptation, tone mapping, depth of field with the depth pre-pass, FXAA,
+// the saturation and the overlay colour.
 
 #include <cmath>
 #include <vector>
@@ -255,23 +255,25 @@ TEST_F(GlPostEffectTest, FxaaSoftensAHardEdge)
     EXPECT_GT(softened(1), static_cast<int>(kSize) / 2);
 }
 
-// The colour balance and saturation of post processing: saturation 0
-// greys the picture by its luminance, the balance then tints it.
-TEST_F(GlPostEffectTest, PostProcessingBalancesTheColour)
+// The saturation of post processing: 0 greys the picture by its
+// luminance, 0.5 goes half way there.
+TEST_F(GlPostEffectTest, PostProcessingSetsTheSaturation)
 {
-    PostSettings settings;
-    settings.fxaa = 0;
-    settings.postprocess = 1;
-    const float balance[4] = {1.0f, 0.5f, 0.0f, 0.0f};
-    std::copy(balance, balance + 4, settings.params_3);
-    load_effect(settings);
     std::vector<uint8_t> bytes;
-    push_argb(bytes, kWhite);
+    push_argb(bytes, kRed);
     const TextureId picture = make_texture(PixelFormat::a8r8g8b8, 1, 1, bytes);
     textures.push_back(picture);
-    run_pass("postFX_postprocess", {{0, picture}}, nullptr);
-    read_back_buffer();
-    EXPECT_TRUE(colors_near(0xFFFF8000, pixel(32, 32)));
+    const std::pair<float, uint32_t> cases[] = {{0.0f, 0xFF363636}, {0.5f, 0xFF9B1B1B}, {1.0f, kRed}};
+    for (const auto& [saturation, expected] : cases) {
+        PostSettings settings;
+        settings.fxaa = 0;
+        settings.postprocess = 1;
+        settings.params_3[3] = saturation;
+        load_effect(settings);
+        run_pass("postFX_postprocess", {{0, picture}}, nullptr);
+        read_back_buffer();
+        EXPECT_TRUE(colors_near(expected, pixel(32, 32))) << saturation;
+    }
 }
 
 // The overlay: the colour value, blended over the picture as the renderer

@@ -17,7 +17,7 @@
 //   extended Reinhard with a white point, exponential, or none).
 // - post processing: the compact FXAA edge filter (luma edge direction from
 //   the four diagonal neighbours, two or four taps along the edge), then the
-//   colour balance and saturation.
+//   saturation.
 // - the true-colour overlay: the overlay colour, blended by the device.
 //
 // The post-effect settings reach the programs as the effect's macros
@@ -120,7 +120,7 @@ uniform int postfxTonemapOp;  // 0 Reinhard, 1 extended Reinhard, 2 exponential,
 uniform vec4 postfxParams1;   // x: bright-pass threshold in 1/128 of white; y: bloom strength
 uniform vec4 postfxParams2;   // x: fixed exposure; y: white point of operator 1;
                               // z: the eye's adaptation per second; w: the middle grey it aims for
-uniform vec4 postfxParams3;   // rgb: colour balance; a: saturation (post processing)
+uniform vec4 postfxParams3;   // xyz: the scene's light factors (the renderer's); w: saturation (post processing)
 uniform int FXAA;
 uniform int POSTPROCESS;
 const float kHdrRange = 16.0;  // the integer targets after convert hold colour / kHdrRange
@@ -341,7 +341,7 @@ void main()
     vec3 color = FXAA != 0 ? zyn_fxaa(v_uv, 1.0 / vec2(textureSize(postFX_texture0, 0)))
                            : texture(postFX_texture0, v_uv).rgb;
     if (POSTPROCESS != 0)
-        color = mix(vec3(zyn_luminance(color)), color, postfxParams3.a) * postfxParams3.rgb;
+        color = mix(vec3(zyn_luminance(color)), color, postfxParams3.w);
     zyn_out = vec4(clamp(color, 0.0, 1.0), 1.0);
 }
 )";
