@@ -30,34 +30,6 @@
 namespace platform {
 namespace {
 
-constexpr const char* kVertexCommon = R"(#version 330 core
-in vec4 zyn_position;
-in vec2 zyn_texcoord0;
-in vec4 zyn_blend_weight;
-in vec4 zyn_blend_indices;
-vec4 zyn_clip(vec4 p) { return vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w); }
-)";
-
-constexpr const char* kRigidModel = R"(
-vec4 zyn_model_position() { return zyn_position; }
-)";
-// As the lit families place skinned vertices (gl_program_sources.cpp).
-constexpr const char* kSkinnedModel = R"(
-uniform mat4 matWorldArray[64];
-vec4 zyn_model_position()
-{
-    mat4 m = mat4(0.0);
-    float total = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        int bone = int(zyn_blend_indices[i] + 0.5);
-        if (bone < 0 || bone >= 64 || zyn_blend_weight[i] <= 0.0) continue;
-        m += zyn_blend_weight[i] * matWorldArray[bone];
-        total += zyn_blend_weight[i];
-    }
-    return zyn_position * (total > 0.0001 ? m / total : mat4(1.0));
-}
-)";
-
 // The depth pre-pass writes the distance from the eye (clip w) as a
 // fraction of the far clip, so the cleared texture (1.0) lies at the far
 // clip; varyings interpolate in perspective, so the fraction is exact.
@@ -354,7 +326,7 @@ void main()
 )";
 
 struct FamilySource {
-    const char* model;
+    bool skinned;
     const char* vertex;
     const char* fragment_common;
     const char* fragment_part;
@@ -362,28 +334,28 @@ struct FamilySource {
 };
 // In the order of GlProgramFamily from early_z on.
 constexpr FamilySource kSources[] = {
-    {kRigidModel, kEarlyZVertex, kEarlyZCommon, kNoSwitch, kEarlyZFragment},
-    {kRigidModel, kEarlyZVertex, kEarlyZCommon, kAlphaTested, kEarlyZFragment},
-    {kSkinnedModel, kEarlyZVertex, kEarlyZCommon, kNoSwitch, kEarlyZFragment},
-    {kSkinnedModel, kEarlyZVertex, kEarlyZCommon, kAlphaTested, kEarlyZFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kNoSwitch, kConvertFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kNoSwitch, kBrightFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kLuminanceSwitch, kBrightFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kAcross, kBlurFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kDown, kBlurFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kNoSwitch, kDofFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kNoSwitch, kDofFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kNoSwitch, kAverageFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kNoSwitch, kAverageMaxFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kNoSwitch, kSmoothFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kNoSwitch, kFinalFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kDof, kFinalFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kHdr, kFinalFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kHdrDof, kFinalFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kHdrAuto, kFinalFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kHdrAutoDof, kFinalFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kNoSwitch, kPostProcessFragment},
-    {kRigidModel, kQuadVertex, kPostCommon, kNoSwitch, kTrueColorFragment},
+    {false, kEarlyZVertex, kEarlyZCommon, kNoSwitch, kEarlyZFragment},
+    {false, kEarlyZVertex, kEarlyZCommon, kAlphaTested, kEarlyZFragment},
+    {true, kEarlyZVertex, kEarlyZCommon, kNoSwitch, kEarlyZFragment},
+    {true, kEarlyZVertex, kEarlyZCommon, kAlphaTested, kEarlyZFragment},
+    {false, kQuadVertex, kPostCommon, kNoSwitch, kConvertFragment},
+    {false, kQuadVertex, kPostCommon, kNoSwitch, kBrightFragment},
+    {false, kQuadVertex, kPostCommon, kLuminanceSwitch, kBrightFragment},
+    {false, kQuadVertex, kPostCommon, kAcross, kBlurFragment},
+    {false, kQuadVertex, kPostCommon, kDown, kBlurFragment},
+    {false, kQuadVertex, kPostCommon, kNoSwitch, kDofFragment},
+    {false, kQuadVertex, kPostCommon, kNoSwitch, kDofFragment},
+    {false, kQuadVertex, kPostCommon, kNoSwitch, kAverageFragment},
+    {false, kQuadVertex, kPostCommon, kNoSwitch, kAverageMaxFragment},
+    {false, kQuadVertex, kPostCommon, kNoSwitch, kSmoothFragment},
+    {false, kQuadVertex, kPostCommon, kNoSwitch, kFinalFragment},
+    {false, kQuadVertex, kPostCommon, kDof, kFinalFragment},
+    {false, kQuadVertex, kPostCommon, kHdr, kFinalFragment},
+    {false, kQuadVertex, kPostCommon, kHdrDof, kFinalFragment},
+    {false, kQuadVertex, kPostCommon, kHdrAuto, kFinalFragment},
+    {false, kQuadVertex, kPostCommon, kHdrAutoDof, kFinalFragment},
+    {false, kQuadVertex, kPostCommon, kNoSwitch, kPostProcessFragment},
+    {false, kQuadVertex, kPostCommon, kNoSwitch, kTrueColorFragment},
 };
 constexpr size_t kFirst = static_cast<size_t>(GlProgramFamily::early_z);
 static_assert(std::size(kSources) == static_cast<size_t>(GlProgramFamily::count) - kFirst);
@@ -393,7 +365,8 @@ static_assert(std::size(kSources) == static_cast<size_t>(GlProgramFamily::count)
 GlProgramSource gl_post_program_source(GlProgramFamily family)
 {
     const FamilySource& source = kSources[static_cast<size_t>(family) - kFirst];
-    return {kVertexCommon, source.model, source.vertex, source.fragment_common, source.fragment_part, source.fragment};
+    return {gl_vertex_common_source(), gl_model_source(source.skinned), source.vertex, source.fragment_common,
+            source.fragment_part, source.fragment};
 }
 
 }  // namespace platform

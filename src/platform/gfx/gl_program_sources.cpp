@@ -391,6 +391,9 @@ static_assert(std::size(kSources) == static_cast<size_t>(GlProgramFamily::fixed)
 
 }  // namespace
 
+const char* gl_vertex_common_source() { return kVertexCommon; }
+const char* gl_model_source(bool skinned) { return skinned ? kSkinnedModel : kRigidModel; }
+
 GlProgramSource gl_program_source(GlProgramFamily family)
 {
     if (family > GlProgramFamily::fixed)

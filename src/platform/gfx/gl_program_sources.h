@@ -17,6 +17,11 @@ struct GlProgramSource {
 };
 
 [[nodiscard]] GlProgramSource gl_program_source(GlProgramFamily family);
+// The parts the depth pre-pass and the post-effect passes share with the
+// families: the vertex stage's attributes and clip conversion, and the
+// placing of rigid and skinned vertices.
+[[nodiscard]] const char* gl_vertex_common_source();
+[[nodiscard]] const char* gl_model_source(bool skinned);
 // The depth pre-pass and the post-effect passes (gl_post_program_sources.cpp).
 [[nodiscard]] GlProgramSource gl_post_program_source(GlProgramFamily family);
 
