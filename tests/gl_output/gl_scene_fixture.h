@@ -29,6 +29,7 @@ technique diffuse_SHDW
 parameter float4x4 matWorldViewProj
 parameter float4x4 matWorld
 parameter float4x4 matWorldView
+parameter float4x4 matViewProj
 parameter float4x4 matWorldArray 64
 parameter float fFogDensity
 parameter texture normal_texture

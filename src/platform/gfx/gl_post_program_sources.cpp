@@ -34,13 +34,12 @@ namespace {
 // fraction of the far clip, so the cleared texture (1.0) lies at the far
 // clip; varyings interpolate in perspective, so the fraction is exact.
 constexpr const char* kEarlyZVertex = R"(
-uniform mat4 matWorldViewProj;
 uniform float far_clip;
 out vec2 v_uv;
 out float v_depth;
 void main()
 {
-    vec4 p = matWorldViewProj * zyn_model_position();
+    vec4 p = zyn_to_projected(zyn_model_position());
     v_depth = p.w / max(far_clip, 0.0001);
     gl_Position = zyn_clip(p);
     v_uv = zyn_texcoord0;

@@ -18,7 +18,32 @@ in vec3 zyn_tangent;
 in vec3 zyn_binormal;
 in vec4 zyn_blend_weight;
 in vec4 zyn_blend_indices;
+in vec3 zyn_instance_origin;
+in vec3 zyn_instance_x;
+in vec3 zyn_instance_y;
+in vec3 zyn_instance_z;
 vec4 zyn_clip(vec4 p) { return vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w); }
+// From the mesh's space to the world, the view and the projection. An
+// instanced draw places each instance by its own record (origin and axes,
+// read once per instance) under the view's matrices; any other draw by
+// the batch's matrices.
+uniform int zyn_instanced;
+uniform mat4 matWorldViewProj;
+uniform mat4 matWorld;
+uniform mat4 matWorldView;
+uniform mat4 matViewProj;
+uniform mat4 matView;
+mat4 zyn_instance_world()
+{
+    return mat4(vec4(zyn_instance_x, 0.0), vec4(zyn_instance_y, 0.0), vec4(zyn_instance_z, 0.0),
+                vec4(zyn_instance_origin, 1.0));
+}
+vec4 zyn_to_world(vec4 p) { return zyn_instanced != 0 ? zyn_instance_world() * p : matWorld * p; }
+vec4 zyn_to_view(vec4 p) { return zyn_instanced != 0 ? matView * (zyn_instance_world() * p) : matWorldView * p; }
+vec4 zyn_to_projected(vec4 p)
+{
+    return zyn_instanced != 0 ? matViewProj * (zyn_instance_world() * p) : matWorldViewProj * p;
+}
 )";
 
 // Where a vertex lies in the mesh's own space: as stored, or placed by its
@@ -130,12 +155,11 @@ float zyn_sunlit()
 )";
 
 constexpr const char* kPlainVertex = R"(
-uniform mat4 matWorldViewProj;
 out vec4 v_color;
 out vec2 v_uv;
 void main()
 {
-    gl_Position = zyn_clip(matWorldViewProj * zyn_position);
+    gl_Position = zyn_clip(zyn_to_projected(zyn_position));
     v_color = zyn_color;
     v_uv = zyn_texcoord0;
 }
@@ -155,9 +179,6 @@ void main()
 // The lit and the normal-mapped families share their vertex stage; the
 // lit fragment stage ignores the tangent frame.
 constexpr const char* kLitVertex = R"(
-uniform mat4 matWorldViewProj;
-uniform mat4 matWorld;
-uniform mat4 matWorldView;
 uniform mat4 matSunViewProj;
 out vec4 v_color;
 out vec2 v_uv;
@@ -169,12 +190,12 @@ out vec4 v_sun;
 void main()
 {
     vec4 model = zyn_model_position();
-    gl_Position = zyn_clip(matWorldViewProj * model);
-    v_sun = matSunViewProj * (matWorld * model);
-    v_normal = (matWorld * vec4(zyn_model_vector(zyn_normal), 0.0)).xyz;
-    v_tangent = (matWorld * vec4(zyn_model_vector(zyn_tangent), 0.0)).xyz;
-    v_binormal = (matWorld * vec4(zyn_model_vector(zyn_binormal), 0.0)).xyz;
-    v_distance = length((matWorldView * model).xyz);
+    gl_Position = zyn_clip(zyn_to_projected(model));
+    v_sun = matSunViewProj * zyn_to_world(model);
+    v_normal = zyn_to_world(vec4(zyn_model_vector(zyn_normal), 0.0)).xyz;
+    v_tangent = zyn_to_world(vec4(zyn_model_vector(zyn_tangent), 0.0)).xyz;
+    v_binormal = zyn_to_world(vec4(zyn_model_vector(zyn_binormal), 0.0)).xyz;
+    v_distance = length(zyn_to_view(model).xyz);
     v_color = zyn_color;
     v_uv = zyn_texcoord0;
 }
@@ -268,9 +289,6 @@ void main()
 // Schlick curve of the angle), raised by the renderer's reflection_factor;
 // without a reflection texture the water is only lit.
 constexpr const char* kWaterVertex = R"(
-uniform mat4 matWorldViewProj;
-uniform mat4 matWorld;
-uniform mat4 matWorldView;
 uniform mat4 matWaterWorldViewProj;
 out vec4 v_color;
 out vec2 v_uv;
@@ -280,11 +298,11 @@ out vec4 v_reflection;
 out float v_distance;
 void main()
 {
-    gl_Position = zyn_clip(matWorldViewProj * zyn_position);
-    v_normal = (matWorld * vec4(zyn_normal, 0.0)).xyz;
-    v_world = (matWorld * zyn_position).xyz;
+    gl_Position = zyn_clip(zyn_to_projected(zyn_position));
+    v_normal = zyn_to_world(vec4(zyn_normal, 0.0)).xyz;
+    v_world = zyn_to_world(zyn_position).xyz;
     v_reflection = matWaterWorldViewProj * zyn_position;
-    v_distance = length((matWorldView * zyn_position).xyz);
+    v_distance = length(zyn_to_view(zyn_position).xyz);
     v_color = zyn_color;
     v_uv = zyn_texcoord0;
 }
@@ -320,11 +338,10 @@ void main()
 )";
 
 constexpr const char* kDepthVertex = R"(
-uniform mat4 matWorldViewProj;
 out float v_depth;
 void main()
 {
-    vec4 p = matWorldViewProj * zyn_model_position();
+    vec4 p = zyn_to_projected(zyn_model_position());
     v_depth = p.z / p.w;
     gl_Position = zyn_clip(p);
 }

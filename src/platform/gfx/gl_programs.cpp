@@ -18,6 +18,8 @@ constexpr AttributeName kAttributes[] = {
     {kGlAttributeColor, "zyn_color"},             {kGlAttributeTexcoord0, "zyn_texcoord0"},
     {kGlAttributeTangent, "zyn_tangent"},         {kGlAttributeBinormal, "zyn_binormal"},
     {kGlAttributeBlendWeight, "zyn_blend_weight"}, {kGlAttributeBlendIndices, "zyn_blend_indices"},
+    {kGlAttributeInstance, "zyn_instance_origin"}, {kGlAttributeInstance + 1, "zyn_instance_x"},
+    {kGlAttributeInstance + 2, "zyn_instance_y"}, {kGlAttributeInstance + 3, "zyn_instance_z"},
 };
 
 // Texture parameters in the order the original effect gave their samplers
@@ -277,6 +279,7 @@ const GlProgram* GlProgramCache::get(GlProgramFamily family, std::string& errors
     made->fog_enable = glGetUniformLocation(program, "zyn_fog_enable");
     made->fog_color = glGetUniformLocation(program, "zyn_fog_color");
     made->hdr_output = glGetUniformLocation(program, "zyn_hdr_output");
+    made->instanced = glGetUniformLocation(program, "zyn_instanced");
     // The program in use stays what it was: the device keeps track of it.
     GLint in_use = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &in_use);

@@ -85,6 +85,7 @@ constexpr uint32_t kGlAttributeTangent = 5;
 constexpr uint32_t kGlAttributeBinormal = 6;
 constexpr uint32_t kGlAttributeBlendWeight = 7;
 constexpr uint32_t kGlAttributeBlendIndices = 8;
+constexpr uint32_t kGlAttributeInstance = 9;  // texture coordinates 1..4: an instance's origin and axes
 constexpr uint32_t kGlAttributeCount = 16;
 
 // A program's int uniform of this name followed by a texture parameter's
@@ -96,6 +97,7 @@ struct GlProgram {
     GlProgramFamily family = GlProgramFamily::plain;
     uint32_t name = 0;
     int32_t hdr_output = -1;  // 1 for the HDR forms: the colour is written unclamped
+    int32_t instanced = -1;   // 1 while the draw's instances come from an instance stream
     int32_t alpha_func = -1;  // the device's alpha test, applied in the fragment shader
     int32_t alpha_ref = -1;
     int32_t fog_enable = -1;  // the device's fog switch and colour, applied by the lit families
