@@ -5,7 +5,9 @@
 // cube is a batch of its own (10,000 draws); batched, the view is a full
 // scene and the cubes' materials are always batched, so they are moved into
 // one batch mesh per material (four draws). The ratio of the two is the
-// figure; the outside anchor is the unbatched frame in plain GL.
+// figure; the outside anchor is the unbatched frame in plain GL. Instanced
+// (the cubes' shader has an instanced form and instancing is on), runs of
+// equal batches are drawn by instance records, for comparison.
 
 #include <benchmark/benchmark.h>
 
@@ -40,10 +42,16 @@ constexpr uint32_t kNoFog = 0x1;
 
 // The cube of gl_cube_grid.h scaled to lie at kDistance as the anchor's
 // lies in clip space, one mesh per material.
-std::string scene_description()
+enum class Drawing { unbatched, batched, instanced };
+
+constexpr uint32_t kShaderValid = 0x20000000;
+constexpr uint32_t kShaderInstanced = 0x2000;
+
+std::string scene_description(Drawing drawing)
 {
     std::ostringstream out;
-    out << "shader plain\n  flags 0x20000000\n  technique simple_shader\nend\n";
+    const uint32_t shader_flags = kShaderValid | (drawing == Drawing::instanced ? kShaderInstanced : 0);
+    out << "shader plain\n  flags " << shader_flags << "\n  technique simple_shader\nend\n";
     for (int m = 0; m < kMaterials; ++m)
         out << "material paint" << m << "\n  flags " << (kAlwaysBatched | kNoFog) << "\n  shader plain\nend\n";
     for (int m = 0; m < kMaterials; ++m) {
@@ -69,8 +77,9 @@ struct RendererScene {
     RenderView view;
     std::string error;
 
-    bool build(bool batched)
+    bool build(Drawing drawing)
     {
+        const bool batched = drawing == Drawing::batched;
         if (!platform::egl_available(error))
             return false;
         // The game folder holds the main effect the renderer loads.
@@ -99,11 +108,12 @@ struct RendererScene {
         render_device().direct3d = std::move(system);
         render_device().init_after_create();
         settings::graphics.bDynamicMeshBatching = batched;
+        settings::graphics.bInstancing = drawing == Drawing::instanced;
         settings::graphics.iMaxNumBatchedMeshVertices = 65536 - 8;
         manager = std::make_unique<ResourceManager>();
         replace_resource_manager(manager.get());
         BrfDocument document;
-        if (!parse_brf_description(scene_description(), "bench", document, error))
+        if (!parse_brf_description(scene_description(drawing), "bench", document, error))
             return false;
         const std::string bytes = write_brf(document);
         EngineString message;
@@ -143,6 +153,7 @@ struct RendererScene {
     {
         renderer().clear_render_lists();
         cubes.clear();
+        renderer().set_instancing(false);
         renderer().release_renderer_device_objects();
         release_effect_state_manager_and_main_effect();
         replace_resource_manager(nullptr);
@@ -171,10 +182,10 @@ struct RendererScene {
     }
 };
 
-void run_renderer(benchmark::State& state, bool batched)
+void run_renderer(benchmark::State& state, Drawing drawing)
 {
     RendererScene scene;
-    if (!scene.build(batched)) {
+    if (!scene.build(drawing)) {
         state.SkipWithError(scene.error.c_str());
         return;
     }
@@ -193,12 +204,14 @@ void run_renderer(benchmark::State& state, bool batched)
     state.counters["drawn_pixels"] = static_cast<double>(drawn);
 }
 
-void BM_GlRendererUnbatched(benchmark::State& state) { run_renderer(state, false); }
-void BM_GlRendererBatched(benchmark::State& state) { run_renderer(state, true); }
+void BM_GlRendererUnbatched(benchmark::State& state) { run_renderer(state, Drawing::unbatched); }
+void BM_GlRendererBatched(benchmark::State& state) { run_renderer(state, Drawing::batched); }
+void BM_GlRendererInstanced(benchmark::State& state) { run_renderer(state, Drawing::instanced); }
 void BM_PlainGlUnbatched(benchmark::State& state) { plain_gl_unbatched_frames(state); }
 
 }  // namespace
 
 BENCHMARK(BM_GlRendererUnbatched)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlRendererBatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlRendererInstanced)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainGlUnbatched)->Unit(benchmark::kMillisecond);
