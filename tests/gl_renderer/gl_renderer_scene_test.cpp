@@ -5,8 +5,10 @@
 // range on, so the scene goes into the float colour texture and the post
 // effects' chain (convert, bright pass, blurs, the final tone-mapping pass)
 // draws it into the back buffer. The back buffer's pixels are compared with
-// the colours the scene's values give after tone mapping. Skipped, with the
-// reason, where no EGL context can be made.
+// the colours the scene's values give after tone mapping. A second scene
+// runs depth of field: the renderer's depth pre-pass and the final pass
+// that blurs by depth. Skipped, with the reason, where no EGL context can
+// be made.
 
 #include <cmath>
 #include <cstring>
@@ -153,18 +155,6 @@ protected:
         if (HasFatalFailure())
             return;
         render_device().init_after_create();
-        // HDR mode 1 with a fixed exposure of 1; a threshold no colour of
-        // the scene reaches, so the bloom adds nothing and the final pass
-        // gives each value v as v / (1 + v).
-        settings::post_fx.iHighDynamicRange = 1;
-        settings::post_fx.bAutoExposure = false;
-        PostEffect post_effect = default_post_effect();
-        post_effect.params_1 = {1024, 1, 1, 1};
-        set_current_post_effect(post_effect);
-        renderer().compute_post_effect_flags();
-        ASSERT_EQ(render_device().post_effect_flags, kPostEffectHdr) << "the GL device offers float targets";
-        load_post_effect_shaders();
-        ASSERT_TRUE(post_effect_shaders().post_effect);
 
         ASSERT_TRUE(read_brf(brf_bytes(scene_description()), "scene.brf"));
         manager->resolve_material_shaders();
@@ -204,6 +194,37 @@ protected:
         set_current_post_effect(PostEffect());
         ResourceTest::TearDown();
         m_backend.reset();
+    }
+
+    // The post effects with these switches (their shaders loaded); a bright
+    // pass threshold no colour of the scene reaches, so the bloom adds
+    // nothing and the final pass with HDR gives each value v as v / (1 + v).
+    void turn_on_post_effects(int32_t hdr_mode, bool depth_of_field, uint32_t expected_flags)
+    {
+        settings::post_fx.iHighDynamicRange = hdr_mode;
+        settings::post_fx.bAutoExposure = false;
+        settings::post_fx.bDepthEffects = depth_of_field;
+        PostEffect post_effect = default_post_effect();
+        post_effect.params_1 = {1024, 1, 1, 1};
+        set_current_post_effect(post_effect);
+        renderer().compute_post_effect_flags();
+        ASSERT_EQ(render_device().post_effect_flags, expected_flags) << "the GL device offers float targets";
+        load_post_effect_shaders();
+        ASSERT_TRUE(post_effect_shaders().post_effect);
+    }
+
+    // Frames of the view with the meshes; the first builds the post effects'
+    // targets and chain, the later ones draw as every frame does.
+    void draw_frames(RenderView& view, std::initializer_list<const char*> meshes, int frames = 2)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            for (const char* name : meshes)
+                mesh(name).submit_to_view(view, Position());
+            renderer().queue_view(&view);
+            ASSERT_TRUE(renderer().render_frame());
+            renderer().clear_render_lists();
+        }
+        read_back_buffer();
     }
 
     void install_gl_device()
@@ -309,19 +330,11 @@ TEST_F(GlRendererSceneTest, TheFixtureSceneGoesThroughTheChainIntoTheBackBuffer)
     view.camera.update_frustum();
     mesh("near_quad").render_order_base = 100;  // drawn before the farther quad it covers
     mesh("far_quad").render_order_base = 120;
-    // The first frame builds the post effects' targets and chain; the
-    // second draws as every later frame does.
-    for (int frame = 0; frame < 2; ++frame) {
-        for (const char* name : {"picture_quad", "lit_quad", "cutout_quad", "near_quad", "far_quad", "glass_quad"})
-            mesh(name).submit_to_view(view, Position());
-        renderer().queue_view(&view);
-        ASSERT_TRUE(renderer().render_frame());
-        renderer().clear_render_lists();
-    }
+    turn_on_post_effects(1, false, kPostEffectHdr);
+    draw_frames(view, {"picture_quad", "lit_quad", "cutout_quad", "near_quad", "far_quad", "glass_quad"});
     ASSERT_FALSE(view.post_effect_chain.empty());
     ASSERT_NE(view.color_target, nullptr);
     EXPECT_EQ(view.color_target->format, PixelFormat::a16b16g16r16f);
-    read_back_buffer();
     // The textured quad, its two texels.
     EXPECT_TRUE(colors_near(rgb(1, 0, 0), pixel_at(-1.5f, 1.0f, -2.0f)));
     EXPECT_TRUE(colors_near(rgb(0, 1, 0), pixel_at(-0.5f, 1.0f, -2.0f)));
@@ -337,6 +350,38 @@ TEST_F(GlRendererSceneTest, TheFixtureSceneGoesThroughTheChainIntoTheBackBuffer)
     EXPECT_TRUE(colors_near(rgb(1, 0, 0), pixel_at(1.5f, -0.5f, -2.05f)));
     // The half-transparent white glass over the red quad.
     EXPECT_TRUE(colors_near(rgb(1, 0.5f, 0.5f), pixel_at(1.6f, -1.6f, -1.9f)));
+}
+
+// Depth of field alone: the depth pre-pass writes the textured quad's
+// distance (2 of the far clip's 1000) into the view's depth texture, and
+// the final pass keeps the picture sharp at the focus and blurs it a range
+// or more away.
+TEST_F(GlRendererSceneTest, DepthOfFieldBlursWhatLiesAwayFromTheFocus)
+{
+    turn_on_post_effects(0, true, kPostEffectDof);
+    RenderView view;
+    view.is_main_view = true;
+    view.viewport = {0, 0, kSize, kSize, 0.0f, 1.0f};
+    view.flags = kViewClearColor | kViewClearDepth;
+    view.clear_color = 0xFF000000;
+    view.camera.update_frustum();
+    view.dof_focus = 2.0f / view.camera.far;
+    view.dof_range = 0.0005f;
+    draw_frames(view, {"picture_quad"});
+    ASSERT_NE(view.depth_texture, nullptr);
+    // The texture's red texel lies at x = -1.5 (its neighbours wrap round to green).
+    EXPECT_TRUE(colors_near(0xFFFF0000, pixel_at(-1.5f, 0.05f, -2.0f)));
+    EXPECT_TRUE(colors_near(0xFFFF0000, pixel_at(-1.5f, 1.0f, -2.0f)));
+
+    view.dof_focus = 0.5f;  // far behind the quad
+    draw_frames(view, {"picture_quad"});
+    const uint32_t inside = pixel_at(-1.5f, 1.0f, -2.0f);
+    const uint32_t edge = pixel_at(-1.5f, 0.05f, -2.0f);
+    // Blurred, the red takes in some of its green neighbours, and at the
+    // edge some of the black below as well.
+    EXPECT_LT((inside >> 16) & 0xFF, 0xF8u) << std::hex << inside;
+    EXPECT_GT((inside >> 8) & 0xFF, 0x04u) << std::hex << inside;
+    EXPECT_LT(((edge >> 16) & 0xFF) + 0x10, (inside >> 16) & 0xFF) << std::hex << edge << " " << inside;
 }
 
 }  // namespace
