@@ -12,6 +12,7 @@
 #include "core/color.h"
 #include "core/vec3.h"
 #include "resources/manifold.h"
+#include "scene/scene.h"
 #include "scene/terrain_grid.h"
 #include "scene/terrain_scene_target.h"
 #include "script/record_fixture.h"
@@ -19,13 +20,15 @@
 class TerrainGenerator;
 
 // A scene that lights everything from above and keeps the last height grid
-// and collision manifold.
+// and collision manifold; flora entities and bodies go into `entities`.
 class RecordingScene final : public TerrainSceneTarget {
 public:
     void light_at(const Vec3& point, Vec3& direction, Color& color) override;
     void replace_height_grid(std::unique_ptr<TerrainGrid> grid) override;
     void replace_static_collision(std::unique_ptr<Manifold> manifold) override;
+    Scene& scene() override { return entities; }
 
+    Scene entities;
     std::unique_ptr<TerrainGrid> grid;
     std::unique_ptr<Manifold> manifold;
     int32_t grids_received = 0;
