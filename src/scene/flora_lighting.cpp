@@ -89,6 +89,7 @@ void TerrainGenerator::bake_instance_lighting(FloraList& list, int32_t index)
                 }
             }
         }
+        const Position placed = flora_mesh_frame(mesh);
         std::vector<MeshVertex>& vertices = mesh->vertices;
         const std::vector<MeshPosition>& positions = mesh->get_positions();
         const int32_t end = std::min(range.end_vertex, static_cast<int32_t>(vertices.size()));
@@ -97,7 +98,7 @@ void TerrainGenerator::bake_instance_lighting(FloraList& list, int32_t index)
             float vertex_light = light;
             if (mode == kShadowMapLight && vertex.position_index < positions.size()) {
                 float lit = 1.0f;
-                if (sample_sun_shadow(positions[vertex.position_index].rest, lit))
+                if (sample_sun_shadow(placed.transform_point(positions[vertex.position_index].rest), lit))
                     vertex_light *= lit;
             }
             const uint32_t c = vertex.color;

@@ -89,12 +89,26 @@ const FloraVariation* flora_instance_variation(FloraInstance& instance)
     return kind.variations[static_cast<size_t>(instance.variation)].get();
 }
 
+// The flora's own entity per chunk, at the identity frame.
 Entity* TerrainGenerator::flora_chunk_entity(int32_t chunk)
 {
     Entity*& entity = flora_meshes.chunk_entities[static_cast<size_t>(chunk)];
     if (!entity)
         entity = m_scene->scene().add_entity();
     return entity;
+}
+
+Position TerrainGenerator::flora_mesh_frame(const Mesh* mesh) const
+{
+    for (const FloraBatch& batch : flora_meshes.batches) {
+        if (batch.mesh == mesh && batch.chunk != kBillboardChunk) {
+            if (const Entity* entity = flora_meshes.chunk_entities[static_cast<size_t>(batch.chunk)])
+                return entity->frame;
+        }
+    }
+    Position identity;
+    identity.set_identity();
+    return identity;
 }
 
 void TerrainGenerator::build_flora_meshes(FloraList& list)
@@ -151,6 +165,8 @@ void TerrainGenerator::add_flora_batch_meshes(FloraInstance& instance, const Flo
     const int32_t row = std::clamp(instance.cell_y / chunk_size, 0, std::max(chunks_y, 1) - 1);
     const int32_t chunk = column * kMaxTerrainChunks + row;
     const bool projected = (kind.flags & kFloraProjected) != 0;
+    // The batches hold their geometry in the chunk entity's frame.
+    const Position local = flora_chunk_entity(chunk)->frame.transform_to_local(frame);
     const MetaMesh& meta = *flora_kinds()[static_cast<size_t>(instance.kind)]
                                 .variations[static_cast<size_t>(instance.variation)]
                                 ->mesh;
@@ -165,7 +181,7 @@ void TerrainGenerator::add_flora_batch_meshes(FloraInstance& instance, const Flo
         if (batch && vertex_count(*batch) >= kBatchVertexLimit)
             batch = nullptr;
         int32_t begin = batch ? vertex_count(*batch) : 0;
-        if (!batch || !append_to_batch(*batch, *mesh, frame, projected, kNoTint)) {
+        if (!batch || !append_to_batch(*batch, *mesh, local, projected, kNoTint)) {
             auto fresh = std::make_unique<Mesh>();
             fresh->name = mesh->material ? mesh->material->name : mesh->material_name;
             fresh->material_name = fresh->name;
@@ -174,7 +190,7 @@ void TerrainGenerator::add_flora_batch_meshes(FloraInstance& instance, const Flo
             begin = 0;
             flora_meshes.batches.push_back({batch, chunk});
             flora_chunk_entity(chunk)->add_mesh(std::move(fresh));
-            if (!append_to_batch(*batch, *mesh, frame, projected, kNoTint))
+            if (!append_to_batch(*batch, *mesh, local, projected, kNoTint))
                 continue;  // a mesh too large for any batch, warned about by the append
         }
         if (instance.batch_count < static_cast<int32_t>(instance.batches.size()))

@@ -219,6 +219,8 @@ private:
     void add_flora_batch_meshes(FloraInstance& instance, const FloraKind& kind, const Position& frame);
     void add_billboard_meshes(const MetaMesh& meta, const Position& frame);
     [[nodiscard]] Entity* flora_chunk_entity(int32_t chunk);
+    // The frame of the entity that draws a flora mesh (a batch's chunk entity), else the identity.
+    [[nodiscard]] Position flora_mesh_frame(const Mesh* mesh) const;
     void build_layer_chunk_mesh(int32_t layer, int32_t second_layer, int32_t chunk_column, int32_t chunk_row);
     [[nodiscard]] Vec3 triangle_normal(int32_t x, int32_t y, int32_t triangle) const;
 

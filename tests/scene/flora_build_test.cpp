@@ -194,6 +194,10 @@ TEST_F(FloraBuildTest, BushesMergeIntoChunkBatchesPerMaterial)
     add_at(leafy, 14.0f, 12.0f);
     add_at(leafy, 150.0f, 10.0f);  // cell 75: the second chunk column
     add_at(bare, 16.0f, 10.0f);
+    // The first chunk's entity stands at the chunk's middle, as the terrain's do.
+    Entity* placed_chunk = scene().add_entity();
+    placed_chunk->frame.origin = {40.0f, 40.0f, 2.0f, 0.0f};
+    m_generator.flora_meshes.chunk_entities[0] = placed_chunk;
     m_generator.build_flora_and_meshes(false);
 
     const FloraMeshBuild& build = m_generator.flora_meshes;
@@ -218,13 +222,14 @@ TEST_F(FloraBuildTest, BushesMergeIntoChunkBatchesPerMaterial)
     EXPECT_EQ(bushes[2].batches[0].end_vertex, 12);
     EXPECT_EQ(bushes[4].batch_count, 0) << "no levels of detail, nothing built";
     const Mesh& wood = *bushes[1].batches[0].mesh;
-    const Vec3 corner = wood.get_positions()[1].rest;  // (0.5, 1, 0) locally
+    const Vec3 corner = placed_chunk->frame.transform_point(wood.get_positions()[1].rest);  // (0.5, 1, 0) locally
     EXPECT_FLOAT_EQ(corner.x, 13.0f);
     EXPECT_FLOAT_EQ(corner.y, 11.0f);
     EXPECT_FLOAT_EQ(corner.z, 1.0f);
+    EXPECT_FLOAT_EQ(wood.get_positions()[1].rest.x, -27.0f) << "in the chunk entity's frame";
     EXPECT_FALSE(first_chunk->bounds.is_empty());
-    EXPECT_LE(first_chunk->bounds.min.x, 10.0f);
-    EXPECT_GE(first_chunk->bounds.max.x, 13.0f);
+    EXPECT_LE(first_chunk->bounds.min.x, -30.0f);
+    EXPECT_GE(first_chunk->bounds.max.x, -27.0f);
     EXPECT_EQ(scene().flora_substitute, nullptr) << "no billboards without trees";
 }
 
