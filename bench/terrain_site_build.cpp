@@ -82,8 +82,8 @@ void BM_WholeSiteBuild(benchmark::State& state)
         generator.generate(scene, nullptr, false);
         generator.build_flora_and_meshes(true);
         benchmark::DoNotOptimize(generator.terrain_body);
-        bodies = scene.flora_scene().static_bodies.size();
-        flora_entities = scene.flora_scene().flora_entities.size();
+        bodies = scene.scene().static_bodies.size();
+        flora_entities = scene.scene().flora_entities.size();
         generator.remove_terrain_body();
         bridge.clear();
     }

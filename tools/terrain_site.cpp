@@ -156,7 +156,7 @@ void describe(const char* code_text)
     std::printf("  flora trees %zu, bushes %zu, grass %zu\n", g.tree_flora.instances.size(),
                 g.bush_flora.instances.size(), g.grass_flora.instances.size());
     std::printf("  hash %016llx\n", static_cast<unsigned long long>(hash.value));
-    describe_flora(g, scene.flora_scene());
+    describe_flora(g, scene.scene());
 }
 
 // Every resource file of the folder, in name order; false when one cannot be read.

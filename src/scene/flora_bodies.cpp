@@ -34,6 +34,6 @@ void TerrainGenerator::build_flora_bodies(FloraList& list, bool with_physics)
             body->add_flags(kFloraBodyFlag, false);
         // The body's own points carry the scale already.
         (void)create_entity_sound_geometry(*body, instance.frame, Vec3{1.0f, 1.0f, 1.0f}, kFloraSoundOcclusion);
-        (void)m_scene->flora_scene().add_physics_body(std::move(body), instance.frame, false);
+        (void)m_scene->scene().add_physics_body(std::move(body), instance.frame, false);
     }
 }

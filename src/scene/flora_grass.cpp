@@ -47,7 +47,7 @@ void TerrainGenerator::build_grass_cells()
     grass_cells = GrassGrid{};
     if (settings::flora.fGrassDensity < kMinGrassDensity || !m_scene)
         return;
-    Scene& scene = m_scene->flora_scene();
+    Scene& scene = m_scene->scene();
     grass_cells.columns = std::min(kMaxGrassCells, static_cast<int32_t>(std::ceil(extent_x / kGrassCellSize)));
     grass_cells.rows = std::min(kMaxGrassCells, static_cast<int32_t>(std::ceil(extent_y / kGrassCellSize)));
     if (grass_cells.columns <= 0 || grass_cells.rows <= 0)
@@ -93,7 +93,7 @@ void TerrainGenerator::update_grass_cells(const Position& camera)
 {
     if (grass_cells.cells.empty() || !m_scene)
         return;
-    Scene& scene = m_scene->flora_scene();
+    Scene& scene = m_scene->scene();
     const Vec3 eye = camera.origin.to_vec3();
     for (int32_t column = 0; column < grass_cells.columns; ++column) {
         for (int32_t row = 0; row < grass_cells.rows; ++row) {
@@ -118,7 +118,7 @@ void TerrainGenerator::build_grass_cell(int32_t column, int32_t row)
     GrassCell& cell = grass_cells.at(column, row);
     cell.built = true;
     Entity* entity = nullptr;
-    Mesh* mesh = grass_cell_mesh(m_scene->flora_scene(), cell, entity);
+    Mesh* mesh = grass_cell_mesh(m_scene->scene(), cell, entity);
     if (!mesh)
         return;
 

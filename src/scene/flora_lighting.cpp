@@ -63,7 +63,7 @@ void TerrainGenerator::bake_instance_lighting(FloraList& list, int32_t index)
     const FloraVariation* variation = flora_instance_variation(instance);
     if (!variation)
         return;
-    Scene& scene = m_scene->flora_scene();
+    Scene& scene = m_scene->scene();
     const uint64_t flags = flora_kinds()[static_cast<size_t>(instance.kind)].flags;
 
     bool light_known = false;

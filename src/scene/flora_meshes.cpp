@@ -94,7 +94,7 @@ Entity* TerrainGenerator::flora_chunk_entity(int32_t chunk)
 {
     Entity*& entity = flora_meshes.chunk_entities[static_cast<size_t>(chunk)];
     if (!entity)
-        entity = m_scene->flora_scene().add_entity();
+        entity = m_scene->scene().add_entity();
     return entity;
 }
 
@@ -115,7 +115,7 @@ void TerrainGenerator::build_flora_meshes(FloraList& list)
 {
     if (!m_scene)
         return;
-    Scene& scene = m_scene->flora_scene();
+    Scene& scene = m_scene->scene();
     for (FloraInstance& instance : list.instances) {
         instance.batch_count = 0;
         const FloraVariation* variation = flora_instance_variation(instance);
@@ -228,8 +228,8 @@ void TerrainGenerator::add_billboard_meshes(const MetaMesh& meta, const Position
             batch = fresh.get();
             flora_meshes.batches.push_back({batch, kBillboardChunk});
             if (!flora_meshes.billboard_entity) {
-                flora_meshes.billboard_entity = m_scene->flora_scene().add_entity();
-                m_scene->flora_scene().flora_substitute = flora_meshes.billboard_entity;
+                flora_meshes.billboard_entity = m_scene->scene().add_entity();
+                m_scene->scene().flora_substitute = flora_meshes.billboard_entity;
             }
             flora_meshes.billboard_entity->add_mesh(std::move(fresh));
             (void)append_to_batch(*batch, *mesh, frame, false, kNoTint);

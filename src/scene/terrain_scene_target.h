@@ -22,13 +22,13 @@ public:
     // Takes the terrain's collision manifold as the static collision,
     // replacing and freeing the previous one.
     virtual void replace_static_collision(std::unique_ptr<Manifold> manifold) = 0;
-    // The scene that takes the flora's entities and bodies and answers its
-    // ray casts (its height grid, when it has one, tells where ground faces are).
-    virtual Scene& flora_scene() = 0;
+    // The scene that takes the flora's entities and bodies and answers its ray casts.
+    virtual Scene& scene() = 0;
 };
 
 // The terrain on its own, without a scene around it (the tools, benchmarks):
-// white light from straight above; it keeps the last height grid.
+// white light from straight above; it keeps the last height grid (in its
+// scene) and collision manifold (beside it, so no face bodies are made).
 class DetachedTerrainScene final : public TerrainSceneTarget {
 public:
     DetachedTerrainScene();
@@ -37,12 +37,11 @@ public:
     void light_at(const Vec3& point, Vec3& direction, Color& color) override;
     void replace_height_grid(std::unique_ptr<TerrainGrid> grid) override;
     void replace_static_collision(std::unique_ptr<Manifold> manifold) override;
-    Scene& flora_scene() override { return *m_flora_scene; }
-    [[nodiscard]] const TerrainGrid* height_grid() const { return m_grid.get(); }
+    Scene& scene() override { return *m_scene; }
+    [[nodiscard]] const TerrainGrid* height_grid() const;
     [[nodiscard]] const Manifold* static_collision() const { return m_manifold.get(); }
 
 private:
-    std::unique_ptr<TerrainGrid> m_grid;
+    std::unique_ptr<Scene> m_scene;
     std::unique_ptr<Manifold> m_manifold;
-    std::unique_ptr<Scene> m_flora_scene;
 };

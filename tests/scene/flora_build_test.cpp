@@ -74,7 +74,7 @@ protected:
             }
         }
         flora_kinds().clear();
-        m_scene.flora.clear();
+        m_scene.entities.clear();
         physics_bridge().shut_down();
         SceneTest::TearDown();
     }
@@ -136,7 +136,7 @@ protected:
         frame.origin = {x, y, 1.0f, 0.0f};
         m_generator.add_flora_instance(kind, variation, frame, scale, from_site);
     }
-    [[nodiscard]] Scene& scene() { return m_scene.flora; }
+    [[nodiscard]] Scene& scene() { return m_scene.entities; }
 
     Material m_leaf;
     Material m_bark;

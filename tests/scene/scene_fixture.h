@@ -20,15 +20,15 @@
 class TerrainGenerator;
 
 // A scene that lights everything from above and keeps the last height grid
-// and collision manifold; the flora's entities and bodies go into `flora`.
+// and collision manifold; flora entities and bodies go into `entities`.
 class RecordingScene final : public TerrainSceneTarget {
 public:
     void light_at(const Vec3& point, Vec3& direction, Color& color) override;
     void replace_height_grid(std::unique_ptr<TerrainGrid> grid) override;
     void replace_static_collision(std::unique_ptr<Manifold> manifold) override;
-    Scene& flora_scene() override { return flora; }
+    Scene& scene() override { return entities; }
 
-    Scene flora;
+    Scene entities;
     std::unique_ptr<TerrainGrid> grid;
     std::unique_ptr<Manifold> manifold;
     int32_t grids_received = 0;
