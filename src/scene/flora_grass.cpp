@@ -33,11 +33,13 @@ int32_t grass_cell_of(float coordinate, int32_t count)
 
 float horizontal_distance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// The cell's entity with its mesh; null when the scene no longer has it.
+// The cell's entity with its mesh; null when the scene no longer has them.
 Mesh* grass_cell_mesh(Scene& scene, const GrassCell& cell, Entity*& entity)
 {
     entity = scene.find_entity(cell.entity_id);
-    return entity && !entity->meshes.empty() ? entity->meshes.front().get() : nullptr;
+    if (!entity || entity != cell.entity || entity->meshes.empty() || entity->meshes.front().get() != cell.mesh)
+        return nullptr;
+    return entity->meshes.front().get();
 }
 
 }  // namespace
@@ -63,8 +65,10 @@ void TerrainGenerator::build_grass_cells()
         mesh->name = material_name;
         mesh->material_name = material_name;
         mesh->set_material(material);
+        cell.mesh = mesh.get();
         entity->add_mesh(std::move(mesh));
         cell.entity_id = entity->id;
+        cell.entity = entity;
     }
     for (int32_t i = 0; i < static_cast<int32_t>(grass_flora.instances.size()); ++i) {
         const Vec3 origin = grass_flora.instances[static_cast<size_t>(i)].frame.origin.to_vec3();

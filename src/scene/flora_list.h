@@ -91,7 +91,12 @@ constexpr int32_t kMaxGrassCells = 48;  // per axis
 constexpr float kGrassViewMargin = 40.0f;
 
 struct GrassCell {
-    int32_t entity_id = 0;        // in the scene; its one mesh takes the cell's grass
+    // In the scene; its one mesh takes the cell's grass. Found again by id
+    // and checked against both pointers, so a cleared scene's later entity
+    // with the same id is never taken for it.
+    int32_t entity_id = 0;
+    const Entity* entity = nullptr;
+    const Mesh* mesh = nullptr;
     std::vector<int32_t> instances;  // indices into the grass list
     bool has_bounds = false;      // some grass instance lies in the cell
     Vec3 box_min;

@@ -352,6 +352,20 @@ TEST_F(FloraBuildTest, GrassCellsAreBuiltWhenTheCameraComesNearAndShownWhileItIs
     m_generator.update_grass_cells(camera);
     EXPECT_FALSE(near_entity->visible);
     EXPECT_EQ(mesh.get_vertices().size(), 6u);
+
+    // Once the scene is cleared, its new entities are never taken for grass
+    // cells, even with a cell's id.
+    scene().clear_entities();
+    Entity* newcomer = nullptr;
+    while (scene().next_id() <= cells.at(6, 1).entity_id)
+        newcomer = scene().add_entity();
+    newcomer->add_mesh(std::make_unique<Mesh>());
+    newcomer->visible = false;
+    camera.origin = {130.0f, 30.0f, 0.0f, 0.0f};
+    m_generator.update_grass_cells(camera);
+    EXPECT_TRUE(cells.at(6, 1).built);
+    EXPECT_FALSE(newcomer->visible);
+    EXPECT_TRUE(newcomer->meshes[0]->get_vertices().empty());
 }
 
 TEST_F(FloraBuildTest, GrassCellsNeedEnoughGrassDensityAndUseTheShadowedMaterialOtherwise)
