@@ -127,7 +127,7 @@ void TerrainGenerator::build_flora_meshes(FloraList& list)
         const bool grass = (kind.flags & kFloraGrass) != 0;
         const bool tree_or_rock = (kind.flags & (kFloraTree | kFloraOnPlane)) != 0;
         if (grass || !tree_or_rock || meta.lod_count < 2) {
-            add_flora_batch_meshes(instance, kind, frame);
+            add_flora_batch_meshes(instance, meta, (kind.flags & kFloraProjected) != 0, frame);
             continue;
         }
         if (!instance.from_site) {
@@ -159,17 +159,14 @@ void TerrainGenerator::build_flora_meshes(FloraList& list)
 }
 
 // The first level's meshes into the chunk's batch of each one's material.
-void TerrainGenerator::add_flora_batch_meshes(FloraInstance& instance, const FloraKind& kind, const Position& frame)
+void TerrainGenerator::add_flora_batch_meshes(FloraInstance& instance, const MetaMesh& meta, bool projected,
+                                              const Position& frame)
 {
     const int32_t column = std::clamp(instance.cell_x / chunk_size, 0, std::max(chunks_x, 1) - 1);
     const int32_t row = std::clamp(instance.cell_y / chunk_size, 0, std::max(chunks_y, 1) - 1);
     const int32_t chunk = column * kMaxTerrainChunks + row;
-    const bool projected = (kind.flags & kFloraProjected) != 0;
     // The batches hold their geometry in the chunk entity's frame.
     const Position local = flora_chunk_entity(chunk)->frame.transform_to_local(frame);
-    const MetaMesh& meta = *flora_kinds()[static_cast<size_t>(instance.kind)]
-                                .variations[static_cast<size_t>(instance.variation)]
-                                ->mesh;
     for (const Mesh* mesh : meta.lod_lists[0]) {
         Mesh* batch = nullptr;
         for (auto it = flora_meshes.batches.rbegin(); it != flora_meshes.batches.rend(); ++it) {

@@ -24,7 +24,6 @@
 #include "scene/terrain_code.h"
 #include "scene/terrain_records.h"
 
-struct FloraKind;
 struct GroundPaint;
 class Entity;
 class Manifold;
@@ -216,7 +215,7 @@ private:
     void apply_ground_paint();
     void read_scene_light();
     void append_flora_instance(FloraList& list, int32_t kind, int32_t x, int32_t y, int32_t triangle);
-    void add_flora_batch_meshes(FloraInstance& instance, const FloraKind& kind, const Position& frame);
+    void add_flora_batch_meshes(FloraInstance& instance, const MetaMesh& meta, bool projected, const Position& frame);
     void add_billboard_meshes(const MetaMesh& meta, const Position& frame);
     [[nodiscard]] Entity* flora_chunk_entity(int32_t chunk);
     // The frame of the entity that draws a flora mesh (a batch's chunk entity), else the identity.
