@@ -91,12 +91,13 @@ void describe_flora(TerrainGenerator& g, Scene& scene)
 {
     Fnv hash;
     FloraCounts batches;
-    for (const Entity* entity : g.flora_meshes.chunk_entities) {
-        const FloraCounts c = count_meshes(entity, hash);
-        batches.meshes += c.meshes;
-        batches.vertices += c.vertices;
+    FloraCounts billboards;
+    for (const FloraBatch& batch : g.flora_meshes.batches) {
+        FloraCounts& counts = batch.chunk >= 0 ? batches : billboards;
+        counts.meshes += 1;
+        counts.vertices += batch.mesh->get_vertices().size();
+        hash_mesh(hash, *batch.mesh);
     }
-    const FloraCounts billboards = count_meshes(g.flora_meshes.billboard_entity, hash);
     for (const Entity* tree : scene.flora_entities)
         hash.add_value(tree->frame);
     int32_t grass_cells = 0;

@@ -21,11 +21,13 @@ constexpr float kFloraSoundOcclusion = 0.5f;
 
 void TerrainGenerator::build_flora_bodies(FloraList& list, bool with_physics)
 {
+    // The scene cannot give bodies back: they are made once per generation.
+    const bool make_bodies = with_physics && !flora_meshes.bodies_built;
     for (FloraInstance& instance : list.instances) {
         // Kinds without variations are never placed: they are skipped, with a
         // warning, when chosen or added.
         const FloraVariation* variation = flora_instance_variation(instance);
-        if (!variation || !with_physics || !variation->body_shape || !m_scene)
+        if (!variation || !make_bodies || !variation->body_shape || !m_scene)
             continue;
         std::unique_ptr<Body> body = variation->body_shape->clone();
         body->scale(instance.scale);

@@ -82,7 +82,9 @@ struct FloraBatch {
 struct FloraMeshBuild {
     std::vector<FloraBatch> batches;  // the last one per material and chunk takes the next meshes
     std::array<Entity*, 16> chunk_entities{};  // [column x 4 + row], made on first use
+    std::vector<Entity*> own_entities;         // made for the flora: trees, chunks the terrain left out
     Entity* billboard_entity = nullptr;        // the scene's flora substitute once made
+    bool bodies_built = false;                 // the bodies of this generation are in the scene
 };
 
 // Grass is built per 20-metre cell, only when the camera first comes near.
@@ -95,7 +97,7 @@ struct GrassCell {
     // and checked against both pointers, so a cleared scene's later entity
     // with the same id is never taken for it.
     int32_t entity_id = 0;
-    const Entity* entity = nullptr;
+    Entity* entity = nullptr;
     const Mesh* mesh = nullptr;
     std::vector<int32_t> instances;  // indices into the grass list
     bool has_bounds = false;      // some grass instance lies in the cell

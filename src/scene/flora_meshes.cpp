@@ -89,13 +89,51 @@ const FloraVariation* flora_instance_variation(FloraInstance& instance)
     return kind.variations[static_cast<size_t>(instance.variation)].get();
 }
 
-// The flora's own entity per chunk, at the identity frame.
+// The terrain's chunk entity carries the chunk's flora batches too; where
+// the terrain made none, the flora gets an entity of its own.
 Entity* TerrainGenerator::flora_chunk_entity(int32_t chunk)
 {
     Entity*& entity = flora_meshes.chunk_entities[static_cast<size_t>(chunk)];
     if (!entity)
+        entity = chunk_entity(chunk / kMaxTerrainChunks, chunk % kMaxTerrainChunks);
+    if (!entity) {
         entity = m_scene->scene().add_entity();
+        flora_meshes.own_entities.push_back(entity);
+    }
     return entity;
+}
+
+// What an earlier build of this generation put into the scene leaves it,
+// so building again adds nothing twice. Entities the scene no longer has
+// are left alone.
+void TerrainGenerator::remove_flora_render_data()
+{
+    if (!m_scene)
+        return;
+    Scene& scene = m_scene->scene();
+    const auto in_scene = [&scene](const Entity* entity) {
+        return entity && scene.find_entity(entity->id) == entity;
+    };
+    for (const FloraBatch& batch : flora_meshes.batches) {
+        Entity* entity = batch.chunk == kBillboardChunk ? flora_meshes.billboard_entity
+                                                        : flora_meshes.chunk_entities[static_cast<size_t>(batch.chunk)];
+        if (!in_scene(entity))
+            continue;
+        std::erase_if(entity->meshes, [&batch](const std::unique_ptr<Mesh>& mesh) { return mesh.get() == batch.mesh; });
+        entity->update_bounds();
+    }
+    std::vector<Entity*> removed = flora_meshes.own_entities;
+    removed.push_back(flora_meshes.billboard_entity);
+    for (const GrassCell& cell : grass_cells.cells)
+        removed.push_back(cell.entity);
+    for (Entity* entity : removed) {
+        if (in_scene(entity))
+            scene.remove_entity(entity->id);
+    }
+    const bool bodies_built = flora_meshes.bodies_built;
+    flora_meshes = FloraMeshBuild{};
+    flora_meshes.bodies_built = bodies_built;
+    grass_cells = GrassGrid{};
 }
 
 Position TerrainGenerator::flora_mesh_frame(const Mesh* mesh) const
@@ -132,6 +170,7 @@ void TerrainGenerator::build_flora_meshes(FloraList& list)
         }
         if (!instance.from_site) {
             Entity* entity = scene.add_flora_entity();
+            flora_meshes.own_entities.push_back(entity);
             std::unique_ptr<MetaMesh> copy = meta.create_copy();
             copy->set_visibility_mask(kFloraEntityVisibility);
             entity->add_meta_mesh(std::move(copy));

@@ -194,26 +194,34 @@ TEST_F(FloraBuildTest, BushesMergeIntoChunkBatchesPerMaterial)
     add_at(leafy, 14.0f, 12.0f);
     add_at(leafy, 150.0f, 10.0f);  // cell 75: the second chunk column
     add_at(bare, 16.0f, 10.0f);
-    // The first chunk's entity stands at the chunk's middle, as the terrain's do.
-    Entity* placed_chunk = scene().add_entity();
-    placed_chunk->frame.origin = {40.0f, 40.0f, 2.0f, 0.0f};
-    m_generator.flora_meshes.chunk_entities[0] = placed_chunk;
     m_generator.build_flora_and_meshes(false);
 
+    // The batches join the terrain's chunk entities, beside the layer meshes.
     const FloraMeshBuild& build = m_generator.flora_meshes;
     ASSERT_EQ(build.batches.size(), 3u);
-    Entity* first_chunk = build.chunk_entities[0];
-    Entity* second_column = build.chunk_entities[1 * kMaxTerrainChunks + 0];
+    Entity* first_chunk = m_generator.chunk_entity(0, 0);
     ASSERT_NE(first_chunk, nullptr);
-    ASSERT_NE(second_column, nullptr);
-    EXPECT_EQ(first_chunk->meshes.size(), 2u);
-    EXPECT_EQ(second_column->meshes.size(), 1u);
-    const Mesh& leaves = *first_chunk->meshes[0];
+    EXPECT_EQ(build.chunk_entities[0], first_chunk);
+    EXPECT_EQ(build.chunk_entities[1 * kMaxTerrainChunks + 0], m_generator.chunk_entity(1, 0));
+    const auto holds = [](const Entity* entity, const Mesh* mesh) {
+        for (const auto& held : entity->meshes)
+            if (held.get() == mesh)
+                return true;
+        return false;
+    };
+    EXPECT_EQ(build.batches[0].chunk, 0);
+    EXPECT_EQ(build.batches[1].chunk, 0);
+    EXPECT_EQ(build.batches[2].chunk, 1 * kMaxTerrainChunks + 0);
+    EXPECT_TRUE(holds(first_chunk, build.batches[0].mesh));
+    EXPECT_TRUE(holds(first_chunk, build.batches[1].mesh));
+    EXPECT_TRUE(holds(m_generator.chunk_entity(1, 0), build.batches[2].mesh));
+    const Mesh& leaves = *build.batches[0].mesh;
     EXPECT_EQ(leaves.material, &m_leaf);
     EXPECT_EQ(leaves.get_vertices().size(), 12u);
-    EXPECT_EQ(first_chunk->meshes[1]->get_vertices().size(), 3u);
+    EXPECT_EQ(build.batches[1].mesh->get_vertices().size(), 3u);
 
-    // Each instance knows its range; the geometry sits under its scaled frame.
+    // Each instance knows its range; the geometry sits under its scaled
+    // frame, held in the chunk entity's frame (the chunk's middle, 2 m up).
     const std::vector<FloraInstance>& bushes = m_generator.bush_flora.instances;
     ASSERT_EQ(bushes.size(), 5u);
     EXPECT_EQ(bushes[0].batch_count, 1);
@@ -222,15 +230,22 @@ TEST_F(FloraBuildTest, BushesMergeIntoChunkBatchesPerMaterial)
     EXPECT_EQ(bushes[2].batches[0].end_vertex, 12);
     EXPECT_EQ(bushes[4].batch_count, 0) << "no levels of detail, nothing built";
     const Mesh& wood = *bushes[1].batches[0].mesh;
-    const Vec3 corner = placed_chunk->frame.transform_point(wood.get_positions()[1].rest);  // (0.5, 1, 0) locally
+    ASSERT_NE(first_chunk->frame.origin.x, 0.0f);
+    const Vec3 corner = first_chunk->frame.transform_point(wood.get_positions()[1].rest);  // (0.5, 1, 0) locally
     EXPECT_FLOAT_EQ(corner.x, 13.0f);
     EXPECT_FLOAT_EQ(corner.y, 11.0f);
     EXPECT_FLOAT_EQ(corner.z, 1.0f);
-    EXPECT_FLOAT_EQ(wood.get_positions()[1].rest.x, -27.0f) << "in the chunk entity's frame";
-    EXPECT_FALSE(first_chunk->bounds.is_empty());
-    EXPECT_LE(first_chunk->bounds.min.x, -30.0f);
-    EXPECT_GE(first_chunk->bounds.max.x, -27.0f);
+    EXPECT_FLOAT_EQ(wood.get_positions()[1].rest.x, 13.0f - first_chunk->frame.origin.x);
     EXPECT_EQ(scene().flora_substitute, nullptr) << "no billboards without trees";
+
+    // Building again replaces the flora's meshes: nothing is added twice.
+    const size_t entities = scene().pending_entities.size();
+    const size_t chunk_meshes = first_chunk->meshes.size();
+    m_generator.build_flora_and_meshes(false);
+    EXPECT_EQ(scene().pending_entities.size(), entities);
+    EXPECT_EQ(first_chunk->meshes.size(), chunk_meshes);
+    ASSERT_EQ(m_generator.flora_meshes.batches.size(), 3u);
+    EXPECT_EQ(m_generator.flora_meshes.batches[0].mesh->get_vertices().size(), 12u);
 }
 
 TEST_F(FloraBuildTest, ABatchTakesMeshesUntilItHolds32001Vertices)
