@@ -180,6 +180,18 @@ TEST_F(FloraBuildTest, BodiesArePlacedCopiesFlaggedUnlessTheyStandOnThePlane)
     EXPECT_FLOAT_EQ(rock_body.min.x, 49.0f);
     EXPECT_EQ(physics_bridge().world()->body_count(), 2);
     EXPECT_NE(physics_bridge().find_rigid_body(&tree_body), nullptr);
+
+    // The whole build makes them once per generation, however often it runs.
+    generate();
+    add_at(tree, 20.0f, 30.0f);
+    add_at(bush, 60.0f, 30.0f);
+    const size_t before = scene().static_bodies.size();
+    m_generator.build_flora_and_meshes(false);
+    EXPECT_EQ(scene().static_bodies.size(), before);
+    m_generator.build_flora_and_meshes(true);
+    EXPECT_EQ(scene().static_bodies.size(), before + 1);
+    m_generator.build_flora_and_meshes(true);
+    EXPECT_EQ(scene().static_bodies.size(), before + 1);
 }
 
 TEST_F(FloraBuildTest, BushesMergeIntoChunkBatchesPerMaterial)
