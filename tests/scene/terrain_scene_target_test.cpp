@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/light.h"
+#include "core/position.h"
 #include "core/vec2.h"
 #include "resources/manifold.h"
 #include "resources/mesh.h"
@@ -95,6 +96,38 @@ TEST_F(TerrainSceneTargetTest, TheGroundBoundsTheSunsShadowCasters)
     EXPECT_NEAR(data.world_centre.y, m_generator.extent_y * 0.5f, 1e-3f);
     const float across = std::max(std::fabs(data.size.x), std::fabs(data.size.y));
     EXPECT_NEAR(across, std::max(m_generator.extent_x, m_generator.extent_y), 1e-3f);
+}
+
+// A low sun from the south-west: every ground vertex lies in the box in the
+// light's frame, and the box touches the ground on each of its six sides.
+TEST_F(TerrainSceneTargetTest, UnderALowSunTheBoxHoldsTheGroundTightly)
+{
+    m_scene.lights.front()->direction = Vec4{0.6f, 0.5f, -0.62f, 0.0f};
+    build();
+    const SunShadowData& data = m_caster.sun_shadow();
+    const Position& frame = data.light_frame;
+    Vec3 low{1e9f, 1e9f, 1e9f};
+    Vec3 high{-1e9f, -1e9f, -1e9f};
+    for (int32_t x = 0; x <= m_generator.cells_x; ++x) {
+        for (int32_t y = 0; y <= m_generator.cells_y; ++y) {
+            const TerrainVertex& v = m_generator.vertex(x, y);
+            const Vec3 p{v.x, v.y, v.z};
+            const Vec3 local{p.dot(frame.s.to_vec3()), p.dot(frame.f.to_vec3()), p.dot(frame.u.to_vec3())};
+            low = {std::min(low.x, local.x), std::min(low.y, local.y), std::min(low.z, local.z)};
+            high = {std::max(high.x, local.x), std::max(high.y, local.y), std::max(high.z, local.z)};
+        }
+    }
+    EXPECT_NEAR(data.bounds_min.x, low.x, 1e-3f);
+    EXPECT_NEAR(data.bounds_min.y, low.y, 1e-3f);
+    EXPECT_NEAR(data.bounds_min.z, low.z, 1e-3f);
+    EXPECT_NEAR(data.bounds_max.x, high.x, 1e-3f);
+    EXPECT_NEAR(data.bounds_max.y, high.y, 1e-3f);
+    EXPECT_NEAR(data.bounds_max.z, high.z, 1e-3f);
+    // The frame looks along the sun's light.
+    const Vec3 towards_sun = Vec3{-0.6f, -0.5f, 0.62f}.normalized();
+    EXPECT_NEAR(std::fabs(frame.u.to_vec3().dot(towards_sun)) + std::fabs(frame.s.to_vec3().dot(towards_sun)) +
+                    std::fabs(frame.f.to_vec3().dot(towards_sun)),
+                1.0f, 1e-3f);
 }
 
 // A point light over the first chunk bakes into the second colours of the
