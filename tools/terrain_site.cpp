@@ -1,19 +1,34 @@
 // zyn_terrain_site: builds the whole ground of terrain codes, as a mission
-// does without physics, and prints what it consists of.
-//   zyn_terrain_site <module folder> <terrain code>...
+// does but without a physics world, and prints what it consists of.
+//   zyn_terrain_site <module folder> [--resources <folder>] <terrain code>...
+// With --resources, every resource file (.brf) of that folder is read first,
+// so the flora kinds find their meshes and bodies.
 // Per code: the render chunks, the collision faces (quads and triangles),
 // the water faces, the flora instances per list, and an FNV-1a hash over
-// all of it, so that a change to any of them shows.
+// all of it, so that a change to any of them shows; then what the flora
+// became (bodies, chunk batches, tree entities, billboard batches, grass
+// cells, every cell built as if the camera had passed) with a hash of its
+// geometry.
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/engine_string.h"
 #include "resources/manifold.h"
 #include "resources/mesh.h"
+#include "resources/record_lookups.h"
+#include "resources/resource_manager.h"
+#include "scene/entity.h"
+#include "scene/scene.h"
 #include "scene/terrain_generator.h"
 #include "scene/terrain_scene_target.h"
 #include "script/module_record_files.h"
+#include "script/record_resources.h"
 
 namespace {
 
@@ -44,6 +59,68 @@ void hash_flora(Fnv& hash, const FloraList& list)
     }
 }
 
+void hash_mesh(Fnv& hash, const Mesh& mesh)
+{
+    for (const MeshPosition& p : mesh.get_positions())
+        hash.add_value(p.rest);
+    for (const MeshVertex& v : mesh.get_vertices())
+        hash.add_value(v.color);
+}
+
+struct FloraCounts {
+    int32_t meshes = 0;
+    size_t vertices = 0;
+};
+
+FloraCounts count_meshes(const Entity* entity, Fnv& hash)
+{
+    FloraCounts counts;
+    if (!entity)
+        return counts;
+    for (const auto& mesh : entity->meshes) {
+        if (mesh->get_vertices().empty())
+            continue;
+        counts.meshes += 1;
+        counts.vertices += mesh->get_vertices().size();
+        hash_mesh(hash, *mesh);
+    }
+    return counts;
+}
+
+void describe_flora(TerrainGenerator& g, Scene& scene)
+{
+    Fnv hash;
+    FloraCounts batches;
+    FloraCounts billboards;
+    for (const FloraBatch& batch : g.flora_meshes.batches) {
+        FloraCounts& counts = batch.chunk >= 0 ? batches : billboards;
+        counts.meshes += 1;
+        counts.vertices += batch.mesh->get_vertices().size();
+        hash_mesh(hash, *batch.mesh);
+    }
+    for (const Entity* tree : scene.flora_entities)
+        hash.add_value(tree->frame);
+    int32_t grass_cells = 0;
+    FloraCounts grass;
+    for (int32_t column = 0; column < g.grass_cells.columns; ++column) {
+        for (int32_t row = 0; row < g.grass_cells.rows; ++row) {
+            if (!g.grass_cells.at(column, row).has_bounds)
+                continue;
+            ++grass_cells;
+            g.build_grass_cell(column, row);
+            const FloraCounts c = count_meshes(scene.find_entity(g.grass_cells.at(column, row).entity_id), hash);
+            grass.meshes += c.meshes;
+            grass.vertices += c.vertices;
+        }
+    }
+    std::printf("  flora bodies %zu, chunk batches %d (%zu vertices), tree entities %zu, billboard batches %d (%zu vertices)\n",
+                scene.static_bodies.size(), batches.meshes, batches.vertices, scene.flora_entities.size(),
+                billboards.meshes, billboards.vertices);
+    std::printf("  grass cells %d x %d, %d with grass (%zu vertices)\n", g.grass_cells.columns, g.grass_cells.rows,
+                grass_cells, grass.vertices);
+    std::printf("  flora mesh hash %016llx\n", static_cast<unsigned long long>(hash.value));
+}
+
 void describe(const char* code_text)
 {
     TerrainGenerator& g = terrain_generator();
@@ -51,7 +128,7 @@ void describe(const char* code_text)
     g.site_name = "site";
     DetachedTerrainScene scene;
     g.generate(scene, nullptr, false);
-    g.build_flora_and_meshes(false);
+    g.build_flora_and_meshes(true);
 
     const Manifold& manifold = *scene.static_collision();
     int32_t quads = 0;
@@ -80,20 +157,57 @@ void describe(const char* code_text)
     std::printf("  flora trees %zu, bushes %zu, grass %zu\n", g.tree_flora.instances.size(),
                 g.bush_flora.instances.size(), g.grass_flora.instances.size());
     std::printf("  hash %016llx\n", static_cast<unsigned long long>(hash.value));
+    describe_flora(g, scene.scene());
+}
+
+// Every resource file of the folder, in name order; false when one cannot be read.
+bool read_resource_folder(const std::string& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".brf")
+            files.push_back(entry.path());
+    }
+    if (error) {
+        std::fprintf(stderr, "cannot list %s: %s\n", folder.c_str(), error.message().c_str());
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EngineString reason;
+        if (!in || !resource_manager().read_resource_file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                                          EngineString(file.string().c_str()), reason)) {
+            std::fprintf(stderr, "cannot read %s: %s\n", file.string().c_str(), reason.c_str());
+            return false;
+        }
+    }
+    resource_manager().bind_mesh_materials();
+    resource_manager().sort_meshes();
+    set_record_resources(&resource_record_lookups());
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: zyn_terrain_site <module folder> <terrain code>...\n");
+    int first_code = 2;
+    if (argc >= 4 && std::string(argv[2]) == "--resources") {
+        if (!read_resource_folder(argv[3]))
+            return 1;
+        first_code = 4;
+    }
+    if (argc <= first_code) {
+        std::fprintf(stderr, "usage: zyn_terrain_site <module folder> [--resources <folder>] <terrain code>...\n");
         return 2;
     }
     const EngineString module_path((std::string(argv[1]) + "/").c_str());
     load_ground_specs_file(module_path);
     load_flora_kinds_file(module_path);
-    for (int i = 2; i < argc; ++i)
+    for (int i = first_code; i < argc; ++i)
         describe(argv[i]);
     return 0;
 }

@@ -10,7 +10,9 @@
 #include "core/position.h"
 #include "core/vec3.h"
 
+class Entity;
 class Mesh;
+struct FloraVariation;
 
 // Flora kind flag bits read by placement.
 constexpr uint64_t kFloraPlain = 0x4;            // also required in regions 7 and 15
@@ -70,7 +72,59 @@ struct FloraList {
     [[nodiscard]] bool is_full() const { return static_cast<int32_t>(instances.size()) >= max_instances; }
 };
 
+// The batch meshes build_flora_meshes fills. The meshes and entities are
+// the scene's; these only find them again while the flora is being built.
+struct FloraBatch {
+    Mesh* mesh = nullptr;
+    int32_t chunk = 0;  // chunk column x 4 + chunk row; -1 for a billboard batch
+};
+
+struct FloraMeshBuild {
+    std::vector<FloraBatch> batches;  // the last one per material and chunk takes the next meshes
+    std::array<Entity*, 16> chunk_entities{};  // [column x 4 + row], made on first use
+    std::vector<Entity*> own_entities;         // made for the flora: trees, chunks the terrain left out
+    Entity* billboard_entity = nullptr;        // the scene's flora substitute once made
+    bool bodies_built = false;                 // the bodies of this generation are in the scene
+};
+
+// Grass is built per 20-metre cell, only when the camera first comes near.
+constexpr float kGrassCellSize = 20.0f;
+constexpr int32_t kMaxGrassCells = 48;  // per axis
+constexpr float kGrassViewMargin = 40.0f;
+
+struct GrassCell {
+    // In the scene; its one mesh takes the cell's grass. Found again by id
+    // and checked against both pointers, so a cleared scene's later entity
+    // with the same id is never taken for it.
+    int32_t entity_id = 0;
+    Entity* entity = nullptr;
+    const Mesh* mesh = nullptr;
+    std::vector<int32_t> instances;  // indices into the grass list
+    bool has_bounds = false;      // some grass instance lies in the cell
+    Vec3 box_min;
+    Vec3 box_max;
+    Vec3 centre;
+    float radius = 0.0f;
+    bool built = false;
+};
+
+struct GrassGrid {
+    int32_t columns = 0;
+    int32_t rows = 0;
+    std::vector<GrassCell> cells;  // column-major: column c holds `rows` cells
+
+    [[nodiscard]] GrassCell& at(int32_t column, int32_t row)
+    {
+        return cells[static_cast<size_t>(column) * static_cast<size_t>(rows) + static_cast<size_t>(row)];
+    }
+};
+
 // 1.0 when the kind may grow in the region as a member of the category, else 0.0.
 float flora_kind_weight(int32_t kind, int32_t region, FloraCategory category);
 // The kind's density in thousandths, kept in bits 32..47 of its flag word.
 float flora_kind_density(int32_t kind);
+// The instance's variation, its number first taken modulo the kind's
+// variation count; null for an unknown kind or one without variations.
+const FloraVariation* flora_instance_variation(FloraInstance& instance);
+// The instance's frame with its axes scaled (x side, y forward, z up).
+Position scaled_flora_frame(const FloraInstance& instance);

@@ -95,6 +95,8 @@ void TerrainGenerator::reset_flora_lists()
     tree_flora = FloraList{s.iMaxNumTreeInstances, s.iMaxNumTreeTypes, {}, {}};
     bush_flora = FloraList{s.iMaxNumFloraInstances, s.iMaxNumFloraTypes, {}, {}};
     grass_flora = FloraList{s.iMaxNumGrassInstances, s.iMaxNumGrassTypes, {}, {}};
+    flora_meshes = FloraMeshBuild{};
+    grass_cells = GrassGrid{};
 }
 
 void TerrainGenerator::choose_flora()

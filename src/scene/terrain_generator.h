@@ -30,6 +30,7 @@ class CompositeBody;
 class Entity;
 class Manifold;
 class Mesh;
+class MetaMesh;
 class SoundSystem;
 class TerrainSceneTarget;
 namespace platform {
@@ -107,6 +108,21 @@ public:
     // is full; a kind without variations is skipped with a warning.
     void add_flora_instance(int32_t kind, int32_t variation, const Position& frame, const Vec3& scale,
                             bool from_site);
+    // Flora render data, bodies and light (flora_bodies.cpp, flora_meshes.cpp,
+    // flora_grass.cpp, flora_lighting.cpp), into the scene of the last generation.
+    // Once per generation: a second build with physics adds no bodies.
+    void build_flora_bodies(FloraList& list, bool with_physics);
+    void build_flora_meshes(FloraList& list);
+    void build_grass_cells();
+    // Each frame of a mission or of the terrain window: grass cells are
+    // built when the camera first comes near, and shown only while it is.
+    void update_grass_cells(const Position& camera);
+    void build_grass_cell(int32_t column, int32_t row);
+    void bake_flora_lighting(FloraList& list);
+    void bake_instance_lighting(FloraList& list, int32_t index);
+    // After a mission start or the window's generation: the shadow map
+    // again, then, when flora is lit from it, the bushes and trees.
+    void refresh_flora_lighting();
 
     // Terrain meshes (terrain_meshes.cpp).
     // The second half of a site's ground: render meshes, then, with physics, the terrain body.
@@ -188,6 +204,8 @@ public:
     FloraList tree_flora;
     FloraList bush_flora;
     FloraList grass_flora;
+    FloraMeshBuild flora_meshes;
+    GrassGrid grass_cells;
     int32_t chunk_size = 40;  // cells per render chunk
     int32_t chunks_x = 0;     // 1..4 once generated
     int32_t chunks_y = 0;
@@ -222,6 +240,12 @@ private:
     void apply_ground_paint();
     void read_scene_light();
     void append_flora_instance(FloraList& list, int32_t kind, int32_t x, int32_t y, int32_t triangle);
+    void add_flora_batch_meshes(FloraInstance& instance, const MetaMesh& meta, bool projected, const Position& frame);
+    void add_billboard_meshes(const MetaMesh& meta, const Position& frame);
+    [[nodiscard]] Entity* flora_chunk_entity(int32_t chunk);
+    void remove_flora_render_data();
+    // The frame of the entity that draws a flora mesh (a batch's chunk entity), else the identity.
+    [[nodiscard]] Position flora_mesh_frame(const Mesh* mesh) const;
     void build_layer_chunk_mesh(int32_t layer, int32_t second_layer, int32_t chunk_column, int32_t chunk_row);
     [[nodiscard]] Vec3 triangle_normal(int32_t x, int32_t y, int32_t triangle) const;
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "config/campaign_settings.h"
 #include "core/numeric_helpers.h"
 #include "resources/manifold.h"
 #include "resources/material.h"
@@ -310,7 +311,18 @@ void TerrainGenerator::build_water_mesh()
 
 void TerrainGenerator::build_flora_and_meshes(bool with_physics)
 {
+    remove_flora_render_data();
+    build_flora_bodies(tree_flora, with_physics);
+    build_flora_bodies(bush_flora, with_physics);
+    flora_meshes.bodies_built = flora_meshes.bodies_built || with_physics;
     build_terrain_meshes();
+    build_flora_meshes(bush_flora);
+    build_flora_meshes(tree_flora);
+    build_grass_cells();
+    if (settings::flora.iFloraShadows == 0) {
+        bake_flora_lighting(bush_flora);
+        bake_flora_lighting(tree_flora);
+    }
     code.set_size_x(std::min(extent_x, 1023.0f));
     code.set_size_y(std::min(extent_y, 1023.0f));
     if (with_physics)

@@ -25,8 +25,9 @@ public:
     // Takes the terrain's collision manifold as the static collision,
     // replacing and freeing the previous one.
     virtual void replace_static_collision(std::unique_ptr<Manifold> manifold) = 0;
-    // The scene that takes the terrain's entities, bakes its lights into their
-    // meshes and the manifold's vertices, and answers ray casts.
+    // The scene that takes the terrain's and the flora's entities and the
+    // flora's bodies, bakes its lights into their meshes and the manifold's
+    // vertices, and answers ray casts.
     virtual Scene& scene() = 0;
 
     // The shadow casters' bounds start empty in the sun's light frame; each

@@ -20,7 +20,8 @@
 class TerrainGenerator;
 
 // A scene that lights everything from above and keeps the last height grid
-// and collision manifold; the terrain's entities go into `entities`, and
+// and collision manifold; the terrain's and the flora's entities and the
+// flora's bodies go into `entities`, and
 // the points that widened the shadow bounds are recorded.
 class RecordingScene final : public TerrainSceneTarget {
 public:

@@ -262,6 +262,16 @@ TEST_F(SceneStaticCollisionTest, SoundGeometryIsPlacedByTheFrameAndSilentBodiesA
         sound.release_body_sound_geometry(cube.get());
     }
 
+    // The occlusion factor scales what each face muffles (flora: half).
+    std::unique_ptr<CompositeBody> cube = cube_body(0);
+    ASSERT_TRUE(create_entity_sound_geometry(sound, *cube, frame, {1, 1, 1}));
+    const float full = mixer->live_geometries().back().polygons[0].direct_occlusion;
+    sound.release_body_sound_geometry(cube.get());
+    ASSERT_TRUE(create_entity_sound_geometry(sound, *cube, frame, {1, 1, 1}, 0.5f));
+    EXPECT_GT(full, 0.0f);
+    EXPECT_FLOAT_EQ(mixer->live_geometries().back().polygons[0].direct_occlusion, full * 0.5f);
+    sound.release_body_sound_geometry(cube.get());
+
     settings::sound.bOcclusion = false;
     EXPECT_FALSE(create_entity_sound_geometry(sound, *cube_body(0), frame, {1, 1, 1}));
 }

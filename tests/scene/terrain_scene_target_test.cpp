@@ -62,7 +62,8 @@ TEST_F(TerrainSceneTargetTest, TheSitesEntitiesAndCollisionBecomeTheScenes)
     const int32_t chunks = m_generator.chunks_x * m_generator.chunks_y;
     ASSERT_GT(chunks, 0);
     ASSERT_NE(m_generator.water_mesh, nullptr) << "the meadow has a river";
-    EXPECT_EQ(m_scene.pending_entities.size(), static_cast<size_t>(chunks + 1));
+    // The chunks, the water, and an entity per grass cell (the meadow grows no flora here).
+    EXPECT_EQ(m_scene.pending_entities.size(), static_cast<size_t>(chunks + 1) + m_generator.grass_cells.cells.size());
     for (int32_t column = 0; column < m_generator.chunks_x; ++column)
         for (int32_t row = 0; row < m_generator.chunks_y; ++row)
             EXPECT_TRUE(in_scene(m_generator.chunk_entity(column, row)));
