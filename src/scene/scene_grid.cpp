@@ -10,6 +10,7 @@
 #include "scene/particle_system.h"
 #include "scene/reflection_view.h"
 #include "scene/scene.h"
+#include "scene/scene_shadow_caster.h"
 #include "scene/terrain_grid.h"
 
 namespace {
