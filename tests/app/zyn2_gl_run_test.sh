@@ -139,13 +139,13 @@ shots="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample"
 shows_loading_background "$shots/tv1.png" || fail "the EGL screenshot does not show the loading window's background"
 rm -rf "$work/game/Logs" "$log" "$shots"
 
-if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null || ! command -v xwd >/dev/null; then
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command -v xwd >/dev/null; then
   echo "no Xvfb, xdotool or xwd: the window run is left out"
   exit 0
 fi
 
 unset ZYN2_VIDEO
-timeout 400 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --window-run "$zyn2" "$log" "$probe" ||
+timeout 400 bash "$source_dir/tests/run_under_xvfb.sh" -s "-screen 0 1280x1024x24" bash "$0" --window-run "$zyn2" "$log" "$probe" ||
   fail "the window run failed"
 grep -q "Video: sdl (a display is present)" "$log" || fail "the SDL2 window was not chosen with a display"
 # PNGs of the back buffer's size: the signature, then IHDR's width and height.

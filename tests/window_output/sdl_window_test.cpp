@@ -18,6 +18,7 @@
 #include "platform/input/input_queue.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/sdl_window.h"
+#include "x_pointer.h"
 
 using namespace platform;
 
@@ -242,11 +243,36 @@ TEST_F(SdlWindowTest, GlDeviceTakesThePresentationIntervalAndMovesTheCursor)
     EXPECT_FALSE(device->show_cursor(true));
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     device->set_cursor_position(50, 60, kCursorImmediateUpdate);
-    SDL_PumpEvents();
+    // Ask the X server on a connection of our own: SDL answers the global
+    // mouse state from a cache that a warp need not refresh.
     int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    ASSERT_TRUE(query_x_pointer(x, y));
     EXPECT_EQ(x, 50);
     EXPECT_EQ(y, 60);
+}
+
+// Windows come and go (the game's own window is remade at a mode change)
+// while the video driver stays up: bringing SDL's X11 driver down and up
+// again between two windows left every later pointer warp ignored.
+TEST_F(SdlWindowTest, CursorMovesOnEveryNewWindow)
+{
+    for (int round = 0; round < 4; ++round) {
+        window->destroy();
+        drain();
+        window = std::make_unique<SdlWindow>(&input);
+        ASSERT_TRUE(window->create({"c", "ZYN2 test", kStyleOverlappedWindow, {10, 10, 330, 250}}));
+        window->show(ShowCommand::normal);
+        drain();
+        PresentParams params;
+        ASSERT_NO_FATAL_FAILURE(make_gl_device(params));
+        device->set_cursor_position(40 + round, 30 + round, kCursorImmediateUpdate);
+        int x = 0, y = 0;
+        ASSERT_TRUE(query_x_pointer(x, y));
+        EXPECT_EQ(x, 40 + round) << "round " << round;
+        EXPECT_EQ(y, 30 + round) << "round " << round;
+        device.reset();
+        system.reset();
+    }
 }
 
 }  // namespace

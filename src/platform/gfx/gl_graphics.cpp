@@ -8,6 +8,7 @@
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/gl_formats.h"
 #include "platform/gfx/headless_graphics.h"
+#include "platform/window/sdl_window.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -27,7 +28,8 @@ void keep_stored(std::vector<PixelFormat>& formats)
 // 16-bit formats, as the catalogue asks for them), with its desktop mode.
 void take_display_modes(HeadlessAdapterProfile& adapter)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    std::string no_video;
+    if (!SdlWindow::hold_video(no_video))
         return;
     SDL_DisplayMode desktop{};
     const int count = SDL_GetNumDisplayModes(0);
@@ -47,7 +49,6 @@ void take_display_modes(HeadlessAdapterProfile& adapter)
             }
         }
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 HeadlessGraphicsProfile gl_profile(GlSurfaceKind kind)

@@ -95,11 +95,21 @@ bool SdlWindow::video_available(std::string& error)
         error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
+    return hold_video(error);
+}
+
+bool SdlWindow::hold_video(std::string& error)
+{
+    static std::mutex mutex;
+    static bool held = false;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (held)
+        return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL cannot open the display: ") + SDL_GetError();
         return false;
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    held = true;
     return true;
 }
 
@@ -107,7 +117,8 @@ bool SdlWindow::create(const WindowCreateInfo& info)
 {
     if (m_window || info.rect.width() <= 0 || info.rect.height() <= 0)
         return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    std::string error;
+    if (!hold_video(error))
         return false;
     m_wake_event = SDL_RegisterEvents(1);
     // The device draws into framebuffers of its own and shows them here, so
@@ -122,10 +133,8 @@ bool SdlWindow::create(const WindowCreateInfo& info)
     const uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (popup ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE);
     m_window = SDL_CreateWindow(info.title.c_str(), info.rect.left, info.rect.top, info.rect.width(),
                                 info.rect.height(), flags);
-    if (!m_window) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!m_window)
         return false;
-    }
     SDL_StopTextInput();
     m_input_context = 1;
     push(WindowMessageKind::create);
@@ -138,7 +147,6 @@ void SdlWindow::destroy()
         return;
     SDL_DestroyWindow(m_window);
     m_window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     std::lock_guard<std::mutex> lock(m_mutex);
     std::erase_if(m_queue, [](const WindowMessage& m) { return m.kind != WindowMessageKind::quit; });
     m_queue.push_back(WindowMessage{WindowMessageKind::destroy, 0, 0, 0});

@@ -61,6 +61,10 @@ public:
     [[nodiscard]] SDL_Window* sdl_window() const { return m_window; }
     // Whether SDL can open a window here (a display is present); `error` says why not.
     static bool video_available(std::string& error);
+    // Starts SDL's video once for the whole process and keeps it: bringing
+    // its X11 driver down and up again leaves pointer warps silently
+    // ignored, so windows come and go but the driver stays.
+    static bool hold_video(std::string& error);
 
 private:
     void translate(const SDL_Event& event);
