@@ -17,7 +17,6 @@
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_graphics.h"
 #include "resources/main_effect.h"
-#include "resources/manifold.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
 #include "resources/render_view.h"
@@ -25,8 +24,8 @@
 #include "resources/resource_fixture.h"
 #include "resources/shadow_maps.h"
 #include "resources/texture.h"
-#include "scene/entity.h"
 #include "scene/scene.h"
+#include "scene/shadow_casting_scene.h"
 #include "script/post_effect.h"
 
 namespace {
@@ -34,33 +33,6 @@ namespace {
 using platform::GfxResult;
 
 constexpr uint32_t kSide = 64;
-constexpr uint32_t kCastsShadows = 0x1FFFF;  // every view's bits and the sun's shadow view's
-
-constexpr const char* kMeshes = R"(
-shader lit
-  flags 0x20000000
-  technique diffuse
-end
-shader render_to_depth_shader
-  flags 0x20000000
-  technique render_to_depth
-end
-shader shadow_shader
-  flags 0x20000000
-  technique render_to_depth
-end
-material stone
-  shader lit
-end
-mesh block
-  material stone
-  box -1 -1 0  1 1 2
-end
-mesh ground
-  material stone
-  box -20 -20 -1  20 20 0
-end
-)";
 
 constexpr const char* kMainEffect = R"(zyn2_effect 1
 technique diffuse
@@ -105,24 +77,15 @@ protected:
         if (HasFatalFailure())
             return;
         write_file("tv_2b.fxo", kMainEffect);
-        ASSERT_TRUE(read_brf(brf_bytes(kMeshes), "shadow.brf"));
-        manager->resolve_material_shaders();
-        manager->bind_mesh_materials();
-        renderer().clear_render_lists();
-        renderer().release_renderer_device_objects();
-        renderer().init();
-        renderer().create_vertex_declarations();
-        renderer().restore_gpu_buffers();
+        load_meshes_for_drawing(shadow_scene_meshes("diffuse").c_str(), "shadow.brf");
         load_main_effect();
         ASSERT_TRUE(main_effect());
         manager->create_technique_records();
         manager->resolve_shader_techniques();
         give_stone_a_white_texture();
 
-        m_scene = std::make_unique<Scene>(Vec2(-50.0f, -50.0f), Vec2(50.0f, 50.0f), 2, 2, 0);
-        place("ground");
-        place("block");
-        add_static_collision();
+        m_scene = make_shadow_casting_scene(*manager);
+        add_ground_and_block_collision(*m_scene);
         m_scene->ambient_color = Color(0.2f, 0.2f, 0.2f, 1.0f);
         // A low sun in the east: its light travels west and down, so the
         // block shades the ground west of it.
@@ -203,22 +166,6 @@ protected:
         m_white_texture.loaded = true;
         m_white_texture.frames = {m_white};
         manager->find_material(EngineString("stone"))->textures[0] = &m_white_texture;
-    }
-    void place(const char* mesh)
-    {
-        Entity* entity = m_scene->add_entity();
-        std::unique_ptr<Mesh> copy = manager->find_mesh(EngineString(mesh))->create_copy();
-        copy->visibility_mask = kCastsShadows;
-        entity->add_mesh(std::move(copy));
-    }
-    void add_static_collision()
-    {
-        auto manifold = std::make_unique<Manifold>();
-        const Vec3 ground[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
-        const Vec3 top[4] = {{-1, -1, 2}, {1, -1, 2}, {1, 1, 2}, {-1, 1, 2}};
-        manifold->add_polygon(4, ground);
-        manifold->add_polygon(4, top);
-        m_scene->set_static_collision(std::move(manifold));
     }
     // Draws the scene's view and reads the back buffer back.
     void draw_and_read()

@@ -168,9 +168,9 @@ mesh slab
 end
 )";
 
-void ResourceTest::load_stone_meshes_for_drawing()
+void ResourceTest::load_meshes_for_drawing(const char* description, const char* path)
 {
-    ASSERT_TRUE(read_brf(brf_bytes(kStoneMeshes), "stone.brf"));
+    ASSERT_TRUE(read_brf(brf_bytes(description), path));
     manager->resolve_material_shaders();
     manager->bind_mesh_materials();
     renderer().clear_render_lists();

@@ -48,7 +48,9 @@ protected:
     static const char* const kStoneMeshes;
     // Reads kStoneMeshes and binds the meshes' materials; then gives the
     // renderer fresh declarations and buffers on the installed device.
-    void load_stone_meshes_for_drawing();
+    void load_stone_meshes_for_drawing() { load_meshes_for_drawing(kStoneMeshes, "stone.brf"); }
+    // The same for the meshes of a resource-file description.
+    void load_meshes_for_drawing(const char* description, const char* path);
     // Reads resource-file bytes into the manager; false with the error.
     bool read_brf(const std::string& bytes, const char* path, EngineString* error = nullptr);
 

@@ -18,7 +18,6 @@
 #include "graphics/render_device.h"
 #include "platform/gfx/headless_effect.h"
 #include "resources/main_effect.h"
-#include "resources/manifold.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
 #include "resources/render_view.h"
@@ -26,39 +25,10 @@
 #include "resources/resource_fixture.h"
 #include "resources/shadow_maps.h"
 #include "resources/texture.h"
-#include "scene/entity.h"
 #include "scene/scene.h"
+#include "scene/shadow_casting_scene.h"
 
 namespace {
-
-// Every view's bits and the sun's shadow view's.
-constexpr uint32_t kCastsShadows = 0x1FFFF;
-
-constexpr const char* kMeshes = R"(
-shader plain
-  flags 0x20000000
-  technique stone_technique
-end
-shader render_to_depth_shader
-  flags 0x20000000
-  technique render_to_depth
-end
-shader shadow_shader
-  flags 0x20000000
-  technique render_to_depth
-end
-material stone
-  shader plain
-end
-mesh block
-  material stone
-  box -1 -1 0  1 1 2
-end
-mesh ground
-  material stone
-  box -20 -20 -1  20 20 0
-end
-)";
 
 constexpr const char* kMainEffect =
     "zyn2_effect 1\n"
@@ -84,21 +54,14 @@ protected:
         install_device();
         render_device().init_after_create();
         write_file("tv_2b.fxo", kMainEffect);
-        ASSERT_TRUE(read_brf(brf_bytes(kMeshes), "shadow.brf"));
-        manager->resolve_material_shaders();
-        manager->bind_mesh_materials();
-        renderer().clear_render_lists();
-        renderer().release_renderer_device_objects();
-        renderer().init();
-        renderer().create_vertex_declarations();
-        renderer().restore_gpu_buffers();
+        load_meshes_for_drawing(shadow_scene_meshes("stone_technique").c_str(), "shadow.brf");
         load_main_effect();
         ASSERT_TRUE(main_effect());
         manager->create_technique_records();
         manager->resolve_shader_techniques();
         backend().record_calls(true);
 
-        make_scene();
+        m_scene = make_shadow_casting_scene(*manager);
         m_view.camera.frame.set_identity();
         m_view.camera.frame.origin = Vec4{0.0f, 0.0f, 30.0f, 0.0f};
     }
@@ -113,37 +76,12 @@ protected:
         ResourceTest::TearDown();
     }
 
-    // A new scene holding the ground slab (id 1) and the block on it (id 2),
-    // both casting shadows as terrain and flora do.
-    void make_scene()
-    {
-        m_scene = std::make_unique<Scene>(Vec2(-50.0f, -50.0f), Vec2(50.0f, 50.0f), 2, 2, 0);
-        place("ground");
-        place("block");
-    }
     // The mapper lets go of its targets before the manager that owns them goes.
     static void forget_mapper_targets()
     {
         shadow_mapper().release();
         shadow_mapper().size = 0;
         shadow_mapper().view.reset();
-    }
-    void place(const char* mesh)
-    {
-        Entity* entity = m_scene->add_entity();
-        std::unique_ptr<Mesh> copy = manager->find_mesh(EngineString(mesh))->create_copy();
-        copy->visibility_mask = kCastsShadows;
-        entity->add_mesh(std::move(copy));
-    }
-    // The ground quad at z = 0 and the block's top at z = 2, as static collision.
-    void add_static_collision()
-    {
-        auto manifold = std::make_unique<Manifold>();
-        const Vec3 ground[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
-        const Vec3 top[4] = {{-1, -1, 2}, {1, -1, 2}, {1, 1, 2}, {-1, 1, 2}};
-        manifold->add_polygon(4, ground);
-        manifold->add_polygon(4, top);
-        m_scene->set_static_collision(std::move(manifold));
     }
     void add_sun(float brightness)
     {
@@ -186,7 +124,7 @@ protected:
 
 TEST_F(SceneShadowMapTest, TheSunsMapIsDrawnFromTheCastersAndTheScenesViewsSampleIt)
 {
-    add_static_collision();
+    add_ground_and_block_collision(*m_scene);
     add_sun(1.0f);
     backend().clear_calls();
     m_scene->prepare_shadow_maps();
@@ -231,11 +169,11 @@ TEST_F(SceneShadowMapTest, ViewsDrawUnshadowedWithoutASunMapsOrStaticCollision)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        make_scene();
+        m_scene = make_shadow_casting_scene(*manager);
         forget_mapper_targets();
         settings::shadow_map.bShadowMap = c.maps_on;
         if (c.collision)
-            add_static_collision();
+            add_ground_and_block_collision(*m_scene);
         if (c.sun > 0.0f)
             add_sun(c.sun);
         backend().clear_calls();
@@ -248,7 +186,7 @@ TEST_F(SceneShadowMapTest, ViewsDrawUnshadowedWithoutASunMapsOrStaticCollision)
 
 TEST_F(SceneShadowMapTest, AMapTheDeviceCouldNotMakeIsMadeAtTheNextPreparation)
 {
-    add_static_collision();
+    add_ground_and_block_collision(*m_scene);
     add_sun(1.0f);
     backend().fail_object_creations(platform::HeadlessObjectKind::texture, 1000);
     m_scene->prepare_shadow_maps();
@@ -264,7 +202,7 @@ TEST_F(SceneShadowMapTest, AMapTheDeviceCouldNotMakeIsMadeAtTheNextPreparation)
 
 TEST_F(SceneShadowMapTest, ASceneThatGoesIsForgottenByTheMapper)
 {
-    add_static_collision();
+    add_ground_and_block_collision(*m_scene);
     add_sun(1.0f);
     m_scene->prepare_shadow_maps();
     ASSERT_NE(shadow_mapper().scene, nullptr);
