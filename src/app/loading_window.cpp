@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "campaign/campaign_loading.h"
+#include "campaign/game.h"
 #include "config/application_settings.h"
 #include "config/game_variables.h"
 #include "config/rendering_settings.h"
@@ -240,6 +241,8 @@ bool LoadingWindow::module_load_step()
         return false;
     case LoadStage::campaign_data:
         module_data_loading().load_campaign_data();
+        if (Game* campaign = ::game())
+            campaign->world_map_constants = kWorldMapConstantsAtLoad;
         lua_on_game_load();
         finish_step("ui_loading_map_file", LoadStage::new_game);
         return false;

@@ -25,6 +25,7 @@
 #include "resources/face_params.h"
 #include "resources/record_lookups.h"
 #include "resources/renderer.h"
+#include "resources/tableau_material.h"
 #include "scene/entity_owners.h"
 #include "scene/physics_bridge.h"
 #include "scene/scene_render_queries_impl.h"
@@ -34,6 +35,7 @@
 #include "script/script_error_report.h"
 #include "script/script_host.h"
 #include "script/skin_loader.h"
+#include "script/tableau_loader.h"
 #include "sound/sound_relay.h"
 #include "ui/ui_manager.h"
 #include "windows/window_stack.h"
@@ -81,6 +83,8 @@ void wire_program()
     set_scene_render_queries(&scene_answers_for_renderer());
     // Its module stage reads the skins through the resource library.
     set_skin_loader(&resource_skin_loader());
+    // Its module stage reads the tableau materials through the resource library too.
+    set_tableau_loader(&resource_tableau_loader());
 
     // The agents' head cache stands aside while the face generator (window 8) is on top.
     constexpr int32_t kFaceGeneratorWindow = 8;

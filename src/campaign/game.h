@@ -1,13 +1,23 @@
 #pragma once
 // The campaign game object: clock, parties, factions, quests.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+
+// The world map's constants, in their field order, as the end of the
+// campaign data stage of module loading sets them.
+constexpr std::array<float, 24> kWorldMapConstantsAtLoad = {
+    23.0f, 0.2f, 3.0f, 3.0f, 15.0f, 0.1f, 5.0f, 1.0f, 11.0f, 0.9f, 1.0f, -3.0f,
+    3.0f, 0.3f, -5.0f, -3.0f, -100.0f, -50.0f, 100.0f, -50.0f, -100.0f, 50.0f, 100.0f, 50.0f,
+};
 
 class Game {
 public:
     Game();
     ~Game();
+
+    std::array<float, 24> world_map_constants{};  // set at the end of the campaign data stage
 
     bool scene_editing = false;  // the battle window edits the scene
     bool scene_changed = false;  // the edited scene has unsaved changes

@@ -183,7 +183,11 @@ namespace {
 
 class ResourceSkinLoader final : public SkinLoader {
 public:
-    void load_skins(const EngineString& module_path) override { load_skins_file(module_path); }
+    int32_t load_skins(const EngineString& module_path) override
+    {
+        load_skins_file(module_path);
+        return face_params().skin_count;
+    }
 };
 
 }  // namespace

@@ -20,11 +20,13 @@ namespace {
 constexpr uint32_t kMaterialAlwaysBatched = 0x40000;
 constexpr uint32_t kMaterialBatchedWhenSmall = 0x80000;
 
-// A tableau's material draws its render target before the first use.
+// A tableau's material draws its render target before the first use: while
+// the target is not made, or is made but holds no picture yet (a new
+// instance, or one whose target was made again after a device reset).
 void prepare_material(Material& material, const RenderView& view)
 {
     Texture* target = material.textures[0];
-    if (material.tableau_id < 0 || !material.draw_callback || !target || target->loaded)
+    if (material.tableau_id < 0 || !material.draw_callback || !target || (target->loaded && target->rendered > 0))
         return;
     const ResourceManager& manager = resource_manager();
     if (manager.ondemand_enabled && manager.ondemand_pending > 0 && !(view.flags & kViewPrepareMaterials))

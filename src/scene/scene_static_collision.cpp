@@ -116,15 +116,16 @@ platform::PhysicsBody* Scene::add_physics_body(std::unique_ptr<Body> owned, cons
     return rigid_body;
 }
 
-platform::GeometryHandle create_entity_sound_geometry(const Body& body, const Position& frame, const Vec3& scale)
+platform::GeometryHandle create_entity_sound_geometry(const Body& body, const Position& frame, const Vec3& scale,
+                                                      float occlusion_factor)
 {
-    return create_entity_sound_geometry(sound_system(), body, frame, scale);
+    return create_entity_sound_geometry(sound_system(), body, frame, scale, occlusion_factor);
 }
 
 platform::GeometryHandle create_entity_sound_geometry(SoundSystem& sound, const Body& body, const Position& frame,
-                                                      const Vec3& scale)
+                                                      const Vec3& scale, float occlusion_factor)
 {
-    const platform::GeometryHandle geometry = sound.create_sound_geometry(&body, 1.0f);
+    const platform::GeometryHandle geometry = sound.create_sound_geometry(&body, occlusion_factor);
     if (!geometry)
         return geometry;
     // The audio side turns the other way round: its axes are the frame's columns.

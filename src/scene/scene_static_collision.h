@@ -12,7 +12,9 @@ struct Vec3;
 // An occlusion geometry of the body's faces placed by the frame and scale;
 // none when the sound system cannot make one (the caller goes on without
 // occlusion). Bodies with flag 0x8000 or 0x0002 get an inactive geometry.
-platform::GeometryHandle create_entity_sound_geometry(const Body& body, const Position& frame, const Vec3& scale);
+// The occlusion factor scales how much each face muffles.
+platform::GeometryHandle create_entity_sound_geometry(const Body& body, const Position& frame, const Vec3& scale,
+                                                      float occlusion_factor = 1.0f);
 // The same with the given sound system in place of the program's.
 platform::GeometryHandle create_entity_sound_geometry(SoundSystem& sound, const Body& body, const Position& frame,
-                                                      const Vec3& scale);
+                                                      const Vec3& scale, float occlusion_factor = 1.0f);

@@ -26,6 +26,10 @@ void load_sites_file(const EngineString& module_path);
 // The loader that module loading's campaign stage calls through its seam.
 class SceneSiteLoader final : public SiteLoader {
 public:
-    void load_sites(const EngineString& module_path) override { load_sites_file(module_path); }
+    int32_t load_sites(const EngineString& module_path) override
+    {
+        load_sites_file(module_path);
+        return site_count();
+    }
 };
 SceneSiteLoader& scene_site_loader();

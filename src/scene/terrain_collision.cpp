@@ -4,13 +4,20 @@
 #include <algorithm>
 #include <memory>
 
+#include "config/application_settings.h"
+#include "core/position.h"
 #include "platform/physics/physics_world.h"
+#include "resources/body.h"
 #include "resources/manifold.h"
+#include "scene/entity.h"
 #include "scene/physics_bridge.h"
+#include "scene/scene.h"
+#include "scene/scene_static_collision.h"
 #include "scene/terrain_generator.h"
 #include "scene/terrain_grid.h"
 #include "scene/terrain_scene_target.h"
 #include "script/ground_spec.h"
+#include "sound/sound_system.h"
 
 namespace {
 
@@ -21,6 +28,9 @@ constexpr uint32_t kMarkedGroundFaceFlag = 0x4000;
 // The marked ground must weigh more than this, summed over a face's corners.
 constexpr float kMarkedGroundShare = 1.5f;
 constexpr uint32_t kTerrainBodyLayer = 5;
+constexpr float kChunkRaise = 2.0f;
+// The ground muffles sound less than walls do.
+constexpr float kTerrainOcclusionFactor = 0.2f;
 
 // Quad corners in the order (0,0), (1,0), (1,1), (0,1).
 constexpr GridOffset kQuadCorners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -44,10 +54,42 @@ ChunkSpan chunk_span(int32_t index, int32_t chunks, int32_t cells, int32_t chunk
 
 }  // namespace
 
+// A chunk's entity sits over the middle of its cells, 2 m up; its meshes
+// are laid out around that point. The last chunk's width is the remainder
+// (with 40 more when that is at most 20), whatever the clamp left it.
 void TerrainGenerator::make_chunks()
 {
     chunks_x = chunk_count(cells_x, chunk_size);
     chunks_y = chunk_count(cells_y, chunk_size);
+    if (!m_scene)
+        return;
+    auto chunk_width = [this](int32_t index, int32_t chunks, int32_t cells) {
+        if (index < chunks - 1)
+            return chunk_size;
+        const int32_t remainder = cells % chunk_size;
+        return remainder <= chunk_size / 2 ? remainder + chunk_size : remainder;
+    };
+    for (int32_t row = 0; row < chunks_y; ++row) {
+        for (int32_t column = 0; column < chunks_x; ++column) {
+            Entity* entity = m_scene->scene().add_entity();
+            entity->bounds.reset();
+            const int32_t x = std::min(cells_x, column * chunk_size + chunk_width(column, chunks_x, cells_x) / 2);
+            const int32_t y = std::min(cells_y, row * chunk_size + chunk_width(row, chunks_y, cells_y) / 2);
+            const TerrainVertex& middle = vertex(x, y);
+            Position frame;
+            frame.set_identity();
+            frame.origin = {middle.x, middle.y, middle.z + kChunkRaise, 1.0f};
+            entity->frame = frame;
+            m_chunk_entities[static_cast<size_t>(column)][static_cast<size_t>(row)] = entity;
+        }
+    }
+}
+
+Entity* TerrainGenerator::chunk_entity(int32_t chunk_column, int32_t chunk_row) const
+{
+    if (chunk_column < 0 || chunk_column >= kMaxTerrainChunks || chunk_row < 0 || chunk_row >= kMaxTerrainChunks)
+        return nullptr;
+    return m_chunk_entities[static_cast<size_t>(chunk_column)][static_cast<size_t>(chunk_row)];
 }
 
 ChunkSpan TerrainGenerator::chunk_columns(int32_t chunk_column) const
@@ -163,6 +205,7 @@ void TerrainGenerator::build_grid_and_collision()
         collision_manifold = manifold.get();
         m_scene->replace_static_collision(std::move(manifold));
         m_scene->replace_height_grid(std::move(grid));
+        m_scene->scene().prelight_collision_vertices();
     }
 }
 
@@ -191,4 +234,49 @@ void TerrainGenerator::create_terrain_body()
     info.collision_layer = kTerrainBodyLayer;
     terrain_body = bridge.world()->add_body(info);
     m_terrain_body_world = terrain_body ? bridge.world() : nullptr;
+    create_terrain_sound_geometry(sound_system());
+}
+
+void TerrainGenerator::remove_terrain_sound_geometry()
+{
+    if (sound_body && m_sound_geometry_owner)
+        m_sound_geometry_owner->release_body_sound_geometry(sound_body.get());
+    sound_body.reset();
+    sound_geometry = platform::GeometryHandle{};
+    m_sound_geometry_owner = nullptr;
+}
+
+// The sound system builds nothing while sound or occlusion is off; the
+// composite is then not kept either.
+void TerrainGenerator::create_terrain_sound_geometry(SoundSystem& sound)
+{
+    remove_terrain_sound_geometry();
+    if (!collision_manifold || !sound.is_sound_on() || !settings::sound.bOcclusion)
+        return;
+    auto body = std::make_unique<CompositeBody>();
+    const auto vertex_count = static_cast<int32_t>(collision_manifold->vertices.size());
+    for (const ManifoldFace& face : collision_manifold->faces) {
+        if (!(face.flags & kTerrainFaceFlag))
+            continue;
+        Vec4 points[FaceBody::kMaxPoints];
+        int32_t count = 0;
+        for (int32_t k = 0; k < face.count && k < FaceBody::kMaxPoints; ++k) {
+            const int32_t v = face.vertex[static_cast<size_t>(k)];
+            if (v >= 0 && v < vertex_count)
+                points[count++] = collision_manifold->vertices[static_cast<size_t>(v)].position.to_vec4();
+        }
+        auto part = std::make_unique<FaceBody>(points, count);
+        part->flags = face.flags;
+        body->add_part(std::move(part));
+    }
+    if (body->parts.empty())
+        return;
+    Position identity;
+    identity.set_identity();
+    sound_geometry =
+        create_entity_sound_geometry(sound, *body, identity, Vec3{1.0f, 1.0f, 1.0f}, kTerrainOcclusionFactor);
+    if (!sound_geometry)
+        return;
+    sound_body = std::move(body);
+    m_sound_geometry_owner = &sound;
 }

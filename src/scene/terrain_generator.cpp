@@ -8,6 +8,7 @@
 #include "core/noise.h"
 #include "core/numeric_helpers.h"
 #include "core/random_draws.h"
+#include "resources/body.h"
 #include "resources/mesh.h"
 #include "scene/ground_paint.h"
 #include "scene/terrain_grid.h"
@@ -100,6 +101,7 @@ void TerrainGenerator::run_stage(TerrainStage stage)
     case TerrainStage::kFinish:
         compute_normals();
         compute_coverage();
+        add_outer_terrain();
         choose_flora();
         place_flora(tree_flora, FloraCategory::tree);
         place_flora(bush_flora, FloraCategory::bush);
@@ -108,6 +110,8 @@ void TerrainGenerator::run_stage(TerrainStage stage)
         break;
     case TerrainStage::kHeightGrid:
         make_chunks();
+        if (m_scene)
+            m_scene->shadow_bounds_begin();
         build_grid_and_collision();
         break;
     case TerrainStage::kCount:
@@ -125,12 +129,18 @@ void TerrainGenerator::reset_generator()
     river_widen_steps = 0;
     reset_flora_lists();
     remove_terrain_body();
+    remove_terrain_sound_geometry();
     collision_manifold = nullptr;
-    water_mesh.reset();
+    // What the last generation made belongs to its scene: only forgotten here.
+    water_mesh = nullptr;
+    water_entity = nullptr;
     for (auto& layer : m_layer_meshes)
         for (auto& column : layer)
-            for (auto& mesh : column)
-                mesh.reset();
+            column.fill(nullptr);
+    for (auto& column : m_chunk_entities)
+        column.fill(nullptr);
+    for (auto& column : m_outer_entities)
+        column.fill(nullptr);
 }
 
 void TerrainGenerator::setup_grid()

@@ -19,14 +19,18 @@
 #include "core/color.h"
 #include "core/engine_string.h"
 #include "core/vec3.h"
+#include "platform/audio/audio_system.h"
 #include "platform/physics/physics_kit.h"
 #include "scene/flora_list.h"
 #include "scene/terrain_code.h"
 #include "scene/terrain_records.h"
 
 struct GroundPaint;
+class CompositeBody;
+class Entity;
 class Manifold;
 class Mesh;
+class SoundSystem;
 class TerrainSceneTarget;
 namespace platform {
 class PhysicsBody;
@@ -34,6 +38,7 @@ class PhysicsWorld;
 }  // namespace platform
 
 constexpr int32_t kMaxTerrainChunks = 4;  // per axis
+constexpr int32_t kOuterTerrainBlocks = 3;  // per axis: before, over and beyond the terrain
 
 // The cells of one row or column of render chunks: the first cell and how many.
 struct ChunkSpan {
@@ -48,8 +53,8 @@ enum class TerrainStage : int32_t {
     kRiver,        // the river (river seed)
     kSurface,      // smoothing, normals, layer weights, splits, dominant layers, jitter
     kGroundPaint,  // default paint, tint noise offsets (flora seed), the paint layers
-    kFinish,       // normals again, coverage, the flora choice and placement, the scene's light
-    kHeightGrid,   // the render chunks, the height grid and the collision manifold handed to the scene
+    kFinish,       // normals again, coverage, the outer terrain, the flora choice and placement, the scene's light
+    kHeightGrid,   // the render chunk entities, the shadow bounds begun, the height grid and the collision manifold handed to the scene
     kCount,
 };
 constexpr int32_t kTerrainStageCount = static_cast<int32_t>(TerrainStage::kCount);
@@ -88,6 +93,10 @@ public:
     // world (layer 5); nothing without a world or a manifold.
     void create_terrain_body();
     void remove_terrain_body();
+    // The terrain's sound occlusion: its faces as one composite body, whose
+    // geometry the sound system builds (nothing while occlusion is off).
+    void create_terrain_sound_geometry(SoundSystem& sound);
+    void remove_terrain_sound_geometry();
 
     // Flora (terrain_flora.cpp).
     void reset_flora_lists();
@@ -107,6 +116,16 @@ public:
     void build_terrain_meshes();
     void build_water_mesh();
     [[nodiscard]] Mesh* layer_mesh(int32_t layer, int32_t chunk_column, int32_t chunk_row) const;
+    [[nodiscard]] Entity* chunk_entity(int32_t chunk_column, int32_t chunk_row) const;
+
+    // Outer terrain (terrain_outer.cpp): the site's landscape meshes around
+    // the playable area, bent to meet its edge.
+    void add_outer_terrain();
+    void fit_outer_mesh(Mesh& mesh);
+    // The point of the terrain's surface nearest above or below (x, y); on
+    // the border for points outside.
+    [[nodiscard]] Vec3 terrain_point_near(float x, float y) const;
+    [[nodiscard]] Entity* outer_entity(int32_t column, int32_t row) const;
 
     // Ground paint (terrain_paint.cpp).
     void reset_ground_paint(GroundPaint& paint) const;
@@ -177,8 +196,14 @@ public:
     // The manifold's triangles for the rigid body: each vertex once, a quad as two triangles.
     std::vector<platform::PhysicsVector> collision_points;
     std::vector<int32_t> collision_indices;
-    std::unique_ptr<Mesh> water_mesh;  // null when no triangle lies under water
+    // The terrain's entities and meshes belong to the scene; these point at
+    // them until the next generation.
+    Mesh* water_mesh = nullptr;  // null when no triangle lies under water
+    Entity* water_entity = nullptr;
+    EngineString outer_terrain_name;  // the site's; fewer than 4 characters: none
     platform::PhysicsBody* terrain_body = nullptr;
+    std::unique_ptr<CompositeBody> sound_body;  // the faces the sound geometry was built from
+    platform::GeometryHandle sound_geometry;
     bool place_river = false;
     EngineString site_name;   // the site being generated, for warnings
     int64_t noise_calls = 0;  // gradient-noise calls since the last reset (counted, never reset by generation)
@@ -202,10 +227,12 @@ private:
 
     std::vector<TerrainVertex> m_vertices;  // cells_x + 1 columns of cells_y + 1
     std::vector<TerrainCell> m_cells;       // cells_x columns of cells_y
-    // [layer][chunk column][chunk row]
-    std::array<std::array<std::array<std::unique_ptr<Mesh>, kMaxTerrainChunks>, kMaxTerrainChunks>,
-               kGroundLayerCount>
-        m_layer_meshes;
+    // [layer][chunk column][chunk row], each in its chunk entity
+    std::array<std::array<std::array<Mesh*, kMaxTerrainChunks>, kMaxTerrainChunks>, kGroundLayerCount>
+        m_layer_meshes{};
+    std::array<std::array<Entity*, kMaxTerrainChunks>, kMaxTerrainChunks> m_chunk_entities{};  // [column][row]
+    std::array<std::array<Entity*, kOuterTerrainBlocks>, kOuterTerrainBlocks> m_outer_entities{};  // [column][row]
+    SoundSystem* m_sound_geometry_owner = nullptr;  // where sound_geometry was made
     platform::PhysicsWorld* m_terrain_body_world = nullptr;  // where terrain_body was made
     TerrainSceneTarget* m_scene = nullptr;
     GroundPaint* m_paint = nullptr;

@@ -9,8 +9,11 @@
 #include "resources/mesh.h"
 #include "resources/resource_manager.h"
 #include "resources/shader.h"
+#include "scene/entity.h"
+#include "scene/scene.h"
 #include "scene/terrain_code.h"
 #include "scene/terrain_generator.h"
+#include "scene/terrain_scene_target.h"
 
 namespace {
 
@@ -60,17 +63,35 @@ Color TerrainGenerator::ground_tint(const Vec3& point)
     return {r * r, g * g, b * b, 1.0f};
 }
 
+namespace {
+
+// The entity lets go of the mesh and deletes it.
+void remove_entity_mesh(Entity& entity, const Mesh* mesh)
+{
+    auto& meshes = entity.meshes;
+    const auto it = std::find_if(meshes.begin(), meshes.end(),
+                                 [mesh](const std::unique_ptr<Mesh>& held) { return held.get() == mesh; });
+    if (it == meshes.end())
+        return;
+    meshes.erase(it);
+    entity.update_bounds();
+}
+
+}  // namespace
+
 Mesh* TerrainGenerator::layer_mesh(int32_t layer, int32_t chunk_column, int32_t chunk_row) const
 {
     if (layer < 0 || layer >= kGroundLayerCount || chunk_column < 0 || chunk_column >= kMaxTerrainChunks ||
         chunk_row < 0 || chunk_row >= kMaxTerrainChunks)
         return nullptr;
-    return m_layer_meshes[static_cast<size_t>(layer)][static_cast<size_t>(chunk_column)][static_cast<size_t>(chunk_row)]
-        .get();
+    return m_layer_meshes[static_cast<size_t>(layer)][static_cast<size_t>(chunk_column)][static_cast<size_t>(chunk_row)];
 }
 
 void TerrainGenerator::build_terrain_meshes()
 {
+    // One water entity per generation, refilled by every build.
+    if (!water_entity && m_scene)
+        water_entity = m_scene->scene().add_entity();
     const float light_sum = (light_color.r + light_color.g + light_color.b) * 0.33f;
     if (collision_manifold) {
         for (int32_t x = 0; x <= cells_x; ++x) {
@@ -97,18 +118,30 @@ void TerrainGenerator::build_terrain_meshes()
             }
         }
     }
+    if (m_scene)
+        m_scene->shadow_bounds_finish();
     build_water_mesh();
 }
 
+// The mesh lies in its chunk entity's frame (vertices relative to the
+// entity's origin); layer 0 spans the ground, so its corners bound the
+// sun's shadow casters.
 void TerrainGenerator::build_layer_chunk_mesh(int32_t layer, int32_t second_layer, int32_t chunk_column,
                                               int32_t chunk_row)
 {
-    auto& slot = m_layer_meshes[static_cast<size_t>(layer)][static_cast<size_t>(chunk_column)]
-                               [static_cast<size_t>(chunk_row)];
+    Mesh*& slot = m_layer_meshes[static_cast<size_t>(layer)][static_cast<size_t>(chunk_column)]
+                                [static_cast<size_t>(chunk_row)];
+    Entity* entity = m_chunk_entities[static_cast<size_t>(chunk_column)][static_cast<size_t>(chunk_row)];
+    std::unique_ptr<Mesh> made;
     if (!slot)
-        slot = std::make_unique<Mesh>();
-    Mesh& mesh = *slot;
+        made = std::make_unique<Mesh>();
+    Mesh& mesh = slot ? *slot : *made;
     mesh.clear_geometry();
+    Position frame;
+    frame.set_identity();
+    if (entity)
+        frame = entity->frame;
+    const Vec3 origin = frame.origin.to_vec3();
     const GroundLayer& ground = layers[static_cast<size_t>(layer)];
     mesh.material_name = second_layer >= 0 ? ground.detail_material_name : ground.material_name;
     mesh.set_material(resource_manager().get_material(mesh.material_name));
@@ -142,6 +175,8 @@ void TerrainGenerator::build_layer_chunk_mesh(int32_t layer, int32_t second_laye
                 for (const GridOffset& o : corners) {
                     const TerrainVertex& v = vertex(x + o.x, y + o.y);
                     any = any || shows(v, layer) || (second_layer >= 0 && shows(v, second_layer));
+                    if (layer == 0 && m_scene)
+                        m_scene->widen_shadow_bounds({v.x, v.y, v.z});
                 }
                 if (!any)
                     continue;
@@ -173,7 +208,7 @@ void TerrainGenerator::build_layer_chunk_mesh(int32_t layer, int32_t second_laye
                         const uint32_t first = pack_argb(second_alpha_first ? alpha2 : alpha, 0, 0, 0) | rgb;
                         const uint32_t second = pack_argb(alpha, 0, 0, 0) | rgb;
                         const float uv[2] = {v.x / 40.0f * ground.uv_scale, v.y / 40.0f * ground.uv_scale};
-                        const int32_t p = mesh.add_position({v.x, v.y, v.z});
+                        const int32_t p = mesh.add_position(Vec3{v.x, v.y, v.z} - origin);
                         v.mesh_vertex = mesh.add_vertex(p, uv, first, v.normal, second_layer >= 0 ? second : 0u);
                     }
                     ids[i] = v.mesh_vertex;
@@ -183,15 +218,29 @@ void TerrainGenerator::build_layer_chunk_mesh(int32_t layer, int32_t second_laye
         }
     }
     if (mesh.faces.empty()) {
-        slot.reset();
+        // A mesh left without faces leaves its chunk.
+        if (slot && entity)
+            remove_entity_mesh(*entity, slot);
+        slot = nullptr;
         return;
     }
     mesh.compute_tangents();
     mesh.compute_bounds();
+    if (m_scene)
+        m_scene->scene().prelight_mesh(mesh, frame);
     mesh.visibility_mask = kTerrainVisibilityMask;
     if (!(shader_flags(mesh) & kShaderOwnRenderOrder)) {
         mesh.render_order_base = layer + kLayerRenderOrderBase;
         mesh.sort_key_valid = false;
+    }
+    if (made) {
+        slot = made.get();
+        if (entity)
+            entity->add_mesh(std::move(made));
+        else
+            slot = nullptr;  // no scene to hold it
+    } else if (entity) {
+        entity->update_bounds();
     }
 }
 
@@ -199,7 +248,9 @@ void TerrainGenerator::build_layer_chunk_mesh(int32_t layer, int32_t second_laye
 // shallow water over flat ground is half transparent, so the bed shows.
 void TerrainGenerator::build_water_mesh()
 {
-    water_mesh.reset();
+    if (water_entity && water_mesh)
+        remove_entity_mesh(*water_entity, water_mesh);
+    water_mesh = nullptr;
     auto mesh = std::make_unique<Mesh>();
     const uint32_t r = std::min(255, truncate_float_to_int32((ambient_color.r * 1.3f + sun_color.r * 0.5f) * 256.0f));
     const uint32_t g = std::min(255, truncate_float_to_int32((ambient_color.g * 1.3f + sun_color.g * 0.5f) * 256.0f));
@@ -251,7 +302,10 @@ void TerrainGenerator::build_water_mesh()
     mesh->set_material(resource_manager().get_material(mesh->material_name));
     mesh->compute_tangents();
     mesh->compute_bounds();
-    water_mesh = std::move(mesh);
+    if (!water_entity)
+        return;  // no scene to hold it
+    water_mesh = mesh.get();
+    water_entity->add_mesh(std::move(mesh));
 }
 
 void TerrainGenerator::build_flora_and_meshes(bool with_physics)

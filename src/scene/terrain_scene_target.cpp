@@ -1,11 +1,16 @@
 #include "scene/terrain_scene_target.h"
 
+#include <algorithm>
+
 #include "core/color.h"
+#include "core/position.h"
 #include "core/vec3.h"
 #include "resources/manifold.h"
+#include "resources/shadow_maps.h"
+#include "scene/scene.h"
 #include "scene/terrain_grid.h"
 
-DetachedTerrainScene::DetachedTerrainScene() = default;
+DetachedTerrainScene::DetachedTerrainScene() : m_scene(std::make_unique<Scene>()) {}
 DetachedTerrainScene::~DetachedTerrainScene() = default;
 
 void DetachedTerrainScene::light_at(const Vec3& point, Vec3& direction, Color& color)
@@ -14,9 +19,56 @@ void DetachedTerrainScene::light_at(const Vec3& point, Vec3& direction, Color& c
     color = {1.0f, 1.0f, 1.0f, 1.0f};
 }
 
-void DetachedTerrainScene::replace_height_grid(std::unique_ptr<TerrainGrid> grid) { m_grid = std::move(grid); }
+void DetachedTerrainScene::replace_height_grid(std::unique_ptr<TerrainGrid> grid)
+{
+    m_scene->terrain_grid = std::move(grid);
+}
+
+const TerrainGrid* DetachedTerrainScene::height_grid() const { return m_scene->terrain_grid.get(); }
 
 void DetachedTerrainScene::replace_static_collision(std::unique_ptr<Manifold> manifold)
 {
     m_manifold = std::move(manifold);
+}
+
+void SceneTerrainTarget::light_at(const Vec3& point, Vec3& direction, Color& color)
+{
+    m_scene.light_direction_at(point, direction, color);
+}
+
+void SceneTerrainTarget::replace_height_grid(std::unique_ptr<TerrainGrid> grid)
+{
+    m_scene.terrain_grid = std::move(grid);
+}
+
+void SceneTerrainTarget::replace_static_collision(std::unique_ptr<Manifold> manifold)
+{
+    m_scene.set_static_collision(std::move(manifold));
+}
+
+void SceneTerrainTarget::shadow_bounds_begin()
+{
+    if (m_shadow_caster)
+        ::shadow_bounds_begin(*m_shadow_caster);
+}
+
+// The light frame is a rotation about the world origin: a point's light-space
+// coordinates are its projections on the frame's axes.
+void SceneTerrainTarget::widen_shadow_bounds(const Vec3& point)
+{
+    if (!m_shadow_caster)
+        return;
+    SunShadowData& data = m_shadow_caster->sun_shadow();
+    const Position& frame = data.light_frame;
+    const Vec3 local{point.dot(frame.s.to_vec3()), point.dot(frame.f.to_vec3()), point.dot(frame.u.to_vec3())};
+    data.bounds_min = {std::min(data.bounds_min.x, local.x), std::min(data.bounds_min.y, local.y),
+                       std::min(data.bounds_min.z, local.z)};
+    data.bounds_max = {std::max(data.bounds_max.x, local.x), std::max(data.bounds_max.y, local.y),
+                       std::max(data.bounds_max.z, local.z)};
+}
+
+void SceneTerrainTarget::shadow_bounds_finish()
+{
+    if (m_shadow_caster)
+        ::shadow_bounds_finish(*m_shadow_caster);
 }

@@ -1,5 +1,7 @@
 #include "script/module_data_loading.h"
 
+#include <span>
+
 #include "config/application_settings.h"
 #include "core/current_module.h"
 #include "core/engine_string.h"
@@ -13,21 +15,53 @@
 #include "script/script_host.h"
 #include "script/site_loader.h"
 #include "script/skin_loader.h"
+#include "script/tableau_loader.h"
 #include "sound/sound_system.h"
 
 namespace {
 
+// One file of a loading stage: the line logged before it, the file, what its
+// records are called in the count line, and its loader, which returns the
+// number of records read (-1 when the file was left unread). A null loader
+// marks a file whose reader is not built yet.
 struct DataFile {
     const char* log_line;
     const char* file_name;
-    void (*load)(const EngineString& module_path) = nullptr;  // null: no reader yet
+    const char* records;
+    int32_t (*load)(const EngineString& module_path) = nullptr;
 };
 
-// The readers of these files are not built yet: each file is named in the
-// log and left unread, and loading goes on.
-void skip_file(const EngineString& path)
+void load_data_files(std::span<const DataFile> files, const EngineString& module_path)
 {
-    log_message("Skipping %s: its reader is not built yet.", path.c_str());
+    for (const DataFile& file : files) {
+        if (file.log_line)
+            log_message("%s", file.log_line);
+        if (!file.load) {
+            // Named in the log and left unread, and loading goes on.
+            log_message("Skipping %s%s: its reader is not built yet.", module_path.c_str(), file.file_name);
+            continue;
+        }
+        const int32_t count = file.load(module_path);
+        if (count >= 0)
+            log_message("Read %d %s from %s.", count, file.records, file.file_name);
+    }
+}
+
+int32_t load_sounds(const EngineString&)
+{
+    load_sounds_file();
+    script_record_counts().sounds = sound_system().sound_count();
+    return script_record_counts().sounds;
+}
+
+int32_t load_item_kinds(const EngineString& module_path)
+{
+    return load_item_kinds_file(module_path, module_data_files().item_kinds_file);
+}
+
+int32_t load_troops(const EngineString& module_path)
+{
+    return load_troops_file(module_path, module_data_files().troops_file);
 }
 
 }  // namespace
@@ -40,58 +74,40 @@ ModuleDataLoading& module_data_loading()
 
 void ModuleDataLoading::load_engine_data()
 {
-    static const DataFile kFiles[] = {
-        {"Loading item modifiers...", "Data\\item_modifiers.txt", &load_item_modifiers_file},
-        {"Loading flora kinds...", "Data\\flora_kinds.txt", &load_flora_kinds_file},
-        {"Loading ground specs...", "Data\\ground_specs.txt", &load_ground_specs_file},
-        {"Loading skyboxes...", "Data\\skyboxes.txt", &load_skyboxes_file},
+    static constexpr DataFile kFiles[] = {
+        {"Loading item modifiers...", "Data\\item_modifiers.txt", "item modifiers", &load_item_modifiers_file},
+        {"Loading flora kinds...", "Data\\flora_kinds.txt", "flora kinds", &load_flora_kinds_file},
+        {"Loading ground specs...", "Data\\ground_specs.txt", "ground specs", &load_ground_specs_file},
+        {"Loading skyboxes...", "Data\\skyboxes.txt", "skyboxes", &load_skyboxes_file},
     };
-    const EngineString& module_path = module_selection().module_path;
-    for (const DataFile& file : kFiles) {
-        log_message("%s", file.log_line);
-        if (file.load)
-            file.load(module_path);
-        else
-            skip_file(EngineString(file.file_name));
-    }
+    load_data_files(kFiles, module_selection().module_path);
 }
 
 void ModuleDataLoading::load_module_data()
 {
-    const ModuleDataFiles& names = module_data_files();
     const DataFile kFiles[] = {
-        {"Loading sounds...", "sounds.txt",
-         [](const EngineString&) {
-             load_sounds_file();
-             script_record_counts().sounds = sound_system().sound_count();
-         }},
-        {"Loading particle systems...", "particle_systems.txt", &load_particle_systems_file},
-        {"Loading skins...", "skins.txt", [](const EngineString& path) { skin_loader().load_skins(path); }},
-        {"Loading scene props...", "scene_props.txt", &load_scene_props_file},
-        {"Loading menus...", "menus.txt"},
-        {"Loading tableau materials...", "tableau_materials.txt"},
-        {"Loading presentations...", "presentations.txt"},
-        {"Loading scripts...", "scripts.txt", &load_scripts_file},
-        {"Loading map icons...", "map_icons.txt"},
-        {"Loading strings...", "strings.txt", &load_strings_file},
-        {"Loading quick strings...", "quick_strings.txt", &load_quick_strings_file},
-        {"Loading meshes...", "meshes.txt"},
-        {"Loading item kinds...", names.item_kinds_file.c_str(),
-         [](const EngineString& path) { load_item_kinds_file(path, module_data_files().item_kinds_file); }},
-        {"Loading conversations...", "conversation.txt"},
-        {"Loading mission templates...", "mission_templates.txt", &load_mission_templates},
-        {"Loading party templates...", "party_templates.txt"},
-        {"Loading post effects...", "postfx.txt", &load_post_effects_file},
-        {"Loading actions...", "actions.txt"},
+        {"Loading sounds...", "sounds.txt", "sounds", &load_sounds},
+        {"Loading particle systems...", "particle_systems.txt", "particle systems", &load_particle_systems_file},
+        {"Loading skins...", "skins.txt", "skins",
+         [](const EngineString& path) { return skin_loader().load_skins(path); }},
+        {"Loading scene props...", "scene_props.txt", "scene props", &load_scene_props_file},
+        {"Loading menus...", "menus.txt", "menus"},
+        {"Loading tableau materials...", "tableau_materials.txt", "tableau materials",
+         [](const EngineString& path) { return tableau_loader().load_tableau_materials(path); }},
+        {"Loading presentations...", "presentations.txt", "presentations"},
+        {"Loading scripts...", "scripts.txt", "scripts", &load_scripts_file},
+        {"Loading map icons...", "map_icons.txt", "map icons"},
+        {"Loading strings...", "strings.txt", "strings", &load_strings_file},
+        {"Loading quick strings...", "quick_strings.txt", "quick strings", &load_quick_strings_file},
+        {"Loading meshes...", "meshes.txt", "meshes"},
+        {"Loading item kinds...", module_data_files().item_kinds_file.c_str(), "item kinds", &load_item_kinds},
+        {"Loading conversations...", "conversation.txt", "dialogue sentences"},
+        {"Loading mission templates...", "mission_templates.txt", "mission templates", &load_mission_templates},
+        {"Loading party templates...", "party_templates.txt", "party templates"},
+        {"Loading post effects...", "postfx.txt", "post effects", &load_post_effects_file},
+        {"Loading actions...", "actions.txt", "actions"},
     };
-    const EngineString& module_path = module_selection().module_path;
-    for (const DataFile& file : kFiles) {
-        log_message("%s", file.log_line);
-        if (file.load)
-            file.load(module_path);
-        else
-            skip_file(module_path.concat_cstr(file.file_name));
-    }
+    load_data_files(kFiles, module_selection().module_path);
     // The shell builds the Lua state right after this stage (create_lua_state).
     log_message("Initializing lua...");
     set_profile_flush_interval(settings::profiling.iFlushInterval);
@@ -101,16 +117,25 @@ void ModuleDataLoading::load_module_data()
 
 void ModuleDataLoading::load_campaign_data()
 {
-    const EngineString& module_path = module_selection().module_path;
-    skip_file(module_path.concat_cstr("factions.txt"));
-    load_skills_file(module_path);
-    record_resources().load_skeleton_bodies();
-    load_troops_file(module_path, module_data_files().troops_file);
-    site_loader().load_sites(module_path);
-    for (const char* name : {"quests.txt", "info_pages.txt"})
-        skip_file(module_path.concat_cstr(name));
-    load_triggers_file(module_path, campaign_triggers());
-    load_simple_triggers_file(module_path, campaign_simple_triggers());
+    // The campaign stage logs no line of its own before each file.
+    const DataFile kFiles[] = {
+        {nullptr, "factions.txt", "factions"},
+        {nullptr, "skills.txt", "skills", &load_skills_file},
+        {nullptr, "Data\\skeleton_bodies.xml", "skeleton bodies",
+         [](const EngineString&) {
+             record_resources().load_skeleton_bodies();
+             return -1;  // applied to the skeletons, not counted
+         }},
+        {nullptr, module_data_files().troops_file.c_str(), "troops", &load_troops},
+        {nullptr, "scenes.txt", "scenes", [](const EngineString& path) { return site_loader().load_sites(path); }},
+        {nullptr, "quests.txt", "quests"},
+        {nullptr, "info_pages.txt", "info pages"},
+        {nullptr, "triggers.txt", "triggers",
+         [](const EngineString& path) { return load_triggers_file(path, campaign_triggers()); }},
+        {nullptr, "simple_triggers.txt", "simple triggers",
+         [](const EngineString& path) { return load_simple_triggers_file(path, campaign_simple_triggers()); }},
+    };
+    load_data_files(kFiles, module_selection().module_path);
 }
 
 // actions.txt has no reader yet, so there is nothing to read again.

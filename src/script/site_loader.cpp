@@ -4,9 +4,10 @@
 #include "core/log.h"
 #include "core/seam.h"
 
-void SiteLoader::load_sites(const EngineString& module_path)
+int32_t SiteLoader::load_sites(const EngineString& module_path)
 {
     log_message("Skipping %sscenes.txt: no site reader is installed.", module_path.c_str());
+    return -1;
 }
 
 Seam<SiteLoader>& site_loader_seam()

@@ -4,6 +4,8 @@
 // library implements it and the program's wiring installs it; the default
 // names the file in the log and leaves it unread.
 
+#include <cstdint>
+
 class EngineString;
 template <class Interface>
 class Seam;
@@ -11,8 +13,9 @@ class Seam;
 class SiteLoader {
 public:
     virtual ~SiteLoader() = default;
-    // Reads <module_path>scenes.txt into the game's sites.
-    virtual void load_sites(const EngineString& module_path);
+    // Reads <module_path>scenes.txt into the game's sites; the number of
+    // sites, -1 when the file was left unread.
+    virtual int32_t load_sites(const EngineString& module_path);
 };
 
 Seam<SiteLoader>& site_loader_seam();

@@ -41,7 +41,7 @@ const EngineString& Skill::get_description() const
     return text != nullptr ? *text : description;
 }
 
-void read_skills(TextFileReader& reader)
+int32_t read_skills(TextFileReader& reader)
 {
     int32_t count = 0;
     reader.read_int(count);
@@ -58,4 +58,5 @@ void read_skills(TextFileReader& reader)
         skill = Skill();
         skill.flags = kSkillFlagNotInFile;
     }
+    return count;
 }

@@ -36,6 +36,7 @@ struct Skill {
 // Reads the count and the records into the table; records from the count
 // up to 41 are emptied to maximum level 0 and flags 0x100. Records beyond 42
 // are read and dropped, with one warning.
-void read_skills(TextFileReader& reader);
+// The count the file gives (skills past the table are read and dropped).
+int32_t read_skills(TextFileReader& reader);
 [[nodiscard]] std::array<Skill, kSkillCount>& skills();
 [[nodiscard]] inline bool is_valid_skill(int32_t id) { return id >= 0 && id < kSkillCount; }

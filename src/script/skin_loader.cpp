@@ -4,9 +4,10 @@
 #include "core/log.h"
 #include "core/seam.h"
 
-void SkinLoader::load_skins(const EngineString& module_path)
+int32_t SkinLoader::load_skins(const EngineString& module_path)
 {
     log_message("Skipping %sskins.txt: no skin reader is installed.", module_path.c_str());
+    return -1;
 }
 
 Seam<SkinLoader>& skin_loader_seam()

@@ -5,6 +5,8 @@
 // the program's wiring installs it; the default names the file in the log
 // and leaves it unread.
 
+#include <cstdint>
+
 class EngineString;
 template <class Interface>
 class Seam;
@@ -12,8 +14,9 @@ class Seam;
 class SkinLoader {
 public:
     virtual ~SkinLoader() = default;
-    // Reads <module_path>skins.txt into the module's skins.
-    virtual void load_skins(const EngineString& module_path);
+    // Reads <module_path>skins.txt into the module's skins; the number of
+    // skins, -1 when the file was left unread.
+    virtual int32_t load_skins(const EngineString& module_path);
 };
 
 Seam<SkinLoader>& skin_loader_seam();

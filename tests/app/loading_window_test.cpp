@@ -173,14 +173,21 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     // The campaign stages built the game and launched it, which ran its game_start hook.
     ASSERT_NE(::game(), nullptr);
     EXPECT_TRUE(::game()->started);
+    // The campaign data stage ended by setting the world map's constants.
+    EXPECT_FLOAT_EQ(::game()->world_map_constants[0], 23.0f);
+    EXPECT_FLOAT_EQ(::game()->world_map_constants[13], 0.3f);
+    EXPECT_FLOAT_EQ(::game()->world_map_constants[23], 50.0f);
     const std::string log = log_text();
     EXPECT_TRUE(appear_in_order(log, {"Loading settings...", "Loading textures...", "Reading module data...",
                                       "Loading item modifiers...", "Reading settings data...", "Loading sounds...",
                                       "Loading scripts...", "Initializing lua...",
                                       "Skipping Modules\\Mod\\factions.txt", "Loading time: "}))
         << log;
-    // The campaign stage read the module's sites through the scene library.
-    EXPECT_EQ(log.find("scenes.txt"), std::string::npos) << log;
+    // The campaign stage read the module's sites through the scene library,
+    // and the module stage its tableau materials through the resource library.
+    EXPECT_EQ(log.find("Skipping Modules\\Mod\\scenes.txt"), std::string::npos) << log;
+    EXPECT_NE(log.find("Read 2 scenes from scenes.txt."), std::string::npos) << log;
+    EXPECT_NE(log.find("Read 6 tableau materials from tableau_materials.txt."), std::string::npos) << log;
     ASSERT_EQ(site_count(), 2);
     EXPECT_EQ(find_site(0)->id, "scn_sample_meadow");
     clear_sites();

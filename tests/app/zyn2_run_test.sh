@@ -150,6 +150,56 @@ for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt sce
   grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
 done
 grep -q -E "WARNING: skins.txt" "$log" && fail "the Sample's skin was refused in part"
+# The data stages log their lines in their order, read every file of the
+# module database, resources and scene (none skipped) and count its records.
+stage_lines=(
+  "Reading module data..." "Loading item modifiers..." "Loading flora kinds..." "Loading ground specs..."
+  "Loading skyboxes..." "Reading settings data..." "Loading sounds..." "Loading particle systems..."
+  "Loading skins..." "Loading scene props..." "Loading menus..." "Loading tableau materials..."
+  "Loading presentations..." "Loading scripts..." "Loading map icons..." "Loading strings..."
+  "Loading quick strings..." "Loading meshes..." "Loading item kinds..." "Loading conversations..."
+  "Loading mission templates..." "Loading party templates..." "Loading post effects..." "Loading actions..."
+  "Initializing lua..."
+)
+position=0
+for want in "${stage_lines[@]}"; do
+  found=$(printf '%s\n' "$lines" | tail -n +$((position + 1)) | grep -n -F -x -m1 -- "$want" | cut -d: -f1 || true)
+  [ -n "$found" ] || fail "stage line missing or out of order: $want"
+  position=$((position + found))
+done
+for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt sounds.txt particle_systems.txt skins.txt \
+            scene_props.txt tableau_materials.txt scripts.txt strings.txt quick_strings.txt item_kinds1.txt \
+            mission_templates.txt postfx.txt skills.txt troops.txt scenes.txt triggers.txt simple_triggers.txt \
+            skeleton_bodies.xml; do
+  grep -q -F "$file: its reader is not built yet" <<< "$lines" && fail "$file has no reader"
+done
+sample="$work/game/Modules/Sample"
+first_word() { tr -d '\r' < "$1" | awk -v n="$2" 'NR == n { print $1; exit }'; }
+counts=(
+  "43 item modifiers from Data\\item_modifiers.txt"
+  "$(first_word "$sample/Data/flora_kinds.txt" 1) flora kinds from Data\\flora_kinds.txt"
+  "11 ground specs from Data\\ground_specs.txt"
+  "$(first_word "$sample/Data/skyboxes.txt" 1) skyboxes from Data\\skyboxes.txt"
+  "$(first_word "$sample/particle_systems.txt" 2) particle systems from particle_systems.txt"
+  "$(first_word "$sample/scene_props.txt" 2) scene props from scene_props.txt"
+  "$(first_word "$sample/tableau_materials.txt" 1) tableau materials from tableau_materials.txt"
+  "$(first_word "$sample/scripts.txt" 2) scripts from scripts.txt"
+  "$(first_word "$sample/strings.txt" 2) strings from strings.txt"
+  "$(first_word "$sample/quick_strings.txt" 1) quick strings from quick_strings.txt"
+  "$(first_word "$sample/item_kinds1.txt" 2) item kinds from item_kinds1.txt"
+  "$(first_word "$sample/mission_templates.txt" 2) mission templates from mission_templates.txt"
+  "$(first_word "$sample/postfx.txt" 2) post effects from postfx.txt"
+  "$(first_word "$sample/skills.txt" 1) skills from skills.txt"
+  "$(first_word "$sample/troops.txt" 2) troops from troops.txt"
+  "$(first_word "$sample/scenes.txt" 2) scenes from scenes.txt"
+  "$(first_word "$sample/skins.txt" 2) skins from skins.txt"
+  "$(first_word "$sample/triggers.txt" 2) triggers from triggers.txt"
+  "$(first_word "$sample/simple_triggers.txt" 2) simple triggers from simple_triggers.txt"
+)
+for want in "${counts[@]}"; do
+  grep -q -F -x -- "Read $want." <<< "$lines" || fail "no count line: Read $want."
+done
+grep -q -F "Unable to map tableau material" <<< "$lines" && fail "an engine tableau is missing from the Sample"
 # The Sample's skeletons load from its resource file and take their bodies from its Data folder.
 grep -q -E "Unable To Load Skeleton Body File|Unable to find skeleton model|Failed to get skeleton" "$log" &&
   fail "the Sample's skeletons or their bodies did not load"
@@ -214,5 +264,24 @@ rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --no-intro && fail "zyn2 ran with a skin without its head"
 grep -q -F 'Unable to find face mesh: no_such_head' "$log" || fail "the missing head mesh was not named"
 mv "$work/skins.txt" "$work/game/Modules/Sample/skins.txt"
+
+# A missing required file of either data stage ends the program with the file
+# named; without the optional postfx.txt the default post effect is current.
+for file in "Data/item_modifiers.txt" "tableau_materials.txt" "Data/skyboxes.txt" "postfx.txt"; do
+  rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
+  mv "$work/game/Modules/Sample/$file" "$work/moved_file"
+  if [ "$file" = postfx.txt ]; then
+    ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --no-intro || fail "zyn2 without postfx.txt exited non-zero"
+    grep -q -F "Without postfx.txt the post effect is pfx_default." "$log" || fail "no default post effect without postfx.txt"
+  else
+    ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --no-intro && fail "zyn2 ran without $file"
+    # An engine Data file is looked for below the game folder last, and named there.
+    named="${file//\//\\}"
+    [[ "$file" == Data/* ]] || named="Modules\\Sample\\$named"
+    grep -q -F "Unable to open file $named" "$log" || fail "the missing $file was not named as $named"
+    grep -q "Loading time:" "$log" && fail "loading went on without $file"
+  fi
+  mv "$work/moved_file" "$work/game/Modules/Sample/$file"
+done
 
 echo "zyn2 run: 1 passed, 0 failed"

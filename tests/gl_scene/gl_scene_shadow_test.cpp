@@ -15,7 +15,6 @@
 #include "core/light.h"
 #include "graphics/render_device.h"
 #include "platform/gfx/gl_context.h"
-#include "platform/gfx/gl_graphics.h"
 #include "resources/main_effect.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
@@ -73,9 +72,10 @@ protected:
         settings::shadow_map.bShadowMap = true;
         settings::shadow_map.iShadowMapTextureSize = 512;
         settings::shadow_map.iShadowMapNumPasses = 1;
-        install_gl_device();
+        install_gl_device(kSide, kSide);
         if (HasFatalFailure())
             return;
+        render_device().init_after_create();
         write_file("tv_2b.fxo", kMainEffect);
         load_meshes_for_drawing(shadow_scene_meshes("diffuse").c_str(), "shadow.brf");
         load_main_effect();
@@ -126,31 +126,8 @@ protected:
             set_current_post_effect(m_saved_effect);
         }
         ResourceTest::TearDown();
-        m_backend.reset();
     }
 
-    void install_gl_device()
-    {
-        m_backend = std::make_unique<platform::GlGraphicsBackend>(platform::GlSurfaceKind::offscreen);
-        GfxResult result = GfxResult::ok;
-        std::unique_ptr<platform::GraphicsSystem> system = m_backend->create_system(true, result);
-        ASSERT_TRUE(system);
-        platform::PresentParams present;
-        present.windowed = true;
-        present.back_buffer_width = present.back_buffer_height = kSide;
-        present.back_buffer_format = platform::PixelFormat::x8r8g8b8;
-        present.enable_auto_depth_stencil = true;
-        present.auto_depth_stencil_format = platform::PixelFormat::d24s8;
-        std::unique_ptr<platform::GraphicsDevice> device;
-        ASSERT_EQ(system->create_device_ex(0, platform::DeviceType::hal, nullptr,
-                                           platform::kCreateHardwareVertexProcessing, present, nullptr, device),
-                  GfxResult::ok)
-            << m_backend->last_error();
-        render_device().device = std::move(device);
-        render_device().device_is_ex = true;
-        render_device().direct3d = std::move(system);
-        render_device().init_after_create();
-    }
     void give_stone_a_white_texture()
     {
         platform::GraphicsDevice& device = *render_device().device;
@@ -193,7 +170,6 @@ protected:
         return m_pixels.at(py * kSide + px);
     }
 
-    std::unique_ptr<platform::GlGraphicsBackend> m_backend;
     std::unique_ptr<Scene> m_scene;
     RenderView m_view;
     platform::TextureId m_white = 0;

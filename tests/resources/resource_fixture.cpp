@@ -66,6 +66,7 @@ void ResourceTest::TearDown()
     render_device().free_render_state_objects();
     render_device().device.reset();
     render_device().direct3d.reset();
+    m_gl_backend.reset();
     render_device().device_is_ex = false;
     render_device().post_effect_flags = 0;
     set_log_event_hook(nullptr);
@@ -99,6 +100,29 @@ platform::HeadlessDevice& ResourceTest::install_device(bool extended, platform::
     render_device().device_is_ex = extended;
     render_device().direct3d = std::move(m_system);  // the caps checks ask the system
     return *m_device;
+}
+
+void ResourceTest::install_gl_device(uint32_t width, uint32_t height)
+{
+    m_gl_backend = std::make_unique<platform::GlGraphicsBackend>(platform::GlSurfaceKind::offscreen);
+    platform::GfxResult result = platform::GfxResult::ok;
+    std::unique_ptr<platform::GraphicsSystem> system = m_gl_backend->create_system(false, result);
+    ASSERT_TRUE(system);
+    platform::PresentParams params;
+    params.windowed = true;
+    params.back_buffer_width = width;
+    params.back_buffer_height = height;
+    params.back_buffer_format = platform::PixelFormat::x8r8g8b8;
+    params.enable_auto_depth_stencil = true;
+    params.auto_depth_stencil_format = platform::PixelFormat::d24s8;
+    std::unique_ptr<platform::GraphicsDevice> made;
+    ASSERT_EQ(system->create_device(0, platform::DeviceType::hal, nullptr, platform::kCreateHardwareVertexProcessing,
+                                    params, made),
+              platform::GfxResult::ok)
+        << m_gl_backend->last_error();
+    render_device().device = std::move(made);
+    render_device().device_is_ex = false;
+    render_device().direct3d = std::move(system);
 }
 
 void ResourceTest::set_hdr(bool on)

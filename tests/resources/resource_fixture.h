@@ -15,6 +15,7 @@
 #include "config/rendering_settings.h"
 #include "core/engine_string.h"
 #include "core/log.h"
+#include "platform/gfx/gl_graphics.h"
 #include "platform/gfx/headless_device.h"
 #include "platform/gfx/headless_graphics.h"
 #include "platform/window/window.h"
@@ -30,6 +31,9 @@ protected:
     platform::HeadlessDevice& install_device(bool extended = true,
                                              platform::HeadlessGraphicsProfile profile = platform::headless_desktop_profile());
     platform::HeadlessDevice& device() { return *m_device; }
+    // The program's device becomes an offscreen OpenGL one (EGL) of the
+    // size; the caller skips first where platform::egl_available says no.
+    void install_gl_device(uint32_t width, uint32_t height);
     // High dynamic range rendering on or off (the post-effect flag textures read).
     static void set_hdr(bool on);
     platform::HeadlessGraphicsBackend& backend() { return *m_backend; }
@@ -77,6 +81,7 @@ private:
     EngineString m_saved_language;
     platform::HeadlessWindow m_window;
     std::unique_ptr<platform::HeadlessGraphicsBackend> m_backend;
+    std::unique_ptr<platform::GlGraphicsBackend> m_gl_backend;
     std::unique_ptr<platform::GraphicsSystem> m_system;
     platform::HeadlessDevice* m_device = nullptr;
 };

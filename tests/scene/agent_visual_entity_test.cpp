@@ -25,6 +25,7 @@
 #include "resources/skin.h"
 #include "scene/entity.h"
 #include "scene/scene.h"
+#include "scene/tableau_scene.h"
 #include "script/item_kind.h"
 #include "script/module_file_frame.h"
 #include "script/record_fixture.h"
@@ -211,6 +212,27 @@ bool in_entity_list(const Entity& entity, const MetaMesh* mesh)
             return true;
     }
     return false;
+}
+
+// A tableau's figure takes the override flags and items of the current tableau scene.
+TEST_F(AgentVisualEntityTest, ATableauFigureWearsTheScenesOverrideItems)
+{
+    wear(kItemBody, kMailShirt);
+    EXPECT_EQ(tableau_add_figure(AgentVisualRequest{}), nullptr) << "no tableau scene";
+    tableau_push_scene();
+    tableau_set_override_flags(1u << kItemHead);
+    ASSERT_TRUE(tableau_add_override_item(kSword));
+    ASSERT_TRUE(tableau_add_override_item(kFullHelm));
+    AgentVisualRequest request;
+    request.troop_or_horse = 0;
+    request.first_sequence = &walk;
+    ASSERT_NE(tableau_add_figure(request), nullptr);
+    const TableauScene& tableau = *current_tableau_scene();
+    ASSERT_EQ(tableau.figure_slots.size(), 1u);
+    EXPECT_STREQ(tableau.figure_slots[0]->name_of(kSlotHelmet), "helmet_full");
+    EXPECT_STREQ(tableau.figure_slots[0]->name_of(kSlotBody), "mail_shirt") << "not taken from the overrides";
+    EXPECT_EQ(tableau.scene->pending_entities.size(), 1u);
+    tableau_pop_scene();
 }
 
 }  // namespace

@@ -8,6 +8,21 @@
 #include "script/ground_spec.h"
 #include "script/module_record_files.h"
 
+void RecordingScene::shadow_bounds_begin()
+{
+    ++shadow_begins;
+    shadow_points = 0;
+    shadow_min = {1e9f, 1e9f, 1e9f};
+    shadow_max = {-1e9f, -1e9f, -1e9f};
+}
+
+void RecordingScene::widen_shadow_bounds(const Vec3& point)
+{
+    ++shadow_points;
+    shadow_min = {std::min(shadow_min.x, point.x), std::min(shadow_min.y, point.y), std::min(shadow_min.z, point.z)};
+    shadow_max = {std::max(shadow_max.x, point.x), std::max(shadow_max.y, point.y), std::max(shadow_max.z, point.z)};
+}
+
 void RecordingScene::light_at(const Vec3& point, Vec3& direction, Color& color)
 {
     ++light_queries;

@@ -12,6 +12,7 @@
 #include "core/color.h"
 #include "core/vec3.h"
 #include "resources/manifold.h"
+#include "scene/scene.h"
 #include "scene/terrain_grid.h"
 #include "scene/terrain_scene_target.h"
 #include "script/record_fixture.h"
@@ -19,17 +20,28 @@
 class TerrainGenerator;
 
 // A scene that lights everything from above and keeps the last height grid
-// and collision manifold.
+// and collision manifold; the terrain's entities go into `entities`, and
+// the points that widened the shadow bounds are recorded.
 class RecordingScene final : public TerrainSceneTarget {
 public:
     void light_at(const Vec3& point, Vec3& direction, Color& color) override;
     void replace_height_grid(std::unique_ptr<TerrainGrid> grid) override;
     void replace_static_collision(std::unique_ptr<Manifold> manifold) override;
+    Scene& scene() override { return entities; }
+    void shadow_bounds_begin() override;
+    void widen_shadow_bounds(const Vec3& point) override;
+    void shadow_bounds_finish() override { ++shadow_finishes; }
 
+    Scene entities;
     std::unique_ptr<TerrainGrid> grid;
     std::unique_ptr<Manifold> manifold;
     int32_t grids_received = 0;
     int32_t light_queries = 0;
+    int32_t shadow_begins = 0;
+    int32_t shadow_finishes = 0;
+    Vec3 shadow_min;  // of the points since the last begin
+    Vec3 shadow_max;
+    int32_t shadow_points = 0;
 };
 
 // FNV-1a over every vertex's height and layer weights and every cell's split.

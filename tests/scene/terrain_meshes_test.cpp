@@ -4,17 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
+#include "config/application_settings.h"
 #include "core/vec2.h"
 #include "core/vec4.h"
+#include "platform/audio/silent_mixer.h"
 #include "platform/physics/physics_world.h"
+#include "resources/body.h"
 #include "resources/manifold.h"
 #include "resources/mesh.h"
+#include "scene/entity.h"
 #include "scene/physics_bridge.h"
 #include "scene/scene_fixture.h"
 #include "scene/terrain_generator.h"
+#include "sound/sound_system.h"
+#include "support/settings_guard.h"
 
 namespace {
 
@@ -164,6 +171,10 @@ TEST_F(TerrainMeshesTest, WaterLiesOnlyWhereTheGroundIsUnderIt)
     ASSERT_NE(m_generator.water_mesh, nullptr);
     const Mesh& water = *m_generator.water_mesh;
     EXPECT_EQ(water.material_name, "river");
+    ASSERT_NE(m_generator.water_entity, nullptr);
+    ASSERT_EQ(m_generator.water_entity->meshes.size(), 1u);
+    EXPECT_EQ(m_generator.water_entity->meshes[0].get(), &water);
+    EXPECT_FALSE(m_generator.water_entity->bounds.is_empty());
     int32_t wet_triangles = 0;
     for (int32_t y = 0; y < m_generator.cells_y; ++y) {
         for (int32_t x = 0; x < m_generator.cells_x; ++x) {
@@ -200,11 +211,17 @@ TEST_F(TerrainMeshesTest, LayerMeshesStayInTheirChunkAndCoverTheGround)
                 const ChunkSpan xs = m_generator.chunk_columns(column);
                 const ChunkSpan ys = m_generator.chunk_rows(row);
                 const float size = m_generator.cell_size;
+                // The mesh is the chunk entity's and lies in its frame.
+                const Entity* chunk = m_generator.chunk_entity(column, row);
+                ASSERT_NE(chunk, nullptr);
+                EXPECT_TRUE(std::any_of(chunk->meshes.begin(), chunk->meshes.end(),
+                                        [mesh](const std::unique_ptr<Mesh>& held) { return held.get() == mesh; }));
+                const Vec3 origin = chunk->origin();
                 for (const MeshPosition& p : mesh->positions) {
-                    ASSERT_GE(p.rest.x, static_cast<float>(xs.first) * size);
-                    ASSERT_LE(p.rest.x, static_cast<float>(xs.first + xs.count) * size);
-                    ASSERT_GE(p.rest.y, static_cast<float>(ys.first) * size);
-                    ASSERT_LE(p.rest.y, static_cast<float>(ys.first + ys.count) * size);
+                    ASSERT_GE(p.rest.x + origin.x, static_cast<float>(xs.first) * size);
+                    ASSERT_LE(p.rest.x + origin.x, static_cast<float>(xs.first + xs.count) * size);
+                    ASSERT_GE(p.rest.y + origin.y, static_cast<float>(ys.first) * size);
+                    ASSERT_LE(p.rest.y + origin.y, static_cast<float>(ys.first + ys.count) * size);
                 }
                 EXPECT_EQ(mesh->render_order_base, layer + 11);
                 EXPECT_EQ(mesh->visibility_mask, 0x1FFFFu);
@@ -215,6 +232,56 @@ TEST_F(TerrainMeshesTest, LayerMeshesStayInTheirChunkAndCoverTheGround)
     }
     EXPECT_GT(ground_faces, 0);
     EXPECT_EQ(m_generator.layer_mesh(0, 4, 0), nullptr) << "outside the table";
+    // Layer 0's corners bounded the shadow casters: the whole ground.
+    EXPECT_EQ(m_scene.shadow_begins, 1);
+    EXPECT_EQ(m_scene.shadow_finishes, 1);
+    EXPECT_EQ(m_scene.shadow_min.x, 0.0f);
+    EXPECT_EQ(m_scene.shadow_min.y, 0.0f);
+    EXPECT_EQ(m_scene.shadow_max.x, m_generator.extent_x);
+    EXPECT_EQ(m_scene.shadow_max.y, m_generator.extent_y);
+
+    // Building again reuses each chunk's meshes: nothing is added twice.
+    size_t held = 0;
+    for (const auto& entity : m_scene.entities.pending_entities)
+        held += entity->meshes.size();
+    m_generator.build_flora_and_meshes(false);
+    size_t held_again = 0;
+    for (const auto& entity : m_scene.entities.pending_entities)
+        held_again += entity->meshes.size();
+    EXPECT_EQ(held_again, held);
+}
+
+// Each chunk's entity sits over the middle vertex of its cells, 2 m up;
+// a clamped last chunk counts its width from the remainder.
+TEST_F(TerrainMeshesTest, ChunkEntitiesSitOverTheirChunksMiddle)
+{
+    struct Case {
+        int32_t cells;
+        int32_t column;
+        int32_t middle;  // vertex index
+    };
+    const Case cases[] = {
+        {40, 0, 20},
+        {100, 0, 20},
+        {100, 1, 70},   // width 60
+        {250, 3, 145},  // remainder 10: width 50 from 120
+        {61, 1, 50},    // remainder 21 is the width
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells);
+        set_cells(c.cells);
+        m_scene.entities.clear_entities();
+        generate();
+        ASSERT_EQ(m_scene.entities.pending_entities.size(),
+                  static_cast<size_t>(m_generator.chunks_x * m_generator.chunks_y));
+        const Entity* entity = m_generator.chunk_entity(c.column, c.column);
+        ASSERT_NE(entity, nullptr);
+        const TerrainVertex& v = m_generator.vertex(c.middle, c.middle);
+        EXPECT_EQ(entity->origin().x, v.x);
+        EXPECT_EQ(entity->origin().y, v.y);
+        EXPECT_FLOAT_EQ(entity->origin().z, v.z + 2.0f);
+        EXPECT_TRUE(entity->bounds.is_empty());
+    }
 }
 
 // Drops a sphere at (x, y), 5 m over the ground, steps the world for
@@ -281,6 +348,163 @@ TEST_F(TerrainMeshesTest, ASphereDroppedOnTheTerrainBodyComesToRestOnIt)
     EXPECT_NEAR(resting->transform().position.z, kRadius, 0.05f);
     const platform::PhysicsVector v = resting->linear_velocity();
     EXPECT_LT(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 0.05f);
+}
+
+}  // namespace
+
+namespace {
+
+// The terrain's faces occlude sound at a fifth of their material's value,
+// in world coordinates; with occlusion off nothing is built or kept.
+TEST_F(TerrainMeshesTest, TheTerrainsFacesMuffleSoundAtAFifth)
+{
+    SettingsGuard<settings::SoundSettings> sound_settings{settings::sound};
+    settings::sound.bOcclusion = true;
+    platform::SilentMixer* mixer = nullptr;
+    SoundSystemHooks hooks;
+    hooks.sound_enabled = [] { return true; };
+    hooks.create_audio = [&mixer]() -> std::unique_ptr<platform::AudioSystem> {
+        auto created = std::make_unique<platform::SilentMixer>(platform::SilentMixerOptions{});
+        mixer = created.get();
+        return created;
+    };
+    SoundSystem sound(hooks);
+    sound.start();
+    ASSERT_NE(mixer, nullptr);
+
+    generate();
+    m_generator.create_terrain_sound_geometry(sound);
+    ASSERT_TRUE(m_generator.sound_geometry);
+    ASSERT_NE(m_generator.sound_body, nullptr);
+    const std::vector<platform::MixerGeometry> live = mixer->live_geometries();
+    ASSERT_EQ(live.size(), 1u);
+    const platform::MixerGeometry& made = live[0];
+    const Manifold& manifold = *m_scene.manifold;
+    ASSERT_EQ(made.polygons.size(), static_cast<size_t>(manifold.face_count()));
+    const float value = m_generator.sound_body->parts[0]->get_material_value();
+    for (size_t i = 0; i < made.polygons.size(); ++i) {
+        const ManifoldFace& face = manifold.faces[i];
+        const platform::MixerPolygon& polygon = made.polygons[i];
+        ASSERT_EQ(polygon.vertices.size(), static_cast<size_t>(face.count));
+        EXPECT_FLOAT_EQ(polygon.direct_occlusion, value * 0.2f);
+        const Vec3& first = manifold.vertices[static_cast<size_t>(face.vertex[0])].position;
+        EXPECT_EQ(polygon.vertices[0].x, first.x);
+        EXPECT_EQ(polygon.vertices[0].y, first.y);
+        EXPECT_EQ(polygon.vertices[0].z, first.z);
+    }
+    EXPECT_EQ(made.position.x, 0.0f);
+    EXPECT_EQ(made.scale.x, 1.0f);
+    EXPECT_TRUE(made.active);
+
+    // A new generation lets go of the old geometry.
+    settings::sound.bOcclusion = false;
+    generate();
+    EXPECT_TRUE(mixer->live_geometries().empty());
+    m_generator.create_terrain_sound_geometry(sound);
+    EXPECT_FALSE(m_generator.sound_geometry);
+    EXPECT_EQ(m_generator.sound_body, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t tint_channel(uint32_t painted, float tint)
+{
+    return static_cast<uint32_t>(std::clamp(static_cast<int>(static_cast<float>(painted) / 255.0f * tint * 256.0f), 0, 255));
+}
+
+// Layer 0 is drawn white; the layers above take the painted tint times the
+// ground's drifting tint, so an unpainted vertex (tint 0xFFFFFFFF) shows the
+// plain ground tint.
+TEST_F(TerrainMeshesTest, UpperLayersTakeThePaintedTintTimesTheGroundTint)
+{
+    ASSERT_TRUE(m_generator.code.place_river());
+    generate();
+    TerrainVertex& painted = m_generator.vertex(30, 30);
+    painted.tint = 0xFF808040u;
+    painted.layer_weight[1] = 1.0f;
+    m_generator.build_flora_and_meshes(false);
+    const Entity* chunk = m_generator.chunk_entity(0, 0);
+    ASSERT_NE(chunk, nullptr);
+    const Vec3 origin = chunk->origin();
+
+    const Mesh* ground = m_generator.layer_mesh(0, 0, 0);
+    ASSERT_NE(ground, nullptr);
+    for (const MeshVertex& v : ground->vertices)
+        ASSERT_EQ(v.color & 0xFFFFFFu, 0xFFFFFFu);
+
+    int32_t checked = 0;
+    for (const int32_t layer : {1, 3}) {
+        const Mesh* mesh = m_generator.layer_mesh(layer, 0, 0);
+        if (!mesh)
+            continue;
+        for (const MeshVertex& v : mesh->vertices) {
+            const Vec3 at = mesh->positions[v.position_index].rest + origin;
+            const bool is_painted = at.x == painted.x && at.y == painted.y;
+            const uint32_t tint = is_painted ? painted.tint : 0xFFFFFFFFu;
+            const Color ground_tint = m_generator.ground_tint(at);
+            const uint32_t expected = tint_channel(tint >> 16 & 0xFF, ground_tint.r) << 16 |
+                                      tint_channel(tint >> 8 & 0xFF, ground_tint.g) << 8 |
+                                      tint_channel(tint & 0xFF, ground_tint.b);
+            ASSERT_EQ(v.color & 0xFFFFFFu, expected) << "layer " << layer << " at " << at.x << ", " << at.y;
+            checked += is_painted ? 100 : 1;
+        }
+    }
+    EXPECT_GT(checked, 100) << "the painted vertex and others were seen";
+}
+
+TEST_F(TerrainMeshesTest, SnowIsWhiteAndDesertGroundNeverTurnsGreen)
+{
+    generate();
+    struct Case {
+        TerrainRegion region;
+        bool white;
+        bool desert;
+    };
+    const Case cases[] = {
+        {TerrainRegion::kSnow, true, false},       {TerrainRegion::kSnowForest, true, false},
+        {TerrainRegion::kDesert, false, true},     {TerrainRegion::kDesertForest, false, true},
+        {TerrainRegion::kPlain, false, false},
+    };
+    for (const Case& c : cases) {
+        m_generator.code.set_region_type(static_cast<int32_t>(c.region));
+        for (int32_t i = 0; i < 40; ++i) {
+            const Vec3 at{static_cast<float>(i) * 7.3f, static_cast<float>(i) * 3.1f, 0.5f};
+            const Color tint = m_generator.ground_tint(at);
+            ASSERT_EQ(tint.a, 1.0f);
+            if (c.white) {
+                ASSERT_EQ(tint.r + tint.g + tint.b, 3.0f);
+                continue;
+            }
+            // Squares of channels where b <= min(r, g) and, in deserts, g <= r + 0.02.
+            ASSERT_LE(tint.b, std::min(tint.r, tint.g) + 1e-6f);
+            if (c.desert) {
+                ASSERT_LE(std::sqrt(tint.g), std::sqrt(tint.r) + 0.02f + 1e-5f);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A layer that no longer shows anywhere in a chunk leaves the chunk's entity.
+TEST_F(TerrainMeshesTest, ALayerMeshLeftWithoutFacesLeavesItsChunk)
+{
+    generate();
+    m_generator.build_flora_and_meshes(false);
+    const Entity* chunk = m_generator.chunk_entity(0, 0);
+    ASSERT_NE(chunk, nullptr);
+    ASSERT_NE(m_generator.layer_mesh(0, 0, 0), nullptr);
+    const size_t held = chunk->meshes.size();
+    for (int32_t x = 0; x <= m_generator.cells_x; ++x)
+        for (int32_t y = 0; y <= m_generator.cells_y; ++y)
+            m_generator.vertex(x, y).layer_weight[0] = 0.0f;
+    m_generator.build_flora_and_meshes(false);
+    EXPECT_EQ(m_generator.layer_mesh(0, 0, 0), nullptr);
+    EXPECT_EQ(chunk->meshes.size(), held - 1);
 }
 
 }  // namespace

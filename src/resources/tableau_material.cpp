@@ -1,0 +1,232 @@
+#include "resources/tableau_material.h"
+
+#include <array>
+#include <iterator>
+
+#include "config/rendering_settings.h"
+#include "core/log.h"
+#include "core/text_file_reader.h"
+#include "platform/gfx/gfx_types.h"
+#include "resources/material.h"
+#include "resources/resource_manager.h"
+#include "resources/texture.h"
+#include "script/module_file_frame.h"
+#include "script/record_table.h"
+#include "script/script_host.h"
+#include "script/tableau_loader.h"
+
+namespace {
+
+// The file gives the quad's corners in thousandths of a metre.
+constexpr float kQuadUnitsPerMetre = 1000.0f;
+
+// In EngineTableau order.
+constexpr const char* kEngineTableauIds[] = {
+    "tab_game_character_sheet", "tab_game_inventory_window", "tab_game_party_window",
+    "tab_game_troop_label_banner", "tab_game_profile_window",
+};
+static_assert(std::size(kEngineTableauIds) == kEngineTableauCount);
+
+std::array<int32_t, kEngineTableauCount>& engine_ids()
+{
+    static std::array<int32_t, kEngineTableauCount> ids = [] {
+        std::array<int32_t, kEngineTableauCount> none;
+        none.fill(-1);
+        return none;
+    }();
+    return ids;
+}
+
+void map_engine_tableaus()
+{
+    const std::vector<TableauMaterial>& table = tableau_materials();
+    for (int32_t e = 0; e < kEngineTableauCount; ++e) {
+        const char* id = kEngineTableauIds[e];
+        int32_t found = -1;
+        for (size_t t = 0; t < table.size() && found < 0; ++t) {
+            if (table[t].id == id)
+                found = static_cast<int32_t>(t);
+        }
+        if (found < 0)
+            log_message("Unable to map tableau material %s", id);
+        engine_ids()[static_cast<size_t>(e)] = found;
+    }
+}
+
+// Back to the pool: no tableau, no key, not taken.
+void free_instance(Material& instance)
+{
+    instance.tableau_id = -1;
+    instance.tableau_key = -1;
+    instance.draw_callback = nullptr;
+    instance.in_use = 0;
+}
+
+// The instance looks like its base material except for the diffuse slot,
+// which stays the render target.
+void take_base_material(Material& instance, const Material& base)
+{
+    instance.shader = base.shader;
+    instance.shader_name = base.shader_name;
+    instance.name = base.name;
+    instance.flags = base.flags;
+    instance.specular_colour = base.specular_colour;
+    instance.power = base.power;
+    for (int32_t slot = 1; slot < kMaterialTextureSlots; ++slot) {
+        instance.textures[static_cast<size_t>(slot)] = base.textures[static_cast<size_t>(slot)];
+        instance.texture_names[static_cast<size_t>(slot)] = base.texture_names[static_cast<size_t>(slot)];
+    }
+}
+
+}  // namespace
+
+void TableauMaterial::read(TextFileReader& reader, int32_t index)
+{
+    clear_instances();
+    reader.read_string(id);
+    reader.read_int(flags);
+    EngineString base_name;
+    reader.read_string(base_name);
+    reader.read_int(width);
+    reader.read_int(height);
+    for (float* corner : {&quad_min_x, &quad_min_y, &quad_max_x, &quad_max_y}) {
+        reader.read_float(*corner);
+        *corner /= kQuadUnitsPerMetre;
+    }
+    script.name = EngineString::format("Tableau Material [%d] %s", index, id.c_str());
+    read_statement_block(script, reader);
+    // Until a texture quality sizes it, the instance is drawn at full size.
+    effective_width = width;
+    effective_height = height;
+    if (base_name.get_length() >= 2 && base_name != "none")
+        base_material = resource_manager().get_material(base_name);
+}
+
+void TableauMaterial::update_effective_size(int32_t texture_quality)
+{
+    static constexpr int32_t kDivisors[] = {8, 4, 2, 1};
+    if (texture_quality < 0 || texture_quality >= static_cast<int32_t>(std::size(kDivisors)))
+        return;
+    const int32_t divisor = kDivisors[texture_quality];
+    effective_width = width / divisor;
+    effective_height = height / divisor;
+}
+
+Material* TableauMaterial::get_material_instance(int32_t key)
+{
+    for (Material* instance : instances) {
+        if (instance->tableau_key == key)
+            return instance;
+    }
+    update_effective_size(settings::graphics.iTextureQuality);
+    // A render target has at least one pixel a side, however small the quality makes it.
+    const auto side = [](int32_t size) { return static_cast<uint32_t>(size > 0 ? size : 1); };
+    Material* instance = resource_manager().acquire_render_target_material(
+        side(effective_width), side(effective_height), platform::PixelFormat::a8r8g8b8, 0);
+    if (!instance)
+        return nullptr;
+    instance->user_count = 0;
+    instance->tableau_key = key;
+    if (Texture* target = instance->textures[0])
+        target->rendered = 0;
+    if (base_material)
+        take_base_material(*instance, *base_material);
+    instances.push_back(instance);
+    return instance;
+}
+
+void TableauMaterial::release_unused_instances()
+{
+    for (size_t i = 0; i < instances.size();) {
+        if (instances[i]->user_count > 0) {
+            ++i;
+            continue;
+        }
+        free_instance(*instances[i]);
+        instances[i] = instances.back();
+        instances.pop_back();
+    }
+}
+
+void TableauMaterial::clear_instances()
+{
+    for (Material* instance : instances) {
+        instance->user_count = 0;
+        free_instance(*instance);
+    }
+    instances.clear();
+    base_material = nullptr;
+}
+
+std::vector<TableauMaterial>& tableau_materials()
+{
+    static std::vector<TableauMaterial> table;
+    return table;
+}
+
+int32_t tableau_material_count() { return static_cast<int32_t>(tableau_materials().size()); }
+
+TableauMaterial* find_tableau_material(int32_t index)
+{
+    if (index < 0 || index >= tableau_material_count())
+        return nullptr;
+    return &tableau_materials()[static_cast<size_t>(index)];
+}
+
+int32_t engine_tableau_material(EngineTableau which)
+{
+    const auto index = static_cast<int32_t>(which);
+    if (index < 0 || index >= kEngineTableauCount)
+        return -1;
+    return engine_ids()[static_cast<size_t>(index)];
+}
+
+int32_t load_tableau_materials(TextFileReader& reader)
+{
+    clear_tableau_materials();
+    read_record_table(reader, tableau_materials(),
+                      [&reader](TableauMaterial& tableau, int32_t index) { tableau.read(reader, index); });
+    script_record_counts().tableau_materials = tableau_material_count();
+    map_engine_tableaus();
+    return tableau_material_count();
+}
+
+void clear_tableau_materials()
+{
+    for (TableauMaterial& tableau : tableau_materials())
+        tableau.clear_instances();
+    tableau_materials().clear();
+    script_record_counts().tableau_materials = 0;
+    engine_ids().fill(-1);
+}
+
+void release_unused_tableau_instances()
+{
+    for (TableauMaterial& tableau : tableau_materials())
+        tableau.release_unused_instances();
+}
+
+int32_t load_tableau_materials_file(const EngineString& module_path)
+{
+    TextFileReader reader;
+    open_module_file(reader, module_path, "tableau_materials.txt");
+    return load_tableau_materials(reader);
+}
+
+namespace {
+
+class ResourceTableauLoader final : public TableauLoader {
+public:
+    int32_t load_tableau_materials(const EngineString& module_path) override
+    {
+        return load_tableau_materials_file(module_path);
+    }
+};
+
+}  // namespace
+
+TableauLoader& resource_tableau_loader()
+{
+    static ResourceTableauLoader loader;
+    return loader;
+}
