@@ -252,6 +252,8 @@ Mesh* RenderView::get_material_batch_mesh(Material* material)
     }
     auto mesh = std::make_unique<Mesh>();
     mesh->set_material(material);
+    // Its vertices are appended already placed in the world.
+    mesh->world_matrix = Position().to_matrix();
     mesh->set_static_buffer_flag(0, 1);
     mesh->set_static_buffer_flag(1, 1);
     mesh->mark_vertices_dirty();

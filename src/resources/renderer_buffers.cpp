@@ -104,9 +104,10 @@ void Renderer::create_vertex_declarations()
             fatal_error("Unable to create vertex declaration %d", 5);
     }
     m_instanced_declarations[0] = m_declarations[5];
+    // The full-screen quad of the post effects: position and (u, v, 0).
     const std::vector<VertexElement> quad = {
         {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
-        {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
+        {0, 12, VertexElementType::float3, 0, VertexElementUsage::texcoord, 0},
     };
     (void)device.create_vertex_declaration(quad, m_quad_declaration);
     for (int32_t kind = 0; kind < kVertexKindCount; ++kind) {

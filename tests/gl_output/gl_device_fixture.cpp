@@ -1,6 +1,8 @@
 #include "gl_output/gl_device_fixture.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 using namespace platform;
@@ -100,6 +102,32 @@ std::vector<uint32_t> GlDeviceFixture::read_back_buffer()
 }
 
 uint32_t GlDeviceFixture::pixel(uint32_t x, uint32_t y) const { return pixels.at(static_cast<size_t>(y) * read_width + x); }
+
+uint16_t float_to_half(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    const uint32_t sign = (bits >> 16) & 0x8000u;
+    const int32_t exponent = static_cast<int32_t>((bits >> 23) & 0xFF) - 127 + 15;
+    const uint32_t mantissa = bits & 0x7FFFFFu;
+    if (exponent <= 0)
+        return static_cast<uint16_t>(sign);  // small values flush to zero
+    if (exponent >= 31)
+        return static_cast<uint16_t>(sign | 0x7C00u);
+    return static_cast<uint16_t>(sign | (static_cast<uint32_t>(exponent) << 10) | ((mantissa + 0x1000u) >> 13));
+}
+
+float half_to_float(uint16_t half)
+{
+    const float sign = (half & 0x8000u) ? -1.0f : 1.0f;
+    const int exponent = (half >> 10) & 0x1F;
+    const int mantissa = half & 0x3FF;
+    if (exponent == 0)
+        return sign * std::ldexp(static_cast<float>(mantissa), -24);
+    if (exponent == 31)
+        return mantissa ? NAN : sign * INFINITY;
+    return sign * std::ldexp(1.0f + static_cast<float>(mantissa) / 1024.0f, exponent - 15);
+}
 
 void push_argb(std::vector<uint8_t>& bytes, uint32_t argb)
 {

@@ -25,6 +25,10 @@ constexpr uint32_t kBlack = 0xFF000000;
 // Appends one A8R8G8B8 pixel as the device stores it: B, G, R, A.
 void push_argb(std::vector<uint8_t>& bytes, uint32_t argb);
 
+// Half floats as float targets store them (small values flush to zero).
+uint16_t float_to_half(float value);
+float half_to_float(uint16_t half);
+
 // A vertex of the fixture's quads: position, packed ARGB colour, texture coordinates.
 struct QuadVertex {
     float x, y, z;

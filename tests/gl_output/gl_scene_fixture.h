@@ -17,6 +17,7 @@ inline constexpr const char* kEffectText = R"(# the fixture's main effect
 zyn2_effect 1
 technique simple_shader
 technique diffuse
+technique diffuse_HDR
 technique render_to_depth
 technique diffuse_skin
 technique bump
@@ -28,6 +29,7 @@ technique diffuse_SHDW
 parameter float4x4 matWorldViewProj
 parameter float4x4 matWorld
 parameter float4x4 matWorldView
+parameter float4x4 matViewProj
 parameter float4x4 matWorldArray 64
 parameter float fFogDensity
 parameter texture normal_texture

@@ -177,4 +177,123 @@ TEST_F(GlShaderFamiliesTest, FogFollowsTheDevicesSwitchAndTheEffectsDensity)
     EXPECT_TRUE(colors_near(kWhite, pixel(48, 32)));
 }
 
+// Sun and ambient light add up to 2.25 over a white quad drawn into a
+// float target: the HDR form keeps the value as it is, the plain form
+// writes what an 8-bit target would hold (1.0) there too.
+TEST_F(GlShaderFamiliesTest, HdrFormsWriteUnclampedColourIntoTheFloatTarget)
+{
+    const float sun_dir[3] = {0, 0, 1};
+    set_light(0.5f, 1.75f, sun_dir);
+    TextureDesc desc;
+    desc.width = kSize;
+    desc.height = kSize;
+    desc.format = PixelFormat::a16b16g16r16f;
+    desc.usage = kUsageRenderTarget;
+    desc.pool = MemoryPool::default_pool;
+    TextureId target = 0;
+    SurfaceId surface = 0;
+    ASSERT_EQ(device->create_texture(desc, target), GfxResult::ok);
+    ASSERT_EQ(device->get_texture_surface(target, 0, 0, surface), GfxResult::ok);
+    ASSERT_EQ(device->set_render_target(0, surface), GfxResult::ok);
+    ASSERT_EQ(device->set_depth_stencil_surface(0), GfxResult::ok);
+    ASSERT_EQ(device->clear(kClearTarget, kBlack, 1.0f, 0), GfxResult::ok);
+    ASSERT_EQ(device->begin_scene(), GfxResult::ok);
+    const auto make = [](float x, float y, float u, float v) { return LitVertex{x, y, 0.5f, 0, 0, -1, u, v}; };
+    const std::vector<VertexElement> lit = {
+        {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
+        {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
+        {0, 24, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
+    };
+    draw_triangles("diffuse", lit, quad<LitVertex>(-1, 0, make));
+    draw_triangles("diffuse_HDR", lit, quad<LitVertex>(0, 1, make));
+    draw_triangles("diffuse", lit, quad<LitVertex>(-1, -0.5f, make));  // the plain form again, after the HDR one
+    ASSERT_EQ(device->end_scene(), GfxResult::ok);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(device->read_surface(surface, bytes), GfxResult::ok);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(kSize) * kSize * 8);
+    const auto red = [&](uint32_t x, uint32_t y) {
+        const size_t at = (static_cast<size_t>(y) * kSize + x) * 8;
+        return half_to_float(static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8));
+    };
+    EXPECT_NEAR(red(24, 32), 1.0f, 0.002f);
+    EXPECT_NEAR(red(8, 32), 1.0f, 0.002f);
+    EXPECT_NEAR(red(48, 32), 2.25f, 0.002f);
+    device->release_surface(surface);
+    device->release_texture(target);
+}
+
+// Two instances of one narrow quad from an instance stream, each placed by
+// its record (origin, then the x, y and z axes) under the view's matrix;
+// the batch's own matrix, which would move the quad out of the picture,
+// is not used for them.
+TEST_F(GlShaderFamiliesTest, InstancesArePlacedByTheirRecords)
+{
+    const float sun_dir[3] = {0, 0, 1};
+    set_light(1.0f, 0.0f, sun_dir);
+    const float away[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1};
+    set_floats("matWorldViewProj", away, 16);
+    set_floats("matViewProj", kIdentity, 16);
+    struct Instance {
+        float origin[3], x[3], y[3], z[3];
+    };
+    const Instance instances[2] = {{{-0.5f, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                   {{0.5f, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    const LitVertex vertices[4] = {{-0.25f, 1, 0.5f, 0, 0, -1, 0, 0},
+                                   {0.25f, 1, 0.5f, 0, 0, -1, 1, 0},
+                                   {0.25f, -1, 0.5f, 0, 0, -1, 1, 1},
+                                   {-0.25f, -1, 0.5f, 0, 0, -1, 0, 1}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const auto buffer_of = [&](const void* data, uint32_t size, VertexBufferId& id) {
+        ASSERT_EQ(device->create_vertex_buffer(BufferDesc{size, kUsageWriteOnly, MemoryPool::managed}, id), GfxResult::ok);
+        void* bytes = nullptr;
+        ASSERT_EQ(device->lock_vertex_buffer(id, 0, 0, 0, bytes), GfxResult::ok);
+        std::memcpy(bytes, data, size);
+        ASSERT_EQ(device->unlock_vertex_buffer(id), GfxResult::ok);
+    };
+    VertexBufferId quad_buffer = 0;
+    VertexBufferId instance_buffer = 0;
+    IndexBufferId index_buffer = 0;
+    buffer_of(vertices, sizeof vertices, quad_buffer);
+    buffer_of(instances, sizeof instances, instance_buffer);
+    ASSERT_EQ(device->create_index_buffer(
+                  BufferDesc{sizeof indices, kUsageWriteOnly, MemoryPool::managed, PixelFormat::index16}, index_buffer),
+              GfxResult::ok);
+    void* bytes = nullptr;
+    ASSERT_EQ(device->lock_index_buffer(index_buffer, 0, 0, 0, bytes), GfxResult::ok);
+    std::memcpy(bytes, indices, sizeof indices);
+    ASSERT_EQ(device->unlock_index_buffer(index_buffer), GfxResult::ok);
+    std::vector<VertexElement> elements = {
+        {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
+        {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
+        {0, 24, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
+    };
+    for (uint8_t i = 0; i < 4; ++i)
+        elements.push_back({1, static_cast<uint16_t>(12 * i), VertexElementType::float3, 0,
+                            VertexElementUsage::texcoord, static_cast<uint8_t>(i + 1)});
+    VertexDeclarationId declaration = 0;
+    ASSERT_EQ(device->create_vertex_declaration(elements, declaration), GfxResult::ok);
+    begin_frame(kBlack);
+    ASSERT_EQ(device->set_vertex_declaration(declaration), GfxResult::ok);
+    ASSERT_EQ(device->set_stream_source(0, quad_buffer, 0, sizeof(LitVertex)), GfxResult::ok);
+    ASSERT_EQ(device->set_stream_source(1, instance_buffer, 0, sizeof(Instance)), GfxResult::ok);
+    ASSERT_EQ(device->set_stream_source_freq(0, kStreamIndexedData | 2), GfxResult::ok);
+    ASSERT_EQ(device->set_stream_source_freq(1, kStreamInstanceData | 1), GfxResult::ok);
+    ASSERT_EQ(device->set_indices(index_buffer), GfxResult::ok);
+    with_technique("diffuse", white, [&] {
+        EXPECT_EQ(device->draw_indexed_primitive(PrimitiveType::triangle_list, 0, 0, 4, 0, 2), GfxResult::ok);
+    });
+    ASSERT_EQ(device->set_stream_source_freq(0, 1), GfxResult::ok);
+    ASSERT_EQ(device->set_stream_source_freq(1, 1), GfxResult::ok);
+    ASSERT_EQ(device->set_stream_source(1, 0, 0, 0), GfxResult::ok);
+    end_frame();
+    EXPECT_TRUE(colors_near(kWhite, pixel(16, 32)));  // the first instance, around x = -0.5
+    EXPECT_TRUE(colors_near(kBlack, pixel(32, 32)));  // between them
+    EXPECT_TRUE(colors_near(kWhite, pixel(48, 32)));  // the second, around x = 0.5
+    EXPECT_TRUE(colors_near(kBlack, pixel(4, 32)));
+    device->release_vertex_declaration(declaration);
+    device->release_vertex_buffer(quad_buffer);
+    device->release_vertex_buffer(instance_buffer);
+    device->release_index_buffer(index_buffer);
+}
+
 }  // namespace

@@ -213,10 +213,41 @@ TEST(GlProgramFamilyTest, TechniqueNamesChooseTheirFamilies)
         {"character_shadow_skin", GlProgramFamily::depth_skinned},
         {"render_to_depth_biased", GlProgramFamily::depth_only},
         {"sky", GlProgramFamily::plain},
+        // The HDR forms run their base family's program.
         {"simple_shader_HDR", GlProgramFamily::plain},
+        {"sky_HDR", GlProgramFamily::plain},
+        {"diffuse_HDR", GlProgramFamily::lit},
+        {"diffuse_skin_HDR", GlProgramFamily::lit_skinned},
+        {"bump_HDR", GlProgramFamily::normal_mapped},
+        {"bump_specular_HDR", GlProgramFamily::normal_mapped},
+        // The depth pre-pass.
+        {"earlyz_normal_solid_shader", GlProgramFamily::early_z},
+        {"earlyz_normal_solid_shader_Instanced", GlProgramFamily::early_z},
+        {"earlyz_normal_alphatested_shader", GlProgramFamily::early_z_alpha},
+        {"earlyz_skinned_solid_shader", GlProgramFamily::early_z_skinned},
+        {"earlyz_skinned_alphatested_shader", GlProgramFamily::early_z_skinned_alpha},
+        // Post effects: the passes by name, the final ones by their digits.
+        {"postFX_brightPass", GlProgramFamily::post_bright},
+        {"postFX_brightPass_WithLuminance", GlProgramFamily::post_bright_luminance},
+        {"postFX_AverageAvgMax", GlProgramFamily::post_average_max},
+        {"postFX_AverageAvgMax_Smooth", GlProgramFamily::post_average_smooth},
+        {"postFX_final_0_0_0", GlProgramFamily::post_final},
+        {"postFX_final_1_0_0", GlProgramFamily::post_final_dof},
+        {"postFX_final_0_1_0", GlProgramFamily::post_final_hdr},
+        {"postFX_final_0_2_0", GlProgramFamily::post_final_hdr},
+        {"postFX_final_0_2_1", GlProgramFamily::post_final_hdr_auto},
+        {"postFX_final_1_1_1", GlProgramFamily::post_final_hdr_auto_dof},
+        {"postFX_final_1_2_0", GlProgramFamily::post_final_hdr_dof},
+        {"postFX_final_0_3_0", GlProgramFamily::plain},  // no such HDR mode
+        {"postFX_final_0_1", GlProgramFamily::plain},
+        {"postFX_TrueColor", GlProgramFamily::post_true_color},
     };
     for (const auto& [name, family] : cases)
         EXPECT_EQ(static_cast<int>(gl_program_family(name)), static_cast<int>(family)) << name;
+    for (const char* hdr : {"diffuse_HDR", "water_HDR", "simple_shader_HDR"})
+        EXPECT_TRUE(gl_technique_is_hdr(hdr)) << hdr;
+    for (const char* plain : {"diffuse", "HDR", "diffuse_HDR_x", "postFX_final_0_1_0"})
+        EXPECT_FALSE(gl_technique_is_hdr(plain)) << plain;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // whole scene, the meshes' lights and particle systems, and what a batch
 // copies of its mesh for drawing.
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "resource_fixture.h"
@@ -165,6 +166,8 @@ TEST_F(MeshSubmissionTest, SmallMeshesOfAScenesViewMergeIntoOneMeshPerMaterial)
     EXPECT_EQ(merged.vertex_slot.dynamic, 1);
     EXPECT_EQ(merged.bounds.min.to_vec3(), (Vec3{0, 0, 0}));
     EXPECT_EQ(merged.bounds.max.to_vec3(), (Vec3{6, 7, 2}));
+    // Its vertices lie in the world already: it is drawn where they are.
+    EXPECT_EQ(std::memcmp(merged.world_matrix.m, Position().to_matrix().m, sizeof merged.world_matrix.m), 0);
 
     // A batch mesh that already holds more than iMaxNumBatchedMeshVertices refuses more.
     settings::graphics.iMaxNumBatchedMeshVertices = 48;

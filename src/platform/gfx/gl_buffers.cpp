@@ -310,6 +310,10 @@ GfxResult GlDevice::draw(PrimitiveType type, uint32_t primitive_count, bool inde
                     static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f,
                     static_cast<float>(c >> 24) / 255.0f);
     }
+    if (program->instanced >= 0) {
+        const bool instanced = !user_vertices && (m_streams[0].frequency & kStreamIndexedData) != 0;
+        glUniform1i(program->instanced, instanced ? 1 : 0);
+    }
     if (program->family == GlProgramFamily::fixed)
         glUniform1i(program->uniform("zyn_stage0_texture"), m_textures_bound[0] != 0 ? 1 : 0);
     for (uint32_t stage = 0; stage < kTextureStages; ++stage) {

@@ -3,6 +3,8 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 
 #include "platform/fs/file_system.h"
 #include "platform/gfx/gl_device.h"
@@ -11,17 +13,52 @@
 namespace platform {
 namespace {
 
-bool is_clamped_texture(const std::string& name)
+// The numbers of a macro's text: "((int)2)" holds 2, "(float4( 1.0f, 2.0f,
+// 3.0f, 4.0f ))" holds four (the 4 of float4 belongs to a word); at most four.
+GlEffectMacro parse_macro(const EffectMacro& macro)
 {
-    return name == "shadowmap_texture" || name == "depth_texture" || name == "screen_texture";
+    GlEffectMacro out;
+    out.name = macro.name;
+    const std::string& text = macro.definition;
+    for (size_t i = 0; i < text.size() && out.count < out.values.size();) {
+        const char c = text[i];
+        const bool starts_number = std::isdigit(static_cast<unsigned char>(c)) ||
+                                   ((c == '-' || c == '.') && i + 1 < text.size() &&
+                                    (std::isdigit(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '.'));
+        const bool in_word = i > 0 && (std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_');
+        if (!starts_number || in_word) {
+            ++i;
+            continue;
+        }
+        char* end = nullptr;
+        const float value = std::strtof(text.c_str() + i, &end);
+        const size_t length = static_cast<size_t>(end - (text.c_str() + i));
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        if (text.find_first_of(".eE", i) < i + length)
+            out.integer = false;
+        out.values[out.count++] = value;
+        i += length;
+        while (i < text.size() && (text[i] == 'f' || text[i] == 'F'))
+            ++i;
+    }
+    return out;
 }
 
 }  // namespace
 
-GlEffect::GlEffect(GlDevice& device, std::string path, EffectDescription description)
+GlEffect::GlEffect(GlDevice& device, std::string path, EffectDescription description,
+                   const std::vector<EffectMacro>& macros)
     : m_device(device), m_path(std::move(path)), m_description(std::move(description)), m_values(m_description),
-      m_changed(m_description.parameters.size(), true)
+      m_changed_at(m_description.parameters.size(), 1)
 {
+    for (const EffectMacro& macro : macros) {
+        GlEffectMacro parsed = parse_macro(macro);
+        if (parsed.count > 0)
+            m_macros.push_back(std::move(parsed));
+    }
     GlDevice::Use use(m_device);
     m_device.count_effect(1);
 }
@@ -77,6 +114,8 @@ GfxResult GlEffect::begin_pass(uint32_t pass)
     m_pass = static_cast<int32_t>(pass);
     m_device.use_program(program);
     send_values(*program);
+    if (program->hdr_output >= 0)
+        glUniform1i(program->hdr_output, gl_technique_is_hdr(m_description.techniques[m_technique - 1].name) ? 1 : 0);
     return GfxResult::ok;
 }
 
@@ -112,41 +151,44 @@ void GlEffect::send_values(const GlProgram& program)
 {
     m_device.use_gl_program(program.name);
     const bool all = program.values_from != this;
+    const uint64_t sent_at = program.values_sent_at;
     program.values_from = this;
+    program.values_sent_at = m_change_count;
+    if (all)
+        send_macros(program);
     for (uint32_t i = 0; i < m_description.parameters.size(); ++i) {
         const EffectParameterInfo& parameter = m_description.parameters[i];
         // Textures are bound at every send (the device's own bindings may
         // have changed in between); their sampling is set when they change.
+        const bool changed = all || m_changed_at[i] > sent_at;
         if (parameter.type == EffectParameterType::texture) {
             const int32_t unit = gl_texture_unit(parameter.name);
             const TextureId texture = static_cast<TextureId>(m_values.ints(i)[0]);
             if (unit < 0)
                 continue;
-            if (all || m_changed[i]) {
+            if (changed) {
                 const int32_t bound = program.uniform(kGlTextureBoundPrefix + parameter.name);
                 if (bound >= 0)
                     glUniform1i(bound, texture != 0 ? 1 : 0);
             }
-            if (texture == 0) {
-                m_changed[i] = false;
+            if (texture == 0)
                 continue;
-            }
             const uint32_t stage = static_cast<uint32_t>(unit);
             m_device.bind_texture_locked(stage, texture);
-            if (!all && !m_changed[i])
+            if (!changed)
                 continue;
-            m_changed[i] = false;
-            const uint32_t address = is_clamped_texture(parameter.name) ? kAddressClamp : kAddressWrap;
+            const GlTextureSampling sampling = gl_texture_sampling(parameter.name);
+            const uint32_t address = sampling.clamped ? kAddressClamp : kAddressWrap;
+            const uint32_t filter = sampling.point ? kFilterPoint : kFilterLinear;
             m_device.set_sampler_state_locked(stage, SamplerState::address_u, address);
             m_device.set_sampler_state_locked(stage, SamplerState::address_v, address);
-            m_device.set_sampler_state_locked(stage, SamplerState::min_filter, kFilterLinear);
-            m_device.set_sampler_state_locked(stage, SamplerState::mag_filter, kFilterLinear);
-            m_device.set_sampler_state_locked(stage, SamplerState::mip_filter, kFilterLinear);
+            m_device.set_sampler_state_locked(stage, SamplerState::min_filter, filter);
+            m_device.set_sampler_state_locked(stage, SamplerState::mag_filter, filter);
+            m_device.set_sampler_state_locked(stage, SamplerState::mip_filter, filter);
             continue;
         }
-        if (!all && !m_changed[i])
+        if (!changed)
             continue;
-        m_changed[i] = false;
         const int32_t location = program.uniform(parameter.name);
         if (location < 0)
             continue;
@@ -165,12 +207,27 @@ void GlEffect::send_values(const GlProgram& program)
     }
 }
 
+void GlEffect::send_macros(const GlProgram& program)
+{
+    for (const GlEffectMacro& macro : m_macros) {
+        const int32_t location = program.uniform(macro.name);
+        if (location < 0)
+            continue;
+        if (macro.count == 1 && macro.integer)
+            glUniform1i(location, static_cast<GLint>(macro.values[0]));
+        else if (macro.count == 1)
+            glUniform1f(location, macro.values[0]);
+        else if (macro.count == 4)
+            glUniform4fv(location, 1, macro.values.data());
+    }
+}
+
 GfxResult GlEffect::set_ints(EffectHandle parameter, const int32_t* values, uint32_t count)
 {
     const EffectValues::Slot* target = m_values.slot(parameter);
     if (!target || !m_values.set_ints(*target, values, count))
         return GfxResult::invalid_call;
-    m_changed[target->parameter] = true;
+    m_changed_at[target->parameter] = ++m_change_count;
     return GfxResult::ok;
 }
 
@@ -179,7 +236,7 @@ GfxResult GlEffect::set_floats(EffectHandle parameter, const float* values, uint
     const EffectValues::Slot* target = m_values.slot(parameter);
     if (!target || !m_values.set_floats(*target, values, count))
         return GfxResult::invalid_call;
-    m_changed[target->parameter] = true;
+    m_changed_at[target->parameter] = ++m_change_count;
     return GfxResult::ok;
 }
 
@@ -218,7 +275,7 @@ GfxResult GlDevice::create_effect_from_file(const std::string& path, const std::
         errors = path + "(" + error + ")";
         return GfxResult::invalid_data;
     }
-    out = std::make_unique<GlEffect>(*this, path, std::move(description));
+    out = std::make_unique<GlEffect>(*this, path, std::move(description), macros);
     return GfxResult::ok;
 }
 

@@ -6,7 +6,10 @@
 // begin_pass and commit_changes. Texture parameters bind the unit the
 // programs read them from, with the sampling the original effect gave that
 // sampler (filtered and wrapped; shadow, depth and screen textures clamped).
+// The effect's macros that hold numbers (the post-effect settings, the
+// switches) become uniforms of the same names.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +23,18 @@ namespace platform {
 class GlDevice;
 struct GlProgram;
 
+// A macro's numbers, sent as a uniform of its name: one int, one float or a vec4.
+struct GlEffectMacro {
+    std::string name;
+    std::array<float, 4> values{};
+    uint32_t count = 0;
+    bool integer = true;  // its one number is written without a point or exponent
+};
+
 class GlEffect final : public Effect {
 public:
-    GlEffect(GlDevice& device, std::string path, EffectDescription description);
+    GlEffect(GlDevice& device, std::string path, EffectDescription description,
+             const std::vector<EffectMacro>& macros = {});
     ~GlEffect() override;
 
     EffectHandle get_technique_by_name(const char* name) override;
@@ -48,16 +60,23 @@ public:
     void set_state_manager(EffectStateManager*) override {}
 
 private:
-    // Sends the values changed since the last send to the program in use,
-    // or all of them when the program last held another effect's; the
-    // device's lock is held.
+    // Sends the values changed since the program's last send of this
+    // effect's values, or all of them when it last held another effect's;
+    // the device's lock is held.
     void send_values(const GlProgram& program);
+    void send_macros(const GlProgram& program);
 
     GlDevice& m_device;
     std::string m_path;
     EffectDescription m_description;
     EffectValues m_values;
-    std::vector<bool> m_changed;  // per parameter, since the last send
+    // The effect counts its changes; each parameter keeps the count of its
+    // last change, each program the count at its last send, so a program
+    // gets what changed since it last held these values, whichever other
+    // programs ran in between.
+    uint64_t m_change_count = 1;
+    std::vector<uint64_t> m_changed_at;
+    std::vector<GlEffectMacro> m_macros;
     EffectHandle m_technique = 0;
     bool m_begun = false;
     int32_t m_pass = -1;

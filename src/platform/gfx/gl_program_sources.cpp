@@ -18,7 +18,32 @@ in vec3 zyn_tangent;
 in vec3 zyn_binormal;
 in vec4 zyn_blend_weight;
 in vec4 zyn_blend_indices;
+in vec3 zyn_instance_origin;
+in vec3 zyn_instance_x;
+in vec3 zyn_instance_y;
+in vec3 zyn_instance_z;
 vec4 zyn_clip(vec4 p) { return vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w); }
+// From the mesh's space to the world, the view and the projection. An
+// instanced draw places each instance by its own record (origin and axes,
+// read once per instance) under the view's matrices; any other draw by
+// the batch's matrices.
+uniform int zyn_instanced;
+uniform mat4 matWorldViewProj;
+uniform mat4 matWorld;
+uniform mat4 matWorldView;
+uniform mat4 matViewProj;
+uniform mat4 matView;
+mat4 zyn_instance_world()
+{
+    return mat4(vec4(zyn_instance_x, 0.0), vec4(zyn_instance_y, 0.0), vec4(zyn_instance_z, 0.0),
+                vec4(zyn_instance_origin, 1.0));
+}
+vec4 zyn_to_world(vec4 p) { return zyn_instanced != 0 ? zyn_instance_world() * p : matWorld * p; }
+vec4 zyn_to_view(vec4 p) { return zyn_instanced != 0 ? matView * (zyn_instance_world() * p) : matWorldView * p; }
+vec4 zyn_to_projected(vec4 p)
+{
+    return zyn_instanced != 0 ? matViewProj * (zyn_instance_world() * p) : matWorldViewProj * p;
+}
 )";
 
 // Where a vertex lies in the mesh's own space: as stored, or placed by its
@@ -79,6 +104,15 @@ vec3 zyn_light(vec3 normal)
 {
     return vAmbientColor.rgb + vSunColor.rgb * zyn_sunlit() * max(dot(normal, -vSunDir), 0.0);
 }
+// What a family writes: its LDR forms the 0..1 an 8-bit target holds,
+// wherever they draw (a float target included); its HDR forms linear
+// colour, unclamped, into the float target of a high dynamic range frame.
+uniform int zyn_hdr_output;
+vec4 zyn_output(vec4 color)
+{
+    if (zyn_hdr_output != 0) return vec4(max(color.rgb, vec3(0.0)), clamp(color.a, 0.0, 1.0));
+    return clamp(color, 0.0, 1.0);
+}
 uniform int zyn_fog_enable;
 uniform vec4 zyn_fog_color;
 uniform float fFogDensity;
@@ -123,12 +157,11 @@ float zyn_sunlit()
 )";
 
 constexpr const char* kPlainVertex = R"(
-uniform mat4 matWorldViewProj;
 out vec4 v_color;
 out vec2 v_uv;
 void main()
 {
-    gl_Position = zyn_clip(matWorldViewProj * zyn_position);
+    gl_Position = zyn_clip(zyn_to_projected(zyn_position));
     v_color = zyn_color;
     v_uv = zyn_texcoord0;
 }
@@ -141,16 +174,13 @@ void main()
 {
     vec4 color = v_color * texture(diffuse_texture, v_uv);
     zyn_alpha_test(color.a);
-    zyn_out = color;
+    zyn_out = zyn_output(color);
 }
 )";
 
 // The lit and the normal-mapped families share their vertex stage; the
 // lit fragment stage ignores the tangent frame.
 constexpr const char* kLitVertex = R"(
-uniform mat4 matWorldViewProj;
-uniform mat4 matWorld;
-uniform mat4 matWorldView;
 uniform mat4 matSunViewProj;
 out vec4 v_color;
 out vec2 v_uv;
@@ -162,12 +192,12 @@ out vec4 v_sun;
 void main()
 {
     vec4 model = zyn_model_position();
-    gl_Position = zyn_clip(matWorldViewProj * model);
-    v_sun = matSunViewProj * (matWorld * model);
-    v_normal = (matWorld * vec4(zyn_model_vector(zyn_normal), 0.0)).xyz;
-    v_tangent = (matWorld * vec4(zyn_model_vector(zyn_tangent), 0.0)).xyz;
-    v_binormal = (matWorld * vec4(zyn_model_vector(zyn_binormal), 0.0)).xyz;
-    v_distance = length((matWorldView * model).xyz);
+    gl_Position = zyn_clip(zyn_to_projected(model));
+    v_sun = matSunViewProj * zyn_to_world(model);
+    v_normal = zyn_to_world(vec4(zyn_model_vector(zyn_normal), 0.0)).xyz;
+    v_tangent = zyn_to_world(vec4(zyn_model_vector(zyn_tangent), 0.0)).xyz;
+    v_binormal = zyn_to_world(vec4(zyn_model_vector(zyn_binormal), 0.0)).xyz;
+    v_distance = length(zyn_to_view(model).xyz);
     v_color = zyn_color;
     v_uv = zyn_texcoord0;
 }
@@ -183,7 +213,7 @@ void main()
 {
     vec4 color = texture(diffuse_texture, v_uv) * v_color * vMaterialColor;
     zyn_alpha_test(color.a);
-    zyn_out = vec4(zyn_fog(color.rgb * zyn_light(normalize(v_normal)), v_distance), color.a);
+    zyn_out = zyn_output(vec4(zyn_fog(color.rgb * zyn_light(normalize(v_normal)), v_distance), color.a));
 }
 )";
 // The normal texture holds the surface normal in the vertex's tangent
@@ -204,7 +234,7 @@ void main()
     zyn_alpha_test(color.a);
     vec3 n = texture(normal_texture, v_uv).rgb * 2.0 - 1.0;
     vec3 normal = normalize(n.x * v_tangent + n.y * v_binormal + n.z * v_normal);
-    zyn_out = vec4(zyn_fog(color.rgb * zyn_light(normal), v_distance), color.a);
+    zyn_out = zyn_output(vec4(zyn_fog(color.rgb * zyn_light(normal), v_distance), color.a));
 }
 )";
 
@@ -218,7 +248,7 @@ void main()
 {
     vec4 color = vec4(v_color.rgb, v_color.a * texture(diffuse_texture, v_uv).a);
     zyn_alpha_test(color.a);
-    zyn_out = color;
+    zyn_out = zyn_output(color);
 }
 )";
 
@@ -232,7 +262,7 @@ void main()
 {
     vec4 color = texture(diffuse_texture, v_uv) * v_color * vMaterialColor;
     zyn_alpha_test(color.a);
-    zyn_out = vec4(zyn_fog(color.rgb, v_distance), color.a);
+    zyn_out = zyn_output(vec4(zyn_fog(color.rgb, v_distance), color.a));
 }
 )";
 
@@ -251,7 +281,7 @@ void main()
     zyn_alpha_test(color.a);
     vec3 normal = normalize(v_normal);
     vec3 light = vAmbientColor.rgb + vSunColor.rgb * zyn_sunlit() * abs(dot(normal, -vSunDir));
-    zyn_out = vec4(zyn_fog(color.rgb * light, v_distance), color.a);
+    zyn_out = zyn_output(vec4(zyn_fog(color.rgb * light, v_distance), color.a));
 }
 )";
 
@@ -261,9 +291,6 @@ void main()
 // Schlick curve of the angle), raised by the renderer's reflection_factor;
 // without a reflection texture the water is only lit.
 constexpr const char* kWaterVertex = R"(
-uniform mat4 matWorldViewProj;
-uniform mat4 matWorld;
-uniform mat4 matWorldView;
 uniform mat4 matWaterWorldViewProj;
 out vec4 v_color;
 out vec2 v_uv;
@@ -273,11 +300,11 @@ out vec4 v_reflection;
 out float v_distance;
 void main()
 {
-    gl_Position = zyn_clip(matWorldViewProj * zyn_position);
-    v_normal = (matWorld * vec4(zyn_normal, 0.0)).xyz;
-    v_world = (matWorld * zyn_position).xyz;
+    gl_Position = zyn_clip(zyn_to_projected(zyn_position));
+    v_normal = zyn_to_world(vec4(zyn_normal, 0.0)).xyz;
+    v_world = zyn_to_world(zyn_position).xyz;
     v_reflection = matWaterWorldViewProj * zyn_position;
-    v_distance = length((matWorldView * zyn_position).xyz);
+    v_distance = length(zyn_to_view(zyn_position).xyz);
     v_color = zyn_color;
     v_uv = zyn_texcoord0;
 }
@@ -308,16 +335,15 @@ void main()
         float weight = clamp(pow(1.0 - facing, 5.0) + reflection_factor, 0.0, 1.0);
         rgb = mix(rgb, texture(env_texture, at).rgb, weight);
     }
-    zyn_out = vec4(zyn_fog(rgb, v_distance), color.a);
+    zyn_out = zyn_output(vec4(zyn_fog(rgb, v_distance), color.a));
 }
 )";
 
 constexpr const char* kDepthVertex = R"(
-uniform mat4 matWorldViewProj;
 out float v_depth;
 void main()
 {
-    vec4 p = matWorldViewProj * zyn_model_position();
+    vec4 p = zyn_to_projected(zyn_model_position());
     v_depth = p.z / p.w;
     gl_Position = zyn_clip(p);
 }
@@ -350,7 +376,7 @@ void main()
     vec4 color = v_color;
     if (zyn_stage0_texture != 0) color *= texture(diffuse_texture, v_uv);
     zyn_alpha_test(color.a);
-    zyn_out = color;
+    zyn_out = zyn_output(color);
 }
 )";
 
@@ -380,12 +406,17 @@ constexpr FamilySource kSources[] = {
     {kSkinnedModel, kDepthVertex, kSunAlways, kDepthFragment},
     {kRigidModel, kFixedVertex, kSunAlways, kFixedFragment},
 };
-static_assert(std::size(kSources) == static_cast<size_t>(GlProgramFamily::count));
+static_assert(std::size(kSources) == static_cast<size_t>(GlProgramFamily::fixed) + 1);
 
 }  // namespace
 
+const char* gl_vertex_common_source() { return kVertexCommon; }
+const char* gl_model_source(bool skinned) { return skinned ? kSkinnedModel : kRigidModel; }
+
 GlProgramSource gl_program_source(GlProgramFamily family)
 {
+    if (family > GlProgramFamily::fixed)
+        return gl_post_program_source(family);
     const FamilySource& source = kSources[static_cast<size_t>(family)];
     return {kVertexCommon, source.model, source.vertex, kFragmentCommon, source.sun, source.fragment};
 }
