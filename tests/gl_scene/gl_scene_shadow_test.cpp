@@ -150,17 +150,8 @@ protected:
         m_scene->render_to_view(m_view, true);
         ASSERT_TRUE(renderer().render_frame());
         renderer().clear_render_lists();
-        platform::GraphicsDevice& device = *render_device().device;
-        platform::SurfaceId back = 0;
-        ASSERT_EQ(device.get_back_buffer(0, back), GfxResult::ok);
-        std::vector<uint8_t> bytes;
-        ASSERT_EQ(device.read_surface(back, bytes), GfxResult::ok);
-        device.release_surface(back);
-        ASSERT_GE(bytes.size(), static_cast<size_t>(kSide) * kSide * 4);
-        m_pixels.assign(kSide * kSide, 0);
-        for (size_t i = 0; i < m_pixels.size(); ++i)
-            m_pixels[i] = (static_cast<uint32_t>(bytes[i * 4 + 2]) << 16) |
-                          (static_cast<uint32_t>(bytes[i * 4 + 1]) << 8) | bytes[i * 4];
+        m_pixels = read_back_buffer_argb();
+        ASSERT_EQ(m_pixels.size(), static_cast<size_t>(kSide) * kSide);
     }
     // The pixel showing the ground at world (x, y).
     [[nodiscard]] uint32_t ground_at(float x, float y) const

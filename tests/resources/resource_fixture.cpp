@@ -102,27 +102,46 @@ platform::HeadlessDevice& ResourceTest::install_device(bool extended, platform::
     return *m_device;
 }
 
-void ResourceTest::install_gl_device(uint32_t width, uint32_t height)
+void ResourceTest::install_gl_device(uint32_t width, uint32_t height, bool extended)
 {
     m_gl_backend = std::make_unique<platform::GlGraphicsBackend>(platform::GlSurfaceKind::offscreen);
     platform::GfxResult result = platform::GfxResult::ok;
-    std::unique_ptr<platform::GraphicsSystem> system = m_gl_backend->create_system(false, result);
+    std::unique_ptr<platform::GraphicsSystem> system = m_gl_backend->create_system(extended, result);
     ASSERT_TRUE(system);
     platform::PresentParams params;
     params.windowed = true;
     params.back_buffer_width = width;
     params.back_buffer_height = height;
     params.back_buffer_format = platform::PixelFormat::x8r8g8b8;
+    params.back_buffer_count = 1;
     params.enable_auto_depth_stencil = true;
     params.auto_depth_stencil_format = platform::PixelFormat::d24s8;
     std::unique_ptr<platform::GraphicsDevice> made;
-    ASSERT_EQ(system->create_device(0, platform::DeviceType::hal, nullptr, platform::kCreateHardwareVertexProcessing,
-                                    params, made),
-              platform::GfxResult::ok)
-        << m_gl_backend->last_error();
+    const uint32_t flags = platform::kCreateHardwareVertexProcessing;
+    result = extended ? system->create_device_ex(0, platform::DeviceType::hal, nullptr, flags, params, nullptr, made)
+                      : system->create_device(0, platform::DeviceType::hal, nullptr, flags, params, made);
+    ASSERT_EQ(result, platform::GfxResult::ok) << m_gl_backend->last_error();
     render_device().device = std::move(made);
-    render_device().device_is_ex = false;
+    render_device().device_is_ex = extended;
     render_device().direct3d = std::move(system);
+}
+
+std::vector<uint32_t> ResourceTest::read_back_buffer_argb()
+{
+    platform::GraphicsDevice& device = *render_device().device;
+    platform::SurfaceId back = 0;
+    if (!platform::gfx_succeeded(device.get_back_buffer(0, back)))
+        return {};
+    std::vector<uint8_t> bytes;
+    const bool read = platform::gfx_succeeded(device.read_surface(back, bytes));
+    device.release_surface(back);
+    if (!read)
+        return {};
+    std::vector<uint32_t> pixels(bytes.size() / 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | static_cast<uint32_t>(bytes[i * 4 + 2]) << 16 |
+                    static_cast<uint32_t>(bytes[i * 4 + 1]) << 8 | bytes[i * 4];
+    return pixels;
 }
 
 void ResourceTest::set_hdr(bool on)

@@ -33,7 +33,10 @@ protected:
     platform::HeadlessDevice& device() { return *m_device; }
     // The program's device becomes an offscreen OpenGL one (EGL) of the
     // size; the caller skips first where platform::egl_available says no.
-    void install_gl_device(uint32_t width, uint32_t height);
+    void install_gl_device(uint32_t width, uint32_t height, bool extended = false);
+    // The installed device's back buffer as ARGB (alpha 0xFF), row by row
+    // from the top; empty when it cannot be read.
+    static std::vector<uint32_t> read_back_buffer_argb();
     // High dynamic range rendering on or off (the post-effect flag textures read).
     static void set_hdr(bool on);
     platform::HeadlessGraphicsBackend& backend() { return *m_backend; }
