@@ -2,6 +2,7 @@
 
 #include "app/application_loop.h"
 #include "app/console_command_services.h"
+#include "campaign/game_scene_lighting.h"
 #include "campaign/player_tokens.h"
 #include "core/console_commands.h"
 #include "core/crash_reporter.h"
@@ -26,6 +27,7 @@
 #include "resources/record_lookups.h"
 #include "resources/renderer.h"
 #include "resources/tableau_material.h"
+#include "scene/campaign_lighting.h"
 #include "scene/entity_owners.h"
 #include "scene/physics_bridge.h"
 #include "scene/scene_render_queries_impl.h"
@@ -66,6 +68,8 @@ void wire_program()
 
     // Entities ask the mission for their agents' time scales and their objects' props.
     set_entity_owners(&mission_entity_owners());
+    // A scene's sun follows the campaign's hour and its forced colours.
+    set_campaign_lighting(&game_scene_lighting());
 
     // The script machine and the operation sets.
     set_script_host(&game_script_host());

@@ -1,11 +1,17 @@
 #include "campaign/game.h"
 
+#include "core/game_clock.h"
+
 namespace {
 std::unique_ptr<Game> g_game;
 }
 
-// The campaign holds no data yet.
-Game::Game() = default;
+Game::Game()
+{
+    campaign_timer.clock = kCampaignClock;
+    campaign_timer.start = 0;
+}
+
 Game::~Game() = default;
 
 Game* game() { return g_game.get(); }

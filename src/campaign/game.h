@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/color.h"
+#include "core/timer.h"
+
 // The world map's constants, in their field order, as the end of the
 // campaign data stage of module loading sets them.
 constexpr std::array<float, 24> kWorldMapConstantsAtLoad = {
@@ -22,6 +25,13 @@ public:
     bool scene_editing = false;  // the battle window edits the scene
     bool scene_changed = false;  // the edited scene has unsaved changes
     bool started = false;        // the campaign's game_start hook has run
+
+    // Measures campaign hours from the clock's zero (a new campaign starts at 06:00).
+    Timer campaign_timer;
+    // Colours scripts force on a mission's lights; a red below 0 forces nothing.
+    Color sun_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
+    Color ambient_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
+    Color ground_ambient_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
 };
 
 // The global game pointer; null until module loading builds the campaign.

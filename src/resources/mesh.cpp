@@ -47,7 +47,7 @@ void Mesh::copy_shared_fields_to(Mesh& copy, bool light_copy) const
     if (light_copy)
         return;
     copy.bounds = bounds;
-    copy.extra_word = extra_word;
+    copy.time_value = time_value;
     copy.skinned_on_cpu = skinned_on_cpu;
     copy.visibility_mask = visibility_mask;
     copy.local_frame = local_frame;

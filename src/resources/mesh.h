@@ -260,7 +260,7 @@ public:
     uint8_t extra_byte = 0;
     uint32_t color = 0xFFFFFFFF;   // ARGB
     uint32_t color2 = 0xFFFFFFFF;  // ARGB, carried by copies
-    uint32_t extra_word = 0;       // carried by copies
+    float time_value = 0.0f;       // seconds the mesh's shader animates by (water); carried by copies
     bool skinned_on_cpu = false;   // the animator wrote skinned positions itself
     bool resource_owned = false;   // read from a file: copies and users never delete it
     std::vector<MeshVertex> vertices;

@@ -33,7 +33,7 @@ void MeshBatch::fill_from_mesh(const Mesh& source)
     color = source.color;
     color2 = source.color2;
     radius = source.bounds.radius;
-    extra_word = source.extra_word;
+    time_value = source.time_value;
     skinned_on_cpu = source.skinned_on_cpu;
     visibility_mask = source.visibility_mask;
     vertex_slot = geometry.vertex_slot;

@@ -49,7 +49,7 @@ struct MeshBatch {
     uint32_t color = 0xFFFFFFFF;
     uint32_t color2 = 0xFFFFFFFF;
     float radius = 0.0f;
-    uint32_t extra_word = 0;
+    float time_value = 0.0f;  // the mesh's shader time (water)
     bool skinned_on_cpu = false;
     uint32_t visibility_mask = 0;
     VertexSlot vertex_slot;  // of the geometry owner

@@ -205,14 +205,19 @@ void RenderView::release_resources()
 {
     if (source)
         return;  // a slot copy: the queued view owns them
+    if (linked_view) {
+        // The linked (reflection) view draws into this view's pooled
+        // textures: they are released once, here, and the linked view
+        // forgets them before it goes back to the pool.
+        linked_view->forget_target(reflection_texture);
+        linked_view->forget_target(second_render_texture);
+        resource_manager().release_render_view(linked_view);
+        linked_view = nullptr;
+    }
     for (Texture** pooled : {&reflection_texture, &second_render_texture}) {
         if (*pooled)
             (*pooled)->in_use = 0;
         *pooled = nullptr;
-    }
-    if (linked_view) {
-        resource_manager().release_render_view(linked_view);
-        linked_view = nullptr;
     }
     material_batch_meshes.clear();
     release_targets();
@@ -233,6 +238,17 @@ void RenderView::release_targets()
     if (current_depth_target)
         current_depth_target->in_use = 0;
     current_color_target = current_depth_target = nullptr;
+}
+
+void RenderView::forget_target(const Texture* texture)
+{
+    if (!texture)
+        return;
+    for (Texture** target : {&color_target, &depth_texture, &msaa_color_target, &msaa_depth_target,
+                             &current_color_target, &current_depth_target}) {
+        if (*target == texture)
+            *target = nullptr;
+    }
 }
 
 void RenderView::reset_queues()

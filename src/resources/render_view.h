@@ -47,6 +47,9 @@ public:
     void release_resources();
     // Lets go of the colour, depth and multisampled targets and the current ones.
     void release_targets();
+    // Drops every target pointer to the texture without releasing it (a
+    // target the view only draws into; its owner releases it).
+    void forget_target(const Texture* texture);
     // Empties the per-material batch meshes for the next frame.
     void reset_queues();
     // Makes this (a renderer slot) the frame's copy of the queued view: the
@@ -83,10 +86,12 @@ public:
     Texture* msaa_color_target = nullptr;
     Texture* msaa_depth_target = nullptr;
     Texture* current_color_target = nullptr; // what the scene pass draws into
-    Texture* reflection_texture = nullptr;   // water reflection
-    Texture* second_render_texture = nullptr;
+    Texture* reflection_texture = nullptr;   // water reflection: the linked view's colour target
+    Texture* second_render_texture = nullptr; // the linked view's depth target
     Texture* current_depth_target = nullptr;
-    RenderView* linked_view = nullptr;       // the water-reflection view whose matrices this view uses
+    // The water-reflection view whose matrices this view uses; owned: it goes
+    // back to the pool with this view.
+    RenderView* linked_view = nullptr;
     float dof_range = 0.0f;  // within (-0.0001, 0.0001): depth of field inactive
     float dof_focus = 0.0f;
     std::vector<PostFxPass*> post_effect_chain;  // the main view's, run in order after the scene pass

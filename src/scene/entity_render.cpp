@@ -5,11 +5,13 @@
 
 #include "config/application_settings.h"
 #include "config/rendering_settings.h"
+#include "core/game_clock.h"
 #include "core/light.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
 #include "resources/meta_mesh.h"
 #include "resources/render_view.h"
+#include "resources/scene_environment.h"
 #include "resources/shader.h"
 #include "scene/entity.h"
 #include "scene/entity_animator.h"
@@ -27,12 +29,17 @@ bool is_water_mesh(const Mesh& mesh)
            !mesh.get_positions().empty();
 }
 
-// A water surface's height: its first position placed by the mesh's frame in the world.
-void note_water(const Mesh& mesh, const Position& world_frame, const RenderView& view, WaterInfo& water)
+// Water waves run at three quarters of mission time, and stand still while the mission does.
+constexpr float kWaterTimeScale = 0.75f;
+
+// A water surface's height (its first position placed by the mesh's frame
+// in the world) and the time its waves are drawn at.
+void note_water(Mesh& mesh, const Position& world_frame, const RenderView& view, WaterInfo& water)
 {
     water.seen = true;
     if (!(view.flags & kViewWaterAtZero))
         water.height = world_frame.transform_point(mesh.get_positions().front().current).z;
+    mesh.time_value = kWaterTimeScale * get_clock_seconds_wrapped(kMissionClock);
 }
 
 }  // namespace
@@ -112,8 +119,8 @@ void Entity::render(RenderView& view, WaterInfo& water, bool no_shadow)
         }
     }
 
-    if (water.seen && scene)
-        scene->environment.water_level = water.height;
+    if (water.seen && view.fog)
+        view.fog->water_level = water.height;
 
     if (!no_shadow && (view.visibility_mask & 1) && (flags & (kEntityFakeShadow | kEntitySilhouetteShadow)) &&
         settings::fake_character_shadows.bFakeCharacterShadows && scene) {

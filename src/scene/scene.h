@@ -51,7 +51,6 @@ class TerrainGrid;
 class Texture;
 struct Light;
 struct Position;
-struct ReflectionView;
 
 namespace platform {
 class PhysicsBody;
@@ -149,6 +148,9 @@ public:
 
     // Per frame (scene_update.cpp, scene_render.cpp).
     void update(float dt);
+    // A main view that shows water takes a mirror view and its two targets
+    // as its linked view and reflection textures; it gives them back with
+    // itself (RenderView::release_resources, run when the pool takes it back).
     void render_to_view(RenderView& view, bool is_main_view);
     void render_to_shadow_view(RenderView& view, int32_t pass);
     // Asks for the full on-demand textures the entities' meshes miss; the number of requests.
@@ -259,8 +261,6 @@ private:
     std::vector<GridCell> m_cells;  // column x holds cells_y cells
     NodePool<CellLink> m_link_pool;
     NodePool<EntityCellRef> m_ref_pool;
-    // The reflection view of each main view that drew water, made on first use.
-    std::unordered_map<const RenderView*, std::unique_ptr<ReflectionView>> m_reflection_views;
     // The scene as the sun's shadow mapper sees it, made by the first preparation.
     std::unique_ptr<SceneShadowCaster> m_shadow_caster;
 };

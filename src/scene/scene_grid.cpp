@@ -8,7 +8,6 @@
 #include "scene/ai_mesh.h"
 #include "scene/entity.h"
 #include "scene/particle_system.h"
-#include "scene/reflection_view.h"
 #include "scene/scene.h"
 #include "scene/scene_shadow_caster.h"
 #include "scene/terrain_grid.h"

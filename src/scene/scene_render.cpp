@@ -19,18 +19,7 @@
 #include "resources/texture.h"
 #include "scene/entity.h"
 #include "scene/particle_system.h"
-#include "scene/reflection_view.h"
 #include "scene/scene.h"
-
-ReflectionView::~ReflectionView()
-{
-    if (color_target)
-        color_target->in_use = 0;
-    if (depth_target)
-        depth_target->in_use = 0;
-    if (view)
-        resource_manager().release_render_view(view);
-}
 
 namespace {
 
@@ -175,22 +164,26 @@ void Scene::render_particle_systems(RenderView& view)
 
 void Scene::render_reflection(RenderView& view, float water_height)
 {
-    std::unique_ptr<ReflectionView>& reflection = m_reflection_views[&view];
-    if (!reflection) {
-        reflection = std::make_unique<ReflectionView>();
-        ResourceManager& manager = resource_manager();
-        reflection->view = manager.acquire_render_view();
-        const auto size = static_cast<uint32_t>(settings::reflections.iReflectionsTextureSize);
-        reflection->color_target = manager.acquire_render_target_texture(
-            size, size, platform::PixelFormat::x8r8g8b8, TextureKind::color_target, 0, 0);
-        reflection->depth_target = manager.acquire_render_target_texture(
-            size, size, platform::PixelFormat::d16, TextureKind::depth_stencil, 0, 0);
-        reflection->view->visibility_mask = view.visibility_mask;
+    // The main view owns its mirror view and the mirror's two targets (as
+    // its reflection and second render textures) and gives all three back
+    // when it goes back to the pool; the mirror only draws into them.
+    ResourceManager& manager = resource_manager();
+    if (!view.linked_view) {
+        view.linked_view = manager.acquire_render_view();
+        view.linked_view->visibility_mask = view.visibility_mask;
     }
-    if (!reflection->color_target || reflection->color_target->get_d3d_texture() == 0)
+    const auto size = static_cast<uint32_t>(settings::reflections.iReflectionsTextureSize);
+    if (!view.reflection_texture)
+        view.reflection_texture = manager.acquire_render_target_texture(
+            size, size, platform::PixelFormat::x8r8g8b8, TextureKind::color_target, 0, 0);
+    if (!view.second_render_texture)
+        view.second_render_texture = manager.acquire_render_target_texture(
+            size, size, platform::PixelFormat::d16, TextureKind::depth_stencil, 0, 0);
+    Texture* const color_target = view.reflection_texture;
+    if (!color_target || color_target->get_d3d_texture() == 0)
         return;
 
-    RenderView& mirror = *reflection->view;
+    RenderView& mirror = *view.linked_view;
     mirror.flags = view.flags | kViewClearColor | kViewClearDepth;
     mirror.dynamic_lights = view.dynamic_lights;
     mirror.camera = view.camera;
@@ -207,12 +200,12 @@ void Scene::render_reflection(RenderView& view, float water_height)
     mirror.clip_plane[3] = -(water_height - kReflectionClipOffset);
     mirror.scene = this;
     mirror.fog = &environment;
-    // The mirror draws into its own targets, which the water then samples.
-    mirror.current_color_target = reflection->color_target;
-    mirror.current_depth_target = reflection->depth_target;
+    // The mirror draws into the main view's reflection targets, which its water then samples.
+    mirror.current_color_target = color_target;
+    mirror.current_depth_target = view.second_render_texture;
     mirror.viewport.x = mirror.viewport.y = 0;
-    mirror.viewport.width = reflection->color_target->width;
-    mirror.viewport.height = reflection->color_target->height;
+    mirror.viewport.width = color_target->width;
+    mirror.viewport.height = color_target->height;
     copy_color(ambient_color, mirror.ambient_color);
     copy_color(secondary_color, mirror.ground_ambient_color);
     mirror.lights = view.lights;

@@ -12,7 +12,8 @@ void Skybox::read(TextFileReader& reader)
     reader.read_string(second_name);
     for (float& value : light_color)
         reader.read_float(value);
-    for (int32_t i = 0; i < 3; ++i) {
+    reader.read_float(light_alpha);
+    for (int32_t i = 0; i < 2; ++i) {
         float dropped = 0.0f;
         reader.read_float(dropped);
     }

@@ -4,7 +4,7 @@
 //
 // skyboxes.txt: <count>, then per record:
 //   <mesh name> <flags> <value a x3> <second name> <light colour x3>
-//   <three dropped floats> <ambient colour x3> <value b> <packed colour>
+//   <light alpha> <two dropped floats> <ambient colour x3> <value b> <packed colour>
 
 #include <array>
 #include <cstdint>
@@ -20,6 +20,7 @@ struct Skybox {
     std::array<float, 3> values_a{};  // the third scales the sun flare
     EngineString second_name;
     std::array<float, 3> light_color{};    // scaled by the time of day, added to the ambient colour
+    float light_alpha = 0.0f;              // the sun colour's alpha
     std::array<float, 3> ambient_color{};
     float value_b = 0.0f;
     uint32_t packed_color = 0;  // ARGB; tints the ambient colours of mission lights

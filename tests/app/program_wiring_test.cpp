@@ -3,10 +3,16 @@
 
 #include "app/program_wiring.h"
 
+#include "campaign/game.h"
+#include "core/game_clock.h"
 #include "core/language_table.h"
+#include "core/light.h"
 #include "core/log.h"
 #include "core/seam.h"
 #include "graphics/screen_ui.h"
+#include "scene/scene.h"
+#include "scene/scene_sun_lights.h"
+#include "script/skybox.h"
 #include "support/log_capture.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
@@ -15,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,4 +70,39 @@ TEST(ProgramWiringTest, ALocalizedMessageShowsTheLanguagesText)
     const std::vector<std::string> lines = log.file_lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Breitbild an"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "STR NOT FOUND: ui_widescreen_mode_off"), lines.end());
+}
+
+// A mission scene's sun stands where the campaign's hour puts it and takes
+// the colour a script forced on it through the Game.
+TEST(ProgramWiringTest, ASceneSunFollowsTheCampaignHourAndTheGamesForcedColours)
+{
+    TempHome home;
+    LogCapture log(home.path());
+    ASSERT_TRUE(open_log());
+    ASSERT_EQ(game(), nullptr);
+    AllSeamsGuard restore;
+    wire_program();
+    const std::vector<Skybox> saved_skyboxes = skyboxes();
+    const uint64_t saved_clock = clock_ticks[kCampaignClock];
+    Skybox sky;
+    sky.values_a = {0.0f, 0.0f, 0.0f};  // on the horizon
+    sky.light_color = {0.5f, 0.5f, 0.5f};
+    skyboxes() = {sky};
+
+    set_game(std::make_unique<Game>());
+    clock_ticks[kCampaignClock] = 18 * 100000 + 24 * 100000 * 3;  // 18:00 of day 4
+    game()->sun_color_override = Color(1.0f, 0.5f, 0.0f, 1.0f);
+    Scene scene;
+    Light* sun = nullptr;
+    Light* fill = nullptr;
+    create_scene_sun_lights(scene, sun, fill, false, 0, 0.0f);
+    ASSERT_TRUE(sun);
+    EXPECT_NEAR(sun->direction.x, -1.0f, 1e-5f) << "the evening sun shines from the west";
+    EXPECT_NEAR(sun->direction.y, 0.0f, 1e-5f);
+    EXPECT_EQ(sun->color, Color(1.0f, 0.5f, 0.0f, 1.0f));
+    EXPECT_EQ(scene.find_fill_light(), fill);
+
+    set_game(nullptr);
+    clock_ticks[kCampaignClock] = saved_clock;
+    skyboxes() = saved_skyboxes;
 }

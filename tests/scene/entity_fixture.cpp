@@ -45,8 +45,10 @@ EntityTest::EntityTest()
 EntityTest::~EntityTest()
 {
     // Views a test queued (the fixture's, a silhouette's from the pool) leave
-    // the queue, so nothing queued outlives the test.
+    // the queue, so nothing queued outlives the test; the fixture's view
+    // gives back the water reflection it may have taken.
     renderer().clear_render_lists();
+    view.release_resources();
     resource_manager().free_render_views();
     physics_bridge().shut_down();
 }

@@ -1,0 +1,31 @@
+#include "campaign/game_scene_lighting.h"
+
+#include "campaign/game.h"
+#include "core/game_clock.h"
+
+int64_t GameSceneLighting::campaign_ticks() const
+{
+    const Game* campaign = game();
+    if (!campaign)
+        return CampaignLighting::campaign_ticks();
+    const Timer& timer = campaign->campaign_timer;
+    return static_cast<int64_t>(clock_ticks[timer.clock] - timer.start);
+}
+
+SunLightOverrides GameSceneLighting::overrides() const
+{
+    const Game* campaign = game();
+    if (!campaign)
+        return CampaignLighting::overrides();
+    SunLightOverrides forced;
+    forced.sun = campaign->sun_color_override;
+    forced.ambient = campaign->ambient_color_override;
+    forced.ground_ambient = campaign->ground_ambient_color_override;
+    return forced;
+}
+
+GameSceneLighting& game_scene_lighting()
+{
+    static GameSceneLighting lighting;
+    return lighting;
+}

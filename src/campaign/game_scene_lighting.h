@@ -1,0 +1,14 @@
+#pragma once
+// The campaign's answers to a scene's sun lights: the campaign timer's
+// ticks and the Game's colour overrides. Without a Game the scene's own
+// default (the campaign clock, nothing overridden) answers.
+
+#include "scene/campaign_lighting.h"
+
+class GameSceneLighting final : public CampaignLighting {
+public:
+    [[nodiscard]] int64_t campaign_ticks() const override;
+    [[nodiscard]] SunLightOverrides overrides() const override;
+};
+
+GameSceneLighting& game_scene_lighting();
