@@ -35,16 +35,50 @@ constexpr Id kRestoredSkips[] = {Id::convert,  Id::bright,     Id::blur_x,     I
                                  Id::blur_x_2, Id::blur_y_2,   Id::depth_of_field, Id::average,
                                  Id::average_16, Id::smooth_0, Id::smooth_1,   Id::final};
 
-Texture* pooled_target(int32_t width, int32_t height, PixelFormat format, TextureKind kind)
+Texture* pooled_target(int32_t width, int32_t height, PixelFormat format, TextureKind kind, uint32_t multisample = 0)
 {
-    Texture* texture = resource_manager().acquire_render_target_texture(static_cast<uint32_t>(width),
-                                                                         static_cast<uint32_t>(height), format, kind, 0, 0);
+    Texture* texture = resource_manager().acquire_render_target_texture(
+        static_cast<uint32_t>(width), static_cast<uint32_t>(height), format, kind, 0, multisample);
     if (texture && !texture->loaded)
         texture->create_device_resources();
     return texture;
 }
 
 bool any_post_effect() { return render_device().post_effect_flags != 0; }
+
+void give_back(Texture*& texture)
+{
+    if (texture)
+        texture->in_use = 0;
+    texture = nullptr;
+}
+
+// The main view's multisampled colour and depth targets of the active type;
+// false (the type switched off) when the device cannot multisample the
+// colour format with D24X8 or refuses the targets. The scene pass then
+// draws into them and each frame resolves them into the colour texture.
+bool make_multisampled_targets(RenderView& view, int32_t w, int32_t h, PixelFormat format, int32_t& restore_frames,
+                               bool threaded)
+{
+    int32_t& type = renderer().active_multisample_type;
+    if (type == 0)
+        return false;
+    const auto samples = static_cast<uint32_t>(type);
+    if (!render_device().check_multisample(samples, format, PixelFormat::d24x8,
+                                           graphics_manager().present_params.windowed)) {
+        type = 0;
+        if (restore_frames == 0)
+            restore_frames = threaded ? 2 : 1;
+        return false;
+    }
+    view.msaa_color_target = pooled_target(w, h, format, TextureKind::color_target, samples);
+    view.msaa_depth_target = pooled_target(w, h, PixelFormat::d24x8, TextureKind::depth_stencil, samples);
+    if (view.msaa_color_target && view.msaa_color_target->loaded && view.msaa_depth_target &&
+        view.msaa_depth_target->loaded)
+        return true;
+    type = 0;
+    return false;
+}
 
 }  // namespace
 
@@ -216,9 +250,9 @@ void PostEffectPasses::fail_restore(RenderView& view)
     view.post_effect_chain.clear();
 }
 
-// Multisampled post-effect targets are not made: any post effect keeps the
-// device single-sampled (apply_post_effect_state), so the scene draws
-// straight into the colour texture.
+// With post effects the back buffer is single-sampled
+// (apply_post_effect_state): multisampling, when asked for, belongs to the
+// main view's own targets.
 void PostEffectPasses::restore(RenderView& view, int32_t& restore_frames, bool threaded)
 {
     const PostFxOptions before = current_post_fx_options();
@@ -241,22 +275,29 @@ void PostEffectPasses::restore(RenderView& view, int32_t& restore_frames, bool t
 
     if (any_post_effect()) {
         const bool hdr = (render_device().post_effect_flags & kPostEffectHdr) != 0;
-        Texture* color = pooled_target(w, h, hdr ? PixelFormat::a16b16g16r16f : PixelFormat::a8r8g8b8,
-                                       TextureKind::color_target);
+        const PixelFormat color_format = hdr ? PixelFormat::a16b16g16r16f : PixelFormat::a8r8g8b8;
+        Texture* color = pooled_target(w, h, color_format, TextureKind::color_target);
         if (color && !color->loaded) {
             (void)resource_manager().prune_render_target_textures(true);
             color->create_device_resources();
         }
         view.color_target = color;
-        renderer().active_multisample_type = 0;  // no multisampled targets: the scene draws straight into the colour texture
-        view.current_color_target = color;
-        const platform::PresentParams& present = graphics_manager().present_params;
-        if (static_cast<uint32_t>(w) != present.back_buffer_width || static_cast<uint32_t>(h) != present.back_buffer_height)
-            view.current_depth_target = pooled_target(w, h, PixelFormat::d24x8, TextureKind::depth_stencil);
+        if (make_multisampled_targets(view, w, h, color_format, restore_frames, threaded)) {
+            view.current_color_target = view.msaa_color_target;
+            view.current_depth_target = view.msaa_depth_target;
+        } else {
+            give_back(view.msaa_color_target);
+            give_back(view.msaa_depth_target);
+            view.current_color_target = color;
+            const platform::PresentParams& present = graphics_manager().present_params;
+            if (static_cast<uint32_t>(w) != present.back_buffer_width ||
+                static_cast<uint32_t>(h) != present.back_buffer_height)
+                view.current_depth_target = pooled_target(w, h, PixelFormat::d24x8, TextureKind::depth_stencil);
+        }
         if (render_device().post_effect_flags & kPostEffectDof)
             view.depth_texture = pooled_target(w, h, PixelFormat::r16f, TextureKind::color_target);
         if (clear) {
-            for (Texture* texture : {view.color_target, view.depth_texture})
+            for (Texture* texture : {view.color_target, view.msaa_color_target, view.depth_texture})
                 if (texture)
                     texture->clear_targets(0);
         }

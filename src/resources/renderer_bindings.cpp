@@ -140,8 +140,19 @@ void Renderer::set_render_targets(Texture* color, Texture* depth, int32_t face)
         m_bound_face = face;
     }
     if (depth != m_bound_depth) {
-        if (depth && depth->depth_surface != 0) {
-            (void)device.set_depth_stencil_surface(depth->depth_surface);
+        platform::SurfaceId bound = depth ? depth->depth_surface : 0;
+        bool own_surface = false;
+        // A depth texture (the sun's map with hardware shadow maps) is a
+        // colour-kind target without a depth surface of its own: its level 0
+        // is bound, so the scene's depth lands in the texture it samples.
+        if (depth && bound == 0 && depth->kind == TextureKind::color_target && depth->target_surface == 0 &&
+            !depth->frames.empty() && depth->frames[0] != 0 &&
+            platform::gfx_succeeded(device.get_texture_surface(depth->frames[0], 0, 0, bound)))
+            own_surface = true;
+        if (bound != 0) {
+            (void)device.set_depth_stencil_surface(bound);
+            if (own_surface)
+                device.release_surface(bound);
             m_depth_texture_bound = true;
         } else if (m_depth_texture_bound) {
             if (m_depth_surface != 0) {

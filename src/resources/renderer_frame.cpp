@@ -246,6 +246,16 @@ void set_alpha_to_coverage(bool on)
 
 }  // namespace
 
+namespace {
+
+bool can_resolve_multisampled(const RenderView& source)
+{
+    const Texture* msaa = source.msaa_color_target;
+    return msaa && msaa->target_surface != 0 && source.color_target && source.color_target->target_surface != 0;
+}
+
+}  // namespace
+
 void Renderer::draw_view(RenderView& slot)
 {
     RenderDevice& rd = render_device();
@@ -258,19 +268,18 @@ void Renderer::draw_view(RenderView& slot)
         set_alpha_to_coverage(true);
         if (settings::post_fx.bAutoExposure)
             advance_auto_exposure();
-        if (post_effects_on && active_multisample_type != 0) {
-            Texture* msaa = source.msaa_color_target;
-            if (msaa && msaa->target_surface != 0 && source.color_target)
-                rd.copy_surface(msaa->target_surface, source.color_target->target_surface);
-            else
-                active_multisample_type = 0;
-        }
+        if (post_effects_on && active_multisample_type != 0 && !can_resolve_multisampled(source))
+            active_multisample_type = 0;
     }
     set_render_targets(source.current_color_target, source.current_depth_target, slot.target_face);
     if (m_bound_color)
         m_bound_color->rendered = device_generation;
     slot.apply_viewport_and_fog(post_effects_on);
     render_view(slot, slot.is_main_view && (rd.post_effect_flags & kPostEffectDof) != 0);
+    // The chain reads the colour texture: this frame's multisampled picture
+    // is resolved into it first, not a frame late.
+    if (slot.is_main_view && post_effects_on && active_multisample_type != 0)
+        rd.copy_surface(source.msaa_color_target->target_surface, source.color_target->target_surface);
     const bool post_effect_loaded = post_effect_shaders().post_effect != nullptr;
     if (slot.is_main_view && post_effect_loaded) {
         set_alpha_to_coverage(false);

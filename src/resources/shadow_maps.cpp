@@ -21,6 +21,7 @@ using platform::PixelFormat;
 
 constexpr int32_t kSmallestSize = 256;
 constexpr float kLightDistanceMargin = 20.0f;
+constexpr float kMinLightDepth = 1.0f;
 constexpr float kRenderedDistanceFactor = 1000000.0f;
 constexpr uint32_t kMaterialFlags = 0x108;
 constexpr uint32_t kShadowVisibilityMask = 0x10000;
@@ -171,7 +172,9 @@ void ShadowMapper::setup_light_view()
     if (!scene)
         return;
     SunShadowData& data = scene->sun_shadow();
-    const float depth = data.bounds_max.z - data.bounds_min.z;
+    // A flat box (level ground and nothing on it) still gets a depth range:
+    // an empty one would make the light's projection divide by zero.
+    const float depth = std::max(data.bounds_max.z - data.bounds_min.z, kMinLightDepth);
     Camera& camera = data.light_camera;
     camera.frame = data.light_frame;
     const Vec3 origin = data.world_centre + data.light_direction * (depth / 2.0f + kLightDistanceMargin);

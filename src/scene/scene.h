@@ -22,7 +22,8 @@
 // Files: scene_grid.cpp (the grid, entities and bodies in it),
 // scene_queries.cpp (segments, boxes, rays, ground), scene_nav_faces.cpp,
 // scene_entities.cpp (entities, particle systems, lights, fog),
-// scene_update.cpp (the frame's update), scene_render.cpp (views).
+// scene_update.cpp (the frame's update), scene_render.cpp (views),
+// scene_shadow_maps.cpp (the sun's shadow map).
 
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,7 @@ class Manifold;
 class Mesh;
 class ParticleSystem;
 class RenderView;
+class SceneShadowCaster;
 class TerrainGrid;
 class Texture;
 struct Light;
@@ -153,6 +155,12 @@ public:
     void render_to_shadow_view(RenderView& view, int32_t pass);
     // Asks for the full on-demand textures the entities' meshes miss; the number of requests.
     int32_t request_textures();
+    // Draws the sun's shadow map over the static collision's box
+    // (scene_shadow_maps.cpp): at mission start and when graphics options
+    // change. Views of the scene sample it once environment.shadow_ready is
+    // set; without static collision, or when the device refuses the map,
+    // they draw without it.
+    void prepare_shadow_maps();
 
     // Grid maintenance (scene_grid.cpp).
     void init_grid(const Vec2& min, const Vec2& max, int32_t log2_x, int32_t log2_y);
@@ -253,4 +261,6 @@ private:
     std::vector<GridCell> m_cells;  // column x holds cells_y cells
     NodePool<CellLink> m_link_pool;
     NodePool<EntityCellRef> m_ref_pool;
+    // The scene as the sun's shadow mapper sees it, made by the first preparation.
+    std::unique_ptr<SceneShadowCaster> m_shadow_caster;
 };

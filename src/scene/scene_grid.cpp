@@ -9,6 +9,7 @@
 #include "scene/entity.h"
 #include "scene/particle_system.h"
 #include "scene/scene.h"
+#include "scene/scene_shadow_caster.h"
 #include "scene/terrain_grid.h"
 
 namespace {

@@ -161,7 +161,10 @@ TEST_F(GlSurfaceFamiliesTest, ShadowedFormsLoseTheSunBehindAnOccluder)
 {
     const float sun_dir[3] = {0, 0, 1};
     set_light(0.25f, 0.5f, sun_dir);
-    set_matrix("matSunViewProj", kIdentity);
+    // The renderer hands the sun's view and projection on with the step
+    // from clip space to the map's texture space (y down) already taken.
+    const float clip_to_texture[16] = {0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1};
+    set_matrix("matSunViewProj", clip_to_texture);
     const float next_pixel = 0.25f;
     set_floats("fShadowMapNextPixel", &next_pixel, 1);
     const float depths[4] = {0.2f, 0.2f, 1.0f, 1.0f};

@@ -151,7 +151,7 @@ protected:
         set_current_post_effect(default_post_effect());
         for (const char* name : {"PostFx.fx", "earlyZ.fxo", "tv_2a.fxo", "tv_2b.fxo"})
             write_file(name, read_whole(source_game_folder() + "/" + name));
-        install_gl_device();
+        install_gl_device(kSize, kSize, true);
         if (HasFatalFailure())
             return;
         render_device().init_after_create();
@@ -193,7 +193,6 @@ protected:
         settings::post_fx = m_saved_post_fx;
         set_current_post_effect(PostEffect());
         ResourceTest::TearDown();
-        m_backend.reset();
     }
 
     // The post effects with these switches (their shaders loaded); a bright
@@ -227,30 +226,6 @@ protected:
         read_back_buffer();
     }
 
-    void install_gl_device()
-    {
-        m_backend = std::make_unique<platform::GlGraphicsBackend>(platform::GlSurfaceKind::offscreen);
-        GfxResult result = GfxResult::ok;
-        std::unique_ptr<platform::GraphicsSystem> system = m_backend->create_system(true, result);
-        ASSERT_TRUE(system);
-        platform::PresentParams params;
-        params.windowed = true;
-        params.back_buffer_width = kSize;
-        params.back_buffer_height = kSize;
-        params.back_buffer_format = PixelFormat::x8r8g8b8;
-        params.back_buffer_count = 1;
-        params.enable_auto_depth_stencil = true;
-        params.auto_depth_stencil_format = PixelFormat::d24s8;
-        std::unique_ptr<platform::GraphicsDevice> device;
-        ASSERT_EQ(system->create_device_ex(0, platform::DeviceType::hal, nullptr,
-                                           platform::kCreateHardwareVertexProcessing, params, nullptr, device),
-                  GfxResult::ok)
-            << m_backend->last_error();
-        render_device().device = std::move(device);
-        render_device().device_is_ex = true;
-        render_device().direct3d = std::move(system);
-    }
-
     // A texture of the ARGB texels in a row, as the material's diffuse texture.
     void give_texture(const char* material_name, const std::vector<uint32_t>& texels)
     {
@@ -282,17 +257,8 @@ protected:
     // The back buffer's pixels as ARGB, row by row from the top.
     void read_back_buffer()
     {
-        platform::GraphicsDevice& device = *render_device().device;
-        platform::SurfaceId back = 0;
-        ASSERT_EQ(device.get_back_buffer(0, back), GfxResult::ok);
-        std::vector<uint8_t> bytes;
-        ASSERT_EQ(device.read_surface(back, bytes), GfxResult::ok);
-        device.release_surface(back);
-        ASSERT_EQ(bytes.size(), static_cast<size_t>(kSize) * kSize * 4);
-        m_pixels.assign(static_cast<size_t>(kSize) * kSize, 0);
-        for (size_t i = 0; i < m_pixels.size(); ++i)
-            m_pixels[i] = 0xFF000000u | static_cast<uint32_t>(bytes[i * 4 + 2]) << 16 |
-                          static_cast<uint32_t>(bytes[i * 4 + 1]) << 8 | bytes[i * 4];
+        m_pixels = read_back_buffer_argb();
+        ASSERT_EQ(m_pixels.size(), static_cast<size_t>(kSize) * kSize);
     }
     // The pixel where the world point (x, y, z) lands: the camera at the
     // origin, x and y in [-1, 1] at distance 1.
@@ -302,7 +268,6 @@ protected:
         return m_pixels.at(static_cast<size_t>(py) * kSize + static_cast<size_t>(px));
     }
 
-    std::unique_ptr<platform::GlGraphicsBackend> m_backend;
     settings::PostFxSettings m_saved_post_fx;
     std::vector<platform::TextureId> m_texture_ids;
     std::vector<std::unique_ptr<Texture>> m_textures;

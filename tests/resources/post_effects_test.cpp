@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
 #include "platform/gfx/headless_effect.h"
 #include "resource_fixture.h"
@@ -336,6 +337,68 @@ TEST_F(PostEffectsTest, AFrameRunsTheMainViewThroughTheChain)
     const auto& effect = dynamic_cast<const platform::HeadlessEffect&>(*post_effect_shaders().post_effect);
     EXPECT_EQ(effect.float_values("color_value"), std::vector<float>(std::begin(tint), std::end(tint)));
     view.fog = nullptr;
+    renderer().release_gpu_buffers();
+}
+
+TEST_F(PostEffectsTest, MultisamplingWithPostEffectsDrawsIntoTheViewsOwnTargetsResolvedBeforeTheChain)
+{
+    copy_shipped_effects();
+    install_device();  // offers 2 and 4 samples
+    render_device().init_after_create();
+    const settings::GraphicsSettings saved_graphics = settings::graphics;
+    settings::post_fx.iHighDynamicRange = 1;
+    renderer().compute_post_effect_flags();
+    load_post_effect_shaders();
+    renderer().create_vertex_declarations();
+    struct Case {
+        int32_t asked;
+        int32_t active;  // after the restore; 0: single-sampled
+    };
+    for (const Case& c : {Case{4, 4}, Case{8, 0}, Case{0, 0}}) {
+        SCOPED_TRACE(c.asked);
+        settings::graphics.iMultisampleType = c.asked;
+        renderer().apply_post_effect_state();
+        EXPECT_EQ(graphics_manager().multisample_type, 0) << "the back buffer takes none with post effects";
+        renderer().post_effect_restore_frames = 1;
+        RenderView view;
+        view.is_main_view = true;
+        view.viewport = {0, 0, 320, 240, 0.0f, 1.0f};
+        backend().record_calls(true);
+        backend().clear_calls();
+        renderer().clear_render_lists();
+        renderer().queue_view(&view);
+        ASSERT_TRUE(renderer().render_frame());
+        EXPECT_EQ(renderer().active_multisample_type, c.active);
+        ASSERT_NE(view.color_target, nullptr);
+        if (c.active == 0) {
+            EXPECT_EQ(view.msaa_color_target, nullptr);
+            EXPECT_EQ(view.current_color_target, view.color_target);
+            continue;
+        }
+        ASSERT_NE(view.msaa_color_target, nullptr);
+        ASSERT_NE(view.msaa_depth_target, nullptr);
+        EXPECT_EQ(view.msaa_color_target->multisample, static_cast<uint32_t>(c.asked));
+        EXPECT_EQ(view.msaa_depth_target->format, platform::PixelFormat::d24x8);
+        EXPECT_EQ(view.current_color_target, view.msaa_color_target);
+        EXPECT_EQ(view.current_depth_target, view.msaa_depth_target);
+        // The frame resolves the picture it drew, after the scene pass and
+        // before the chain's first pass reads it.
+        const std::string resolve = std::to_string(view.msaa_color_target->target_surface) + " " +
+                                    std::to_string(view.color_target->target_surface);
+        const std::vector<platform::HeadlessCall> calls = backend().calls();
+        const auto copied = std::find_if(calls.begin(), calls.end(), [&](const platform::HeadlessCall& call) {
+            return call.name == "stretch_rect" && call.detail == resolve;
+        });
+        const auto chain = std::find_if(calls.begin(), calls.end(), [](const platform::HeadlessCall& call) {
+            return call.name == "effect.begin" && call.detail == "postFX_Convert_FP2I";
+        });
+        ASSERT_NE(copied, calls.end());
+        EXPECT_LT(copied - calls.begin(), chain - calls.begin());
+        renderer().clear_render_lists();
+        view.release_targets();
+    }
+    settings::graphics = saved_graphics;
+    renderer().apply_post_effect_state();
     renderer().release_gpu_buffers();
 }
 

@@ -66,6 +66,7 @@ void ResourceTest::TearDown()
     render_device().free_render_state_objects();
     render_device().device.reset();
     render_device().direct3d.reset();
+    m_gl_backend.reset();
     render_device().device_is_ex = false;
     render_device().post_effect_flags = 0;
     set_log_event_hook(nullptr);
@@ -99,6 +100,48 @@ platform::HeadlessDevice& ResourceTest::install_device(bool extended, platform::
     render_device().device_is_ex = extended;
     render_device().direct3d = std::move(m_system);  // the caps checks ask the system
     return *m_device;
+}
+
+void ResourceTest::install_gl_device(uint32_t width, uint32_t height, bool extended)
+{
+    m_gl_backend = std::make_unique<platform::GlGraphicsBackend>(platform::GlSurfaceKind::offscreen);
+    platform::GfxResult result = platform::GfxResult::ok;
+    std::unique_ptr<platform::GraphicsSystem> system = m_gl_backend->create_system(extended, result);
+    ASSERT_TRUE(system);
+    platform::PresentParams params;
+    params.windowed = true;
+    params.back_buffer_width = width;
+    params.back_buffer_height = height;
+    params.back_buffer_format = platform::PixelFormat::x8r8g8b8;
+    params.back_buffer_count = 1;
+    params.enable_auto_depth_stencil = true;
+    params.auto_depth_stencil_format = platform::PixelFormat::d24s8;
+    std::unique_ptr<platform::GraphicsDevice> made;
+    const uint32_t flags = platform::kCreateHardwareVertexProcessing;
+    result = extended ? system->create_device_ex(0, platform::DeviceType::hal, nullptr, flags, params, nullptr, made)
+                      : system->create_device(0, platform::DeviceType::hal, nullptr, flags, params, made);
+    ASSERT_EQ(result, platform::GfxResult::ok) << m_gl_backend->last_error();
+    render_device().device = std::move(made);
+    render_device().device_is_ex = extended;
+    render_device().direct3d = std::move(system);
+}
+
+std::vector<uint32_t> ResourceTest::read_back_buffer_argb()
+{
+    platform::GraphicsDevice& device = *render_device().device;
+    platform::SurfaceId back = 0;
+    if (!platform::gfx_succeeded(device.get_back_buffer(0, back)))
+        return {};
+    std::vector<uint8_t> bytes;
+    const bool read = platform::gfx_succeeded(device.read_surface(back, bytes));
+    device.release_surface(back);
+    if (!read)
+        return {};
+    std::vector<uint32_t> pixels(bytes.size() / 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | static_cast<uint32_t>(bytes[i * 4 + 2]) << 16 |
+                    static_cast<uint32_t>(bytes[i * 4 + 1]) << 8 | bytes[i * 4];
+    return pixels;
 }
 
 void ResourceTest::set_hdr(bool on)
@@ -168,9 +211,9 @@ mesh slab
 end
 )";
 
-void ResourceTest::load_stone_meshes_for_drawing()
+void ResourceTest::load_meshes_for_drawing(const char* description, const char* path)
 {
-    ASSERT_TRUE(read_brf(brf_bytes(kStoneMeshes), "stone.brf"));
+    ASSERT_TRUE(read_brf(brf_bytes(description), path));
     manager->resolve_material_shaders();
     manager->bind_mesh_materials();
     renderer().clear_render_lists();

@@ -15,6 +15,7 @@
 #include "config/rendering_settings.h"
 #include "core/engine_string.h"
 #include "core/log.h"
+#include "platform/gfx/gl_graphics.h"
 #include "platform/gfx/headless_device.h"
 #include "platform/gfx/headless_graphics.h"
 #include "platform/window/window.h"
@@ -30,6 +31,12 @@ protected:
     platform::HeadlessDevice& install_device(bool extended = true,
                                              platform::HeadlessGraphicsProfile profile = platform::headless_desktop_profile());
     platform::HeadlessDevice& device() { return *m_device; }
+    // The program's device becomes an offscreen OpenGL one (EGL) of the
+    // size; the caller skips first where platform::egl_available says no.
+    void install_gl_device(uint32_t width, uint32_t height, bool extended = false);
+    // The installed device's back buffer as ARGB (alpha 0xFF), row by row
+    // from the top; empty when it cannot be read.
+    static std::vector<uint32_t> read_back_buffer_argb();
     // High dynamic range rendering on or off (the post-effect flag textures read).
     static void set_hdr(bool on);
     platform::HeadlessGraphicsBackend& backend() { return *m_backend; }
@@ -48,7 +55,9 @@ protected:
     static const char* const kStoneMeshes;
     // Reads kStoneMeshes and binds the meshes' materials; then gives the
     // renderer fresh declarations and buffers on the installed device.
-    void load_stone_meshes_for_drawing();
+    void load_stone_meshes_for_drawing() { load_meshes_for_drawing(kStoneMeshes, "stone.brf"); }
+    // The same for the meshes of a resource-file description.
+    void load_meshes_for_drawing(const char* description, const char* path);
     // Reads resource-file bytes into the manager; false with the error.
     bool read_brf(const std::string& bytes, const char* path, EngineString* error = nullptr);
 
@@ -75,6 +84,7 @@ private:
     EngineString m_saved_language;
     platform::HeadlessWindow m_window;
     std::unique_ptr<platform::HeadlessGraphicsBackend> m_backend;
+    std::unique_ptr<platform::GlGraphicsBackend> m_gl_backend;
     std::unique_ptr<platform::GraphicsSystem> m_system;
     platform::HeadlessDevice* m_device = nullptr;
 };

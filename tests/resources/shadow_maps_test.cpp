@@ -117,6 +117,21 @@ TEST_F(ShadowMapTest, TheMapRendersEachPassFromTheScenesCastersAndBindsToTheScen
     EXPECT_FLOAT_EQ(camera.far, 40.0f);
 }
 
+TEST_F(ShadowMapTest, AFlatBoxStillGivesTheLightADepthRange)
+{
+    install(platform::headless_desktop_profile());
+    shadow_bounds_begin(m_scene);
+    m_scene.data.bounds_min = {-10.0f, -10.0f, 0.0f};
+    m_scene.data.bounds_max = {10.0f, 10.0f, 0.0f};
+    shadow_bounds_finish(m_scene);
+    shadow_mapper().scene = &m_scene;
+    shadow_mapper().recreate();
+    const Camera& camera = m_scene.data.light_camera;
+    EXPECT_FLOAT_EQ(camera.near, 20.0f);
+    EXPECT_GT(camera.far, camera.near);
+    EXPECT_TRUE(m_scene.shadow_ready);
+}
+
 TEST_F(ShadowMapTest, RefusedTargetsAreTriedAgainAtHalfTheSizeUntilBelow256)
 {
     struct Case {

@@ -89,7 +89,7 @@ protected:
         }
         m_saved_reflections = settings::reflections;
         settings::reflections.iReflectionsMode = 0;  // the water draws without a reflection view
-        install_gl_device();
+        install_gl_device(kPictureSize, kPictureSize);
         if (HasFatalFailure())
             return;
         load_site_resources();
@@ -100,30 +100,6 @@ protected:
         ground_specs() = m_saved_specs;
         settings::reflections = m_saved_reflections;
         ResourceTest::TearDown();
-    }
-
-    // The program's device becomes an offscreen OpenGL one of the picture's size.
-    void install_gl_device()
-    {
-        m_backend = std::make_unique<platform::GlGraphicsBackend>(platform::GlSurfaceKind::offscreen);
-        platform::GfxResult result = platform::GfxResult::ok;
-        std::unique_ptr<platform::GraphicsSystem> system = m_backend->create_system(false, result);
-        ASSERT_TRUE(system);
-        platform::PresentParams params;
-        params.windowed = true;
-        params.back_buffer_width = kPictureSize;
-        params.back_buffer_height = kPictureSize;
-        params.back_buffer_format = platform::PixelFormat::x8r8g8b8;
-        params.enable_auto_depth_stencil = true;
-        params.auto_depth_stencil_format = platform::PixelFormat::d24s8;
-        std::unique_ptr<platform::GraphicsDevice> device;
-        ASSERT_EQ(system->create_device(0, platform::DeviceType::hal, nullptr,
-                                        platform::kCreateHardwareVertexProcessing, params, device),
-                  platform::GfxResult::ok)
-            << m_backend->last_error();
-        render_device().device = std::move(device);
-        render_device().device_is_ex = false;
-        render_device().direct3d = std::move(system);
     }
 
     // The textures, shaders and materials of the site, the game's main
@@ -160,7 +136,6 @@ protected:
         r.restore_gpu_buffers();
     }
 
-    std::unique_ptr<platform::GlGraphicsBackend> m_backend;
     std::array<GroundSpec, kGroundSpecCount> m_saved_specs;
     settings::ReflectionsSettings m_saved_reflections;
 };

@@ -392,16 +392,7 @@ void GlDevice::apply_render_state(RenderState state, uint32_t value)
     case RenderState::depth_bias:
     case RenderState::slope_scale_depth_bias: {
         (state == RenderState::depth_bias ? m_states.depth_bias : m_states.slope_scale_depth_bias) = value;
-        // The original bias is in units of the depth range; GL's in units of
-        // the depth buffer's resolution (24 bits here).
-        const float bias = float_bits(m_states.depth_bias) * 16777215.0f;
-        const float slope = float_bits(m_states.slope_scale_depth_bias);
-        if (bias != 0.0f || slope != 0.0f) {
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(slope, bias);
-        } else {
-            glDisable(GL_POLYGON_OFFSET_FILL);
-        }
+        apply_depth_bias();
         break;
     }
     case RenderState::multisample_antialias:
@@ -498,6 +489,27 @@ uint32_t GlDevice::live_object_count() const
     for (const auto& [id, texture] : m_textures)
         count += texture.released ? 0 : 1;
     return count + static_cast<uint32_t>(m_effects_live);
+}
+
+// The original bias is in units of the depth range; GL's in units of the
+// depth buffer's resolution: a 16-bit buffer (the sun's shadow map) takes
+// 2^16 steps where the 24-bit ones take 2^24.
+void GlDevice::apply_depth_bias()
+{
+    float steps = 16777215.0f;
+    if (m_depth_binding != 0) {
+        const PixelFormat format = m_surface_table.objects.at(m_depth_binding).desc.format;
+        if (format == PixelFormat::d16 || format == PixelFormat::d16_lockable)
+            steps = 65535.0f;
+    }
+    const float bias = float_bits(m_states.depth_bias) * steps;
+    const float slope = float_bits(m_states.slope_scale_depth_bias);
+    if (bias != 0.0f || slope != 0.0f) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(slope, bias);
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
 }
 
 }  // namespace platform

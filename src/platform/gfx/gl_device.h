@@ -236,6 +236,9 @@ private:
     // A framebuffer that reads the surface object (resolved when multisampled).
     uint32_t readable_framebuffer(uint32_t object);
     void prepare_targets();
+    // The polygon offset of the depth-bias states, in units of the bound
+    // depth buffer's resolution (set again whenever the targets change).
+    void apply_depth_bias();
     void apply_render_state(RenderState state, uint32_t value);
     void apply_sampler_state(uint32_t sampler, SamplerState state, uint32_t value);
     GfxResult draw(PrimitiveType type, uint32_t primitive_count, bool indexed, int32_t base_vertex,

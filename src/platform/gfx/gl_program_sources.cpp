@@ -125,10 +125,12 @@ vec3 zyn_fog(vec3 color, float distance)
 )";
 
 // Whether the sun reaches a fragment: always, or as the sun's shadow map
-// says. The map holds, per texel, the sun-space depth (0..1) of the nearest
-// thing the sun sees; a fragment farther than that (by more than a bias
-// against the map's own rounding) lies in shadow. Four taps half a texel
-// apart soften the edge; outside the map, or with no map, all is sunlit.
+// says. matSunViewProj carries a world point into the map's texture space
+// (u, v with v down, and the sun-space depth); the map holds, per texel,
+// the depth (0..1) of the nearest thing the sun sees; a fragment farther
+// than that (by more than a bias against the map's own rounding) lies in
+// shadow. Four taps half a texel apart soften the edge; outside the map, or
+// with no map, all is sunlit.
 constexpr const char* kSunAlways = R"(
 float zyn_sunlit() { return 1.0; }
 )";
@@ -142,7 +144,7 @@ float zyn_sunlit()
 {
     if (zyn_bound_shadowmap_texture == 0 || v_sun.w <= 0.0) return 1.0;
     vec3 p = v_sun.xyz / v_sun.w;
-    vec2 at = vec2(p.x, -p.y) * 0.5 + 0.5;
+    vec2 at = p.xy;
     if (any(lessThan(at, vec2(0.0))) || any(greaterThan(at, vec2(1.0)))) return 1.0;
     float half_texel = 0.5 * fShadowMapNextPixel;
     float lit = 0.0;

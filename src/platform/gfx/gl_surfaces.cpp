@@ -200,7 +200,9 @@ void GlDevice::prepare_targets()
         attach(m_draw_framebuffer, attachment_point(m_surface_table.objects.at(m_depth_binding).desc.format), m_depth_binding);
     glDrawBuffers(kRenderTargets, buffers);
     m_targets_dirty = false;
+    apply_depth_bias();
 }
+
 
 // A framebuffer whose colour is the surface; a multisampled one is first
 // resolved into the device's resolve renderbuffer.
