@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "gl_output/gl_device_fixture.h"
 #include "platform/gfx/effect.h"
 
@@ -77,7 +79,9 @@ protected:
         GlDeviceFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        path = ::testing::TempDir() + "gl_scene_effect.fxo";
+        // A name of this process's own: ctest runs these tests side by side,
+        // and one's TearDown would remove another's file.
+        path = ::testing::TempDir() + "gl_scene_effect_" + std::to_string(getpid()) + ".fxo";
         std::ofstream(path) << kEffectText;
         std::string errors;
         ASSERT_EQ(device->create_effect_from_file(path, {}, 0, effect, errors), GfxResult::ok) << errors;
