@@ -32,7 +32,7 @@ constexpr const char* kMeadowCode = "0x00000000364a32148001906400000777000543210
 constexpr uint32_t kTakesBakedLight = 0x40;
 constexpr uint32_t kGrey = 0xFF808080;
 
-struct KindSpec {
+struct KindRecipe {
     const char* id;
     uint64_t flags;
     int32_t variations = 1;
@@ -81,25 +81,25 @@ protected:
 
     // The kind's variations each get a meta mesh of `levels` levels, one
     // mesh each, and optionally a 2 x 2 roof 3 m up as collision body.
-    int32_t add_kind(const KindSpec& spec)
+    int32_t add_kind(const KindRecipe& recipe)
     {
         FloraKind kind;
-        kind.id = spec.id;
-        kind.flags = spec.flags;
-        kind.variation_count = spec.variations;
-        for (int32_t v = 0; v < spec.variations; ++v) {
+        kind.id = recipe.id;
+        kind.flags = recipe.flags;
+        kind.variation_count = recipe.variations;
+        for (int32_t v = 0; v < recipe.variations; ++v) {
             auto variation = std::make_unique<FloraVariation>();
-            if (spec.levels > 0) {
+            if (recipe.levels > 0) {
                 auto meta = std::make_unique<MetaMesh>();
-                for (int32_t level = 0; level < spec.levels; ++level)
-                    meta->add_mesh(level, mesh_of(spec.material ? spec.material : &m_bark, spec.vertices,
+                for (int32_t level = 0; level < recipe.levels; ++level)
+                    meta->add_mesh(level, mesh_of(recipe.material ? recipe.material : &m_bark, recipe.vertices,
                                                   static_cast<float>(v + level)));
                 meta->compute_bounds();
                 meta->get_bounding_box(variation->box_min, variation->box_max);
                 variation->mesh = meta.get();
                 m_meta_meshes.push_back(std::move(meta));
             }
-            if (spec.body) {
+            if (recipe.body) {
                 const Vec4 roof[4] = {{-1, -1, 3, 0}, {1, -1, 3, 0}, {1, 1, 3, 0}, {-1, 1, 3, 0}};
                 auto body = std::make_unique<FaceBody>(roof, 4);
                 variation->body_shape = body.get();
