@@ -105,6 +105,21 @@ protected:
         ASSERT_EQ(effect->set_floats(effect->get_parameter_by_name(name), values, 16), GfxResult::ok);
     }
 
+    void set_floats(const char* name, const float* values, uint32_t count)
+    {
+        ASSERT_EQ(effect->set_floats(effect->get_parameter_by_name(name), values, count), GfxResult::ok) << name;
+    }
+
+    // Ambient and sun as given; the sun shines along `sun_dir`.
+    void set_light(float ambient, float sun, const float sun_dir[3])
+    {
+        const float ambient_color[4] = {ambient, ambient, ambient, 1};
+        const float sun_color[4] = {sun, sun, sun, 1};
+        set_floats("vAmbientColor", ambient_color, 4);
+        set_floats("vSunColor", sun_color, 4);
+        set_floats("vSunDir", sun_dir, 3);
+    }
+
     // Runs the technique's one pass around `draw`.
     template <class Draw>
     void with_technique(const char* technique, TextureId texture, Draw draw)

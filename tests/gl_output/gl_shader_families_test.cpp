@@ -34,21 +34,6 @@ struct TangentVertex {
 
 class GlShaderFamiliesTest : public GlSceneTest {
 protected:
-    void set_floats(const char* name, const float* values, uint32_t count)
-    {
-        ASSERT_EQ(effect->set_floats(effect->get_parameter_by_name(name), values, count), GfxResult::ok) << name;
-    }
-
-    // Ambient and sun as given; the sun shines along `sun_dir`.
-    void set_light(float ambient, float sun, const float sun_dir[3])
-    {
-        const float ambient_color[4] = {ambient, ambient, ambient, 1};
-        const float sun_color[4] = {sun, sun, sun, 1};
-        set_floats("vAmbientColor", ambient_color, 4);
-        set_floats("vSunColor", sun_color, 4);
-        set_floats("vSunDir", sun_dir, 3);
-    }
-
     // The elements, then the vertices drawn as a list of triangles with the technique.
     template <class Vertex>
     void draw_triangles(const char* technique, const std::vector<VertexElement>& elements,

@@ -17,20 +17,6 @@ namespace {
 
 class GlSurfaceFamiliesTest : public GlSceneTest {
 protected:
-    void set_floats(const char* name, const float* values, uint32_t count)
-    {
-        ASSERT_EQ(effect->set_floats(effect->get_parameter_by_name(name), values, count), GfxResult::ok) << name;
-    }
-
-    void set_light(float ambient, float sun, const float sun_dir[3])
-    {
-        const float ambient_color[4] = {ambient, ambient, ambient, 1};
-        const float sun_color[4] = {sun, sun, sun, 1};
-        set_floats("vAmbientColor", ambient_color, 4);
-        set_floats("vSunColor", sun_color, 4);
-        set_floats("vSunDir", sun_dir, 3);
-    }
-
     // Two triangles over x0..x1 and the whole height at depth 0.5, facing the
     // viewer, drawn with the technique.
     void draw_lit(const char* technique, float x0, float x1)

@@ -2,7 +2,6 @@
 // slots, over the Sample module's skin and a few item meshes of the test's.
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -18,23 +17,11 @@
 #include "script/item_kind.h"
 #include "script/module_file_frame.h"
 #include "script/record_resources.h"
+#include "support/file_text.h"
 #include "support/seam_guard.h"
+#include "support/source_dir.h"
 
 namespace {
-
-std::string source_dir()
-{
-    const char* variable = std::getenv("ZYN2_SOURCE_DIR");
-    return variable ? variable : ZYN_SOURCE_DIR;
-}
-
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Item meshes: a small box each, at the height of what they cover; item
 // kinds need the horse skeleton once skeletons exist; the label banner's
@@ -128,13 +115,13 @@ protected:
         m_saved_skins.swap(face_params().skins);
         m_saved_skin_count = face_params().skin_count;
         const std::string skins =
-            read_text(source_dir() + "/tools/game_resources/Modules/Sample/Resource/sample_skins.txt");
+            read_file_text(source_dir() + "/tools/game_resources/Modules/Sample/Resource/sample_skins.txt");
         ASSERT_TRUE(read_brf(brf_bytes(skins), "sample_skins.brf"));
         ASSERT_TRUE(read_brf(brf_bytes(kItemMeshes), "items.brf"));
         manager->bind_mesh_materials();
         manager->sort_meshes();
 
-        const std::string skins_path = write_file("skins.txt", read_text(source_dir() + "/game/Modules/Sample/skins.txt"));
+        const std::string skins_path = write_file("skins.txt", read_file_text(source_dir() + "/game/Modules/Sample/skins.txt"));
         TextFileReader skins_reader;
         ASSERT_TRUE(skins_reader.open(EngineString(skins_path.c_str())));
         read_file_header(skins_reader);

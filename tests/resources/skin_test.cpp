@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -21,24 +19,12 @@
 #include "resources/skeleton.h"
 #include "resources/skin.h"
 #include "script/module_file_frame.h"
+#include "support/file_text.h"
 #include "support/seam_guard.h"
+#include "support/source_dir.h"
 #include "support/settings_guard.h"
 
 namespace {
-
-std::string source_dir()
-{
-    const char* variable = std::getenv("ZYN2_SOURCE_DIR");
-    return variable ? variable : ZYN_SOURCE_DIR;
-}
-
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool near(const Vec3& a, const Vec3& b) { return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f; }
 
@@ -53,7 +39,7 @@ protected:
         m_saved_count = face_params().skin_count;
         m_saved_rand = crt_rand_state();
         const std::string description =
-            read_text(source_dir() + "/tools/game_resources/Modules/Sample/Resource/sample_skins.txt");
+            read_file_text(source_dir() + "/tools/game_resources/Modules/Sample/Resource/sample_skins.txt");
         ASSERT_FALSE(description.empty());
         ASSERT_TRUE(read_brf(brf_bytes(description), "sample_skins.brf"));
         // The default material is there, so no once-per-process fallback warning is spent here.
@@ -79,7 +65,7 @@ protected:
         read_file_header(reader);
         load_skins(reader);
     }
-    void load_sample_skins() { load_skins_text(read_text(source_dir() + "/game/Modules/Sample/skins.txt")); }
+    void load_sample_skins() { load_skins_text(read_file_text(source_dir() + "/game/Modules/Sample/skins.txt")); }
     static Skin& skin() { return *face_params().skins.at(0); }
 
 private:
@@ -308,7 +294,7 @@ bool face_generator_on_top() { return true; }
 TEST_F(SkinTest, TheLowVariationCacheSharesHeadsBySeedWithTwoSkins)
 {
     // The Sample's skin twice.
-    std::string text = read_text(source_dir() + "/game/Modules/Sample/skins.txt");
+    std::string text = read_file_text(source_dir() + "/game/Modules/Sample/skins.txt");
     const size_t body = text.find("\n1\n") + 3;
     text = text.substr(0, body - 2) + "2\n" + text.substr(body) + text.substr(body);
     load_skins_text(text);

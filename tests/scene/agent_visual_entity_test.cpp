@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -31,18 +30,11 @@
 #include "script/record_fixture.h"
 #include "script/record_resources.h"
 #include "script/troop.h"
+#include "support/file_text.h"
 #include "support/seam_guard.h"
 #include "support/source_dir.h"
 
 namespace {
-
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 const char* const kItemMeshes = R"(
 mesh helmet_full
@@ -117,15 +109,15 @@ protected:
         m_saved_skins.swap(face_params().skins);
         m_saved_skin_count = face_params().skin_count;
         const std::string resources = source_dir() + "/tools/game_resources/Modules/Sample/Resource/";
-        ASSERT_TRUE(read_brf(brf_bytes(read_text(resources + "sample_skeletons.txt")), "sample_skeletons.brf"));
-        ASSERT_TRUE(read_brf(brf_bytes(read_text(resources + "sample_skins.txt")), "sample_skins.brf"));
+        ASSERT_TRUE(read_brf(brf_bytes(read_file_text(resources + "sample_skeletons.txt")), "sample_skeletons.brf"));
+        ASSERT_TRUE(read_brf(brf_bytes(read_file_text(resources + "sample_skins.txt")), "sample_skins.brf"));
         ASSERT_TRUE(read_brf(brf_bytes(kItemMeshes), "items.brf"));
         manager->bind_mesh_materials();
         manager->sort_meshes();
 
         TextFileReader skins;
         ASSERT_TRUE(skins.open(EngineString(
-            write_file("skins.txt", read_text(source_dir() + "/game/Modules/Sample/skins.txt")).c_str())));
+            write_file("skins.txt", read_file_text(source_dir() + "/game/Modules/Sample/skins.txt")).c_str())));
         read_file_header(skins);
         load_skins(skins);
 

@@ -18,6 +18,7 @@
 #include "scene/entity_fixture.h"
 #include "scene/entity_owners.h"
 #include "scene/physics_bridge.h"
+#include "scene/occluding_sound.h"
 #include "scene/scene.h"
 #include "scene/scene_static_collision.h"
 #include "sound/sound_system.h"
@@ -225,19 +226,10 @@ TEST_F(SceneStaticCollisionTest, RagdollBoneContactsReachTheEntityOwners)
 
 TEST_F(SceneStaticCollisionTest, SoundGeometryIsPlacedByTheFrameAndSilentBodiesAreInactive)
 {
-    SettingsGuard<settings::SoundSettings> sound_settings{settings::sound};
-    settings::sound.bOcclusion = true;
-    platform::SilentMixer* mixer = nullptr;
-    SoundSystemHooks hooks;
-    hooks.sound_enabled = [] { return true; };
-    hooks.create_audio = [&mixer]() -> std::unique_ptr<platform::AudioSystem> {
-        auto created = std::make_unique<platform::SilentMixer>(platform::SilentMixerOptions{});
-        mixer = created.get();
-        return created;
-    };
-    SoundSystem sound(hooks);
-    sound.start();
-    ASSERT_NE(mixer, nullptr);
+    OccludingSound occluding;
+    ASSERT_NE(occluding.mixer, nullptr);
+    platform::SilentMixer* mixer = occluding.mixer;
+    SoundSystem& sound = occluding.sound;
 
     struct Case {
         uint32_t flags;

@@ -17,6 +17,7 @@
 #include "resources/manifold.h"
 #include "resources/mesh.h"
 #include "scene/entity.h"
+#include "scene/occluding_sound.h"
 #include "scene/physics_bridge.h"
 #include "scene/scene_fixture.h"
 #include "scene/terrain_generator.h"
@@ -358,19 +359,10 @@ namespace {
 // in world coordinates; with occlusion off nothing is built or kept.
 TEST_F(TerrainMeshesTest, TheTerrainsFacesMuffleSoundAtAFifth)
 {
-    SettingsGuard<settings::SoundSettings> sound_settings{settings::sound};
-    settings::sound.bOcclusion = true;
-    platform::SilentMixer* mixer = nullptr;
-    SoundSystemHooks hooks;
-    hooks.sound_enabled = [] { return true; };
-    hooks.create_audio = [&mixer]() -> std::unique_ptr<platform::AudioSystem> {
-        auto created = std::make_unique<platform::SilentMixer>(platform::SilentMixerOptions{});
-        mixer = created.get();
-        return created;
-    };
-    SoundSystem sound(hooks);
-    sound.start();
-    ASSERT_NE(mixer, nullptr);
+    OccludingSound occluding;
+    ASSERT_NE(occluding.mixer, nullptr);
+    platform::SilentMixer* mixer = occluding.mixer;
+    SoundSystem& sound = occluding.sound;
 
     generate();
     m_generator.create_terrain_sound_geometry(sound);
