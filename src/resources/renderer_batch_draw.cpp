@@ -39,7 +39,6 @@ constexpr uint32_t kMaterialAlphaShift = 12;
 // Shader flag bits the pass reads.
 constexpr uint32_t kShaderSpecular = 0x20;
 constexpr uint32_t kShaderNoPointLights = 0x80;
-constexpr uint32_t kShaderWater = 0x100;
 constexpr uint32_t kShaderPreShaded = 0x1000;
 constexpr uint32_t kShaderBiasedDepth = 0x8000;
 constexpr uint32_t kShaderSky = 0x20000;

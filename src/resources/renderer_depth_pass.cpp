@@ -19,7 +19,6 @@ namespace {
 // ones, and those the effect marks as transparent.
 constexpr uint32_t kMaterialSkipDepthBits = 0x1C;
 constexpr uint32_t kMaterialNoDepthPass = 0x10000;
-constexpr uint32_t kShaderWater = 0x100;
 constexpr float kAlphaReferences[4] = {0.0f, 8.0f, 136.0f, 251.0f};
 constexpr float kPrePassDepthBias = 0.00005f;
 constexpr float kPrePassSlopeBias = 1.0f;

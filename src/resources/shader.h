@@ -25,6 +25,7 @@ class ResourceFileReader;
 class TechniqueRecord;
 
 // Flag word bits read here; the others are drawing bits of the renderer.
+constexpr uint32_t kShaderWater = 0x100;  // drawn as water
 constexpr uint32_t kShaderInstanced = 0x2000;
 constexpr uint32_t kShaderNeverSupported = 0x10000;  // only carries alternatives
 constexpr uint32_t kShaderSpecialLayout = 0x20000;

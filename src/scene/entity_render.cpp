@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kShaderWater = 0x100;
 
 bool is_water_mesh(const Mesh& mesh)
 {

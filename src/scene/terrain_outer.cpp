@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int32_t kMinOuterNameLength = 4;
-constexpr uint32_t kShaderWater = 0x100;
 constexpr uint32_t kShaderPrelit = 0x40;
 constexpr float kOuterWaterLevel = -0.3f;
 constexpr float kOuterWaterUvScale = 0.0875f;
