@@ -2,6 +2,7 @@
 // pictures, per-material batches, frame pieces of the user interface), laid
 // onto a sloped plane (ground decals), or appended as it is posed now.
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/log.h"
@@ -15,11 +16,22 @@ Vec3 rotate(const Position& frame, const Vec3& v)
     return (frame.s * v.x + frame.f * v.y + frame.u * v.z).to_vec3();
 }
 
+// Room for `extra` more, growing by doubling: a batch that takes one mesh
+// after another would be copied whole at every append if each reserved
+// exactly what it adds.
+template <class T>
+void reserve_room(std::vector<T>& items, size_t extra)
+{
+    const size_t needed = items.size() + extra;
+    if (needed > items.capacity())
+        items.reserve(std::max(needed, items.capacity() * 2));
+}
+
 // Appends the other's faces with their indices moved past the vertices this
 // mesh had before.
 void append_faces(std::vector<MeshFace>& faces, const std::vector<MeshFace>& other, size_t first_vertex)
 {
-    faces.reserve(faces.size() + other.size());
+    reserve_room(faces, other.size());
     for (MeshFace face : other) {
         for (uint16_t& corner : face.vertices)
             corner = static_cast<uint16_t>(corner + first_vertex);
@@ -72,12 +84,12 @@ bool Mesh::append_mesh(const Mesh& other, const Position& frame, int32_t bone, u
 
     const size_t first_position = positions.size();
     const size_t first_vertex = vertices.size();
-    positions.reserve(first_position + other_positions.size());
+    reserve_room(positions, other_positions.size());
     for (const MeshPosition& position : other_positions) {
         const Vec3 p = frame.transform_point(position.rest);
         positions.push_back({p, p});
     }
-    vertices.reserve(first_vertex + other_vertices.size());
+    reserve_room(vertices, other_vertices.size());
     for (MeshVertex vertex : other_vertices) {
         vertex.normal = vertex.current_normal = rotate(frame, vertex.normal);
         vertex.color = argb::multiply(vertex.color, tint);

@@ -39,25 +39,12 @@ EngineString shader_name_of(const Material& material)
     return material.shader ? material.shader->name : material.shader_name;
 }
 
-// Room for `extra` more, doubling: appending reserves exactly what it adds,
-// which would copy a growing batch once per mesh.
-template <class T>
-void grow_for(std::vector<T>& items, size_t extra)
-{
-    const size_t needed = items.size() + extra;
-    if (needed > items.capacity())
-        items.reserve(std::max(needed, items.capacity() * 2));
-}
-
 // Appends the mesh under the frame; false, changing nothing, when the batch
 // cannot take its vertices.
 bool append_to_batch(Mesh& batch, const Mesh& mesh, const Position& frame, bool projected, uint32_t tint)
 {
     if (vertex_count(batch) + vertex_count(mesh) >= kMaxMergedMeshVertices)
         return false;
-    grow_for(batch.vertices, mesh.get_vertices().size());
-    grow_for(batch.positions, mesh.get_positions().size());
-    grow_for(batch.faces, mesh.get_faces().size());
     if (projected) {
         batch.append_projected(mesh, frame, tint);
         return true;
