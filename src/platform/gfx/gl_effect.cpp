@@ -52,8 +52,16 @@ GlEffectMacro parse_macro(const EffectMacro& macro)
 GlEffect::GlEffect(GlDevice& device, std::string path, EffectDescription description,
                    const std::vector<EffectMacro>& macros)
     : m_device(device), m_path(std::move(path)), m_description(std::move(description)), m_values(m_description),
-      m_changed_at(m_description.parameters.size(), 1)
+      m_changed_at(m_description.parameters.size(), 1), m_texture_slots(m_description.parameters.size())
 {
+    for (size_t i = 0; i < m_description.parameters.size(); ++i) {
+        const EffectParameterInfo& parameter = m_description.parameters[i];
+        if (parameter.type != EffectParameterType::texture)
+            continue;
+        const GlTextureSampling sampling = gl_texture_sampling(parameter.name);
+        m_texture_slots[i] = {gl_texture_unit(parameter.name), sampling.clamped, sampling.point,
+                              kGlTextureBoundPrefix + parameter.name};
+    }
     for (const EffectMacro& macro : macros) {
         GlEffectMacro parsed = parse_macro(macro);
         if (parsed.count > 0)
@@ -162,24 +170,23 @@ void GlEffect::send_values(const GlProgram& program)
         // have changed in between); their sampling is set when they change.
         const bool changed = all || m_changed_at[i] > sent_at;
         if (parameter.type == EffectParameterType::texture) {
-            const int32_t unit = gl_texture_unit(parameter.name);
+            const TextureSlot& slot = m_texture_slots[i];
             const TextureId texture = static_cast<TextureId>(m_values.ints(i)[0]);
-            if (unit < 0)
+            if (slot.unit < 0)
                 continue;
             if (changed) {
-                const int32_t bound = program.uniform(kGlTextureBoundPrefix + parameter.name);
+                const int32_t bound = program.uniform(slot.bound_uniform);
                 if (bound >= 0)
                     glUniform1i(bound, texture != 0 ? 1 : 0);
             }
             if (texture == 0)
                 continue;
-            const uint32_t stage = static_cast<uint32_t>(unit);
+            const uint32_t stage = static_cast<uint32_t>(slot.unit);
             m_device.bind_texture_locked(stage, texture);
             if (!changed)
                 continue;
-            const GlTextureSampling sampling = gl_texture_sampling(parameter.name);
-            const uint32_t address = sampling.clamped ? kAddressClamp : kAddressWrap;
-            const uint32_t filter = sampling.point ? kFilterPoint : kFilterLinear;
+            const uint32_t address = slot.clamped ? kAddressClamp : kAddressWrap;
+            const uint32_t filter = slot.point ? kFilterPoint : kFilterLinear;
             m_device.set_sampler_state_locked(stage, SamplerState::address_u, address);
             m_device.set_sampler_state_locked(stage, SamplerState::address_v, address);
             m_device.set_sampler_state_locked(stage, SamplerState::min_filter, filter);

@@ -76,6 +76,16 @@ private:
     // programs ran in between.
     uint64_t m_change_count = 1;
     std::vector<uint64_t> m_changed_at;
+    // Where each texture parameter is bound and how it is sampled, found
+    // from its name once rather than at every send (unit -1: not a texture
+    // the programs read).
+    struct TextureSlot {
+        int32_t unit = -1;
+        bool clamped = false;
+        bool point = false;
+        std::string bound_uniform;  // tells a program whether a texture is set
+    };
+    std::vector<TextureSlot> m_texture_slots;
     std::vector<GlEffectMacro> m_macros;
     EffectHandle m_technique = 0;
     bool m_begun = false;
