@@ -14,15 +14,15 @@
 
 namespace {
 
-constexpr double kMusicPeak = 0.8;      // of full scale (the encoder may overshoot a little)
-constexpr double kTailSeconds = 2.0;    // notes ring this long past a piece's last beat
-constexpr double kEndFade = 0.5;        // seconds: a piece that does not loop fades out over its last stretch
+constexpr double kMusicPeak = 0.8;    // of full scale (the encoder may overshoot a little)
+constexpr double kTailSeconds = 2.0;  // notes ring this long past a piece's last beat
+constexpr double kEndFade = 0.5;      // seconds: a piece that does not loop fades out over its last stretch
 constexpr int kA4Midi = 69;
 constexpr double kA4Hz = 440.0;
 
 struct Note {
-    double beat;    // start, in beats from the piece's start
-    double beats;   // length
+    double beat;   // start, in beats from the piece's start
+    double beats;  // length
     double hz;
 };
 
@@ -109,8 +109,12 @@ Samples render(double tempo_bpm, double beats, bool loops, std::initializer_list
 // A wooden flute: a nearly pure tone with breath in its attack and a slow vibrato.
 void recorder(Samples& out, double start, double length, double hz, double amplitude)
 {
-    const FmVoice voice{.ratio = 1.0, .index = 1.6, .index_decay = 0.06, .index_floor = 0.45,
-                        .vibrato_depth = 0.004, .vibrato_rate = 5.0,
+    const FmVoice voice{.ratio = 1.0,
+                        .index = 1.6,
+                        .index_decay = 0.06,
+                        .index_floor = 0.45,
+                        .vibrato_depth = 0.004,
+                        .vibrato_rate = 5.0,
                         .envelope = {.attack = 0.03, .decay = 0.3, .sustain = 0.75, .release = 0.08}};
     add_fm_note(out, start, length * 0.95, hz, hz, amplitude, voice);
 }
@@ -122,7 +126,10 @@ void lute(Samples& out, double start, double length, double hz, double amplitude
 
 void bass(Samples& out, double start, double length, double hz, double amplitude)
 {
-    const FmVoice voice{.ratio = 1.0, .index = 1.2, .index_decay = 0.15, .index_floor = 0.3,
+    const FmVoice voice{.ratio = 1.0,
+                        .index = 1.2,
+                        .index_decay = 0.15,
+                        .index_floor = 0.3,
                         .envelope = {.attack = 0.01, .decay = 0.5, .sustain = 0.4, .release = 0.1}};
     add_fm_note(out, start, length * 0.9, hz, hz, amplitude, voice);
 }
@@ -137,8 +144,12 @@ void drone(Samples& out, double start, double length, double hz, double amplitud
 // A natural trumpet: the brightness follows the blow.
 void brass(Samples& out, double start, double length, double hz, double amplitude)
 {
-    const FmVoice voice{.ratio = 1.0, .index = 2.2, .index_decay = 0.25, .index_floor = 0.55,
-                        .vibrato_depth = 0.003, .vibrato_rate = 5.5,
+    const FmVoice voice{.ratio = 1.0,
+                        .index = 2.2,
+                        .index_decay = 0.25,
+                        .index_floor = 0.55,
+                        .vibrato_depth = 0.003,
+                        .vibrato_rate = 5.5,
                         .envelope = {.attack = 0.04, .decay = 0.4, .sustain = 0.7, .release = 0.1}};
     add_fm_note(out, start, length * 0.92, hz, hz, amplitude, voice);
 }
@@ -146,10 +157,13 @@ void brass(Samples& out, double start, double length, double hz, double amplitud
 // A kettle drum: a low skin whose pitch sinks, and the stick's knock.
 void timpani(Samples& out, double start, double length, double hz, double amplitude)
 {
-    const FmVoice skin{.ratio = 1.5, .index = 1.0, .index_decay = 0.05,
-                       .envelope = {.attack = 0.002, .decay = 0.35, .release = 0.05}};
+    const FmVoice skin{
+        .ratio = 1.5, .index = 1.0, .index_decay = 0.05, .envelope = {.attack = 0.002, .decay = 0.35, .release = 0.05}};
     add_fm_note(out, start, std::max(length, 0.8), hz * 1.15, hz, amplitude, skin);
-    const NoiseBurst stick{.length = 0.02, .filter = FilterKind::low_pass, .from_hz = 1200.0, .to_hz = 1200.0,
+    const NoiseBurst stick{.length = 0.02,
+                           .filter = FilterKind::low_pass,
+                           .from_hz = 1200.0,
+                           .to_hz = 1200.0,
                            .envelope = {.attack = 0.001, .decay = 0.015, .release = 0.005},
                            .seed = static_cast<uint32_t>(start * 1000.0) + 1};
     add_noise(out, start, amplitude * 0.5, stick);

@@ -12,7 +12,7 @@ constexpr double kEffectPeak = 0.8;     // of full scale
 constexpr double kInterfacePeak = 0.6;  // clicks and chimes sit below the world's sounds
 constexpr double kEndFade = 0.01;       // seconds: every effect ends without a click
 constexpr double kLoopSeconds = 1.0;
-constexpr double kLoopOverlap = 0.2;    // seconds laid over the loop's start
+constexpr double kLoopOverlap = 0.2;  // seconds laid over the loop's start
 
 // Scales an effect to its peak after fading its end.
 Samples finish(Samples samples, double peak = kEffectPeak)
@@ -44,8 +44,13 @@ Envelope steady()
 NoiseBurst burst(FilterKind filter, double length, double from_hz, double to_hz, double damping, Envelope envelope,
                  uint32_t seed)
 {
-    return {.length = length, .filter = filter, .from_hz = from_hz, .to_hz = to_hz, .damping = damping,
-            .envelope = envelope, .seed = seed};
+    return {.length = length,
+            .filter = filter,
+            .from_hz = from_hz,
+            .to_hz = to_hz,
+            .damping = damping,
+            .envelope = envelope,
+            .seed = seed};
 }
 
 // A low knock of a sine whose pitch drops, for thuds and steps.
@@ -57,7 +62,8 @@ void add_thump(Samples& out, double start, double from_hz, double to_hz, double 
 // A hoof on hard ground: a bright knock and a low body.
 void add_clop(Samples& out, double start, double pitch, uint32_t seed)
 {
-    add_noise(out, start, 0.9, burst(FilterKind::band_pass, 0.02, 1400.0 * pitch, 1100.0 * pitch, 0.25, strike(0.012), seed));
+    add_noise(out, start, 0.9,
+              burst(FilterKind::band_pass, 0.02, 1400.0 * pitch, 1100.0 * pitch, 0.25, strike(0.012), seed));
     add_thump(out, start, 380.0 * pitch, 240.0 * pitch, 0.02, 0.5);
 }
 
@@ -83,7 +89,11 @@ Samples gong()
 {
     Samples out = silence(0.95);
     add_partials(out, 0.0, 0.95, 110.0, 1.0,
-                 {{1.0, 1.0, 0.6}, {2.01, 0.6, 0.5}, {2.76, 0.5, 0.4}, {3.52, 0.35, 0.3}, {4.97, 0.25, 0.25},
+                 {{1.0, 1.0, 0.6},
+                  {2.01, 0.6, 0.5},
+                  {2.76, 0.5, 0.4},
+                  {3.52, 0.35, 0.3},
+                  {4.97, 0.25, 0.25},
                   {6.3, 0.15, 0.15}});
     add_noise(out, 0.0, 0.4, burst(FilterKind::low_pass, 0.03, 800.0, 800.0, 0.7, strike(0.02), 12));
     fade_out_tail(out, 0.15);
@@ -110,7 +120,8 @@ Samples money()
     for (int i = 0; i < 6; ++i) {
         const double at = 0.01 + 0.06 * i + 0.02 * draw.unit();
         const double hz = 2500.0 + 1500.0 * draw.unit();
-        add_partials(out, at, 0.12, hz, 0.5 + 0.5 * draw.unit(), {{1.0, 1.0, 0.05}, {2.3, 0.5, 0.03}, {3.7, 0.3, 0.02}});
+        add_partials(out, at, 0.12, hz, 0.5 + 0.5 * draw.unit(),
+                     {{1.0, 1.0, 0.05}, {2.3, 0.5, 0.03}, {3.7, 0.3, 0.02}});
         add_noise(out, at, 0.3, burst(FilterKind::high_pass, 0.003, 4000.0, 4000.0, 1.0, strike(0.002), 100 + i));
     }
     return finish(out, kInterfacePeak);
@@ -126,7 +137,8 @@ Samples rain()
     for (int i = 0; i < 40; ++i) {
         const double at = draw.unit() * length;
         const double hz = 2000.0 + 4000.0 * draw.unit();
-        add_noise(out, at, 0.4 + 0.6 * draw.unit(), burst(FilterKind::band_pass, 0.01, hz, hz * 0.8, 0.3, strike(0.006), 200 + i));
+        add_noise(out, at, 0.4 + 0.6 * draw.unit(),
+                  burst(FilterKind::band_pass, 0.01, hz, hz * 0.8, 0.3, strike(0.006), 200 + i));
     }
     return finish_loop(out, 0.7);
 }
@@ -142,12 +154,22 @@ Samples swing()
 
 Samples clash_a()
 {
-    return clash(1250.0, {{1.0, 1.0, 0.25}, {1.51, 0.8, 0.2}, {2.23, 0.7, 0.15}, {2.97, 0.5, 0.12}, {3.81, 0.4, 0.08}, {5.2, 0.3, 0.05}}, 18);
+    return clash(
+        1250.0,
+        {{1.0, 1.0, 0.25}, {1.51, 0.8, 0.2}, {2.23, 0.7, 0.15}, {2.97, 0.5, 0.12}, {3.81, 0.4, 0.08}, {5.2, 0.3, 0.05}},
+        18);
 }
 
 Samples clash_b()
 {
-    return clash(1480.0, {{1.0, 1.0, 0.22}, {1.37, 0.7, 0.18}, {2.11, 0.7, 0.14}, {2.79, 0.45, 0.1}, {4.1, 0.35, 0.07}, {5.7, 0.25, 0.05}}, 19);
+    return clash(1480.0,
+                 {{1.0, 1.0, 0.22},
+                  {1.37, 0.7, 0.18},
+                  {2.11, 0.7, 0.14},
+                  {2.79, 0.45, 0.1},
+                  {4.1, 0.35, 0.07},
+                  {5.7, 0.25, 0.05}},
+                 19);
 }
 
 Samples footstep_grass()
@@ -275,7 +297,8 @@ Samples battle(double nearness, uint32_t seed)
     Samples out = silence(length);
     add_noise(out, 0.0, 0.5, burst(FilterKind::low_pass, length, 250.0, 250.0, 0.7, steady(), seed));
     add_noise(out, 0.0, 0.4 * nearness, burst(FilterKind::band_pass, length, 600.0, 600.0, 1.2, steady(), seed + 1));
-    add_noise(out, 0.0, 0.3 * nearness * nearness, burst(FilterKind::band_pass, length, 1400.0, 1400.0, 1.2, steady(), seed + 2));
+    add_noise(out, 0.0, 0.3 * nearness * nearness,
+              burst(FilterKind::band_pass, length, 1400.0, 1400.0, 1.2, steady(), seed + 2));
     NoiseSource draw(seed + 3);
     for (int i = 0; i < 5; ++i) {
         const double at = draw.unit() * kLoopSeconds;

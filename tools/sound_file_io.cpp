@@ -17,7 +17,8 @@ constexpr double kVorbisQuality = 0.4;
 
 std::string lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -76,7 +77,8 @@ bool write_sound_file(const std::string& path, const Samples& samples, SoundFile
     SF_INFO info{};
     info.samplerate = kSoundRate;
     info.channels = 1;
-    info.format = format == SoundFileFormat::wav_pcm16 ? (SF_FORMAT_WAV | SF_FORMAT_PCM_16) : (SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    info.format =
+        format == SoundFileFormat::wav_pcm16 ? (SF_FORMAT_WAV | SF_FORMAT_PCM_16) : (SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     if (!sf_format_check(&info)) {
         error = path + ": libsndfile cannot write this format (built without Vorbis?)";
         return false;
@@ -120,8 +122,7 @@ std::optional<DecodedSound> read_sound_file(const std::string& path)
     return sound;
 }
 
-bool read_module_sound_files(const std::string& module_folder, std::vector<ModuleSoundFile>& files,
-                             std::string& error)
+bool read_module_sound_files(const std::string& module_folder, std::vector<ModuleSoundFile>& files, std::string& error)
 {
     files.clear();
     std::vector<std::string> words;

@@ -36,5 +36,4 @@ struct ModuleSoundFile {
 // Every sample file of the module's sounds.txt, then every track of its
 // music.txt, in file order (a name listed twice once); false with the file
 // and the reason in `error` when a list cannot be read.
-bool read_module_sound_files(const std::string& module_folder, std::vector<ModuleSoundFile>& files,
-                             std::string& error);
+bool read_module_sound_files(const std::string& module_folder, std::vector<ModuleSoundFile>& files, std::string& error);

@@ -12,7 +12,7 @@
 struct SoundRecipe {
     const char* name;  // the file name without its extension: "click" makes click.wav or click.ogg
     Samples (*make)();
-    bool loops;        // made to loop without a seam
+    bool loops;  // made to loop without a seam
 };
 
 // Effects under a second: interface sounds, steps, blows, weapons and the

@@ -111,7 +111,8 @@ void add_fm_note(Samples& out, double start, double length, double from_hz, doub
         const double hz = glide(from_hz, to_hz, t, length) * vibrato;
         const double fall = voice.index_decay > 0.0 ? std::exp(-t / voice.index_decay) : 1.0;
         const double index = voice.index * (voice.index_floor + (1.0 - voice.index_floor) * fall);
-        add_at(out, first + i, amplitude * voice.envelope.level(t, length) * std::sin(carrier + index * std::sin(modulator)));
+        add_at(out, first + i,
+               amplitude * voice.envelope.level(t, length) * std::sin(carrier + index * std::sin(modulator)));
         carrier = std::fmod(carrier + kTwoPi * hz / kSoundRate, kTwoPi);
         modulator = std::fmod(modulator + kTwoPi * hz * voice.ratio / kSoundRate, kTwoPi);
     }
@@ -231,7 +232,8 @@ void fade_out_tail(Samples& samples, double seconds)
 
 void close_loop(Samples& samples, double seconds)
 {
-    const size_t overlap = static_cast<size_t>(std::min<int64_t>(frames_of(seconds), static_cast<int64_t>(samples.size() / 2)));
+    const size_t overlap =
+        static_cast<size_t>(std::min<int64_t>(frames_of(seconds), static_cast<int64_t>(samples.size() / 2)));
     const size_t length = samples.size() - overlap;
     // Equal power: the two parts are uncorrelated noise and sounds more often than not.
     for (size_t i = 0; i < overlap; ++i) {
@@ -245,7 +247,8 @@ void close_loop(Samples& samples, double seconds)
 
 void fold_loop(Samples& samples, double loop_seconds)
 {
-    const auto length = static_cast<size_t>(std::min<int64_t>(frames_of(loop_seconds), static_cast<int64_t>(samples.size())));
+    const auto length =
+        static_cast<size_t>(std::min<int64_t>(frames_of(loop_seconds), static_cast<int64_t>(samples.size())));
     if (length == 0)
         return;
     for (size_t i = length; i < samples.size(); ++i)

@@ -78,11 +78,11 @@ enum class FilterKind { low_pass, band_pass, high_pass };
 // Noise through a state-variable filter whose cut-off glides exponentially
 // from `from_hz` to `to_hz` over the burst's length.
 struct NoiseBurst {
-    double length = 0.1;      // seconds (the envelope's release follows)
+    double length = 0.1;  // seconds (the envelope's release follows)
     FilterKind filter = FilterKind::band_pass;
     double from_hz = 1000.0;
     double to_hz = 1000.0;
-    double damping = 0.7;     // [0.05, 2]: lower rings narrower
+    double damping = 0.7;  // [0.05, 2]: lower rings narrower
     Envelope envelope;
     uint32_t seed = 1;
 };

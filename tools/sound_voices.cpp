@@ -13,8 +13,7 @@ constexpr double kVowelA[3] = {730.0, 1090.0, 2440.0};
 constexpr double kVowelU[3] = {640.0, 1190.0, 2390.0};  // the "uh" of a grunt
 constexpr double kVowelHorse[3] = {900.0, 1700.0, 2900.0};
 
-VoiceShape shape(const double (&formants)[3], double breath, double attack, double decay, double sustain,
-                 uint32_t seed)
+VoiceShape shape(const double (&formants)[3], double breath, double attack, double decay, double sustain, uint32_t seed)
 {
     return {.formants = {formants[0], formants[1], formants[2]},
             .breath = breath,

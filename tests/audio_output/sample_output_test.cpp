@@ -30,13 +30,13 @@
 
 namespace {
 
-constexpr float kOnset = 0.005f;          // of full scale: where a sound begins in the recording
-constexpr double kAudibleRms = 0.02;      // of full scale, in each output channel
-constexpr double kListenSeconds = 2.5;    // per music track
-constexpr double kPastAttack = 0.05;      // seconds
-constexpr double kEffectGap = 1.2;        // seconds between effects (each lasts under a second)
-constexpr int32_t kLowestNote = 55;       // MIDI G3: the melodies lie above it
-constexpr int32_t kHighestNote = 96;      // MIDI C7
+constexpr float kOnset = 0.005f;        // of full scale: where a sound begins in the recording
+constexpr double kAudibleRms = 0.02;    // of full scale, in each output channel
+constexpr double kListenSeconds = 2.5;  // per music track
+constexpr double kPastAttack = 0.05;    // seconds
+constexpr double kEffectGap = 1.2;      // seconds between effects (each lasts under a second)
+constexpr int32_t kLowestNote = 55;     // MIDI G3: the melodies lie above it
+constexpr int32_t kHighestNote = 96;    // MIDI C7
 
 // The amplitude of each semitone's sine (MIDI kLowestNote..kHighestNote)
 // over a stretch of one channel.
@@ -70,7 +70,8 @@ protected:
 
         sounds = std::make_unique<SoundSystem>(device_sound_hooks());
         sounds->start();
-        ASSERT_NE(dynamic_cast<platform::OpenAlAudio*>(sounds->audio()), nullptr) << "the device backend was not chosen";
+        ASSERT_NE(dynamic_cast<platform::OpenAlAudio*>(sounds->audio()), nullptr)
+            << "the device backend was not chosen";
         load_sounds_file(*sounds);
     }
 

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int32_t kSampleRate = 22050;       // Hz, every file of the module
-constexpr double kAudibleRms = 0.02;         // of full scale: -34 dBFS over the whole file
-constexpr float kClipLevel = 0.99f;          // no sample reaches it
+constexpr int32_t kSampleRate = 22050;  // Hz, every file of the module
+constexpr double kAudibleRms = 0.02;    // of full scale: -34 dBFS over the whole file
+constexpr float kClipLevel = 0.99f;     // no sample reaches it
 constexpr double kMaxEffectSeconds = 1.0;
 constexpr double kMinMusicSeconds = 10.0;
 constexpr double kMaxMusicSeconds = 30.0;
@@ -64,8 +64,8 @@ TEST_F(SampleSoundFilesTest, EverySampleOfTheSoundTableIsAShortAudibleWaveFile)
         // The engine found each one: loaded, or a streamed one's path kept.
         const bool streamed = (sample.flags & kSampleStreamed) != 0;
         EXPECT_TRUE(streamed ? !sample.file_name.empty() : static_cast<bool>(sample.sound));
-        const EngineString path = streamed ? sample.file_name
-                                           : EngineString("Modules\\Sample\\Sounds\\").concat(sample.file_name);
+        const EngineString path =
+            streamed ? sample.file_name : EngineString("Modules\\Sample\\Sounds\\").concat(sample.file_name);
         const std::optional<RecordedAudio> audio = decode(path);
         ASSERT_TRUE(audio);
         EXPECT_EQ(audio->container, SF_FORMAT_WAV);
