@@ -15,13 +15,16 @@
 #include <gtest/gtest.h>
 
 #include "resources/agent_visual.h"
+#include "resources/body.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
+#include "resources/physics_material.h"
 #include "resources/shader.h"
 #include "resources/skeleton.h"
 #include "resources/skeleton_anim.h"
 #include "resources/skeleton_animator.h"
 #include "resources/skeleton_bodies.h"
+#include "resources/texture.h"
 #include "shipped_game_fixture.h"
 
 namespace {
@@ -177,8 +180,9 @@ TEST_F(SampleSkeletonsTest, TheHumanIsNumberedAsTheAgentsReadItWithAHitCapsuleOn
     // Standing, facing y, the left side at -x: the head above all, the knees
     // between the hips and the feet, the hands below the shoulders.
     for (int32_t bone = 0; bone < static_cast<int32_t>(human->bones.size()); ++bone) {
-        if (bone != kHeadBone)
+        if (bone != kHeadBone) {
             EXPECT_LT(origin_of(*human, bone).z, origin_of(*human, kHeadBone).z) << bone;
+        }
     }
     for (const auto& [thigh, knee, foot, left] :
          {std::tuple{1, kLeftCalfBone, 3, true}, std::tuple{4, kRightCalfBone, 6, false}}) {
