@@ -212,9 +212,9 @@ Samples victory_cue()
 const std::vector<SoundRecipe>& music_recipes()
 {
     static const std::vector<SoundRecipe> recipes = {
-        {"menu_theme", menu_theme, true},
-        {"wandering", wandering, false},
-        {"victory_cue", victory_cue, false},
+        {"menu_theme", menu_theme},
+        {"wandering", wandering},
+        {"victory_cue", victory_cue},
     };
     return recipes;
 }

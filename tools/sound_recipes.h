@@ -9,10 +9,10 @@
 
 #include "sound_synth.h"
 
+// A loop's recipe closes the loop itself (sound_synth.h: close_loop, fold_loop).
 struct SoundRecipe {
     const char* name;  // the file name without its extension: "click" makes click.wav or click.ogg
     Samples (*make)();
-    bool loops;  // made to loop without a seam
 };
 
 // Effects under a second: interface sounds, steps, blows, weapons and the

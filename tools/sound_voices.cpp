@@ -88,8 +88,8 @@ Samples neigh()
 const std::vector<SoundRecipe>& voice_recipes()
 {
     static const std::vector<SoundRecipe> recipes = {
-        {"man_hurt", man_hurt, false}, {"man_die", man_die, false}, {"man_grunt", man_grunt, false},
-        {"man_yell", man_yell, false}, {"neigh", neigh, false},
+        {"man_hurt", man_hurt}, {"man_die", man_die}, {"man_grunt", man_grunt},
+        {"man_yell", man_yell}, {"neigh", neigh},
     };
     return recipes;
 }
