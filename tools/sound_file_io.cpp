@@ -15,6 +15,62 @@ namespace {
 // tone and stays near 50 KB for ten seconds.
 constexpr double kVorbisQuality = 0.4;
 
+// The serial number every Ogg stream the maker writes carries ("ZYN2"):
+// libsndfile draws one at random, so the same music would differ at every
+// run in its serial number and the checksum of each page.
+constexpr uint32_t kOggSerial = 0x324E595A;
+
+// An Ogg page: "OggS", version, header type, 8-byte granule position, then
+// at 14 the 4-byte serial number, at 18 the page sequence number, at 22 the
+// CRC-32 of the whole page (taken with this field zero), at 26 the segment
+// count n and n segment lengths; the page ends after them and the segments.
+constexpr size_t kOggHeaderSize = 27;
+constexpr size_t kOggSerialAt = 14;
+constexpr size_t kOggChecksumAt = 22;
+constexpr size_t kOggSegmentCountAt = 26;
+constexpr uint32_t kOggCrcPolynomial = 0x04C11DB7;  // unreflected, initial value 0
+
+uint32_t ogg_crc(const std::string& bytes, size_t first, size_t count)
+{
+    uint32_t crc = 0;
+    for (size_t i = first; i < first + count; ++i) {
+        crc ^= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ kOggCrcPolynomial : crc << 1;
+    }
+    return crc;
+}
+
+void put_u32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Gives every page the maker's serial number and its checksum again; false
+// when the bytes are not a whole sequence of pages.
+bool set_ogg_serial(std::string& bytes, uint32_t serial)
+{
+    size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < kOggHeaderSize || bytes.compare(at, 4, "OggS") != 0)
+            return false;
+        const auto segments = static_cast<uint8_t>(bytes[at + kOggSegmentCountAt]);
+        if (bytes.size() - at < kOggHeaderSize + segments)
+            return false;
+        size_t length = kOggHeaderSize + segments;
+        for (size_t i = 0; i < segments; ++i)
+            length += static_cast<uint8_t>(bytes[at + kOggHeaderSize + i]);
+        if (bytes.size() - at < length)
+            return false;
+        put_u32(bytes, at + kOggSerialAt, serial);
+        put_u32(bytes, at + kOggChecksumAt, 0);
+        put_u32(bytes, at + kOggChecksumAt, ogg_crc(bytes, at, length));
+        at += length;
+    }
+    return true;
+}
+
 std::string lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -100,6 +156,13 @@ bool write_sound_file(const std::string& path, const Samples& samples, SoundFile
     if (sf_close(file) != 0 || !write_error.empty()) {
         error = path + ": " + (write_error.empty() ? std::string("cannot be closed") : write_error);
         return false;
+    }
+    if (format == SoundFileFormat::ogg_vorbis) {
+        std::optional<std::string> bytes = platform::read_file(path);
+        if (!bytes || !set_ogg_serial(*bytes, kOggSerial) || !platform::write_file(path, *bytes)) {
+            error = path + ": its Ogg pages cannot be given their serial number";
+            return false;
+        }
     }
     return true;
 }

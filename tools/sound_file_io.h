@@ -16,7 +16,8 @@ enum class SoundFileFormat { wav_pcm16, ogg_vorbis };
 // case); none for any other.
 std::optional<SoundFileFormat> sound_format_of(const std::string& file_name);
 
-// Writes mono samples at kSoundRate; false with the reason in `error`.
+// Writes mono samples at kSoundRate; false with the reason in `error`. The
+// same samples make the same bytes (an Ogg stream's serial number is fixed).
 bool write_sound_file(const std::string& path, const Samples& samples, SoundFileFormat format, std::string& error);
 
 struct DecodedSound {
