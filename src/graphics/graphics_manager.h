@@ -53,6 +53,10 @@ public:
     // Window, loop and frame.
     // Creates the main window; with one already present only refreshes style, rectangles and focus.
     [[nodiscard]] bool create_window(std::unique_ptr<platform::Window> window);
+    // Windowed, a client area larger than the device takes (its largest
+    // texture) is made the default size, centred, with a warning; the
+    // configuration keeps the new placement.
+    void fit_window_to_device(const platform::DeviceCaps& device_caps);
     void start();
     int run_message_loop();  // until the quit message; returns its code
     void run_frame();
