@@ -102,12 +102,6 @@ void GraphicsManager::fit_window_to_device(const platform::DeviceCaps& device_ca
     m_window->set_position(centred_placement(*m_window, window_style, width, height), 0);
     window_rect = m_window->window_rect();
     client_rect = m_window->client_rect();
-    // The configuration keeps the size that works, as after any resize.
-    settings::GraphicsSettings& g = settings::graphics;
-    g.iWindowedDisplayX = window_rect.left;
-    g.iWindowedDisplayY = window_rect.top;
-    g.iWindowedDisplayWidth = window_rect.width();
-    g.iWindowedDisplayHeight = window_rect.height();
 }
 
 int64_t GraphicsManager::main_window_proc(const WindowMessage& message)

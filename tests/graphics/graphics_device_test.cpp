@@ -317,7 +317,7 @@ TEST_F(GraphicsDeviceTest, ReleaseLogsObjectsLeftOnTheDevice)
 
 // A configuration can ask for a window larger than the device makes (a size
 // stored on a larger screen, or edited by hand): the device is made at the
-// default size instead, with a warning, and the configuration keeps that.
+// default size instead, with a warning.
 TEST_F(GraphicsDeviceTest, AWindowLargerThanTheDeviceTakesStartsAtTheDefaultSize)
 {
     platform::HeadlessGraphicsProfile profile = platform::headless_desktop_profile();
@@ -338,8 +338,6 @@ TEST_F(GraphicsDeviceTest, AWindowLargerThanTheDeviceTakesStartsAtTheDefaultSize
     EXPECT_EQ(client.width(), 1024);
     EXPECT_EQ(graphics->back_buffer_desc.width, static_cast<uint32_t>(client.width()));
     EXPECT_EQ(graphics->back_buffer_desc.height, static_cast<uint32_t>(client.height()));
-    EXPECT_EQ(settings::graphics.iWindowedDisplayWidth, window->window_rect().width());
-    EXPECT_EQ(settings::graphics.iWindowedDisplayHeight, window->window_rect().height());
     const std::vector<std::string> lines = logged();
     const int warnings = static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.starts_with("WARNING: The window's client area ") &&
