@@ -17,7 +17,6 @@
 #include "core/log.h"
 #include "core/os_helpers.h"
 #include "extension/lua_game_table.h"
-#include "extension/lua_library_guard.h"
 #include "extension/lua_runtime.h"
 #include "extension/lua_sandbox_path.h"
 #include "platform/fs/file_system.h"
@@ -122,7 +121,6 @@ int lua_list_folder(lua_State* L)
     if (luaL_newmetatable(L, kFileIteratorMetatable)) {
         lua_pushcfunction(L, collect_folder_iterator);
         lua_setfield(L, -2, "__gc");
-        lock_metatable(L, -1);
     }
     lua_setmetatable(L, -2);
     lua_pushcclosure(L, next_folder_entry, 1);
