@@ -44,7 +44,9 @@ constexpr const char* kMainLua =
     "  local t = {} for i = 1, 1000 do t[i] = i end\n"
     "  after = #t\n"
     "end\n"
-    "function fine() small = {} for i = 1, 10000 do small[i] = i end end\n";
+    "function fine() small = {} for i = 1, 10000 do small[i] = i end end\n"
+    "function start_growing() grow() end\n"
+    "function call_big() return big() end\n";
 
 class LuaBudgetTest : public LuaTest {
 protected:
@@ -200,8 +202,11 @@ TEST_F(LuaBudgetTest, AGrowingTableStopsWithAMemoryErrorAndTheStateStaysUsable)
         const char* place;  // where the message says the script stopped
     };
     const Case cases[] = {
-        {"grow", "main.lua:9"},
-        {"big", "main.lua:10"},  // one block the allocator refuses: named by the function called
+        // Small blocks: the hook stops the script at the line that grows.
+        {"start_growing", "main.lua:9: stopped"},
+        // One block past the limit and a half: the allocator refuses it, and
+        // the message names the function the engine called.
+        {"call_big", "main.lua:18: stopped"},
     };
     for (const Case& c : cases) {
         clear_log();

@@ -208,7 +208,7 @@ TEST_F(FileSystemTest, ConfinedPathsFollowLinksBeforeTheyAreChecked)
     };
     const Case cases[] = {
         {"Root/inside.txt", "Root/inside.txt"},
-        {"root\SUB\deep.txt", "Root/Sub/deep.txt"},
+        {"root\\SUB\\deep.txt", "Root/Sub/deep.txt"},
         {"Root", "Root"},
         {"Root/Sub/../inside.txt", "Root/inside.txt"},
         {"Root/sub_link/deep.txt", "Root/Sub/deep.txt"},
