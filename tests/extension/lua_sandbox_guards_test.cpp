@@ -14,6 +14,8 @@
 
 #include <lua.hpp>
 
+#include "core/engine_string.h"
+#include "core/game_context.h"
 #include "extension/lua_runtime.h"
 #include "lua_fixture.h"
 #include "platform/fs/file_system.h"
@@ -57,6 +59,16 @@ protected:
         link("lua/far_secret.txt", m_outside + "secret.txt");
     }
 
+    // The module's storage folder, made, as the file system names it (ends in '/').
+    static std::string storage_folder()
+    {
+        std::string folder = platform::resolve_path(game_context().get_module_storage_path(EngineString()).c_str());
+        if (folder.back() != '/')
+            folder += '/';
+        platform::make_folders(folder);
+        return folder;
+    }
+
     // A symbolic link below the module folder.
     void link(const std::string& relative_path, const std::string& target)
     {
@@ -73,6 +85,8 @@ protected:
 
 TEST_F(LuaSandboxGuardsTest, EveryGuardedEntryPointRefusesItsWayOut)
 {
+    const std::string storage = storage_folder();
+    ASSERT_EQ(symlink(m_outside.c_str(), (storage + "out").c_str()), 0);
     start_lua();
     ASSERT_EQ(run_lua(kHelpers), "");
     ASSERT_TRUE(platform::set_working_folder(m_module_folder + "lua"));
@@ -116,6 +130,8 @@ TEST_F(LuaSandboxGuardsTest, EveryGuardedEntryPointRefusesItsWayOut)
          "lua/inside.txt", "../../Outside/moved.txt"},
         {"require through a folder link", "local ok, r = pcall(require, 'out.mod') return ok and r or 'refused'"},
         {"lsdir through a folder link", "return lsdir('out') and 'listed' or 'refused'"},
+        {"a folder link in the storage folder",
+         "local f = io.open('%storage%out/secret.txt') return f and f:read('*a') or 'refused'"},
         {"lsqlite3 open through a folder link",
          "return require('lsqlite3').open('out/made.db') and 'opened' or 'refused'", nullptr,
          "../../Outside/made.db"},
@@ -158,9 +174,13 @@ TEST_F(LuaSandboxGuardsTest, EveryGuardedEntryPointRefusesItsWayOut)
             EXPECT_FALSE(module_has(c.not_made)) << c.guard;
         }
     }
-    // The same functions inside the sandbox still work.
+    // The same functions inside the sandbox still work, and the storage
+    // folder shared by all modules stays in reach.
     EXPECT_EQ(eval("io.open('inside.txt'):read('*a'), lsdir('.') ~= nil, loadstring('return 1 + 1')()"),
               (Results{"inside", "true", "2"}));
+    EXPECT_EQ(run_lua("local f = assert(io.open('%storage%../shared.txt', 'w')) f:write('shared') f:close()"), "");
+    EXPECT_EQ(platform::read_file(storage + "../shared.txt").value_or(""), "shared");
+    platform::remove_file(storage + "../shared.txt");
 }
 
 // The constants walk reads each folder once, however links lead back to it,
