@@ -77,9 +77,8 @@ int rename_mapped(lua_State* L)
 // Module code is loaded from source text only (kSourceTextOnly). The
 // library's own mode check decides (it also refuses bytecode behind a "#"
 // line or a BOM), so every loader passes "t", whatever the script asked for.
-
-// load(chunk, name, mode, env) and loadstring(text, name), which is the same
-// function in LuaJIT: the mode argument becomes "t".
+// Here load(chunk, name, mode, env) and loadstring(text, name), which is the
+// same function in LuaJIT: the mode argument becomes "t".
 int load_source_only(lua_State* L)
 {
     if (lua_gettop(L) < 3)
