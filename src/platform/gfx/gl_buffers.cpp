@@ -145,6 +145,8 @@ void GlDevice::release_index_buffer(IndexBufferId buffer)
     const auto found = m_index_buffers.find(buffer);
     if (found == m_index_buffers.end())
         return;
+    if (m_gl_element_buffer == found->second.name)
+        m_gl_element_buffer = 0;
     glDeleteBuffers(1, &found->second.name);
     m_index_buffers.erase(found);
     if (m_indices == buffer)
@@ -278,8 +280,34 @@ void GlDevice::bind_vertex_streams(uint32_t user_buffer, uint32_t user_stride, u
     }
 }
 
+// The device's alpha test, fog and instancing reach the programs as
+// uniforms; each program keeps what it last took, so only changes are sent.
+void GlDevice::send_state_uniforms(const GlProgram& program, bool from_streams)
+{
+    GlStateUniforms& sent = program.sent;
+    const auto send = [](int32_t location, int32_t& last, int32_t value) {
+        if (location >= 0 && last != value) {
+            glUniform1i(location, value);
+            last = value;
+        }
+    };
+    send(program.alpha_func, sent.alpha_func, m_states.alpha_test != 0 ? static_cast<int32_t>(m_states.alpha_func) : 0);
+    send(program.alpha_ref, sent.alpha_ref, static_cast<int32_t>(m_states.alpha_ref));
+    send(program.fog_enable, sent.fog_enable, m_states.fog_enable != 0 ? 1 : 0);
+    if (program.fog_color >= 0 && sent.fog_color != static_cast<int64_t>(m_states.fog_color)) {
+        const uint32_t c = m_states.fog_color;
+        glUniform4f(program.fog_color, static_cast<float>((c >> 16) & 0xFF) / 255.0f,
+                    static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f,
+                    static_cast<float>(c >> 24) / 255.0f);
+        sent.fog_color = c;
+    }
+    send(program.instanced, sent.instanced, from_streams && (m_streams[0].frequency & kStreamIndexedData) != 0 ? 1 : 0);
+    send(program.stage0_texture, sent.stage0_texture, m_textures_bound[0] != 0 ? 1 : 0);
+}
+
 GfxResult GlDevice::draw(PrimitiveType type, uint32_t primitive_count, bool indexed, int32_t base_vertex,
-                         uint32_t start_index, const void* user_vertices, uint32_t user_stride)
+                         uint32_t start_index, const void* user_vertices, uint32_t user_stride, uint32_t min_index,
+                         uint32_t vertex_count)
 {
     if (!m_in_scene || m_declaration == 0 || primitive_count == 0)
         return GfxResult::invalid_call;
@@ -298,35 +326,21 @@ GfxResult GlDevice::draw(PrimitiveType type, uint32_t primitive_count, bool inde
         glUseProgram(program->name);
         m_gl_program = program->name;
     }
-    if (program->alpha_func >= 0)
-        glUniform1i(program->alpha_func, m_states.alpha_test != 0 ? static_cast<GLint>(m_states.alpha_func) : 0);
-    if (program->alpha_ref >= 0)
-        glUniform1i(program->alpha_ref, static_cast<GLint>(m_states.alpha_ref));
-    if (program->fog_enable >= 0)
-        glUniform1i(program->fog_enable, m_states.fog_enable != 0 ? 1 : 0);
-    if (program->fog_color >= 0) {
-        const uint32_t c = m_states.fog_color;
-        glUniform4f(program->fog_color, static_cast<float>((c >> 16) & 0xFF) / 255.0f,
-                    static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f,
-                    static_cast<float>(c >> 24) / 255.0f);
-    }
-    if (program->instanced >= 0) {
-        const bool instanced = !user_vertices && (m_streams[0].frequency & kStreamIndexedData) != 0;
-        glUniform1i(program->instanced, instanced ? 1 : 0);
-    }
-    if (program->family == GlProgramFamily::fixed)
-        glUniform1i(program->uniform("zyn_stage0_texture"), m_textures_bound[0] != 0 ? 1 : 0);
-    for (uint32_t stage = 0; stage < kTextureStages; ++stage) {
-        const TextureObject* texture = live_texture(m_textures_bound[stage]);
-        const uint32_t name = texture ? texture->name : 0;
-        const bool cube = texture && texture->desc.cube;
-        if (m_gl_textures[stage] == name && m_gl_cube[stage] == cube)
-            continue;
-        glActiveTexture(GL_TEXTURE0 + stage);
-        glBindTexture(GL_TEXTURE_2D, !cube ? name : 0);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? name : 0);
-        m_gl_textures[stage] = name;
-        m_gl_cube[stage] = cube;
+    send_state_uniforms(*program, user_vertices == nullptr);
+    if (m_textures_dirty) {
+        for (uint32_t stage = 0; stage < kTextureStages; ++stage) {
+            const TextureObject* texture = live_texture(m_textures_bound[stage]);
+            const uint32_t name = texture ? texture->name : 0;
+            const bool cube = texture && texture->desc.cube;
+            if (m_gl_textures[stage] == name && m_gl_cube[stage] == cube)
+                continue;
+            glActiveTexture(GL_TEXTURE0 + stage);
+            glBindTexture(GL_TEXTURE_2D, !cube ? name : 0);
+            glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? name : 0);
+            m_gl_textures[stage] = name;
+            m_gl_cube[stage] = cube;
+        }
+        m_textures_dirty = false;
     }
     const uint32_t vertices = primitive_vertex_count(type, primitive_count);
     uint32_t instances = 1;
@@ -349,12 +363,20 @@ GfxResult GlDevice::draw(PrimitiveType type, uint32_t primitive_count, bool inde
         return GfxResult::ok;
     }
     const bool wide = indices->desc.format == PixelFormat::index32;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->name);
+    if (m_gl_element_buffer != indices->name) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->name);
+        m_gl_element_buffer = indices->name;
+    }
     const void* first = reinterpret_cast<const void*>(static_cast<uintptr_t>(start_index) * (wide ? 4 : 2));
     const GLenum index_type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    // The range the draw reads spares the driver a pass over the indices
+    // (and, on a software driver, work over the whole vertex buffer).
     if (instances > 1)
         glDrawElementsInstancedBaseVertex(primitive_mode(type), static_cast<GLsizei>(vertices), index_type, first,
                                           static_cast<GLsizei>(instances), base_vertex);
+    else if (vertex_count > 0)
+        glDrawRangeElementsBaseVertex(primitive_mode(type), min_index, min_index + vertex_count - 1,
+                                      static_cast<GLsizei>(vertices), index_type, first, base_vertex);
     else
         glDrawElementsBaseVertex(primitive_mode(type), static_cast<GLsizei>(vertices), index_type, first, base_vertex);
     return GfxResult::ok;
@@ -366,7 +388,7 @@ GfxResult GlDevice::draw_indexed_primitive(PrimitiveType type, int32_t base_vert
     Use use(*this);
     if (!use.current())
         return GfxResult::device_lost;
-    return draw(type, primitive_count, true, base_vertex, start_index, nullptr, 0);
+    return draw(type, primitive_count, true, base_vertex, start_index, nullptr, 0, min_index, vertex_count);
 }
 
 // The original device forgets stream 0 after a draw from user memory.
@@ -403,8 +425,16 @@ void GlDevice::set_sampler_state_locked(uint32_t sampler, SamplerState state, ui
 }
 
 // Filters: the minifying and the mip filter make one GL filter together.
+// A state set to the value it holds reaches GL no more.
 void GlDevice::apply_sampler_state(uint32_t sampler, SamplerState state, uint32_t value)
 {
+    const size_t index = static_cast<size_t>(state);
+    if (index >= kSamplerStates)
+        return;
+    std::array<uint32_t, kSamplerStates>& values = m_sampler_values[sampler];
+    if (values[index] == value)
+        return;
+    values[index] = value;
     const GLuint name = m_samplers[sampler];
     switch (state) {
     case SamplerState::address_u: glSamplerParameteri(name, GL_TEXTURE_WRAP_S, address_mode(value)); break;
@@ -424,18 +454,9 @@ void GlDevice::apply_sampler_state(uint32_t sampler, SamplerState state, uint32_
         break;
     case SamplerState::min_filter:
     case SamplerState::mip_filter: {
-        GLint current = GL_NEAREST;
-        glGetSamplerParameteriv(name, GL_TEXTURE_MIN_FILTER, &current);
-        const bool min_linear = state == SamplerState::min_filter
-                                    ? value >= kFilterLinear
-                                    : (current == GL_LINEAR || current == GL_LINEAR_MIPMAP_NEAREST ||
-                                       current == GL_LINEAR_MIPMAP_LINEAR);
-        int mip = 0;  // 0 none, 1 point, 2 linear
-        if (state == SamplerState::mip_filter)
-            mip = value == kFilterNone ? 0 : (value == kFilterPoint ? 1 : 2);
-        else
-            mip = current == GL_NEAREST || current == GL_LINEAR ? 0
-                  : (current == GL_NEAREST_MIPMAP_NEAREST || current == GL_LINEAR_MIPMAP_NEAREST) ? 1 : 2;
+        const bool min_linear = values[static_cast<size_t>(SamplerState::min_filter)] >= kFilterLinear;
+        const uint32_t mip_value = values[static_cast<size_t>(SamplerState::mip_filter)];
+        const int mip = mip_value == kFilterNone ? 0 : (mip_value == kFilterPoint ? 1 : 2);  // none, point, linear
         static constexpr GLint kFilters[2][3] = {{GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST_MIPMAP_LINEAR},
                                                  {GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR}};
         glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, kFilters[min_linear ? 1 : 0][mip]);

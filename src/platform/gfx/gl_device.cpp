@@ -145,6 +145,14 @@ bool GlDevice::init_gl()
         glSamplerParameteri(m_samplers[stage], GL_TEXTURE_WRAP_T, GL_REPEAT);
         glSamplerParameteri(m_samplers[stage], GL_TEXTURE_WRAP_R, GL_REPEAT);
     }
+    for (std::array<uint32_t, kSamplerStates>& sampler : m_sampler_values) {
+        sampler.fill(0);
+        for (SamplerState state : {SamplerState::address_u, SamplerState::address_v, SamplerState::address_w})
+            sampler[static_cast<size_t>(state)] = kAddressWrap;
+        sampler[static_cast<size_t>(SamplerState::mag_filter)] = kFilterPoint;
+        sampler[static_cast<size_t>(SamplerState::min_filter)] = kFilterPoint;
+        sampler[static_cast<size_t>(SamplerState::max_anisotropy)] = 1;
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glEnable(GL_CULL_FACE);
@@ -280,6 +288,7 @@ GfxResult GlDevice::reset(PresentParams& params, const DisplayModeEx* fullscreen
     release_own_surfaces();
     for (TextureId& bound : m_textures_bound)
         bound = 0;
+    m_textures_dirty = true;
     m_streams.fill(StreamBinding{});
     m_streams_dirty = true;
     m_indices = 0;
@@ -341,25 +350,34 @@ GfxResult GlDevice::set_render_state(RenderState state, uint32_t value)
     return GfxResult::ok;
 }
 
+// A state set to the value it holds reaches GL no more: a software driver
+// revalidates its pipeline at every change.
 void GlDevice::apply_render_state(RenderState state, uint32_t value)
 {
+    const auto unchanged = [](uint32_t& held, uint32_t to) {
+        if (held == to)
+            return true;
+        held = to;
+        return false;
+    };
     switch (state) {
     case RenderState::z_enable:
-        m_states.z_enable = value;
-        value != 0 ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        if (!unchanged(m_states.z_enable, value))
+            value != 0 ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
         break;
     case RenderState::z_write_enable:
-        m_states.z_write = value;
-        glDepthMask(value != 0 ? GL_TRUE : GL_FALSE);
+        if (!unchanged(m_states.z_write, value))
+            glDepthMask(value != 0 ? GL_TRUE : GL_FALSE);
         break;
     case RenderState::z_func:
-        m_states.z_func = value;
-        glDepthFunc(compare_function(value));
+        if (!unchanged(m_states.z_func, value))
+            glDepthFunc(compare_function(value));
         break;
     // The mirrored y of zyn_clip turns the winding over: the original
     // clockwise faces are GL's counter-clockwise ones, which are its front.
     case RenderState::cull_mode:
-        m_states.cull_mode = value;
+        if (unchanged(m_states.cull_mode, value))
+            break;
         if (value == kCullNone) {
             glDisable(GL_CULL_FACE);
         } else {
@@ -368,21 +386,21 @@ void GlDevice::apply_render_state(RenderState state, uint32_t value)
         }
         break;
     case RenderState::fill_mode:
-        m_states.fill_mode = value;
-        glPolygonMode(GL_FRONT_AND_BACK, value == kFillWireframe ? GL_LINE : (value == 1 ? GL_POINT : GL_FILL));
+        if (!unchanged(m_states.fill_mode, value))
+            glPolygonMode(GL_FRONT_AND_BACK, value == kFillWireframe ? GL_LINE : (value == 1 ? GL_POINT : GL_FILL));
         break;
     case RenderState::alpha_blend_enable:
-        m_states.alpha_blend = value;
-        value != 0 ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        if (!unchanged(m_states.alpha_blend, value))
+            value != 0 ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         break;
     case RenderState::src_blend:
     case RenderState::dest_blend:
-        (state == RenderState::src_blend ? m_states.src_blend : m_states.dest_blend) = value;
-        glBlendFunc(blend_factor(m_states.src_blend), blend_factor(m_states.dest_blend));
+        if (!unchanged(state == RenderState::src_blend ? m_states.src_blend : m_states.dest_blend, value))
+            glBlendFunc(blend_factor(m_states.src_blend), blend_factor(m_states.dest_blend));
         break;
     case RenderState::blend_op:
-        m_states.blend_op = value;
-        glBlendEquation(blend_equation(value));
+        if (!unchanged(m_states.blend_op, value))
+            glBlendEquation(blend_equation(value));
         break;
     case RenderState::alpha_test_enable: m_states.alpha_test = value; break;
     case RenderState::alpha_func: m_states.alpha_func = value; break;
@@ -390,14 +408,13 @@ void GlDevice::apply_render_state(RenderState state, uint32_t value)
     case RenderState::fog_enable: m_states.fog_enable = value; break;
     case RenderState::fog_color: m_states.fog_color = value; break;
     case RenderState::depth_bias:
-    case RenderState::slope_scale_depth_bias: {
-        (state == RenderState::depth_bias ? m_states.depth_bias : m_states.slope_scale_depth_bias) = value;
-        apply_depth_bias();
+    case RenderState::slope_scale_depth_bias:
+        if (!unchanged(state == RenderState::depth_bias ? m_states.depth_bias : m_states.slope_scale_depth_bias, value))
+            apply_depth_bias();
         break;
-    }
     case RenderState::multisample_antialias:
-        m_states.multisample_antialias = value;
-        value != 0 ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
+        if (!unchanged(m_states.multisample_antialias, value))
+            value != 0 ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
         break;
     default: break;  // fixed-function states the programs do not read
     }

@@ -241,8 +241,11 @@ private:
     void apply_depth_bias();
     void apply_render_state(RenderState state, uint32_t value);
     void apply_sampler_state(uint32_t sampler, SamplerState state, uint32_t value);
+    void send_state_uniforms(const GlProgram& program, bool from_streams);
+    // An indexed draw reads vertices min_index .. min_index + vertex_count - 1 (after base_vertex).
     GfxResult draw(PrimitiveType type, uint32_t primitive_count, bool indexed, int32_t base_vertex,
-                   uint32_t start_index, const void* user_vertices, uint32_t user_stride);
+                   uint32_t start_index, const void* user_vertices, uint32_t user_stride, uint32_t min_index = 0,
+                   uint32_t vertex_count = 0);
     void bind_vertex_streams(uint32_t user_buffer, uint32_t user_stride, uint32_t& instance_count);
     BufferObject* live_buffer(std::map<uint32_t, BufferObject>& buffers, uint32_t id);
     GfxResult create_buffer(std::map<uint32_t, BufferObject>& buffers, const BufferDesc& desc, uint32_t& out);
@@ -288,6 +291,8 @@ private:
     bool m_streams_dirty = true;
     uint32_t m_gl_program = 0;  // what glUseProgram was last given by a draw
     uint32_t m_instance_count = 1;
+    bool m_textures_dirty = true;  // the stages' textures changed since a draw bound them
+    uint32_t m_gl_element_buffer = 0;  // the index buffer bound to the vertex array
     std::array<uint32_t, kTextureStages> m_gl_textures{};  // GL name per unit
     std::array<bool, kTextureStages> m_gl_cube{};
     std::unique_ptr<GlProgramCache> m_programs;
@@ -300,6 +305,9 @@ private:
     uint32_t m_vertex_array = 0;
     uint32_t m_user_buffer = 0;       // vertices of draw_primitive_up
     std::array<uint32_t, kTextureStages> m_samplers{};
+    // What each sampler state holds (by its number), so that only changes reach GL.
+    static constexpr size_t kSamplerStates = static_cast<size_t>(SamplerState::max_anisotropy) + 1;
+    std::array<std::array<uint32_t, kSamplerStates>, kTextureStages> m_sampler_values{};
     bool m_cursor_shown = false;
     int32_t m_swap_interval = 0;  // vertical blanks each present waits for
     int32_t m_use_depth = 0;  // nested Use objects of the thread that holds the lock

@@ -34,6 +34,7 @@ void GlDevice::bind_for_upload(uint32_t target, uint32_t name)
 // A deleted name may come back for a new texture, which is then not bound.
 void GlDevice::forget_texture_name(uint32_t name)
 {
+    m_textures_dirty = true;
     for (uint32_t& bound : m_gl_textures) {
         if (bound == name)
             bound = 0;
@@ -158,6 +159,7 @@ void GlDevice::release_texture(TextureId texture)
         if (bound == texture)
             bound = 0;
     }
+    m_textures_dirty = true;
     drop_texture_ref(texture);
 }
 
@@ -268,14 +270,20 @@ GfxResult GlDevice::set_texture(uint32_t stage, TextureId texture)
     Use use(*this);
     if (stage >= kTextureStages || (texture != 0 && !live_texture(texture)))
         return GfxResult::invalid_call;
+    if (m_textures_bound[stage] != texture)
+        m_textures_dirty = true;
     m_textures_bound[stage] = texture;
     return GfxResult::ok;
 }
 
 void GlDevice::bind_texture_locked(uint32_t stage, TextureId texture)
 {
-    if (stage < kTextureStages && (texture == 0 || live_texture(texture)))
+    if (stage >= kTextureStages || m_textures_bound[stage] == texture)
+        return;
+    if (texture == 0 || live_texture(texture)) {
         m_textures_bound[stage] = texture;
+        m_textures_dirty = true;
+    }
 }
 
 }  // namespace platform
