@@ -107,8 +107,8 @@ GlDevice::~GlDevice()
     m_programs->release_all();
     for (auto& [id, texture] : m_textures)
         glDeleteTextures(1, &texture.name);
-    for (auto* buffers : {&m_vertex_buffers, &m_index_buffers}) {
-        for (auto& [id, buffer] : *buffers)
+    for (BufferKind kind : {BufferKind::vertex, BufferKind::index}) {
+        for (const auto& [id, buffer] : m_book.buffers(kind))
             glDeleteBuffers(1, &buffer.name);
     }
     for (auto& [id, surface] : m_surface_table.objects)
@@ -255,11 +255,7 @@ uint32_t GlDevice::default_pool_objects_held() const
             surface.refs > 0)
             ++held;
     }
-    for (const auto* buffers : {&m_vertex_buffers, &m_index_buffers}) {
-        for (const auto& [id, buffer] : *buffers)
-            held += buffer.desc.pool == MemoryPool::default_pool ? 1 : 0;
-    }
-    return held;
+    return held + m_book.default_pool_buffers();
 }
 
 // GL keeps every object through a reset; the contract is still checked, so
@@ -270,7 +266,7 @@ GfxResult GlDevice::reset(PresentParams& params, const DisplayModeEx* fullscreen
     Use use(*this);
     if (!use.current())
         return GfxResult::device_lost;
-    if (m_in_scene || (!m_extended && fullscreen_mode) || !m_surface_table.handles.empty())
+    if (m_book.in_scene() || (!m_extended && fullscreen_mode) || !m_surface_table.handles.empty())
         return GfxResult::invalid_call;
     if (!m_extended && default_pool_objects_held() > 0)
         return GfxResult::invalid_call;
@@ -289,10 +285,8 @@ GfxResult GlDevice::reset(PresentParams& params, const DisplayModeEx* fullscreen
     for (TextureId& bound : m_textures_bound)
         bound = 0;
     m_textures_dirty = true;
-    m_streams.fill(StreamBinding{});
+    m_book.reset_bindings();
     m_streams_dirty = true;
-    m_indices = 0;
-    m_declaration = 0;
     m_states = GlRenderStates{};
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -312,7 +306,7 @@ GfxResult GlDevice::present()
     Use use(*this);
     if (!use.current())
         return GfxResult::device_lost;
-    if (m_in_scene)
+    if (m_book.in_scene())
         return GfxResult::invalid_call;
     const SurfaceObject& back = m_surface_table.objects.at(m_back_buffer);
     const uint32_t framebuffer = readable_framebuffer(m_back_buffer);
@@ -342,8 +336,8 @@ GfxResult GlDevice::get_display_mode(DisplayMode& out)
 GfxResult GlDevice::set_render_state(RenderState state, uint32_t value)
 {
     Use use(*this);
-    if (m_recording) {
-        m_recording_block.render_states.emplace_back(state, value);
+    if (m_book.recording()) {
+        m_book.record_render_state(state, value);
         return GfxResult::ok;
     }
     apply_render_state(state, value);
@@ -468,19 +462,13 @@ GfxResult GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stenc
 GfxResult GlDevice::begin_scene()
 {
     Use use(*this);
-    if (m_in_scene)
-        return GfxResult::invalid_call;
-    m_in_scene = true;
-    return GfxResult::ok;
+    return m_book.begin_scene();
 }
 
 GfxResult GlDevice::end_scene()
 {
     Use use(*this);
-    if (!m_in_scene)
-        return GfxResult::invalid_call;
-    m_in_scene = false;
-    return GfxResult::ok;
+    return m_book.end_scene();
 }
 
 // The cursor is the window's own: its position is on the screen, and it
@@ -501,8 +489,7 @@ bool GlDevice::show_cursor(bool show)
 
 uint32_t GlDevice::live_object_count() const
 {
-    uint32_t count = static_cast<uint32_t>(m_surface_table.handles.size() + m_vertex_buffers.size() + m_index_buffers.size() +
-                                           m_declarations.size() + m_state_blocks.size());
+    uint32_t count = static_cast<uint32_t>(m_surface_table.handles.size()) + m_book.live_buffers_and_blocks();
     for (const auto& [id, texture] : m_textures)
         count += texture.released ? 0 : 1;
     return count + static_cast<uint32_t>(m_effects_live);
