@@ -236,7 +236,7 @@ inline void plain_gl_frames(benchmark::State& state, CubeDrawing drawing,
     glCullFace(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (auto _ : state) {
+    const auto draw_frame = [&] {
         glClearColor(0.125f, 0.19f, 0.25f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (drawing == CubeDrawing::unbatched) {
@@ -248,7 +248,8 @@ inline void plain_gl_frames(benchmark::State& state, CubeDrawing drawing,
                 translation(x, y, world);
                 for (const GLint location : matrices)
                     glUniformMatrix4fv(location, 1, GL_FALSE, world);
-                glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+                // The draw a device's indexed draw makes: with the range of vertices it reads.
+                glDrawRangeElementsBaseVertex(GL_TRIANGLES, 0, 7, 36, GL_UNSIGNED_SHORT, nullptr, 0);
             }
         } else if (drawing == CubeDrawing::batched) {
             const GLsizei count = index_count / groups;
@@ -265,6 +266,10 @@ inline void plain_gl_frames(benchmark::State& state, CubeDrawing drawing,
         }
         glFlush();
         glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    };
+    draw_frame();  // the driver compiles its shader variants outside the timing
+    for (auto _ : state) {
+        draw_frame();
         benchmark::DoNotOptimize(pixels.data());
     }
     state.counters["draws"] = drawing == CubeDrawing::unbatched ? kMeshes : groups;

@@ -199,6 +199,7 @@ void run_scene(benchmark::State& state, CubeDrawing drawing)
         return;
     }
     std::vector<uint8_t> pixels;
+    scene.frame(drawing, pixels);  // the driver compiles its shader variants outside the timing
     for (auto _ : state) {
         scene.frame(drawing, pixels);
         benchmark::DoNotOptimize(pixels.data());

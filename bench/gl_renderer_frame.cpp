@@ -191,7 +191,7 @@ void run_renderer(benchmark::State& state, Drawing drawing)
         return;
     }
     std::vector<uint8_t> pixels;
-    int64_t batches = 0;
+    int64_t batches = scene.frame(pixels);  // the driver compiles its shader variants outside the timing
     for (auto _ : state) {
         batches = scene.frame(pixels);
         benchmark::DoNotOptimize(pixels.data());
