@@ -16,7 +16,7 @@ packages=(
   # The window and the pictures: SDL2 windows and input, OpenGL through
   # libepoxy on an EGL context (Mesa's llvmpipe renders without a GPU),
   # and an X server without a screen, with a key presser, for the window test.
-  libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  libsdl2-dev libx11-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   xvfb xauth xdotool x11-apps
   libjsoncpp-dev
   libpcre2-dev

@@ -52,8 +52,11 @@ window_run() {
   xdotool windowsize "$window" 800 600 || { echo "the window could not be sized"; return 1; }
   wait_for_log "$log" "Back buffer: .* 800x600" || return 1
   press_screenshot_key "$log" tv2.png || return 1
+  # Held past the keyboard's auto-repeat delay, as a player may: the mode
+  # changes once, whatever repeats arrive while the device resets.
   xdotool keydown alt keydown Return
   wait_for_log "$log" "Toggling to fullscreen mode..." || return 1
+  sleep 2
   xdotool keyup Return keyup alt
   wait_for_log "$log" "Back buffer: .* 1280x1024" || return 1
   press_screenshot_key "$log" tv3.png || return 1
@@ -177,4 +180,31 @@ done
 [ "$compared" -ge 4 ] || fail "the window lies off the X screen at ($window_X, $window_Y)"
 grep -q "Resizing window..." "$log" || fail "the resize did not reset the device"
 grep -q "Toggling to fullscreen mode..." "$log" || fail "alt-enter did not switch to fullscreen"
+[ "$(grep -c "Toggling to" "$log")" = 1 ] || fail "a held alt-enter toggled more than once: $(grep "Toggling to" "$log")"
+
+# When the X server goes away the game ends at once, saying why, instead of
+# ending from whichever thread noticed and hanging in its own exit.
+rm -rf "$work/game/Logs" "$log"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
+server=$!
+for _ in $(seq 1 300); do
+  grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q '^[0-9][0-9]*$' "$work/display" || { kill "$server"; fail "Xvfb did not start for the display-loss run"; }
+DISPLAY=":$(cat "$work/display")" XAUTHORITY=/dev/null ZYN2_FRAMES=100000 "$zyn2" --module Sample --no-intro 2> "$work/display_lost.err" &
+game=$!
+wait_for_log "$log" "Loading time:" || { kill "$server" "$game"; fail "the game did not load on the second X server"; }
+kill "$server"
+for _ in $(seq 1 600); do
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$game" 2>/dev/null; then
+  kill -9 "$game"
+  fail "zyn2 still ran a minute after the X server went away"
+fi
+wait "$game" && fail "zyn2 reported success after losing its X server"
+grep -q "The connection to the X server was lost" "$work/display_lost.err" ||
+  fail "zyn2 did not say why it ended: $(tail -3 "$work/display_lost.err")"
 echo "PASS"

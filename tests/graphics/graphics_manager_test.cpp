@@ -171,6 +171,7 @@ TEST_F(GraphicsManagerTest, AcceleratorTableMapsItsKeysToCommands)
         uint32_t modifiers;
         bool matches;
         uint32_t command;
+        int64_t lparam = 0;
     };
     const Case cases[] = {
         {WindowMessageKind::sys_key_down, platform::kVirtualKeyEnter, platform::kModifierAlt, true, kCommandToggleFullscreen},
@@ -180,10 +181,12 @@ TEST_F(GraphicsManagerTest, AcceleratorTableMapsItsKeysToCommands)
         {WindowMessageKind::key_down, platform::kVirtualKeyEnter, 0, false, 0},
         {WindowMessageKind::key_up, platform::kVirtualKeyF4, platform::kModifierAlt, false, 0},
         {WindowMessageKind::sys_key_down, platform::kVirtualKeyF4, platform::kModifierAlt | platform::kModifierShift, false, 0},
+        // A held alt-enter toggles once: its auto-repeats are no commands.
+        {WindowMessageKind::sys_key_down, platform::kVirtualKeyEnter, platform::kModifierAlt, false, 0, platform::kKeyWasDown},
     };
     for (const Case& c : cases) {
         uint32_t command = 0;
-        EXPECT_EQ(platform::translate_accelerator(main_accelerator_table(), {c.kind, c.key, 0, c.modifiers}, command), c.matches)
+        EXPECT_EQ(platform::translate_accelerator(main_accelerator_table(), {c.kind, c.key, c.lparam, c.modifiers}, command), c.matches)
             << c.key << " " << c.modifiers;
         if (c.matches) {
             EXPECT_EQ(command, c.command);
@@ -203,6 +206,24 @@ TEST_F(GraphicsManagerTest, AltF4ClosesOnlyWhenEnabledAndTheLoopEndsAfterTheClos
     EXPECT_FALSE(graphics->window_exists());
     EXPECT_FALSE(render_device().device);
     EXPECT_FALSE(render_device().direct3d);
+}
+
+// Auto-repeats queued behind a held alt-enter while the device resets would
+// toggle back and forth once per repeat; the mode changes once.
+TEST_F(GraphicsManagerTest, AHeldAltEnterTogglesTheModeOnce)
+{
+    start_manager();
+    settings::general.bEnableAltF4 = true;
+    ASSERT_TRUE(graphics->windowed);
+    const platform::WindowMessage press{WindowMessageKind::sys_key_down, platform::kVirtualKeyEnter, 0, platform::kModifierAlt};
+    platform::WindowMessage repeat = press;
+    repeat.lparam = platform::kKeyWasDown;
+    window->post_message(press);
+    for (int i = 0; i < 3; ++i)
+        window->post_message(repeat);
+    window->post_message({WindowMessageKind::sys_key_down, platform::kVirtualKeyF4, 0, platform::kModifierAlt});
+    EXPECT_EQ(graphics->run_message_loop(), 0);
+    EXPECT_FALSE(graphics->windowed);
 }
 
 TEST_F(GraphicsManagerTest, QuitRequestedByTheGameClosesAfterTheNextMessage)

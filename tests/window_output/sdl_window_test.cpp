@@ -73,10 +73,11 @@ protected:
         return events;
     }
 
-    static void push_key(SDL_Scancode scancode, SDL_Keycode keycode, bool down, uint16_t mod = 0)
+    static void push_key(SDL_Scancode scancode, SDL_Keycode keycode, bool down, uint16_t mod = 0, bool repeat = false)
     {
         SDL_Event event{};
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.repeat = repeat ? 1 : 0;
         event.key.keysym.scancode = scancode;
         event.key.keysym.sym = keycode;
         event.key.keysym.mod = mod;
@@ -122,6 +123,25 @@ TEST_F(SdlWindowTest, KeysBecomeMessagesAndInputScanCodes)
     EXPECT_EQ(events[0].code, 0x1E);
     EXPECT_EQ(events[1].code, 0x1C);
     EXPECT_EQ(events[2].kind, InputEventKind::key_up);
+}
+
+// A held key's auto-repeats arrive as key-downs marked as repeats, which the
+// input layer leaves out (the key is still down) and accelerators ignore.
+TEST_F(SdlWindowTest, AutoRepeatsAreMarkedAndLeftOutOfTheInputLayer)
+{
+    push_key(SDL_SCANCODE_RETURN, SDLK_RETURN, true, KMOD_LALT);
+    push_key(SDL_SCANCODE_RETURN, SDLK_RETURN, true, KMOD_LALT, true);
+    push_key(SDL_SCANCODE_RETURN, SDLK_RETURN, false, KMOD_LALT);
+    const std::vector<WindowMessage> messages = drain();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].lparam & kKeyWasDown, 0);
+    EXPECT_EQ(messages[1].kind, WindowMessageKind::sys_key_down);
+    EXPECT_NE(messages[1].lparam & kKeyWasDown, 0);
+    EXPECT_EQ(messages[2].lparam & kKeyWasDown, 0);
+    const std::vector<InputEvent> events = take_input();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, InputEventKind::key_down);
+    EXPECT_EQ(events[1].kind, InputEventKind::key_up);
 }
 
 TEST_F(SdlWindowTest, MouseButtonsWheelAndMotionReachTheInputLayer)

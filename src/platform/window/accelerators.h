@@ -16,7 +16,8 @@ struct Accelerator {
 };
 
 // The command of the first accelerator that a key-down message (plain or
-// with Alt held) matches; false for any other message.
+// with Alt held) matches; false for any other message and for the
+// auto-repeats of a held key.
 bool translate_accelerator(const std::vector<Accelerator>& table, const WindowMessage& message, uint32_t& command);
 
 }  // namespace platform

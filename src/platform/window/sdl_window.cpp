@@ -1,8 +1,11 @@
 #include "platform/window/sdl_window.h"
 
 #include <SDL2/SDL.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/input/input_queue.h"
 #include "platform/window/sdl_key_map.h"
@@ -98,6 +101,22 @@ bool SdlWindow::video_available(std::string& error)
     return hold_video(error);
 }
 
+namespace {
+
+// Xlib's own answer to a lost X server is exit() from whichever thread made
+// the failing call (often the render thread): the static objects are then
+// destroyed under the feet of the threads still running, and the process
+// hangs or crashes instead of ending. Nothing can be drawn or read any more,
+// so the process ends at once, saying why.
+int on_display_lost(Display*)
+{
+    static const char kMessage[] = "The connection to the X server was lost: ending the game.\n";
+    (void)!write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
+    _exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
 bool SdlWindow::hold_video(std::string& error)
 {
     static std::mutex mutex;
@@ -109,6 +128,9 @@ bool SdlWindow::hold_video(std::string& error)
         error = std::string("SDL cannot open the display: ") + SDL_GetError();
         return false;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        XSetIOErrorHandler(on_display_lost);
     held = true;
     return true;
 }
@@ -350,7 +372,8 @@ void SdlWindow::translate(const SDL_Event& event)
         const bool system = (modifiers & kModifierAlt) != 0;
         const WindowMessageKind kind = down ? (system ? WindowMessageKind::sys_key_down : WindowMessageKind::key_down)
                                             : (system ? WindowMessageKind::sys_key_up : WindowMessageKind::key_up);
-        push(kind, virtual_key_code(event.key.keysym.sym), static_cast<int64_t>(scan_code) << 16, modifiers);
+        const int64_t repeat = (down && event.key.repeat) ? kKeyWasDown : 0;
+        push(kind, virtual_key_code(event.key.keysym.sym), (static_cast<int64_t>(scan_code) << 16) | repeat, modifiers);
         break;
     }
     case SDL_TEXTINPUT: {

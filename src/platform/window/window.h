@@ -59,6 +59,10 @@ constexpr uint64_t kSysCommandMonitorPower = 0xF170;
 constexpr uint64_t kPowerQuerySuspend = 0;
 constexpr uint64_t kPowerResumeSuspend = 7;
 
+// lparam bit of key messages: the key was already down, so this key-down
+// is the keyboard's auto-repeat of a held key.
+constexpr int64_t kKeyWasDown = int64_t{1} << 30;
+
 // lparam bits of ime_composition messages.
 constexpr int64_t kCompositionString = 0x8;
 constexpr int64_t kCompositionResult = 0x800;
