@@ -83,11 +83,13 @@ expected=(
   "Unable to map script game_quick_start"
   "Loading strings..."
   "Loading mission templates..."
+  "Loading actions..."
   "Initializing lua..."
   "Lua trigger 1 added to mt_sample_village_walk, which now has 2 triggers."
   "Exiting..."
   "Saving configuration..."
   "Exiting sound manager..."
+  "Deleting mission..."
   "Deleting game windows..."
   "Exiting sound manager..."
   "Exiting physics manager..."
@@ -148,7 +150,7 @@ done
 grep -q "Lua error" <<< "$lines" && fail "a Lua error was logged"
 grep -q "SCRIPT ERROR" <<< "$lines" && fail "a script error was logged"
 for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt \
-            troops.txt scenes.txt particle_systems.txt mission_templates.txt skins.txt skeleton_bodies.xml; do
+            troops.txt scenes.txt particle_systems.txt mission_templates.txt skins.txt skeleton_bodies.xml actions.txt; do
   grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
 done
 grep -q -E "WARNING: skins.txt" "$log" && fail "the Sample's skin was refused in part"
@@ -172,7 +174,7 @@ done
 for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt sounds.txt particle_systems.txt skins.txt \
             scene_props.txt tableau_materials.txt scripts.txt strings.txt quick_strings.txt item_kinds1.txt \
             mission_templates.txt postfx.txt skills.txt troops.txt scenes.txt triggers.txt simple_triggers.txt \
-            skeleton_bodies.xml; do
+            skeleton_bodies.xml actions.txt; do
   grep -q -F "$file: its reader is not built yet" <<< "$lines" && fail "$file has no reader"
 done
 sample="$work/game/Modules/Sample"
@@ -197,6 +199,7 @@ counts=(
   "$(first_word "$sample/skins.txt" 2) skins from skins.txt"
   "$(first_word "$sample/triggers.txt" 2) triggers from triggers.txt"
   "$(first_word "$sample/simple_triggers.txt" 2) simple triggers from simple_triggers.txt"
+  "$(first_word "$sample/actions.txt" 1) actions from actions.txt"
 )
 for want in "${counts[@]}"; do
   grep -q -F -x -- "Read $want." <<< "$lines" || fail "no count line: Read $want."
