@@ -21,8 +21,8 @@
 
 namespace zyn::mission {
 
-// Two parties in use: party 3 (the main party, two stacks, with party 5
-// attached) and party 4 (one stack); party 5 is attached to party 3.
+// Two parties in use: party 3, the main party, with two stacks, and party 4
+// with one stack, which travels attached to party 3.
 class TwoPartyCampaign final : public MissionCampaign {
 public:
     [[nodiscard]] int32_t main_party() const override { return main; }
@@ -45,9 +45,8 @@ public:
     std::map<int32_t, std::vector<PartyStack>> parties = {
         {3, {{0, 12, 0, 0, 1}, {1, 4, kPartyStackPrisoners, 0, 0}}},
         {4, {{1, 20, 0, 0, 0}}},
-        {5, {{0, 6, 0, 0, 0}}},
     };
-    std::map<int32_t, std::vector<int32_t>> attached = {{3, {5}}};
+    std::map<int32_t, std::vector<int32_t>> attached = {{3, {4}}};
     int32_t pending_requests_cleared = 0;
 };
 

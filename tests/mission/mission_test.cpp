@@ -80,10 +80,10 @@ TEST_F(MissionObjectTest, PrepareFillsTheSidesAndGivesEveryTeamNineDivisions)
         std::vector<int32_t> side1;
     };
     const Case cases[] = {
-        {{4, -1}, 0, {4}, {3, 5}},     // the main party (with party 5) joins side 1
-        {{4, -1}, 1, {4, 3, 5}, {}},   // or side 0
-        {{-1, -1}, 0, {}, {3, 5}},     // without sides, still the player's side
-        {{9, 4}, 0, {}, {4, 3, 5}},    // party 9 is not in use
+        {{4, -1}, 0, {4}, {3, 4}},     // the main party (with party 4 attached) joins side 1
+        {{4, -1}, 1, {4, 3, 4}, {}},   // or side 0; an id already there is not looked for
+        {{-1, -1}, 0, {}, {3, 4}},     // without sides, still the player's side
+        {{9, 4}, 0, {}, {4, 3, 4}},    // party 9 is not in use
     };
     for (const Case& c : cases) {
         the_mission().prepare(1, 0, 3, -2, c.parties, 1, c.other_side);
