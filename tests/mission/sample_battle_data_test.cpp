@@ -12,13 +12,12 @@
 
 #include "mission/agent/action.h"
 #include "mission/agent/action_numbers.h"
+#include "mission/sample_battle_resources.h"
 #include "resources/resource_manager.h"
 #include "resources/skeleton.h"
 #include "resources/skeleton_anim.h"
 #include "resources/skeleton_animator.h"
 #include "script/record_fixture.h"
-#include "support/file_text.h"
-#include "support/source_dir.h"
 
 namespace zyn::mission {
 namespace {
@@ -32,25 +31,11 @@ protected:
     void SetUp() override
     {
         RecordTest::SetUp();
-        m_resources = std::make_unique<ResourceManager>();
-        replace_resource_manager(m_resources.get());
-        const std::string folder = source_dir() + "/game/Modules/Sample/Resource/";
-        for (const char* name : {"sample_skeletons", "sample_skins", "sample_battle_anims"}) {
-            const std::string path = folder + name + ".brf";
-            const std::optional<std::string> bytes = read_file_bytes(path);
-            ASSERT_TRUE(bytes.has_value()) << path;
-            EngineString error;
-            ASSERT_TRUE(m_resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
-                                                        EngineString(path.c_str()), error))
-                << error.c_str();
-        }
-        ASSERT_EQ(load_actions_file(EngineString((source_dir() + "/game/Modules/Sample/").c_str())), 570);
+        load_sample_battle_data(m_resources);
     }
     void TearDown() override
     {
-        action_table().actions.clear();
-        replace_resource_manager(nullptr);
-        m_resources.reset();
+        unload_sample_battle_data(m_resources);
         RecordTest::TearDown();
     }
 
