@@ -93,9 +93,9 @@ bool AgentGrid::update_agent(Agent* agent, const Vec4& position, AgentGridHandle
 
 bool AgentGrid::remove(AgentGridHandle& handle)
 {
+    // Either way the agent is out of the grid: a stale handle is forgotten too.
     const bool unlinked = unlink(handle);
-    if (unlinked)
-        handle = AgentGridHandle{};
+    handle = AgentGridHandle{};
     return unlinked;
 }
 

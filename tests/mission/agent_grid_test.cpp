@@ -111,6 +111,8 @@ TEST_F(AgentGridTest, AStaleHandleGetsAFreshNodeAndFreesNothingTwice)
     AgentGridHandle also_stale = agent->grid_cell;  // the original, from before the clear
     EXPECT_FALSE(grid.remove(also_stale));
     EXPECT_EQ(grid.free_node_count(), AgentGrid::kNodesPerChunk - 1);
+    EXPECT_EQ(also_stale.node, nullptr) << "the stale handle is forgotten";
+    EXPECT_EQ(query(40.0f, 20.0f, 0.0f), (std::vector<Agent*>{agent})) << "and the live entry stays";
 }
 
 TEST_F(AgentGridTest, ClearFreesEveryNodeOfEveryChunk)
