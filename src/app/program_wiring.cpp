@@ -16,6 +16,7 @@
 #include "graphics/game_loop.h"
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
+#include "mission/agent/action.h"
 #include "mission/mission_entity_owners.h"
 #include "network/network_manager.h"
 #include "operations/base_operation_executor.h"
@@ -32,6 +33,7 @@
 #include "scene/physics_bridge.h"
 #include "scene/scene_render_queries_impl.h"
 #include "scene/site_table.h"
+#include "script/action_loader.h"
 #include "script/record_resources.h"
 #include "script/script_call_stack.h"
 #include "script/script_error_report.h"
@@ -87,8 +89,10 @@ void wire_program()
     set_scene_render_queries(&scene_answers_for_renderer());
     // Its module stage reads the skins through the resource library.
     set_skin_loader(&resource_skin_loader());
-    // Its module stage reads the tableau materials through the resource library too.
+    // Its module stage reads the tableau materials through the resource library too,
+    // and the actions through the mission library.
     set_tableau_loader(&resource_tableau_loader());
+    set_action_loader(&zyn::mission::mission_action_loader());
 
     // The agents' head cache stands aside while the face generator (window 8) is on top.
     constexpr int32_t kFaceGeneratorWindow = 8;

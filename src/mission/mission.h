@@ -1,18 +1,219 @@
 #pragma once
-// The one mission object with its pools of agents, missiles and mission objects.
+// Mission: the one object that a battle, a siege, a town visit or a
+// conversation scene is played on. It is made at start-up, lives until
+// shutdown and is reused for every mission: prepared (template, site, the
+// two sides), started, updated once per frame, and cleared. Everything that
+// exists only during a battle hangs on it: the scene, the pools of agents,
+// missiles, mission objects and entity fades, the 128 entry points, the
+// teams and their relations, corpses, weather and camera, and the small
+// states that scripts, the battle window and the network read and write.
+// Other subsystems reach it through mission().
+//
+// Files: mission.cpp (life, clear, physics release), mission_prepare.cpp
+// (prepare, reset, the player's items), mission_relations.cpp (teams and
+// relations, agents by id), mission_ground_paint.cpp (the ground paint).
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "core/engine_string.h"
+#include "core/position.h"
+#include "core/timer.h"
+#include "core/vec4.h"
+#include "mission/agent/agent.h"
+#include "mission/agent_grid.h"
+#include "mission/entry_point.h"
+#include "mission/mission_pools.h"
+#include "mission/mission_view_state.h"
+#include "mission/player_rings.h"
+#include "mission/team.h"
+#include "mission/team_relations.h"
+#include "scene/ai_mesh.h"
+#include "scene/ground_paint.h"
+#include "scene/weather.h"
+#include "script/inventory_slots.h"
+#include "script/item_slot.h"
+#include "script/troop.h"
+
+class Entity;
+class Mesh;
+class MetaMesh;
+class Scene;
+class Site;
+struct Light;
+struct MissionTemplate;
+
+namespace zyn::mission {
+
+constexpr float kAgentGridCellSize = 1.5f;
+constexpr int32_t kSideCount = 2;
+constexpr int32_t kMaxSideParties = 128;
+constexpr int32_t kMaxTemplateGroups = 128;
+constexpr int32_t kTeamPropKindCount = 8;
+constexpr int32_t kMarkedPropCount = 20;
+constexpr int32_t kAgentStatusCount = 5;
+constexpr int32_t kHudSwitchCount = 11;
+constexpr int32_t kScriptTimerCount = 3;
+constexpr int32_t kPathSearchStatCount = 4;
+constexpr int32_t kDebugViewWords = 6;
+constexpr int32_t kCrosshairParts = 3;
+constexpr int32_t kDirectionArrows = 4;
+
+// Mission::template_flags
+constexpr uint32_t kTemplateCopiesPlayerItems = 0x10000;  // the player's items are kept in the mission
 
 class Mission {
 public:
     Mission();
     ~Mission();
+    Mission(const Mission&) = delete;
+    Mission& operator=(const Mission&) = delete;
 
-    int32_t template_no = 0;  // the mission template the mission was prepared with
+    // Back to the empty state between missions: no scene, empty agent and
+    // missile pools, the player's agent forgotten, the per-mission states at
+    // their start values. Harmless twice in a row.
+    void clear();
+    // Stores the template, site, the player's entry point, the advantage
+    // and the sides, fills the two sides' party lists (each party with its
+    // attached parties; the main party into the player's side), then resets.
+    void prepare(int32_t template_no, int32_t site_no, int32_t player_entry_point, int32_t advantage,
+                 const std::array<int32_t, kSideCount>& parties, int32_t mode_of_sides, int32_t other_side_index);
+    // The per-mission reset run by prepare: empty object and fade pools,
+    // the template's flags, fresh team relations and teams.
+    void reset();
+    // Releases the physics objects that agents and scene entities hold
+    // before the physics world goes.
+    void release_agent_physics();
+    // The player troop's 96 inventory and 10 equipment slots into the
+    // mission's copies, and back.
+    void copy_player_items_in();
+    void copy_player_items_out();
+    // Keeps the player's item copies in step when one of the player's
+    // items changes (template flag 0x10000 only): the first copy holding
+    // the old item takes the new one.
+    void update_player_item(const ItemSlot& old_slot, const ItemSlot& new_slot);
+    // No checks.
+    [[nodiscard]] MissionTemplate& get_template() const;
+    [[nodiscard]] Site& get_site() const;
+    // Zeroes both control words of every live agent.
+    void clear_agent_controls();
+
+    // Agents by id (mission_relations.cpp).
+    [[nodiscard]] bool is_live_agent(int32_t id) const { return agent_pool.is_live(id); }
+    // No check.
+    [[nodiscard]] Agent& get_agent(int32_t id) { return agent_pool.get(id); }
+    [[nodiscard]] const Agent& get_agent(int32_t id) const { return agent_pool.get(id); }
+    [[nodiscard]] bool is_live_missile(int32_t id) const { return missile_pool.is_live(id); }
+    [[nodiscard]] bool is_live_mission_object(int32_t id) const { return mission_object_pool.is_live(id); }
+
+    // Teams and relations (mission_relations.cpp). The caller passes 0..7.
+    [[nodiscard]] TeamRelations& get_team_relations(int32_t team) { return team_relations[static_cast<size_t>(team)]; }
+    // Entry b of team a's relations; 0 when either lies outside 0..7.
+    [[nodiscard]] int32_t get_team_relation(int32_t team_a, int32_t team_b) const;
+    // Agent a towards agent b (ids of live agents): a horse speaks for its
+    // living rider; the owner's relation overrides come first.
+    [[nodiscard]] int32_t get_agent_relation(int32_t agent_a, int32_t agent_b) const;
+    // No check.
+    [[nodiscard]] Team& get_team(int32_t command_group) { return teams[static_cast<size_t>(command_group)]; }
+    [[nodiscard]] int32_t team_count() const { return static_cast<int32_t>(teams.size()); }
+
+    // Player histories (the network correction rings).
+    void record_player_action(int32_t channel, int32_t request, bool mark);
+    void empty_player_rings();
+
+    std::unique_ptr<Scene> scene;  // null between missions
+    AgentPool agent_pool;
+    std::vector<std::unique_ptr<Missile>> local_missiles;  // a client's own shots, oldest first
+    MissilePool missile_pool;
+    std::vector<int32_t> stuck_mesh_objects;  // mission objects carrying stuck missiles
+    std::vector<MetaMesh*> stuck_meshes;      // parallel to stuck_mesh_objects
+    int32_t player_agent = -1;
+    int32_t player_horse = -1;
+    std::array<ItemSlot, kInventorySlotCount> player_inventory;
+    std::array<ItemSlot, kEquipmentSlotCount> player_equipment;
+    float scripted_view_value = 0.0f;
+    std::array<int32_t, kTeamPropKindCount> team_prop_kinds;  // scene prop kind per team, -1 none
+    std::array<int32_t, kMarkedPropCount> marked_props;       // mission object ids, -1 none
+    Timer player_shot_timer;
+    bool player_spawned = false;
+    std::array<EntryPoint, kEntryPointCount> entry_points;
+    int32_t mission_counter = 0;
+    std::array<uint32_t, kPathSearchStatCount> path_search_stats{};
+    std::vector<Team> teams;  // [Network] iNumPlayersLimit + 1
+    std::array<TeamRelations, kRelationTeamCount> team_relations;
+    Timer division_timer;
+    int32_t template_no = 0;   // the mission template
+    int32_t site = 0;
+    int32_t player_entry = 0;  // where template groups with flag 4 place the player
+    bool ai_casualty_switch = true;
+    std::array<std::array<int32_t, kMaxSideParties>, kSideCount> side_parties{};
+    std::array<int32_t, kSideCount> side_party_counts{};
+    int32_t side_mode = 0;   // which groups (flags 0x40 / 0x80) are the player's side: 0, 1 or 2
+    int32_t other_side = 0;  // the side list that is not the player's
+    std::array<std::array<int32_t, kAgentStatusCount>, kRelationTeamCount> agent_counts{};  // humans by team and status
+    float agent_counts_changed_at = 0.0f;  // mission seconds
+    Timer start_timer;
+    std::array<Timer, kScriptTimerCount> script_timers;
+    Timer end_timer;
+    bool end_armed = false;
+    bool multiplayer_mission = false;
+    Timer round_timer;
+    std::vector<Entity*> extra_entities;
+    GroundPaint ground_paint;
+    int32_t battle_advantage = 0;
+    int32_t script_hold_value = 0;
+    uint32_t template_flags = 0;
+    std::array<float, 4> outer_bounds{};  // min x, min y, max x, max y
+    std::array<float, 4> inner_bounds{};
+    float water_level = 0.0f;
+    int32_t frame_counter = 0;
+    bool in_conversation = false;
+    bool starting = false;
+    int32_t conversation_troop = 0;
+    Vec4 player_spawn_position;
+    Mesh* river_mesh = nullptr;
+    float river_flow = 0.0f;
+    Light* sun_light = nullptr;
+    Light* fill_light = nullptr;
+    Entity* precipitation_entity = nullptr;
+    Entity* sun_flare_entity = nullptr;
+    MetaMesh* sun_flare_mesh = nullptr;
+    std::array<Entity*, kCrosshairParts> crosshair_entities{};  // up, left, right
+    std::array<Entity*, kDirectionArrows> arrow_entities{};    // up, right, down, left
+    int32_t rain_sound = -1;
+    Weather weather;
+    int32_t talk_target_agent = -1;
+    Position camera_frame;
+    bool announce_friendly_arrivals = false;
+    bool announce_enemy_arrivals = false;
+    MissionObjectPool mission_object_pool;
+    AiMesh ai_mesh;
+    EntityFadePool entity_fade_pool;
+    std::vector<Entity*> corpses;  // oldest first
+    std::array<int32_t, kDebugViewWords> debug_view{};
+    EngineString terrain_name;
+    ScriptedCamera scripted_camera;
+    ScreenTint screen_tint;
+    TimeSpeed time_speed;
+    bool no_friendly_fire = false;
+    PlayerRing<PlayerStateRecord> player_state_ring;
+    PlayerRing<PlayerActionRecord> player_action_ring;
+    std::array<bool, kMaxTemplateGroups> group_exhausted{};
+    bool client_correction = true;
+    bool round_reset_done = false;
+    uint64_t previous_clock = 0;  // mission clock before the last update advanced it
+    AgentGrid agent_grid;
+    int32_t direction_key = 0;  // 0..3: forward, backward, left, right
+    Missile* launching_missile = nullptr;
+    std::array<bool, kHudSwitchCount> hud_switches{};
+
+private:
+    void append_side_parties(int32_t side, int32_t party);
 };
 
-// The global mission pointer; null before start-up and after shutdown.
+// The global mission; null before start-up and after shutdown.
 Mission* mission();
 
 // Makes and ends the global mission at start-up and shutdown.
@@ -24,3 +225,11 @@ public:
 };
 
 MissionHolder& mission_holder();
+
+}  // namespace zyn::mission
+
+// The other libraries still name these without the library's namespace.
+using zyn::mission::Mission;
+using zyn::mission::mission;
+using zyn::mission::mission_holder;
+using zyn::mission::MissionHolder;

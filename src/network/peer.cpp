@@ -91,6 +91,7 @@ void Peer::connect_player(const PlayerJoin& join)
     blood_stain_level = join.blood_stain_level;
     particle_effects = join.particle_effects;
     connection_value = crt_rand() % kConnectionValueRange;
+    random_sequence.synchronise(connection_value);
     connection_value_2 = crt_rand() % kConnectionValueRange;
     agent_cursor = 0;
     player_cursor = 0;

@@ -17,6 +17,7 @@
 #include "core/engine_string.h"
 #include "core/position.h"
 #include "core/timer.h"
+#include "mission/player_random_sequence.h"
 #include "network/bit_stream.h"
 #include "network/network_event.h"
 #include "network/packet_record.h"
@@ -92,6 +93,9 @@ struct Peer {
     int32_t party = -1;
     bool in_menu = false;
     int32_t connection_value = 0;  // rand() % 1024 at connect, echoed by the client
+    // The draws of the player's shot spread, alike on client and server:
+    // starts at connection_value on both sides.
+    zyn::mission::PlayerRandomSequence random_sequence;
     int32_t connection_value_2 = 0;
 
     // Sequences, events and acknowledgements.

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/module_data_files.h"
 #include "core/profiler.h"
+#include "script/action_loader.h"
 #include "script/campaign_triggers.h"
 #include "script/module_record_files.h"
 #include "script/module_script_files.h"
@@ -105,7 +106,8 @@ void ModuleDataLoading::load_module_data()
         {"Loading mission templates...", "mission_templates.txt", "mission templates", &load_mission_templates},
         {"Loading party templates...", "party_templates.txt", "party templates"},
         {"Loading post effects...", "postfx.txt", "post effects", &load_post_effects_file},
-        {"Loading actions...", "actions.txt", "actions"},
+        {"Loading actions...", "actions.txt", "actions",
+         [](const EngineString& path) { return action_loader().load_actions(path); }},
     };
     load_data_files(kFiles, module_selection().module_path);
     // The shell builds the Lua state right after this stage (create_lua_state).
@@ -138,8 +140,7 @@ void ModuleDataLoading::load_campaign_data()
     load_data_files(kFiles, module_selection().module_path);
 }
 
-// actions.txt has no reader yet, so there is nothing to read again.
-void ModuleDataLoading::reload_actions() {}
+void ModuleDataLoading::reload_actions() { action_loader().load_actions(module_selection().module_path); }
 
 // The Game's player troop id is not built yet, so no troop is named.
 void ModuleDataLoading::set_player_troop_name(const EngineString& name) { (void)name; }

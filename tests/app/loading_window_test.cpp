@@ -186,9 +186,9 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     // The campaign stage read the module's sites through the scene library,
     // and the module stage its tableau materials through the resource library.
     EXPECT_EQ(log.find("Skipping Modules\\Mod\\scenes.txt"), std::string::npos) << log;
-    EXPECT_NE(log.find("Read 2 scenes from scenes.txt."), std::string::npos) << log;
+    EXPECT_NE(log.find("Read 3 scenes from scenes.txt."), std::string::npos) << log;
     EXPECT_NE(log.find("Read 6 tableau materials from tableau_materials.txt."), std::string::npos) << log;
-    ASSERT_EQ(site_count(), 2);
+    ASSERT_EQ(site_count(), 3);
     EXPECT_EQ(find_site(0)->id, "scn_sample_meadow");
     clear_sites();
     // It read the module's skeleton bodies through the resource library.

@@ -83,11 +83,13 @@ expected=(
   "Unable to map script game_quick_start"
   "Loading strings..."
   "Loading mission templates..."
+  "Loading actions..."
   "Initializing lua..."
   "Lua trigger 1 added to mt_sample_village_walk, which now has 2 triggers."
   "Exiting..."
   "Saving configuration..."
   "Exiting sound manager..."
+  "Deleting mission..."
   "Deleting game windows..."
   "Exiting sound manager..."
   "Exiting physics manager..."
@@ -152,6 +154,8 @@ for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt sce
   grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
 done
 grep -q -E "WARNING: skins.txt" "$log" && fail "the Sample's skin was refused in part"
+# (factions.txt ends in "actions.txt": the module's actions are checked by their whole name.)
+grep -q -F 'Skipping Modules\Sample\actions.txt' "$log" && fail "actions.txt was skipped"
 # The data stages log their lines in their order, read every file of the
 # module database, resources and scene (none skipped) and count its records.
 stage_lines=(
@@ -197,6 +201,7 @@ counts=(
   "$(first_word "$sample/skins.txt" 2) skins from skins.txt"
   "$(first_word "$sample/triggers.txt" 2) triggers from triggers.txt"
   "$(first_word "$sample/simple_triggers.txt" 2) simple triggers from simple_triggers.txt"
+  "$(first_word "$sample/actions.txt" 1) actions from actions.txt"
 )
 for want in "${counts[@]}"; do
   grep -q -F -x -- "Read $want." <<< "$lines" || fail "no count line: Read $want."

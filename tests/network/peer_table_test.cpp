@@ -123,6 +123,8 @@ TEST_F(PeerTableTest, JoinTypesHaveTheirLimits)
     EXPECT_EQ(admitted.lower_name, "sirrobin");
     EXPECT_GE(admitted.connection_value, 0);
     EXPECT_LT(admitted.connection_value, 1024);
+    EXPECT_EQ(admitted.random_sequence.position, admitted.connection_value) << "the shot draws start there";
+    EXPECT_EQ(admitted.random_sequence.counter, admitted.connection_value);
     EXPECT_TRUE(table.is_name_taken("SIRROBIN"));
     EXPECT_FALSE(table.is_name_taken("Lancelot"));
 }

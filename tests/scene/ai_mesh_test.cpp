@@ -244,7 +244,7 @@ TEST_F(MissionNavMeshTest, TheSampleSitesGiveTheirStoredMeshes)
     module_selection().module_path = sample_module_path();
     SeamGuard<SiteLoader> guard(site_loader_seam(), &scene_site_loader());
     site_loader().load_sites(sample_module_path());
-    ASSERT_EQ(site_count(), 2);
+    ASSERT_EQ(site_count(), 3);
 
     Site& meadow = *find_site(0);
     std::vector<uint8_t> block;

@@ -441,10 +441,10 @@ TEST_F(SiteTest, TheSampleModuleSitesLoadAndTheMeadowGenerates)
     module_selection().module_path = sample_module_path();
     SeamGuard<SiteLoader> guard(site_loader_seam(), &scene_site_loader());
     site_loader().load_sites(sample_module_path());
-    ASSERT_EQ(site_count(), 2);
-    EXPECT_EQ(script_record_counts().scenes, 2);
-    EXPECT_EQ(find_site(2), nullptr);
-    EXPECT_EQ(&downloaded_map_site(), find_site(1) + 1);
+    ASSERT_EQ(site_count(), 3);
+    EXPECT_EQ(script_record_counts().scenes, 3);
+    EXPECT_EQ(find_site(3), nullptr);
+    EXPECT_EQ(&downloaded_map_site(), find_site(2) + 1);
 
     Site& meadow = *find_site(0);
     EXPECT_EQ(meadow.id, "scn_sample_meadow");

@@ -48,10 +48,10 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
     EXPECT_EQ(item_kind_count(), 16);
     EXPECT_EQ(script_record_counts().item_kinds, 16);
     EXPECT_EQ(skills()[36].id, "skl_toughness");
-    EXPECT_EQ(troop_count(), 2);
-    EXPECT_EQ(script_record_counts().troops, 2);
-    EXPECT_EQ(mission_template_count(), 2);
-    EXPECT_EQ(script_record_counts().mission_templates, 2);
+    EXPECT_EQ(troop_count(), 5);
+    EXPECT_EQ(script_record_counts().troops, 5);
+    EXPECT_EQ(mission_template_count(), 3);
+    EXPECT_EQ(script_record_counts().mission_templates, 3);
 
     EXPECT_EQ(find_item_kind_by_id("itm_hunting_bow"), 4);
     EXPECT_EQ(get_item_kind(4).find_default_ammo(), find_item_kind_by_id("itm_field_arrows"));
@@ -97,6 +97,50 @@ TEST_F(SampleRecordsTest, TheSameSeedGivesTheRegularTheSameEquipment)
     EXPECT_EQ(captain.equipment[0].kind, find_item_kind_by_id("itm_hunting_bow")) << "the dearest ranged weapon";
     EXPECT_EQ(captain.equipment[1].kind, find_item_kind_by_id("itm_field_arrows"));
     EXPECT_EQ(captain.equipment[kEquipmentHorse].kind, find_item_kind_by_id("itm_pack_horse"));
+}
+
+// The battle's troops arm themselves from their inventories: the swordsman
+// with a sword and a shield, the archer with a bow and arrows, the horseman
+// on a horse; the field battle's two groups stand on teams 0 and 1.
+TEST_F(SampleRecordsTest, TheBattleTroopsAndTemplateAreReadyForAFieldBattle)
+{
+    struct Case {
+        const char* troop;
+        std::vector<const char*> items;  // among the chosen equipment
+    };
+    const Case cases[] = {
+        {"trp_sample_infantry", {"itm_arming_sword", "itm_round_shield", "itm_gambeson"}},
+        {"trp_sample_archer", {"itm_hunting_bow", "itm_field_arrows", "itm_gambeson"}},
+        {"trp_sample_cavalry", {"itm_pack_horse", "itm_arming_sword", "itm_round_shield"}},
+    };
+    for (const Case& c : cases) {
+        int32_t index = -1;
+        for (int32_t i = 0; i < troop_count(); ++i) {
+            if (get_troop(i).id == c.troop)
+                index = i;
+        }
+        ASSERT_GE(index, 0) << c.troop;
+        Troop soldier = get_troop(index);
+        EXPECT_FALSE(soldier.is_hero()) << c.troop;
+        soldier.choose_equipment(7, false, false);
+        for (const char* item : c.items) {
+            const int32_t kind = find_item_kind_by_id(item);
+            bool carried = false;
+            for (const ItemSlot& slot : soldier.equipment)
+                carried = carried || slot.kind == kind;
+            EXPECT_TRUE(carried) << c.troop << " " << item;
+        }
+    }
+    const int32_t battle = find_mission_template_by_id("mt_sample_field_battle");
+    ASSERT_GE(battle, 0);
+    const MissionTemplate& field = get_mission_template(battle);
+    ASSERT_EQ(field.group_count(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        const MissionTemplateGroup& group = field.groups[static_cast<size_t>(i)];
+        EXPECT_EQ(group.entry_point, i);
+        EXPECT_EQ(static_cast<int32_t>((group.spawn_flags >> 12) & 7u) - 1, i) << "team " << i;
+        EXPECT_EQ(group.troop_count, 50);
+    }
 }
 
 TEST_F(SampleRecordsTest, GlobalVariablesAreSavedAsCountAndValues)

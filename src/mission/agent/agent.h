@@ -1,0 +1,388 @@
+#pragma once
+// Agent: one soldier or one horse in a mission, a record of the mission's
+// agent pool addressed everywhere by its id (the pool index). The fields
+// come in groups: identity and body, actions, equipment and visuals, and
+// AI, combat and state. Agent::reset gives them the values they take before
+// spawning fills the record; a few (marked "ctor") only the constructor
+// sets. Every timer runs on the mission clock.
+//
+// Files: agent.cpp (life and reset), agent_queries.cpp (the small queries
+// and setters), agent_placement.cpp (placing on the ground, sight),
+// agent_actions.cpp (action requests on the two channels).
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "core/position.h"
+#include "core/timer.h"
+#include "core/vec3.h"
+#include "core/vec4.h"
+#include "mission/agent/action.h"
+#include "mission/agent/action_channel.h"
+#include "mission/agent/attack_state.h"
+#include "mission/agent/hit.h"
+#include "mission/agent/look_direction.h"
+#include "mission/agent_grid.h"
+#include "mission/ai/agent_ai.h"
+#include "mission/block_pool.h"
+#include "script/item_slot.h"
+
+class Body;
+class Entity;
+class FaceBody;
+class Mesh;
+class MetaMesh;
+class NavFace;
+class ParticleSystem;
+struct Troop;
+
+namespace zyn::mission {
+
+class AgentProxy;
+struct Division;
+struct Team;
+struct TeamRelations;
+
+// Agent::status
+enum AgentStatus : int32_t {
+    kAgentNotSpawned = 0,
+    kAgentAlive = 1,
+    kAgentLeft = 2,
+    kAgentWounded = 3,
+    kAgentKilled = 4,
+};
+
+// Agent::kind
+constexpr int32_t kAgentHuman = 0;
+constexpr int32_t kAgentHorse = 1;
+
+// Agent::controller
+constexpr int32_t kControllerRemotePlayer = 0;
+constexpr int32_t kControllerAi = 1;
+constexpr int32_t kControllerLocalPlayer = 2;
+
+// Agent::death_state
+constexpr int32_t kDeathAnimated = 2;
+constexpr int32_t kDeathDying = 3;
+constexpr int32_t kDeathCorpse = 4;
+
+constexpr int32_t kWeaponSlotCount = 4;
+constexpr int32_t kAgentItemSlotCount = 10;  // 0..3 weapons, 4..7 armour, 8 horse, 9 spare
+constexpr int32_t kHandCount = 2;  // 0 the weapon hand, 1 the shield hand
+constexpr int32_t kAgentFactorCount = 7;
+constexpr int32_t kAgentStateTimerCount = 9;
+constexpr int32_t kMeleeTimerCount = 6;
+constexpr int32_t kAttachedPropCount = 4;
+
+// Agent::factors, in order.
+enum AgentFactor : int32_t {
+    kFactorMeleeDamage = 0,
+    kFactorRangedDamage = 1,
+    kFactorRangedAccuracy = 2,
+    kFactorMovementSpeed = 3,
+    kFactorReloadSpeed = 4,
+    kFactorPropUseTime = 5,
+    kFactorActionSpeed = 6,
+};
+
+// Agent::state_timers, in order.
+enum AgentStateTimer : int32_t {
+    kTimerDeath = 0,
+    kTimerRangedRiding = 1,
+    kTimerKickCooldown = 2,
+    kTimerActionState = 3,
+    kTimerAi = 4,
+    kTimerMissionFrame = 5,
+    kTimerItemModeToggle = 6,  // not restarted by reset
+    kTimerMelee = 7,           // not restarted by reset
+    kTimerActionState2 = 8,
+};
+
+// Agent::can_see flags
+constexpr uint32_t kSeeNotEnemies = 0x1;
+constexpr uint32_t kSeeNotFriends = 0x2;
+constexpr uint32_t kSeeNotNeutrals = 0x4;
+constexpr uint32_t kSeeHorsesOnly = 0x10;
+constexpr uint32_t kSeeHumansOnly = 0x20;
+constexpr uint32_t kSeeInFront = 0x1000;
+constexpr uint32_t kSeeLineOfSight = 0x2000;
+
+// The timed marks an agent keeps (int32 keys and their expiry times).
+struct BoneContacts {
+    std::vector<int32_t> keys;
+    std::vector<float> expiry;
+};
+
+// The ragdoll's state inside the agent.
+struct AgentRagdoll {
+    uint8_t active = 0;
+    int32_t index = -1;          // slot in the physics bridge's ragdoll registry
+    int32_t force_bone = -1;     // bone pushed in the ragdoll's first 0.35 s; -1 none
+    Vec3 force_vector;
+    float force_cooldown = 0.0f;  // seconds
+    std::array<uint8_t, 2> first_frame{};
+    Vec4 mount_velocity;
+    uint8_t on_ground = 0;
+};
+
+// Mission objects an agent carries on its bones.
+struct AttachedProps {
+    std::array<int32_t, kAttachedPropCount> ids{-1, -1, -1, -1};
+    std::array<Vec3, kAttachedPropCount> offsets{};
+    std::array<int32_t, kAttachedPropCount> bones{};
+    std::array<uint8_t, kAttachedPropCount> follow_bone{};
+};
+
+struct RidingValues {
+    float smoothed_turn = 0.0f;
+    int32_t value = 1;
+    float horse_turn = 0.0f;  // the turn of the horse under the rider, radians
+    uint8_t flag = 0;
+};
+
+class Agent final : public PoolElement {
+public:
+    Agent();
+    ~Agent() override;
+
+    // The values before spawning fills the record (see the field comments);
+    // also the AI's reset and the current prune times. The id, the item
+    // slots, horse ratings, equipment weight and the ctor-only timers stay.
+    void reset();
+    // Puts the agent on the ground below its position, builds its frame and
+    // enters it in the agent grid (agent_placement.cpp).
+    void snap_to_ground(bool randomise);
+    // health = value, health_ceiling = value rounded up.
+    void set_health(float value);
+
+    // Queries and setters (agent_queries.cpp).
+    [[nodiscard]] int32_t id() const { return index; }
+    [[nodiscard]] bool is_alive() const { return status == kAgentAlive; }
+    [[nodiscard]] bool is_wounded() const { return status == kAgentWounded; }
+    [[nodiscard]] bool is_human() const { return kind == kAgentHuman; }
+    [[nodiscard]] bool is_ai() const { return controller == kControllerAi; }
+    [[nodiscard]] bool has_mount() const;
+    [[nodiscard]] bool has_rider() const;
+    // No check: test has_mount / has_rider first.
+    [[nodiscard]] Agent& get_mount() const;
+    [[nodiscard]] Agent& get_rider() const;
+    [[nodiscard]] Troop& get_troop() const;
+    // Team 7's record for teams outside 0..7.
+    [[nodiscard]] TeamRelations& get_team_relations() const;
+    [[nodiscard]] int32_t get_team_index() const;
+    [[nodiscard]] int32_t get_command_group_index() const;
+    [[nodiscard]] Team& get_team() const;
+    [[nodiscard]] int32_t get_division() const;
+    [[nodiscard]] Division& get_division_record() const;
+    [[nodiscard]] Division& get_formation_division() const;
+    void set_division(int32_t new_division);
+    void set_command_group(int32_t group) { command_group = group; }
+    // -1 or 0..7; other values change nothing.
+    void set_team(int32_t new_team);
+    [[nodiscard]] int32_t get_class() const;
+    [[nodiscard]] bool is_friend_of(const Agent& other) const;
+    [[nodiscard]] bool is_enemy_of(const Agent& other) const;
+    void set_relation_override(int32_t agent, int32_t relation);
+    void clear_relation_overrides();
+    [[nodiscard]] bool is_physical() const;
+    [[nodiscard]] Vec3 get_forward_2d() const;
+    [[nodiscard]] Vec3 get_world_velocity() const;
+    void set_facing_vector(const Vec3& vector);
+    void set_facing_yaw(float yaw);
+    void set_look_pitch(float z);
+    [[nodiscard]] float get_height() const;
+    [[nodiscard]] EngineString get_name() const;
+    [[nodiscard]] bool can_use_item(const ItemSlot& slot) const;
+    void delay_attacks(float seconds);
+    // Whether the other agent is a valid target under the flags; the
+    // distance is written whenever the checks reach it.
+    [[nodiscard]] bool can_see(const Agent& other, float distance_limit, uint32_t flags, float& distance) const;
+
+    // The action table the agent plays from.
+    [[nodiscard]] const ActionTable& get_actions() const;
+    // Requests an action (0 or more) or a channel clear (-flags) on a
+    // channel; false when refused (agent_actions.cpp).
+    bool set_action(int32_t channel, int32_t request);
+    // Starts sequence `sequence` of the channel's action on the skeleton.
+    void start_sequence(int32_t channel, int32_t sequence);
+    void set_start_progress(int32_t channel, float progress);
+
+    // Identity and body.
+    Vec4 facing{0.0f, 1.0f, 0.0f, 0.0f};  // unit, horizontal
+    float facing_yaw = 0.0f;              // [-pi, pi]
+    int32_t used_prop = -1;
+    int32_t kind = -1;                    // kAgentHuman, kAgentHorse
+    int32_t skin = -1;
+    int32_t status = kAgentNotSpawned;
+    int32_t network_player = -1;
+    uint8_t release_requested = 0;
+    Vec4 position;
+    Vec4 visual_offset;
+    float visual_offset_decay = 0.0f;
+    std::array<int32_t, 3> network_cell{};  // floor(x / 20), floor(y / 20), floor(z / 20) as announced
+    std::array<float, 3> turn_offsets{};
+    Position frame;
+    Position render_frame;
+    std::vector<int32_t> ragdoll_list;
+    int32_t mount = -1;
+    int32_t rider = -1;
+    int32_t spawn_rider = -1;
+    int32_t idle_action = 1;
+    int32_t walk_action = 74;
+    uint8_t grounded = 1;
+    uint8_t crouching = 0;
+    Timer control_timer;
+    int32_t last_attacker = -1;
+    BoneContacts bone_contacts;
+    uint8_t relations_changed = 0;
+    std::vector<int32_t> relation_override_agents;
+    std::vector<int32_t> relation_override_values;
+    Timer prop_use_timer;
+    AttackSweep attack_sweep;                    // ctor
+    std::array<Timer, 2> wield_timers;           // ctor
+    Timer weapon_timer;                          // ctor
+    std::array<float, 2> action_state_values{};  // bank angle (radians) and its rate
+    int32_t controller = kControllerRemotePlayer;
+    int32_t animation_value = 0;                 // -1, 0 or 1
+    Timer movement_action_timer;                 // ctor
+    float scale = 1.0f;
+    float lance_shift = 0.0f;
+    float ground_tilt = 0.0f;
+    float contact_value = 0.0f;
+    int32_t troop = -1;
+    ItemSlot horse_item;                         // ctor
+    float action_state_decay = 0.0f;
+    int32_t party_member = -1;
+    std::array<float, 3> push_offset{};
+    std::array<float, 2> local_speed{};          // side, forward
+    std::array<float, 2> target_velocity{};
+    float move_value = 0.0f;                     // at most 1.8
+    uint32_t movement_flags = 1;                 // 0x10 walking
+    std::array<uint8_t, 2> step_flags{};         // run flag of the last and of this step
+    uint8_t melee_flag = 0;
+    std::array<Timer, kMeleeTimerCount> melee_timers;  // ctor; [1] the run timer, [2] the next attack
+    uint32_t ranged_value = 0;
+    float lance_readiness = 1.0f;
+    int32_t couching_lance = 0;
+    const FaceBody* ground_face = nullptr;
+    int32_t platform_hold = 0;
+    float contact_smoothing = 100.0f;
+    std::array<float, 4> nav_values{100000.0f, 10000.0f, 100000.0f, 0.0f};
+    // The physics character proxy (and its cast collectors) that agent
+    // movement makes and releases; null until then.
+    AgentProxy* proxy = nullptr;
+
+    // Actions, equipment and visuals.
+    std::array<ActionChannel, kChannelCount> channels;
+    const ActionTable* actions = nullptr;   // action_table() after spawning, or own_actions
+    uint8_t has_own_actions = 0;
+    ActionTable own_actions;                 // ctor
+    std::map<int32_t, int32_t> own_action_sources;  // ctor
+    uint8_t order_flag = 0;
+    int32_t weapon_class = 0;
+    int32_t ai_target_value = -1;
+    uint8_t visual_flag = 0;
+    std::array<Mesh*, 4> armour_meshes{};    // head, body, foot, hand
+    std::vector<Mesh*> body_meshes;
+    std::array<uint32_t, 4> visual_values{};
+    std::array<MetaMesh*, 3 * kWeaponSlotCount> item_meshes{};
+    std::array<uint32_t, 7> visual_values2{};
+    MetaMesh* marker = nullptr;
+    std::array<ParticleSystem*, 4> effects{};
+    int32_t party = -1;
+    int32_t party_stack = -1;
+    int32_t team = -1;
+    int32_t command_group = -1;
+    int32_t division = -1;                   // -1: the troop's default division
+    Timer division_timer;
+    int32_t formation_slot = -1;
+    std::array<ItemSlot, kAgentItemSlotCount> items;  // ctor
+    std::array<uint8_t, kAgentItemSlotCount> item_from_troop{};
+    std::array<int32_t, kHandCount> wielded{-1, -1};
+    std::array<int32_t, kHandCount> wielded_shown{-1, -1};
+    uint8_t shield_hand_free = 0;
+    std::array<int32_t, kWeaponSlotCount> alternate_mode{};
+    std::array<uint32_t, 3> horse_ratings{};
+    float equipment_weight = 0.0f;
+    float action_speed = 1.0f;               // the rider's horse-speed factor
+    Entity* entity = nullptr;
+
+    // AI, combat and state.
+    AgentAi ai;
+    Timer scripted_defend_timer;             // ctor
+    int32_t ai_value = 0;
+    AttackState attack;
+    Vec4 server_position;
+    Timer server_position_timer;
+    std::array<float, 3> last_position{};
+    std::array<float, 3> estimated_velocity{};
+    uint8_t has_pending_hit = 0;
+    Hit pending_hit;
+    uint8_t hit_flag = 0;
+    int32_t hit_source = -1;
+    std::array<uint64_t, 2> hit_source_words{};
+    std::array<float, kAgentFactorCount> factors{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    std::array<float, 3> frame_impulse{};
+    std::array<float, 3> velocity{};
+    std::array<float, 3> smoothed_velocity{};
+    RidingValues riding_values;
+    float slope_pitch = 0.0f;
+    uint32_t order_value = 0;
+    std::array<float, 2> lower_progress{1.0f, 1.0f};
+    float turn_rate = 0.0f;
+    std::array<int32_t, 3> movement_input{};
+    uint32_t spawn_flags = 0;
+    std::array<int32_t, kAgentItemSlotCount> spawn_overrides{};
+    int32_t spawn_override_count = 0;
+    int32_t spawn_value = -1;
+    uint8_t free_placement = 0;
+    float spawn_health = 0.0f;
+    float max_health = 0.0f;
+    float health = 0.0f;
+    int32_t health_ceiling = 0;
+    int16_t kill_icon = 0;
+    std::array<uint32_t, 2> hit_counts{};
+    int32_t contact_agent = -1;
+    uint32_t contact_word = 0;
+    int32_t hit_total = 0;
+    uint8_t fade_out = 0;
+    Timer contact_timer;                     // ctor; the dismount countdown
+    uint8_t contact_timer_armed = 0;         // ctor
+    std::array<Timer, kAgentStateTimerCount> state_timers;
+    int32_t action_state_word = 0;
+    int32_t death_state = kDeathAnimated;
+    uint8_t corpse = 0;
+    int32_t mount_at_death = -1;
+    Body* horse_body = nullptr;              // stands in for the horse under a rider's ragdoll
+    int32_t leaving = 0;
+    std::array<int32_t, 3> sound_channels{-1, -1, -1};
+    int32_t action_state_count = 0;
+    uint8_t marker_dirty = 1;
+    const NavFace* nav_face = nullptr;
+    AgentRagdoll ragdoll;
+    Timer melee_timer;                       // ctor
+    Timer ragdoll_timer;                     // the end of the death animation
+    float last_step_time = 0.0f;
+    float smoothed_turn = 0.0f;
+    AttachedProps attached_props;
+    float animation_value2 = 0.0f;
+    float speed_loss = 0.0f;
+    std::array<uint32_t, 2> riding_values2{};
+    AgentGridHandle grid_cell;
+    uint32_t sound_value = 0;
+    LookDirection look;
+    uint32_t movement_controls = 0;          // the command word of this step
+    uint32_t action_controls = 0;            // the input word of this step
+    uint32_t control_extra = 0;              // low byte: the first-person flag
+    std::array<std::vector<int32_t>, 2> contacts;  // ctor
+    uint8_t contacts_flag = 0;
+    std::array<int32_t, 5> footstep_values{-2, -2, -2, -2, -2};
+    float time_factor = 1.0f;
+    float dropped_item_prune_time = 180.0f;  // [Battle] fDroppedItemPruneTime at reset
+    float missile_prune_time = 180.0f;       // [Battle] fMissileItemPruneTime at reset
+    uint8_t script_flag = 0;
+};
+
+}  // namespace zyn::mission

@@ -1,0 +1,185 @@
+#pragma once
+// BlockPool: the container of the records a mission creates and destroys
+// while it runs (agents, missiles, mission objects, entity fades), each
+// addressed by a small integer id, its index. Elements live in blocks of 16
+// that never move, so an element's address holds for the pool's life; ids
+// are reused from a stack of free ids. Scripts, network events and other
+// records keep ids, never pointers past a frame.
+//
+// Id i lives in block i >> 4 at place i & 15. A fresh block pushes its ids
+// in ascending order, so the stack hands its highest id out first: an empty
+// pool gives 15, 14, ..., 0, then 31, ..., 16. A freed id is the next one
+// handed out.
+//
+// Iteration over the live ids, ascending:
+//   for (int32_t id = pool.first_live_index(); id < pool.count_in_use(); pool.next_live_index(id)) ...
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zyn::mission {
+
+// The base of every pooled record: the live flag and the element's own id,
+// before the fields of the derived record.
+class PoolElement {
+public:
+    PoolElement() = default;
+    virtual ~PoolElement() = default;
+    PoolElement(const PoolElement&) = delete;
+    PoolElement& operator=(const PoolElement&) = delete;
+
+    // The pool's hand-out hook: runs every time the slot is handed out; the
+    // id stays. (Named apart from the records' own reset, the agent's spawn
+    // reset, which the spawning code calls itself.)
+    virtual void on_allocate() {}
+
+    int32_t live = 0;   // 1 while in use
+    int32_t index = 0;  // the element's id, written when its block is made
+};
+
+template <class T>
+class BlockPool {
+public:
+    static constexpr int32_t kBlockShift = 4;
+    static constexpr int32_t kBlockSize = 1 << kBlockShift;
+
+    BlockPool() = default;
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+
+    // Grows the pool by one block of 16 free elements.
+    void add_block()
+    {
+        m_blocks.push_back(std::make_unique<T[]>(kBlockSize));
+        T* block = m_blocks.back().get();
+        for (int32_t k = 0; k < kBlockSize; ++k) {
+            block[k].live = 0;
+            block[k].index = m_capacity + k;
+            m_free.push_back(m_capacity + k);
+        }
+        m_capacity += kBlockSize;
+    }
+
+    // A free slot, live and reset; a block is added when none is free.
+    int32_t allocate()
+    {
+        if (m_free.empty())
+            add_block();
+        const int32_t id = m_free.back();
+        m_free.pop_back();
+        take(id);
+        return id;
+    }
+
+    // Exactly that slot (network clients mirror the server's ids), growing
+    // the pool as needed. An id that is already live stays live and is
+    // reset. False for a negative id, which names no slot.
+    [[nodiscard]] bool allocate_at(int32_t id)
+    {
+        if (id < 0)
+            return false;
+        while (id >= m_capacity)
+            add_block();
+        for (auto it = m_free.begin(); it != m_free.end(); ++it) {
+            if (*it == id) {
+                m_free.erase(it);
+                break;
+            }
+        }
+        take(id);
+        return true;
+    }
+
+    // Returns a live slot to the pool. An id that is not live is refused
+    // (false): pushing it would put it on the stack twice, and it would
+    // later be handed out to two owners at once.
+    [[nodiscard]] bool free(int32_t id)
+    {
+        if (!is_live(id))
+            return false;
+        get(id).live = 0;
+        m_free.push_back(id);
+        if (id == m_count - 1) {
+            int32_t highest = m_capacity - 1;
+            while (highest >= 0 && !get(highest).live)
+                --highest;
+            m_count = highest + 1;
+        }
+        return true;
+    }
+
+    // Frees every slot at once; blocks and element contents stay until
+    // each slot's next hand-out resets it.
+    void clear()
+    {
+        m_free.clear();
+        for (int32_t id = 0; id < m_capacity; ++id) {
+            get(id).live = 0;
+            m_free.push_back(id);
+        }
+        m_count = 0;
+    }
+
+    // No check: the caller keeps 0 <= id < capacity.
+    [[nodiscard]] T& get(int32_t id)
+    {
+        return m_blocks[static_cast<size_t>(id >> kBlockShift)][static_cast<size_t>(id & (kBlockSize - 1))];
+    }
+    [[nodiscard]] const T& get(int32_t id) const
+    {
+        return m_blocks[static_cast<size_t>(id >> kBlockShift)][static_cast<size_t>(id & (kBlockSize - 1))];
+    }
+
+    [[nodiscard]] bool is_live(int32_t id) const { return id >= 0 && id < m_capacity && get(id).live != 0; }
+
+    // The smallest live id, or count_in_use() when none is live.
+    [[nodiscard]] int32_t first_live_index() const
+    {
+        if (m_count < 1)
+            return 0;
+        int32_t id = 0;
+        while (id < m_count && !get(id).live)
+            ++id;
+        return id;
+    }
+    // The next live id above `id`, stored in `id` and returned; count_in_use() at the end.
+    int32_t next_live_index(int32_t& id) const
+    {
+        ++id;
+        while (id < m_count && !get(id).live)
+            ++id;
+        return id;
+    }
+
+    // One past the highest live id: a bound for iteration, not a count.
+    [[nodiscard]] int32_t count_in_use() const { return m_count; }
+    // 16 x the number of blocks.
+    [[nodiscard]] int32_t capacity() const { return m_capacity; }
+    [[nodiscard]] int32_t free_count() const { return static_cast<int32_t>(m_free.size()); }
+    // The number of live elements (walks the slots in use).
+    [[nodiscard]] int32_t live_count() const
+    {
+        int32_t live = 0;
+        for (int32_t id = first_live_index(); id < m_count; next_live_index(id))
+            ++live;
+        return live;
+    }
+
+private:
+    void take(int32_t id)
+    {
+        T& element = get(id);
+        element.live = 1;
+        if (id >= m_count)
+            m_count = id + 1;
+        element.on_allocate();
+    }
+
+    int32_t m_count = 0;
+    int32_t m_capacity = 0;
+    std::vector<int32_t> m_free;  // a stack: the last pushed is handed out next
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+};
+
+}  // namespace zyn::mission

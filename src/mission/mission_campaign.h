@@ -1,0 +1,65 @@
+#pragma once
+// What the mission asks of the campaign, which is built above it: the main
+// party and the parties with their stacks (the two sides of a battle come
+// from them), the player troop whose items a mission copies, and the
+// pending follow-up mission that a reset clears. The campaign library
+// implements it and the program's wiring installs it; the default is a
+// game without a campaign: no parties, no player troop.
+
+#include <cstdint>
+#include <vector>
+
+template <class Interface>
+class Seam;
+
+namespace zyn::mission {
+
+// One stack of a party: troops of one kind.
+struct PartyStack {
+    int32_t troop = -1;
+    int32_t member_count = 0;
+    uint32_t flags = 0;          // bit 0: prisoners
+    int32_t spawned_count = 0;   // members in the mission so far
+    int32_t wounded_count = 0;
+};
+
+constexpr uint32_t kPartyStackPrisoners = 0x1;
+
+class MissionCampaign {
+public:
+    virtual ~MissionCampaign() = default;
+    [[nodiscard]] virtual int32_t main_party() const { return -1; }
+    // Whether the id names a party in use.
+    [[nodiscard]] virtual bool is_party_in_use(int32_t party) const
+    {
+        (void)party;
+        return false;
+    }
+    // The parties attached to a party in use (escorted, following), in order.
+    [[nodiscard]] virtual std::vector<int32_t> attached_parties(int32_t party) const
+    {
+        (void)party;
+        return {};
+    }
+    // The stacks of a party in use.
+    [[nodiscard]] virtual std::vector<PartyStack> party_stacks(int32_t party) const
+    {
+        (void)party;
+        return {};
+    }
+    // The troop the player plays, -1 when none.
+    [[nodiscard]] virtual int32_t player_troop() const { return -1; }
+    // Forgets the follow-up mission the campaign had queued (site -1, entry 0, template 0).
+    virtual void clear_pending_mission_request() {}
+};
+
+Seam<MissionCampaign>& mission_campaign_seam();
+MissionCampaign& mission_campaign();
+void set_mission_campaign(MissionCampaign* campaign);  // null restores the default
+
+// The campaign's party collection: when the party is in use and the list
+// holds fewer than `limit` ids, appends it, then the parties attached to it
+// the same way, depth first; otherwise nothing.
+void collect_party_ids(int32_t party, std::vector<int32_t>& ids, int32_t limit);
+
+}  // namespace zyn::mission

@@ -1,0 +1,36 @@
+#include "mission/mission_network.h"
+
+#include "core/game_context.h"
+#include "core/seam.h"
+
+namespace zyn::mission {
+
+Seam<MissionNetwork>& mission_network_seam()
+{
+    static MissionNetwork no_network;
+    static Seam<MissionNetwork> seam("mission: network", no_network);
+    return seam;
+}
+MissionNetwork& mission_network() { return mission_network_seam().get(); }
+void set_mission_network(MissionNetwork* network) { mission_network_seam().set(network); }
+
+NetworkHandOverLock::NetworkHandOverLock() : m_locked(game_context().is_multiplayer())
+{
+    if (m_locked)
+        mission_network().lock_hand_over();
+}
+
+NetworkHandOverLock::~NetworkHandOverLock()
+{
+    if (m_locked)
+        mission_network().unlock_hand_over();
+}
+
+namespace {
+
+// Made now, so all_seams() lists it before any caller reaches it.
+[[maybe_unused]] const bool g_seams_made = (mission_network_seam(), true);
+
+}  // namespace
+
+}  // namespace zyn::mission

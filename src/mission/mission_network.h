@@ -1,0 +1,79 @@
+#pragma once
+// What the mission and its agents ask of the multiplayer runtime, which is
+// built above them: the lock of the hand-over between the network threads
+// and the main thread, whether a player's peer is connected, the agents'
+// replicated values, and the events the mission sends to players. The
+// network library implements it and the program's wiring installs it; the
+// default is a game without peers, whose values and events go nowhere.
+// The network mode itself is the game context's (core/game_context.h).
+
+#include <cstdint>
+
+#include "core/engine_string.h"
+
+template <class Interface>
+class Seam;
+
+namespace zyn::mission {
+
+// The mission's events that the network side builds and sends.
+enum class MissionEventKind : int32_t {
+    attack_delay = 0,  // the agent may not attack for `seconds`; to the agent's player
+};
+
+struct MissionEvent {
+    MissionEventKind kind = MissionEventKind::attack_delay;
+    int32_t player = -1;  // the network player to send to; -1: every connected peer
+    int32_t agent = -1;
+    float seconds = 0.0f;
+};
+
+// Fields of an agent's replication entry that the mission writes.
+constexpr int32_t kReplicatedLowerAction = 4;  // channel 0's request as sent
+constexpr int32_t kReplicatedUpperAction = 5;  // channel 1's request as sent
+
+class MissionNetwork {
+public:
+    virtual ~MissionNetwork() = default;
+    // Takes and gives back the network lock (nestable).
+    virtual void lock_hand_over() {}
+    virtual void unlock_hand_over() {}
+    // Whether the peer of player slot `player` is connected (state 2).
+    [[nodiscard]] virtual bool is_peer_connected(int32_t player) const
+    {
+        (void)player;
+        return false;
+    }
+    // The name of the player in slot `player`; empty when none.
+    [[nodiscard]] virtual EngineString player_name(int32_t player) const
+    {
+        (void)player;
+        return EngineString();
+    }
+    // Sets an int field of an agent's outgoing replication entry; `marked`
+    // stamps it with the next version so it is sent.
+    virtual void set_replicated_int(int32_t agent, int32_t field, int32_t value, bool marked)
+    {
+        (void)agent, (void)field, (void)value, (void)marked;
+    }
+    // Queues an event of the mission for its player (or every peer).
+    virtual void send_event(const MissionEvent& event) { (void)event; }
+};
+
+Seam<MissionNetwork>& mission_network_seam();
+MissionNetwork& mission_network();
+void set_mission_network(MissionNetwork* network);  // null restores the default
+
+// Holds the network lock for its life when the game is a network game.
+class NetworkHandOverLock {
+public:
+    NetworkHandOverLock();
+    ~NetworkHandOverLock();
+    NetworkHandOverLock(const NetworkHandOverLock&) = delete;
+    NetworkHandOverLock& operator=(const NetworkHandOverLock&) = delete;
+
+private:
+    bool m_locked = false;
+};
+
+}  // namespace zyn::mission

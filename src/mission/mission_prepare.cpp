@@ -1,0 +1,135 @@
+#include "core/game_context.h"
+#include "mission/mission.h"
+#include "mission/mission_campaign.h"
+#include "scene/site.h"
+#include "scene/site_table.h"
+#include "scene/terrain_generator.h"
+#include "script/item_kind.h"
+#include "script/mission_template.h"
+#include "script/troop.h"
+#include "sound/sound_system.h"
+
+namespace zyn::mission {
+
+namespace {
+
+constexpr int32_t kMaxModifier = 42;  // modifiers above it are not applied to a copy
+
+}  // namespace
+
+void Mission::append_side_parties(int32_t side, int32_t party)
+{
+    std::array<int32_t, kMaxSideParties>& list = side_parties[static_cast<size_t>(side)];
+    int32_t& count = side_party_counts[static_cast<size_t>(side)];
+    std::vector<int32_t> ids(list.begin(), list.begin() + count);
+    collect_party_ids(party, ids, kMaxSideParties);
+    count = static_cast<int32_t>(ids.size());
+    std::copy(ids.begin(), ids.end(), list.begin());
+}
+
+void Mission::prepare(int32_t template_no_, int32_t site_no, int32_t player_entry_point, int32_t advantage,
+                      const std::array<int32_t, kSideCount>& parties, int32_t mode_of_sides, int32_t other_side_index)
+{
+    template_no = template_no_;
+    site = site_no;
+    player_entry = player_entry_point;
+    battle_advantage = advantage;
+    side_mode = mode_of_sides;
+    other_side = other_side_index;
+    side_party_counts = {};
+    for (int32_t side = 0; side < kSideCount; ++side) {
+        if (parties[static_cast<size_t>(side)] >= 0)
+            append_side_parties(side, parties[static_cast<size_t>(side)]);
+    }
+    // The player's own party joins the player's side, whoever else is there.
+    append_side_parties(1 - (other_side != 0 ? 1 : 0), mission_campaign().main_party());
+    reset();
+}
+
+void Mission::reset()
+{
+    // 1.
+    mission_object_pool.clear();
+    entity_fade_pool.clear();
+    // 2. A template number the module does not have leaves no flags.
+    template_flags = template_no >= 0 && template_no < mission_template_count() ? get_template().flags : 0u;
+    // 3.-5.
+    in_conversation = false;
+    starting = true;
+    mission_campaign().clear_pending_mission_request();
+    talk_target_agent = -1;
+    ai_casualty_switch = true;
+    player_agent = -1;
+    player_horse = -1;
+    player_spawned = false;
+    // 6.
+    for (int32_t i = 0; i < kRelationTeamCount; ++i)
+        team_relations[static_cast<size_t>(i)].reset(i);
+    for (int32_t i = 0; i < team_count(); ++i)
+        teams[static_cast<size_t>(i)].reset(i);
+    // 7.-10.
+    camera_frame.set_identity();
+    terrain_generator().free_layers();
+    terrain_generator().reset_flora_lists();
+    stop_all_sounds(false);
+    announce_friendly_arrivals = false;
+    announce_enemy_arrivals = false;
+    terrain_name.clear();
+    direction_key = 0;
+    // 11.
+    if (game_context().is_single_player() && (template_flags & kTemplateCopiesPlayerItems) != 0)
+        copy_player_items_in();
+}
+
+void Mission::copy_player_items_in()
+{
+    const Troop* player = find_troop(mission_campaign().player_troop());
+    if (!player)
+        return;
+    std::copy(player->inventory.begin(), player->inventory.end(), player_inventory.begin());
+    std::copy(player->equipment.begin(), player->equipment.end(), player_equipment.begin());
+}
+
+void Mission::copy_player_items_out()
+{
+    Troop* player = find_troop(mission_campaign().player_troop());
+    if (!player)
+        return;
+    std::copy(player_inventory.begin(), player_inventory.end(), player->inventory.begin());
+    std::copy(player_equipment.begin(), player_equipment.end(), player->equipment.begin());
+}
+
+void Mission::update_player_item(const ItemSlot& old_slot, const ItemSlot& new_slot)
+{
+    if ((template_flags & kTemplateCopiesPlayerItems) == 0)
+        return;
+    const ItemKind* old_kind = old_slot.find_kind();
+    const bool ammunition = old_kind && old_kind->is_missile_item();
+    auto matches = [&](const ItemSlot& slot) {
+        return slot.kind == old_slot.kind && slot.get_modifier() == old_slot.get_modifier() &&
+               (!ammunition || slot.get_used_amount() == old_slot.get_used_amount());
+    };
+    // The equipment is searched before the inventory; only the first match changes.
+    ItemSlot* match = nullptr;
+    for (ItemSlot& slot : player_equipment) {
+        if (matches(slot)) {
+            match = &slot;
+            break;
+        }
+    }
+    for (size_t i = 0; !match && i < player_inventory.size(); ++i) {
+        if (matches(player_inventory[i]))
+            match = &player_inventory[i];
+    }
+    if (!match)
+        return;
+    match->kind = new_slot.kind;
+    if (new_slot.get_modifier() <= kMaxModifier)
+        match->set_modifier(new_slot.get_modifier());
+    if (ammunition)
+        match->set_amount_byte(new_slot.get_used_amount());
+}
+
+Site& Mission::get_site() const { return *find_site(site); }
+
+}  // namespace zyn::mission

@@ -1,0 +1,42 @@
+#pragma once
+// The mission's scripted presentation states: the scripted camera move, the
+// full-screen tint and the blend of the mission's time speed. Script
+// operations set them; the battle window and the mission frame follow them.
+
+#include <cstdint>
+
+#include "core/position.h"
+#include "core/timer.h"
+
+namespace zyn::mission {
+
+constexpr float kDefaultFieldOfView = 75.0f;  // degrees
+
+struct ScriptedCamera {
+    int32_t mode = 0;             // 0 none
+    Position from_frame;
+    Position to_frame;
+    int32_t followed_object = -1;  // -1 none
+    int32_t second_object = -1;
+    float from_field_of_view = kDefaultFieldOfView;  // degrees
+    float to_field_of_view = kDefaultFieldOfView;
+    float duration = 0.0f;        // seconds
+    Timer timer;                  // mission clock
+    int32_t easing = 0;
+};
+
+struct ScreenTint {
+    uint32_t colour = 0;         // ARGB now
+    uint32_t target_colour = 0;  // ARGB
+    float duration = 0.0f;       // seconds
+    Timer timer;                 // mission clock
+};
+
+struct TimeSpeed {
+    float factor = 1.0f;         // mission time per real time
+    float target_factor = 1.0f;
+    Timer timer;                 // mission clock
+    float duration = 0.0f;       // seconds of the transition
+};
+
+}  // namespace zyn::mission

@@ -1,0 +1,91 @@
+#pragma once
+// The local player's histories for network correction: one record per
+// frame of what the client did with its agent, and one per action request
+// of that agent. When the server's state for an earlier frame arrives, the
+// client puts the agent back to it and replays the newer records.
+//
+// A ring has 1024 slots, a head (the oldest entry) and a count; entry i
+// lies in slot (head + i) mod 1024. Appending first drops the oldest
+// entries while more than 128 are held, so a ring never holds more than
+// 129 entries.
+
+#include <array>
+#include <cstdint>
+
+#include "core/position.h"
+#include "core/vec4.h"
+#include "mission/agent/look_direction.h"
+
+class FaceBody;
+
+namespace zyn::mission {
+
+constexpr int32_t kPlayerRingSlots = 1024;
+constexpr int32_t kPlayerRingKeep = 128;
+
+template <class Record>
+struct PlayerRing {
+    std::array<Record, kPlayerRingSlots> slots{};
+    int32_t head = 0;
+    int32_t count = 0;
+
+    void append(const Record& record)
+    {
+        while (count > kPlayerRingKeep) {
+            head = (head + 1) % kPlayerRingSlots;
+            --count;
+        }
+        slots[static_cast<size_t>((head + count) % kPlayerRingSlots)] = record;
+        ++count;
+    }
+    void empty()
+    {
+        head = 0;
+        count = 0;
+    }
+    // Entry i, 0 the oldest; the caller keeps i below count.
+    [[nodiscard]] const Record& entry(int32_t i) const
+    {
+        return slots[static_cast<size_t>((head + i) % kPlayerRingSlots)];
+    }
+};
+
+// What the client did with its agent (or the horse it rides, the body) in one frame.
+struct PlayerStateRecord {
+    int32_t body_kind = 0;              // 0 human, 1 horse
+    LookDirection look;                 // the player agent's look
+    std::array<uint32_t, 3> controls{};  // movement, action and extra control words
+    float step_time = 0.0f;             // written by the agent step afterwards
+    uint64_t stamp = 0;                 // mission clock at the start of the frame
+    std::array<float, 2> local_speed{};
+    float facing_yaw = 0.0f;
+    Vec4 position;                      // the player agent's
+    float turn_rate = 0.0f;
+    uint8_t grounded = 0;
+    uint32_t movement_flags = 0;
+    const FaceBody* ground_face = nullptr;
+    Position entity_frame;
+    Vec4 push_offset;
+    Vec4 frame_impulse;
+    Vec4 velocity;
+    std::array<float, 2> action_state_values{};
+    int32_t control_elapsed = 0;        // ticks since the control timer's stamp
+    int32_t kick_cooldown_elapsed = 0;  // ticks since the kick cooldown's stamp
+    std::array<int32_t, 4> channel_words{};  // lower action, sequence, priority word; upper action
+    float animator_value = 0.0f;
+    int32_t equipment_weight = 0;
+    int32_t rider = -1;
+    float speed_loss = 0.0f;
+    float contact_smoothing = 0.0f;
+    float contact_value = 0.0f;
+};
+
+// One action request of the player's agent.
+struct PlayerActionRecord {
+    uint64_t stamp = 0;    // mission clock at the start of the frame
+    int32_t request = 0;   // as given to Agent::set_action: an action, or -flags for a clear
+    int32_t channel = 0;   // 0 lower, 1 upper body
+    int32_t mark = 0;      // 1: a client request with channel flag 0x20000000
+};
+
+}  // namespace zyn::mission

@@ -1,0 +1,167 @@
+// The block pool: ids handed out highest first from blocks of 16, given ids
+// taken off the free stack, freeing and the bound of iteration, clearing,
+// and a free of an id that is not live refused.
+
+#include "mission/block_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace zyn::mission {
+namespace {
+
+struct Counted final : PoolElement {
+    void on_allocate() override { ++hand_outs; }
+    int32_t hand_outs = 0;
+    int32_t payload = 0;
+};
+
+std::vector<int32_t> allocate_n(BlockPool<Counted>& pool, int n)
+{
+    std::vector<int32_t> ids;
+    for (int i = 0; i < n; ++i)
+        ids.push_back(pool.allocate());
+    return ids;
+}
+
+std::vector<int32_t> live_ids(const BlockPool<Counted>& pool)
+{
+    std::vector<int32_t> ids;
+    for (int32_t id = pool.first_live_index(); id < pool.count_in_use(); pool.next_live_index(id))
+        ids.push_back(id);
+    return ids;
+}
+
+TEST(BlockPoolTest, HandsOutEachBlockHighestIdFirst)
+{
+    BlockPool<Counted> pool;
+    std::vector<int32_t> expected;
+    for (int32_t id = 15; id >= 0; --id)
+        expected.push_back(id);
+    for (int32_t id = 31; id >= 16; --id)
+        expected.push_back(id);
+    EXPECT_EQ(allocate_n(pool, 32), expected);
+    EXPECT_EQ(pool.capacity(), 32);
+    EXPECT_EQ(pool.count_in_use(), 32);
+    for (int32_t id = 0; id < 32; ++id) {
+        EXPECT_EQ(pool.get(id).index, id);
+        EXPECT_EQ(pool.get(id).hand_outs, 1) << id;
+    }
+}
+
+TEST(BlockPoolTest, AFirstAllocationMakesBlockZero)
+{
+    BlockPool<Counted> pool;
+    EXPECT_EQ(pool.first_live_index(), 0);
+    EXPECT_TRUE(live_ids(pool).empty()) << "an empty pool iterates nothing";
+    EXPECT_EQ(pool.allocate(), 15);
+    EXPECT_EQ(pool.count_in_use(), 16);
+    EXPECT_EQ(pool.first_live_index(), 15);
+}
+
+TEST(BlockPoolTest, AllocatingAGivenIdGrowsThePoolToHoldIt)
+{
+    BlockPool<Counted> pool;
+    pool.add_block();
+    ASSERT_TRUE(pool.allocate_at(40));
+    EXPECT_EQ(pool.capacity(), 48);
+    EXPECT_EQ(pool.count_in_use(), 41);
+    EXPECT_TRUE(pool.is_live(40));
+    EXPECT_EQ(pool.get(40).hand_outs, 1);
+    EXPECT_EQ(pool.free_count(), 47);
+    // 40 left the stack; the others keep their order: 47 is next.
+    EXPECT_EQ(pool.allocate(), 47);
+    std::vector<int32_t> handed = allocate_n(pool, 46);
+    EXPECT_EQ(std::count(handed.begin(), handed.end(), 40), 0) << "40 is not handed out twice";
+    // A live id given again stays live and is reset.
+    EXPECT_TRUE(pool.allocate_at(40));
+    EXPECT_EQ(pool.get(40).hand_outs, 2);
+    EXPECT_FALSE(pool.allocate_at(-1)) << "a negative id names no slot";
+}
+
+TEST(BlockPoolTest, FreeingTheHighestIdLowersTheIterationBound)
+{
+    struct Case {
+        std::vector<int32_t> freed;
+        int32_t count_in_use;
+    };
+    const Case cases[] = {
+        {{15}, 15},       // 14 is still live
+        {{15, 14}, 0},    // nothing is
+        {{14}, 16},       // below the highest: unchanged
+        {{14, 15}, 0},
+    };
+    for (const Case& c : cases) {
+        BlockPool<Counted> pool;
+        ASSERT_EQ(allocate_n(pool, 2), (std::vector<int32_t>{15, 14}));
+        for (int32_t id : c.freed)
+            ASSERT_TRUE(pool.free(id)) << id;
+        EXPECT_EQ(pool.count_in_use(), c.count_in_use) << ::testing::PrintToString(c.freed);
+    }
+}
+
+TEST(BlockPoolTest, AFreedIdIsTheNextHandedOut)
+{
+    BlockPool<Counted> pool;
+    allocate_n(pool, 5);  // 15..11
+    ASSERT_TRUE(pool.free(13));
+    EXPECT_EQ(live_ids(pool), (std::vector<int32_t>{11, 12, 14, 15}));
+    EXPECT_EQ(pool.allocate(), 13);
+    EXPECT_EQ(pool.allocate(), 10);
+}
+
+// A free of an id that is not live would push it twice, and the id would
+// later go to two owners at once: it is refused and changes nothing.
+TEST(BlockPoolTest, FreeingAnIdThatIsNotLiveIsRefused)
+{
+    BlockPool<Counted> pool;
+    allocate_n(pool, 3);  // 15, 14, 13
+    ASSERT_TRUE(pool.free(14));
+    const int32_t free_before = pool.free_count();
+    for (int32_t id : {14, 3, -1, 16, 1000}) {
+        EXPECT_FALSE(pool.free(id)) << id;
+        EXPECT_EQ(pool.free_count(), free_before) << id;
+    }
+    std::vector<int32_t> handed = allocate_n(pool, 14);
+    EXPECT_EQ(std::count(handed.begin(), handed.end(), 14), 1) << "handed out once";
+    EXPECT_EQ(pool.capacity(), 16);
+}
+
+TEST(BlockPoolTest, ClearFreesEverySlotAndKeepsBlocksAndContents)
+{
+    BlockPool<Counted> pool;
+    allocate_n(pool, 20);
+    pool.get(31).payload = 7;
+    pool.clear();
+    EXPECT_EQ(pool.capacity(), 32);
+    EXPECT_EQ(pool.count_in_use(), 0);
+    for (int32_t id = 0; id < 32; ++id)
+        EXPECT_FALSE(pool.is_live(id)) << id;
+    EXPECT_EQ(pool.get(31).payload, 7) << "contents stay until the next hand-out";
+    EXPECT_EQ(pool.allocate(), 31);
+    EXPECT_EQ(pool.get(31).hand_outs, 2);
+}
+
+TEST(BlockPoolTest, LiveTestsStayWithinThePool)
+{
+    BlockPool<Counted> pool;
+    const int32_t id = pool.allocate();
+    EXPECT_TRUE(pool.is_live(id));
+    EXPECT_FALSE(pool.is_live(-1));
+    EXPECT_FALSE(pool.is_live(pool.capacity()));
+    EXPECT_FALSE(pool.is_live(0));
+}
+
+TEST(BlockPoolTest, ElementsNeverMoveWhenThePoolGrows)
+{
+    BlockPool<Counted> pool;
+    const int32_t first = pool.allocate();
+    const Counted* address = &pool.get(first);
+    allocate_n(pool, 200);
+    EXPECT_EQ(&pool.get(first), address);
+}
+
+}  // namespace
+}  // namespace zyn::mission

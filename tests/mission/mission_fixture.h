@@ -1,0 +1,127 @@
+#pragma once
+// The one mission for a test: made through the holder as start-up makes it,
+// over fresh module records (the script tests' fixture), with a campaign of
+// two parties and a network that records what the mission asks of it; the
+// network mode, the team count and the seams are put back afterwards.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "config/application_settings.h"
+#include "core/game_context.h"
+#include "mission/mission.h"
+#include "mission/mission_campaign.h"
+#include "mission/mission_network.h"
+#include "script/record_fixture.h"
+#include "support/seam_guard.h"
+#include "support/settings_guard.h"
+
+namespace zyn::mission {
+
+// Two parties in use: party 3, the main party, with two stacks, and party 4
+// with one stack, which travels attached to party 3.
+class TwoPartyCampaign final : public MissionCampaign {
+public:
+    [[nodiscard]] int32_t main_party() const override { return main; }
+    [[nodiscard]] bool is_party_in_use(int32_t party) const override { return parties.count(party) != 0; }
+    [[nodiscard]] std::vector<int32_t> attached_parties(int32_t party) const override
+    {
+        auto it = attached.find(party);
+        return it == attached.end() ? std::vector<int32_t>{} : it->second;
+    }
+    [[nodiscard]] std::vector<PartyStack> party_stacks(int32_t party) const override
+    {
+        auto it = parties.find(party);
+        return it == parties.end() ? std::vector<PartyStack>{} : it->second;
+    }
+    [[nodiscard]] int32_t player_troop() const override { return troop; }
+    void clear_pending_mission_request() override { ++pending_requests_cleared; }
+
+    int32_t main = 3;
+    int32_t troop = -1;
+    std::map<int32_t, std::vector<PartyStack>> parties = {
+        {3, {{0, 12, 0, 0, 1}, {1, 4, kPartyStackPrisoners, 0, 0}}},
+        {4, {{1, 20, 0, 0, 0}}},
+    };
+    std::map<int32_t, std::vector<int32_t>> attached = {{3, {4}}};
+    int32_t pending_requests_cleared = 0;
+};
+
+// Connected peers by player slot; records locks, replicated values and events.
+class RecordingNetwork final : public MissionNetwork {
+public:
+    struct Replicated {
+        int32_t agent;
+        int32_t field;
+        int32_t value;
+        bool marked;
+        bool operator==(const Replicated&) const = default;
+    };
+
+    void lock_hand_over() override { ++locks; }
+    void unlock_hand_over() override { ++unlocks; }
+    [[nodiscard]] bool is_peer_connected(int32_t player) const override
+    {
+        for (int32_t p : connected)
+            if (p == player)
+                return true;
+        return false;
+    }
+    [[nodiscard]] EngineString player_name(int32_t player) const override
+    {
+        return EngineString(("player " + std::to_string(player)).c_str());
+    }
+    void set_replicated_int(int32_t agent, int32_t field, int32_t value, bool marked) override
+    {
+        replicated.push_back({agent, field, value, marked});
+    }
+    void send_event(const MissionEvent& event) override { events.push_back(event); }
+
+    std::vector<int32_t> connected;
+    int32_t locks = 0;
+    int32_t unlocks = 0;
+    std::vector<Replicated> replicated;
+    std::vector<MissionEvent> events;
+};
+
+class MissionTest : public RecordTest {
+protected:
+    void SetUp() override
+    {
+        RecordTest::SetUp();
+        mission_holder().create_mission();
+    }
+    void TearDown() override
+    {
+        mission_holder().destroy_mission();
+        game_context().network_mode = NetworkMode::single_player;
+        RecordTest::TearDown();
+    }
+
+    static Mission& the_mission() { return *mission(); }
+
+    // A live agent fresh from its reset, alive, of the kind and team.
+    static Agent& add_agent(int32_t kind = kAgentHuman, int32_t team = 0)
+    {
+        Mission& m = the_mission();
+        const int32_t id = m.agent_pool.allocate();
+        Agent& agent = m.get_agent(id);
+        agent.reset();
+        agent.kind = kind;
+        agent.team = team;
+        agent.command_group = team;
+        agent.status = kAgentAlive;
+        return agent;
+    }
+
+    TwoPartyCampaign m_campaign;
+    RecordingNetwork m_network;
+    SeamGuard<MissionCampaign> m_campaign_guard{mission_campaign_seam(), &m_campaign};
+    SeamGuard<MissionNetwork> m_network_guard{mission_network_seam(), &m_network};
+    SettingsGuard<int32_t> m_team_count{settings::team_record_count};
+};
+
+}  // namespace zyn::mission

@@ -1,0 +1,226 @@
+// zyn_battle: the headless battle runner. It starts the program as zyn2
+// does (the program's wiring, its start-up order, the loading window's
+// stages) on the headless window and device and the silent mixer, and once
+// the module is loaded it takes over the game frame to run a mission
+// without windows, then ends the program through its usual shutdown.
+//
+//   zyn_battle --prepare-only [--module <name>] [--template <id>] [--site <id>]
+//
+// --prepare-only prepares the mission on the template and site (by default
+// the Sample's field battle on its battlefield), fills the agent pool with
+// the template groups' troop counts, resets and clears the mission, and
+// prints what it made at each step. The game folder is ZYN2_HOME's (else
+// the executable's folder), as for zyn2.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/application_loop.h"
+#include "app/loading_window.h"
+#include "app/program_wiring.h"
+#include "app/win_main.h"
+#include "core/profiler.h"
+#include "graphics/game_loop.h"
+#include "graphics/graphics_manager.h"
+#include "mission/mission.h"
+#include "platform/gfx/graphics_device.h"
+#include "platform/gfx/video_backend.h"
+#include "platform/window/window.h"
+#include "scene/site.h"
+#include "scene/site_table.h"
+#include "script/mission_template.h"
+#include "windows/window_stack.h"
+
+namespace {
+
+using zyn::mission::Agent;
+using zyn::mission::Mission;
+
+struct Options {
+    std::string module = "Sample";
+    std::string template_id = "mt_sample_field_battle";
+    std::string site_id = "scn_sample_battlefield";
+    bool prepare_only = false;
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: zyn_battle --prepare-only [--module <name>] [--template <id>] [--site <id>]\n");
+    return 2;
+}
+
+bool parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (word == "--prepare-only")
+            options.prepare_only = true;
+        else if (word == "--module" && has_value)
+            options.module = argv[++i];
+        else if (word == "--template" && has_value)
+            options.template_id = argv[++i];
+        else if (word == "--site" && has_value)
+            options.site_id = argv[++i];
+        else
+            return false;
+    }
+    return options.prepare_only;
+}
+
+int32_t find_site_by_id(const std::string& id)
+{
+    for (int32_t i = 0; i < site_count(); ++i) {
+        if (find_site(i)->id == id.c_str())
+            return i;
+    }
+    return -1;
+}
+
+// Agents in the pool by team, and the pool's bounds.
+void print_pools(const Mission& m, const char* when)
+{
+    int32_t by_team[2] = {0, 0};
+    int32_t live = 0;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        ++live;
+        const int32_t team = m.get_agent(id).team;
+        if (team == 0 || team == 1)
+            ++by_team[team];
+    }
+    std::printf("%s: %d live agents (team 0: %d, team 1: %d), agent pool capacity %d, %d missiles, %d mission objects\n",
+                when, live, by_team[0], by_team[1], m.agent_pool.capacity(), m.missile_pool.live_count(),
+                m.mission_object_pool.live_count());
+}
+
+void print_teams(const Mission& m)
+{
+    int32_t with_nine = 0;
+    for (const zyn::mission::Team& team : m.teams)
+        with_nine += team.divisions.size() == static_cast<size_t>(zyn::mission::kTeamDivisionCount) ? 1 : 0;
+    std::printf("Teams: %d command groups, %d of them with %d divisions\n", m.team_count(), with_nine,
+                zyn::mission::kTeamDivisionCount);
+    for (int32_t a = 0; a < zyn::mission::kRelationTeamCount; ++a) {
+        std::printf("  team %d relations:", a);
+        for (int32_t b = 0; b < zyn::mission::kRelationTeamCount; ++b)
+            std::printf(" %2d", m.get_team_relation(a, b));
+        std::printf("\n");
+    }
+}
+
+void print_groups(const MissionTemplate& battle)
+{
+    std::printf("Template groups: %d\n", battle.group_count());
+    for (int32_t i = 0; i < battle.group_count(); ++i) {
+        const MissionTemplateGroup& group = battle.groups[static_cast<size_t>(i)];
+        const int32_t team = static_cast<int32_t>((group.spawn_flags >> 12) & 7u) - 1;
+        std::printf("  group %d: entry point %d, team %d, %d troops, spawn flags 0x%x, %d item overrides\n", i,
+                    group.entry_point, team, group.troop_count, group.spawn_flags, group.override_count);
+    }
+}
+
+// Prepare, fill, reset and clear, printing each step; false when the
+// template or site does not exist.
+bool prepare_only(const Options& options)
+{
+    const int32_t template_no = find_mission_template_by_id(options.template_id.c_str());
+    const int32_t site_no = find_site_by_id(options.site_id);
+    if (template_no < 0 || site_no < 0) {
+        std::fprintf(stderr, "zyn_battle: %s %s is not in module %s\n", template_no < 0 ? "mission template" : "site",
+                     template_no < 0 ? options.template_id.c_str() : options.site_id.c_str(), options.module.c_str());
+        return false;
+    }
+    Mission& m = *zyn::mission::mission();
+    m.prepare(template_no, site_no, 0, 0, {-1, -1}, 0, 0);
+    const MissionTemplate& battle = m.get_template();
+    std::printf("Prepared %s (template %d) on %s (site %d), template flags 0x%x\n", battle.id.c_str(), template_no,
+                m.get_site().id.c_str(), site_no, m.template_flags);
+    print_teams(m);
+    print_groups(battle);
+
+    for (const MissionTemplateGroup& group : battle.groups) {
+        const int32_t team = static_cast<int32_t>((group.spawn_flags >> 12) & 7u) - 1;
+        for (int32_t i = 0; i < group.troop_count; ++i) {
+            Agent& agent = m.get_agent(m.agent_pool.allocate());
+            agent.reset();
+            agent.set_team(team);
+            agent.set_command_group(team);
+        }
+    }
+    print_pools(m, "Filled");
+    m.reset();
+    print_pools(m, "Reset");
+    m.clear();
+    print_pools(m, "Cleared");
+    m.clear();
+    print_pools(m, "Cleared again");
+    return true;
+}
+
+// The application's game frame until the module is loaded; then the
+// runner's work, and the program is asked to close.
+class BattleRunnerLoop final : public GameLoop {
+public:
+    BattleRunnerLoop(Options options, platform::Window& window) : m_options(std::move(options)), m_window(window) {}
+
+    void start_up() override { application_loop().start_up(); }
+    void run_game_frame(float seconds) override
+    {
+        application_loop().run_game_frame(seconds);
+        if (m_done || !module_loaded())
+            return;
+        m_done = true;
+        m_succeeded = prepare_only(m_options);
+        std::fflush(stdout);
+        // Closed as the user would close it: the usual shutdown follows.
+        m_window.post_message(platform::WindowMessage{platform::WindowMessageKind::close, 0, 0, 0});
+    }
+    void shut_down() override { application_loop().shut_down(); }
+    void hand_character(int32_t character) override { application_loop().hand_character(character); }
+
+    [[nodiscard]] bool succeeded() const { return m_done && m_succeeded; }
+
+private:
+    static bool module_loaded()
+    {
+        const auto* loading = dynamic_cast<const LoadingWindow*>(window_stack().window(LoadingWindow::kRegistrySlot));
+        return loading && loading->stage() == LoadStage::done;
+    }
+
+    Options m_options;
+    platform::Window& m_window;
+    bool m_done = false;
+    bool m_succeeded = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse(argc, argv, options))
+        return usage();
+    // No window, no picture, no sound device: the runner checks what the battle does.
+    setenv("ZYN2_VIDEO", "headless", 1);
+    setenv("ZYN2_AUDIO", "silent", 1);
+    wire_program();
+    Application app;
+    set_application(&app);
+    platform::VideoSetup video = platform::create_video_setup();
+    BattleRunnerLoop runner(options, *video.window);
+    set_game_loop(&runner);
+    graphics_manager().set_graphics_backend(std::move(video.graphics), std::move(video.note));
+    const int exit_code = win_main({"--module", options.module, "--no-intro"}, std::move(video.window));
+    shutdown_profiler();
+    set_application(nullptr);
+    if (!runner.succeeded()) {
+        std::fprintf(stderr, "zyn_battle: the module was not loaded, or the battle could not run\n");
+        return 1;
+    }
+    return exit_code;
+}
