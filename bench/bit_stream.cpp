@@ -1,6 +1,9 @@
 // Writing and reading a mixed stream of network events through the bit
 // stream, packet by packet as the packet writer fills them (up to 10,400
-// bits each), beside a memcpy of the same bytes in the same run.
+// bits each), beside a memcpy of the same bytes in the same run. And a
+// packet's worth (1,200 bytes) of single fields of one width (1, 7, 8, 9,
+// 17 and 32 bits: flags, ids, quantised values), written and read one by
+// one, beside a memcpy of the same 1,200 bytes.
 //
 // The mix, by count: agent moves (frame and speed) 40%, item drops (ids and
 // a point) 25%, chat lines (a string) 15%, clock values (varints) 15% and
@@ -259,8 +262,69 @@ void BM_MemcpySameBytes(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+constexpr int32_t kFieldStreamBytes = 1200;
+
+// Values of every width, so that no field's high bits are known to be clear.
+std::vector<uint32_t> field_values(int32_t width)
+{
+    std::mt19937 random(7);
+    std::vector<uint32_t> values(static_cast<size_t>(kFieldStreamBytes * 8 / width));
+    for (uint32_t& value : values)
+        value = static_cast<uint32_t>(random()) & (width == 32 ? ~0u : (1u << width) - 1);
+    return values;
+}
+
+void BM_BitStreamWriteFields(benchmark::State& state)
+{
+    const auto width = static_cast<int32_t>(state.range(0));
+    const std::vector<uint32_t> values = field_values(width);
+    for (auto _ : state) {
+        BitStream packet;  // on the stack, as a packet is built
+        for (const uint32_t value : values)
+            packet.write_bits(value, width);
+        benchmark::DoNotOptimize(packet.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(values.size()) * width / 8);
+}
+
+void BM_BitStreamReadFields(benchmark::State& state)
+{
+    const auto width = static_cast<int32_t>(state.range(0));
+    const std::vector<uint32_t> values = field_values(width);
+    BitStream packet;
+    for (const uint32_t value : values)
+        packet.write_bits(value, width);
+    for (auto _ : state) {
+        packet.set_cursor(0);
+        uint32_t sum = 0;
+        for (size_t i = 0; i < values.size(); ++i)
+            sum += packet.read_bits(width);
+        benchmark::DoNotOptimize(sum);
+    }
+    if (packet.read_failed())
+        state.SkipWithError("read past the end");
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(values.size()) * width / 8);
+}
+
+// The anchor of the field streams: their 1,200 bytes copied.
+void BM_MemcpyFieldBytes(benchmark::State& state)
+{
+    std::vector<uint8_t> source(kFieldStreamBytes, 0x5A);
+    uint8_t target[kFieldStreamBytes];
+    for (auto _ : state) {
+        std::memcpy(target, source.data(), source.size());
+        benchmark::DoNotOptimize(target);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kFieldStreamBytes);
+}
+
 }  // namespace
 
+BENCHMARK(BM_BitStreamWriteFields)->ArgName("bits")->Arg(1)->Arg(7)->Arg(8)->Arg(9)->Arg(17)->Arg(32);
+BENCHMARK(BM_BitStreamReadFields)->ArgName("bits")->Arg(1)->Arg(7)->Arg(8)->Arg(9)->Arg(17)->Arg(32);
+BENCHMARK(BM_MemcpyFieldBytes);
 BENCHMARK(BM_BitStreamWriteEvents);
 BENCHMARK(BM_BitStreamReadEvents);
 BENCHMARK(BM_MemcpySameBytes);
