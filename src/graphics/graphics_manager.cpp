@@ -28,10 +28,12 @@ std::vector<GraphicsManager*>& live_managers()
 }
 
 constexpr uint32_t kLostDeviceSleepMs = 100;
-// The frame limit sleeps until this much before the frame's end and spins
-// through the rest: a sleep can wake a millisecond or more late on a busy
-// machine.
-constexpr double kFrameLimitSpinSeconds = 0.002;
+// The frame limit sleeps until this much before the frame's end, with a
+// deadline on the frame timer's counter, and spins through the rest: the
+// system wakes a sleeper some tens of microseconds late (its timer slack
+// and the scheduler), and the spin keeps that out of the frame's length
+// while costing about 1% of a core at 60 frames per second.
+constexpr double kFrameLimitSpinSeconds = 0.0002;
 
 // A frame rate rounded to an integer, an exact half rounding down.
 int32_t round_frame_rate(float rate)
@@ -93,12 +95,11 @@ void GraphicsManager::sleep_for(uint32_t milliseconds)
 
 void GraphicsManager::wait_for_frame_limit(double& elapsed)
 {
-    while (min_frame_time > elapsed) {
-        const double asleep = min_frame_time - elapsed - kFrameLimitSpinSeconds;
-        if (asleep >= 0.001)
-            sleep_for(static_cast<uint32_t>(asleep * 1000.0));
+    const double asleep = min_frame_time - elapsed - kFrameLimitSpinSeconds;
+    if (asleep > 0.0)
+        frame_timer_sleep_until_elapsed(asleep);
+    while (min_frame_time > elapsed)
         elapsed += frame_timer(FrameTimerCommand::elapsed_time);
-    }
 }
 
 bool GraphicsManager::window_exists() const { return m_window && m_window->is_created(); }
