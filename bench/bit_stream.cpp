@@ -3,7 +3,8 @@
 // bits each), beside a memcpy of the same bytes in the same run. And a
 // packet's worth (1,200 bytes) of single fields of one width (1, 7, 8, 9,
 // 17 and 32 bits: flags, ids, quantised values), written and read one by
-// one, beside a memcpy of the same 1,200 bytes.
+// one, beside a memcpy of the same 1,200 bytes; the 8-bit runs also with
+// the width a constant, as the engine's callers write it.
 //
 // The mix, by count: agent moves (frame and speed) 40%, item drops (ids and
 // a point) 25%, chat lines (a string) 15%, clock values (varints) 15% and
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/position.h"
@@ -274,9 +276,11 @@ std::vector<uint32_t> field_values(int32_t width)
     return values;
 }
 
-void BM_BitStreamWriteFields(benchmark::State& state)
+// A run of single fields of one width written into a packet; `width` is
+// an int32_t or, for a width the compiler sees, a std::integral_constant.
+template <typename Width>
+void write_field_run(benchmark::State& state, Width width)
 {
-    const auto width = static_cast<int32_t>(state.range(0));
     const std::vector<uint32_t> values = field_values(width);
     for (auto _ : state) {
         BitStream packet;  // on the stack, as a packet is built
@@ -288,9 +292,9 @@ void BM_BitStreamWriteFields(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(values.size()) * width / 8);
 }
 
-void BM_BitStreamReadFields(benchmark::State& state)
+template <typename Width>
+void read_field_run(benchmark::State& state, Width width)
 {
-    const auto width = static_cast<int32_t>(state.range(0));
     const std::vector<uint32_t> values = field_values(width);
     BitStream packet;
     for (const uint32_t value : values)
@@ -305,6 +309,23 @@ void BM_BitStreamReadFields(benchmark::State& state)
     if (packet.read_failed())
         state.SkipWithError("read past the end");
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(values.size()) * width / 8);
+}
+
+void BM_BitStreamWriteFields(benchmark::State& state) { write_field_run(state, static_cast<int32_t>(state.range(0))); }
+void BM_BitStreamReadFields(benchmark::State& state) { read_field_run(state, static_cast<int32_t>(state.range(0))); }
+
+// The same runs with the width a constant, as the engine's writers and
+// readers name it at each call (write_bits(id, 8)).
+template <int32_t kWidth>
+void BM_BitStreamWriteFieldsOfWidth(benchmark::State& state)
+{
+    write_field_run(state, std::integral_constant<int32_t, kWidth>{});
+}
+
+template <int32_t kWidth>
+void BM_BitStreamReadFieldsOfWidth(benchmark::State& state)
+{
+    read_field_run(state, std::integral_constant<int32_t, kWidth>{});
 }
 
 // The anchor of the field streams: their 1,200 bytes copied.
@@ -324,6 +345,8 @@ void BM_MemcpyFieldBytes(benchmark::State& state)
 
 BENCHMARK(BM_BitStreamWriteFields)->ArgName("bits")->Arg(1)->Arg(7)->Arg(8)->Arg(9)->Arg(17)->Arg(32);
 BENCHMARK(BM_BitStreamReadFields)->ArgName("bits")->Arg(1)->Arg(7)->Arg(8)->Arg(9)->Arg(17)->Arg(32);
+BENCHMARK(BM_BitStreamWriteFieldsOfWidth<8>);
+BENCHMARK(BM_BitStreamReadFieldsOfWidth<8>);
 BENCHMARK(BM_MemcpyFieldBytes);
 BENCHMARK(BM_BitStreamWriteEvents);
 BENCHMARK(BM_BitStreamReadEvents);
