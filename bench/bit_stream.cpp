@@ -1,6 +1,10 @@
 // Writing and reading a mixed stream of network events through the bit
 // stream, packet by packet as the packet writer fills them (up to 10,400
-// bits each), beside a memcpy of the same bytes in the same run.
+// bits each), beside a memcpy of the same bytes in the same run. And a
+// packet's worth (1,200 bytes) of single fields of one width (1, 7, 8, 9,
+// 17 and 32 bits: flags, ids, quantised values), written and read one by
+// one, beside a memcpy of the same 1,200 bytes; the 8-bit runs also with
+// the width a constant, as the engine's callers write it.
 //
 // The mix, by count: agent moves (frame and speed) 40%, item drops (ids and
 // a point) 25%, chat lines (a string) 15%, clock values (varints) 15% and
@@ -12,6 +16,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/position.h"
@@ -259,8 +264,90 @@ void BM_MemcpySameBytes(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+constexpr int32_t kFieldStreamBytes = 1200;
+
+// Values of every width, so that no field's high bits are known to be clear.
+std::vector<uint32_t> field_values(int32_t width)
+{
+    std::mt19937 random(7);
+    std::vector<uint32_t> values(static_cast<size_t>(kFieldStreamBytes * 8 / width));
+    for (uint32_t& value : values)
+        value = static_cast<uint32_t>(random()) & (width == 32 ? ~0u : (1u << width) - 1);
+    return values;
+}
+
+// A run of single fields of one width written into a packet; `width` is
+// an int32_t or, for a width the compiler sees, a std::integral_constant.
+template <typename Width>
+void write_field_run(benchmark::State& state, Width width)
+{
+    const std::vector<uint32_t> values = field_values(width);
+    for (auto _ : state) {
+        BitStream packet;  // on the stack, as a packet is built
+        for (const uint32_t value : values)
+            packet.write_bits(value, width);
+        benchmark::DoNotOptimize(packet.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(values.size()) * width / 8);
+}
+
+template <typename Width>
+void read_field_run(benchmark::State& state, Width width)
+{
+    const std::vector<uint32_t> values = field_values(width);
+    BitStream packet;
+    for (const uint32_t value : values)
+        packet.write_bits(value, width);
+    for (auto _ : state) {
+        packet.set_cursor(0);
+        uint32_t sum = 0;
+        for (size_t i = 0; i < values.size(); ++i)
+            sum += packet.read_bits(width);
+        benchmark::DoNotOptimize(sum);
+    }
+    if (packet.read_failed())
+        state.SkipWithError("read past the end");
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(values.size()) * width / 8);
+}
+
+void BM_BitStreamWriteFields(benchmark::State& state) { write_field_run(state, static_cast<int32_t>(state.range(0))); }
+void BM_BitStreamReadFields(benchmark::State& state) { read_field_run(state, static_cast<int32_t>(state.range(0))); }
+
+// The same runs with the width a constant, as the engine's writers and
+// readers name it at each call (write_bits(id, 8)).
+template <int32_t kWidth>
+void BM_BitStreamWriteFieldsOfWidth(benchmark::State& state)
+{
+    write_field_run(state, std::integral_constant<int32_t, kWidth>{});
+}
+
+template <int32_t kWidth>
+void BM_BitStreamReadFieldsOfWidth(benchmark::State& state)
+{
+    read_field_run(state, std::integral_constant<int32_t, kWidth>{});
+}
+
+// The anchor of the field streams: their 1,200 bytes copied.
+void BM_MemcpyFieldBytes(benchmark::State& state)
+{
+    std::vector<uint8_t> source(kFieldStreamBytes, 0x5A);
+    uint8_t target[kFieldStreamBytes];
+    for (auto _ : state) {
+        std::memcpy(target, source.data(), source.size());
+        benchmark::DoNotOptimize(target);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kFieldStreamBytes);
+}
+
 }  // namespace
 
+BENCHMARK(BM_BitStreamWriteFields)->ArgName("bits")->Arg(1)->Arg(7)->Arg(8)->Arg(9)->Arg(17)->Arg(32);
+BENCHMARK(BM_BitStreamReadFields)->ArgName("bits")->Arg(1)->Arg(7)->Arg(8)->Arg(9)->Arg(17)->Arg(32);
+BENCHMARK(BM_BitStreamWriteFieldsOfWidth<8>);
+BENCHMARK(BM_BitStreamReadFieldsOfWidth<8>);
+BENCHMARK(BM_MemcpyFieldBytes);
 BENCHMARK(BM_BitStreamWriteEvents);
 BENCHMARK(BM_BitStreamReadEvents);
 BENCHMARK(BM_MemcpySameBytes);

@@ -4,6 +4,12 @@
 // standard deviation; worst_ms, the longest) should stay small, and the
 // waiting should cost little of a core (cpu_percent: the thread's CPU time
 // against the wall time, the limiter sleeping through most of the wait).
+//
+// Two anchors run the same frames in the same run with the engine's limit
+// off and wait in the loop instead: the limiter as it was before the
+// deadline sleep (millisecond sleeps until 2 ms before the frame's end, then
+// a spin), for the spread and cost to compare against, and a plain
+// absolute-deadline sleep with no spin, the least a waiting loop can cost.
 
 #include <benchmark/benchmark.h>
 
@@ -12,12 +18,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "config/application_settings.h"
 #include "graphics/frame_timer.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
+#include "platform/clock/clock.h"
 #include "platform/gfx/headless_graphics.h"
 #include "platform/window/window.h"
 
@@ -46,15 +54,20 @@ void report_frames(benchmark::State& state, const std::vector<double>& frames, d
     state.counters["cpu_percent"] = cpu_seconds / wall_seconds * 100.0;
 }
 
-}  // namespace
 
-static void BM_FramePacing(benchmark::State& state)
+// The frames of the headless main loop at `rate`: the engine limits them
+// when `wait` is null, otherwise the limit is off and `wait(deadline)` is
+// called after each frame with the steady clock time the frame should end.
+template <typename Wait>
+void run_frames(benchmark::State& state, int32_t rate, const Wait* wait)
 {
-    const int32_t rate = static_cast<int32_t>(state.range(0));
-    settings::general.iMaxFrameRate = rate;
+    const int32_t saved_rate = settings::general.iMaxFrameRate;
+    const bool saved_threaded = settings::threads.bThreadedRenderer;
+    settings::general.iMaxFrameRate = wait ? 0 : rate;
     settings::threads.bThreadedRenderer = false;
     init_frame_timer();
-    // No game runs in the frames: the loop, the device and the busy wait are measured.
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    // No game runs in the frames: the loop, the device and the waiting are measured.
     {
         GraphicsManager graphics;
         graphics.set_graphics_backend(std::make_unique<platform::HeadlessGraphicsBackend>());
@@ -72,6 +85,8 @@ static void BM_FramePacing(benchmark::State& state)
         auto frame_start = wall_start;
         for (auto _ : state) {
             graphics.run_frame();
+            if (wait)
+                (*wait)(frame_start + period);
             const auto frame_end = std::chrono::steady_clock::now();
             frames.push_back(std::chrono::duration<double>(frame_end - frame_start).count());
             frame_start = frame_end;
@@ -82,5 +97,46 @@ static void BM_FramePacing(benchmark::State& state)
         graphics.release_device();
         render_device().direct3d.reset();
     }
+    settings::general.iMaxFrameRate = saved_rate;
+    settings::threads.bThreadedRenderer = saved_threaded;
 }
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+using WaitUntil = void (*)(SteadyTime);
+
+constexpr auto kFormerSpin = std::chrono::milliseconds(2);
+
+// Millisecond sleeps while more than the spin is left, then a spin.
+void former_wait(SteadyTime deadline)
+{
+    for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
+        const auto asleep = deadline - now - kFormerSpin;
+        if (asleep >= std::chrono::milliseconds(1))
+            platform::sleep_milliseconds(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(asleep).count()));
+    }
+}
+
+void deadline_sleep(SteadyTime deadline) { std::this_thread::sleep_until(deadline); }
+
+}  // namespace
+
+static void BM_FramePacing(benchmark::State& state)
+{
+    run_frames<WaitUntil>(state, static_cast<int32_t>(state.range(0)), nullptr);
+}
+
+static void BM_FramePacingFormerWaitAnchor(benchmark::State& state)
+{
+    const WaitUntil wait = &former_wait;
+    run_frames(state, static_cast<int32_t>(state.range(0)), &wait);
+}
+
+static void BM_FramePacingDeadlineSleepAnchor(benchmark::State& state)
+{
+    const WaitUntil wait = &deadline_sleep;
+    run_frames(state, static_cast<int32_t>(state.range(0)), &wait);
+}
+
 BENCHMARK(BM_FramePacing)->Arg(60)->Arg(90)->Arg(144)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_FramePacingFormerWaitAnchor)->Arg(60)->Arg(90)->Arg(144)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_FramePacingDeadlineSleepAnchor)->Arg(60)->Arg(90)->Arg(144)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);

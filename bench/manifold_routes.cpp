@@ -1,9 +1,17 @@
 // World-map routes: the manifold's A* over the faces of a 200 x 200-square
 // map (40,000 faces: land with lakes and three mountain ridges broken by
 // passes), as the world map asks for them (no kind filter, short and long
-// searches) and with a kind filter (land only), beside Boost Graph's astar_search on the same face
-// graph: the same passable sides, weighted by the distance between face
-// centres, with the straight distance to the goal as its estimate.
+// searches) and with a kind filter (land only), each beside Boost Graph's
+// astar_search doing the same search on the same pairs:
+// - without a filter, over the passable sides weighted by their side cost,
+//   with the manifold's own estimate: a short search adds 0.75 x g x (the
+//   straight distance to the goal / the straight distance from the start),
+//   a long one 0.2 x the same, where g is the cost so far;
+// - land only, over the passable sides between land faces weighted by the
+//   distance between their centres, with the straight distance to the goal,
+//   as the manifold's filtered search does.
+// The manifold keeps the first route it finds to a face; Boost reopens a
+// face when it finds a cheaper one, which the same estimate makes rare.
 //
 // Boost's astar_search is used the documented way: it initialises its
 // per-vertex maps on every call and stops at the goal through its visitor.
@@ -13,6 +21,7 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -51,29 +60,53 @@ using GraphVertex = boost::graph_traits<Graph>::vertex_descriptor;
 
 struct GoalReached {};
 
+// Counts the faces taken from the open list, as the manifold's route does.
 class StopAtGoal : public boost::default_astar_visitor {
 public:
-    explicit StopAtGoal(GraphVertex goal) : m_goal(goal) {}
+    StopAtGoal(GraphVertex goal, int64_t& expanded) : m_goal(goal), m_expanded(&expanded) {}
     template <class G>
     void examine_vertex(GraphVertex u, const G&)
     {
+        ++*m_expanded;
         if (u == m_goal)
             throw GoalReached{};
     }
 
 private:
     GraphVertex m_goal;
+    int64_t* m_expanded;
 };
 
-class StraightDistance : public boost::astar_heuristic<Graph, float> {
+// The manifold's estimates. Boost asks for it right after it has set the
+// vertex's cost so far, so the estimate can read that cost as the manifold's does.
+class ManifoldEstimate : public boost::astar_heuristic<Graph, float> {
 public:
-    StraightDistance(const std::vector<Vec3>& centres, GraphVertex goal) : m_centres(&centres), m_goal(goal) {}
-    float operator()(GraphVertex v) const { return distance_xy((*m_centres)[v], (*m_centres)[m_goal]); }
+    // share: 0.75 (short search) or 0.2 (long search) of g x to goal / from start; 0 for the straight distance alone.
+    ManifoldEstimate(const std::vector<Vec3>& centres, const std::vector<float>& costs, GraphVertex start,
+                     GraphVertex goal, float share)
+        : m_centres(&centres), m_costs(&costs), m_start(start), m_goal(goal), m_share(share)
+    {
+    }
+    float operator()(GraphVertex v) const
+    {
+        const float to_goal = distance_xy((*m_centres)[v], (*m_centres)[m_goal]);
+        if (m_share == 0.0f)
+            return to_goal;
+        const float from_start = std::max(distance_xy((*m_centres)[m_start], (*m_centres)[v]), 1e-6f);
+        return m_share * (*m_costs)[v] * to_goal / from_start;
+    }
 
 private:
     const std::vector<Vec3>* m_centres;
+    const std::vector<float>* m_costs;
+    GraphVertex m_start;
     GraphVertex m_goal;
+    float m_share;
 };
+
+constexpr float kShortSearchShare = 0.75f;
+constexpr float kLongSearchShare = 0.2f;
+constexpr float kStraightDistanceOnly = 0.0f;
 
 struct WorldMap {
     WorldMap()
@@ -97,14 +130,19 @@ struct WorldMap {
         map.compute_side_costs(Manifold::kNoLinkKind, Manifold::kNoShipKind);
         map.label_regions();
 
+        for (int32_t f = 0; f < map.face_count(); ++f)
+            centres.push_back(map.faces[static_cast<size_t>(f)].centre);
         for (int32_t f = 0; f < map.face_count(); ++f) {
             const ManifoldFace& face = map.faces[static_cast<size_t>(f)];
-            centres.push_back(face.centre);
             for (int32_t i = 0; i < face.count; ++i) {
                 const int32_t next = face.neighbour[static_cast<size_t>(i)];
-                if (next >= 0 && face.cost[static_cast<size_t>(i)] <= kPassableCost)
+                if (next < 0 || face.cost[static_cast<size_t>(i)] > kPassableCost)
+                    continue;
+                boost::add_edge(static_cast<GraphVertex>(f), static_cast<GraphVertex>(next),
+                                face.cost[static_cast<size_t>(i)], graph);
+                if (face.kind == kLandKind && map.faces[static_cast<size_t>(next)].kind == kLandKind)
                     boost::add_edge(static_cast<GraphVertex>(f), static_cast<GraphVertex>(next),
-                                    face.cost[static_cast<size_t>(i)], graph);
+                                    distance_xy(face.centre, centres[static_cast<size_t>(next)]), land_graph);
             }
         }
         predecessors.resize(static_cast<size_t>(map.face_count()));
@@ -124,13 +162,14 @@ struct WorldMap {
         }
     }
 
-    bool boost_route(int32_t start, int32_t goal)
+    bool boost_route(const Graph& over, int32_t start, int32_t goal, float share, int64_t& expanded)
     {
+        const auto source = static_cast<GraphVertex>(start);
         const auto target = static_cast<GraphVertex>(goal);
         try {
-            boost::astar_search(graph, static_cast<GraphVertex>(start), StraightDistance(centres, target),
+            boost::astar_search(over, source, ManifoldEstimate(centres, distances, source, target, share),
                                 boost::predecessor_map(&predecessors[0]).distance_map(&distances[0]).visitor(
-                                    StopAtGoal(target)));
+                                    StopAtGoal(target, expanded)));
         } catch (const GoalReached&) {
             return true;
         }
@@ -139,7 +178,8 @@ struct WorldMap {
 
     Manifold map;
     ManifoldRoute route;
-    Graph graph{static_cast<size_t>(kSide) * kSide};
+    Graph graph{static_cast<size_t>(kSide) * kSide};       // passable sides, by side cost
+    Graph land_graph{static_cast<size_t>(kSide) * kSide};  // passable sides between land faces, by distance
     std::vector<Vec3> centres;
     std::vector<GraphVertex> predecessors;
     std::vector<float> distances;
@@ -189,20 +229,30 @@ void BM_ManifoldRouteLandOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ManifoldRouteLandOnly);
 
-void BM_BoostAstarSearch(benchmark::State& state)
+void run_boost_routes(benchmark::State& state, bool land_only, float share)
 {
     WorldMap& world = world_map();
     size_t next = 0;
     int64_t found = 0;
+    int64_t expanded = 0;
     for (auto _ : state) {
         const auto [start, goal] = world.routes[next];
         next = (next + 1) % world.routes.size();
-        found += world.boost_route(start, goal) ? 1 : 0;
+        found += world.boost_route(land_only ? world.land_graph : world.graph, start, goal, share, expanded) ? 1 : 0;
         benchmark::DoNotOptimize(world.predecessors[static_cast<size_t>(goal)]);
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["found_share"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+    state.counters["faces_expanded"] = static_cast<double>(expanded) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_BoostAstarSearch);
+
+void BM_BoostAstarShortSearch(benchmark::State& state) { run_boost_routes(state, false, kShortSearchShare); }
+BENCHMARK(BM_BoostAstarShortSearch);
+
+void BM_BoostAstarLongSearch(benchmark::State& state) { run_boost_routes(state, false, kLongSearchShare); }
+BENCHMARK(BM_BoostAstarLongSearch);
+
+void BM_BoostAstarLandOnly(benchmark::State& state) { run_boost_routes(state, true, kStraightDistanceOnly); }
+BENCHMARK(BM_BoostAstarLandOnly);
 
 }  // namespace

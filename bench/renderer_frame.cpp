@@ -3,6 +3,12 @@
 // the GPU buffers, sorted and drawn, beside a plain copy of the frame's
 // batch pointers as the anchor. And the batch sort beside std::stable_sort
 // on the same keys.
+//
+// The meshes have no material and no resource file is loaded: every
+// submission falls back to the default material, which is missing too, and
+// so repeats its two once-only warnings ("Unable to find material default",
+// "Unable to find default material"). What a warning repeated every frame
+// costs is part of the frame.
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,10 @@
-// Generating the terrain of a 250 x 250-cell site (500 m at 2 m, a river
-// region with its river, a painted elevation and ground layer), stage by
-// stage in milliseconds with the gradient-noise calls of each stage counted;
-// and the engine's gradient noise beside libnoise's Perlin module (one
-// octave, standard quality) over the same points, as an outside anchor.
+// Generating the terrain of a site, stage by stage in milliseconds with the
+// gradient-noise calls of each stage counted, and whole, at 100, 250 and 500
+// m (50, 125 and 250 cells a side at 2 m; a river region with its river, a
+// painted elevation and ground layer), with the time per cell, which stays
+// flat when generation is linear in the cell count. And the engine's
+// gradient noise beside libnoise's Perlin module (one octave, standard
+// quality) over the same points, as an outside anchor.
 
 #include <benchmark/benchmark.h>
 
@@ -11,34 +13,27 @@
 #include <memory>
 #include <vector>
 
-#include "core/little_endian.h"
 #include "core/noise.h"
 #include "scene/ground_paint.h"
 #include "scene/terrain_generator.h"
 #include "scene/terrain_scene_target.h"
+#include "support/painted_band.h"
 
 namespace {
 
+// The site's code without its size (word 3, bits 0-19), which each benchmark sets.
 constexpr const char* kSiteCode = "0x000000008647851e8007d1f4000007770000000100001111";
 
 // The site: its generator, a scene for its height grid, and its paint (the
 // default paint with a raised band and a painted layer over a quarter of it).
 struct BenchSite {
-    BenchSite()
+    explicit BenchSite(int32_t metres)
     {
         generator.code.parse(EngineString(kSiteCode));
+        generator.code.set_size_x(static_cast<float>(metres));
+        generator.code.set_size_y(static_cast<float>(metres));
         generator.generate(scene, &paint, true);
-        const int32_t vx = paint.vertices_x;
-        const int32_t vy = paint.vertices_y;
-        paint.layers[0].id = 3;
-        paint.layers[0].data.assign(static_cast<size_t>(vx * vy), 0);
-        paint.layers[11].data.assign(static_cast<size_t>(vx * vy), 0);
-        for (int32_t x = 0; x < vx; ++x) {
-            for (int32_t y = 0; y < vy / 4; ++y) {
-                paint.layers[0].data[static_cast<size_t>(y + x * vy)] = float_bits(0.8f);
-                paint.layers[11].data[static_cast<size_t>(y + x * vy)] = float_bits(1.5f);
-            }
-        }
+        paint_band_over_first_quarter(paint);
     }
 
     TerrainGenerator generator;
@@ -46,11 +41,20 @@ struct BenchSite {
     GroundPaint paint;
 };
 
+// The cell count and the time per cell (as seconds per cell: "25n" is 25 ns).
+void report_cells(benchmark::State& state, const TerrainGenerator& generator)
+{
+    const double cells = static_cast<double>(generator.cells_x) * generator.cells_y;
+    state.counters["cells"] = cells;
+    state.counters["per_cell"] =
+        benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_TerrainStage(benchmark::State& state)
 {
     const auto stage = static_cast<TerrainStage>(state.range(0));
     state.SetLabel(terrain_stage_name(stage));
-    BenchSite site;
+    BenchSite site(static_cast<int32_t>(state.range(1)));
     TerrainGenerator& generator = site.generator;
     int64_t noise_calls = 0;
     for (auto _ : state) {
@@ -67,14 +71,17 @@ void BM_TerrainStage(benchmark::State& state)
             generator.run_stage(static_cast<TerrainStage>(s));
         state.ResumeTiming();
     }
+    report_cells(state, generator);
     state.counters["noise_calls"] = static_cast<double>(noise_calls);
-    state.counters["cells"] = static_cast<double>(generator.cells_x) * generator.cells_y;
 }
-BENCHMARK(BM_TerrainStage)->DenseRange(0, kTerrainStageCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerrainStage)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kTerrainStageCount - 1, 1), {100, 250, 500}})
+    ->ArgNames({"stage", "metres"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TerrainGenerate(benchmark::State& state)
 {
-    BenchSite site;
+    BenchSite site(static_cast<int32_t>(state.range(0)));
     TerrainGenerator& generator = site.generator;
     int64_t noise_calls = 0;
     for (auto _ : state) {
@@ -82,9 +89,10 @@ void BM_TerrainGenerate(benchmark::State& state)
         generator.generate(site.scene, &site.paint, false);
         noise_calls = generator.noise_calls - before;
     }
+    report_cells(state, generator);
     state.counters["noise_calls"] = static_cast<double>(noise_calls);
 }
-BENCHMARK(BM_TerrainGenerate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerrainGenerate)->ArgName("metres")->Arg(100)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // 64 x 64 x 4 points spread over several noise cells, as the terrain samples them.
 std::vector<Vec3> noise_points()

@@ -3,11 +3,14 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "core/log_events.h"
+#include "core/log_once_key.h"
 #include "core/logger.h"
 #include "core/seam.h"
 
@@ -32,19 +35,37 @@ bool warnings_on_screen()
     return settings.edit_mode && !settings.suppress_warnings;
 }
 
-// The once-only sets: each text passes the first time only. They are never
+// The once-only sets: each text passes the first time only. Beside the
+// texts, the keys of the calls that made them (core/log_once_key.h): a
+// repeated call is found by its key and dropped without being formatted,
+// which is what a warning repeated every frame mostly does. They are never
 // emptied. A lock keeps them sound when threads other than the main thread warn.
 class OnceSet {
 public:
-    bool first_time(const EngineString& text)
+    bool has_call(std::string_view key)
     {
         std::lock_guard<std::mutex> guard(m_mutex);
+        return m_calls.find(key) != m_calls.end();
+    }
+    // Whether the text is new; the call's key (when it has one) is kept either way.
+    bool first_time(const EngineString& text, const LogOnceKey* key)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (key)
+            m_calls.emplace(key->view());
         return m_seen.insert(std::string(text.c_str(), static_cast<size_t>(text.get_length()))).second;
     }
 
 private:
+    // Finds a key by its view, without making a string of it.
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view view) const { return std::hash<std::string_view>{}(view); }
+    };
+
     std::mutex m_mutex;
     std::unordered_set<std::string> m_seen;
+    std::unordered_set<std::string, ViewHash, std::equal_to<>> m_calls;
 };
 
 }  // namespace
@@ -94,8 +115,15 @@ enum class Screen { never, warnings, script_errors };
 
 void emit(const char* prefix, OnceSet* once, Screen screen, uint32_t argb, const char* fmt, va_list args)
 {
+    LogOnceKey key;
+    bool keyed = false;
+    if (once != nullptr) {
+        keyed = key.build(prefix, fmt, args);
+        if (keyed && once->has_call(key.view()))
+            return;
+    }
     const EngineString text = format_log_message(prefix, fmt, args);
-    if (once != nullptr && !once->first_time(text))
+    if (once != nullptr && !once->first_time(text, keyed ? &key : nullptr))
         return;
     log_write(text);
     const bool shown = screen == Screen::warnings ? warnings_on_screen()

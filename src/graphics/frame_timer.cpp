@@ -6,6 +6,7 @@ namespace {
 
 FrameTimerState g_state;
 CounterSource g_counter = &platform::performance_counter;
+CounterSleep g_sleep = &platform::sleep_until_counter;
 
 int64_t read_now(int32_t command)
 {
@@ -24,9 +25,19 @@ double to_seconds(int64_t ticks)
 
 FrameTimerState& frame_timer_state() { return g_state; }
 
-void set_frame_timer_counter(CounterSource source)
+void set_frame_timer_counter(CounterSource source, CounterSleep sleep)
 {
     g_counter = source ? source : &platform::performance_counter;
+    g_sleep = sleep ? sleep : &platform::sleep_until_counter;
+}
+
+void frame_timer_sleep_until_elapsed(double seconds)
+{
+    if (g_state.stopped || !(seconds > 0.0))
+        return;
+    const auto ticks = static_cast<int64_t>(seconds * static_cast<double>(g_state.frequency));
+    if (ticks > 0)
+        g_sleep(g_state.last_elapsed + ticks);
 }
 
 void init_frame_timer()

@@ -28,6 +28,12 @@ void init_frame_timer();
 double frame_timer(FrameTimerCommand command);
 double frame_timer(int32_t command);  // an unknown command gives -1.0
 FrameTimerState& frame_timer_state();
-// The counter reading the timer uses; tests replace it.
+// Sleeps until `seconds` have passed since the last elapsed-time reading
+// (command 6), so that the next reading is at least that long; nothing
+// while the timer is stopped or when that time has already passed.
+void frame_timer_sleep_until_elapsed(double seconds);
+// The counter reading the timer uses and the sleep until one of its
+// readings; tests replace them. Null restores the platform's.
 using CounterSource = int64_t (*)();
-void set_frame_timer_counter(CounterSource source);  // null restores the platform counter
+using CounterSleep = void (*)(int64_t counter);
+void set_frame_timer_counter(CounterSource source, CounterSleep sleep = nullptr);

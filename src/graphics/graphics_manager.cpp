@@ -28,10 +28,16 @@ std::vector<GraphicsManager*>& live_managers()
 }
 
 constexpr uint32_t kLostDeviceSleepMs = 100;
-// The frame limit sleeps until this much before the frame's end and spins
-// through the rest: a sleep can wake a millisecond or more late on a busy
-// machine.
-constexpr double kFrameLimitSpinSeconds = 0.002;
+// The frame limit sleeps to a deadline on the frame timer's counter some
+// time before the frame's end and spins through the rest, so that a wake
+// that lags its deadline does not lengthen the frame. An idle system wakes
+// a sleeper some tens of microseconds late, and the spin stays at its least
+// (kMinFrameLimitSpin, about 1% of a core at 60 frames per second); a busy
+// one can lag a millisecond or more, and the spin grows with the lags it
+// sees, up to the 2 ms the limiter always spun. It follows a later wake
+// quickly and an earlier one slowly, so it settles above most lags.
+constexpr double kFrameLimitSpinRise = 0.25;  // share of the gap to a later wake taken at once
+constexpr double kFrameLimitSpinFall = 0.02;  // the same towards an earlier wake
 
 // A frame rate rounded to an integer, an exact half rounding down.
 int32_t round_frame_rate(float rate)
@@ -93,12 +99,22 @@ void GraphicsManager::sleep_for(uint32_t milliseconds)
 
 void GraphicsManager::wait_for_frame_limit(double& elapsed)
 {
-    while (min_frame_time > elapsed) {
-        const double asleep = min_frame_time - elapsed - kFrameLimitSpinSeconds;
-        if (asleep >= 0.001)
-            sleep_for(static_cast<uint32_t>(asleep * 1000.0));
-        elapsed += frame_timer(FrameTimerCommand::elapsed_time);
+    const double asleep = min_frame_time - elapsed - m_frame_limit_spin;
+    if (asleep > 0.0) {
+        frame_timer_sleep_until_elapsed(asleep);
+        const double woken = frame_timer(FrameTimerCommand::elapsed_time);
+        elapsed += woken;
+        adapt_frame_limit_spin(woken - asleep);
     }
+    while (min_frame_time > elapsed)
+        elapsed += frame_timer(FrameTimerCommand::elapsed_time);
+}
+
+void GraphicsManager::adapt_frame_limit_spin(double lateness)
+{
+    const double rate = lateness > m_frame_limit_spin ? kFrameLimitSpinRise : kFrameLimitSpinFall;
+    m_frame_limit_spin =
+        std::clamp(m_frame_limit_spin + (lateness - m_frame_limit_spin) * rate, kMinFrameLimitSpin, kMaxFrameLimitSpin);
 }
 
 bool GraphicsManager::window_exists() const { return m_window && m_window->is_created(); }

@@ -25,11 +25,12 @@ void store_bits_le(uint8_t* bytes, uint32_t value, int32_t n)
 
 }  // namespace
 
-BitStream::BitStream() { m_inline[0] = 0; }
+// An empty stream has written its first word and the one after it.
+BitStream::BitStream() { m_inline[0] = m_inline[1] = 0; }
 
 BitStream::BitStream(const uint8_t* bytes, int32_t byte_count)
 {
-    m_inline[0] = 0;
+    m_inline[0] = m_inline[1] = 0;
     time_stamp = network_seconds();
     if (!bytes || byte_count < 2) return;
     const int32_t length = bytes[0] | ((bytes[1] & 0x07) << 8);
@@ -101,6 +102,7 @@ void BitStream::move_from(BitStream& other)
     m_length = other.m_length;
     m_cursor = other.m_cursor;
     m_read_failed = other.m_read_failed;
+    m_tail = other.m_tail;
     other.m_heap = nullptr;
     other.m_words = other.m_inline;
     other.m_capacity = kInlineBits;
@@ -148,7 +150,8 @@ void BitStream::clear()
 {
     m_length = 0;
     m_cursor = 0;
-    m_words[0] = 0;
+    m_words[0] = m_words[1] = 0;
+    m_tail = 0;
     m_read_failed = false;
 }
 
@@ -163,6 +166,7 @@ void BitStream::clear_above_length()
 {
     const int32_t shift = m_length & 63;
     m_words[m_length >> 6] &= shift == 0 ? 0 : (uint64_t{1} << shift) - 1;
+    m_tail = m_words[m_length >> 6];
 }
 
 // Writing inside the stream, past its end, or past the capacity.

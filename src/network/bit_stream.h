@@ -149,7 +149,8 @@ private:
     // byte through_byte - 1, so that 8-byte reads below it meet written memory.
     void clear_tail(int32_t from_byte, int32_t through_byte);
     void prepare_inner_write(int32_t n);
-    // Clears the bits from m_length up in the word that holds bit m_length.
+    // Clears the bits from m_length up in the word that holds bit m_length
+    // and takes that word into m_tail.
     void clear_above_length();
     // The same, and the two words after it: the state appending leaves.
     void seal_end();
@@ -163,21 +164,27 @@ private:
     inline void write_wide_bits(uint64_t value, int32_t n);
     // Three fields of the same width, joined where they fit one word.
     void write_three(uint32_t a, uint32_t b, uint32_t c, int32_t bits);
+    // Appends bits (nothing above bit n set; n from 0 to 64) where the caller
+    // has checked that the stream ends at the cursor and has room.
+    inline void append_bits(uint64_t bits, int32_t n);
     // read_bits for up to 57 bits (one 8-byte load reaches them at any bit offset).
     inline uint64_t read_wide_bits(int32_t n);
     // Three fields of the same width; the caller has checked they are there.
     void read_three(uint32_t& a, uint32_t& b, uint32_t& c, int32_t bits);
 
     // Invariants: every word up to the one after the word holding bit
-    // m_length - 1 has been written, and the word holding bit m_length is
-    // clear from that bit up, so appending only ORs into it.
+    // m_length - 1 has been written, the word holding bit m_length is clear
+    // from that bit up, so appending only ORs into it, and m_tail is a copy
+    // of that word. Appending takes the word from m_tail, not from the
+    // storage, so a field never waits for the store of the field before.
     int32_t m_capacity = kInlineBits;  // bits
     StorageWord* m_heap = nullptr;      // owned storage once grown; null while inline
     StorageWord* m_words = m_inline;    // the storage in use
     int32_t m_length = 0;               // valid bits
     int32_t m_cursor = 0;               // read or write position in bits
+    uint64_t m_tail = 0;                // the word holding bit m_length
     bool m_read_failed = false;
-    StorageWord m_inline[kInlineWords];  // not cleared as a whole: only the first word needs to be
+    StorageWord m_inline[kInlineWords];  // not cleared as a whole: only the first two words need to be
 };
 
 // Sequence numbers on the wire (16 bits, 1 to 65,500) and unwrapped.
@@ -196,25 +203,35 @@ static_assert(std::endian::native == std::endian::little, "BitStream word access
 
 // The two primitives every field goes through stay in the header so that
 // the builders and readers of events inline them.
-// Appending ORs the field into the word that holds the end of the stream
-// (clear above the end) and stores the bits that spill past it, then zero,
-// into the next two words: a field costs a few shifts, one load that meets
-// the store of the field before at the same address, and three stores.
+// Appending ORs the field into m_tail, the word that holds the end of the
+// stream, and stores that word: one store a field. Only a field that fills
+// the word stores the bits that spill past it, then zero, into the next two
+// words (the invariant), and those bits become m_tail.
 // Writing anywhere else merges into the words in place.
+inline void BitStream::append_bits(uint64_t bits, int32_t n)
+{
+    const int32_t shift = m_length & 63;
+    StorageWord* word = m_words + (m_length >> 6);
+    const uint64_t low = m_tail | (bits << shift);
+    word[0] = low;
+    if (shift + n >= 64) {
+        m_tail = bits >> (63 - shift) >> 1;  // the bits past the word, 0 when none
+        word[1] = m_tail;
+        word[2] = 0;
+    } else {
+        m_tail = low;
+    }
+    m_cursor += n;
+    m_length += n;
+}
+
 inline void BitStream::write_bits(uint32_t value, int32_t n)
 {
     if (m_cursor != m_length || m_cursor + n > m_capacity) [[unlikely]] {
         merge_bits(value, n);
         return;
     }
-    const int32_t shift = m_cursor & 63;
-    const uint64_t bits = uint64_t{value} & ((uint64_t{1} << n) - 1);
-    StorageWord* word = m_words + (m_cursor >> 6);
-    word[0] |= bits << shift;
-    word[1] = bits >> (63 - shift) >> 1;  // the bits past the word, 0 when none
-    word[2] = 0;
-    m_cursor += n;
-    m_length += n;
+    append_bits(uint64_t{value} & ((uint64_t{1} << n) - 1), n);
 }
 
 inline void BitStream::write_wide_bits(uint64_t value, int32_t n)
@@ -224,39 +241,32 @@ inline void BitStream::write_wide_bits(uint64_t value, int32_t n)
         if (n > 32) merge_bits(static_cast<uint32_t>(value >> 32), n - 32);
         return;
     }
-    const int32_t shift = m_cursor & 63;
-    const uint64_t bits = n >= 64 ? value : value & ((uint64_t{1} << n) - 1);
-    StorageWord* word = m_words + (m_cursor >> 6);
-    word[0] |= bits << shift;
-    word[1] = bits >> (63 - shift) >> 1;
-    word[2] = 0;
-    m_cursor += n;
-    m_length += n;
+    append_bits(n >= 64 ? value : value & ((uint64_t{1} << n) - 1), n);
 }
 
+// Reading loads the 8 bytes from the cursor's byte (the storage always has
+// them) and shifts the field down. The cursor is stored on every path, the
+// failing one storing it unchanged, so that a loop of reads can keep it in
+// a register rather than wait on its store at every field.
 inline uint64_t BitStream::read_wide_bits(int32_t n)
 {
-    if (m_cursor + n > m_length) [[unlikely]] {
+    const int32_t cursor = m_cursor;
+    const bool fits = cursor + n <= m_length;
+    uint64_t value = 0;
+    if (fits) [[likely]] {
+        uint64_t word;
+        std::memcpy(&word, data() + (cursor >> 3), 8);
+        value = (word >> (cursor & 7)) & ((uint64_t{1} << n) - 1);
+    } else {
         m_read_failed = true;
-        return 0;
     }
-    uint64_t word;
-    std::memcpy(&word, data() + (m_cursor >> 3), 8);
-    const uint64_t value = (word >> (m_cursor & 7)) & ((uint64_t{1} << n) - 1);
-    m_cursor += n;
+    m_cursor = fits ? cursor + n : cursor;
     return value;
 }
 
 inline uint32_t BitStream::read_bits(int32_t n, int32_t sign_width)
 {
-    if (m_cursor + n > m_length) [[unlikely]] {
-        m_read_failed = true;
-        return 0;
-    }
-    uint64_t word;
-    std::memcpy(&word, data() + (m_cursor >> 3), 8);
-    uint32_t value = static_cast<uint32_t>((word >> (m_cursor & 7)) & ((uint64_t{1} << n) - 1));
-    m_cursor += n;
+    uint32_t value = static_cast<uint32_t>(read_wide_bits(n));  // 0 past the end: no sign to extend
     if (sign_width > n && n > 0 && (value >> (n - 1)) & 1u) {
         const uint32_t high = sign_width >= 32 ? ~uint32_t{0} : ((uint32_t{1} << sign_width) - 1);
         value |= high & ~((uint32_t{1} << (n - 1) << 1) - 1);

@@ -115,8 +115,19 @@ void TerrainGenerator::build_grid_and_collision()
     grid->origin_y = 0.0f;
     grid->cell_size = cell_size;
     grid->init(cells_x, cells_y);
-    for (int32_t x = 0; x <= cells_x; ++x) {
-        for (int32_t y = 0; y <= cells_y; ++y) {
+    // Every vertex becomes a collision vertex and every cell six indices;
+    // the faces are counted first, so that no list is copied as it grows.
+    const size_t vertex_count = m_vertices.size();
+    const auto one_face = [](const TerrainCell& c) { return c.normal[0].dot(c.normal[1]) > kFlatCellDot; };
+    size_t face_count = 0;
+    for (const TerrainCell& c : m_cells)
+        face_count += one_face(c) ? 1 : 2;
+    manifold->vertices.reserve(vertex_count);
+    manifold->faces.reserve(face_count);
+    collision_points.reserve(vertex_count);
+    collision_indices.reserve(m_cells.size() * 6);
+    for (int32_t y = 0; y <= cells_y; ++y) {
+        for (int32_t x = 0; x <= cells_x; ++x) {
             grid->at(x, y).height = vertex(x, y).z;
             vertex(x, y).collision_vertex = -1;
         }
@@ -186,7 +197,7 @@ void TerrainGenerator::build_grid_and_collision()
                 top_ground >= 0 && top_ground < kGroundSpecCount ? ground_specs()[static_cast<size_t>(top_ground)].kind : 0);
 
             TerrainGridCell& grid_cell = grid->at(x, y);
-            if (terrain_cell.normal[0].dot(terrain_cell.normal[1]) > kFlatCellDot) {
+            if (one_face(terrain_cell)) {
                 const int32_t face = add_face(x, y, kQuadCorners, 4, kind);
                 grid_cell.face0 = face;
                 grid_cell.face1 = face;

@@ -146,8 +146,8 @@ void TerrainGenerator::reset_generator()
 void TerrainGenerator::setup_grid()
 {
     m_vertices.assign(static_cast<size_t>(cells_x + 1) * static_cast<size_t>(cells_y + 1), TerrainVertex{});
-    for (int32_t x = 0; x <= cells_x; ++x) {
-        for (int32_t y = 0; y <= cells_y; ++y) {
+    for (int32_t y = 0; y <= cells_y; ++y) {
+        for (int32_t x = 0; x <= cells_x; ++x) {
             TerrainVertex& v = vertex(x, y);
             v.x = static_cast<float>(x) * cell_size;
             v.y = static_cast<float>(y) * cell_size;
@@ -165,6 +165,10 @@ void TerrainGenerator::free_layers()
     m_vertices.shrink_to_fit();
     m_cells.clear();
     m_cells.shrink_to_fit();
+    m_hill_heights.clear();
+    m_hill_heights.shrink_to_fit();
+    m_hill_amplitudes.clear();
+    m_hill_amplitudes.shrink_to_fit();
     cells_x = 0;
     cells_y = 0;
 }
@@ -217,8 +221,8 @@ int32_t TerrainGenerator::count_steep_cells() const
     if (cells_y <= 40)
         return 0;
     int32_t count = 0;
-    for (int32_t x = 20; x <= cells_x - 21; ++x) {
-        for (int32_t y = 20; y <= cells_y - 21; ++y) {
+    for (int32_t y = 20; y <= cells_y - 21; ++y) {
+        for (int32_t x = 20; x <= cells_x - 21; ++x) {
             const TerrainCell& c = cell(x, y);
             if (c.normal[0].z < 0.6f || c.normal[1].z < 0.45f)
                 ++count;

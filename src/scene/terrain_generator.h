@@ -149,8 +149,6 @@ public:
 
     // Heightmap (terrain_heightmap.cpp).
     void make_heightmap();
-    void add_hills(float size, float fraction, float strength);
-    void add_hill(float radius, float height, float centre_x, float centre_y);
 
     // River (terrain_river.cpp): draws random numbers even when no river is asked for.
     void make_river();
@@ -227,13 +225,16 @@ public:
     int64_t noise_calls = 0;  // gradient-noise calls since the last reset (counted, never reset by generation)
 
 private:
+    // Rows one after another: the stages walk rows outer and columns inner
+    // (the order their random draws and in-place updates are made in), so
+    // each walks the storage front to back, whatever the terrain's size.
     [[nodiscard]] size_t vertex_index(int32_t x, int32_t y) const
     {
-        return static_cast<size_t>(x) * static_cast<size_t>(cells_y + 1) + static_cast<size_t>(y);
+        return static_cast<size_t>(y) * static_cast<size_t>(cells_x + 1) + static_cast<size_t>(x);
     }
     [[nodiscard]] size_t cell_index(int32_t x, int32_t y) const
     {
-        return static_cast<size_t>(x) * static_cast<size_t>(cells_y) + static_cast<size_t>(y);
+        return static_cast<size_t>(y) * static_cast<size_t>(cells_x) + static_cast<size_t>(x);
     }
     void reset_generator();
     void setup_grid();
@@ -247,10 +248,17 @@ private:
     // The frame of the entity that draws a flora mesh (a batch's chunk entity), else the identity.
     [[nodiscard]] Position flora_mesh_frame(const Mesh* mesh) const;
     void build_layer_chunk_mesh(int32_t layer, int32_t second_layer, int32_t chunk_column, int32_t chunk_row);
+    // The heightmap's hills (terrain_heightmap.cpp), added to m_hill_heights.
+    void add_hills(float size, float fraction, float strength);
+    void add_hill(float radius, float height, float centre_x, float centre_y);
     [[nodiscard]] Vec3 triangle_normal(int32_t x, int32_t y, int32_t triangle) const;
 
-    std::vector<TerrainVertex> m_vertices;  // cells_x + 1 columns of cells_y + 1
-    std::vector<TerrainCell> m_cells;       // cells_x columns of cells_y
+    std::vector<TerrainVertex> m_vertices;  // cells_y + 1 rows of cells_x + 1
+    std::vector<TerrainCell> m_cells;       // cells_y rows of cells_x
+    // While the hills are made: every vertex's height and hill amplitude, in
+    // the vertices' order (terrain_heightmap.cpp says why).
+    std::vector<float> m_hill_heights;
+    std::vector<float> m_hill_amplitudes;
     // [layer][chunk column][chunk row], each in its chunk entity
     std::array<std::array<std::array<Mesh*, kMaxTerrainChunks>, kMaxTerrainChunks>, kGroundLayerCount>
         m_layer_meshes{};

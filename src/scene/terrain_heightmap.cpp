@@ -80,6 +80,17 @@ void TerrainGenerator::make_heightmap()
     }
 
     // Hills: levels of halving size, down to about four times the ruggedness's step.
+    // They add to compact copies of the heights and amplitudes: each level
+    // visits every vertex a dozen times or more, and it reads and writes 8
+    // bytes of each, where the whole vertex records of a large terrain would
+    // stream through the caches at every hill. The sums are the same: every
+    // vertex gets the same additions in the same order.
+    m_hill_heights.resize(m_vertices.size());
+    m_hill_amplitudes.resize(m_vertices.size());
+    for (size_t i = 0; i < m_vertices.size(); ++i) {
+        m_hill_heights[i] = m_vertices[i].z;
+        m_hill_amplitudes[i] = m_vertices[i].hill_amplitude;
+    }
     const int32_t ruggedness = std::min(code.ruggedness(), 99);
     const float step = stable_exp2(static_cast<float>(100 - ruggedness) * 0.045f);
     const float base = (extent_x + extent_y) * 0.5f * (unit_of(hill_draw) * 0.5f + 1.0f);
@@ -92,6 +103,9 @@ void TerrainGenerator::make_heightmap()
             fraction = (levels - level_size) / level_size;
         add_hills(base / level_size, fraction, 1.0f - 0.05f * static_cast<float>(i));
     }
+
+    for (size_t i = 0; i < m_vertices.size(); ++i)
+        m_vertices[i].z = m_hill_heights[i];
 
     float lowest = kNoLowPoint;
     for (const TerrainVertex& v : m_vertices)
@@ -124,6 +138,8 @@ void TerrainGenerator::add_hills(float size, float fraction, float strength)
     }
 }
 
+// A vertex lies at (x, y) x cell_size, as setup_grid placed it. Its base
+// height is not kept up here: the stage sets every one once the hills are made.
 void TerrainGenerator::add_hill(float radius, float height, float centre_x, float centre_y)
 {
     const int32_t first_x = std::max(0, truncate_float_to_int32(std::ceil((centre_x - radius) / cell_size)));
@@ -132,15 +148,15 @@ void TerrainGenerator::add_hill(float radius, float height, float centre_x, floa
     const int32_t last_y = std::min(cells_y, truncate_float_to_int32(std::floor((centre_y + radius) / cell_size)));
     const float hill_scale = static_cast<float>(code.hill_height());
     for (int32_t y = first_y; y <= last_y; ++y) {
+        const float dy = static_cast<float>(y) * cell_size - centre_y;
+        const size_t row = vertex_index(0, y);
+        float* heights = m_hill_heights.data() + row;
+        const float* amplitudes = m_hill_amplitudes.data() + row;
         for (int32_t x = first_x; x <= last_x; ++x) {
-            TerrainVertex& v = vertex(x, y);
-            const float dx = v.x - centre_x;
-            const float dy = v.y - centre_y;
+            const float dx = static_cast<float>(x) * cell_size - centre_x;
             const float d = std::sqrt(dx * dx + dy * dy) / radius;
-            if (d < 1.0f) {
-                v.z += (stable_cos(d * kPi) + 1.0f) * 0.5f * height * v.hill_amplitude * hill_scale * 0.01f;
-                v.base_height = v.z;
-            }
+            if (d < 1.0f)
+                heights[x] += (stable_cos(d * kPi) + 1.0f) * 0.5f * height * amplitudes[x] * hill_scale * 0.01f;
         }
     }
 }

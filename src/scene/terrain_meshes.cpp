@@ -95,8 +95,8 @@ void TerrainGenerator::build_terrain_meshes()
         water_entity = m_scene->scene().add_entity();
     const float light_sum = (light_color.r + light_color.g + light_color.b) * 0.33f;
     if (collision_manifold) {
-        for (int32_t x = 0; x <= cells_x; ++x) {
-            for (int32_t y = 0; y <= cells_y; ++y) {
+        for (int32_t y = 0; y <= cells_y; ++y) {
+            for (int32_t x = 0; x <= cells_x; ++x) {
                 const TerrainVertex& v = vertex(x, y);
                 if (v.collision_vertex >= 0 && v.collision_vertex < static_cast<int32_t>(collision_manifold->vertices.size()))
                     collision_manifold->vertices[static_cast<size_t>(v.collision_vertex)].light =
@@ -146,9 +146,8 @@ void TerrainGenerator::build_layer_chunk_mesh(int32_t layer, int32_t second_laye
     const GroundLayer& ground = layers[static_cast<size_t>(layer)];
     mesh.material_name = second_layer >= 0 ? ground.detail_material_name : ground.material_name;
     mesh.set_material(resource_manager().get_material(mesh.material_name));
-    for (int32_t x = 0; x <= cells_x; ++x)
-        for (int32_t y = 0; y <= cells_y; ++y)
-            vertex(x, y).mesh_vertex = -1;
+    for (TerrainVertex& v : m_vertices)
+        v.mesh_vertex = -1;
 
     const auto l = static_cast<size_t>(layer);
     // A corner shows a layer when it has weight there and the layers above
@@ -257,9 +256,8 @@ void TerrainGenerator::build_water_mesh()
     const uint32_t g = std::min(255, truncate_float_to_int32((ambient_color.g * 1.3f + sun_color.g * 0.5f) * 256.0f));
     const uint32_t b = std::min(255, truncate_float_to_int32((ambient_color.b * 1.3f + sun_color.b * 0.5f) * 256.0f));
     const uint32_t rgb = r << 16 | g << 8 | b;
-    for (int32_t x = 0; x <= cells_x; ++x)
-        for (int32_t y = 0; y <= cells_y; ++y)
-            vertex(x, y).mesh_vertex = -1;
+    for (TerrainVertex& v : m_vertices)
+        v.mesh_vertex = -1;
     for (int32_t y = 0; y < cells_y; ++y) {
         for (int32_t x = 0; x < cells_x; ++x) {
             const TerrainCell& c = cell(x, y);

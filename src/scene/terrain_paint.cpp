@@ -53,8 +53,8 @@ void TerrainGenerator::apply_ground_paint_layer(const GroundPaint& paint, int32_
                          site_name.c_str());
         return;
     }
-    for (int32_t x = 0; x < columns; ++x) {
-        for (int32_t y = 0; y < rows; ++y) {
+    for (int32_t y = 0; y < rows; ++y) {
+        for (int32_t x = 0; x < columns; ++x) {
             TerrainVertex& v = vertex(x, y);
             if (layer.id == kElevationLayerId) {
                 v.elevation = has_data ? paint.float_at(index, x, y) : 0.0f;

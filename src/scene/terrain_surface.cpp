@@ -105,22 +105,42 @@ void TerrainGenerator::smooth_heights()
     }
 }
 
+// A vertex's normal sums the normals of the triangles around it in the
+// order the stored terrains summed them, which is that of a walk over the
+// cells by columns (x outer, y inner), triangle 0 before triangle 1: the
+// cells around vertex (x, y) in the order (x-1, y-1), (x-1, y), (x, y-1),
+// (x, y). Each vertex gathers its own sum, so both passes walk by rows.
 void TerrainGenerator::compute_normals()
 {
-    for (TerrainVertex& v : m_vertices)
-        v.normal = Vec3{};
-    for (int32_t x = 0; x < cells_x; ++x) {
-        for (int32_t y = 0; y < cells_y; ++y) {
+    for (int32_t y = 0; y < cells_y; ++y) {
+        for (int32_t x = 0; x < cells_x; ++x) {
             TerrainCell& c = cell(x, y);
-            for (int32_t t = 0; t < 2; ++t) {
-                c.normal[static_cast<size_t>(t)] = triangle_normal(x, y, t);
-                for (const GridOffset& corner : kTriangleCorners[c.split][t])
-                    vertex(x + corner.x, y + corner.y).normal += c.normal[static_cast<size_t>(t)];
-            }
+            c.normal[0] = triangle_normal(x, y, 0);
+            c.normal[1] = triangle_normal(x, y, 1);
         }
     }
-    for (TerrainVertex& v : m_vertices)
-        v.normal.normalize();
+    static constexpr GridOffset kCellsAround[] = {{-1, -1}, {-1, 0}, {0, -1}, {0, 0}};
+    for (int32_t y = 0; y <= cells_y; ++y) {
+        for (int32_t x = 0; x <= cells_x; ++x) {
+            Vec3 sum;
+            for (const GridOffset& around : kCellsAround) {
+                const int32_t cx = x + around.x;
+                const int32_t cy = y + around.y;
+                if (cx < 0 || cy < 0 || cx >= cells_x || cy >= cells_y)
+                    continue;
+                const TerrainCell& c = cell(cx, cy);
+                for (int32_t t = 0; t < 2; ++t) {
+                    for (const GridOffset& corner : kTriangleCorners[c.split][t]) {
+                        if (cx + corner.x == x && cy + corner.y == y)
+                            sum += c.normal[static_cast<size_t>(t)];
+                    }
+                }
+            }
+            TerrainVertex& v = vertex(x, y);
+            v.normal = sum;
+            v.normal.normalize();
+        }
+    }
 }
 
 void TerrainGenerator::compute_layer_weights()
@@ -163,8 +183,8 @@ int32_t TerrainGenerator::top_layer(int32_t x, int32_t y) const
 // triangle of its own; otherwise the diagonal that gives the lower surface.
 void TerrainGenerator::choose_splits()
 {
-    for (int32_t x = 0; x < cells_x; ++x) {
-        for (int32_t y = 0; y < cells_y; ++y) {
+    for (int32_t y = 0; y < cells_y; ++y) {
+        for (int32_t x = 0; x < cells_x; ++x) {
             const int32_t t00 = top_layer(x, y);
             const int32_t t10 = top_layer(x + 1, y);
             const int32_t t11 = top_layer(x + 1, y + 1);
@@ -195,8 +215,8 @@ void TerrainGenerator::choose_splits()
 
 void TerrainGenerator::choose_dominant_layers()
 {
-    for (int32_t x = 0; x < cells_x; ++x) {
-        for (int32_t y = 0; y < cells_y; ++y) {
+    for (int32_t y = 0; y < cells_y; ++y) {
+        for (int32_t x = 0; x < cells_x; ++x) {
             TerrainCell& c = cell(x, y);
             for (int32_t t = 0; t < 2; ++t) {
                 const auto& corners = kTriangleCorners[c.split][t];
@@ -229,8 +249,8 @@ void TerrainGenerator::jitter_heights()
 void TerrainGenerator::compute_coverage()
 {
     static constexpr GridOffset kCorners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int32_t x = 0; x < cells_x; ++x) {
-        for (int32_t y = 0; y < cells_y; ++y) {
+    for (int32_t y = 0; y < cells_y; ++y) {
+        for (int32_t x = 0; x < cells_x; ++x) {
             TerrainCell& c = cell(x, y);
             c.coverage.fill(0.0f);
             for (const GridOffset& corner : kCorners) {

@@ -256,6 +256,39 @@ TEST_F(LogFrontEndTest, WarningOnceWritesEachFormattedTextOnce)
     EXPECT_EQ(screen_messages(), (std::vector<ScreenMessage>{{first, 0xFFFF0000}, {second, 0xFFFF0000}}));
 }
 
+// A repeated call is dropped by its key before formatting; these calls
+// repeat a key or a text in the ways that must still give one line per text.
+TEST_F(LogFrontEndTest, WarningOnceGoesByTheTextWhateverTheCallLooksLike)
+{
+    static int run = 0;
+    const std::string tag = "key" + std::to_string(++run);
+    ASSERT_TRUE(open_log());
+    // The same buffer, first with one text, then with another: two lines.
+    char name[32];
+    std::snprintf(name, sizeof name, "%s_a", tag.c_str());
+    log_warning_once("unable to find %s", name);
+    log_warning_once("unable to find %s", name);
+    std::snprintf(name, sizeof name, "%s_b", tag.c_str());
+    log_warning_once("unable to find %s", name);
+    // A format in a buffer that changes, with the same argument: two lines.
+    char format[32] = "first %s";
+    log_warning_once(format, tag.c_str());
+    std::snprintf(format, sizeof format, "second %%s");
+    log_warning_once(format, tag.c_str());
+    // Different calls giving one text, and a format that has no key (a wide
+    // string is refused by the key, not by the formatting): one line each.
+    log_warning_once("twice %s", (tag + " over").c_str());
+    log_warning_once("twice %s %s", tag.c_str(), "over");
+    log_warning_once("wide %s %ls", tag.c_str(), L"text");
+    log_warning_once("wide %s %ls", tag.c_str(), L"text");
+    close_log();
+    const std::string p = "09:05:03 - WARNING: ";
+    EXPECT_EQ(read_lines(log_path()),
+              (std::vector<std::string>{p + "unable to find " + tag + "_a", p + "unable to find " + tag + "_b",
+                                        p + "first " + tag, p + "second " + tag, p + "twice " + tag + " over",
+                                        p + "wide " + tag + " text"}));
+}
+
 TEST_F(LogFrontEndTest, PerformanceWarningsOnlyInEditModeAndOnce)
 {
     static int run = 0;

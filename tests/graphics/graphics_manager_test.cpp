@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "core/game_context.h"
 #include "graphics/frame_timer.h"
@@ -113,6 +114,125 @@ TEST_F(GraphicsManagerTest, FrameLimitFollowsVsyncAndTheRefreshRate)
         graphics->set_min_frame_time(c.max_frame_rate > 0 ? 1.0 / c.max_frame_rate : 0.0);
         EXPECT_DOUBLE_EQ(graphics->min_frame_time, c.expected_min) << c.refresh << " " << c.max_frame_rate;
         EXPECT_DOUBLE_EQ(graphics->load_time_budget, c.expected_budget) << c.refresh << " " << c.max_frame_rate;
+    }
+}
+
+namespace {
+
+// A clock in microseconds for the frame limit: every reading moves it on
+// by kReadMicros (the spin's own cost), and a sleep wakes g_late_micros
+// after its deadline (60 as an idle system does).
+constexpr int64_t kReadMicros = 7;
+constexpr int64_t kLateWakeMicros = 60;
+int64_t g_micros = 0;
+int64_t g_late_micros = kLateWakeMicros;
+int32_t g_reads = 0;
+std::vector<int64_t> g_sleep_deadlines;
+
+int64_t spinning_micros()
+{
+    ++g_reads;
+    const int64_t now = g_micros;
+    g_micros += kReadMicros;
+    return now;
+}
+
+void late_sleep(int64_t deadline)
+{
+    g_sleep_deadlines.push_back(deadline);
+    g_micros = std::max(g_micros, deadline + g_late_micros);
+    g_reads = 0;
+}
+
+}  // namespace
+
+TEST_F(GraphicsManagerTest, FrameLimitSleepsToJustBeforeTheDeadlineAndSpinsOnlyTheRest)
+{
+    start_manager();
+    g_micros = 5000000;
+    g_late_micros = kLateWakeMicros;
+    set_frame_timer_counter(&spinning_micros, &late_sleep);
+    frame_timer_state().frequency = 1000000;
+    frame_timer(FrameTimerCommand::reset);
+    graphics->set_min_frame_time(0.020);
+
+    struct Case {
+        int64_t work_micros;  // spent since the last frame before the frame starts
+        bool sleeps;
+    };
+    const Case cases[] = {
+        {5000, true},    // 15 ms left: asleep to 0.2 ms before the end
+        {19900, false},  // within the last 0.2 ms: spinning only
+        {25000, false},  // already over the limit: neither
+    };
+    for (const Case& c : cases) {
+        g_sleep_deadlines.clear();
+        g_reads = 0;
+        const int64_t frame_start = frame_timer_state().last_elapsed;
+        g_micros = frame_start + c.work_micros;
+        graphics->run_frame();
+        ASSERT_EQ(g_sleep_deadlines.size(), c.sleeps ? 1u : 0u) << c.work_micros;
+        const float limit = 0.020f;
+        EXPECT_GE(game.frame_seconds, limit) << c.work_micros << ": never shorter than the limit";
+        if (c.work_micros < 20000) {
+            // Ended by the first reading past the limit.
+            EXPECT_LE(game.frame_seconds, limit + 2.0f * kReadMicros * 1e-6f) << c.work_micros;
+        }
+        if (!c.sleeps)
+            continue;
+        // The deadline lies 0.2 ms before the frame's end, give or take the readings on the way.
+        EXPECT_NEAR(static_cast<double>(g_sleep_deadlines[0] - frame_start), 20000.0 - 200.0, 3.0 * kReadMicros);
+        // What is left after the late wake is spun away in a few readings.
+        EXPECT_LE(g_reads, (200 - kLateWakeMicros) / kReadMicros + 6);
+    }
+}
+
+// Wakes that lag 1.5 ms: the spin grows until the sleep ends early enough
+// for the frame to end on time again; when wakes are prompt again, it
+// falls back to 0.2 ms.
+TEST_F(GraphicsManagerTest, FrameLimitSpinFollowsHowLateTheSleepsWake)
+{
+    start_manager();
+    g_micros = 5000000;
+    set_frame_timer_counter(&spinning_micros, &late_sleep);
+    frame_timer_state().frequency = 1000000;
+    frame_timer(FrameTimerCommand::reset);
+    graphics->set_min_frame_time(0.020);
+    const auto run_frames = [&](int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            g_sleep_deadlines.clear();
+            const int64_t frame_start = frame_timer_state().last_elapsed;
+            g_micros = frame_start + 5000;
+            graphics->run_frame();
+        }
+        return g_sleep_deadlines.empty() ? 0 : frame_timer_state().last_elapsed - g_sleep_deadlines.back();
+    };
+
+    g_late_micros = 1500;
+    run_frames(1);
+    EXPECT_GT(game.frame_seconds, 0.0210f) << "the first late wake lengthens its frame";
+    const int64_t lead = run_frames(40);
+    EXPECT_GE(lead, 1500) << "the sleep now ends at least a lag before the frame's end";
+    EXPECT_LE(game.frame_seconds, 0.020f + 2.0f * kReadMicros * 1e-6f);
+    EXPECT_GE(game.frame_seconds, 0.020f);
+
+    g_late_micros = kLateWakeMicros;
+    run_frames(300);
+    EXPECT_NEAR(static_cast<double>(run_frames(1)), 200.0, 3.0 * kReadMicros) << "back to 0.2 ms";
+    g_late_micros = kLateWakeMicros;
+}
+
+// The real clock and its sleep: every frame lasts at least the limit.
+TEST_F(GraphicsManagerTest, FramesOnThePlatformClockLastAtLeastTheirLimit)
+{
+    start_manager();
+    set_frame_timer_counter(nullptr);
+    init_frame_timer();
+    frame_timer(FrameTimerCommand::reset);
+    graphics->set_min_frame_time(1.0 / 400);
+    for (int32_t i = 0; i < 5; ++i) {
+        graphics->run_frame();
+        EXPECT_GE(game.frame_seconds, static_cast<float>(1.0 / 400)) << "frame " << i;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -51,6 +52,83 @@ TEST(BitStream, RawBitsRoundTripAtEveryWidthAndOffset)
             stream.set_cursor(lead);
             for (uint32_t v : values) EXPECT_EQ(stream.read_bits(n), v) << "lead " << lead << " width " << n;
             EXPECT_FALSE(stream.read_failed());
+        }
+    }
+}
+
+// Fields of the common widths, written one by one, across both word
+// boundaries of the first 128 bits: the bytes on the wire, fixed.
+TEST(BitStream, FieldsOfTheCommonWidthsKeepTheirWireBytes)
+{
+    struct Field {
+        uint32_t value;
+        int32_t width;
+    };
+    const Field fields[] = {
+        {1, 1}, {0x55, 7}, {0xA5, 8}, {0x1C3, 9}, {0x5A5A5A5A, 31}, {0xDEADBEEF, 32},  // 88 bits
+        {0, 1}, {0x7F, 7}, {0x12345678, 31}, {0xCAFEF00D, 32}, {0x0F, 8}, {0x101, 9},  // 176 bits
+    };
+    const uint8_t wire[] = {0xAB, 0xA5, 0xC3, 0xB5, 0xB4, 0xB4, 0xB4, 0xEF, 0xBE, 0xAD, 0xDE,
+                            0xFE, 0x78, 0x56, 0x34, 0x92, 0x06, 0x78, 0x7F, 0xE5, 0x87, 0x80};
+    BitStream stream;
+    for (const Field& f : fields)
+        stream.write_bits(f.value, f.width);
+    ASSERT_EQ(stream.length_bits(), 176);
+    ASSERT_EQ(stream.byte_length(), static_cast<int32_t>(sizeof wire));
+    for (size_t i = 0; i < sizeof wire; ++i)
+        EXPECT_EQ(stream.data()[i], wire[i]) << "byte " << i;
+    stream.set_cursor(0);
+    for (const Field& f : fields) {
+        const uint32_t mask = f.width == 32 ? ~0u : (1u << f.width) - 1;
+        EXPECT_EQ(stream.read_bits(f.width), f.value & mask) << "width " << f.width;
+    }
+    EXPECT_FALSE(stream.read_failed());
+}
+
+// Runs of one width after every lead from 0 to 63 bits, so that fields
+// start at every bit of a word and cross every boundary: the bytes are
+// those of packing bit by bit, the fields read back, and a read one bit
+// past the end gives 0, keeps the cursor and marks the stream for good.
+TEST(BitStream, RunsOfOneWidthPackBitByBitFromEveryOffset)
+{
+    for (int32_t width : {1, 7, 8, 9, 31, 32}) {
+        for (int32_t lead = 0; lead < 64; ++lead) {
+            std::vector<uint32_t> values;
+            for (uint32_t i = 0; i < 23; ++i)
+                values.push_back((i * 2654435761u) ^ (i << 7));
+            BitStream stream;
+            std::vector<uint8_t> expected((static_cast<size_t>(lead) + values.size() * width + 7) / 8, 0);
+            int32_t bit = 0;
+            const auto pack = [&](uint32_t value, int32_t n) {
+                for (int32_t i = 0; i < n; ++i, ++bit)
+                    expected[static_cast<size_t>(bit / 8)] |= static_cast<uint8_t>(((value >> i) & 1u) << (bit % 8));
+            };
+            stream.write_bits(0x5A5A5A5Au, std::min(lead, 32));
+            pack(0x5A5A5A5Au, std::min(lead, 32));
+            if (lead > 32) {
+                stream.write_bits(0x3C3C3C3Cu, lead - 32);
+                pack(0x3C3C3C3Cu, lead - 32);
+            }
+            for (const uint32_t v : values) {
+                stream.write_bits(v, width);
+                pack(v, width);
+            }
+            ASSERT_EQ(stream.byte_length(), static_cast<int32_t>(expected.size()));
+            ASSERT_EQ(std::vector<uint8_t>(stream.data(), stream.data() + expected.size()), expected)
+                << "width " << width << ", lead " << lead;
+
+            stream.set_cursor(lead);
+            const uint32_t mask = width == 32 ? ~0u : (1u << width) - 1;
+            for (const uint32_t v : values)
+                ASSERT_EQ(stream.read_bits(width), v & mask) << "width " << width << ", lead " << lead;
+            ASSERT_FALSE(stream.read_failed());
+            const int32_t end = stream.cursor();
+            EXPECT_EQ(stream.read_bits(1), 0u);
+            EXPECT_EQ(stream.cursor(), end);
+            EXPECT_TRUE(stream.read_failed());
+            stream.set_cursor(lead);
+            EXPECT_EQ(stream.read_bits(width), values[0] & mask) << "a read that fits still reads";
+            EXPECT_TRUE(stream.read_failed()) << "the failure stays until the stream is cleared";
         }
     }
 }

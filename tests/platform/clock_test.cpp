@@ -26,6 +26,19 @@ TEST(Clock, CountersNeverGoBackwards)
     EXPECT_GE(second - first, platform::performance_frequency() / 1000);  // slept at least 1 ms
 }
 
+TEST(Clock, SleepUntilACounterWakesNoEarlierAndNotForAPastOne)
+{
+    const int64_t deadline = platform::performance_counter() + platform::performance_frequency() / 500;  // 2 ms on
+    platform::sleep_until_counter(deadline);
+    EXPECT_GE(platform::performance_counter(), deadline);
+    // Deadlines already past, and none at all, return without sleeping:
+    // the next counter reading is still below a second later.
+    const int64_t now = platform::performance_counter();
+    platform::sleep_until_counter(now - platform::performance_frequency());
+    platform::sleep_until_counter(0);
+    EXPECT_LT(platform::performance_counter(), now + platform::performance_frequency());
+}
+
 TEST(Clock, LocalTimeFieldsAreInTheirRanges)
 {
     const char* old = std::getenv("TZ");

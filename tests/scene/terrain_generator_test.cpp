@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/crt_random.h"
 #include "core/vec2.h"
+#include "scene/ground_paint.h"
 #include "scene/scene_fixture.h"
 #include "scene/terrain_generator.h"
+#include "script/flora_kind.h"
 #include "script/ground_spec.h"
+#include "support/painted_band.h"
 
 namespace {
 
@@ -110,6 +117,131 @@ TEST_F(TerrainGeneratorTest, GoldenTerrainsHoldTheirHashes)
         set_code(c.code);
         generate();
         EXPECT_EQ(hash_terrain(m_generator), c.hash) << c.what << std::hex << ": 0x" << hash_terrain(m_generator);
+    }
+}
+
+// FNV-1a over everything generate leaves behind: every field of every
+// vertex and cell, the layers and colours, the flora choices and instances,
+// the scene's height grid and the collision points and indices.
+class OutputHash {
+public:
+    template <class T>
+    void add(const T& value)
+    {
+        static_assert(std::is_arithmetic_v<T>, "fields one by one: padding has no value");
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+        for (size_t i = 0; i < sizeof value; ++i) {
+            m_hash ^= bytes[i];
+            m_hash *= 1099511628211ull;
+        }
+    }
+    void add(const Vec3& v) { add(v.x), add(v.y), add(v.z); }
+    void add(const Vec4& v) { add(v.x), add(v.y), add(v.z), add(v.w); }
+    template <class T, size_t N>
+    void add(const std::array<T, N>& values)
+    {
+        for (const T& value : values)
+            add(value);
+    }
+    [[nodiscard]] uint64_t value() const { return m_hash; }
+
+private:
+    uint64_t m_hash = 14695981039346656037ull;
+};
+
+uint64_t hash_generated_output(const TerrainGenerator& g, const RecordingScene& scene)
+{
+    OutputHash h;
+    h.add(g.cells_x), h.add(g.cells_y), h.add(g.cell_size), h.add(g.extent_x), h.add(g.extent_y);
+    h.add(g.river_widen_steps), h.add(g.slope_threshold), h.add(g.height_noise_scale), h.add(g.tint_noise_offset);
+    h.add(g.ground_color.r), h.add(g.ground_color.g), h.add(g.ground_color.b), h.add(g.ground_color.a);
+    h.add(g.chunks_x), h.add(g.chunks_y);
+    for (const GroundLayer& layer : g.layers)
+        h.add(layer.ground_spec), h.add(layer.spec_flags), h.add(layer.uv_scale);
+    for (int32_t x = 0; x <= g.cells_x; ++x) {
+        for (int32_t y = 0; y <= g.cells_y; ++y) {
+            const TerrainVertex& v = g.vertex(x, y);
+            h.add(v.x), h.add(v.y), h.add(v.z), h.add(v.mesh_vertex), h.add(v.collision_vertex);
+            h.add(v.hill_amplitude), h.add(v.flags), h.add(v.normal), h.add(v.river_u), h.add(v.river_v);
+            h.add(v.flow_x), h.add(v.flow_y), h.add(v.river_step), h.add(v.layer_weight), h.add(v.base_height);
+            h.add(v.elevation), h.add(v.tint), h.add(v.border);
+        }
+    }
+    for (int32_t x = 0; x < g.cells_x; ++x) {
+        for (int32_t y = 0; y < g.cells_y; ++y) {
+            const TerrainCell& c = g.cell(x, y);
+            h.add(c.split), h.add(c.dominant_layer), h.add(c.normal[0]), h.add(c.normal[1]), h.add(c.coverage);
+        }
+    }
+    for (const FloraList* list : {&g.tree_flora, &g.bush_flora, &g.grass_flora}) {
+        h.add(list->choices.size()), h.add(list->instances.size());
+        for (const FloraChoice& c : list->choices)
+            h.add(c.kind), h.add(c.noise_scale), h.add(c.threshold), h.add(c.noise_offset), h.add(c.density);
+        for (const FloraInstance& i : list->instances) {
+            h.add(i.kind), h.add(i.cell_x), h.add(i.cell_y), h.add(i.triangle), h.add(i.variation);
+            h.add(i.frame.s), h.add(i.frame.f), h.add(i.frame.u), h.add(i.frame.origin), h.add(i.scale);
+        }
+    }
+    if (scene.grid) {
+        for (int32_t x = 0; x <= g.cells_x; ++x) {
+            for (int32_t y = 0; y <= g.cells_y; ++y) {
+                const TerrainGridCell& cell = scene.grid->at(x, y);
+                h.add(cell.height), h.add(cell.flags), h.add(cell.face0), h.add(cell.face1);
+            }
+        }
+    }
+    h.add(g.collision_points.size());
+    for (const platform::PhysicsVector& p : g.collision_points)
+        h.add(p.x), h.add(p.y), h.add(p.z);
+    for (const int32_t index : g.collision_indices)
+        h.add(index);
+    return h.value();
+}
+
+// The generator's every output for these codes, as it was before its stages
+// were reworked for speed; stored sites lie on exactly this ground. Flora
+// kinds of every category grow in every region here (the Sample's have no density).
+TEST_F(TerrainGeneratorTest, GeneratedTerrainsKeepEveryOutputTheyHadWhenRecorded)
+{
+    constexpr uint64_t kDensity400 = uint64_t{400} << 32;
+    constexpr uint64_t kEveryRegion = kFloraPlain | kFloraSteppe | kFloraForest | kFloraSteppeForest;
+    const std::pair<const char*, uint64_t> kinds[] = {
+        {"golden_tree", kFloraTree | kEveryRegion | kDensity400},
+        {"golden_bush", kEveryRegion | kFloraThinnedByLayer2 | kDensity400},
+        {"golden_grass", kFloraGrass | kEveryRegion | kDensity400},
+    };
+    for (const auto& [id, flags] : kinds) {
+        FloraKind kind;
+        kind.id = id;
+        kind.flags = flags;
+        kind.variation_count = 3;
+        for (int32_t i = 0; i < kind.variation_count; ++i)
+            kind.variations.push_back(std::make_unique<FloraVariation>());
+        flora_kinds().push_back(std::move(kind));
+    }
+    struct Case {
+        const char* code;
+        const char* what;
+        bool painted;  // a raised band and a painted layer over the first quarter of the rows
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {kMeadowCode, "plain, 100 x 100 m at 2 m, a short river", false, 0xd35c633ffd3b51b5ull},
+        {"0x00000000b78a321e8003e8fa000012340000567800009abc", "forest, 250 x 250 m at 2 m, a river", false, 0x5a36262b3d42b9a8ull},
+        {"0x000000008647851e8007d1f4000007770000000100001111", "river region, 500 x 500 m at 2 m, painted", true, 0x65b49abe7380cc51ull},
+    };
+    for (const Case& c : cases) {
+        set_code(c.code);
+        GroundPaint paint;
+        m_generator.generate(m_scene, &paint, true);
+        if (c.painted) {
+            paint_band_over_first_quarter(paint);
+            m_generator.generate(m_scene, &paint, false);
+        }
+        const uint64_t hash = hash_generated_output(m_generator, m_scene);
+        EXPECT_EQ(hash, c.hash) << c.what << std::hex << ": 0x" << hash;
+        EXPECT_FALSE(m_generator.tree_flora.instances.empty()) << c.what;
+        EXPECT_FALSE(m_generator.bush_flora.instances.empty()) << c.what;
     }
 }
 

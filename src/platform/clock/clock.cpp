@@ -41,6 +41,17 @@ void sleep_milliseconds(uint32_t ms)
     }
 }
 
+void sleep_until_counter(int64_t counter)
+{
+    if (counter <= 0)
+        return;
+    const timespec deadline{static_cast<time_t>(counter / kNanosecondsPerSecond),
+                            static_cast<long>(counter % kNanosecondsPerSecond)};
+    // The counter is CLOCK_MONOTONIC in nanoseconds, so the deadline is one of its readings.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}
+
 LocalTime get_local_time()
 {
     timespec now{};
