@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/main_thread.h"
+
 const char* obstacle_name(WriteObstacle obstacle)
 {
     return obstacle == WriteObstacle::size_limit ? "a size limit" : "a read-only folder";
@@ -19,6 +21,9 @@ const char* obstacle_name(WriteObstacle obstacle)
 ChildResult run_where_writes_fail(WriteObstacle obstacle, const std::string& folder, const std::function<int()>& body)
 {
     ChildResult result = run_in_child([&] {
+        // The forked copy of the test's thread is the child's main thread,
+        // so what it logs reaches the log's listeners at once.
+        set_main_thread_id();
         if (obstacle == WriteObstacle::size_limit) {
             limit_file_size(kFailingWriteSizeLimit);
         } else if (chmod(folder.c_str(), 0555) != 0 || !honour_file_permissions()) {

@@ -15,6 +15,16 @@ enum class WriteObstacle {
     read_only_folder,  // the folder's permission bits forbid writing
 };
 
+// Each obstacle with the reason the system gives when a write meets it.
+struct WriteObstacleCase {
+    WriteObstacle obstacle;
+    const char* reason;
+};
+inline constexpr WriteObstacleCase kWriteObstacles[] = {
+    {WriteObstacle::size_limit, "File too large"},
+    {WriteObstacle::read_only_folder, "Permission denied"},
+};
+
 // Room for a test's log lines, not for the big files it saves.
 constexpr uint64_t kFailingWriteSizeLimit = 4096;
 
