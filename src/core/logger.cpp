@@ -118,8 +118,13 @@ bool Logger::open()
         // Unbuffered: each line goes to the file in one write whose result
         // says how much of it the file took.
         std::setvbuf(m_file, nullptr, _IONBF, 0);
-    } else {
-        m_failure = EngineString::format("%s: %s", resolved.empty() ? "(no path)" : resolved.c_str(),
+    }
+    // Messages about the file name it in full: the user may look for it from anywhere.
+    m_full_path = resolved.empty() || resolved[0] == '/'
+                      ? resolved
+                      : platform::join_path(platform::get_working_folder(), resolved);
+    if (!m_file) {
+        m_failure = EngineString::format("%s: %s", resolved.empty() ? "(no path)" : m_full_path.c_str(),
                                          resolved.empty() ? "no log path is set" : std::strerror(open_error));
     }
     // Without a thread the lines are written directly rather than piling up unread.
@@ -207,10 +212,10 @@ void Logger::give_up_writing(int error, const char* prefix)
     {
         // The log thread gets here without the lock that failure() takes.
         std::lock_guard<platform::CriticalSection> guard(m_lock);
-        m_failure = EngineString::format("%s: %s", m_crash_log_path, std::strerror(error));
+        m_failure = EngineString::format("%s: %s", m_full_path.c_str(), std::strerror(error));
     }
     std::fprintf(stderr, "Warning: the log %s could not take more lines (%s); the lines after that are lost\n",
-                 m_crash_log_path, std::strerror(error));
+                 m_full_path.c_str(), std::strerror(error));
     std::fflush(stderr);
     // The file cannot grow, so the note takes the place of the last bytes
     // it holds (cut to fit a file shorter than the note): whoever reads the

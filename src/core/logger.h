@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <string>
 
 #include "core/engine_string.h"
 #include "core/log.h"
@@ -79,6 +80,7 @@ private:
     uint64_t m_bytes_in_file = 0;   // what the file holds of the lines written
     bool m_write_failed = false;    // a line did not fit; nothing more is written
     EngineString m_failure;         // see failure()
+    std::string m_full_path;        // the open file's path from the root, for messages
     EngineString m_path;
     LogSettings m_settings;
     char m_crash_log_path[kCrashPathBytes] = {};
