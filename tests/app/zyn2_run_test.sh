@@ -50,8 +50,8 @@ ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --password "my secret
 expected=(
   "Build: Release"
   "Torvane Kaldrin ZYN2 version: 1.174 1136 May 16 2025 11:49:38"
-  "Havok version: 2013.1.0-r1"
-  "FMOD Ex version: 4.44.64"
+  "Physics: Bullet $(bullet_version)"
+  "Sound: the silent mixer"
   "ZYN netcode version: 10"
   "Command line: --module Sample --password --no-intro"
   "Initializing timer..."
