@@ -1,9 +1,11 @@
 #pragma once
 // Writing a file of the user's (configuration, key bindings, the registry
 // store, module configuration, the language choice, screenshots, scene-object
-// files, script dictionaries; later savegames and profiles) whole or not at all: the bytes go to a temporary file beside it,
-// which is checked, flushed to the disk and renamed over the old file only
-// when everything succeeded. A full disk or a file-size limit leaves the old
+// files, script dictionaries; later savegames and player profiles) whole or
+// not at all: the bytes go to a temporary file beside it, which is checked,
+// flushed to the disk and renamed over the old file only when everything
+// succeeded (the profiler's files, too large to hold first, go the same way
+// through platform::ReplacingFile). A full disk or a file-size limit leaves the old
 // file as it was and is logged. A file the user made read-only is left alone.
 
 #include <string>

@@ -3,8 +3,9 @@
 # in a folder that cannot take the picture leaves no file and says so instead
 # of "Screenshot taken"; a log that meets a file-size limit (as on a full
 # disk) says once on standard error and at its end where it stops; a game
-# folder that cannot take the log at all says so on standard error; and the
-# start-up log names the libraries that really run. Folder permissions are
+# folder that cannot take the log at all says so on standard error; a
+# profile is put in place whole; a script's dictionary save that fails says
+# so; and the start-up log names the libraries that really run. Folder permissions are
 # made to hold for root too, by dropping the capabilities that pass over them.
 set -euo pipefail
 zyn2="$1"
@@ -80,6 +81,90 @@ tail -c 200 "$log" | tr -d '\r' | tail -1 | grep -q -E "^[0-9:]+ - WARNING: The 
   fail "the log does not end with a note of why: $(tail -c 200 "$log")"
 head -1 "$log" | grep -q "Build: Release" || fail "the log lost its first lines"
 rm -rf "$work/game/Logs" "$log"
+
+# The runs below need the module's data loaded (the profiler starts there,
+# the module's Lua runs there): a hundred updates cover it.
+loaded() { grep -q -E "Loading time: [0-9]+" "$log" || fail "zyn2 ($1) did not finish loading"; }
+
+# Profiling on: the profile appears whole (magic at both ends) and only at the
+# stop; no temporary file stays in the game folder.
+user_folder="$XDG_DATA_HOME/Torvane Kaldrin ZYN2"
+mkdir -p "$user_folder"
+printf '[General]\nbFirstRun=false\n[Profiling]\nbEnabled=true\n' > "$user_folder/qel_config.ini"
+ZYN2_FRAMES=100 "$zyn2" --module Sample --no-intro || fail "zyn2 exited non-zero while profiling"
+loaded "profiling"
+profiles=("$work"/game/Sample-*.zynprfb)
+[ -f "${profiles[0]}" ] && [ "${#profiles[@]}" = 1 ] || fail "no single profile in the game folder: $(ls "$work/game")"
+profile="${profiles[0]}"
+[ "$(head -c 4 "$profile" | od -An -tx1 | tr -d ' ')" = "fecaadde" ] || fail "the profile does not start with its magic"
+[ "$(tail -c 4 "$profile" | od -An -tx1 | tr -d ' ')" = "fecaadde" ] || fail "the profile does not end with its trailer"
+ls "$work/game" | grep -q "\.tmp" && fail "a temporary file stayed: $(ls "$work/game")"
+grep -q -F "Profiling: started (Sample-" "$log" || fail "the profile's start was not logged"
+grep -q -F "Profiling: stopped" "$log" || fail "the profile's stop was not logged"
+rm -rf "$work/game/Logs" "$log" "$profile"
+
+# The same under a file-size limit that the log stays below and the profile
+# does not (a module script runs a block many times at start-up): no cut
+# profile, and the log names it and why.
+module="$work/game/Modules/Sample"
+cp "$module/lua/main.lua" "$work/main.lua"
+mkdir -p "$module/lua/msfiles"
+printf 'call_script = 1\ndict_create = 3200\ndict_free = 3201\ndict_save = 3204\ndict_set_str = 3212\nlhs_operations = [dict_create]\n' \
+  > "$module/lua/msfiles/header_operations.py"
+cat > "$module/lua/main.lua" <<'EOF'
+local block = game.getScriptNo("sample_note")
+for i = 1, 80000 do game.execOperation("call_script", block, i) end
+EOF
+limit=100000
+status=0
+ZYN2_FRAMES=100 prlimit --fsize=$limit "$zyn2" --module Sample --no-intro 2> "$work/stderr" || status=$?
+[ "$status" -eq 0 ] || fail "zyn2 exited with $status when the profile could not be written: $(cat "$work/stderr")"
+[ "$(stat -c %s "$log")" -lt $limit ] || fail "the log met the limit itself; the test needs a higher one"
+loaded "profiling at a size limit"
+lines="$(log_lines "$log")"
+grep -q -E -x "WARNING: Could not save Sample-[0-9.-]+\.zynprfb: File too large; no file was made" <<< "$lines" ||
+  fail "no warning naming the profile that was not written: $(grep -i profil <<< "$lines" || true)"
+ls "$work/game" | grep -q "zynprfb" && fail "a cut profile stayed: $(ls "$work/game")"
+rm -rf "$work/game/Logs" "$log"
+printf '[General]\nbFirstRun=false\n' > "$user_folder/qel_config.ini"
+
+# A script's dictionary: saved whole in the binary form; the text form cannot
+# hold a line break, so that save is refused and the script is told, as it
+# is when the storage folder cannot take the file (module Lua through the
+# operations it may run, and the Sample's own script).
+storage="$user_folder/ZYN/Sample"
+cat > "$module/lua/main.lua" <<'EOF'
+local d = game.execOperation("dict_create", 0)
+game.execOperation("dict_set_str", d, "motto", "first line\nsecond line")
+game.execOperation("dict_save", d, "kept", 0)
+game.execOperation("dict_save", d, "refused", 1)
+game.execOperation("dict_free", d)
+EOF
+ZYN2_FRAMES=100 "$zyn2" --module Sample --no-intro || fail "zyn2 exited non-zero saving dictionaries"
+loaded "saving dictionaries"
+lines="$(log_lines "$log")"
+[ -s "$storage/kept.zyndict" ] && grep -q -F "second line" "$storage/kept.zyndict" || fail "the binary form lost the value"
+[ ! -e "$storage/refused.ini" ] || fail "the text form wrote a changed value: $(cat "$storage/refused.ini")"
+# Each failed save: a warning naming the file and why, then the script's error.
+told() {
+  [ "$(grep -A1 -F -x -- "WARNING: Could not save $1" <<< "$lines" | tail -1)" = "SCRIPT ERROR: failed to save dictionary" ] ||
+    fail "no warning and script error for $1: $(grep -F -A1 "$(dirname "$1")" <<< "$lines" || true)"
+}
+told "$storage/refused.ini: the value of key 'motto' holds a line break, which a key=value text file cannot hold; no file was made"
+grep -q -F "$storage/kept.zyndict" <<< "$lines" && fail "the binary save was reported as failed"
+rm -rf "$work/game/Logs" "$log"
+chmod 555 "$storage"
+status=0
+ZYN2_FRAMES=100 bound_by_permissions "$zyn2" --module Sample --no-intro || status=$?
+chmod 755 "$storage"
+[ "$status" -eq 0 ] || fail "zyn2 exited with $status when the storage folder could not take a dictionary"
+loaded "a read-only storage folder"
+lines="$(log_lines "$log")"
+told "$storage/kept.zyndict: Permission denied; the old file was kept"
+# The Sample's own statement-block script saves one too, and is told the same way.
+told "$storage/hoard.zyndict: Permission denied; no file was made"
+cp "$work/main.lua" "$module/lua/main.lua"
+rm -rf "$module/lua/msfiles" "$work/game/Logs" "$log"
 
 # A game folder that cannot take the log at all: standard error says so, with the reason.
 chmod a-w "$work/game"
