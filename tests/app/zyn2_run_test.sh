@@ -26,8 +26,9 @@ for _ in $(seq 1 600); do
 done
 [ "$started" = 1 ] || { kill "$first"; fail "the first instance never created its windows"; }
 start=$(date +%s)
-ZYN2_FRAMES=1 "$zyn2" --module Sample --no-intro || fail "second instance exited non-zero"
-[ $(( $(date +%s) - start )) -lt 5 ] || fail "second instance did not exit at once"
+# A failed check stops the first instance too, so no run outlives the test.
+ZYN2_FRAMES=1 "$zyn2" --module Sample --no-intro || { kill "$first"; fail "second instance exited non-zero"; }
+[ $(( $(date +%s) - start )) -lt 5 ] || { kill "$first"; fail "second instance did not exit at once"; }
 kill "$first"; wait "$first" || true
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 
