@@ -25,7 +25,8 @@ int main(int argc, char** argv)
     platform::VideoSetup video = platform::create_video_setup();
     graphics_manager().set_graphics_backend(std::move(video.graphics), std::move(video.note));
     const int exit_code = win_main(arguments, std::move(video.window));
-    // A profile still being written is completed at exit.
+    // A profile still being written when the program ends another way is
+    // completed at exit.
     shutdown_profiler();
     set_application(nullptr);
     return exit_code;

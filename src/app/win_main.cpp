@@ -23,6 +23,7 @@
 #include "mission/mission.h"
 #include "network/network_manager.h"
 #include "platform/fs/file_system.h"
+#include "platform/physics/bullet_physics_kit.h"
 #include "platform/process/process.h"
 #include "platform/window/window.h"
 #include "resources/resource_manager.h"
@@ -46,12 +47,15 @@ EngineString join_words(const std::vector<std::string>& words)
     return text;
 }
 
+// Where the original named its physics and sound kits, the lines name what
+// runs here: Bullet, and OpenAL Soft or the silent mixer (sound's system is
+// made now for that; its start takes it up later), or that sound is off.
 void log_version_lines()
 {
     log_message("Build: Release");
     log_message("%s version: %s", kGameTitle, kVersion);
-    log_message("Havok version: %s", "2013.1.0-r1");
-    log_message("FMOD Ex version: %x.%02x.%02x", 4, 0x44, 0x64);
+    log_message("Physics: Bullet %s", platform::bullet_version().c_str());
+    log_message("Sound: %s", sound_system().prepare_audio().c_str());
     log_message("ZYN netcode version: %d", 10);
 }
 
@@ -121,7 +125,7 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
     sound_switches().music = settings::sound.bMusic;
 
     if (!open_log())
-        std::fprintf(stderr, "Warning: Failed to initialize logging\n");
+        std::fprintf(stderr, "Warning: Failed to initialize logging (%s)\n", log_failure().c_str());
     log_version_lines();
 
     set_main_thread_id();

@@ -88,6 +88,7 @@ bool open_log()
     hand_log_settings_to_logger();
     return logger().open();
 }
+EngineString log_failure() { return logger().failure(); }
 void close_log() { logger().close(); }
 bool is_log_open() { return logger().is_open(); }
 

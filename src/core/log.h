@@ -95,6 +95,10 @@ void set_log_clock(LogClock clock);
 CrashTime log_clock_now();
 
 bool open_log();
+// Why the log file could not be opened, or stopped taking lines ("<path>:
+// <reason>"); empty while every line reaches it. A file that stops taking
+// lines says so itself, once, on standard error and at its end.
+EngineString log_failure();
 void close_log();
 // Closes the log and keeps a dated copy; returns the copy's path, or empty when none is made.
 EngineString close_log_and_store(const CrashTime* crash_time);

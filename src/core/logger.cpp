@@ -1,8 +1,10 @@
 #include "core/logger.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "core/log.h"
 #include "core/os_helpers.h"
@@ -58,6 +60,12 @@ void Logger::set_settings(const LogSettings& settings)
     store_crash_paths();
 }
 
+EngineString Logger::failure() const
+{
+    std::lock_guard<platform::CriticalSection> guard(m_lock);
+    return m_failure;
+}
+
 LogSettings Logger::settings() const
 {
     std::lock_guard<platform::CriticalSection> guard(m_lock);
@@ -102,6 +110,23 @@ bool Logger::open()
     const bool threaded = m_settings.threaded;
     // Binary mode: the line breaks are written as "\r\n" explicitly.
     m_file = resolved.empty() ? nullptr : std::fopen(resolved.c_str(), "wb");
+    const int open_error = errno;
+    m_bytes_in_file = 0;
+    m_write_failed = false;
+    m_failure.clear();
+    if (m_file) {
+        // Unbuffered: each line goes to the file in one write whose result
+        // says how much of it the file took.
+        std::setvbuf(m_file, nullptr, _IONBF, 0);
+    }
+    // Messages about the file name it in full: the user may look for it from anywhere.
+    m_full_path = resolved.empty() || resolved[0] == '/'
+                      ? resolved
+                      : platform::join_path(platform::get_working_folder(), resolved);
+    if (!m_file) {
+        m_failure = EngineString::format("%s: %s", resolved.empty() ? "(no path)" : m_full_path.c_str(),
+                                         resolved.empty() ? "no log path is set" : std::strerror(open_error));
+    }
     // Without a thread the lines are written directly rather than piling up unread.
     m_threaded = threaded && m_thread.start([this] { run_thread(); }, kThreadStackSize);
     m_started.store(true, std::memory_order_release);
@@ -150,7 +175,7 @@ bool Logger::write(const EngineString& message)
 
 void Logger::write_line(const EngineString& message, bool advanced_format)
 {
-    if (!m_file)
+    if (!m_file || m_write_failed)
         return;
     const CrashTime now = log_clock_now();
     char prefix[32];
@@ -159,21 +184,51 @@ void Logger::write_line(const EngineString& message, bool advanced_format)
 
     // Every line feed ends a line; the rest after the last one (possibly
     // empty) is a line too, so "a\n" gives a last line of only the prefix.
-    const char* text = message.c_str();
-    const char* end = text + message.get_length();
+    std::string text;
+    const char* rest = message.c_str();
+    const char* end = rest + message.get_length();
     for (;;) {
-        const char* feed = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
+        const char* feed = static_cast<const char*>(std::memchr(rest, '\n', static_cast<size_t>(end - rest)));
         const char* line_end = feed ? feed : end;
-        std::fwrite(prefix, 1, static_cast<size_t>(prefix_length), m_file);
-        std::fwrite(text, 1, static_cast<size_t>(line_end - text), m_file);
-        std::fwrite("\r\n", 1, 2, m_file);
-        std::fflush(m_file);
+        text.append(prefix, static_cast<size_t>(prefix_length));
+        text.append(rest, static_cast<size_t>(line_end - rest));
+        text.append("\r\n");
         if (!feed)
             break;
-        text = feed + 1;
+        rest = feed + 1;
     }
-    if (m_auto_flush)
-        std::fflush(m_file);
+    // One write a message (the file is unbuffered), so a full disk or a
+    // size limit shows in its count.
+    errno = 0;
+    const size_t written = std::fwrite(text.data(), 1, text.size(), m_file);
+    m_bytes_in_file += written;
+    if (written < text.size())
+        give_up_writing(errno != 0 ? errno : EIO, prefix);
+}
+
+void Logger::give_up_writing(int error, const char* prefix)
+{
+    m_write_failed = true;
+    {
+        // The log thread gets here without the lock that failure() takes.
+        std::lock_guard<platform::CriticalSection> guard(m_lock);
+        m_failure = EngineString::format("%s: %s", m_full_path.c_str(), std::strerror(error));
+    }
+    std::fprintf(stderr, "Warning: the log %s could not take more lines (%s); the lines after that are lost\n",
+                 m_full_path.c_str(), std::strerror(error));
+    std::fflush(stderr);
+    // The file cannot grow, so the note takes the place of the last bytes
+    // it holds (cut to fit a file shorter than the note): whoever reads the
+    // log learns that it ends early, and why.
+    std::string note = std::string("\r\n") + prefix + "WARNING: The log could not take more lines (" +
+                       std::strerror(error) + "); the lines after this one are lost\r\n";
+    if (note.size() > m_bytes_in_file)
+        note.resize(static_cast<size_t>(m_bytes_in_file));
+    if (note.empty())
+        return;
+    std::clearerr(m_file);
+    if (std::fseek(m_file, static_cast<long>(m_bytes_in_file - note.size()), SEEK_SET) == 0)
+        (void)std::fwrite(note.data(), 1, note.size(), m_file);
 }
 
 void Logger::run_thread()

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <string>
 
 #include "core/engine_string.h"
 #include "core/log.h"
@@ -29,7 +30,7 @@ public:
     // configured. The path goes through the file layer's resolution ('\' and
     // case), as every other reader and writer of the file does. The log
     // counts as open even when the file did not open (messages are then
-    // lost); the result says whether the file is open.
+    // lost); the result says whether the file is open, and failure() why not.
     bool open();
     // Writes what is queued, stops the log thread and closes the file. Not on the log thread.
     void close();
@@ -39,6 +40,9 @@ public:
     [[nodiscard]] bool is_open() const { return m_started.load(std::memory_order_acquire); }
     // The path the log was last opened with.
     [[nodiscard]] EngineString path() const;
+    // Why the file could not be opened, or could not take a line since it
+    // was opened ("<path>: <reason>"); empty while it takes every line.
+    [[nodiscard]] EngineString failure() const;
 
     // For a crash report that cannot take locks or allocate: the resolved
     // path of the open file, the resolved stored-log folder and the line
@@ -50,6 +54,9 @@ private:
     static constexpr size_t kCrashPathBytes = 1024;
 
     void write_line(const EngineString& message, bool advanced_format);
+    // The first line the file would not take: said once on standard error
+    // and at the end of what the file holds; later lines are dropped.
+    void give_up_writing(int error, const char* prefix);
     void store_crash_paths();
     void run_thread();
 
@@ -67,8 +74,13 @@ private:
     std::atomic<bool> m_started{false};
     bool m_threaded = false;        // the log thread runs
     bool m_stop_requested = false;  // the thread drains the queue, clears this and ends
-    bool m_auto_flush = false;
+    bool m_auto_flush = false;      // [Log] bAutoFlushLog; lines reach the file at once anyway (unbuffered)
     std::FILE* m_file = nullptr;    // written by the log thread alone while it runs
+    // Written by whoever writes the file (see m_file).
+    uint64_t m_bytes_in_file = 0;   // what the file holds of the lines written
+    bool m_write_failed = false;    // a line did not fit; nothing more is written
+    EngineString m_failure;         // see failure()
+    std::string m_full_path;        // the open file's path from the root, for messages
     EngineString m_path;
     LogSettings m_settings;
     char m_crash_log_path[kCrashPathBytes] = {};

@@ -2,9 +2,11 @@
 
 #include "core/engine_string.h"
 #include "core/log.h"
+#include "core/user_file_writer.h"
 #include "core/zyn_bit_stream.h"
 #include "platform/clock/clock.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <unordered_map>
 
@@ -17,6 +19,7 @@ constexpr int32_t kCalibrationRounds = 1000;
 struct ProfilerState {
     bool profiling = false;
     ZYNBitStream stream;
+    EngineString path;  // of the open file
     std::unordered_map<EngineString, int32_t, EngineStringHash> names;
     int32_t next_name_id = 0;
     int64_t frequency = 0;        // counter ticks per second
@@ -71,10 +74,10 @@ void start_profiling(const EngineString& module_name)
     ProfilerState& profiler = state();
     if (profiler.profiling) return;
     profiler.profiling = true;
-    const EngineString path = profile_path(module_name);
-    if (!profiler.stream.open(path.c_str()))
-        fatal_error("Profiling: failed to open file %s", path.c_str());
-    log_message("Profiling: started (%s)", path.c_str());
+    profiler.path = profile_path(module_name);
+    if (!profiler.stream.open(profiler.path.c_str()))
+        fatal_error("Profiling: failed to open file %s", profiler.path.c_str());
+    log_message("Profiling: started (%s)", profiler.path.c_str());
 
     ZYNBitStream& stream = profiler.stream;
     stream.write_bits(kMagic, 32);
@@ -110,8 +113,12 @@ void stop_profiling()
     write_int64(stream, now);
     write_int64(stream, static_cast<int64_t>(event_bits));
     stream.write_bits(kMagic, 32);
-    stream.close();
+    // The file is put in place only when whole: a full disk or a size limit
+    // leaves no cut profile and says so.
+    const bool saved = stream.close();
     log_message("Profiling: stopped");
+    if (!saved)
+        report_unsaved_file(profiler.path, std::strerror(stream.error()));
 }
 
 bool is_profiling()
@@ -184,7 +191,6 @@ void shutdown_profiler()
     ProfilerState& profiler = state();
     profiler.names.clear();
     profiler.next_name_id = 0;
-    profiler.stream.close();
 }
 
 void set_profile_counter(ProfileCounterFunction read_counter, int64_t frequency)

@@ -6,6 +6,16 @@
 #include "core/log.h"
 #include "platform/fs/file_system.h"
 
+namespace {
+
+void warn_unsaved(const EngineString& path, const char* reason, bool existed)
+{
+    log_warning("Could not save %s: %s; %s", path.c_str(), reason,
+                existed ? "the old file was kept" : "no file was made");
+}
+
+}  // namespace
+
 bool save_user_file(const EngineString& path, const std::string& bytes)
 {
     if (path.empty()) {
@@ -16,10 +26,15 @@ bool save_user_file(const EngineString& path, const std::string& bytes)
         log_warning("Could not save %s: the file is read-only; it was left as it was", path.c_str());
         return false;
     }
+    const bool existed = platform::file_exists(path.c_str());
     if (!platform::write_file(path.c_str(), bytes)) {
-        const int error = errno;
-        log_warning("Could not save %s: %s; the old file was kept", path.c_str(), std::strerror(error));
+        warn_unsaved(path, std::strerror(errno), existed);
         return false;
     }
     return true;
+}
+
+void report_unsaved_file(const EngineString& path, const char* reason)
+{
+    warn_unsaved(path, reason, platform::file_exists(path.c_str()));
 }

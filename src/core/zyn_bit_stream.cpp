@@ -24,26 +24,28 @@ constexpr size_t kFileBufferBytes = 64 * 1024;
 
 ZYNBitStream::~ZYNBitStream()
 {
-    close();
+    (void)close();
 }
 
 bool ZYNBitStream::open(const char* path)
 {
-    close();
+    (void)close();
     m_bit_buffer = 0;
     m_bit_count = 0;
     m_total_bits = 0;
     m_previous_time = 0;
-    m_file = std::fopen(path, "wb");
-    if (m_file) std::setvbuf(m_file, nullptr, _IOFBF, kFileBufferBytes);
-    return m_file != nullptr;
+    m_pending.clear();
+    m_pending.reserve(kFileBufferBytes);
+    return m_file.begin(path);
 }
 
 void ZYNBitStream::write_word(uint32_t word)
 {
     const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
                                     static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
-    if (m_file) std::fwrite(bytes, 1, sizeof bytes, m_file);  // write errors are ignored
+    if (!m_file.is_open()) return;
+    m_pending.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    if (m_pending.size() >= kFileBufferBytes) flush();
 }
 
 void ZYNBitStream::write_bits(uint32_t value, int32_t bit_count)
@@ -107,17 +109,19 @@ void ZYNBitStream::pad_to_word()
 
 void ZYNBitStream::flush()
 {
-    if (m_file) std::fflush(m_file);
+    // A failed write is kept by the file and reported by close.
+    if (!m_pending.empty()) (void)m_file.write(m_pending.data(), m_pending.size());
+    m_pending.clear();
 }
 
-void ZYNBitStream::close()
+bool ZYNBitStream::close()
 {
-    if (!m_file) return;
+    if (!m_file.is_open()) return true;
     if (m_bit_count > 0) {
         write_word(m_bit_buffer);
         m_bit_buffer = 0;
         m_bit_count = 0;
     }
-    std::fclose(m_file);
-    m_file = nullptr;
+    flush();
+    return m_file.commit();
 }

@@ -8,10 +8,9 @@
 //   12      ...    per entry: key length (4), value length (4), the key's
 //                  bytes, the value's bytes (no terminators)
 //
-// A key or value read ends at its first zero byte. A file whose count or
-// lengths claim more bytes than it holds is refused whole.
+// Keys and values are kept whole, zero bytes included, both ways. A file
+// whose count or lengths claim more bytes than it holds is refused whole.
 
-#include <cstring>
 #include <string>
 
 #include "core/little_endian.h"
@@ -37,14 +36,10 @@ int32_t int_at(std::string_view bytes, size_t offset)
     return static_cast<int32_t>(load_le(reinterpret_cast<const uint8_t*>(bytes.data() + offset), 4));
 }
 
-// The text up to its first zero byte.
-std::string_view c_text(const EngineString& text) { return {text.c_str(), std::strlen(text.c_str())}; }
-
-EngineString up_to_zero(std::string_view bytes)
+EngineString whole_text(std::string_view bytes)
 {
-    const size_t zero = bytes.find('\0');
     EngineString text;
-    text.append_bytes(bytes.data(), static_cast<int32_t>(zero == std::string_view::npos ? bytes.size() : zero));
+    text.append_bytes(bytes.data(), static_cast<int32_t>(bytes.size()));
     return text;
 }
 
@@ -63,8 +58,8 @@ std::string encode_dictionary_binary(const KeyValueMap& entries)
     append_int(out, kVersion);
     append_int(out, static_cast<int32_t>(entries.size()));
     for (const auto& [key, value] : entries) {
-        const std::string_view key_text = c_text(key);
-        const std::string_view value_text = c_text(value);
+        const std::string_view key_text = KeyByteOrder::view(key);
+        const std::string_view value_text = KeyByteOrder::view(value);
         append_int(out, static_cast<int32_t>(key_text.size()));
         append_int(out, static_cast<int32_t>(value_text.size()));
         out.append(key_text);
@@ -96,9 +91,9 @@ bool decode_dictionary_binary(std::string_view bytes, const char* source, KeyVal
         if (key_length < 0 || value_length < 0 ||
             static_cast<size_t>(key_length) + static_cast<size_t>(value_length) > left)
             return refuse(source, "entry length beyond the end of the file");
-        const EngineString key = up_to_zero(bytes.substr(at, static_cast<size_t>(key_length)));
+        const EngineString key = whole_text(bytes.substr(at, static_cast<size_t>(key_length)));
         at += static_cast<size_t>(key_length);
-        entries.insert_or_assign(key, up_to_zero(bytes.substr(at, static_cast<size_t>(value_length))));
+        entries.insert_or_assign(key, whole_text(bytes.substr(at, static_cast<size_t>(value_length))));
         at += static_cast<size_t>(value_length);
     }
     return true;

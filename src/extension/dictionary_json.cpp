@@ -2,7 +2,11 @@
 // members are the entries in key order, every value a JSON string (a number
 // stored with set_int too); the file form tab-indented by StyledStreamWriter,
 // the URL form compact by FastWriter. An empty dictionary is written as "{}"
-// so that it loads back: a bare "null" root is not an object.
+// so that it loads back: a bare "null" root is not an object. JSON text is
+// Unicode: the writers would turn bytes that are not UTF-8 into U+FFFD and
+// cut a member name at a zero byte, so such entries are refused before
+// writing (dictionary_json_problem); a zero byte in a value travels as
+// \u0000 and comes back.
 //
 // Read: jsoncpp's Reader with its default features (comments allowed and
 // collected); the root must be an object; each member's value becomes text
@@ -13,7 +17,6 @@
 
 #include <json/json.h>
 
-#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -23,22 +26,59 @@
 
 namespace {
 
-// The text up to its first zero byte ("\u0000" in a name or value), as the
-// binary form reads its texts, so two names that differ only past a zero
-// byte are one key.
+// The whole text, "\u0000" included.
 EngineString to_engine_string(const std::string& text)
 {
     EngineString result;
-    result.append_bytes(text.data(), static_cast<int32_t>(std::strlen(text.c_str())));
+    result.append_bytes(text.data(), static_cast<int32_t>(text.size()));
     return result;
 }
+
+std::string to_standard(const EngineString& text) { return std::string(KeyByteOrder::view(text)); }
 
 Json::Value build_root(const KeyValueMap& entries)
 {
     Json::Value root(Json::objectValue);
     for (const auto& [key, value] : entries)
-        root[std::string(key.c_str())] = std::string(value.c_str());
+        root[to_standard(key)] = to_standard(value);
     return root;
+}
+
+// Well-formed UTF-8 by the standard's table: no overlong forms, no
+// surrogates, nothing past U+10FFFF.
+bool is_utf8(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+        const unsigned char lead = byte(i);
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length || byte(i + 1) < low || byte(i + 1) > high)
+            return false;
+        for (size_t k = 2; k < length; ++k) {
+            if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+                return false;
+        }
+        i += length;
+    }
+    return true;
 }
 
 bool parse_object(std::string_view text, const char* source, Json::Value& root)
@@ -63,6 +103,25 @@ bool parse_object(std::string_view text, const char* source, Json::Value& root)
 }
 
 }  // namespace
+
+std::string dictionary_json_problem(const KeyValueMap& entries)
+{
+    for (const auto& [key_text, value_text] : entries) {
+        const std::string_view key = KeyByteOrder::view(key_text);
+        const std::string_view value = KeyByteOrder::view(value_text);
+        const std::string entry = "key " + quote_for_message(key);
+        std::string reason;
+        if (!is_utf8(key))
+            reason = "the " + entry + " is not UTF-8 text";
+        else if (key.find('\0') != std::string_view::npos)
+            reason = "the " + entry + " holds a zero byte";
+        else if (!is_utf8(value))
+            reason = "the value of " + entry + " is not UTF-8 text";
+        if (!reason.empty())
+            return reason + ", which JSON cannot hold";
+    }
+    return std::string();
+}
 
 std::string encode_dictionary_json(const KeyValueMap& entries, bool compact)
 {

@@ -4,7 +4,10 @@
 // which stays true; only 3206 and 3207 answer a condition of their own.
 // Where an operation resolves a handle and checks a file name, both run
 // before either is tested, so one statement can report both. A file that
-// cannot be read or written changes nothing and reports nothing.
+// cannot be read changes nothing and reports nothing. A save that fails (the
+// file cannot be written, or its form cannot hold an entry) keeps the old
+// file and reports "failed to save dictionary", as a failed array save does;
+// the log says which file and why.
 
 #include <memory>
 
@@ -23,6 +26,7 @@ constexpr const char* kTextPattern = "%s.ini";
 constexpr const char* kBinaryPattern = "%s.zyndict";
 constexpr const char* kJsonPattern = "%s.json";
 constexpr int32_t kTextFormat = 1;
+constexpr const char* kSaveFailed = "failed to save dictionary";
 
 // Load modes: 0 clears first, 1 overwrites keys, any other keeps existing values.
 constexpr int32_t kLoadClearing = 0;
@@ -133,10 +137,9 @@ void save_dictionary_file(OperationCall& call)
         return;
     const int32_t format = call.ints[2];
     const EngineString path = storage_file_path(name, file_pattern(format));
-    if (format == kTextFormat)
-        dictionary->save_text(path);
-    else
-        dictionary->save_binary(path);
+    const bool saved = format == kTextFormat ? dictionary->save_text(path) : dictionary->save_binary(path);
+    if (!saved)
+        report_script_error("%s", kSaveFailed);
 }
 
 // 3205: dictionary.
@@ -283,7 +286,8 @@ void save_dictionary_json(OperationCall& call)
     const KeyValueDictionary* dictionary = get_dictionary_and_file_name(call, name);
     if (dictionary == nullptr)
         return;
-    dictionary->save_json(storage_file_path(name, kJsonPattern));
+    if (!dictionary->save_json(storage_file_path(name, kJsonPattern)))
+        report_script_error("%s", kSaveFailed);
 }
 
 // 3219: dictionary, URL-encoded JSON text, load mode.
@@ -306,8 +310,15 @@ void export_dictionary_url_json(OperationCall& call)
 {
     if (!check_register_id(call.ints[0]))
         return;
-    if (const KeyValueDictionary* dictionary = get_dictionary_operand(call, 1))
-        script_context().string_registers[call.ints[0]] = dictionary->export_url_json();
+    const KeyValueDictionary* dictionary = get_dictionary_operand(call, 1);
+    if (dictionary == nullptr)
+        return;
+    // An entry that JSON cannot hold leaves the register as it was.
+    EngineString text;
+    if (dictionary->export_url_json(text))
+        script_context().string_registers[call.ints[0]] = text;
+    else
+        report_script_error("failed to write dictionary as URL-encoded JSON");
 }
 
 // 3221: dictionary, key.

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/log.h"
+#include "core/user_file_writer.h"
 #include "platform/fs/file_system.h"
 
 namespace {
@@ -16,11 +18,6 @@ std::optional<std::string> read_whole_file(const EngineString& path)
     return platform::read_file(platform::resolve_path(path.c_str()));
 }
 
-void write_whole_file(const EngineString& path, const std::string& bytes)
-{
-    // Written whole through a temporary file: a failed save leaves the old file.
-    (void)platform::write_file(platform::resolve_path(path.c_str()), bytes);
-}
 
 // Adds the entries decoded from a file only when the whole file is good.
 template <typename Decode>
@@ -102,16 +99,16 @@ const EngineString& KeyValueDictionary::key_at(int32_t index, const EngineString
 
 bool KeyValueDictionary::load_text(const EngineString& path) { return load_key_value_text(path, m_entries); }
 
-void KeyValueDictionary::save_text(const EngineString& path) const { (void)save_key_value_text(path, m_entries); }
+bool KeyValueDictionary::save_text(const EngineString& path) const { return save_key_value_text(path, m_entries); }
 
 bool KeyValueDictionary::load_binary(const EngineString& path)
 {
     return load_into(path, m_entries, decode_dictionary_binary);
 }
 
-void KeyValueDictionary::save_binary(const EngineString& path) const
+bool KeyValueDictionary::save_binary(const EngineString& path) const
 {
-    write_whole_file(path, encode_dictionary_binary(m_entries));
+    return save_user_file(path, encode_dictionary_binary(m_entries));
 }
 
 bool KeyValueDictionary::load_json(const EngineString& path)
@@ -119,8 +116,13 @@ bool KeyValueDictionary::load_json(const EngineString& path)
     return load_into(path, m_entries, decode_dictionary_json);
 }
 
-void KeyValueDictionary::save_json(const EngineString& path) const
+bool KeyValueDictionary::save_json(const EngineString& path) const
 {
+    const std::string problem = dictionary_json_problem(m_entries);
+    if (!problem.empty()) {
+        report_unsaved_file(path, problem.c_str());
+        return false;
+    }
     // A text-mode file of the original platform: every line ends in CR LF.
     // JSON strings escape their own line breaks, so only the writer's line ends change.
     const std::string json = encode_dictionary_json(m_entries, false);
@@ -131,7 +133,7 @@ void KeyValueDictionary::save_json(const EngineString& path) const
             text.push_back('\r');
         text.push_back(c);
     }
-    write_whole_file(path, text);
+    return save_user_file(path, text);
 }
 
 bool KeyValueDictionary::import_url_json(const EngineString& text)
@@ -150,9 +152,15 @@ bool KeyValueDictionary::import_url_json(const EngineString& text)
     return true;
 }
 
-EngineString KeyValueDictionary::export_url_json() const
+bool KeyValueDictionary::export_url_json(EngineString& text) const
 {
+    const std::string problem = dictionary_json_problem(m_entries);
+    if (!problem.empty()) {
+        log_warning("Could not write a dictionary as URL-encoded JSON: %s", problem.c_str());
+        return false;
+    }
     EngineString json;
     json.assign_standard_string(encode_dictionary_json(m_entries, true));
-    return json.url_escape();
+    text = json.url_escape();
+    return true;
 }

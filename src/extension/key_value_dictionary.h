@@ -4,12 +4,17 @@
 // dictionaries by handle; other subsystems use it for their own small files.
 // Every value is held as text; typed access converts on each get and set.
 //
-// Four external forms, each written in key order with every key and value
-// cut at its first zero byte:
-// - text: "key=value" lines (core/key_value_text.h);
-// - binary (".zyndict", layout in dictionary_binary_file.cpp);
-// - JSON: one object whose members are all strings, tab-indented;
-// - URL-encoded compact JSON, for HTTP forms and query strings.
+// Four external forms, each written in key order, every key and value whole:
+// - text: "key=value" lines (core/key_value_text.h), which cannot hold zero
+//   bytes, line breaks, '=' in a key, white space at either end and a few
+//   more (key_value_text_problem);
+// - binary (".zyndict", layout in dictionary_binary_file.cpp), which holds
+//   any bytes;
+// - JSON: one object whose members are all strings, tab-indented, which
+//   holds UTF-8 text only, and no zero byte in a key;
+// - URL-encoded compact JSON, for HTTP forms and query strings, as JSON.
+// A form that cannot hold some entry is not written at all: the save is
+// refused with a warning naming the entry, rather than the entry changed.
 // Loading never clears: each entry read replaces the stored value of its key
 // and other keys stay. A file that cannot be read, or is not whole, changes
 // nothing. Main thread only.
@@ -48,17 +53,20 @@ public:
     [[nodiscard]] int32_t count() const { return static_cast<int32_t>(m_entries.size()); }
 
     // Each loader answers false, and changes nothing, when the file cannot be
-    // read or is not a whole file of its form; the savers replace the file
-    // and write nothing when it cannot be created.
+    // read or is not a whole file of its form. Each saver replaces the file
+    // whole (save_user_file) and answers true, or answers false with one
+    // warning naming the file and why, the old file kept: the file could not
+    // be written, or the form cannot hold an entry.
     [[nodiscard]] bool load_text(const EngineString& path);
-    void save_text(const EngineString& path) const;
+    [[nodiscard]] bool save_text(const EngineString& path) const;
     [[nodiscard]] bool load_binary(const EngineString& path);
-    void save_binary(const EngineString& path) const;
+    [[nodiscard]] bool save_binary(const EngineString& path) const;
     [[nodiscard]] bool load_json(const EngineString& path);
-    void save_json(const EngineString& path) const;
+    [[nodiscard]] bool save_json(const EngineString& path) const;
     // '+' read as a blank, then URL-unescaped, then JSON as load_json reads it.
     [[nodiscard]] bool import_url_json(const EngineString& text);
-    [[nodiscard]] EngineString export_url_json() const;
+    // False, with a warning naming the entry, when JSON cannot hold an entry.
+    [[nodiscard]] bool export_url_json(EngineString& text) const;
 
     [[nodiscard]] const KeyValueMap& entries() const { return m_entries; }
     bool operator==(const KeyValueDictionary& other) const { return m_entries == other.m_entries; }
@@ -72,5 +80,9 @@ private:
 // on false it has logged what is wrong, naming `source`.
 [[nodiscard]] std::string encode_dictionary_binary(const KeyValueMap& entries);
 [[nodiscard]] bool decode_dictionary_binary(std::string_view bytes, const char* source, KeyValueMap& entries);
+// Why some entry cannot be written as JSON and read back the same (text that
+// is not UTF-8, a zero byte in a key), naming it; empty when every entry can.
+[[nodiscard]] std::string dictionary_json_problem(const KeyValueMap& entries);
+// The entries must pass dictionary_json_problem.
 [[nodiscard]] std::string encode_dictionary_json(const KeyValueMap& entries, bool compact);
 [[nodiscard]] bool decode_dictionary_json(std::string_view text, const char* source, KeyValueMap& entries);

@@ -84,32 +84,6 @@ int32_t depth_format_rank(PixelFormat format)
     }
 }
 
-const char* d3d_format_name(PixelFormat format)
-{
-    switch (format) {
-    case PixelFormat::r8g8b8: return "D3DFMT_R8G8B8";
-    case PixelFormat::a8r8g8b8: return "D3DFMT_A8R8G8B8";
-    case PixelFormat::x8r8g8b8: return "D3DFMT_X8R8G8B8";
-    case PixelFormat::r5g6b5: return "D3DFMT_R5G6B5";
-    case PixelFormat::x1r5g5b5: return "D3DFMT_X1R5G5B5";
-    case PixelFormat::a1r5g5b5: return "D3DFMT_A1R5G5B5";
-    case PixelFormat::a4r4g4b4: return "D3DFMT_A4R4G4B4";
-    case PixelFormat::r3g3b2: return "D3DFMT_R3G3B2";
-    case PixelFormat::a8r3g3b2: return "D3DFMT_A8R3G3B2";
-    case PixelFormat::x4r4g4b4: return "D3DFMT_X4R4G4B4";
-    case PixelFormat::a2b10g10r10: return "D3DFMT_A2B10G10R10";
-    case PixelFormat::a2r10g10b10: return "D3DFMT_A2R10G10B10";
-    case PixelFormat::d16_lockable: return "D3DFMT_D16_LOCKABLE";
-    case PixelFormat::d32: return "D3DFMT_D32";
-    case PixelFormat::d15s1: return "D3DFMT_D15S1";
-    case PixelFormat::d24s8: return "D3DFMT_D24S8";
-    case PixelFormat::d24x8: return "D3DFMT_D24X8";
-    case PixelFormat::d24x4s4: return "D3DFMT_D24X4S4";
-    case PixelFormat::d16: return "D3DFMT_D16";
-    default: return "Unknown format";
-    }
-}
-
 GfxResult DeviceCatalogue::enumerate()
 {
     if (!direct3d)

@@ -118,5 +118,3 @@ uint32_t alpha_channel_bits(platform::PixelFormat format);
 int32_t compare_display_modes(const platform::DisplayMode& a, const platform::DisplayMode& b);
 // How much a depth-stencil format is preferred (0 for unranked ones).
 int32_t depth_format_rank(platform::PixelFormat format);
-// The format's name for log lines ("D3DFMT_A8R8G8B8", ..., "Unknown format").
-const char* d3d_format_name(platform::PixelFormat format);

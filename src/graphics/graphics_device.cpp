@@ -84,13 +84,15 @@ void GraphicsManager::create_direct3d()
             fatal_error("Failed to initialize Direct3D");
     }
     rd.ex_available = system->is_extended();
-    log_message(rd.ex_available ? "Using Direct3D9Ex" : "Using Direct3D9");
+    // What really draws, where the original named its graphics interface.
+    log_message("Using %s", system->describe().c_str());
     rd.direct3d = std::move(system);
     catalogue.direct3d = rd.direct3d.get();
     (void)rd.direct3d->get_adapter_display_mode(0, desktop_mode);
     display_mode = desktop_mode;
-    log_message("Adapter: %s %dx%d %dHz", d3d_format_name(desktop_mode.format), static_cast<int>(desktop_mode.width),
-                static_cast<int>(desktop_mode.height), static_cast<int>(desktop_mode.refresh_rate));
+    log_message("Adapter: %s %dx%d %dHz", rd.direct3d->format_name(desktop_mode.format).c_str(),
+                static_cast<int>(desktop_mode.width), static_cast<int>(desktop_mode.height),
+                static_cast<int>(desktop_mode.refresh_rate));
     const GfxResult enumerated = catalogue.enumerate();
     if (!platform::gfx_succeeded(enumerated))
         fatal_error("Failed to enumerate Direct3D devices (%X)", platform::gfx_result_code(enumerated));
@@ -257,12 +259,15 @@ void GraphicsManager::query_surfaces()
     }
     (void)rd.device->get_display_mode(display_mode);
     compute_frame_limit();
-    log_message("Adapter: %s %dx%d %dHz", d3d_format_name(display_mode.format), static_cast<int>(display_mode.width),
-                static_cast<int>(display_mode.height), static_cast<int>(display_mode.refresh_rate));
-    log_message("Back buffer: %s %dx%d %dX", d3d_format_name(back_buffer_desc.format),
+    // Formats by the names of what the device keeps them as.
+    const platform::GraphicsSystem& system = *rd.direct3d;
+    log_message("Adapter: %s %dx%d %dHz", system.format_name(display_mode.format).c_str(),
+                static_cast<int>(display_mode.width), static_cast<int>(display_mode.height),
+                static_cast<int>(display_mode.refresh_rate));
+    log_message("Back buffer: %s %dx%d %dX", system.format_name(back_buffer_desc.format).c_str(),
                 static_cast<int>(back_buffer_desc.width), static_cast<int>(back_buffer_desc.height),
                 static_cast<int>(back_buffer_desc.multisample_type));
-    log_message("Depth stencil: %s %dx%d %dX", d3d_format_name(depth_stencil_desc.format),
+    log_message("Depth stencil: %s %dx%d %dX", system.format_name(depth_stencil_desc.format).c_str(),
                 static_cast<int>(depth_stencil_desc.width), static_cast<int>(depth_stencil_desc.height),
                 static_cast<int>(depth_stencil_desc.multisample_type));
 }

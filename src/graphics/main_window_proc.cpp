@@ -9,6 +9,7 @@
 #include "config/setting_bounds.h"
 #include "core/crash_reporter.h"
 #include "core/log.h"
+#include "core/profiler.h"
 #include "graphics/frame_timer.h"
 #include "graphics/game_loop.h"
 #include "graphics/graphics_manager.h"
@@ -307,6 +308,9 @@ void GraphicsManager::run_exit_sequence()
     log_message("Releasing graphics system...");
     catalogue.direct3d = nullptr;
     render_device().direct3d.reset();
+    // A profile is completed while the log can still say whether it was
+    // written whole.
+    stop_profiling();
     close_log_and_store(nullptr);
     set_crash_in_progress();
     if (m_window) {

@@ -33,7 +33,8 @@ bool RenderDevice::supports_high_dynamic_range()
     if (platform::gfx_succeeded(result))
         return true;
     if (log_capability_failures)
-        log_message("High Dynamic Range (D3DFMT_A16B16G16R16F post pixel shader blending) not supported (%X)",
+        log_message("High Dynamic Range (%s post pixel shader blending) not supported (%X)",
+                    direct3d->format_name(platform::PixelFormat::a16b16g16r16f).c_str(),
                     platform::gfx_result_code(result));
     return false;
 }
@@ -48,7 +49,8 @@ bool RenderDevice::supports_depth_effects()
     if (platform::gfx_succeeded(result))
         return true;
     if (log_capability_failures)
-        log_message("Depth Effects (D3DFMT_R16F) not supported (%X)", platform::gfx_result_code(result));
+        log_message("Depth Effects (%s) not supported (%X)", direct3d->format_name(platform::PixelFormat::r16f).c_str(),
+                    platform::gfx_result_code(result));
     return false;
 }
 

@@ -1,6 +1,10 @@
 #include "resources/screenshot_saving.h"
 
+#include <string>
+
 #include "core/engine_string.h"
+#include "core/log.h"
+#include "core/user_file_writer.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/texture_file.h"
 #include "resources/gfx_device.h"
@@ -23,8 +27,15 @@ bool save_back_buffer_now(const EngineString& path, int32_t format)
     platform::SurfaceId back_buffer = 0;
     if (!platform::gfx_succeeded(device->get_back_buffer(0, back_buffer)))
         return false;
+    std::string bytes;
     const platform::GfxResult result =
-        platform::save_surface_to_file(*device, path.c_str(), kScreenshotFormats[format], back_buffer);
+        platform::encode_surface_image(*device, kScreenshotFormats[format], back_buffer, bytes);
     device->release_surface(back_buffer);
-    return platform::gfx_succeeded(result);
+    if (!platform::gfx_succeeded(result)) {
+        log_warning("Could not save %s: the back buffer could not be read (%X)", path.c_str(),
+                    platform::gfx_result_code(result));
+        return false;
+    }
+    // Whole or not at all: a full disk leaves no cut picture, and the warning names the file.
+    return save_user_file(path, bytes);
 }

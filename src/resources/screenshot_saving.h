@@ -8,5 +8,6 @@ class EngineString;
 
 // `format` is the screenshot format of [General] iScreenshotFormat: 0 JPEG,
 // 1 PNG, 2 BMP, 3 TGA (the file's extension names it). False when there is
-// no device or back buffer, or the file cannot be written.
+// no device or back buffer, or the file cannot be written whole; then one
+// warning names the file and why. The file is replaced whole or not at all.
 bool save_back_buffer_now(const EngineString& path, int32_t format);

@@ -176,5 +176,5 @@ void physics_report_handler(const char* text)
         if (std::strstr(text, dropped))
             return;
     }
-    log_message("Havok: %s", text);
+    log_message("Physics: %s", text);
 }

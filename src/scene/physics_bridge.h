@@ -175,5 +175,5 @@ void set_body_collision_layer(platform::PhysicsBody& rigid_body, uint32_t flags)
                                                         const std::vector<platform::PhysicsVector>& vertices,
                                                         const std::vector<int32_t>& indices);
 
-// The kit's reports: logged as "Havok: <text>" unless they are routine chatter.
+// The kit's reports: logged as "Physics: <text>" unless they are routine chatter.
 void physics_report_handler(const char* text);

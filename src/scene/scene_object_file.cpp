@@ -2,6 +2,7 @@
 
 #include "core/binary_file_writer.h"
 #include "core/log.h"
+#include "core/user_file_writer.h"
 #include "scene/byte_cursor.h"
 #include "scene/ground_paint.h"
 #include "scene/nav_mesh_blob.h"
@@ -153,12 +154,7 @@ bool save_scene_object_file(const EngineString& path, const SceneObjectFile& fil
 {
     std::vector<uint8_t> bytes;
     write_scene_object_file(file, bytes);
-    BinaryFileWriter writer;
-    if (!writer.open(path)) {
-        log_warning("Unable to write scene object file %s", path.c_str());
-        return false;
-    }
-    for (uint8_t byte : bytes)
-        writer.write_uint8(byte);
-    return writer.close();
+    // Whole or not at all: the user's old file stays until the new one is
+    // complete on the disk.
+    return save_user_file(path, std::string(bytes.begin(), bytes.end()));
 }

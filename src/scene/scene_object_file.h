@@ -81,5 +81,6 @@ SceneObjectParse parse_scene_object_file(const uint8_t* bytes, size_t size, Scen
 // no header, the navigation block needs version 4, the ground paint is
 // written when `has_ground_paint`.
 void write_scene_object_file(const SceneObjectFile& file, std::vector<uint8_t>& bytes);
-// Writes the file; false (logged) when it cannot be written.
+// Replaces the file whole or not at all (save_user_file): false, logged
+// with the file's name, and the old file kept when it cannot be written.
 [[nodiscard]] bool save_scene_object_file(const EngineString& path, const SceneObjectFile& file);

@@ -15,11 +15,16 @@ void Scene::update(float dt)
     TaskPool& pool = task_pool();
     pool.begin();
 
-    // Admission: an entity made during the last frame joins the update.
+    // Admission: an entity made during the last frame joins the update. One
+    // with a body enters the object grid here, whatever set its frame: only
+    // a body that moves later is linked again below, so an entity placed
+    // once (set_frame_scaled leaves no moved flag) would never be found.
     for (std::unique_ptr<Entity>& entity : pending_entities) {
         entity->previous_frame = entity->frame;
         if (entity->collision_body) {
             entity->sync_bounds_from_body();
+            unlink_entity(*entity);
+            link_entity(*entity);
         } else {
             entity->grid_box_min = entity->frame.origin;
             entity->grid_box_max = entity->frame.origin;

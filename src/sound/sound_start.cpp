@@ -3,6 +3,7 @@
 // an audio system (without a working device), so the game runs silently.
 
 #include <string>
+#include <utility>
 
 #include "config/application_settings.h"
 #include "config/setting_bounds.h"
@@ -55,6 +56,15 @@ AudioResult try_device_outputs(platform::AudioSystem& audio, int32_t channels, u
 
 }  // namespace
 
+std::string SoundSystem::prepare_audio()
+{
+    if (!is_sound_on())
+        return "off";
+    if (!m_prepared_audio && m_hooks.create_audio)
+        m_prepared_audio = m_hooks.create_audio();
+    return m_prepared_audio ? m_prepared_audio->describe() : "no audio system";
+}
+
 void SoundSystem::start()
 {
     if (!is_sound_on())
@@ -72,7 +82,11 @@ void SoundSystem::start()
 AudioResult SoundSystem::create_audio_system(bool legacy_output)
 {
     m_audio.reset();
-    m_audio = m_hooks.create_audio ? m_hooks.create_audio() : nullptr;
+    // The system made for the start-up log's line serves the first attempt.
+    if (m_prepared_audio)
+        m_audio = std::move(m_prepared_audio);
+    else
+        m_audio = m_hooks.create_audio ? m_hooks.create_audio() : nullptr;
     if (!m_audio)
         fatal_error("Failed to create audio system");
     platform::AudioSystem& audio = *m_audio;

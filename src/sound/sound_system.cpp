@@ -67,6 +67,7 @@ void SoundSystem::close()
 // the tables keep their entries without handles.
 void SoundSystem::release()
 {
+    m_prepared_audio.reset();
     if (!m_audio)
         return;
     for (SoundSample& sample : samples)

@@ -94,6 +94,11 @@ public:
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
 
+    // Makes the audio system that start() takes up, so that the start-up
+    // log can say early what plays the sound: its description ("OpenAL Soft
+    // 1.19.1", "the silent mixer"), or "off" when sound is off and nothing
+    // is made.
+    [[nodiscard]] std::string prepare_audio();
     // Starts the audio system; once at start-up.
     void start();
     // Shutdown: close stops the output early, release frees the audio system
@@ -161,6 +166,7 @@ private:
 
     SoundSystemHooks m_hooks;
     std::unique_ptr<platform::AudioSystem> m_audio;
+    std::unique_ptr<platform::AudioSystem> m_prepared_audio;  // made by prepare_audio, taken by start
     const MusicPlayer* m_music_player = nullptr;
     // The ticket bound to each pending request's channel index (0 when none).
     uint64_t m_pending_tickets[kPendingSlotCount] = {};

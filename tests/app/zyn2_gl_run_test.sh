@@ -135,6 +135,16 @@ ZYN2_VIDEO=egl ZYN2_FRAMES=$frames ZYN2_KEYS=5:0xB7 "$zyn2" --module Sample --no
 grep -q "Video: egl (ZYN2_VIDEO=egl)" "$log" || fail "ZYN2_VIDEO=egl was not followed"
 grep -q "Loading time:" "$log" || fail "loading did not finish on the EGL device"
 grep -q "ERROR" "$log" && fail "errors in the log of the EGL run"
+# The log names what draws: OpenGL with the renderer's own strings, and the
+# formats as GL keeps them.
+names_opengl() {
+  local using
+  using=$(tr -d '\r' < "$1" | sed -n 's/^[0-9:]* - Using //p')
+  [[ "$using" == "OpenGL 3.3 core: "?*", "?* ]] || { echo "the log does not name the OpenGL renderer: '$using'"; return 1; }
+  grep -q -E " - Back buffer: GL_RGBA8 [0-9]+x[0-9]+ " "$1" || { echo "the back buffer is not named as GL keeps it"; return 1; }
+  ! grep -E "Havok|FMOD|Direct3D|D3DFMT" "$1" || { echo "the log names a library that does not run"; return 1; }
+}
+names_opengl "$log" || fail "EGL run: $(names_opengl "$log")"
 # The loading window's background is the core texture loading_back, a
 # 4 x 3 board of squares 0x506070 and 0x304050 stretched over the window,
 # the light one at the top left.
@@ -151,6 +161,7 @@ unset ZYN2_VIDEO
 timeout 400 bash "$source_dir/tests/run_under_xvfb.sh" -s "-screen 0 1280x1024x24" bash "$0" --window-run "$zyn2" "$log" "$probe" ||
   fail "the window run failed"
 grep -q "Video: sdl (a display is present)" "$log" || fail "the SDL2 window was not chosen with a display"
+names_opengl "$log" || fail "window run: $(names_opengl "$log")"
 # PNGs of the back buffer's size: the signature, then IHDR's width and height.
 png_size() {
   local header

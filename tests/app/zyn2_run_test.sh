@@ -26,8 +26,9 @@ for _ in $(seq 1 600); do
 done
 [ "$started" = 1 ] || { kill "$first"; fail "the first instance never created its windows"; }
 start=$(date +%s)
-ZYN2_FRAMES=1 "$zyn2" --module Sample --no-intro || fail "second instance exited non-zero"
-[ $(( $(date +%s) - start )) -lt 5 ] || fail "second instance did not exit at once"
+# A failed check stops the first instance too, so no run outlives the test.
+ZYN2_FRAMES=1 "$zyn2" --module Sample --no-intro || { kill "$first"; fail "second instance exited non-zero"; }
+[ $(( $(date +%s) - start )) -lt 5 ] || { kill "$first"; fail "second instance did not exit at once"; }
 kill "$first"; wait "$first" || true
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 
@@ -50,8 +51,8 @@ ZYN2_FRAMES=$((load_updates + 10)) "$zyn2" --module Sample --password "my secret
 expected=(
   "Build: Release"
   "Torvane Kaldrin ZYN2 version: 1.174 1136 May 16 2025 11:49:38"
-  "Havok version: 2013.1.0-r1"
-  "FMOD Ex version: 4.44.64"
+  "Physics: Bullet $(bullet_version)"
+  "Sound: the silent mixer"
   "ZYN netcode version: 10"
   "Command line: --module Sample --password --no-intro"
   "Initializing timer..."

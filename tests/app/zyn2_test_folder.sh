@@ -16,3 +16,9 @@ log="$work/game/qel_log.txt"
 export ZYN2_VIDEO=headless
 
 fail() { echo "FAIL: $*"; exit 1; }
+# Bullet's version as the log names it: it numbers them major * 100 + minor.
+bullet_version() {
+  local number
+  number=$(sed -n 's/^#define BT_BULLET_VERSION \([0-9]*\)$/\1/p' /usr/include/bullet/LinearMath/btScalar.h)
+  printf '%d.%02d' $((number / 100)) $((number % 100))
+}

@@ -73,24 +73,26 @@ TEST_F(KeyValueTextTest, LoadingAddsToWhatIsThereAndMissingFileChangesNothing)
     EXPECT_EQ(value_of(entries, "k"), "new");
 }
 
-TEST_F(KeyValueTextTest, SavesInByteOrderAndReadsBackTrimmed)
+TEST_F(KeyValueTextTest, SavesInByteOrderAndReadsBackWhole)
 {
     KeyValueMap entries;
     entries.emplace(EngineString("b"), EngineString("2"));
-    entries.emplace(EngineString("ab"), EngineString("x "));
+    entries.emplace(EngineString("ab"), EngineString("x y"));
     entries.emplace(EngineString("a"), EngineString("1"));
     entries.emplace(EngineString("\xC3\xA9"), EngineString("high byte last"));
-    entries.emplace(EngineString(" spaced"), EngineString("v"));
+    entries.emplace(EngineString("!first"), EngineString("v"));
     const std::string path = home.path() + "/out.txt";
     EXPECT_TRUE(save_key_value_text(EngineString(path.c_str()), entries));
-    EXPECT_EQ(platform::read_file(path),
-              " spaced=v\r\na=1\r\nab=x \r\nb=2\r\n\xC3\xA9=high byte last\r\n");
+    EXPECT_EQ(platform::read_file(path), "!first=v\r\na=1\r\nab=x y\r\nb=2\r\n\xC3\xA9=high byte last\r\n");
 
     KeyValueMap back;
     ASSERT_TRUE(load_key_value_text(EngineString(path.c_str()), back));
-    EXPECT_EQ(value_of(back, "spaced"), "v");
-    EXPECT_EQ(value_of(back, "ab"), "x");
-    EXPECT_EQ(back.size(), entries.size());
+    EXPECT_EQ(back, entries);
+
+    // An entry that would come back trimmed is not written at all.
+    entries.emplace(EngineString(" spaced"), EngineString("v"));
+    EXPECT_FALSE(save_key_value_text(EngineString(path.c_str()), entries));
+    EXPECT_EQ(platform::read_file(path), "!first=v\r\na=1\r\nab=x y\r\nb=2\r\n\xC3\xA9=high byte last\r\n");
 }
 
 TEST_F(KeyValueTextTest, SaveToAFolderThatCannotHoldTheFileWritesNothing)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/log_fixture.h"
+#include "support/failing_writes.h"
 
 namespace {
 
@@ -79,14 +80,64 @@ TEST_P(LogWriteTest, OpeningAgainStartsAFreshFile)
     EXPECT_EQ(read_lines(log_path()), std::vector<std::string>{"09:05:03 - second run"});
 }
 
-TEST_P(LogWriteTest, AFileThatCannotBeOpenedLosesMessagesQuietly)
+TEST_P(LogWriteTest, AFileThatCannotBeOpenedLosesMessagesAndSaysWhy)
 {
-    log_settings().log_path = (m_home.path() + "/missing/folder/log.txt").c_str();
+    const std::string path = m_home.path() + "/missing/folder/log.txt";
+    log_settings().log_path = path.c_str();
     EXPECT_FALSE(open_log());
+    EXPECT_STREQ(log_failure().c_str(), (path + ": No such file or directory").c_str());
     EXPECT_TRUE(is_log_open());
     log_message("lost");
     close_log();
     EXPECT_FALSE(is_log_open());
+    log_settings().log_path = log_path().c_str();
+    ASSERT_TRUE(open_log());
+    EXPECT_TRUE(log_failure().empty());
+}
+
+TEST_P(LogWriteTest, AReadOnlyFolderKeepsNoLogAndSaysWhy)
+{
+    const std::string folder = m_home.path() + "/game";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/qel_log.txt";
+    log_settings().log_path = path.c_str();
+    // The child answers 0 when the log did not open and says why.
+    const ChildResult child = run_where_writes_fail(WriteObstacle::read_only_folder, folder, [&] {
+        if (open_log())
+            return 1;
+        return std::string(log_failure().c_str()) == path + ": Permission denied" ? 0 : 2;
+    });
+    ASSERT_TRUE(child.exited) << child.error_output;
+    EXPECT_EQ(child.exit_code, 0) << "1: the log opened, 2: another reason: " << child.error_output;
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_P(LogWriteTest, AFileThatStopsTakingLinesSaysSoOnceOnStandardErrorAndAtItsEnd)
+{
+    // A file-size limit, which the log meets as it would a full disk: the
+    // lines that fit stay, the log's end says why it ends there, standard
+    // error says so once, and the program goes on.
+    const ChildResult child = run_where_writes_fail(WriteObstacle::size_limit, m_home.path(), [] {
+        if (!open_log())
+            return 1;
+        for (int i = 0; i < 300; ++i)
+            log_message("line %d of a long run of lines", i);
+        close_log();
+        return std::string(log_failure().c_str()).find("File too large") != std::string::npos ? 0 : 2;
+    });
+    ASSERT_TRUE(child.exited) << child.error_output;
+    EXPECT_EQ(child.exit_code, 0) << "1: the log did not open, 2: no failure kept";
+
+    const std::string said = "Warning: the log " + log_path() +
+                             " could not take more lines (File too large); the lines after that are lost\n";
+    EXPECT_EQ(child.error_output, said);
+    const std::string text = read_text(log_path());
+    EXPECT_LE(text.size(), kFailingWriteSizeLimit);
+    EXPECT_EQ(text.rfind("09:05:03 - line 0 of a long run of lines\r\n", 0), 0u) << text;
+    const std::string note =
+        "\r\n09:05:03 - WARNING: The log could not take more lines (File too large); the lines after this one are lost\r\n";
+    ASSERT_GE(text.size(), note.size());
+    EXPECT_EQ(text.substr(text.size() - note.size()), note) << text;
 }
 
 TEST_P(LogWriteTest, ConcurrentWritersLoseAndMixNoLine)

@@ -3,12 +3,16 @@
 
 #include "core/engine_string.h"
 #include "core/log.h"
+#include "platform/fs/file_system.h"
+#include "support/failing_writes.h"
 #include "support/file_text.h"
 #include "support/forked_child.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -358,7 +362,10 @@ TEST_F(ProfilerTest, TheTimedFlushWritesTheFullWordsOnce)
 {
     set_profile_flush_interval(2);  // seconds: 20 ticks at 10 per second
     start_profiling("Sample");
-    const std::string path = only_profile_file();
+    // Until the stop, the words go to a temporary file beside the profile.
+    EXPECT_TRUE(profile_files().empty());
+    const std::string path = platform::join_path(m_home.path(), folder_listing(m_home.path()));
+    EXPECT_NE(path.find(".zynprfb.tmp"), std::string::npos) << path;
     EXPECT_EQ(std::filesystem::file_size(path), 0u);  // all still in the stream's buffer
 
     profile_block_leave(false);  // 1 tick after the start: no flush yet
@@ -371,6 +378,32 @@ TEST_F(ProfilerTest, TheTimedFlushWritesTheFullWordsOnce)
     EXPECT_GT(flushed, 36u);
     EXPECT_EQ(flushed % 4, 0u);
     stop_profiling();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(profile_files().size(), 1u);
+}
+
+// A profile that meets a full disk (here a size limit) is not left cut: no
+// file, and a warning naming it and why, after the stop.
+TEST_F(ProfilerTest, AProfileThatCannotBeWrittenWholeLeavesNoFileAndSaysSo)
+{
+    LogCapture log(m_home.path());
+    const ChildResult child = run_where_writes_fail(WriteObstacle::size_limit, m_home.path(), [&] {
+        (void)open_log();
+        start_profiling("Sample");
+        for (int i = 0; i < 20; ++i)
+            profile_mark(EngineString::format("%04d%s", i, std::string(1000, 'n').c_str()));
+        stop_profiling();
+        close_log();
+        return 0;
+    });
+    ASSERT_TRUE(child.exited) << child.error_output;
+    const std::vector<std::string> lines = log.file_lines();
+    const auto warned = [](const std::string& line) {
+        return line.rfind("WARNING: Could not save Sample-", 0) == 0 &&
+               line.find(".zynprfb: File too large; no file was made") != std::string::npos;
+    };
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), warned), 1) << "no warning of the profile not saved";
+    EXPECT_EQ(folder_listing(m_home.path()), "qel_log.txt") << "a cut profile or its temporary file stayed";
 }
 
 TEST_F(ProfilerTest, AFileThatCannotBeOpenedIsAFatalError)

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "extension/game_world.h"
 #include "extension/storage_fixture.h"
 #include "script/script_interpreter.h"
+#include "support/failing_writes.h"
 
 namespace {
 
@@ -164,20 +167,55 @@ TEST_F(DictionaryOperationsTest, FilesLoadByMode)
     }
 }
 
-TEST_F(DictionaryOperationsTest, TextRoundTripLosesOnlyWhatTheFormCannotHold)
+TEST_F(DictionaryOperationsTest, ASaveThatFailsIsReportedAsAFailedArraySaveIs)
 {
+    // A form that cannot hold an entry, or a folder that cannot take the
+    // file: the old file stays, the log says which file and why, and the
+    // script gets the error a failed array save gives; the operation stays true.
     const int64_t dictionary = create();
-    set(dictionary, {{"plain", "value = with signs"}, {" padded ", " both "}, {"k=ey", "v"}, {"break", "a\nb"},
-                     {"comment", "1 // x ; y # z"}});
+    set(dictionary, {{"plain", "value = with signs"}, {"break", "a\nb"}});
     s(10) = "round";
+    write_bytes(storage_path("round.ini"), "old=1\r\n");
+    clear_log();
     EXPECT_TRUE(run(kOpDictionarySaveFile, {dictionary, 10, kText}));
+    EXPECT_TRUE(logged(script_error("failed to save dictionary")));
+    EXPECT_TRUE(logged("WARNING: Could not save " + storage_path("round.ini") +
+                       ": the value of key 'break' holds a line break, which a key=value text file cannot hold; "
+                       "the old file was kept"));
+    EXPECT_EQ(read_bytes(storage_path("round.ini")), "old=1\r\n");
+
+    // The binary form holds it whole.
+    clear_log();
+    EXPECT_TRUE(run(kOpDictionarySaveFile, {dictionary, 10, kBinary}));
+    EXPECT_TRUE(log_lines().empty());
     const int64_t loaded = create();
-    EXPECT_TRUE(run(kOpDictionaryLoadFile, {loaded, 10, 0, kText}));
+    EXPECT_TRUE(run(kOpDictionaryLoadFile, {loaded, 10, 0, kBinary}));
+    EXPECT_EQ(get(loaded, "break"), "a\nb");
     EXPECT_EQ(get(loaded, "plain"), "value = with signs");
-    EXPECT_EQ(get(loaded, "padded"), "both");
-    EXPECT_EQ(get(loaded, "k"), "ey=v");
-    EXPECT_EQ(get(loaded, "break"), "a");
-    EXPECT_EQ(get(loaded, "comment"), "1");
+
+    // JSON holds the line break but not bytes that are not UTF-8.
+    set(dictionary, {{"bytes", "\xFF\xFE"}});
+    clear_log();
+    EXPECT_TRUE(run(kOpDictionarySaveJson, {dictionary, 10}));
+    EXPECT_TRUE(logged(script_error("failed to save dictionary")));
+    EXPECT_EQ(read_bytes(storage_path("round.json")), "(missing)");
+    s(20) = "untouched";
+    clear_log();
+    EXPECT_TRUE(run(kOpDictionaryExportUrlJson, {20, dictionary}));
+    EXPECT_TRUE(logged(script_error("failed to write dictionary as URL-encoded JSON")));
+    EXPECT_EQ(s(20), "untouched");
+
+    const std::string folder = std::filesystem::path(storage_path("round.zyndict")).parent_path().string();
+    const ChildResult child = run_where_writes_fail(WriteObstacle::read_only_folder, folder, [&] {
+        clear_log();
+        const bool ran = run(kOpDictionarySaveFile, {loaded, 10, kBinary});
+        const bool said = logged(script_error("failed to save dictionary")) &&
+                          logged("WARNING: Could not save " + storage_path("round.zyndict") +
+                                 ": Permission denied; the old file was kept");
+        return ran && said ? 0 : 1;
+    });
+    ASSERT_TRUE(child.exited) << child.error_output;
+    EXPECT_EQ(child.exit_code, 0) << "the failed save was not reported";
 }
 
 TEST_F(DictionaryOperationsTest, PositionsJsonAndUrlForms)

@@ -3,10 +3,14 @@
 
 #include "extension/key_value_dictionary.h"
 
+#include "core/log.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +29,14 @@ protected:
         std::ostringstream bytes;
         bytes << in.rdbuf();
         return bytes.str();
+    }
+    // A text with its zero bytes.
+    template <size_t N>
+    static EngineString whole(const char (&text)[N])
+    {
+        EngineString result;
+        result.append_bytes(text, static_cast<int32_t>(N - 1));
+        return result;
     }
     static std::string value(const KeyValueDictionary& dictionary, const char* key)
     {
@@ -120,7 +132,7 @@ TEST_F(KeyValueDictionaryTest, TextFileWithMarkCommentsAndLineEnds)
     KeyValueDictionary small;
     small.set_string(EngineString("b"), EngineString("two"));
     small.set_int(EngineString("a"), 1);
-    small.save_text(path("small.ini"));
+    ASSERT_TRUE(small.save_text(path("small.ini")));
     EXPECT_EQ(read(path("small.ini")), "a=1\r\nb=two\r\n");
 }
 
@@ -129,7 +141,7 @@ TEST_F(KeyValueDictionaryTest, BinaryFileKeepsWhatTextCannot)
     KeyValueDictionary dictionary;
     dictionary.set_string(EngineString("a"), EngineString("1"));
     dictionary.set_string(EngineString("k=ey"), EngineString(" line\nbreak "));
-    dictionary.save_binary(path("d.zyndict"));
+    ASSERT_TRUE(dictionary.save_binary(path("d.zyndict")));
     const std::string golden = std::string("\x44\x4E\x59\x5A\x02\0\0\0\x02\0\0\0", 12) +
                                std::string("\x01\0\0\0\x01\0\0\0" "a1", 10) +
                                std::string("\x04\0\0\0\x0C\0\0\0" "k=ey line\nbreak ", 24);
@@ -138,11 +150,9 @@ TEST_F(KeyValueDictionaryTest, BinaryFileKeepsWhatTextCannot)
     ASSERT_TRUE(loaded.load_binary(path("d.zyndict")));
     EXPECT_TRUE(loaded == dictionary);
 
-    // The text form loses both.
-    dictionary.save_text(path("d.ini"));
-    KeyValueDictionary from_text;
-    ASSERT_TRUE(from_text.load_text(path("d.ini")));
-    EXPECT_FALSE(from_text == dictionary);
+    // The text form cannot hold either: it refuses rather than change them.
+    EXPECT_FALSE(dictionary.save_text(path("d.ini")));
+    EXPECT_FALSE(std::filesystem::exists(path("d.ini").c_str()));
 
     std::string newer = golden;
     newer[4] = 3;
@@ -155,7 +165,92 @@ TEST_F(KeyValueDictionaryTest, BinaryFileKeepsWhatTextCannot)
     EXPECT_FALSE(target.load_binary(path("missing.zyndict")));
     EXPECT_EQ(target.count(), 1);
     ASSERT_TRUE(target.load_binary(write("zero.zyndict", zero_inside)));
-    EXPECT_EQ(value(target, "a"), "c") << "key and value end at their first zero byte";
+    EXPECT_EQ(target.get_string(whole("a\0b"), EngineString()), whole("c\0d")) << "zero bytes are kept";
+}
+
+TEST_F(KeyValueDictionaryTest, EveryFormKeepsEveryTextWholeOrRefusesTheSave)
+{
+    // Awkward texts, as a key and as a value, through every form: each comes
+    // back byte for byte, or the form says it cannot hold it and the save is
+    // refused with the entry named and the old file kept.
+    struct Awkward {
+        const char* name;
+        std::string text;
+        bool text_key, text_value;  // the key=value text form can hold it
+        bool json_key, json_value;  // JSON (the file and the URL form) can hold it
+    };
+    const Awkward cases[] = {
+        {"a zero byte", std::string("a\0b", 3), false, false, false, true},
+        {"only a zero byte", std::string("\0", 1), false, false, false, true},
+        {"a line feed", "two\nlines", false, false, true, true},
+        {"a carriage return", "a\rb", false, false, true, true},
+        {"an equals sign", "a=b", false, true, true, true},
+        {"quotes", "say \"hi\" 'there'", true, true, true, true},
+        {"backslashes", "C:\\path\\", true, true, true, true},
+        {"bytes that are not UTF-8", "\xFF\xFE\x80", true, true, false, false},
+        {"an overlong zero", "\xC0\x80", true, true, false, false},
+        {"a surrogate", "\xED\xA0\x80", true, true, false, false},
+        {"UTF-8", "\xC3\x86r\xC3\xB8sk\xC3\xB8" "bing \xF0\x9F\x98\x80", true, true, true, true},
+        {"nothing", "", true, true, true, true},
+        {"blanks at the ends", " padded ", false, false, true, true},
+        {"a tab inside", "a\tb", true, true, true, true},
+        {"all three comment markers", "a // b ; c # d", false, false, true, true},
+    };
+    struct Form {
+        const char* name;
+        const char* file;
+        bool (KeyValueDictionary::*save)(const EngineString&) const;
+        bool (KeyValueDictionary::*load)(const EngineString&);
+        const char* cannot_hold;  // the end of the refusal's reason
+    };
+    const Form forms[] = {
+        {"text", "d.ini", &KeyValueDictionary::save_text, &KeyValueDictionary::load_text,
+         ", which a key=value text file cannot hold; the old file was kept"},
+        {"binary", "d.zyndict", &KeyValueDictionary::save_binary, &KeyValueDictionary::load_binary, ""},
+        {"JSON", "d.json", &KeyValueDictionary::save_json, &KeyValueDictionary::load_json,
+         ", which JSON cannot hold; the old file was kept"},
+    };
+    LogCapture log(m_home.path());
+    ASSERT_TRUE(open_log());
+    for (const Awkward& c : cases) {
+        EngineString text;
+        text.append_bytes(c.text.data(), static_cast<int32_t>(c.text.size()));
+        for (const bool as_key : {true, false}) {
+            KeyValueDictionary dictionary;
+            dictionary.set_string(EngineString("plain"), EngineString("1"));
+            dictionary.set_string(as_key ? text : EngineString("key"), as_key ? EngineString("value") : text);
+            const std::string where = std::string(c.name) + (as_key ? " in a key" : " in a value");
+            for (const Form& form : forms) {
+                const bool holds = form.save == &KeyValueDictionary::save_binary ||
+                                   (form.save == &KeyValueDictionary::save_text ? (as_key ? c.text_key : c.text_value)
+                                                                                 : (as_key ? c.json_key : c.json_value));
+                const EngineString file = write(form.file, "the old file");
+                log.clear();
+                EXPECT_EQ((dictionary.*form.save)(file), holds) << form.name << ", " << where;
+                if (holds) {
+                    KeyValueDictionary loaded;
+                    ASSERT_TRUE((loaded.*form.load)(file)) << form.name << ", " << where;
+                    EXPECT_TRUE(loaded == dictionary) << form.name << ", " << where << ": the text changed";
+                } else {
+                    EXPECT_EQ(read(file), "the old file") << form.name << ", " << where;
+                    ASSERT_EQ(log.lines().size(), 1u) << form.name << ", " << where;
+                    const std::string& line = log.lines()[0];
+                    EXPECT_EQ(line.rfind("WARNING: Could not save " + std::string(file.c_str()) + ": the ", 0), 0u)
+                        << line;
+                    EXPECT_NE(line.find(as_key ? "key '" : "key 'key'"), std::string::npos) << line;
+                    EXPECT_EQ(line.substr(line.size() - std::strlen(form.cannot_hold)), form.cannot_hold) << line;
+                }
+            }
+            EngineString exported;
+            const bool json_holds = as_key ? c.json_key : c.json_value;
+            ASSERT_EQ(dictionary.export_url_json(exported), json_holds) << "URL form, " << where;
+            if (json_holds) {
+                KeyValueDictionary imported;
+                ASSERT_TRUE(imported.import_url_json(exported)) << "URL form, " << where;
+                EXPECT_TRUE(imported == dictionary) << "URL form, " << where << ": the text changed";
+            }
+        }
+    }
 }
 
 TEST_F(KeyValueDictionaryTest, JsonFileIsTabIndentedWithEveryValueQuoted)
@@ -163,14 +258,14 @@ TEST_F(KeyValueDictionaryTest, JsonFileIsTabIndentedWithEveryValueQuoted)
     KeyValueDictionary dictionary;
     dictionary.set_int(EngineString("count"), 5);
     dictionary.set_string(EngineString("name"), EngineString("Wes \"the\" Red"));
-    dictionary.save_json(path("d.json"));
+    ASSERT_TRUE(dictionary.save_json(path("d.json")));
     EXPECT_EQ(read(path("d.json")), "{\r\n\t\"count\" : \"5\",\r\n\t\"name\" : \"Wes \\\"the\\\" Red\"\r\n}\r\n");
     KeyValueDictionary loaded;
     ASSERT_TRUE(loaded.load_json(path("d.json")));
     EXPECT_TRUE(loaded == dictionary);
 
     KeyValueDictionary empty;
-    empty.save_json(path("empty.json"));
+    ASSERT_TRUE(empty.save_json(path("empty.json")));
     EXPECT_EQ(read(path("empty.json")), "{}\r\n");
     EXPECT_TRUE(loaded.load_json(path("empty.json"))) << "an empty dictionary loads back";
 
@@ -184,8 +279,8 @@ TEST_F(KeyValueDictionaryTest, JsonFileIsTabIndentedWithEveryValueQuoted)
 
     KeyValueDictionary zeros;
     ASSERT_TRUE(zeros.load_json(write("zeros.json", "{\"k\\u0000x\": \"1\", \"k\\u0000y\": \"v\\u0000w\"}")));
-    EXPECT_EQ(zeros.count(), 1) << "names end at their first zero byte, as in the binary form";
-    EXPECT_EQ(value(zeros, "k"), "v");
+    EXPECT_EQ(zeros.count(), 2) << "names are kept whole, as in the binary form";
+    EXPECT_EQ(zeros.get_string(whole("k\0y"), EngineString()), whole("v\0w"));
 
     KeyValueDictionary target;
     target.set_string(EngineString("own"), EngineString("1"));
@@ -202,17 +297,20 @@ TEST_F(KeyValueDictionaryTest, UrlEncodedJson)
     KeyValueDictionary dictionary;
     dictionary.set_string(EngineString("a b"), EngineString("1&2"));
     // '&' is escaped too, so the text can stand as one query parameter.
-    EXPECT_EQ(std::string(dictionary.export_url_json().c_str()), "%7B%22a%20b%22:%221%262%22%7D%0A");
+    EngineString exported;
+    ASSERT_TRUE(dictionary.export_url_json(exported));
+    EXPECT_EQ(std::string(exported.c_str()), "%7B%22a%20b%22:%221%262%22%7D%0A");
 
     KeyValueDictionary imported;
-    ASSERT_TRUE(imported.import_url_json(dictionary.export_url_json()));
+    ASSERT_TRUE(imported.import_url_json(exported));
     EXPECT_TRUE(imported == dictionary);
     ASSERT_TRUE(imported.import_url_json(EngineString("%7B%22k%22%3A%22v+w%22%7D")));
     EXPECT_EQ(value(imported, "k"), "v w") << "'+' is a blank";
     EXPECT_FALSE(imported.import_url_json(EngineString("%5B1%5D")));
     EXPECT_FALSE(imported.import_url_json(EngineString("not json")));
     EXPECT_EQ(imported.count(), 2);
-    EXPECT_TRUE(imported.import_url_json(KeyValueDictionary().export_url_json())) << "empty exports load back";
+    ASSERT_TRUE(KeyValueDictionary().export_url_json(exported));
+    EXPECT_TRUE(imported.import_url_json(exported)) << "empty exports load back";
 }
 
 }  // namespace

@@ -136,12 +136,12 @@ TEST_F(StorageFileFuzzTest, MutatedDictionaryFilesChangeNothingWhenRefused)
 {
     KeyValueDictionary source;
     for (int32_t i = 0; i < 5; ++i)
-        source.set_string(EngineString::format("key %d", i), EngineString::format("value\n%d", i * 7));
+        source.set_string(EngineString::format("key %d", i), EngineString::format("value\t%d", i * 7));
     source.set_string(EngineString(""), EngineString("empty key"));
 
     struct Form {
         const char* name;
-        void (KeyValueDictionary::*save)(const EngineString&) const;
+        bool (KeyValueDictionary::*save)(const EngineString&) const;
         bool (KeyValueDictionary::*load)(const EngineString&);
         bool truncation_refused;
     };
@@ -151,7 +151,7 @@ TEST_F(StorageFileFuzzTest, MutatedDictionaryFilesChangeNothingWhenRefused)
         {"text", &KeyValueDictionary::save_text, &KeyValueDictionary::load_text, false},
     };
     for (const Form& form : forms) {
-        (source.*form.save)(path("fixture"));
+        ASSERT_TRUE((source.*form.save)(path("fixture"))) << form.name;
         const std::string bytes = read(path("fixture"));
         for_each_mutant(bytes, [&](const std::string& mutant, bool truncated) {
             KeyValueDictionary target;
@@ -170,7 +170,9 @@ TEST_F(StorageFileFuzzTest, MutatedDictionaryFilesChangeNothingWhenRefused)
     }
 
     // The URL form takes any text without harm.
-    const std::string url = source.export_url_json().c_str();
+    EngineString exported;
+    ASSERT_TRUE(source.export_url_json(exported));
+    const std::string url = exported.c_str();
     for_each_mutant(url, [&](const std::string& mutant, bool) {
         KeyValueDictionary target;
         if (!target.import_url_json(EngineString(mutant.c_str()))) {

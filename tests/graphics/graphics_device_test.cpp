@@ -97,9 +97,13 @@ TEST_F(GraphicsDeviceTest, StartCreatesTheDeviceAndUnpauses)
     EXPECT_EQ(stats.last_create_flags, platform::kCreateHardwareVertexProcessing | platform::kCreatePureDevice |
                                            platform::kCreateFpuPreserve);
     const std::vector<std::string> lines = logged();
-    EXPECT_TRUE(contains_line(lines, "Using Direct3D9Ex"));
-    EXPECT_TRUE(contains_line(lines, "Adapter: D3DFMT_X8R8G8B8 1920x1080 60Hz"));
-    EXPECT_TRUE(contains_line(lines, "Depth stencil: D3DFMT_D24X8 1024x788 0X"));
+    // The lines name what really draws and the formats it keeps.
+    EXPECT_TRUE(contains_line(lines, "Using the headless device"));
+    EXPECT_TRUE(contains_line(lines, "Adapter: X8R8G8B8 1920x1080 60Hz"));
+    EXPECT_TRUE(contains_line(lines, "Back buffer: X8R8G8B8 1024x788 0X"));
+    EXPECT_TRUE(contains_line(lines, "Depth stencil: D24X8 1024x788 0X"));
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("D3D"), std::string::npos) << line;
 }
 
 TEST_F(GraphicsDeviceTest, ALostPresentMakesTheNextFrameResetTheDevice)

@@ -1,10 +1,13 @@
 #include "platform/fs/file_system.h"
 
+#include "support/failing_writes.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -128,6 +131,75 @@ TEST_F(FileSystemTest, WriteFileKeepsThePermissionsOfTheReplacedFile)
     struct stat info;
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A file written in pieces replaces the old one only when committed whole:
+// abandoned, dropped or cut by a size limit, it leaves the old file and no
+// temporary file.
+TEST_F(FileSystemTest, AFileWrittenInPiecesIsPutInPlaceWholeOrNotAtAll)
+{
+    const std::string folder = full("Pieces");
+    ASSERT_TRUE(platform::make_folders(folder));
+    const std::string path = folder + "/profile.bin";
+    ASSERT_TRUE(platform::write_file(path, "the old file"));
+    const std::string piece(1000, 'x');
+    struct Case {
+        const char* what;
+        int pieces;
+        bool commit;
+        bool abandon;
+    };
+    const Case cases[] = {
+        {"abandoned", 3, false, true},
+        {"dropped without a commit", 3, false, false},
+        {"committed empty", 0, true, false},
+        {"committed", 3, true, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform::write_file(path, "the old file"));
+        {
+            platform::ReplacingFile file;
+            ASSERT_TRUE(file.begin(full("pieces\\PROFILE.BIN"))) << c.what;  // resolved as any path
+            for (int i = 0; i < c.pieces; ++i) {
+                EXPECT_TRUE(file.write(piece.data(), piece.size())) << c.what;
+            }
+            EXPECT_EQ(platform::read_file(path), "the old file") << c.what << ": replaced before the commit";
+            if (c.commit) {
+                EXPECT_TRUE(file.commit()) << c.what;
+            }
+            if (c.abandon)
+                file.abandon();
+            EXPECT_EQ(file.is_open(), !c.commit && !c.abandon) << c.what;
+        }
+        const std::string expected = c.commit ? std::string(c.pieces * piece.size(), 'x') : "the old file";
+        EXPECT_EQ(platform::read_file(path), expected) << c.what;
+        EXPECT_EQ(folder_listing(folder), "profile.bin") << c.what << ": a temporary file stayed";
+    }
+
+    // Past a size limit: the write that meets it fails, so does every later
+    // one and the commit, with the reason; the old file stays.
+    ASSERT_TRUE(platform::write_file(path, "the old file"));
+    const ChildResult child = run_where_writes_fail(WriteObstacle::size_limit, folder, [&] {
+        platform::ReplacingFile file;
+        if (!file.begin(path))
+            return 1;
+        bool failed = false;
+        for (int i = 0; i < 10 && !failed; ++i)
+            failed = !file.write(piece.data(), piece.size());
+        if (!failed || file.write("y", 1) || file.commit())
+            return 2;
+        return file.error() == EFBIG ? 0 : 3;
+    });
+    ASSERT_TRUE(child.exited) << child.error_output;
+    EXPECT_EQ(child.exit_code, 0) << child.error_output;
+    EXPECT_EQ(platform::read_file(path), "the old file");
+    EXPECT_EQ(folder_listing(folder), "profile.bin");
+
+    platform::ReplacingFile nowhere;
+    EXPECT_FALSE(nowhere.begin(full("NoSuchFolder/x.bin")));
+    EXPECT_EQ(nowhere.error(), ENOENT);
+    EXPECT_FALSE(nowhere.write("x", 1));
+    EXPECT_FALSE(nowhere.commit());
 }
 
 TEST_F(FileSystemTest, ListFolderSortsAndDescribesEntries)

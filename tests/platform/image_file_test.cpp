@@ -6,6 +6,7 @@
 
 #include "dds_writer.h"
 #include "platform/fs/file_system.h"
+#include "support/failing_writes.h"
 #include "support/hostile_images.h"
 #include "support/temp_home.h"
 
@@ -169,5 +170,38 @@ TEST(ImageFile, HeadersNoImageCanHaveAreRefusedBeforeDecoding)
         EXPECT_FALSE(platform::decode_image(data, c.file.size(), 0, image, decode_error)) << c.what;
         EXPECT_EQ(decode_error, error) << c.what;
         EXPECT_TRUE(image.surfaces.empty()) << c.what;
+    }
+}
+
+TEST(ImageFile, APictureIsWrittenWholeOrNotAtAll)
+{
+    // Noise, so that every format's file is far larger than the size limit.
+    std::vector<uint8_t> rgba(128 * 128 * 4);
+    uint32_t state = 12345;
+    for (uint8_t& byte : rgba) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    struct Case {
+        ImageFileFormat format;
+        const char* name;
+    };
+    for (const Case& c : {Case{ImageFileFormat::png, "a.png"}, Case{ImageFileFormat::bmp, "a.bmp"},
+                          Case{ImageFileFormat::tga, "a.tga"}, Case{ImageFileFormat::jpg, "a.jpg"}}) {
+        TempHome home;
+        const std::string path = home.write_file(c.name, "the old picture");
+        const ChildResult child = run_where_writes_fail(WriteObstacle::size_limit, home.path(), [&] {
+            return platform::save_rgba_image(path, c.format, 128, 128, rgba) ? 1 : 0;
+        });
+        ASSERT_TRUE(child.exited) << c.name << ": " << child.error_output;
+        EXPECT_EQ(child.exit_code, 0) << c.name << ": the cut write was reported as done";
+        EXPECT_EQ(platform::read_file(path).value_or(""), "the old picture") << c.name;
+        EXPECT_EQ(folder_listing(home.path()), c.name) << c.name << ": a temporary file stayed";
+
+        ASSERT_TRUE(platform::save_rgba_image(path, c.format, 128, 128, rgba)) << c.name;
+        platform::Image image;
+        std::string error;
+        ASSERT_TRUE(decode_file(path, image, error)) << c.name << ": " << error;
+        EXPECT_EQ(image.width(), 128u) << c.name;
     }
 }

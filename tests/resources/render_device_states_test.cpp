@@ -49,9 +49,9 @@ TEST_F(RenderDeviceStatesTest, MissingFloatTargetsAreLoggedAndSwitchTheFeaturesO
     rd().init_after_create();
     EXPECT_FALSE(rd().hdr_supported);
     EXPECT_FALSE(rd().depth_effects_supported);
-    EXPECT_EQ(logged_containing("High Dynamic Range (D3DFMT_A16B16G16R16F post pixel shader blending) not supported"),
-              1);
-    EXPECT_EQ(logged_containing("Depth Effects (D3DFMT_R16F) not supported"), 1);
+    // The formats by the names of what the device would keep them as.
+    EXPECT_EQ(logged_containing("High Dynamic Range (A16B16G16R16F post pixel shader blending) not supported"), 1);
+    EXPECT_EQ(logged_containing("Depth Effects (R16F) not supported"), 1);
 }
 
 TEST_F(RenderDeviceStatesTest, VendorFormatsSetTheAlphaToCoverageBytes)

@@ -345,13 +345,13 @@ TEST_F(PhysicsBridgeTest, ReportsOfTheKitAreLoggedUnlessRoutine)
     for (const Case& c : cases) {
         log.clear();
         physics_report_handler(c.text);
-        EXPECT_EQ(log.logged(std::string("Havok: ") + c.text), c.logged) << c.text;
+        EXPECT_EQ(log.logged(std::string("Physics: ") + c.text), c.logged) << c.text;
         EXPECT_EQ(log.lines().empty(), !c.logged) << c.text;
     }
     // The kit's own reports go through the handler the bridge installed.
     log.clear();
     EXPECT_EQ(kit->create_list_shape({}), nullptr);
-    EXPECT_TRUE(log.logged("Havok: list shape of no parts refused"));
+    EXPECT_TRUE(log.logged("Physics: list shape of no parts refused"));
 }
 
 TEST_F(PhysicsBridgeTest, SlotsAreReusedLastFreedFirst)

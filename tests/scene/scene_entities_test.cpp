@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,10 +14,12 @@
 #include "config/rendering_settings.h"
 #include "core/light.h"
 #include "core/log.h"
+#include "resources/body.h"
 #include "resources/mesh.h"
 #include "resources/renderer.h"
 #include "scene/entity.h"
 #include "scene/entity_fixture.h"
+#include "scene/grid_cell.h"
 #include "scene/particle_system.h"
 #include "scene/scene.h"
 #include "support/settings_guard.h"
@@ -62,6 +65,52 @@ TEST_F(SceneEntitiesTest, EntityMadeDuringAnUpdateIsDrawnFromThePendingListButUp
     EXPECT_EQ(maker_animator.updates, 2);
     EXPECT_TRUE(scene.pending_entities.empty());
     EXPECT_EQ(scene.entities.size(), 2u);
+}
+
+TEST_F(SceneEntitiesTest, AdmissionLinksEveryEntityWithABodyIntoTheObjectGrid)
+{
+    // However its frame was set, an entity with a body that is made during
+    // an update is found by the grid's queries once the next update admits
+    // it, and stays there once however often it is updated.
+    struct Case {
+        const char* name;
+        std::function<void(Entity&, const Position&)> place;
+    };
+    const Case cases[] = {
+        {"scaled frame", [](Entity& e, const Position& frame) { e.set_frame_scaled(frame, Vec3(2.0f, 2.0f, 2.0f)); }},
+        {"frame", [](Entity& e, const Position& frame) { e.set_frame(frame, Vec3(1.0f, 1.0f, 1.0f)); }},
+        {"frame written directly", [](Entity& e, const Position& frame) { e.frame = frame; }},
+    };
+    for (const Case& c : cases) {
+        Scene scene(Vec2(-30.0f, -30.0f), Vec2(30.0f, 30.0f), 3, 3, 0);
+        Entity* maker = scene.add_entity();
+        Entity* made = nullptr;
+        give_animator(*maker).on_update = [&] {
+            if (made)
+                return;
+            made = scene.add_entity();
+            made->collision_body = std::make_unique<SphereBody>(1.0f, Vec4());
+            Position frame;
+            frame.set_identity();
+            frame.origin = Vec4{12.0f, 14.0f, 0.0f, 0.0f};
+            c.place(*made, frame);
+        };
+        scene.update(0.02f);
+        ASSERT_NE(made, nullptr) << c.name;
+
+        for (int frame = 0; frame < 3; ++frame) {
+            scene.update(0.02f);
+            std::vector<Entity*> found;
+            scene.gather_objects_between(Vec4{8.0f, 10.0f, -4.0f, 0.0f}, Vec4{16.0f, 18.0f, 4.0f, 0.0f}, found);
+            EXPECT_EQ(found, std::vector<Entity*>{made}) << c.name << ", update " << frame + 2;
+            scene.gather_objects_between(Vec4{-16.0f, -18.0f, -4.0f, 0.0f}, Vec4{-8.0f, -10.0f, 4.0f, 0.0f}, found);
+            EXPECT_TRUE(found.empty()) << c.name;
+        }
+        int32_t links = 0;
+        for (const EntityCellRef* ref = made->cell_refs; ref != nullptr; ref = ref->next)
+            ++links;
+        EXPECT_EQ(links, 1) << c.name << ": one cell of the eight by eight grid holds it, once";
+    }
 }
 
 TEST_F(SceneEntitiesTest, IdsAreNeverReusedUntilTheEntitiesAreCleared)

@@ -54,6 +54,12 @@ void SoundFixture::TearDown()
 
 void SoundFixture::start_sounds()
 {
+    make_sounds();
+    sounds->start();
+}
+
+void SoundFixture::make_sounds()
+{
     SoundSystemHooks hooks;
     hooks.sound_enabled = [this] { return sound_on; };
     hooks.create_audio = [this]() -> std::unique_ptr<platform::AudioSystem> {
@@ -64,7 +70,6 @@ void SoundFixture::start_sounds()
     };
     hooks.language_code = [this] { return EngineString(language.c_str()); };
     sounds = std::make_unique<SoundSystem>(hooks);
-    sounds->start();
 }
 
 void SoundFixture::copy_sample_module()

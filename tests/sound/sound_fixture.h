@@ -25,7 +25,9 @@ protected:
     // The options of the mixers the sound system creates from now on.
     platform::SilentMixerOptions& mixer_options() { return m_mixer_options; }
     // Builds the sound system (sound on unless set otherwise) and starts it.
+    // Builds the sound system on the fixture's hooks (make_sounds) and starts it.
     void start_sounds();
+    void make_sounds();
     // The Sample module of the source tree copied into the game folder.
     void copy_sample_module();
     // Writes a file below the game folder (the working folder).

@@ -189,6 +189,25 @@ TEST_F(SoundStartTest, SoundOffStartsNothingAndShutdownCallsDoNothing)
     EXPECT_EQ(sounds->stop_sound_channel(0), AudioResult::not_initialized);
 }
 
+TEST_F(SoundStartTest, TheAudioSystemNamedInTheStartUpLogIsTheOneThatStarts)
+{
+    make_sounds();
+    EXPECT_EQ(sounds->prepare_audio(), "the silent mixer");
+    EXPECT_EQ(sounds->prepare_audio(), "the silent mixer") << "asked twice, made once";
+    EXPECT_EQ(mixers_created, 1);
+    platform::SilentMixer* prepared = mixer;
+    sounds->start();
+    EXPECT_EQ(mixers_created, 1);
+    EXPECT_EQ(sounds->audio(), prepared);
+
+    sound_on = false;
+    make_sounds();
+    EXPECT_EQ(sounds->prepare_audio(), "off");
+    sounds->start();
+    EXPECT_EQ(mixers_created, 1) << "sound off makes no audio system";
+    EXPECT_EQ(sounds->audio(), nullptr);
+}
+
 TEST_F(SoundStartTest, CloseStopsTheChannelsAndReleaseDropsTheAudioSystem)
 {
     start_sounds();

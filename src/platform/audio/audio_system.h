@@ -116,6 +116,10 @@ class AudioSystem {
 public:
     virtual ~AudioSystem() = default;  // releases every sound, channel and geometry
 
+    // What plays the sound, for the log's start-up lines: the library and
+    // its version ("OpenAL Soft 1.19.1"), or "the silent mixer".
+    [[nodiscard]] virtual std::string describe() const = 0;
+
     // Start-up; the settings before init apply to it.
     virtual AudioResult get_version(uint32_t& version) = 0;
     virtual AudioResult set_hardware_channels(int32_t count) = 0;

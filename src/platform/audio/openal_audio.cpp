@@ -48,6 +48,8 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::open_default_device(OpenAlOptions opti
     return audio;
 }
 
+std::string OpenAlAudio::describe() const { return "OpenAL Soft " + openal_soft_version(); }
+
 AudioResult OpenAlAudio::get_version(uint32_t& version)
 {
     version = kAudioLayerVersion;

@@ -74,6 +74,7 @@ public:
     // auto-detect output then uses; null when that device does not open.
     static std::unique_ptr<OpenAlAudio> open_default_device(OpenAlOptions options = {});
 
+    std::string describe() const override;
     AudioResult get_version(uint32_t& version) override;
     AudioResult set_hardware_channels(int32_t count) override;
     AudioResult set_software_channels(int32_t count) override;

@@ -61,6 +61,38 @@ std::vector<std::string> list_openal_devices()
     return split_device_list(alcGetString(nullptr, ALC_DEVICE_SPECIFIER));
 }
 
+std::string openal_soft_version()
+{
+    static std::string version;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // AL_VERSION needs a current context; while no output plays, one
+        // of a loopback device, which touches no sound hardware, answers.
+        quiet_library_messages();
+        ALCdevice* device = nullptr;
+        ALCcontext* context = nullptr;
+        if (!alcGetCurrentContext() && alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+            device = alcLoopbackOpenDeviceSOFT(nullptr);
+            const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                         ALC_FREQUENCY, 48000, 0};
+            context = device ? alcCreateContext(device, attributes) : nullptr;
+            if (context)
+                alcMakeContextCurrent(context);
+        }
+        // "1.1 ALSOFT 1.19.1": the OpenAL version the library offers, then its own.
+        const char* text = alcGetCurrentContext() ? alGetString(AL_VERSION) : nullptr;
+        const char* own = text ? std::strstr(text, "ALSOFT ") : nullptr;
+        version = own ? own + std::strlen("ALSOFT ") : text ? text : "unknown";
+        if (context) {
+            alcMakeContextCurrent(nullptr);
+            alcDestroyContext(context);
+        }
+        if (device)
+            alcCloseDevice(device);
+    });
+    return version;
+}
+
 std::unique_ptr<OpenAlOutput> OpenAlOutput::open_device(const std::string& name)
 {
     quiet_library_messages();

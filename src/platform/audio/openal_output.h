@@ -24,6 +24,11 @@ namespace platform {
 // it offers them).
 std::vector<std::string> list_openal_devices();
 
+// OpenAL Soft's own version ("1.19.1"), asked of a context once a process
+// (through a loopback device when no output plays yet); "unknown" when no
+// context can be made.
+std::string openal_soft_version();
+
 class OpenAlOutput {
 public:
     // Null when the device does not open. An empty name is the default device.

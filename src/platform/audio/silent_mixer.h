@@ -64,6 +64,7 @@ public:
     explicit SilentMixer(SilentMixerOptions options = {});
     ~SilentMixer() override;
 
+    std::string describe() const override { return "the silent mixer"; }
     AudioResult get_version(uint32_t& version) override;
     AudioResult set_hardware_channels(int32_t count) override;
     AudioResult set_software_channels(int32_t count) override;

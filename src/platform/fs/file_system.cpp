@@ -35,25 +35,35 @@ bool write_all(int fd, const char* data, size_t length)
     return true;
 }
 
-// Writes a file through a temporary one beside it and a rename, so the target
-// is either the old file or the complete new one, never half of one. The
-// temporary name is unique per process and call; O_EXCL refuses anything that
-// already has it. A replaced file keeps its permission bits. Every write, the
-// flush to the disk and the close are checked, and so is the temporary file's
-// content when a check is given; on failure errno tells why.
-bool replace_file_with(const std::string& target, const std::function<bool(int fd)>& fill,
-                       const std::function<bool(int fd)>& check = nullptr)
+// A file is replaced through a temporary one beside it and a rename, so the
+// target is either the old file or the complete new one, never half of one.
+// The temporary name is unique per process and call; O_EXCL refuses anything
+// that already has it. A replaced file keeps its permission bits. Returns the
+// open temporary file, or -1 with errno set.
+int create_temporary_beside(const std::string& target, std::string& temp)
 {
     static std::atomic<uint64_t> counter{0};
-    const std::string temp = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    temp = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return false;
+        return -1;
     struct stat old_info;
     if (stat(target.c_str(), &old_info) == 0 && S_ISREG(old_info.st_mode))
         fchmod(fd, old_info.st_mode & 07777);
-    bool ok = fill(fd) && fsync(fd) == 0 && (!check || check(fd));
-    int error = ok ? 0 : errno;
+    return fd;
+}
+
+// Ends a temporary file: when everything written so far succeeded (`written`),
+// flushes it to the disk, closes it and renames it over the target; otherwise,
+// or when any of those fails, removes it. On failure errno tells why (`error`,
+// the failure of the writing, when that came first).
+bool put_temporary_in_place(int fd, bool written, int error, const std::string& temp, const std::string& target)
+{
+    bool ok = written;
+    if (ok && fsync(fd) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (close(fd) != 0 && ok) {
         ok = false;
         error = errno;
@@ -65,6 +75,20 @@ bool replace_file_with(const std::string& target, const std::function<bool(int f
     unlink(temp.c_str());
     errno = error;
     return false;
+}
+
+// Every write and the temporary file's content, when a check is given, are
+// checked as well as the flush, the close and the rename; on failure errno
+// tells why.
+bool replace_file_with(const std::string& target, const std::function<bool(int fd)>& fill,
+                       const std::function<bool(int fd)>& check = nullptr)
+{
+    std::string temp;
+    const int fd = create_temporary_beside(target, temp);
+    if (fd < 0)
+        return false;
+    const bool written = fill(fd) && (!check || check(fd));
+    return put_temporary_in_place(fd, written, written ? 0 : errno, temp, target);
 }
 
 // The file from its start holds exactly these bytes.
@@ -255,6 +279,59 @@ bool write_file(const std::string& path, const std::string& bytes)
 bool is_read_only_file(const std::string& path)
 {
     return file_exists(path) && access(resolve_path(path).c_str(), W_OK) != 0;
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    abandon();
+}
+
+bool ReplacingFile::begin(const std::string& path)
+{
+    abandon();
+    m_error = 0;
+    if (path.empty()) {
+        m_error = ENOENT;
+        return false;
+    }
+    m_target = resolve_path(path);
+    m_fd = create_temporary_beside(m_target, m_temp);
+    if (m_fd < 0)
+        m_error = errno;
+    return m_fd >= 0;
+}
+
+bool ReplacingFile::write(const void* data, size_t size)
+{
+    if (m_fd < 0 || m_error != 0)
+        return false;
+    if (write_all(m_fd, static_cast<const char*>(data), size))
+        return true;
+    m_error = errno;
+    return false;
+}
+
+bool ReplacingFile::commit()
+{
+    if (m_fd < 0) {
+        m_error = m_error != 0 ? m_error : EBADF;
+        return false;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (put_temporary_in_place(fd, m_error == 0, m_error, m_temp, m_target))
+        return true;
+    m_error = errno;
+    return false;
+}
+
+void ReplacingFile::abandon()
+{
+    if (m_fd < 0)
+        return;
+    close(m_fd);
+    unlink(m_temp.c_str());
+    m_fd = -1;
 }
 
 std::string get_working_folder()

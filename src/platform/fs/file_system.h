@@ -4,6 +4,7 @@
 // exact name is missing, matches each component case-insensitively.
 // Relative paths are taken from the process's working folder.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,6 +54,38 @@ std::optional<std::string> read_file(const std::string& path);
 // never sees half a file and a failed write leaves the old one intact; on
 // failure errno tells why.
 bool write_file(const std::string& path, const std::string& bytes);
+// A file written in pieces and put in place whole, for output too large to
+// hold in memory first: the pieces go to a temporary file beside the target,
+// and commit flushes it to the disk and renames it over the target, as
+// write_file does. After the first failed write nothing more is written and
+// commit fails; a failed commit, abandon and the destructor remove the
+// temporary file and leave the target as it was.
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile();  // abandons a file not committed
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Starts the temporary file for the (resolved) path, abandoning any
+    // earlier one; false when it cannot be made.
+    [[nodiscard]] bool begin(const std::string& path);
+    // False from the first failed write on.
+    bool write(const void* data, size_t size);
+    // True when the target now holds every byte written.
+    [[nodiscard]] bool commit();
+    void abandon();
+
+    [[nodiscard]] bool is_open() const { return m_fd >= 0; }
+    // The errno of the first failure (0 while there is none).
+    [[nodiscard]] int error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+    std::string m_target;  // resolved
+    std::string m_temp;
+};
 // An existing file that this process may not write (the user made it read-only).
 bool is_read_only_file(const std::string& path);
 

@@ -7,6 +7,7 @@
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/gl_formats.h"
+#include "platform/gfx/gl_renderer_probe.h"
 #include "platform/gfx/headless_graphics.h"
 #include "platform/window/sdl_window.h"
 #include "platform/window/window.h"
@@ -81,6 +82,17 @@ public:
     }
 
     bool is_extended() const override { return m_extended; }
+    std::string describe() const override
+    {
+        const GlRendererInfo& info = probe_gl_renderer(m_kind);
+        if (info.renderer.empty())
+            return "OpenGL 3.3 core (no renderer known: " + info.error + ")";
+        return "OpenGL 3.3 core: " + info.renderer + ", " + info.version;
+    }
+    std::string format_name(PixelFormat format) const override
+    {
+        return gl_internal_format_name(gl_format(format).internal_format);
+    }
     uint32_t adapter_count() override { return m_catalogue->adapter_count(); }
     GfxResult get_adapter_identifier(uint32_t adapter, AdapterIdentifier& out) override
     {

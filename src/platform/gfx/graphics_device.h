@@ -149,6 +149,11 @@ public:
     virtual ~GraphicsSystem() = default;
 
     [[nodiscard]] virtual bool is_extended() const = 0;
+    // For the log: the graphics interface and what draws with it ("OpenGL 3.3
+    // core: llvmpipe ..., 4.5 (Core Profile) Mesa ...", "the headless device"),
+    // and a pixel format by the name of what its devices keep it as.
+    [[nodiscard]] virtual std::string describe() const = 0;
+    [[nodiscard]] virtual std::string format_name(PixelFormat format) const = 0;
     virtual uint32_t adapter_count() = 0;
     virtual GfxResult get_adapter_identifier(uint32_t adapter, AdapterIdentifier& out) = 0;
     virtual uint32_t adapter_mode_count(uint32_t adapter, PixelFormat format) = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/gfx/headless_graphics_state.h"
+#include "platform/gfx/pixel_format.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -28,6 +29,9 @@ public:
     HeadlessGraphicsSystem(std::shared_ptr<State> state, bool extended) : m_state(std::move(state)), m_extended(extended) {}
 
     bool is_extended() const override { return m_extended; }
+    std::string describe() const override { return "the headless device"; }
+    // Surfaces keep their bytes in the layout the format names.
+    std::string format_name(PixelFormat format) const override { return d3d_format_name(format); }
 
     uint32_t adapter_count() override
     {

@@ -166,21 +166,41 @@ bool decode_image(const uint8_t* data, size_t size, uint32_t skip_levels, Image&
     return true;
 }
 
+bool encode_rgba_image(ImageFileFormat format, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba,
+                       std::string& bytes)
+{
+    bytes.clear();
+    if (width == 0 || height == 0 || width > INT_MAX / 4 || height > INT_MAX / width / 4 ||
+        rgba.size() < static_cast<size_t>(width) * height * 4)
+        return false;
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    // The encoders hand their output over in pieces; it is collected whole
+    // so the file can be written in one go.
+    const auto collect = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    int encoded = 0;
+    switch (format) {
+    case ImageFileFormat::png: encoded = stbi_write_png_to_func(collect, &bytes, w, h, 4, rgba.data(), w * 4); break;
+    case ImageFileFormat::bmp: encoded = stbi_write_bmp_to_func(collect, &bytes, w, h, 4, rgba.data()); break;
+    case ImageFileFormat::tga: encoded = stbi_write_tga_to_func(collect, &bytes, w, h, 4, rgba.data()); break;
+    case ImageFileFormat::jpg:
+        encoded = stbi_write_jpg_to_func(collect, &bytes, w, h, 4, rgba.data(), kJpegQuality);
+        break;
+    case ImageFileFormat::dds: break;
+    }
+    if (encoded == 0 || bytes.empty()) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
 bool save_rgba_image(const std::string& path, ImageFileFormat format, uint32_t width, uint32_t height,
                      const std::vector<uint8_t>& rgba)
 {
-    if (width == 0 || height == 0 || width > INT_MAX / 4 || rgba.size() < static_cast<size_t>(width) * height * 4)
-        return false;
-    const std::string resolved = resolve_path(path);
-    const int w = static_cast<int>(width), h = static_cast<int>(height);
-    switch (format) {
-    case ImageFileFormat::png: return stbi_write_png(resolved.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
-    case ImageFileFormat::bmp: return stbi_write_bmp(resolved.c_str(), w, h, 4, rgba.data()) != 0;
-    case ImageFileFormat::tga: return stbi_write_tga(resolved.c_str(), w, h, 4, rgba.data()) != 0;
-    case ImageFileFormat::jpg: return stbi_write_jpg(resolved.c_str(), w, h, 4, rgba.data(), kJpegQuality) != 0;
-    case ImageFileFormat::dds: return false;
-    }
-    return false;
+    std::string bytes;
+    return encode_rgba_image(format, width, height, rgba, bytes) && write_file(path, bytes);
 }
 
 }  // namespace platform

@@ -38,8 +38,14 @@ bool read_image_header(const uint8_t* data, size_t size, ImageHeader& out, std::
 // before anything is allocated for its pixels. False with the reason.
 bool decode_image(const uint8_t* data, size_t size, uint32_t skip_levels, Image& out, std::string& error);
 
-// Writes tightly packed 8-bit RGBA pixels to a file; false on failure.
-// DDS is not a format images are saved in.
+// Encodes tightly packed 8-bit RGBA pixels as the bytes of an image file;
+// false when the size or the pixels do not make an image. DDS is not a
+// format images are saved in.
+bool encode_rgba_image(ImageFileFormat format, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba,
+                       std::string& bytes);
+// Encodes and writes the file whole or not at all (write_file): a full disk
+// leaves no cut image behind. False on failure, with errno set when the
+// write failed.
 bool save_rgba_image(const std::string& path, ImageFileFormat format, uint32_t width, uint32_t height,
                      const std::vector<uint8_t>& rgba);
 

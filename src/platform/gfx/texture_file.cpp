@@ -117,9 +117,9 @@ GfxResult create_texture_from_file(GraphicsDevice& device, const std::string& pa
                                       out, error);
 }
 
-GfxResult save_surface_to_file(GraphicsDevice& device, const std::string& path, ImageFileFormat format,
-                               SurfaceId surface)
+GfxResult encode_surface_image(GraphicsDevice& device, ImageFileFormat format, SurfaceId surface, std::string& bytes)
 {
+    bytes.clear();
     SurfaceDesc desc;
     if (const GfxResult result = device.get_surface_desc(surface, desc); !gfx_succeeded(result))
         return result;
@@ -130,7 +130,16 @@ GfxResult save_surface_to_file(GraphicsDevice& device, const std::string& path, 
     if (!decode_to_rgba8(desc.format, pixels.data(), desc.width, desc.height,
                          format_row_pitch(desc.format, desc.width), rgba))
         return GfxResult::invalid_call;
-    return save_rgba_image(path, format, desc.width, desc.height, rgba) ? GfxResult::ok : GfxResult::fail;
+    return encode_rgba_image(format, desc.width, desc.height, rgba, bytes) ? GfxResult::ok : GfxResult::fail;
+}
+
+GfxResult save_surface_to_file(GraphicsDevice& device, const std::string& path, ImageFileFormat format,
+                               SurfaceId surface)
+{
+    std::string bytes;
+    if (const GfxResult result = encode_surface_image(device, format, surface, bytes); !gfx_succeeded(result))
+        return result;
+    return write_file(path, bytes) ? GfxResult::ok : GfxResult::fail;
 }
 
 }  // namespace platform

@@ -30,7 +30,10 @@ GfxResult create_texture_from_memory(GraphicsDevice& device, const uint8_t* data
 GfxResult create_texture_from_image(GraphicsDevice& device, const Image& image, const TextureLoadOptions& options,
                                     TextureId& out);
 
-// Reads the surface back and writes it as an image file.
+// Reads the surface back and encodes it as the bytes of an image file.
+GfxResult encode_surface_image(GraphicsDevice& device, ImageFileFormat format, SurfaceId surface, std::string& bytes);
+// The same, written as a file whole or not at all (write_file); fail, with
+// errno set, when the file could not be written.
 GfxResult save_surface_to_file(GraphicsDevice& device, const std::string& path, ImageFileFormat format,
                                SurfaceId surface);
 

@@ -1,6 +1,7 @@
 #include "platform/physics/bullet_physics_kit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "platform/physics/bullet_shape.h"
@@ -150,5 +151,14 @@ public:
 }  // namespace
 
 std::unique_ptr<PhysicsKit> create_bullet_physics_kit() { return std::make_unique<BulletPhysicsKit>(); }
+
+std::string bullet_version()
+{
+    // Bullet numbers its versions as major * 100 + minor (324 for 3.24).
+    const int version = btGetVersion();
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%02d", version / 100, version % 100);
+    return text;
+}
 
 }  // namespace platform

@@ -135,6 +135,17 @@ bool SdlWindow::hold_video(std::string& error)
     return true;
 }
 
+void SdlWindow::request_gl_context_attributes()
+{
+    // The device draws into framebuffers of its own and shows them here, so
+    // the window needs no depth buffer and no multisampling of its own.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+}
+
 bool SdlWindow::create(const WindowCreateInfo& info)
 {
     if (m_window || info.rect.width() <= 0 || info.rect.height() <= 0)
@@ -143,13 +154,7 @@ bool SdlWindow::create(const WindowCreateInfo& info)
     if (!hold_video(error))
         return false;
     m_wake_event = SDL_RegisterEvents(1);
-    // The device draws into framebuffers of its own and shows them here, so
-    // the window needs no depth buffer and no multisampling of its own.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    request_gl_context_attributes();
     m_style = info.style;
     const bool popup = (info.style & kStylePopup) != 0;
     const uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (popup ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE);

@@ -57,6 +57,11 @@ public:
     int64_t default_procedure(const WindowMessage& message) override;
     void on_frame_end() override;
 
+    // Asks SDL for what every window's OpenGL context gets: 3.3 core, double
+    // buffered, no depth buffer of its own (the device draws into
+    // framebuffers of its own and shows them here).
+    static void request_gl_context_attributes();
+
     // The SDL window the OpenGL context is made on; null before create.
     [[nodiscard]] SDL_Window* sdl_window() const { return m_window; }
     // Whether SDL can open a window here (a display is present); `error` says why not.
