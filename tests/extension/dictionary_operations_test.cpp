@@ -91,10 +91,12 @@ TEST_F(DictionaryOperationsTest, AOneEntryDictionaryAndKeysItLacksWithoutADefaul
 
     s(100) = "lacking";
     EXPECT_EQ(compute(kOpDictionaryStoreInt, -1, {dictionary, 100}), 0) << "no default operand: 0";
+    s(0) = "not a default";  // an absent operand reads as 0, which names string register 0
     s(5) = "old";
     EXPECT_TRUE(run(kOpDictionaryGetString, {5, dictionary, 100}));
     EXPECT_EQ(s(5), "") << "no default operand: the empty text";
     pos(5).origin = {4.0f, 4.0f, 4.0f, 0.0f};
+    pos(0).origin = {3.0f, 3.0f, 3.0f, 0.0f};  // nor position register 0
     EXPECT_TRUE(run(kOpDictionaryGetPosition, {5, dictionary, 100}));
     EXPECT_TRUE(pos(5).equals(kIdentityPosition)) << "no default operand: the identity";
     s(100) = "only";
