@@ -4,13 +4,14 @@
 # and its thread, the render thread and render calls, the sound system, the
 # on-demand texture threads, the configuration saved from another thread,
 # and the platform's threads. Only the test programs holding those suites
-# are built. Any data race fails the run. scripts/test.sh runs it after the
-# sanitizer build; extra arguments go to ctest.
+# are built, with warnings as errors. Any data race fails the run.
+# scripts/test.sh runs it after the sanitizer build; extra arguments go to
+# ctest.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
 build="${ZYN_TSAN_BUILD_DIR:-$root/build-tsan}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_WERROR=ON \
   -DZYN_SANITIZE=thread -DZYN_BUILD_BENCH=OFF ${ZYN_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" --parallel "${ZYN_BUILD_JOBS:-$(nproc)}" --target \
   zyn_platform_tests zyn_core_tests zyn_config_tests zyn_graphics_tests zyn_sound_tests zyn_resources_tests
