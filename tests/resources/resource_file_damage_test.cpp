@@ -8,6 +8,7 @@
 
 #include "resource_fixture.h"
 #include "resources/resource_file_writer.h"
+#include "resources/shader.h"
 #include "resources/skeleton.h"
 #include "resources/texture.h"
 #include "support/forked_child.h"
@@ -114,7 +115,8 @@ TEST_F(ResourceFileDamageTest, AGoodFileReads)
 // Sizes at their limits read: a skeleton of the most bones, as the file's
 // last section, its bones of the fewest bytes (no names), so that the
 // records fill the rest of the file but for its "end"; a mesh whose
-// vertices share positions with keys of a normal per vertex.
+// vertices share positions with keys of a normal per vertex; faces of the
+// most points and a shader of the most alternatives.
 TEST_F(ResourceFileDamageTest, RecordsAtTheirLimitsRead)
 {
     const std::string skeleton = with_section("skeleton", [](ResourceFileWriter& w) {
@@ -143,6 +145,34 @@ TEST_F(ResourceFileDamageTest, RecordsAtTheirLimitsRead)
     shared.key_normals = 4;
     EXPECT_EQ(error_of(mesh_file(shared)), "");
     ASSERT_EQ(manager->meshes.size(), 1u);
+
+    // The most points a face body and a manifold face hold, the most
+    // alternatives a shader names.
+    const std::string bodies = brf_bytes(R"(
+shader s
+  technique t
+  alternatives a b c
+end
+body four
+  face 0
+  point 0 0 0
+  point 1 0 0
+  point 1 1 0
+  point 0 1 0
+end
+body shell
+  manifold
+  point 0 0 0
+  point 1 0 0
+  point 1 1 0
+  point 0 1 0
+  manifold_face 0 0 1 2 3
+end
+)");
+    EXPECT_EQ(error_of(bodies), "");
+    EXPECT_EQ(manager->bodies.size(), 2u);
+    ASSERT_EQ(manager->shaders.size(), 1u);
+    EXPECT_EQ(manager->shaders[0]->alternative_count, 3);
 }
 
 TEST_F(ResourceFileDamageTest, EveryCutOfAFileIsRefusedNamingTheFile)
@@ -315,6 +345,22 @@ TEST_F(ResourceFileDamageTest, LyingCountsLengthsAndIndicesGiveTheirMessage)
                           w.i32(1);
                       }),
          damaged + "a manifold face that names a point the body does not have"},
+        {"a manifold face naming point -1",
+         with_section("body",
+                      [](ResourceFileWriter& w) {
+                          w.string("b");
+                          w.string("manifold");
+                          w.i32(3);
+                          w.floats(std::array<float, 9>{}.data(), 9);
+                          w.i32(1);
+                          w.i32(0);
+                          w.u32(0);
+                          w.i32(3);
+                          w.i32(0);
+                          w.i32(-1);
+                          w.i32(2);
+                      }),
+         damaged + "a manifold face that names a point the body does not have"},
         {"a manifold face of five points",
          with_section("body",
                       [](ResourceFileWriter& w) {
@@ -352,6 +398,8 @@ TEST_F(ResourceFileDamageTest, AMeshWhoseIndicesDoNotFitIsLeftOutAndTheRestLoads
         {"a negative face index", [](MeshFields& f) { f.face_index = -2; }, "a face names vertex -2 of 3"},
         {"a skin weight past the positions", [](MeshFields& f) { f.skin_position = 7; },
          "a skin weight names position 7 of 3"},
+        {"a skin weight just past the positions", [](MeshFields& f) { f.skin_position = 3; },
+         "a skin weight names position 3 of 3"},
         {"a key of other positions",
          [](MeshFields& f) {
              f.anim_keys = 1;
