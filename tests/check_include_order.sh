@@ -10,12 +10,19 @@
 # are resolved to the library they reach, and refused even when that one is
 # allowed, since a header is named by its library folder). An include the
 # check cannot read (a macro) is refused too.
+#
+# usage: check_include_order.sh <src folder> [<library>...]
+# with the libraries in the link order, the lowest first; the build passes
+# its own list (ZYN_LIBRARIES), so the two checks hold the same order.
 set -euo pipefail
-src="${1:?usage: check_include_order.sh <src folder>}"
+src="${1:?usage: check_include_order.sh <src folder> [<library>...]}"
 src="$(cd "$src" && pwd)"
 
 order=(platform core config input graphics sound script resources scene mission campaign ui windows network
        operations extension app)
+if [ $# -gt 1 ]; then
+  order=("${@:2}")
+fi
 declare -A rank
 for i in "${!order[@]}"; do
   rank[${order[$i]}]=$i

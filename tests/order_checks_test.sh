@@ -41,6 +41,11 @@ for entry in "${include_cases[@]}"; do
   IFS='|' read -r folder outcome text <<< "$entry"
   expect "include order, $folder" "$outcome" "$text" bash "$tests/check_include_order.sh" "$includes/$folder"
 done
+# The order the build passes decides: the clean fixture breaks it once app comes before core.
+expect "include order, order given" fail "core/log.h:3: core includes \"platform/fs.h\" of the later library platform" \
+  bash "$tests/check_include_order.sh" "$includes/clean" app core platform scene
+expect "include order, same order given" pass "include order: 9 includes follow the library order" \
+  bash "$tests/check_include_order.sh" "$includes/clean" platform core scene app
 # The quoted form, the first the check knew.
 expect "include order, quoted" fail 'core/upward.cpp:3: core includes "app/application.h" of the later library app' \
   bash "$tests/check_include_order.sh" "$tests/fixtures/include_order_violation"

@@ -124,6 +124,15 @@ mesh arm
   skin 2  0 1.0
   skin 40  1 1.0
 end
+mesh plate
+  position 0 0 0
+  position 1 0 0
+  position 0 1 0
+  vertex 0 0xFFFFFFFF  0 0 1  0 0
+  vertex 1 0xFFFFFFFF  0 0 1  0 0
+  vertex 2 0xFFFFFFFF  0 0 1  0 0
+  face 0 1 2
+end
 )";
 
 // What a merge reads of a mesh that shares its geometry must be the loaded
@@ -184,6 +193,21 @@ TEST_F(MeshEditingTest, AppendingToACopyStartsFromItsBasesPositionsBonesAndSkinn
     for (size_t v = 0; v < 4; ++v)
         EXPECT_EQ(doubled->get_skinning_data()[v + 4].bones[0], base_bones[v]) << "the second half's vertex " << v;
     EXPECT_EQ(arm.vertices.size(), 4u);
+
+    // A copy of a mesh without bones takes the skinned arm: its own vertices
+    // follow bone 0 whole, and it takes the arm's bones, masks and skinning.
+    const std::unique_ptr<Mesh> plate = manager->find_mesh(EngineString("plate"))->create_copy();
+    ASSERT_TRUE(plate->get_skinning_data().empty());
+    ASSERT_TRUE(plate->append_mesh(arm, frame, -1, 0xFFFFFFFF, false));
+    EXPECT_EQ(plate->bone_count, 41);
+    EXPECT_EQ(plate->bone_mask_low, 1u << 2);
+    EXPECT_EQ(plate->bone_mask_high, 1u << (40 - 32));
+    const std::vector<SkinningData>& plate_skinning = plate->get_skinning_data();
+    ASSERT_EQ(plate_skinning.size(), 7u);
+    for (size_t v = 0; v < 7; ++v) {
+        EXPECT_EQ(plate_skinning[v].bones[0], v < 3 ? 0 : base_bones[v - 3]) << v;
+        EXPECT_EQ(plate_skinning[v].weights[0], 1.0f) << v;
+    }
 }
 
 TEST_F(MeshEditingTest, ADynamicMeshGrownPast30000VerticesMovesToAStaticBuffer)
