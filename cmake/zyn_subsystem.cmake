@@ -27,9 +27,27 @@ endfunction()
 
 # zyn_tests(<folder> <libraries>...)
 # Builds tests/<folder>/*.cpp into one GoogleTest executable, registered with CTest.
+# With ZYN_TEST_SUITES set (a regular expression of suite names), only the
+# test files that hold one of those suites are built, with the helpers
+# beside them: scripts/tsan.sh builds just the threaded suites so.
+set(ZYN_TEST_SUITES "" CACHE STRING "build only the test files holding these suites (a regular expression), all when empty")
 function(zyn_tests folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(ZYN_TEST_SUITES)
+    set(kept)
+    foreach(source IN LISTS sources)
+      set(holds_suite)
+      if(source MATCHES "_test\\.cpp$")
+        file(STRINGS ${source} holds_suite LIMIT_COUNT 1
+             REGEX "^TEST(_F|_P)?\\((${ZYN_TEST_SUITES}),")
+      endif()
+      if(NOT source MATCHES "_test\\.cpp$" OR holds_suite)
+        list(APPEND kept ${source})
+      endif()
+    endforeach()
+    set(sources ${kept})
+  endif()
   if(NOT sources)
     return()
   endif()

@@ -5,6 +5,9 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config ccache
+  # The linker the build uses where present: it links the test programs
+  # several times faster than the default one.
+  mold
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
   libmuparser-dev

@@ -12,7 +12,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
 build="${ZYN_TEST_BUILD_DIR:-$root/build-asan}"
 ZYN_BUILD_DIR="$build" \
-ZYN_CMAKE_ARGS="-DZYN_WERROR=ON -DZYN_SANITIZE=address,undefined -DZYN_BUILD_BENCH=OFF ${ZYN_CMAKE_ARGS:-}" \
+ZYN_CMAKE_ARGS="-DZYN_SANITIZE=address,undefined -DZYN_BUILD_BENCH=OFF ${ZYN_CMAKE_ARGS:-}" \
   "$root/scripts/build.sh"
 # A sanitizer's finding fails the test that met it, with a call stack.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"

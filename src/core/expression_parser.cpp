@@ -140,7 +140,7 @@ ExpressionParser::ExpressionParser(float* float_registers, Position* position_re
         state.parser.DefineFun("atan2", atan2_of, true);
         state.parser.DefineFun("clamp", clamp_of, true);
         for (int32_t i = 0; i < kRegisterCount; ++i) {
-            char name[10];
+            char name[16];  // "fp" and any int
             std::snprintf(name, sizeof(name), "fp%d", i);
             state.parser.DefineVar(name, &state.float_values[i]);
         }

@@ -73,6 +73,65 @@ TEST_F(DictionaryOperationsTest, ValuesKeysAndCounts)
     EXPECT_TRUE(log_lines().empty());
 }
 
+// A dictionary of one entry, read by position, through a loop and through
+// both file forms (an entry with an empty key and an empty value is the
+// smallest a file holds); keys it lacks, read without a default operand.
+TEST_F(DictionaryOperationsTest, AOneEntryDictionaryAndKeysItLacksWithoutADefault)
+{
+    const int64_t dictionary = create();
+    set(dictionary, {{"only", "7"}});
+    EXPECT_EQ(count(dictionary), 1);
+    EXPECT_FALSE(run(kOpDictionaryIsEmpty, {dictionary}));
+    struct KeyCase {
+        int64_t index;
+        const char* key;
+    };
+    for (const KeyCase& c : {KeyCase{-5, "only"}, KeyCase{0, "only"}, KeyCase{1, ""}, KeyCase{2, ""}}) {
+        s(6) = "old";
+        EXPECT_TRUE(run(kOpDictionaryGetKey, {6, dictionary, c.index}));
+        EXPECT_EQ(s(6), c.key) << c.index;
+    }
+
+    s(100) = "lacking";
+    EXPECT_EQ(compute(kOpDictionaryStoreInt, -1, {dictionary, 100}), 0) << "no default operand: 0";
+    s(0) = "not a default";  // an absent operand reads as 0, which names string register 0
+    s(5) = "old";
+    EXPECT_TRUE(run(kOpDictionaryGetString, {5, dictionary, 100}));
+    EXPECT_EQ(s(5), "") << "no default operand: the empty text";
+    pos(5).origin = {4.0f, 4.0f, 4.0f, 0.0f};
+    pos(0).origin = {3.0f, 3.0f, 3.0f, 0.0f};  // nor position register 0
+    EXPECT_TRUE(run(kOpDictionaryGetPosition, {5, dictionary, 100}));
+    EXPECT_TRUE(pos(5).equals(kIdentityPosition)) << "no default operand: the identity";
+    s(100) = "only";
+    EXPECT_EQ(compute(kOpDictionaryStoreInt, -1, {dictionary, 100}), 7);
+
+    set_script_host(&game_script_host());
+    r(0) = -1;
+    run(kOpArrayCreate, {reg(0), 1, 0});
+    const int64_t keys = r(0);
+    StatementBlock collect = make_block({{kOpLoopDictionaryKeys, {5, dictionary}},
+                                         {kOpArrayPush, {keys, 5}},
+                                         {kOpTryEnd}});
+    EXPECT_TRUE(run_statement_block(collect, 0, 0, 0, nullptr, nullptr));
+    ASSERT_EQ(compute(kOpArrayStoreDimensionSize, -1, {keys, 0}), 1) << "one round";
+    run(kOpArrayGetElement, {9, keys, 0});
+    EXPECT_EQ(s(9), "only");
+    set_script_host(nullptr);
+
+    const int64_t blank = create();
+    set(blank, {{"", ""}});
+    s(10) = "one";
+    for (const int32_t format : {kText, kBinary}) {
+        EXPECT_TRUE(run(kOpDictionarySaveFile, {blank, 10, format}));
+        const int64_t loaded = create();
+        EXPECT_TRUE(run(kOpDictionaryLoadFile, {loaded, 10, 0, format}));
+        EXPECT_EQ(count(loaded), 1) << format;
+        EXPECT_EQ(get(loaded, ""), "") << format;
+    }
+    EXPECT_EQ(read_bytes(storage_path("one.zyndict")), std::string("DNYZ\x02\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0", 20));
+    EXPECT_TRUE(log_lines().empty());
+}
+
 TEST_F(DictionaryOperationsTest, BadHandlesAreReportedAndKeepTheirDefaults)
 {
     const int64_t dictionary = create();

@@ -108,6 +108,108 @@ TEST_F(MeshEditingTest, AppendingPlacesShiftsTintsAndCountsBones)
     EXPECT_EQ(target.faces[1].vertices[0], 5);
 }
 
+// A loaded mesh skinned to bones 2 and 40 (position 2 has no weight, so it
+// follows bone 0), with a fourth vertex on a shared position.
+const char* const kSkinnedArm = R"(
+mesh arm
+  position 0 0 0
+  position 0 1 0
+  position 0 2 0
+  vertex 0 0xFFFFFFFF  0 0 1  0 0
+  vertex 1 0xFFFFFFFF  0 0 1  0 0
+  vertex 2 0xFFFFFFFF  0 0 1  0 0
+  vertex 2 0xFFFFFFFF  1 0 0  0 0
+  face 0 1 2
+  face 1 3 2
+  skin 2  0 1.0
+  skin 40  1 1.0
+end
+mesh plate
+  position 0 0 0
+  position 1 0 0
+  position 0 1 0
+  vertex 0 0xFFFFFFFF  0 0 1  0 0
+  vertex 1 0xFFFFFFFF  0 0 1  0 0
+  vertex 2 0xFFFFFFFF  0 0 1  0 0
+  face 0 1 2
+end
+)";
+
+// What a merge reads of a mesh that shares its geometry must be the loaded
+// geometry: the copy's positions, bones and skinning start from its base's.
+TEST_F(MeshEditingTest, AppendingToACopyStartsFromItsBasesPositionsBonesAndSkinning)
+{
+    ASSERT_TRUE(read_brf(brf_bytes(kSkinnedArm), "arm.brf"));
+    Mesh& arm = *manager->find_mesh(EngineString("arm"));
+    ASSERT_EQ(arm.bone_count, 41);
+    ASSERT_EQ(arm.skinning.size(), 4u);
+    const std::unique_ptr<Mesh> copy = arm.create_copy();
+    const std::unique_ptr<Mesh> other = strip(3);
+    Position frame;
+    frame.origin = {0, 0, 5, 0};
+
+    ASSERT_TRUE(copy->append_mesh(*other, frame, 50, 0xFFFFFFFF, false));
+    ASSERT_EQ(copy->get_positions().size(), 6u);
+    ASSERT_EQ(copy->get_vertices().size(), 7u);
+    for (uint16_t v = 4; v < 7; ++v)
+        EXPECT_EQ(copy->get_vertices()[v].position_index, v - 1) << "past the base's three positions";
+    EXPECT_EQ(copy->get_positions()[4].rest, (Vec3{1, 0, 5}));
+    ASSERT_EQ(copy->get_faces().size(), 3u);
+    EXPECT_EQ(copy->get_faces()[2].vertices[0], 4) << "past the base's four vertices";
+    EXPECT_EQ(copy->get_faces()[1].vertices[1], 3) << "the base's faces stay";
+    EXPECT_EQ(copy->bone_count, 51);
+    EXPECT_EQ(copy->bone_mask_low, 1u << 2);
+    EXPECT_EQ(copy->bone_mask_high, (1u << (40 - 32)) | (1u << (50 - 32)));
+    const std::vector<SkinningData>& skinning = copy->get_skinning_data();
+    ASSERT_EQ(skinning.size(), 7u);
+    const uint8_t base_bones[4] = {2, 40, 0, 0};
+    for (size_t v = 0; v < 4; ++v) {
+        EXPECT_EQ(skinning[v].bones[0], base_bones[v]) << "the base's vertex " << v;
+        EXPECT_EQ(skinning[v].weights[0], 1.0f) << "the base's vertex " << v;
+    }
+    for (size_t v = 4; v < 7; ++v) {
+        EXPECT_EQ(skinning[v].bones[0], 50) << v;
+        EXPECT_EQ(skinning[v].bone_numbers[0], 50.0f) << v;
+        EXPECT_EQ(skinning[v].weights[0], 1.0f) << v;
+    }
+    // The loaded mesh is untouched.
+    EXPECT_EQ(arm.positions.size(), 3u);
+    EXPECT_EQ(arm.skinning.size(), 4u);
+    EXPECT_EQ(arm.bone_mask_high, 1u << (40 - 32));
+
+    // A copy that takes its own base reads the base as it was: both halves
+    // hold the base's geometry, bones and skinning.
+    const std::unique_ptr<Mesh> doubled = arm.create_copy();
+    ASSERT_TRUE(doubled->append_mesh(arm, frame, -1, 0xFFFFFFFF, true));
+    ASSERT_EQ(doubled->get_positions().size(), 6u);
+    ASSERT_EQ(doubled->get_vertices().size(), 8u);
+    EXPECT_EQ(doubled->get_vertices()[7].position_index, 5);
+    EXPECT_EQ(doubled->get_positions()[5].rest, (Vec3{0, 2, 5}));
+    EXPECT_EQ(doubled->get_faces()[3].vertices[1], 7);
+    EXPECT_EQ(doubled->bone_count, 41);
+    EXPECT_EQ(doubled->bone_mask_low, 1u << 2);
+    EXPECT_EQ(doubled->bone_mask_high, 1u << (40 - 32));
+    ASSERT_EQ(doubled->get_skinning_data().size(), 8u);
+    for (size_t v = 0; v < 4; ++v)
+        EXPECT_EQ(doubled->get_skinning_data()[v + 4].bones[0], base_bones[v]) << "the second half's vertex " << v;
+    EXPECT_EQ(arm.vertices.size(), 4u);
+
+    // A copy of a mesh without bones takes the skinned arm: its own vertices
+    // follow bone 0 whole, and it takes the arm's bones, masks and skinning.
+    const std::unique_ptr<Mesh> plate = manager->find_mesh(EngineString("plate"))->create_copy();
+    ASSERT_TRUE(plate->get_skinning_data().empty());
+    ASSERT_TRUE(plate->append_mesh(arm, frame, -1, 0xFFFFFFFF, false));
+    EXPECT_EQ(plate->bone_count, 41);
+    EXPECT_EQ(plate->bone_mask_low, 1u << 2);
+    EXPECT_EQ(plate->bone_mask_high, 1u << (40 - 32));
+    const std::vector<SkinningData>& plate_skinning = plate->get_skinning_data();
+    ASSERT_EQ(plate_skinning.size(), 7u);
+    for (size_t v = 0; v < 7; ++v) {
+        EXPECT_EQ(plate_skinning[v].bones[0], v < 3 ? 0 : base_bones[v - 3]) << v;
+        EXPECT_EQ(plate_skinning[v].weights[0], 1.0f) << v;
+    }
+}
+
 TEST_F(MeshEditingTest, ADynamicMeshGrownPast30000VerticesMovesToAStaticBuffer)
 {
     const std::unique_ptr<Mesh> big = strip(30001);

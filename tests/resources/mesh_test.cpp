@@ -125,6 +125,56 @@ TEST_F(MeshTest, VertexAnimationBlendsBetweenTheTwoKeysAroundTheTime)
     EXPECT_FLOAT_EQ(mesh.bounds.min.z, 5.0f);
 }
 
+// Keys hold a normal for every vertex and a point for every position: a
+// mesh with a position shared by two vertices reads keys of four normals
+// over three positions, and animates the fourth vertex's normal too.
+TEST_F(MeshTest, KeysHoldANormalForEveryVertexNotForEveryPosition)
+{
+    Mesh& mesh = load_mesh(R"(
+version 1
+mesh folded
+  flags 0x20000
+  position 0 0 0
+  position 1 0 0
+  position 0 1 0
+  vertex 0 0xFFFFFFFF 0 0 1 0 0
+  vertex 1 0xFFFFFFFF 0 0 1 1 0
+  vertex 2 0xFFFFFFFF 0 0 1 0 1
+  vertex 2 0xFFFFFFFF 1 0 0 0 1
+  face 0 1 2
+  face 0 1 3
+  key 0
+  key_position 0 0 0
+  key_position 1 0 0
+  key_position 0 1 0
+  key_normal 0 0 1
+  key_normal 0 0 1
+  key_normal 0 0 1
+  key_normal 1 0 0
+  key 10
+  key_position 0 0 1
+  key_position 1 0 1
+  key_position 0 1 1
+  key_normal 0 1 0
+  key_normal 0 1 0
+  key_normal 0 1 0
+  key_normal 0 0 -1
+end
+)",
+                           "folded");
+    ASSERT_EQ(mesh.get_vertices().size(), 4u);
+    ASSERT_EQ(mesh.get_positions().size(), 3u);
+    mesh.set_vertex_anim_time(10.0f);
+    mesh.apply_vertex_anim();
+    expect_near(mesh.vertices[2].current_normal, Vec3{0, 1, 0}, "the third vertex");
+    expect_near(mesh.vertices[3].current_normal, Vec3{0, 0, -1}, "the fourth vertex, on the third position");
+    expect_near(mesh.positions[2].current, Vec3{0, 1, 1}, "the shared position");
+    mesh.set_vertex_anim_time(5.0f);
+    mesh.apply_vertex_anim();
+    const float half = std::sqrt(0.5f);
+    expect_near(mesh.vertices[3].current_normal, Vec3{half, 0, -half}, "blended, renormalised");
+}
+
 TEST_F(MeshTest, TheKeySearchFindsTheKeysAroundTheTimeAmongMany)
 {
     Mesh mesh;

@@ -8,6 +8,8 @@
 
 #include "resource_fixture.h"
 #include "resources/resource_file_writer.h"
+#include "resources/shader.h"
+#include "resources/skeleton.h"
 #include "resources/texture.h"
 #include "support/forked_child.h"
 
@@ -23,7 +25,8 @@ struct MeshFields {
     int32_t anim_keys = 0;
     uint32_t key_positions = 3;
     uint32_t key_normals = 3;
-    int32_t vertex_index = 2;  // of the last vertex
+    uint32_t vertices = 3;     // past the third, each on position 0
+    int32_t vertex_index = 2;  // of the third vertex
     int32_t face_index = 2;    // the last corner
     int32_t skin_bone = 1;
     int32_t skin_position = 1;
@@ -63,9 +66,9 @@ std::string mesh_file(const MeshFields& f)
         for (uint32_t p = 0; p < f.key_normals; ++p)
             w.floats(std::array<float, 3>{0.0f, 0.0f, 1.0f}.data(), 3);
     }
-    w.u32(3);
-    for (int32_t v = 0; v < 3; ++v) {
-        w.i32(v == 2 ? f.vertex_index : v);
+    w.u32(f.vertices);
+    for (int32_t v = 0; v < static_cast<int32_t>(f.vertices); ++v) {
+        w.i32(v == 2 ? f.vertex_index : v < 3 ? v : 0);
         w.u32(0xFFFFFFFF);
         w.floats(std::array<float, 3>{0.0f, 0.0f, 1.0f}.data(), 3);
         w.floats(std::array<float, 2>{0.0f, 0.0f}.data(), 2);
@@ -107,6 +110,69 @@ TEST_F(ResourceFileDamageTest, AGoodFileReads)
 {
     EXPECT_EQ(error_of(mesh_file(MeshFields{})), "");
     EXPECT_EQ(manager->meshes.size(), 1u);
+}
+
+// Sizes at their limits read: a skeleton of the most bones, as the file's
+// last section, its bones of the fewest bytes (no names), so that the
+// records fill the rest of the file but for its "end"; a mesh whose
+// vertices share positions with keys of a normal per vertex; faces of the
+// most points and a shader of the most alternatives.
+TEST_F(ResourceFileDamageTest, RecordsAtTheirLimitsRead)
+{
+    const std::string skeleton = with_section("skeleton", [](ResourceFileWriter& w) {
+        w.string("k");
+        w.i32(64);
+        for (int b = 0; b < 64; ++b) {
+            w.i32(b - 1);
+            w.string("");
+            w.u32(0);
+            // The identity rotation, one unit along x from the parent.
+            constexpr float kFrame[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0};
+            w.floats(kFrame, 12);
+        }
+    });
+    ASSERT_EQ(error_of(skeleton), "");
+    ASSERT_EQ(manager->skeletons.size(), 1u);
+    const Skeleton& read = *manager->skeletons[0];
+    ASSERT_EQ(read.bones.size(), 64u);
+    EXPECT_EQ(read.bones[63].parent, 62);
+    EXPECT_EQ(read.bind_origin_count, 64);
+    EXPECT_EQ(read.bind_origins[63].x, 64.0f) << "each bone one unit past its parent";
+
+    MeshFields shared;
+    shared.vertices = 4;
+    shared.anim_keys = 2;
+    shared.key_normals = 4;
+    EXPECT_EQ(error_of(mesh_file(shared)), "");
+    ASSERT_EQ(manager->meshes.size(), 1u);
+
+    // The most points a face body and a manifold face hold, the most
+    // alternatives a shader names.
+    const std::string bodies = brf_bytes(R"(
+shader s
+  technique t
+  alternatives a b c
+end
+body four
+  face 0
+  point 0 0 0
+  point 1 0 0
+  point 1 1 0
+  point 0 1 0
+end
+body shell
+  manifold
+  point 0 0 0
+  point 1 0 0
+  point 1 1 0
+  point 0 1 0
+  manifold_face 0 0 1 2 3
+end
+)");
+    EXPECT_EQ(error_of(bodies), "");
+    EXPECT_EQ(manager->bodies.size(), 2u);
+    ASSERT_EQ(manager->shaders.size(), 1u);
+    EXPECT_EQ(manager->shaders[0]->alternative_count, 3);
 }
 
 TEST_F(ResourceFileDamageTest, EveryCutOfAFileIsRefusedNamingTheFile)
@@ -213,6 +279,20 @@ TEST_F(ResourceFileDamageTest, LyingCountsLengthsAndIndicesGiveTheirMessage)
                               w.f32(0.0f);
                       }),
          damaged + "a bone whose parent does not come before it"},
+        {"a bone that is its own parent",
+         with_section("skeleton",
+                      [](ResourceFileWriter& w) {
+                          w.string("k");
+                          w.i32(2);
+                          for (int b = 0; b < 2; ++b) {
+                              w.i32(b == 0 ? -1 : 1);
+                              w.string("b");
+                              w.u32(0);
+                              for (int i = 0; i < 12; ++i)
+                                  w.f32(0.0f);
+                          }
+                      }),
+         damaged + "a bone whose parent does not come before it"},
         {"65 bones",
          with_section("skeleton",
                       [](ResourceFileWriter& w) {
@@ -265,6 +345,22 @@ TEST_F(ResourceFileDamageTest, LyingCountsLengthsAndIndicesGiveTheirMessage)
                           w.i32(1);
                       }),
          damaged + "a manifold face that names a point the body does not have"},
+        {"a manifold face naming point -1",
+         with_section("body",
+                      [](ResourceFileWriter& w) {
+                          w.string("b");
+                          w.string("manifold");
+                          w.i32(3);
+                          w.floats(std::array<float, 9>{}.data(), 9);
+                          w.i32(1);
+                          w.i32(0);
+                          w.u32(0);
+                          w.i32(3);
+                          w.i32(0);
+                          w.i32(-1);
+                          w.i32(2);
+                      }),
+         damaged + "a manifold face that names a point the body does not have"},
         {"a manifold face of five points",
          with_section("body",
                       [](ResourceFileWriter& w) {
@@ -302,6 +398,8 @@ TEST_F(ResourceFileDamageTest, AMeshWhoseIndicesDoNotFitIsLeftOutAndTheRestLoads
         {"a negative face index", [](MeshFields& f) { f.face_index = -2; }, "a face names vertex -2 of 3"},
         {"a skin weight past the positions", [](MeshFields& f) { f.skin_position = 7; },
          "a skin weight names position 7 of 3"},
+        {"a skin weight just past the positions", [](MeshFields& f) { f.skin_position = 3; },
+         "a skin weight names position 3 of 3"},
         {"a key of other positions",
          [](MeshFields& f) {
              f.anim_keys = 1;
@@ -314,6 +412,13 @@ TEST_F(ResourceFileDamageTest, AMeshWhoseIndicesDoNotFitIsLeftOutAndTheRestLoads
              f.key_normals = 4;
          },
          "a vertex-animation key holds 4 normals, the mesh 3 vertices"},
+        {"a key of a normal per position where vertices share positions",
+         [](MeshFields& f) {
+             f.vertices = 4;
+             f.anim_keys = 1;
+             f.key_normals = 3;
+         },
+         "a vertex-animation key holds 3 normals, the mesh 4 vertices"},
     };
     for (const Case& c : cases) {
         MeshFields fields;

@@ -20,10 +20,13 @@
 #include "resources/material.h"
 #include "resources/mesh.h"
 #include "resources/mesh_batch.h"
+#include "resources/post_effects.h"
 #include "resources/render_view.h"
 #include "resources/renderer.h"
 #include "resources/scene_environment.h"
 #include "resources/shader.h"
+#include "resources/skeleton.h"
+#include "resources/skeleton_animator.h"
 #include "resources/texture.h"
 #include "resources/view_matrices.h"
 #include "script/post_effect.h"
@@ -62,7 +65,8 @@ protected:
                    "parameter float4 vAmbientColor\n"
                    "parameter float4x4 matWaterViewProj\n"
                    "parameter float4x4 matViewProj\n"
-                   "parameter float4x4 matWorld\n");
+                   "parameter float4x4 matWorld\n"
+                   "parameter float4x4 matWorldArray 64\n");
         load_stone_meshes_for_drawing();
         load_main_effect();
         ASSERT_TRUE(main_effect());
@@ -75,6 +79,7 @@ protected:
         settings::reflections = m_saved_reflections;
         set_current_post_effect(default_post_effect());
         render_device().post_effect_flags = 0;
+        post_effect_passes() = PostEffectPasses();  // its targets die with the manager
         renderer().set_instancing(false);
         graphics_manager().force_reset = false;
         renderer().clear_render_lists();
@@ -128,6 +133,38 @@ protected:
             manager->acquire_render_target_texture(size, size, format, TextureKind::color_target, 0, 0);
         texture->create_device_resources();
         return texture;
+    }
+
+    // The early-Z effect of the depth pre-pass, installed in the renderer.
+    platform::HeadlessEffect& install_early_z_effect()
+    {
+        write_file("earlyZ.fxo",
+                   "zyn2_effect 1\n"
+                   "technique earlyz_normal_solid_shader\n"
+                   "technique earlyz_normal_solid_shader_Instanced\n"
+                   "technique earlyz_normal_alphatested_shader\n"
+                   "technique earlyz_normal_alphatested_shader_Instanced\n"
+                   "technique earlyz_skinned_solid_shader\n"
+                   "technique earlyz_skinned_alphatested_shader\n"
+                   "parameter float far_clip\n"
+                   "parameter float alpha_ref\n"
+                   "parameter texture earlyz_alphatest_texture\n"
+                   "parameter float4x4 matViewProj\n"
+                   "parameter float4x4 matWorldViewProj\n"
+                   "parameter float4x4 matWorldArray 64\n");
+        std::unique_ptr<platform::Effect> early_z;
+        std::string errors;
+        EXPECT_EQ(device().create_effect_from_file("earlyZ.fxo", {}, 0, early_z, errors), platform::GfxResult::ok);
+        platform::HeadlessEffect& depth_effect = dynamic_cast<platform::HeadlessEffect&>(*early_z);
+        renderer().set_early_z_effect(std::move(early_z));
+        return depth_effect;
+    }
+    // A main view of 32 × 32 texels.
+    static void make_main_view(RenderView& view)
+    {
+        view.is_main_view = true;
+        view.viewport = {0, 0, 32, 32, 0.0f, 1.0f};
+        view.camera.far = 400.0f;
     }
 
     settings::ReflectionsSettings m_saved_reflections;
@@ -247,25 +284,7 @@ TEST_F(ScenePassViewsTest, ALinkedViewGivesTheWaterItsMatrices)
 
 TEST_F(ScenePassViewsTest, TheDepthPrePassDrawsEveryOpaqueBatchIntoTheDepthTextureFirst)
 {
-    write_file("earlyZ.fxo",
-               "zyn2_effect 1\n"
-               "technique earlyz_normal_solid_shader\n"
-               "technique earlyz_normal_solid_shader_Instanced\n"
-               "technique earlyz_normal_alphatested_shader\n"
-               "technique earlyz_normal_alphatested_shader_Instanced\n"
-               "technique earlyz_skinned_solid_shader\n"
-               "technique earlyz_skinned_alphatested_shader\n"
-               "parameter float far_clip\n"
-               "parameter float alpha_ref\n"
-               "parameter texture earlyz_alphatest_texture\n"
-               "parameter float4x4 matViewProj\n"
-               "parameter float4x4 matWorldViewProj\n"
-               "parameter float4x4 matWorldArray 64\n");
-    std::unique_ptr<platform::Effect> early_z;
-    std::string errors;
-    ASSERT_EQ(device().create_effect_from_file("earlyZ.fxo", {}, 0, early_z, errors), platform::GfxResult::ok);
-    platform::HeadlessEffect& depth_effect = dynamic_cast<platform::HeadlessEffect&>(*early_z);
-    renderer().set_early_z_effect(std::move(early_z));
+    platform::HeadlessEffect& depth_effect = install_early_z_effect();
     render_device().post_effect_flags = kPostEffectDof;
 
     // A second material that writes no depth stays out of the pre-pass.
@@ -278,9 +297,7 @@ TEST_F(ScenePassViewsTest, TheDepthPrePassDrawsEveryOpaqueBatchIntoTheDepthTextu
 
     // The frame's restore gives the main view its colour and depth textures.
     RenderView view;
-    view.is_main_view = true;
-    view.viewport = {0, 0, 32, 32, 0.0f, 1.0f};
-    view.camera.far = 400.0f;
+    make_main_view(view);
     submit(view, mesh("block"));
     submit(view, glass);
     draw_frame();
@@ -313,6 +330,115 @@ TEST_F(ScenePassViewsTest, TheDepthPrePassDrawsEveryOpaqueBatchIntoTheDepthTextu
     EXPECT_EQ(drawn_techniques(), std::vector<std::string>{"stone_technique"});
     EXPECT_EQ(effect().int_values("use_depth_effects"), std::vector<int32_t>{0});
     glass.set_material(stone_material);
+}
+
+// A mesh skinned to bone 0 alone is a batch of one bone: the scene pass and
+// the depth pre-pass both draw it skinned, with that bone's matrix.
+TEST_F(ScenePassViewsTest, ABatchOfOneBoneIsDrawnSkinnedByThatBonesMatrix)
+{
+    load_meshes_for_drawing(R"(
+shader skinned
+  flags 0xA0000000
+  technique stone_technique
+end
+material hide
+  shader skinned
+end
+mesh limb
+  material hide
+  box 0 0 0  1 1 1
+  skin 0  0 1.0  1 1.0
+end
+skeleton skel_one
+  bone -1 root 0  1 0 0  0 1 0  0 0 1  0 0 0
+end
+)",
+                            "limb.brf");
+    manager->create_technique_records();
+    manager->resolve_shader_techniques();
+    platform::HeadlessEffect& depth_effect = install_early_z_effect();
+    render_device().post_effect_flags = kPostEffectDof;
+    std::unique_ptr<Mesh> limb = mesh("limb").create_copy();
+    ASSERT_EQ(limb->bone_count, 1);
+    SkeletonAnimator animator;
+    animator.bind_skeleton(*manager->find_skeleton(EngineString("skel_one")));
+    animator.physics_driven = true;
+    animator.bone(0).local_frame.origin = {1.0f, 2.0f, 3.0f, 0.0f};
+    animator.compute_world_frames();
+    animator.skin_mesh(*limb);
+
+    RenderView view;
+    make_main_view(view);
+    submit(view, *limb);
+    draw_frame();
+    EXPECT_EQ(drawn_techniques(), (std::vector<std::string>{"earlyz_skinned_solid_shader", "stone_technique"}));
+    // The bone's matrix goes to the effects transposed: its move is the last column.
+    for (const platform::HeadlessEffect* drawn : {&depth_effect, &effect()}) {
+        const std::vector<float> bones = drawn->float_values("matWorldArray");
+        ASSERT_GE(bones.size(), 16u);
+        EXPECT_EQ(bones[3], 1.0f) << drawn->path();
+        EXPECT_EQ(bones[7], 2.0f) << drawn->path();
+        EXPECT_EQ(bones[11], 3.0f) << drawn->path();
+    }
+}
+
+// Small meshes of a normal-mapped material merge into the view's batch mesh
+// of that material, which is written and drawn in the normal-map layout
+// (64 bytes: position, normal, two colours, uv, tangent, binormal).
+TEST_F(ScenePassViewsTest, MergedNormalMappedMeshesAreDrawnInTheNormalMapLayout)
+{
+    load_meshes_for_drawing(R"(
+shader bumpy
+  flags 0x60000000
+  technique stone_technique
+end
+material bark
+  flags 0x40000
+  shader bumpy
+end
+mesh knot
+  material bark
+  box 0 0 0  1 1 1
+end
+)",
+                            "bark.brf");
+    manager->create_technique_records();
+    manager->resolve_shader_techniques();
+    const Mesh& knot = mesh("knot");
+    RenderView scene_view;
+    scene_view.dynamic_lights = true;  // a view of the whole scene merges
+    const std::unique_ptr<Mesh> a = knot.create_copy();
+    const std::unique_ptr<Mesh> b = knot.create_copy();
+    submit(scene_view, *a, 10.0f);
+    submit(scene_view, *b, 20.0f);
+    ASSERT_TRUE(scene_view.batches.empty());
+    renderer().queue_view(&scene_view);  // as the scene queues its views
+    draw_frame();
+
+    EXPECT_EQ(drawn_techniques(), std::vector<std::string>{"stone_technique"}) << "one draw for both";
+    // The stream bound for the draw: "stream buffer offset stride".
+    std::string stream;
+    for (const platform::HeadlessCall& call : backend().calls()) {
+        if (call.name == "draw_indexed_primitive")
+            break;
+        if (call.name == "set_stream_source")
+            stream = call.detail;
+    }
+    ASSERT_FALSE(stream.empty());
+    EXPECT_EQ(stream.substr(stream.rfind(' ') + 1), "64");
+    const auto buffer = static_cast<platform::VertexBufferId>(std::stoul(stream.substr(stream.find(' ') + 1)));
+    const std::vector<uint8_t> bytes = device().vertex_buffer_bytes(buffer);
+    ASSERT_GE(bytes.size(), 2u * knot.vertices.size() * 64u);
+    // Each merged vertex in order, placed at its copy's frame, with its tangent and binormal.
+    for (size_t v = 0; v < 2 * knot.vertices.size(); ++v) {
+        const MeshVertex& source = knot.vertices[v % knot.vertices.size()];
+        float record[16];
+        std::memcpy(record, bytes.data() + v * 64, sizeof record);
+        const float shift = v < knot.vertices.size() ? 10.0f : 20.0f;
+        EXPECT_EQ(record[0], knot.positions[source.position_index].rest.x + shift) << v;
+        EXPECT_EQ(Vec3(record[10], record[11], record[12]), source.tangent) << v;
+        EXPECT_EQ(Vec3(record[13], record[14], record[15]), source.binormal) << v;
+    }
 }
 
 // Copies of one mesh share its base link, which is what lets their batches

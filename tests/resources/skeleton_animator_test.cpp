@@ -284,6 +284,48 @@ TEST_F(SkeletonAnimatorTest, CpuSkinningOfTwoBonesEqualsTheHandCalculation)
     expect_near(loaded->get_positions()[1].current, {0, 1.5f, 0}, "loaded mesh");
 }
 
+// A skeleton of the most bones, 63 of them children of the root, and a mesh
+// whose first position follows the last bone and whose other positions,
+// without weights, follow the first (the mesh's bone mask does not hold
+// bone 0: it is always skinned).
+TEST_F(SkeletonAnimatorTest, SkinningReachesTheFirstAndTheLastOfTheMostBones)
+{
+    std::string description = "skeleton skel_wide\n  bone -1 root 0  1 0 0  0 1 0  0 0 1  0 0 0\n";
+    for (int b = 1; b < kMaxSkeletonBones; ++b)
+        description += "  bone 0 b" + std::to_string(b) + " 0  1 0 0  0 1 0  0 0 1  0 0 0\n";
+    description += R"(end
+mesh wide_body
+  position 0 0 0
+  position 1 0 0
+  position 0 1 0
+  vertex 0 0xFFFFFFFF  0 0 1  0 0
+  vertex 1 0xFFFFFFFF  0 0 1  0 0
+  vertex 2 0xFFFFFFFF  0 0 1  0 0
+  face 0 1 2
+  skin 63  0 1.0
+end
+)";
+    ASSERT_TRUE(read_brf(brf_bytes(description), "Resource/wide.brf"));
+    SkeletonAnimator animator;
+    animator.bind_skeleton(*manager->find_skeleton(EngineString("skel_wide")));
+    ASSERT_EQ(animator.bone_count(), kMaxSkeletonBones);
+    animator.physics_driven = true;
+    animator.bone(0).local_frame.origin = {10.0f, 0.0f, 0.0f, 0.0f};
+    animator.bone(63).local_frame.origin = {0.0f, 0.0f, 3.0f, 0.0f};
+    animator.compute_world_frames();
+
+    Mesh* loaded = find_mesh(*manager, "wide_body");
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->bone_count, 64);
+    ASSERT_EQ(loaded->bone_mask_low, 0u);
+    std::unique_ptr<Mesh> mesh = loaded->create_copy();
+    animator.skin_mesh(*mesh);
+    const std::vector<MeshPosition>& positions = mesh->get_positions();
+    expect_near(positions[0].current, {10, 0, 3}, "on the last bone");
+    expect_near(positions[1].current, {11, 0, 0}, "on the first bone");
+    expect_near(positions[2].current, {10, 1, 0}, "on the first bone");
+}
+
 TEST_F(SkeletonAnimatorTest, TaskPoolUpdatesGiveTheSameBoneFramesAsInlineOnes)
 {
     constexpr int kAnimators = 24;

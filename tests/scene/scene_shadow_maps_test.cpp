@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/campaign_settings.h"
@@ -115,6 +116,21 @@ protected:
         return drawn_techniques();
     }
     platform::HeadlessEffect& effect() { return dynamic_cast<platform::HeadlessEffect&>(*main_effect()); }
+    // The cull mode in force at each draw recorded since the last clear, by
+    // the technique drawn; `before` is the mode when the calls were cleared.
+    std::vector<std::pair<std::string, uint32_t>> culls_of_draws(uint32_t before)
+    {
+        const std::string cull_state = std::to_string(static_cast<uint32_t>(platform::RenderState::cull_mode)) + " ";
+        std::vector<std::pair<std::string, uint32_t>> culls;
+        uint32_t cull = before;
+        for (const platform::HeadlessCall& call : backend().calls()) {
+            if (call.name == "set_render_state" && call.detail.rfind(cull_state, 0) == 0)
+                cull = static_cast<uint32_t>(std::stoul(call.detail.substr(cull_state.size())));
+            else if (call.name == "draw_indexed_primitive")
+                culls.emplace_back(call.detail.substr(0, call.detail.find(' ')), cull);
+        }
+        return culls;
+    }
 
     std::unique_ptr<Scene> m_scene;
     RenderView m_view;
@@ -149,6 +165,41 @@ TEST_F(SceneShadowMapTest, TheSunsMapIsDrawnFromTheCastersAndTheScenesViewsSampl
     const std::vector<std::string> drawn = draw_main_view();
     EXPECT_EQ(drawn, (std::vector<std::string>{"stone_technique_SHDWNVIDIA", "stone_technique_SHDWNVIDIA"}));
     EXPECT_EQ(effect().texture_value("shadowmap_texture"), mapper.depth_target->get_d3d_texture());
+}
+
+// The map is drawn from the light with its own cull mode: none where the
+// depth is sampled by hardware shadow maps, the other winding where it is
+// a colour texture; the scene's views keep culling clockwise faces.
+TEST_F(SceneShadowMapTest, TheMapIsDrawnWithTheShadowCullModeAndViewsCullClockwise)
+{
+    add_ground_and_block_collision(*m_scene);
+    add_sun(1.0f);
+    struct Case {
+        bool hardware_shadow_maps;
+        uint32_t map_cull;
+    };
+    const bool hardware = render_device().hardware_shadow_maps;
+    for (const Case& c : {Case{true, platform::kCullNone}, Case{false, platform::kCullCounterClockwise}}) {
+        SCOPED_TRACE(c.hardware_shadow_maps);
+        forget_mapper_targets();
+        render_device().hardware_shadow_maps = c.hardware_shadow_maps;
+        backend().clear_calls();
+        const uint32_t before = render_device().current_cull;
+        m_scene->prepare_shadow_maps();
+        const auto map_draws = culls_of_draws(before);
+        ASSERT_EQ(map_draws.size(), 2u);
+        for (const auto& [technique, cull] : map_draws) {
+            EXPECT_EQ(technique, "render_to_depth");
+            EXPECT_EQ(cull, c.map_cull);
+        }
+        const uint32_t after_map = render_device().current_cull;
+        (void)draw_main_view();
+        const auto view_draws = culls_of_draws(after_map);
+        ASSERT_EQ(view_draws.size(), 2u);
+        for (const auto& [technique, cull] : view_draws)
+            EXPECT_EQ(cull, platform::kCullClockwise) << technique;
+    }
+    render_device().hardware_shadow_maps = hardware;
 }
 
 TEST_F(SceneShadowMapTest, ViewsDrawUnshadowedWithoutASunMapsOrStaticCollision)

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The order checks themselves: each must reject every form of an upward
+# reach planted in a small fixture, naming it, and accept a clean fixture.
+# usage: order_checks_test.sh <nm> <link fixture libraries folder>
+# (the fixture libraries are built by tests/CMakeLists.txt, one folder a case).
+set -euo pipefail
+tests="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+nm_tool="${1:?usage: order_checks_test.sh <nm> <link fixture libraries folder>}"
+link_libraries="${2:?usage: order_checks_test.sh <nm> <link fixture libraries folder>}"
+includes="$tests/fixtures/include_order"
+
+failed=0
+# expect <case> <expected exit: pass|fail> <text the output must hold> <command>...
+expect() {
+  local name="$1" outcome="$2" text="$3"
+  shift 3
+  local output status=0
+  output="$("$@" 2>&1)" || status=$?
+  if [ "$outcome" = pass ] && [ "$status" -ne 0 ]; then
+    echo "FAIL $name: refused a clean fixture:"; echo "$output"; failed=1
+  elif [ "$outcome" = fail ] && [ "$status" -eq 0 ]; then
+    echo "FAIL $name: accepted a planted violation:"; echo "$output"; failed=1
+  elif [[ "$output" != *"$text"* ]]; then
+    echo "FAIL $name: the output does not say: $text"; echo "$output"; failed=1
+  else
+    echo "ok   $name"
+  fi
+}
+
+# The include check: folder of the fixture, outcome, what it must report.
+include_cases=(
+  "clean|pass|include order: 9 includes follow the library order"
+  "angle_upward|fail|core/upward.cpp:3: core includes <app/application.h> of the later library app"
+  "dot_dot_upward|fail|scene/terrain/upward.cpp:3: scene includes \"../../mission/mission.h\" of the later library mission"
+  "dot_dot_inside_path|fail|core/upward.cpp:2: core includes \"core/../app/application.h\" of the later library app"
+  "angle_dot_dot|fail|core/upward.cpp:2: core includes <core/../app/application.h> of the later library app"
+  "dot_dot_own_library|fail|scene/terrain/chunk.cpp:2: \"../scene.h\" goes through \"..\""
+  "macro_include|fail|core/hidden.cpp:3: #include HIDDEN_HEADER: an include the check cannot read"
+)
+for entry in "${include_cases[@]}"; do
+  IFS='|' read -r folder outcome text <<< "$entry"
+  expect "include order, $folder" "$outcome" "$text" bash "$tests/check_include_order.sh" "$includes/$folder"
+done
+# The order the build passes decides: the clean fixture breaks it once app comes before core.
+expect "include order, order given" fail "core/log.h:3: core includes \"platform/fs.h\" of the later library platform" \
+  bash "$tests/check_include_order.sh" "$includes/clean" app core platform scene
+expect "include order, same order given" pass "include order: 9 includes follow the library order" \
+  bash "$tests/check_include_order.sh" "$includes/clean" platform core scene app
+# The quoted form, the first the check knew.
+expect "include order, quoted" fail 'core/upward.cpp:3: core includes "app/application.h" of the later library app' \
+  bash "$tests/check_include_order.sh" "$tests/fixtures/include_order_violation"
+
+# The link check: folder of the fixture libraries, outcome, what it must report.
+link_cases=(
+  "clean|pass|link order: "
+  "upward_call|fail|core (core.cpp.o) needs app_request_quit(), defined only in the later library app"
+  "upward_variable|fail|core (core.cpp.o) needs app_frame_count, defined only in the later library app"
+  "upward_class|fail|core (core.cpp.o) needs vtable for AppWindow, defined only in the later library app"
+)
+for entry in "${link_cases[@]}"; do
+  IFS='|' read -r folder outcome text <<< "$entry"
+  pairs=()
+  for library in platform core app; do
+    archive="$link_libraries/$folder/lib$library.a"
+    [ -f "$archive" ] && pairs+=("$library=$archive")
+  done
+  expect "link order, $folder" "$outcome" "$text" bash "$tests/check_link_order.sh" "$nm_tool" "${pairs[@]}"
+done
+
+exit "$failed"
