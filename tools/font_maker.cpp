@@ -177,8 +177,7 @@ std::string draw(const std::vector<RenderedGlyph>& glyphs, const FontMakerSettin
     top.bytes.assign(static_cast<size_t>(top.width) * top.height, 0);
     for (const RenderedGlyph& glyph : glyphs) {
         for (int32_t row = 0; row < glyph.ink_height; ++row) {
-            // The picture's row r is stored as row height - 1 - r.
-            const size_t stored_row = static_cast<size_t>(settings.height - 1 - (glyph.y + row));
+            const size_t stored_row = static_cast<size_t>(glyph.y + row);
             const uint8_t* source = glyph.coverage.data() + static_cast<size_t>(row) * glyph.ink_width;
             std::copy(source, source + glyph.ink_width, top.bytes.begin() + static_cast<ptrdiff_t>(stored_row * top.width) + glyph.x);
         }

@@ -14,10 +14,10 @@
 // pixels to the left and top and by 6 - padding to the right and bottom, so
 // each box keeps that much empty space around its ink.
 //
-// The picture (Textures/ui_font.dds) is an A8 texture of coverage with a
-// short mip chain. The engine's glyph texture coordinates run upward from
-// the picture's bottom while the device's run downward from the first stored
-// row, so the picture is stored with its last row first.
+// The picture (Textures/ui_font.dds) is an A8 texture of coverage, stored
+// top row first, with a short mip chain. The engine's glyph texture
+// coordinates run upward from the picture's bottom, as the device samples
+// a texture.
 
 #include <cstdint>
 #include <string>
