@@ -87,6 +87,23 @@ void UiManager::reset()
     hide_overlays = hide_messages = false;
 }
 
+void UiManager::release_meshes()
+{
+    reset();
+    for (MessageSlot& slot : message_slots) {
+        slot.text.reset();
+        slot.background.reset();
+    }
+    for (std::unique_ptr<Mesh>* mesh : {&tooltip_mesh, &tooltip_background, &floating_text_mesh, &floating_background,
+                                        &notice_background, &notice_text_mesh, &ping_graph_mesh, &fps_mesh,
+                                        &mouse_position_mesh})
+        mesh->reset();
+    for (std::unique_ptr<Mesh>& corner : tooltip_corners)
+        corner.reset();
+    notice_text = EngineString();
+    notice_laid_scale = Vec2(-1.0f, -1.0f);
+}
+
 Widget& UiManager::add_top_level(std::unique_ptr<Widget> widget)
 {
     top_levels.push_back(std::move(widget));

@@ -70,6 +70,9 @@ public:
     void reset();
     // Appends a top-level widget; the UI manager owns it from then on.
     Widget& add_top_level(std::unique_ptr<Widget> widget);
+    // reset(), and every mesh of the panels and overlays goes too: they use
+    // the resource manager's materials, so they go before it does.
+    void release_meshes();
     [[nodiscard]] Widget* topmost() const { return top_levels.empty() ? nullptr : top_levels.back().get(); }
     // Closes the topmost top-level widget (the rest of the frame's buffered input is dropped).
     void close_top_level();

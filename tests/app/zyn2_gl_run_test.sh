@@ -137,15 +137,16 @@ shows_loading_text() {
   [ "$beside" -eq 0 ] || { echo "$1 shows $beside bright pixels left of the text"; return 1; }
 }
 
-# The progress bar (x 0.1..0.9, y 0.07..0.1) filled past its start: the
-# fill's colour 0xD8B048 at x 0.12.
+# The progress bar (x 0.1..0.9, y 0.07..0.1) filled past its start: at
+# x 0.12 the fill's vertex colour 0xD8B048 as the renderer draws vertex
+# colours (decoded with gamma 2.2): b1710f.
 shows_progress() {
   local size width height got
   size=$("$probe" "$1" size) || return 1
   width=${size%x*}
   height=${size#*x}
   got=$("$probe" "$1" pixel $(( width * 12 / 100 )) $(( height * 665 / 750 ))) || return 1
-  near_colour "$got" d8b048 || { echo "the progress bar of $1 shows $got where it is filled"; return 1; }
+  near_colour "$got" b1710f || { echo "the progress bar of $1 shows $got where it is filled"; return 1; }
 }
 
 # Without a display and without ZYN2_VIDEO the EGL device is chosen.
@@ -163,11 +164,12 @@ module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$
 textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
            grep -c -E '^texture ')
 frames=$((module_lines + textures + 20))
-# The screenshot key, pressed through the input layer at the end of frames 5
-# and 12, while the loading window shows (tv1.png and tv2.png); by frame 12
-# the loading window has updated a few times, however slowly the first
-# frames came on a loaded machine.
-ZYN2_VIDEO=egl ZYN2_FRAMES=$frames ZYN2_KEYS=5:0xB7,12:0xB7 "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
+# The screenshot key, pressed through the input layer while the loading
+# window shows: at the end of frame 5 (tv1.png) and, as it loads the
+# textures (a step a frame after one for each module.ini line), at the end
+# of frame module lines + 9 (tv2.png), with its text and the bar part full.
+ZYN2_VIDEO=egl ZYN2_FRAMES=$frames ZYN2_KEYS=5:0xB7,$((module_lines + 9)):0xB7 "$zyn2" --module Sample --no-intro ||
+  fail "zyn2 on EGL exited non-zero"
 grep -q "Video: egl (ZYN2_VIDEO=egl)" "$log" || fail "ZYN2_VIDEO=egl was not followed"
 grep -q "Loading time:" "$log" || fail "loading did not finish on the EGL device"
 grep -q "ERROR" "$log" && fail "errors in the log of the EGL run"
