@@ -25,6 +25,8 @@ packages=(
   libpcre2-dev
   libboost-graph-dev
   libtinyxml2-dev
+  # The UI font: DejaVu Sans rendered through FreeType by tools/font_maker.
+  fonts-dejavu-core libfreetype-dev
   # Rigid bodies behind the physics layer.
   libbullet-dev
 )

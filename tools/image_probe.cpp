@@ -2,6 +2,9 @@
 // image files the engine reads, and X window dumps as xwd writes them).
 //   zyn_image_probe <file> size           prints "<width>x<height>"
 //   zyn_image_probe <file> pixel <x> <y>  prints the pixel as "rrggbb" (x, y from the top left)
+//   zyn_image_probe <file> bright <x0> <y0> <x1> <y1>
+//                                         prints how many pixels of the rectangle [x0, x1) x [y0, y1)
+//                                         are near white (every channel at least 200): drawn text
 // Exits 1 with the reason on stderr when the file cannot be read or the
 // point lies outside the picture.
 
@@ -17,7 +20,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zyn_image_probe <file> size | pixel <x> <y>\n");
+    std::fprintf(stderr, "usage: zyn_image_probe <file> size | pixel <x> <y> | bright <x0> <y0> <x1> <y1>\n");
     return 2;
 }
 
@@ -73,6 +76,14 @@ bool decode_window_dump(const std::string& file, platform::Image& out)
     return true;
 }
 
+constexpr uint8_t kBrightChannel = 200;
+
+// A8R8G8B8 and X8R8G8B8 lie in memory as blue, green, red, alpha.
+const uint8_t* pixel_at(const platform::ImageLevel& level, long x, long y)
+{
+    return level.bytes.data() + (static_cast<size_t>(y) * level.width + static_cast<size_t>(x)) * 4;
+}
+
 bool whole_number(const char* text, long& out)
 {
     char* end = nullptr;
@@ -106,14 +117,32 @@ int main(int argc, char** argv)
         return 0;
     }
     long x = 0, y = 0;
+    if (std::strcmp(argv[2], "bright") == 0) {
+        long x1 = 0, y1 = 0;
+        if (argc != 7 || !whole_number(argv[3], x) || !whole_number(argv[4], y) || !whole_number(argv[5], x1) ||
+            !whole_number(argv[6], y1))
+            return usage();
+        if (x < 0 || y < 0 || x1 > static_cast<long>(level.width) || y1 > static_cast<long>(level.height)) {
+            std::fprintf(stderr, "%s: the rectangle leaves its %ux%u\n", argv[1], level.width, level.height);
+            return 1;
+        }
+        long bright = 0;
+        for (long row = y; row < y1; ++row) {
+            for (long column = x; column < x1; ++column) {
+                const uint8_t* p = pixel_at(level, column, row);
+                bright += p[0] >= kBrightChannel && p[1] >= kBrightChannel && p[2] >= kBrightChannel;
+            }
+        }
+        std::printf("%ld\n", bright);
+        return 0;
+    }
     if (std::strcmp(argv[2], "pixel") != 0 || argc != 5 || !whole_number(argv[3], x) || !whole_number(argv[4], y))
         return usage();
     if (x < 0 || y < 0 || x >= static_cast<long>(level.width) || y >= static_cast<long>(level.height)) {
         std::fprintf(stderr, "%s: (%ld, %ld) lies outside its %ux%u\n", argv[1], x, y, level.width, level.height);
         return 1;
     }
-    // A8R8G8B8 and X8R8G8B8 lie in memory as blue, green, red, alpha.
-    const uint8_t* pixel = level.bytes.data() + (static_cast<size_t>(y) * level.width + static_cast<size_t>(x)) * 4;
+    const uint8_t* pixel = pixel_at(level, x, y);
     std::printf("%02x%02x%02x\n", pixel[2], pixel[1], pixel[0]);
     return 0;
 }

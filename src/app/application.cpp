@@ -92,7 +92,7 @@ void Application::tick()
     UiManager& ui = ui_manager();
     ui.hand_character(last_char);
     last_char = -1;
-    ui.update_input(dt);
+    ui.update(dt);
     input_state().poll(dt);
     if (sound_switches().sound)
         music_player().update();

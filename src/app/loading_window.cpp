@@ -26,7 +26,12 @@
 #include "sound/music_player.h"
 #include "sound/sound_channel_index.h"
 #include "sound/sound_switches.h"
-#include "ui/ui_widgets.h"
+#include "resources/mesh.h"
+#include "ui/progress_bar.h"
+#include "ui/ui_manager.h"
+#include "ui/widget.h"
+#include "ui/widget_container.h"
+#include "ui/widget_layout.h"
 #include "windows/window_stack.h"
 
 namespace {
@@ -40,41 +45,45 @@ constexpr uint32_t kProgressTextFlags = 16;
 
 void LoadingWindow::build_widgets()
 {
-    UiWidgets& ui = ui_widgets();
     ResourceLoading& resources = resource_loading();
-    ui.reset();
-    m_screen_root = ui.create_screen_root(kRegistryName, true);
-    m_progress_bar = ui.create_progress_bar(m_screen_root, 0.1f, 0.07f, 0.8f, 0.03f);
-    if (std::shared_ptr<Mesh> bar_mesh = ui.get_mesh(m_progress_bar, 0))
+    ui_manager().reset();
+    zyn::ui::ScreenRoot& root = zyn::ui::create_screen_root(EngineString(kRegistryName), true);
+    m_screen_root = &root;
+    zyn::ui::ProgressBar& bar = zyn::ui::create_progress_bar(root, 0.1f, 0.07f, 0.8f, 0.03f);
+    m_progress_bar = &bar;
+    if (Mesh* bar_mesh = bar.mesh(0))
         resources.linearize_mesh_vertex_colors(*bar_mesh);
     // The layout below may use the module's game variables.
     load_game_variables();
 
-    m_progress_text = ui.create_plain_widget();
-    ui.set_position(m_progress_text, 0.0f, 0.025f);
-    ui.set_extent(m_progress_text, 1.0f, 0.04f);
-    ui.set_text_scale(m_progress_text, 0.028f, 0.028f);
-    ui.set_text(m_progress_text, EngineString());
-    ui.add_child(m_screen_root, m_progress_text);
-    ui.set_text_flags(m_progress_text, kProgressTextFlags);
-    ui.set_text_scale(m_progress_text, 0.03f, 0.03f);
+    auto progress_text = std::make_unique<Widget>();
+    progress_text->set_position(Vec2(0.0f, 0.025f));
+    progress_text->set_extent(Vec2(1.0f, 0.04f));
+    progress_text->set_text_scale(Vec2(0.028f, 0.028f));
+    progress_text->set_text(EngineString());
+    m_progress_text = &root.add_child(std::move(progress_text));
+    m_progress_text->set_text_flags(kProgressTextFlags);
+    m_progress_text->set_text_scale(Vec2(0.03f, 0.03f));
     const bool has_color = game_variables().count(std::string_view("starting_window_progress_text_color")) > 0;
-    ui.set_text_color(m_progress_text,
-                      has_color ? get_game_variable_hex("starting_window_progress_text_color") : kProgressTextColor);
+    m_progress_text->set_text_color(has_color ? get_game_variable_hex("starting_window_progress_text_color")
+                                              : kProgressTextColor);
 
-    m_logo = ui.create_image_widget(m_screen_root, "game_logo", "drakhun_logo");
+    // The logo is an empty widget until the image widgets' factory places it.
+    m_logo = &root.add_child(std::make_unique<Widget>());
 
-    std::shared_ptr<Mesh> background;
+    std::unique_ptr<Mesh> background;
     if (std::shared_ptr<Mesh> mesh = resources.find_mesh(EngineString("load_menu_back_a")))
-        background = resources.copy_mesh(mesh);
+        background = mesh->create_copy();
     if (!background) {
         log_warning_once("Could not load \"load_menu_back_a\" mesh for loading window background, please check you "
                          "module loads all up-to-date core resources");
-        background = resources.create_quad_mesh(0.0f, 0.0f, 1.0f, 1.0f, kFallbackBackgroundColor);
-        ui.set_text_color(m_progress_text, kMissingBackgroundTextColor);
+        std::shared_ptr<Mesh> quad = resources.create_quad_mesh(0.0f, 0.0f, 1.0f, 1.0f, kFallbackBackgroundColor);
+        background = quad->create_copy();
+        background->unshare_geometry();
+        m_progress_text->set_text_color(kMissingBackgroundTextColor);
     }
-    ui.set_mesh(m_screen_root, 0, background);
-    if (std::shared_ptr<Mesh> placed = ui.get_mesh(m_screen_root, 0))
+    root.set_mesh(0, std::move(background));
+    if (Mesh* placed = root.mesh(0))
         resources.fit_mesh_to_rect(*placed, 0.0f, 0.0f, 1.0f, 0.7505f);
 }
 
@@ -103,7 +112,7 @@ void LoadingWindow::close()
         graphics.force_reset = true;  // the next frame resets the device with vertical sync again
     graphics.set_min_frame_time(m_saved_min_frame_time);
     m_start_time = platform::milliseconds_since_start() - m_start_time;
-    ui_widgets().reset();
+    ui_manager().reset();
     m_screen_root = m_progress_text = m_progress_bar = m_logo = nullptr;
     log_message("Loading time: %d", static_cast<int32_t>(m_start_time));
 }
@@ -127,10 +136,10 @@ void LoadingWindow::update(float seconds)
 
     const LoadStage previous_stage = m_stage;
     const bool done = module_load_step();
-    UiWidgets& ui = ui_widgets();
-    if (m_stage != previous_stage)
-        ui.set_text(m_progress_text, text);
-    ui.set_value(m_progress_bar, progress() / kProgressStages);
+    if (m_stage != previous_stage && m_progress_text)
+        m_progress_text->set_text(text);
+    if (m_progress_bar)
+        m_progress_bar->set_float_value(progress() / kProgressStages);
     if (!done)
         return;
 
@@ -163,10 +172,8 @@ bool LoadingWindow::step_module_ini()
     ++m_part;
     if (m_part < m_parts)
         return false;
-    if (mode == 0) {
-        ui_widgets().build_frame_meshes();
-        ui_widgets().build_black_quad();
-    }
+    if (mode == 0)
+        ui_manager().build_panel_meshes();
     finish_step("ui_loading_music", LoadStage::music);
     return false;
 }

@@ -43,6 +43,10 @@ platform::WindowRect centred_placement(const platform::Window& window, uint32_t 
     return {x, y, x + outer.width(), y + outer.height()};
 }
 
+// Mouse messages carry their point as x in the low and y in the high 16 bits, signed.
+int32_t point_x(int64_t lparam) { return static_cast<int16_t>(lparam & 0xFFFF); }
+int32_t point_y(int64_t lparam) { return static_cast<int16_t>((lparam >> 16) & 0xFFFF); }
+
 }  // namespace
 
 bool GraphicsManager::create_window(std::unique_ptr<platform::Window> window)
@@ -184,7 +188,12 @@ int64_t GraphicsManager::main_window_proc(const WindowMessage& message)
             return 1;
         return default_processing();
     }
+    case WindowMessageKind::mouse_button_down:
+    case WindowMessageKind::mouse_button_up:
+        ui.set_cursor_point(point_x(message.lparam), point_y(message.lparam));
+        return default_processing();
     case WindowMessageKind::mouse_move:
+        ui.set_cursor_point(point_x(message.lparam), point_y(message.lparam));
         if (active() && !ui.cursor_visible() && ui.recentre_cursor() && rd.device) {
             const int32_t left = windowed ? window_rect.left : 0;
             const int32_t top = windowed ? window_rect.top : 0;

@@ -32,6 +32,8 @@ public:
     virtual void set_aspect_values(float sqrt_aspect, float inverse_sqrt_aspect, float aspect_over_0_75) {}
     [[nodiscard]] virtual bool auto_adjust_aspect() const { return false; }
     [[nodiscard]] virtual bool forced_wide_screen() const { return false; }
+    // Where the window last saw the cursor, in client pixels from the top left.
+    virtual void set_cursor_point(int32_t x, int32_t y) {}
 };
 
 Seam<ScreenUi>& screen_ui_seam();

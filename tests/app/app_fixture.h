@@ -30,6 +30,7 @@
 #include "sound/sound_switches.h"
 #include "support/settings_guard.h"
 #include "support/source_dir.h"
+#include "ui/ui_manager.h"
 
 class AppFixture : public LogFixture {
 protected:
@@ -63,6 +64,7 @@ protected:
         // The records a load read hold meshes of this test's resource
         // manager: they go first, as at shutdown.
         module_record_arrays().free_module_records();
+        ui_manager().release_meshes();
         replace_resource_manager(nullptr);
         m_resources.reset();
         if (m_had_zyn2_home)

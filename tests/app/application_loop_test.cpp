@@ -15,8 +15,11 @@
 #include "platform/input/input_queue.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
+#include "ui/ui_manager.h"
 
 #include <gtest/gtest.h>
+
+#include <deque>
 
 #include <algorithm>
 #include <string>
@@ -102,7 +105,7 @@ TEST_F(ApplicationLoopTest, EditModeReloadsByKey)
         std::vector<int32_t> held;     // down this frame and the one before
         std::vector<int32_t> pressed;  // down this frame only
         std::vector<std::string> renderer_calls;
-        const char* message;           // logged by the UI; null for none
+        const char* message;           // shown by the UI (its message log); null for none
         const char* data_line;         // a line that the data loaders log; null for none
     };
     const Case cases[] = {
@@ -115,23 +118,31 @@ TEST_F(ApplicationLoopTest, EditModeReloadsByKey)
         {{kRightShift}, {kM}, {}, nullptr, nullptr},
         {{kLeftControl, kF}, {}, {}, nullptr, nullptr},  // held, not newly pressed
     };
+    UiManager& ui = ui_manager();
+    const bool messages_were_enabled = ui.messages_enabled;
+    const std::deque<EngineString> saved_log = ui.message_log;
+    ui.messages_enabled = true;
     for (const Case& c : cases) {
         hold_keys(c.held);
         renderer.calls.clear();
+        ui.message_log.clear();
         ASSERT_TRUE(open_log());
         for (const int32_t key : c.pressed)
             platform::main_window_input().push_key(key, true);
         game_loop().run_game_frame(0.016f);
         EXPECT_EQ(renderer.calls, c.renderer_calls);
-        const std::string log = log_text();
         for (const char* line : {"Effect file recompiled.", "Animation data restored.", "Module data restored."}) {
             const bool expected = c.message != nullptr && std::string(c.message) == line;
-            EXPECT_EQ(log.find(line) != std::string::npos, expected) << line << "\n" << log;
+            const EngineString entry = EngineString("<c=-1>").concat_cstr(line);
+            const bool shown = std::find(ui.message_log.begin(), ui.message_log.end(), entry) != ui.message_log.end();
+            EXPECT_EQ(shown, expected) << line;
         }
         if (c.data_line) {
-            EXPECT_LT(log.find(c.data_line), log.find(c.message)) << log;
+            EXPECT_NE(log_text().find(c.data_line), std::string::npos) << log_text();
         }
     }
+    ui.messages_enabled = messages_were_enabled;
+    ui.message_log = saved_log;
 }
 
 TEST_F(ApplicationLoopTest, WithARenderThreadTheEffectRecompileIsQueued)

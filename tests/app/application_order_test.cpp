@@ -14,8 +14,8 @@
 #include "mission/mission.h"
 #include "resources/renderer.h"
 #include "ui/ui_manager.h"
-#include "ui/ui_widgets.h"
 #include "ui/widget.h"
+#include "ui/widget_container.h"
 #include "windows/game_window.h"
 #include "windows/message_window.h"
 #include "support/settings_guard.h"
@@ -50,8 +50,8 @@ protected:
     {
         AppFixture::SetUp();
         write_game_file("Modules/Mod/module.ini", "");
-        // The shared resources and effect files start-up reads, from the bundled game folder.
-        for (const char* part : {"CommonRes", "Textures", "tv_2a.fxo", "tv_2b.fxo"})
+        // The shared resources, the font and the effect files start-up reads, from the bundled game folder.
+        for (const char* part : {"CommonRes", "Data", "Textures", "tv_2a.fxo", "tv_2b.fxo"})
             std::filesystem::copy(source_dir() + "/game/" + part, game + "/" + part,
                                   std::filesystem::copy_options::recursive);
         make_application();
@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         window_stack().delete_game_windows();
-        ui_widgets().reset();
+        ui_manager().reset();
         set_game(nullptr);
         if (mission_holder().has_mission())
             mission_holder().destroy_mission();
@@ -101,8 +101,10 @@ TEST_F(ApplicationOrderTest, StartUpRunsItsServicesInOrderAndOpensTheLoadingWind
     EXPECT_NE(dynamic_cast<LoadingWindow*>(windows.window(LoadingWindow::kRegistrySlot)), nullptr);
     EXPECT_EQ(windows.ids(), std::vector<int32_t>{LoadingWindow::kRegistrySlot});
     // The loading window opened: its screen is the one top-level widget.
-    ASSERT_EQ(ui_widgets().top_level().size(), 1u);
-    EXPECT_EQ(ui_widgets().top_level().front()->name, LoadingWindow::kRegistryName);
+    ASSERT_EQ(ui_manager().top_levels.size(), 1u);
+    const auto* root = dynamic_cast<const zyn::ui::ScreenRoot*>(ui_manager().top_levels.front().get());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->name, EngineString(LoadingWindow::kRegistryName));
 }
 
 TEST_F(ApplicationOrderTest, TickClampsTheFrameTimeAndRunsTheTopWindowInEveryNetworkMode)

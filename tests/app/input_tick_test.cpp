@@ -79,14 +79,16 @@ TEST_F(InputTickTest, EachTickPollsTheMainWindowsInput)
     EXPECT_TRUE(is_game_key_released(5));
 }
 
-TEST_F(InputTickTest, TheBufferedMotionWrittenBeforeThePollIsSmoothedIn)
+TEST_F(InputTickTest, TheBufferedMotionTheUiReadsBeforeThePollIsSmoothedIn)
 {
-    // The UI's input step writes the frame's buffered motion before the poll.
-    input_state().buffered_mouse_dx = 12;
+    // The UI's input step reads the frame's buffered motion and writes it
+    // for the poll, which adds the immediate motion of the same frame.
+    input_state().buffered_mouse_dx = 12;  // a stale value from an earlier frame
     input_state().buffered_mouse_dy = 0;
     platform::main_window_input().push_mouse_motion(3, 0);
     tick();
-    EXPECT_FLOAT_EQ(input_state().smoothed_mouse_x, 15.0f);
+    EXPECT_EQ(input_state().buffered_mouse_dx, 3);
+    EXPECT_FLOAT_EQ(input_state().smoothed_mouse_x, 6.0f);
 }
 
 // The screenshot key reaches the renderer's save through the tick's hotkeys,

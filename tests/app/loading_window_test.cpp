@@ -21,8 +21,9 @@
 #include "sound/sound_channel_index.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
-#include "ui/ui_widgets.h"
+#include "ui/ui_manager.h"
 #include "ui/widget.h"
+#include "ui/widget_container.h"
 #include "windows/window_stack.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +37,20 @@ namespace {
 
 constexpr uint32_t kProgressTextFlags = 16;
 
+const zyn::ui::WidgetContainer* screen_root()
+{
+    const std::vector<std::unique_ptr<Widget>>& roots = ui_manager().top_levels;
+    return roots.empty() ? nullptr : dynamic_cast<const zyn::ui::WidgetContainer*>(roots.front().get());
+}
+
 // The progress text: the screen root's child with the progress text's flags.
 const Widget* find_progress_text()
 {
-    for (const std::unique_ptr<Widget>& root : ui_widgets().top_level()) {
-        for (const std::unique_ptr<Widget>& child : root->children) {
-            if (child->text_flags == kProgressTextFlags)
-                return child.get();
+    for (const std::unique_ptr<Widget>& root : ui_manager().top_levels) {
+        const auto* container = dynamic_cast<const zyn::ui::WidgetContainer*>(root.get());
+        for (size_t i = 0; container && i < container->children.size(); ++i) {
+            if (container->children[i]->text_flags == kProgressTextFlags)
+                return container->children[i].get();
         }
     }
     return nullptr;
@@ -51,8 +59,8 @@ const Widget* find_progress_text()
 // The progress bar: the screen root's first child.
 const Widget* find_progress_bar()
 {
-    const std::vector<std::unique_ptr<Widget>>& roots = ui_widgets().top_level();
-    return roots.empty() || roots.front()->children.empty() ? nullptr : roots.front()->children.front().get();
+    const zyn::ui::WidgetContainer* root = screen_root();
+    return !root || root->children.empty() ? nullptr : root->children.front().get();
 }
 
 class LoadingWindowTest : public AppFixture {
@@ -74,7 +82,7 @@ protected:
     void TearDown() override
     {
         window_stack().delete_game_windows();
-        ui_widgets().reset();
+        ui_manager().reset();
         skeleton_body_defs().clear();
         set_game(nullptr);
         game_context().join.join_server_on_start = saved_context_join;
@@ -208,7 +216,7 @@ TEST_F(LoadingWindowTest, ModuleIniLinesMoveTheBarByFifths)
         if (line < 5) {
             EXPECT_EQ(window().stage(), LoadStage::module_ini) << line;
             ASSERT_NE(find_progress_bar(), nullptr);
-            EXPECT_FLOAT_EQ(find_progress_bar()->value, (2.0f + line / 5.0f) / 7.0f) << line;
+            EXPECT_FLOAT_EQ(find_progress_bar()->float_value, (2.0f + line / 5.0f) / 7.0f) << line;
         }
     }
     EXPECT_EQ(window().stage(), LoadStage::music);  // the end steps ran with the fifth line
@@ -260,7 +268,7 @@ TEST_F(LoadingWindowTest, MissingBackgroundTurnsTheProgressTextRed)
 {
     window().open();
     ASSERT_NE(find_progress_text(), nullptr);
-    EXPECT_EQ(find_progress_text()->text_color, 0xFFFF0000u);
+    EXPECT_EQ(find_progress_text()->color, 0xFFFF0000u);
     // Its warning is logged once a process, so the run of zyn2 checks it
     // (tests/app/zyn2_run_test.sh).
 }

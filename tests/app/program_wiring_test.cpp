@@ -17,10 +17,12 @@
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
 #include "support/temp_home.h"
+#include "ui/ui_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,11 +78,17 @@ TEST(ProgramWiringTest, ALocalizedMessageShowsTheLanguagesText)
 
     AllSeamsGuard restore;
     wire_program();
+    UiManager& ui = ui_manager();
+    const bool messages_were_enabled = ui.messages_enabled;
+    const std::deque<EngineString> saved_log = ui.message_log;
+    ui.messages_enabled = true;
+    ui.message_log.clear();
     screen_ui().display_localized_message("ui_widescreen_mode_on", 0xFFFFFFFF);
     screen_ui().display_localized_message("ui_widescreen_mode_off", 0xFFFFFFFF);
-    const std::vector<std::string> lines = log.file_lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Breitbild an"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "STR NOT FOUND: ui_widescreen_mode_off"), lines.end());
+    const std::vector<EngineString> shown(ui.message_log.begin(), ui.message_log.end());
+    EXPECT_EQ(shown, (std::vector<EngineString>{"<c=-1>Breitbild an", "<c=-1>STR NOT FOUND: ui_widescreen_mode_off"}));
+    ui.messages_enabled = messages_were_enabled;
+    ui.message_log = saved_log;
 }
 
 // A mission scene's sun stands where the campaign's hour puts it and takes

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end with real pictures: zyn2 chooses the OpenGL device on EGL when
-# no display is present and loads the Sample module on it; with a display
+# no display is present and loads the Sample module on it, showing the
+# loading window's background and progress text; with a display
 # (Xvfb) it opens its SDL2 window, and the screenshot key, pressed on the X
 # server, reaches the game through the input layer and writes tv1.png of
 # the window's size; after a resize and after alt-enter the device is reset
@@ -64,17 +65,25 @@ window_run() {
   wait "$game_pid" || true
 }
 
-# Holds the key, as a player presses it, until the game reports the
-# screenshot: the game reads the key's state once a frame, so a press and
-# release between two frames would go unseen.
+# Holds the key, as a player presses it, until the screenshot is written
+# whole (its PNG trailer is there): the game reads the key's state once a
+# frame, so a press and release between two frames would go unseen. The
+# game shows the path as a message line on screen, which the log does not
+# keep, so the file itself is waited for.
 press_screenshot_key() {
-  local log="$1" name="$2" before
-  before=$(grep -c "Screenshot taken to" "$log" || true)
+  local log="$1" name="$2"
+  local shot="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample/$name"
   xdotool keydown Print
-  wait_for_log "$log" "Screenshot taken to" $((before + 1)) || return 1
+  local written=""
+  for _ in $(seq 1 600); do
+    if [ -f "$shot" ] && [ "$(tail -c 8 "$shot" | od -An -tx1 | tr -d ' \n')" = "49454e44ae426082" ]; then
+      written=yes
+      break
+    fi
+    sleep 0.1
+  done
   xdotool keyup Print
-  grep "Screenshot taken to" "$log" | tail -1 | grep -q "/$name" ||
-    { echo "the screenshot was not $name: $(grep 'Screenshot taken to' "$log")"; return 1; }
+  [ -n "$written" ] || { echo "the screenshot key wrote no $name: $(ls "$(dirname "$shot")" 2>&1)"; return 1; }
 }
 # Run again by xvfb-run, inside the X server: the window part alone.
 if [ "${1:-}" = "--window-run" ]; then
@@ -114,6 +123,35 @@ shows_loading_background() {
   done
 }
 
+# The loading window's progress text in white below the bar, and nothing
+# as bright in the rest of the bottom strip beside it (the background squares
+# and the bar are darker): in screen space the text lies in y 0.025..0.065,
+# centred, the bar above it up to 0.1.
+shows_loading_text() {
+  local size width height top bottom text beside
+  size=$("$probe" "$1" size) || return 1
+  width=${size%x*}
+  height=${size#*x}
+  top=$(( height * 68 / 75 ))     # y 0.07
+  bottom=$(( height * 73 / 75 ))  # y 0.02
+  text=$("$probe" "$1" bright $(( width / 4 )) "$top" $(( width * 3 / 4 )) "$bottom") || return 1
+  beside=$("$probe" "$1" bright 0 "$top" $(( width / 8 )) "$bottom") || return 1
+  [ "$text" -ge 150 ] || { echo "$1 shows $text bright pixels of text under the bar"; return 1; }
+  [ "$beside" -eq 0 ] || { echo "$1 shows $beside bright pixels left of the text"; return 1; }
+}
+
+# The progress bar (x 0.1..0.9, y 0.07..0.1) filled past its start: at
+# x 0.12 the fill's vertex colour 0xD8B048 as the renderer draws vertex
+# colours (decoded with gamma 2.2): b1710f.
+shows_progress() {
+  local size width height got
+  size=$("$probe" "$1" size) || return 1
+  width=${size%x*}
+  height=${size#*x}
+  got=$("$probe" "$1" pixel $(( width * 12 / 100 )) $(( height * 665 / 750 ))) || return 1
+  near_colour "$got" b1710f || { echo "the progress bar of $1 shows $got where it is filled"; return 1; }
+}
+
 # Without a display and without ZYN2_VIDEO the EGL device is chosen.
 unset ZYN2_VIDEO
 env -u DISPLAY -u WAYLAND_DISPLAY ZYN2_FRAMES=5 "$zyn2" --module Sample --no-intro || fail "zyn2 without a display exited non-zero"
@@ -129,9 +167,12 @@ module_lines=$(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$
 textures=$(cat "$source_dir"/tools/game_resources/CommonRes/*.txt "$source_dir"/tools/game_resources/Modules/Sample/Resource/*.txt |
            grep -c -E '^texture ')
 frames=$((module_lines + textures + 20))
-# The screenshot key, pressed through the input layer at the end of frame 5,
-# while the loading window shows.
-ZYN2_VIDEO=egl ZYN2_FRAMES=$frames ZYN2_KEYS=5:0xB7 "$zyn2" --module Sample --no-intro || fail "zyn2 on EGL exited non-zero"
+# The screenshot key, pressed through the input layer while the loading
+# window shows: at the end of frame 5 (tv1.png) and, as it loads the
+# textures (a step a frame after one for each module.ini line), at the end
+# of frame module lines + 9 (tv2.png), with its text and the bar part full.
+ZYN2_VIDEO=egl ZYN2_FRAMES=$frames ZYN2_KEYS=5:0xB7,$((module_lines + 9)):0xB7 "$zyn2" --module Sample --no-intro ||
+  fail "zyn2 on EGL exited non-zero"
 grep -q "Video: egl (ZYN2_VIDEO=egl)" "$log" || fail "ZYN2_VIDEO=egl was not followed"
 grep -q "Loading time:" "$log" || fail "loading did not finish on the EGL device"
 grep -q "ERROR" "$log" && fail "errors in the log of the EGL run"
@@ -150,6 +191,8 @@ names_opengl "$log" || fail "EGL run: $(names_opengl "$log")"
 # the light one at the top left.
 shots="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample"
 shows_loading_background "$shots/tv1.png" || fail "the EGL screenshot does not show the loading window's background"
+shows_loading_text "$shots/tv2.png" || fail "the EGL screenshot tv2.png does not show the loading window's text"
+shows_progress "$shots/tv2.png" || fail "the EGL screenshot tv2.png does not show the loading window's progress"
 rm -rf "$work/game/Logs" "$log" "$shots"
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command -v xwd >/dev/null; then
@@ -176,6 +219,7 @@ for expected in "tv1.png 1024x768" "tv2.png 800x600" "tv3.png 1280x1024"; do
   [ "$(png_size "$shots/$1")" = "$2" ] || fail "$1 is $(png_size "$shots/$1"), not $2"
 done
 shows_loading_background "$shots/tv1.png" || fail "the window's screenshot does not show the loading window's background"
+shows_loading_text "$shots/tv1.png" || fail "the window's screenshot does not show the loading window's text"
 # The X screen shows the window's picture where the window lies (the points
 # of it that lie on the screen; the squares' centres and corners).
 eval "$(sed -n 's/^\([XY]\)=\([0-9]*\)$/window_\1=\2/p' "$work/game/window_geometry")"

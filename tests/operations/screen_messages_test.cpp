@@ -33,7 +33,8 @@ TEST_F(ScreenMessagesTest, BadStringOperandShowsNothing)
         EXPECT_EQ(message.argb, kErrorColor);
 }
 
-// A queued line waits in the program's UI manager until a game screen flushes it.
+// A queued line waits in the program's UI manager until a game screen flushes it,
+// then shows and goes into the message log.
 TEST_F(ScreenMessagesTest, AQueuedMessageWaitsForTheUisFlush)
 {
     UiManager& ui = ui_manager();
@@ -45,7 +46,9 @@ TEST_F(ScreenMessagesTest, AQueuedMessageWaitsForTheUisFlush)
     EXPECT_EQ(ui.queued_message_count(), 1);
     EXPECT_TRUE(log_lines().empty());
     ui.flush_queued_messages();
-    EXPECT_TRUE(logged("ready to upgrade"));
+    ASSERT_FALSE(ui.message_log.empty());
+    EXPECT_EQ(ui.message_log.back(), EngineString("<c=-4456517>ready to upgrade"));
+    ui.message_log.pop_back();
     ui.set_message_queue_enabled(was_enabled);
 }
 

@@ -1,0 +1,169 @@
+// A line of text drawn by the UI on the OpenGL device (EGL offscreen,
+// Mesa's llvmpipe here), through the game folder's core resources, font
+// and effects: a screen root with a text widget, submitted by the UI
+// manager and drawn by the renderer, read back from the back buffer. The
+// text is sized so that one glyph texel falls on one pixel, so every pixel
+// of the line must equal the glyph picture's coverage there (white text on
+// the cleared black). Skipped, with the reason, where no EGL context can be
+// made.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/application_settings.h"
+#include "graphics/render_device.h"
+#include "platform/gfx/gl_context.h"
+#include "resource_fixture.h"
+#include "resources/main_effect.h"
+#include "resources/mesh.h"
+#include "resources/render_view.h"
+#include "resources/renderer.h"
+#include "resources/texture.h"
+#include "support/file_text.h"
+#include "ui/ui_flags.h"
+#include "ui/ui_font.h"
+#include "ui/ui_manager.h"
+#include "ui/widget.h"
+#include "ui/widget_container.h"
+#include "ui/widget_layout.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 256;   // pixels; the UI's screen space is 1 wide and 0.75 high:
+constexpr uint32_t kHeight = 192;  // 256 pixels per unit on both axes
+constexpr float kPixel = 1.0f / 256.0f;
+constexpr uint32_t kPicture = 512;           // the glyph picture's edge
+constexpr size_t kDdsHeaderBytes = 128;
+constexpr int kTolerance = 3;                // of 255, for the device's rounding
+
+std::string source_game_folder()
+{
+    const char* variable = std::getenv("ZYN2_SOURCE_DIR");
+    return std::string(variable ? variable : ZYN_SOURCE_DIR) + "/game";
+}
+
+class GlUiTextTest : public ResourceTest {
+protected:
+    void SetUp() override
+    {
+        ResourceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::string reason;
+        if (!platform::egl_available(reason))
+            GTEST_SKIP() << "no EGL context can be made here: " << reason;
+        const std::string game = source_game_folder();
+        for (const char* part : {"CommonRes", "Textures", "Data", "PostFx.fx", "earlyZ.fxo", "tv_2a.fxo", "tv_2b.fxo"})
+            std::filesystem::copy(game + "/" + part, game_folder() + "/" + part,
+                                  std::filesystem::copy_options::recursive);
+        install_gl_device(kWidth, kHeight, true);
+        if (HasFatalFailure())
+            return;
+        render_device().init_after_create();
+        manager->load_core_resources();
+        load_main_effect();
+        ASSERT_TRUE(main_effect());
+        for (int32_t i = 0; i < manager->texture_count(); ++i)
+            manager->load_texture_step(i);
+        renderer().clear_render_lists();
+        renderer().release_renderer_device_objects();
+        renderer().init();
+        renderer().create_vertex_declarations();
+        renderer().restore_gpu_buffers();
+        zyn::ui::load_ui_fonts();
+        ui_manager().reset();
+        ui_manager().set_screen_size(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
+    }
+
+    void TearDown() override
+    {
+        ui_manager().reset();
+        ui_manager().set_screen_size(0, 0);
+        zyn::ui::delete_ui_fonts();
+        if (render_device().device) {
+            renderer().clear_render_lists();
+            renderer().release_renderer_device_objects();
+        }
+        ResourceTest::TearDown();
+    }
+};
+
+TEST_F(GlUiTextTest, ALineOfTextShowsTheGlyphPicturesCoverage)
+{
+    const zyn::ui::UiFont& font = *zyn::ui::main_font();
+    ASSERT_EQ(font.texture_width, static_cast<int32_t>(kPicture));
+    // A char size of one cell per cell_pixels pixels: a texel per pixel.
+    const float char_size = static_cast<float>(font.cell_pixels) * kPixel;
+
+    zyn::ui::ScreenRoot& root = zyn::ui::create_screen_root(EngineString("gl_text"), false);
+    auto label = std::make_unique<Widget>();
+    label->text_flags = zyn::ui::kTextWrap;
+    label->set_position(Vec2(16.0f * kPixel, 64.0f * kPixel));
+    label->set_extent(Vec2(0.9f, 0.2f));
+    label->set_text_offset(Vec2(0.0f, 0.0f));
+    label->set_text_scale(Vec2(char_size, char_size));
+    label->set_text_color(0xFFFFFFFF);
+    Widget& text = root.add_child(std::move(label));
+    // Two lines: the second wraps below the first at the widget's right edge.
+    text.set_text(EngineString("Zynthar 2: \xC3\x84rger \xC3\x9F g!"));
+    const Mesh& mesh = *text.mesh(Widget::kTextMeshSlot);
+    ASSERT_GE(mesh.get_vertices().size(), 40u);
+
+    UiManager& ui = ui_manager();
+    ui.submit();
+    RenderView& view = ui.get_ui_view();
+    view.flags |= kViewClearColor | kViewClearDepth;
+    view.clear_color = 0xFF000000;
+    ASSERT_TRUE(renderer().render_frame());
+    renderer().clear_render_lists();
+    const std::vector<uint32_t> pixels = read_back_buffer_argb();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
+
+    // What the line must show: each glyph quad's texels, one per pixel.
+    const std::string picture = read_file_text(game_folder() + "/Textures/ui_font.dds");
+    ASSERT_GE(picture.size(), kDdsHeaderBytes + kPicture * kPicture);
+    std::vector<int> expected(pixels.size(), 0);
+    const std::vector<MeshVertex>& vertices = mesh.get_vertices();
+    const std::vector<MeshPosition>& positions = mesh.get_positions();
+    for (size_t v = 0; v + 3 < vertices.size(); v += 4) {
+        const Vec3& low = positions[vertices[v].position_index].rest;
+        const Vec3& high = positions[vertices[v + 2].position_index].rest;
+        const long left = std::lround((text.position.x + low.x) / kPixel);
+        const long right = std::lround((text.position.x + high.x) / kPixel);
+        const long top = std::lround((0.75f - (text.position.y + high.y)) / kPixel);
+        const long bottom = std::lround((0.75f - (text.position.y + low.y)) / kPixel);
+        const long texel_left = std::lround(vertices[v].uv[0] * kPicture);
+        const long texel_top = std::lround((1.0f - vertices[v + 2].uv[1]) * kPicture);
+        for (long y = top; y < bottom; ++y) {
+            for (long x = left; x < right; ++x) {
+                const size_t texel = static_cast<size_t>(texel_top + (y - top)) * kPicture +
+                                     static_cast<size_t>(texel_left + (x - left));
+                const int coverage = static_cast<unsigned char>(picture[kDdsHeaderBytes + texel]);
+                int& want = expected[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+                want = want + coverage - want * coverage / 255;  // neighbouring boxes overlap in their empty margins
+            }
+        }
+    }
+    int inked = 0, mismatches = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const int red = static_cast<int>((pixels[i] >> 16) & 0xFF), green = static_cast<int>((pixels[i] >> 8) & 0xFF);
+        const int blue = static_cast<int>(pixels[i] & 0xFF);
+        if (expected[i] > 128)
+            ++inked;
+        if (std::abs(red - expected[i]) > kTolerance || red != green || green != blue) {
+            if (++mismatches <= 5)
+                ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << ") is " << std::hex << pixels[i]
+                              << ", the glyphs give " << std::dec << expected[i];
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(inked, 300);  // the line has ink to compare
+}
+
+}  // namespace
