@@ -45,7 +45,9 @@ namespace {
 
 constexpr int32_t kFaceGeneratorWindow = 8;
 
-bool face_generator_on_top()
+// Marked so that the wiring still builds with its set_ line deleted, and the
+// wiring test, not the compiler, is what catches the missing line.
+[[maybe_unused]] bool face_generator_on_top()
 {
     const std::vector<int32_t>& ids = window_stack().ids();
     return !ids.empty() && ids.back() == kFaceGeneratorWindow;
