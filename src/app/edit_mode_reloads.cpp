@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
+#include "app/module_data_loading.h"
+
 #include "core/engine_string.h"
 #include "extension/lua_runtime.h"
 #include "graphics/render_thread.h"
 #include "input/input_state.h"
-#include "script/module_data_loading.h"
 #include "ui/ui_manager.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/application.h"
+#include "app/module_data_loading.h"
 #include "campaign/campaign_loading.h"
 #include "campaign/game.h"
 #include "config/application_settings.h"
@@ -21,7 +22,6 @@
 #include "platform/clock/clock.h"
 #include "resources/resource_loading.h"
 #include "resources/resource_manager.h"
-#include "script/module_data_loading.h"
 #include "script/script_host.h"
 #include "sound/music_player.h"
 #include "sound/sound_channel_index.h"

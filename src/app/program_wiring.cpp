@@ -1,5 +1,8 @@
 #include "app/program_wiring.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "app/application_loop.h"
 #include "app/console_command_services.h"
 #include "campaign/game_scene_lighting.h"
@@ -27,23 +30,33 @@
 #include "resources/face_params.h"
 #include "resources/record_lookups.h"
 #include "resources/renderer.h"
-#include "resources/tableau_material.h"
 #include "scene/campaign_lighting.h"
 #include "scene/entity_owners.h"
 #include "scene/physics_bridge.h"
 #include "scene/scene_render_queries_impl.h"
-#include "scene/site_table.h"
-#include "script/action_loader.h"
 #include "script/record_resources.h"
 #include "script/script_call_stack.h"
 #include "script/script_error_report.h"
 #include "script/script_host.h"
-#include "script/skin_loader.h"
-#include "script/tableau_loader.h"
 #include "sound/sound_relay.h"
 #include "ui/ui_manager.h"
 #include "windows/window_stack.h"
 
+namespace {
+
+constexpr int32_t kFaceGeneratorWindow = 8;
+
+// Marked so that the wiring still builds with its set_ line deleted, and the
+// wiring test, not the compiler, is what catches the missing line.
+[[maybe_unused]] bool face_generator_on_top()
+{
+    const std::vector<int32_t>& ids = window_stack().ids();
+    return !ids.empty() && ids.back() == kFaceGeneratorWindow;
+}
+
+}  // namespace
+
+// One set_ line per seam, so that deleting any one makes the wiring test fail.
 void wire_program()
 {
     // The foundation: the console's commands, the player's tokens, the
@@ -83,21 +96,9 @@ void wire_program()
     // The module records' meshes, bodies and skeletons.
     set_record_resources(&resource_record_lookups());
 
-    // Module loading's campaign stage reads the sites through the scene library.
-    set_site_loader(&scene_site_loader());
     // The renderer asks the scene whether the sun is in sight.
     set_scene_render_queries(&scene_answers_for_renderer());
-    // Its module stage reads the skins through the resource library.
-    set_skin_loader(&resource_skin_loader());
-    // Its module stage reads the tableau materials through the resource library too,
-    // and the actions through the mission library.
-    set_tableau_loader(&resource_tableau_loader());
-    set_action_loader(&zyn::mission::mission_action_loader());
 
-    // The agents' head cache stands aside while the face generator (window 8) is on top.
-    constexpr int32_t kFaceGeneratorWindow = 8;
-    face_generator_on_top_seam().set(+[]() -> bool {
-        const std::vector<int32_t>& ids = window_stack().ids();
-        return !ids.empty() && ids.back() == kFaceGeneratorWindow;
-    });
+    // The agents' head cache stands aside while the face generator is on top.
+    set_face_generator_on_top(&face_generator_on_top);
 }

@@ -54,6 +54,13 @@ Seam<ConsoleCommandHandler>& console_command_handler_seam()
 ConsoleCommandHandler& console_command_handler() { return console_command_handler_seam().get(); }
 void set_console_command_handler(ConsoleCommandHandler* handler) { console_command_handler_seam().set(handler); }
 
+namespace {
+
+// Made now, so all_seams() lists it before any caller reaches it.
+[[maybe_unused]] const bool g_seams_made = (console_command_handler_seam(), true);
+
+}  // namespace
+
 void GameContext::run_console_command(const EngineString& line)
 {
     EngineString text = line;

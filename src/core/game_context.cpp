@@ -24,8 +24,6 @@ GameContext::GameContext() : parser(script.float_registers, script.position_regi
         low_bit_masks[n] = (1u << n) - 1u;
     low_bit_masks[32] = 0xFFFFFFFFu;
     open_mumble_link("MumbleLink");
-    handles.dictionary_type_tag = handles.handle_pool.add_type_name("dictionary");
-    handles.array_type_tag = handles.handle_pool.add_type_name("array");
 }
 
 GameContext::~GameContext()
@@ -35,7 +33,6 @@ GameContext::~GameContext()
     // The world map's scene and kept cells belong to the campaign's types.
     if (world_map.teardown)
         world_map.teardown(world_map);
-    handles.handle_pool.clear();
 }
 
 void GameContext::reset()

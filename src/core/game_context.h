@@ -3,8 +3,9 @@
 // the windows, the campaign, the battle and the network share state: the
 // game title and the maker's addresses, the script registers, trigger
 // parameters and results, global variables, the network mode, the expression
-// parser with its float registers, script timers, the handle pool of the
-// extension's objects, the console history and the positional-audio link.
+// parser with its float registers, script timers, the console history and
+// the positional-audio link. The extension's arrays and dictionaries by
+// script handle are the extension's own (extension/script_handles.h).
 // Built before the program entry runs; reset brings its per-game part back
 // to defaults when a new game starts. Main thread only.
 //
@@ -20,14 +21,11 @@
 #include "core/engine_string.h"
 #include "core/expression_parser.h"
 #include "core/free_list_pool.h"
-#include "core/handle_pool.h"
 #include "core/network_mode.h"
 #include "core/script_registers.h"
 #include "core/timer.h"
 
 class Entity;
-class KeyValueDictionary;
-class MultiArray;
 class Scene;
 
 // Settings the game context reads; the configuration layer copies them here
@@ -86,15 +84,6 @@ struct BattleWindowState {
     float battle_view_scale = 1.3f;         // reset: 1.3
 };
 
-// The extension's arrays and dictionaries by script handle. The two types
-// are registered at construction, "dictionary" first; the pool is cleared
-// at exit.
-struct ScriptHandles {
-    HandlePool handle_pool;
-    HandleTypeTag dictionary_type_tag = nullptr;
-    HandleTypeTag array_type_tag = nullptr;
-};
-
 struct GameContext {
     static constexpr int32_t kNavNodesPerChunk = 1024;
 
@@ -127,13 +116,6 @@ struct GameContext {
     // while the link is closed.
     void update_mumble_link(const Vec3& position, const Vec3& front);
 
-    // The dictionary or the valid array behind a script handle; otherwise
-    // the script error "operand [%i] is not a valid dictionary" (or "...
-    // array") and null. Defined by the extension library, which owns both
-    // types and reports through the script machine; only its operations call them.
-    [[nodiscard]] KeyValueDictionary* get_dictionary(int32_t handle);
-    [[nodiscard]] MultiArray* get_array(int32_t handle);
-
     // Runs the line's console command, if any, then appends the line to the history.
     void run_console_command(const EngineString& line);
     // The Up arrow: the newest line, then each older one (the newest again after the oldest).
@@ -162,7 +144,6 @@ struct GameContext {
     uint8_t* mumble_link = nullptr;  // the mapped link; never unmapped
     Timer script_timers[ScriptRegisters::kRegisterCount];  // application clock, started at construction
     ExpressionParser parser;         // bound to script.float_registers and script.position_registers
-    ScriptHandles handles;           // kept across games
 };
 
 GameContext& game_context();

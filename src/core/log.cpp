@@ -11,6 +11,7 @@
 
 #include "core/log_events.h"
 #include "core/log_once_key.h"
+#include "core/log_seams.h"
 #include "core/logger.h"
 #include "core/seam.h"
 
@@ -19,11 +20,15 @@ namespace {
 // Until the UI's hook is installed nothing is shown; the log has the text.
 void show_nothing(const EngineString&, uint32_t) {}
 
+}  // namespace
+
 Seam<ScreenMessageFunction>& screen_message_seam()
 {
     static Seam<ScreenMessageFunction> seam("core: screen messages", show_nothing);
     return seam;
 }
+
+namespace {
 
 [[maybe_unused]] Seam<ScreenMessageFunction>& g_screen_message_seam_made = screen_message_seam();
 

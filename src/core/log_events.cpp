@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/log.h"
+#include "core/log_seams.h"
 #include "core/main_thread.h"
 #include "core/seam.h"
 
@@ -13,11 +14,15 @@ namespace {
 // Until the Lua layer's hook is installed no one listens to the log.
 void deliver_nowhere(const EngineString&) {}
 
+}  // namespace
+
 Seam<LogEventFunction>& log_event_seam()
 {
     static Seam<LogEventFunction> seam("core: log events", deliver_nowhere);
     return seam;
 }
+
+namespace {
 
 [[maybe_unused]] Seam<LogEventFunction>& g_log_event_seam_made = log_event_seam();
 std::mutex g_pending_mutex;

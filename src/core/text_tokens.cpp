@@ -161,6 +161,13 @@ Seam<const PlayerTokenSource>& player_token_source_seam()
 
 void set_player_token_source(const PlayerTokenSource* source) { player_token_source_seam().set(source); }
 
+namespace {
+
+// Made now, so all_seams() lists it before any caller reaches it.
+[[maybe_unused]] const bool g_seams_made = (player_token_source_seam(), true);
+
+}  // namespace
+
 EngineString resolve_text_token(const EngineString& token)
 {
     int32_t budget = kMaxNestedTokens;

@@ -3,9 +3,9 @@
 #include <span>
 #include <string_view>
 
-#include "core/game_context.h"
 #include "core/text_helpers.h"
 #include "extension/multi_array.h"
+#include "extension/script_handles.h"
 #include "operations/operand_values.h"
 #include "operations/operation_call.h"
 #include "script/script_errors.h"
@@ -41,7 +41,7 @@ std::string_view bytes_of(const EngineString& text) { return {text.c_str(), stat
 
 bool compare_array_element(const OperationCall& call, int32_t comparison)
 {
-    MultiArray* array = game_context().get_array(call.ints[0]);
+    MultiArray* array = get_array(call.ints[0]);
     if (array == nullptr)
         return false;
     const int32_t index_count = call.operand_count() > 2 ? call.operand_count() - 2 : 0;

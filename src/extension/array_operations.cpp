@@ -10,7 +10,6 @@
 #include <span>
 #include <vector>
 
-#include "core/game_context.h"
 #include "core/text_helpers.h"
 #include "extension/array_element_compare.h"
 #include "extension/array_file.h"
@@ -37,7 +36,7 @@ EngineString format_path(std::span<const int32_t> path) { return format_int_list
 
 MultiArray* get_array_operand(const OperationCall& call, int32_t operand)
 {
-    return game_context().get_array(call.ints[operand]);
+    return get_array(call.ints[operand]);
 }
 
 // An array whose shape a comparator script must not change right now.

@@ -11,7 +11,6 @@
 
 #include <memory>
 
-#include "core/game_context.h"
 #include "extension/extension_families.h"
 #include "extension/key_value_dictionary.h"
 #include "extension/script_handles.h"
@@ -37,7 +36,7 @@ constexpr int32_t kCopyMissing = 2;
 
 KeyValueDictionary* get_dictionary_operand(const OperationCall& call, int32_t operand)
 {
-    return game_context().get_dictionary(call.ints[operand]);
+    return get_dictionary(call.ints[operand]);
 }
 
 // The dictionary of operand 0 and the cleaned file name of operand 1, or

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <iterator>
 
-#include "core/game_context.h"
 #include "extension/key_value_dictionary.h"
 #include "extension/lua_hooks.h"
 #include "extension/lua_host.h"
+#include "extension/script_handles.h"
 
 // The campaign's parties, the mission's agents and objects, the running
 // presentation, the scene views and the UI's mouse are not
@@ -26,7 +26,7 @@ const KeyValueDictionary* walked_dictionary(const LoopWalkState& state)
     const int64_t handle = state.words[kWalkHandle];
     if (handle < INT32_MIN || handle > INT32_MAX)
         return nullptr;
-    const ScriptHandles& handles = game_context().handles;
+    const ScriptHandles& handles = script_handles();
     return static_cast<const KeyValueDictionary*>(
         handles.handle_pool.get(handles.dictionary_type_tag, static_cast<int32_t>(handle)));
 }

@@ -1,14 +1,35 @@
 #pragma once
-// The extension's objects behind script handles: registering new arrays and
-// dictionaries in the game context's handle pool, freeing them, and the
-// typed lookups (GameContext::get_dictionary and get_array, defined here)
-// that report a bad handle as a script error.
+// The extension's objects behind script handles: the handle pool of its
+// arrays and dictionaries, registering and freeing them, and the typed
+// lookups that report a bad handle as a script error.
 
 #include <cstdint>
 #include <memory>
 
+#include "core/handle_pool.h"
+
 class KeyValueDictionary;
 class MultiArray;
+
+// The arrays and dictionaries by script handle, kept across games. The two
+// types are registered at construction, "dictionary" first; the pool is
+// cleared at exit.
+struct ScriptHandles {
+    ScriptHandles();
+    ~ScriptHandles();
+    ScriptHandles(const ScriptHandles&) = delete;
+    ScriptHandles& operator=(const ScriptHandles&) = delete;
+
+    HandlePool handle_pool;
+    HandleTypeTag dictionary_type_tag = nullptr;
+    HandleTypeTag array_type_tag = nullptr;
+};
+ScriptHandles& script_handles();
+
+// The dictionary or the valid array behind a script handle; otherwise the
+// script error "operand [%i] is not a valid dictionary" (or "... array") and null.
+[[nodiscard]] KeyValueDictionary* get_dictionary(int32_t handle);
+[[nodiscard]] MultiArray* get_array(int32_t handle);
 
 // Registers the object under its type's tag and returns the handle.
 [[nodiscard]] int32_t register_dictionary(std::unique_ptr<KeyValueDictionary> dictionary);

@@ -7,6 +7,8 @@
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
 #include "operations/operation_world.h"
+#include "input/game_keys.h"
+#include "input/input_state.h"
 #include "core/position.h"
 #include "script/script_context.h"
 #include "script/script_errors.h"
@@ -32,13 +34,13 @@ void store_game_key_text(OperationCall& call)
         return;
     if (!check_string_operand_id(call.ints[0], 0))
         return;
-    script_context().string_registers[call.ints[0]] = operation_world().game_key_binding_text(game_key, binding);
+    script_context().string_registers[call.ints[0]] = get_game_key_text(game_key, binding);
 }
 
 // The four key tests: a code outside its table leaves the condition as it
 // is; while a campaign's chat input is open and the second operand is 0,
 // the test fails.
-void test_key(OperationCall& call, int32_t count, bool (OperationWorld::*test)(int32_t))
+void test_key(OperationCall& call, int32_t count, bool (*test)(int32_t))
 {
     const int32_t key = call.ints[0];
     if (key < 0 || key >= count)
@@ -47,13 +49,16 @@ void test_key(OperationCall& call, int32_t count, bool (OperationWorld::*test)(i
         call.condition = false;
         return;
     }
-    call.condition = (operation_world().*test)(key);
+    call.condition = test(key);
 }
 
-void key_is_down(OperationCall& call) { test_key(call, kKeyCount, &OperationWorld::is_key_down); }
-void key_clicked(OperationCall& call) { test_key(call, kKeyCount, &OperationWorld::is_key_pressed); }
-void game_key_is_down(OperationCall& call) { test_key(call, kGameKeyCount, &OperationWorld::is_game_key_down); }
-void game_key_clicked(OperationCall& call) { test_key(call, kGameKeyCount, &OperationWorld::is_game_key_pressed); }
+bool is_key_down(int32_t key) { return input_state().is_key_down(key); }
+bool is_key_pressed(int32_t key) { return input_state().is_key_pressed(key); }
+
+void key_is_down(OperationCall& call) { test_key(call, kKeyCount, &is_key_down); }
+void key_clicked(OperationCall& call) { test_key(call, kKeyCount, &is_key_pressed); }
+void game_key_is_down(OperationCall& call) { test_key(call, kGameKeyCount, &::is_game_key_down); }
+void game_key_clicked(OperationCall& call) { test_key(call, kGameKeyCount, &::is_game_key_pressed); }
 
 // Origin of the register := (mouse x, mouse y, 0).
 void store_mouse_position(OperationCall& call)
@@ -72,10 +77,11 @@ void add_script_key(OperationCall& call)
     const int32_t key = call.ints[0];
     if (key < 0 || key >= kKeyCount)
         return;
-    operation_world().add_script_key(key);
+    // Kept in the input state's list of keys whose next press the battle window does not see.
+    static_cast<void>(input_state().omit_key(key));
 }
 
-void clear_script_keys(OperationCall&) { operation_world().clear_script_keys(); }
+void clear_script_keys(OperationCall&) { input_state().clear_omitted_keys(); }
 
 constexpr OperationEntry kOperations[] = {
     {kOpStoreGameKeyText, store_game_key_text},

@@ -1,8 +1,6 @@
 #include "operations/operation_world.h"
 
 #include "core/seam.h"
-#include "input/game_keys.h"
-#include "input/input_state.h"
 
 Seam<OperationWorld>& operation_world_seam()
 {
@@ -19,23 +17,3 @@ namespace {
 [[maybe_unused]] Seam<OperationWorld>& g_world_seam_made = operation_world_seam();
 
 }  // namespace
-
-bool OperationWorld::is_key_down(int32_t key) { return input_state().is_key_down(key); }
-
-bool OperationWorld::is_key_pressed(int32_t key) { return input_state().is_key_pressed(key); }
-
-bool OperationWorld::is_game_key_down(int32_t game_key) { return ::is_game_key_down(game_key); }
-
-bool OperationWorld::is_game_key_pressed(int32_t game_key) { return ::is_game_key_pressed(game_key); }
-
-EngineString OperationWorld::game_key_binding_text(int32_t game_key, int32_t binding)
-{
-    EngineString text;
-    bool unassigned = false;
-    get_binding_text(game_key, binding, text, unassigned);
-    return text;
-}
-
-void OperationWorld::add_script_key(int32_t key) { static_cast<void>(input_state().omit_key(key)); }
-
-void OperationWorld::clear_script_keys() { input_state().clear_omitted_keys(); }

@@ -1,10 +1,10 @@
 #pragma once
 // What the base and extension operations ask of the subsystems that own the
 // game's objects: the campaign Game, the Mission and its scene, the window
-// stack with its scene views, the UI's mouse, and the input state. The
-// program's world implements the entries and its wiring installs it; the
-// defaults describe a program with no campaign, no mission and no window. The
-// input entries default to the input state and game keys.
+// stack with its scene views and the UI's mouse. The program's world
+// implements the entries and its wiring installs it; the defaults describe a
+// program with no campaign, no mission and no window. The input state and the
+// game keys, below the operations, are called directly.
 
 #include <cstdint>
 
@@ -21,18 +21,6 @@ constexpr int32_t kTacticalWindow = 10;
 class OperationWorld {
 public:
     virtual ~OperationWorld() = default;
-
-    // Input state: 256 key codes, 95 game keys with two bindings each.
-    virtual bool is_key_down(int32_t key);            // key 0..255
-    virtual bool is_key_pressed(int32_t key);         // down now, up in the previous frame
-    virtual bool is_game_key_down(int32_t game_key);  // either binding; 0..94
-    virtual bool is_game_key_pressed(int32_t game_key);
-    // The display text of a binding (the key's name, or the unassigned text).
-    virtual EngineString game_key_binding_text(int32_t game_key, int32_t binding);
-    // The input state's list of key codes that scripts fill and empty (the
-    // keys whose next press the battle window does not see).
-    virtual void add_script_key(int32_t key);
-    virtual void clear_script_keys();
 
     // The campaign Game.
     virtual bool has_game() { return false; }

@@ -53,6 +53,7 @@ Seam<FaceGeneratorOnTopFunction>& face_generator_on_top_seam()
     static Seam<FaceGeneratorOnTopFunction> seam("resources: face generator on top", face_generator_never_on_top);
     return seam;
 }
+void set_face_generator_on_top(FaceGeneratorOnTopFunction* on_top) { face_generator_on_top_seam().set(on_top); }
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "resources/meta_mesh.h"
 #include "resources/skin.h"
 #include "script/module_file_frame.h"
-#include "script/skin_loader.h"
 
 namespace {
 
@@ -177,23 +176,4 @@ int32_t skin_gender_frame(int32_t index)
 {
     const Skin* skin = find_skin(index);
     return skin ? static_cast<int32_t>(skin->flags & kSkinGenderBits) * 10 : 0;
-}
-
-namespace {
-
-class ResourceSkinLoader final : public SkinLoader {
-public:
-    int32_t load_skins(const EngineString& module_path) override
-    {
-        load_skins_file(module_path);
-        return face_params().skin_count;
-    }
-};
-
-}  // namespace
-
-SkinLoader& resource_skin_loader()
-{
-    static ResourceSkinLoader loader;
-    return loader;
 }

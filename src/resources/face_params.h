@@ -78,9 +78,6 @@ FaceParams& face_params();
 void load_skins(TextFileReader& reader);
 // <module_path>skins.txt, header and skins.
 void load_skins_file(const EngineString& module_path);
-// The module loading's skin reader (script/skin_loader.h) over load_skins_file.
-class SkinLoader;
-SkinLoader& resource_skin_loader();
 
 // An agent's head: the face of key_1 (seed -1, or equal keys) or a random
 // face between the keys; out receives head, beard and hair (each may be
@@ -98,6 +95,7 @@ using FaceGeneratorOnTopFunction = bool();
 template <class Interface>
 class Seam;
 Seam<FaceGeneratorOnTopFunction>& face_generator_on_top_seam();
+void set_face_generator_on_top(FaceGeneratorOnTopFunction* on_top);  // null restores the default
 
 // Skin queries for the agent visual and the operations; null / "" beyond the count.
 [[nodiscard]] Skin* find_skin(int32_t index);

@@ -130,7 +130,6 @@ public:
 
     bool has_skeletons() override { return !resource_manager().skeletons.empty(); }
 
-    void load_skeleton_bodies() override { ::load_skeleton_bodies(); }
 };
 
 }  // namespace

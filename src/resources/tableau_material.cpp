@@ -15,7 +15,6 @@
 #include "script/module_file_frame.h"
 #include "script/record_table.h"
 #include "script/script_host.h"
-#include "script/tableau_loader.h"
 
 namespace {
 
@@ -246,22 +245,4 @@ int32_t load_tableau_materials_file(const EngineString& module_path)
     TextFileReader reader;
     open_module_file(reader, module_path, "tableau_materials.txt");
     return load_tableau_materials(reader);
-}
-
-namespace {
-
-class ResourceTableauLoader final : public TableauLoader {
-public:
-    int32_t load_tableau_materials(const EngineString& module_path) override
-    {
-        return load_tableau_materials_file(module_path);
-    }
-};
-
-}  // namespace
-
-TableauLoader& resource_tableau_loader()
-{
-    static ResourceTableauLoader loader;
-    return loader;
 }

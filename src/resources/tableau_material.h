@@ -94,6 +94,3 @@ void release_unused_tableau_instances();
 // a missing file ends the program with "Unable to open file <path>". The
 // number of records.
 int32_t load_tableau_materials_file(const EngineString& module_path);
-// The module loading's tableau reader (script/tableau_loader.h) over it.
-class TableauLoader;
-TableauLoader& resource_tableau_loader();

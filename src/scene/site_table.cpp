@@ -49,9 +49,3 @@ void load_sites_file(const EngineString& module_path)
     read_file_header(reader);
     read_sites(reader);
 }
-
-SceneSiteLoader& scene_site_loader()
-{
-    static SceneSiteLoader loader;
-    return loader;
-}

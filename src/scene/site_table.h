@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "script/site_loader.h"
-
 class EngineString;
 class Site;
 class TextFileReader;
@@ -22,14 +20,3 @@ void read_sites(TextFileReader& reader);
 void clear_sites();
 // <module_path>scenes.txt: a missing file ends the program with "Unable to open file <path>".
 void load_sites_file(const EngineString& module_path);
-
-// The loader that module loading's campaign stage calls through its seam.
-class SceneSiteLoader final : public SiteLoader {
-public:
-    int32_t load_sites(const EngineString& module_path) override
-    {
-        load_sites_file(module_path);
-        return site_count();
-    }
-};
-SceneSiteLoader& scene_site_loader();

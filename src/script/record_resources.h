@@ -64,9 +64,6 @@ public:
     // Whether any skeleton is loaded. A reader that requires a skeleton ends
     // the program over a missing one only when skeletons exist at all.
     virtual bool has_skeletons() { return false; }
-    // Reads the module's skeleton bodies into its skeletons (the campaign
-    // data stage); ends the program when the file is nowhere.
-    virtual void load_skeleton_bodies() {}
 };
 
 template <class Interface>

@@ -1,18 +1,38 @@
 // The program's own wiring: after wire_program, which the executable runs
-// first, no seam of any library is left at its default.
+// first, every seam the program has holds its real implementation.
 
 #include "app/program_wiring.h"
 
 #include "campaign/game.h"
+#include "core/console_commands.h"
+#include "core/crash_reporter.h"
 #include "core/game_clock.h"
 #include "core/language_table.h"
 #include "core/light.h"
 #include "core/log.h"
+#include "core/log_seams.h"
 #include "core/seam.h"
+#include "core/text_tokens.h"
+#include "graphics/frame_queries.h"
+#include "graphics/game_loop.h"
+#include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
+#include "mission/mission_campaign.h"
+#include "mission/mission_network.h"
+#include "operations/extension_operations.h"
+#include "operations/operation_hook.h"
+#include "operations/operation_world.h"
+#include "resources/body_flag_listener.h"
+#include "resources/face_params.h"
+#include "resources/scene_render_queries.h"
+#include "scene/campaign_lighting.h"
+#include "scene/entity_owners.h"
 #include "scene/scene.h"
 #include "scene/scene_sun_lights.h"
+#include "script/record_resources.h"
+#include "script/script_host.h"
 #include "script/skybox.h"
+#include "sound/sound_relay.h"
 #include "support/log_capture.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
@@ -27,28 +47,78 @@
 #include <string>
 #include <vector>
 
-// Seams whose implementing subsystem is not built yet: their default is
-// what the program has (a game without a campaign's parties, without
-// network peers).
-const std::vector<std::string> kSeamsAwaitingTheirSubsystem = {"mission: campaign", "mission: network"};
+namespace {
+
+// Every seam of the program, named by its accessor. Naming each one here
+// checks it even where nothing else would make it (a seam made late, or in a
+// file the linker leaves out); a seam made without an entry here fails too.
+std::vector<SeamBase*> expected_seams()
+{
+    return {
+        &console_command_handler_seam(), &player_token_source_seam(), &screen_message_seam(), &log_event_seam(),
+        &script_call_stack_view_seam(),
+        &game_loop_seam(), &renderer_hooks_seam(), &screen_ui_seam(), &top_window_cursor_seam(), &player_ping_seam(),
+        &script_error_sink_seam(),
+        &sound_relay_clients_seam(),
+        &script_host_seam(), &operation_executor_seam(), &record_resources_seam(),
+        &body_flag_listener_seam(), &scene_render_queries_seam(), &face_generator_on_top_seam(),
+        &entity_owners_seam(), &campaign_lighting_seam(),
+        &extension_operations_seam(), &operation_hook_seam(), &operation_world_seam(),
+    };
+}
+
+// Seams whose implementing subsystem is not built yet: the program keeps
+// their default (a game without a campaign's parties, without network peers).
+std::vector<SeamBase*> seams_awaiting_their_subsystem()
+{
+    return {&zyn::mission::mission_campaign_seam(), &zyn::mission::mission_network_seam()};
+}
+
+bool is_expected(const std::vector<SeamBase*>& expected, const SeamBase* seam)
+{
+    return std::find(expected.begin(), expected.end(), seam) != expected.end();
+}
+
+}  // namespace
 
 TEST(ProgramWiringTest, EverySeamHoldsItsRealImplementation)
 {
     AllSeamsGuard restore;
+    const std::vector<SeamBase*> expected = expected_seams();
+    for (SeamBase* seam : expected)
+        seam->restore_default();
     wire_program();
-    std::vector<std::string> left_at_default;
-    for (const SeamBase* seam : all_seams()) {
-        if (seam->holds_default())
-            left_at_default.emplace_back(seam->name());
+    for (const SeamBase* seam : expected)
+        EXPECT_FALSE(seam->holds_default()) << seam->name() << " is left at its default";
+    const std::vector<SeamBase*> awaiting = seams_awaiting_their_subsystem();
+    for (const SeamBase* seam : awaiting)
+        EXPECT_TRUE(seam->holds_default()) << seam->name() << " is wired: move it to the expected seams";
+    for (const SeamBase* seam : all_seams())
+        EXPECT_TRUE(is_expected(expected, seam) || is_expected(awaiting, seam))
+            << seam->name() << " is a seam this test does not name";
+}
+
+// The guard tests lean on: what it saw goes back to what it held, and a seam
+// first made while it lived goes back to its default.
+TEST(ProgramWiringTest, TheSeamsGuardPutsBackEverySeamItSwapped)
+{
+    struct Probe {};
+    static Probe fallback;
+    static Probe replacement;
+    const std::vector<SeamBase*> expected = expected_seams();
+    std::vector<bool> held_default;
+    for (const SeamBase* seam : expected)
+        held_default.push_back(seam->holds_default());
+    std::unique_ptr<Seam<Probe>> late;
+    {
+        AllSeamsGuard restore;
+        wire_program();
+        late = std::make_unique<Seam<Probe>>("test: made late", fallback);
+        late->set(&replacement);
     }
-    std::vector<std::string> unexpected;
-    for (const std::string& name : left_at_default) {
-        if (std::find(kSeamsAwaitingTheirSubsystem.begin(), kSeamsAwaitingTheirSubsystem.end(), name) ==
-            kSeamsAwaitingTheirSubsystem.end())
-            unexpected.push_back(name);
-    }
-    EXPECT_TRUE(unexpected.empty()) << "left at the default: " << ::testing::PrintToString(unexpected);
-    EXPECT_FALSE(all_seams().empty());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i]->holds_default(), held_default[i]) << expected[i]->name();
+    EXPECT_TRUE(late->holds_default());
 }
 
 TEST(ProgramWiringTest, ASeamGuardPutsBackWhatTheSeamHeld)

@@ -4,9 +4,43 @@
 #include <mutex>
 
 #include "config/config_store.h"
+#include "input/game_keys.h"
+#include "input/input_state.h"
 #include "operations/operation_fixture.h"
 
 namespace {
+
+// The input state's keys and script keys and the game keys' bindings, put
+// back when the test ends.
+class InputGuard {
+public:
+    InputGuard()
+    {
+        const InputState& input = input_state();
+        std::copy(std::begin(input.keys), std::end(input.keys), std::begin(m_keys));
+        std::copy(std::begin(input.previous_keys), std::end(input.previous_keys), std::begin(m_previous_keys));
+        m_omitted_keys = input.omitted_keys;
+        std::copy(&game_key_bindings[0][0], &game_key_bindings[0][0] + kGameKeyCount * kGameKeySlots, &m_bindings[0][0]);
+    }
+    ~InputGuard()
+    {
+        InputState& input = input_state();
+        std::copy(std::begin(m_keys), std::end(m_keys), std::begin(input.keys));
+        std::copy(std::begin(m_previous_keys), std::end(m_previous_keys), std::begin(input.previous_keys));
+        input.omitted_keys = m_omitted_keys;
+        std::copy(&m_bindings[0][0], &m_bindings[0][0] + kGameKeyCount * kGameKeySlots, &game_key_bindings[0][0]);
+    }
+    InputGuard(const InputGuard&) = delete;
+    InputGuard& operator=(const InputGuard&) = delete;
+
+private:
+    int32_t m_keys[InputState::kKeyCount] = {};
+    int32_t m_previous_keys[InputState::kKeyCount] = {};
+    std::vector<int32_t> m_omitted_keys;
+    GameKey m_bindings[kGameKeyCount][kGameKeySlots];
+};
+
+constexpr int32_t kKeyDownState = 0x80;
 
 class ComparisonsAndSettingsTest : public OperationTest {};
 
@@ -164,8 +198,18 @@ TEST_F(ComparisonsAndSettingsTest, WeatherValuesInPercent)
 
 TEST_F(ComparisonsAndSettingsTest, KeyTestsCheckRangeThenTypingThenState)
 {
-    m_world.down_key = 30;
-    m_world.pressed_key = 31;
+    // Key 30 held since the last frame, key 31 pressed in this one, key 32
+    // up; game keys 30 and 31 bound to keys 30 and 31.
+    InputGuard guard;
+    InputState& input = input_state();
+    input.keys[30] = input.previous_keys[30] = kKeyDownState;
+    input.keys[31] = kKeyDownState;
+    input.previous_keys[31] = 0;
+    input.keys[32] = input.previous_keys[32] = 0;
+    for (int32_t game_key : {30, 31}) {
+        game_key_bindings[game_key][0] = GameKey{.key = game_key};
+        game_key_bindings[game_key][1] = GameKey{};
+    }
     struct Case {
         uint32_t opcode;
         int64_t key, flag;
@@ -174,7 +218,8 @@ TEST_F(ComparisonsAndSettingsTest, KeyTestsCheckRangeThenTypingThenState)
     };
     const Case cases[] = {
         {kOpKeyIsDown, 30, 0, false, false, true},
-        {kOpKeyIsDown, 31, 0, false, false, false},
+        {kOpKeyIsDown, 31, 0, false, false, true},    // pressed keys are down too
+        {kOpKeyIsDown, 32, 0, false, false, false},
         {kOpKeyIsDown, 256, 0, false, false, true},   // out of range: ends, true
         {kOpKeyIsDown, -1, 0, true, true, true},
         {kOpKeyIsDown, 30, 0, true, true, false},     // blocked while typing
@@ -197,11 +242,13 @@ TEST_F(ComparisonsAndSettingsTest, KeyTestsCheckRangeThenTypingThenState)
 
 TEST_F(ComparisonsAndSettingsTest, KeyListMouseAndBindingText)
 {
+    InputGuard guard;
+    input_state().omitted_keys.clear();
     EXPECT_TRUE(run(kOpAddScriptKey, {12}));
     EXPECT_TRUE(run(kOpAddScriptKey, {256}));
-    EXPECT_EQ(m_world.script_keys, (std::vector<int32_t>{12}));
+    EXPECT_EQ(input_state().omitted_keys, (std::vector<int32_t>{12}));
     EXPECT_TRUE(run(kOpClearScriptKeys, {}));
-    EXPECT_TRUE(m_world.script_keys.empty());
+    EXPECT_TRUE(input_state().omitted_keys.empty());
 
     m_world.mouse = {0.25f, 0.75f};
     pos(4).origin.z = 9.0f;
@@ -210,11 +257,14 @@ TEST_F(ComparisonsAndSettingsTest, KeyListMouseAndBindingText)
     EXPECT_FLOAT_EQ(pos(4).origin.y, 0.75f);
     EXPECT_FLOAT_EQ(pos(4).origin.z, 0.0f);
 
+    // The binding's modifier and key by name; out-of-range keys and bindings leave the register.
+    game_key_bindings[94][1] = GameKey{.key = 30, .modifier_count = 1, .modifiers = {29, -1}};
+    const std::string binding_text = std::string(get_key_name(29).c_str()) + "+" + get_key_name(30).c_str();
     EXPECT_TRUE(run(kOpStoreGameKeyText, {3, 94, 1}));
-    EXPECT_EQ(context().string_registers[3], "key 94 binding 1");
+    EXPECT_EQ(context().string_registers[3], binding_text.c_str());
     EXPECT_TRUE(run(kOpStoreGameKeyText, {3, 95, 0}));
     EXPECT_TRUE(run(kOpStoreGameKeyText, {3, 5, 2}));
-    EXPECT_EQ(context().string_registers[3], "key 94 binding 1");
+    EXPECT_EQ(context().string_registers[3], binding_text.c_str());
 }
 
 }  // namespace

@@ -10,11 +10,6 @@
 #include "script/script_host.h"
 #include "script/script_interpreter.h"
 
-EngineString FakeWorld::game_key_binding_text(int32_t game_key, int32_t binding)
-{
-    return EngineString::format("key %d binding %d", game_key, binding);
-}
-
 bool FakeWorld::get_player_last_frame(Position& frame)
 {
     if (!game)

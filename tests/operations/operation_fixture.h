@@ -33,14 +33,6 @@
 // A world with a campaign, a mission scene and windows as the test sets them.
 class FakeWorld final : public OperationWorld {
 public:
-    bool is_key_down(int32_t key) override { return key == down_key; }
-    bool is_key_pressed(int32_t key) override { return key == pressed_key; }
-    bool is_game_key_down(int32_t game_key) override { return game_key == down_key; }
-    bool is_game_key_pressed(int32_t game_key) override { return game_key == pressed_key; }
-    EngineString game_key_binding_text(int32_t game_key, int32_t binding) override;
-    void add_script_key(int32_t key) override { script_keys.push_back(key); }
-    void clear_script_keys() override { script_keys.clear(); }
-
     bool has_game() override { return game; }
     int32_t chat_input_state() override { return chat_input; }
     float weather_value(int32_t which) override { return weather[which - 1]; }
@@ -59,9 +51,6 @@ public:
     bool world_to_screen(int32_t window, const Vec3& point, Vec2& screen) override;
     bool get_mouse_ray(int32_t window, Vec3& start, Vec3& second) override;
 
-    int32_t down_key = -1;
-    int32_t pressed_key = -1;
-    std::vector<int32_t> script_keys;
     bool game = false;
     int32_t chat_input = 0;
     float weather[2] = {0.5f, 0.5f};

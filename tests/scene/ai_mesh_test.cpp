@@ -15,8 +15,6 @@
 #include "scene/site.h"
 #include "scene/site_table.h"
 #include "scene/terrain_generator.h"
-#include "script/site_loader.h"
-#include "support/seam_guard.h"
 
 namespace {
 
@@ -242,8 +240,7 @@ TEST_F(MissionNavMeshTest, TheSampleSitesGiveTheirStoredMeshes)
 {
     load_sample_records();
     module_selection().module_path = sample_module_path();
-    SeamGuard<SiteLoader> guard(site_loader_seam(), &scene_site_loader());
-    site_loader().load_sites(sample_module_path());
+    load_sites_file(sample_module_path());
     ASSERT_EQ(site_count(), 3);
 
     Site& meadow = *find_site(0);

@@ -21,8 +21,6 @@
 #include "scene/site_table.h"
 #include "scene/terrain_generator.h"
 #include "script/script_host.h"
-#include "script/site_loader.h"
-#include "support/seam_guard.h"
 
 namespace {
 
@@ -432,15 +430,14 @@ TEST_F(SiteTest, EntrySlotsClearToTheirEmptyValue)
     EXPECT_EQ(site.entry_slots[3].value, -53453);
 }
 
-// The Sample module's sites as module loading reads them through the seam
-// that the program's wiring sets, then a mission's use of them: the generated
-// meadow with its scene objects, navigation mesh and ground paint.
+// The Sample module's sites as module loading's campaign stage reads them,
+// then a mission's use of them: the generated meadow with its scene objects,
+// navigation mesh and ground paint.
 TEST_F(SiteTest, TheSampleModuleSitesLoadAndTheMeadowGenerates)
 {
     load_sample_records();
     module_selection().module_path = sample_module_path();
-    SeamGuard<SiteLoader> guard(site_loader_seam(), &scene_site_loader());
-    site_loader().load_sites(sample_module_path());
+    load_sites_file(sample_module_path());
     ASSERT_EQ(site_count(), 3);
     EXPECT_EQ(script_record_counts().scenes, 3);
     EXPECT_EQ(find_site(3), nullptr);

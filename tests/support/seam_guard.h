@@ -3,6 +3,7 @@
 // puts back whatever the seam held before (its default or the program's
 // wiring), so a test leaves no seam changed behind it.
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -24,16 +25,23 @@ private:
     Interface* m_saved;
 };
 
-// Restores every seam of the program to what it held when the guard was made.
+// Restores every seam of the program to what it held when the guard was
+// made; a seam first made while the guard lived goes back to its default.
 class AllSeamsGuard {
 public:
     AllSeamsGuard()
     {
-        for (SeamBase* seam : all_seams())
+        for (SeamBase* seam : all_seams()) {
+            m_seams.push_back(seam);
             m_restore.push_back(seam->restorer());
+        }
     }
     ~AllSeamsGuard()
     {
+        for (SeamBase* seam : all_seams()) {
+            if (std::find(m_seams.begin(), m_seams.end(), seam) == m_seams.end())
+                seam->restore_default();
+        }
         for (const std::function<void()>& restore : m_restore)
             restore();
     }
@@ -41,5 +49,6 @@ public:
     AllSeamsGuard& operator=(const AllSeamsGuard&) = delete;
 
 private:
+    std::vector<SeamBase*> m_seams;
     std::vector<std::function<void()>> m_restore;
 };

@@ -2,7 +2,6 @@
 
 #include "core/log.h"
 #include "core/text_file_reader.h"
-#include "script/action_loader.h"
 #include "script/script_host.h"
 
 namespace zyn::mission {
@@ -92,21 +91,6 @@ int32_t load_actions_file(const EngineString& module_path)
     read_actions(reader);
     script_record_counts().animations = action_table().count();
     return action_table().count();
-}
-
-namespace {
-
-class MissionActionLoader final : public ActionLoader {
-public:
-    int32_t load_actions(const EngineString& module_path) override { return load_actions_file(module_path); }
-};
-
-}  // namespace
-
-ActionLoader& mission_action_loader()
-{
-    static MissionActionLoader loader;
-    return loader;
 }
 
 }  // namespace zyn::mission

@@ -22,7 +22,6 @@
 #include "core/vec3.h"
 #include "resources/anim_range.h"
 
-class ActionLoader;
 class TextFileReader;
 
 namespace zyn::mission {
@@ -113,7 +112,5 @@ void read_actions(TextFileReader& reader);
 // <module_path>actions.txt; the number of actions read. The script
 // machine's animation id check counts them.
 int32_t load_actions_file(const EngineString& module_path);
-// Module loading's reader of actions.txt (script/action_loader.h) over load_actions_file.
-ActionLoader& mission_action_loader();
 
 }  // namespace zyn::mission

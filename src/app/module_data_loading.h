@@ -1,7 +1,8 @@
 #pragma once
-// Module loading's part in the module database: the engine's data files,
-// the module's data files, the campaign's data and the player troop's name;
-// and the edit-mode reload of the actions.
+// Module loading's data stages: the tables of the engine's data files, the
+// module's data files and the campaign's data, each file with its reader in
+// the library that owns its records (the script machine, the resources, the
+// scene); the player troop's name; and the edit-mode reload of the actions.
 
 class EngineString;
 

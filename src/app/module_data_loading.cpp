@@ -1,4 +1,4 @@
-#include "script/module_data_loading.h"
+#include "app/module_data_loading.h"
 
 #include <span>
 
@@ -8,15 +8,15 @@
 #include "core/log.h"
 #include "core/module_data_files.h"
 #include "core/profiler.h"
-#include "script/action_loader.h"
+#include "mission/agent/action.h"
+#include "resources/face_params.h"
+#include "resources/skeleton_bodies.h"
+#include "resources/tableau_material.h"
+#include "scene/site_table.h"
 #include "script/campaign_triggers.h"
 #include "script/module_record_files.h"
 #include "script/module_script_files.h"
-#include "script/record_resources.h"
 #include "script/script_host.h"
-#include "script/site_loader.h"
-#include "script/skin_loader.h"
-#include "script/tableau_loader.h"
 #include "sound/sound_system.h"
 
 namespace {
@@ -65,6 +65,18 @@ int32_t load_troops(const EngineString& module_path)
     return load_troops_file(module_path, module_data_files().troops_file);
 }
 
+int32_t load_skins(const EngineString& module_path)
+{
+    load_skins_file(module_path);
+    return face_params().skin_count;
+}
+
+int32_t load_sites(const EngineString& module_path)
+{
+    load_sites_file(module_path);
+    return site_count();
+}
+
 }  // namespace
 
 ModuleDataLoading& module_data_loading()
@@ -89,12 +101,11 @@ void ModuleDataLoading::load_module_data()
     const DataFile kFiles[] = {
         {"Loading sounds...", "sounds.txt", "sounds", &load_sounds},
         {"Loading particle systems...", "particle_systems.txt", "particle systems", &load_particle_systems_file},
-        {"Loading skins...", "skins.txt", "skins",
-         [](const EngineString& path) { return skin_loader().load_skins(path); }},
+        {"Loading skins...", "skins.txt", "skins", &load_skins},
         {"Loading scene props...", "scene_props.txt", "scene props", &load_scene_props_file},
         {"Loading menus...", "menus.txt", "menus"},
         {"Loading tableau materials...", "tableau_materials.txt", "tableau materials",
-         [](const EngineString& path) { return tableau_loader().load_tableau_materials(path); }},
+         &load_tableau_materials_file},
         {"Loading presentations...", "presentations.txt", "presentations"},
         {"Loading scripts...", "scripts.txt", "scripts", &load_scripts_file},
         {"Loading map icons...", "map_icons.txt", "map icons"},
@@ -107,7 +118,7 @@ void ModuleDataLoading::load_module_data()
         {"Loading party templates...", "party_templates.txt", "party templates"},
         {"Loading post effects...", "postfx.txt", "post effects", &load_post_effects_file},
         {"Loading actions...", "actions.txt", "actions",
-         [](const EngineString& path) { return action_loader().load_actions(path); }},
+         [](const EngineString& path) { return zyn::mission::load_actions_file(path); }},
     };
     load_data_files(kFiles, module_selection().module_path);
     // The shell builds the Lua state right after this stage (create_lua_state).
@@ -125,11 +136,11 @@ void ModuleDataLoading::load_campaign_data()
         {nullptr, "skills.txt", "skills", &load_skills_file},
         {nullptr, "Data\\skeleton_bodies.xml", "skeleton bodies",
          [](const EngineString&) {
-             record_resources().load_skeleton_bodies();
+             load_skeleton_bodies();
              return -1;  // applied to the skeletons, not counted
          }},
         {nullptr, module_data_files().troops_file.c_str(), "troops", &load_troops},
-        {nullptr, "scenes.txt", "scenes", [](const EngineString& path) { return site_loader().load_sites(path); }},
+        {nullptr, "scenes.txt", "scenes", &load_sites},
         {nullptr, "quests.txt", "quests"},
         {nullptr, "info_pages.txt", "info pages"},
         {nullptr, "triggers.txt", "triggers",
@@ -140,7 +151,7 @@ void ModuleDataLoading::load_campaign_data()
     load_data_files(kFiles, module_selection().module_path);
 }
 
-void ModuleDataLoading::reload_actions() { action_loader().load_actions(module_selection().module_path); }
+void ModuleDataLoading::reload_actions() { zyn::mission::load_actions_file(module_selection().module_path); }
 
 // The Game's player troop id is not built yet, so no troop is named.
 void ModuleDataLoading::set_player_troop_name(const EngineString& name) { (void)name; }
