@@ -101,12 +101,11 @@ void end_run(const BlockRun& run);
 // The general loop from `line` on, to the run's outcome.
 [[nodiscard]] bool run_statements(BlockRun& run, int32_t line);
 
-// Whether call_script at `code` may call: its script exists, and neither
-// the call depth nor the call stack is full. An invalid call fails without
-// a report and without touching the branch flag.
-[[nodiscard]] bool is_valid_call(const BlockRun& run, const CompiledStatement& code);
-// The script call_script at `code` calls (a valid call).
-[[nodiscard]] StatementBlock& called_block(const BlockRun& run, const CompiledStatement& code);
+// The block of the script call_script at `code` calls; null when the call
+// is invalid: its script does not exist, or the call depth or the call stack
+// is full. An invalid call fails without a report and without touching the
+// branch flag.
+[[nodiscard]] StatementBlock* find_called_block(const BlockRun& run, const CompiledStatement& code);
 
 // The statement's result from its operation's condition: negate inverts it;
 // with this_or_next a true one starts the or-chain skip and a false one

@@ -116,6 +116,7 @@ uint32_t operand_room(const Statement& statement)
 
 void decode_statement(const Statement& statement, int32_t line, CompiledStatement& code, CompiledBlock& compiled)
 {
+    code.record = &statement;
     code.line = line;
     code.kind = kind_of(statement);
     code.opcode_word = statement.opcode_word;
@@ -166,8 +167,6 @@ void bind_value_form(OperationExecutor& executor, const CompiledBlock& compiled,
         return;
     code.value = direct.value;
     code.value_form = direct.form;
-    code.value_operands[0] = operands[0];
-    code.value_operands[1] = operands[1];
     code.value_operator = value_operator_of(direct.value, direct.form);
 }
 
@@ -215,7 +214,7 @@ PlainLane lane_of_operation(const CompiledBlock& compiled, const CompiledStateme
     if (!jumps_within(compiled, code))
         return kLaneNone;
     if (code.value_form != ValueForm::kNone) {
-        if (is_global(code.value_operands[0]) || is_global(code.value_operands[1])
+        if (is_global(operand_of(compiled, code, 0)) || is_global(operand_of(compiled, code, 1))
             || (code.value_form == ValueForm::kUpdate && !stores_straight(code)))
             return kLaneGlobalValue;
         if ((code.opcode_word & (kNegateFlag | kThisOrNextFlag)) == 0)
@@ -269,7 +268,11 @@ PlainLane lane_of(const CompiledBlock& compiled, const CompiledStatement& code)
     case StatementKind::kElseTry:
         return jumps_within(compiled, code) ? kLaneElseTry : kLaneNone;
     case StatementKind::kTryEnd:
-        return kLaneTryEnd;
+        if (code.loop_opener < 0)
+            return kLaneTryEnd;
+        return compiled.statements[static_cast<size_t>(code.loop_opener)].opcode_word == kOpLoopCountUp
+                   ? kLaneCountUpClose
+                   : kLaneCountDownClose;
     case StatementKind::kBreak:
         return kLaneBreak;
     case StatementKind::kContinue:
@@ -315,9 +318,9 @@ void resolve_lane_addresses(CompiledBlock& compiled, CompiledStatement& code)
     else if (code.store_source == kSourceLocal)
         code.lane_slot = compiled.lane_locals + code.store_index;
     switch (code.lane) {
-    case kLaneTryEnd:
-        if (code.loop_opener >= 0)
-            code.lane_a = address_of(compiled, code.loop_bound);
+    case kLaneCountUpClose:
+    case kLaneCountDownClose:
+        code.lane_a = address_of(compiled, compiled.operands[code.loop_bound]);
         break;
     case kLaneCountUpOpen:
     case kLaneCountDownOpen:
@@ -329,8 +332,8 @@ void resolve_lane_addresses(CompiledBlock& compiled, CompiledStatement& code)
         break;
     default:
         if (code.value_form != ValueForm::kNone) {
-            code.lane_a = address_of(compiled, code.value_operands[0]);
-            code.lane_b = address_of(compiled, code.value_operands[1]);
+            code.lane_a = address_of(compiled, operand_of(compiled, code, 0));
+            code.lane_b = address_of(compiled, operand_of(compiled, code, 1));
         }
         break;
     }
@@ -362,7 +365,7 @@ void note_counting_loop(CompiledBlock& compiled, int32_t line)
     if (code.kind != StatementKind::kTryEnd || !is_plain(bound_operand))
         return;
     code.loop_opener = line;
-    code.loop_bound = bound_operand;
+    code.loop_bound = opener.first_operand + static_cast<uint32_t>(bound);
     code.store_source = opener.store_source;
     code.store_index = opener.store_index;
 }

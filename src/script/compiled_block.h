@@ -74,6 +74,8 @@ enum PlainLane : uint8_t {
     kLaneTryBegin,
     kLaneElseTry,
     kLaneTryEnd,        // closes a try block, or steps the counting loop it closes
+    kLaneCountUpClose,  // the closing statement of a counting loop whose bound is plain
+    kLaneCountDownClose,
     kLaneCountUpOpen,   // a counting loop whose operands are plain and whose op0 is stored straight
     kLaneCountDownOpen,
     kLaneBreak,
@@ -102,35 +104,8 @@ enum class StatementKind : uint8_t {
     kMalformed,              // its record gave more operands than it holds
 };
 
-struct CompiledStatement {
-    // For an operation: the handler the executor lets the interpreter call
-    // with the operands evaluated; null sends the statement to the
-    // executor's run_operation. Found again whenever the seams change.
-    OperationHandler handler = nullptr;
-    // The operation's value form, kept only where the interpreter may use
-    // it: exactly two operands that read without a report (plain ones or
-    // global variables) and, for an update, op0 a register or local or a
-    // global variable within the bound. Found with the handler.
-    ValueFunction value = nullptr;
-    // With a value form: its two operands, kept here so that the fast lane
-    // reads the statement alone, and the operator it computes them with.
-    CompiledOperand value_operands[2] = {};
-    ValueOperator value_operator = ValueOperator::kCallTest;
-    uint32_t first_operand = 0;  // in CompiledBlock::operands
-    int32_t line = 0;            // the statement's own index
-    int32_t jump_target = 0;
-    uint32_t opcode_word = 0;
-    int32_t store_index = 0;     // op0 as an lvalue: the register or local, when store_source names one
-    StatementKind kind = StatementKind::kNoEffect;
-    uint8_t operand_count = 0;
-    uint8_t store_source = kStoreChecked;  // kSourceRegister, kSourceLocal or kStoreChecked
-    ValueForm value_form = ValueForm::kNone;
-    // The closing statement of a counting loop whose bound is a plain
-    // operand and whose op0 is a register or local: the opener's line, its
-    // bound, and (in store_source and store_index) its op0, so that a round
-    // is stepped from here alone. -1 otherwise.
-    int32_t loop_opener = -1;
-    CompiledOperand loop_bound = {};
+// Two cache lines: the lane steps from one statement to the next by a shift.
+struct alignas(64) CompiledStatement {
     // The lane's view of the statement, as addresses for the registers and
     // locals of CompiledBlock::lane_locals: op0's slot, and two operands:
     // a value form's two; a counting loop opener's op1 and op2; a loop's
@@ -138,6 +113,34 @@ struct CompiledStatement {
     const int64_t* lane_a = nullptr;
     const int64_t* lane_b = nullptr;
     int64_t* lane_slot = nullptr;
+    // For an operation: the handler the executor lets the interpreter call
+    // with the operands evaluated; null sends the statement to the
+    // executor's run_operation. Found again whenever the seams change.
+    OperationHandler handler = nullptr;
+    // The operation's value form, kept only where the interpreter may use
+    // it: exactly two operands that read without a report (plain ones or
+    // global variables) and, for an update, op0 a register or local or a
+    // global variable within the bound, and the operator it computes them
+    // with. Found with the handler.
+    ValueFunction value = nullptr;
+    const Statement* record = nullptr;  // the statement this is compiled from (null past the end)
+    uint32_t first_operand = 0;  // in CompiledBlock::operands
+    int32_t line = 0;            // the statement's own index
+    int32_t jump_target = 0;
+    uint32_t opcode_word = 0;
+    int32_t store_index = 0;     // op0 as an lvalue: the register or local, when store_source names one
+    // The closing statement of a counting loop whose bound is a plain
+    // operand and whose op0 is a register or local: the opener's line, its
+    // bound (in CompiledBlock::operands), and (in store_source and
+    // store_index) its op0, so that a round is stepped from here alone. -1
+    // otherwise.
+    int32_t loop_opener = -1;
+    uint32_t loop_bound = 0;
+    StatementKind kind = StatementKind::kNoEffect;
+    uint8_t operand_count = 0;
+    uint8_t store_source = kStoreChecked;  // kSourceRegister, kSourceLocal or kStoreChecked
+    ValueForm value_form = ValueForm::kNone;
+    ValueOperator value_operator = ValueOperator::kCallTest;
     uint8_t lane = kLaneNone;
 };
 

@@ -8,11 +8,14 @@
 
 namespace {
 
+// The script machine's variables, which never move.
+ScriptContext& g_context = script_context();
+
 // A value form's result from its operand values: an update stores it into
 // op0 (its slot, or the global variable op0 names) and holds; a test holds
 // when its function does. For the statements the lane does not compute
 // inline: those with condition flags or global variables.
-[[gnu::noinline]] bool run_value_form(const CompiledStatement& code, int64_t a, int64_t b)
+[[gnu::noinline]] bool run_value_form(const BlockRun& run, const CompiledStatement& code, int64_t a, int64_t b)
 {
     int64_t value = 0;
     switch (code.value_operator) {
@@ -40,7 +43,7 @@ namespace {
     if (code.lane_slot != nullptr)
         *code.lane_slot = value;
     else
-        static_cast<void>(set_global_variable(code.value_operands[0].index, value));
+        static_cast<void>(set_global_variable(run.operands[code.first_operand].index, value));
     return true;
 }
 
@@ -48,7 +51,7 @@ namespace {
 [[gnu::always_inline]] inline int64_t read_value_operand(const BlockRun& run, const CompiledOperand& operand)
 {
     if (operand.source == kSourceGlobal)
-        return script_context().get_global_variable(operand.index);
+        return g_context.get_global_variable(operand.index);
     return run.table[operand.source][operand.index];
 }
 
@@ -70,8 +73,8 @@ namespace {
     CompiledBlock& compiled = *run.compiled;
     if (compiled.generation != seam_generation()) [[unlikely]]
         bind_block_handlers(compiled);
-    if (compiled.lane_locals != run.table[kSourceLocal] || compiled.lane_registers != run.table[kSourceRegister])
-        [[unlikely]]
+    // The registers never move: the locals tell whether the lane is bound for this run.
+    if (compiled.lane_locals != run.table[kSourceLocal]) [[unlikely]]
         bind_lane_addresses(compiled, run.table[kSourceRegister], run.table[kSourceLocal]);
 }
 
@@ -127,7 +130,7 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
     bool ok = true;
     bool valid_call = true;
 
-    static_assert(kLaneCount == 28, "one label per lane, in the order of PlainLane");
+    static_assert(kLaneCount == 30, "one label per lane, in the order of PlainLane");
     static const void* const kLanes[kLaneCount] = {
         &&leave,           &&add,           &&subtract,
         &&assign,          &&call_update,   &&greater_or_equal,
@@ -135,10 +138,10 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
         &&greater_or_equal_flagged, &&equal_flagged, &&greater_flagged,
         &&flagged,         &&global_value,  &&handler,
         &&executor,        &&try_begin,     &&else_try,
-        &&try_end,         &&count_up_open, &&count_down_open,
-        &&break_loop,      &&continue_loop, &&call_script,
-        &&store_first_parameter, &&store_second_parameter, &&store_parameter,
-        &&no_effect,
+        &&try_end,         &&count_up_close, &&count_down_close,
+        &&count_up_open,   &&count_down_open, &&break_loop,
+        &&continue_loop,   &&call_script,   &&store_first_parameter,
+        &&store_second_parameter, &&store_parameter, &&no_effect,
     };
 #define ZYN_NEXT_STATEMENT() goto* kLanes[code->lane]
 // A statement whose result may have started an or-chain: the chain's skip
@@ -214,14 +217,14 @@ greater_flagged:
     }
     goto failed_condition;
 flagged:
-    if (apply_condition_flags(run_value_form(*code, *code->lane_a, *code->lane_b), code->opcode_word)) {
+    if (apply_condition_flags(run_value_form(*run, *code, *code->lane_a, *code->lane_b), code->opcode_word)) {
         ++code;
         ZYN_NEXT_STATEMENT_OR_CHAIN();
     }
     goto failed_condition;
 global_value:
-    if (apply_condition_flags(run_value_form(*code, read_value_operand(*run, code->value_operands[0]),
-                                             read_value_operand(*run, code->value_operands[1])),
+    if (apply_condition_flags(run_value_form(*run, *code, read_value_operand(*run, run->operands[code->first_operand]),
+                                             read_value_operand(*run, run->operands[code->first_operand + 1])),
                               code->opcode_word)) {
         ++code;
         ZYN_NEXT_STATEMENT_OR_CHAIN();
@@ -239,7 +242,7 @@ handler: {
     RunFrame& frame = *run->frame;
     evaluate_bound(frame, run->operands + code->first_operand, code->operand_count);
     OperationCall& call = frame.call;
-    call.statement = run->records + code->line;
+    call.statement = code->record;
     call.condition = true;
     call.store_slot = code->lane_slot;
     code->handler(call);
@@ -248,7 +251,7 @@ handler: {
 }
 executor:
     run->stack->set_current_line(code->line);
-    ok = execute_operation(run->records[code->line], run->frame->locals, run->trigger_code, false);
+    ok = execute_operation(*code->record, run->frame->locals, run->trigger_code, false);
     goto called_out;
 called_out:
     print_reported_error(*run);
@@ -271,7 +274,8 @@ called_out:
     // --- script calls -------------------------------------------------------
 call_script: {
     run->stack->set_current_line(code->line);
-    if (!is_valid_call(*run, *code)) {
+    StatementBlock* const called = find_called_block(*run, *code);
+    if (called == nullptr) {
         ok = false;
         valid_call = false;
         goto called_out;
@@ -283,8 +287,7 @@ call_script: {
         const CompiledOperand& operand = params[i];
         frame.params[i] = operand.address != nullptr ? *operand.address : read_checked_operand(operand);
     }
-    switch (begin_run(called_block(*run, *code), frame, run->trigger_code, run->depth + 1, param_count,
-                      run->stack)) {
+    switch (begin_run(*called, frame, run->trigger_code, run->depth + 1, param_count, run->stack)) {
     case RunStart::kFull:
         leave_frame();
         ok = false;
@@ -403,48 +406,60 @@ else_try:
     ++code;
     ZYN_NEXT_STATEMENT();
 try_end: {
-    // Closes the innermost try block, or steps the counting loop this
-    // statement closes (the bound read again every round); any other loop
-    // is the general loop's.
+    // Closes the innermost try block; a loop is the general loop's.
     branch_ran = true;
     if (loops->depth == 0) {
         ++code;
         ZYN_NEXT_STATEMENT();
     }
-    LoopEntry& entry = loops->entries[loops->depth - 1];
-    if (entry.walk == LoopWalk::kTry) {
-        --loops->depth;
-        ++code;
-        ZYN_NEXT_STATEMENT();
-    }
-    if (entry.opener != code->loop_opener)
+    if (loops->entries[loops->depth - 1].walk != LoopWalk::kTry)
         goto leave;
-    int32_t c = 0;
-    if (entry.walk == LoopWalk::kCountUp) {
-        c = step_cursor(entry.cursor, 1u);
-        entry.cursor = c;
-        if (c < *code->lane_a) {
-            *code->lane_slot = c;
-            code = codes + entry.opener + 1;
-            ZYN_NEXT_STATEMENT();
-        }
-    } else if (entry.walk == LoopWalk::kCountDown) {
-        c = step_cursor(entry.cursor, ~0u);
-        entry.cursor = c;
-        if (c >= *code->lane_a) {
-            *code->lane_slot = c;
-            code = codes + entry.opener + 1;
-            ZYN_NEXT_STATEMENT();
-        }
-    } else {
-        goto leave;
-    }
     --loops->depth;
     ++code;
     ZYN_NEXT_STATEMENT();
 }
 
     // --- counting loops -----------------------------------------------------
+    // The closing statement steps its loop: the next value, and another
+    // round while it passes the bound, read again every round. Only the
+    // loop it closes is stepped here; anything else on top is try_end's.
+count_up_close: {
+    branch_ran = true;
+    if (loops->depth == 0)
+        goto try_end;
+    LoopEntry& entry = loops->entries[loops->depth - 1];
+    if (entry.opener != code->loop_opener || entry.walk != LoopWalk::kCountUp)
+        goto try_end;
+    const int32_t c = step_cursor(entry.cursor, 1u);
+    entry.cursor = c;
+    if (c < *code->lane_a) {
+        *code->lane_slot = c;
+        code = codes + entry.opener + 1;
+        ZYN_NEXT_STATEMENT();
+    }
+    --loops->depth;
+    ++code;
+    ZYN_NEXT_STATEMENT();
+}
+count_down_close: {
+    branch_ran = true;
+    if (loops->depth == 0)
+        goto try_end;
+    LoopEntry& entry = loops->entries[loops->depth - 1];
+    if (entry.opener != code->loop_opener || entry.walk != LoopWalk::kCountDown)
+        goto try_end;
+    const int32_t c = step_cursor(entry.cursor, ~0u);
+    entry.cursor = c;
+    if (c >= *code->lane_a) {
+        *code->lane_slot = c;
+        code = codes + entry.opener + 1;
+        ZYN_NEXT_STATEMENT();
+    }
+    --loops->depth;
+    ++code;
+    ZYN_NEXT_STATEMENT();
+}
+
     // The first value goes into op0 before the bound is read, which op0 may be.
 count_up_open: {
     branch_ran = true;

@@ -146,7 +146,7 @@ bool run_in_frame(StatementBlock& block, RunFrame& frame, int32_t trigger_code, 
 
 // A valid call_script through a nested general loop (a call the lane makes
 // runs in the lane).
-bool run_call_script(BlockRun& run, const CompiledStatement& code)
+bool run_call_script(BlockRun& run, const CompiledStatement& code, StatementBlock& called)
 {
     FrameLease lease;
     RunFrame& frame = lease.frame();
@@ -154,7 +154,7 @@ bool run_call_script(BlockRun& run, const CompiledStatement& code)
     const CompiledOperand* const first = run.operands + code.first_operand + 1;
     for (int32_t i = 0; i < param_count; ++i)
         frame.params[i] = read_operand(run.table, first[i]);
-    return run_in_frame(called_block(run, code), frame, run.trigger_code, run.depth + 1, param_count, run.stack);
+    return run_in_frame(called, frame, run.trigger_code, run.depth + 1, param_count, run.stack);
 }
 
 }  // namespace
@@ -238,8 +238,9 @@ bool run_statements(BlockRun& run, int32_t line)
                 }
                 break;
             case StatementKind::kCallScript: {
-                const bool valid_call = is_valid_call(run, code);
-                ok = valid_call && run_call_script(run, code);
+                StatementBlock* const called = find_called_block(run, code);
+                const bool valid_call = called != nullptr;
+                ok = valid_call && run_call_script(run, code, *called);
                 if (!ok) {
                     next = code.jump_target;
                     if (valid_call)
@@ -348,6 +349,27 @@ bool execute_operation(const Statement& statement, int64_t* locals, int32_t trig
 std::vector<std::unique_ptr<RunFrame>> g_run_frames;
 int32_t g_run_nesting = 0;
 
+namespace {
+
+// The registers never move.
+int64_t* const kRegisters = script_context().registers;
+
+// The installed host, found again only when the seams changed: every run
+// asks it, and the seam's lookup costs more than the answer.
+ScriptHost& current_script_host()
+{
+    static ScriptHost* host = nullptr;
+    static uint32_t generation = 0;
+    const uint32_t now = seam_generation();
+    if (host == nullptr || generation != now) {
+        host = &script_host();
+        generation = now;
+    }
+    return *host;
+}
+
+}  // namespace
+
 void add_run_frame()
 {
     // Value-initialised: the call's slots start at 0.
@@ -386,14 +408,14 @@ RunStart begin_run(StatementBlock& block, RunFrame& frame, int32_t trigger_code,
     }
 
     g_or_chain_flag = false;
-    if (!script_host().before_block(block, param_count, frame.params))
+    if (!current_script_host().before_block(block, param_count, frame.params))
         return RunStart::kSkipped;
     run.compiled = &compiled;
     run.records = block.statements.data();
     run.codes = compiled.statements.data();
     run.operands = compiled.operands.data();
     run.table[kSourceLiteral] = compiled.literals.data();
-    run.table[kSourceRegister] = script_context().registers;
+    run.table[kSourceRegister] = kRegisters;
     run.table[kSourceLocal] = frame.locals;
     run.table[kStoreChecked] = nullptr;
     run.frame = &frame;
@@ -416,16 +438,13 @@ void end_run(const BlockRun& run)
     profile_block_leave(run.depth != 0);
 }
 
-bool is_valid_call(const BlockRun& run, const CompiledStatement& code)
+StatementBlock* find_called_block(const BlockRun& run, const CompiledStatement& code)
 {
-    const int64_t script_id = run.records[code.line].operands[0];
-    return code.operand_count >= 1 && script_id >= 0 && script_id < script_count()
-           && run.depth < kMaxScriptCallDepth && run.stack->get_count() < ScriptCallStack::kMaxBlocks;
-}
-
-StatementBlock& called_block(const BlockRun& run, const CompiledStatement& code)
-{
-    return get_script(static_cast<int32_t>(run.records[code.line].operands[0])).block;
+    const int64_t script_id = code.record->operands[0];
+    if (code.operand_count < 1 || script_id < 0 || script_id >= script_count() || run.depth >= kMaxScriptCallDepth
+        || run.stack->get_count() >= ScriptCallStack::kMaxBlocks)
+        return nullptr;
+    return &get_script(static_cast<int32_t>(script_id)).block;
 }
 
 bool run_statement_block(StatementBlock& block, int32_t trigger_code, int32_t depth, int32_t param_count,

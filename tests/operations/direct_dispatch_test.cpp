@@ -21,6 +21,7 @@
 #include "script/compiled_block.h"
 #include "script/script.h"
 #include "script/script_interpreter.h"
+#include "support/script_loop_shapes.h"
 
 namespace {
 
@@ -229,6 +230,52 @@ TEST_F(DirectDispatchTest, EveryNestingLevelRunsOnItsOwnLocals)
     const RunOutcome outcome = run_from(block, {});
     EXPECT_EQ(outcome.registers, (std::vector<int64_t>{0, 0, 0, 10 + 3, 10 + 3, 10 + 1}));
     EXPECT_TRUE(outcome.log.empty());
+
+    TextFileReader none;
+    ASSERT_TRUE(none.open(m_home.write_file("none.txt", "scriptsfile version 1\n0\n").c_str()));
+    read_scripts(none);
+}
+
+// The loop shapes of the benchmark, with the base executor: the fast lane
+// and the general path leave the same registers, variables, positions and
+// log. (The text operations belong to the extension set, which is not
+// installed here: both report them alike.)
+TEST_F(DirectDispatchTest, LoopShapesRunAlikeInTheFastLaneAndTheGeneralPath)
+{
+    struct Outcome {
+        bool result = false;
+        std::vector<int64_t> registers;
+        std::vector<int64_t> globals;
+        float position_x = 0.0f;
+        std::vector<std::string> log;
+    };
+    const auto run_shape = [this](const LoopShape& shape, bool lane) {
+        TextFileReader reader;
+        EXPECT_TRUE(reader.open(m_home.write_file("scripts.txt", loop_shape_scripts_text(shape)).c_str()));
+        read_scripts(reader);
+        reset_script_machine();
+        static_cast<void>(set_global_variable(0, kShapeThreshold));
+        clear_log();
+        set_interpreter_fast_lane(lane);
+        Outcome outcome;
+        outcome.result = run_statement_block(get_script(0).block, 0, 0, 0, nullptr, nullptr);
+        set_interpreter_fast_lane(true);
+        outcome.registers.assign(context().registers, context().registers + kRegisterCount);
+        outcome.globals = context().global_variables;
+        outcome.position_x = context().position_registers[1].origin.x;
+        outcome.log = log_lines();
+        return outcome;
+    };
+    for (const LoopShape& shape : script_loop_shapes(30)) {
+        const Outcome general = run_shape(shape, false);
+        const Outcome lane = run_shape(shape, true);
+        EXPECT_EQ(general.result, lane.result) << shape.name;
+        EXPECT_EQ(general.registers, lane.registers) << shape.name;
+        EXPECT_EQ(general.globals, lane.globals) << shape.name;
+        EXPECT_EQ(general.position_x, lane.position_x) << shape.name;
+        EXPECT_EQ(general.log, lane.log) << shape.name;
+        EXPECT_NE(general.registers[shape.result_registers.back()], 0) << shape.name << ": the loop ran";
+    }
 
     TextFileReader none;
     ASSERT_TRUE(none.open(m_home.write_file("none.txt", "scriptsfile version 1\n0\n").c_str()));
