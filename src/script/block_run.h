@@ -17,6 +17,7 @@
 #include "script/opcodes.h"
 #include "script/operation_call.h"
 #include "script/script_call_stack.h"
+#include "script/script.h"
 #include "script/script_context.h"
 #include "script/script_errors.h"
 #include "script/script_interpreter.h"
@@ -101,11 +102,22 @@ void end_run(const BlockRun& run);
 // The general loop from `line` on, to the run's outcome.
 [[nodiscard]] bool run_statements(BlockRun& run, int32_t line);
 
+// The block of the script call_script at `code` calls, found in the script
+// table (and kept in the statement); null when the script does not exist.
+[[nodiscard]] StatementBlock* look_up_called_block(const CompiledStatement& code);
+
 // The block of the script call_script at `code` calls; null when the call
 // is invalid: its script does not exist, or the call depth or the call stack
 // is full. An invalid call fails without a report and without touching the
 // branch flag.
-[[nodiscard]] StatementBlock* find_called_block(const BlockRun& run, const CompiledStatement& code);
+[[gnu::always_inline]] inline StatementBlock* find_called_block(const BlockRun& run, const CompiledStatement& code)
+{
+    if (run.depth >= kMaxScriptCallDepth || run.stack->get_count() >= ScriptCallStack::kMaxBlocks)
+        return nullptr;
+    if (code.callee != nullptr && code.callee_generation == script_table_generation()) [[likely]]
+        return code.callee;
+    return look_up_called_block(code);
+}
 
 // The statement's result from its operation's condition: negate inverts it;
 // with this_or_next a true one starts the or-chain skip and a false one

@@ -117,6 +117,7 @@ uint32_t operand_room(const Statement& statement)
 void decode_statement(const Statement& statement, int32_t line, CompiledStatement& code, CompiledBlock& compiled)
 {
     code.record = &statement;
+    code.callee = nullptr;
     code.line = line;
     code.kind = kind_of(statement);
     code.opcode_word = statement.opcode_word;
@@ -230,7 +231,15 @@ PlainLane lane_of_operation(const CompiledBlock& compiled, const CompiledStateme
             return kLaneFlagged;
         }
     }
-    return code.handler != nullptr ? kLaneHandler : kLaneExecutor;
+    if (code.handler == nullptr)
+        return kLaneExecutor;
+    if (code.operand_count > kLanePlainOperands)
+        return kLaneHandler;
+    for (int32_t i = 0; i < code.operand_count; ++i) {
+        if (!is_plain(operand_of(compiled, code, i)))
+            return kLaneHandler;
+    }
+    return kLaneHandlerPlain;
 }
 
 // A counting loop opener whose first value and bound read without a report

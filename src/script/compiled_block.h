@@ -48,6 +48,9 @@ struct CompiledOperand {
     uint8_t tag = 0;     // the kind evaluation reports (OperandTag; 0 for zero and negative words)
 };
 
+// The most operands kLaneHandlerPlain evaluates (unrolled).
+constexpr int32_t kLanePlainOperands = 4;
+
 // How the fast lane (plain_statements.h) runs a statement. Operations with
 // a value form: one entry per everyday operator for those without condition
 // flags, one for those with flags; other operations through their handler or,
@@ -70,6 +73,7 @@ enum PlainLane : uint8_t {
     kLaneFlagged,
     kLaneGlobalValue,   // a value form that reads or stores a global variable
     kLaneHandler,
+    kLaneHandlerPlain,  // a handler whose operands (at most kLanePlainOperands) all read without a report
     kLaneExecutor,
     kLaneTryBegin,
     kLaneElseTry,
@@ -124,6 +128,10 @@ struct alignas(64) CompiledStatement {
     // with. Found with the handler.
     ValueFunction value = nullptr;
     const Statement* record = nullptr;  // the statement this is compiled from (null past the end)
+    // For call_script: the block it called last, and the script table's
+    // generation when it was found (script.h).
+    mutable StatementBlock* callee = nullptr;
+    mutable uint32_t callee_generation = 0;
     uint32_t first_operand = 0;  // in CompiledBlock::operands
     int32_t line = 0;            // the statement's own index
     int32_t jump_target = 0;

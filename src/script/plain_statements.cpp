@@ -103,6 +103,15 @@ ScriptContext& g_context = script_context();
     clear_call_from(frame, count);
 }
 
+// Operand i of a statement whose operands are all plain, into the call.
+[[gnu::always_inline]] inline void put_operand(OperationCall& call, const CompiledOperand* operands, int32_t i)
+{
+    const int64_t value = *operands[i].address;
+    call.values[i] = value;
+    call.ints[i] = static_cast<int32_t>(value);
+    call.kinds[i] = operands[i].tag;
+}
+
 }  // namespace
 
 // Threaded: each statement's code ends by jumping to the code of the next
@@ -130,14 +139,14 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
     bool ok = true;
     bool valid_call = true;
 
-    static_assert(kLaneCount == 30, "one label per lane, in the order of PlainLane");
+    static_assert(kLaneCount == 31, "one label per lane, in the order of PlainLane");
     static const void* const kLanes[kLaneCount] = {
         &&leave,           &&add,           &&subtract,
         &&assign,          &&call_update,   &&greater_or_equal,
         &&equal,           &&greater,       &&call_test,
         &&greater_or_equal_flagged, &&equal_flagged, &&greater_flagged,
         &&flagged,         &&global_value,  &&handler,
-        &&executor,        &&try_begin,     &&else_try,
+        &&handler_plain,   &&executor,      &&try_begin,     &&else_try,
         &&try_end,         &&count_up_close, &&count_down_close,
         &&count_up_open,   &&count_down_open, &&break_loop,
         &&continue_loop,   &&call_script,   &&store_first_parameter,
@@ -236,12 +245,41 @@ global_value:
     // crash report, a call it makes); afterwards a report is followed by the
     // call stack. The called code may have changed the seams or run this
     // block at another nesting level: the lane binds itself again then.
-handler: {
+handler:
+    run->stack->set_current_line(code->line);
+    g_script_error_flag = false;
+    evaluate_bound(*run->frame, run->operands + code->first_operand, code->operand_count);
+    goto call_handler;
+handler_plain: {
+    // The same with the operands read unrolled: none of them reports, so
+    // the order they are read in does not show.
     run->stack->set_current_line(code->line);
     g_script_error_flag = false;
     RunFrame& frame = *run->frame;
-    evaluate_bound(frame, run->operands + code->first_operand, code->operand_count);
     OperationCall& call = frame.call;
+    const CompiledOperand* const operands = run->operands + code->first_operand;
+    const int32_t count = code->operand_count;
+    static_assert(kLanePlainOperands == 4, "one case per operand");
+    switch (count) {
+    case 4:
+        put_operand(call, operands, 3);
+        [[fallthrough]];
+    case 3:
+        put_operand(call, operands, 2);
+        [[fallthrough]];
+    case 2:
+        put_operand(call, operands, 1);
+        [[fallthrough]];
+    case 1:
+        put_operand(call, operands, 0);
+        [[fallthrough]];
+    default:
+        break;
+    }
+    clear_call_from(frame, count);
+}
+call_handler: {
+    OperationCall& call = run->frame->call;
     call.statement = code->record;
     call.condition = true;
     call.store_slot = code->lane_slot;

@@ -372,8 +372,15 @@ ScriptHost& current_script_host()
 
 void add_run_frame()
 {
-    // Value-initialised: the call's slots start at 0.
-    g_run_frames.push_back(std::make_unique<RunFrame>());
+    // Value-initialised: the call's slots start at 0. What of a run only
+    // depends on its frame is set once here.
+    RunFrame& frame = *g_run_frames.emplace_back(std::make_unique<RunFrame>());
+    BlockRun& run = frame.run;
+    run.table[kSourceRegister] = kRegisters;
+    run.table[kSourceLocal] = frame.locals;
+    run.table[kStoreChecked] = nullptr;
+    run.frame = &frame;
+    frame.call.locals = frame.locals;
 }
 
 RunStart begin_run(StatementBlock& block, RunFrame& frame, int32_t trigger_code, int32_t depth, int32_t param_count,
@@ -415,17 +422,10 @@ RunStart begin_run(StatementBlock& block, RunFrame& frame, int32_t trigger_code,
     run.codes = compiled.statements.data();
     run.operands = compiled.operands.data();
     run.table[kSourceLiteral] = compiled.literals.data();
-    run.table[kSourceRegister] = kRegisters;
-    run.table[kSourceLocal] = frame.locals;
-    run.table[kStoreChecked] = nullptr;
-    run.frame = &frame;
-    run.count = block.count();
+    run.count = static_cast<int32_t>(compiled.statements.size()) - 1;
     run.trigger_code = trigger_code;
     run.param_count = std::clamp(param_count, 0, kMaxOperands);
     run.branch_ran = true;
-    run.caller = nullptr;
-    run.call = nullptr;
-    frame.call.locals = frame.locals;
     frame.call.trigger_code = trigger_code;
     return RunStart::kRunning;
 }
@@ -438,13 +438,14 @@ void end_run(const BlockRun& run)
     profile_block_leave(run.depth != 0);
 }
 
-StatementBlock* find_called_block(const BlockRun& run, const CompiledStatement& code)
+StatementBlock* look_up_called_block(const CompiledStatement& code)
 {
     const int64_t script_id = code.record->operands[0];
-    if (code.operand_count < 1 || script_id < 0 || script_id >= script_count() || run.depth >= kMaxScriptCallDepth
-        || run.stack->get_count() >= ScriptCallStack::kMaxBlocks)
+    if (code.operand_count < 1 || script_id < 0 || script_id >= script_count())
         return nullptr;
-    return &get_script(static_cast<int32_t>(script_id)).block;
+    code.callee = &get_script(static_cast<int32_t>(script_id)).block;
+    code.callee_generation = script_table_generation();
+    return code.callee;
 }
 
 bool run_statement_block(StatementBlock& block, int32_t trigger_code, int32_t depth, int32_t param_count,

@@ -32,6 +32,7 @@ enum LaneTestOpcode : uint32_t {
     kTestLess = 3101,         // a < b, a test whose value function the lane calls
     kTestSwapDirect = 3102,   // the executor stops or starts offering direct operations (op0 0 or 1)
     kTestRunScript = 3103,    // runs script op0 with parameter op1 as a top-level run
+    kTestTraceCall = 3104,    // records every slot of the call its handler is given
 };
 
 constexpr int32_t kTracedLocals = 6;
@@ -139,6 +140,19 @@ void trace_locals(OperationCall& call)
     g_executor->trace.emplace_back(call.locals, call.locals + kTracedLocals);
 }
 
+// Every value, int and kind of the call, the slots past the statement's
+// operands included: they must be as the executor leaves them (0).
+void trace_call(OperationCall& call)
+{
+    std::vector<int64_t> slots;
+    for (int32_t i = 0; i < kMaxOperands; ++i) {
+        slots.push_back(call.values[i]);
+        slots.push_back(call.ints[i]);
+        slots.push_back(call.kinds[i]);
+    }
+    g_executor->trace.push_back(slots);
+}
+
 void swap_direct(OperationCall& call)
 {
     g_executor->direct = call.values[0] != 0;
@@ -182,6 +196,7 @@ const Operation kOperations[] = {
     {kTestTraceLocals, trace_locals},
     {kTestSwapDirect, swap_direct},
     {kTestRunScript, run_script},
+    {kTestTraceCall, trace_call},
 };
 
 const Operation* find_operation(uint32_t opcode)
@@ -762,6 +777,50 @@ TEST_F(FastLaneTest, OrChainsAndNegatedConditionsRunAlike)
     };
     for (const Case& c : cases)
         expect_lane_matches_general(c.scripts, c.what);
+}
+
+// A handler is given every operand's value, int and kind in its slot, and
+// the slots a longer statement before it filled come back to 0: statements
+// of up to four plain operands, of more, and with an operand that reports.
+TEST_F(FastLaneTest, HandlersSeeTheSameCallAlike)
+{
+    const int64_t big = int64_t{1} << 40;
+    const Scripts scripts = {{
+        {kOpAssign, {local(1), -7}},
+        {kOpAssign, {reg(9), big + 3}},
+        {kOpLoopCountUp, {local(0), 0, 2}},
+        {kTestTraceCall, {reg(9), local(1), module_string(4), -5}},
+        {kTestTraceCall, {local(0)}},
+        {kTestTraceCall, {1, 2, 3, 4, reg(9), local(0), quick_string(2), reg(1)}},
+        {kTestTraceCall, {local(0), reg(9)}},
+        {kTestTraceCall},
+        {kTestTraceCall, {reg(2), reg(kRegisterCount), local(1)}},
+        {kTestTraceCall, {gvar(0), local(kLocalVariableCount), 9}},
+        {kTestTraceCall, {local(1), local(0), reg(9)}},
+        {kOpTryEnd},
+    }};
+    expect_lane_matches_general(scripts, "handlers with four, fewer, more and reporting operands");
+}
+
+// A call keeps the block it found until the scripts are read again: a block
+// that is no script, run once before and once after the scripts are read
+// anew (more of them, so their table moves), calls the new script.
+TEST_F(FastLaneTest, ACallFindsItsScriptAgainAfterTheScriptsAreRead)
+{
+    StatementBlock caller = make_block({{kOpCallScript, {1, 5}}, {kOpAdd, {reg(6), reg(5)}}});
+    for (const bool lane : {false, true}) {
+        reset_script_machine();
+        set_interpreter_fast_lane(lane);
+        load_scripts({{}, {{kOpStoreFirstParameter, {local(0)}}, {kOpAssign, {reg(5), local(0)}}}});
+        EXPECT_TRUE(run_block(caller));
+        EXPECT_EQ(script_context().registers[6], 5);
+        Scripts more(40);
+        more[1] = {{kOpStoreFirstParameter, {local(0)}}, {kOpAssign, {reg(5), 100}}, {kOpAdd, {reg(5), local(0)}}};
+        load_scripts(more);
+        EXPECT_TRUE(run_block(caller));
+        EXPECT_EQ(script_context().registers[6], 5 + 105) << (lane ? "lane" : "general");
+        set_interpreter_fast_lane(true);
+    }
 }
 
 TEST_F(FastLaneTest, GlobalVariablesRunAlike)
