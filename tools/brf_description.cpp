@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "mesh_shapes.h"
+#include "mesh_skinning.h"
 #include "resources/body.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
@@ -111,7 +113,16 @@ void add_box(Mesh& mesh, const Vec3& low, const Vec3& high, uint32_t color)
     }
 }
 
-void field_mesh(Mesh& mesh, Line& line)
+// A mesh's "skin_nearest" line, resolved once the whole file is read (its
+// skeleton may come later).
+struct NearestSkinRequest {
+    Mesh* mesh;
+    std::string skeleton;
+    std::vector<int32_t> bones;
+    std::string where;
+};
+
+void field_mesh(Mesh& mesh, Line& line, const std::string& where, std::vector<NearestSkinRequest>& skin_requests)
 {
     const std::string& key = line.key();
     if (key == "flags") {
@@ -140,6 +151,33 @@ void field_mesh(Mesh& mesh, Line& line)
         if (line.values() != 6 && line.values() != 7)
             line.fail("\"box\" takes two corners, and a colour");
         add_box(mesh, point_at(line, 0), point_at(line, 3), line.values() == 7 ? line.u32(6) : 0xFFFFFFFFu);
+    } else if (key == "tube") {
+        if (line.values() != 8 && line.values() != 9)
+            line.fail("\"tube\" takes a centre, a bottom and a top, two radii, rings and sides, and a colour");
+        TubeShape tube;
+        tube.x = line.f32(0);
+        tube.y = line.f32(1);
+        tube.bottom = line.f32(2);
+        tube.top = line.f32(3);
+        tube.radius_x = line.f32(4);
+        tube.radius_y = line.f32(5);
+        tube.rings = line.i32(6);
+        tube.sides = line.i32(7);
+        tube.color = line.values() == 9 ? line.u32(8) : 0xFFFFFFFFu;
+        if (tube.rings < 2 || tube.rings > 64 || tube.sides < 3 || tube.sides > 64 || tube.radius_x <= 0.0f ||
+            tube.radius_y <= 0.0f)
+            line.fail("a tube has 2 to 64 rings, 3 to 64 sides and radii above 0");
+        else if (line.error.empty())
+            add_tube(mesh, tube);
+    } else if (key == "skin_nearest") {
+        if (line.values() < 1) {
+            line.fail("\"skin_nearest\" takes a skeleton and the bones it may use");
+            return;
+        }
+        NearestSkinRequest request{&mesh, line.word(0), {}, where};
+        for (size_t i = 1; i < line.values(); ++i)
+            request.bones.push_back(line.i32(i));
+        skin_requests.push_back(std::move(request));
     } else if (key == "face") {
         line.expect(3);
         mesh.faces.push_back({{static_cast<uint16_t>(line.u32(0)), static_cast<uint16_t>(line.u32(1)),
@@ -331,6 +369,34 @@ void field_skeleton_anim(SkeletonAnim& anim, Line& line)
     }
 }
 
+// Weights each requested mesh to the nearest bones of a skeleton of this file.
+bool resolve_skin_requests(const BrfDocument& document, const std::vector<NearestSkinRequest>& requests,
+                           std::string& error)
+{
+    for (const NearestSkinRequest& request : requests) {
+        const Skeleton* skeleton = nullptr;
+        for (const std::unique_ptr<Resource>& record : document.records) {
+            const auto* candidate = dynamic_cast<const Skeleton*>(record.get());
+            if (candidate && candidate->name.equals_cstr(request.skeleton.c_str()))
+                skeleton = candidate;
+        }
+        if (!skeleton) {
+            error = request.where + ": no skeleton " + request.skeleton + " in this file";
+            return false;
+        }
+        if (!request.mesh->skin_records.empty()) {
+            error = request.where + ": a mesh takes \"skin\" lines or \"skin_nearest\", not both";
+            return false;
+        }
+        std::string why;
+        if (!nearest_bone_skin(*request.mesh, *skeleton, request.bones, request.mesh->skin_records, why)) {
+            error = request.where + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
 std::unique_ptr<Resource> make_record(const std::string& kind)
 {
     if (kind == "mesh")
@@ -363,6 +429,7 @@ bool parse_brf_description(const std::string& text, const std::string& source, B
     std::unique_ptr<Resource> record;
     BodyBuilder body;
     std::string record_where;
+    std::vector<NearestSkinRequest> skin_requests;
     while (std::getline(lines, raw)) {
         ++number;
         if (const size_t hash = raw.find('#'); hash != std::string::npos)
@@ -401,7 +468,7 @@ bool parse_brf_description(const std::string& text, const std::string& source, B
             }
             out.records.push_back(std::move(record));
         } else if (auto* mesh = dynamic_cast<Mesh*>(record.get())) {
-            field_mesh(*mesh, line);
+            field_mesh(*mesh, line, where, skin_requests);
         } else if (auto* shader = dynamic_cast<Shader*>(record.get())) {
             field_shader(*shader, line);
         } else if (auto* material = dynamic_cast<Material*>(record.get())) {
@@ -434,5 +501,5 @@ bool parse_brf_description(const std::string& text, const std::string& source, B
         error = record_where + ": the record has no \"end\"";
         return false;
     }
-    return true;
+    return resolve_skin_requests(out, skin_requests, error);
 }

@@ -21,7 +21,14 @@
 //                                     box <x0> <y0> <z0> <x1> <y1> <z1> [<argb>]
 //                                            (six faces of their own, after
 //                                            what the mesh has; with tangents)
+//                                     tube <x> <y> <bottom z> <top z> <radius x> <radius y> <rings> <sides> [<argb>]
+//                                            (an upright tube of rings, closed at
+//                                            both ends, after what the mesh has)
 //                                     skin <bone> (<position> <weight>)...
+//                                     skin_nearest <skeleton> [<bone>...]  (every position weighted
+//                                            to its nearest one or two of these bones of a
+//                                            skeleton of the same file, in its model space:
+//                                            tools/mesh_skinning.h)
 //                                     key <time>, key_position <x> <y> <z>, key_normal <x> <y> <z>
 //   body hitbox                       sphere <r> <x> <y> <z> <flags>
 //                                     capsule <r> <x1> <y1> <z1> <x2> <y2> <z2> <flags>

@@ -91,6 +91,8 @@ constexpr ConfigKey kGeneralKeys[] = {
     plain_key(ZYN_KEY(general, bUseCaseInsensitiveMeshSearches)),
     plain_key(ZYN_KEY(general, sStoragePath)),
     plain_key(ZYN_KEY(general, bLuaDisableGameConstWarnings)),
+    clamped_key(ZYN_KEY(general, iLuaTimeBudgetMs), 10, 600000),
+    clamped_key(ZYN_KEY(general, iLuaMemoryLimitMB), 16, 65536),
     plain_key(ZYN_KEY(general, bCheatMode)),
     plain_key(ZYN_KEY(general, bEditMode)),
     plain_key(ZYN_KEY(general, bMainMenuScene)),
@@ -99,7 +101,7 @@ constexpr ConfigKey kGeneralKeys[] = {
     plain_key(ZYN_KEY(general, bLoadModuleIniOptions)),
     plain_key(ZYN_KEY(general, bLocalVariablesZeroInitialization)),
 };
-static_assert(std::size(kGeneralKeys) == 36);
+static_assert(std::size(kGeneralKeys) == 38);
 
 constexpr ConfigKey kHttpKeys[] = {
     plain_key(ZYN_KEY(http, sUserAgent)),

@@ -71,6 +71,8 @@ struct GeneralSettings {
     bool bUseCaseInsensitiveMeshSearches = false;
     EngineString sStoragePath = "";
     bool bLuaDisableGameConstWarnings = true;
+    int32_t iLuaTimeBudgetMs = 10000;   // each call into module Lua, milliseconds, [10, 600000]
+    int32_t iLuaMemoryLimitMB = 1024;   // the module's Lua state, megabytes, [16, 65536]
     bool bCheatMode = false;
     bool bEditMode = false;
     bool bMainMenuScene = false;

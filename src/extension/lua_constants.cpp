@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <lua.hpp>
@@ -201,22 +202,44 @@ void read_operation_table(const std::string& path)
     apply_flag_list(path, lists, "can_fail_operations", kOperationCanFail);
 }
 
-void read_constant_folder(const std::string& folder)
+namespace {
+
+// Each folder is read once, known by its identity: a link to a folder above
+// (or to "." itself) would otherwise make the walk endless. An entry that
+// leads out of the walk's own folder through a link is skipped.
+void walk_constant_folder(const std::string& folder, const std::string& root,
+                          std::set<platform::FileIdentity>& visited)
 {
     const std::string host_folder = platform::resolve_path(folder);
-    if (!platform::folder_exists(host_folder))
+    const std::optional<platform::FileIdentity> identity = platform::file_identity(host_folder);
+    if (!identity || !visited.insert(*identity).second)
         return;
     static const LinePattern kPartFile(R"((header|ID|module)_(\w+)\.[^\.]+)");
     RegexMatch m;
     for (const platform::FolderEntry& entry : platform::list_folder(host_folder)) {
+        const std::string path = folder + entry.name;
+        if (!platform::confined_path(path, root)) {
+            log_error_on_screen("Lua: Warning reading %s: a link leads outside %s", path.c_str(), root.c_str());
+            continue;
+        }
         if (entry.is_folder) {
-            read_constant_folder(folder + entry.name + "\\");
+            walk_constant_folder(path + "\\", root, visited);
             continue;
         }
         const std::string table = kPartFile.match(entry.name, m) ? group_text(entry.name, m, 2)
                                                                  : entry.name.substr(0, entry.name.find('.'));
-        read_constant_file(folder + entry.name, table);
+        read_constant_file(path, table);
     }
+}
+
+}  // namespace
+
+void read_constant_folder(const std::string& folder)
+{
+    if (!platform::folder_exists(platform::resolve_path(folder)))
+        return;
+    std::set<platform::FileIdentity> visited;
+    walk_constant_folder(folder, folder, visited);
 }
 
 void read_constant_file(const std::string& path, const std::string& table_name)

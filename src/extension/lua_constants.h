@@ -10,8 +10,10 @@ struct lua_State;
 
 // header_operations.py: names with opcodes, aliases, ORs and the flag lists.
 void read_operation_table(const std::string& path);
-// Every file below the folder (ending in '\'), recursively; header_, ID_ and
-// module_ files of one part feed one table.
+// Every file below the folder (ending in '\'), recursively, each folder once
+// however links lead back to it; an entry that leads out of the folder
+// through a link is skipped with a warning. header_, ID_ and module_ files of
+// one part feed one table.
 void read_constant_folder(const std::string& folder);
 void read_constant_file(const std::string& path, const std::string& table_name);
 // variables.txt: each non-empty line is a name, its zero-based line its index.

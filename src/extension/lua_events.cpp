@@ -4,6 +4,7 @@
 
 #include "core/engine_string.h"
 #include "core/log.h"
+#include "extension/lua_budget.h"
 #include "extension/lua_runtime.h"
 #include "script/script_context.h"
 
@@ -11,16 +12,18 @@ namespace {
 
 constexpr uint32_t kLuaMessageColor = 0xFFFF5555;
 
-// Pushes "game" and the handler (read raw: "game"'s metatable would turn a
-// missing name into an operation call). False, with nothing pushed, when
-// there is no state or no handler.
+// Pushes "game" and the handler, both read raw: "game"'s metatable would turn
+// a missing name into an operation call, and a metatable that a script set on
+// the globals would run its Lua here, outside any call's protection and
+// budget. False, with nothing pushed, when there is no state or no handler.
 bool push_handler(lua_State*& L, const char* event)
 {
     const LuaRuntime& runtime = lua_runtime();
     if (!runtime.active || runtime.state == nullptr)
         return false;
     L = runtime.state;
-    lua_getglobal(L, "game");
+    lua_pushliteral(L, "game");
+    lua_rawget(L, LUA_GLOBALSINDEX);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         return false;
@@ -38,7 +41,7 @@ bool push_handler(lua_State*& L, const char* event)
 void call_handler(lua_State* L, int args)
 {
     const int game = lua_gettop(L) - args - 1;
-    if (lua_pcall(L, args, 0, 0) != 0)
+    if (bounded_lua_pcall(L, args, 0, 0) != 0)
         report_lua_error(L, nullptr);
     lua_settop(L, game - 1);
 }
@@ -73,7 +76,7 @@ void lua_on_log_write(const EngineString& line)
     const int game = lua_gettop(L) - 1;
     lua_pushstring(L, line.c_str());
     // Shown, never logged: logging would raise this event again.
-    if (lua_pcall(L, 1, 0, 0) != 0) {
+    if (bounded_lua_pcall(L, 1, 0, 0) != 0) {
         const char* text = lua_tostring(L, -1);
         show_screen_message(EngineString(text != nullptr ? text : ""), kLuaMessageColor);
     }
@@ -89,7 +92,7 @@ void lua_on_chat_message_received(bool to_all, int32_t player_id, const EngineSt
     lua_pushinteger(L, player_id);
     lua_pushboolean(L, to_all);
     lua_pushstring(L, text.c_str());
-    if (lua_pcall(L, 3, 1, 0) != 0) {
+    if (bounded_lua_pcall(L, 3, 1, 0) != 0) {
         report_lua_error(L, nullptr);
         lua_settop(L, game - 1);
         return;

@@ -279,7 +279,12 @@ void find_global_path(lua_State* L, const char* path)
             lua_pushnil(L);
             return;
         }
-        lua_getfield(L, -1, text.substr(start, end - start).c_str());
+        // Raw: positions are pushed by script operations too, outside any
+        // call into Lua; a metatable of the script's would run its Lua there,
+        // unprotected and out of the time budget's reach.
+        const std::string name = text.substr(start, end - start);
+        lua_pushlstring(L, name.data(), name.size());
+        lua_rawget(L, -2);
         lua_remove(L, -2);
         start = end + 1;
     }

@@ -39,7 +39,8 @@ void push_position(lua_State* L, const Position& pos);
 [[nodiscard]] bool is_position(lua_State* L, int index);
 Vec3 read_vector(lua_State* L, int index);
 void read_position(lua_State* L, int index, Position& pos);
-// Pushes the value at a dot-separated path from the global table (nil where a level is missing).
+// Pushes the value at a dot-separated path from the global table (nil where a
+// level is missing), read raw: no metamethod of a script runs.
 void find_global_path(lua_State* L, const char* path);
 
 // The engine functions, registered by build_game_table.

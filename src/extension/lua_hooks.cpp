@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/text_tokens.h"
 #include "extension/lua_game_table.h"
+#include "extension/lua_budget.h"
 #include "extension/lua_runtime.h"
 #include "script/module_strings.h"
 #include "script/operand.h"
@@ -139,7 +140,7 @@ bool lua_call_operation_hook(int32_t reference, int32_t operand_count, const int
     lua_rawgeti(L, LUA_REGISTRYINDEX, reference);
     for (int32_t i = 0; i < operand_count; ++i)
         push_operand(L, kinds[i], values[i]);
-    if (lua_pcall(L, operand_count, LUA_MULTRET, 0) != 0) {
+    if (bounded_lua_pcall(L, operand_count, LUA_MULTRET, 0) != 0) {
         const char* text = lua_tostring(L, -1);
         log_error_on_screen("Lua error: %s", text != nullptr ? text : "");
         lua_settop(L, top);
@@ -189,7 +190,7 @@ bool lua_call_script_hook(const StatementBlock& block, int32_t& param_count, int
     lua_rawgeti(L, LUA_REGISTRYINDEX, found->second);
     for (int32_t i = 0; i < param_count; ++i)
         lua_pushinteger(L, static_cast<int32_t>(params[i]));
-    if (lua_pcall(L, param_count, LUA_MULTRET, 0) != 0) {
+    if (bounded_lua_pcall(L, param_count, LUA_MULTRET, 0) != 0) {
         report_lua_error(L, nullptr);
         lua_settop(L, top);
         return true;

@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include "extension/lua_sandbox_path.h"
+#include "platform/fs/file_system.h"
 
 const char* const kSandboxRefusal = "Can't access outside ZYN allowed folders";
 
@@ -43,7 +44,7 @@ int call_original(lua_State* L)
     return lua_gettop(L);
 }
 
-// io.open, os.remove, loadfile: a refused path answers nil and the reason.
+// io.open, os.remove: a refused path answers nil and the reason.
 int open_mapped_or_refuse(lua_State* L)
 {
     luaL_checkstring(L, 1);
@@ -52,7 +53,7 @@ int open_mapped_or_refuse(lua_State* L)
     return call_original(L);
 }
 
-// io.lines, io.input, io.output, dofile: a string names a file; anything else
+// io.lines, io.input, io.output: a string names a file; anything else
 // (a handle, nothing) passes unchanged. A refused path raises, as these do
 // for a file they cannot open.
 int open_mapped_or_raise(lua_State* L)
@@ -73,46 +74,53 @@ int rename_mapped(lua_State* L)
     return call_original(L);
 }
 
-// load and loadstring take source text only: a bytecode chunk (it starts with
-// ESC) is not verified by the VM and can corrupt memory.
-bool is_bytecode(const char* text) { return text != nullptr && text[0] == '\x1b'; }
-
-int loadstring_source_only(lua_State* L)
+// Module code is loaded from source text only (kSourceTextOnly). The
+// library's own mode check decides (it also refuses bytecode behind a "#"
+// line or a BOM), so every loader passes "t", whatever the script asked for.
+// Here load(chunk, name, mode, env) and loadstring(text, name), which is the
+// same function in LuaJIT: the mode argument becomes "t".
+int load_source_only(lua_State* L)
 {
-    if (lua_type(L, 1) == LUA_TSTRING && is_bytecode(lua_tostring(L, 1))) {
-        lua_pushnil(L);
-        lua_pushliteral(L, "binary chunks are not accepted");
-        return 2;
-    }
+    if (lua_gettop(L) < 3)
+        lua_settop(L, 3);
+    lua_pushstring(L, kSourceTextOnly);
+    lua_replace(L, 3);
     return call_original(L);
 }
 
-// load(f): the reader's pieces are collected first, so the check sees the
-// chunk's first byte whatever the reader hands out.
-int load_source_only(lua_State* L)
+// loadfile(path, mode, env): the chunk, or nil and the message; a refused
+// path answers nil and the reason. Reading the standard input (no name) is
+// not offered.
+int loadfile_source_only(lua_State* L)
 {
-    if (lua_type(L, 1) == LUA_TFUNCTION) {
-        luaL_Buffer buffer;
-        luaL_buffinit(L, &buffer);
-        for (;;) {
-            lua_pushvalue(L, 1);
-            lua_call(L, 0, 1);
-            if (lua_isnil(L, -1)) {
-                lua_pop(L, 1);
-                break;
-            }
-            if (!lua_isstring(L, -1))
-                return luaL_error(L, "reader function must return a string");
-            if (lua_objlen(L, -1) == 0) {
-                lua_pop(L, 1);
-                break;
-            }
-            luaL_addvalue(&buffer);
-        }
-        luaL_pushresult(&buffer);
-        lua_replace(L, 1);
+    luaL_checkstring(L, 1);
+    lua_settop(L, 3);
+    if (!map_path_argument(L, 1))
+        return push_refusal(L, 1);
+    if (luaL_loadfilex(L, lua_tostring(L, 1), kSourceTextOnly) != 0) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
     }
-    return loadstring_source_only(L);
+    if (lua_istable(L, 3)) {
+        lua_pushvalue(L, 3);
+        lua_setfenv(L, -2);
+    }
+    return 1;
+}
+
+// dofile(path): runs the chunk and gives its results; every failure raises.
+int dofile_source_only(lua_State* L)
+{
+    const char* path = luaL_checkstring(L, 1);
+    lua_settop(L, 1);
+    const std::optional<std::string> mapped = sandbox_host_path(path);
+    if (!mapped)
+        return luaL_error(L, "%s: %s", path, kSandboxRefusal);
+    if (luaL_loadfilex(L, mapped->c_str(), kSourceTextOnly) != 0)
+        return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - 1;
 }
 
 void wrap_field(lua_State* L, const char* table, const char* name, lua_CFunction wrapper)
@@ -180,14 +188,11 @@ int search_lua_file(lua_State* L)
         for (size_t at = candidate.find('?'); at != std::string::npos; at = candidate.find('?', at + file_name.size()))
             candidate.replace(at, 1, file_name);
         const std::optional<std::string> mapped = sandbox_host_path(candidate);
-        if (mapped) {
-            if (FILE* file = std::fopen(mapped->c_str(), "r")) {
-                std::fclose(file);
-                if (luaL_loadfile(L, mapped->c_str()) != 0)
-                    return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", name, candidate.c_str(),
-                                      lua_tostring(L, -1));
-                return 1;
-            }
+        if (mapped && platform::file_exists(*mapped)) {
+            if (luaL_loadfilex(L, mapped->c_str(), kSourceTextOnly) != 0)
+                return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", name, candidate.c_str(),
+                                  lua_tostring(L, -1));
+            return 1;
         }
         tried += "\n\tno file '" + candidate + "'";
     }
@@ -207,6 +212,8 @@ void restrict_package(lua_State* L)
     }
     lua_pushnil(L);
     lua_setfield(L, -2, "loadlib");
+    lua_pushnil(L);
+    lua_setfield(L, -2, "searchpath");  // it opens any path to see whether a file is there
     lua_pushliteral(L, "");
     lua_setfield(L, -2, "cpath");
     lua_pushliteral(L, ".\\?.lua;.\\?\\init.lua");
@@ -262,7 +269,52 @@ void restrict_debug(lua_State* L)
     lua_pop(L, 3);
 }
 
+// jit: the compiler stays off, since compiled loops never reach the count
+// hook that bounds a call's time (lua_budget.h); "on" would turn it back on.
+// "attach" would run Lua at the VM's own events, where no hook runs.
+void restrict_jit(lua_State* L)
+{
+    luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+    for (const char* name : {"on", "attach"})
+        remove_field(L, "jit", name);
+}
+
+// File handles: their metatable doubled as their method table, so a script
+// reached it through getmetatable or a handle's "__index" and could set its
+// own "__gc". Finalizers run with every hook off, out of the time budget's
+// reach. The handles now index a plain copy of the methods, and the
+// metatable is locked.
+void lock_file_metatable(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, LUA_FILEHANDLE);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    const int metatable = lua_gettop(L);
+    lua_newtable(L);
+    lua_pushnil(L);
+    while (lua_next(L, metatable) != 0) {
+        const char* key = lua_type(L, -2) == LUA_TSTRING ? lua_tostring(L, -2) : nullptr;
+        if (key != nullptr && !(key[0] == '_' && key[1] == '_')) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, -4);
+        } else
+            lua_pop(L, 1);
+    }
+    lua_setfield(L, metatable, "__index");
+    lock_metatable(L, metatable);
+    lua_pop(L, 1);
+}
+
 }  // namespace
+
+void lock_metatable(lua_State* L, int index)
+{
+    lua_pushstring(L, kLockedMetatable);
+    lua_setfield(L, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index, "__metatable");
+}
 
 void install_sandboxed_libraries(lua_State* L)
 {
@@ -270,6 +322,9 @@ void install_sandboxed_libraries(lua_State* L)
         remove_field(L, "os", name);
     remove_field(L, "io", "popen");
     remove_field(L, "_G", "ffi");
+    // A userdata with a metatable of the script's own, whose "__gc" would run
+    // outside the time budget.
+    remove_field(L, "_G", "newproxy");
 
     wrap_field(L, "io", "open", open_mapped_or_refuse);
     wrap_field(L, "io", "lines", open_mapped_or_raise);
@@ -277,11 +332,13 @@ void install_sandboxed_libraries(lua_State* L)
     wrap_field(L, "io", "output", open_mapped_or_raise);
     wrap_field(L, "os", "remove", open_mapped_or_refuse);
     wrap_field(L, "os", "rename", rename_mapped);
-    wrap_global(L, "loadfile", open_mapped_or_refuse);
-    wrap_global(L, "dofile", open_mapped_or_raise);
-    wrap_global(L, "loadstring", loadstring_source_only);
+    wrap_global(L, "loadstring", load_source_only);
     wrap_global(L, "load", load_source_only);
+    lua_register(L, "loadfile", loadfile_source_only);
+    lua_register(L, "dofile", dofile_source_only);
 
     restrict_package(L);
     restrict_debug(L);
+    restrict_jit(L);
+    lock_file_metatable(L);
 }

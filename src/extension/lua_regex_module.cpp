@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include "core/bounded_regex.h"
+#include "extension/lua_library_guard.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ int regex_gmatch(lua_State* L)
     if (luaL_newmetatable(L, kGmatchMetatable)) {
         lua_pushcfunction(L, collect_gmatch_state);
         lua_setfield(L, -2, "__gc");
+        lock_metatable(L, -1);  // the state is the generic for's value, which the script holds
     }
     lua_setmetatable(L, -2);
     compile_or_raise(L, state->regex);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include <lua.hpp>
@@ -10,6 +11,7 @@
 #include "core/engine_string.h"
 #include "core/log.h"
 #include "core/seam.h"
+#include "extension/lua_budget.h"
 #include "extension/lua_constants.h"
 #include "extension/lua_game_table.h"
 #include "extension/lua_library_guard.h"
@@ -63,13 +65,20 @@ void install_preload_searcher(lua_State* L)
     lua_pop(L, 2);
 }
 
+// main.lua is read as module Lua reads its files: from inside the Lua
+// folder once links are followed, and as source text only.
 void run_main_lua(lua_State* L)
 {
-    const std::string main_path = lua_runtime().lua_folder + "main.lua";
-    const std::string host_path = platform::resolve_path(main_path);
+    const std::string& lua_folder = lua_runtime().lua_folder;
+    const std::string host_path = platform::resolve_path(lua_folder + "main.lua");
     if (!platform::file_exists(host_path))
         return;
-    if (luaL_loadfile(L, host_path.c_str()) != 0) {
+    const std::optional<std::string> confined = platform::confined_path(host_path, lua_folder);
+    if (!confined) {
+        log_error_on_screen("Lua error: %s leads outside the module's Lua folder", host_path.c_str());
+        return;
+    }
+    if (luaL_loadfilex(L, confined->c_str(), kSourceTextOnly) != 0) {
         report_lua_error(L, nullptr);
         return;
     }
@@ -91,8 +100,7 @@ LuaRuntime::~LuaRuntime()
     lua_State* L = state;
     active = false;
     state = nullptr;
-    if (L != nullptr)
-        lua_close(L);
+    close_bounded_lua_state(L);
 }
 
 LuaRuntime& lua_runtime()
@@ -149,7 +157,7 @@ bool call_lua_chunk(lua_State* L, const char* name)
     lua_pushcfunction(L, lua_traceback_handler);
     lua_insert(L, -2);
     const int handler = lua_gettop(L) - 1;
-    const bool ok = lua_pcall(L, 0, 0, handler) == 0;
+    const bool ok = bounded_lua_pcall(L, 0, 0, handler) == 0;
     if (!ok)
         report_lua_error(L, name);
     lua_remove(L, handler);
@@ -172,7 +180,7 @@ void create_lua_state()
     runtime.script_hooks.clear();
     runtime.condition_stack.clear();
 
-    lua_State* L = luaL_newstate();
+    lua_State* L = new_bounded_lua_state();
     if (L == nullptr) {
         log_error_on_screen("Lua error: could not create a Lua state");
         return;
@@ -204,8 +212,7 @@ void close_lua_state()
     lua_State* L = runtime.state;
     runtime.active = false;
     runtime.state = nullptr;
-    if (L != nullptr)
-        lua_close(L);
+    close_bounded_lua_state(L);
 }
 
 void guard_lua_stack(int32_t limit)

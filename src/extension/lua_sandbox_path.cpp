@@ -92,18 +92,37 @@ std::optional<std::string> map_sandbox_path(std::string_view path, std::string_v
 
 namespace {
 
-std::optional<std::string> map_for_running_module(std::string_view path)
+struct RunningModuleFolders {
+    std::string lua_folder;      // ends in '\'
+    std::string storage_folder;  // ends in '\'; empty when unknown
+};
+
+RunningModuleFolders running_module_folders()
 {
-    const LuaRuntime& runtime = lua_runtime();
+    RunningModuleFolders folders{lua_runtime().lua_folder, {}};
     const EngineString storage = game_context().get_module_storage_path(EngineString());
-    std::string storage_folder(storage.c_str());
-    for (char& c : storage_folder) {
+    folders.storage_folder = storage.c_str();
+    for (char& c : folders.storage_folder) {
         if (c == '/')
             c = '\\';
     }
-    if (!storage_folder.empty() && storage_folder.back() != '\\')
-        storage_folder += '\\';
-    return map_sandbox_path(path, runtime.lua_folder, storage_folder);
+    if (!folders.storage_folder.empty() && folders.storage_folder.back() != '\\')
+        folders.storage_folder += '\\';
+    return folders;
+}
+
+// The folder a mapped path must stay in once its links are followed: the Lua
+// folder, or for "%storage%" the shared storage folder above the module's
+// own, which the path rule lets a script reach.
+std::string confining_root(std::string_view path, const RunningModuleFolders& folders)
+{
+    if (!starts_with_ignoring_case(path, kStoragePrefix))
+        return folders.lua_folder;
+    std::string root = folders.storage_folder;
+    root.pop_back();
+    const size_t separator = root.rfind('\\');
+    root.resize(separator == std::string::npos ? 0 : separator + 1);
+    return root.empty() ? folders.storage_folder : root;
 }
 
 }  // namespace
@@ -112,7 +131,8 @@ char* sandbox_lua_path(const char* path)
 {
     if (path == nullptr)
         return nullptr;
-    const std::optional<std::string> mapped = map_for_running_module(path);
+    const RunningModuleFolders folders = running_module_folders();
+    const std::optional<std::string> mapped = map_sandbox_path(path, folders.lua_folder, folders.storage_folder);
     if (!mapped)
         return nullptr;
     char* block = static_cast<char*>(std::malloc(mapped->size() + 1));
@@ -123,8 +143,12 @@ char* sandbox_lua_path(const char* path)
 
 std::optional<std::string> sandbox_host_path(std::string_view path)
 {
-    const std::optional<std::string> mapped = map_for_running_module(path);
+    const RunningModuleFolders folders = running_module_folders();
+    const std::optional<std::string> mapped = map_sandbox_path(path, folders.lua_folder, folders.storage_folder);
     if (!mapped)
         return std::nullopt;
-    return platform::resolve_path(*mapped);
+    // The path rule reads only the text; a link inside the folder can still
+    // lead anywhere. What is opened is where the path really leads, and only
+    // when that lies inside the folder the rule allows.
+    return platform::confined_path(*mapped, confining_root(path, folders));
 }

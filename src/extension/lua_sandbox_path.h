@@ -15,7 +15,13 @@ std::optional<std::string> map_sandbox_path(std::string_view path, std::string_v
 
 // The same against the running module's folders; the result is a block from
 // malloc that the caller frees, null when refused or when the path is null.
+// It applies the text rule only: whatever opens a file goes through
+// sandbox_host_path, which also follows links.
 char* sandbox_lua_path(const char* path);
 
-// The mapped path in the form the file system opens (see platform/fs).
+// The mapped path as it really leads, every link followed, in the form the
+// file system opens (platform::confined_path), or nothing when refused by the
+// rule or when it leads out of the Lua folder (the shared storage folder for
+// "%storage%" paths) through a link. A file about to be written is checked
+// through its folder.
 std::optional<std::string> sandbox_host_path(std::string_view path);

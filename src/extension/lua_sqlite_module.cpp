@@ -7,6 +7,7 @@
 #include <lua.hpp>
 #include <sqlite3.h>
 
+#include "extension/lua_budget.h"
 #include "extension/lua_library_guard.h"
 #include "extension/lua_sandbox_path.h"
 
@@ -53,6 +54,16 @@ Statement* check_statement(lua_State* L, int index)
     return stmt;
 }
 
+// SQLite's own loops (a recursive query) never reach the count hook: a
+// statement asks the running call's time budget every so many steps of its
+// virtual machine and stops (SQLITE_INTERRUPT) once it is spent.
+constexpr int kStepsPerBudgetCheck = 10000;
+
+int stop_past_budget(void* budget)
+{
+    return lua_time_budget_spent(static_cast<LuaBudget*>(budget)) ? 1 : 0;
+}
+
 // Opens by SQLite's own name and pushes the database, or nil, code, message.
 int push_opened(lua_State* L, const char* filename, int flags)
 {
@@ -66,6 +77,8 @@ int push_opened(lua_State* L, const char* filename, int flags)
         return 3;
     }
     sqlite3_set_authorizer(handle, refuse_other_files, nullptr);
+    if (LuaBudget* budget = lua_budget(L))
+        sqlite3_progress_handler(handle, kStepsPerBudgetCheck, stop_past_budget, budget);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     auto* db = static_cast<Database*>(lua_newuserdata(L, sizeof(Database)));
     db->handle = handle;
@@ -437,15 +450,19 @@ const NamedConstant kConstants[] = {
     {"OPEN_PRIVATECACHE", SQLITE_OPEN_PRIVATECACHE},
 };
 
+// The metamethods in the metatable, which is locked; the methods in a table
+// of their own as its "__index", so no script reaches the metatable.
 void register_methods(lua_State* L, const char* meta, const luaL_Reg* methods)
 {
     luaL_newmetatable(L, meta);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -2, "__index");
+    lua_newtable(L);
     for (const luaL_Reg* m = methods; m->name != nullptr; ++m) {
+        const bool metamethod = m->name[0] == '_' && m->name[1] == '_';
         lua_pushcfunction(L, m->func);
-        lua_setfield(L, -2, m->name);
+        lua_setfield(L, metamethod ? -3 : -2, m->name);
     }
+    lua_setfield(L, -2, "__index");
+    lock_metatable(L, -1);
     lua_pop(L, 1);
 }
 

@@ -13,6 +13,7 @@
 #include "core/position.h"
 #include "extension/extension_families.h"
 #include "extension/lua_game_table.h"
+#include "extension/lua_budget.h"
 #include "extension/lua_runtime.h"
 #include "extension/string_operands.h"
 #include "operations/operand_values.h"
@@ -160,7 +161,7 @@ void store_position(OperationCall& call)
     lua_pushcfunction(L, read_position_protected);
     lua_pushvalue(L, index);
     lua_pushlightuserdata(L, &read);
-    if (lua_pcall(L, 2, 1, 0) != 0) {
+    if (bounded_lua_pcall(L, 2, 1, 0) != 0) {
         report_lua_error(L, nullptr);
         return;
     }
@@ -267,7 +268,7 @@ void call_function(OperationCall& call)
 
     lua_pushcfunction(L, find_dotted_function);
     lua_pushlstring(L, name.data(), name.size());
-    if (lua_pcall(L, 1, 2, 0) != 0) {
+    if (bounded_lua_pcall(L, 1, 2, 0) != 0) {
         report_lua_error(L, nullptr);
         return;
     }
@@ -283,7 +284,7 @@ void call_function(OperationCall& call)
     lua_pushcfunction(L, lua_traceback_handler);
     lua_insert(L, base);
     runtime.condition_stack.push_back(true);
-    if (lua_pcall(L, n, LUA_MULTRET, base) != 0)
+    if (bounded_lua_pcall(L, n, LUA_MULTRET, base) != 0)
         report_lua_error(L, nullptr);
     lua_remove(L, base);
     call.condition = runtime.condition_stack.back();
@@ -303,7 +304,7 @@ void run_lua_trigger(OperationCall& call)
     const int base = lua_gettop(L) + 1;
     lua_pushcfunction(L, lua_traceback_handler);
     lua_rawgeti(L, LUA_REGISTRYINDEX, call.ints[0]);
-    if (lua_pcall(L, 0, is_condition ? 1 : 0, base) != 0) {
+    if (bounded_lua_pcall(L, 0, is_condition ? 1 : 0, base) != 0) {
         report_lua_error(L, nullptr);
         lua_settop(L, base - 1);
         call.condition = false;

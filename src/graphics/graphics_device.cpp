@@ -106,9 +106,11 @@ void GraphicsManager::create_device()
     window_style = windowed ? platform::kStyleOverlappedWindow : platform::kStylePopup;
     if (m_window)
         m_window->set_style(window_style);
+    const DeviceChoiceHalf& half = choice.half_in_use();
+    if (half.device)
+        fit_window_to_device(half.device->caps);
     build_present_params();
 
-    const DeviceChoiceHalf& half = choice.half_in_use();
     if (!half.combination)
         fatal_error("Failed to create Direct3D device (%X)", platform::gfx_result_code(GfxResult::not_available));
     uint32_t flags = vertex_processing_flags(half.vertex_processing) | platform::kCreateFpuPreserve;

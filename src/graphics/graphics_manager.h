@@ -53,6 +53,11 @@ public:
     // Window, loop and frame.
     // Creates the main window; with one already present only refreshes style, rectangles and focus.
     [[nodiscard]] bool create_window(std::unique_ptr<platform::Window> window);
+    // Windowed, a client area larger than the device takes (its largest
+    // texture) is made the default size, centred, with a warning. The
+    // configuration is left as the user wrote it (each start warns again);
+    // a resize by the user stores a new placement as always.
+    void fit_window_to_device(const platform::DeviceCaps& device_caps);
     void start();
     int run_message_loop();  // until the quit message; returns its code
     void run_frame();

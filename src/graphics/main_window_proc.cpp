@@ -1,5 +1,8 @@
-// The main window: its creation, its window procedure with the accelerator
-// commands, and the exit sequence that the close message runs.
+// The main window: its creation, its fit to the device, its window procedure
+// with the accelerator commands, and the exit sequence that the close
+// message runs.
+
+#include <algorithm>
 
 #include "config/application_settings.h"
 #include "config/rendering_settings.h"
@@ -28,6 +31,17 @@ constexpr int32_t kMinTrackHeight = 480;
 constexpr int64_t kHitClient = 1;
 constexpr int32_t kMaxWindowCoordinate = 32767;
 
+// A window with a client area of that size, centred in the area a maximised window takes.
+platform::WindowRect centred_placement(const platform::Window& window, uint32_t style, int32_t client_width,
+                                       int32_t client_height)
+{
+    const platform::WindowRect outer = window.adjust_window_rect({0, 0, client_width, client_height}, style, true);
+    const platform::WindowRect area = window.maximized_area();
+    const int32_t x = (area.width() - outer.width()) / 2;
+    const int32_t y = (area.height() - outer.height()) / 2;
+    return {x, y, x + outer.width(), y + outer.height()};
+}
+
 }  // namespace
 
 bool GraphicsManager::create_window(std::unique_ptr<platform::Window> window)
@@ -50,12 +64,7 @@ bool GraphicsManager::create_window(std::unique_ptr<platform::Window> window)
             placement = {g.iWindowedDisplayX, g.iWindowedDisplayY, g.iWindowedDisplayX + g.iWindowedDisplayWidth,
                          g.iWindowedDisplayY + g.iWindowedDisplayHeight};
         } else {
-            const platform::WindowRect outer =
-                window->adjust_window_rect({0, 0, kDefaultClientWidth, kDefaultClientHeight}, window_style, true);
-            const platform::WindowRect area = window->maximized_area();
-            const int32_t x = (area.width() - outer.width()) / 2;
-            const int32_t y = (area.height() - outer.height()) / 2;
-            placement = {x, y, x + outer.width(), y + outer.height()};
+            placement = centred_placement(*window, window_style, kDefaultClientWidth, kDefaultClientHeight);
         }
         if (!window->create({kWindowClass, kWindowTitle, window_style, placement}))
             return false;
@@ -70,6 +79,29 @@ bool GraphicsManager::create_window(std::unique_ptr<platform::Window> window)
     m_window->activate();
     m_window->update();
     return true;
+}
+
+void GraphicsManager::fit_window_to_device(const platform::DeviceCaps& device_caps)
+{
+    if (!windowed || !m_window || device_caps.max_texture_width == 0 || device_caps.max_texture_height == 0)
+        return;
+    // A windowed back buffer follows the client area, and no device makes one
+    // larger than its largest texture: a stored size beyond that (a
+    // configuration from a larger screen, or a hand-edited one) would end the
+    // start with a device error.
+    const auto max_width = static_cast<int32_t>(std::min<uint32_t>(device_caps.max_texture_width, kMaxWindowCoordinate));
+    const auto max_height = static_cast<int32_t>(std::min<uint32_t>(device_caps.max_texture_height, kMaxWindowCoordinate));
+    const platform::WindowRect client = m_window->client_rect();
+    if (client.width() <= max_width && client.height() <= max_height)
+        return;
+    const int32_t width = std::min(kDefaultClientWidth, max_width);
+    const int32_t height = std::min(kDefaultClientHeight, max_height);
+    log_warning("The window's client area %dx%d is larger than the device takes (%dx%d); it is made %dx%d",
+                static_cast<int>(client.width()), static_cast<int>(client.height()), static_cast<int>(max_width),
+                static_cast<int>(max_height), static_cast<int>(width), static_cast<int>(height));
+    m_window->set_position(centred_placement(*m_window, window_style, width, height), 0);
+    window_rect = m_window->window_rect();
+    client_rect = m_window->client_rect();
 }
 
 int64_t GraphicsManager::main_window_proc(const WindowMessage& message)

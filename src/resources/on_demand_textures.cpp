@@ -60,6 +60,7 @@ bool OnDemandRequest::create_texture()
     if (const platform::TextureId old = texture->full_texture.exchange(0); old != 0 && device)
         device->release_texture(old);
     uint32_t code = kGenericFailure;
+    std::string failure;  // the decoder's reason
     if (!data.empty() && device) {
         platform::TextureLoadOptions options;
         options.pool = gfx_device_is_extended() ? platform::MemoryPool::default_pool : platform::MemoryPool::managed;
@@ -75,8 +76,11 @@ bool OnDemandRequest::create_texture()
             return true;
         }
         code = platform::gfx_result_code(result);
+        failure = std::move(reason);
     }
     log_warning_once("Unable to load ondemand texture %s (%X)", texture->path.c_str(), code);
+    if (!failure.empty())
+        log_warning_once("%s: %s", texture->path.c_str(), failure.c_str());
     return false;
 }
 

@@ -1,6 +1,8 @@
 #include "resources/tableau_material.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 
 #include "config/rendering_settings.h"
@@ -78,6 +80,31 @@ void take_base_material(Material& instance, const Material& base)
     }
 }
 
+// Keeps a texture edge (pixels) within 1..kMaxTableauEdge, saying so with
+// the file and the record.
+void keep_tableau_edge(const TextFileReader& reader, int32_t index, const EngineString& id, const char* field,
+                       int32_t& pixels)
+{
+    const int32_t kept = std::clamp(pixels, 1, kMaxTableauEdge);
+    if (kept == pixels)
+        return;
+    log_warning("%s, tableau %d '%s': %s %d is outside 1..%d pixels; %d is used", reader.get_path().c_str(),
+                static_cast<int>(index), id.c_str(), field, static_cast<int>(pixels), static_cast<int>(kMaxTableauEdge),
+                static_cast<int>(kept));
+    pixels = kept;
+}
+
+// A quad corner (metres) that is not a number becomes 0, with the file and the record named.
+void keep_quad_corner(const TextFileReader& reader, int32_t index, const EngineString& id, const char* field,
+                      float& metres)
+{
+    if (std::isfinite(metres))
+        return;
+    log_warning("%s, tableau %d '%s': %s %g is not a number; 0 is used", reader.get_path().c_str(),
+                static_cast<int>(index), id.c_str(), field, static_cast<double>(metres));
+    metres = 0.0f;
+}
+
 }  // namespace
 
 void TableauMaterial::read(TextFileReader& reader, int32_t index)
@@ -89,9 +116,17 @@ void TableauMaterial::read(TextFileReader& reader, int32_t index)
     reader.read_string(base_name);
     reader.read_int(width);
     reader.read_int(height);
-    for (float* corner : {&quad_min_x, &quad_min_y, &quad_max_x, &quad_max_y}) {
-        reader.read_float(*corner);
-        *corner /= kQuadUnitsPerMetre;
+    keep_tableau_edge(reader, index, id, "width", width);
+    keep_tableau_edge(reader, index, id, "height", height);
+    struct Corner {
+        const char* field;
+        float* metres;
+    };
+    for (const Corner& corner : {Corner{"quad min x", &quad_min_x}, Corner{"quad min y", &quad_min_y},
+                                 Corner{"quad max x", &quad_max_x}, Corner{"quad max y", &quad_max_y}}) {
+        reader.read_float(*corner.metres);
+        *corner.metres /= kQuadUnitsPerMetre;
+        keep_quad_corner(reader, index, id, corner.field, *corner.metres);
     }
     script.name = EngineString::format("Tableau Material [%d] %s", index, id.c_str());
     read_statement_block(script, reader);

@@ -26,6 +26,12 @@
 class Material;
 class TextFileReader;
 
+// The largest texture edge of a tableau, in pixels: the largest texture the
+// devices here take. The reader clamps the file's sizes into 1..this (an
+// instance is a render target of that size, and a depth target of at least
+// it is taken to draw it), warning with the file and the record.
+constexpr int32_t kMaxTableauEdge = 8192;
+
 struct TableauMaterial {
     EngineString id;  // tab_...
     int32_t flags = 0;
@@ -41,7 +47,9 @@ struct TableauMaterial {
     std::vector<Material*> instances;  // live instances, render-target materials of the pool
     Material* base_material = nullptr;  // null for "none"
 
-    // One record; the instances it had are freed first.
+    // One record; the instances it had are freed first. A size outside
+    // 1..kMaxTableauEdge is clamped and a quad corner that is not a number
+    // becomes 0, each warned of with the file and the record.
     void read(TextFileReader& reader, int32_t index);
     // The size by the texture quality (0: 1/8, 1: 1/4, 2: 1/2, 3: full);
     // another quality keeps the effective size as it is.

@@ -1,6 +1,7 @@
 #include "scene/ground_paint.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/binary_file_writer.h"
 #include "core/little_endian.h"
@@ -13,8 +14,18 @@ namespace {
 // The value a default run stands for.
 uint32_t default_word(bool leveling) { return leveling ? 0xFFFFFFFFu : 0u; }
 
+// A height offset the elevation layer may hold: a finite number of metres
+// within the bound. Anything else would carry into every height of the
+// terrain, its height grid and navigation mesh.
+bool is_paint_elevation(uint32_t word)
+{
+    const float metres = float_from_bits(word);
+    return std::isfinite(metres) && std::fabs(metres) <= kMaxPaintElevation;
+}
+
 // Reads one layer's runs into `data` (total values); false when damaged.
-bool read_runs(ByteCursor& cursor, int64_t total, bool wide_values, bool leveling, std::vector<uint32_t>& data)
+bool read_runs(ByteCursor& cursor, int64_t total, bool wide_values, bool leveling, bool elevation,
+               std::vector<uint32_t>& data)
 {
     data.assign(static_cast<size_t>(total), default_word(leveling));
     int64_t filled = 0;
@@ -37,8 +48,13 @@ bool read_runs(ByteCursor& cursor, int64_t total, bool wide_values, bool levelin
         if (!cursor.expect_items(literals, wide_values ? 4 : 1, "ground paint values past the end of the data"))
             return false;
         for (int32_t i = 0; i < literals; ++i, ++filled) {
-            data[static_cast<size_t>(filled)] =
+            const uint32_t word =
                 wide_values ? cursor.read_uint() : float_bits(static_cast<float>(cursor.read_byte()) / 255.0f);
+            if (elevation && !is_paint_elevation(word)) {
+                cursor.fail("ground paint elevation not a finite height within 10000 m");
+                return false;
+            }
+            data[static_cast<size_t>(filled)] = word;
         }
     }
     return cursor.ok();
@@ -117,7 +133,7 @@ bool GroundPaint::read(const uint8_t* bytes, size_t size, EngineString& error)
         const bool has_data = cursor.read_int() != 0;
         if (has_data && cursor.ok() && total > 0) {
             const bool special = i == paint.elevation_layer || i == paint.leveling_layer;
-            read_runs(cursor, total, special, i == paint.leveling_layer, layer.data);
+            read_runs(cursor, total, special, i == paint.leveling_layer, i == paint.elevation_layer, layer.data);
         }
     }
     if (!cursor.ok()) {

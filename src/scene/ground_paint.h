@@ -34,6 +34,9 @@ constexpr uint32_t kGroundPaintMagic = 0xFF4AD1A6u;
 // Painted grids follow terrains of at most 251 vertices a side; a larger
 // count than this is damage, not paint.
 constexpr int32_t kMaxPaintVertices = 1024;
+// The largest height offset, up or down, in metres the elevation layer holds;
+// a larger one, an infinity or not a number is damage.
+constexpr float kMaxPaintElevation = 10000.0f;
 
 struct PaintLayer {
     EngineString name;
@@ -57,7 +60,8 @@ struct GroundPaint {
     void clear();
     // Reads a blob (layout above). A layer's name that names a ground spec
     // replaces its id by the spec's index. False, with the reason and byte
-    // position in `error`, when the blob is damaged; the paint is then unchanged.
+    // position in `error`, when the blob is damaged (an elevation outside
+    // kMaxPaintElevation or not a number included); the paint is then unchanged.
     [[nodiscard]] bool read(const uint8_t* bytes, size_t size, EngineString& error);
     // Writes the blob of the first layer_count layers (shortest runs).
     void write(std::vector<uint8_t>& blob) const;

@@ -159,6 +159,12 @@ void ParticleSystem::update(float dt, const Position& owner_frame, const Vec3& c
     // step: drawing afresh every step would favour the small shares and emit
     // far more than the rate at short steps.
     while (emit_remaining > 0) {
+        if (particles.size() >= kMaxLiveParticles) {
+            warn_particle_bound();
+            // What cannot be held is dropped, not saved up for later steps.
+            emit_accumulator = 0.0f;
+            break;
+        }
         if (emit_threshold < 0.0f)
             emit_threshold = random_unit_float() + random_unit_float();
         if (emit_accumulator <= emit_threshold)
@@ -168,6 +174,13 @@ void ParticleSystem::update(float dt, const Position& owner_frame, const Vec3& c
         emit_threshold = -1.0f;
         emit_particle(particles.emplace_back());
     }
+}
+
+void ParticleSystem::warn_particle_bound() const
+{
+    const ParticleSystemKind* source = find_particle_system_kind(kind);
+    log_warning_once("Particle system %s reached %d live particles, the most a system holds; its emission is held back",
+                     source ? source->id.c_str() : "without a kind", static_cast<int>(kMaxLiveParticles));
 }
 
 void ParticleSystem::emit_particle(Particle& p)

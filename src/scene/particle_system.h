@@ -14,6 +14,7 @@
 // (key curves, particle frames, the drawn mesh).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,6 +41,12 @@ struct Particle {
 
 // Particles still to emit of a system that emits without end.
 constexpr int32_t kEndlessEmission = 1000000000;
+// The most live particles one system holds, whatever its kind's emission rate
+// and life (module text) add up to: four times the default drawn limit, so no
+// kind that draws well is held back, and at most a few megabytes a system.
+// A system at the bound emits no more until particles die (warned once per
+// kind, naming it).
+constexpr size_t kMaxLiveParticles = 20000;
 
 // A mesh that owns a particle system (a torch's fire) moves and draws it
 // through MeshParticleSystem.
@@ -115,6 +122,7 @@ public:
 
 private:
     void emit_particle(Particle& particle);
+    void warn_particle_bound() const;
     void fill_render_mesh(int32_t count);
 
     Vec3 m_step_camera;  // the camera position given to the last step

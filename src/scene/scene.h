@@ -163,6 +163,8 @@ public:
     void prepare_shadow_maps();
 
     // Grid maintenance (scene_grid.cpp).
+    // A count outside 2^0..2^kMaxGridLog2 is clamped, and an axis whose
+    // corners are not numbers gets one cell, each with a warning.
     void init_grid(const Vec2& min, const Vec2& max, int32_t log2_x, int32_t log2_y);
     // Deletes the static bodies and empties every cell; the pools keep their chunks.
     void clear_grid();

@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "core/light.h"
+#include "core/log.h"
 #include "resources/body.h"
 #include "resources/manifold.h"
 #include "scene/ai_mesh.h"
@@ -73,11 +73,35 @@ Scene::~Scene()
 
 void Scene::init_grid(const Vec2& min, const Vec2& max, int32_t log2_x, int32_t log2_y)
 {
-    assert(log2_x >= 0 && log2_x <= kMaxGridLog2 && log2_y >= 0 && log2_y <= kMaxGridLog2);
-    m_log2_x = log2_x;
-    m_log2_y = log2_y;
-    m_cells_x = 1 << log2_x;
-    m_cells_y = 1 << log2_y;
+    // The counts and corners come from a site's record (module text, or a
+    // server's): checked in every build, since a count past the bound would
+    // size the cell array from an overflowed shift.
+    const int32_t kept_x = std::clamp(log2_x, 0, kMaxGridLog2);
+    const int32_t kept_y = std::clamp(log2_y, 0, kMaxGridLog2);
+    if (kept_x != log2_x || kept_y != log2_y)
+        log_warning("Scene grid of 2^%d x 2^%d cells is outside 2^0..2^%d a side; 2^%d x 2^%d are used",
+                    static_cast<int>(log2_x), static_cast<int>(log2_y), static_cast<int>(kMaxGridLog2),
+                    static_cast<int>(kept_x), static_cast<int>(kept_y));
+    m_log2_x = kept_x;
+    m_log2_y = kept_y;
+    m_cells_x = 1 << kept_x;
+    m_cells_y = 1 << kept_y;
+    // An axis whose corners are not both numbers keeps one cell, which holds
+    // every point whatever its position.
+    const bool finite_x = std::isfinite(min.x) && std::isfinite(max.x);
+    const bool finite_y = std::isfinite(min.y) && std::isfinite(max.y);
+    if (!finite_x || !finite_y)
+        log_warning("Scene grid corners (%g, %g)..(%g, %g) are not all numbers; one cell is used on their axis",
+                    static_cast<double>(min.x), static_cast<double>(min.y), static_cast<double>(max.x),
+                    static_cast<double>(max.y));
+    if (!finite_x) {
+        m_log2_x = 0;
+        m_cells_x = 1;
+    }
+    if (!finite_y) {
+        m_log2_y = 0;
+        m_cells_y = 1;
+    }
     const Axis x = map_axis(min.x, max.x, m_cells_x);
     const Axis y = map_axis(min.y, max.y, m_cells_y);
     m_min = {x.min, y.min};

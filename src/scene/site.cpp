@@ -1,6 +1,7 @@
 #include "scene/site.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/binary_file_reader.h"
@@ -23,6 +24,20 @@ EngineString printable(const EngineString& text)
         shown.append_char(c < 32 || c == 127 ? '?' : static_cast<char>(c));
     }
     return shown;
+}
+
+// Keeps a corner or the water level of a site (metres) a finite number
+// within kMaxSiteCoordinate of the origin, saying so with the file and the
+// site: not a number becomes 0, anything larger is clamped.
+void keep_site_coordinate(const TextFileReader& reader, const EngineString& id, const char* field, float& value)
+{
+    if (std::isfinite(value) && std::fabs(value) <= kMaxSiteCoordinate)
+        return;
+    const float kept = std::isnan(value) ? 0.0f : std::clamp(value, -kMaxSiteCoordinate, kMaxSiteCoordinate);
+    log_warning("%s, site %s: %s %g is not a coordinate within %g m; %g is used", reader.get_path().c_str(),
+                printable(id).c_str(), field, static_cast<double>(value), static_cast<double>(kMaxSiteCoordinate),
+                static_cast<double>(kept));
+    value = kept;
 }
 
 }  // namespace
@@ -53,6 +68,11 @@ void Site::read(TextFileReader& reader)
     reader.read_float(area_max_x);
     reader.read_float(area_max_y);
     reader.read_float(water_level);
+    keep_site_coordinate(reader, id, "area min x", area_min_x);
+    keep_site_coordinate(reader, id, "area min y", area_min_y);
+    keep_site_coordinate(reader, id, "area max x", area_max_x);
+    keep_site_coordinate(reader, id, "area max y", area_max_y);
+    keep_site_coordinate(reader, id, "water level", water_level);
     reader.read_string(terrain_code);
 
     int32_t passage_count = 0;

@@ -30,6 +30,10 @@ constexpr int32_t kMaxSitePassages = 16;
 constexpr int32_t kMaxSiteExtraValues = 16;
 constexpr int32_t kSiteEntrySlotCount = 128;
 constexpr int32_t kEmptyEntrySlotValue = -53453;
+// The site's corners and water level lie within this many metres of the
+// origin; the reader clamps larger ones (and takes 0 for not a number),
+// which would otherwise reach the scene grid and every mission position.
+constexpr float kMaxSiteCoordinate = 100000.0f;
 
 struct SiteEntrySlot {
     std::vector<int32_t> values;  // filled by script operations
@@ -45,7 +49,9 @@ struct SiteEntrySlot {
 class Site {
 public:
     // One record of scenes.txt (or of a downloaded map's text file). Empties
-    // the entry slot lists first and clears record_crc last.
+    // the entry slot lists first and clears record_crc last. A corner or
+    // water level that is not a number within kMaxSiteCoordinate is warned
+    // of, naming the file and the site, and kept within it.
     void read(TextFileReader& reader);
     [[nodiscard]] EngineString get_text_form() const;
     // CRC-32 of the text form, computed on first use (low 32 bits).

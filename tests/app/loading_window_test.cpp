@@ -274,7 +274,7 @@ TEST_F(LoadingWindowTest, MusicLoadsOnlyWithSoundAndMusicOn)
 }
 
 // The id checks that scripts run against what the module load read, with the
-// program's own wiring: the Sample module's 133 sounds and 3 tracks.
+// program's own wiring: the Sample module's 138 sounds and 3 tracks.
 TEST_F(LoadingWindowTest, TheLoadedSoundsAndTracksPassTheirIdChecks)
 {
     SettingsGuard<ScriptRecordCounts> counts{script_record_counts()};
@@ -284,14 +284,14 @@ TEST_F(LoadingWindowTest, TheLoadedSoundsAndTracksPassTheirIdChecks)
     ASSERT_GT(run_to_end(), 0);
     EXPECT_EQ(last_played_sound_channel().get(), -1) << "no sound of the new module has played";
     EXPECT_TRUE(check_sound_id(0));
-    EXPECT_TRUE(check_sound_id(132));
+    EXPECT_TRUE(check_sound_id(137));
     EXPECT_TRUE(check_track_id(0));
     EXPECT_TRUE(check_track_id(2));
-    EXPECT_FALSE(check_sound_id(133));
+    EXPECT_FALSE(check_sound_id(138));
     EXPECT_FALSE(check_track_id(3));
     const std::string log = log_text();  // closes the log
     const size_t first_error = log.find("SCRIPT ERROR");
-    EXPECT_EQ(first_error, log.find("SCRIPT ERROR: Invalid Sound ID: 133")) << log;
+    EXPECT_EQ(first_error, log.find("SCRIPT ERROR: Invalid Sound ID: 138")) << log;
     EXPECT_NE(log.find("SCRIPT ERROR: Invalid Track ID: 3"), std::string::npos);
 }
 

@@ -109,6 +109,8 @@ grep -q "load_menu_back_a" "$log" && fail "the loading window's background mesh 
 grep -q -E "Unable to (open texture file|find (mesh|material|texture|shader|technique))" "$log" &&
   fail "a shipped resource names something the game folder lacks"
 grep -q -E "WARNING: Mesh .* is left out" "$log" && fail "a shipped mesh was left out"
+grep -q "Duplicate" "$log" && fail "a shipped resource is defined twice"
+grep -q "PERFORMANCE WARNING" "$log" && fail "a shipped mesh and its shader disagree on skinning"
 grep -q "Render target total memory usage: [0-9]* MB" "$log" || fail "no resource usage report"
 grep -q "Failed to initialize FMOD" "$log" && fail "sound did not start"
 grep -q -E -x "Loading time: [0-9]+" <<< "$lines" || fail "no loading time"

@@ -77,16 +77,7 @@ TEST_F(MusicFadeTest, ASituationChangeFadesTheTrackOutOverFiveSecondsThenTheNext
     second_tone.seconds = 4.0;
     second_tone.frequency = kSecondTone;
 
-    SoundSystemHooks hooks;
-    hooks.sound_enabled = [] { return true; };
-    hooks.create_audio = [] {
-        std::string note;
-        std::unique_ptr<platform::AudioSystem> audio = platform::create_audio_system(note);
-        EXPECT_EQ(note, "");
-        return audio;
-    };
-    hooks.language_code = [] { return EngineString("en"); };
-    SoundSystem sounds(hooks);
+    SoundSystem sounds(device_sound_hooks());
     sounds.start();
     ASSERT_NE(dynamic_cast<platform::OpenAlAudio*>(sounds.audio()), nullptr) << "the device backend was not chosen";
     auto music = std::make_unique<MusicPlayer>(sounds, [] { return true; });

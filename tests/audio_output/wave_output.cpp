@@ -96,6 +96,20 @@ std::optional<RecordedAudio> record_wave(uint32_t init_flags,
     return read_audio_file(wave_output_path());
 }
 
+SoundSystemHooks device_sound_hooks()
+{
+    SoundSystemHooks hooks;
+    hooks.sound_enabled = [] { return true; };
+    hooks.create_audio = [] {
+        std::string note;
+        std::unique_ptr<platform::AudioSystem> audio = platform::create_audio_system(note);
+        EXPECT_EQ(note, "") << "no device backend";
+        return audio;
+    };
+    hooks.language_code = [] { return EngineString("en"); };
+    return hooks;
+}
+
 std::string scratch_tone(const std::string& name, const ToneSpec& tone)
 {
     const std::string path = wave_scratch_folder() + "/" + name;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/audio/openal_audio.h"
+#include "sound/sound_system.h"
 #include "support/sound_files.h"
 
 constexpr int32_t kWaveRate = 48000;  // Hz
@@ -39,6 +40,10 @@ void play_for(platform::OpenAlAudio& audio, double seconds);
 // the script, closes the backend and reads back what was written.
 std::optional<RecordedAudio> record_wave(uint32_t init_flags,
                                          const std::function<void(platform::OpenAlAudio&, const Stopwatch&)>& script);
+
+// A sound system's hooks for the machine's own backend (the wave writer):
+// sound on, the backend chosen as the program chooses it, English.
+SoundSystemHooks device_sound_hooks();
 
 // A tone file in the scratch folder.
 std::string scratch_tone(const std::string& name, const ToneSpec& tone);

@@ -108,7 +108,7 @@ TEST_F(ConfigFilesTest, FirstStartInAnEmptyHomeWritesEveryKeySortedWithItsDefaul
         previous_key = l.key;
     }
     EXPECT_EQ(sections, 28);
-    EXPECT_EQ(keys, 516);
+    EXPECT_EQ(keys, 518);
 
     struct Case {
         const char* section;

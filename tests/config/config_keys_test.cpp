@@ -54,7 +54,7 @@ protected:
 
 }  // namespace
 
-TEST(ConfigKeyList, Has516KeysIn28SectionsWithTheirKindsAndRanges)
+TEST(ConfigKeyList, Has518KeysIn28SectionsWithTheirKindsAndRanges)
 {
     std::set<std::string> names;
     std::map<size_t, int> kinds;  // variant index -> keys
@@ -78,10 +78,10 @@ TEST(ConfigKeyList, Has516KeysIn28SectionsWithTheirKindsAndRanges)
         }
     }
     EXPECT_EQ(config_sections().size(), 28u);
-    EXPECT_EQ(total, 516);
-    const int expected_kinds[] = {178, 6, 131, 176, 16, 5, 1, 2, 1};
+    EXPECT_EQ(total, 518);
+    const int expected_kinds[] = {180, 6, 131, 176, 16, 5, 1, 2, 1};
     for (size_t i = 0; i < std::size(expected_kinds); ++i) EXPECT_EQ(kinds[i], expected_kinds[i]) << "kind " << i;
-    EXPECT_EQ(ranges[RangeRule::clamp_int], 46);
+    EXPECT_EQ(ranges[RangeRule::clamp_int], 48);
     EXPECT_EQ(ranges[RangeRule::clamp_float], 16);
     EXPECT_EQ(ranges[RangeRule::snap], 6);
 }
@@ -128,6 +128,10 @@ TEST_F(ConfigKeysTest, ValuesOutsideARangeAreClampedOrSnapped)
         {"BattleAi", "iReduceBattleAi", "5", 2},
         {"CampaignAi", "iReduceCampaignAi", "5", 2},
         {"Scene", "fCharacterDetail", "1.5", 1},
+        {"General", "iLuaTimeBudgetMs", "0", 10},
+        {"General", "iLuaTimeBudgetMs", "99999999", 600000},
+        {"General", "iLuaMemoryLimitMB", "1", 16},
+        {"General", "iLuaMemoryLimitMB", "2048", 2048},
         {"ParticleSystems", "fParticleSystemDegradeDistance", "5", 10},
         {"ParticleSystems", "fParticleSystemDegradeDistance", "100", 60},
         {"ParticleSystems", "iParticleSystemMaxNumMeshVertices", "100000", 65536},

@@ -314,3 +314,34 @@ TEST_F(GraphicsDeviceTest, ReleaseLogsObjectsLeftOnTheDevice)
     EXPECT_FALSE(render_device().device);
     EXPECT_TRUE(contains_line(logged(), "WARNING: DirectX memory leaked (1 unreleased resources)"));
 }
+
+// A configuration can ask for a window larger than the device makes (a size
+// stored on a larger screen, or edited by hand): the device is made at the
+// default size instead, with a warning.
+TEST_F(GraphicsDeviceTest, AWindowLargerThanTheDeviceTakesStartsAtTheDefaultSize)
+{
+    platform::HeadlessGraphicsProfile profile = platform::headless_desktop_profile();
+    profile.adapters[0].caps.max_texture_width = 4096;
+    profile.adapters[0].caps.max_texture_height = 2048;
+    settings::graphics.bWindowed = true;
+    settings::graphics.iWindowedDisplayX = 20;
+    settings::graphics.iWindowedDisplayY = 30;
+    settings::graphics.iWindowedDisplayWidth = 3000;
+    settings::graphics.iWindowedDisplayHeight = 2500;
+    start_manager(profile);
+
+    const platform::HeadlessGraphicsStats stats = device_stats();
+    EXPECT_EQ(stats.devices_created, 1);
+    EXPECT_TRUE(stats.call_errors.empty()) << stats.call_errors.front();
+    EXPECT_TRUE(graphics->device_objects_restored);
+    const platform::WindowRect client = window->client_rect();
+    EXPECT_EQ(client.width(), 1024);
+    EXPECT_EQ(graphics->back_buffer_desc.width, static_cast<uint32_t>(client.width()));
+    EXPECT_EQ(graphics->back_buffer_desc.height, static_cast<uint32_t>(client.height()));
+    const std::vector<std::string> lines = logged();
+    const int warnings = static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("WARNING: The window's client area ") &&
+               line.ends_with(" is larger than the device takes (4096x2048); it is made 1024x768");
+    }));
+    EXPECT_EQ(warnings, 1);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -182,6 +183,74 @@ TEST_F(FileSystemTest, WorkingFolderFollowsResolvedPaths)
     EXPECT_EQ(platform::get_working_folder(), full("Modules/Native"));
     EXPECT_FALSE(platform::set_working_folder(full("missing")));
     EXPECT_EQ(platform::get_working_folder(), full("Modules/Native"));
+}
+
+// A root folder with links that stay inside it, links that lead out of it,
+// and links that lead nowhere; paths are confined after every link is followed.
+TEST_F(FileSystemTest, ConfinedPathsFollowLinksBeforeTheyAreChecked)
+{
+    home.write_file("Root/inside.txt", "in");
+    home.write_file("Root/Sub/deep.txt", "deep");
+    home.write_file("Outside/secret.txt", "secret");
+    ASSERT_EQ(symlink(full("Outside").c_str(), full("Root/out").c_str()), 0);
+    ASSERT_EQ(symlink(full("Outside/secret.txt").c_str(), full("Root/secret_link.txt").c_str()), 0);
+    ASSERT_EQ(symlink("Sub", full("Root/sub_link").c_str()), 0);
+    ASSERT_EQ(symlink(full("Outside/made.txt").c_str(), full("Root/dangling_out.txt").c_str()), 0);
+    ASSERT_EQ(symlink("loop_b", full("Root/loop_a").c_str()), 0);
+    ASSERT_EQ(symlink("loop_a", full("Root/loop_b").c_str()), 0);
+    ASSERT_EQ(symlink("Root", full("root_link").c_str()), 0);
+    const std::string real_home = platform::real_path(home.path()).value_or("(none)");
+    const std::string root = real_home + "/Root";
+
+    struct Case {
+        const char* path;      // below the home
+        const char* expected;  // below the real home; null: refused
+    };
+    const Case cases[] = {
+        {"Root/inside.txt", "Root/inside.txt"},
+        {"root\\SUB\\deep.txt", "Root/Sub/deep.txt"},
+        {"Root", "Root"},
+        {"Root/Sub/../inside.txt", "Root/inside.txt"},
+        {"Root/sub_link/deep.txt", "Root/Sub/deep.txt"},
+        {"Root/new.txt", "Root/new.txt"},                 // a file about to be written
+        {"Root/NewFolder/new.txt", "Root/NewFolder/new.txt"},
+        {"Root/out/secret.txt", nullptr},                 // a folder link leading out
+        {"Root/out/new.txt", nullptr},                    // a write through it
+        {"Root/secret_link.txt", nullptr},                // a file link leading out
+        {"Root/dangling_out.txt", nullptr},               // a write would create the target outside
+        {"Root/loop_a", nullptr},
+        {"Root/loop_a/x.txt", nullptr},
+        {"Root/Missing/../inside.txt", nullptr},          // ".." after a missing part
+        {"Root/../Outside/secret.txt", nullptr},
+        {"Outside/secret.txt", nullptr},
+        {"root_link/inside.txt", "Root/inside.txt"},      // a link to the root itself leads inside
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> confined = platform::confined_path(full(c.path), full("Root"));
+        if (c.expected == nullptr)
+            EXPECT_FALSE(confined.has_value()) << c.path << " -> " << confined.value_or("");
+        else
+            EXPECT_EQ(confined.value_or("(refused)"), real_home + "/" + c.expected) << c.path;
+    }
+    // The root may itself be reached through a link.
+    EXPECT_EQ(platform::confined_path(full("Root/inside.txt"), full("root_link")).value_or("(refused)"),
+              root + "/inside.txt");
+    // A sibling whose name starts like the root is not within it.
+    home.write_file("RootTwin/x.txt", "x");
+    EXPECT_FALSE(platform::confined_path(full("RootTwin/x.txt"), full("Root")).has_value());
+}
+
+TEST_F(FileSystemTest, FileIdentityIsTheSameThroughALink)
+{
+    home.write_file("Folder/a.txt", "a");
+    ASSERT_EQ(symlink(".", full("Folder/self").c_str()), 0);
+    const std::optional<platform::FileIdentity> folder = platform::file_identity(full("Folder"));
+    const std::optional<platform::FileIdentity> self = platform::file_identity(full("folder/self"));
+    const std::optional<platform::FileIdentity> file = platform::file_identity(full("Folder/a.txt"));
+    ASSERT_TRUE(folder && self && file);
+    EXPECT_FALSE(*folder < *self || *self < *folder);
+    EXPECT_TRUE(*folder < *file || *file < *folder);
+    EXPECT_FALSE(platform::file_identity(full("Folder/missing")).has_value());
 }
 
 TEST(JoinPath, JoinsWithExactlyOneSeparator)

@@ -1,8 +1,12 @@
 #include "platform/gfx/image_file.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
+#include "dds_writer.h"
 #include "platform/fs/file_system.h"
+#include "support/hostile_images.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -91,4 +95,79 @@ TEST(ImageFile, GarbageIsRefusedWithTheDecodersReason)
     std::string error;
     EXPECT_FALSE(platform::decode_image(reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size(), 0, image, error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(ImageFile, TheHeaderGivesTheSizeOfEveryFormat)
+{
+    TempHome home;
+    struct Case {
+        ImageFileFormat format;
+        const char* name;
+    };
+    for (const Case& c : {Case{ImageFileFormat::png, "a.png"}, Case{ImageFileFormat::tga, "a.tga"},
+                          Case{ImageFileFormat::bmp, "a.bmp"}, Case{ImageFileFormat::jpg, "a.jpg"}}) {
+        const std::string path = platform::join_path(home.path(), c.name);
+        ASSERT_TRUE(platform::save_rgba_image(path, c.format, 3, 2, sample_rgba(true)));
+        const std::optional<std::string> bytes = platform::read_file(path);
+        ASSERT_TRUE(bytes);
+        platform::ImageHeader header;
+        std::string error;
+        ASSERT_TRUE(platform::read_image_header(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), header,
+                                                error))
+            << c.name << ": " << error;
+        EXPECT_EQ(header.width, 3u) << c.name;
+        EXPECT_EQ(header.height, 2u) << c.name;
+        EXPECT_EQ(header.levels, 1u) << c.name;
+        EXPECT_LE(header.min_file_bytes, bytes->size()) << c.name;
+    }
+    const std::string dds = write_dds(make_pattern_image(PixelFormat::dxt1, 16, 8, 3, 0xFF102030, 0xFF102030, 0));
+    platform::ImageHeader header;
+    std::string error;
+    ASSERT_TRUE(platform::read_image_header(reinterpret_cast<const uint8_t*>(dds.data()), dds.size(), header, error));
+    EXPECT_EQ(header.width, 16u);
+    EXPECT_EQ(header.height, 8u);
+    EXPECT_EQ(header.levels, 3u);
+    EXPECT_EQ(header.min_file_bytes, dds.size());
+}
+
+// A file of a few bytes can declare any size: it is refused from its header,
+// before anything is allocated or decoded for its pixels.
+TEST(ImageFile, HeadersNoImageCanHaveAreRefusedBeforeDecoding)
+{
+    std::string huge_dds = write_dds(make_pattern_image(PixelFormat::a8r8g8b8, 4, 4, 1, 0xFF000000, 0xFF000000, 0));
+    for (size_t offset : {12, 16}) {
+        const uint32_t edge = platform::kMaxImageEdge;
+        std::memcpy(huge_dds.data() + offset, &edge, 4);
+    }
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"37-byte TGA of 65535 x 65535", tga_with_header(65535, 65535, false, 19), "size 65535x65535 out of range"},
+        {"TGA of 4096 x 4096 in 37 bytes", tga_with_header(4096, 4096, false, 19),
+         "pixel data cut short (37 of 67108882 bytes)"},
+        {"run-length TGA of 4096 x 4096 in 37 bytes", tga_with_header(4096, 4096, true, 19),
+         "pixel data cut short (37 of 655378 bytes)"},
+        {"PNG of 65535 x 65535", png_with_header(65535, 65535), "unknown image type"},  // stb_image refuses it
+        {"PNG of 0 x 5", png_with_header(0, 5), ""},
+        {"JPEG of 20000 x 20000", jpeg_with_header(20000, 20000), "size 20000x20000 out of range"},
+        {"JPEG of 4096 x 4096 without a scan", jpeg_with_header(4096, 4096), "pixel data cut short (21 of 32768 bytes)"},
+        {"BMP of 4096 x 4096 without pixels", bmp_with_header(4096, 4096), "pixel data cut short (54 of"},
+        {"BMP of 4096 x -40000", bmp_with_header(4096, -40000), "out of range"},
+        {"DDS of the largest size with 64 bytes of pixels", huge_dds, "pixel data cut short (192 of"},
+    };
+    for (const Case& c : cases) {
+        const auto* data = reinterpret_cast<const uint8_t*>(c.file.data());
+        platform::ImageHeader header;
+        std::string error;
+        EXPECT_FALSE(platform::read_image_header(data, c.file.size(), header, error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        platform::Image image;
+        std::string decode_error;
+        EXPECT_FALSE(platform::decode_image(data, c.file.size(), 0, image, decode_error)) << c.what;
+        EXPECT_EQ(decode_error, error) << c.what;
+        EXPECT_TRUE(image.surfaces.empty()) << c.what;
+    }
 }

@@ -2,12 +2,9 @@
 // resources at start, the Sample module's resource lines, the texture stage
 // and the shader binding that follows it.
 
-#include <cstdlib>
-#include <filesystem>
-
 #include <gtest/gtest.h>
 
-#include "resource_fixture.h"
+#include "shipped_game_fixture.h"
 #include "resources/main_effect.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
@@ -23,16 +20,7 @@
 
 namespace {
 
-class ShippedResourcesTest : public ResourceTest {
-protected:
-    void SetUp() override
-    {
-        ResourceTest::SetUp();
-        const char* variable = std::getenv("ZYN2_SOURCE_DIR");
-        const char* source = variable ? variable : ZYN_SOURCE_DIR;
-        std::filesystem::current_path(std::filesystem::path(source) / "game");
-    }
-};
+class ShippedResourcesTest : public ShippedGameTest {};
 
 }  // namespace
 
@@ -104,6 +92,7 @@ TEST_F(ShippedResourcesTest, TheCoreAndSampleResourcesLoadWithEverythingTheyName
 TEST_F(ShippedResourcesTest, TheSampleSkeletonsTakeTheirBodiesAndTheirAnimationsPlay)
 {
     ASSERT_TRUE(manager->load_resource_file(EngineString("sample_skeletons"), false, false));
+    ASSERT_TRUE(manager->load_resource_file(EngineString("sample_skins"), false, false));
     load_skeleton_bodies();
     skeleton_body_defs().clear();
     const Skeleton* human = manager->find_skeleton(EngineString("skel_human"));
@@ -115,8 +104,8 @@ TEST_F(ShippedResourcesTest, TheSampleSkeletonsTakeTheirBodiesAndTheirAnimations
     EXPECT_EQ(human->bones[1].name, EngineString("thigh.L"));
     EXPECT_EQ(human->bones[1].bone_twist_limit_min, -20.0f);
     EXPECT_EQ(human->bones[1].bone_twist_limit_max, 20.0f);
-    EXPECT_EQ(human->bones[3].ragdoll_capsules.size(), 1u);  // a foot's capsule is the ragdoll's only
-    EXPECT_TRUE(human->bones[3].collision_capsules.empty());
+    EXPECT_EQ(human->bones[13].collision_capsules.size(), 1u);  // a hand's capsule is for hits only
+    EXPECT_TRUE(human->bones[13].ragdoll_capsules.empty());
     EXPECT_EQ(horse->bones[13].collision_capsules.size(), 1u);
     for (const std::string& line : log_lines())
         EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;

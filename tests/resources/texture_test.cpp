@@ -1,6 +1,7 @@
 // File textures: where their image files are looked for, what is made of
 // them on the device, animations, quality, HDR and failed loads.
 
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "platform/gfx/pixel_format.h"
 #include "resource_fixture.h"
 #include "resources/texture.h"
+#include "support/hostile_images.h"
 
 namespace {
 
@@ -240,4 +242,55 @@ TEST_F(TextureTest, ImageFilesAndCubeMapsBecomeTheirDeviceTextures)
     ASSERT_EQ(gfx.get_texture_desc(sky.cube_texture, desc), platform::GfxResult::ok);
     EXPECT_TRUE(desc.cube);
     EXPECT_EQ(gfx.texture_bytes(sky.cube_texture, 5, 0), face[1].bytes);  // quality 2 leaves the first level out
+}
+
+// A texture file of a few bytes can declare any size; the loader asks its
+// header first and refuses what no texture may be before decoding it,
+// naming the file.
+TEST_F(TextureTest, FilesDeclaringSizesNoTextureMayHaveAreRefusedFromTheirHeaders)
+{
+    platform::HeadlessGraphicsProfile profile = platform::headless_desktop_profile();
+    profile.adapters[0].caps.max_texture_width = 1024;
+    profile.adapters[0].caps.max_texture_height = 1024;
+    platform::HeadlessDevice& gfx = install_device(true, profile);
+    std::string short_dds = dds(0xFF000000, 4);
+    for (size_t offset : {12, 16}) {
+        const uint32_t edge = 8192;
+        std::memcpy(short_dds.data() + offset, &edge, 4);
+    }
+    std::filesystem::create_directories("Textures");
+    ASSERT_TRUE(platform::save_rgba_image(game_folder() + "/Textures/wide.png", platform::ImageFileFormat::png, 2048, 1,
+                                          std::vector<uint8_t>(2048 * 4, 0x80)));
+    write_file("Textures/huge.tga", tga_with_header(65535, 65535, false, 19));
+    write_file("Textures/hollow.tga", tga_with_header(4096, 4096, true, 19));
+    write_file("Textures/short.dds", short_dds);
+    // Two levels: quality 2 leaves the first out and the 1024-wide one fits;
+    // with every level kept it is too wide.
+    write_file("Textures/chain.dds", write_dds(make_pattern_image(PixelFormat::dxt1, 2048, 4, 2, 0xFF000000, 0xFF000000, 0)));
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        bool loads;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"huge.tga", 0, false, "Textures\\huge.tga: size 65535x65535 out of range"},
+        {"hollow.tga", 0, false, "Textures\\hollow.tga: pixel data cut short (37 of 655378 bytes)"},
+        {"short.dds", 0, false, "Textures\\short.dds: pixel data cut short (192 of"},
+        {"wide.png", 0, false, "Textures\\wide.png: size 2048x1 larger than the device takes (1024x1024)"},
+        {"chain.dds", 0, true, nullptr},
+        {"chain.dds", kTextureFullDetail, false, "Textures\\chain.dds: size 2048x4 larger than the device takes (1024x1024)"},
+    };
+    for (const Case& c : cases) {
+        reset_manager();
+        Texture& texture = add_texture(c.name, c.flags);
+        EXPECT_EQ(texture.load_from_file(), c.loads) << c.name;
+        if (c.loads)
+            continue;
+        EXPECT_TRUE(gfx.texture_ids().empty()) << c.name;
+        EXPECT_EQ(logged_containing(std::string("WARNING: Unable to open texture file Textures\\") + c.name + " ("), 1)
+            << c.name;
+        EXPECT_EQ(logged_containing(c.reason), 1) << c.name;
+        EXPECT_TRUE(backend().stats().call_errors.empty()) << c.name;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "config/campaign_settings.h"
 #include "core/crt_random.h"
+#include "core/current_module.h"
 #include "resources/mesh.h"
 #include "resources/mesh_batch.h"
 #include "resources/render_view.h"
@@ -12,6 +13,8 @@
 #include "scene/particle_system.h"
 #include "scene/scene.h"
 #include "scene/scene_fixture.h"
+#include "script/module_record_files.h"
+#include "script/record_resources.h"
 #include "support/settings_guard.h"
 
 namespace {
@@ -271,6 +274,54 @@ TEST_F(ParticleSystemTest, AMeshMovesAndDrawsItsAttachedSystem)
     EXPECT_TRUE(!scene_view.batches.empty() || !scene_view.material_batch_meshes.empty())
         << "the torch drew its fire";
     renderer().restart_batch_pools();
+}
+
+// particle_systems.txt is module text: an emission rate and a life of any
+// size (or none at all) are read as they are, and the system's live
+// particles stay within the bound however long it runs, with one warning
+// naming each kind.
+TEST_F(ParticleSystemTest, AbsurdRatesFromTheFileStayWithinTheLiveParticleBound)
+{
+    class QuadMeshes final : public RecordResources {
+    public:
+        explicit QuadMeshes(Mesh* mesh) : m_mesh(mesh) {}
+        Mesh* get_mesh(const EngineString&) override { return m_mesh; }
+
+    private:
+        Mesh* m_mesh;
+    };
+    QuadMeshes meshes(m_quad.get());
+    set_record_resources(&meshes);
+    const auto record = [](const std::string& id, const std::string& rate, const std::string& life) {
+        return id + " 2 prt_quad " + rate + " " + life +
+               " 0 1 1 0  0 1 1 0  0 1 1 1  0 1 1 1  0 1 1 1  0 1 1 1  0.5 0.5 0.5  0 0 1  0.5 0 0\n";
+    };
+    const std::string text = "particle_systemsfile version 1\n2\n" + record("psys_torrent", "1e30", "1e30") +
+                             record("psys_unnumbered", "nan", "nan");
+    write_home_file("Modules/Test/particle_systems.txt", std::vector<uint8_t>(text.begin(), text.end()));
+    ASSERT_EQ(load_particle_systems_file(module_selection().module_path), 2);
+    set_record_resources(&m_resources);
+
+    struct Case {
+        int32_t kind;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {0, "Particle system psys_torrent reached 20000 live particles, the most a system holds"},
+        {1, "Particle system psys_unnumbered reached 20000 live particles, the most a system holds"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ParticleSystem> first = create_particle_system(c.kind, {0, 0, 0}, kMissionClock);
+        std::unique_ptr<ParticleSystem> other = create_particle_system(c.kind, {0, 0, 0}, kMissionClock);
+        ASSERT_NE(first, nullptr);
+        for (int32_t second = 0; second < 3; ++second) {
+            run(*first, 1.0f);
+            run(*other, 1.0f);
+            EXPECT_EQ(first->particles.size(), kMaxLiveParticles) << c.warning;
+            EXPECT_EQ(other->particles.size(), kMaxLiveParticles) << c.warning;
+        }
+        EXPECT_EQ(count_logged(c.warning), 1) << "once for every system of the kind";
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "resources/body.h"
 #include "scene/entity.h"
 #include "scene/scene.h"
+#include "support/log_capture.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -282,4 +285,47 @@ TEST(SceneGridTest, ListEntitiesCopiesAtMost8192AndCountsThemAll)
     EXPECT_EQ(copied, kMaxQueryResults);
     EXPECT_EQ(out[0], scene.entities[0].get());
     EXPECT_EQ(out[8191], scene.entities[8191].get());
+}
+
+// The counts and corners come from module text: the checks hold in every
+// build (an assert would leave an optimised one to shift past 31 bits).
+TEST(SceneGridTest, CountsOutsideTheBoundAndCornersThatAreNoNumbersAreKeptInCheck)
+{
+    TempHome home;
+    LogCapture log(home.path());
+    ASSERT_TRUE(open_log());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Vec2 min, max;
+        int32_t log2_x, log2_y;
+        int32_t cells_x, cells_y;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {{0, 0}, {100, 100}, 40, 3, 4096, 8,
+         "WARNING: Scene grid of 2^40 x 2^3 cells is outside 2^0..2^12 a side; 2^12 x 2^3 are used"},
+        {{0, 0}, {100, 100}, -1, 13, 1, 4096,
+         "WARNING: Scene grid of 2^-1 x 2^13 cells is outside 2^0..2^12 a side; 2^0 x 2^12 are used"},
+        {{nan, 0}, {100, 100}, 4, 4, 1, 16,
+         "WARNING: Scene grid corners (nan, 0)..(100, 100) are not all numbers; one cell is used on their axis"},
+        {{0, 0}, {100, std::numeric_limits<float>::infinity()}, 4, 4, 16, 1,
+         "WARNING: Scene grid corners (0, 0)..(100, inf) are not all numbers; one cell is used on their axis"},
+        {{0, 0}, {100, 100}, 12, 0, 4096, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        Scene scene(c.min, c.max, c.log2_x, c.log2_y, 0);
+        EXPECT_EQ(scene.cells_x(), c.cells_x) << c.log2_x;
+        EXPECT_EQ(scene.cells_y(), c.cells_y) << c.log2_y;
+        if (c.warning) {
+            EXPECT_TRUE(log.logged(c.warning)) << c.warning;
+        } else {
+            EXPECT_TRUE(log.lines().empty());
+        }
+        // Every point, a number or not, falls into a cell of the grid.
+        for (const Vec3& point : {Vec3{50, 50, 0}, Vec3{-1e30f, 1e30f, 0}, Vec3{nan, nan, 0}}) {
+            const GridCellIndex at = scene.cell_of_point(point);
+            EXPECT_TRUE(scene.is_cell(at)) << at.x << ", " << at.y;
+        }
+    }
 }

@@ -3,10 +3,13 @@
 #include <zlib.h>
 
 #include <clocale>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/current_module.h"
+#include "core/little_endian.h"
 #include "core/log.h"
 #include "core/text_file_reader.h"
 #include "core/user_paths.h"
@@ -307,6 +310,116 @@ TEST_F(SiteTest, AWrongGroundPaintMagicWarnsOnceAndKeepsTheObjects)
     EXPECT_EQ(site.scene_objects.size(), 1u);
     EXPECT_TRUE(nav.empty());
     EXPECT_EQ(paint, std::vector<uint8_t>{2});
+}
+
+// A painted elevation carries into every height of the terrain, its height
+// grid and the navigation mesh made over them: one that is not a finite
+// height within the bound makes the file damaged, refused with its name and
+// site, and the terrain is built from the generated ground alone.
+TEST_F(SiteTest, AGroundPaintElevationThatIsNoHeightRefusesTheFile)
+{
+    load_sample_records();
+    constexpr int32_t kVertices = 51;  // the meadow code's terrain
+    struct Case {
+        const char* id;
+        float elevation;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"scn_paint_nan", std::numeric_limits<float>::quiet_NaN(), false},
+        {"scn_paint_infinite", -std::numeric_limits<float>::infinity(), false},
+        {"scn_paint_far", 1e30f, false},
+        {"scn_paint_deep", -10000.5f, false},
+        {"scn_paint_hill", 2.5f, true},
+    };
+    for (const Case& c : cases) {
+        GroundPaint painted;
+        painted.layer_count = kPaintLayerCount;
+        painted.vertices_x = painted.vertices_y = kVertices;
+        painted.layers[11].id = kElevationLayerId;
+        painted.layers[11].name = "ground_elevation";
+        painted.layers[12].id = kLevelingLayerId;
+        painted.layers[12].name = "ground_leveling";
+        painted.layers[11].data.assign(kVertices * kVertices, 0);
+        painted.layers[11].data[12 + 10 * kVertices] = float_bits(c.elevation);
+        SceneObjectFile file;
+        file.objects.push_back(object(kSceneObjectProp, 0, "spr_empty"));
+        file.has_ground_paint = true;
+        painted.write(file.ground_paint);
+        write_module_sco(c.id, file);
+
+        Site site = read_site(kRecord);
+        site.id = c.id;
+        std::vector<uint8_t> nav;
+        std::vector<uint8_t> paint_blob;
+        clear_log();
+        EXPECT_EQ(site.load_scene_objects(nav, paint_blob), c.loads) << c.id;
+        EXPECT_EQ(paint_blob.empty(), !c.loads) << c.id;
+        if (!c.loads) {
+            EXPECT_EQ(count_logged(std::string("Scene object file ") + site.sco_path.c_str() + " of site " + c.id +
+                                   " is damaged (damaged ground paint"),
+                      1)
+                << c.id;
+            EXPECT_EQ(count_logged("ground paint elevation not a finite height within 10000 m"), 1) << c.id;
+        }
+
+        GroundPaint paint;
+        EngineString error;
+        if (!paint_blob.empty()) {
+            ASSERT_TRUE(paint.read(paint_blob.data(), paint_blob.size(), error)) << error.c_str();
+        }
+        TerrainGenerator generator;
+        generator.code.parse(site.terrain_code);
+        generator.site_name = site.id;
+        RecordingScene scene;
+        generator.generate(scene, &paint, paint_blob.empty());
+        ASSERT_NE(scene.grid, nullptr);
+        for (int32_t x = 0; x < kVertices; ++x) {
+            for (int32_t y = 0; y < kVertices; ++y)
+                ASSERT_TRUE(std::isfinite(scene.grid->at(x, y).height)) << c.id << " at " << x << ", " << y;
+        }
+        const TerrainVertex& painted_vertex = generator.vertex(10, 12);
+        EXPECT_EQ(painted_vertex.z, painted_vertex.base_height + (c.loads ? c.elevation : 0.0f)) << c.id;
+    }
+}
+
+// scenes.txt is module text (or a server's, for a downloaded map): a corner
+// or water level that is not a number within the bound would reach the scene
+// grid and every position of a mission, so the reader keeps it within the
+// bound and names the file, the site and the field.
+TEST_F(SiteTest, CornersAndWaterLevelsThatAreNoCoordinatesAreKeptWithinTheBound)
+{
+    const std::string code = "0x00000000364a321480019064000007770005432100012345";
+    const std::string text = "scenesfile version 1\n2\n"
+                             "scn_wild Wild 256 none none nan -inf 1e30 200 NaN " + code + "\n 0\n 0\n 0\n"
+                             "scn_tame Tame 256 none none -100000 0 100000 50.5 -0.5 " + code + "\n 0\n 0\n 0\n";
+    write_home_file("Modules/Test/scenes.txt", std::vector<uint8_t>(text.begin(), text.end()));
+    clear_log();
+    load_sites_file(module_selection().module_path);
+    ASSERT_EQ(site_count(), 2);
+    struct Case {
+        const Site* site;
+        float min_x, min_y, max_x, max_y, water;
+    };
+    const Case cases[] = {
+        {find_site(0), 0.0f, -kMaxSiteCoordinate, kMaxSiteCoordinate, 200.0f, 0.0f},
+        {find_site(1), -100000.0f, 0.0f, 100000.0f, 50.5f, -0.5f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.site->area_min_x, c.min_x) << c.site->id.c_str();
+        EXPECT_EQ(c.site->area_min_y, c.min_y) << c.site->id.c_str();
+        EXPECT_EQ(c.site->area_max_x, c.max_x) << c.site->id.c_str();
+        EXPECT_EQ(c.site->area_max_y, c.max_y) << c.site->id.c_str();
+        EXPECT_EQ(c.site->water_level, c.water) << c.site->id.c_str();
+    }
+    const std::string file = std::string(module_selection().module_path.c_str()) + "scenes.txt";
+    for (const char* warning : {", site scn_wild: area min x nan is not a coordinate within 100000 m; 0 is used",
+                                ", site scn_wild: area min y -inf is not a coordinate within 100000 m; -100000 is used",
+                                ", site scn_wild: area max x 1e+30 is not a coordinate within 100000 m; 100000 is used",
+                                ", site scn_wild: water level nan is not a coordinate within 100000 m; 0 is used"})
+        EXPECT_EQ(count_logged("WARNING: " + file + warning), 1) << warning;
+    EXPECT_EQ(count_logged("is not a coordinate"), 4) << "the bound itself is a coordinate";
+    EXPECT_EQ(find_site(0)->get_text_form().find("nan"), -1);
 }
 
 TEST_F(SiteTest, EntrySlotsClearToTheirEmptyValue)

@@ -131,6 +131,41 @@ TEST_F(TableauMaterialTest, RecordsReadInMetresWithTheirBaseMaterialAndTheEngine
     EXPECT_EQ(script_record_counts().tableau_materials, 2);
 }
 
+// tableau_materials.txt is module text: a texture size from it becomes a
+// render target, and the quad corners a mesh. Sizes are kept within what a
+// texture may be and corners that are no numbers become 0, each warned of
+// with the file and the record.
+TEST_F(TableauMaterialTest, SizesAndCornersOutsideTheirBoundsAreKeptWithinThemWhenRead)
+{
+    clear_tableau_materials();
+    const std::string path =
+        write_file("tableau_materials.txt", "1\ntab_hostile 0 none 2000000000 -5 nan -1000 inf 1e30 0\n");
+    TextFileReader reader;
+    ASSERT_TRUE(reader.open(EngineString(path.c_str())));
+    ASSERT_EQ(load_tableau_materials(reader), 1);
+    const TableauMaterial& hostile = *find_tableau_material(0);
+    EXPECT_EQ(hostile.width, kMaxTableauEdge);
+    EXPECT_EQ(hostile.height, 1);
+    EXPECT_EQ(hostile.quad_min_x, 0.0f);
+    EXPECT_EQ(hostile.quad_min_y, -1.0f);
+    EXPECT_EQ(hostile.quad_max_x, 0.0f);
+    EXPECT_FLOAT_EQ(hostile.quad_max_y, 1e27f);
+    const std::string record = path + ", tableau 0 'tab_hostile': ";
+    for (const char* warning : {"width 2000000000 is outside 1..8192 pixels; 8192 is used",
+                                "height -5 is outside 1..8192 pixels; 1 is used",
+                                "quad min x nan is not a number; 0 is used",
+                                "quad max x inf is not a number; 0 is used"})
+        EXPECT_EQ(logged("WARNING: " + record + warning), 1) << warning;
+    EXPECT_EQ(logged_containing(record), 4);
+
+    settings::graphics.iTextureQuality = 3;
+    std::unique_ptr<Mesh> mesh = create_tableau_mesh(0, 1);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(mesh->material->textures[0], nullptr);
+    EXPECT_EQ(mesh->material->textures[0]->width, static_cast<uint32_t>(kMaxTableauEdge));
+    EXPECT_EQ(mesh->material->textures[0]->height, 1u);
+}
+
 TEST_F(TableauMaterialTest, TheInstanceTakesTheSizeOfTheTextureQuality)
 {
     struct Case {

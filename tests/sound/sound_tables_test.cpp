@@ -15,8 +15,8 @@ TEST_F(SoundTablesTest, TheSampleModuleLoadsWithEveryEngineSoundMapped)
     start_sounds();
     load_sounds_file(*sounds);
 
-    EXPECT_EQ(sounds->sample_count(), 26);
-    EXPECT_EQ(sounds->sound_count(), 133);
+    EXPECT_EQ(sounds->sample_count(), 30);
+    EXPECT_EQ(sounds->sound_count(), 138);
     for (int32_t i = 0; i < kEngineSoundCount; ++i) {
         ASSERT_GE(sounds->engine_sound_ids[i], 0) << kEngineSoundNames[i];
         EXPECT_TRUE(sounds->sounds[sounds->engine_sound_ids[i]].name.equals_cstr(kEngineSoundNames[i]));
@@ -25,19 +25,19 @@ TEST_F(SoundTablesTest, TheSampleModuleLoadsWithEveryEngineSoundMapped)
     EXPECT_STREQ(kEngineSoundNames[kSndBattle], "snd_battle");
     EXPECT_STREQ(kEngineSoundNames[129], "snd_player_hit_by_bullet");
 
-    // click.wav: 400 frames at 8000 Hz, flat, priority class 5.
+    // click.wav: 1323 frames at 22050 Hz, flat, priority class 5.
     const SoundSample& click = sounds->samples[0];
     EXPECT_TRUE(click.sound);
     EXPECT_TRUE(click.file_name.equals_cstr("click.wav"));
-    EXPECT_EQ(click.length_pcm, 400u);
-    EXPECT_EQ(click.default_frequency, 8000.0f);
-    EXPECT_FLOAT_EQ(click.length_seconds, 0.05f);
+    EXPECT_EQ(click.length_pcm, 1323u);
+    EXPECT_EQ(click.default_frequency, 22050.0f);
+    EXPECT_FLOAT_EQ(click.length_seconds, 0.06f);
 
     // The streamed ambience is found but not opened.
     const int32_t ambience = sounds->sounds[sound_id("snd_ambience")].sample_ids[0];
     EXPECT_FALSE(sounds->samples[ambience].sound);
     EXPECT_TRUE(sounds->samples[ambience].file_name.equals_cstr("Modules\\Sample\\Sounds\\ambience.wav"));
-    EXPECT_EQ(mixer->live_sound_paths().size(), 25u);
+    EXPECT_EQ(mixer->live_sound_paths().size(), 29u);
 
     const std::vector<std::string> lines = log_lines();
     for (const std::string& line : lines)
@@ -209,7 +209,7 @@ TEST_F(SoundTablesTest, WithSoundOffTheTablesAreReadButNothingIsLoaded)
     start_sounds();
     EXPECT_EQ(mixers_created, 0);
     load_sounds_file(*sounds);
-    EXPECT_EQ(sounds->sample_count(), 26);
+    EXPECT_EQ(sounds->sample_count(), 30);
     EXPECT_FALSE(sounds->samples[0].sound);
     EXPECT_TRUE(sounds->samples[0].file_name.equals_cstr("click.wav"));
     SoundChannelIndex channel;

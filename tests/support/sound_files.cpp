@@ -50,6 +50,7 @@ std::optional<RecordedAudio> read_audio_file(const std::string& path)
     RecordedAudio audio;
     audio.sample_rate = info.samplerate;
     audio.channels = info.channels;
+    audio.container = info.format & SF_FORMAT_TYPEMASK;
     audio.samples.resize(static_cast<size_t>(info.frames * info.channels));
     const sf_count_t got = sf_readf_float(file, audio.samples.data(), info.frames);
     sf_close(file);

@@ -24,6 +24,7 @@ bool write_tone_file(const std::string& path, SoundFileKind kind, const ToneSpec
 struct RecordedAudio {
     int32_t sample_rate = 0;
     int32_t channels = 0;
+    int32_t container = 0;  // libsndfile's major format: SF_FORMAT_WAV, SF_FORMAT_OGG...
     std::vector<float> samples;
 
     [[nodiscard]] int64_t frames() const { return channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0; }

@@ -56,6 +56,29 @@ bool write_file(const std::string& path, const std::string& bytes);
 // An existing file that this process may not write (the user made it read-only).
 bool is_read_only_file(const std::string& path);
 
+// Where a path really leads: absolute, every symbolic link followed, no "."
+// or "..". For an entry that does not exist yet (a file about to be written),
+// the real path of its nearest existing folder followed by the rest as
+// written. Nothing when the path cannot be followed: a dangling link or a
+// loop of links, a missing part followed by "..", a folder the system refuses.
+std::optional<std::string> real_path(const std::string& path);
+// The real path of `path` when it lies within `root` (or is `root`) after
+// both have been followed through their links; nothing otherwise. Paths are
+// resolved (resolve_path) first.
+std::optional<std::string> confined_path(const std::string& path, const std::string& root);
+
+// What tells two paths to the same file or folder apart from two copies: the
+// device and the inode, links followed.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator<(const FileIdentity& other) const
+    {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
+};
+std::optional<FileIdentity> file_identity(const std::string& path);
+
 std::string get_working_folder();
 bool set_working_folder(const std::string& path);
 

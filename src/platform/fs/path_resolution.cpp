@@ -4,8 +4,11 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -152,6 +155,74 @@ bool path_exists(const std::string& pattern)
     }
     closedir(dir);
     return found;
+}
+
+// realpath() follows an existing path only. A path that does not exist yet
+// is split: its nearest existing folder is followed, and the missing rest,
+// which cannot hold links since none of it exists, is appended as written.
+// A missing part followed by ".." would name a place that depends on what is
+// created later, so such a path is not followed.
+std::optional<std::string> real_path(const std::string& path)
+{
+    if (path.empty())
+        return std::nullopt;
+    std::string head = resolve_path(path);
+    std::vector<std::string> missing;  // innermost first
+    for (;;) {
+        while (head.size() > 1 && head.back() == '/')
+            head.pop_back();
+        if (char* real = realpath(head.empty() ? "." : head.c_str(), nullptr)) {
+            std::string result = real;
+            std::free(real);
+            for (auto part = missing.rbegin(); part != missing.rend(); ++part) {
+                if (*part == "..")
+                    return std::nullopt;
+                if (part->empty() || *part == ".")
+                    continue;
+                if (result.back() != '/')
+                    result += '/';
+                result += *part;
+            }
+            return result;
+        }
+        if (errno != ENOENT)
+            return std::nullopt;
+        // There, yet leading nowhere: a dangling link, whose target a write would create.
+        if (entry_exists(head.empty() ? "." : head))
+            return std::nullopt;
+        if (head.empty() || head == "/" || head == ".")
+            return std::nullopt;
+        const size_t slash = head.rfind('/');
+        if (slash == std::string::npos) {
+            missing.push_back(head);
+            head = ".";
+        } else {
+            missing.push_back(head.substr(slash + 1));
+            head = slash == 0 ? "/" : head.substr(0, slash);
+        }
+    }
+}
+
+std::optional<std::string> confined_path(const std::string& path, const std::string& root)
+{
+    const std::optional<std::string> real = real_path(path);
+    const std::optional<std::string> base = real_path(root);
+    if (!real || !base)
+        return std::nullopt;
+    if (*real == *base)
+        return real;
+    const std::string prefix = base->back() == '/' ? *base : *base + '/';
+    if (real->compare(0, prefix.size(), prefix) == 0)
+        return real;
+    return std::nullopt;
+}
+
+std::optional<FileIdentity> file_identity(const std::string& path)
+{
+    struct stat info;
+    if (path.empty() || stat(resolve_path(path).c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
 std::string join_path(const std::string& folder, const std::string& name)

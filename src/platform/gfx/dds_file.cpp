@@ -106,9 +106,9 @@ bool dds_pixel_format_of(PixelFormat format, DdsPixelFormat& out)
     return false;
 }
 
-bool read_dds(const uint8_t* data, size_t size, uint32_t skip_levels, Image& out, std::string& error)
+bool read_dds_header(const uint8_t* data, size_t size, DdsHeader& out, std::string& error)
 {
-    out = Image{};
+    out = DdsHeader{};
     if (size < kDdsHeaderBytes || read32(data, 0) != kDdsMagic || read32(data, 4) != 124) {
         error = "not a DDS file or its header is cut short";
         return false;
@@ -141,11 +141,10 @@ bool read_dds(const uint8_t* data, size_t size, uint32_t skip_levels, Image& out
         error = "a cube map without all six square faces";
         return false;
     }
-    const uint32_t full = full_mip_chain_levels(width, height);
     uint32_t levels = (flags & kFlagMipCount) ? read32(data, 28) : 1;
     if (levels == 0)
         levels = 1;
-    if (levels > full) {
+    if (levels > full_mip_chain_levels(width, height)) {
         error = "mip count " + std::to_string(levels) + " larger than the size allows";
         return false;
     }
@@ -153,20 +152,32 @@ bool read_dds(const uint8_t* data, size_t size, uint32_t skip_levels, Image& out
     uint64_t needed = kDdsHeaderBytes;
     for (uint32_t level = 0; level < levels; ++level)
         needed += format_level_bytes(format, mip_edge(width, level), mip_edge(height, level)) * faces;
-    if (needed > size) {
-        error = "pixel data cut short (" + std::to_string(size) + " of " + std::to_string(needed) + " bytes)";
+    out = DdsHeader{format, width, height, levels, cube, needed};
+    return true;
+}
+
+bool read_dds(const uint8_t* data, size_t size, uint32_t skip_levels, Image& out, std::string& error)
+{
+    out = Image{};
+    DdsHeader header;
+    if (!read_dds_header(data, size, header, error))
+        return false;
+    if (header.file_bytes > size) {
+        error = "pixel data cut short (" + std::to_string(size) + " of " + std::to_string(header.file_bytes) + " bytes)";
         return false;
     }
+    const uint32_t levels = header.levels;
+    const uint32_t faces = header.cube ? kCubeFaceCount : 1;
     const uint32_t skip = skip_levels < levels ? skip_levels : levels - 1;
-    out.format = format;
-    out.cube = cube;
+    out.format = header.format;
+    out.cube = header.cube;
     out.levels = levels - skip;
     out.surfaces.reserve(static_cast<size_t>(faces) * out.levels);
     size_t offset = kDdsHeaderBytes;
     for (uint32_t face = 0; face < faces; ++face) {
         for (uint32_t level = 0; level < levels; ++level) {
-            const uint32_t w = mip_edge(width, level), h = mip_edge(height, level);
-            const size_t bytes = static_cast<size_t>(format_level_bytes(format, w, h));
+            const uint32_t w = mip_edge(header.width, level), h = mip_edge(header.height, level);
+            const size_t bytes = static_cast<size_t>(format_level_bytes(header.format, w, h));
             if (level >= skip)
                 out.surfaces.push_back(ImageLevel{w, h, std::vector<uint8_t>(data + offset, data + offset + bytes)});
             offset += bytes;

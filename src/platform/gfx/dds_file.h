@@ -38,9 +38,25 @@ namespace platform {
 
 constexpr uint32_t kDdsMagic = 0x20534444;  // "DDS "
 constexpr uint32_t kDdsHeaderBytes = 128;   // magic and header
-constexpr uint32_t kDdsMaxEdge = 16384;
+constexpr uint32_t kDdsMaxEdge = kMaxImageEdge;
 
 [[nodiscard]] bool is_dds_file(const uint8_t* data, size_t size);
+
+// What a DDS header says, read without touching the pixels.
+struct DdsHeader {
+    PixelFormat format = PixelFormat::unknown;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t levels = 1;  // of the mip chain, at least 1
+    bool cube = false;
+    uint64_t file_bytes = 0;  // header and every face's every level: what the file must hold
+};
+
+// Reads and checks the header alone: false with the reason for a damaged or
+// unsupported one (a size of 0 or above kDdsMaxEdge, a mip count past the
+// size, an unknown format). That the file holds `file_bytes` is left to the
+// caller.
+bool read_dds_header(const uint8_t* data, size_t size, DdsHeader& out, std::string& error);
 
 // Reads a DDS file from memory, leaving out the first `skip_levels` levels
 // of its mip chain (at most all but the last). False with the reason in

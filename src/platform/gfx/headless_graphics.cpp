@@ -300,6 +300,10 @@ GfxResult State::check_params(uint32_t adapter_ordinal, bool extended, PresentPa
             width = width == 0 ? static_cast<uint32_t>(std::max(1, client.width())) : width;
             height = height == 0 ? static_cast<uint32_t>(std::max(1, client.height())) : height;
         }
+        // As real devices do, no back buffer larger than the largest texture.
+        if ((profile.caps.max_texture_width != 0 && width > profile.caps.max_texture_width) ||
+            (profile.caps.max_texture_height != 0 && height > profile.caps.max_texture_height))
+            return refuse(format_text("a %ux%u back buffer, larger than the device takes", width, height));
         back_buffer = SurfaceDesc{format, width, height, params.multisample_type};
         return GfxResult::ok;
     }

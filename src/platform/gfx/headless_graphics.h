@@ -26,7 +26,9 @@ struct HeadlessAdapterProfile {
     std::vector<DisplayMode> modes;  // of every format, in enumeration order
     std::vector<DeviceType> device_types{DeviceType::hal};
     bool fullscreen = true;          // false: only windowed use works (a remote session, say)
-    DeviceCaps caps;                 // the same for each device type (its type field is filled per query)
+    // The same for each device type (its type field is filled per query). No
+    // texture and no back buffer is made larger than its maximum texture size.
+    DeviceCaps caps;
     std::vector<PixelFormat> back_buffer_formats;  // formats the device presents from
     std::vector<PixelFormat> depth_formats;        // depth-stencil surfaces
     std::vector<PixelFormat> texture_formats;      // textures that are only sampled

@@ -10,6 +10,9 @@
 
 namespace platform {
 
+// No image file is read whose edge is longer, whatever device it is meant for.
+constexpr uint32_t kMaxImageEdge = 16384;
+
 struct ImageLevel {
     uint32_t width = 0;
     uint32_t height = 0;

@@ -13,9 +13,29 @@ namespace platform {
 
 enum class ImageFileFormat : uint32_t { bmp = 0, jpg = 1, tga = 2, png = 3, dds = 4 };
 
+// What an image file's header says, read without decoding its pixels.
+struct ImageHeader {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t levels = 1;  // of a DDS mip chain; 1 for the others
+    bool cube = false;
+    // The fewest bytes a file of this header holds: all its pixels where they
+    // are stored whole (DDS, TGA plain or run-length, BMP without
+    // compression), a bit for each 8 x 8 block of a JPEG; 0 for the others
+    // (PNG), whose compression the header cannot bound.
+    uint64_t min_file_bytes = 0;
+};
+
+// Reads the header of a file held in memory and refuses what no image may
+// be: an edge of 0 or longer than kMaxImageEdge, or more pixel bytes than
+// the file holds. False with the reason; nothing is decoded.
+bool read_image_header(const uint8_t* data, size_t size, ImageHeader& out, std::string& error);
+
 // Decodes a whole file held in memory. DDS files keep their format and mip
 // chain (less `skip_levels` levels); the others come as one level of
-// A8R8G8B8, or X8R8G8B8 when the file has no alpha. False with the reason.
+// A8R8G8B8, or X8R8G8B8 when the file has no alpha. The header is read
+// first (read_image_header), so a file that cannot be an image is refused
+// before anything is allocated for its pixels. False with the reason.
 bool decode_image(const uint8_t* data, size_t size, uint32_t skip_levels, Image& out, std::string& error);
 
 // Writes tightly packed 8-bit RGBA pixels to a file; false on failure.

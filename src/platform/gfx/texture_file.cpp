@@ -1,5 +1,6 @@
 #include "platform/gfx/texture_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/fs/file_system.h"
@@ -78,6 +79,21 @@ GfxResult create_texture_from_memory(GraphicsDevice& device, const uint8_t* data
                                      const TextureLoadOptions& options, TextureId& out, std::string& error)
 {
     out = 0;
+    // The header first: a file of a few bytes can declare any size, and
+    // nothing larger than the device takes is decoded.
+    ImageHeader header;
+    if (!read_image_header(data, size, header, error))
+        return GfxResult::invalid_data;
+    const uint32_t first_level = std::min(options.skip_levels, header.levels - 1);
+    const uint32_t width = mip_edge(header.width, first_level);
+    const uint32_t height = mip_edge(header.height, first_level);
+    DeviceCaps caps;
+    if (gfx_succeeded(device.get_caps(caps)) && caps.max_texture_width != 0 && caps.max_texture_height != 0 &&
+        (width > caps.max_texture_width || height > caps.max_texture_height)) {
+        error = "size " + std::to_string(width) + "x" + std::to_string(height) + " larger than the device takes (" +
+                std::to_string(caps.max_texture_width) + "x" + std::to_string(caps.max_texture_height) + ")";
+        return GfxResult::invalid_data;
+    }
     Image image;
     if (!decode_image(data, size, options.skip_levels, image, error))
         return GfxResult::invalid_data;

@@ -1,0 +1,85 @@
+#include "mesh_shapes.h"
+
+#include <cmath>
+
+namespace {
+
+uint16_t index_of(size_t index)
+{
+    return static_cast<uint16_t>(index);
+}
+
+uint16_t add_position(Mesh& mesh, const Vec3& point)
+{
+    mesh.positions.push_back({point, point});
+    return index_of(mesh.positions.size() - 1);
+}
+
+uint16_t add_vertex(Mesh& mesh, uint16_t position, const Vec3& normal, float u, float v, uint32_t color)
+{
+    MeshVertex vertex;
+    vertex.position_index = position;
+    vertex.color = color;
+    vertex.normal = vertex.current_normal = normal;
+    vertex.uv[0] = u;
+    vertex.uv[1] = v;
+    mesh.vertices.push_back(vertex);
+    return index_of(mesh.vertices.size() - 1);
+}
+
+}  // namespace
+
+void add_tube(Mesh& mesh, const TubeShape& tube)
+{
+    const auto sides = static_cast<size_t>(tube.sides);
+    const auto rings = static_cast<size_t>(tube.rings);
+    std::vector<uint16_t> ring_positions;  // ring-major, `sides` a ring
+    std::vector<uint16_t> ring_vertices;   // ring-major, `sides + 1` a ring (the seam twice)
+    for (size_t r = 0; r < rings; ++r) {
+        const float v = static_cast<float>(r) / static_cast<float>(rings - 1);
+        const float z = tube.bottom + (tube.top - tube.bottom) * v;
+        for (size_t s = 0; s <= sides; ++s) {
+            const float angle =
+                2.0f * static_cast<float>(M_PI) * static_cast<float>(s % sides) / static_cast<float>(sides);
+            const float c = std::cos(angle);
+            const float n = std::sin(angle);
+            if (s < sides)
+                ring_positions.push_back(
+                    add_position(mesh, {tube.x + tube.radius_x * c, tube.y + tube.radius_y * n, z}));
+            // The outward normal of an ellipse: its gradient.
+            Vec3 normal{c / tube.radius_x, n / tube.radius_y, 0.0f};
+            normal.normalize();
+            const float u = static_cast<float>(s) / static_cast<float>(sides);
+            ring_vertices.push_back(add_vertex(mesh, ring_positions[r * sides + s % sides], normal, u, v, tube.color));
+        }
+    }
+    for (size_t r = 0; r + 1 < rings; ++r) {
+        for (size_t s = 0; s < sides; ++s) {
+            const uint16_t a = ring_vertices[r * (sides + 1) + s];
+            const uint16_t b = ring_vertices[r * (sides + 1) + s + 1];
+            const uint16_t c = ring_vertices[(r + 1) * (sides + 1) + s + 1];
+            const uint16_t d = ring_vertices[(r + 1) * (sides + 1) + s];
+            mesh.faces.push_back({{a, b, c}});
+            mesh.faces.push_back({{a, c, d}});
+        }
+    }
+    // The ends: a centre and the ring's positions again, facing down and up.
+    for (const bool top : {false, true}) {
+        const size_t r = top ? rings - 1 : 0;
+        const float z = top ? tube.top : tube.bottom;
+        const Vec3 normal{0.0f, 0.0f, top ? 1.0f : -1.0f};
+        const uint16_t centre =
+            add_vertex(mesh, add_position(mesh, {tube.x, tube.y, z}), normal, 0.5f, 0.5f, tube.color);
+        std::vector<uint16_t> rim;
+        for (size_t s = 0; s < sides; ++s) {
+            const float angle = 2.0f * static_cast<float>(M_PI) * static_cast<float>(s) / static_cast<float>(sides);
+            rim.push_back(add_vertex(mesh, ring_positions[r * sides + s], normal, 0.5f + 0.5f * std::cos(angle),
+                                     0.5f + 0.5f * std::sin(angle), tube.color));
+        }
+        for (size_t s = 0; s < sides; ++s) {
+            const uint16_t a = rim[s];
+            const uint16_t b = rim[(s + 1) % sides];
+            mesh.faces.push_back(top ? MeshFace{{centre, a, b}} : MeshFace{{centre, b, a}});
+        }
+    }
+}

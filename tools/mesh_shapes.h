@@ -1,0 +1,26 @@
+#pragma once
+// Shapes the resource-file writer adds to a mesh description beside its
+// boxes: an upright tube of rings, for limbs and bodies that bend with a
+// skeleton.
+
+#include <cstdint>
+
+#include "resources/mesh.h"
+
+struct TubeShape {
+    float x = 0.0f;  // centre line
+    float y = 0.0f;
+    float bottom = 0.0f;  // z of the lowest ring
+    float top = 1.0f;     // z of the highest ring
+    float radius_x = 0.1f;
+    float radius_y = 0.1f;
+    int32_t rings = 2;  // [2, 64], evenly spaced from bottom to top
+    int32_t sides = 8;  // [3, 64] around each ring
+    uint32_t color = 0xFFFFFFFFu;
+};
+
+// Adds the tube after what the mesh has: its rings of positions with one
+// vertex each (normals outward, u around and v up, the seam's column
+// repeated with u 1), closed by a fan at each end (normals down and up),
+// faces facing out.
+void add_tube(Mesh& mesh, const TubeShape& tube);
