@@ -145,6 +145,25 @@ bool stores_without_report(const CompiledOperand& op0, const CompiledStatement& 
     return is_global(op0) && op0.index >= 0 && op0.index < kMaxGlobalVariables;
 }
 
+bool stores_straight(const CompiledStatement& code) { return code.store_source != kStoreChecked; }
+
+bool is_division(ValueFunction value) { return value == &quotient_of || value == &remainder_of; }
+
+// A store (op0 := f(op1, op2)) or a division the lane computes itself: every
+// operand plain, op0 stored straight, no condition flag.
+bool runs_as_plain_store(const CompiledBlock& compiled, const CompiledStatement& code, ValueForm form)
+{
+    const int32_t count = form == ValueForm::kStore ? 3 : 2;
+    if (code.operand_count != count || !stores_straight(code)
+        || (code.opcode_word & (kNegateFlag | kThisOrNextFlag)) != 0)
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!is_plain(compiled.operands[code.first_operand + static_cast<uint32_t>(i)]))
+            return false;
+    }
+    return true;
+}
+
 // The statement's handler, and its value form where that computes all the
 // handler would: two operands that read without a report (plain ones or
 // global variables), and for an update an op0 stored without one.
@@ -157,9 +176,21 @@ void bind_value_form(OperationExecutor& executor, const CompiledBlock& compiled,
         return;
     const DirectOperation direct = executor.find_direct_operation(code.opcode_word & kOpcodeMask);
     code.handler = direct.handler;
-    if (direct.handler == nullptr || direct.form == ValueForm::kNone || code.operand_count != 2)
+    if (direct.handler == nullptr || direct.form == ValueForm::kNone)
         return;
     const CompiledOperand* operands = compiled.operands.data() + code.first_operand;
+    if (direct.form == ValueForm::kStore || is_division(direct.value)) {
+        // Only in the lane's own entries: a zero divisor goes to the handler,
+        // as a statement whose operands are all plain.
+        if (!runs_as_plain_store(compiled, code, direct.form))
+            return;
+        code.value = direct.value;
+        code.value_form = direct.form;
+        code.value_operator = value_operator_of(direct.value, direct.form);
+        return;
+    }
+    if (code.operand_count != 2)
+        return;
     for (int32_t i = 0; i < 2; ++i) {
         if (!is_plain(operands[i]) && !is_global(operands[i]))
             return;
@@ -180,6 +211,12 @@ PlainLane lane_of_operator(ValueOperator value_operator)
         return kLaneSubtract;
     case ValueOperator::kAssign:
         return kLaneAssign;
+    case ValueOperator::kMultiply:
+        return kLaneMultiply;
+    case ValueOperator::kDivide:
+        return kLaneDivide;
+    case ValueOperator::kRemainder:
+        return kLaneRemainder;
     case ValueOperator::kCallUpdate:
         return kLaneCallUpdate;
     case ValueOperator::kGreaterOrEqual:
@@ -207,8 +244,6 @@ const CompiledOperand& operand_of(const CompiledBlock& compiled, const CompiledS
 {
     return compiled.operands[code.first_operand + static_cast<uint32_t>(index)];
 }
-
-bool stores_straight(const CompiledStatement& code) { return code.store_source != kStoreChecked; }
 
 PlainLane lane_of_operation(const CompiledBlock& compiled, const CompiledStatement& code)
 {
@@ -340,7 +375,10 @@ void resolve_lane_addresses(CompiledBlock& compiled, CompiledStatement& code)
         code.lane_b = address_of(compiled, operand_of(compiled, code, 1));
         break;
     default:
-        if (code.value_form != ValueForm::kNone) {
+        if (code.value_form == ValueForm::kStore) {
+            code.lane_a = address_of(compiled, operand_of(compiled, code, 1));
+            code.lane_b = address_of(compiled, operand_of(compiled, code, 2));
+        } else if (code.value_form != ValueForm::kNone) {
             code.lane_a = address_of(compiled, operand_of(compiled, code, 0));
             code.lane_b = address_of(compiled, operand_of(compiled, code, 1));
         }

@@ -62,6 +62,9 @@ enum PlainLane : uint8_t {
     kLaneAdd,
     kLaneSubtract,
     kLaneAssign,
+    kLaneMultiply,
+    kLaneDivide,     // a zero divisor runs the handler, as for the remainder
+    kLaneRemainder,
     kLaneCallUpdate,
     kLaneGreaterOrEqual,
     kLaneEqual,
@@ -112,7 +115,7 @@ enum class StatementKind : uint8_t {
 struct alignas(64) CompiledStatement {
     // The lane's view of the statement, as addresses for the registers and
     // locals of CompiledBlock::lane_locals: op0's slot, and two operands:
-    // a value form's two; a counting loop opener's op1 and op2; a loop's
+    // a value form's two (a store's op1 and op2); a counting loop opener's op1 and op2; a loop's
     // closing statement's bound (lane_a); a numbered parameter's number (lane_b).
     const int64_t* lane_a = nullptr;
     const int64_t* lane_b = nullptr;

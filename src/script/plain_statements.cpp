@@ -28,6 +28,13 @@ ScriptContext& g_context = script_context();
     case ValueOperator::kAssign:
         value = b;
         break;
+    case ValueOperator::kMultiply:
+        value = wrapping_mul(a, b);
+        break;
+    case ValueOperator::kDivide:
+    case ValueOperator::kRemainder:  // never here: the lane's own entries only
+        value = code.value(a, b);
+        break;
     case ValueOperator::kCallUpdate:
         value = code.value(a, b);
         break;
@@ -139,10 +146,11 @@ int32_t run_plain_statements(BlockRun& base, int32_t line, bool& failed)
     bool ok = true;
     bool valid_call = true;
 
-    static_assert(kLaneCount == 31, "one label per lane, in the order of PlainLane");
+    static_assert(kLaneCount == 34, "one label per lane, in the order of PlainLane");
     static const void* const kLanes[kLaneCount] = {
         &&leave,           &&add,           &&subtract,
-        &&assign,          &&call_update,   &&greater_or_equal,
+        &&assign,          &&multiply,      &&divide,
+        &&remainder,       &&call_update,   &&greater_or_equal,
         &&equal,           &&greater,       &&call_test,
         &&greater_or_equal_flagged, &&equal_flagged, &&greater_flagged,
         &&flagged,         &&global_value,  &&handler,
@@ -179,6 +187,27 @@ assign:
     *code->lane_slot = *code->lane_b;
     ++code;
     ZYN_NEXT_STATEMENT();
+multiply:
+    *code->lane_slot = wrapping_mul(*code->lane_a, *code->lane_b);
+    ++code;
+    ZYN_NEXT_STATEMENT();
+divide: {
+    // A zero divisor is the handler's: it reports, and stores what it stores.
+    const int64_t b = *code->lane_b;
+    if (b == 0) [[unlikely]]
+        goto handler_plain;
+    *code->lane_slot = quotient_of(*code->lane_a, b);
+    ++code;
+    ZYN_NEXT_STATEMENT();
+}
+remainder: {
+    const int64_t b = *code->lane_b;
+    if (b == 0) [[unlikely]]
+        goto handler_plain;
+    *code->lane_slot = remainder_of(*code->lane_a, b);
+    ++code;
+    ZYN_NEXT_STATEMENT();
+}
 call_update:
     *code->lane_slot = code->value(*code->lane_a, *code->lane_b);
     ++code;

@@ -97,14 +97,19 @@ constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
 TEST_F(DirectDispatchTest, ValueFormsComputeWhatTheirHandlersCompute)
 {
-    const std::vector<std::vector<int64_t>> starts = {{0, 0}, {5, -3}, {kMax, 1}, {kMin, -1}, {-7, 7}, {12, 12}};
+    // Registers 0, 1 and 2: a store reads the last two, the others the first
+    // two; zero divisors and the smallest value divided by -1 among them.
+    const std::vector<std::vector<int64_t>> starts = {
+        {0, 0, 0}, {5, -3, 2}, {kMax, 1, -1}, {kMin, -1, 0}, {-7, 7, -2}, {12, 12, 5}, {9, kMin, -1}, {3, -8, 3}};
     for (const auto list : {value_comparison_value_operations(), integer_arithmetic_value_operations()}) {
         for (const ValueOperationEntry& entry : list) {
             ASSERT_NE(entry.value, nullptr) << entry.opcode;
             for (const std::vector<int64_t>& start : starts) {
                 // The operation, then a mark that shows the run went on.
-                const StatementBlock block =
-                    make_block({{entry.opcode, {reg(0), reg(1)}}, {kOpAssign, {reg(5), 1}}});
+                const std::vector<int64_t> operands = entry.form == ValueForm::kStore
+                                                              ? std::vector<int64_t>{reg(0), reg(1), reg(2)}
+                                                              : std::vector<int64_t>{reg(0), reg(1)};
+                const StatementBlock block = make_block({{entry.opcode, operands}, {kOpAssign, {reg(5), 1}}});
                 expect_same_both_ways(block, start, std::to_string(entry.opcode).c_str());
             }
         }
@@ -122,10 +127,19 @@ TEST_F(DirectDispatchTest, TheEverydayValueOperationsRunInline)
         {kOpGreaterOrEqual, ValueOperator::kGreaterOrEqual},
         {kOpEqual, ValueOperator::kEqual},
         {kOpGreater, ValueOperator::kGreater},
-        {kOpMultiply, ValueOperator::kCallUpdate},
+        {kOpMultiply, ValueOperator::kMultiply},
+        {kOpDivide, ValueOperator::kDivide},
+        {kOpRemainder, ValueOperator::kRemainder},
+        {kOpStoreSum, ValueOperator::kAdd},
+        {kOpStoreDifference, ValueOperator::kSubtract},
+        {kOpStoreProduct, ValueOperator::kMultiply},
+        {kOpStoreQuotient, ValueOperator::kDivide},
+        {kOpStoreRemainder, ValueOperator::kRemainder},
     };
     for (const auto& [opcode, expected] : cases) {
-        StatementBlock block = make_block({{opcode, {reg(0), reg(1)}}});
+        const bool store = opcode >= kOpStoreRemainder && opcode <= kOpStoreQuotient;
+        StatementBlock block = make_block(
+            {{opcode, store ? std::vector<int64_t>{reg(0), reg(1), reg(2)} : std::vector<int64_t>{reg(0), reg(1)}}});
         compile_block(block);
         EXPECT_EQ(block.compiled.statements[0].value_operator, expected) << opcode;
     }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,16 @@ void store_remainder(OperationCall& call)
 }
 
 void store_sum(OperationCall& call) { call.store(wrapping_add(call.values[1], call.values[2])); }
+
+void store_quotient(OperationCall& call)
+{
+    if (call.values[2] == 0) {
+        call.store(-5);
+        report_script_error("Division by zero");
+        return;
+    }
+    call.store(quotient_of(call.values[1], call.values[2]));
+}
 
 Position* position_register(const OperationCall& call, int32_t operand)
 {
@@ -181,8 +192,9 @@ const Operation kOperations[] = {
     {kOpEqual, test<is_equal>, is_equal, ValueForm::kTest},
     {kOpGreater, test<is_greater>, is_greater, ValueForm::kTest},
     {kTestLess, test<is_less>, is_less, ValueForm::kTest},
-    {kOpStoreRemainder, store_remainder},
-    {kOpStoreSum, store_sum},
+    {kOpStoreRemainder, store_remainder, remainder_of, ValueForm::kStore},
+    {kOpStoreSum, store_sum, wrapping_add, ValueForm::kStore},
+    {kOpStoreQuotient, store_quotient, quotient_of, ValueForm::kStore},
     {kOpSetPositionIdentity, set_position_identity},
     {kOpSetPositionX, set_position_x},
     {kOpMoveX, move_x},
@@ -446,6 +458,58 @@ TEST_F(FastLaneTest, TryBlocksAndErrorsRunAlike)
            {kOpTryEnd},
            {kOpAdd, {reg(7), 1}}}}},
         {"opcodes 24 to 29 and an unknown opcode", {{{24}, {29, {5}}, {3999, {1}}, {kOpAdd, {reg(5), 1}}}}},
+    };
+    for (const Case& c : cases)
+        expect_lane_matches_general(c.scripts, c.what);
+}
+
+// The everyday arithmetic stores run in the lane; a zero divisor, a global
+// op0, a flag or a bad index sends them to their handler, as before.
+TEST_F(FastLaneTest, ArithmeticStoresRunAlike)
+{
+    struct Case {
+        const char* what;
+        Scripts scripts;
+    };
+    const Case cases[] = {
+        {"sums, remainders and quotients in a loop, by zero among them",
+         {{{kOpLoopCountUp, {local(0), -3, 4}},
+           {kOpStoreSum, {local(1), local(0), reg(2)}},
+           {kOpStoreRemainder, {reg(5), 7, local(0)}},
+           {kOpStoreQuotient, {reg(6), local(1), local(0)}},
+           {kTestTraceLocals},
+           {kTestTrace, {reg(5)}},
+           {kTestTrace, {reg(6)}},
+           {kOpTryEnd}}}},
+        {"divisors of -1 and negative dividends",
+         {{{kOpAssign, {local(0), -9}},
+           {kOpStoreQuotient, {reg(5), local(0), -1}},
+           {kOpStoreRemainder, {reg(6), local(0), -1}},
+           {kOpStoreRemainder, {reg(7), -7, 3}},
+           {kOpStoreQuotient, {reg(8), -7, 2}}}}},
+        {"a zero divisor inside a try and the branch after it",
+         {{{kOpTryBegin},
+           {kOpStoreQuotient, {reg(5), 9, local(3)}},
+           {kOpEqual, {reg(5), -5}},
+           {kOpAdd, {reg(6), 1}},
+           {kOpElseTry},
+           {kOpAdd, {reg(7), 1}},
+           {kOpTryEnd}}}},
+        {"stores to a global variable, a bad register, negated and with a global operand",
+         {{{kOpStoreSum, {gvar(1), 2, 3}},
+           {kOpStoreRemainder, {reg(kRegisterCount), 9, 4}},
+           {kOpStoreSum, {reg(5), gvar(0), 1}},
+           {kOpTryBegin},
+           {kOpStoreSum | kNeg, {reg(6), 1, 1}},
+           {kOpAdd, {reg(7), 1}},
+           {kOpTryEnd},
+           {kOpStoreQuotient, {reg(8), 8, gvar(5)}}}}},
+        {"a store called with parameters in a loop",
+         {{{kOpLoopCountUp, {local(0), 0, 5}}, {kOpCallScript, {1, local(0)}}, {kOpTryEnd}},
+          {{kOpStoreFirstParameter, {local(0)}},
+           {kOpStoreRemainder, {local(1), local(0), 2}},
+           {kOpStoreQuotient, {local(2), 10, local(1)}},
+           {kOpStoreSum, {reg(5), reg(5), local(2)}}}}},
     };
     for (const Case& c : cases)
         expect_lane_matches_general(c.scripts, c.what);
