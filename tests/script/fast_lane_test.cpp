@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/profiler.h"
 #include "core/seam.h"
 #include "core/text_file_reader.h"
 #include "script/compiled_block.h"
@@ -23,6 +24,7 @@
 #include "script/value_functions.h"
 #include "support/script_loop_shapes.h"
 #include "support/seam_guard.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -513,6 +515,22 @@ TEST_F(FastLaneTest, ArithmeticStoresRunAlike)
     };
     for (const Case& c : cases)
         expect_lane_matches_general(c.scripts, c.what);
+}
+
+// With a profile being written, calls and stores run as they do without.
+TEST_F(FastLaneTest, ScriptsRunAlikeWhileProfiling)
+{
+    TempHome home;
+    start_profiling("Lane");
+    ASSERT_TRUE(is_profiling());
+    const Scripts scripts = {
+        {{kOpLoopCountUp, {local(0), 0, 4}},
+         {kOpCallScript, {1, local(0)}},
+         {kOpStoreQuotient, {reg(6), 12, local(0)}},
+         {kOpTryEnd}},
+        {{kOpStoreFirstParameter, {local(0)}}, {kOpStoreRemainder, {local(1), local(0), 3}}, {kOpAdd, {reg(5), local(1)}}}};
+    expect_lane_matches_general(scripts, "profiling");
+    stop_profiling();
 }
 
 TEST_F(FastLaneTest, LoopsBreakAndContinueAlike)
