@@ -69,11 +69,14 @@ EngineString profile_path(const EngineString& module_name)
 
 }  // namespace
 
+bool g_profiler_running = false;
+
 void start_profiling(const EngineString& module_name)
 {
     ProfilerState& profiler = state();
     if (profiler.profiling) return;
     profiler.profiling = true;
+    g_profiler_running = true;
     profiler.path = profile_path(module_name);
     if (!profiler.stream.open(profiler.path.c_str()))
         fatal_error("Profiling: failed to open file %s", profiler.path.c_str());
@@ -105,6 +108,7 @@ void stop_profiling()
 {
     ProfilerState& profiler = state();
     profiler.profiling = false;
+    g_profiler_running = false;
     ZYNBitStream& stream = profiler.stream;
     if (!stream.is_open()) return;
     const int64_t now = read_counter();
@@ -146,7 +150,7 @@ void profile_frame_mark()
     profiler.stream.write_delta(read_counter());
 }
 
-void profile_block_enter(const EngineString& block_name)
+void record_profile_block_enter(const EngineString& block_name)
 {
     ProfilerState& profiler = state();
     if (!profiler.profiling) return;
@@ -156,7 +160,7 @@ void profile_block_enter(const EngineString& block_name)
     profiler.stream.write_delta(read_counter());
 }
 
-void profile_block_leave(bool no_flush)
+void record_profile_block_leave(bool no_flush)
 {
     ProfilerState& profiler = state();
     if (!profiler.profiling) return;

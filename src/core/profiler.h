@@ -33,9 +33,22 @@ void stop_profiling();
 [[nodiscard]] bool is_profiling();
 
 void profile_frame_mark();
+// Whether a profile is being written (is_profiling), kept in a plain flag so
+// that the calls below cost one predictable branch when it is not.
+extern bool g_profiler_running;
+void record_profile_block_enter(const EngineString& block_name);
+void record_profile_block_leave(bool no_flush);
 // The script machine calls these around every statement block it runs.
-void profile_block_enter(const EngineString& block_name);
-void profile_block_leave(bool no_flush);
+inline void profile_block_enter(const EngineString& block_name)
+{
+    if (g_profiler_running) [[unlikely]]
+        record_profile_block_enter(block_name);
+}
+inline void profile_block_leave(bool no_flush)
+{
+    if (g_profiler_running) [[unlikely]]
+        record_profile_block_leave(no_flush);
+}
 void profile_mark(const EngineString& name);
 // The id of a name, defining it in the file first when it is new.
 int32_t register_profile_name(const EngineString& name);

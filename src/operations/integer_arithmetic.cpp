@@ -16,22 +16,6 @@ namespace {
 
 constexpr int64_t kDivisionByZeroResult = 40000000;
 
-int64_t wrapping_mul(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
-}
-
-// The smallest value divided by -1 overflows: it stays the smallest value,
-// and its remainder is 0.
-int64_t divide(int64_t a, int64_t b)
-{
-    if (b == -1)
-        return wrapping_sub(0, a);
-    return a / b;
-}
-
-int64_t remainder_of(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
-
 void store_quotient(OperationCall& call, int64_t a, int64_t b)
 {
     if (b == 0) {
@@ -39,7 +23,7 @@ void store_quotient(OperationCall& call, int64_t a, int64_t b)
         report_script_error("Division by zero");
         return;
     }
-    call.store(divide(a, b));
+    call.store(quotient_of(a, b));
 }
 
 void store_remainder(OperationCall& call, int64_t a, int64_t b)
@@ -130,6 +114,13 @@ constexpr ValueOperationEntry kValueOperations[] = {
     {kOpBitwiseOr, ValueForm::kUpdate, or_values},
     {kOpBitwiseAnd, ValueForm::kUpdate, and_values},
     {kOpAssign, ValueForm::kUpdate, second_value},
+    {kOpDivide, ValueForm::kUpdate, quotient_of},
+    {kOpRemainder, ValueForm::kUpdate, remainder_of},
+    {kOpStoreSum, ValueForm::kStore, wrapping_add},
+    {kOpStoreDifference, ValueForm::kStore, wrapping_sub},
+    {kOpStoreProduct, ValueForm::kStore, wrapping_mul},
+    {kOpStoreQuotient, ValueForm::kStore, quotient_of},
+    {kOpStoreRemainder, ValueForm::kStore, remainder_of},
 };
 static_assert(value_entries_match(kValueOperations, kOperations));
 

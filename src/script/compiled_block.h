@@ -40,28 +40,58 @@ constexpr int32_t kSourceTableSize = 4;
 constexpr uint8_t kStoreChecked = 3;
 
 struct CompiledOperand {
-    int32_t index;   // literal number, register, local or global variable; the invalid index as read
-    uint8_t source;  // OperandSource
-    uint8_t tag;     // the kind evaluation reports (OperandTag; 0 for zero and negative words)
+    // Where the fast lane reads a plain operand, for the registers and locals
+    // of CompiledBlock::lane_locals; null for the checked sources.
+    const int64_t* address = nullptr;
+    int32_t index = 0;   // literal number, register, local or global variable; the invalid index as read
+    uint8_t source = 0;  // OperandSource
+    uint8_t tag = 0;     // the kind evaluation reports (OperandTag; 0 for zero and negative words)
 };
 
-// How the fast lane (plain_statements.h) runs a statement: one entry per
-// operator for the updates and tests without condition flags, one for those
-// with flags, and the closing statements of the two counting loops. The
-// general loop runs every statement whose lane is kLaneNone.
+// The most operands kLaneHandlerPlain evaluates (unrolled).
+constexpr int32_t kLanePlainOperands = 4;
+
+// How the fast lane (plain_statements.h) runs a statement. Operations with
+// a value form: one entry per everyday operator for those without condition
+// flags, one for those with flags; other operations through their handler or,
+// when they have none, the executor. The structure statements, script calls
+// and parameter stores that need no report. The general loop runs every
+// statement whose lane is kLaneNone.
 enum PlainLane : uint8_t {
     kLaneNone,
     kLaneAdd,
     kLaneSubtract,
     kLaneAssign,
+    kLaneMultiply,
+    kLaneDivide,     // a zero divisor runs the handler, as for the remainder
+    kLaneRemainder,
     kLaneCallUpdate,
     kLaneGreaterOrEqual,
     kLaneEqual,
     kLaneGreater,
     kLaneCallTest,
+    kLaneGreaterOrEqualFlagged,  // the everyday tests with negate or this_or_next
+    kLaneEqualFlagged,
+    kLaneGreaterFlagged,
     kLaneFlagged,
-    kLaneCountUpClose,
+    kLaneGlobalValue,   // a value form that reads or stores a global variable
+    kLaneHandler,
+    kLaneHandlerPlain,  // a handler whose operands (at most kLanePlainOperands) all read without a report
+    kLaneExecutor,
+    kLaneTryBegin,
+    kLaneElseTry,
+    kLaneTryEnd,        // closes a try block, or steps the counting loop it closes
+    kLaneCountUpClose,  // the closing statement of a counting loop whose bound is plain
     kLaneCountDownClose,
+    kLaneCountUpOpen,   // a counting loop whose operands are plain and whose op0 is stored straight
+    kLaneCountDownOpen,
+    kLaneBreak,
+    kLaneContinue,
+    kLaneCallScript,
+    kLaneStoreFirstParameter,
+    kLaneStoreSecondParameter,
+    kLaneStoreParameter,  // its number a plain operand
+    kLaneNoEffect,
     kLaneCount,
 };
 
@@ -81,39 +111,47 @@ enum class StatementKind : uint8_t {
     kMalformed,              // its record gave more operands than it holds
 };
 
-struct CompiledStatement {
+// Two cache lines: the lane steps from one statement to the next by a shift.
+struct alignas(64) CompiledStatement {
+    // The lane's view of the statement, as addresses for the registers and
+    // locals of CompiledBlock::lane_locals: op0's slot, and two operands:
+    // a value form's two (a store's op1 and op2); a counting loop opener's op1 and op2; a loop's
+    // closing statement's bound (lane_a); a numbered parameter's number (lane_b).
+    const int64_t* lane_a = nullptr;
+    const int64_t* lane_b = nullptr;
+    int64_t* lane_slot = nullptr;
     // For an operation: the handler the executor lets the interpreter call
     // with the operands evaluated; null sends the statement to the
     // executor's run_operation. Found again whenever the seams change.
     OperationHandler handler = nullptr;
     // The operation's value form, kept only where the interpreter may use
-    // it: exactly two plain operands and, for an update, op0 a register or
-    // local. Found with the handler.
+    // it: exactly two operands that read without a report (plain ones or
+    // global variables) and, for an update, op0 a register or local or a
+    // global variable within the bound, and the operator it computes them
+    // with. Found with the handler.
     ValueFunction value = nullptr;
-    // With a value form: its two operands, kept here so that the fast lane
-    // reads the statement alone, and the operator it computes them with.
-    CompiledOperand value_operands[2] = {};
-    ValueOperator value_operator = ValueOperator::kCallTest;
+    const Statement* record = nullptr;  // the statement this is compiled from (null past the end)
+    // For call_script: the block it called last, and the script table's
+    // generation when it was found (script.h).
+    mutable StatementBlock* callee = nullptr;
+    mutable uint32_t callee_generation = 0;
     uint32_t first_operand = 0;  // in CompiledBlock::operands
+    int32_t line = 0;            // the statement's own index
     int32_t jump_target = 0;
     uint32_t opcode_word = 0;
     int32_t store_index = 0;     // op0 as an lvalue: the register or local, when store_source names one
+    // The closing statement of a counting loop whose bound is a plain
+    // operand and whose op0 is a register or local: the opener's line, its
+    // bound (in CompiledBlock::operands), and (in store_source and
+    // store_index) its op0, so that a round is stepped from here alone. -1
+    // otherwise.
+    int32_t loop_opener = -1;
+    uint32_t loop_bound = 0;
     StatementKind kind = StatementKind::kNoEffect;
     uint8_t operand_count = 0;
     uint8_t store_source = kStoreChecked;  // kSourceRegister, kSourceLocal or kStoreChecked
     ValueForm value_form = ValueForm::kNone;
-    // The closing statement of a counting loop whose bound is a plain
-    // operand and whose op0 is a register or local: the opener's line, its
-    // bound, and (in store_source and store_index) its op0, so that a round
-    // is stepped from here alone. -1 otherwise.
-    int32_t loop_opener = -1;
-    CompiledOperand loop_bound = {};
-    // The lane's view of the statement: its value operands (for a loop's
-    // closing statement, lane_a is the bound) and op0's slot, as addresses
-    // for the registers and locals of CompiledBlock::lane_locals.
-    const int64_t* lane_a = nullptr;
-    const int64_t* lane_b = nullptr;
-    int64_t* lane_slot = nullptr;
+    ValueOperator value_operator = ValueOperator::kCallTest;
     uint8_t lane = kLaneNone;
 };
 
@@ -130,6 +168,18 @@ struct CompiledBlock {
     int64_t* lane_registers = nullptr;
     int64_t* lane_locals = nullptr;
     bool ready = false;
+
+    CompiledBlock() = default;
+    // The compiled form points into its own arrays: a copied block is
+    // compiled anew when it first runs. A move keeps the arrays.
+    CompiledBlock(const CompiledBlock&) {}
+    CompiledBlock& operator=(const CompiledBlock&)
+    {
+        *this = CompiledBlock{};
+        return *this;
+    }
+    CompiledBlock(CompiledBlock&&) = default;
+    CompiledBlock& operator=(CompiledBlock&&) = default;
 };
 
 // The kind of a statement below opcode 21 (a try, else-try, end, break or

@@ -10,7 +10,8 @@
 
 // How a loop walks, fixed when it starts.
 enum class LoopWalk : int32_t {
-    kPlain,        // try blocks and every loop not named below
+    kTry,          // a try block, not a loop
+    kPlain,        // every loop not named below
     kCountUp,      // the counting loops, which the interpreter steps itself at their closing statement
     kCountDown,
     kAgentRadius,  // live agents within a radius, in pool order

@@ -46,15 +46,17 @@ using OperationHandler = void (*)(OperationCall& call);
 
 // Some operations are pure functions of op0's and op1's values: an update
 // (op0 := f(op0, op1), the condition true) or a test (the condition is
-// f(op0, op1) != 0). The interpreter runs such a statement from the values
-// alone when both operands are plain and op0 is a register or local;
-// otherwise it calls the handler, which computes the same function.
-using ValueFunction = int64_t (*)(int64_t op0, int64_t op1);
-enum class ValueForm : uint8_t { kNone, kUpdate, kTest };
+// f(op0, op1) != 0), or a store (op0 := f(op1, op2), the condition true).
+// The interpreter runs such a statement from the values alone when its
+// operands are plain and op0 is a register or local; otherwise it calls the
+// handler, which computes the same function. A division's function is never
+// called with a zero divisor: the handler reports that case.
+using ValueFunction = int64_t (*)(int64_t a, int64_t b);
+enum class ValueForm : uint8_t { kNone, kUpdate, kTest, kStore };
 
 // What the interpreter may run itself for an opcode (see OperationExecutor).
 struct DirectOperation {
     OperationHandler handler = nullptr;
-    ValueFunction value = nullptr;  // with form kUpdate or kTest
+    ValueFunction value = nullptr;  // with form kUpdate, kTest or kStore
     ValueForm form = ValueForm::kNone;
 };

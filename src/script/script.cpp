@@ -94,6 +94,8 @@ std::array<int32_t, kEngineHookCount> g_engine_hooks = unmapped_hooks();
 
 }  // namespace
 
+uint32_t g_script_table_generation = 0;
+
 int32_t script_count() { return static_cast<int32_t>(g_scripts.size()); }
 
 Script& get_script(int32_t id) { return g_scripts[static_cast<size_t>(id)]; }
@@ -110,6 +112,7 @@ void read_scripts(TextFileReader& reader)
     int32_t count = 0;
     reader.read_int(count);
     g_scripts.clear();
+    ++g_script_table_generation;
     g_scripts.reserve(static_cast<size_t>(std::clamp(count, 0, kReserveLimit)));
     for (int32_t i = 0; i < count; ++i) {
         Script& script = g_scripts.emplace_back();

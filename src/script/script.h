@@ -22,6 +22,12 @@ struct Script {
 [[nodiscard]] int32_t script_count();
 [[nodiscard]] Script& get_script(int32_t id);  // 0 <= id < script_count()
 
+// Counts the times the scripts were read: a script's block stays where it is
+// until they are read again, so a call may keep the block it found with the
+// count it found it at.
+extern uint32_t g_script_table_generation;
+[[nodiscard]] inline uint32_t script_table_generation() { return g_script_table_generation; }
+
 // Reads scripts.txt at the reader's start (header, count, scripts), replacing
 // every script, then maps the engine hook table.
 void read_scripts(TextFileReader& reader);

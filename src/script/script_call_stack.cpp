@@ -4,30 +4,7 @@
 #include "core/log.h"
 #include "script/statement_block.h"
 
-namespace {
-
 ScriptCallStack* g_active_call_stack = nullptr;
-
-}  // namespace
-
-bool ScriptCallStack::push(const StatementBlock* block)
-{
-    if (m_count >= kMaxBlocks)
-        return false;
-    m_blocks[m_count] = block;
-    m_saved_lines[m_count] = m_current_line;
-    ++m_count;
-    m_current_line = -1;
-    return true;
-}
-
-void ScriptCallStack::pop()
-{
-    if (m_count == 0)
-        return;
-    --m_count;
-    m_current_line = m_saved_lines[m_count];
-}
 
 void ScriptCallStack::print() const
 {
@@ -45,10 +22,6 @@ void ScriptCallStack::print() const
     for (int32_t i = innermost - 1; i >= 0; --i)
         log_message("- %s (line %d)", m_blocks[i]->name.c_str(), m_saved_lines[i + 1]);
 }
-
-ScriptCallStack* get_active_call_stack() { return g_active_call_stack; }
-
-void set_active_call_stack(ScriptCallStack* stack) { g_active_call_stack = stack; }
 
 ActiveCallStackView& active_call_stack_view()
 {

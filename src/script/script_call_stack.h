@@ -16,9 +16,25 @@ public:
 
     // Enters a block: its caller's current line is kept and the new block
     // has not started a statement yet. False (nothing changed) when full.
-    [[nodiscard]] bool push(const StatementBlock* block);
+    // Every script call pushes and pops, so both are inline.
+    [[nodiscard]] bool push(const StatementBlock* block)
+    {
+        if (m_count >= kMaxBlocks)
+            return false;
+        m_blocks[m_count] = block;
+        m_saved_lines[m_count] = m_current_line;
+        ++m_count;
+        m_current_line = -1;
+        return true;
+    }
     // Leaves the innermost block; the caller's current line comes back.
-    void pop();
+    void pop()
+    {
+        if (m_count == 0)
+            return;
+        --m_count;
+        m_current_line = m_saved_lines[m_count];
+    }
     // Empty, for a new top-level run.
     void clear()
     {
@@ -45,8 +61,9 @@ private:
 };
 
 // The call stack of the script that runs now, or null; the crash reporter prints it.
-[[nodiscard]] ScriptCallStack* get_active_call_stack();
-void set_active_call_stack(ScriptCallStack* stack);
+extern ScriptCallStack* g_active_call_stack;
+[[nodiscard]] inline ScriptCallStack* get_active_call_stack() { return g_active_call_stack; }
+inline void set_active_call_stack(ScriptCallStack* stack) { g_active_call_stack = stack; }
 
 // The active call stack as the crash reporter sees and prints it; the
 // program's wiring installs it.

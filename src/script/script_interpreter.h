@@ -30,3 +30,9 @@ bool execute_operation(const Statement& statement, int64_t* locals, int32_t trig
 // Set while an earlier member of an or-chain has succeeded; every run of a
 // block clears it at its start.
 extern bool g_or_chain_flag;
+
+// The fast lane (plain_statements.h) is on unless turned off; off, every
+// statement takes the general path, which tests and benchmarks compare it
+// with. Either way a block's results are the same.
+void set_interpreter_fast_lane(bool on);
+[[nodiscard]] bool interpreter_fast_lane();

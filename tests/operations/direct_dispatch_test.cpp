@@ -21,6 +21,7 @@
 #include "script/compiled_block.h"
 #include "script/script.h"
 #include "script/script_interpreter.h"
+#include "support/script_loop_shapes.h"
 
 namespace {
 
@@ -96,14 +97,19 @@ constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
 TEST_F(DirectDispatchTest, ValueFormsComputeWhatTheirHandlersCompute)
 {
-    const std::vector<std::vector<int64_t>> starts = {{0, 0}, {5, -3}, {kMax, 1}, {kMin, -1}, {-7, 7}, {12, 12}};
+    // Registers 0, 1 and 2: a store reads the last two, the others the first
+    // two; zero divisors and the smallest value divided by -1 among them.
+    const std::vector<std::vector<int64_t>> starts = {
+        {0, 0, 0}, {5, -3, 2}, {kMax, 1, -1}, {kMin, -1, 0}, {-7, 7, -2}, {12, 12, 5}, {9, kMin, -1}, {3, -8, 3}};
     for (const auto list : {value_comparison_value_operations(), integer_arithmetic_value_operations()}) {
         for (const ValueOperationEntry& entry : list) {
             ASSERT_NE(entry.value, nullptr) << entry.opcode;
             for (const std::vector<int64_t>& start : starts) {
                 // The operation, then a mark that shows the run went on.
-                const StatementBlock block =
-                    make_block({{entry.opcode, {reg(0), reg(1)}}, {kOpAssign, {reg(5), 1}}});
+                const std::vector<int64_t> operands = entry.form == ValueForm::kStore
+                                                              ? std::vector<int64_t>{reg(0), reg(1), reg(2)}
+                                                              : std::vector<int64_t>{reg(0), reg(1)};
+                const StatementBlock block = make_block({{entry.opcode, operands}, {kOpAssign, {reg(5), 1}}});
                 expect_same_both_ways(block, start, std::to_string(entry.opcode).c_str());
             }
         }
@@ -121,10 +127,19 @@ TEST_F(DirectDispatchTest, TheEverydayValueOperationsRunInline)
         {kOpGreaterOrEqual, ValueOperator::kGreaterOrEqual},
         {kOpEqual, ValueOperator::kEqual},
         {kOpGreater, ValueOperator::kGreater},
-        {kOpMultiply, ValueOperator::kCallUpdate},
+        {kOpMultiply, ValueOperator::kMultiply},
+        {kOpDivide, ValueOperator::kDivide},
+        {kOpRemainder, ValueOperator::kRemainder},
+        {kOpStoreSum, ValueOperator::kAdd},
+        {kOpStoreDifference, ValueOperator::kSubtract},
+        {kOpStoreProduct, ValueOperator::kMultiply},
+        {kOpStoreQuotient, ValueOperator::kDivide},
+        {kOpStoreRemainder, ValueOperator::kRemainder},
     };
     for (const auto& [opcode, expected] : cases) {
-        StatementBlock block = make_block({{opcode, {reg(0), reg(1)}}});
+        const bool store = opcode >= kOpStoreRemainder && opcode <= kOpStoreQuotient;
+        StatementBlock block = make_block(
+            {{opcode, store ? std::vector<int64_t>{reg(0), reg(1), reg(2)} : std::vector<int64_t>{reg(0), reg(1)}}});
         compile_block(block);
         EXPECT_EQ(block.compiled.statements[0].value_operator, expected) << opcode;
     }
@@ -229,6 +244,52 @@ TEST_F(DirectDispatchTest, EveryNestingLevelRunsOnItsOwnLocals)
     const RunOutcome outcome = run_from(block, {});
     EXPECT_EQ(outcome.registers, (std::vector<int64_t>{0, 0, 0, 10 + 3, 10 + 3, 10 + 1}));
     EXPECT_TRUE(outcome.log.empty());
+
+    TextFileReader none;
+    ASSERT_TRUE(none.open(m_home.write_file("none.txt", "scriptsfile version 1\n0\n").c_str()));
+    read_scripts(none);
+}
+
+// The loop shapes of the benchmark, with the base executor: the fast lane
+// and the general path leave the same registers, variables, positions and
+// log. (The text operations belong to the extension set, which is not
+// installed here: both report them alike.)
+TEST_F(DirectDispatchTest, LoopShapesRunAlikeInTheFastLaneAndTheGeneralPath)
+{
+    struct Outcome {
+        bool result = false;
+        std::vector<int64_t> registers;
+        std::vector<int64_t> globals;
+        float position_x = 0.0f;
+        std::vector<std::string> log;
+    };
+    const auto run_shape = [this](const LoopShape& shape, bool lane) {
+        TextFileReader reader;
+        EXPECT_TRUE(reader.open(m_home.write_file("scripts.txt", loop_shape_scripts_text(shape)).c_str()));
+        read_scripts(reader);
+        reset_script_machine();
+        static_cast<void>(set_global_variable(0, kShapeThreshold));
+        clear_log();
+        set_interpreter_fast_lane(lane);
+        Outcome outcome;
+        outcome.result = run_statement_block(get_script(0).block, 0, 0, 0, nullptr, nullptr);
+        set_interpreter_fast_lane(true);
+        outcome.registers.assign(context().registers, context().registers + kRegisterCount);
+        outcome.globals = context().global_variables;
+        outcome.position_x = context().position_registers[1].origin.x;
+        outcome.log = log_lines();
+        return outcome;
+    };
+    for (const LoopShape& shape : script_loop_shapes(30)) {
+        const Outcome general = run_shape(shape, false);
+        const Outcome lane = run_shape(shape, true);
+        EXPECT_EQ(general.result, lane.result) << shape.name;
+        EXPECT_EQ(general.registers, lane.registers) << shape.name;
+        EXPECT_EQ(general.globals, lane.globals) << shape.name;
+        EXPECT_EQ(general.position_x, lane.position_x) << shape.name;
+        EXPECT_EQ(general.log, lane.log) << shape.name;
+        EXPECT_NE(general.registers[shape.result_registers.back()], 0) << shape.name << ": the loop ran";
+    }
 
     TextFileReader none;
     ASSERT_TRUE(none.open(m_home.write_file("none.txt", "scriptsfile version 1\n0\n").c_str()));
