@@ -158,6 +158,8 @@ public:
     [[nodiscard]] uint64_t bytes_sent() const { return m_packet_socket.bytes_sent; }
     // Packets built for clients in the last send (for the send's tests).
     [[nodiscard]] int32_t packets_built_last_send() const { return m_packets_built; }
+    // Sends whose packets were built on the task pool.
+    [[nodiscard]] int32_t pooled_sends() const { return m_pooled_sends; }
 
 private:
     struct SlotRuntime;
@@ -253,6 +255,7 @@ private:
     std::vector<AgentSnapshot> m_agents;  // this frame's, read by the packet builds
     double m_send_time = 0.0;
     int32_t m_packets_built = 0;
+    int32_t m_pooled_sends = 0;
     double m_last_bandwidth_time = -1.0;
 
     // Client.

@@ -274,6 +274,7 @@ void NetworkSession::server_send()
         pool.begin();
         for (BuildJob& job : jobs) pool.submit(&NetworkSession::build_client_packet_job, &job);
         pool.wait_all();
+        ++m_pooled_sends;
     } else {
         for (BuildJob& job : jobs) build_client_packet(job.slot, job.send_time);
     }

@@ -79,6 +79,7 @@ platform::NetStatus TappedSocket::send_to(const platform::NetAddress& to, const 
 {
     const auto* first = static_cast<const uint8_t*>(bytes);
     sent.emplace_back(first, first + byte_count);
+    destinations.push_back(to);
     return m_inner->send_to(to, bytes, byte_count);
 }
 

@@ -66,6 +66,7 @@ public:
     platform::NetAddress local_address() const override { return m_inner->local_address(); }
 
     std::vector<std::vector<uint8_t>> sent;
+    std::vector<platform::NetAddress> destinations;  // of each sent datagram
 
 private:
     std::unique_ptr<platform::DatagramSocket> m_inner;

@@ -133,8 +133,11 @@ std::unique_ptr<platform::DatagramSocket> SessionWorld::open_socket(const platfo
 void SessionWorld::start_server(const SessionSettings& server_settings)
 {
     server = std::make_unique<NetworkSession>(server_settings, &server_game);
+    if (random_seed != 0) server->peers().seed_random(random_seed);
     const SessionThreads threads = m_transport == WorldTransport::udp ? SessionThreads::network : SessionThreads::none;
-    (void)server->start_server(open_socket(platform::NetAddress{0x0A000001, 7240}), profile("Host"), mission(), threads);
+    auto tap = std::make_unique<TappedSocket>(open_socket(platform::NetAddress{0x0A000001, 7240}));
+    server_tap = tap.get();
+    (void)server->start_server(std::move(tap), profile("Host"), mission(), threads);
 }
 
 int32_t SessionWorld::add_client(const char* name, const EngineString& password, const SessionSettings& client_settings,
@@ -143,6 +146,7 @@ int32_t SessionWorld::add_client(const char* name, const EngineString& password,
     WorldClient client;
     client.game = std::make_unique<StandInGame>();
     client.session = std::make_unique<NetworkSession>(client_settings, client.game.get());
+    if (random_seed != 0) client.session->peers().seed_random(random_seed + 1 + static_cast<uint32_t>(m_clients.size()));
     ClientConnect connect;
     connect.server = server->local_address();
     if (m_transport == WorldTransport::udp) connect.server.ipv4 = platform::kLoopbackIpv4;

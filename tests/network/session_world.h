@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "network/link_ends.h"
 #include "network/network_session.h"
 #include "platform/net/memory_link.h"
 #include "support/temp_home.h"
@@ -90,6 +91,10 @@ public:
 
     StandInGame server_game;
     std::unique_ptr<NetworkSession> server;
+    TappedSocket* server_tap = nullptr;  // every datagram the server sent
+    // Not 0: the sessions draw keys and sequence offsets from generators
+    // seeded with it (the server's) and with it plus the client's number.
+    uint32_t random_seed = 0;
     platform::MemoryLink* link() { return m_link.get(); }
     // The address the next client gets (the memory link's).
     platform::NetAddress next_client_address;
