@@ -4,10 +4,11 @@
 // folder's main effect, and the back buffer is read back. Unbatched, every
 // cube is a batch of its own (10,000 draws); batched, the view is a full
 // scene and the cubes' materials are always batched, so they are moved into
-// one batch mesh per material (four draws). The ratio of the two is the
-// figure; the outside anchor is the unbatched frame in plain GL. Instanced
-// (the cubes' shader has an instanced form and instancing is on), runs of
-// equal batches are drawn by instance records, for comparison.
+// one batch mesh per material (four draws); instanced (the cubes' shader
+// has an instanced form and instancing is on), the copies of each cube
+// merge into one draw of instance records (four draws). Each has its
+// outside anchor in plain GL (gl_cube_grid.h): the same program, the matrix
+// uploads of a draw that the program reads, and the same draws.
 
 #include <benchmark/benchmark.h>
 
@@ -190,7 +191,7 @@ void run_renderer(benchmark::State& state, Drawing drawing)
         return;
     }
     std::vector<uint8_t> pixels;
-    int64_t batches = 0;
+    int64_t batches = scene.frame(pixels);  // the driver compiles its shader variants outside the timing
     for (auto _ : state) {
         batches = scene.frame(pixels);
         benchmark::DoNotOptimize(pixels.data());
@@ -207,11 +208,19 @@ void run_renderer(benchmark::State& state, Drawing drawing)
 void BM_GlRendererUnbatched(benchmark::State& state) { run_renderer(state, Drawing::unbatched); }
 void BM_GlRendererBatched(benchmark::State& state) { run_renderer(state, Drawing::batched); }
 void BM_GlRendererInstanced(benchmark::State& state) { run_renderer(state, Drawing::instanced); }
-void BM_PlainGlUnbatched(benchmark::State& state) { plain_gl_unbatched_frames(state); }
+// The renderer sends a batch's world, world-view and world-view-projection matrices.
+void BM_PlainGlUnbatched(benchmark::State& state)
+{
+    plain_gl_frames(state, CubeDrawing::unbatched, {"matWorld", "matWorldView", "matWorldViewProj"});
+}
+void BM_PlainGlBatched(benchmark::State& state) { plain_gl_frames(state, CubeDrawing::batched, {}, kMaterials); }
+void BM_PlainGlInstanced(benchmark::State& state) { plain_gl_frames(state, CubeDrawing::instanced, {}, kMaterials); }
 
 }  // namespace
 
 BENCHMARK(BM_GlRendererUnbatched)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlRendererBatched)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlRendererInstanced)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainGlUnbatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlRendererBatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainGlBatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlRendererInstanced)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainGlInstanced)->Unit(benchmark::kMillisecond);

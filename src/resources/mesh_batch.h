@@ -19,7 +19,6 @@ struct MeshBatch {
     static constexpr int32_t kMaxBoneMatrices = 64;
 
     // What the renderer sets per draw.
-    uint32_t key_word = 0;       // non-zero: may absorb the following batches into one instanced draw
     int32_t transform_kind = 0;  // 0 frame, 1 billboard, 2 camera-aligned, 3 sun flare
     bool blend_override = false;
     float light_radius = 0.0f;
@@ -41,6 +40,10 @@ struct MeshBatch {
     Matrix4 motion_blur_matrix;  // the previous frame's placement, while motion blur is on
 
     // Copied from the mesh by fill_from_mesh.
+    // The mesh's base link: copies of one mesh share it, so while a copy
+    // draws its base's geometry and faces, a batch with a base may take the
+    // following batches of the same base into one instanced draw (null:
+    // never; instancing_base below).
     Mesh* base = nullptr;
     Material* material = nullptr;
     uint32_t resource_flags = 0;
@@ -69,6 +72,10 @@ struct MeshBatch {
 
     void reset_mesh_data();
     void fill_from_mesh(const Mesh& source);
+    // What lets equal batches merge into one instanced draw: the base link
+    // while the batch draws its base's geometry and faces (a copy that took
+    // geometry of its own draws it alone); null otherwise.
+    [[nodiscard]] const Mesh* instancing_base() const { return owns_geometry || owns_faces ? nullptr : base; }
 };
 
 // Draw order of a view's batches: by their meshes' sort keys, ties by

@@ -34,7 +34,8 @@ bool instanced_shader(const MeshBatch& batch)
 // it would draw exactly as `first` does.
 bool joins_run(const MeshBatch& first, const MeshBatch& next)
 {
-    return !next.merge_blocked[1] && !next.merge_blocked[0] && !next.motion_blur && next.key_word == first.key_word &&
+    return !next.merge_blocked[1] && !next.merge_blocked[0] && !next.motion_blur &&
+           next.instancing_base() == first.instancing_base() &&
            next.material == first.material && next.color == first.color &&
            next.instancing_key == first.instancing_key && next.cull_mode == first.cull_mode;
 }
@@ -164,7 +165,7 @@ bool Renderer::fill_instance_buffer(int32_t count)
             if (own < 0)
                 return true;  // past the maximum: this frame draws without instancing
             first.instances.push_back(own);
-            if (first.key_word == 0 || first.merge_blocked[1])
+            if (!first.instancing_base() || first.merge_blocked[1])
                 continue;
             while (i + 1 < batches.size() && joins_run(first, *batches[i + 1])) {
                 MeshBatch& next = *batches[++i];

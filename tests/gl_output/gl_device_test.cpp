@@ -73,3 +73,80 @@ TEST_F(GlDeviceTest, OffscreenDeviceWaitsForNoVerticalBlank)
     ASSERT_NE(gl, nullptr);
     EXPECT_EQ(gl->swap_interval(), 0);
 }
+
+// The GL device keeps the rules the headless device checks (one shared
+// part writes them): each misuse is refused, and the objects stay usable.
+TEST_F(GlDeviceTest, MisuseIsRefusedAsOnTheRecordingDevice)
+{
+    VertexBufferId fixed = 0;
+    VertexBufferId dynamic = 0;
+    IndexBufferId indices = 0;
+    ASSERT_EQ(device->create_vertex_buffer({64, kUsageWriteOnly, MemoryPool::managed}, fixed), GfxResult::ok);
+    ASSERT_EQ(device->create_vertex_buffer({64, kUsageDynamic | kUsageWriteOnly, MemoryPool::default_pool}, dynamic),
+              GfxResult::ok);
+    ASSERT_EQ(device->create_index_buffer({6, kUsageWriteOnly, MemoryPool::managed, PixelFormat::index16}, indices),
+              GfxResult::ok);
+    use_quad_layout();
+    void* bytes = nullptr;
+    struct Case {
+        const char* what;
+        GfxResult (*call)(GraphicsDevice&, VertexBufferId, VertexBufferId, IndexBufferId, void*&);
+    };
+    const Case cases[] = {
+        {"a lock of a buffer not held",
+         [](GraphicsDevice& d, VertexBufferId, VertexBufferId, IndexBufferId, void*& b) {
+             return d.lock_vertex_buffer(12345, 0, 0, 0, b);
+         }},
+        {"a lock past the end",
+         [](GraphicsDevice& d, VertexBufferId f, VertexBufferId, IndexBufferId, void*& b) {
+             return d.lock_vertex_buffer(f, 48, 32, 0, b);
+         }},
+        {"an unlock of a buffer not locked",
+         [](GraphicsDevice& d, VertexBufferId f, VertexBufferId, IndexBufferId, void*&) {
+             return d.unlock_vertex_buffer(f);
+         }},
+        {"an index buffer of no index format",
+         [](GraphicsDevice& d, VertexBufferId, VertexBufferId, IndexBufferId, void*&) {
+             IndexBufferId made = 0;
+             return d.create_index_buffer({6, 0, MemoryPool::managed, PixelFormat::a8r8g8b8}, made);
+         }},
+        {"a dynamic managed texture",
+         [](GraphicsDevice& d, VertexBufferId, VertexBufferId, IndexBufferId, void*&) {
+             TextureDesc desc;
+             desc.width = desc.height = 4;
+             desc.levels = 1;
+             desc.usage = kUsageDynamic;
+             desc.pool = MemoryPool::managed;
+             TextureId made = 0;
+             return d.create_texture(desc, made);
+         }},
+        {"a draw outside a scene",
+         [](GraphicsDevice& d, VertexBufferId, VertexBufferId v, IndexBufferId i, void*&) {
+             (void)d.set_stream_source(0, v, 0, sizeof(QuadVertex));
+             (void)d.set_indices(i);
+             return d.draw_indexed_primitive(PrimitiveType::triangle_list, 0, 0, 3, 0, 1);
+         }},
+        {"a draw past the end of the vertices",
+         [](GraphicsDevice& d, VertexBufferId, VertexBufferId v, IndexBufferId i, void*&) {
+             (void)d.begin_scene();
+             (void)d.set_stream_source(0, v, 0, sizeof(QuadVertex));
+             (void)d.set_indices(i);
+             const GfxResult drawn = d.draw_indexed_primitive(PrimitiveType::triangle_list, 0, 0, 4, 0, 1);
+             (void)d.end_scene();
+             return drawn;
+         }},
+        {"an end of a scene not begun",
+         [](GraphicsDevice& d, VertexBufferId, VertexBufferId, IndexBufferId, void*&) { return d.end_scene(); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(*device, fixed, dynamic, indices, bytes), GfxResult::invalid_call) << c.what;
+    // What is allowed still works: the same buffers lock as they may.
+    EXPECT_EQ(device->lock_vertex_buffer(dynamic, 0, 0, kLockDiscard, bytes), GfxResult::ok);
+    EXPECT_EQ(device->unlock_vertex_buffer(dynamic), GfxResult::ok);
+    EXPECT_EQ(device->lock_vertex_buffer(fixed, 0, 0, 0, bytes), GfxResult::ok);
+    EXPECT_EQ(device->lock_vertex_buffer(fixed, 0, 0, 0, bytes), GfxResult::invalid_call) << "locked twice";
+    EXPECT_EQ(device->unlock_vertex_buffer(fixed), GfxResult::ok);
+    device->release_vertex_buffer(fixed);
+    device->release_vertex_buffer(dynamic);
+    device->release_index_buffer(indices);
+}

@@ -22,6 +22,7 @@
 
 #include "core/light.h"
 #include "core/position.h"
+#include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_graphics.h"
@@ -34,6 +35,7 @@
 #include "resources/render_view.h"
 #include "resources/renderer.h"
 #include "resources/scene_environment.h"
+#include "resources/shader.h"
 #include "resources/texture.h"
 #include "script/post_effect.h"
 
@@ -94,6 +96,15 @@ material glass
   flags 0x109
   shader plain
 end
+shader plain_instanced
+  flags 0x20002000
+  technique simple_shader
+  alternatives plain
+end
+material tiles
+  flags 0x1
+  shader plain_instanced
+end
 )";
     // World units at depth 2 map to the picture as x, y in [-2, 2].
     text += quad_mesh("picture_quad", "picture", -2, 0, 0, 2, -2, "0xFFFFFFFF");
@@ -102,6 +113,8 @@ end
     text += quad_mesh("near_quad", "paint", 0, -2, 1, 0, -1.95f, "0xFF00FF00");
     text += quad_mesh("far_quad", "paint", 0, -2, 2, 0, -2.05f, "0xFFFF0000");
     text += quad_mesh("glass_quad", "glass", 1.25f, -2, 2, -1.25f, -1.9f, "0x80FFFFFF");
+    // Placed by its frame: copies of it stand side by side.
+    text += quad_mesh("tile", "tiles", -0.25f, -0.25f, 0.25f, 0.25f, 0, "0xFF00FF00");
     return text;
 }
 
@@ -175,10 +188,13 @@ protected:
         give_texture("stone", {0xFFFFFFFF});
         give_texture("paint", {0xFFFFFFFF});
         give_texture("glass", {0xFFFFFFFF});
+        give_texture("tiles", {0xFFFFFFFF});
     }
 
     void TearDown() override
     {
+        renderer().set_instancing(false);
+        graphics_manager().force_reset = false;
         if (render_device().device) {
             for (Material* material : m_textured)
                 material->textures[0] = nullptr;
@@ -347,6 +363,54 @@ TEST_F(GlRendererSceneTest, DepthOfFieldBlursWhatLiesAwayFromTheFocus)
     EXPECT_LT((inside >> 16) & 0xFF, 0xF8u) << std::hex << inside;
     EXPECT_GT((inside >> 8) & 0xFF, 0x04u) << std::hex << inside;
     EXPECT_LT(((edge >> 16) & 0xFF) + 0x10, (inside >> 16) & 0xFF) << std::hex << edge << " " << inside;
+}
+
+// Three copies of one mesh with an instanced shader: with instancing on they
+// merge into one draw of three instance records, and the picture is the
+// one three separate draws make with instancing off (the shader's plain
+// alternative, the same technique).
+TEST_F(GlRendererSceneTest, CopiesDrawnAsOneInstancedDrawShowWhatSeparateDrawsShow)
+{
+    RenderView view;
+    view.viewport = {0, 0, kSize, kSize, 0.0f, 1.0f};
+    view.flags = kViewClearColor | kViewClearDepth;
+    view.clear_color = 0xFF0000FF;
+    view.camera.update_frustum();
+    constexpr float kPlaces[] = {-1.2f, 0.0f, 1.2f};
+    constexpr float kDepth = -2.0f;
+    std::vector<std::unique_ptr<Mesh>> copies;
+    for (int i = 0; i < 3; ++i)
+        copies.push_back(mesh("tile").create_copy());
+    const auto draw_copies = [&] {
+        for (size_t i = 0; i < copies.size(); ++i) {
+            Position at;
+            at.origin = Vec4{kPlaces[i], 0.0f, kDepth, 1.0f};
+            copies[i]->submit_to_view(view, at);
+        }
+        renderer().queue_view(&view);
+        ASSERT_TRUE(renderer().render_frame());
+        renderer().clear_render_lists();
+        read_back_buffer();
+    };
+
+    renderer().set_instancing(true);
+    graphics_manager().force_reset = false;
+    ASSERT_EQ(mesh("tile").material->shader->name, EngineString("plain_instanced"));
+    draw_copies();
+    ASSERT_TRUE(renderer().instancing) << "the GL device keeps instancing on";
+    EXPECT_EQ(renderer().instance_data_length(), 3 * Renderer::kInstanceRecordSize);
+    const std::vector<uint32_t> instanced = m_pixels;
+
+    renderer().set_instancing(false);
+    graphics_manager().force_reset = false;
+    ASSERT_EQ(mesh("tile").material->shader->name, EngineString("plain"));
+    draw_copies();
+    EXPECT_EQ(m_pixels, instanced);
+    // Each copy at its own place, the background between them.
+    for (const float x : kPlaces)
+        EXPECT_TRUE(colors_near(0xFF00FF00, pixel_at(x, 0.0f, kDepth))) << x;
+    EXPECT_TRUE(colors_near(0xFF0000FF, pixel_at(-0.6f, 0.0f, kDepth)));
+    EXPECT_TRUE(colors_near(0xFF0000FF, pixel_at(0.6f, 0.0f, kDepth)));
 }
 
 }  // namespace

@@ -315,24 +315,37 @@ TEST_F(ScenePassViewsTest, TheDepthPrePassDrawsEveryOpaqueBatchIntoTheDepthTextu
     glass.set_material(stone_material);
 }
 
-TEST_F(ScenePassViewsTest, RunsOfEqualBatchesDrawAsInstances)
+// Copies of one mesh share its base link, which is what lets their batches
+// merge: nothing but the copying sets it.
+TEST_F(ScenePassViewsTest, CopiesOfOneMeshDrawAsOneInstancedDraw)
 {
     stone().shader->flags |= kShaderInstanced;
     renderer().set_instancing(true);
     graphics_manager().force_reset = false;
+    // What each of the three batches draws: a copy sharing the loaded
+    // mesh's geometry, a copy that took geometry of its own, or the loaded
+    // mesh itself (which has no base).
+    enum class Drawn { copy, own_geometry, loaded };
     struct Case {
         const char* name;
+        Drawn drawn[3];
         bool block_third;  // the third batch stops merges into it
         std::vector<std::string> frequencies;
+        size_t draws;
     };
-    const std::string indexed = std::to_string(platform::kStreamIndexedData);
-    const std::string instance = std::to_string(platform::kStreamInstanceData | 1u);
+    const auto indexed = [](uint32_t count) { return "0 " + std::to_string(platform::kStreamIndexedData | count); };
+    const std::string instance = "1 " + std::to_string(platform::kStreamInstanceData | 1u);
+    const std::vector<std::string> two_then_one = {indexed(2), instance, indexed(1), "0 1", "1 1"};
     const Case cases[] = {
-        {"three in one draw", false,
-         {"0 " + std::to_string(platform::kStreamIndexedData | 3u), "1 " + instance, "0 1", "1 1"}},
-        {"a blocked batch draws on its own", true,
-         {"0 " + std::to_string(platform::kStreamIndexedData | 2u), "1 " + instance,
-          "0 " + std::to_string(platform::kStreamIndexedData | 1u), "0 1", "1 1"}},
+        {"three copies in one draw", {Drawn::copy, Drawn::copy, Drawn::copy}, false,
+         {indexed(3), instance, "0 1", "1 1"}, 1},
+        {"a blocked copy draws on its own", {Drawn::copy, Drawn::copy, Drawn::copy}, true, two_then_one, 2},
+        {"a copy with geometry of its own draws on its own", {Drawn::copy, Drawn::copy, Drawn::own_geometry}, false,
+         two_then_one, 2},
+        {"the loaded mesh has no base to share", {Drawn::copy, Drawn::copy, Drawn::loaded}, false, two_then_one, 2},
+        {"copies with geometry of their own share none",
+         {Drawn::own_geometry, Drawn::own_geometry, Drawn::own_geometry}, false, {indexed(1), instance, "0 1", "1 1"},
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,15 +354,19 @@ TEST_F(ScenePassViewsTest, RunsOfEqualBatchesDrawAsInstances)
         view.flags = kViewKeepBatchOrder;
         std::vector<std::unique_ptr<Mesh>> copies;  // as entities draw them: copies sharing the geometry
         for (int i = 0; i < 3; ++i) {
-            copies.push_back(mesh("block").create_copy());
-            submit(view, *copies.back(), static_cast<float>(i + 1));
+            Mesh* drawn = &mesh("block");
+            if (c.drawn[i] != Drawn::loaded) {
+                copies.push_back(mesh("block").create_copy());
+                drawn = copies.back().get();
+            }
+            if (c.drawn[i] == Drawn::own_geometry)
+                drawn->unshare_geometry();
+            submit(view, *drawn, static_cast<float>(i + 1));
         }
-        for (MeshBatch* batch : view.batches)
-            batch->key_word = 1;
         view.batches[2]->merge_blocked[0] = c.block_third;
         draw_frame();
         EXPECT_EQ(details("set_stream_source_freq"), c.frequencies);
-        EXPECT_EQ(drawn_techniques().size(), c.block_third ? 2u : 1u);
+        EXPECT_EQ(drawn_techniques().size(), c.draws);
         ASSERT_EQ(renderer().instance_data_length(), 3 * Renderer::kInstanceRecordSize);
         for (int i = 0; i < 3; ++i) {
             float origin[3];
@@ -369,8 +386,6 @@ TEST_F(ScenePassViewsTest, InstancingGoesOffPastTheMostRecordsAndTheFrameStillDr
     RenderView view;
     for (int i = 0; i < 3; ++i)
         submit(view, mesh("block"), static_cast<float>(i));
-    for (MeshBatch* batch : view.batches)
-        batch->key_word = 1;
     draw_frame();
     EXPECT_FALSE(renderer().instancing);
     EXPECT_TRUE(graphics_manager().force_reset);  // the device is reset for the plain techniques

@@ -1,7 +1,8 @@
 // The GL device's vertex and index buffers (a GL buffer each, with their
 // bytes kept for locks), vertex layouts bound as attribute pointers at each
 // draw, instancing through attribute divisors, the draws, sampler states
-// (a GL sampler object per stage) and state blocks.
+// (a GL sampler object per stage) and state blocks. Their bookkeeping and
+// its rules are the shared part's (device_bookkeeping.h).
 
 #include <epoxy/gl.h>
 
@@ -37,19 +38,15 @@ GLint address_mode(uint32_t value)
 
 }  // namespace
 
-GlDevice::BufferObject* GlDevice::live_buffer(std::map<uint32_t, BufferObject>& buffers, uint32_t id)
-{
-    const auto found = buffers.find(id);
-    return found == buffers.end() ? nullptr : &found->second;
-}
-
-GfxResult GlDevice::create_buffer(std::map<uint32_t, BufferObject>& buffers, const BufferDesc& desc, uint32_t& out)
+GfxResult GlDevice::create_buffer(BufferKind kind, const BufferDesc& desc, uint32_t& out, const char* call)
 {
     Use use(*this);
     out = 0;
-    if (!use.current() || desc.size == 0)
-        return GfxResult::invalid_call;
-    BufferObject buffer;
+    if (const GfxResult checked = m_book.check_new_buffer(kind, desc, call); checked != GfxResult::ok)
+        return checked;
+    if (!use.current())
+        return GfxResult::device_lost;
+    DeviceBuffer buffer;
     buffer.desc = desc;
     buffer.bytes.assign(desc.size, 0);
     glGenBuffers(1, &buffer.name);
@@ -59,44 +56,46 @@ GfxResult GlDevice::create_buffer(std::map<uint32_t, BufferObject>& buffers, con
         glDeleteBuffers(1, &buffer.name);
         return GfxResult::out_of_memory;
     }
-    out = ++m_next_id;
-    buffers.emplace(out, std::move(buffer));
+    out = m_book.add_buffer(kind, std::move(buffer));
     return GfxResult::ok;
 }
 
-GfxResult GlDevice::lock_buffer(std::map<uint32_t, BufferObject>& buffers, uint32_t id, uint32_t offset, uint32_t size,
-                                uint32_t flags, void*& out)
+void GlDevice::release_buffer(BufferKind kind, uint32_t id, const char* call)
+{
+    Use use(*this);
+    const std::optional<DeviceBuffer> gone = m_book.release_buffer(kind, id, call);
+    if (!gone)
+        return;
+    if (m_gl_element_buffer == gone->name)
+        m_gl_element_buffer = 0;
+    glDeleteBuffers(1, &gone->name);
+    m_streams_dirty = true;
+}
+
+GfxResult GlDevice::lock_buffer(BufferKind kind, uint32_t id, uint32_t offset, uint32_t size, uint32_t flags,
+                                void*& out, const char* call)
 {
     Use use(*this);
     out = nullptr;
-    BufferObject* buffer = live_buffer(buffers, id);
-    if (!buffer || buffer->locked || offset > buffer->desc.size)
-        return GfxResult::invalid_call;
-    if (size == 0)
-        size = buffer->desc.size - offset;
-    if (size > buffer->desc.size - offset)
-        return GfxResult::invalid_call;
-    buffer->locked = true;
-    buffer->lock_offset = offset;
-    buffer->lock_size = size;
-    buffer->lock_discard = (flags & kLockDiscard) != 0;
-    out = buffer->bytes.data() + offset;
+    DeviceBuffer* buffer = nullptr;
+    if (const GfxResult checked = m_book.check_lock(kind, id, offset, size, flags, buffer, call); checked != GfxResult::ok)
+        return checked;
+    out = m_book.lock_buffer_range(*buffer, offset, size, flags);
     return GfxResult::ok;
 }
 
 // Discard orphans the GL storage, so draws still reading the old bytes are
 // not waited for; other locks write the locked range in place.
-GfxResult GlDevice::unlock_buffer(std::map<uint32_t, BufferObject>& buffers, uint32_t id)
+GfxResult GlDevice::unlock_buffer(BufferKind kind, uint32_t id, const char* call)
 {
     Use use(*this);
-    BufferObject* buffer = live_buffer(buffers, id);
-    if (!buffer || !buffer->locked)
+    DeviceBuffer* buffer = m_book.unlock_buffer(kind, id, call);
+    if (!buffer)
         return GfxResult::invalid_call;
-    buffer->locked = false;
     if (!use.current())
         return GfxResult::device_lost;
     glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
-    if (buffer->lock_discard) {
+    if (buffer->lock_flags & kLockDiscard) {
         glBufferData(GL_ARRAY_BUFFER, buffer->desc.size, buffer->bytes.data(),
                      (buffer->desc.usage & kUsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     } else {
@@ -107,120 +106,97 @@ GfxResult GlDevice::unlock_buffer(std::map<uint32_t, BufferObject>& buffers, uin
 
 GfxResult GlDevice::create_vertex_buffer(const BufferDesc& desc, VertexBufferId& out)
 {
-    return create_buffer(m_vertex_buffers, desc, out);
+    return create_buffer(BufferKind::vertex, desc, out, "create_vertex_buffer");
 }
 
 void GlDevice::release_vertex_buffer(VertexBufferId buffer)
 {
-    Use use(*this);
-    const auto found = m_vertex_buffers.find(buffer);
-    if (found == m_vertex_buffers.end())
-        return;
-    glDeleteBuffers(1, &found->second.name);
-    m_vertex_buffers.erase(found);
-    for (StreamBinding& stream : m_streams) {
-        if (stream.buffer == buffer)
-            stream.buffer = 0;
-    }
-    m_streams_dirty = true;
+    release_buffer(BufferKind::vertex, buffer, "release_vertex_buffer");
 }
 
 GfxResult GlDevice::lock_vertex_buffer(VertexBufferId buffer, uint32_t offset, uint32_t size, uint32_t flags, void*& out)
 {
-    return lock_buffer(m_vertex_buffers, buffer, offset, size, flags, out);
+    return lock_buffer(BufferKind::vertex, buffer, offset, size, flags, out, "lock_vertex_buffer");
 }
 
-GfxResult GlDevice::unlock_vertex_buffer(VertexBufferId buffer) { return unlock_buffer(m_vertex_buffers, buffer); }
+GfxResult GlDevice::unlock_vertex_buffer(VertexBufferId buffer)
+{
+    return unlock_buffer(BufferKind::vertex, buffer, "unlock_vertex_buffer");
+}
 
 GfxResult GlDevice::create_index_buffer(const BufferDesc& desc, IndexBufferId& out)
 {
-    if (desc.format != PixelFormat::index16 && desc.format != PixelFormat::index32)
-        return GfxResult::invalid_call;
-    return create_buffer(m_index_buffers, desc, out);
+    return create_buffer(BufferKind::index, desc, out, "create_index_buffer");
 }
 
-void GlDevice::release_index_buffer(IndexBufferId buffer)
-{
-    Use use(*this);
-    const auto found = m_index_buffers.find(buffer);
-    if (found == m_index_buffers.end())
-        return;
-    glDeleteBuffers(1, &found->second.name);
-    m_index_buffers.erase(found);
-    if (m_indices == buffer)
-        m_indices = 0;
-}
+void GlDevice::release_index_buffer(IndexBufferId buffer) { release_buffer(BufferKind::index, buffer, "release_index_buffer"); }
 
 GfxResult GlDevice::lock_index_buffer(IndexBufferId buffer, uint32_t offset, uint32_t size, uint32_t flags, void*& out)
 {
-    return lock_buffer(m_index_buffers, buffer, offset, size, flags, out);
+    return lock_buffer(BufferKind::index, buffer, offset, size, flags, out, "lock_index_buffer");
 }
 
-GfxResult GlDevice::unlock_index_buffer(IndexBufferId buffer) { return unlock_buffer(m_index_buffers, buffer); }
+GfxResult GlDevice::unlock_index_buffer(IndexBufferId buffer)
+{
+    return unlock_buffer(BufferKind::index, buffer, "unlock_index_buffer");
+}
 
 GfxResult GlDevice::create_vertex_declaration(const std::vector<VertexElement>& elements, VertexDeclarationId& out)
 {
     Use use(*this);
     out = 0;
-    for (const VertexElement& element : elements) {
-        if (element.stream >= kStreams || element.type == VertexElementType::unused)
-            return GfxResult::invalid_call;
-    }
-    out = ++m_next_id;
-    m_declarations.emplace(out, elements);
+    if (const GfxResult checked = m_book.check_declaration(elements); checked != GfxResult::ok)
+        return checked;
+    out = m_book.add_declaration(elements);
     return GfxResult::ok;
 }
 
 void GlDevice::release_vertex_declaration(VertexDeclarationId declaration)
 {
     Use use(*this);
-    m_declarations.erase(declaration);
-    if (m_declaration == declaration)
-        m_declaration = 0;
+    m_book.release_declaration(declaration);
     m_streams_dirty = true;
 }
 
 GfxResult GlDevice::set_vertex_declaration(VertexDeclarationId declaration)
 {
     Use use(*this);
-    if (declaration != 0 && m_declarations.count(declaration) == 0)
-        return GfxResult::invalid_call;
-    if (m_declaration != declaration)
+    const VertexDeclarationId before = m_book.bound_declaration();
+    const GfxResult result = m_book.set_declaration(declaration);
+    if (m_book.bound_declaration() != before)
         m_streams_dirty = true;
-    m_declaration = declaration;
-    return GfxResult::ok;
+    return result;
 }
 
 GfxResult GlDevice::set_stream_source(uint32_t stream, VertexBufferId buffer, uint32_t offset, uint32_t stride)
 {
     Use use(*this);
-    if (stream >= kStreams || (buffer != 0 && m_vertex_buffers.count(buffer) == 0))
-        return GfxResult::invalid_call;
-    const StreamBinding binding{buffer, offset, stride, m_streams[stream].frequency};
-    if (m_streams[stream].buffer != buffer || m_streams[stream].offset != offset || m_streams[stream].stride != stride)
+    if (stream < kStreams) {
+        const DeviceStream& bound = m_book.streams()[stream];
+        if (bound.buffer == buffer && bound.offset == offset && bound.stride == stride)
+            return GfxResult::ok;
+    }
+    const GfxResult result = m_book.set_stream_source(stream, buffer, offset, stride);
+    if (result == GfxResult::ok)
         m_streams_dirty = true;
-    m_streams[stream] = binding;
-    return GfxResult::ok;
+    return result;
 }
 
 GfxResult GlDevice::set_stream_source_freq(uint32_t stream, uint32_t frequency)
 {
     Use use(*this);
-    if (stream >= kStreams)
-        return GfxResult::invalid_call;
-    if (m_streams[stream].frequency != frequency)
+    if (stream < kStreams && m_book.streams()[stream].frequency == frequency)
+        return GfxResult::ok;
+    const GfxResult result = m_book.set_stream_frequency(stream, frequency);
+    if (result == GfxResult::ok)
         m_streams_dirty = true;
-    m_streams[stream].frequency = frequency;
-    return GfxResult::ok;
+    return result;
 }
 
 GfxResult GlDevice::set_indices(IndexBufferId buffer)
 {
     Use use(*this);
-    if (buffer != 0 && m_index_buffers.count(buffer) == 0)
-        return GfxResult::invalid_call;
-    m_indices = buffer;
-    return GfxResult::ok;
+    return m_book.set_indices(buffer);
 }
 
 // Each element of the layout becomes an attribute pointer into its
@@ -236,12 +212,13 @@ void GlDevice::bind_vertex_streams(uint32_t user_buffer, uint32_t user_stride, u
     // Without weights a skinned program leaves the vertex where it was made.
     glVertexAttrib4f(kGlAttributeBlendWeight, 0.0f, 0.0f, 0.0f, 0.0f);
     instance_count = 1;
-    if (user_buffer == 0 && (m_streams[0].frequency & kStreamIndexedData))
-        instance_count = std::max<uint32_t>(m_streams[0].frequency & 0x3FFFFFFFu, 1);
-    const auto declaration = m_declarations.find(m_declaration);
-    if (declaration == m_declarations.end())
+    const std::array<DeviceStream, kStreams>& streams = m_book.streams();
+    if (user_buffer == 0 && (streams[0].frequency & kStreamIndexedData))
+        instance_count = std::max<uint32_t>(streams[0].frequency & 0x3FFFFFFFu, 1);
+    const std::vector<VertexElement>* declaration = m_book.declaration(m_book.bound_declaration());
+    if (!declaration)
         return;
-    for (const VertexElement& element : declaration->second) {
+    for (const VertexElement& element : *declaration) {
         const int32_t location = gl_attribute_location(element.usage, element.usage_index);
         if (location < 0)
             continue;
@@ -255,8 +232,8 @@ void GlDevice::bind_vertex_streams(uint32_t user_buffer, uint32_t user_stride, u
             name = user_buffer;
             stride = user_stride;
         } else {
-            const StreamBinding& stream = m_streams[element.stream];
-            const BufferObject* buffer = live_buffer(m_vertex_buffers, stream.buffer);
+            const DeviceStream& stream = streams[element.stream];
+            const DeviceBuffer* buffer = m_book.stream_buffer(element.stream);
             if (!buffer)
                 continue;
             name = buffer->name;
@@ -278,14 +255,37 @@ void GlDevice::bind_vertex_streams(uint32_t user_buffer, uint32_t user_stride, u
     }
 }
 
-GfxResult GlDevice::draw(PrimitiveType type, uint32_t primitive_count, bool indexed, int32_t base_vertex,
-                         uint32_t start_index, const void* user_vertices, uint32_t user_stride)
+// The device's alpha test, fog and instancing reach the programs as
+// uniforms; each program keeps what it last took, so only changes are sent.
+void GlDevice::send_state_uniforms(const GlProgram& program, bool from_streams)
 {
-    if (!m_in_scene || m_declaration == 0 || primitive_count == 0)
-        return GfxResult::invalid_call;
-    const BufferObject* indices = indexed ? live_buffer(m_index_buffers, m_indices) : nullptr;
-    if (indexed && !indices)
-        return GfxResult::invalid_call;
+    GlStateUniforms& sent = program.sent;
+    const auto send = [](int32_t location, int32_t& last, int32_t value) {
+        if (location >= 0 && last != value) {
+            glUniform1i(location, value);
+            last = value;
+        }
+    };
+    send(program.alpha_func, sent.alpha_func, m_states.alpha_test != 0 ? static_cast<int32_t>(m_states.alpha_func) : 0);
+    send(program.alpha_ref, sent.alpha_ref, static_cast<int32_t>(m_states.alpha_ref));
+    send(program.fog_enable, sent.fog_enable, m_states.fog_enable != 0 ? 1 : 0);
+    if (program.fog_color >= 0 && sent.fog_color != static_cast<int64_t>(m_states.fog_color)) {
+        const uint32_t c = m_states.fog_color;
+        glUniform4f(program.fog_color, static_cast<float>((c >> 16) & 0xFF) / 255.0f,
+                    static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f,
+                    static_cast<float>(c >> 24) / 255.0f);
+        sent.fog_color = c;
+    }
+    send(program.instanced, sent.instanced,
+         from_streams && (m_book.streams()[0].frequency & kStreamIndexedData) != 0 ? 1 : 0);
+    send(program.stage0_texture, sent.stage0_texture, m_textures_bound[0] != 0 ? 1 : 0);
+}
+
+GfxResult GlDevice::draw(PrimitiveType type, uint32_t primitive_count, bool indexed, int32_t base_vertex,
+                         uint32_t start_index, const void* user_vertices, uint32_t user_stride, uint32_t min_index,
+                         uint32_t vertex_count)
+{
+    const DeviceBuffer* indices = indexed ? m_book.bound_index_buffer() : nullptr;
     prepare_targets();
     const GlProgram* program = m_program;
     if (!program) {
@@ -298,35 +298,21 @@ GfxResult GlDevice::draw(PrimitiveType type, uint32_t primitive_count, bool inde
         glUseProgram(program->name);
         m_gl_program = program->name;
     }
-    if (program->alpha_func >= 0)
-        glUniform1i(program->alpha_func, m_states.alpha_test != 0 ? static_cast<GLint>(m_states.alpha_func) : 0);
-    if (program->alpha_ref >= 0)
-        glUniform1i(program->alpha_ref, static_cast<GLint>(m_states.alpha_ref));
-    if (program->fog_enable >= 0)
-        glUniform1i(program->fog_enable, m_states.fog_enable != 0 ? 1 : 0);
-    if (program->fog_color >= 0) {
-        const uint32_t c = m_states.fog_color;
-        glUniform4f(program->fog_color, static_cast<float>((c >> 16) & 0xFF) / 255.0f,
-                    static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f,
-                    static_cast<float>(c >> 24) / 255.0f);
-    }
-    if (program->instanced >= 0) {
-        const bool instanced = !user_vertices && (m_streams[0].frequency & kStreamIndexedData) != 0;
-        glUniform1i(program->instanced, instanced ? 1 : 0);
-    }
-    if (program->family == GlProgramFamily::fixed)
-        glUniform1i(program->uniform("zyn_stage0_texture"), m_textures_bound[0] != 0 ? 1 : 0);
-    for (uint32_t stage = 0; stage < kTextureStages; ++stage) {
-        const TextureObject* texture = live_texture(m_textures_bound[stage]);
-        const uint32_t name = texture ? texture->name : 0;
-        const bool cube = texture && texture->desc.cube;
-        if (m_gl_textures[stage] == name && m_gl_cube[stage] == cube)
-            continue;
-        glActiveTexture(GL_TEXTURE0 + stage);
-        glBindTexture(GL_TEXTURE_2D, !cube ? name : 0);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? name : 0);
-        m_gl_textures[stage] = name;
-        m_gl_cube[stage] = cube;
+    send_state_uniforms(*program, user_vertices == nullptr);
+    if (m_textures_dirty) {
+        for (uint32_t stage = 0; stage < kTextureStages; ++stage) {
+            const TextureObject* texture = live_texture(m_textures_bound[stage]);
+            const uint32_t name = texture ? texture->name : 0;
+            const bool cube = texture && texture->desc.cube;
+            if (m_gl_textures[stage] == name && m_gl_cube[stage] == cube)
+                continue;
+            glActiveTexture(GL_TEXTURE0 + stage);
+            glBindTexture(GL_TEXTURE_2D, !cube ? name : 0);
+            glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? name : 0);
+            m_gl_textures[stage] = name;
+            m_gl_cube[stage] = cube;
+        }
+        m_textures_dirty = false;
     }
     const uint32_t vertices = primitive_vertex_count(type, primitive_count);
     uint32_t instances = 1;
@@ -349,12 +335,20 @@ GfxResult GlDevice::draw(PrimitiveType type, uint32_t primitive_count, bool inde
         return GfxResult::ok;
     }
     const bool wide = indices->desc.format == PixelFormat::index32;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->name);
+    if (m_gl_element_buffer != indices->name) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->name);
+        m_gl_element_buffer = indices->name;
+    }
     const void* first = reinterpret_cast<const void*>(static_cast<uintptr_t>(start_index) * (wide ? 4 : 2));
     const GLenum index_type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    // The range the draw reads spares the driver a pass over the indices
+    // (and, on a software driver, work over the whole vertex buffer).
     if (instances > 1)
         glDrawElementsInstancedBaseVertex(primitive_mode(type), static_cast<GLsizei>(vertices), index_type, first,
                                           static_cast<GLsizei>(instances), base_vertex);
+    else if (vertex_count > 0)
+        glDrawRangeElementsBaseVertex(primitive_mode(type), min_index, min_index + vertex_count - 1,
+                                      static_cast<GLsizei>(vertices), index_type, first, base_vertex);
     else
         glDrawElementsBaseVertex(primitive_mode(type), static_cast<GLsizei>(vertices), index_type, first, base_vertex);
     return GfxResult::ok;
@@ -364,9 +358,13 @@ GfxResult GlDevice::draw_indexed_primitive(PrimitiveType type, int32_t base_vert
                                            uint32_t vertex_count, uint32_t start_index, uint32_t primitive_count)
 {
     Use use(*this);
+    if (const GfxResult checked =
+            m_book.check_indexed_draw(type, base_vertex, min_index, vertex_count, start_index, primitive_count);
+        checked != GfxResult::ok)
+        return checked;
     if (!use.current())
         return GfxResult::device_lost;
-    return draw(type, primitive_count, true, base_vertex, start_index, nullptr, 0);
+    return draw(type, primitive_count, true, base_vertex, start_index, nullptr, 0, min_index, vertex_count);
 }
 
 // The original device forgets stream 0 after a draw from user memory.
@@ -374,22 +372,27 @@ GfxResult GlDevice::draw_primitive_up(PrimitiveType type, uint32_t primitive_cou
                                       uint32_t stride)
 {
     Use use(*this);
+    if (const GfxResult checked = m_book.check_draw("draw_primitive_up"); checked != GfxResult::ok)
+        return checked;
+    if (!vertices || stride == 0 || primitive_count == 0) {
+        m_book.misuse("draw_primitive_up without vertices");
+        return GfxResult::invalid_call;
+    }
     if (!use.current())
         return GfxResult::device_lost;
-    if (!vertices || stride == 0)
-        return GfxResult::invalid_call;
     const GfxResult result = draw(type, primitive_count, false, 0, 0, vertices, stride);
-    m_streams[0] = StreamBinding{0, 0, 0, m_streams[0].frequency};
+    if (result == GfxResult::ok)
+        m_book.forget_stream_zero();
     return result;
 }
 
 GfxResult GlDevice::set_sampler_state(uint32_t sampler, SamplerState state, uint32_t value)
 {
     Use use(*this);
-    if (sampler >= kTextureStages)
-        return GfxResult::invalid_call;
-    if (m_recording) {
-        m_recording_block.sampler_states.push_back(StateBlockRecord::Sampler{sampler, state, value});
+    if (const GfxResult checked = m_book.check_sampler(sampler, "set_sampler_state"); checked != GfxResult::ok)
+        return checked;
+    if (m_book.recording()) {
+        m_book.record_sampler_state(sampler, state, value);
         return GfxResult::ok;
     }
     apply_sampler_state(sampler, state, value);
@@ -403,8 +406,16 @@ void GlDevice::set_sampler_state_locked(uint32_t sampler, SamplerState state, ui
 }
 
 // Filters: the minifying and the mip filter make one GL filter together.
+// A state set to the value it holds reaches GL no more.
 void GlDevice::apply_sampler_state(uint32_t sampler, SamplerState state, uint32_t value)
 {
+    const size_t index = static_cast<size_t>(state);
+    if (index >= kSamplerStates)
+        return;
+    std::array<uint32_t, kSamplerStates>& values = m_sampler_values[sampler];
+    if (values[index] == value)
+        return;
+    values[index] = value;
     const GLuint name = m_samplers[sampler];
     switch (state) {
     case SamplerState::address_u: glSamplerParameteri(name, GL_TEXTURE_WRAP_S, address_mode(value)); break;
@@ -424,18 +435,9 @@ void GlDevice::apply_sampler_state(uint32_t sampler, SamplerState state, uint32_
         break;
     case SamplerState::min_filter:
     case SamplerState::mip_filter: {
-        GLint current = GL_NEAREST;
-        glGetSamplerParameteriv(name, GL_TEXTURE_MIN_FILTER, &current);
-        const bool min_linear = state == SamplerState::min_filter
-                                    ? value >= kFilterLinear
-                                    : (current == GL_LINEAR || current == GL_LINEAR_MIPMAP_NEAREST ||
-                                       current == GL_LINEAR_MIPMAP_LINEAR);
-        int mip = 0;  // 0 none, 1 point, 2 linear
-        if (state == SamplerState::mip_filter)
-            mip = value == kFilterNone ? 0 : (value == kFilterPoint ? 1 : 2);
-        else
-            mip = current == GL_NEAREST || current == GL_LINEAR ? 0
-                  : (current == GL_NEAREST_MIPMAP_NEAREST || current == GL_LINEAR_MIPMAP_NEAREST) ? 1 : 2;
+        const bool min_linear = values[static_cast<size_t>(SamplerState::min_filter)] >= kFilterLinear;
+        const uint32_t mip_value = values[static_cast<size_t>(SamplerState::mip_filter)];
+        const int mip = mip_value == kFilterNone ? 0 : (mip_value == kFilterPoint ? 1 : 2);  // none, point, linear
         static constexpr GLint kFilters[2][3] = {{GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST_MIPMAP_LINEAR},
                                                  {GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR}};
         glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, kFilters[min_linear ? 1 : 0][mip]);
@@ -450,35 +452,28 @@ void GlDevice::apply_sampler_state(uint32_t sampler, SamplerState state, uint32_
 GfxResult GlDevice::begin_state_block()
 {
     Use use(*this);
-    if (m_recording)
-        return GfxResult::invalid_call;
-    m_recording = true;
-    m_recording_block = StateBlockRecord{};
-    return GfxResult::ok;
+    return m_book.begin_state_block();
 }
 
 GfxResult GlDevice::end_state_block(StateBlockId& out)
 {
     Use use(*this);
     out = 0;
-    if (!m_recording)
-        return GfxResult::invalid_call;
-    m_recording = false;
-    out = ++m_next_id;
-    m_state_blocks.emplace(out, std::move(m_recording_block));
-    m_recording_block = StateBlockRecord{};
+    if (const GfxResult checked = m_book.check_end_state_block(); checked != GfxResult::ok)
+        return checked;
+    out = m_book.end_state_block();
     return GfxResult::ok;
 }
 
 GfxResult GlDevice::apply_state_block(StateBlockId block)
 {
     Use use(*this);
-    const auto found = m_state_blocks.find(block);
-    if (found == m_state_blocks.end() || m_recording)
+    const DeviceStateBlock* found = m_book.block_to_apply(block);
+    if (!found)
         return GfxResult::invalid_call;
-    for (const auto& [state, value] : found->second.render_states)
+    for (const auto& [state, value] : found->render_states)
         apply_render_state(state, value);
-    for (const StateBlockRecord::Sampler& sampler : found->second.sampler_states)
+    for (const DeviceStateBlock::Sampler& sampler : found->sampler_states)
         apply_sampler_state(sampler.sampler, sampler.state, sampler.value);
     return GfxResult::ok;
 }
@@ -486,7 +481,7 @@ GfxResult GlDevice::apply_state_block(StateBlockId block)
 void GlDevice::release_state_block(StateBlockId block)
 {
     Use use(*this);
-    m_state_blocks.erase(block);
+    m_book.release_state_block(block);
 }
 
 }  // namespace platform

@@ -107,8 +107,8 @@ GlDevice::~GlDevice()
     m_programs->release_all();
     for (auto& [id, texture] : m_textures)
         glDeleteTextures(1, &texture.name);
-    for (auto* buffers : {&m_vertex_buffers, &m_index_buffers}) {
-        for (auto& [id, buffer] : *buffers)
+    for (BufferKind kind : {BufferKind::vertex, BufferKind::index}) {
+        for (const auto& [id, buffer] : m_book.buffers(kind))
             glDeleteBuffers(1, &buffer.name);
     }
     for (auto& [id, surface] : m_surface_table.objects)
@@ -144,6 +144,14 @@ bool GlDevice::init_gl()
         glSamplerParameteri(m_samplers[stage], GL_TEXTURE_WRAP_S, GL_REPEAT);
         glSamplerParameteri(m_samplers[stage], GL_TEXTURE_WRAP_T, GL_REPEAT);
         glSamplerParameteri(m_samplers[stage], GL_TEXTURE_WRAP_R, GL_REPEAT);
+    }
+    for (std::array<uint32_t, kSamplerStates>& sampler : m_sampler_values) {
+        sampler.fill(0);
+        for (SamplerState state : {SamplerState::address_u, SamplerState::address_v, SamplerState::address_w})
+            sampler[static_cast<size_t>(state)] = kAddressWrap;
+        sampler[static_cast<size_t>(SamplerState::mag_filter)] = kFilterPoint;
+        sampler[static_cast<size_t>(SamplerState::min_filter)] = kFilterPoint;
+        sampler[static_cast<size_t>(SamplerState::max_anisotropy)] = 1;
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -247,11 +255,7 @@ uint32_t GlDevice::default_pool_objects_held() const
             surface.refs > 0)
             ++held;
     }
-    for (const auto* buffers : {&m_vertex_buffers, &m_index_buffers}) {
-        for (const auto& [id, buffer] : *buffers)
-            held += buffer.desc.pool == MemoryPool::default_pool ? 1 : 0;
-    }
-    return held;
+    return held + m_book.default_pool_buffers();
 }
 
 // GL keeps every object through a reset; the contract is still checked, so
@@ -262,7 +266,7 @@ GfxResult GlDevice::reset(PresentParams& params, const DisplayModeEx* fullscreen
     Use use(*this);
     if (!use.current())
         return GfxResult::device_lost;
-    if (m_in_scene || (!m_extended && fullscreen_mode) || !m_surface_table.handles.empty())
+    if (m_book.in_scene() || (!m_extended && fullscreen_mode) || !m_surface_table.handles.empty())
         return GfxResult::invalid_call;
     if (!m_extended && default_pool_objects_held() > 0)
         return GfxResult::invalid_call;
@@ -280,10 +284,9 @@ GfxResult GlDevice::reset(PresentParams& params, const DisplayModeEx* fullscreen
     release_own_surfaces();
     for (TextureId& bound : m_textures_bound)
         bound = 0;
-    m_streams.fill(StreamBinding{});
+    m_textures_dirty = true;
+    m_book.reset_bindings();
     m_streams_dirty = true;
-    m_indices = 0;
-    m_declaration = 0;
     m_states = GlRenderStates{};
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -303,7 +306,7 @@ GfxResult GlDevice::present()
     Use use(*this);
     if (!use.current())
         return GfxResult::device_lost;
-    if (m_in_scene)
+    if (m_book.in_scene())
         return GfxResult::invalid_call;
     const SurfaceObject& back = m_surface_table.objects.at(m_back_buffer);
     const uint32_t framebuffer = readable_framebuffer(m_back_buffer);
@@ -333,33 +336,42 @@ GfxResult GlDevice::get_display_mode(DisplayMode& out)
 GfxResult GlDevice::set_render_state(RenderState state, uint32_t value)
 {
     Use use(*this);
-    if (m_recording) {
-        m_recording_block.render_states.emplace_back(state, value);
+    if (m_book.recording()) {
+        m_book.record_render_state(state, value);
         return GfxResult::ok;
     }
     apply_render_state(state, value);
     return GfxResult::ok;
 }
 
+// A state set to the value it holds reaches GL no more: a software driver
+// revalidates its pipeline at every change.
 void GlDevice::apply_render_state(RenderState state, uint32_t value)
 {
+    const auto unchanged = [](uint32_t& held, uint32_t to) {
+        if (held == to)
+            return true;
+        held = to;
+        return false;
+    };
     switch (state) {
     case RenderState::z_enable:
-        m_states.z_enable = value;
-        value != 0 ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        if (!unchanged(m_states.z_enable, value))
+            value != 0 ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
         break;
     case RenderState::z_write_enable:
-        m_states.z_write = value;
-        glDepthMask(value != 0 ? GL_TRUE : GL_FALSE);
+        if (!unchanged(m_states.z_write, value))
+            glDepthMask(value != 0 ? GL_TRUE : GL_FALSE);
         break;
     case RenderState::z_func:
-        m_states.z_func = value;
-        glDepthFunc(compare_function(value));
+        if (!unchanged(m_states.z_func, value))
+            glDepthFunc(compare_function(value));
         break;
     // The mirrored y of zyn_clip turns the winding over: the original
     // clockwise faces are GL's counter-clockwise ones, which are its front.
     case RenderState::cull_mode:
-        m_states.cull_mode = value;
+        if (unchanged(m_states.cull_mode, value))
+            break;
         if (value == kCullNone) {
             glDisable(GL_CULL_FACE);
         } else {
@@ -368,21 +380,21 @@ void GlDevice::apply_render_state(RenderState state, uint32_t value)
         }
         break;
     case RenderState::fill_mode:
-        m_states.fill_mode = value;
-        glPolygonMode(GL_FRONT_AND_BACK, value == kFillWireframe ? GL_LINE : (value == 1 ? GL_POINT : GL_FILL));
+        if (!unchanged(m_states.fill_mode, value))
+            glPolygonMode(GL_FRONT_AND_BACK, value == kFillWireframe ? GL_LINE : (value == 1 ? GL_POINT : GL_FILL));
         break;
     case RenderState::alpha_blend_enable:
-        m_states.alpha_blend = value;
-        value != 0 ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        if (!unchanged(m_states.alpha_blend, value))
+            value != 0 ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         break;
     case RenderState::src_blend:
     case RenderState::dest_blend:
-        (state == RenderState::src_blend ? m_states.src_blend : m_states.dest_blend) = value;
-        glBlendFunc(blend_factor(m_states.src_blend), blend_factor(m_states.dest_blend));
+        if (!unchanged(state == RenderState::src_blend ? m_states.src_blend : m_states.dest_blend, value))
+            glBlendFunc(blend_factor(m_states.src_blend), blend_factor(m_states.dest_blend));
         break;
     case RenderState::blend_op:
-        m_states.blend_op = value;
-        glBlendEquation(blend_equation(value));
+        if (!unchanged(m_states.blend_op, value))
+            glBlendEquation(blend_equation(value));
         break;
     case RenderState::alpha_test_enable: m_states.alpha_test = value; break;
     case RenderState::alpha_func: m_states.alpha_func = value; break;
@@ -390,14 +402,13 @@ void GlDevice::apply_render_state(RenderState state, uint32_t value)
     case RenderState::fog_enable: m_states.fog_enable = value; break;
     case RenderState::fog_color: m_states.fog_color = value; break;
     case RenderState::depth_bias:
-    case RenderState::slope_scale_depth_bias: {
-        (state == RenderState::depth_bias ? m_states.depth_bias : m_states.slope_scale_depth_bias) = value;
-        apply_depth_bias();
+    case RenderState::slope_scale_depth_bias:
+        if (!unchanged(state == RenderState::depth_bias ? m_states.depth_bias : m_states.slope_scale_depth_bias, value))
+            apply_depth_bias();
         break;
-    }
     case RenderState::multisample_antialias:
-        m_states.multisample_antialias = value;
-        value != 0 ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
+        if (!unchanged(m_states.multisample_antialias, value))
+            value != 0 ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
         break;
     default: break;  // fixed-function states the programs do not read
     }
@@ -451,19 +462,13 @@ GfxResult GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stenc
 GfxResult GlDevice::begin_scene()
 {
     Use use(*this);
-    if (m_in_scene)
-        return GfxResult::invalid_call;
-    m_in_scene = true;
-    return GfxResult::ok;
+    return m_book.begin_scene();
 }
 
 GfxResult GlDevice::end_scene()
 {
     Use use(*this);
-    if (!m_in_scene)
-        return GfxResult::invalid_call;
-    m_in_scene = false;
-    return GfxResult::ok;
+    return m_book.end_scene();
 }
 
 // The cursor is the window's own: its position is on the screen, and it
@@ -484,8 +489,7 @@ bool GlDevice::show_cursor(bool show)
 
 uint32_t GlDevice::live_object_count() const
 {
-    uint32_t count = static_cast<uint32_t>(m_surface_table.handles.size() + m_vertex_buffers.size() + m_index_buffers.size() +
-                                           m_declarations.size() + m_state_blocks.size());
+    uint32_t count = static_cast<uint32_t>(m_surface_table.handles.size()) + m_book.live_buffers_and_blocks();
     for (const auto& [id, texture] : m_textures)
         count += texture.released ? 0 : 1;
     return count + static_cast<uint32_t>(m_effects_live);

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/device_bookkeeping.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/surface_table.h"
 
@@ -62,9 +63,9 @@ struct GlRenderStates {
 
 class GlDevice final : public GraphicsDevice {
 public:
-    static constexpr uint32_t kTextureStages = 20;
+    static constexpr uint32_t kTextureStages = DeviceBookkeeping::kTextureStages;
     static constexpr uint32_t kRenderTargets = 4;
-    static constexpr uint32_t kStreams = 16;
+    static constexpr uint32_t kStreams = DeviceBookkeeping::kStreams;
     // The unit textures are bound on to be filled, so that the draw units keep their bindings.
     static constexpr uint32_t kUploadUnit = kTextureStages;
 
@@ -190,29 +191,10 @@ private:
         int32_t refs = 1;           // the owner's and the level surfaces'
         bool released = false;      // the owner let go; kept while level surfaces live
     };
-    struct BufferObject {
-        BufferDesc desc;
-        uint32_t name = 0;
-        std::vector<uint8_t> bytes;
-        bool locked = false;
-        uint32_t lock_offset = 0;
-        uint32_t lock_size = 0;
-        bool lock_discard = false;
-    };
-    struct StateBlockRecord {
-        std::vector<std::pair<RenderState, uint32_t>> render_states;
-        struct Sampler {
-            uint32_t sampler;
-            SamplerState state;
-            uint32_t value;
-        };
-        std::vector<Sampler> sampler_states;
-    };
-    struct StreamBinding {
-        VertexBufferId buffer = 0;
-        uint32_t offset = 0;
-        uint32_t stride = 0;
-        uint32_t frequency = 1;
+    // A drawing device answers misuse with the result alone.
+    class QuietMisuse final : public DeviceMisuse {
+    public:
+        void report(const std::string&) override {}
     };
 
     // All below run under the lock with the context current.
@@ -241,14 +223,17 @@ private:
     void apply_depth_bias();
     void apply_render_state(RenderState state, uint32_t value);
     void apply_sampler_state(uint32_t sampler, SamplerState state, uint32_t value);
+    void send_state_uniforms(const GlProgram& program, bool from_streams);
+    // An indexed draw reads vertices min_index .. min_index + vertex_count - 1 (after base_vertex).
     GfxResult draw(PrimitiveType type, uint32_t primitive_count, bool indexed, int32_t base_vertex,
-                   uint32_t start_index, const void* user_vertices, uint32_t user_stride);
+                   uint32_t start_index, const void* user_vertices, uint32_t user_stride, uint32_t min_index = 0,
+                   uint32_t vertex_count = 0);
     void bind_vertex_streams(uint32_t user_buffer, uint32_t user_stride, uint32_t& instance_count);
-    BufferObject* live_buffer(std::map<uint32_t, BufferObject>& buffers, uint32_t id);
-    GfxResult create_buffer(std::map<uint32_t, BufferObject>& buffers, const BufferDesc& desc, uint32_t& out);
-    GfxResult lock_buffer(std::map<uint32_t, BufferObject>& buffers, uint32_t id, uint32_t offset, uint32_t size,
-                          uint32_t flags, void*& out);
-    GfxResult unlock_buffer(std::map<uint32_t, BufferObject>& buffers, uint32_t id);
+    GfxResult create_buffer(BufferKind kind, const BufferDesc& desc, uint32_t& out, const char* call);
+    void release_buffer(BufferKind kind, uint32_t id, const char* call);
+    GfxResult lock_buffer(BufferKind kind, uint32_t id, uint32_t offset, uint32_t size, uint32_t flags, void*& out,
+                          const char* call);
+    GfxResult unlock_buffer(BufferKind kind, uint32_t id, const char* call);
     [[nodiscard]] uint32_t default_pool_objects_held() const;
 
     std::recursive_mutex m_mutex;
@@ -259,35 +244,28 @@ private:
     std::string m_creation_error;
     PresentParams m_params;
     DisplayMode m_desktop_mode{1920, 1080, 60, PixelFormat::x8r8g8b8};
-    bool m_in_scene = false;
     Viewport m_viewport;
     GlRenderStates m_states;
 
-    uint32_t m_next_id = 0;
-    SurfaceTable<SurfaceObject> m_surface_table{m_next_id};
+    QuietMisuse m_misuse;
+    DeviceBookkeeping m_book{m_misuse, false};
+    SurfaceTable<SurfaceObject> m_surface_table{m_book.id_counter()};
     uint32_t m_back_buffer = 0;
     uint32_t m_auto_depth = 0;
     std::map<TextureId, TextureObject> m_textures;
-    std::map<uint32_t, BufferObject> m_vertex_buffers;
-    std::map<uint32_t, BufferObject> m_index_buffers;
-    std::map<VertexDeclarationId, std::vector<VertexElement>> m_declarations;
-    std::map<StateBlockId, StateBlockRecord> m_state_blocks;
-    bool m_recording = false;
-    StateBlockRecord m_recording_block;
     int32_t m_effects_live = 0;
 
     std::array<uint32_t, kRenderTargets> m_render_targets{};
     uint32_t m_depth_binding = 0;
     bool m_targets_dirty = true;
     std::array<TextureId, kTextureStages> m_textures_bound{};
-    std::array<StreamBinding, kStreams> m_streams{};
-    IndexBufferId m_indices = 0;
-    VertexDeclarationId m_declaration = 0;
     const GlProgram* m_program = nullptr;
     // What GL has bound, so that a draw sets only what changed.
     bool m_streams_dirty = true;
     uint32_t m_gl_program = 0;  // what glUseProgram was last given by a draw
     uint32_t m_instance_count = 1;
+    bool m_textures_dirty = true;  // the stages' textures changed since a draw bound them
+    uint32_t m_gl_element_buffer = 0;  // the index buffer bound to the vertex array
     std::array<uint32_t, kTextureStages> m_gl_textures{};  // GL name per unit
     std::array<bool, kTextureStages> m_gl_cube{};
     std::unique_ptr<GlProgramCache> m_programs;
@@ -300,6 +278,9 @@ private:
     uint32_t m_vertex_array = 0;
     uint32_t m_user_buffer = 0;       // vertices of draw_primitive_up
     std::array<uint32_t, kTextureStages> m_samplers{};
+    // What each sampler state holds (by its number), so that only changes reach GL.
+    static constexpr size_t kSamplerStates = static_cast<size_t>(SamplerState::max_anisotropy) + 1;
+    std::array<std::array<uint32_t, kSamplerStates>, kTextureStages> m_sampler_values{};
     bool m_cursor_shown = false;
     int32_t m_swap_interval = 0;  // vertical blanks each present waits for
     int32_t m_use_depth = 0;  // nested Use objects of the thread that holds the lock

@@ -13,6 +13,10 @@
 namespace platform {
 namespace {
 
+// Changes the log keeps before it starts again; a program not sent to
+// since then looks at every parameter once.
+constexpr size_t kChangeLogLength = 1024;
+
 // The numbers of a macro's text: "((int)2)" holds 2, "(float4( 1.0f, 2.0f,
 // 3.0f, 4.0f ))" holds four (the 4 of float4 belongs to a word); at most four.
 GlEffectMacro parse_macro(const EffectMacro& macro)
@@ -52,15 +56,17 @@ GlEffectMacro parse_macro(const EffectMacro& macro)
 GlEffect::GlEffect(GlDevice& device, std::string path, EffectDescription description,
                    const std::vector<EffectMacro>& macros)
     : m_device(device), m_path(std::move(path)), m_description(std::move(description)), m_values(m_description),
-      m_changed_at(m_description.parameters.size(), 1), m_texture_slots(m_description.parameters.size())
+      m_changed_at(m_description.parameters.size(), 1), m_texture_slots(m_description.parameters.size()),
+      m_locations(static_cast<size_t>(GlProgramFamily::count))
 {
-    for (size_t i = 0; i < m_description.parameters.size(); ++i) {
+    for (uint32_t i = 0; i < m_description.parameters.size(); ++i) {
         const EffectParameterInfo& parameter = m_description.parameters[i];
         if (parameter.type != EffectParameterType::texture)
             continue;
         const GlTextureSampling sampling = gl_texture_sampling(parameter.name);
-        m_texture_slots[i] = {gl_texture_unit(parameter.name), sampling.clamped, sampling.point,
-                              kGlTextureBoundPrefix + parameter.name};
+        m_texture_slots[i] = {gl_texture_unit(parameter.name), sampling.clamped, sampling.point};
+        if (m_texture_slots[i].unit >= 0)
+            m_bound_textures.push_back(i);
     }
     for (const EffectMacro& macro : macros) {
         GlEffectMacro parsed = parse_macro(macro);
@@ -155,69 +161,101 @@ GfxResult GlEffect::end()
     return GfxResult::ok;
 }
 
+const GlEffect::ProgramLocations& GlEffect::locations_in(const GlProgram& program)
+{
+    ProgramLocations& at = m_locations[static_cast<size_t>(program.family)];
+    if (at.found)
+        return at;
+    at.found = true;
+    at.parameters.assign(m_description.parameters.size(), -1);
+    for (size_t i = 0; i < m_description.parameters.size(); ++i) {
+        const EffectParameterInfo& parameter = m_description.parameters[i];
+        if (parameter.type != EffectParameterType::texture)
+            at.parameters[i] = program.uniform(parameter.name);
+        else if (m_texture_slots[i].unit >= 0)
+            at.parameters[i] = program.uniform(kGlTextureBoundPrefix + parameter.name);
+    }
+    for (const GlEffectMacro& macro : m_macros)
+        at.macros.push_back(program.uniform(macro.name));
+    return at;
+}
+
 void GlEffect::send_values(const GlProgram& program)
 {
     m_device.use_gl_program(program.name);
+    const ProgramLocations& at = locations_in(program);
     const bool all = program.values_from != this;
     const uint64_t sent_at = program.values_sent_at;
     program.values_from = this;
     program.values_sent_at = m_change_count;
     if (all)
-        send_macros(program);
-    for (uint32_t i = 0; i < m_description.parameters.size(); ++i) {
-        const EffectParameterInfo& parameter = m_description.parameters[i];
-        // Textures are bound at every send (the device's own bindings may
-        // have changed in between); their sampling is set when they change.
-        const bool changed = all || m_changed_at[i] > sent_at;
-        if (parameter.type == EffectParameterType::texture) {
-            const TextureSlot& slot = m_texture_slots[i];
-            const TextureId texture = static_cast<TextureId>(m_values.ints(i)[0]);
-            if (slot.unit < 0)
-                continue;
-            if (changed) {
-                const int32_t bound = program.uniform(slot.bound_uniform);
-                if (bound >= 0)
-                    glUniform1i(bound, texture != 0 ? 1 : 0);
-            }
-            if (texture == 0)
-                continue;
-            const uint32_t stage = static_cast<uint32_t>(slot.unit);
-            m_device.bind_texture_locked(stage, texture);
-            if (!changed)
-                continue;
-            const uint32_t address = slot.clamped ? kAddressClamp : kAddressWrap;
-            const uint32_t filter = slot.point ? kFilterPoint : kFilterLinear;
-            m_device.set_sampler_state_locked(stage, SamplerState::address_u, address);
-            m_device.set_sampler_state_locked(stage, SamplerState::address_v, address);
-            m_device.set_sampler_state_locked(stage, SamplerState::min_filter, filter);
-            m_device.set_sampler_state_locked(stage, SamplerState::mag_filter, filter);
-            m_device.set_sampler_state_locked(stage, SamplerState::mip_filter, filter);
-            continue;
+        send_macros(at);
+    // Textures are bound at every send (the device's own bindings may have
+    // changed in between); their sampling is set when they change.
+    for (const uint32_t i : m_bound_textures)
+        bind_texture(i, at.parameters[i], all || m_changed_at[i] > sent_at);
+    if (all || sent_at < m_log_base) {
+        for (uint32_t i = 0; i < m_description.parameters.size(); ++i) {
+            if (all || m_changed_at[i] > sent_at)
+                send_value(i, at.parameters[i]);
         }
-        if (!changed)
-            continue;
-        const int32_t location = program.uniform(parameter.name);
-        if (location < 0)
-            continue;
-        const GLsizei count = static_cast<GLsizei>(std::max<uint32_t>(parameter.array_length, 1));
-        switch (parameter.type) {
-        case EffectParameterType::boolean:
-        case EffectParameterType::integer: glUniform1iv(location, count, m_values.ints(i).data()); break;
-        case EffectParameterType::float1: glUniform1fv(location, count, m_values.floats(i).data()); break;
-        case EffectParameterType::float2: glUniform2fv(location, count, m_values.floats(i).data()); break;
-        case EffectParameterType::float3: glUniform3fv(location, count, m_values.floats(i).data()); break;
-        case EffectParameterType::float4: glUniform4fv(location, count, m_values.floats(i).data()); break;
-        // Row-by-row floats read column by column: the programs multiply M * v (see gl_programs.h).
-        case EffectParameterType::float4x4: glUniformMatrix4fv(location, count, GL_FALSE, m_values.floats(i).data()); break;
-        case EffectParameterType::texture: break;
+    } else {
+        // A parameter changed more than once since is sent at its last change only.
+        for (size_t k = static_cast<size_t>(sent_at - m_log_base); k < m_change_log.size(); ++k) {
+            const uint32_t i = m_change_log[k];
+            if (m_changed_at[i] == m_log_base + k + 1)
+                send_value(i, at.parameters[i]);
         }
     }
 }
 
-void GlEffect::send_macros(const GlProgram& program)
+void GlEffect::bind_texture(uint32_t parameter, int32_t bound_location, bool changed)
 {
-    for (const GlEffectMacro& macro : m_macros) {
-        const int32_t location = program.uniform(macro.name);
+    const TextureSlot& slot = m_texture_slots[parameter];
+    const TextureId texture = static_cast<TextureId>(m_values.ints(parameter)[0]);
+    if (changed && bound_location >= 0)
+        glUniform1i(bound_location, texture != 0 ? 1 : 0);
+    if (texture == 0)
+        return;
+    const uint32_t stage = static_cast<uint32_t>(slot.unit);
+    m_device.bind_texture_locked(stage, texture);
+    if (!changed)
+        return;
+    const uint32_t address = slot.clamped ? kAddressClamp : kAddressWrap;
+    const uint32_t filter = slot.point ? kFilterPoint : kFilterLinear;
+    m_device.set_sampler_state_locked(stage, SamplerState::address_u, address);
+    m_device.set_sampler_state_locked(stage, SamplerState::address_v, address);
+    m_device.set_sampler_state_locked(stage, SamplerState::min_filter, filter);
+    m_device.set_sampler_state_locked(stage, SamplerState::mag_filter, filter);
+    m_device.set_sampler_state_locked(stage, SamplerState::mip_filter, filter);
+}
+
+void GlEffect::send_value(uint32_t parameter, int32_t location)
+{
+    if (location < 0)
+        return;
+    const EffectParameterInfo& info = m_description.parameters[parameter];
+    const GLsizei count = static_cast<GLsizei>(std::max<uint32_t>(info.array_length, 1));
+    switch (info.type) {
+    case EffectParameterType::boolean:
+    case EffectParameterType::integer: glUniform1iv(location, count, m_values.ints(parameter).data()); break;
+    case EffectParameterType::float1: glUniform1fv(location, count, m_values.floats(parameter).data()); break;
+    case EffectParameterType::float2: glUniform2fv(location, count, m_values.floats(parameter).data()); break;
+    case EffectParameterType::float3: glUniform3fv(location, count, m_values.floats(parameter).data()); break;
+    case EffectParameterType::float4: glUniform4fv(location, count, m_values.floats(parameter).data()); break;
+    // Row-by-row floats read column by column: the programs multiply M * v (see gl_programs.h).
+    case EffectParameterType::float4x4:
+        glUniformMatrix4fv(location, count, GL_FALSE, m_values.floats(parameter).data());
+        break;
+    case EffectParameterType::texture: break;  // bound by bind_texture
+    }
+}
+
+void GlEffect::send_macros(const ProgramLocations& at)
+{
+    for (size_t i = 0; i < m_macros.size(); ++i) {
+        const GlEffectMacro& macro = m_macros[i];
+        const int32_t location = at.macros[i];
         if (location < 0)
             continue;
         if (macro.count == 1 && macro.integer)
@@ -229,12 +267,22 @@ void GlEffect::send_macros(const GlProgram& program)
     }
 }
 
+void GlEffect::note_change(uint32_t parameter)
+{
+    m_changed_at[parameter] = ++m_change_count;
+    if (m_change_log.size() >= kChangeLogLength) {
+        m_change_log.clear();
+        m_log_base = m_change_count - 1;
+    }
+    m_change_log.push_back(parameter);
+}
+
 GfxResult GlEffect::set_ints(EffectHandle parameter, const int32_t* values, uint32_t count)
 {
     const EffectValues::Slot* target = m_values.slot(parameter);
     if (!target || !m_values.set_ints(*target, values, count))
         return GfxResult::invalid_call;
-    m_changed_at[target->parameter] = ++m_change_count;
+    note_change(target->parameter);
     return GfxResult::ok;
 }
 
@@ -243,7 +291,7 @@ GfxResult GlEffect::set_floats(EffectHandle parameter, const float* values, uint
     const EffectValues::Slot* target = m_values.slot(parameter);
     if (!target || !m_values.set_floats(*target, values, count))
         return GfxResult::invalid_call;
-    m_changed_at[target->parameter] = ++m_change_count;
+    note_change(target->parameter);
     return GfxResult::ok;
 }
 

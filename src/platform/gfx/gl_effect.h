@@ -60,11 +60,24 @@ public:
     void set_state_manager(EffectStateManager*) override {}
 
 private:
+    // Where this effect's values go in one program: each value parameter's
+    // uniform, each texture parameter's bound-flag uniform, each macro's
+    // (-1: the program has none). Found by name once per program, the
+    // first time the effect sends to it; every later send is by index.
+    struct ProgramLocations {
+        bool found = false;
+        std::vector<int32_t> parameters;
+        std::vector<int32_t> macros;
+    };
+    const ProgramLocations& locations_in(const GlProgram& program);
     // Sends the values changed since the program's last send of this
     // effect's values, or all of them when it last held another effect's;
     // the device's lock is held.
     void send_values(const GlProgram& program);
-    void send_macros(const GlProgram& program);
+    void send_value(uint32_t parameter, int32_t location);
+    void bind_texture(uint32_t parameter, int32_t bound_location, bool changed);
+    void send_macros(const ProgramLocations& at);
+    void note_change(uint32_t parameter);
 
     GlDevice& m_device;
     std::string m_path;
@@ -76,6 +89,12 @@ private:
     // programs ran in between.
     uint64_t m_change_count = 1;
     std::vector<uint64_t> m_changed_at;
+    // The parameters changed, in order: entry k is change m_log_base + k + 1.
+    // A program sent to since m_log_base gets only the entries after its
+    // send (a draw changes a few of many parameters); an older one looks at
+    // every parameter's count. Emptied when it grows long.
+    std::vector<uint32_t> m_change_log;
+    uint64_t m_log_base = 1;
     // Where each texture parameter is bound and how it is sampled, found
     // from its name once rather than at every send (unit -1: not a texture
     // the programs read).
@@ -83,9 +102,10 @@ private:
         int32_t unit = -1;
         bool clamped = false;
         bool point = false;
-        std::string bound_uniform;  // tells a program whether a texture is set
     };
     std::vector<TextureSlot> m_texture_slots;
+    std::vector<uint32_t> m_bound_textures;  // the texture parameters with a unit
+    std::vector<ProgramLocations> m_locations;  // by program family
     std::vector<GlEffectMacro> m_macros;
     EffectHandle m_technique = 0;
     bool m_begun = false;

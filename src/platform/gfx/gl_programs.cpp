@@ -280,6 +280,7 @@ const GlProgram* GlProgramCache::get(GlProgramFamily family, std::string& errors
     made->fog_color = glGetUniformLocation(program, "zyn_fog_color");
     made->hdr_output = glGetUniformLocation(program, "zyn_hdr_output");
     made->instanced = glGetUniformLocation(program, "zyn_instanced");
+    made->stage0_texture = glGetUniformLocation(program, "zyn_stage0_texture");
     // The program in use stays what it was: the device keeps track of it.
     GLint in_use = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &in_use);

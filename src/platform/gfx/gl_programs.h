@@ -93,6 +93,17 @@ constexpr uint32_t kGlAttributeCount = 16;
 // effect leaves empty still holds what was bound there before).
 constexpr const char* kGlTextureBoundPrefix = "zyn_bound_";
 
+// The device's states as a program's uniforms last took them (-1: never
+// sent), so that a draw sends only what changed.
+struct GlStateUniforms {
+    int32_t alpha_func = -1;
+    int32_t alpha_ref = -1;
+    int32_t fog_enable = -1;
+    int64_t fog_color = -1;  // ARGB
+    int32_t instanced = -1;
+    int32_t stage0_texture = -1;
+};
+
 struct GlProgram {
     GlProgramFamily family = GlProgramFamily::plain;
     uint32_t name = 0;
@@ -102,6 +113,8 @@ struct GlProgram {
     int32_t alpha_ref = -1;
     int32_t fog_enable = -1;  // the device's fog switch and colour, applied by the lit families
     int32_t fog_color = -1;
+    int32_t stage0_texture = -1;  // the fixed program's: whether stage 0 holds a texture
+    mutable GlStateUniforms sent;
     mutable std::map<std::string, int32_t> uniforms;  // location by name, -1 when the program has none
     mutable const void* values_from = nullptr;         // the effect whose values the uniforms hold
     mutable uint64_t values_sent_at = 0;               // that effect's change count at its last send

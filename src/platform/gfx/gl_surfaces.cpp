@@ -254,7 +254,7 @@ GfxResult GlDevice::stretch_rect(SurfaceId source, const Rect* source_rect, Surf
     Use use(*this);
     SurfaceObject* from = surface_object(source);
     SurfaceObject* to = surface_object(destination);
-    if (!use.current() || !from || !to || !is_render_target(from->desc) || !is_render_target(to->desc) || m_in_scene ||
+    if (!use.current() || !from || !to || !is_render_target(from->desc) || !is_render_target(to->desc) || m_book.in_scene() ||
         to->desc.multisample_type > 1)
         return GfxResult::invalid_call;
     Rect in;

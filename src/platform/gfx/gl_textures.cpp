@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/gfx/device_texture_rules.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/gl_formats.h"
 #include "platform/gfx/headless_pixel_ops.h"
@@ -34,6 +35,7 @@ void GlDevice::bind_for_upload(uint32_t target, uint32_t name)
 // A deleted name may come back for a new texture, which is then not bound.
 void GlDevice::forget_texture_name(uint32_t name)
 {
+    m_textures_dirty = true;
     for (uint32_t& bound : m_gl_textures) {
         if (bound == name)
             bound = 0;
@@ -58,13 +60,7 @@ GlDevice::TextureObject* GlDevice::live_texture(TextureId texture)
 
 std::vector<uint8_t>& GlDevice::level_bytes(TextureObject& texture, uint32_t face, uint32_t level)
 {
-    std::vector<uint8_t>& bytes = texture.levels[face * texture.desc.levels + level];
-    if (bytes.empty()) {
-        bytes.assign(static_cast<size_t>(format_level_bytes(texture.desc.format, mip_edge(texture.desc.width, level),
-                                                            mip_edge(texture.desc.height, level))),
-                     0);
-    }
-    return bytes;
+    return platform::level_bytes(texture.desc, texture.levels, face, level);
 }
 
 void GlDevice::upload_level(TextureObject& texture, uint32_t face, uint32_t level)
@@ -90,24 +86,18 @@ GfxResult GlDevice::create_texture(const TextureDesc& desc, TextureId& out)
 {
     Use use(*this);
     out = 0;
+    if (const GfxResult checked = check_new_texture(desc, kMaxTextureEdge, kMaxTextureEdge, m_misuse, "create_texture");
+        checked != GfxResult::ok)
+        return checked;
     if (!use.current())
         return GfxResult::device_lost;
-    if (desc.width == 0 || desc.height == 0 || desc.width > kMaxTextureEdge || desc.height > kMaxTextureEdge ||
-        (desc.cube && desc.width != desc.height))
-        return GfxResult::invalid_call;
-    const bool render_target = desc.usage & (kUsageRenderTarget | kUsageDepthStencil);
-    if (render_target && desc.pool != MemoryPool::default_pool)
-        return GfxResult::invalid_call;
     const GlFormat gl = gl_format(desc.format);
     if (gl.internal_format == 0 || (gl.depth && !(desc.usage & kUsageDepthStencil)))
         return GfxResult::invalid_call;
     TextureObject texture;
     texture.desc = desc;
-    const uint32_t full = full_mip_chain_levels(desc.width, desc.height);
-    texture.desc.levels = desc.levels == 0 || desc.levels > full ? full : desc.levels;
-    if (desc.usage & kUsageAutoGenMipmap)
-        texture.desc.levels = full;
-    const uint32_t faces = desc.cube ? kCubeFaceCount : 1;
+    texture.desc.levels = texture_level_count(desc);
+    const uint32_t faces = texture_face_count(desc);
     texture.levels.resize(static_cast<size_t>(faces) * texture.desc.levels);
     texture.locked.assign(texture.levels.size(), false);
     if (lives_on_gl(desc.pool)) {
@@ -142,7 +132,7 @@ GfxResult GlDevice::create_texture(const TextureDesc& desc, TextureId& out)
             return GfxResult::out_of_memory;
         }
     }
-    out = ++m_next_id;
+    out = m_book.new_id();
     m_textures.emplace(out, std::move(texture));
     return GfxResult::ok;
 }
@@ -158,6 +148,7 @@ void GlDevice::release_texture(TextureId texture)
         if (bound == texture)
             bound = 0;
     }
+    m_textures_dirty = true;
     drop_texture_ref(texture);
 }
 
@@ -207,23 +198,16 @@ GfxResult GlDevice::lock_texture(TextureId texture, uint32_t face, uint32_t leve
     Use use(*this);
     out = LockedRect{};
     TextureObject* object = live_texture(texture);
-    if (!object || face >= (object->desc.cube ? kCubeFaceCount : 1) || level >= object->desc.levels)
+    if (!object)
         return GfxResult::invalid_call;
-    const size_t index = static_cast<size_t>(face) * object->desc.levels + level;
-    if ((object->desc.usage & (kUsageRenderTarget | kUsageDepthStencil)) || object->locked[index] ||
-        (object->desc.pool == MemoryPool::default_pool && !(object->desc.usage & kUsageDynamic)))
-        return GfxResult::invalid_call;
-    const uint32_t width = mip_edge(object->desc.width, level);
-    const uint32_t height = mip_edge(object->desc.height, level);
-    Rect area;
-    if (!headless::clip_rect(rect, width, height, area))
-        return GfxResult::invalid_call;
-    std::vector<uint8_t>& bytes = level_bytes(*object, face, level);
-    out.pitch = format_row_pitch(object->desc.format, width);
-    const uint32_t row = is_block_compressed(object->desc.format) ? static_cast<uint32_t>(area.top) / 4 : area.top;
-    out.bits = bytes.data() + static_cast<size_t>(row) * out.pitch +
-               format_row_pitch(object->desc.format, static_cast<uint32_t>(area.left));
-    object->locked[index] = true;
+    if (const GfxResult checked = check_level_lock(object->desc, object->locked, face, level, m_misuse, "lock_texture");
+        checked != GfxResult::ok)
+        return checked;
+    if (const GfxResult located =
+            locate_level_lock(object->desc, level_bytes(*object, face, level), level, rect, out, m_misuse, "lock_texture");
+        located != GfxResult::ok)
+        return located;
+    object->locked[level_index(object->desc, face, level)] = true;
     return GfxResult::ok;
 }
 
@@ -233,10 +217,10 @@ GfxResult GlDevice::unlock_texture(TextureId texture, uint32_t face, uint32_t le
     TextureObject* object = live_texture(texture);
     if (!object)
         return GfxResult::invalid_call;
-    const size_t index = static_cast<size_t>(face) * object->desc.levels + level;
-    if (index >= object->locked.size() || !object->locked[index])
-        return GfxResult::invalid_call;
-    object->locked[index] = false;
+    if (const GfxResult checked = check_level_unlock(object->desc, object->locked, face, level, m_misuse);
+        checked != GfxResult::ok)
+        return checked;
+    object->locked[level_index(object->desc, face, level)] = false;
     if (use.current())
         upload_level(*object, face, level);
     return GfxResult::ok;
@@ -249,11 +233,9 @@ GfxResult GlDevice::update_texture(TextureId source, TextureId destination)
     TextureObject* to = live_texture(destination);
     if (!from || !to || !use.current())
         return GfxResult::invalid_call;
-    if (from->desc.pool != MemoryPool::system_memory || to->desc.pool != MemoryPool::default_pool ||
-        from->desc.format != to->desc.format || from->desc.width != to->desc.width ||
-        from->desc.height != to->desc.height || from->desc.cube != to->desc.cube || from->desc.levels < to->desc.levels)
-        return GfxResult::invalid_call;
-    const uint32_t faces = to->desc.cube ? kCubeFaceCount : 1;
+    if (const GfxResult checked = check_texture_update(from->desc, to->desc, m_misuse); checked != GfxResult::ok)
+        return checked;
+    const uint32_t faces = texture_face_count(to->desc);
     for (uint32_t face = 0; face < faces; ++face) {
         for (uint32_t level = 0; level < to->desc.levels; ++level) {
             level_bytes(*to, face, level) = level_bytes(*from, face, level);
@@ -268,14 +250,20 @@ GfxResult GlDevice::set_texture(uint32_t stage, TextureId texture)
     Use use(*this);
     if (stage >= kTextureStages || (texture != 0 && !live_texture(texture)))
         return GfxResult::invalid_call;
+    if (m_textures_bound[stage] != texture)
+        m_textures_dirty = true;
     m_textures_bound[stage] = texture;
     return GfxResult::ok;
 }
 
 void GlDevice::bind_texture_locked(uint32_t stage, TextureId texture)
 {
-    if (stage < kTextureStages && (texture == 0 || live_texture(texture)))
+    if (stage >= kTextureStages || m_textures_bound[stage] == texture)
+        return;
+    if (texture == 0 || live_texture(texture)) {
         m_textures_bound[stage] = texture;
+        m_textures_dirty = true;
+    }
 }
 
 }  // namespace platform

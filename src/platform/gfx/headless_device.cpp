@@ -19,7 +19,7 @@ bool is_gone(GfxResult answer)
 
 HeadlessDevice::HeadlessDevice(std::shared_ptr<State> state, uint32_t adapter, bool extended,
                                const SurfaceDesc& back_buffer, const PresentParams& params)
-    : m_state(std::move(state)), m_adapter(adapter), m_extended(extended), m_params(params)
+    : m_state(std::move(state)), m_adapter(adapter), m_extended(extended), m_params(params), m_misuse(*m_state)
 {
     m_viewport = Viewport{0, 0, back_buffer.width, back_buffer.height, 0.0f, 1.0f};
     SurfaceObject buffer;
@@ -39,7 +39,8 @@ HeadlessDevice::~HeadlessDevice()
     for (const auto& [id, texture] : m_textures)
         owned_textures += texture.released ? 0 : 1;
     m_state->stats.textures_live -= owned_textures;
-    m_state->stats.buffers_live -= static_cast<int32_t>(m_vertex_buffers.size() + m_index_buffers.size());
+    m_state->stats.buffers_live -= static_cast<int32_t>(m_book.buffers(BufferKind::vertex).size() +
+                                                        m_book.buffers(BufferKind::index).size());
 }
 
 // The back buffer follows the presentation parameters; the automatic depth
@@ -118,10 +119,7 @@ GfxResult HeadlessDevice::check_plain_reset_objects()
         if ((surface.kind == SurfaceKind::render_target || surface.kind == SurfaceKind::depth_stencil) && surface.refs > 0)
             ++held;
     }
-    for (const auto* buffers : {&m_vertex_buffers, &m_index_buffers}) {
-        for (const auto& [id, buffer] : *buffers)
-            held += buffer.desc.pool == MemoryPool::default_pool ? 1 : 0;
-    }
+    held += static_cast<int32_t>(m_book.default_pool_buffers());
     if (held > 0) {
         m_state->call_error("reset with " + std::to_string(held) + " default-pool objects still held");
         return GfxResult::invalid_call;
@@ -138,7 +136,7 @@ GfxResult HeadlessDevice::reset(PresentParams& params, const DisplayModeEx* full
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->record("reset");
-    if (m_in_scene)
+    if (m_book.in_scene())
         m_state->call_error("reset inside a scene");
     if (!m_extended && fullscreen_mode) {
         m_state->call_error("reset of a plain device with a fullscreen mode");
@@ -175,9 +173,7 @@ GfxResult HeadlessDevice::reset(PresentParams& params, const DisplayModeEx* full
     rebuild_own_surfaces();
     m_viewport = Viewport{0, 0, back_buffer.width, back_buffer.height, 0.0f, 1.0f};
     m_textures_bound.fill(0);
-    m_streams.fill(StreamBinding{});
-    m_indices = 0;
-    m_declaration = 0;
+    m_book.reset_bindings();
     m_render_states.clear();
     m_sampler_states.clear();
     m_lost = false;
@@ -190,7 +186,7 @@ GfxResult HeadlessDevice::present()
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->record("present");
-    if (m_in_scene)
+    if (m_book.in_scene())
         m_state->call_error("present inside a scene");
     if (!m_lost && m_state->lose_at_present >= 0) {
         if (m_state->lose_at_present == 0) {
@@ -268,8 +264,8 @@ GfxResult HeadlessDevice::set_render_state(RenderState state, uint32_t value)
     std::lock_guard<std::mutex> lock(m_state->mutex);
     if (m_state->recording)
         m_state->record("set_render_state", std::to_string(static_cast<uint32_t>(state)) + " " + std::to_string(value));
-    if (m_recording)
-        m_recording->render_states.emplace_back(state, value);
+    if (m_book.recording())
+        m_book.record_render_state(state, value);
     else
         m_render_states[state] = value;
     return GfxResult::ok;
@@ -281,12 +277,10 @@ GfxResult HeadlessDevice::set_sampler_state(uint32_t sampler, SamplerState state
     if (m_state->recording)
         m_state->record("set_sampler_state", std::to_string(sampler) + " " + std::to_string(static_cast<uint32_t>(state)) +
                                                  " " + std::to_string(value));
-    if (sampler >= kTextureStages) {
-        m_state->call_error("sampler " + std::to_string(sampler) + " does not exist");
-        return GfxResult::invalid_call;
-    }
-    if (m_recording)
-        m_recording->sampler_states.push_back({sampler, state, value});
+    if (const GfxResult checked = m_book.check_sampler(sampler, "set_sampler_state"); checked != GfxResult::ok)
+        return checked;
+    if (m_book.recording())
+        m_book.record_sampler_state(sampler, state, value);
     else
         m_sampler_states[{sampler, state}] = value;
     return GfxResult::ok;
@@ -330,25 +324,17 @@ GfxResult HeadlessDevice::begin_scene()
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->record("begin_scene");
-    if (m_in_scene) {
-        m_state->call_error("begin_scene inside a scene");
-        return GfxResult::invalid_call;
-    }
-    m_in_scene = true;
-    return GfxResult::ok;
+    return m_book.begin_scene();
 }
 
 GfxResult HeadlessDevice::end_scene()
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->record("end_scene");
-    if (!m_in_scene) {
-        m_state->call_error("end_scene outside a scene");
-        return GfxResult::invalid_call;
-    }
-    m_in_scene = false;
-    ++m_state->stats.scenes;
-    return GfxResult::ok;
+    const GfxResult ended = m_book.end_scene();
+    if (ended == GfxResult::ok)
+        ++m_state->stats.scenes;
+    return ended;
 }
 
 void HeadlessDevice::set_cursor_position(int32_t x, int32_t y, uint32_t flags)
@@ -369,8 +355,7 @@ bool HeadlessDevice::show_cursor(bool show)
 uint32_t HeadlessDevice::live_object_count() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    uint32_t count = static_cast<uint32_t>(m_surface_table.handles.size() + m_vertex_buffers.size() + m_index_buffers.size() +
-                                           m_declarations.size() + m_state_blocks.size());
+    uint32_t count = static_cast<uint32_t>(m_surface_table.handles.size()) + m_book.live_buffers_and_blocks();
     for (const auto& [id, texture] : m_textures)
         count += texture.released ? 0 : 1;
     return count;

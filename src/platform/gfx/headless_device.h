@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/device_bookkeeping.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/surface_table.h"
 #include "platform/gfx/headless_graphics.h"
@@ -27,9 +28,8 @@ namespace platform {
 class HeadlessDevice final : public GraphicsDevice {
 public:
     using State = HeadlessGraphicsBackend::State;
-    static constexpr uint32_t kTextureStages = 20;  // 16 pixel samplers and 4 vertex samplers
+    static constexpr uint32_t kTextureStages = DeviceBookkeeping::kTextureStages;
     static constexpr uint32_t kRenderTargets = 4;
-    static constexpr uint32_t kStreams = 16;
 
     HeadlessDevice(std::shared_ptr<State> state, uint32_t adapter, bool extended, const SurfaceDesc& back_buffer,
                    const PresentParams& params);
@@ -154,19 +154,14 @@ private:
         int32_t refs = 1;  // the owner's and the level surfaces'
         bool released = false;  // the owner let go; kept while level surfaces live
     };
-    struct BufferObject {
-        BufferDesc desc;
-        std::vector<uint8_t> bytes;
-        bool locked = false;
-    };
-    struct StateBlockRecord {
-        std::vector<std::pair<RenderState, uint32_t>> render_states;
-        struct Sampler {
-            uint32_t sampler;
-            SamplerState state;
-            uint32_t value;
-        };
-        std::vector<Sampler> sampler_states;
+    // Misuse becomes a call error of the backend's state.
+    class Misuse final : public DeviceMisuse {
+    public:
+        explicit Misuse(State& state) : m_state(state) {}
+        void report(const std::string& text) override;
+
+    private:
+        State& m_state;
     };
 
     // All below run with the backend's lock held.
@@ -191,48 +186,29 @@ private:
     bool is_render_target_surface(const SurfaceObject& object) const;
     GfxResult lock_level(TextureObject& texture, uint32_t face, uint32_t level, const Rect* rect, uint32_t flags,
                          LockedRect& out, const char* call);
-    BufferObject* live_buffer(std::map<uint32_t, BufferObject>& buffers, uint32_t id, const char* call);
-    GfxResult create_buffer(std::map<uint32_t, BufferObject>& buffers, const BufferDesc& desc, HeadlessObjectKind kind,
-                            uint32_t& out, const char* call);
-    void release_buffer(std::map<uint32_t, BufferObject>& buffers, uint32_t id, const char* call);
-    GfxResult lock_buffer(std::map<uint32_t, BufferObject>& buffers, uint32_t id, uint32_t offset, uint32_t size,
-                          uint32_t flags, void*& out, HeadlessObjectKind kind, const char* call);
-    GfxResult unlock_buffer(std::map<uint32_t, BufferObject>& buffers, uint32_t id, const char* call);
-    GfxResult check_draw(const char* call);
+    GfxResult create_buffer(BufferKind kind, const BufferDesc& desc, uint32_t& out, const char* call);
+    void release_buffer(BufferKind kind, uint32_t id, const char* call);
+    GfxResult lock_buffer(BufferKind kind, uint32_t id, uint32_t offset, uint32_t size, uint32_t flags, void*& out,
+                          const char* call);
 
     std::shared_ptr<State> m_state;
     uint32_t m_adapter;
     bool m_extended;
     PresentParams m_params;
     bool m_lost = false;
-    bool m_in_scene = false;
     Viewport m_viewport;
 
-    uint32_t m_next_id = 0;  // every object and handle gets its own number
-    SurfaceTable<SurfaceObject> m_surface_table{m_next_id};
+    Misuse m_misuse;
+    DeviceBookkeeping m_book{m_misuse, true};
+    SurfaceTable<SurfaceObject> m_surface_table{m_book.id_counter()};
     uint32_t m_back_buffer = 0;  // surface objects the device owns (0: none)
     uint32_t m_auto_depth = 0;
     std::map<TextureId, TextureObject> m_textures;
-    std::map<uint32_t, BufferObject> m_vertex_buffers;
-    std::map<uint32_t, BufferObject> m_index_buffers;
-    std::map<VertexDeclarationId, std::vector<VertexElement>> m_declarations;
-    std::map<StateBlockId, StateBlockRecord> m_state_blocks;
-    StateBlockRecord* m_recording = nullptr;
-    StateBlockRecord m_recording_block;
 
     // Bindings (surface objects hold a reference while bound).
     std::array<uint32_t, kRenderTargets> m_render_targets{};
     uint32_t m_depth_binding = 0;
     std::array<TextureId, kTextureStages> m_textures_bound{};
-    struct StreamBinding {
-        VertexBufferId buffer = 0;
-        uint32_t offset = 0;
-        uint32_t stride = 0;
-        uint32_t frequency = 1;
-    };
-    std::array<StreamBinding, kStreams> m_streams{};
-    IndexBufferId m_indices = 0;
-    VertexDeclarationId m_declaration = 0;
     std::map<RenderState, uint32_t> m_render_states;
     std::map<std::pair<uint32_t, SamplerState>, uint32_t> m_sampler_states;
 };

@@ -241,7 +241,7 @@ GfxResult HeadlessDevice::stretch_rect(SurfaceId source, const Rect* source_rect
     m_state->record("stretch_rect", std::to_string(source) + " " + std::to_string(destination));
     SurfaceObject* from = surface_object(source);
     SurfaceObject* to = surface_object(destination);
-    if (!from || !to || !is_render_target_surface(*from) || !is_render_target_surface(*to) || m_in_scene) {
+    if (!from || !to || !is_render_target_surface(*from) || !is_render_target_surface(*to) || m_book.in_scene()) {
         m_state->call_error("stretch_rect: needs two held render targets, outside a scene");
         return GfxResult::invalid_call;
     }

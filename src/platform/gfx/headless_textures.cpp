@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gfx/device_texture_rules.h"
 #include "platform/gfx/headless_device.h"
 #include "platform/gfx/headless_graphics_state.h"
 #include "platform/gfx/headless_pixel_ops.h"
@@ -39,13 +40,7 @@ HeadlessDevice::TextureObject* HeadlessDevice::live_texture(TextureId texture, c
 
 std::vector<uint8_t>& HeadlessDevice::level_storage(TextureObject& texture, uint32_t face, uint32_t level)
 {
-    std::vector<uint8_t>& bytes = texture.levels[face * texture.desc.levels + level];
-    if (bytes.empty()) {
-        const uint32_t width = mip_edge(texture.desc.width, level);
-        const uint32_t height = mip_edge(texture.desc.height, level);
-        bytes.assign(static_cast<size_t>(format_level_bytes(texture.desc.format, width, height)), 0);
-    }
-    return bytes;
+    return level_bytes(texture.desc, texture.levels, face, level);
 }
 
 GfxResult HeadlessDevice::create_texture(const TextureDesc& desc, TextureId& out)
@@ -56,40 +51,26 @@ GfxResult HeadlessDevice::create_texture(const TextureDesc& desc, TextureId& out
     const char* call = desc.cube ? "create_cube_texture" : "create_texture";
     m_state->record(call, std::to_string(desc.width) + "x" + std::to_string(desc.height) + " " +
                               d3d_format_name(desc.format));
-    auto refuse = [&](const std::string& why) {
-        m_state->call_error(std::string(call) + ": " + why);
-        return GfxResult::invalid_call;
-    };
-    if (desc.width == 0 || desc.height == 0 || (desc.cube && desc.width != desc.height))
-        return refuse("size " + std::to_string(desc.width) + "x" + std::to_string(desc.height));
-    if (desc.width > profile.caps.max_texture_width || desc.height > profile.caps.max_texture_height)
-        return refuse("larger than the device's textures");
+    if (const GfxResult checked =
+            check_new_texture(desc, profile.caps.max_texture_width, profile.caps.max_texture_height, m_misuse, call);
+        checked != GfxResult::ok)
+        return checked;
     const bool render_target = desc.usage & kUsageRenderTarget;
     const bool depth = desc.usage & kUsageDepthStencil;
-    if ((render_target || depth) && desc.pool != MemoryPool::default_pool)
-        return refuse("render targets live in the default pool");
-    if ((desc.usage & kUsageDynamic) && desc.pool == MemoryPool::managed)
-        return refuse("dynamic textures cannot be managed");
     const std::vector<PixelFormat>& formats =
         depth ? profile.depth_texture_formats : render_target ? profile.render_target_formats : profile.texture_formats;
     if (!contains(formats, desc.format) || m_state->is_refused(desc.format))
         return GfxResult::invalid_call;  // what a format check would have said; not a misuse
-    if (depth && desc.levels != 1)
-        return refuse("depth textures have one level");
     if (const GfxResult fault = m_state->take_creation_fault(desc.cube ? HeadlessObjectKind::cube_texture
                                                                        : HeadlessObjectKind::texture);
         fault != GfxResult::ok)
         return fault;
     TextureObject texture;
     texture.desc = desc;
-    const uint32_t full = full_mip_chain_levels(desc.width, desc.height);
-    texture.desc.levels = desc.levels == 0 || desc.levels > full ? full : desc.levels;
-    if (desc.usage & kUsageAutoGenMipmap)
-        texture.desc.levels = full;
-    const uint32_t faces = desc.cube ? kCubeFaceCount : 1;
-    texture.levels.resize(static_cast<size_t>(faces) * texture.desc.levels);
+    texture.desc.levels = texture_level_count(desc);
+    texture.levels.resize(static_cast<size_t>(texture_face_count(desc)) * texture.desc.levels);
     texture.locked.assign(texture.levels.size(), false);
-    out = ++m_next_id;
+    out = m_book.new_id();
     m_textures.emplace(out, std::move(texture));
     ++m_state->stats.textures_live;
     return GfxResult::ok;
@@ -158,40 +139,18 @@ GfxResult HeadlessDevice::get_texture_surface(TextureId texture, uint32_t face, 
 GfxResult HeadlessDevice::lock_level(TextureObject& texture, uint32_t face, uint32_t level, const Rect* rect,
                                      uint32_t flags, LockedRect& out, const char* call)
 {
-    const size_t index = static_cast<size_t>(face) * texture.desc.levels + level;
-    if (face >= (texture.desc.cube ? kCubeFaceCount : 1) || level >= texture.desc.levels) {
-        m_state->call_error(std::string(call) + ": no level " + std::to_string(face) + "/" + std::to_string(level));
-        return GfxResult::invalid_call;
-    }
-    if (texture.desc.usage & (kUsageRenderTarget | kUsageDepthStencil)) {
-        m_state->call_error(std::string(call) + ": render targets cannot be locked");
-        return GfxResult::invalid_call;
-    }
-    if (texture.desc.pool == MemoryPool::default_pool && !(texture.desc.usage & kUsageDynamic)) {
-        m_state->call_error(std::string(call) + ": a default-pool texture without dynamic usage");
-        return GfxResult::invalid_call;
-    }
-    if (texture.locked[index]) {
-        m_state->call_error(std::string(call) + ": level locked twice");
-        return GfxResult::invalid_call;
-    }
+    if (const GfxResult checked = check_level_lock(texture.desc, texture.locked, face, level, m_misuse, call);
+        checked != GfxResult::ok)
+        return checked;
     if (const GfxResult fault = m_state->take_lock_fault(HeadlessObjectKind::surface); fault != GfxResult::ok) {
         ++m_state->stats.failed_locks;
         return fault;
     }
-    const uint32_t width = mip_edge(texture.desc.width, level);
-    const uint32_t height = mip_edge(texture.desc.height, level);
-    Rect area;
-    if (!clip_rect(rect, width, height, area)) {
-        m_state->call_error(std::string(call) + ": empty rectangle");
-        return GfxResult::invalid_call;
-    }
-    std::vector<uint8_t>& bytes = level_storage(texture, face, level);
-    out.pitch = format_row_pitch(texture.desc.format, width);
-    const uint32_t row = is_block_compressed(texture.desc.format) ? static_cast<uint32_t>(area.top) / 4 : area.top;
-    out.bits = bytes.data() + static_cast<size_t>(row) * out.pitch +
-               format_row_pitch(texture.desc.format, static_cast<uint32_t>(area.left));
-    texture.locked[index] = true;
+    if (const GfxResult located =
+            locate_level_lock(texture.desc, level_storage(texture, face, level), level, rect, out, m_misuse, call);
+        located != GfxResult::ok)
+        return located;
+    texture.locked[level_index(texture.desc, face, level)] = true;
     ++m_state->stats.locks;
     (void)flags;
     return GfxResult::ok;
@@ -214,12 +173,10 @@ GfxResult HeadlessDevice::unlock_texture(TextureId texture, uint32_t face, uint3
     TextureObject* object = live_texture(texture, "unlock");
     if (!object)
         return GfxResult::invalid_call;
-    const size_t index = static_cast<size_t>(face) * object->desc.levels + level;
-    if (index >= object->locked.size() || !object->locked[index]) {
-        m_state->call_error("unlock_texture: level not locked");
-        return GfxResult::invalid_call;
-    }
-    object->locked[index] = false;
+    if (const GfxResult checked = check_level_unlock(object->desc, object->locked, face, level, m_misuse);
+        checked != GfxResult::ok)
+        return checked;
+    object->locked[level_index(object->desc, face, level)] = false;
     return GfxResult::ok;
 }
 
@@ -231,13 +188,9 @@ GfxResult HeadlessDevice::update_texture(TextureId source, TextureId destination
     TextureObject* to = live_texture(destination, "update_texture destination");
     if (!from || !to)
         return GfxResult::invalid_call;
-    if (from->desc.pool != MemoryPool::system_memory || to->desc.pool != MemoryPool::default_pool ||
-        from->desc.format != to->desc.format || from->desc.width != to->desc.width ||
-        from->desc.height != to->desc.height || from->desc.cube != to->desc.cube || from->desc.levels < to->desc.levels) {
-        m_state->call_error("update_texture: needs a system-memory source matching a default-pool destination");
-        return GfxResult::invalid_call;
-    }
-    const uint32_t faces = to->desc.cube ? kCubeFaceCount : 1;
+    if (const GfxResult checked = check_texture_update(from->desc, to->desc, m_misuse); checked != GfxResult::ok)
+        return checked;
+    const uint32_t faces = texture_face_count(to->desc);
     for (uint32_t face = 0; face < faces; ++face) {
         for (uint32_t level = 0; level < to->desc.levels; ++level)
             level_storage(*to, face, level) = level_storage(*from, face, level);
