@@ -38,7 +38,7 @@ RecordingNetworkGame::Told told_of(RecordingNetworkGame::Told::Kind kind, int32_
 void RecordingNetworkGame::remember(Told told)
 {
     std::lock_guard<std::mutex> hold(m_mutex);
-    if (m_told.size() >= kRecordLimit) m_told.erase(m_told.begin());
+    if (m_told.size() >= kRecordLimit) m_told.pop_front();
     m_told.push_back(std::move(told));
 }
 
@@ -93,7 +93,7 @@ void RecordingNetworkGame::connection_ended(int32_t status)
 std::vector<RecordingNetworkGame::Told> RecordingNetworkGame::told() const
 {
     std::lock_guard<std::mutex> hold(m_mutex);
-    return m_told;
+    return std::vector<Told>(m_told.begin(), m_told.end());
 }
 
 int32_t RecordingNetworkGame::count(Told::Kind kind) const

@@ -13,6 +13,7 @@
 // a mission would: no agents, no state to send.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -91,7 +92,7 @@ public:
     virtual bool local_control_state(ControlState& control) { return false; }
     // The site of an announced mission loaded and matched: the mission starts.
     virtual void start_mission(const MissionDescription& mission) {}
-    // The connection ended with a status code (Part of the join's refusals,
+    // The connection ended with a status code (a join refusal,
     // 9 lost, 12 kicked): the player is told.
     virtual void connection_ended(int32_t status) {}
 
@@ -105,7 +106,7 @@ public:
     }
 };
 
-// The default: a game without a mission that remembers, per kind, the last
+// The default: a game without a mission that remembers the last
 // kRecordLimit things it was told.
 class RecordingNetworkGame : public NetworkGame {
 public:
@@ -139,7 +140,7 @@ protected:
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<Told> m_told;
+    std::deque<Told> m_told;  // oldest first; the oldest leaves when full
 };
 
 Seam<NetworkGame>& network_game_seam();

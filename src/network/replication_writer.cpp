@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "network/bit_stream.h"
 #include "network/network_session_parts.h"
@@ -93,6 +94,7 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
     // Candidates.
     std::vector<ReplicationCandidate>& candidates = runtime.candidates;
     candidates.clear();
+    int32_t smallest_bits = std::numeric_limits<int32_t>::max();
     const ReplicationRow rows[] = {ReplicationRow::agents, ReplicationRow::players};
     for (ReplicationRow row : rows) {
         const std::vector<OutgoingEntry>& entries = m_outgoing.row(row);
@@ -101,7 +103,7 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
         const int32_t fields = fields_per_object(row);
         for (size_t i = 0; i < entries.size(); ++i) {
             ViewEntry& seen = view[i];
-            seen.selected = false;
+            if (seen.selected) seen.selected = false;  // left by a packet whose section filled
             const OutgoingEntry& entry = entries[i];
             if (seen.acknowledged >= entry.version || candidates.size() >= kMaxCandidates) continue;
             const int32_t object = static_cast<int32_t>(i) / fields;
@@ -114,15 +116,22 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
             }
             candidates.push_back(ReplicationCandidate{priority, static_cast<int32_t>(candidates.size()),
                                                       static_cast<uint8_t>(row), static_cast<int32_t>(i), spec.estimated_bits});
+            smallest_bits = std::min<int32_t>(smallest_bits, spec.estimated_bits);
         }
     }
-    std::sort(candidates.begin(), candidates.end(), higher_priority);
 
-    // Selection within the budget.
+    // Selection within the budget: the candidates in priority order (ties in
+    // the order they were found), each taken when it still fits. A heap hands
+    // them out in that order and leaves unsorted the many that come after the
+    // budget is spent (a client far behind has thousands).
     const int32_t length = body.length_bits();
     const int32_t budget = peer.packet_budget * 8 < length + kBudgetMargin ? kStateBitCap - length : peer.packet_budget * 8 - length;
+    const auto lower_priority = [](const ReplicationCandidate& a, const ReplicationCandidate& b) { return higher_priority(b, a); };
+    std::make_heap(candidates.begin(), candidates.end(), lower_priority);
     int32_t total = 0;
-    for (const ReplicationCandidate& candidate : candidates) {
+    for (auto end = candidates.end(); end != candidates.begin() && total + smallest_bits < budget; --end) {
+        std::pop_heap(candidates.begin(), end, lower_priority);
+        const ReplicationCandidate& candidate = *(end - 1);
         if (total + candidate.bits >= budget) continue;
         total += candidate.bits;
         runtime.views[candidate.row][static_cast<size_t>(candidate.index)].selected = true;

@@ -1,12 +1,16 @@
-// A running game between a listen server and two clients: replicated agent
-// values reach the clients but a client's own agent's position never goes
-// back to it; events flow both ways; a silent client is removed after 20 s;
-// a kicked client ends with status 12.
+// A running game between a listen server and two clients, over UDP on
+// 127.0.0.1 with the network threads and over the in-memory link:
+// replicated agent values reach the clients but a client's own agent's
+// position never goes back to it; events flow both ways; a kicked client
+// ends with status 12. Over the link, where a client can fall silent
+// without its network thread still keeping it alive, a silent client is
+// removed after 20 s.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "network/network_clock_fixture.h"
 #include "network/session_world.h"
@@ -29,7 +33,7 @@ AgentSnapshot live_agent(float x, float y)
     return agent;
 }
 
-class SessionPlayTest : public NetworkClockTest {
+class SessionPlayTest : public NetworkClockTest, public ::testing::WithParamInterface<WorldTransport> {
 protected:
     void SetUp() override
     {
@@ -45,16 +49,18 @@ protected:
     }
 
     FixtureSites sites;
-    SessionWorld world{WorldTransport::memory};
+    SessionWorld world{GetParam()};
     int32_t alice = -1;
     int32_t bob = -1;
     int32_t alice_slot = -1;
     int32_t bob_slot = -1;
 };
 
+class SessionSilenceTest : public SessionPlayTest {};
+
 bool near(const Vec3& a, const Vec3& b) { return std::fabs(a.x - b.x) < 0.011f && std::fabs(a.y - b.y) < 0.011f && std::fabs(a.z - b.z) < 0.011f; }
 
-TEST_F(SessionPlayTest, AnAgentsPositionReachesTheOthersButNeverItsOwnPlayer)
+TEST_P(SessionPlayTest, AnAgentsPositionReachesTheOthersButNeverItsOwnPlayer)
 {
     // Agent 0 is Alice's, agent 1 Bob's, agent 2 nobody's.
     world.server_game.agents = {live_agent(10.0f, 10.0f), live_agent(12.0f, 10.0f), live_agent(14.0f, 10.0f)};
@@ -96,7 +102,53 @@ TEST_F(SessionPlayTest, AnAgentsPositionReachesTheOthersButNeverItsOwnPlayer)
     EXPECT_LE(world.client(bob).game->agent_values(0, kPositionField).size(), 4u);
 }
 
-TEST_F(SessionPlayTest, PlayerScoresAndPingsReachEveryClient)
+// More changed positions than one packet holds: the first packet carries
+// only agents of the nearer half (the nearest are chosen; the section then
+// ends where the packet is full), and the rest follow in later packets.
+TEST_P(SessionPlayTest, ManyChangedAgentsArriveNearestFirstOverSeveralPackets)
+{
+    constexpr int32_t kCrowd = 600;
+    world.server_game.agents.push_back(live_agent(0.0f, 0.0f));  // Alice's, looking along +y
+    for (int32_t i = 1; i <= kCrowd; ++i) {
+        // In front of her, at distances in a shuffled id order.
+        const int32_t rank = (i * 257) % kCrowd;
+        world.server_game.agents.push_back(live_agent(static_cast<float>(rank % 7) - 3.0f, 6.0f + static_cast<float>(rank) * 0.5f));
+    }
+    world.server->set_player_agent(alice_slot, 0);
+    for (int32_t agent = 0; agent <= kCrowd; ++agent) world.server->set_replicated_vector(agent, Vec3(1.0f, 2.0f, 0.0f));
+
+    // Which agents' positions Alice holds.
+    const auto arrived = [&] {
+        std::vector<bool> held(static_cast<size_t>(kCrowd + 1), false);
+        std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
+        const std::vector<IncomingEntry>& row = world.client(alice).session->incoming_row(ReplicationRow::agents);
+        for (int32_t agent = 0; agent <= kCrowd; ++agent) {
+            const size_t index = static_cast<size_t>(agent * kAgentFieldCount);
+            held[static_cast<size_t>(agent)] = index < row.size() && row[index].sequence != 0;
+        }
+        return held;
+    };
+    const auto count = [](const std::vector<bool>& held) { return std::count(held.begin(), held.end(), true); };
+    ASSERT_TRUE(world.run_until([&] { return count(arrived()) > 0; }, 30));
+    const std::vector<bool> first = arrived();
+    const auto distance = [&](int32_t agent) { return world.server_game.agents[static_cast<size_t>(agent)].position.length(); };
+    std::vector<float> distances;
+    for (int32_t agent = 1; agent <= kCrowd; ++agent) distances.push_back(distance(agent));
+    std::nth_element(distances.begin(), distances.begin() + kCrowd / 2, distances.end());
+    const float median = distances[static_cast<size_t>(kCrowd / 2)];
+    EXPECT_LT(count(first), kCrowd / 2) << "one packet holds less than half of them";
+    EXPECT_GT(count(first), kCrowd / 10);
+    for (int32_t agent = 1; agent <= kCrowd; ++agent) {
+        if (first[static_cast<size_t>(agent)]) {
+            EXPECT_LT(distance(agent), median) << "agent " << agent << " is in the farther half";
+        }
+    }
+    EXPECT_FALSE(first[0]) << "her own agent's position never goes to her";
+    EXPECT_TRUE(world.run_until([&] { return count(arrived()) == kCrowd; }, 60)) << "the rest follow";
+    EXPECT_FALSE(arrived()[0]);
+}
+
+TEST_P(SessionPlayTest, PlayerScoresAndPingsReachEveryClient)
 {
     {
         std::lock_guard<std::recursive_mutex> hold(world.server->lock());
@@ -112,7 +164,7 @@ TEST_F(SessionPlayTest, PlayerScoresAndPingsReachEveryClient)
     }
 }
 
-TEST_F(SessionPlayTest, EventsFlowBothWays)
+TEST_P(SessionPlayTest, EventsFlowBothWays)
 {
     EventValues chat;
     chat.type = static_cast<uint16_t>(ClientEvent::chat);
@@ -146,7 +198,7 @@ TEST_F(SessionPlayTest, EventsFlowBothWays)
     EXPECT_EQ(std::count(at_alice.begin(), at_alice.end(), static_cast<int32_t>(ServerEvent::agent_leap)), 0);
 }
 
-TEST_F(SessionPlayTest, ASilentClientIsRemovedAfterTwentySeconds)
+TEST_P(SessionSilenceTest, ASilentClientIsRemovedAfterTwentySeconds)
 {
     world.client(alice).silent = true;
     const auto alice_in_use = [&] {
@@ -165,7 +217,7 @@ TEST_F(SessionPlayTest, ASilentClientIsRemovedAfterTwentySeconds)
     EXPECT_TRUE(world.client(bob).has_joined());
 }
 
-TEST_F(SessionPlayTest, AKickedClientEndsWithStatus12)
+TEST_P(SessionPlayTest, AKickedClientEndsWithStatus12)
 {
     world.server->kick(alice_slot);
     EXPECT_TRUE(world.run_until([&] { return world.client(alice).session->last_status() != 0; }, 200));
@@ -179,6 +231,15 @@ TEST_F(SessionPlayTest, AKickedClientEndsWithStatus12)
     EXPECT_EQ(world.client(bob).session->last_status(), 0);
     EXPECT_TRUE(world.client(bob).has_joined());
 }
+
+std::string transport_name(const ::testing::TestParamInfo<WorldTransport>& info)
+{
+    return info.param == WorldTransport::memory ? "MemoryLink" : "Udp";
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, SessionPlayTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),
+                         transport_name);
+INSTANTIATE_TEST_SUITE_P(Transports, SessionSilenceTest, ::testing::Values(WorldTransport::memory), transport_name);
 
 }  // namespace
 }  // namespace zyn::network
