@@ -101,22 +101,26 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
         std::vector<ViewEntry>& view = runtime.views[static_cast<size_t>(row)];
         if (view.size() < entries.size()) view.resize(entries.size());
         const int32_t fields = fields_per_object(row);
-        for (size_t i = 0; i < entries.size(); ++i) {
-            ViewEntry& seen = view[i];
-            if (seen.selected) seen.selected = false;  // left by a packet whose section filled
-            const OutgoingEntry& entry = entries[i];
-            if (seen.acknowledged >= entry.version || candidates.size() >= kMaxCandidates) continue;
-            const int32_t object = static_cast<int32_t>(i) / fields;
-            const int32_t field = static_cast<int32_t>(i) % fields;
-            const ReplicatedFieldSpec& spec = field_spec(row, field);
-            float priority = age_factor(seen.sent, entry.version, counter) * static_cast<float>(spec.weight);
-            if (row == ReplicationRow::agents) {
-                if (spec.own_agent_skips && (object == own_agent || object == own_horse)) continue;
-                priority *= object < agent_count ? distance_factor(object) : kMissingAgentFactor;
+        const ReplicatedFieldSpec* specs = &field_spec(row, 0);
+        // Object by object, field by field (entry index = object x fields +
+        // field); a row may end inside its last object.
+        const size_t objects = (entries.size() + static_cast<size_t>(fields) - 1) / static_cast<size_t>(fields);
+        for (size_t object = 0, i = 0; object < objects; ++object) {
+            const int32_t id = static_cast<int32_t>(object);
+            const bool own = id == own_agent || id == own_horse;
+            for (int32_t field = 0; field < fields && i < entries.size(); ++field, ++i) {
+                ViewEntry& seen = view[i];
+                if (seen.selected) seen.selected = false;  // left by a packet whose section filled
+                const OutgoingEntry& entry = entries[i];
+                if (seen.acknowledged >= entry.version || candidates.size() >= kMaxCandidates) continue;
+                const ReplicatedFieldSpec& spec = specs[field];
+                if (row == ReplicationRow::agents && own && spec.own_agent_skips) continue;
+                float priority = age_factor(seen.sent, entry.version, counter) * static_cast<float>(spec.weight);
+                if (row == ReplicationRow::agents) priority *= id < agent_count ? distance_factor(id) : kMissingAgentFactor;
+                candidates.push_back(ReplicationCandidate{priority, static_cast<int32_t>(candidates.size()),
+                                                          static_cast<uint8_t>(row), static_cast<int32_t>(i), spec.estimated_bits});
+                smallest_bits = std::min<int32_t>(smallest_bits, spec.estimated_bits);
             }
-            candidates.push_back(ReplicationCandidate{priority, static_cast<int32_t>(candidates.size()),
-                                                      static_cast<uint8_t>(row), static_cast<int32_t>(i), spec.estimated_bits});
-            smallest_bits = std::min<int32_t>(smallest_bits, spec.estimated_bits);
         }
     }
 
