@@ -5,8 +5,9 @@
 # on-demand texture threads, the configuration saved from another thread,
 # the platform's threads, and the network sessions with their network
 # threads and the server's packets built on the task pool. Only the test
-# programs holding those suites are built. Any data race fails the run. scripts/test.sh runs it after the
-# sanitizer build; extra arguments go to ctest.
+# programs holding those suites are built. Any data race fails the run.
+# scripts/test.sh runs it after the sanitizer build; extra arguments go to
+# ctest.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
