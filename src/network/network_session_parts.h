@@ -25,23 +25,15 @@ constexpr int32_t kSecondOptionSetVersion = 1113;
 constexpr int32_t kFovLockVersion = 1079;
 constexpr uint64_t kClockTicksPerSecond = 100000;
 
-// One ranked replicated entry of the packet being built.
-struct ReplicationCandidate {
-    float priority = 0.0f;
-    int32_t order = 0;     // position in the gathering, to keep equal priorities in order
-    uint8_t row = 0;
-    int32_t index = 0;
-    int16_t bits = 0;
-};
-
 struct NetworkSession::SlotRuntime {
-    std::array<std::vector<ViewEntry>, kReplicationRowCount> views;
+    std::array<ViewColumns, kReplicationRowCount> views;
     ControlState control;          // the control state of the newest packet read
     bool control_read = false;     // a newer packet of this receive pass carried one
     uint32_t event_flags = 0;      // control flags of event 1, ORed over the receive pass
     std::optional<JoinRequest> pending_join;  // waits until the slot proved its address
     // The packet build's scratch: each build has its own slot's.
-    std::vector<ReplicationCandidate> candidates;
+    std::vector<uint64_t> candidates;  // ranking keys: priority, then gathering order
+    std::vector<uint32_t> chosen;      // the entries taken for the packet, as gathering orders
     std::vector<float> distance_factors;
 };
 

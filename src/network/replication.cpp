@@ -147,34 +147,55 @@ ReplicatedValue read_replicated_value(BitStream& stream, const ReplicatedFieldSp
     return value;
 }
 
+void ViewColumns::grow(size_t entries, int32_t fields)
+{
+    if (sent.size() < entries) {
+        sent.resize(entries, 0);
+        acknowledged.resize(entries, 0);
+    }
+    if (clean_at.size() < static_cast<size_t>(fields)) clean_at.resize(static_cast<size_t>(fields), kNeverClean);
+}
+
 void OutgoingRows::grow(ReplicationRow row, int32_t entries)
 {
-    std::vector<OutgoingEntry>& entries_of_row = m_rows[static_cast<size_t>(row)];
+    Row& columns = m_rows[static_cast<size_t>(row)];
     const int32_t fields = fields_per_object(row);
-    int32_t index = static_cast<int32_t>(entries_of_row.size());
+    if (columns.field_changes.empty()) columns.field_changes.assign(static_cast<size_t>(fields), 0);
+    int32_t index = static_cast<int32_t>(columns.values.size());
     while (index < entries) {
-        OutgoingEntry entry;
-        entry.value = default_value(row, index % fields);
-        entries_of_row.push_back(entry);
+        columns.values.push_back(default_value(row, index % fields));
+        columns.versions.push_back(0);
         ++index;
     }
+}
+
+void OutgoingRows::mark_all_changed(ReplicationRow row)
+{
+    for (uint64_t& changes : m_rows[static_cast<size_t>(row)].field_changes) ++changes;
 }
 
 void OutgoingRows::resize(ReplicationRow row, int32_t objects)
 {
     const int32_t entries = std::max(objects, 0) * fields_per_object(row);
-    std::vector<OutgoingEntry>& entries_of_row = m_rows[static_cast<size_t>(row)];
-    if (static_cast<int32_t>(entries_of_row.size()) > entries) entries_of_row.resize(static_cast<size_t>(entries));
-    else grow(row, entries);
+    Row& columns = m_rows[static_cast<size_t>(row)];
+    if (static_cast<int32_t>(columns.values.size()) > entries) {
+        columns.values.resize(static_cast<size_t>(entries));
+        columns.versions.resize(static_cast<size_t>(entries));
+        mark_all_changed(row);
+    } else {
+        grow(row, entries);
+    }
 }
 
 bool OutgoingRows::store(ReplicationRow row, int32_t index, const ReplicatedValue& value, bool force, uint32_t stamp)
 {
     grow(row, index + 1);
-    OutgoingEntry& entry = m_rows[static_cast<size_t>(row)][static_cast<size_t>(index)];
-    if (!force && entry.value == value) return false;
-    entry.value = value;
-    entry.version = stamp;
+    Row& columns = m_rows[static_cast<size_t>(row)];
+    ReplicatedValue& stored = columns.values[static_cast<size_t>(index)];
+    if (!force && stored == value) return false;
+    stored = value;
+    columns.versions[static_cast<size_t>(index)] = stamp;
+    ++columns.field_changes[static_cast<size_t>(index % fields_per_object(row))];
     return true;
 }
 
@@ -210,7 +231,11 @@ void OutgoingRows::refresh(ReplicationRow row, int32_t index, const ReplicatedVa
 
 void OutgoingRows::clear()
 {
-    for (std::vector<OutgoingEntry>& entries : m_rows) entries.clear();
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        m_rows[row].values.clear();
+        m_rows[row].versions.clear();
+        mark_all_changed(static_cast<ReplicationRow>(row));
+    }
 }
 
 }  // namespace zyn::network

@@ -64,23 +64,27 @@ struct ReplicatedValue {
     bool operator==(const ReplicatedValue&) const = default;
 };
 
-struct OutgoingEntry {
-    ReplicatedValue value;
-    uint32_t version = 0;  // counter of the frame it last changed in; 0 never
-};
-
 struct IncomingEntry {
     ReplicatedValue value;
     uint32_t sequence = 0;      // packet that last carried it
     double applied_time = 0.0;  // network seconds of its last application
 };
 
-// A client's view of the server's rows, kept by the server per slot.
-struct ViewEntry {
-    uint32_t sent = 0;          // counter of the last packet that carried it to this client
-    uint32_t acknowledged = 0;  // counter of the last of those the client acknowledged
-    bool selected = false;      // chosen for the packet being built
+// A client's view of one of the server's rows, kept by the server per slot,
+// in columns beside the row's versions so that the scan for out-of-date
+// entries reads only what it compares.
+struct ViewColumns {
+    std::vector<uint32_t> sent;          // counter of the last packet that carried the entry to this client
+    std::vector<uint32_t> acknowledged;  // counter of the last of those the client acknowledged
+    // Per field: the row's change count for that field when every entry of
+    // the field was last found acknowledged in its newest version; while the
+    // count has not moved the field is skipped whole (acknowledgements only
+    // rise). kNeverClean until then.
+    std::vector<uint64_t> clean_at;
+
+    void grow(size_t entries, int32_t fields);
 };
+constexpr uint64_t kNeverClean = ~uint64_t{0};
 
 [[nodiscard]] int32_t fields_per_object(ReplicationRow row);
 // The value a field has before anything set it.
@@ -105,13 +109,27 @@ public:
     void resize(ReplicationRow row, int32_t objects);
     void clear();
 
-    [[nodiscard]] const std::vector<OutgoingEntry>& row(ReplicationRow row) const { return m_rows[static_cast<size_t>(row)]; }
+    [[nodiscard]] size_t size(ReplicationRow row) const { return at(row).values.size(); }
+    [[nodiscard]] const std::vector<ReplicatedValue>& values(ReplicationRow row) const { return at(row).values; }
+    // Per entry: the counter of the frame it last changed in; 0 never.
+    [[nodiscard]] const std::vector<uint32_t>& versions(ReplicationRow row) const { return at(row).versions; }
+    // Per field: how many times a value of that field changed or the row
+    // was cut; only ever grows.
+    [[nodiscard]] const std::vector<uint64_t>& field_changes(ReplicationRow row) const { return at(row).field_changes; }
 
 private:
+    struct Row {
+        std::vector<ReplicatedValue> values;
+        std::vector<uint32_t> versions;
+        std::vector<uint64_t> field_changes;
+    };
+
+    [[nodiscard]] const Row& at(ReplicationRow row) const { return m_rows[static_cast<size_t>(row)]; }
     void grow(ReplicationRow row, int32_t entries);
+    void mark_all_changed(ReplicationRow row);
     bool store(ReplicationRow row, int32_t index, const ReplicatedValue& value, bool force, uint32_t stamp);
 
-    std::array<std::vector<OutgoingEntry>, kReplicationRowCount> m_rows;
+    std::array<Row, kReplicationRowCount> m_rows;
 };
 
 }  // namespace zyn::network

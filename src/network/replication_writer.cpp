@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "network/bit_stream.h"
@@ -45,11 +46,18 @@ float age_factor(uint32_t sent, uint32_t version, uint32_t counter)
     return staleness * wait * wait;
 }
 
-bool higher_priority(const ReplicationCandidate& a, const ReplicationCandidate& b)
+// A candidate's ranking key: sorted ascending, higher priorities come first
+// and equal ones in the order they were gathered. Priorities are never
+// negative, and the bits of non-negative floats order as the floats do.
+uint64_t ranking_key(float priority, uint32_t order)
 {
-    if (a.priority != b.priority) return a.priority > b.priority;
-    return a.order < b.order;
+    uint32_t bits = 0;
+    static_assert(sizeof(bits) == sizeof(priority));
+    std::memcpy(&bits, &priority, sizeof(bits));
+    return (static_cast<uint64_t>(~bits) << 32) | order;
 }
+
+uint32_t key_order(uint64_t key) { return static_cast<uint32_t>(key); }
 
 }  // namespace
 
@@ -91,88 +99,114 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
         return cached;
     };
 
-    // Candidates.
-    std::vector<ReplicationCandidate>& candidates = runtime.candidates;
-    candidates.clear();
-    int32_t smallest_bits = std::numeric_limits<int32_t>::max();
+    // Candidates: the entries this client has not acknowledged in their
+    // newest version, field by field, skipping whole every field in which
+    // nothing changed since the client was last found up to date in it.
+    // Each is known by its gathering order (the entry index, players after
+    // agents), which also breaks ties between equal priorities.
     const ReplicationRow rows[] = {ReplicationRow::agents, ReplicationRow::players};
-    for (ReplicationRow row : rows) {
-        const std::vector<OutgoingEntry>& entries = m_outgoing.row(row);
-        std::vector<ViewEntry>& view = runtime.views[static_cast<size_t>(row)];
-        if (view.size() < entries.size()) view.resize(entries.size());
+    const uint32_t row_base[] = {0, static_cast<uint32_t>(m_outgoing.size(ReplicationRow::agents))};
+    std::vector<uint64_t>& candidates = runtime.candidates;
+    candidates.clear();
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        const ReplicationRow row = rows[r];
+        const bool agents_row = row == ReplicationRow::agents;
+        const std::vector<uint32_t>& versions = m_outgoing.versions(row);
+        const std::vector<uint64_t>& changes = m_outgoing.field_changes(row);
+        const size_t size = versions.size();
         const int32_t fields = fields_per_object(row);
+        ViewColumns& view = runtime.views[static_cast<size_t>(row)];
+        view.grow(size, fields);
+        const uint32_t* acknowledged = view.acknowledged.data();
+        const uint32_t* sent = view.sent.data();
         const ReplicatedFieldSpec* specs = &field_spec(row, 0);
-        // Object by object, field by field (entry index = object x fields +
-        // field); a row may end inside its last object.
-        const size_t objects = (entries.size() + static_cast<size_t>(fields) - 1) / static_cast<size_t>(fields);
-        for (size_t object = 0, i = 0; object < objects; ++object) {
-            const int32_t id = static_cast<int32_t>(object);
-            const bool own = id == own_agent || id == own_horse;
-            for (int32_t field = 0; field < fields && i < entries.size(); ++field, ++i) {
-                ViewEntry& seen = view[i];
-                if (seen.selected) seen.selected = false;  // left by a packet whose section filled
-                const OutgoingEntry& entry = entries[i];
-                if (seen.acknowledged >= entry.version || candidates.size() >= kMaxCandidates) continue;
-                const ReplicatedFieldSpec& spec = specs[field];
-                if (row == ReplicationRow::agents && own && spec.own_agent_skips) continue;
-                float priority = age_factor(seen.sent, entry.version, counter) * static_cast<float>(spec.weight);
-                if (row == ReplicationRow::agents) priority *= id < agent_count ? distance_factor(id) : kMissingAgentFactor;
-                candidates.push_back(ReplicationCandidate{priority, static_cast<int32_t>(candidates.size()),
-                                                          static_cast<uint8_t>(row), static_cast<int32_t>(i), spec.estimated_bits});
-                smallest_bits = std::min<int32_t>(smallest_bits, spec.estimated_bits);
+        for (int32_t field = 0; field < fields && static_cast<size_t>(field) < size; ++field) {
+            uint64_t& clean_at = view.clean_at[static_cast<size_t>(field)];
+            if (clean_at == changes[static_cast<size_t>(field)]) continue;
+            const ReplicatedFieldSpec& spec = specs[field];
+            const bool skips_own = agents_row && spec.own_agent_skips;
+            bool up_to_date = true;
+            for (size_t i = static_cast<size_t>(field), object = 0; i < size; i += static_cast<size_t>(fields), ++object) {
+                const uint32_t version = versions[i];
+                if (acknowledged[i] >= version) continue;
+                up_to_date = false;
+                const int32_t id = static_cast<int32_t>(object);
+                if (skips_own && (id == own_agent || id == own_horse)) continue;
+                float priority = age_factor(sent[i], version, counter) * static_cast<float>(spec.weight);
+                if (agents_row) priority *= id < agent_count ? distance_factor(id) : kMissingAgentFactor;
+                candidates.push_back(ranking_key(priority, row_base[r] + static_cast<uint32_t>(i)));
             }
+            if (up_to_date) clean_at = changes[static_cast<size_t>(field)];
         }
     }
+    const auto bits_of = [&](uint32_t order) -> int32_t {
+        const size_t r = order >= row_base[1] ? 1 : 0;
+        const int32_t index = static_cast<int32_t>(order - row_base[r]);
+        return field_spec(rows[r], index % fields_per_object(rows[r])).estimated_bits;
+    };
+    // At most kMaxCandidates, the first in entry order.
+    if (candidates.size() > kMaxCandidates) {
+        const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
+        std::nth_element(candidates.begin(), candidates.begin() + static_cast<long>(kMaxCandidates), candidates.end(), by_order);
+        candidates.resize(kMaxCandidates);
+    }
+    int32_t smallest_bits = std::numeric_limits<int32_t>::max();
+    for (uint64_t key : candidates) smallest_bits = std::min(smallest_bits, bits_of(key_order(key)));
 
-    // Selection within the budget: the candidates in priority order (ties in
-    // the order they were found), each taken when it still fits. A heap hands
-    // them out in that order and leaves unsorted the many that come after the
-    // budget is spent (a client far behind has thousands).
+    // Selection within the budget: the candidates in priority order, each
+    // taken when it still fits, until not even the smallest would.
     const int32_t length = body.length_bits();
     const int32_t budget = peer.packet_budget * 8 < length + kBudgetMargin ? kStateBitCap - length : peer.packet_budget * 8 - length;
-    const auto lower_priority = [](const ReplicationCandidate& a, const ReplicationCandidate& b) { return higher_priority(b, a); };
-    std::make_heap(candidates.begin(), candidates.end(), lower_priority);
+    std::vector<uint32_t>& chosen = runtime.chosen;
+    chosen.clear();
     int32_t total = 0;
-    for (auto end = candidates.end(); end != candidates.begin() && total + smallest_bits < budget; --end) {
-        std::pop_heap(candidates.begin(), end, lower_priority);
-        const ReplicationCandidate& candidate = *(end - 1);
-        if (total + candidate.bits >= budget) continue;
-        total += candidate.bits;
-        runtime.views[candidate.row][static_cast<size_t>(candidate.index)].selected = true;
+    if (!candidates.empty() && total + smallest_bits < budget) {
+        std::sort(candidates.begin(), candidates.end());
+        for (size_t k = 0; k < candidates.size() && total + smallest_bits < budget; ++k) {
+            const uint32_t order = key_order(candidates[k]);
+            const int32_t bits = bits_of(order);
+            if (total + bits >= budget) continue;
+            total += bits;
+            chosen.push_back(order);
+        }
+        std::sort(chosen.begin(), chosen.end());
     }
 
-    // Writing, row by row, round-robin from the client's cursors.
+    // Writing, row by row, round-robin from the client's cursors: the
+    // chosen entries from the cursor's object on, then those before it.
     int32_t* cursors[] = {&peer.agent_cursor, &peer.player_cursor};
     for (size_t r = 0; r < std::size(rows); ++r) {
         const ReplicationRow row = rows[r];
-        const std::vector<OutgoingEntry>& entries = m_outgoing.row(row);
-        std::vector<ViewEntry>& view = runtime.views[static_cast<size_t>(row)];
+        const std::vector<ReplicatedValue>& values = m_outgoing.values(row);
+        std::vector<uint32_t>& sent = runtime.views[static_cast<size_t>(row)].sent;
         const int32_t fields = fields_per_object(row);
-        const int32_t objects = static_cast<int32_t>(entries.size()) / fields;
+        const int32_t objects = static_cast<int32_t>(values.size()) / fields;
         int32_t& cursor = *cursors[r];
         if (objects > 0) {
             cursor = std::clamp(cursor, 0, objects - 1);
+            const uint32_t first = row_base[r];
+            const uint32_t start = first + static_cast<uint32_t>(cursor * fields);
+            const uint32_t end = first + static_cast<uint32_t>(objects * fields);
+            const auto row_begin = std::lower_bound(chosen.begin(), chosen.end(), first);
+            const auto from_cursor = std::lower_bound(row_begin, chosen.end(), start);
+            const auto row_end = std::lower_bound(from_cursor, chosen.end(), end);
             uint32_t previous = kNoPreviousIndex;
-            bool full = false;
-            for (int32_t step = 0; step < objects && !full; ++step) {
-                const int32_t object = (cursor + step) % objects;
-                for (int32_t field = 0; field < fields; ++field) {
-                    const int32_t index = object * fields + field;
-                    ViewEntry& seen = view[static_cast<size_t>(index)];
-                    if (!seen.selected) continue;
+            const auto write_span = [&](std::vector<uint32_t>::const_iterator it, std::vector<uint32_t>::const_iterator stop) {
+                for (; it != stop; ++it) {
+                    const int32_t index = static_cast<int32_t>(*it - first);
                     body.write_nibble_varint(static_cast<uint32_t>(index) - previous);
-                    write_replicated_value(body, field_spec(row, field), entries[static_cast<size_t>(index)].value);
-                    seen.sent = counter;
-                    seen.selected = false;
+                    write_replicated_value(body, field_spec(row, index % fields), values[static_cast<size_t>(index)]);
+                    sent[static_cast<size_t>(index)] = counter;
                     record.add_entry(static_cast<uint8_t>(row), index);
                     previous = static_cast<uint32_t>(index);
                     if (body.length_bits() > kSectionBitLimit) {
-                        full = true;
-                        cursor = object;
-                        break;
+                        cursor = index / fields;
+                        return false;
                     }
                 }
-            }
+                return true;
+            };
+            if (write_span(from_cursor, row_end)) (void)write_span(row_begin, from_cursor);
         }
         body.write_nibble_varint(0);
     }
