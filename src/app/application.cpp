@@ -10,7 +10,6 @@
 #include "config/config_files.h"
 #include "core/crt_random.h"
 #include "core/game_clock.h"
-#include "core/game_context.h"
 #include "core/log.h"
 #include "core/profiler.h"
 #include "extension/lua_host.h"
@@ -97,14 +96,8 @@ void Application::tick()
     if (sound_switches().sound)
         music_player().update();
 
-    const NetworkMode mode = game_context().network_mode;
     NetworkManager& network = network_manager();
-    if (is_client_mode(mode)) {
-        network.client_update();
-    } else if (is_server_mode(mode)) {
-        network.server_update();
-        network.server_send_snapshots();
-    }
+    network.tick_frame();
     network.deliver_http_results();
     LuaHost& lua = lua_host();
     if (lua.has_state() && lua.stack_size() > kMaxLuaStackValues)
@@ -114,19 +107,7 @@ void Application::tick()
     window_stack().update_top_window(dt);
     pump_log_events();
 
-    network.lock();
-    network.kick_listed_peers();
-    if (is_client_mode(mode)) {
-        network.client_reset_removed_peers();
-        network.client_send();
-    } else if (is_server_mode(mode)) {
-        network.server_remove_listed_peers();
-        network.server_prepare_sends();
-        network.server_send_packets();
-    }
-    network.unlock();
-    if (mode != NetworkMode::single_player)
-        network.control_bandwidth(mode);
+    network.send_frame();
 }
 
 void Application::shut_down()

@@ -22,6 +22,7 @@
 #include "mission/agent/action.h"
 #include "mission/mission_entity_owners.h"
 #include "network/network_manager.h"
+#include "network/program_network_game.h"
 #include "operations/base_operation_executor.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
@@ -77,6 +78,8 @@ void wire_program()
 
     // The sound relay's clients.
     set_sound_relay_clients(&network_manager());
+    // The network's game: the mission's triggers, the UI's messages.
+    zyn::network::set_network_game(&zyn::network::program_network_game());
 
     // The physics world hears of bodies' collision-layer flags.
     set_body_flag_listener(&physics_bridge());

@@ -5,10 +5,12 @@
 #include "network/network_limits.h"
 #include "network/packet_header.h"
 #include "network/peer_table.h"
+#include "network/server_side_packets.h"
 
 namespace {
 
 constexpr int32_t kAcknowledgementBits = 16;
+constexpr uint32_t kNothingAcknowledged = 1;
 
 size_t listed_ack_count(const Peer& peer)
 {
@@ -26,8 +28,9 @@ EventSectionHeader skip_to_events(BitStream& packet, int32_t player_width)
 
 }  // namespace
 
-WriteEventsResult begin_server_packet(Peer& peer, uint32_t sequence, BitStream& body, double now)
+WriteEventsResult begin_server_packet(Peer& peer, uint32_t counter, BitStream& body, double now)
 {
+    const uint32_t sequence = counter + peer.sequence_offset;
     body.number = static_cast<int32_t>(sequence);
     body.time_stamp = now;
     body.write_sequence(sequence);
@@ -40,8 +43,9 @@ WriteEventsResult begin_server_packet(Peer& peer, uint32_t sequence, BitStream& 
     return peer.write_events(body, peer.oldest_unacked_sequence(sequence), nullptr, now);
 }
 
-void record_ack_carriers(Peer& peer, uint32_t sequence)
+void record_ack_carriers(Peer& peer, uint32_t counter)
 {
+    const uint32_t sequence = counter + peer.sequence_offset;
     const size_t count = listed_ack_count(peer);
     for (size_t i = 0; i < count; ++i)
         if (peer.ack_carriers[i] == 0) peer.ack_carriers[i] = sequence;
@@ -56,11 +60,19 @@ ServerPacketOutcome read_server_packet(PeerTable& table, int32_t slot, BitStream
     const uint32_t previous = peer.last_received_sequence;
 
     skip_packet_header(packet, width);
+    const uint32_t own_counter = table.sequence_counter + peer.sequence_offset;
     const uint32_t number = packet.read_sequence(previous);
-    const uint32_t acknowledged = packet.read_sequence(table.sequence_counter);
+    const uint32_t acknowledgement_wire = packet.read_bits(kAcknowledgementBits);
     const EventSectionHeader section = read_event_section_header(packet);
     if (packet.read_failed() || number == 0) return ServerPacketOutcome::bad;
     if (number <= previous) return ServerPacketOutcome::stale;
+    // Wire 1 is the server's "nothing received yet". Any other
+    // acknowledgement names a packet we sent: one past our counter is a
+    // guess, and would drop our queued events unsent.
+    const uint32_t acknowledged =
+        acknowledgement_wire == kNothingAcknowledged ? 0 : unwrap_sequence(acknowledgement_wire, own_counter);
+    if (acknowledged > own_counter || !is_sequence_plausible(number, previous, packet.time_stamp - peer.last_read_packet_time))
+        return ServerPacketOutcome::bad;
 
     // Check pass over everything this packet will have read from it.
     const int32_t events_start = packet.cursor();
@@ -71,6 +83,7 @@ ServerPacketOutcome read_server_packet(PeerTable& table, int32_t slot, BitStream
 
     packet.number = static_cast<int32_t>(number);
     peer.last_received_sequence = number;
+    peer.last_read_packet_time = packet.time_stamp;
     peer.acknowledge(acknowledged);
     peer.pending_acks.push_back(number);
     peer.ack_carriers.push_back(0);

@@ -17,10 +17,11 @@
 
 class PeerTable;
 
-// Sequence, acknowledgement list and events for the server of the slot.
-WriteEventsResult begin_server_packet(Peer& peer, uint32_t sequence, BitStream& body, double now);
-// The packet of this sequence listed the entries no packet had listed yet.
-void record_ack_carriers(Peer& peer, uint32_t sequence);
+// Sequence (the table's counter plus the peer's offset), acknowledgement
+// list and events for the server of the slot.
+WriteEventsResult begin_server_packet(Peer& peer, uint32_t counter, BitStream& body, double now);
+// The packet of this counter listed the entries no packet had listed yet.
+void record_ack_carriers(Peer& peer, uint32_t counter);
 
 enum class ServerPacketOutcome : uint8_t {
     bad,      // malformed: nothing of it was applied, not even its sequence
@@ -31,6 +32,7 @@ enum class ServerPacketOutcome : uint8_t {
 
 // Reads a queued packet from the server of the slot. With apply clear (while
 // disconnecting) the packet is acknowledged but its events and state are
-// not applied.
+// not applied. A packet that acknowledges one of ours we never sent, or
+// whose sequence jumps too far ahead (is_sequence_plausible), is bad.
 ServerPacketOutcome read_server_packet(PeerTable& table, int32_t slot, BitStream& packet, PacketContentReader& reader,
                                        bool apply);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class BitStream;
+struct PacketRecord;
 
 enum class ReadPass : uint8_t { check, apply };
 
@@ -36,6 +37,8 @@ public:
     // Reads what follows the events (the direction's state data). newer:
     // the packet is newer than every packet before it.
     virtual void read_state(int32_t slot, BitStream& stream, ReadPass pass, bool newer) {}
+    // Server: the client of the slot acknowledged a packet we sent it.
+    virtual void packet_acknowledged(int32_t slot, const PacketRecord& record) {}
 };
 
 struct EventSectionHeader {

@@ -1,11 +1,16 @@
 #pragma once
-// Time of the packet layer: application clock seconds, in double so that
-// time stamps keep their precision however long a server runs. The
-// application clock is the engine's; tests move it to drive time.
+// Time of the packet layer, in seconds, in double so that time stamps keep
+// their precision however long a server runs. It is the monotonic counter's
+// time since the program first asked, readable from any thread (the network
+// threads stamp received packets with it while the main thread ticks).
+// A test drives it by hand instead: once driven it stands still except when
+// the test moves it, until the test releases it.
 
-#include "core/game_clock.h"
+double network_seconds();
 
-inline double network_seconds()
-{
-    return static_cast<double>(clock_ticks[kApplicationClock]) / static_cast<double>(kClockTicksPerUnit);
-}
+// Tests: the clock reads `seconds` from now on.
+void drive_network_clock(double seconds);
+// Tests: a driven clock moves on by `seconds`.
+void advance_network_clock(double seconds);
+// Back to the counter.
+void release_network_clock();

@@ -45,6 +45,25 @@ constexpr double kRepeatedConnectWindow = 5.0;    // a connection request repeat
 constexpr int32_t kMaxUnjoinedSlotsPerAddress = 16;
 constexpr double kAdmissionTimeout = 10.0;
 
+// Guessing limits. Our senders put one packet in a datagram; a receiver
+// reads a few at most. A slot that sees more than kMaxGuessesPerWindow
+// packets with a wrong key or counters within kGuessWindow seconds keeps its
+// address for the next kGuessWindow seconds. A new address takes a slot only
+// after the slot's address was silent kRebindSilence seconds and the new one
+// proved the counters twice, each sequence within kRebindSequenceWindow of
+// the one before.
+constexpr int32_t kMaxPacketsPerDatagram = 4;
+constexpr int32_t kMaxGuessesPerWindow = 64;
+constexpr double kGuessWindow = 10.0;
+constexpr double kRebindSilence = 1.0;
+constexpr uint32_t kRebindSequenceWindow = 1024;
+// How far past the last sequence received a data packet may lie: a few
+// hundred packets, and a few hundred more for every second of silence, so a
+// lucky guess cannot push the counters far (every event dated before the
+// pushed counter would be taken as old).
+constexpr uint32_t kSequenceJumpBase = 512;
+constexpr double kSequenceJumpPerSilentSecond = 300.0;
+
 // Send rate.
 constexpr int32_t kFreshPacketSizeAverage = 200;  // bits
 constexpr int32_t kMaxBandwidthLimit = 100000;    // bytes per second

@@ -1,39 +1,56 @@
 #pragma once
-// The network manager: peers, the client and server sides, the network lock.
-// The application tick runs its per-frame steps by network mode; the
-// graphics manager asks it for the local player's ping, and the sound relay
-// for the server's clients.
+// The network manager: the program's one network session (network_session.h)
+// and the per-frame steps the application tick runs. Without a started
+// session every step does nothing. The graphics manager asks it for the
+// local player's ping, and the sound relay for the server's clients.
 
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/network_mode.h"
 #include "graphics/frame_queries.h"
 #include "sound/sound_relay.h"
 
+namespace zyn::network {
+class NetworkSession;
+struct JoinProfile;
+struct MissionDescription;
+struct ClientConnect;
+}  // namespace zyn::network
+
 class NetworkManager final : public PlayerPing, public SoundRelayClients {
 public:
+    NetworkManager();
+    ~NetworkManager() override;
+
     void init();
-    void stop_threads();                // the threads and the socket layer's cleanup
-    void lock() { m_lock.lock(); }      // the network lock
-    void unlock() { m_lock.unlock(); }
-    void kick_listed_peers();           // under the lock: kick each listed peer that is not free, empty the list
-    void client_update();
-    void client_reset_removed_peers();  // under the lock: reset each listed peer that is not free, empty the list
-    void client_send();
-    void server_update();
-    void server_send_snapshots();
-    void server_remove_listed_peers();  // under the lock: removes the player of each listed peer that is not free, empties the list
-    void server_prepare_sends();
-    void server_send_packets();
-    void control_bandwidth(NetworkMode network_mode);
-    void deliver_http_results();        // finished HTTP requests to their scripts
+    void stop_threads();  // the session's thread, its goodbyes and its socket
+
+    // A server of the mode on [Network] sServerAddress:iServerPort; false
+    // when the socket cannot be bound ("Failed to bind" in the log).
+    [[nodiscard]] bool start_server(NetworkMode mode, const zyn::network::JoinProfile& host,
+                                    const zyn::network::MissionDescription& mission);
+    // A client of the mode on [Network] sClientAddress (port 0 with bAutoSelectClientPort).
+    [[nodiscard]] bool start_client(NetworkMode mode, const zyn::network::ClientConnect& connect);
+
+    // The side's tick (after input and sound), and the lists, the refresh,
+    // the send and the bandwidth control (after the window updates).
+    void tick_frame();
+    void send_frame();
+    void deliver_http_results();  // finished HTTP requests to their scripts
+
+    [[nodiscard]] zyn::network::NetworkSession* session() { return m_session.get(); }
+
     [[nodiscard]] std::optional<int16_t> local_player_ping() const override;
     [[nodiscard]] int32_t get_client_count() const override;
+    [[nodiscard]] Vec3 get_client_position(int32_t client) const override;
+    void send_sound(int32_t client, int32_t sound_id, const Vec3& position) override;
 
 private:
-    std::recursive_mutex m_lock;
+    std::unique_ptr<zyn::network::NetworkSession> m_session;
+    mutable std::vector<int32_t> m_relay_slots;  // the clients get_client_count listed, by slot
 };
 
 NetworkManager& network_manager();

@@ -5,11 +5,14 @@
 //
 // A sender without a slot (index 0 on a server or on a client searching the
 // LAN) finds its own slot again by key and address, or gets a new one. A
-// packet from another address than its slot's is accepted, and the slot
-// follows the new address (a changed NAT mapping), only when it carries the
-// slot's current counters: a data packet whose sequence lies just past the
-// last one received and whose acknowledgement lies among the sequences we
-// sent. An off-path sender who guessed a key cannot take a slot over.
+// packet from another address than its slot's moves the slot (a changed NAT
+// mapping) only when the slot's address has gone silent and the new address
+// carries the slot's current counters twice in a row: data packets whose
+// sequences lie just past the last one received and whose acknowledgements
+// name packets we sent. Sequences of a connection start at a random offset
+// and a slot that sees many guesses keeps its address for a while, so an
+// off-path sender who guesses keys and counters cannot take a slot over.
+// A datagram is read only up to its first packet that is not taken.
 
 #include <cstdint>
 

@@ -16,6 +16,12 @@ bool send_body(PeerTable& table, PacketSocket& socket, Peer& peer, const BitStre
 {
     BitStream packet;
     if (!build_packet(body, peer.key, peer.remote_index, table.player_width(), packet)) return true;
+    // An address that has not shown it receives our packets gets no more
+    // bytes than it sent: a forged source address reflects nothing larger.
+    if (table.is_server() && !peer.proven) {
+        if (peer.unproven_bytes_sent + packet.byte_length() > peer.unproven_bytes_received) return true;
+        peer.unproven_bytes_sent += packet.byte_length();
+    }
     const platform::NetStatus status = socket.socket->send_to(peer.address, packet.data(), packet.byte_length());
     if (status == platform::NetStatus::failed) return false;
     peer.bytes_sent += packet.byte_length();
@@ -49,6 +55,11 @@ bool flush_outgoing_packets(PeerTable& table, PacketSocket& socket, double now)
     for (int32_t slot = 0; slot < table.slot_count(); ++slot) {
         Peer& peer = table.peer_at(slot);
         if (!peer.in_use()) continue;
+        // A listen server's own player is this program: nothing goes on the wire to it.
+        if (table.is_server() && slot == table.local_player_index) {
+            peer.outgoing_packets.clear();
+            continue;
+        }
         if (peer.outgoing_packets.empty()) {
             if (needs_keep_alive(table, slot, now) && !send_keep_alive(table, socket, slot, now)) return false;
             continue;

@@ -15,6 +15,8 @@ struct PacketSocket;
 // Every queued body of every peer in use goes to the peer's address as one
 // datagram; a peer with nothing queued gets a keep-alive when it is due.
 // False when a send failed (other than a full buffer): the flush stops there.
+// A server sends a slot that has not proven its address (Peer::proven) no
+// more bytes than it received from it; what would pass that is not sent.
 [[nodiscard]] bool flush_outgoing_packets(PeerTable& table, PacketSocket& socket, double now);
 
 // A keep-alive is due 0.5 s after the last send: on a client, to slot 0 once

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "core/crt_random.h"
-#include "core/game_clock.h"
 #include "network/network_clock.h"
 #include "network/network_limits.h"
 
@@ -31,8 +30,6 @@ Peer::Peer() : name("UNASSIGNED"), lower_name("unassigned")
 {
     selected_items.fill(-1);
     selected_item_flags.fill(0);
-    reuse_timer.init(kApplicationClock);
-    close_timer.init(kApplicationClock);
     update_send_interval();
 }
 
@@ -43,6 +40,7 @@ void Peer::reset()
     *this = Peer();
     packet_records = std::move(records);
     packet_records.return_all();
+    reuse_after = network_seconds();
 }
 
 void Peer::reset_player_data()

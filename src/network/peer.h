@@ -49,11 +49,11 @@ constexpr int32_t kItemChoiceSlots = 10;
 struct Peer {
     // Connection.
     PeerState state = PeerState::free;
-    Timer reuse_timer;             // the slot is not handed out again before this reads 0
+    double reuse_after = 0.0;      // network seconds before which the slot is not handed out again
     double connect_time = 0.0;     // seconds when the slot became connected
     double connecting_since = 0.0; // seconds when the slot became connecting (admission time-out)
     bool closing = false;          // disconnected or kicked: gets no further events
-    Timer close_timer;             // freed once this reads 0
+    double close_after = 0.0;      // network seconds after which a closing slot is freed
     uint64_t unique_id = 0;
     int32_t remote_index = 0;      // the index the other side gave us, written into our headers
     int32_t key = 0;               // connection key, 0..4095
@@ -61,6 +61,29 @@ struct Peer {
     std::vector<BitStream> outgoing_packets;  // bodies waiting for the flush, at most 100
     std::vector<BitStream> incoming_packets;  // data packets waiting for the tick, at most 100
     int32_t version = 0;           // build number the client reported in its join request
+    // Added to the table's sequence counter in the packets we send this
+    // peer, drawn at random for each connection: the sequences of a
+    // connection are no one else's to know, so a sender who guesses needs
+    // them besides the 12-bit key.
+    uint32_t sequence_offset = 0;
+
+    // Server: the client acknowledged a packet we sent it, so it receives at
+    // its address. Until then it gets no more bytes than it sent (no
+    // reflection or amplification off a forged source address).
+    bool proven = false;
+    int64_t unproven_bytes_received = 0;
+    int64_t unproven_bytes_sent = 0;
+
+    // Guesses at this slot: packets for it that failed the key or the
+    // counters, counted over a window. Past a limit the slot keeps its
+    // address however well a later packet guesses.
+    int32_t rejected_packets = 0;
+    double rejected_window_start = 0.0;
+    double rebind_blocked_until = 0.0;
+    // A new address that proved the connection once: it takes the slot when
+    // it proves it again while the old address stays silent.
+    platform::NetAddress rebind_candidate;
+    uint32_t rebind_candidate_sequence = 0;
 
     // Player.
     JoinType join_type = JoinType::none;
@@ -68,6 +91,8 @@ struct Peer {
     EngineString alias;
     EngineString name;             // "UNASSIGNED" in a free slot
     EngineString lower_name;       // name with ASCII A-Z lowered, for the name-taken test
+    bool name_record_used = false; // others see record_name: the player's first name on this server
+    EngineString record_name;
     int32_t skin = 0;
     int32_t banner = -1;
     std::array<uint64_t, 4> face_keys{};
@@ -114,6 +139,7 @@ struct Peer {
     // Traffic.
     double last_receive_time = 0.0;
     double last_send_time = 0.0;
+    double last_read_packet_time = 0.0;   // receipt time of the newest data packet the tick read
     uint64_t client_clock = 0;
     uint64_t server_clock_at_receipt = 0;
     Position view_position;               // the player's position for distance priorities
@@ -144,7 +170,7 @@ struct Peer {
     Peer();
 
     // Back to a free slot: player data, queues, records and send rate from
-    // scratch; the reuse timer restarts now, so the slot is ready at once.
+    // scratch; the slot may be handed out again at once.
     void reset();
     // The per-mission player fields only.
     void reset_player_data();

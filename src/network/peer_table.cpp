@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/log.h"
+#include "network/bit_stream.h"
 #include "network/connection_events.h"
 #include "network/network_clock.h"
 #include "platform/net/system_random.h"
@@ -32,34 +33,43 @@ int32_t PeerTable::connected_count() const
         std::count_if(m_peers.begin(), m_peers.end(), [](const Peer& p) { return p.state == PeerState::connected; }));
 }
 
-int32_t PeerTable::draw_connection_key() const
+uint32_t PeerTable::draw_random()
 {
-    uint16_t bits = 0;
+    if (m_seeded_random) return (*m_seeded_random)();
+    uint32_t bits = 0;
     if (!platform::fill_system_random(&bits, sizeof bits)) {
         log_warning_once("The system random source failed; connection keys come from the fallback generator");
         std::random_device device;
-        bits = static_cast<uint16_t>(device());
+        bits = device();
     }
-    return bits & (kConnectionKeyCount - 1);
+    return bits;
 }
+
+void PeerTable::seed_random(uint32_t seed) { m_seeded_random = std::make_unique<std::mt19937>(seed); }
+
+int32_t PeerTable::draw_connection_key() { return static_cast<int32_t>(draw_random() & (kConnectionKeyCount - 1)); }
 
 int32_t PeerTable::allocate_peer(int32_t key, const platform::NetAddress& address)
 {
     if (key == -1) key = draw_connection_key();
+    const double now = network_seconds();
     int32_t chosen = -1;
-    float most_rested = -std::numeric_limits<float>::infinity();
+    double most_rested = -std::numeric_limits<double>::infinity();
     for (int32_t slot = 0; slot < slot_count() && chosen < 0; ++slot) {
         const Peer& peer = m_peers[static_cast<size_t>(slot)];
         if (peer.in_use()) continue;
-        const float rested = peer.reuse_timer.get_elapsed_seconds();
-        if (rested >= 0.0f) chosen = slot;
+        const double rested = now - peer.reuse_after;
+        if (rested >= 0.0) chosen = slot;
         most_rested = std::max(most_rested, rested);
     }
     for (int32_t slot = 0; slot < slot_count() && chosen < 0; ++slot) {
         const Peer& peer = m_peers[static_cast<size_t>(slot)];
-        if (!peer.in_use() && peer.reuse_timer.get_elapsed_seconds() >= most_rested - 0.1f) chosen = slot;
+        if (!peer.in_use() && now - peer.reuse_after >= most_rested - 0.1) chosen = slot;
     }
-    if (chosen >= 0) m_peers[static_cast<size_t>(chosen)].connect_pending(key, address);
+    if (chosen < 0) return -1;
+    Peer& peer = m_peers[static_cast<size_t>(chosen)];
+    peer.connect_pending(key, address);
+    peer.sequence_offset = draw_random() % BitStream::kSequenceWrap;
     return chosen;
 }
 
@@ -94,7 +104,7 @@ void PeerTable::close_with_event(int32_t slot, uint16_t server_event_type)
         peer.events.push_back(event);
     }
     peer.closing = true;
-    peer.close_timer.reset_delayed(kCloseDelay);
+    peer.close_after = network_seconds() + kCloseDelay;
 }
 
 void PeerTable::disconnect_peer(int32_t slot) { close_with_event(slot, kServerEventLeaveNotice); }
@@ -107,7 +117,7 @@ void PeerTable::free_slot(int32_t slot)
     if (!is_valid_slot(slot)) return;
     Peer& peer = peer_at(slot);
     peer.reset();
-    peer.reuse_timer.reset_delayed(kSlotReuseDelay);
+    peer.reuse_after = network_seconds() + kSlotReuseDelay;
 }
 
 bool PeerTable::passes_send_test(int32_t slot) const
@@ -150,7 +160,7 @@ void PeerTable::release_deferred_events(int32_t slot, double now)
     for (const NetworkEvent& event : released) queue_event(slot, event);
     if (peer.in_use()) {
         peer.closing = true;
-        peer.close_timer.reset_delayed(kCloseDelay);
+        peer.close_after = now + kCloseDelay;
     }
 }
 
@@ -177,7 +187,7 @@ void PeerTable::collect_timed_out_slots(int32_t first, int32_t end, const PeerTi
         const double silence = now - peer.last_receive_time;
         const double limit = peer.state == PeerState::connected ? timeouts.connected : timeouts.connecting;
         const bool timed_out = silence > limit;
-        const bool closed = peer.closing && (silence > kClosingSilence || peer.close_timer.has_elapsed(0.0f));
+        const bool closed = peer.closing && (silence > kClosingSilence || now >= peer.close_after);
         const bool not_admitted = m_side == NetworkSide::server && peer.state == PeerState::connecting &&
                                   now - peer.connecting_since > kAdmissionTimeout;
         if (timed_out || closed || not_admitted) out.push_back(slot);

@@ -10,6 +10,8 @@
 // however busy its sender, so a flood from one address cannot fill the table.
 
 #include <cstdint>
+#include <memory>
+#include <random>
 #include <vector>
 
 #include "network/network_limits.h"
@@ -47,7 +49,7 @@ public:
 
     // A slot for the key (-1 draws a fresh one) and address: the first free
     // slot that has rested, else the free slot closest to rested (within
-    // 0.1 s of the best). -1 when none is free.
+    // 0.1 s of the best), with a fresh sequence offset. -1 when none is free.
     [[nodiscard]] int32_t allocate_peer(int32_t key, const platform::NetAddress& address);
     // Admits the player by join type: public needs fewer connected slots than
     // the public limit, private fewer than the total limit, administrator
@@ -91,11 +93,17 @@ public:
     int32_t total_player_limit = 20;  // private slots included
     uint32_t sequence_counter = kSequenceStart;
 
+    // Keys and sequence offsets come from the system's random source; a test
+    // that compares runs byte for byte seeds a generator instead.
+    void seed_random(uint32_t seed);
+    [[nodiscard]] uint32_t draw_random();
+
 private:
-    [[nodiscard]] int32_t draw_connection_key() const;
+    [[nodiscard]] int32_t draw_connection_key();
     void close_with_event(int32_t slot, uint16_t server_event_type);
 
     std::vector<Peer> m_peers;
+    std::unique_ptr<std::mt19937> m_seeded_random;
     NetworkSide m_side = NetworkSide::server;
     int32_t m_player_width = 8;
 };

@@ -1,12 +1,25 @@
 #include "network/server_side_packets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "network/network_limits.h"
 #include "network/packet_header.h"
 #include "network/peer_table.h"
 
 namespace {
+
+// Acknowledgements name packets we sent, ascending and not older than the
+// point where the connection is given up.
+bool are_acknowledgements_possible(const std::vector<uint32_t>& acknowledged, uint32_t own_counter)
+{
+    uint32_t previous = 0;
+    for (uint32_t entry : acknowledged) {
+        if (entry <= previous || entry > own_counter || entry + kGiveUpSequences <= own_counter) return false;
+        previous = entry;
+    }
+    return true;
+}
 
 struct ClientPacketFields {
     uint32_t number = 0;
@@ -23,15 +36,19 @@ bool read_client_packet_pass(PeerTable& table, int32_t slot, BitStream& packet, 
     skip_packet_header(packet, table.player_width());
     fields.previous = peer.last_received_sequence;
     fields.number = packet.read_sequence(fields.previous);
+    const uint32_t own_counter = table.sequence_counter + peer.sequence_offset;
     const uint32_t count = std::min(packet.read_bits(kAcknowledgementCountBits), kMaxAcknowledgementEntries);
     fields.acknowledged.clear();
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t entry = i == 0 ? packet.read_sequence(table.sequence_counter)
+        const uint32_t entry = i == 0 ? packet.read_sequence(own_counter)
                                       : fields.acknowledged.back() + packet.read_nibble_varint();
         fields.acknowledged.push_back(entry);
     }
     const EventSectionHeader section = read_event_section_header(packet);
     if (packet.read_failed() || fields.number == 0) return false;
+    if (!is_sequence_plausible(fields.number, fields.previous, packet.time_stamp - peer.last_read_packet_time) ||
+        !are_acknowledgements_possible(fields.acknowledged, own_counter))
+        return false;
     if (pass == ReadPass::apply) {
         if (!fields.acknowledged.empty()) peer.acknowledged_sequence = fields.acknowledged.back();
         peer.last_received_sequence = std::max(peer.last_received_sequence, fields.number);
@@ -43,8 +60,9 @@ bool read_client_packet_pass(PeerTable& table, int32_t slot, BitStream& packet, 
 
 }  // namespace
 
-WriteEventsResult begin_client_packet(Peer& peer, uint32_t sequence, BitStream& body, PacketRecord* record, double now)
+WriteEventsResult begin_client_packet(Peer& peer, uint32_t counter, BitStream& body, PacketRecord* record, double now)
 {
+    const uint32_t sequence = counter + peer.sequence_offset;
     body.number = static_cast<int32_t>(sequence);
     body.time_stamp = now;
     body.write_sequence(sequence);
@@ -70,16 +88,30 @@ ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& p
     ClientPacketFields fields;
     if (!read_client_packet_pass(table, slot, packet, reader, ReadPass::check, fields)) return result;
     (void)read_client_packet_pass(table, slot, packet, reader, ReadPass::apply, fields);
-    process_acknowledgements(table.peer_at(slot), fields.acknowledged);
+    Peer& peer = table.peer_at(slot);
+    if (fields.number > fields.previous) peer.last_read_packet_time = packet.time_stamp;
+    const int32_t matched = process_acknowledgements(
+        peer, fields.acknowledged, [&reader, slot](const PacketRecord& record) { reader.packet_acknowledged(slot, record); });
+    if (matched > 0) peer.proven = true;
     result.accepted = true;
     result.newer = fields.number > fields.previous;
     result.number = fields.number;
     return result;
 }
 
-// The list and the records are both ascending, so one walk pairs them.
-void process_acknowledgements(Peer& peer, const std::vector<uint32_t>& acknowledged)
+bool is_sequence_plausible(uint32_t number, uint32_t previous, double silent_seconds)
 {
+    if (previous == 0 || number <= previous) return true;
+    const double silence = std::clamp(silent_seconds, 0.0, 3600.0);
+    const uint32_t allowed = kSequenceJumpBase + static_cast<uint32_t>(std::lround(silence * kSequenceJumpPerSilentSecond));
+    return number - previous <= allowed;
+}
+
+// The list and the records are both ascending, so one walk pairs them.
+int32_t process_acknowledgements(Peer& peer, const std::vector<uint32_t>& acknowledged,
+                                 const std::function<void(const PacketRecord&)>& on_acknowledged)
+{
+    int32_t matched = 0;
     std::vector<PacketRecord*>& flight = peer.packet_records.in_flight();
     std::vector<uint32_t> serials;
     size_t listed = 0;
@@ -88,6 +120,8 @@ void process_acknowledgements(Peer& peer, const std::vector<uint32_t>& acknowled
         PacketRecord* record = flight[i];
         while (listed < acknowledged.size() && acknowledged[listed] < record->sequence) ++listed;
         if (listed < acknowledged.size() && acknowledged[listed] == record->sequence) {
+            ++matched;
+            if (on_acknowledged) on_acknowledged(*record);
             serials.insert(serials.end(), record->event_serials, record->event_serials + record->event_count);
             peer.packet_records.give_back(record);
             ++listed;
@@ -96,11 +130,12 @@ void process_acknowledgements(Peer& peer, const std::vector<uint32_t>& acknowled
         flight[kept++] = record;
     }
     flight.resize(kept);
-    if (serials.empty()) return;
+    if (serials.empty()) return matched;
     std::sort(serials.begin(), serials.end());
     std::erase_if(peer.events, [&serials](const NetworkEvent& event) {
         return std::binary_search(serials.begin(), serials.end(), event.serial);
     });
+    return matched;
 }
 
 void expire_packet_records(PeerTable& table, double now)

@@ -13,6 +13,7 @@
 //   events section, then the client state (read by PacketContentReader::read_state)
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "network/event_reading.h"
@@ -20,9 +21,10 @@
 
 class PeerTable;
 
-// Sequence, acknowledgement and events for the client of the peer; the
-// record, when given, collects the events' serials.
-WriteEventsResult begin_client_packet(Peer& peer, uint32_t sequence, BitStream& body, PacketRecord* record,
+// Sequence (the table's counter plus the peer's offset), acknowledgement and
+// events for the client of the peer; the record, when given, collects the
+// events' serials.
+WriteEventsResult begin_client_packet(Peer& peer, uint32_t counter, BitStream& body, PacketRecord* record,
                                       double now);
 
 // A body joins the peer's outgoing queue; false (dropped) when 100 wait.
@@ -36,12 +38,22 @@ struct ClientPacketRead {
 
 // Reads a queued packet from the client of the slot: acknowledgements,
 // events applied when newer than the last packet received before this one,
-// the client state through the reader, then the acknowledged packet records.
+// the client state through the reader, then the acknowledged packet records
+// (each shown to the reader). A packet whose sequence jumps too far ahead
+// (is_sequence_plausible) or that acknowledges packets we never sent is bad.
+// The first acknowledgement of a packet we sent proves the slot's address.
 ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& packet, PacketContentReader& reader);
 
+// A sequence may lie at most kSequenceJumpBase past the previous one, plus
+// kSequenceJumpPerSilentSecond for each second since the previous packet
+// was read (any sequence follows a previous of 0).
+[[nodiscard]] bool is_sequence_plausible(uint32_t number, uint32_t previous, double silent_seconds);
+
 // The client acknowledged these packets (ascending): their records leave the
-// flight, and the events they carried leave the queue.
-void process_acknowledgements(Peer& peer, const std::vector<uint32_t>& acknowledged);
+// flight (each shown to the callback first), and the events they carried
+// leave the queue. Returns how many records were acknowledged.
+int32_t process_acknowledgements(Peer& peer, const std::vector<uint32_t>& acknowledged,
+                                 const std::function<void(const PacketRecord&)>& on_acknowledged = {});
 
 // Records in flight for more than 3 s go back to the pool and count as lost.
 void expire_packet_records(PeerTable& table, double now);

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "core/clock_fixture.h"
+#include "network/network_clock_fixture.h"
 #include "network/peer_table.h"
 #include "network/server_side_packets.h"
 
 namespace {
 
-class BandwidthControlTest : public ClockTest {
+class BandwidthControlTest : public NetworkClockTest {
 protected:
     void SetUp() override
     {
-        ClockTest::SetUp();
+        NetworkClockTest::SetUp();
         table.reset_peer_table(4, NetworkSide::server);
         for (int32_t i = 0; i < 4; ++i) {
             const int32_t slot = table.allocate_peer(i, platform::NetAddress{0x0A000001u + static_cast<uint32_t>(i), 1});

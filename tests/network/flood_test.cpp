@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "core/clock_fixture.h"
+#include "network/network_clock_fixture.h"
 #include "network/link_ends.h"
 #include "network/network_clock.h"
 #include "network/network_limits.h"
@@ -40,12 +40,11 @@ std::vector<uint8_t> random_datagram(std::mt19937& random, int32_t player_width)
     return datagram;
 }
 
-class FloodTest : public ClockTest {};
+class FloodTest : public NetworkClockTest {};
 
 TEST_F(FloodTest, TenThousandRandomDatagramsLeaveJoinedPlayersJoined)
 {
     platform::MemoryLink link(3);
-    clock_ticks[kApplicationClock] = 1000 * kClockTicksPerUnit;
     TestServer server;
     server.attach(link.open(platform::NetAddress{0x0A000001, 7240}));
     server.start(32);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/game_clock.h"
 #include "network/bit_stream.h"
 #include "network/connection_events.h"
 #include "network/network_clock.h"
@@ -15,6 +14,7 @@
 namespace {
 
 constexpr double kConnectingSendInterval = 0.1;
+constexpr int32_t kConnectFrames = 30;
 
 }  // namespace
 
@@ -79,6 +79,7 @@ platform::NetStatus TappedSocket::send_to(const platform::NetAddress& to, const 
 {
     const auto* first = static_cast<const uint8_t*>(bytes);
     sent.emplace_back(first, first + byte_count);
+    destinations.push_back(to);
     return m_inner->send_to(to, bytes, byte_count);
 }
 
@@ -178,14 +179,8 @@ void TestClient::frame()
     (void)flush_outgoing_packets(table, socket, now);
 }
 
-void advance_network_clock(double seconds)
-{
-    clock_ticks[kApplicationClock] += static_cast<uint64_t>(seconds * static_cast<double>(kClockTicksPerUnit));
-}
-
 LinkPair::LinkPair(Transport transport, uint32_t seed)
 {
-    clock_ticks[kApplicationClock] = 1000 * kClockTicksPerUnit;
     if (transport == Transport::memory) {
         m_link = std::make_unique<platform::MemoryLink>(seed);
         server.attach(m_link->open(platform::NetAddress{0x0A000001, 7240}));
@@ -211,8 +206,15 @@ void LinkPair::run_frames(int32_t count)
 
 int32_t LinkPair::connect_and_admit()
 {
-    run_frames(2);
-    const int32_t slot = server.slot_of(client.address());
-    if (slot > 0) server.admit(slot);
-    return slot;
+    // The server answers an unproven address with no more bytes than it
+    // sent, so the header index may take a few of the client's packets.
+    for (int32_t frame = 0; frame < kConnectFrames; ++frame) {
+        run_frames(1);
+        const int32_t slot = server.slot_of(client.address());
+        if (slot > 0 && client.table.peer_at(0).remote_index == slot && server.table.peer_at(slot).proven) {
+            server.admit(slot);
+            return slot;
+        }
+    }
+    return -1;
 }

@@ -66,6 +66,7 @@ public:
     platform::NetAddress local_address() const override { return m_inner->local_address(); }
 
     std::vector<std::vector<uint8_t>> sent;
+    std::vector<platform::NetAddress> destinations;  // of each sent datagram
 
 private:
     std::unique_ptr<platform::DatagramSocket> m_inner;
@@ -112,7 +113,7 @@ enum class Transport : uint8_t { memory, udp };
 
 constexpr int32_t kLinkSlotCount = 16;
 
-// A server and a client on one transport, the clock started at 1,000 s.
+// A server and a client on one transport (the test drives the network clock).
 class LinkPair {
 public:
     explicit LinkPair(Transport transport, uint32_t seed = 1);
@@ -120,7 +121,8 @@ public:
 
     // One frame of each side (client first), the clock 1/30 s further.
     void run_frames(int32_t count);
-    // Connects, lets the header index arrive and admits the client.
+    // Connects, lets the header index arrive and the client's acknowledgement
+    // prove its address, and admits the client; -1 when that does not happen.
     int32_t connect_and_admit();
 
     platform::MemoryLink* link() { return m_link.get(); }
@@ -132,4 +134,3 @@ private:
     std::unique_ptr<platform::MemoryLink> m_link;
 };
 
-void advance_network_clock(double seconds);

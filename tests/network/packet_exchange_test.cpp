@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/clock_fixture.h"
+#include "network/network_clock_fixture.h"
 #include "network/bit_stream.h"
 #include "network/link_ends.h"
 #include "network/network_limits.h"
@@ -11,12 +11,14 @@
 
 namespace {
 
-class PacketExchangeTest : public ClockTest, public ::testing::WithParamInterface<Transport> {};
+class PacketExchangeTest : public NetworkClockTest, public ::testing::WithParamInterface<Transport> {};
 
 TEST_P(PacketExchangeTest, TheFirstPacketGoesOutAsWireOneAndUnwrapsTo65501)
 {
     LinkPair pair(GetParam());
     ASSERT_EQ(pair.client.table.sequence_counter, kSequenceStart);
+    // A connection's sequences start at a random offset from the counter; without one:
+    pair.client.table.peer_at(0).sequence_offset = 0;
     pair.run_frames(1);
     ASSERT_FALSE(pair.client.tap->sent.empty());
     const std::vector<uint8_t>& first = pair.client.tap->sent.front();

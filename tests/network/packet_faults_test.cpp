@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/clock_fixture.h"
+#include "network/network_clock_fixture.h"
 #include "network/bit_stream.h"
 #include "network/link_ends.h"
 #include "network/network_clock.h"
@@ -17,11 +17,11 @@ namespace {
 
 using platform::LinkFault;
 
-class PacketFaultsTest : public ClockTest {
+class PacketFaultsTest : public NetworkClockTest {
 protected:
     void SetUp() override
     {
-        ClockTest::SetUp();
+        NetworkClockTest::SetUp();
         pair = std::make_unique<LinkPair>(Transport::memory, 7);
         slot = pair->connect_and_admit();
         ASSERT_GT(slot, 0);
@@ -231,12 +231,16 @@ TEST_F(PacketFaultsTest, AClientThatMovesIsFollowedOnlyWithItsCounters)
     EXPECT_EQ(server_slot().address, pair->client.address());
     EXPECT_TRUE(pair->server.reads.empty()) << "nothing from the forged sender was queued";
 
-    // The client itself moves (a new NAT mapping): its next packet carries the counters.
+    // The client itself moves (a new NAT mapping): its packets carry the
+    // counters, and the slot follows once the old address has been silent
+    // for a second.
     const platform::NetAddress moved{0x0A000002, 6000};
     pair->client.attach(pair->link()->open(moved));
     pair->client.table.queue_event(0, make_value_event(4242));
     pair->server.table.send_event(slot, make_value_event(2424));
-    pair->run_frames(3);
+    pair->run_frames(20);
+    EXPECT_NE(server_slot().address, moved) << "the old address spoke less than a second ago";
+    pair->run_frames(20);
     EXPECT_EQ(server_slot().address, moved);
     EXPECT_EQ(pair->server.reader.count_applied(4242), 1);
     EXPECT_EQ(pair->client.reader.count_applied(2424), 1);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/clock_fixture.h"
+#include "network/network_clock_fixture.h"
 #include "network/bit_stream.h"
 #include "network/connection_events.h"
 #include "network/link_ends.h"
@@ -17,12 +17,12 @@ const platform::NetAddress kServer{0x0A000001, 7240};
 const platform::NetAddress kSender{0x0A000002, 4000};
 
 // A server table on the link and a raw sender that writes packets by hand.
-class PacketReceiverTest : public ClockTest {
+class PacketReceiverTest : public NetworkClockTest {
 protected:
     void SetUp() override
     {
-        ClockTest::SetUp();
-        clock_ticks[kApplicationClock] = 500 * kClockTicksPerUnit;
+        NetworkClockTest::SetUp();
+        drive_network_clock(500.0);
         server_end.attach(link.open(kServer));
         server_end.start(8);
         sender = link.open(kSender);

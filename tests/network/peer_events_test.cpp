@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/clock_fixture.h"
+#include "network/network_clock_fixture.h"
 #include "network/bit_stream.h"
 #include "network/event_reading.h"
 #include "network/link_ends.h"
@@ -44,7 +44,7 @@ WrittenPacket parse(BitStream packet, const std::vector<int32_t>& filler = {})
     return written;
 }
 
-class PeerEventsTest : public ClockTest {
+class PeerEventsTest : public NetworkClockTest {
 protected:
     // Writes the events section of a packet with the next sequence.
     WrittenPacket write_packet(double now, const std::vector<int32_t>& filler = {})

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "core/clock_fixture.h"
+#include "network/network_clock_fixture.h"
 #include "core/game_clock.h"
 #include "network/connection_events.h"
 #include "network/event_broadcast.h"
@@ -14,15 +14,14 @@ namespace {
 
 const platform::NetAddress kAddress{0x0A000001, 7000};
 
-class PeerTableTest : public ClockTest {
+class PeerTableTest : public NetworkClockTest {
 protected:
     void SetUp() override
     {
-        ClockTest::SetUp();
-        clock_ticks[kApplicationClock] = 1000 * kClockTicksPerUnit;
+        NetworkClockTest::SetUp();
         table.reset_peer_table(8, NetworkSide::server);
     }
-    static void advance(double seconds) { clock_ticks[kApplicationClock] += static_cast<uint64_t>(seconds * kClockTicksPerUnit); }
+    static void advance(double seconds) { advance_network_clock(seconds); }
 
     // A connected, joined player in the slot.
     int32_t join(int32_t key, uint32_t ipv4)

@@ -1,0 +1,330 @@
+// One frame of a listen server with 250 joined clients over the in-memory
+// link: the server's tick (receive, time-outs, every client's packet read)
+// and its send (the replicated values refreshed, one packet built per client
+// whose interval has passed, all flushed), serially on one core. Every
+// player's agent moves, turns and looks around each frame, so every client
+// has agent values waiting. The clients run their own frames between the
+// server's, outside the timing. Counters: bytes the server sent per client
+// per second of game time, and datagrams per tick.
+//
+// Both are timed in the thread's CPU time (user and system), so that the
+// other work of a shared machine stays out of the figures.
+//
+// The anchor, in the same run: the kernel's UDP send of the same datagrams
+// (the sizes the server's frame put on the link) on 127.0.0.1, the least a
+// server that sends these packets pays per frame.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/text_file_reader.h"
+#include "network/network_clock.h"
+#include "network/network_session.h"
+#include "platform/net/memory_link.h"
+#include "platform/net/udp_socket.h"
+#include "scene/site_table.h"
+
+namespace {
+
+using namespace zyn::network;
+
+// The calling thread's CPU seconds, the kernel's time on its behalf included.
+double thread_cpu_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+constexpr int32_t kClients = 250;
+constexpr int32_t kSlots = kClients + 1;  // and the host's own
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr int32_t kJoinFrames = 1200;
+constexpr int32_t kWarmFrames = 120;
+constexpr uint32_t kServerIpv4 = 0x0A000001;
+constexpr uint16_t kServerPort = 7240;
+constexpr uint32_t kFirstClientIpv4 = 0x0A000010;
+constexpr float kFieldHalfWidth = 120.0f;
+
+constexpr const char* kScenes =
+    "1\n"
+    "scn_meadow Meadow 256 mesh_meadow bo_meadow 0 0 200 200 -1 0x0000000030000500000d2348000000000000000000000000\n"
+    " 0\n 0\n outer_terrain_plain\n";
+
+// Counts what the server's socket hands to the link, datagram by datagram.
+class CountingSocket final : public platform::DatagramSocket {
+public:
+    explicit CountingSocket(std::unique_ptr<platform::DatagramSocket> inner) : m_inner(std::move(inner)) {}
+    platform::NetStatus send_to(const platform::NetAddress& to, const void* bytes, int32_t byte_count) override
+    {
+        if (recording) sizes.push_back(byte_count);
+        return m_inner->send_to(to, bytes, byte_count);
+    }
+    platform::ReceivedDatagram receive_from(void* buffer, int32_t capacity) override
+    {
+        return m_inner->receive_from(buffer, capacity);
+    }
+    platform::NetAddress local_address() const override { return m_inner->local_address(); }
+
+    bool recording = false;
+    std::vector<int32_t> sizes;
+
+private:
+    std::unique_ptr<platform::DatagramSocket> m_inner;
+};
+
+// The server's mission: one agent per player, walking in circles.
+class FieldGame final : public NetworkGame {
+public:
+    void collect_agents(std::vector<AgentSnapshot>& out) override { out = agents; }
+    std::vector<AgentSnapshot> agents;
+};
+
+SessionSettings settings_for(NetworkMode mode)
+{
+    SessionSettings settings;
+    settings.mode = mode;
+    settings.player_limit = kSlots;
+    settings.threaded_send = false;
+    ModuleRecordCounts counts;
+    counts.factions = 6;
+    counts.troops = 40;
+    counts.item_kinds = 300;
+    counts.scene_prop_kinds = 200;
+    counts.sounds = 90;
+    counts.skins = 2;
+    counts.party_templates = 10;
+    settings.events.widths = compute_event_bit_widths(counts, settings.player_limit, false);
+    return settings;
+}
+
+JoinProfile profile_named(const std::string& name)
+{
+    JoinProfile profile;
+    profile.name = name.c_str();
+    profile.skin = 1;
+    profile.banner = 7;
+    profile.face_keys = {0x1111, 0x2222, 0x3333, 0x4444};
+    return profile;
+}
+
+// The sites the mission is played on, read from a scenes.txt in a
+// temporary folder for the benchmark's lifetime.
+class BenchSites {
+public:
+    BenchSites()
+    {
+        m_folder = std::filesystem::temp_directory_path() / ("zyn_bench_sites_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+        const std::filesystem::path file = m_folder / "scenes.txt";
+        if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
+            std::fputs(kScenes, out);
+            std::fclose(out);
+        }
+        TextFileReader reader;
+        if (reader.open(EngineString(file.c_str()))) read_sites(reader);
+    }
+    ~BenchSites()
+    {
+        clear_sites();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+struct ServerWithClients {
+    BenchSites sites;
+    platform::MemoryLink link{7};
+    FieldGame game;
+    std::unique_ptr<NetworkSession> server;
+    CountingSocket* server_socket = nullptr;
+    std::vector<std::unique_ptr<RecordingNetworkGame>> client_games;
+    std::vector<std::unique_ptr<NetworkSession>> clients;
+    int32_t frame_number = 0;
+    bool ready = false;
+
+    ServerWithClients()
+    {
+        drive_network_clock(1000.0);
+        server = std::make_unique<NetworkSession>(settings_for(NetworkMode::hosted_server), &game);
+        auto socket = std::make_unique<CountingSocket>(link.open(platform::NetAddress{kServerIpv4, kServerPort}));
+        server_socket = socket.get();
+        MissionDescription mission;
+        mission.site = 0;
+        mission.seed = 12345;
+        mission.mission_template = 3;
+        mission.factions = {1, 2};
+        mission.mission_text = "Battle on the meadow";
+        if (!server->start_server(std::move(socket), profile_named("Host"), mission, SessionThreads::none)) return;
+        server->set_player_limits(kSlots, kSlots);
+        for (int32_t i = 0; i < kClients; ++i) {
+            client_games.push_back(std::make_unique<RecordingNetworkGame>());
+            clients.push_back(std::make_unique<NetworkSession>(settings_for(NetworkMode::client), client_games.back().get()));
+            ClientConnect connect;
+            connect.server = server->local_address();
+            connect.profile = profile_named("Player" + std::to_string(i));
+            connect.player_id = 0x1000000ull + static_cast<uint64_t>(i) * 977;
+            const platform::NetAddress address{kFirstClientIpv4 + static_cast<uint32_t>(i), 0};
+            if (!clients.back()->start_client(link.open(address), connect, SessionThreads::none)) return;
+        }
+        for (int32_t frame = 0; frame < kJoinFrames && joined_count() < kClients; ++frame) run_frame();
+        if (joined_count() < kClients) return;
+        give_each_player_an_agent();
+        for (int32_t frame = 0; frame < kWarmFrames; ++frame) run_frame();
+        ready = true;
+    }
+
+    ~ServerWithClients()
+    {
+        for (auto& client : clients) client->stop(0.0);
+        server->stop(0.0);
+        release_network_clock();
+    }
+
+    int32_t joined_count()
+    {
+        std::lock_guard<std::recursive_mutex> hold(server->lock());
+        int32_t joined = 0;
+        for (int32_t slot = 1; slot < server->peers().slot_count(); ++slot)
+            joined += server->peers().peer_at(slot).joined ? 1 : 0;
+        return joined;
+    }
+
+    void give_each_player_an_agent()
+    {
+        std::vector<int32_t> slots;
+        {
+            std::lock_guard<std::recursive_mutex> hold(server->lock());
+            for (int32_t slot = 1; slot < server->peers().slot_count(); ++slot)
+                if (server->peers().peer_at(slot).joined) slots.push_back(slot);
+        }
+        game.agents.resize(slots.size());
+        for (size_t agent = 0; agent < slots.size(); ++agent) {
+            AgentSnapshot& snapshot = game.agents[agent];
+            snapshot.live = snapshot.alive = true;
+            snapshot.fields[3] = 1;
+            server->set_player_agent(slots[agent], static_cast<int32_t>(agent));
+        }
+    }
+
+    // Every agent takes a step on its circle, turns and looks; every tenth
+    // frame each swaps its wielded item.
+    void move_agents()
+    {
+        const float t = static_cast<float>(frame_number) * static_cast<float>(kFrameSeconds);
+        for (size_t i = 0; i < game.agents.size(); ++i) {
+            AgentSnapshot& agent = game.agents[i];
+            const float phase = t * 0.5f + static_cast<float>(i) * 0.37f;
+            const float radius = 5.0f + static_cast<float>(i % 17);
+            const float cx = static_cast<float>(i % 16) * 15.0f - kFieldHalfWidth;
+            const float cy = static_cast<float>(i / 16) * 15.0f - kFieldHalfWidth;
+            agent.position = Vec3(cx + radius * std::cos(phase), cy + radius * std::sin(phase), 0.0f);
+            agent.facing = Vec3(-std::sin(phase), std::cos(phase), 0.0f);
+            agent.fields[8] = (frame_number / 10 + static_cast<int32_t>(i)) % 4;
+            const int32_t id = static_cast<int32_t>(i);
+            server->set_replicated_vector(id, Vec3(std::fmod(agent.position.x + 1000.0f, 20.0f),
+                                                   std::fmod(agent.position.y + 1000.0f, 20.0f), 0.0f));
+            server->set_replicated_float(id, 6, std::remainder(phase, 6.2831853f));
+            server->set_replicated_float(id, 7, 0.1f * std::sin(phase * 3.0f));
+        }
+    }
+
+    void run_clients()
+    {
+        for (auto& client : clients) client->run_frame();
+    }
+
+    void run_frame()
+    {
+        move_agents();
+        server->run_frame();
+        run_clients();
+        advance_network_clock(kFrameSeconds);
+        ++frame_number;
+    }
+};
+
+void BM_ServerFrame250Clients(benchmark::State& state)
+{
+    ServerWithClients world;
+    if (!world.ready) {
+        state.SkipWithError("the clients did not all join");
+        return;
+    }
+    const uint64_t bytes_before = world.server->bytes_sent();
+    world.server_socket->sizes.clear();
+    world.server_socket->recording = true;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        world.move_agents();
+        const double start = thread_cpu_seconds();
+        world.server->run_frame();
+        state.SetIterationTime(thread_cpu_seconds() - start);
+        world.run_clients();
+        advance_network_clock(kFrameSeconds);
+        ++world.frame_number;
+        ++frames;
+    }
+    world.server_socket->recording = false;
+    const double seconds = static_cast<double>(frames) * kFrameSeconds;
+    const double bytes = static_cast<double>(world.server->bytes_sent() - bytes_before);
+    state.counters["bytes_per_client_per_s"] = seconds > 0.0 ? bytes / kClients / seconds : 0.0;
+    state.counters["datagrams_per_tick"] =
+        frames > 0 ? static_cast<double>(world.server_socket->sizes.size()) / static_cast<double>(frames) : 0.0;
+}
+BENCHMARK(BM_ServerFrame250Clients)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+// The anchor: the same datagram sizes a server frame sends (taken from a
+// run of the frame above), handed to the kernel's UDP send on loopback.
+void BM_AnchorKernelSendOfOneFramesDatagrams(benchmark::State& state)
+{
+    std::vector<int32_t> frame_sizes;
+    {
+        ServerWithClients world;
+        if (!world.ready) {
+            state.SkipWithError("the clients did not all join");
+            return;
+        }
+        world.server_socket->recording = true;
+        constexpr int32_t kSampleFrames = 60;
+        for (int32_t frame = 0; frame < kSampleFrames; ++frame) world.run_frame();
+        // A frame's worth: the sampled datagrams spread over the sampled frames.
+        const size_t per_frame = world.server_socket->sizes.size() / kSampleFrames;
+        frame_sizes.assign(world.server_socket->sizes.begin(), world.server_socket->sizes.begin() + static_cast<long>(per_frame));
+    }
+    std::unique_ptr<platform::UdpSocket> sender = platform::UdpSocket::open({platform::kLoopbackIpv4, 0});
+    std::unique_ptr<platform::UdpSocket> receiver = platform::UdpSocket::open({platform::kLoopbackIpv4, 0});
+    if (!sender || !receiver) {
+        state.SkipWithError("no loopback socket");
+        return;
+    }
+    const platform::NetAddress to = receiver->local_address();
+    const int32_t largest = frame_sizes.empty() ? 1 : *std::max_element(frame_sizes.begin(), frame_sizes.end());
+    std::vector<uint8_t> bytes(static_cast<size_t>(largest), 0x5A);
+    std::vector<uint8_t> sink(4096);
+    for (auto _ : state) {
+        const double start = thread_cpu_seconds();
+        for (int32_t size : frame_sizes) benchmark::DoNotOptimize(sender->send_to(to, bytes.data(), size));
+        state.SetIterationTime(thread_cpu_seconds() - start);
+        // Emptied outside the timing, so the receive buffer never fills.
+        while (receiver->receive_from(sink.data(), static_cast<int32_t>(sink.size())).status == platform::NetStatus::ok) {
+        }
+    }
+    state.counters["datagrams_per_tick"] = static_cast<double>(frame_sizes.size());
+}
+BENCHMARK(BM_AnchorKernelSendOfOneFramesDatagrams)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+}  // namespace

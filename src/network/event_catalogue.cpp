@@ -1,0 +1,376 @@
+#include "network/event_catalogue.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/log.h"
+#include "network/bit_stream.h"
+#include "network/event_fields.h"
+#include "network/event_values.h"
+
+namespace zyn::network {
+namespace {
+
+constexpr EventField u(int16_t n) { return {FieldKind::unsigned_bits, n}; }
+constexpr EventField u(WidthName width) { return {FieldKind::unsigned_bits, 0, width}; }
+constexpr EventField id1(int16_t n) { return {FieldKind::id_plus_one, n}; }
+constexpr EventField id1(WidthName width) { return {FieldKind::id_plus_one, 0, width}; }
+constexpr EventField biased(int16_t n, int32_t k) { return {FieldKind::biased, n, WidthName::fixed, k}; }
+constexpr EventField flag() { return {FieldKind::flag, 1}; }
+constexpr EventField q(int16_t n, float min, float step) { return {FieldKind::quantized, n, WidthName::fixed, 0, min, step}; }
+constexpr EventField vec3(int16_t n, float min, float step) { return {FieldKind::vector3, n, WidthName::fixed, 0, min, step}; }
+constexpr EventField frame(int16_t n, float min, float step) { return {FieldKind::frame, n, WidthName::fixed, 0, min, step}; }
+constexpr EventField dir(float min, float step) { return {FieldKind::direction, 17, WidthName::fixed, 0, min, step}; }
+constexpr EventField str(int32_t max) { return {FieldKind::text, 16, WidthName::fixed, max}; }
+constexpr EventField u64() { return {FieldKind::word64, 64}; }
+constexpr EventField optional(int32_t count) { return {FieldKind::optional, 1, WidthName::fixed, count}; }
+constexpr EventField repeat() { return {FieldKind::repeat, 0}; }
+
+constexpr WidthName kPlayer = WidthName::player;
+constexpr WidthName kTeam = WidthName::team;
+constexpr WidthName kFaction = WidthName::faction;
+constexpr WidthName kTroop = WidthName::troop;
+constexpr WidthName kSound = WidthName::sound;
+
+constexpr EventField kAgent = id1(10);
+constexpr EventField kMissileId = u(10);
+constexpr EventField kPropInstance = u(14);
+constexpr EventField kSceneFrame = frame(17, -50.0f, 0.01f);
+constexpr EventField kBoneFrame = frame(10, -10.0f, 0.02f);
+constexpr EventField kSoundPosition = vec3(15, -50.0f, 0.05f);
+constexpr EventField kPitch = q(5, -0.1f, 0.08f);
+constexpr EventField kDuration = q(17, 0.0f, 0.01f);
+constexpr EventField kTurn = q(20, -3000.0f, 0.01f);
+constexpr EventField kWord = u(32);
+
+// Client to server.
+constexpr EventField kMissionReady[] = {u64(), u64(), u(32), u(16), u(kFaction), u(kFaction)};
+constexpr EventField kControlFlags[] = {u(32)};
+constexpr EventField kPropOnly[] = {kPropInstance};
+constexpr EventField kReloadRequest[] = {u(10)};
+constexpr EventField kEffectSettings[] = {u(2), flag()};
+constexpr EventField kScript0[] = {u(7)};
+constexpr EventField kScript1[] = {u(7), kWord};
+constexpr EventField kScript2[] = {u(7), kWord, kWord};
+constexpr EventField kScript3[] = {u(7), kWord, kWord, kWord};
+constexpr EventField kScript4[] = {u(7), kWord, kWord, kWord, kWord};
+constexpr EventField kScriptString[] = {u(7), str(300)};
+constexpr EventField kChatLine[] = {str(300)};
+constexpr EventField kOrderPoint[] = {vec3(17, -50.0f, 0.01f)};
+constexpr EventField kFlagOnly[] = {flag()};
+constexpr EventField kUseProp[] = {kPropInstance, flag()};
+constexpr EventField kSlotIndex[] = {u(16)};
+constexpr EventField kSceneDownload[] = {u(16), biased(16, 1)};
+
+// Server to client.
+constexpr EventField kTeamInfo[] = {id1(kTeam), u(kFaction), biased(13, 1000), biased(13, 1000), u(13), u(13)};
+constexpr EventField kPlayerJoined[] = {id1(kPlayer), str(256), u(WidthName::skin_or_one), id1(10),
+                                        u64(), u64(), u64(), u64(), id1(kTeam), id1(kTroop)};
+constexpr EventField kPlayerStats[] = {id1(kPlayer), biased(13, 1000), u(13)};
+constexpr EventField kMissileLanded[] = {kMissileId, kSceneFrame};
+constexpr EventField kMissileInBone[] = {kMissileId, kAgent, u(6), kBoneFrame};
+constexpr EventField kMissileInProp[] = {kMissileId, kPropInstance, frame(13, -40.0f, 0.01f)};
+constexpr EventField kMissileInAgent[] = {kMissileId, kAgent, kBoneFrame};
+constexpr EventField kMissileOnly[] = {kMissileId};
+constexpr EventField kPlayerTeam[] = {id1(kPlayer), id1(kTeam)};
+constexpr EventField kPlayerTroop[] = {id1(kPlayer), id1(kTroop)};
+constexpr EventField kPlayerOnly[] = {id1(kPlayer)};
+constexpr EventField kAgentOnly[] = {kAgent};
+constexpr EventField kAgentSound[] = {kAgent, u(kSound), u(12), kSoundPosition, kPitch};
+constexpr EventField kKnockback[] = {vec3(12, -100.0f, 0.05f)};
+constexpr EventField kAgentFlag[] = {kAgent, flag()};
+constexpr EventField kHitEffects[] = {kAgent, kAgent, vec3(10, -10.0f, 0.02f), vec3(10, -10.0f, 0.02f),
+                                      dir(-1.02f, 0.01f), q(12, 0.0f, 0.25f), u(2)};
+constexpr EventField kAgentMount[] = {kAgent, kAgent, biased(7, 3), biased(7, 3), biased(7, 3)};
+constexpr EventField kHorseRider[] = {kAgent, kAgent};
+constexpr EventField kPlayerValue[] = {u(WidthName::player_value)};
+constexpr EventField kPlayerChat[] = {id1(kPlayer), str(300)};
+constexpr EventField kOrderMessage[] = {id1(kPlayer), u(5), u(5), repeat(), kWord};
+constexpr EventField kPropAnimation[] = {kPropInstance, kSceneFrame, kDuration, optional(1), kTurn};
+constexpr EventField kPropAnimationFrom[] = {kPropInstance, kSceneFrame, kSceneFrame, kDuration, optional(1), kTurn};
+constexpr EventField kPropPosition[] = {kPropInstance, kSceneFrame};
+constexpr EventField kParticleBurst[] = {u(14), kSceneFrame, kDuration};
+constexpr EventField kPropHit[] = {kPropInstance, kAgent, kSceneFrame, biased(14, 1000), flag()};
+constexpr EventField kPlayerAgent[] = {id1(kPlayer), kAgent};
+constexpr EventField kAgentFactor[] = {kAgent, u(2), q(10, 0.0f, 0.01f)};
+constexpr EventField kDivisionAgent[] = {u(7), kAgent};
+constexpr EventField kAttackDelay[] = {q(8, 0.0f, 0.01f)};
+
+constexpr std::span<const EventField> kNone{};
+
+using O = EventOwner;
+using E = ExpiryClass;
+
+constexpr std::array<EventLayout, static_cast<size_t>(ClientEvent::count)> kClientLayouts = {{
+    {"mission_ready", kMissionReady, O::network},
+    {"control_flags", kControlFlags, O::game},
+    {"pick_up_item", kPropOnly, O::game},
+    {"drop_item", kNone, O::custom},
+    {"reload_request", kReloadRequest, O::network},
+    {"effect_settings", kEffectSettings, O::network},
+    {"script_event", kScript0, O::game},
+    {"script_event", kScript1, O::game},
+    {"script_event", kScript2, O::game},
+    {"script_event", kScript3, O::game},
+    {"script_event", kScript4, O::game},
+    {"script_string_event", kScriptString, O::game},
+    {"team_chat", kChatLine, O::game},
+    {"chat", kChatLine, O::game},
+    {"division_order_point", kOrderPoint, O::game},
+    {"player_in_menu", kFlagOnly, O::network},
+    {"use_scene_prop", kUseProp, O::game},
+    {"join_request", kNone, O::network},
+    {"server_info_request", kSlotIndex, O::game, E::after_600_ms},
+    {"leave", kNone, O::network},
+    {"server_info_request_short", kSlotIndex, O::game},
+    {"scene_download_request", kSceneDownload, O::game},
+    {"script_message", kNone, O::foreign},
+    {"map_party_order", kNone, O::custom},
+}};
+
+constexpr std::array<EventLayout, static_cast<size_t>(ServerEvent::count)> kServerLayouts = {{
+    {"mission_info", kNone, O::network},
+    {"mission_options", kNone, O::network},
+    {"team_info", kTeamInfo, O::network},
+    {"player_joined", kPlayerJoined, O::network},
+    {"player_stats", kPlayerStats, O::network},
+    {"agent_spawn", kNone, O::foreign},
+    {"missile", kNone, O::foreign},
+    {"mission_object_spawn", kNone, O::foreign},
+    {"missile_landed", kMissileLanded, O::game},
+    {"missile_in_bone", kMissileInBone, O::game},
+    {"missile_in_prop", kMissileInProp, O::game},
+    {"missile_in_agent", kMissileInAgent, O::game},
+    {"missile_freed", kMissileOnly, O::game},
+    {"agent_death", kNone, O::custom},
+    {"player_team", kPlayerTeam, O::network},
+    {"player_troop", kPlayerTroop, O::network},
+    {"player_left", kPlayerOnly, O::network},
+    {"prop_instance_removed", kPropOnly, O::game},
+    {"agent_removed", kAgentOnly, O::game},
+    {"agent_expired", kAgentOnly, O::game, E::after_600_ms},
+    {"sound_at_position", kNone, O::custom},
+    {"agent_sound", kAgentSound, O::game},
+    {"player_knockback", kKnockback, O::game, E::after_600_ms},
+    {"agent_leap", kAgentOnly, O::game, E::after_600_ms},
+    {"campaign_family", kNone, O::foreign},
+    {"agent_value_wrap", kAgentFlag, O::game},
+    {"agent_value_wrap", kAgentFlag, O::game},
+    {"agent_value_wrap", kAgentFlag, O::game},
+    {"hit_effects", kHitEffects, O::game, E::single_send},
+    {"agent_mount", kAgentMount, O::game},
+    {"horse_rider", kHorseRider, O::game},
+    {"player_value", kPlayerValue, O::network},
+    {"team_chat", kPlayerChat, O::game, E::never, SendPolicy::resend_on_loss},
+    {"chat", kPlayerChat, O::game, E::never, SendPolicy::resend_on_loss},
+    {"script_event", kScript0, O::game},
+    {"script_event", kScript1, O::game},
+    {"script_event", kScript2, O::game},
+    {"script_event", kScript3, O::game},
+    {"script_event", kScript4, O::game},
+    {"script_string_event", kScriptString, O::game},
+    {"order_message", kOrderMessage, O::game},
+    {"reset_round", kNone, O::game},
+    {"scene_prop_used", kPropOnly, O::game},
+    {"prop_animation", kPropAnimation, O::game},
+    {"prop_animation_from", kPropAnimationFrom, O::game},
+    {"prop_animation_stop", kPropOnly, O::game},
+    {"prop_position", kPropPosition, O::game},
+    {"particle_burst", kParticleBurst, O::game, E::single_send},
+    {"prop_hit", kPropHit, O::game},
+    {"default_sound", kNone, O::game},
+    {"player_agent", kPlayerAgent, O::network},
+    {"agent_factor", kAgentFactor, O::game},
+    {"agent_sound_2", kAgentSound, O::game},
+    {"server_info", kNone, O::foreign, E::after_300_ms},
+    {"header_index", kPlayerOnly, O::network},
+    {"leave_notice", kNone, O::network},
+    {"server_info_short", kNone, O::foreign, E::after_300_ms},
+    {"division_agent", kDivisionAgent, O::game},
+    {"agent_jump", kAgentOnly, O::game},
+    {"attack_delay", kAttackDelay, O::game},
+    {"agent_action", kAgentFlag, O::game, E::after_600_ms},
+    {"kick", kNone, O::network},
+    {"scene_chunk", kNone, O::foreign, E::single_send},
+    {"join_reply", kNone, O::network},
+}};
+
+constexpr EventLayout kUnknownLayout{"unknown", kNone, O::foreign};
+
+int32_t named_width(const EventField& field, const EventContext& context)
+{
+    const EventBitWidths& widths = context.widths;
+    switch (field.width) {
+    case WidthName::fixed: return field.bits;
+    case WidthName::player: return widths.player;
+    case WidthName::team: return widths.team;
+    case WidthName::faction: return widths.faction;
+    case WidthName::troop: return widths.troop;
+    case WidthName::sound: return widths.sound;
+    case WidthName::skin_or_one: return context.break_compatibility ? widths.skin : 1;
+    case WidthName::player_value: return context.break_compatibility ? 30 : 17;
+    }
+    return field.bits;
+}
+
+// The value slots a field list takes (an optional's fields and a repeat's
+// copies keep theirs when absent).
+constexpr int32_t kMaxRepeat = 31;  // a repeat count travels in 5 bits
+
+// Reads or writes the scalar of one field at the stream; `slot` is the
+// value index, frames and the text have their own.
+struct FieldCursor {
+    int32_t value = 0;
+    int32_t frame = 0;
+};
+
+void read_one(const EventField& field, BitStream& stream, const EventContext& context, EventValues& values,
+              FieldCursor& at)
+{
+    EventValue& value = values.values[static_cast<size_t>(std::min(at.value, EventValues::kMaxValues - 1))];
+    const int32_t n = named_width(field, context);
+    switch (field.kind) {
+    case FieldKind::unsigned_bits: value.integer = stream.read_bits(n); break;
+    case FieldKind::id_plus_one: value.integer = read_id_plus_one(stream, n); break;
+    case FieldKind::biased: value.integer = read_biased(stream, field.parameter, n); break;
+    case FieldKind::flag:
+    case FieldKind::optional: value.integer = read_flag(stream) ? 1 : 0; break;
+    case FieldKind::quantized: value.number = stream.read_quantized_float(n, field.min, field.step); break;
+    case FieldKind::vector3: value.vector = stream.read_vector3_quantized(n, field.min, field.step); break;
+    case FieldKind::direction: value.vector = stream.read_unit_vector(field.min, field.step); break;
+    case FieldKind::word64: value.integer = static_cast<int64_t>(stream.read_u64()); break;
+    case FieldKind::frame:
+        if (at.frame < EventValues::kMaxFrames) read_frame(stream, values.frames[static_cast<size_t>(at.frame)], n, field.min, field.step);
+        ++at.frame;
+        values.frame_count = std::min(at.frame, EventValues::kMaxFrames);
+        return;
+    case FieldKind::text: {
+        char buffer[512];
+        const int32_t size = std::min(field.parameter, static_cast<int32_t>(sizeof buffer));
+        const int32_t length = stream.read_string(buffer, size);
+        values.text = !stream.read_failed() && length >= 0 && length < size ? EngineString(buffer) : EngineString();
+        return;
+    }
+    case FieldKind::repeat: return;
+    }
+    ++at.value;
+}
+
+void write_one(const EventField& field, const EventValues& values, const EventContext& context, BitStream& stream,
+               FieldCursor& at)
+{
+    const EventValue& value = values.values[static_cast<size_t>(std::min(at.value, EventValues::kMaxValues - 1))];
+    const int32_t n = named_width(field, context);
+    switch (field.kind) {
+    case FieldKind::unsigned_bits: stream.write_bits(static_cast<uint32_t>(value.integer), n); break;
+    case FieldKind::id_plus_one: write_id_plus_one(stream, static_cast<int32_t>(value.integer), n); break;
+    case FieldKind::biased: write_biased(stream, static_cast<int32_t>(value.integer), field.parameter, n); break;
+    case FieldKind::flag:
+    case FieldKind::optional: write_flag(stream, value.integer != 0); break;
+    case FieldKind::quantized: stream.write_quantized_float(value.number, n, field.min, field.step); break;
+    case FieldKind::vector3: stream.write_vector3_quantized(value.vector, n, field.min, field.step); break;
+    case FieldKind::direction: stream.write_unit_vector(value.vector, field.min, field.step); break;
+    case FieldKind::word64: stream.write_u64(static_cast<uint64_t>(value.integer)); break;
+    case FieldKind::frame:
+        write_frame(stream, values.frames[static_cast<size_t>(std::min(at.frame, EventValues::kMaxFrames - 1))], n,
+                    field.min, field.step);
+        ++at.frame;
+        return;
+    case FieldKind::text: stream.write_string(values.text, field.parameter); return;
+    case FieldKind::repeat: return;
+    }
+    ++at.value;
+}
+
+// Number of value slots from field i to the end of what an optional at i covers.
+int32_t slots_of(std::span<const EventField> fields, size_t first, size_t count)
+{
+    int32_t slots = 0;
+    for (size_t i = first; i < first + count && i < fields.size(); ++i) {
+        const FieldKind kind = fields[i].kind;
+        if (kind != FieldKind::frame && kind != FieldKind::text && kind != FieldKind::repeat) ++slots;
+    }
+    return slots;
+}
+
+}  // namespace
+
+void EventValues::add_int(int64_t value)
+{
+    if (value_count < kMaxValues) values[static_cast<size_t>(value_count++)].integer = value;
+}
+
+void EventValues::add_float(float value)
+{
+    if (value_count < kMaxValues) values[static_cast<size_t>(value_count++)].number = value;
+}
+
+void EventValues::add_vector(const Vec3& value)
+{
+    if (value_count < kMaxValues) values[static_cast<size_t>(value_count++)].vector = value;
+}
+
+void EventValues::add_frame(const Position& frame)
+{
+    if (frame_count < kMaxFrames) frames[static_cast<size_t>(frame_count++)] = frame;
+}
+
+const EventLayout& client_event_layout(int32_t type)
+{
+    if (type < 0 || type >= static_cast<int32_t>(kClientLayouts.size())) return kUnknownLayout;
+    return kClientLayouts[static_cast<size_t>(type)];
+}
+
+const EventLayout& server_event_layout(int32_t type)
+{
+    if (type < 0 || type >= static_cast<int32_t>(kServerLayouts.size())) return kUnknownLayout;
+    return kServerLayouts[static_cast<size_t>(type)];
+}
+
+void read_fields(std::span<const EventField> fields, BitStream& stream, const EventContext& context,
+                 EventValues& values)
+{
+    FieldCursor at;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const EventField& field = fields[i];
+        if (field.kind == FieldKind::repeat) {
+            // The value before says how often the next field comes.
+            const int32_t count = at.value > 0 ? std::clamp(values.int_at(at.value - 1), 0, kMaxRepeat) : 0;
+            if (i + 1 < fields.size())
+                for (int32_t k = 0; k < count; ++k) read_one(fields[i + 1], stream, context, values, at);
+            ++i;
+            continue;
+        }
+        read_one(field, stream, context, values, at);
+        if (field.kind == FieldKind::optional && values.int_at(at.value - 1) == 0) {
+            const size_t covered = static_cast<size_t>(field.parameter);
+            at.value += slots_of(fields, i + 1, covered);
+            i += covered;
+        }
+    }
+    values.value_count = std::min(at.value, EventValues::kMaxValues);
+}
+
+void write_fields(std::span<const EventField> fields, const EventValues& values, const EventContext& context,
+                  BitStream& stream)
+{
+    FieldCursor at;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const EventField& field = fields[i];
+        if (field.kind == FieldKind::repeat) {
+            const int32_t count = at.value > 0 ? std::clamp(values.int_at(at.value - 1), 0, kMaxRepeat) : 0;
+            if (i + 1 < fields.size())
+                for (int32_t k = 0; k < count; ++k) write_one(fields[i + 1], values, context, stream, at);
+            ++i;
+            continue;
+        }
+        write_one(field, values, context, stream, at);
+        if (field.kind == FieldKind::optional && values.int_at(at.value - 1) == 0) {
+            const size_t covered = static_cast<size_t>(field.parameter);
+            at.value += slots_of(fields, i + 1, covered);
+            i += covered;
+        }
+    }
+}
+
+}  // namespace zyn::network

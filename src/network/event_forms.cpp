@@ -1,0 +1,208 @@
+// The event types whose fields depend on a form, a switch or the other
+// side's version, and the reader and builder over the catalogue. The forms
+// keep fixed value slots, so a reader finds a field at the same index in
+// every form that has it:
+//
+//   client 3 drop_item        [0] hand (-1 when the client's version is below 61)
+//   client 23 map_party_order [0] form, [1] order code, [2] target party, [3] point (x, y);
+//                             nothing is read from a client below version 1126 (value_count 0)
+//   server 13 agent_death     [0] agent, [1] killer, [2] blow, [3] form, [4] values present,
+//                             [5..7] values (-10000 when absent), [8] bone, [9] position, [10] 9-bit value (-1)
+//   server 20 sound           [0] object form; position form [1] sound, [2] flags, [3] position, [4] pitch;
+//                             object form [1] instance, [2] sound, [3] flags
+
+#include <algorithm>
+
+#include "network/bit_stream.h"
+#include "network/event_catalogue.h"
+#include "network/event_fields.h"
+#include "network/event_values.h"
+
+namespace zyn::network {
+namespace {
+
+constexpr int32_t kDropHandVersion = 61;
+constexpr int32_t kPartyOrderVersion = 1126;
+constexpr int32_t kAbsentDeathValue = -10000;
+
+void set(EventValues& values, int32_t slot, int64_t value)
+{
+    values.values[static_cast<size_t>(slot)].integer = value;
+    values.value_count = std::max(values.value_count, slot + 1);
+}
+
+void set_vector(EventValues& values, int32_t slot, const Vec3& value)
+{
+    values.values[static_cast<size_t>(slot)].vector = value;
+    values.value_count = std::max(values.value_count, slot + 1);
+}
+
+void set_number(EventValues& values, int32_t slot, float value)
+{
+    values.values[static_cast<size_t>(slot)].number = value;
+    values.value_count = std::max(values.value_count, slot + 1);
+}
+
+// Client 3.
+void read_drop_item(BitStream& stream, const EventContext& context, EventValues& values)
+{
+    set(values, 0, context.peer_version >= kDropHandVersion ? read_biased(stream, 1, 2) : -1);
+}
+void write_drop_item(const EventValues& values, const EventContext& context, BitStream& stream)
+{
+    if (context.peer_version >= kDropHandVersion) write_biased(stream, values.int_at(0), 1, 2);
+}
+
+// Client 23.
+enum PartyOrderForm : int32_t { kPartyOrder = 0, kPartyMove = 1 };
+void read_map_party_order(BitStream& stream, const EventContext& context, EventValues& values)
+{
+    if (context.peer_version < kPartyOrderVersion) return;
+    const int32_t form = static_cast<int32_t>(stream.read_bits(4));
+    set(values, 0, form);
+    if (form == kPartyOrder) {
+        set(values, 1, stream.read_bits(4));
+        set(values, 2, read_id_plus_one(stream, kPartyIdBits));
+    }
+    if (form == kPartyOrder || form == kPartyMove) {
+        const Vec2 point = read_map_point(stream);
+        set_vector(values, 3, Vec3(point.x, point.y, 0.0f));
+    }
+}
+void write_map_party_order(const EventValues& values, const EventContext& context, BitStream& stream)
+{
+    if (context.peer_version < kPartyOrderVersion) return;
+    const int32_t form = values.int_at(0);
+    stream.write_bits(static_cast<uint32_t>(form), 4);
+    if (form == kPartyOrder) {
+        stream.write_bits(static_cast<uint32_t>(values.int_at(1)), 4);
+        write_id_plus_one(stream, values.int_at(2), kPartyIdBits);
+    }
+    if (form == kPartyOrder || form == kPartyMove) write_map_point(stream, Vec2(values.vector_at(3).x, values.vector_at(3).y));
+}
+
+// Server 13.
+enum DeathForm : int32_t { kDeathPlain = 0, kDeathAtPoint = 1, kDeathWithValue = 2, kDeathAtBone = 3 };
+constexpr float kDeathPointMin = -50.0f;
+constexpr float kDeathPointStep = 0.05f;
+void read_agent_death(BitStream& stream, EventValues& values)
+{
+    set(values, 0, read_id_plus_one(stream, kAgentIdBits));
+    set(values, 1, read_id_plus_one(stream, kAgentIdBits));
+    set(values, 2, stream.read_bits(5));
+    const int32_t form = static_cast<int32_t>(stream.read_bits(2));
+    set(values, 3, form);
+    const bool present = read_flag(stream);
+    set(values, 4, present ? 1 : 0);
+    for (int32_t i = 0; i < 3; ++i) set(values, 5 + i, present ? read_biased(stream, 3, 7) : kAbsentDeathValue);
+    set(values, 8, form == kDeathAtBone ? static_cast<int64_t>(stream.read_bits(6)) : 0);
+    set_vector(values, 9, form == kDeathAtPoint || form == kDeathAtBone
+                              ? stream.read_vector3_quantized(11, kDeathPointMin, kDeathPointStep)
+                              : Vec3());
+    set(values, 10, form == kDeathWithValue || form == kDeathAtBone ? read_id_plus_one(stream, 9) : -1);
+}
+void write_agent_death(const EventValues& values, BitStream& stream)
+{
+    write_id_plus_one(stream, values.int_at(0), kAgentIdBits);
+    write_id_plus_one(stream, values.int_at(1), kAgentIdBits);
+    stream.write_bits(static_cast<uint32_t>(values.int_at(2)), 5);
+    const int32_t form = values.int_at(3);
+    stream.write_bits(static_cast<uint32_t>(form), 2);
+    write_flag(stream, values.int_at(4) != 0);
+    if (values.int_at(4) != 0)
+        for (int32_t i = 0; i < 3; ++i) write_biased(stream, values.int_at(5 + i), 3, 7);
+    if (form == kDeathAtBone) stream.write_bits(static_cast<uint32_t>(values.int_at(8)), 6);
+    if (form == kDeathAtPoint || form == kDeathAtBone)
+        stream.write_vector3_quantized(values.vector_at(9), 11, kDeathPointMin, kDeathPointStep);
+    if (form == kDeathWithValue || form == kDeathAtBone) write_id_plus_one(stream, values.int_at(10), 9);
+}
+
+// Server 20.
+constexpr int32_t kSoundFlagBits = 12;
+void read_sound(BitStream& stream, const EventContext& context, EventValues& values)
+{
+    const bool object_form = context.objects_make_sound && read_flag(stream);
+    set(values, 0, object_form ? 1 : 0);
+    if (object_form) {
+        set(values, 1, stream.read_bits(kPropInstanceIdBits));
+        set(values, 2, stream.read_bits(context.widths.sound));
+        set(values, 3, stream.read_bits(kSoundFlagBits));
+        return;
+    }
+    set(values, 1, stream.read_bits(context.widths.sound));
+    set(values, 2, stream.read_bits(kSoundFlagBits));
+    set_vector(values, 3, stream.read_vector3_quantized(15, -50.0f, 0.05f));
+    set_number(values, 4, stream.read_quantized_float(5, -0.1f, 0.08f));
+}
+void write_sound(const EventValues& values, const EventContext& context, BitStream& stream)
+{
+    const bool object_form = context.objects_make_sound && values.int_at(0) != 0;
+    if (context.objects_make_sound) write_flag(stream, object_form);
+    if (object_form) {
+        stream.write_bits(static_cast<uint32_t>(values.int_at(1)), kPropInstanceIdBits);
+        stream.write_bits(static_cast<uint32_t>(values.int_at(2)), context.widths.sound);
+        stream.write_bits(static_cast<uint32_t>(values.int_at(3)), kSoundFlagBits);
+        return;
+    }
+    stream.write_bits(static_cast<uint32_t>(values.int_at(1)), context.widths.sound);
+    stream.write_bits(static_cast<uint32_t>(values.int_at(2)), kSoundFlagBits);
+    stream.write_vector3_quantized(values.vector_at(3), 15, -50.0f, 0.05f);
+    stream.write_quantized_float(values.float_at(4), 5, -0.1f, 0.08f);
+}
+
+const EventLayout& layout_of(EventDirection direction, int32_t type)
+{
+    return direction == EventDirection::client_to_server ? client_event_layout(type) : server_event_layout(type);
+}
+
+bool is_type(EventDirection direction, int32_t type, EventDirection wanted_direction, int32_t wanted_type)
+{
+    return direction == wanted_direction && type == wanted_type;
+}
+
+}  // namespace
+
+bool read_event_values(EventDirection direction, int32_t type, BitStream& stream, const EventContext& context,
+                       EventValues& values)
+{
+    const EventLayout& layout = layout_of(direction, type);
+    values.type = static_cast<uint16_t>(type);
+    values.value_count = 0;
+    values.frame_count = 0;
+    if (layout.owner == EventOwner::game) {
+        read_fields(layout.fields, stream, context, values);
+        return true;
+    }
+    if (layout.owner != EventOwner::custom) return false;
+    constexpr auto C = EventDirection::client_to_server;
+    constexpr auto S = EventDirection::server_to_client;
+    if (is_type(direction, type, C, static_cast<int32_t>(ClientEvent::drop_item))) read_drop_item(stream, context, values);
+    else if (is_type(direction, type, C, static_cast<int32_t>(ClientEvent::map_party_order))) read_map_party_order(stream, context, values);
+    else if (is_type(direction, type, S, static_cast<int32_t>(ServerEvent::agent_death))) read_agent_death(stream, values);
+    else if (is_type(direction, type, S, static_cast<int32_t>(ServerEvent::sound_at_position))) read_sound(stream, context, values);
+    else return false;
+    return true;
+}
+
+bool build_event_from_values(EventDirection direction, const EventValues& values, const EventContext& context,
+                             NetworkEvent& event)
+{
+    const int32_t type = values.type;
+    const EventLayout& layout = layout_of(direction, type);
+    BitStream payload;
+    constexpr auto C = EventDirection::client_to_server;
+    constexpr auto S = EventDirection::server_to_client;
+    if (layout.owner == EventOwner::game || layout.owner == EventOwner::network) write_fields(layout.fields, values, context, payload);
+    else if (is_type(direction, type, C, static_cast<int32_t>(ClientEvent::drop_item))) write_drop_item(values, context, payload);
+    else if (is_type(direction, type, C, static_cast<int32_t>(ClientEvent::map_party_order))) write_map_party_order(values, context, payload);
+    else if (is_type(direction, type, S, static_cast<int32_t>(ServerEvent::agent_death))) write_agent_death(values, payload);
+    else if (is_type(direction, type, S, static_cast<int32_t>(ServerEvent::sound_at_position))) write_sound(values, context, payload);
+    else return false;
+    if (!event.set_payload(payload)) return false;
+    event.type = static_cast<uint16_t>(type);
+    event.send_policy = layout.policy;
+    event.expiry_class = layout.expiry;
+    return true;
+}
+
+}  // namespace zyn::network

@@ -1,0 +1,414 @@
+#include "network/network_session.h"
+
+#include <algorithm>
+
+#include "config/application_settings.h"
+#include "config/battle_settings.h"
+#include "core/log.h"
+#include "network/bandwidth_control.h"
+#include "network/client_side_packets.h"
+#include "network/connection_events.h"
+#include "network/network_clock.h"
+#include "network/network_session_parts.h"
+#include "network/packet_receiver.h"
+#include "network/packet_sender.h"
+#include "network/server_side_packets.h"
+#include "platform/clock/clock.h"
+#include "platform/threads/threads.h"
+#include "script/script_host.h"
+
+namespace zyn::network {
+
+SessionSettings SessionSettings::from_configuration(NetworkMode mode)
+{
+    SessionSettings settings;
+    settings.mode = mode;
+    settings.player_limit = settings::network.iNumPlayersLimit;
+    if (is_server_mode(mode)) {
+        settings.timeouts.connected = settings::network.fClientActivityTimeout;
+        settings.timeouts.connecting = settings::network.fPlayerInfoRequestActivityTimeout;
+    } else {
+        settings.timeouts.connected = settings::network.fServerActivityTimeout;
+        settings.timeouts.connecting = settings::network.fServerInfoRequestActivityTimeout;
+    }
+    settings.threaded_send = settings::threads.bThreadedNetwork;
+    settings.events.break_compatibility = settings::network.bBreakKaldrinCompatibility;
+    settings.events.objects_make_sound = settings::battle.bCanObjectsMakeSound;
+    const ScriptRecordCounts& counts = script_record_counts();
+    ModuleRecordCounts records;
+    records.factions = counts.factions;
+    records.troops = counts.troops;
+    records.item_kinds = counts.item_kinds;
+    records.scene_prop_kinds = counts.scene_prop_kinds;
+    records.sounds = counts.sounds;
+    records.skins = counts.skins;
+    records.party_templates = counts.party_templates;
+    settings.events.widths =
+        compute_event_bit_widths(records, settings.player_limit, settings.events.break_compatibility);
+    settings.lock_fov = settings::network.bServerLockFov;
+    settings.announce_event = settings::network.iMultiplayerEventForAnnounce;
+    settings.receive_buffer_bytes = settings::network.iUdpReceiveBufferSize;
+    settings.send_buffer_bytes = settings::network.iUdpSendBufferSize;
+    return settings;
+}
+
+NetworkSession::NetworkSession(const SessionSettings& settings, NetworkGame* game)
+    : m_settings(settings), m_game(game != nullptr ? game : &network_game())
+{
+    m_settings.player_limit = std::clamp(m_settings.player_limit, 1, 1000);
+    m_settings.events.widths.player = bits_of(static_cast<uint32_t>(m_settings.player_limit) + 1);
+}
+
+NetworkSession::~NetworkSession() { stop(); }
+
+EventContext NetworkSession::event_context(int32_t peer_version) const
+{
+    EventContext context = m_settings.events;
+    context.peer_version = peer_version;
+    return context;
+}
+
+const TeamRecord& NetworkSession::team_record(int32_t team) const
+{
+    return m_team_records[static_cast<size_t>(std::clamp(team, 0, static_cast<int32_t>(m_team_records.size()) - 1))];
+}
+
+const std::vector<IncomingEntry>& NetworkSession::incoming_row(ReplicationRow row) const
+{
+    return m_incoming[static_cast<size_t>(row)];
+}
+
+platform::NetAddress NetworkSession::local_address() const
+{
+    return m_socket ? m_socket->local_address() : platform::NetAddress{};
+}
+
+bool NetworkSession::start_server(std::unique_ptr<platform::DatagramSocket> socket, const JoinProfile& host,
+                                  const MissionDescription& mission, SessionThreads threads)
+{
+    if (!is_server() || !socket || m_started) return false;
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    m_socket = std::move(socket);
+    m_packet_socket = PacketSocket{m_socket.get()};
+    m_table.reset_peer_table(m_settings.player_limit, NetworkSide::server);
+    m_slots.assign(static_cast<size_t>(m_table.slot_count()), SlotRuntime{});
+    m_current_mission = describe_site(mission);
+    m_mission_pending = false;
+    m_outgoing.clear();
+
+    // Slot 0 is the server's own: clients cannot name it in their headers.
+    const int32_t own = m_table.allocate_peer(0, m_socket->local_address());
+    m_table.local_player_index = own;
+    if (m_settings.mode == NetworkMode::hosted_server) {
+        PlayerJoin join;
+        join.join_type = JoinType::administrator;
+        join.name = host.name;
+        join.skin = host.skin;
+        join.banner = host.banner;
+        join.face_keys = host.face_keys;
+        join.blood_stain_level = host.blood_stain_level;
+        join.particle_effects = host.particle_effects ? 1 : 0;
+        (void)m_table.add_player(own, join);
+        m_table.peer_at(own).joined = true;
+        m_table.peer_at(own).proven = true;
+        m_game->player_joined(own);
+    }
+    m_running.store(true, std::memory_order_release);
+    m_started = true;
+    log_message("Network server started on port %d with %d slots", m_socket->local_address().port,
+                m_table.slot_count());
+    if (threads == SessionThreads::network) start_thread();
+    return true;
+}
+
+bool NetworkSession::start_client(std::unique_ptr<platform::DatagramSocket> socket, const ClientConnect& connect,
+                                  SessionThreads threads)
+{
+    if (!is_client_mode(m_settings.mode) || m_started) return false;
+    if (!socket) {
+        m_connection_stage = 0;
+        m_status.store(kStatusUnableToBind, std::memory_order_release);
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    m_socket = std::move(socket);
+    m_packet_socket = PacketSocket{m_socket.get()};
+    m_table.reset_peer_table(m_settings.player_limit, NetworkSide::client);
+    m_slots.assign(static_cast<size_t>(m_table.slot_count()), SlotRuntime{});
+    m_connect = connect;
+    m_kicked = false;
+    m_disconnect_reason = 0;
+
+    // What the client thread does first: its slot for the server, and the join request.
+    if (m_table.allocate_peer(-1, connect.server) != 0) return false;
+    m_table.connection_up = true;
+    m_connection_stage = kConnectingStage;
+    JoinRequest request;
+    request.client_value = connect.client_value;
+    request.player_id = connect.player_id;
+    request.profile = connect.profile;
+    request.password = connect.password;
+    request.version = kBuildNumber;
+    request.widths = compared_widths(m_settings.events.widths);
+    request.campaign = m_settings.mode == NetworkMode::campaign_client;
+    NetworkEvent event;
+    build_join_request_event(event, request, m_settings.server_version, event_context(m_settings.server_version));
+    m_table.queue_event(0, event);
+
+    m_running.store(true, std::memory_order_release);
+    m_started = true;
+    if (threads == SessionThreads::network) start_thread();
+    return true;
+}
+
+void NetworkSession::start_thread()
+{
+    m_thread = std::make_unique<platform::Thread>();
+    m_thread_running.store(true, std::memory_order_release);
+    if (!m_thread->start([this] { thread_body(); }, kNetworkThreadStackBytes)) {
+        m_thread_running.store(false, std::memory_order_release);
+        log_error_on_screen("The network thread could not be started");
+    }
+}
+
+void NetworkSession::thread_body()
+{
+    platform::set_current_thread_name(is_server() ? "Network Server Thread" : "Network Client Thread");
+    while (m_running.load(std::memory_order_acquire)) {
+        if (!network_pass(true)) break;
+        platform::sleep_milliseconds(kNetworkThreadSleepMs);
+    }
+    m_thread_running.store(false, std::memory_order_release);
+}
+
+bool NetworkSession::network_pass(bool on_network_thread)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const ReceiveThread receiver = on_network_thread ? ReceiveThread::network : ReceiveThread::main;
+    if (is_server()) {
+        if (on_network_thread) (void)receive_datagrams(m_table, m_packet_socket, receiver);
+        ping_pass(on_network_thread);
+        return true;
+    }
+    if (m_table.peer_at(0).in_use()) {
+        if (on_network_thread) (void)receive_datagrams(m_table, m_packet_socket, receiver);
+        if (!m_table.lan_search) ping_pass(on_network_thread);
+        return true;
+    }
+    // The server's slot was freed (time-out, kick, refusal): the connection ended.
+    m_running.store(false, std::memory_order_release);
+    m_connection_stage = 0;
+    const int32_t status = m_disconnect_reason != 0 ? m_disconnect_reason : m_kicked ? kStatusKicked : kStatusConnectionLost;
+    m_status.store(status, std::memory_order_release);
+    return false;
+}
+
+void NetworkSession::ping_pass(bool on_network_thread)
+{
+    const double now = network_seconds();
+    const int32_t first = is_server() ? 1 : 0;
+    const int32_t end = is_server() ? m_table.slot_count() : 1;
+    for (int32_t slot = first; slot < end; ++slot) {
+        Peer& peer = m_table.peer_at(slot);
+        if (!peer.in_use()) continue;
+        if (peer.ping_reply_pending) {
+            peer.ping_reply_pending = false;
+            peer.ping_sum += static_cast<int32_t>(std::max(now - peer.ping_send_time, 0.0) * 1000.0);
+            ++peer.ping_samples;
+        }
+        if (is_server() && peer.state == PeerState::connected && now - peer.ping_send_time > kPingInterval) {
+            (void)send_ping(m_table, m_packet_socket, slot, now);
+            continue;
+        }
+        if (peer.outgoing_packets.empty() && needs_keep_alive(m_table, slot, now))
+            (void)send_keep_alive(m_table, m_packet_socket, slot, now);
+    }
+    (void)on_network_thread;
+}
+
+void NetworkSession::run_frame()
+{
+    tick_frame();
+    send_frame();
+}
+
+void NetworkSession::tick_frame()
+{
+    if (!m_started) return;
+    if (is_server()) {
+        server_tick();
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        expire_packet_records(m_table, network_seconds());
+    } else {
+        client_tick(true);
+    }
+}
+
+void NetworkSession::send_frame()
+{
+    if (!m_started) return;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        process_kick_list();
+        if (is_server()) {
+            process_drop_list();
+            refresh_replicated_values();
+            server_send();
+        } else {
+            reset_removed_peers();
+            if (m_running.load(std::memory_order_acquire)) client_send();
+        }
+    }
+    bandwidth_pass();
+    if (!m_thread && m_running.load(std::memory_order_acquire)) (void)network_pass(false);
+    show_status();
+}
+
+void NetworkSession::process_kick_list()
+{
+    std::vector<int32_t> kicks;
+    kicks.swap(m_kick_list);
+    for (int32_t slot : kicks)
+        if (m_table.is_valid_slot(slot) && m_table.peer_at(slot).in_use()) m_table.kick_peer(slot);
+}
+
+void NetworkSession::kick(int32_t slot)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!m_table.is_valid_slot(slot) || slot == m_table.local_player_index) return;
+    m_kick_list.push_back(slot);
+}
+
+void NetworkSession::ban(int32_t slot, double seconds)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!is_server() || !m_table.is_valid_slot(slot) || slot == m_table.local_player_index) return;
+    const Peer& peer = m_table.peer_at(slot);
+    m_bans.add_temporary_ban(peer.unique_id, peer.unique_id_24(), seconds, peer.address.ipv4);
+    m_kick_list.push_back(slot);
+}
+
+void NetworkSession::send_sound(int32_t slot, int32_t sound_id, const Vec3& position)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!is_server()) return;
+    EventValues values;
+    values.type = static_cast<uint16_t>(ServerEvent::sound_at_position);
+    values.add_int(0);  // the position form
+    values.add_int(sound_id);
+    values.add_int(0);  // sound flags
+    values.add_vector(position);
+    values.add_float(0.0f);
+    NetworkEvent event;
+    if (build_event_from_values(EventDirection::server_to_client, values, event_context(kBuildNumber), event))
+        m_table.send_event(slot, event);
+}
+
+void NetworkSession::set_passwords(const ServerPasswords& passwords)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    m_passwords = passwords;
+}
+
+void NetworkSession::set_player_limits(int32_t public_limit, int32_t total_limit)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    m_table.public_player_limit = public_limit;
+    m_table.total_player_limit = total_limit;
+}
+
+void NetworkSession::bandwidth_pass()
+{
+    const double now = network_seconds();
+    if (m_last_bandwidth_time >= 0.0 && now - m_last_bandwidth_time < kBandwidthInterval) return;
+    const double elapsed = m_last_bandwidth_time >= 0.0 ? now - m_last_bandwidth_time : kBandwidthInterval;
+    m_last_bandwidth_time = now;
+    if (!is_server()) return;
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    control_bandwidth(m_table, elapsed);
+}
+
+void NetworkSession::show_status()
+{
+    const int32_t status = m_status.exchange(0, std::memory_order_acq_rel);
+    if (status == 0) return;
+    m_last_status.store(status, std::memory_order_release);
+    log_message("Network connection ended with status %d", status);
+    m_game->connection_ended(status);
+}
+
+void NetworkSession::end_connection(int32_t status)
+{
+    m_disconnect_reason = status;
+    m_table.disconnect_peer(0);
+}
+
+void NetworkSession::stop(double goodbye_seconds)
+{
+    if (!m_started) return;
+    m_running.store(false, std::memory_order_release);
+    if (m_thread) {
+        m_thread->join();
+        m_thread.reset();
+    }
+    disconnect_all(goodbye_seconds);
+    show_status();
+    m_started = false;
+}
+
+// Every slot of the side in use is told goodbye at once, whatever its send
+// interval; the side keeps its normal cycle until the goodbyes were
+// acknowledged, for goodbye_seconds at most.
+void NetworkSession::disconnect_all(double goodbye_seconds)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const int32_t first = is_server() ? 1 : 0;
+    const int32_t end = is_server() ? m_table.slot_count() : 1;
+    bool any = false;
+    for (int32_t slot = first; slot < end; ++slot) {
+        if (!m_table.peer_at(slot).in_use()) continue;
+        m_table.disconnect_peer(slot);
+        m_table.peer_at(slot).next_send_time = -1.0e9;
+        any = true;
+    }
+    m_last_build_time = -1.0;
+    const int64_t start = platform::performance_counter();
+    const auto elapsed = [start] {
+        return static_cast<double>(platform::performance_counter() - start) /
+               static_cast<double>(platform::performance_frequency());
+    };
+    bool first_pass = true;
+    while (any && (first_pass || elapsed() < goodbye_seconds)) {
+        first_pass = false;
+        (void)receive_datagrams(m_table, m_packet_socket, ReceiveThread::main);
+        if (is_server()) {
+            server_tick();
+            expire_packet_records(m_table, network_seconds());
+            server_send();
+        } else {
+            client_tick(false);
+            client_send();
+        }
+        bool waiting = false;
+        for (int32_t slot = first; slot < end; ++slot) {
+            const Peer& peer = m_table.peer_at(slot);
+            waiting = waiting || (peer.in_use() && !peer.events.empty());
+        }
+        if (!waiting) break;
+        m_lock.unlock();
+        platform::sleep_milliseconds(kGoodbyeTickMs);
+        m_lock.lock();
+    }
+    if (is_client_mode(m_settings.mode) && m_status.load(std::memory_order_acquire) == 0 &&
+        m_last_status.load(std::memory_order_acquire) == 0 && m_disconnect_reason != 0)
+        m_status.store(m_disconnect_reason, std::memory_order_release);
+    for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) m_table.peer_at(slot).reset();
+    m_table.local_player_index = -1;
+    m_table.connection_up = false;
+    m_server_packet_time = -1.0;
+    m_connection_stage = 0;
+    m_socket.reset();
+    m_packet_socket = PacketSocket{};
+}
+
+}  // namespace zyn::network

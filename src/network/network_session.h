@@ -1,0 +1,277 @@
+#pragma once
+// NetworkSession: one end of a multiplayer connection, a listen or dedicated
+// server or a client: its peer table, socket, network thread and lock, the
+// join, the ticks and sends of each side, and the replicated values. The
+// program runs one (the network manager's); tests run a server and several
+// clients in one process, each with its own game (network_game.h).
+//
+// Threads: the network thread ("Network Server Thread" / "Network Client
+// Thread") receives, pings and keeps the connection alive; the main thread
+// runs the frame (run_frame). Both hold the network lock for every touch of
+// the socket, the peer table, the replicated values and the work lists; the
+// server's per-client packets may be built on the task pool while the main
+// thread holds it. With SessionThreads::none no thread starts and run_frame
+// does the network thread's pass itself, so a test decides every step.
+//
+// Per frame on the main thread (run_frame): the side's tick (receive, time
+// out slots, read the queued packets), then under the lock the kick list,
+// the drop list, the refresh of the replicated values and the side's send,
+// then the bandwidth control once a second, then a status to show.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "core/network_mode.h"
+#include "network/ban_list.h"
+#include "network/event_catalogue.h"
+#include "network/join_guard.h"
+#include "network/join_messages.h"
+#include "network/network_game.h"
+#include "network/packet_socket.h"
+#include "network/peer_table.h"
+#include "network/replication.h"
+#include "platform/net/datagram_socket.h"
+
+namespace platform {
+class Thread;
+}
+
+namespace zyn::network {
+
+enum class SessionThreads : uint8_t { none, network };
+
+struct SessionSettings {
+    NetworkMode mode = NetworkMode::hosted_server;
+    int32_t player_limit = 250;   // slots of the peer table; both ends must agree
+    PeerTimeouts timeouts;        // silence before a slot is freed: connected, connecting
+    bool threaded_send = true;    // [Threads] bThreadedNetwork: client packets built on the task pool
+    EventContext events;          // widths, compatibility switch, object sounds
+    bool lock_fov = false;        // [Network] bServerLockFov
+    int32_t announce_event = 111; // [Network] iMultiplayerEventForAnnounce
+    int32_t server_version = kBuildNumber;  // a client's idea of its server's build number
+    int32_t receive_buffer_bytes = 262144;
+    int32_t send_buffer_bytes = 262144;
+
+    // The program's configuration and module for a side: [Network],
+    // [Threads], [Battle] and the record counts of the loaded module.
+    [[nodiscard]] static SessionSettings from_configuration(NetworkMode mode);
+};
+
+struct ServerPasswords {
+    EngineString server;          // every player needs it when set
+    EngineString private_slots;   // a private slot (join type 2)
+    EngineString administrator;   // join type 3
+};
+
+struct TeamRecord {
+    int32_t faction = -1;
+    std::array<int32_t, 4> values{};
+};
+
+// The server's snapshot header as a client keeps it.
+struct SnapshotValues {
+    uint64_t clock_echo = 0;
+    bool agent_echo = false;
+    uint64_t client_clock = 0;
+    Vec3 position;
+    std::array<float, 3> motion{};
+};
+
+struct ClientConnect {
+    platform::NetAddress server;
+    JoinProfile profile;
+    EngineString password;
+    uint64_t player_id = 0;
+    uint32_t client_value = 0;
+};
+
+class NetworkSession {
+public:
+    // game: null takes the program's (the seam's current target).
+    explicit NetworkSession(const SessionSettings& settings, NetworkGame* game = nullptr);
+    ~NetworkSession();  // stops like stop()
+    NetworkSession(const NetworkSession&) = delete;
+    NetworkSession& operator=(const NetworkSession&) = delete;
+
+    // A listen server (mode 3: the host plays in slot 0) or a dedicated one
+    // (modes 2, 5: slot 0 stays the server's own). The socket is opened by
+    // the caller (platform::UdpSocket::open, or the in-memory link).
+    [[nodiscard]] bool start_server(std::unique_ptr<platform::DatagramSocket> socket, const JoinProfile& host,
+                                    const MissionDescription& mission, SessionThreads threads);
+    [[nodiscard]] bool start_client(std::unique_ptr<platform::DatagramSocket> socket, const ClientConnect& connect,
+                                    SessionThreads threads);
+    // Ends the network thread, says goodbye to every peer and closes the
+    // socket. The goodbyes go out at once; the side then keeps its cycle
+    // until they are acknowledged, for goodbye_seconds at most.
+    void stop(double goodbye_seconds = 1.5);
+
+    // One frame: tick_frame, then send_frame. The program runs the window
+    // updates between the two.
+    void run_frame();
+    // The side's tick: receive, time-outs, the queued packets (server: and
+    // the expiry of unacknowledged packet records).
+    void tick_frame();
+    // The kick and drop lists, the refresh and the send, the bandwidth
+    // control; without a network thread its pass; then a status to show.
+    void send_frame();
+
+    // Requests from other code (any thread).
+    void kick(int32_t slot);
+    // Bans the player of the slot for the seconds (its id and address) and kicks it.
+    void ban(int32_t slot, double seconds);
+
+    // Server: passwords and join limits (public slots, all slots).
+    void set_passwords(const ServerPasswords& passwords);
+    void set_player_limits(int32_t public_limit, int32_t total_limit);
+    // Server: the value setters of the agent code (replicated agent values).
+    void set_replicated_vector(int32_t agent, const Vec3& value);
+    void set_replicated_float(int32_t agent, int32_t field, float value);
+    void set_replicated_int(int32_t agent, int32_t field, int32_t value, bool force = false);
+    // Server: the agent a player controls (-1 none).
+    void set_player_agent(int32_t slot, int32_t agent);
+    // Client: the next event to the server, through the send test.
+    void send_to_server(const NetworkEvent& event);
+    // Server: a sound at a position for the player of the slot (event 20).
+    void send_sound(int32_t slot, int32_t sound_id, const Vec3& position);
+
+    // Client: the status of the ended connection (join refusal, 9 lost,
+    // 12 kicked), 0 while none; the last one the game was shown stays readable.
+    [[nodiscard]] int32_t last_status() const { return m_last_status.load(std::memory_order_acquire); }
+    [[nodiscard]] bool is_running() const { return m_running.load(std::memory_order_acquire); }
+    [[nodiscard]] const SessionSettings& settings() const { return m_settings; }
+    [[nodiscard]] NetworkGame& game() { return *m_game; }
+    [[nodiscard]] platform::NetAddress local_address() const;
+
+    // The network lock, and what it guards (tests read these under it).
+    [[nodiscard]] std::recursive_mutex& lock() { return m_lock; }
+    [[nodiscard]] PeerTable& peers() { return m_table; }
+    [[nodiscard]] const MissionOptions& mission_options() const { return m_mission_options; }
+    [[nodiscard]] const TeamRecord& team_record(int32_t team) const;
+    [[nodiscard]] const SnapshotValues& snapshot() const { return m_snapshot; }
+    [[nodiscard]] const std::vector<IncomingEntry>& incoming_row(ReplicationRow row) const;
+    [[nodiscard]] const OutgoingRows& outgoing_rows() const { return m_outgoing; }
+    [[nodiscard]] uint64_t bytes_sent() const { return m_packet_socket.bytes_sent; }
+    // Packets built for clients in the last send (for the send's tests).
+    [[nodiscard]] int32_t packets_built_last_send() const { return m_packets_built; }
+    // Sends whose packets were built on the task pool.
+    [[nodiscard]] int32_t pooled_sends() const { return m_pooled_sends; }
+
+private:
+    struct SlotRuntime;
+    struct ServerReader;
+    struct ClientReader;
+    friend struct ServerReader;
+    friend struct ClientReader;
+
+    // network_session.cpp: start, threads, frame, lists, goodbye.
+    void start_thread();
+    void thread_body();
+    // One pass of the network thread; false once a client's connection ended.
+    bool network_pass(bool on_network_thread);
+    void ping_pass(bool on_network_thread);
+    void disconnect_all(double goodbye_seconds);
+    void process_kick_list();
+    void bandwidth_pass();
+    void show_status();
+    [[nodiscard]] bool is_server() const { return is_server_mode(m_settings.mode); }
+
+    // session_server.cpp: tick, packets from clients, player removal, send.
+    void server_tick();
+    void read_client_packets(int32_t slot);
+    void apply_ping_average(Peer& peer, double now);
+    void remove_player(int32_t slot);
+    void process_drop_list();
+    void refresh_replicated_values();
+    void server_send();
+    void build_client_packet(int32_t slot, double send_time);
+    static void build_client_packet_job(void* argument);
+    void write_snapshot_header(const Peer& peer, BitStream& body) const;
+    [[nodiscard]] double send_interval(const Peer& peer) const;
+
+    // session_join.cpp: the join on both sides, the mission announcement.
+    void handle_join_request(int32_t slot, const JoinRequest& request);
+    void process_pending_joins();
+    void admit_or_refuse(int32_t slot, const JoinRequest& request);
+    void refuse_join(int32_t slot, int32_t code, const char* text_key);
+    void handle_mission_ready(int32_t slot, const MissionDescription& ready);
+    void send_full_state(int32_t slot);
+    void handle_join_reply(const JoinReply& reply);
+    void handle_mission_info(const MissionDescription& mission);
+    void load_announced_mission();
+    void end_connection(int32_t status);
+    [[nodiscard]] MissionDescription describe_site(MissionDescription mission) const;
+
+    // session_client.cpp: tick, packets from the server, send.
+    void client_tick(bool apply);
+    void client_send();
+    [[nodiscard]] bool build_server_packet(int32_t slot, double now);
+    void give_up_connection();
+    void reset_removed_peers();
+
+    // replication_writer.cpp / replication_reader.cpp.
+    void write_replicated_state(int32_t slot, BitStream& body, PacketRecord& record);
+    [[nodiscard]] bool read_replicated_state(BitStream& stream, uint32_t packet_number, bool apply);
+    void reapply_stale_agent_values(uint32_t packet_number, double now);
+
+    [[nodiscard]] EventContext event_context(int32_t peer_version) const;
+    [[nodiscard]] uint32_t server_counter_of(const Peer& peer) const { return m_table.sequence_counter + peer.sequence_offset; }
+
+    SessionSettings m_settings;
+    NetworkGame* m_game = nullptr;
+    std::recursive_mutex m_lock;
+    std::mutex m_drop_lock;  // the drop list, appended to by parallel packet builds
+
+    std::unique_ptr<platform::DatagramSocket> m_socket;
+    PacketSocket m_packet_socket;
+    PeerTable m_table;
+    std::vector<SlotRuntime> m_slots;
+
+    std::unique_ptr<platform::Thread> m_thread;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_thread_running{false};
+    std::atomic<int32_t> m_status{0};       // set when a client's connection ended, shown by the main thread
+    std::atomic<int32_t> m_last_status{0};
+    int32_t m_connection_stage = 0;         // 0 idle, 7 connecting
+    bool m_started = false;
+
+    // Work lists.
+    std::vector<int32_t> m_kick_list;
+    std::vector<int32_t> m_drop_list;
+
+    // Server.
+    MissionDescription m_current_mission;
+    MissionDescription m_pending_mission;
+    bool m_mission_pending = false;
+    ServerPasswords m_passwords;
+    BanList m_bans;
+    NameRecord m_names;
+    PasswordAttempts m_password_attempts;
+    OutgoingRows m_outgoing;
+    std::vector<AgentSnapshot> m_agents;  // this frame's, read by the packet builds
+    double m_send_time = 0.0;
+    int32_t m_packets_built = 0;
+    int32_t m_pooled_sends = 0;
+    double m_last_bandwidth_time = -1.0;
+
+    // Client.
+    ClientConnect m_connect;
+    bool m_kicked = false;
+    int32_t m_disconnect_reason = 0;
+    MissionDescription m_announced;         // the pending mission of the client
+    bool m_announced_loaded = false;
+    MissionOptions m_mission_options;
+    std::array<TeamRecord, 4> m_team_records{};
+    SnapshotValues m_snapshot;
+    ControlState m_last_sent_control;
+    double m_last_build_time = -1.0;
+    double m_server_packet_time = -1.0;
+    std::array<std::vector<IncomingEntry>, kReplicationRowCount> m_incoming;
+    std::vector<int32_t> m_incoming_touched;  // agent entries the packet being read carried
+};
+
+}  // namespace zyn::network

@@ -1,0 +1,61 @@
+#pragma once
+// The inside of NetworkSession that its source files share: what the
+// session keeps per peer slot beside the Peer record, the readers of each
+// side's packets, and the constants of the runtime.
+
+#include <optional>
+#include <vector>
+
+#include "network/event_reading.h"
+#include "network/network_session.h"
+
+namespace zyn::network {
+
+constexpr size_t kNetworkThreadStackBytes = 479232;
+constexpr uint32_t kNetworkThreadSleepMs = 1;
+constexpr uint32_t kGoodbyeTickMs = 40;
+constexpr double kConnectingSendInterval = 0.1;
+constexpr double kBandwidthInterval = 1.0;
+constexpr int32_t kConnectingStage = 7;
+constexpr int32_t kStatusConnectionLost = 9;
+constexpr int32_t kStatusUnableToConnect = 8;
+constexpr int32_t kStatusKicked = 12;
+constexpr int32_t kStatusUnableToBind = 15;
+constexpr int32_t kSecondOptionSetVersion = 1113;
+constexpr int32_t kFovLockVersion = 1079;
+constexpr uint64_t kClockTicksPerSecond = 100000;
+
+struct NetworkSession::SlotRuntime {
+    std::array<ViewColumns, kReplicationRowCount> views;
+    ControlState control;          // the control state of the newest packet read
+    bool control_read = false;     // a newer packet of this receive pass carried one
+    uint32_t event_flags = 0;      // control flags of event 1, ORed over the receive pass
+    std::optional<JoinRequest> pending_join;  // waits until the slot proved its address
+    // The packet build's scratch: each build has its own slot's.
+    std::vector<uint64_t> candidates;  // ranking keys: priority, then gathering order
+    std::vector<uint32_t> chosen;      // the entries taken for the packet, as gathering orders
+    std::vector<float> distance_factors;
+};
+
+// The server's reading of one client packet of a slot.
+struct NetworkSession::ServerReader final : PacketContentReader {
+    ServerReader(NetworkSession& session, int32_t slot) : session(session), slot(slot) {}
+    bool read_event(const ReceivedEvent& event, BitStream& stream, ReadPass pass) override;
+    void read_state(int32_t from_slot, BitStream& stream, ReadPass pass, bool newer) override;
+    void packet_acknowledged(int32_t from_slot, const PacketRecord& record) override;
+
+    NetworkSession& session;
+    int32_t slot;
+};
+
+// The client's reading of one server packet.
+struct NetworkSession::ClientReader final : PacketContentReader {
+    explicit ClientReader(NetworkSession& session) : session(session) {}
+    bool read_event(const ReceivedEvent& event, BitStream& stream, ReadPass pass) override;
+    void read_state(int32_t from_slot, BitStream& stream, ReadPass pass, bool newer) override;
+
+    NetworkSession& session;
+    uint32_t packet_number = 0;
+};
+
+}  // namespace zyn::network

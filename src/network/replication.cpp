@@ -1,0 +1,241 @@
+#include "network/replication.h"
+
+#include <algorithm>
+
+#include "network/bit_stream.h"
+
+namespace zyn::network {
+namespace {
+
+using F = FieldEncoding;
+
+constexpr ReplicatedFieldSpec vec3_field(int16_t bits, float min, float step, int32_t weight, int16_t estimate, bool own,
+                                         float reapply)
+{
+    return {F::vector3, bits, min, step, 0, weight, estimate, own, reapply};
+}
+constexpr ReplicatedFieldSpec q_field(int16_t bits, float min, float step, int32_t weight, int16_t estimate, bool own,
+                                      float reapply = 0.0f)
+{
+    return {F::quantized, bits, min, step, 0, weight, estimate, own, reapply};
+}
+constexpr ReplicatedFieldSpec int_field(F encoding, int16_t bits, int32_t bias, int32_t weight, int16_t estimate,
+                                        bool own, float reapply = 0.0f)
+{
+    return {encoding, bits, 0.0f, 0.0f, bias, weight, estimate, own, reapply};
+}
+
+constexpr bool kSkipsOwn = true;
+constexpr bool kSentToOwn = false;
+constexpr float kPositionReapply = 3.0f;
+constexpr float kStateReapply = 2.0f;
+constexpr float kFlagReapply = 1.0f;
+
+}  // namespace
+
+const std::array<ReplicatedFieldSpec, kAgentRowFields> kAgentFieldSpecs = {{
+    vec3_field(11, -0.2f, 0.01f, 95, 39, kSkipsOwn, kPositionReapply),  // 0 position in the grid cell
+    q_field(10, -4.0f, 0.01f, 90, 15, kSkipsOwn),                       // 1 horse heading
+    q_field(10, -5.0f, 0.05f, 80, 15, kSkipsOwn, kStateReapply),        // 2 a float state
+    int_field(F::signed_bits, 8, 0, 100, 13, kSkipsOwn),                // 3 flags
+    int_field(F::biased, 10, 200, 50, 15, kSentToOwn),                  // 4 action, channel 0
+    int_field(F::biased, 10, 200, 10, 15, kSentToOwn),                  // 5 action, channel 1
+    q_field(10, -4.0f, 0.01f, 90, 15, kSkipsOwn),                       // 6 look yaw
+    q_field(9, -1.01f, 0.005f, 10, 14, kSkipsOwn),                      // 7 look pitch
+    int_field(F::signed_bits, 3, 0, 150, 8, kSentToOwn, kPositionReapply),  // 8 wielded slot, hand 0
+    int_field(F::signed_bits, 3, 0, 150, 8, kSentToOwn, kPositionReapply),  // 9 wielded slot, hand 1
+    int_field(F::biased, 2, 1, 100, 7, kSkipsOwn),                      // 10 small state
+    int_field(F::biased, 2, 1, 100, 7, kSkipsOwn),                      // 11 small state
+    int_field(F::biased, 3, 2, 100, 8, kSkipsOwn),                      // 12 small state
+    int_field(F::biased, 11, 1, 10, 16, kSentToOwn),                    // 13 whole-number state
+    int_field(F::unsigned_bits, 32, 0, 30, 37, kSentToOwn, kStateReapply),  // 14 item slot 0 data
+    int_field(F::unsigned_bits, 32, 0, 30, 37, kSentToOwn, kStateReapply),  // 15
+    int_field(F::unsigned_bits, 32, 0, 30, 37, kSentToOwn, kStateReapply),  // 16
+    int_field(F::unsigned_bits, 32, 0, 30, 37, kSentToOwn, kStateReapply),  // 17
+    int_field(F::biased, 14, 1, 200, 19, kSentToOwn, kStateReapply),    // 18 item slot 0 kind
+    int_field(F::biased, 14, 1, 200, 19, kSentToOwn, kStateReapply),    // 19
+    int_field(F::biased, 14, 1, 200, 19, kSentToOwn, kStateReapply),    // 20
+    int_field(F::biased, 14, 1, 200, 19, kSentToOwn, kStateReapply),    // 21
+    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn),              // 22 item slot 0 mode
+    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn),              // 23
+    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn),              // 24
+    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn),              // 25
+    int_field(F::unsigned_bits, 1, 0, 100, 6, kSentToOwn, kFlagReapply),  // 26 a flag
+    int_field(F::biased, 8, 1, 100, 13, kSentToOwn),                    // 27 team
+    int_field(F::unsigned_bits, 1, 0, 500, 6, kSentToOwn),              // 28 a flag
+}};
+
+const std::array<ReplicatedFieldSpec, kPlayerRowFields> kPlayerFieldSpecs = {{
+    int_field(F::signed_bits, 13, 0, 150, 18, kSentToOwn),  // 0 score
+    int_field(F::unsigned_bits, 10, 0, 1, 15, kSentToOwn),  // 1 ping
+}};
+
+namespace {
+
+// Campaign parties: not replicated by this program yet (no networked
+// campaign); the specs keep the layout for the readers' bounds.
+const std::array<ReplicatedFieldSpec, kPartyRowFields> kPartyFieldSpecs = {{
+    vec3_field(17, -500.0f, 0.01f, 1, 57, kSentToOwn, 0.0f),
+    vec3_field(17, -500.0f, 0.01f, 1, 57, kSentToOwn, 0.0f),
+    int_field(F::unsigned_bits, 4, 0, 1, 9, kSentToOwn),
+    int_field(F::biased, 17, 1, 1, 22, kSentToOwn),
+}};
+
+}  // namespace
+
+int32_t fields_per_object(ReplicationRow row)
+{
+    switch (row) {
+    case ReplicationRow::agents: return kAgentRowFields;
+    case ReplicationRow::players: return kPlayerRowFields;
+    case ReplicationRow::parties: return kPartyRowFields;
+    }
+    return 1;
+}
+
+const ReplicatedFieldSpec& field_spec(ReplicationRow row, int32_t field)
+{
+    switch (row) {
+    case ReplicationRow::agents: return kAgentFieldSpecs[static_cast<size_t>(std::clamp(field, 0, kAgentRowFields - 1))];
+    case ReplicationRow::players: return kPlayerFieldSpecs[static_cast<size_t>(std::clamp(field, 0, kPlayerRowFields - 1))];
+    case ReplicationRow::parties: break;
+    }
+    return kPartyFieldSpecs[static_cast<size_t>(std::clamp(field, 0, kPartyRowFields - 1))];
+}
+
+ReplicatedValue default_value(ReplicationRow row, int32_t field)
+{
+    ReplicatedValue value;
+    if (row != ReplicationRow::agents) return value;
+    switch (field) {
+    case 3: value.integer = 1; break;
+    case 4:
+    case 5: value.integer = -2; break;
+    case 8:
+    case 9:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 27: value.integer = -1; break;
+    default: break;
+    }
+    return value;
+}
+
+void write_replicated_value(BitStream& stream, const ReplicatedFieldSpec& spec, const ReplicatedValue& value)
+{
+    switch (spec.encoding) {
+    case F::vector3: stream.write_vector3_quantized(value.vector, spec.bits, spec.min, spec.step); break;
+    case F::quantized: stream.write_quantized_float(value.number, spec.bits, spec.min, spec.step); break;
+    case F::signed_bits:
+    case F::unsigned_bits: stream.write_bits(static_cast<uint32_t>(value.integer), spec.bits); break;
+    case F::biased: stream.write_bits(static_cast<uint32_t>(value.integer + spec.bias), spec.bits); break;
+    }
+}
+
+ReplicatedValue read_replicated_value(BitStream& stream, const ReplicatedFieldSpec& spec)
+{
+    ReplicatedValue value;
+    switch (spec.encoding) {
+    case F::vector3: value.vector = stream.read_vector3_quantized(spec.bits, spec.min, spec.step); break;
+    case F::quantized: value.number = stream.read_quantized_float(spec.bits, spec.min, spec.step); break;
+    case F::signed_bits: value.integer = static_cast<int32_t>(stream.read_bits(spec.bits, 32)); break;
+    case F::unsigned_bits: value.integer = static_cast<int32_t>(stream.read_bits(spec.bits)); break;
+    case F::biased: value.integer = static_cast<int32_t>(stream.read_bits(spec.bits)) - spec.bias; break;
+    }
+    return value;
+}
+
+void ViewColumns::grow(size_t entries, int32_t fields)
+{
+    if (sent.size() < entries) {
+        sent.resize(entries, 0);
+        acknowledged.resize(entries, 0);
+    }
+    if (clean_at.size() < static_cast<size_t>(fields)) clean_at.resize(static_cast<size_t>(fields), kNeverClean);
+}
+
+void OutgoingRows::grow(ReplicationRow row, int32_t entries)
+{
+    Row& columns = m_rows[static_cast<size_t>(row)];
+    const int32_t fields = fields_per_object(row);
+    if (columns.field_changes.empty()) columns.field_changes.assign(static_cast<size_t>(fields), 0);
+    int32_t index = static_cast<int32_t>(columns.values.size());
+    while (index < entries) {
+        columns.values.push_back(default_value(row, index % fields));
+        columns.versions.push_back(0);
+        ++index;
+    }
+}
+
+void OutgoingRows::mark_all_changed(ReplicationRow row)
+{
+    for (uint64_t& changes : m_rows[static_cast<size_t>(row)].field_changes) ++changes;
+}
+
+void OutgoingRows::resize(ReplicationRow row, int32_t objects)
+{
+    const int32_t entries = std::max(objects, 0) * fields_per_object(row);
+    Row& columns = m_rows[static_cast<size_t>(row)];
+    if (static_cast<int32_t>(columns.values.size()) > entries) {
+        columns.values.resize(static_cast<size_t>(entries));
+        columns.versions.resize(static_cast<size_t>(entries));
+        mark_all_changed(row);
+    } else {
+        grow(row, entries);
+    }
+}
+
+bool OutgoingRows::store(ReplicationRow row, int32_t index, const ReplicatedValue& value, bool force, uint32_t stamp)
+{
+    grow(row, index + 1);
+    Row& columns = m_rows[static_cast<size_t>(row)];
+    ReplicatedValue& stored = columns.values[static_cast<size_t>(index)];
+    if (!force && stored == value) return false;
+    stored = value;
+    columns.versions[static_cast<size_t>(index)] = stamp;
+    ++columns.field_changes[static_cast<size_t>(index % fields_per_object(row))];
+    return true;
+}
+
+void OutgoingRows::set_float(int32_t agent, int32_t field, float value, uint32_t counter)
+{
+    if (agent < 0 || agent >= kMaxReplicatedAgents || field < 0 || field >= kAgentRowFields) return;
+    ReplicatedValue stored = default_value(ReplicationRow::agents, field);
+    stored.number = value;
+    (void)store(ReplicationRow::agents, agent * kAgentRowFields + field, stored, false, counter + 1);
+}
+
+void OutgoingRows::set_int(int32_t agent, int32_t field, int32_t value, bool force, uint32_t counter)
+{
+    if (agent < 0 || agent >= kMaxReplicatedAgents || field < 0 || field >= kAgentRowFields) return;
+    ReplicatedValue stored;
+    stored.integer = value;
+    (void)store(ReplicationRow::agents, agent * kAgentRowFields + field, stored, force, counter + 1);
+}
+
+void OutgoingRows::set_vector(int32_t agent, const Vec3& value, uint32_t counter)
+{
+    if (agent < 0 || agent >= kMaxReplicatedAgents) return;
+    ReplicatedValue stored;
+    stored.vector = value;
+    (void)store(ReplicationRow::agents, agent * kAgentRowFields, stored, false, counter + 1);
+}
+
+void OutgoingRows::refresh(ReplicationRow row, int32_t index, const ReplicatedValue& value, uint32_t counter)
+{
+    if (index < 0) return;
+    (void)store(row, index, value, false, counter);
+}
+
+void OutgoingRows::clear()
+{
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        m_rows[row].values.clear();
+        m_rows[row].versions.clear();
+        mark_all_changed(static_cast<ReplicationRow>(row));
+    }
+}
+
+}  // namespace zyn::network

@@ -1,0 +1,135 @@
+#pragma once
+// Replicated values: the continuously changing values a server keeps every
+// client up to date with, besides events. Three rows: 0 agents (29 fields
+// each), 1 players (2), 2 campaign parties (4); entry index = object index x
+// fields per object + field. The server stamps each value with the sequence
+// counter of the frame in which it changed; per client it knows which stamp
+// the client has acknowledged; each packet carries the most urgent
+// out-of-date values its budget allows. The client keeps what arrives and
+// hands it to the game.
+//
+// Wire form of a row's section: per written entry a nibble varint of (entry
+// index - previous written index, unsigned, -1 before the first), then the
+// value in its field's encoding; a nibble varint 0 ends the section. Agent
+// fields and their encodings are in kAgentFieldSpecs; players: field 0 the
+// score (13-bit two's complement), field 1 the ping (u(10)).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/vec3.h"
+
+class BitStream;
+
+namespace zyn::network {
+
+enum class ReplicationRow : uint8_t { agents = 0, players = 1, parties = 2 };
+constexpr int32_t kReplicationRowCount = 3;
+constexpr int32_t kAgentRowFields = 29;
+constexpr int32_t kPlayerRowFields = 2;
+constexpr int32_t kPartyRowFields = 4;
+constexpr int32_t kMaxReplicatedAgents = 1023;  // agent ids travel as id+1 in 10 bits
+
+enum class FieldEncoding : uint8_t {
+    vector3,    // vec3(bits; min, step)
+    quantized,  // q(bits; min, step)
+    signed_bits,  // the low bits, sign-extended by the reader
+    biased,     // v+bias(bits)
+    unsigned_bits,
+};
+
+struct ReplicatedFieldSpec {
+    FieldEncoding encoding;
+    int16_t bits;
+    float min;
+    float step;
+    int32_t bias;
+    int32_t weight;          // priority weight
+    int16_t estimated_bits;  // what the budget counts for it, index delta included
+    bool own_agent_skips;    // never sent to a client for its own agent or that agent's horse
+    float reapply_seconds;   // the client applies it again when older than this; 0 never
+};
+
+extern const std::array<ReplicatedFieldSpec, kAgentRowFields> kAgentFieldSpecs;
+extern const std::array<ReplicatedFieldSpec, kPlayerRowFields> kPlayerFieldSpecs;
+
+// One value, in whichever of its three forms the field uses.
+struct ReplicatedValue {
+    int32_t integer = 0;
+    float number = 0.0f;
+    Vec3 vector;
+
+    bool operator==(const ReplicatedValue&) const = default;
+};
+
+struct IncomingEntry {
+    ReplicatedValue value;
+    uint32_t sequence = 0;      // packet that last carried it
+    double applied_time = 0.0;  // network seconds of its last application
+};
+
+// A client's view of one of the server's rows, kept by the server per slot,
+// in columns beside the row's versions so that the scan for out-of-date
+// entries reads only what it compares.
+struct ViewColumns {
+    std::vector<uint32_t> sent;          // counter of the last packet that carried the entry to this client
+    std::vector<uint32_t> acknowledged;  // counter of the last of those the client acknowledged
+    // Per field: the row's change count for that field when every entry of
+    // the field was last found acknowledged in its newest version; while the
+    // count has not moved the field is skipped whole (acknowledgements only
+    // rise). kNeverClean until then.
+    std::vector<uint64_t> clean_at;
+
+    void grow(size_t entries, int32_t fields);
+};
+constexpr uint64_t kNeverClean = ~uint64_t{0};
+
+[[nodiscard]] int32_t fields_per_object(ReplicationRow row);
+// The value a field has before anything set it.
+[[nodiscard]] ReplicatedValue default_value(ReplicationRow row, int32_t field);
+
+void write_replicated_value(BitStream& stream, const ReplicatedFieldSpec& spec, const ReplicatedValue& value);
+[[nodiscard]] ReplicatedValue read_replicated_value(BitStream& stream, const ReplicatedFieldSpec& spec);
+[[nodiscard]] const ReplicatedFieldSpec& field_spec(ReplicationRow row, int32_t field);
+
+// The server's rows.
+class OutgoingRows {
+public:
+    // Setters of the agent code: grow row 0 to the entry and, when the value
+    // differs (or force is set), store it stamped with counter + 1. An agent
+    // id outside 0..kMaxReplicatedAgents - 1 or a field outside the row is ignored.
+    void set_float(int32_t agent, int32_t field, float value, uint32_t counter);
+    void set_int(int32_t agent, int32_t field, int32_t value, bool force, uint32_t counter);
+    void set_vector(int32_t agent, const Vec3& value, uint32_t counter);
+    // The refresh: stores a changed value stamped with the counter.
+    void refresh(ReplicationRow row, int32_t index, const ReplicatedValue& value, uint32_t counter);
+    // Cuts or grows a row to the objects.
+    void resize(ReplicationRow row, int32_t objects);
+    void clear();
+
+    [[nodiscard]] size_t size(ReplicationRow row) const { return at(row).values.size(); }
+    [[nodiscard]] const std::vector<ReplicatedValue>& values(ReplicationRow row) const { return at(row).values; }
+    // Per entry: the counter of the frame it last changed in; 0 never.
+    [[nodiscard]] const std::vector<uint32_t>& versions(ReplicationRow row) const { return at(row).versions; }
+    // Per field: how many times a value of that field changed or the row
+    // was cut; only ever grows.
+    [[nodiscard]] const std::vector<uint64_t>& field_changes(ReplicationRow row) const { return at(row).field_changes; }
+
+private:
+    struct Row {
+        std::vector<ReplicatedValue> values;
+        std::vector<uint32_t> versions;
+        std::vector<uint64_t> field_changes;
+    };
+
+    [[nodiscard]] const Row& at(ReplicationRow row) const { return m_rows[static_cast<size_t>(row)]; }
+    void grow(ReplicationRow row, int32_t entries);
+    void mark_all_changed(ReplicationRow row);
+    bool store(ReplicationRow row, int32_t index, const ReplicatedValue& value, bool force, uint32_t stamp);
+
+    std::array<Row, kReplicationRowCount> m_rows;
+};
+
+}  // namespace zyn::network

@@ -1,0 +1,215 @@
+// Choosing and writing the replicated values of one server packet. Every
+// entry the client has not acknowledged in its newest version is a
+// candidate; candidates are ranked by priority (distance to the client's
+// viewpoint x field weight x how stale the client's copy is) and taken
+// while their estimated bits fit the packet's budget; then each row is
+// walked round-robin from the client's cursor and the chosen entries are
+// written. Runs on a task thread in the threaded send: it reads the shared
+// rows and this frame's agents and writes only its own slot's views,
+// scratch, cursors and packet record.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "network/bit_stream.h"
+#include "network/network_session_parts.h"
+
+namespace zyn::network {
+namespace {
+
+constexpr size_t kMaxCandidates = 10000;
+constexpr int32_t kStateBitCap = 10800;     // budget when the packet budget leaves too little
+constexpr int32_t kSectionBitLimit = 10799; // a section stops once the packet passes this
+constexpr int32_t kBudgetMargin = 500;
+constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;  // "-1": the first delta is the index + 1
+
+constexpr float kMissingAgentFactor = 10.0f;
+constexpr float kHostAgentFactor = 10000.0f;
+constexpr float kNearFactor = 1000.0f;
+constexpr float kNearDistanceSquared = 25.0f;
+constexpr float kDistanceScale = 5000.0f;
+constexpr float kDistanceOffset = 100.0f;
+constexpr float kBehindFactor = 0.2f;
+
+float age_factor(uint32_t sent, uint32_t version, uint32_t counter)
+{
+    if (version > sent) {
+        const float steps = static_cast<float>(std::min<uint32_t>(version - sent, 30));
+        return steps * steps * steps * steps;
+    }
+    const float staleness = static_cast<float>(std::min<uint32_t>(sent - version, 200));
+    const int64_t waited = static_cast<int64_t>(counter) - static_cast<int64_t>(sent) - 3;
+    if (waited < 1) return staleness;
+    const float wait = static_cast<float>(std::min<int64_t>(waited, 99));
+    return staleness * wait * wait;
+}
+
+// A candidate's ranking key: sorted ascending, higher priorities come first
+// and equal ones in the order they were gathered. Priorities are never
+// negative, and the bits of non-negative floats order as the floats do.
+uint64_t ranking_key(float priority, uint32_t order)
+{
+    uint32_t bits = 0;
+    static_assert(sizeof(bits) == sizeof(priority));
+    std::memcpy(&bits, &priority, sizeof(bits));
+    return (static_cast<uint64_t>(~bits) << 32) | order;
+}
+
+uint32_t key_order(uint64_t key) { return static_cast<uint32_t>(key); }
+
+}  // namespace
+
+void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, PacketRecord& record)
+{
+    Peer& peer = m_table.peer_at(slot);
+    SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
+    const uint32_t counter = m_table.sequence_counter;
+    const std::vector<AgentSnapshot>& agents = m_agents;
+    const int32_t agent_count = static_cast<int32_t>(agents.size());
+    const auto agent_at = [&agents, agent_count](int32_t agent) -> const AgentSnapshot* {
+        return agent >= 0 && agent < agent_count ? &agents[static_cast<size_t>(agent)] : nullptr;
+    };
+
+    // The client's viewpoint: its live agent, else where its camera was.
+    const AgentSnapshot* own = agent_at(peer.agent);
+    const bool own_alive = own != nullptr && own->alive;
+    const Vec3 viewpoint = own_alive ? own->position
+                                     : Vec3(peer.view_position.origin.x, peer.view_position.origin.y,
+                                            peer.view_position.origin.z);
+    const int32_t own_agent = peer.agent;
+    const int32_t own_horse = own != nullptr ? own->mount : -1;
+    const int32_t host = m_table.local_player_index;
+    const int32_t host_agent = m_table.is_valid_slot(host) && host != slot ? m_table.peer_at(host).agent : -1;
+
+    runtime.distance_factors.assign(static_cast<size_t>(agent_count), -1.0f);
+    const auto distance_factor = [&](int32_t agent) {
+        float& cached = runtime.distance_factors[static_cast<size_t>(agent)];
+        if (cached >= 0.0f) return cached;
+        const AgentSnapshot& snapshot = agents[static_cast<size_t>(agent)];
+        if (!snapshot.live) cached = kMissingAgentFactor;
+        else if (agent == host_agent) cached = kHostAgentFactor;
+        else {
+            const Vec3 offset = snapshot.position - viewpoint;
+            const float squared = offset.length_squared();
+            cached = squared < kNearDistanceSquared ? kNearFactor : kDistanceScale / (squared + kDistanceOffset);
+            if (own_alive && offset.x * own->facing.x + offset.y * own->facing.y < 0.0f) cached *= kBehindFactor;
+        }
+        return cached;
+    };
+
+    // Candidates: the entries this client has not acknowledged in their
+    // newest version, field by field, skipping whole every field in which
+    // nothing changed since the client was last found up to date in it.
+    // Each is known by its gathering order (the entry index, players after
+    // agents), which also breaks ties between equal priorities.
+    const ReplicationRow rows[] = {ReplicationRow::agents, ReplicationRow::players};
+    const uint32_t row_base[] = {0, static_cast<uint32_t>(m_outgoing.size(ReplicationRow::agents))};
+    std::vector<uint64_t>& candidates = runtime.candidates;
+    candidates.clear();
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        const ReplicationRow row = rows[r];
+        const bool agents_row = row == ReplicationRow::agents;
+        const std::vector<uint32_t>& versions = m_outgoing.versions(row);
+        const std::vector<uint64_t>& changes = m_outgoing.field_changes(row);
+        const size_t size = versions.size();
+        const int32_t fields = fields_per_object(row);
+        ViewColumns& view = runtime.views[static_cast<size_t>(row)];
+        view.grow(size, fields);
+        const uint32_t* acknowledged = view.acknowledged.data();
+        const uint32_t* sent = view.sent.data();
+        const ReplicatedFieldSpec* specs = &field_spec(row, 0);
+        for (int32_t field = 0; field < fields && static_cast<size_t>(field) < size; ++field) {
+            uint64_t& clean_at = view.clean_at[static_cast<size_t>(field)];
+            if (clean_at == changes[static_cast<size_t>(field)]) continue;
+            const ReplicatedFieldSpec& spec = specs[field];
+            const bool skips_own = agents_row && spec.own_agent_skips;
+            bool up_to_date = true;
+            for (size_t i = static_cast<size_t>(field), object = 0; i < size; i += static_cast<size_t>(fields), ++object) {
+                const uint32_t version = versions[i];
+                if (acknowledged[i] >= version) continue;
+                up_to_date = false;
+                const int32_t id = static_cast<int32_t>(object);
+                if (skips_own && (id == own_agent || id == own_horse)) continue;
+                float priority = age_factor(sent[i], version, counter) * static_cast<float>(spec.weight);
+                if (agents_row) priority *= id < agent_count ? distance_factor(id) : kMissingAgentFactor;
+                candidates.push_back(ranking_key(priority, row_base[r] + static_cast<uint32_t>(i)));
+            }
+            if (up_to_date) clean_at = changes[static_cast<size_t>(field)];
+        }
+    }
+    const auto bits_of = [&](uint32_t order) -> int32_t {
+        const size_t r = order >= row_base[1] ? 1 : 0;
+        const int32_t index = static_cast<int32_t>(order - row_base[r]);
+        return field_spec(rows[r], index % fields_per_object(rows[r])).estimated_bits;
+    };
+    // At most kMaxCandidates, the first in entry order.
+    if (candidates.size() > kMaxCandidates) {
+        const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
+        std::nth_element(candidates.begin(), candidates.begin() + static_cast<long>(kMaxCandidates), candidates.end(), by_order);
+        candidates.resize(kMaxCandidates);
+    }
+    int32_t smallest_bits = std::numeric_limits<int32_t>::max();
+    for (uint64_t key : candidates) smallest_bits = std::min(smallest_bits, bits_of(key_order(key)));
+
+    // Selection within the budget: the candidates in priority order, each
+    // taken when it still fits, until not even the smallest would.
+    const int32_t length = body.length_bits();
+    const int32_t budget = peer.packet_budget * 8 < length + kBudgetMargin ? kStateBitCap - length : peer.packet_budget * 8 - length;
+    std::vector<uint32_t>& chosen = runtime.chosen;
+    chosen.clear();
+    int32_t total = 0;
+    if (!candidates.empty() && total + smallest_bits < budget) {
+        std::sort(candidates.begin(), candidates.end());
+        for (size_t k = 0; k < candidates.size() && total + smallest_bits < budget; ++k) {
+            const uint32_t order = key_order(candidates[k]);
+            const int32_t bits = bits_of(order);
+            if (total + bits >= budget) continue;
+            total += bits;
+            chosen.push_back(order);
+        }
+        std::sort(chosen.begin(), chosen.end());
+    }
+
+    // Writing, row by row, round-robin from the client's cursors: the
+    // chosen entries from the cursor's object on, then those before it.
+    int32_t* cursors[] = {&peer.agent_cursor, &peer.player_cursor};
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        const ReplicationRow row = rows[r];
+        const std::vector<ReplicatedValue>& values = m_outgoing.values(row);
+        std::vector<uint32_t>& sent = runtime.views[static_cast<size_t>(row)].sent;
+        const int32_t fields = fields_per_object(row);
+        const int32_t objects = static_cast<int32_t>(values.size()) / fields;
+        int32_t& cursor = *cursors[r];
+        if (objects > 0) {
+            cursor = std::clamp(cursor, 0, objects - 1);
+            const uint32_t first = row_base[r];
+            const uint32_t start = first + static_cast<uint32_t>(cursor * fields);
+            const uint32_t end = first + static_cast<uint32_t>(objects * fields);
+            const auto row_begin = std::lower_bound(chosen.begin(), chosen.end(), first);
+            const auto from_cursor = std::lower_bound(row_begin, chosen.end(), start);
+            const auto row_end = std::lower_bound(from_cursor, chosen.end(), end);
+            uint32_t previous = kNoPreviousIndex;
+            const auto write_span = [&](std::vector<uint32_t>::const_iterator it, std::vector<uint32_t>::const_iterator stop) {
+                for (; it != stop; ++it) {
+                    const int32_t index = static_cast<int32_t>(*it - first);
+                    body.write_nibble_varint(static_cast<uint32_t>(index) - previous);
+                    write_replicated_value(body, field_spec(row, index % fields), values[static_cast<size_t>(index)]);
+                    sent[static_cast<size_t>(index)] = counter;
+                    record.add_entry(static_cast<uint8_t>(row), index);
+                    previous = static_cast<uint32_t>(index);
+                    if (body.length_bits() > kSectionBitLimit) {
+                        cursor = index / fields;
+                        return false;
+                    }
+                }
+                return true;
+            };
+            if (write_span(from_cursor, row_end)) (void)write_span(row_begin, from_cursor);
+        }
+        body.write_nibble_varint(0);
+    }
+}
+
+}  // namespace zyn::network

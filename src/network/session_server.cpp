@@ -1,0 +1,349 @@
+// The server side of a session: the tick that times out slots and reads the
+// packets the receive path queued, the removal of players, the refresh of
+// the replicated values and the send of one packet per client.
+//
+// Client state, after a client packet's events:
+//   varint64 client clock; 3 x 32-bit float look vector; u(32) control flags;
+//   flag camera, then 3 x 32-bit float camera position when set;
+//   u(10) milliseconds since the client's last server packet (read, not used)
+// Snapshot header, after a server packet's events:
+//   varint64 clock echo; flag agent echo; with it: varint64 client clock,
+//   vec3(17; -50, 0.01) position, q(8; -5, 0.05), q(10; -5, 0.05), q(10; -4, 0.01) motion values
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/log.h"
+#include "core/task_pool.h"
+#include "network/bit_stream.h"
+#include "network/connection_events.h"
+#include "network/event_broadcast.h"
+#include "network/event_fields.h"
+#include "network/network_clock.h"
+#include "network/network_session_parts.h"
+#include "network/packet_receiver.h"
+#include "network/packet_sender.h"
+#include "network/server_side_packets.h"
+
+namespace zyn::network {
+namespace {
+
+constexpr int32_t kCameraCoordinateBits = 32;
+constexpr int32_t kMillisecondsBits = 10;
+constexpr float kViewMin = 0.0f;
+constexpr float kViewMax = 1250.0f;
+constexpr double kPingAverageInterval = 5.0;
+constexpr double kPingForcedInterval = 15.0;
+constexpr int32_t kPingRiseMs = 30;
+constexpr int32_t kMaxPing = 1000;
+
+float read_raw_float(BitStream& stream)
+{
+    float value = 0.0f;
+    uint32_t bits = stream.read_bits(kCameraCoordinateBits);
+    std::memcpy(&value, &bits, sizeof value);
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+struct BuildJob {
+    NetworkSession* session = nullptr;
+    int32_t slot = 0;
+    double send_time = 0.0;
+};
+
+uint64_t clock_ticks_now() { return static_cast<uint64_t>(network_seconds() * static_cast<double>(kClockTicksPerSecond)); }
+
+}  // namespace
+
+void NetworkSession::ServerReader::read_state(int32_t from_slot, BitStream& stream, ReadPass pass, bool newer)
+{
+    const uint64_t client_clock = stream.read_varint64();
+    Vec3 look;
+    look.x = read_raw_float(stream);
+    look.y = read_raw_float(stream);
+    look.z = read_raw_float(stream);
+    const uint32_t flags = stream.read_bits(32);
+    Vec3 camera;
+    const bool has_camera = read_flag(stream);
+    if (has_camera) {
+        camera.x = read_raw_float(stream);
+        camera.y = read_raw_float(stream);
+        camera.z = read_raw_float(stream);
+    }
+    (void)stream.read_bits(kMillisecondsBits);
+    if (pass != ReadPass::apply || !newer || stream.read_failed()) return;
+
+    Peer& peer = session.m_table.peer_at(from_slot);
+    SlotRuntime& runtime = session.m_slots[static_cast<size_t>(from_slot)];
+    peer.client_clock = client_clock;
+    peer.server_clock_at_receipt = clock_ticks_now();
+    const std::vector<AgentSnapshot>& agents = session.m_agents;
+    const bool agent_alive = peer.agent >= 0 && peer.agent < static_cast<int32_t>(agents.size()) &&
+                             agents[static_cast<size_t>(peer.agent)].alive;
+    if (agent_alive) {
+        const AgentSnapshot& agent = agents[static_cast<size_t>(peer.agent)];
+        peer.view_position.origin = Vec4{agent.position.x, agent.position.y, agent.position.z, 0.0f};
+        std::copy(std::begin(agent.motion), std::end(agent.motion), std::begin(peer.view_values));
+    } else if (has_camera) {
+        peer.view_position.origin = Vec4{std::clamp(camera.x, kViewMin, kViewMax), std::clamp(camera.y, kViewMin, kViewMax),
+                                         std::clamp(camera.z, kViewMin, kViewMax), 0.0f};
+        std::fill(std::begin(peer.view_values), std::end(peer.view_values), 0.0f);
+    }
+    runtime.control.look = look;
+    runtime.control.flags = flags;
+    runtime.control.yaw = std::atan2(-look.x, look.y);
+    runtime.control_read = true;
+}
+
+void NetworkSession::ServerReader::packet_acknowledged(int32_t from_slot, const PacketRecord& record)
+{
+    // Records carry the peer's sequence; views hold the server's counter.
+    const Peer& peer = session.m_table.peer_at(from_slot);
+    const uint32_t counter = record.sequence - peer.sequence_offset;
+    SlotRuntime& runtime = session.m_slots[static_cast<size_t>(from_slot)];
+    for (const ReplicatedEntryRef& entry : record.entries) {
+        if (entry.table >= kReplicationRowCount) continue;
+        std::vector<uint32_t>& acknowledged = runtime.views[entry.table].acknowledged;
+        if (entry.index < 0 || entry.index >= static_cast<int32_t>(acknowledged.size())) continue;
+        uint32_t& seen = acknowledged[static_cast<size_t>(entry.index)];
+        seen = std::max(seen, counter);
+    }
+}
+
+void NetworkSession::server_tick()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    (void)receive_datagrams(m_table, m_packet_socket, ReceiveThread::main);
+    const double now = network_seconds();
+    std::vector<int32_t> expired;
+    m_table.collect_timed_out_slots(1, m_table.slot_count(), m_settings.timeouts, now, expired);
+    for (int32_t slot : expired) remove_player(slot);
+    for (int32_t slot = 1; slot < m_table.slot_count(); ++slot)
+        if (m_table.peer_at(slot).in_use()) read_client_packets(slot);
+    process_pending_joins();
+}
+
+void NetworkSession::read_client_packets(int32_t slot)
+{
+    Peer& peer = m_table.peer_at(slot);
+    SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
+    std::vector<BitStream> packets;
+    packets.swap(peer.incoming_packets);
+    ServerReader reader(*this, slot);
+    for (BitStream& packet : packets) {
+        if (packet.length_bits() < 2) continue;
+        runtime.control_read = false;
+        runtime.event_flags = 0;
+        const ClientPacketRead read = read_client_packet(m_table, slot, packet, reader);
+        if (!m_table.peer_at(slot).in_use()) return;  // an event removed the player
+        if (!read.accepted) continue;
+        apply_ping_average(peer, packet.time_stamp);
+        // The packet's control state drives the player's live agent (not a horse).
+        const int32_t agent = peer.agent;
+        if (agent < 0 || agent >= static_cast<int32_t>(m_agents.size())) continue;
+        const AgentSnapshot& snapshot = m_agents[static_cast<size_t>(agent)];
+        if (!snapshot.alive || snapshot.is_horse || !(runtime.control_read || runtime.event_flags != 0)) continue;
+        ControlState control = runtime.control;
+        control.flags |= runtime.event_flags;
+        m_game->apply_control_state(agent, control);
+    }
+}
+
+void NetworkSession::apply_ping_average(Peer& peer, double now)
+{
+    if (peer.ping_samples <= 0 || now - peer.ping_average_time <= kPingAverageInterval) return;
+    const int32_t average = std::min(peer.ping_sum / peer.ping_samples, kMaxPing);
+    if (average > peer.ping + kPingRiseMs || now - peer.ping_average_time > kPingForcedInterval) {
+        peer.ping = static_cast<int16_t>(average);
+        peer.ping_average_time = now;
+        peer.ping_sum = 0;
+        peer.ping_samples = 0;
+    }
+}
+
+// A player leaves: the others are told, the game forgets it, the slot rests.
+void NetworkSession::remove_player(int32_t slot)
+{
+    if (!m_table.is_valid_slot(slot) || slot == m_table.local_player_index) return;
+    Peer& peer = m_table.peer_at(slot);
+    if (!peer.in_use()) return;
+    const bool was_player = peer.state == PeerState::connected && peer.joined;
+    if (was_player) {
+        EventValues values;
+        values.type = static_cast<uint16_t>(ServerEvent::player_left);
+        values.add_int(slot);
+        NetworkEvent event;
+        if (build_event_from_values(EventDirection::server_to_client, values, event_context(kBuildNumber), event))
+            broadcast_event_except(m_table, event, slot);
+        m_game->player_left(slot);
+    }
+    m_slots[static_cast<size_t>(slot)] = SlotRuntime{};
+    m_table.free_slot(slot);
+}
+
+void NetworkSession::process_drop_list()
+{
+    std::vector<int32_t> drops;
+    {
+        std::lock_guard<std::mutex> hold(m_drop_lock);
+        drops.swap(m_drop_list);
+    }
+    for (int32_t slot : drops)
+        if (m_table.is_valid_slot(slot) && m_table.peer_at(slot).in_use()) remove_player(slot);
+}
+
+void NetworkSession::set_replicated_vector(int32_t agent, const Vec3& value)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    m_outgoing.set_vector(agent, value, m_table.sequence_counter);
+}
+
+void NetworkSession::set_replicated_float(int32_t agent, int32_t field, float value)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    m_outgoing.set_float(agent, field, value, m_table.sequence_counter);
+}
+
+void NetworkSession::set_replicated_int(int32_t agent, int32_t field, int32_t value, bool force)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    m_outgoing.set_int(agent, field, value, force, m_table.sequence_counter);
+}
+
+void NetworkSession::set_player_agent(int32_t slot, int32_t agent)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!m_table.is_valid_slot(slot)) return;
+    m_table.peer_at(slot).agent = agent;
+    EventValues values;
+    values.type = static_cast<uint16_t>(ServerEvent::player_agent);
+    values.add_int(slot);
+    values.add_int(agent);
+    NetworkEvent event;
+    if (build_event_from_values(EventDirection::server_to_client, values, event_context(kBuildNumber), event))
+        broadcast_event(m_table, event);
+}
+
+// Once a frame before the send: the counter moves on; the agents' own
+// fields and the players' score and ping are compared and stamped.
+void NetworkSession::refresh_replicated_values()
+{
+    const uint32_t counter = ++m_table.sequence_counter;
+    m_game->collect_agents(m_agents);
+    if (static_cast<int32_t>(m_agents.size()) > kMaxReplicatedAgents) m_agents.resize(kMaxReplicatedAgents);
+    for (int32_t agent = 0; agent < static_cast<int32_t>(m_agents.size()); ++agent) {
+        const AgentSnapshot& snapshot = m_agents[static_cast<size_t>(agent)];
+        if (!snapshot.live) continue;
+        for (int32_t field = 3; field < kAgentRowFields; field = field == 3 ? 8 : field + 1) {
+            ReplicatedValue value;
+            value.integer = snapshot.fields[field];
+            m_outgoing.refresh(ReplicationRow::agents, agent * kAgentRowFields + field, value, counter);
+        }
+    }
+    for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) {
+        const Peer& peer = m_table.peer_at(slot);
+        if (peer.state != PeerState::connected) continue;
+        ReplicatedValue score;
+        score.integer = peer.score;
+        ReplicatedValue ping;
+        ping.integer = peer.ping;
+        m_outgoing.refresh(ReplicationRow::players, slot * kPlayerRowFields, score, counter);
+        m_outgoing.refresh(ReplicationRow::players, slot * kPlayerRowFields + 1, ping, counter);
+    }
+}
+
+double NetworkSession::send_interval(const Peer& peer) const
+{
+    if (peer.state == PeerState::connecting) return kConnectingSendInterval;
+    if (peer.events_waiting)
+        return std::max(std::min(0.7 * peer.ping / 1000.0, kConnectingSendInterval), static_cast<double>(peer.send_interval));
+    return peer.send_interval;
+}
+
+void NetworkSession::server_send()
+{
+    m_send_time = network_seconds();
+    m_packets_built = 0;
+    std::vector<BuildJob> jobs;
+    jobs.reserve(static_cast<size_t>(m_table.slot_count()));
+    for (int32_t slot = 1; slot < m_table.slot_count(); ++slot)
+        if (slot != m_table.local_player_index && m_table.peer_at(slot).in_use()) jobs.push_back(BuildJob{this, slot, m_send_time});
+    TaskPool& pool = task_pool();
+    if (m_settings.threaded_send && pool.thread_count() > 0 && jobs.size() > 1) {
+        pool.begin();
+        for (BuildJob& job : jobs) pool.submit(&NetworkSession::build_client_packet_job, &job);
+        pool.wait_all();
+        ++m_pooled_sends;
+    } else {
+        for (BuildJob& job : jobs) build_client_packet(job.slot, job.send_time);
+    }
+    for (int32_t slot = 1; slot < m_table.slot_count(); ++slot) m_packets_built += m_table.peer_at(slot).outgoing_packets.empty() ? 0 : 1;
+    if (!flush_outgoing_packets(m_table, m_packet_socket, m_send_time)) log_warning_on_screen("Error sending outgoing packets");
+}
+
+void NetworkSession::build_client_packet_job(void* argument)
+{
+    const BuildJob& job = *static_cast<const BuildJob*>(argument);
+    job.session->build_client_packet(job.slot, job.send_time);
+}
+
+// One packet for the client of the slot, when its interval has passed. Runs
+// on a task thread in the threaded send: it touches only its own slot, reads
+// the shared tables and appends to the drop list under its own lock.
+void NetworkSession::build_client_packet(int32_t slot, double send_time)
+{
+    Peer& peer = m_table.peer_at(slot);
+    const double interval = send_interval(peer);
+    if (peer.next_send_time > send_time - interval) return;
+    const uint32_t counter = server_counter_of(peer);
+    if (peer.oldest_unacked_sequence(counter) + kGiveUpSequences <= counter) {
+        std::lock_guard<std::mutex> hold(m_drop_lock);
+        m_drop_list.push_back(slot);
+        return;
+    }
+    m_table.release_deferred_events(slot, send_time);
+
+    PacketRecord* record = peer.packet_records.take();
+    BitStream body;
+    const WriteEventsResult written = begin_client_packet(peer, m_table.sequence_counter, body, record, send_time);
+    if (peer.state == PeerState::connecting && written.written == 0) {
+        peer.packet_records.give_back(record);
+        return;
+    }
+    ++peer.packets_sent;
+    peer.events_waiting = !written.all_fitted;
+    const int32_t length = body.length_bits();
+    const int32_t start = kSequenceBits * 2;  // the events begin after the sequence and the acknowledgement
+    const int32_t size = length + ((length - start) % 8 != 0 ? 1 : 0) - start / 8;
+    peer.packet_size_average = static_cast<int32_t>(0.9 * peer.packet_size_average + 0.1 * size);
+    write_snapshot_header(peer, body);
+    if (written.all_fitted && peer.joined) {
+        write_replicated_state(slot, body, *record);
+    } else {
+        body.write_nibble_varint(0);
+        body.write_nibble_varint(0);
+    }
+    peer.packet_records.send(record);
+    (void)queue_outgoing_packet(peer, body);
+    peer.next_send_time = std::max(send_time - interval, peer.next_send_time + interval);
+}
+
+void NetworkSession::write_snapshot_header(const Peer& peer, BitStream& body) const
+{
+    const uint64_t now = clock_ticks_now();
+    const uint64_t elapsed = now > peer.server_clock_at_receipt ? now - peer.server_clock_at_receipt : 0;
+    body.write_varint64(peer.client_clock + elapsed);
+    const bool echo = peer.agent >= 0 && peer.agent < static_cast<int32_t>(m_agents.size()) &&
+                      m_agents[static_cast<size_t>(peer.agent)].alive;
+    write_flag(body, echo);
+    if (!echo) return;
+    body.write_varint64(peer.client_clock);
+    const Vec4& at = peer.view_position.origin;
+    body.write_vector3_quantized(Vec3(at.x, at.y, at.z), 17, -50.0f, 0.01f);
+    body.write_quantized_float(peer.view_values[0], 8, -5.0f, 0.05f);
+    body.write_quantized_float(peer.view_values[1], 10, -5.0f, 0.05f);
+    body.write_quantized_float(peer.view_values[2], 10, -4.0f, 0.01f);
+}
+
+}  // namespace zyn::network

@@ -1,0 +1,81 @@
+// The join between a listen server and its clients: join request, join
+// reply, mission_ready and player_joined, over UDP on 127.0.0.1 with the
+// network threads running and over the in-memory link; and the refusals,
+// each of which the client reports as its status.
+
+#include <gtest/gtest.h>
+
+#include "network/network_clock_fixture.h"
+#include "network/session_world.h"
+
+namespace zyn::network {
+namespace {
+
+class SessionJoinTest : public NetworkClockTest, public ::testing::WithParamInterface<WorldTransport> {
+protected:
+    FixtureSites sites;
+};
+
+// Everything both clients should know once they joined: their own slot,
+// the host and the other player by name, the mission they loaded.
+void expect_joined_view(WorldClient& client, const char* own_name, const char* other_name, int32_t other_slot)
+{
+    std::lock_guard<std::recursive_mutex> hold(client.session->lock());
+    const PeerTable& peers = client.session->peers();
+    const int32_t own = peers.local_player_index;
+    ASSERT_GT(own, 0);
+    EXPECT_TRUE(peers.peer_at(own).joined);
+    EXPECT_EQ(peers.peer_at(own).name, own_name);
+    EXPECT_EQ(peers.peer_at(0).name, "Host") << "player 0 is the host";
+    EXPECT_EQ(peers.peer_at(0).state, PeerState::connecting) << "slot 0 stays the server's connection";
+    EXPECT_EQ(peers.peer_at(other_slot).name, other_name);
+    EXPECT_EQ(peers.peer_at(other_slot).state, PeerState::connected);
+    EXPECT_EQ(client.game->count(RecordingNetworkGame::Told::Kind::started), 1) << "the announced mission started";
+    EXPECT_EQ(client.session->team_record(0).faction, 1);
+    EXPECT_EQ(client.session->team_record(1).faction, 2);
+}
+
+TEST_P(SessionJoinTest, TwoClientsJoinAListenServer)
+{
+    SessionWorld world(GetParam());
+    world.start_server();
+    const int32_t alice = world.add_client("Alice");
+    const int32_t bob = world.add_client("Bob");
+    ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined() && world.client(bob).has_joined(); }));
+    const int32_t alice_slot = world.server_slot_of(alice);
+    const int32_t bob_slot = world.server_slot_of(bob);
+    ASSERT_GT(alice_slot, 0);
+    ASSERT_GT(bob_slot, 0);
+    EXPECT_EQ(world.client(alice).local_slot(), alice_slot) << "the join reply named the server's slot";
+    // The other's player_joined follows its mission_ready.
+    ASSERT_TRUE(world.run_until([&] {
+        std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
+        return world.client(alice).session->peers().peer_at(bob_slot).name == EngineString("Bob");
+    }));
+    world.run_until([] { return false; }, 10);
+
+    {
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        const PeerTable& peers = world.server->peers();
+        for (int32_t slot : {alice_slot, bob_slot}) {
+            EXPECT_EQ(peers.peer_at(slot).state, PeerState::connected) << slot;
+            EXPECT_TRUE(peers.peer_at(slot).joined) << "its mission_ready matched";
+            EXPECT_TRUE(peers.peer_at(slot).proven) << "it acknowledged the server's packets";
+            EXPECT_EQ(peers.peer_at(slot).version, kBuildNumber);
+        }
+        EXPECT_EQ(peers.peer_at(alice_slot).name, "Alice");
+        EXPECT_EQ(peers.peer_at(bob_slot).name, "Bob");
+    }
+    EXPECT_EQ(world.server_game.count(RecordingNetworkGame::Told::Kind::joined), 3) << "the host and both clients";
+    EXPECT_EQ(world.server_game.count(RecordingNetworkGame::Told::Kind::full_state), 2);
+    expect_joined_view(world.client(alice), "Alice", "Bob", bob_slot);
+    expect_joined_view(world.client(bob), "Bob", "Alice", alice_slot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, SessionJoinTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),
+                         [](const ::testing::TestParamInfo<WorldTransport>& info) {
+                             return info.param == WorldTransport::memory ? "MemoryLink" : "Udp";
+                         });
+
+}  // namespace
+}  // namespace zyn::network

@@ -1,0 +1,245 @@
+// A running game between a listen server and two clients, over UDP on
+// 127.0.0.1 with the network threads and over the in-memory link:
+// replicated agent values reach the clients but a client's own agent's
+// position never goes back to it; events flow both ways; a kicked client
+// ends with status 12. Over the link, where a client can fall silent
+// without its network thread still keeping it alive, a silent client is
+// removed after 20 s.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "network/network_clock_fixture.h"
+#include "network/session_world.h"
+
+namespace zyn::network {
+namespace {
+
+using Kind = RecordingNetworkGame::Told::Kind;
+
+constexpr int32_t kPositionField = 0;
+constexpr int32_t kActionField = 4;
+
+AgentSnapshot live_agent(float x, float y)
+{
+    AgentSnapshot agent;
+    agent.live = true;
+    agent.alive = true;
+    agent.position = Vec3(x, y, 0.0f);
+    for (int32_t field = 3; field < kAgentFieldCount; ++field) agent.fields[field] = default_value(ReplicationRow::agents, field).integer;
+    return agent;
+}
+
+class SessionPlayTest : public NetworkClockTest, public ::testing::WithParamInterface<WorldTransport> {
+protected:
+    void SetUp() override
+    {
+        NetworkClockTest::SetUp();
+        world.start_server();
+        world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
+        alice = world.add_client("Alice");
+        bob = world.add_client("Bob");
+        ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined() && world.client(bob).has_joined(); }));
+        alice_slot = world.server_slot_of(alice);
+        bob_slot = world.server_slot_of(bob);
+        world.run_until([] { return false; }, 10);
+    }
+
+    FixtureSites sites;
+    SessionWorld world{GetParam()};
+    int32_t alice = -1;
+    int32_t bob = -1;
+    int32_t alice_slot = -1;
+    int32_t bob_slot = -1;
+};
+
+class SessionSilenceTest : public SessionPlayTest {};
+
+bool near(const Vec3& a, const Vec3& b) { return std::fabs(a.x - b.x) < 0.011f && std::fabs(a.y - b.y) < 0.011f && std::fabs(a.z - b.z) < 0.011f; }
+
+TEST_P(SessionPlayTest, AnAgentsPositionReachesTheOthersButNeverItsOwnPlayer)
+{
+    // Agent 0 is Alice's, agent 1 Bob's, agent 2 nobody's.
+    world.server_game.agents = {live_agent(10.0f, 10.0f), live_agent(12.0f, 10.0f), live_agent(14.0f, 10.0f)};
+    world.server->set_player_agent(alice_slot, 0);
+    world.server->set_player_agent(bob_slot, 1);
+    const Vec3 moves[] = {Vec3(0.5f, 0.25f, 0.0f), Vec3(1.75f, -0.125f, 0.5f)};
+    for (const Vec3& offset : moves) {
+        for (int32_t agent = 0; agent < 3; ++agent) world.server->set_replicated_vector(agent, offset);
+        world.server->set_replicated_int(0, kActionField, 55);
+        world.run_until([] { return false; }, 12);
+        for (int32_t agent = 0; agent < 3; ++agent) {
+            const bool alices = agent == 0;
+            const bool bobs = agent == 1;
+            const std::vector<ReplicatedAgentValue> at_alice = world.client(alice).game->agent_values(agent, kPositionField);
+            const std::vector<ReplicatedAgentValue> at_bob = world.client(bob).game->agent_values(agent, kPositionField);
+            if (alices) {
+                EXPECT_TRUE(at_alice.empty()) << "Alice's own agent's position never goes to Alice";
+            } else {
+                ASSERT_FALSE(at_alice.empty()) << agent;
+            }
+            if (bobs) {
+                EXPECT_TRUE(at_bob.empty()) << "nor Bob's to Bob";
+            } else {
+                ASSERT_FALSE(at_bob.empty()) << agent;
+            }
+            if (!alices) {
+                EXPECT_TRUE(near(at_alice.back().vector, offset)) << agent;
+            }
+            if (!bobs) {
+                EXPECT_TRUE(near(at_bob.back().vector, offset)) << agent;
+            }
+        }
+    }
+    // A field that goes to an agent's own player too.
+    ASSERT_FALSE(world.client(alice).game->agent_values(0, kActionField).empty());
+    EXPECT_EQ(world.client(alice).game->agent_values(0, kActionField).back().integer, 55);
+    EXPECT_EQ(world.client(bob).game->agent_values(0, kActionField).back().integer, 55);
+    // Each change travelled about once: nothing is resent once acknowledged.
+    EXPECT_LE(world.client(bob).game->agent_values(0, kPositionField).size(), 4u);
+}
+
+// More changed positions than one packet holds: the first packet carries
+// only agents of the nearer half (the nearest are chosen; the section then
+// ends where the packet is full), and the rest follow in later packets.
+TEST_P(SessionPlayTest, ManyChangedAgentsArriveNearestFirstOverSeveralPackets)
+{
+    constexpr int32_t kCrowd = 600;
+    world.server_game.agents.push_back(live_agent(0.0f, 0.0f));  // Alice's, looking along +y
+    for (int32_t i = 1; i <= kCrowd; ++i) {
+        // In front of her, at distances in a shuffled id order.
+        const int32_t rank = (i * 257) % kCrowd;
+        world.server_game.agents.push_back(live_agent(static_cast<float>(rank % 7) - 3.0f, 6.0f + static_cast<float>(rank) * 0.5f));
+    }
+    world.server->set_player_agent(alice_slot, 0);
+    for (int32_t agent = 0; agent <= kCrowd; ++agent) world.server->set_replicated_vector(agent, Vec3(1.0f, 2.0f, 0.0f));
+
+    // Which agents' positions Alice holds.
+    const auto arrived = [&] {
+        std::vector<bool> held(static_cast<size_t>(kCrowd + 1), false);
+        std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
+        const std::vector<IncomingEntry>& row = world.client(alice).session->incoming_row(ReplicationRow::agents);
+        for (int32_t agent = 0; agent <= kCrowd; ++agent) {
+            const size_t index = static_cast<size_t>(agent * kAgentFieldCount);
+            held[static_cast<size_t>(agent)] = index < row.size() && row[index].sequence != 0;
+        }
+        return held;
+    };
+    const auto count = [](const std::vector<bool>& held) { return std::count(held.begin(), held.end(), true); };
+    ASSERT_TRUE(world.run_until([&] { return count(arrived()) > 0; }, 30));
+    const std::vector<bool> first = arrived();
+    const auto distance = [&](int32_t agent) { return world.server_game.agents[static_cast<size_t>(agent)].position.length(); };
+    std::vector<float> distances;
+    for (int32_t agent = 1; agent <= kCrowd; ++agent) distances.push_back(distance(agent));
+    std::nth_element(distances.begin(), distances.begin() + kCrowd / 2, distances.end());
+    const float median = distances[static_cast<size_t>(kCrowd / 2)];
+    EXPECT_LT(count(first), kCrowd / 2) << "one packet holds less than half of them";
+    EXPECT_GT(count(first), kCrowd / 10);
+    for (int32_t agent = 1; agent <= kCrowd; ++agent) {
+        if (first[static_cast<size_t>(agent)]) {
+            EXPECT_LT(distance(agent), median) << "agent " << agent << " is in the farther half";
+        }
+    }
+    EXPECT_FALSE(first[0]) << "her own agent's position never goes to her";
+    EXPECT_TRUE(world.run_until([&] { return count(arrived()) == kCrowd; }, 60)) << "the rest follow";
+    EXPECT_FALSE(arrived()[0]);
+}
+
+TEST_P(SessionPlayTest, PlayerScoresAndPingsReachEveryClient)
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        world.server->peers().peer_at(alice_slot).score = -37;
+        world.server->peers().peer_at(bob_slot).score = 1200;
+    }
+    world.run_until([] { return false; }, 10);
+    for (int32_t client : {alice, bob}) {
+        std::lock_guard<std::recursive_mutex> hold(world.client(client).session->lock());
+        const PeerTable& peers = world.client(client).session->peers();
+        EXPECT_EQ(peers.peer_at(alice_slot).score, -37) << client;
+        EXPECT_EQ(peers.peer_at(bob_slot).score, 1200) << client;
+    }
+}
+
+TEST_P(SessionPlayTest, EventsFlowBothWays)
+{
+    EventValues chat;
+    chat.type = static_cast<uint16_t>(ClientEvent::chat);
+    chat.text = "hello all";
+    NetworkEvent to_server;
+    ASSERT_TRUE(build_event_from_values(EventDirection::client_to_server, chat, world.server->settings().events, to_server));
+    world.client(alice).session->send_to_server(to_server);
+
+    EventValues leap;
+    leap.type = static_cast<uint16_t>(ServerEvent::agent_leap);
+    leap.add_int(2);
+    NetworkEvent to_clients;
+    ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, to_clients));
+    {
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        world.server->peers().send_event(bob_slot, to_clients);
+    }
+    world.run_until([] { return false; }, 10);
+
+    int32_t chats = 0;
+    for (const RecordingNetworkGame::Told& told : world.server_game.told()) {
+        if (told.kind != Kind::client_event || told.value != static_cast<int32_t>(ClientEvent::chat)) continue;
+        ++chats;
+        EXPECT_EQ(told.player, alice_slot);
+        EXPECT_EQ(told.event.text, "hello all");
+    }
+    EXPECT_EQ(chats, 1);
+    const std::vector<int32_t> at_bob = world.client(bob).game->server_event_types();
+    EXPECT_EQ(std::count(at_bob.begin(), at_bob.end(), static_cast<int32_t>(ServerEvent::agent_leap)), 1);
+    const std::vector<int32_t> at_alice = world.client(alice).game->server_event_types();
+    EXPECT_EQ(std::count(at_alice.begin(), at_alice.end(), static_cast<int32_t>(ServerEvent::agent_leap)), 0);
+}
+
+TEST_P(SessionSilenceTest, ASilentClientIsRemovedAfterTwentySeconds)
+{
+    world.client(alice).silent = true;
+    const auto alice_in_use = [&] {
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        return world.server->peers().peer_at(alice_slot).in_use();
+    };
+    world.run_until([] { return false; }, 19 * 30);
+    EXPECT_TRUE(alice_in_use()) << "19 s of silence";
+    EXPECT_TRUE(world.run_until([&] { return !alice_in_use(); }, 2 * 30)) << "past 20 s";
+    EXPECT_EQ(world.server_game.count(Kind::left), 1);
+    // Bob hears of it.
+    EXPECT_TRUE(world.run_until([&] {
+        std::lock_guard<std::recursive_mutex> hold(world.client(bob).session->lock());
+        return !world.client(bob).session->peers().peer_at(alice_slot).in_use();
+    }, 30));
+    EXPECT_TRUE(world.client(bob).has_joined());
+}
+
+TEST_P(SessionPlayTest, AKickedClientEndsWithStatus12)
+{
+    world.server->kick(alice_slot);
+    EXPECT_TRUE(world.run_until([&] { return world.client(alice).session->last_status() != 0; }, 200));
+    EXPECT_EQ(world.client(alice).session->last_status(), 12);
+    EXPECT_TRUE(world.client(alice).game->was_told_status(12));
+    EXPECT_FALSE(world.client(alice).session->is_running());
+    EXPECT_TRUE(world.run_until([&] {
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        return !world.server->peers().peer_at(alice_slot).in_use();
+    }, 200)) << "the server frees the slot";
+    EXPECT_EQ(world.client(bob).session->last_status(), 0);
+    EXPECT_TRUE(world.client(bob).has_joined());
+}
+
+std::string transport_name(const ::testing::TestParamInfo<WorldTransport>& info)
+{
+    return info.param == WorldTransport::memory ? "MemoryLink" : "Udp";
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, SessionPlayTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),
+                         transport_name);
+INSTANTIATE_TEST_SUITE_P(Transports, SessionSilenceTest, ::testing::Values(WorldTransport::memory), transport_name);
+
+}  // namespace
+}  // namespace zyn::network

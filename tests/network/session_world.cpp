@@ -1,0 +1,196 @@
+#include "network/session_world.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "core/text_file_reader.h"
+#include "network/network_clock.h"
+#include "platform/clock/clock.h"
+#include "platform/net/udp_socket.h"
+#include "scene/site_table.h"
+
+namespace zyn::network {
+namespace {
+
+constexpr const char* kScenes =
+    "2\n"
+    "scn_meadow Meadow 256 mesh_meadow bo_meadow 0 0 200 200 -1 0x0000000030000500000d2348000000000000000000000000\n"
+    " 0\n 0\n outer_terrain_plain\n"
+    "scn_ford Ford 256 mesh_ford bo_ford 0 0 300 300 -0.5 0x00000000300005000004b1f2000000000000000000000000\n"
+    " 0\n 0\n outer_terrain_plain\n";
+
+constexpr double kFrameSeconds = 1.0 / 30.0;
+constexpr uint32_t kUdpFramePauseMs = 1;
+constexpr uint32_t kFirstClientIpv4 = 0x0A000010;
+
+}  // namespace
+
+std::vector<ReplicatedAgentValue> StandInGame::agent_values(int32_t agent, int32_t field) const
+{
+    std::vector<ReplicatedAgentValue> values;
+    for (const Told& told : told())
+        if (told.kind == Told::Kind::agent_field && told.player == agent && told.value == field) values.push_back(told.agent_value);
+    return values;
+}
+
+bool StandInGame::was_told_status(int32_t status) const
+{
+    const std::vector<Told> all = told();
+    return std::any_of(all.begin(), all.end(),
+                       [status](const Told& t) { return t.kind == Told::Kind::ended && t.value == status; });
+}
+
+std::vector<int32_t> StandInGame::server_event_types() const
+{
+    std::vector<int32_t> types;
+    for (const Told& told : told())
+        if (told.kind == Told::Kind::server_event) types.push_back(told.value);
+    return types;
+}
+
+FixtureSites::FixtureSites()
+{
+    const std::string path = m_home.write_file("scenes.txt", kScenes);
+    TextFileReader reader;
+    if (reader.open(EngineString(path.c_str()))) read_sites(reader);
+}
+
+FixtureSites::~FixtureSites() { clear_sites(); }
+
+int32_t WorldClient::local_slot()
+{
+    std::lock_guard<std::recursive_mutex> hold(session->lock());
+    return session->peers().local_player_index;
+}
+
+bool WorldClient::has_joined()
+{
+    std::lock_guard<std::recursive_mutex> hold(session->lock());
+    const PeerTable& peers = session->peers();
+    return peers.is_valid_slot(peers.local_player_index) && peers.local_player_index > 0 &&
+           peers.peer_at(peers.local_player_index).joined;
+}
+
+SessionWorld::SessionWorld(WorldTransport transport, uint32_t link_seed)
+    : next_client_address{kFirstClientIpv4, 0}, m_transport(transport)
+{
+    if (transport == WorldTransport::memory) m_link = std::make_unique<platform::MemoryLink>(link_seed);
+}
+
+// The goodbyes go out, but no side waits for the others' acknowledgements.
+SessionWorld::~SessionWorld()
+{
+    for (WorldClient& client : m_clients)
+        if (client.session) client.session->stop(0.0);
+    if (server) server->stop(0.0);
+}
+
+SessionSettings SessionWorld::settings(NetworkMode mode)
+{
+    SessionSettings settings;
+    settings.mode = mode;
+    settings.player_limit = kWorldPlayerLimit;
+    settings.threaded_send = false;
+    ModuleRecordCounts counts;
+    counts.factions = 6;
+    counts.troops = 40;
+    counts.item_kinds = 300;
+    counts.scene_prop_kinds = 200;
+    counts.sounds = 90;
+    counts.skins = 2;
+    counts.party_templates = 10;
+    settings.events.widths = compute_event_bit_widths(counts, settings.player_limit, false);
+    return settings;
+}
+
+MissionDescription SessionWorld::mission()
+{
+    MissionDescription mission;
+    mission.site = FixtureSites::kFirstSite;
+    mission.seed = 12345;
+    mission.mission_template = 3;
+    mission.factions = {1, 2};
+    mission.mission_text = "Battle on the meadow";
+    return mission;
+}
+
+JoinProfile SessionWorld::profile(const char* name)
+{
+    JoinProfile profile;
+    profile.name = name;
+    profile.skin = 1;
+    profile.banner = 7;
+    profile.face_keys = {0x1111, 0x2222, 0x3333, 0x4444};
+    return profile;
+}
+
+std::unique_ptr<platform::DatagramSocket> SessionWorld::open_socket(const platform::NetAddress& address)
+{
+    if (m_transport == WorldTransport::memory) return m_link->open(address);
+    return platform::UdpSocket::open(platform::NetAddress{platform::kLoopbackIpv4, 0});
+}
+
+void SessionWorld::start_server(const SessionSettings& server_settings)
+{
+    server = std::make_unique<NetworkSession>(server_settings, &server_game);
+    if (random_seed != 0) server->peers().seed_random(random_seed);
+    const SessionThreads threads = m_transport == WorldTransport::udp ? SessionThreads::network : SessionThreads::none;
+    auto tap = std::make_unique<TappedSocket>(open_socket(platform::NetAddress{0x0A000001, 7240}));
+    server_tap = tap.get();
+    (void)server->start_server(std::move(tap), profile("Host"), mission(), threads);
+}
+
+int32_t SessionWorld::add_client(const char* name, const EngineString& password, const SessionSettings& client_settings,
+                                 uint64_t player_id)
+{
+    WorldClient client;
+    client.game = std::make_unique<StandInGame>();
+    client.session = std::make_unique<NetworkSession>(client_settings, client.game.get());
+    if (random_seed != 0) client.session->peers().seed_random(random_seed + 1 + static_cast<uint32_t>(m_clients.size()));
+    ClientConnect connect;
+    connect.server = server->local_address();
+    if (m_transport == WorldTransport::udp) connect.server.ipv4 = platform::kLoopbackIpv4;
+    connect.profile = profile(name);
+    connect.password = password;
+    connect.player_id = player_id != 0 ? player_id : 0x1000000ull + m_clients.size() * 977;
+    const SessionThreads threads = m_transport == WorldTransport::udp ? SessionThreads::network : SessionThreads::none;
+    (void)client.session->start_client(open_socket(next_client_address), connect, threads);
+    ++next_client_address.ipv4;
+    m_clients.push_back(std::move(client));
+    return static_cast<int32_t>(m_clients.size()) - 1;
+}
+
+void SessionWorld::frame()
+{
+    if (server) server->run_frame();
+    for (WorldClient& client : m_clients)
+        if (!client.silent && client.session) client.session->run_frame();
+    advance_network_clock(kFrameSeconds);
+    if (m_transport == WorldTransport::udp) platform::sleep_milliseconds(kUdpFramePauseMs);
+}
+
+bool SessionWorld::run_until(const std::function<bool()>& condition, int32_t max_frames)
+{
+    for (int32_t i = 0; i < max_frames; ++i) {
+        if (condition()) return true;
+        frame();
+    }
+    return condition();
+}
+
+int32_t SessionWorld::server_slot_of(int32_t client_index)
+{
+    const platform::NetAddress address = client(client_index).session->local_address();
+    std::lock_guard<std::recursive_mutex> hold(server->lock());
+    const PeerTable& peers = server->peers();
+    for (int32_t slot = 1; slot < peers.slot_count(); ++slot) {
+        const Peer& peer = peers.peer_at(slot);
+        if (!peer.in_use()) continue;
+        if (peer.address.port == address.port &&
+            (m_transport == WorldTransport::udp || peer.address.ipv4 == address.ipv4))
+            return slot;
+    }
+    return -1;
+}
+
+}  // namespace zyn::network

@@ -1,0 +1,110 @@
+#pragma once
+// A listen server and its clients in one process, each a NetworkSession with
+// a game of its own, over the in-memory link (no threads, every step driven
+// by the test) or over UDP sockets on 127.0.0.1 (with the network threads).
+// The sessions play one of two fixture sites; the test drives the network
+// clock.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network/link_ends.h"
+#include "network/network_session.h"
+#include "platform/net/memory_link.h"
+#include "support/temp_home.h"
+
+namespace zyn::network {
+
+// A game with a table of agents the test moves (the server's side), and the
+// record of everything the network told it.
+class StandInGame final : public RecordingNetworkGame {
+public:
+    void collect_agents(std::vector<AgentSnapshot>& out) override { out = agents; }
+    bool local_control_state(ControlState& control) override
+    {
+        control = local_control;
+        return local_agent_alive;
+    }
+    // The values the game was told for one agent field, oldest first.
+    [[nodiscard]] std::vector<ReplicatedAgentValue> agent_values(int32_t agent, int32_t field) const;
+    [[nodiscard]] bool was_told_status(int32_t status) const;
+    [[nodiscard]] std::vector<int32_t> server_event_types() const;
+
+    std::vector<AgentSnapshot> agents;
+    ControlState local_control;
+    bool local_agent_alive = false;
+};
+
+// The module's sites the missions are played on: two records of a scenes.txt,
+// read into the site table for the test's lifetime.
+class FixtureSites {
+public:
+    FixtureSites();
+    ~FixtureSites();
+    FixtureSites(const FixtureSites&) = delete;
+    FixtureSites& operator=(const FixtureSites&) = delete;
+
+    static constexpr int32_t kFirstSite = 0;
+    static constexpr int32_t kSecondSite = 1;
+
+private:
+    TempHome m_home;
+};
+
+enum class WorldTransport : uint8_t { memory, udp };
+
+constexpr int32_t kWorldPlayerLimit = 16;
+
+struct WorldClient {
+    std::unique_ptr<StandInGame> game;
+    std::unique_ptr<NetworkSession> session;
+    bool silent = false;  // its frames are no longer run
+
+    [[nodiscard]] int32_t local_slot();
+    [[nodiscard]] bool has_joined();
+};
+
+class SessionWorld {
+public:
+    explicit SessionWorld(WorldTransport transport, uint32_t link_seed = 1);
+    ~SessionWorld();
+
+    static SessionSettings settings(NetworkMode mode);
+    static MissionDescription mission();
+    static JoinProfile profile(const char* name);
+
+    // A listen server whose host is "Host".
+    void start_server(const SessionSettings& server_settings = settings(NetworkMode::hosted_server));
+    // A client joining as the name, from a new address; returns its index.
+    int32_t add_client(const char* name, const EngineString& password = EngineString(),
+                       const SessionSettings& client_settings = settings(NetworkMode::client), uint64_t player_id = 0);
+    WorldClient& client(int32_t index) { return m_clients[static_cast<size_t>(index)]; }
+
+    // One frame of every session (the server first), then the clock 1/30 s on.
+    void frame();
+    // Frames until the condition holds, at most max_frames; whether it held.
+    bool run_until(const std::function<bool()>& condition, int32_t max_frames = 300);
+    // The server's slot of a client, -1 when it has none.
+    int32_t server_slot_of(int32_t client_index);
+
+    StandInGame server_game;
+    std::unique_ptr<NetworkSession> server;
+    TappedSocket* server_tap = nullptr;  // every datagram the server sent
+    // Not 0: the sessions draw keys and sequence offsets from generators
+    // seeded with it (the server's) and with it plus the client's number.
+    uint32_t random_seed = 0;
+    platform::MemoryLink* link() { return m_link.get(); }
+    // The address the next client gets (the memory link's).
+    platform::NetAddress next_client_address;
+
+private:
+    std::unique_ptr<platform::DatagramSocket> open_socket(const platform::NetAddress& address);
+
+    WorldTransport m_transport;
+    std::unique_ptr<platform::MemoryLink> m_link;
+    std::vector<WorldClient> m_clients;
+};
+
+}  // namespace zyn::network

@@ -1,0 +1,82 @@
+// The server's packets to its clients are built on the task pool when
+// threaded networking is on: the same scenario, run once with the pool's
+// threads building them and once one after the other on the main thread,
+// puts the same bytes on the wire.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/crt_random.h"
+#include "core/task_pool.h"
+#include "network/network_clock_fixture.h"
+#include "network/session_world.h"
+
+namespace zyn::network {
+namespace {
+
+constexpr int32_t kClients = 6;
+constexpr int32_t kPlayFrames = 90;
+constexpr uint32_t kSeed = 4242;
+constexpr uint32_t kCrtState = 99;
+
+// Every datagram the server sent while six clients joined and their agents
+// ran about, and how many of its sends were built on the task pool.
+std::vector<std::vector<uint8_t>> run_scenario(bool threaded, int32_t& pooled_sends)
+{
+    drive_network_clock(1000.0);
+    crt_set_rand_state(kCrtState);
+    FixtureSites sites;
+    SessionWorld world(WorldTransport::memory, 5);
+    world.random_seed = kSeed;
+    SessionSettings settings = SessionWorld::settings(NetworkMode::hosted_server);
+    settings.threaded_send = threaded;
+    world.start_server(settings);
+    world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
+    const char* names[kClients] = {"Ann", "Ben", "Cid", "Dee", "Eli", "Fay"};
+    for (const char* name : names) world.add_client(name);
+    world.run_until([&] {
+        for (int32_t i = 0; i < kClients; ++i)
+            if (!world.client(i).has_joined()) return false;
+        return true;
+    });
+    for (int32_t agent = 0; agent < 2 * kClients; ++agent) {
+        AgentSnapshot snapshot;
+        snapshot.live = snapshot.alive = true;
+        snapshot.position = Vec3(static_cast<float>(agent) * 3.0f, 5.0f, 0.0f);
+        world.server_game.agents.push_back(snapshot);
+    }
+    for (int32_t i = 0; i < kClients; ++i) world.server->set_player_agent(world.server_slot_of(i), i);
+    for (int32_t frame = 0; frame < kPlayFrames; ++frame) {
+        for (int32_t agent = 0; agent < 2 * kClients; ++agent) {
+            const float step = static_cast<float>(frame) * 0.01f;
+            world.server->set_replicated_vector(agent, Vec3(0.1f + step * static_cast<float>(agent % 3), 0.05f, 0.0f));
+            world.server->set_replicated_float(agent, 6, std::sin(step + static_cast<float>(agent)));
+            world.server_game.agents[static_cast<size_t>(agent)].fields[27] = (frame / 30 + agent) % 2;
+        }
+        world.frame();
+    }
+    std::vector<std::vector<uint8_t>> sent = world.server_tap->sent;
+    pooled_sends = world.server->pooled_sends();
+    release_network_clock();
+    return sent;
+}
+
+TEST(ThreadedSendTest, TheTaskPoolBuildsTheSameBytesAsTheMainThread)
+{
+    const uint32_t saved = crt_rand_state();
+    int32_t pooled = 0;
+    task_pool().start(4);
+    const std::vector<std::vector<uint8_t>> threaded = run_scenario(true, pooled);
+    task_pool().start(0);
+    EXPECT_GT(pooled, kPlayFrames) << "the pool built them";
+    const std::vector<std::vector<uint8_t>> serial = run_scenario(false, pooled);
+    EXPECT_EQ(pooled, 0);
+    crt_set_rand_state(saved);
+    ASSERT_GT(serial.size(), static_cast<size_t>(kClients * kPlayFrames / 2)) << "every client got its packets";
+    ASSERT_EQ(threaded.size(), serial.size());
+    for (size_t i = 0; i < serial.size(); ++i) ASSERT_EQ(threaded[i], serial[i]) << "datagram " << i;
+}
+
+}  // namespace
+}  // namespace zyn::network
