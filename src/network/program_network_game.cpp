@@ -52,7 +52,7 @@ ProgramNetworkGame& program_network_game()
 void ProgramNetworkGame::player_joined(int32_t player)
 {
     RecordingNetworkGame::player_joined(player);
-    Mission* running = mission();
+    zyn::mission::Mission* running = zyn::mission::mission();
     if (running == nullptr || running->template_no < 0 || running->template_no >= mission_template_count()) return;
     script_registers().set_trigger_param(0, player);
     get_mission_template(running->template_no).triggers.process(kPlayerJoinedTrigger);
