@@ -19,6 +19,7 @@
 #include "graphics/screen_ui.h"
 #include "mission/mission_campaign.h"
 #include "mission/mission_network.h"
+#include "network/network_game.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
 #include "operations/operation_world.h"
@@ -64,6 +65,7 @@ std::vector<SeamBase*> expected_seams()
         &body_flag_listener_seam(), &scene_render_queries_seam(), &face_generator_on_top_seam(),
         &entity_owners_seam(), &campaign_lighting_seam(),
         &extension_operations_seam(), &operation_hook_seam(), &operation_world_seam(),
+        &zyn::network::network_game_seam(),
     };
 }
 

@@ -59,13 +59,14 @@ chmod 755 "$shots"
 lines="$(log_lines "$log")"
 [ "$(count_lines "WARNING: Could not save $shots/tv1.png: Permission denied; no file was made" "$lines")" = 1 ] ||
   fail "no warning naming the screenshot that was not written: $(grep -i screenshot <<< "$lines" || true)"
-[ "$(count_lines "Could not take the screenshot." "$lines")" = 1 ] || fail "the player was not told the screenshot failed"
-grep -q "Screenshot taken" <<< "$lines" && fail "a screenshot that was not written was reported as taken"
+# What the player is told ("Could not take the screenshot.", "Screenshot
+# taken to ...") is a message line on screen, which the log does not keep:
+# ScreenshotTest checks the lines, the window run of zyn2_gl_run_test.sh
+# the pictures.
 [ -z "$(ls -A "$shots")" ] || fail "the screenshot folder holds $(ls -A "$shots")"
-# The same folder, writable: the picture is taken and reported.
+# The same folder, writable: the picture is taken.
 ZYN2_FRAMES=12 ZYN2_KEYS=5:0xB7 "$zyn2" --module Sample --no-intro || fail "zyn2 exited non-zero"
 [ -s "$shots/tv1.png" ] || fail "the screenshot key wrote no tv1.png to a writable folder"
-grep -q -F "Screenshot taken to $shots/tv1.png" "$log" || fail "the screenshot taken was not reported"
 rm -rf "$work/game/Logs" "$log" "$shots"
 
 # A log that meets a file-size limit: whatever fits, then a note at its end;
