@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "app/module_data_loading.h"
 #include "core/current_module.h"
 #include "core/engine_string.h"
 #include "core/module_data_files.h"
 #include "script/item_kind.h"
-#include "script/module_data_loading.h"
 #include "script/opcodes.h"
 #include "script/operand.h"
 #include "script/script.h"
