@@ -9,17 +9,17 @@ namespace {
 
 using F = FieldEncoding;
 
-constexpr ReplicatedFieldSpec vec3_field(int16_t bits, float min, float step, int32_t weight, int16_t estimate, bool own,
+constexpr ReplicatedFieldFormat vec3_field(int16_t bits, float min, float step, int32_t weight, int16_t estimate, bool own,
                                          float reapply)
 {
     return {F::vector3, bits, min, step, 0, weight, estimate, own, reapply};
 }
-constexpr ReplicatedFieldSpec q_field(int16_t bits, float min, float step, int32_t weight, int16_t estimate, bool own,
+constexpr ReplicatedFieldFormat q_field(int16_t bits, float min, float step, int32_t weight, int16_t estimate, bool own,
                                       float reapply = 0.0f)
 {
     return {F::quantized, bits, min, step, 0, weight, estimate, own, reapply};
 }
-constexpr ReplicatedFieldSpec int_field(F encoding, int16_t bits, int32_t bias, int32_t weight, int16_t estimate,
+constexpr ReplicatedFieldFormat int_field(F encoding, int16_t bits, int32_t bias, int32_t weight, int16_t estimate,
                                         bool own, float reapply = 0.0f)
 {
     return {encoding, bits, 0.0f, 0.0f, bias, weight, estimate, own, reapply};
@@ -33,7 +33,7 @@ constexpr float kFlagReapply = 1.0f;
 
 }  // namespace
 
-const std::array<ReplicatedFieldSpec, kAgentRowFields> kAgentFieldSpecs = {{
+const std::array<ReplicatedFieldFormat, kAgentRowFields> kAgentFieldFormats = {{
     vec3_field(11, -0.2f, 0.01f, 95, 39, kSkipsOwn, kPositionReapply),  // 0 position in the grid cell
     q_field(10, -4.0f, 0.01f, 90, 15, kSkipsOwn),                       // 1 horse heading
     q_field(10, -5.0f, 0.05f, 80, 15, kSkipsOwn, kStateReapply),        // 2 a float state
@@ -65,7 +65,7 @@ const std::array<ReplicatedFieldSpec, kAgentRowFields> kAgentFieldSpecs = {{
     int_field(F::unsigned_bits, 1, 0, 500, 6, kSentToOwn),              // 28 a flag
 }};
 
-const std::array<ReplicatedFieldSpec, kPlayerRowFields> kPlayerFieldSpecs = {{
+const std::array<ReplicatedFieldFormat, kPlayerRowFields> kPlayerFieldFormats = {{
     int_field(F::signed_bits, 13, 0, 150, 18, kSentToOwn),  // 0 score
     int_field(F::unsigned_bits, 10, 0, 1, 15, kSentToOwn),  // 1 ping
 }};
@@ -73,8 +73,8 @@ const std::array<ReplicatedFieldSpec, kPlayerRowFields> kPlayerFieldSpecs = {{
 namespace {
 
 // Campaign parties: not replicated by this program yet (no networked
-// campaign); the specs keep the layout for the readers' bounds.
-const std::array<ReplicatedFieldSpec, kPartyRowFields> kPartyFieldSpecs = {{
+// campaign); the formats keep the layout for the readers' bounds.
+const std::array<ReplicatedFieldFormat, kPartyRowFields> kPartyFieldFormats = {{
     vec3_field(17, -500.0f, 0.01f, 1, 57, kSentToOwn, 0.0f),
     vec3_field(17, -500.0f, 0.01f, 1, 57, kSentToOwn, 0.0f),
     int_field(F::unsigned_bits, 4, 0, 1, 9, kSentToOwn),
@@ -93,14 +93,14 @@ int32_t fields_per_object(ReplicationRow row)
     return 1;
 }
 
-const ReplicatedFieldSpec& field_spec(ReplicationRow row, int32_t field)
+const ReplicatedFieldFormat& field_format(ReplicationRow row, int32_t field)
 {
     switch (row) {
-    case ReplicationRow::agents: return kAgentFieldSpecs[static_cast<size_t>(std::clamp(field, 0, kAgentRowFields - 1))];
-    case ReplicationRow::players: return kPlayerFieldSpecs[static_cast<size_t>(std::clamp(field, 0, kPlayerRowFields - 1))];
+    case ReplicationRow::agents: return kAgentFieldFormats[static_cast<size_t>(std::clamp(field, 0, kAgentRowFields - 1))];
+    case ReplicationRow::players: return kPlayerFieldFormats[static_cast<size_t>(std::clamp(field, 0, kPlayerRowFields - 1))];
     case ReplicationRow::parties: break;
     }
-    return kPartyFieldSpecs[static_cast<size_t>(std::clamp(field, 0, kPartyRowFields - 1))];
+    return kPartyFieldFormats[static_cast<size_t>(std::clamp(field, 0, kPartyRowFields - 1))];
 }
 
 ReplicatedValue default_value(ReplicationRow row, int32_t field)
@@ -123,26 +123,26 @@ ReplicatedValue default_value(ReplicationRow row, int32_t field)
     return value;
 }
 
-void write_replicated_value(BitStream& stream, const ReplicatedFieldSpec& spec, const ReplicatedValue& value)
+void write_replicated_value(BitStream& stream, const ReplicatedFieldFormat& format, const ReplicatedValue& value)
 {
-    switch (spec.encoding) {
-    case F::vector3: stream.write_vector3_quantized(value.vector, spec.bits, spec.min, spec.step); break;
-    case F::quantized: stream.write_quantized_float(value.number, spec.bits, spec.min, spec.step); break;
+    switch (format.encoding) {
+    case F::vector3: stream.write_vector3_quantized(value.vector, format.bits, format.min, format.step); break;
+    case F::quantized: stream.write_quantized_float(value.number, format.bits, format.min, format.step); break;
     case F::signed_bits:
-    case F::unsigned_bits: stream.write_bits(static_cast<uint32_t>(value.integer), spec.bits); break;
-    case F::biased: stream.write_bits(static_cast<uint32_t>(value.integer + spec.bias), spec.bits); break;
+    case F::unsigned_bits: stream.write_bits(static_cast<uint32_t>(value.integer), format.bits); break;
+    case F::biased: stream.write_bits(static_cast<uint32_t>(value.integer + format.bias), format.bits); break;
     }
 }
 
-ReplicatedValue read_replicated_value(BitStream& stream, const ReplicatedFieldSpec& spec)
+ReplicatedValue read_replicated_value(BitStream& stream, const ReplicatedFieldFormat& format)
 {
     ReplicatedValue value;
-    switch (spec.encoding) {
-    case F::vector3: value.vector = stream.read_vector3_quantized(spec.bits, spec.min, spec.step); break;
-    case F::quantized: value.number = stream.read_quantized_float(spec.bits, spec.min, spec.step); break;
-    case F::signed_bits: value.integer = static_cast<int32_t>(stream.read_bits(spec.bits, 32)); break;
-    case F::unsigned_bits: value.integer = static_cast<int32_t>(stream.read_bits(spec.bits)); break;
-    case F::biased: value.integer = static_cast<int32_t>(stream.read_bits(spec.bits)) - spec.bias; break;
+    switch (format.encoding) {
+    case F::vector3: value.vector = stream.read_vector3_quantized(format.bits, format.min, format.step); break;
+    case F::quantized: value.number = stream.read_quantized_float(format.bits, format.min, format.step); break;
+    case F::signed_bits: value.integer = static_cast<int32_t>(stream.read_bits(format.bits, 32)); break;
+    case F::unsigned_bits: value.integer = static_cast<int32_t>(stream.read_bits(format.bits)); break;
+    case F::biased: value.integer = static_cast<int32_t>(stream.read_bits(format.bits)) - format.bias; break;
     }
     return value;
 }

@@ -11,7 +11,7 @@
 // Wire form of a row's section: per written entry a nibble varint of (entry
 // index - previous written index, unsigned, -1 before the first), then the
 // value in its field's encoding; a nibble varint 0 ends the section. Agent
-// fields and their encodings are in kAgentFieldSpecs; players: field 0 the
+// fields and their encodings are in kAgentFieldFormats; players: field 0 the
 // score (13-bit two's complement), field 1 the ping (u(10)).
 
 #include <array>
@@ -40,7 +40,7 @@ enum class FieldEncoding : uint8_t {
     unsigned_bits,
 };
 
-struct ReplicatedFieldSpec {
+struct ReplicatedFieldFormat {
     FieldEncoding encoding;
     int16_t bits;
     float min;
@@ -52,8 +52,8 @@ struct ReplicatedFieldSpec {
     float reapply_seconds;   // the client applies it again when older than this; 0 never
 };
 
-extern const std::array<ReplicatedFieldSpec, kAgentRowFields> kAgentFieldSpecs;
-extern const std::array<ReplicatedFieldSpec, kPlayerRowFields> kPlayerFieldSpecs;
+extern const std::array<ReplicatedFieldFormat, kAgentRowFields> kAgentFieldFormats;
+extern const std::array<ReplicatedFieldFormat, kPlayerRowFields> kPlayerFieldFormats;
 
 // One value, in whichever of its three forms the field uses.
 struct ReplicatedValue {
@@ -90,9 +90,9 @@ constexpr uint64_t kNeverClean = ~uint64_t{0};
 // The value a field has before anything set it.
 [[nodiscard]] ReplicatedValue default_value(ReplicationRow row, int32_t field);
 
-void write_replicated_value(BitStream& stream, const ReplicatedFieldSpec& spec, const ReplicatedValue& value);
-[[nodiscard]] ReplicatedValue read_replicated_value(BitStream& stream, const ReplicatedFieldSpec& spec);
-[[nodiscard]] const ReplicatedFieldSpec& field_spec(ReplicationRow row, int32_t field);
+void write_replicated_value(BitStream& stream, const ReplicatedFieldFormat& format, const ReplicatedValue& value);
+[[nodiscard]] ReplicatedValue read_replicated_value(BitStream& stream, const ReplicatedFieldFormat& format);
+[[nodiscard]] const ReplicatedFieldFormat& field_format(ReplicationRow row, int32_t field);
 
 // The server's rows.
 class OutgoingRows {

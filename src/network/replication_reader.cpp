@@ -45,7 +45,7 @@ bool NetworkSession::read_replicated_state(BitStream& stream, uint32_t packet_nu
             const uint32_t index = previous + delta;
             if (index >= static_cast<uint32_t>(limits[r])) return false;
             const int32_t entry_index = static_cast<int32_t>(index);
-            const ReplicatedValue value = read_replicated_value(stream, field_spec(row, entry_index % fields));
+            const ReplicatedValue value = read_replicated_value(stream, field_format(row, entry_index % fields));
             if (stream.read_failed()) return false;
             previous = index;
             if (!apply) continue;
@@ -85,7 +85,7 @@ void NetworkSession::reapply_stale_agent_values(uint32_t packet_number, double n
         IncomingEntry& entry = entries[index];
         if (entry.sequence == 0 || entry.sequence == packet_number) continue;
         const int32_t field = static_cast<int32_t>(index) % kAgentRowFields;
-        const float due = kAgentFieldSpecs[static_cast<size_t>(field)].reapply_seconds;
+        const float due = kAgentFieldFormats[static_cast<size_t>(field)].reapply_seconds;
         if (due <= 0.0f || now - entry.applied_time <= due) continue;
         entry.applied_time = now;
         ReplicatedAgentValue value{entry.value.integer, entry.value.number, entry.value.vector};

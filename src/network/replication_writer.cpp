@@ -119,12 +119,12 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
         view.grow(size, fields);
         const uint32_t* acknowledged = view.acknowledged.data();
         const uint32_t* sent = view.sent.data();
-        const ReplicatedFieldSpec* specs = &field_spec(row, 0);
+        const ReplicatedFieldFormat* formats = &field_format(row, 0);
         for (int32_t field = 0; field < fields && static_cast<size_t>(field) < size; ++field) {
             uint64_t& clean_at = view.clean_at[static_cast<size_t>(field)];
             if (clean_at == changes[static_cast<size_t>(field)]) continue;
-            const ReplicatedFieldSpec& spec = specs[field];
-            const bool skips_own = agents_row && spec.own_agent_skips;
+            const ReplicatedFieldFormat& format = formats[field];
+            const bool skips_own = agents_row && format.own_agent_skips;
             bool up_to_date = true;
             for (size_t i = static_cast<size_t>(field), object = 0; i < size; i += static_cast<size_t>(fields), ++object) {
                 const uint32_t version = versions[i];
@@ -132,7 +132,7 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
                 up_to_date = false;
                 const int32_t id = static_cast<int32_t>(object);
                 if (skips_own && (id == own_agent || id == own_horse)) continue;
-                float priority = age_factor(sent[i], version, counter) * static_cast<float>(spec.weight);
+                float priority = age_factor(sent[i], version, counter) * static_cast<float>(format.weight);
                 if (agents_row) priority *= id < agent_count ? distance_factor(id) : kMissingAgentFactor;
                 candidates.push_back(ranking_key(priority, row_base[r] + static_cast<uint32_t>(i)));
             }
@@ -142,7 +142,7 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
     const auto bits_of = [&](uint32_t order) -> int32_t {
         const size_t r = order >= row_base[1] ? 1 : 0;
         const int32_t index = static_cast<int32_t>(order - row_base[r]);
-        return field_spec(rows[r], index % fields_per_object(rows[r])).estimated_bits;
+        return field_format(rows[r], index % fields_per_object(rows[r])).estimated_bits;
     };
     // At most kMaxCandidates, the first in entry order.
     if (candidates.size() > kMaxCandidates) {
@@ -195,7 +195,7 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
                 for (; it != stop; ++it) {
                     const int32_t index = static_cast<int32_t>(*it - first);
                     body.write_nibble_varint(static_cast<uint32_t>(index) - previous);
-                    write_replicated_value(body, field_spec(row, index % fields), values[static_cast<size_t>(index)]);
+                    write_replicated_value(body, field_format(row, index % fields), values[static_cast<size_t>(index)]);
                     sent[static_cast<size_t>(index)] = counter;
                     record.add_entry(static_cast<uint8_t>(row), index);
                     previous = static_cast<uint32_t>(index);
