@@ -294,6 +294,7 @@ void GraphicsManager::run_frame()
         renderer_hooks().reset_render_lists();
         run_game_frame(static_cast<float>(elapsed));
         screen_ui().submit_frame();
+        renderer_hooks().mark_frame_built();
         single_step = false;
     }
     update_frame_stats();

@@ -49,6 +49,9 @@ public:
     virtual void release_effect_state_manager_and_main_effect() {}
     // The frame.
     virtual void reset_render_lists() {}
+    // The game frame has queued all its views: until then a hand-over to the
+    // render thread (while the main thread pauses it mid-frame) takes none.
+    virtual void mark_frame_built() {}
     // On the render thread, under the render-buffer lock: copies the views
     // the main thread queued for the frame, so that the main thread may build
     // the next frame while this one is drawn.

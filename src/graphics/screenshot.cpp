@@ -3,6 +3,7 @@
 #include "config/application_settings.h"
 #include "core/language_table.h"
 #include "core/user_files.h"
+#include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
 
@@ -21,7 +22,15 @@ void take_screenshot()
     if (!get_screenshot_extension(format))
         return;
     const EngineString path = find_next_screenshot_path(format);
-    const bool saved = !path.empty() && renderer_hooks().save_screenshot(path, format);
+    bool saved = false;
+    if (!path.empty()) {
+        // The render thread stands still while the back buffer is read: read
+        // in the middle of its draw, the picture would be cut.
+        lock_render_thread_in_frame();
+        saved = renderer_hooks().save_screenshot(path, format);
+        if (render_thread_mode())
+            render_thread().thread_lock.unlock();
+    }
     ScreenUi& ui = screen_ui();
     if (!saved) {
         ui.display_message(localize(EngineString("ui_screenshot_failed")), kDefaultMessageColor);

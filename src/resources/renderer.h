@@ -66,7 +66,12 @@ public:
     // The render thread's hand-over: the queued views are copied into the
     // slots and the buffers filled while the main thread waits.
     void copy_frame_views() override;
-    void reset_render_lists() override { clear_render_lists(); }
+    void reset_render_lists() override
+    {
+        clear_render_lists();
+        m_frame_built = false;
+    }
+    void mark_frame_built() override { m_frame_built = true; }
     // Before the game frame queues anything: the queue and the batch pools
     // start again.
     void clear_render_lists();
@@ -276,6 +281,7 @@ private:
     // it; -1 when no hand-over happened.
     int32_t m_handed_over_count = -1;
     bool m_handed_over_ok = false;
+    bool m_frame_built = true;  // false from reset_render_lists until the game frame has queued its views
     FrameStats m_stats;
     std::vector<MeshBatch*> m_sort_scratch;
     int32_t m_lock_failures = 0;  // frames in a row whose buffers could not be filled

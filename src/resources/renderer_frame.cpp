@@ -147,6 +147,13 @@ void Renderer::prepare_views(int32_t count)
 
 void Renderer::copy_frame_views()
 {
+    // A frame half built (the main thread paused the render thread inside it)
+    // is not drawn: the draw that follows shows the last picture again.
+    if (!m_frame_built) {
+        m_handed_over_count = 0;
+        m_handed_over_ok = true;
+        return;
+    }
     m_handed_over_count = copy_views(nullptr);
     prepare_views(m_handed_over_count);
     m_handed_over_ok = fill_gpu_buffers(m_handed_over_count);
@@ -171,6 +178,14 @@ bool Renderer::render_frame(RenderView* view)
     if (ok)
         ok = fill_instance_buffer(count);
     if (ok) {
+        // The frame's colour starts cleared: the back buffer keeps its pixels
+        // from one present to the next, and what the views leave undrawn (no
+        // screen open after loading, text that scrolled away) would otherwise
+        // still show the frames before. A draw without views (one the render
+        // thread makes while the game frame is still being built) shows the
+        // last picture again.
+        if (!view && count > 0)
+            (void)render_device().device->clear(platform::kClearTarget, 0, 1.0f, 0);
         draw_views(count);
         ++m_stats.frames;
     } else {

@@ -14,6 +14,7 @@
 #include "resources/mesh_lists.h"
 #include "resources/meta_mesh.h"
 #include "resources/render_view.h"
+#include "resources/renderer.h"
 #include "ui/ui_manager.h"
 #include "ui/widget.h"
 
@@ -102,6 +103,9 @@ void UiManager::submit()
         view.flags |= kVariantFlag;
     const platform::Viewport whole{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f};
     view.viewport = whole;
+    // Queued even when nothing is drawn into it: a game frame always has a
+    // view, so its picture starts cleared even with no screen and no line open.
+    renderer().queue_view(&view);
     Vec2 scale(1.0f, 1.0f);
     if (is_aspect_adjusted()) {
         view.clear_color = kAspectBarsColor;

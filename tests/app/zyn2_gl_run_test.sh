@@ -5,8 +5,9 @@
 # (Xvfb) it opens its SDL2 window, and the screenshot key, pressed on the X
 # server, reaches the game through the input layer and writes tv1.png of
 # the window's size; after a resize and after alt-enter the device is reset
-# and the screenshots take the new sizes. Exits 77 (skipped) when no EGL
-# context can be made.
+# and the screenshots take the new sizes. Loading ends with no screen open:
+# the window then shows the message lines on black, and nothing that an
+# earlier frame drew. Exits 77 (skipped) when no EGL context can be made.
 set -euo pipefail
 
 # Waits, at most a minute, for the log to hold `count` lines matching the
@@ -44,15 +45,18 @@ window_run() {
   [ -n "$window" ] || { echo "no window named ZYN2"; return 1; }
   xdotool windowfocus "$window" || { echo "the window could not take the focus"; return 1; }
   # tv1.png as the window opened, and the X screen at the same time;
-  # tv2.png after the user sized it to 800 x 600, tv3.png after alt-enter
+  # tv2.png once every message line has gone (a line lasts 10 seconds);
+  # tv3.png after the user sized it to 800 x 600, tv4.png after alt-enter
   # made it fullscreen.
   press_screenshot_key "$log" tv1.png || return 1
   xwd -root -silent > "$(dirname "$log")/screen.xwd" || { echo "xwd could not dump the screen"; return 1; }
   xdotool getwindowgeometry --shell "$window" > "$(dirname "$log")/window_geometry" ||
     { echo "no geometry for the window"; return 1; }
+  sleep 12
+  press_screenshot_key "$log" tv2.png || return 1
   xdotool windowsize "$window" 800 600 || { echo "the window could not be sized"; return 1; }
   wait_for_log "$log" "Back buffer: .* 800x600" || return 1
-  press_screenshot_key "$log" tv2.png || return 1
+  press_screenshot_key "$log" tv3.png || return 1
   # Held past the keyboard's auto-repeat delay, as a player may: the mode
   # changes once, whatever repeats arrive while the device resets.
   xdotool keydown alt keydown Return
@@ -60,7 +64,7 @@ window_run() {
   sleep 2
   xdotool keyup Return keyup alt
   wait_for_log "$log" "Back buffer: .* 1280x1024" || return 1
-  press_screenshot_key "$log" tv3.png || return 1
+  press_screenshot_key "$log" tv4.png || return 1
   kill "$game_pid"
   wait "$game_pid" || true
 }
@@ -119,6 +123,22 @@ shows_loading_background() {
       [ $(( (row + column) % 2 )) = 0 ] && expected=506070
       got=$("$probe" "$1" pixel $(( (2 * column + 1) * width / 8 )) $(( (2 * row + 1) * height / 6 ))) || return 1
       near_colour "$got" "$expected" || { echo "square ($column, $row) of $1 is $got, not $expected"; return 1; }
+    done
+  done
+}
+
+# The upper two rows of the board's squares black (the message lines lie
+# below them): no screen draws there, and what the loading window drew
+# before it closed is gone.
+shows_no_screen() {
+  local size width height row column got
+  size=$("$probe" "$1" size) || return 1
+  width=${size%x*}
+  height=${size#*x}
+  for row in 0 1; do
+    for column in 0 1 2 3; do
+      got=$("$probe" "$1" pixel $(( (2 * column + 1) * width / 8 )) $(( (2 * row + 1) * height / 6 ))) || return 1
+      [ "$got" = 000000 ] || { echo "$1 shows $got at square ($column, $row), not black"; return 1; }
     done
   done
 }
@@ -213,13 +233,22 @@ png_size() {
   echo "$((16#${header:32:8}))x$((16#${header:40:8}))"
 }
 shots="$XDG_DATA_HOME/Torvane Kaldrin ZYN2/Screenshots/Sample"
-for expected in "tv1.png 1024x768" "tv2.png 800x600" "tv3.png 1280x1024"; do
+for expected in "tv1.png 1024x768" "tv2.png 1024x768" "tv3.png 800x600" "tv4.png 1280x1024"; do
   set -- $expected
   [ -s "$shots/$1" ] || fail "the screenshot key wrote no $1"
   [ "$(png_size "$shots/$1")" = "$2" ] || fail "$1 is $(png_size "$shots/$1"), not $2"
 done
-shows_loading_background "$shots/tv1.png" || fail "the window's screenshot does not show the loading window's background"
-shows_loading_text "$shots/tv1.png" || fail "the window's screenshot does not show the loading window's text"
+# Loading has ended and no screen is open: the message lines of the module's
+# scripts at the bottom left, on black, before and after the resets.
+for shot in tv1.png tv2.png tv3.png tv4.png; do
+  shows_no_screen "$shots/$shot" || fail "the window's screenshot $shot: $(shows_no_screen "$shots/$shot")"
+done
+lines=$("$probe" "$shots/tv1.png" bright 0 384 640 768)
+[ "$lines" -ge 1000 ] || fail "tv1.png shows $lines bright pixels of message lines"
+# Once the lines have gone nothing of them shows: a frame leaves no pixels
+# of the frames before it, however the lines scrolled and faded.
+left=$("$probe" "$shots/tv2.png" bright 0 0 1024 768)
+[ "$left" -eq 0 ] || fail "tv2.png still shows $left bright pixels after the message lines went"
 # The X screen shows the window's picture where the window lies (the points
 # of it that lie on the screen; the squares' centres and corners).
 eval "$(sed -n 's/^\([XY]\)=\([0-9]*\)$/window_\1=\2/p' "$work/game/window_geometry")"

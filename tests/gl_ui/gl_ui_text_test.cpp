@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "config/application_settings.h"
+#include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
+#include "graphics/render_thread.h"
+#include "graphics/renderer_hooks.h"
 #include "platform/gfx/gl_context.h"
 #include "resource_fixture.h"
 #include "resources/main_effect.h"
@@ -164,6 +167,57 @@ TEST_F(GlUiTextTest, ALineOfTextShowsTheGlyphPicturesCoverage)
     }
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(inked, 300);  // the line has ink to compare
+}
+
+// Pixels bright in all three channels in the rows [top, bottom).
+int bright_pixels(const std::vector<uint32_t>& pixels, uint32_t top, uint32_t bottom)
+{
+    int count = 0;
+    for (size_t i = static_cast<size_t>(top) * kWidth; i < static_cast<size_t>(bottom) * kWidth && i < pixels.size(); ++i)
+        count += ((pixels[i] >> 16) & 0xFF) >= 0x80 && ((pixels[i] >> 8) & 0xFF) >= 0x80 && (pixels[i] & 0xFF) >= 0x80;
+    return count;
+}
+
+// Frames as the game draws them (the render calls' pass: the frame's clear,
+// the views, the present) with the UI's own view flags, which clear nothing:
+// a line of text that moves from the upper half of the window to the lower
+// half and back shows only where it is now, never also where it was.
+TEST_F(GlUiTextTest, TextMovedBetweenFramesShowsOnlyWhereItIsNow)
+{
+    set_renderer_hooks(&renderer());
+    GraphicsManager& graphics = graphics_manager();
+    const platform::SurfaceDesc saved_back_buffer = graphics.back_buffer_desc;
+    graphics.back_buffer_desc.width = kWidth;
+    graphics.back_buffer_desc.height = kHeight;
+
+    zyn::ui::ScreenRoot& root = zyn::ui::create_screen_root(EngineString("gl_moving_text"), false);
+    auto label = std::make_unique<Widget>();
+    label->set_extent(Vec2(0.9f, 0.1f));
+    label->set_text_offset(Vec2(0.0f, 0.0f));
+    label->set_text_scale(Vec2(0.06f, 0.06f));
+    label->set_text_color(0xFFFFFFFF);
+    Widget& text = root.add_child(std::move(label));
+    text.set_text(EngineString("Screenshot taken"));
+
+    struct Case {
+        float y;          // the widget's bottom in screen space (0.75 high, upward)
+        bool upper_half;  // where its text lies in the picture
+    };
+    const Case cases[] = {{0.55f, true}, {0.05f, false}, {0.55f, true}};
+    for (const Case& c : cases) {
+        text.set_position(Vec2(0.05f, c.y));
+        ui_manager().submit();
+        execute_render_calls(false);
+        renderer().clear_render_lists();
+        const std::vector<uint32_t> pixels = read_back_buffer_argb();
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
+        const int upper = bright_pixels(pixels, 0, kHeight / 2);
+        const int lower = bright_pixels(pixels, kHeight / 2, kHeight);
+        EXPECT_GT(c.upper_half ? upper : lower, 100) << "the text at y " << c.y << " does not show";
+        EXPECT_EQ(c.upper_half ? lower : upper, 0) << "the text at y " << c.y << " still shows where it was before";
+    }
+    graphics.back_buffer_desc = saved_back_buffer;
+    set_renderer_hooks(nullptr);
 }
 
 }  // namespace

@@ -147,7 +147,8 @@ TEST_F(RendererFrameTest, AFrameDrawsBetweenOneSceneBeginAndEnd)
         if (call.name == "begin_scene" || call.name == "end_scene" || call.name == "clear")
             names.push_back(call.name + (call.detail.empty() ? "" : " " + call.detail));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"begin_scene", "clear 3", "end_scene"}));
+    // The frame's own colour clear first, then the view's clear of colour and depth.
+    EXPECT_EQ(names, (std::vector<std::string>{"clear 1", "begin_scene", "clear 3", "end_scene"}));
 }
 
 TEST_F(RendererFrameTest, TheMainViewSwitchesAlphaToCoverageOnlyOnVendorHardware)
