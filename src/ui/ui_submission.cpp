@@ -103,9 +103,6 @@ void UiManager::submit()
         view.flags |= kVariantFlag;
     const platform::Viewport whole{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f};
     view.viewport = whole;
-    // Queued even when nothing is drawn into it: a game frame always has a
-    // view, so its picture starts cleared even with no screen and no line open.
-    renderer().queue_view(&view);
     Vec2 scale(1.0f, 1.0f);
     if (is_aspect_adjusted()) {
         view.clear_color = kAspectBarsColor;
@@ -113,6 +110,9 @@ void UiManager::submit()
             view.flags |= kAspectBarsFlags;
         scale = get_aspect_scale();
     }
+    // Queued even when nothing is drawn into it: a game frame always has a
+    // view, so its picture starts cleared even with no screen and no line open.
+    renderer().queue_view(&view);
     ui_camera.perspective = false;
     ui_camera.left = -0.5f * scale.x;
     ui_camera.right = 0.5f * scale.x;
