@@ -12,6 +12,10 @@ namespace {
 constexpr int32_t kBarRenderOrder = 135;       // above the widgets' default meshes (128)
 constexpr float kSameRatio = 1e-6f;
 constexpr float kHandleCatchMargin = 0.01f;    // a press this close to the handle catches it
+const char* const kStandardMeshNames[ScrollBar::kMeshNameCount] = {
+    "slidebar_new_light", "slidebar_new_mid", "slidebar_new_dark",
+    "scrollbar_new_light", "scrollbar_new_mid", "scrollbar_new_dark",
+};
 
 void mark_bar_mesh(Mesh* mesh)
 {
@@ -38,6 +42,13 @@ void ScrollBar::set_mesh_names(float handle_inset, const EngineString names[kMes
     inset = handle_inset;
     for (int32_t i = 0; i < kMeshNameCount; ++i)
         mesh_names[i] = names[i];
+}
+
+void ScrollBar::set_standard_mesh_names(float handle_inset)
+{
+    inset = handle_inset;
+    for (int32_t i = 0; i < kMeshNameCount; ++i)
+        mesh_names[i] = kStandardMeshNames[i];
 }
 
 void ScrollBar::set_extent(Vec2 new_extent)

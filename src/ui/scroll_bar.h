@@ -28,6 +28,9 @@ public:
 
     // The handle's margin inside the track (of the bar's thickness) and the six names.
     void set_mesh_names(float handle_inset, const EngineString names[kMeshNameCount]);
+    // The game's own bar: "slidebar_new_light", "_mid", "_dark" for the track
+    // and "scrollbar_new_light", "_mid", "_dark" for the handle.
+    void set_standard_mesh_names(float handle_inset);
     // The track is built again over the new extent.
     void set_extent(Vec2 new_extent) override;
     // The handle is built again at that fraction of the bar's length; a

@@ -13,6 +13,7 @@
 #include "ui/scroll_bar.h"
 #include "ui/scroll_panel.h"
 #include "ui/slider.h"
+#include "ui/table_widget.h"
 #include "ui/ui_flags.h"
 #include "ui/widget_factories.h"
 #include "ui/widget_layout.h"
@@ -45,11 +46,6 @@ constexpr uint32_t kBlack = 0xFF000000;
 constexpr float kNumberArrowGap = 0.002f;
 constexpr float kNumberArrowsOfScale = 0.6f;
 constexpr float kNumberHeightOfScale = 1.3f;
-
-const char* const kScrollBarMeshes[ScrollBar::kMeshNameCount] = {
-    "slidebar_new_light", "slidebar_new_mid", "slidebar_new_dark",
-    "scrollbar_new_light", "scrollbar_new_mid", "scrollbar_new_dark",
-};
 
 bool no_geometry(float x, float y) { return x == -1.0f && y == -1.0f; }
 
@@ -105,10 +101,7 @@ std::unique_ptr<Slider> make_slider()
 std::unique_ptr<ScrollBar> make_scroll_bar()
 {
     auto bar = std::make_unique<ScrollBar>();
-    EngineString names[ScrollBar::kMeshNameCount];
-    for (int32_t i = 0; i < ScrollBar::kMeshNameCount; ++i)
-        names[i] = kScrollBarMeshes[i];
-    bar->set_mesh_names(kFactoryBarInset, names);
+    bar->set_standard_mesh_names(kFactoryBarInset);
     bar->axis = 1;
     return bar;
 }
@@ -308,6 +301,24 @@ NumberBox& create_number_box(WidgetContainer& parent, const EngineString& name, 
     box->setup();
     box->set_extent(Vec2(width + kNumberArrowGap + kNumberArrowsOfScale * scale, kNumberHeightOfScale * scale));
     return add(parent, std::move(box));
+}
+
+TableWidget& create_table(WidgetContainer& parent, const EngineString& name, float x, float y, float w, float h,
+                          float t, float frame_thickness)
+{
+    auto table = std::make_unique<TableWidget>(name);
+    table->set_text_color(kBlack);
+    table->set_highlight_text_color(kBlack);
+    if (no_geometry(x, y) && w == 0.0f && h == 0.0f && t == 0.0f && frame_thickness == 0.0f) {
+        apply_widget_layout(*table, layout_prefix(parent, name));
+    } else {
+        table->set_position(Vec2(x, y));
+        table->set_text_flags(kTextSingleLine);
+        table->set_text_scale(Vec2(t, t));
+        table->set_extent(Vec2(w, h));
+        table->frame_thickness = frame_thickness;
+    }
+    return add(parent, std::move(table));
 }
 
 }  // namespace zyn::ui

@@ -59,5 +59,8 @@ TextBox& create_text_box(WidgetContainer& parent, const EngineString& name, cons
 // A numeric field of width w and its arrows, holding [minimum, maximum - 1].
 NumberBox& create_number_box(WidgetContainer& parent, const EngineString& name, int32_t minimum, int32_t maximum,
                              float x, float y, float w, float t);
+// A table of text scale t and that frame thickness, to be given its columns and built.
+TableWidget& create_table(WidgetContainer& parent, const EngineString& name, float x, float y, float w, float h,
+                          float t, float frame_thickness);
 
 }  // namespace zyn::ui
