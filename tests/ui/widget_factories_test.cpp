@@ -15,6 +15,7 @@
 #include "core/vec3.h"
 #include "resources/mesh.h"
 #include "resources/resource_manager.h"
+#include "ui/focus_widget.h"
 #include "ui/image_button.h"
 #include "ui/ui_fixture.h"
 #include "ui/ui_flags.h"
@@ -194,6 +195,22 @@ TEST_F(WidgetFactoriesTest, TextButtonFacesFollowTheTextScale)
     EXPECT_NEAR(button.extent_max.y, 0.02f * 1.6666666f, kTolerance);
     EXPECT_NEAR(mesh_size(button.mesh(kButtonUpSlot)).x, 0.1f * 0.02f * 23.148148f, 1e-5f);
     EXPECT_EQ(button.highlight_color, 0xFF007700u);
+    EXPECT_EQ(button.get_text(), EngineString("abc"));
+}
+
+// The party button's meshes cover a larger rectangle than the face that
+// takes clicks; it starts showing its down mesh, the UI's focus untouched.
+TEST_F(WidgetFactoriesTest, APartyButtonStartsFocusedWithoutTakingTheFocus)
+{
+    add_mesh("party_button", 0.1f, 0.1f);
+    add_mesh("party_button_down", 0.1f, 0.1f);
+    FocusWidget& button = create_party_button(*parent, EngineString("party"), EngineString("abc"), 0.1f, 0.1f, 0.04f);
+    EXPECT_TRUE(button.focused);
+    EXPECT_EQ(ui_manager().focus, nullptr);
+    EXPECT_NEAR(button.extent_max.x, 0.522f, kTolerance);
+    EXPECT_NEAR(button.extent_max.y, 0.0783f, kTolerance);
+    EXPECT_NEAR(mesh_size(button.mesh(kButtonUpSlot)).x, 0.58f, kTolerance);
+    EXPECT_NEAR(button.text_offset.x, 0.054f, kTolerance);
     EXPECT_EQ(button.get_text(), EngineString("abc"));
 }
 
