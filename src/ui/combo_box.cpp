@@ -236,8 +236,6 @@ ScreenRoot* ComboBox::open_popup()
             }
         }
     }
-    if (popup_panel)
-        popup_panel->update_scroll_bars();
     return &root;
 }
 

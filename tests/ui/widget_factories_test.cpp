@@ -198,6 +198,60 @@ TEST_F(WidgetFactoriesTest, TextButtonFacesFollowTheTextScale)
     EXPECT_EQ(button.get_text(), EngineString("abc"));
 }
 
+// Each two-state button's face and the meshes it names; the arrows add their
+// highlight, scaled like the rest.
+TEST_F(WidgetFactoriesTest, TheTwoStateButtonsUseTheirOwnMeshesAndFaces)
+{
+    struct Case {
+        const char* up;
+        const char* down;
+        const char* highlight;  // null: none
+        float width;            // at h 0.036
+        ImageButton& (*make)(WidgetContainer&);
+    };
+    const Case cases[] = {
+        {"medium_button", "medium_button_down", nullptr, 0.036f * 3.7f,
+         [](WidgetContainer& p) -> ImageButton& { return create_medium_button(p, EngineString("a"), 0, 0, 0.036f); }},
+        {"longer_button", "longer_button_down", nullptr, 0.036f * 9.7f,
+         [](WidgetContainer& p) -> ImageButton& { return create_longer_button(p, EngineString("a"), 0, 0, 0.036f); }},
+        {"restore_game_panel", "restore_game_panel_down", nullptr, 0.036f * 1.5544f,
+         [](WidgetContainer& p) -> ImageButton& {
+             return create_restore_game_button(p, EngineString("a"), 0, 0, 0.036f, 0.072f);
+         }},
+        {"dlg_button", "dlg_button_down", nullptr, 0.036f * 5.0f,
+         [](WidgetContainer& p) -> ImageButton& {
+             return create_dialog_button(p, EngineString("a"), 0, 0, 0.036f, 5.0f, 0.072f);
+         }},
+        {"party_member_button", "party_member_button_pressed", nullptr, 0.036f * 2.0f,
+         [](WidgetContainer& p) -> ImageButton& {
+             return create_party_member_button(p, EngineString("a"), 0, 0, 0.036f, 2.0f, 0.072f);
+         }},
+        {"right_arrow", "right_arrow_down", "right_arrow_hl", 0.036f,
+         [](WidgetContainer& p) -> ImageButton& { return create_right_arrow_button(p, 0, 0, 0.036f, 1.0f, 0.072f); }},
+        {"left_arrow", "left_arrow_down", "left_arrow_hl", 0.036f,
+         [](WidgetContainer& p) -> ImageButton& { return create_left_arrow_button(p, 0, 0, 0.036f, 1.0f, 0.072f); }},
+    };
+    for (const Case& c : cases) {
+        add_mesh(c.up, 0.144f, 0.072f);
+        add_mesh(c.down, 0.144f, 0.072f);
+        if (c.highlight)
+            add_mesh(c.highlight, 0.144f, 0.072f);
+        ImageButton& button = c.make(*parent);
+        EXPECT_NEAR(button.extent_max.x, c.width, kTolerance) << c.up;
+        EXPECT_NEAR(button.extent_max.y, 0.036f, kTolerance) << c.up;
+        EXPECT_EQ(button.mesh(kButtonUpSlot)->name, EngineString(c.up));
+        EXPECT_EQ(button.mesh(kButtonDownSlot)->name, EngineString(c.down));
+        EXPECT_NEAR(mesh_size(button.mesh(kButtonDownSlot)).x, 0.072f, kTolerance) << c.up;
+        if (c.highlight) {
+            EXPECT_EQ(button.mesh(kButtonHighlightSlot)->name, EngineString(c.highlight));
+            EXPECT_NEAR(mesh_size(button.mesh(kButtonHighlightSlot)).y, 0.036f, kTolerance) << c.up;
+            EXPECT_TRUE(button.get_text().empty());
+        } else {
+            EXPECT_EQ(button.mesh(kButtonHighlightSlot), nullptr) << c.up;
+        }
+    }
+}
+
 // The party button's meshes cover a larger rectangle than the face that
 // takes clicks; it starts showing its down mesh, the UI's focus untouched.
 TEST_F(WidgetFactoriesTest, APartyButtonStartsFocusedWithoutTakingTheFocus)
