@@ -182,6 +182,16 @@ TEST_F(ImageButtonTest, AMeshButtonScalesItsMeshesByTheSizeRatio)
     EXPECT_EQ(button.mesh(kButtonUpSlot)->color, 0x80123456u);
     EXPECT_EQ(button.mesh(kButtonDownSlot)->color, 0x80123456u);
     EXPECT_EQ(button.color, 0x80123456u);
+
+    // A presentation's mesh overlay does the same with its image.
+    auto overlay_made = std::make_unique<MeshOverlay>();
+    overlay_made->set_mesh(0, make_quad_mesh(0.1f, 0.05f));
+    MeshOverlay& overlay = static_cast<MeshOverlay&>(add_root().add_child(std::move(overlay_made)));
+    overlay.set_size(Vec2(0.5f, 2.0f));
+    EXPECT_NEAR(overlay.extent_max.x, 0.05f, 1e-6f);
+    EXPECT_NEAR(overlay.extent_max.y, 0.1f, 1e-6f);
+    overlay.set_alpha(0x40);
+    EXPECT_EQ(overlay.mesh(0)->color >> 24, 0x40u);
 }
 
 // The fixture font's glyphs are as wide as the text scale (measured 0.1 %

@@ -252,6 +252,29 @@ TEST_F(WidgetFactoriesTest, TheTwoStateButtonsUseTheirOwnMeshesAndFaces)
     }
 }
 
+// The order button's face and mesh follow its text scale, also when the
+// layout gives the scale.
+TEST_F(WidgetFactoriesTest, AnOrderButtonIsSizedByItsTextScale)
+{
+    add_mesh("mp_ui_order_button", 0.4f, 0.04f);
+    game_variables()["screen_order_text_size_x"] = "0.03";
+    game_variables()["screen_order_text_size_y"] = "0.03";
+    struct Case {
+        float t;  // 0: from the layout
+        float scale;
+        uint32_t color;
+    };
+    for (const Case& c : {Case{0.02f, 0.02f, 0xFFFFFFFFu}, Case{0.0f, 0.03f, 0xFF000000u}}) {
+        Widget& button = create_order_button(*parent, EngineString("order"), EngineString("Charge"),
+                                             c.t == 0.0f ? -1.0f : 0.1f, c.t == 0.0f ? -1.0f : 0.1f, c.t);
+        EXPECT_NEAR(button.extent_max.x, c.scale * 13.4f, kTolerance) << c.t;
+        EXPECT_NEAR(button.extent_max.y, c.scale * 1.4f, kTolerance) << c.t;
+        EXPECT_NEAR(button.text_offset.x, c.scale * 0.3f, kTolerance) << c.t;
+        EXPECT_NEAR(mesh_size(button.mesh(0)).x, 0.4f * c.scale * 35.0f, 1e-5f) << c.t;
+        EXPECT_EQ(button.color, c.color) << c.t;
+    }
+}
+
 // The party button's meshes cover a larger rectangle than the face that
 // takes clicks; it starts showing its down mesh, the UI's focus untouched.
 TEST_F(WidgetFactoriesTest, APartyButtonStartsFocusedWithoutTakingTheFocus)
