@@ -8,8 +8,8 @@
 #include "resources/mesh.h"
 #include "ui/arrow_selector.h"
 #include "ui/popup_list.h"
-#include "ui/scroll_bar.h"
 #include "ui/scroll_panel.h"
+#include "ui/value_widget_factories.h"
 #include "ui/ui_manager.h"
 #include "ui/widget_container.h"
 #include "ui/widget_mesh_slots.h"
@@ -22,22 +22,7 @@ constexpr float kItemMeshHeightOfSize = 0.5f;  // the item meshes are made for t
 constexpr float kScrollingItemX = 0.01f;       // the scrolling list's items start this far in
 constexpr float kScrollBarGap = 0.005f;
 constexpr float kScrollBarWidth = 0.02f;
-constexpr float kScrollHandleInset = 0.2942f;
 const Vec2 kWholeScreen{1.0f, 0.75f};
-
-// A vertical scroll bar with the list meshes, at `at` of the extent in the parent.
-ScrollBar& add_list_scroll_bar(WidgetContainer& parent, Vec2 at, Vec2 extent)
-{
-    static const EngineString kNames[ScrollBar::kMeshNameCount] = {
-        EngineString("slidebar_new_light"),  EngineString("slidebar_new_mid"),  EngineString("slidebar_new_dark"),
-        EngineString("scrollbar_new_light"), EngineString("scrollbar_new_mid"), EngineString("scrollbar_new_dark")};
-    auto bar = std::make_unique<ScrollBar>();
-    bar->set_mesh_names(kScrollHandleInset, kNames);
-    bar->axis = 1;
-    bar->set_position(at);
-    bar->set_extent(extent);
-    return static_cast<ScrollBar&>(parent.add_child(std::move(bar)));
-}
 
 }  // namespace
 
@@ -188,15 +173,10 @@ WidgetContainer& ComboBox::build_scrolling_list(ScreenRoot& root, Vec2 at, Vec2 
     list->set_extent(list_size);
     WidgetContainer& items_list = *list;
     const float room = list_size.y + at.y;  // below the box
-    ScrollBar& bar = add_list_scroll_bar(root, Vec2(at.x + list_size.x + kScrollBarGap, 0.0f),
-                                         Vec2(kScrollBarWidth, room));
-    auto panel = std::make_unique<ScrollPanel>(items_list.name.concat_cstr("_s"));
-    panel->bars[1] = &bar;
-    panel->content = &items_list;
-    panel->add_child(std::move(list));
-    panel->set_position(Vec2(at.x - kScrollingItemX, 0.0f));
-    panel->set_extent(Vec2(list_size.x + 2.0f * kScrollingItemX, room));
-    panel->update_scroll_bars();
+    ScrollBar& bar = create_scroll_bar_at(root, at.x + list_size.x + kScrollBarGap, 0.0f, kScrollBarWidth, room);
+    std::unique_ptr<ScrollPanel> panel =
+        create_scroll_panel_at(std::move(list), Vec2(at.x - kScrollingItemX, 0.0f),
+                               Vec2(list_size.x + 2.0f * kScrollingItemX, room), &bar);
     popup_panel = &static_cast<ScrollPanel&>(root.add_child(std::move(panel)));
     return items_list;
 }

@@ -169,19 +169,26 @@ TEST_F(WidgetFactoriesTest, MeshesAreFittedOrKeptAtTheirOwnSize)
     // Each widget owns its copy.
     EXPECT_NE(as_is.mesh(0), fitted.mesh(0));
 
-    // A missing mesh: warned about once, the default mesh in its place.
+    // A missing mesh: warned about once (a name of this test's own, since the
+    // warning is once per process), the default mesh in its place.
     m_log.clear();
     for (int i = 0; i < 2; ++i) {
-        ImageButton& arrow = create_small_arrow_button(*parent, i == 0, 0.5f, 0.05f);
-        ASSERT_NE(arrow.mesh(kButtonUpSlot), nullptr);
-        EXPECT_EQ(arrow.mesh(kButtonUpSlot)->name, EngineString("track"));
-        EXPECT_NEAR(arrow.relative_position.y, i == 0 ? 0.035f : 0.0f, kTolerance);
-        EXPECT_NEAR(arrow.extent_max.x, 0.03f, kTolerance);
+        Widget& missing = create_image_widget(*parent, EngineString("image"), EngineString("factories_test_missing"),
+                                              0.1f, 0.1f, 0.1f, 0.05f);
+        ASSERT_NE(missing.mesh(0), nullptr);
+        EXPECT_EQ(missing.mesh(0)->name, EngineString("track"));
     }
     int warnings = 0;
     for (const std::string& line : m_log.lines())
-        warnings += line.find("Unable to find mesh small_arrow_up_clicked") != std::string::npos;
+        warnings += line.find("Unable to find mesh factories_test_missing") != std::string::npos;
     EXPECT_EQ(warnings, 1);
+    // The small arrows (their meshes missing here) sit at y 0.7 s pointing up, else at 0.
+    for (bool up : {true, false}) {
+        ImageButton& arrow = create_small_arrow_button(*parent, up, 0.5f, 0.05f);
+        ASSERT_NE(arrow.mesh(kButtonUpSlot), nullptr);
+        EXPECT_NEAR(arrow.relative_position.y, up ? 0.035f : 0.0f, kTolerance);
+        EXPECT_NEAR(arrow.extent_max.x, 0.03f, kTolerance);
+    }
 }
 
 // The text buttons size their meshes and faces from the text scale.
