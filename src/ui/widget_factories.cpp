@@ -8,6 +8,7 @@
 #include "core/language_table.h"
 #include "resources/mesh.h"
 #include "scene/tableau_rendering.h"
+#include "ui/focus_widget.h"
 #include "ui/image_button.h"
 #include "ui/widget_container.h"
 #include "ui/widget_layout.h"
@@ -39,6 +40,12 @@ constexpr float kOrderTextOffsetY = 0.5f;
 constexpr float kOrderMeshScale = 35.0f;
 constexpr float kOrderWidth = 13.4f;
 constexpr float kOrderHeight = 1.4f;
+// The party button per unit of text scale / 0.02: its meshes' rectangle,
+// then the smaller face that takes clicks, and its text offset.
+constexpr float kPartyScaleUnit = 0.02f;
+const Vec2 kPartyMeshExtent{0.29f, 0.0435f};
+const Vec2 kPartyFaceExtent{0.261f, 0.03915f};
+const Vec2 kPartyTextOffset{0.027f, 0.018f};
 
 const Vec2 kNoPosition{-1.0f, -1.0f};
 
@@ -318,6 +325,27 @@ Widget& create_order_button(WidgetContainer& parent, const EngineString& name, c
     button->set_text_offset(Vec2(kOrderTextOffsetX * k, kOrderTextOffsetY * k));
     button->set_mesh(0, scaled_copy("mp_ui_order_button", k * kOrderMeshScale));
     button->set_extent(Vec2(k * kOrderWidth, k * kOrderHeight));
+    button->set_text(text_by_key(text));
+    return add(parent, std::move(button));
+}
+
+FocusWidget& create_party_button(WidgetContainer& parent, const EngineString& name, const EngineString& text, float x,
+                                 float y, float t)
+{
+    auto button = std::make_unique<FocusWidget>();
+    if (no_geometry(x, y) && t == 0.0f) {
+        apply_widget_layout(*button, layout_prefix(parent, name));
+    } else {
+        button->set_position(Vec2(x, y));
+        button->set_text_scale(Vec2(t, t));
+    }
+    const float k = button->text_scale.x / kPartyScaleUnit;
+    button->set_extent(kPartyMeshExtent * k);
+    button->set_mesh_fitted_to_widget(kButtonUpSlot, copy_ui_mesh(EngineString("party_button")));
+    button->set_mesh_fitted_to_widget(kButtonDownSlot, copy_ui_mesh(EngineString("party_button_down")));
+    button->set_extent(kPartyFaceExtent * k);
+    button->set_text_offset(kPartyTextOffset * k);
+    button->focused = true;
     button->set_text(text_by_key(text));
     return add(parent, std::move(button));
 }

@@ -19,6 +19,7 @@ class Widget;
 
 namespace zyn::ui {
 
+class FocusWidget;
 class ImageButton;
 class TextButton;
 class WidgetContainer;
@@ -66,6 +67,9 @@ TextButton& create_longer_text_button(WidgetContainer& parent, const EngineStrin
                                       float x, float y, float t);
 Widget& create_order_button(WidgetContainer& parent, const EngineString& name, const EngineString& text, float x,
                             float y, float t);
+// Starts marked focused (showing its down mesh) without taking the UI's focus.
+FocusWidget& create_party_button(WidgetContainer& parent, const EngineString& name, const EngineString& text, float x,
+                                 float y, float t);
 // The tableau's mesh for the object in slot 0.
 Widget& create_tableau_widget(WidgetContainer& parent, const EngineString& name, int32_t tableau, int32_t object,
                               float x, float y, float w, float h);
