@@ -7,6 +7,7 @@
 #include "resources/resource_manager.h"
 #include "ui/arrow_selector.h"
 #include "ui/check_box.h"
+#include "ui/combo_box.h"
 #include "ui/focus_widget.h"
 #include "ui/list_box.h"
 #include "ui/number_box.h"
@@ -31,6 +32,10 @@ constexpr float kSliderHandleWidth = 0.95f;
 constexpr float kSliderWidth = 0.22f;
 constexpr float kPrefixSliderWidth = 0.25f;
 constexpr float kPrefixSliderHeight = 0.03f;
+// Combo boxes: the face per unit of scale.
+constexpr float kComboTextLift = 0.0115f;
+constexpr float kComboWidth = 0.22f;
+constexpr float kDropMeshHeight = 0.5f;  // of the scale: the drop meshes are made twice as high
 // Arrow selectors: the face per unit of size.
 constexpr float kSelectorUnit = 0.04f;
 constexpr float kSelectorWidthUnits = 8.2f;
@@ -115,6 +120,69 @@ std::unique_ptr<ScrollPanel> make_scroll_panel(std::unique_ptr<WidgetContainer> 
 }
 
 float game_variable(const char* key) { return get_game_variable_float(key, 0.0f); }
+
+// Drop lists (combo and list boxes): the child buttons' meshes and geometry.
+struct DropChildMesh {
+    int32_t slot;
+    const char* name;
+};
+constexpr DropChildMesh kDropChildMeshes[] = {
+    {kButtonUpSlot, "button_drop_child"},
+    {kButtonDownSlot, "button_drop_child_clicked"},
+    {kButtonHighlightSlot, "button_drop_child_hl"},
+};
+
+struct DropListChild {
+    Vec2 size;
+    float x = 0.0f;
+    Vec2 text_scale;
+    Vec2 text_offset;
+};
+
+// The child geometry of the game variables, read in the module's order (a
+// missing one is 0, without a warning); the text width divided by a.
+DropListChild read_drop_list_child(float a)
+{
+    DropListChild child;
+    child.size.x = game_variable("combobox_child_button_size_x");
+    child.size.y = game_variable("combobox_child_button_size_y");
+    child.x = game_variable("combobox_child_button_position_x");
+    child.text_scale.y = game_variable("combobox_child_button_text_size_y");
+    child.text_scale.x = game_variable("combobox_child_button_text_size_x");
+    if (a != 0.0f)
+        child.text_scale.x /= a;
+    child.text_offset.y = game_variable("combobox_child_button_text_position_y");
+    child.text_offset.x = game_variable("combobox_child_button_text_position_x");
+    return child;
+}
+
+void give_combo_children(ComboBox& box, float a)
+{
+    for (const DropChildMesh& child : kDropChildMeshes)
+        box.set_item_mesh(child.slot, resource_manager().get_mesh(EngineString(child.name)));
+    const DropListChild child = read_drop_list_child(a);
+    box.popup_width = child.size.x;
+    box.item_height = child.size.y;
+    box.popup_offset_x = child.x;
+    box.item_text_scale = child.text_scale;
+    box.item_text_offset = child.text_offset;
+}
+
+// The drop button's own text from the game variables.
+void set_drop_list_text(Widget& widget)
+{
+    const float text_size = game_variable("combobox_text_size");
+    widget.set_text_offset(Vec2(game_variable("combobox_text_position_x"), game_variable("combobox_text_position_y")));
+    widget.set_text_scale(Vec2(text_size, text_size));
+}
+
+// The button's three looks, copies scaled as given.
+void give_drop_meshes(Widget& widget, Vec3 scale)
+{
+    widget.set_mesh(kButtonUpSlot, scaled_copy("button_drop", scale));
+    widget.set_mesh(kButtonDownSlot, scaled_copy("button_drop_clicked", scale));
+    widget.set_mesh(kButtonHighlightSlot, scaled_copy("button_drop_hl", scale));
+}
 
 }  // namespace
 
@@ -234,29 +302,50 @@ ScrollPanel& create_scrolled_container(WidgetContainer& parent, const EngineStri
 }
 
 // The rows of the drop list: the child-button meshes (the resource's own,
-// not copies) and the child geometry of the game variables (0 when missing).
+// not copies) and the child geometry of the game variables.
 ListBox& create_list_box(WidgetContainer& parent, const EngineString& text, float x, float y, float a)
 {
     auto list = std::make_unique<ListBox>(EngineString("list_box"));
     list->set_position(Vec2(x, y));
-    ResourceManager& resources = resource_manager();
-    list->set_row_mesh(kButtonUpSlot, resources.get_mesh(EngineString("button_drop_child")));
-    list->set_row_mesh(kButtonDownSlot, resources.get_mesh(EngineString("button_drop_child_clicked")));
-    list->set_row_mesh(kButtonHighlightSlot, resources.get_mesh(EngineString("button_drop_child_hl")));
+    for (const DropChildMesh& child : kDropChildMeshes)
+        list->set_row_mesh(child.slot, resource_manager().get_mesh(EngineString(child.name)));
     list->set_extent(Vec2(game_variable("combobox_button_size_x"), game_variable("combobox_button_size_y")));
-    list->row_size = Vec2(game_variable("combobox_child_button_size_x"), game_variable("combobox_child_button_size_y"));
-    list->row_x = game_variable("combobox_child_button_position_x");
-    const float row_text_y = game_variable("combobox_child_button_text_size_y");
-    const float row_text_x = game_variable("combobox_child_button_text_size_x");
-    list->row_text_scale = Vec2(a != 0.0f ? row_text_x / a : row_text_x, row_text_y);
-    const float row_offset_y = game_variable("combobox_child_button_text_position_y");
-    list->row_text_offset = Vec2(game_variable("combobox_child_button_text_position_x"), row_offset_y);
-    const float text_size = game_variable("combobox_text_size");
-    list->set_text_scale(Vec2(text_size, text_size));
-    list->set_text_offset(Vec2(game_variable("combobox_text_position_x"), game_variable("combobox_text_position_y")));
+    const DropListChild child = read_drop_list_child(a);
+    list->row_size = child.size;
+    list->row_x = child.x;
+    list->row_text_scale = child.text_scale;
+    list->row_text_offset = child.text_offset;
+    set_drop_list_text(*list);
     list->set_text(text);
     list->size = Vec2(a, 1.0f);
     return add(parent, std::move(list));
+}
+
+ComboBox& create_combo_box(WidgetContainer& parent, const EngineString& name, float x, float y, float t)
+{
+    auto box = std::make_unique<ComboBox>();
+    place_or_lay_out(*box, parent, name, x, y, t);
+    const float c = box->text_scale.y / kDefaultTextScale;
+    box->set_text_offset(Vec2(0.0f, kComboTextLift * c));
+    give_drop_meshes(*box, Vec3(c, kDropMeshHeight * c, 1.0f));
+    box->fit_extent_to_meshes();
+    box->set_extent(Vec2(kComboWidth * c, box->extent_max.y));
+    box->size = Vec2(c, c);
+    give_combo_children(*box, 1.0f);
+    return add(parent, std::move(box));
+}
+
+ComboBox& create_combo_box_at(WidgetContainer& parent, const EngineString& text, float x, float y, float a)
+{
+    auto box = std::make_unique<ComboBox>();
+    box->set_position(Vec2(x, y));
+    give_drop_meshes(*box, Vec3(a, kDropMeshHeight, 1.0f));
+    box->set_extent(Vec2(game_variable("combobox_button_size_x") * a, game_variable("combobox_button_size_y")));
+    give_combo_children(*box, a);
+    set_drop_list_text(*box);
+    box->set_text(text);
+    box->size = Vec2(a, 1.0f);
+    return add(parent, std::move(box));
 }
 
 TextBox& create_text_box(WidgetContainer& parent, const EngineString& name, const EngineString& text, float x, float y,

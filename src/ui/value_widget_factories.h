@@ -17,6 +17,7 @@ namespace zyn::ui {
 
 class ArrowSelector;
 class CheckBox;
+class ComboBox;
 class ListBox;
 class NumberBox;
 class ScrollBar;
@@ -51,6 +52,10 @@ std::unique_ptr<ScrollPanel> create_scroll_panel_at(std::unique_ptr<WidgetContai
 ScrollPanel& create_scrolled_container(WidgetContainer& parent, const EngineString& name, float x, float y, float w,
                                        float h);
 
+// A combo box of text scale t: 0.22 wide at t = 0.02, its list's rows from the game variables.
+ComboBox& create_combo_box(WidgetContainer& parent, const EngineString& name, float x, float y, float t);
+// A combo box a times the game variables' width, showing the text as it is.
+ComboBox& create_combo_box_at(WidgetContainer& parent, const EngineString& text, float x, float y, float a);
 // A list box "list_box" with the drop list's row meshes and sizes from the game variables, a its width scale.
 ListBox& create_list_box(WidgetContainer& parent, const EngineString& text, float x, float y, float a);
 // A single-line box of width w taking up to 256 characters.

@@ -17,7 +17,7 @@
 #include "resources/resource_manager.h"
 #include "ui/focus_widget.h"
 #include "ui/image_button.h"
-#include "ui/ui_fixture.h"
+#include "ui/ui_factory_fixture.h"
 #include "ui/ui_flags.h"
 #include "ui/ui_manager.h"
 #include "ui/widget_container.h"
@@ -30,47 +30,7 @@ using namespace zyn::ui;
 
 constexpr float kTolerance = 1e-6f;
 
-// A resource manager of its own holding a few named quads, the game
-// variables and the language table put back afterwards.
-class WidgetFactoriesTest : public UiTest {
-protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        m_saved_variables = game_variables();
-        replace_resource_manager(&m_resources);
-        parent = std::make_unique<WidgetContainer>(EngineString("screen"));
-    }
-    void TearDown() override
-    {
-        parent.reset();
-        replace_resource_manager(nullptr);
-        game_variables() = m_saved_variables;
-        language_table().clear();
-        UiTest::TearDown();
-    }
-    Mesh& add_mesh(const char* name, float width, float height)
-    {
-        std::unique_ptr<Mesh> mesh = make_quad_mesh(width, height);
-        mesh->name = EngineString(name);
-        mesh->resource_owned = true;
-        Mesh& named = *mesh;
-        m_resources.meshes.push_back(mesh.release());
-        return named;
-    }
-    static Vec2 mesh_size(const Mesh* mesh)
-    {
-        Vec3 min, max;
-        mesh->get_bounding_box(min, max);
-        return {max.x - min.x, max.y - min.y};
-    }
-
-    std::unique_ptr<WidgetContainer> parent;
-
-private:
-    ResourceManager m_resources;
-    KeyValueMap m_saved_variables;
-};
+using WidgetFactoriesTest = UiFactoryTest;
 
 TEST_F(WidgetFactoriesTest, TheSentinelReadsTheLayoutAndAnyOtherValueIsExplicit)
 {
