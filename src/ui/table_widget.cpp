@@ -7,6 +7,7 @@
 #include "config/game_variables.h"
 #include "core/position.h"
 #include "resources/mesh.h"
+#include "resources/resource_manager.h"
 #include "ui/image_button.h"
 #include "ui/scroll_bar.h"
 #include "ui/scroll_panel.h"
@@ -39,7 +40,6 @@ constexpr uint32_t kBackgroundTint = 0x66000000;
 constexpr uint32_t kStripeTint = 0x22000000;
 constexpr uint32_t kSelectionTint = 0x55000000;
 constexpr uint32_t kLineColor = 0xFF000000;
-constexpr uint32_t kNoTint = 0xFFFFFFFF;
 
 constexpr int32_t kFrameSlot = 0;
 constexpr int32_t kSelectionSlot = 3;
@@ -48,14 +48,20 @@ constexpr int32_t kSortTintSlot = 7;
 constexpr int32_t kLinesSlot = 9;
 constexpr int32_t kArrowSlot = 9;
 
-// A copy of "white_plane" in the tint, fitted to the rectangle.
-std::unique_ptr<Mesh> tinted_plane(uint32_t argb, Vec2 min, Vec2 max)
+// A copy of "white_plane" fitted to the rectangle; tinted by its mesh colour.
+std::unique_ptr<Mesh> fitted_plane(Vec2 min, Vec2 max)
 {
     std::unique_ptr<Mesh> plane = copy_ui_mesh(EngineString("white_plane"));
-    if (!plane)
-        return nullptr;
-    plane->set_color(argb);
-    plane->fit_xy_to_rect(Vec3(min.x, min.y, 0.0f), Vec3(max.x, max.y, 0.0f));
+    if (plane)
+        plane->fit_xy_to_rect(Vec3(min.x, min.y, 0.0f), Vec3(max.x, max.y, 0.0f));
+    return plane;
+}
+
+std::unique_ptr<Mesh> tinted_plane(uint32_t argb, Vec2 min, Vec2 max)
+{
+    std::unique_ptr<Mesh> plane = fitted_plane(min, max);
+    if (plane)
+        plane->set_color(argb);
     return plane;
 }
 
@@ -154,10 +160,10 @@ void TableWidget::place_parts(bool first_time)
     place_rows(false);
 
     set_border_mesh(kFrameSlot, EngineString("mp_frame_a_h"), EngineString("mp_frame_a_v"), Vec2(), extent_max, t);
-    if (std::unique_ptr<Mesh> background =
-            tinted_plane(kBackgroundTint, Vec2(t, t), Vec2(extent_max.x - t, extent_max.y - t))) {
+    // Merged into the frame, the plane takes its tint in its vertex colours.
+    if (std::unique_ptr<Mesh> background = fitted_plane(Vec2(t, t), Vec2(extent_max.x - t, extent_max.y - t))) {
         if (Mesh* frame = meshes[kFrameSlot].get()) {
-            (void)frame->append_mesh(*background, Position(), -1, kNoTint, false);
+            (void)frame->append_mesh(*background, Position(), -1, kBackgroundTint, false);
             frame->compute_bounds();
         } else {
             set_mesh(kFrameSlot, std::move(background));
@@ -202,10 +208,10 @@ void TableWidget::draw_lines()
 {
     const float t = frame_thickness, h = text_scale.y, width = board_width();
     const Vec2 pixels = back_buffer_pixels();
-    std::unique_ptr<Mesh> lines = copy_ui_mesh(EngineString("white_plane"));
-    if (!lines)
-        lines = std::make_unique<Mesh>();
-    lines->clear_geometry();
+    // A mesh of its own geometry in the plane's material (a copy would share the plane's quad).
+    auto lines = std::make_unique<Mesh>();
+    if (const Mesh* plane = resource_manager().get_mesh(EngineString("white_plane")))
+        lines->set_material(plane->material);
     const float pixel_x = pixels.x > 0.0f ? 1.0f / pixels.x : 0.001f;
     const float pixel_y = pixels.y > 0.0f ? 1.0f / pixels.y : 0.001f;
     for (int32_t i = 0; i < column_count; ++i) {
@@ -221,9 +227,10 @@ void TableWidget::draw_lines()
     mesh_visible[kLinesSlot] = true;
 }
 
-// The board stands at the top and is no taller than its rows.
+// The board, placed as built, stands at the top and is no taller than its rows.
 void TableWidget::fit_board_to_rows()
 {
+    place_board();
     const float board_height = board->extent_max.y, content_height = board->content->extent_max.y;
     board->set_position(Vec2(board->relative_position.x,
                              board->relative_position.y + std::max(0.0f, board_height - content_height)));
@@ -375,8 +382,6 @@ void TableWidget::show_sort_tint()
 
 void TableWidget::layout()
 {
-    if (board)
-        place_board();
     place_rows(true);
     if (board)
         fit_board_to_rows();

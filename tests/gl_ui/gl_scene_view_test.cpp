@@ -44,57 +44,19 @@ protected:
     void SetUp() override
     {
         GlUiTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        set_renderer_hooks(&renderer());
-        GraphicsManager& graphics = graphics_manager();
-        m_saved_back_buffer = graphics.back_buffer_desc;
-        graphics.back_buffer_desc.width = kWidth;
-        graphics.back_buffer_desc.height = kHeight;
+        if (!IsSkipped() && !HasFatalFailure())
+            draw_as_the_game_does();
     }
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            ui_manager().reset();
-            m_scene.reset();
-            graphics_manager().back_buffer_desc = m_saved_back_buffer;
-            set_renderer_hooks(nullptr);
-        }
-        GlUiTest::TearDown();
-    }
-
-    // One red slab filling the camera's view, lit by ambient light alone.
-    void build_scene()
-    {
-        m_scene = std::make_unique<Scene>(Vec2(-50.0f, -50.0f), Vec2(50.0f, 50.0f), 2, 2, 0);
-        m_scene->ambient_color = Color(1.0f, 1.0f, 1.0f, 1.0f);
-        auto slab = std::make_unique<Mesh>();
-        const float uv_origin[2] = {0.0f, 1.0f}, uv_size[2] = {1.0f, 1.0f};
-        slab->add_quad(Vec3(-5.0f, -5.0f, 0.0f), Vec3(10.0f, 10.0f, 0.0f), uv_origin, uv_size, kRed);
-        slab->set_material(manager->find_material(EngineString("matte")));
-        slab->compute_bounds();
-        m_scene->add_entity()->add_mesh(std::move(slab));
-    }
-
-    std::vector<uint32_t> draw_frame()
-    {
-        ui_manager().submit();
-        execute_render_calls(false);
-        renderer().clear_render_lists();
-        return read_back_buffer_argb();
-    }
-
-    std::unique_ptr<Scene> m_scene;
-    platform::SurfaceDesc m_saved_back_buffer;
 };
 
 TEST_F(GlSceneViewTest, TheSceneShowsInsideTheWidgetsViewportOnly)
 {
-    build_scene();
+    make_scene();
+    add_slab(Vec3(-5.0f, -5.0f, 0.0f), Vec3(10.0f, 10.0f, 0.0f), kRed);  // fills the camera's view
     ScreenRoot& root = create_screen_root(EngineString("gl_scene_view"), false);
     auto owned = std::make_unique<SceneViewWidget>();
     SceneViewWidget& widget = static_cast<SceneViewWidget&>(root.add_child(std::move(owned)));
-    widget.scene = m_scene.get();
+    widget.scene = scene.get();
     widget.set_position(Vec2(0.25f, 0.25f));  // pixels 64..191 across, rows 64..127 from the top
     widget.set_extent(Vec2(0.5f, 0.25f));
     Camera& camera = widget.view->camera;
@@ -106,7 +68,7 @@ TEST_F(GlSceneViewTest, TheSceneShowsInsideTheWidgetsViewportOnly)
     camera.near = 1.0f;
     camera.far = 100.0f;
 
-    const std::vector<uint32_t> pixels = draw_frame();
+    const std::vector<uint32_t> pixels = draw_game_frame();
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
     const platform::Viewport& viewport = widget.view->viewport;
     EXPECT_EQ(viewport.x, 64u);
@@ -132,10 +94,10 @@ TEST_F(GlSceneViewTest, TheSceneShowsInsideTheWidgetsViewportOnly)
 
     // A skipped frame shows nothing of the scene; the next shows it again.
     widget.skip_next_render = true;
-    const std::vector<uint32_t> skipped = draw_frame();
+    const std::vector<uint32_t> skipped = draw_game_frame();
     ASSERT_EQ(skipped.size(), pixels.size());
     EXPECT_TRUE(dark(skipped[96 * kWidth + 128]));
-    const std::vector<uint32_t> again = draw_frame();
+    const std::vector<uint32_t> again = draw_game_frame();
     ASSERT_EQ(again.size(), pixels.size());
     EXPECT_TRUE(reddish(again[96 * kWidth + 128]));
 }
