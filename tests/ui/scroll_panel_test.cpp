@@ -6,6 +6,9 @@
 
 #include <memory>
 
+#include "resources/mesh.h"
+#include "resources/render_view.h"
+#include "resources/renderer.h"
 #include "ui/scroll_bar.h"
 #include "ui/scroll_panel.h"
 #include "ui/ui_flags.h"
@@ -191,6 +194,37 @@ TEST_F(ScrollPanelTest, FittingToChildrenSizesTheContentAndKeepsShortContentAtTh
     EXPECT_NEAR(panel->content->extent_max.y, 0.2f, kTolerance);
     EXPECT_NEAR(panel->content->relative_position.y, kPanelHeight - 0.2f, kTolerance);
     EXPECT_FALSE(panel->bar_active[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The panel draws its children into its own view: the viewport is its
+// rectangle in pixels (rows from the top), the camera an orthographic one
+// centred on it, and the view comes after the UI's.
+TEST_F(ScrollPanelTest, ThePanelDrawsItsChildrenIntoItsOwnViewOverItsRectangle)
+{
+    build(0.5f);
+    panel->content->children.front()->set_mesh(0, make_quad_mesh(0.1f, 0.1f));
+    frame();
+    ui_manager().submit();
+    const RenderView& own = *panel->view;
+    EXPECT_EQ(own.flags, kViewQueueLast);
+    // 1000 x 750 pixels, truncated (the height's 4/3 as 1.3333333 may lose the last pixel).
+    EXPECT_EQ(own.viewport.x, 100u);
+    EXPECT_NEAR(own.viewport.y, 250.0, 1.0);  // (0.75 - 0.5) / 0.75 of 750
+    EXPECT_EQ(own.viewport.width, 400u);
+    EXPECT_NEAR(own.viewport.height, 300.0, 1.0);
+    EXPECT_FALSE(own.camera.perspective);
+    EXPECT_NEAR(own.camera.frame.origin.x, 0.3f, 1e-6f);
+    EXPECT_NEAR(own.camera.frame.origin.y, 0.35f, 1e-6f);
+    EXPECT_NEAR(own.camera.right - own.camera.left, kPanelWidth, 1e-6f);
+    EXPECT_NEAR(own.camera.top - own.camera.bottom, kPanelHeight, 1e-6f);
+    ASSERT_EQ(submitted_to(own).size(), 1u);  // the content's mesh, in the panel's view only
+    for (const Submitted& queued : submitted_to(ui_manager().get_ui_view()))
+        EXPECT_NE(queued.mesh, panel->content->children.front()->mesh(0));
+    renderer().clear_render_lists();
 }
 
 }  // namespace

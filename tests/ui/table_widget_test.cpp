@@ -11,6 +11,7 @@
 
 #include "core/log.h"
 #include "ui/image_button.h"
+#include "ui/scroll_bar.h"
 #include "ui/scroll_panel.h"
 #include "ui/table_widget.h"
 #include "ui/ui_flags.h"
@@ -197,6 +198,30 @@ TEST(TableCellDeathTest, AnUnknownCellTypeIsFatal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT((void)zyn::ui::make_table_cell(7), testing::ExitedWithCode(kFatalErrorExitCode), "Unknown cell type: 7");
+}
+
+}  // namespace
+
+namespace {
+
+// A new extent lays the built table out again: the board, its bar and the
+// headers follow; the rows keep their order.
+TEST_F(TableWidgetTest, ANewExtentLaysTheTableOutAgain)
+{
+    TableWidget& table = add_table({{"a", 1, 0, 0, false}, {"b", 2, 0, 0, false}});
+    table.sort_and_rebuild(kCount);
+    ScrollBar* bar = table.board_bar;
+    table.set_extent(Vec2(0.8f, 0.5f));
+    const float t = 0.005f, h = 0.02f;
+    EXPECT_NEAR(table.board->extent_max.x, 0.8f - table.bar_width - 2 * t, 1e-5f);
+    EXPECT_EQ(table.board_bar, bar);  // moved, not made again
+    EXPECT_NEAR(bar->relative_position.x, 0.8f - 0.9f * table.bar_width - t, 1e-5f);
+    EXPECT_NEAR(table.headers[1]->relative_position.x, t + 0.25f * table.board->extent_max.x, 1e-5f);
+    EXPECT_NEAR(table.headers[1]->relative_position.y, 0.5f - 1.2f * h - t, 1e-5f);
+    // The board stands at the top, as high as its two rows.
+    EXPECT_NEAR(table.board->extent_max.y, 2 * 1.1f * h, 1e-5f);
+    EXPECT_NEAR(table.board->relative_position.y + table.board->extent_max.y, 0.5f - 1.7f * h - t, 1e-5f);
+    EXPECT_EQ(column(table, kCount), (Texts{"1", "2"}));
 }
 
 }  // namespace
