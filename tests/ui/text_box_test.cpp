@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "core/language_table.h"
+#include "graphics/game_loop.h"
+#include "graphics/graphics_manager.h"
+#include "platform/window/window.h"
 #include "ui/focus_widget.h"
 #include "ui/ui_flags.h"
 #include "ui/ui_frame_fixture.h"
@@ -251,6 +254,55 @@ TEST_F(TextBoxTest, OneWidgetHoldsTheFocusAndAGoneOneReleasesIt)
     static_cast<WidgetContainer*>(first.parent)->remove_child(&second, true);
     EXPECT_EQ(ui_manager().focus, nullptr);
     EXPECT_FALSE(ui_manager().text_input_active);
+}
+
+}  // namespace
+
+namespace {
+
+// The game loop's part of the way typed text takes: the window procedure
+// hands each character over and the next frame gives it to the UI (the
+// application keeps the frame's character until its tick).
+class CharacterForwarder final : public GameLoop {
+public:
+    void hand_character(int32_t character) override { ui_manager().hand_character(character); }
+};
+
+// Text typed into the headless window reaches the focused box through the
+// window procedure, a character a frame as the application ticks.
+TEST_F(TextBoxTest, TextTypedIntoTheWindowReachesTheFocusedBox)
+{
+    CharacterForwarder forwarder;
+    set_game_loop(&forwarder);
+    platform::HeadlessWindow window;
+    ASSERT_TRUE(window.create({"c", "t", platform::kStyleOverlappedWindow, {0, 0, 1000, 750}}));
+    struct Case {
+        const char* language;
+        std::u16string typed;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"en", u"\u00e9\b", ""},
+        {"en", u"ab\u00e9", "ab\xC3\xA9"},
+        {"cns", u"\u4e2d", "\xE4\xB8\xAD "},
+        {"cns", u"x\u4e2d\b", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ui_manager().reset();
+        language_table().set_language_code(EngineString(c.language));
+        TextBox& box = add_box();
+        click_at(kInsideBox);
+        window.type_text(c.typed);
+        platform::WindowMessage message;
+        while (window.peek_message(message)) {
+            graphics_manager().main_window_proc(message);
+            frame();
+            ui_manager().hand_character(-1);
+        }
+        EXPECT_EQ(std::string(box.get_text().c_str()), c.expected);
+    }
+    set_game_loop(nullptr);
 }
 
 }  // namespace
