@@ -35,6 +35,7 @@ void CheckBox::build()
     box = &static_cast<ImageButton&>(add_child(std::move(made)));
     label = &create_text_widget(*this, EngineString("label"), label_text, kLabelGapOfSide * s * size.x, 0.0f,
                                 kLabelTextOfSize * size.y);
+    label->set_text_color(color);  // a colour given before keeps holding
     set_extent(Vec2(kLabelGapOfSide * s * size.x + label->extent_max.x,
                     std::max(kMinHeightOfSide * s * size.y, label->extent_max.y)));
 }

@@ -69,8 +69,10 @@ TEST_F(ChoiceWidgetsTest, ACheckBoxFlipsOnEveryClickAndItsBoxShowsTheValue)
     check.set_int_value(0);
     EXPECT_TRUE(check.box->shows_up_look());
     check.set_int_value(1);
+    check.set_text_color(0xFF112233);
     check.set_text(EngineString("abcd"));
     EXPECT_FALSE(check.box->shows_up_look());
+    EXPECT_EQ(check.label->color, 0xFF112233u);
 }
 
 // Three items, 0.02 x 8.2 x 2 = 0.328 wide: the left arrow over x 0.3..0.344,
