@@ -195,7 +195,7 @@ protected:
         ProgressBar& progress = create_progress_bar(root, 0.03f, 0.35f, 0.2f, 0.015f);
         progress.set_float_value(0.6f);
         keep("progress bar", progress);
-        ArrowSelector& selector = create_arrow_selector(root, EngineString("level"), 0.03f, 0.29f, 0.02f);
+        ArrowSelector& selector = create_arrow_selector(root, EngineString("level"), 0.03f, 0.29f, 0.016f);
         selector.add_item(EngineString("Hard"));
         selector.add_item(EngineString("Easy"));
         keep("arrow selector", selector);
