@@ -22,7 +22,7 @@
 #include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
 #include "platform/gfx/gl_context.h"
-#include "resource_fixture.h"
+#include "gl_ui_fixture.h"
 #include "resources/main_effect.h"
 #include "resources/mesh.h"
 #include "resources/render_view.h"
@@ -38,64 +38,11 @@
 
 namespace {
 
-constexpr uint32_t kWidth = 256;   // pixels; the UI's screen space is 1 wide and 0.75 high:
-constexpr uint32_t kHeight = 192;  // 256 pixels per unit on both axes
-constexpr float kPixel = 1.0f / 256.0f;
 constexpr uint32_t kPicture = 512;           // the glyph picture's edge
 constexpr size_t kDdsHeaderBytes = 128;
 constexpr int kTolerance = 3;                // of 255, for the device's rounding
 
-std::string source_game_folder()
-{
-    const char* variable = std::getenv("ZYN2_SOURCE_DIR");
-    return std::string(variable ? variable : ZYN_SOURCE_DIR) + "/game";
-}
-
-class GlUiTextTest : public ResourceTest {
-protected:
-    void SetUp() override
-    {
-        ResourceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        std::string reason;
-        if (!platform::egl_available(reason))
-            GTEST_SKIP() << "no EGL context can be made here: " << reason;
-        const std::string game = source_game_folder();
-        for (const char* part : {"CommonRes", "Textures", "Data", "PostFx.fx", "earlyZ.fxo", "tv_2a.fxo", "tv_2b.fxo"})
-            std::filesystem::copy(game + "/" + part, game_folder() + "/" + part,
-                                  std::filesystem::copy_options::recursive);
-        install_gl_device(kWidth, kHeight, true);
-        if (HasFatalFailure())
-            return;
-        render_device().init_after_create();
-        manager->load_core_resources();
-        load_main_effect();
-        ASSERT_TRUE(main_effect());
-        for (int32_t i = 0; i < manager->texture_count(); ++i)
-            manager->load_texture_step(i);
-        renderer().clear_render_lists();
-        renderer().release_renderer_device_objects();
-        renderer().init();
-        renderer().create_vertex_declarations();
-        renderer().restore_gpu_buffers();
-        zyn::ui::load_ui_fonts();
-        ui_manager().reset();
-        ui_manager().set_screen_size(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
-    }
-
-    void TearDown() override
-    {
-        ui_manager().reset();
-        ui_manager().set_screen_size(0, 0);
-        zyn::ui::delete_ui_fonts();
-        if (render_device().device) {
-            renderer().clear_render_lists();
-            renderer().release_renderer_device_objects();
-        }
-        ResourceTest::TearDown();
-    }
-};
+using GlUiTextTest = GlUiTest;
 
 TEST_F(GlUiTextTest, ALineOfTextShowsTheGlyphPicturesCoverage)
 {
@@ -173,7 +120,7 @@ TEST_F(GlUiTextTest, ALineOfTextShowsTheGlyphPicturesCoverage)
 int bright_pixels(const std::vector<uint32_t>& pixels, uint32_t top, uint32_t bottom)
 {
     int count = 0;
-    for (size_t i = static_cast<size_t>(top) * kWidth; i < static_cast<size_t>(bottom) * kWidth && i < pixels.size(); ++i)
+    for (size_t i = static_cast<size_t>(top) * GlUiTest::kWidth; i < static_cast<size_t>(bottom) * GlUiTest::kWidth && i < pixels.size(); ++i)
         count += ((pixels[i] >> 16) & 0xFF) >= 0x80 && ((pixels[i] >> 8) & 0xFF) >= 0x80 && (pixels[i] & 0xFF) >= 0x80;
     return count;
 }

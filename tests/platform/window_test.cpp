@@ -152,6 +152,22 @@ TEST(HeadlessWindow, DeliversMessagesInOrderAndQuitsWhenEmpty)
     EXPECT_EQ(message.kind, WindowMessageKind::quit);
 }
 
+// Typed text comes as the SDL2 window's text input does: a character per UTF-16 unit.
+TEST(HeadlessWindow, TypedTextArrivesAsACharacterPerUtf16Unit)
+{
+    platform::HeadlessWindow window;
+    ASSERT_TRUE(window.create({"c", "t", platform::kStyleOverlappedWindow, {0, 0, 640, 480}}));
+    window.type_text(u"a\u00e9\u4e2d\U0001F600");
+    const std::vector<uint64_t> expected = {'a', 0xE9, 0x4E2D, 0xD83D, 0xDE00};
+    std::vector<uint64_t> units;
+    WindowMessage message;
+    while (window.peek_message(message)) {
+        EXPECT_EQ(message.kind, WindowMessageKind::character);
+        units.push_back(message.wparam);
+    }
+    EXPECT_EQ(units, expected);
+}
+
 TEST(HeadlessWindow, DestroyDropsTheWindowsMessagesButKeepsAQuit)
 {
     platform::HeadlessWindow window;

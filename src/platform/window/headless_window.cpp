@@ -294,6 +294,13 @@ void HeadlessWindow::set_composition(const std::u16string& result, const std::u1
     m_composition = composing;
 }
 
+void HeadlessWindow::type_text(const std::u16string& text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const char16_t unit : text)
+        m_queue.push_back({WindowMessageKind::character, unit, 0, 0});
+}
+
 void HeadlessWindow::set_maximized_area(const WindowRect& area)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -194,6 +194,9 @@ public:
     // What a user or the system would do; each posts the messages a real window would get.
     void user_resize(int32_t client_width, int32_t client_height);  // kept at least the min track size
     void set_composition(const std::u16string& result, const std::u16string& composing);
+    // Text typed, or committed by the input method: a character message for
+    // each UTF-16 unit, as the SDL2 window posts for its text input.
+    void type_text(const std::u16string& text);
     void set_maximized_area(const WindowRect& area);
 
     void set_frame_limit(int64_t frames);  // frames <= 0: none

@@ -1,0 +1,25 @@
+#include "ui/widget_viewport.h"
+
+#include <algorithm>
+
+#include "graphics/graphics_manager.h"
+#include "ui/ui_manager.h"
+
+namespace zyn::ui {
+
+Vec2 back_buffer_pixels()
+{
+    const platform::SurfaceDesc& back_buffer = graphics_manager().back_buffer_desc;
+    if (back_buffer.width > 0 && back_buffer.height > 0)
+        return {static_cast<float>(back_buffer.width), static_cast<float>(back_buffer.height)};
+    const UiManager& ui = ui_manager();
+    return {static_cast<float>(ui.client_size[0]), static_cast<float>(ui.client_size[1])};
+}
+
+platform::Viewport make_viewport(float x, float y, float width, float height)
+{
+    const auto pixels = [](float value) { return static_cast<uint32_t>(std::max(0.0f, value)); };
+    return platform::Viewport{pixels(x), pixels(y), pixels(width), pixels(height), 0.0f, 1.0f};
+}
+
+}  // namespace zyn::ui

@@ -1,0 +1,277 @@
+// An image button drawn by the UI on the OpenGL device (EGL offscreen)
+// through the core resources' effects, driven by the real input layer: its
+// up look, its highlight while the mouse is over it and its down look while
+// pressed, each read back from the back buffer. With ZYN2_UI_PICTURES set to
+// a folder, each frame is also saved there as a PNG to look at.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gl_ui_fixture.h"
+#include "input/input_state.h"
+#include "platform/gfx/image_file.h"
+#include "platform/input/input_queue.h"
+#include "resources/mesh.h"
+#include "resources/render_view.h"
+#include "resources/renderer.h"
+#include "resources/resource_manager.h"
+#include "config/game_variables.h"
+#include "ui/arrow_selector.h"
+#include "ui/check_box.h"
+#include "ui/combo_box.h"
+#include "ui/drop_down_menu.h"
+#include "ui/image_button.h"
+#include "ui/slider.h"
+#include "ui/tab_panel.h"
+#include "ui/ui_flags.h"
+#include "ui/ui_manager.h"
+#include "ui/widget_container.h"
+#include "ui/widget_factories.h"
+#include "ui/widget_layout.h"
+#include "ui/widget_mesh_slots.h"
+
+namespace {
+
+using namespace zyn::ui;
+
+constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr int kTolerance = 8;  // of 255, for the device's rounding
+// The button over x 0.25..0.75, y 0.25..0.5: pixels 64..191 across, rows 64..127 from the top.
+constexpr uint32_t kLeft = 64, kRight = 192, kTop = 64, kBottom = 128;
+
+bool near_color(uint32_t pixel, uint32_t expected)
+{
+    for (int shift : {16, 8, 0}) {
+        const int a = static_cast<int>((pixel >> shift) & 0xFF), b = static_cast<int>((expected >> shift) & 0xFF);
+        if (a - b > kTolerance || b - a > kTolerance)
+            return false;
+    }
+    return true;
+}
+
+class GlButtonTest : public GlUiTest {
+protected:
+    void SetUp() override
+    {
+        GlUiTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        platform::main_window_input().clear();
+        input_state().init(platform::main_window_input());
+        add_quad_mesh("button5_up", kGreen);
+        add_quad_mesh("button5_down", kRed);
+        add_quad_mesh("button5_hl", kBlue);
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            ui_manager().reset();
+            input_state().release_devices();
+            platform::main_window_input().clear();
+        }
+        GlUiTest::TearDown();
+    }
+
+    // A quad of one colour (a unit square by default) in the core resources' flat material.
+    void add_quad_mesh(const char* name, uint32_t argb, Vec3 size = Vec3(1.0f, 1.0f, 0.0f), Vec3 origin = Vec3())
+    {
+        auto mesh = std::make_unique<Mesh>();
+        const float uv_origin[2] = {0.0f, 1.0f}, uv_size[2] = {1.0f, 1.0f};
+        mesh->add_quad(origin, size, uv_origin, uv_size, argb);
+        mesh->set_material(manager->find_material(EngineString("matte")));
+        mesh->name = EngineString(name);
+        mesh->resource_owned = true;
+        mesh->compute_bounds();
+        manager->meshes.push_back(mesh.release());
+    }
+
+    static void move_mouse(Vec2 point)
+    {
+        ui_manager().set_cursor_point(static_cast<int32_t>(point.x * kWidth),
+                                      static_cast<int32_t>((1.0f - point.y / 0.75f) * kHeight));
+    }
+
+    // One UI frame, drawn and read back (and saved when asked).
+    std::vector<uint32_t> draw_frame(const char* picture_name)
+    {
+        UiManager& ui = ui_manager();
+        ui.update(0.0f);
+        ui.submit();
+        RenderView& view = ui.get_ui_view();
+        view.flags |= kViewClearColor | kViewClearDepth;
+        view.clear_color = 0xFF000000;
+        EXPECT_TRUE(renderer().render_frame());
+        renderer().clear_render_lists();
+        std::vector<uint32_t> pixels = read_back_buffer_argb();
+        if (const char* folder = std::getenv("ZYN2_UI_PICTURES")) {
+            std::vector<uint8_t> rgba;
+            for (uint32_t argb : pixels) {
+                for (int shift : {16, 8, 0, 24})
+                    rgba.push_back(static_cast<uint8_t>(argb >> shift));
+            }
+            platform::save_rgba_image(std::string(folder) + "/" + picture_name + ".png", platform::ImageFileFormat::png,
+                                      kWidth, kHeight, rgba);
+        }
+        return pixels;
+    }
+
+    // Every pixel of the button shows the colour and every other pixel is black.
+    static void expect_button_in(const std::vector<uint32_t>& pixels, uint32_t color, const char* look)
+    {
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
+        int wrong_inside = 0, lit_outside = 0;
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const uint32_t pixel = pixels[static_cast<size_t>(y) * kWidth + x];
+                const bool inside = x >= kLeft && x < kRight && y >= kTop && y < kBottom;
+                if (inside ? !near_color(pixel, color) : !near_color(pixel, 0xFF000000)) {
+                    int& count = inside ? wrong_inside : lit_outside;
+                    if (++count <= 3)
+                        ADD_FAILURE() << look << ": pixel (" << x << ", " << y << ") is " << std::hex << pixel;
+                }
+            }
+        }
+        EXPECT_EQ(wrong_inside, 0) << look;
+        EXPECT_EQ(lit_outside, 0) << look;
+    }
+};
+
+TEST_F(GlButtonTest, TheButtonShowsUpHighlightAndDownLooks)
+{
+    ScreenRoot& root = create_screen_root(EngineString("gl_button"), false);
+    ImageButton& button = create_button5(root, EngineString(), 0.25f, 0.25f, 0.5f, 0.25f);
+    move_mouse(Vec2(0.9f, 0.7f));
+    expect_button_in(draw_frame("button_up"), kGreen, "up");
+
+    move_mouse(Vec2(0.5f, 0.4f));
+    expect_button_in(draw_frame("button_highlight"), kBlue, "highlight");
+    EXPECT_TRUE(button.mouse_over);
+
+    platform::main_window_input().push_mouse_button(0, true);
+    expect_button_in(draw_frame("button_down"), kRed, "down");
+    EXPECT_TRUE(button.pressed);
+
+    // Moved out with the button held: the up look again, and no click.
+    move_mouse(Vec2(0.9f, 0.7f));
+    platform::main_window_input().push_mouse_button(0, false);
+    expect_button_in(draw_frame("button_cancelled"), kGreen, "cancelled");
+    EXPECT_FALSE(button.has_event(kEventActivated));
+}
+
+// A screen of every kind of the button family, its meshes flat colours
+// and its texts in the game's font: the slider's handle stands at its
+// value, the check box shows "on", the panel's own tab shows down and the
+// combo box's list hangs below it.
+TEST_F(GlButtonTest, AScreenOfTheButtonFamilyDrawsEachWidgetWhereItStands)
+{
+    constexpr uint32_t kGrey = 0xFF606060, kDarkGreen = 0xFF006000, kYellow = 0xFFC0C000, kNavy = 0xFF000080;
+    constexpr uint32_t kPurple = 0xFF800080, kTeal = 0xFF008080;
+    for (const char* name : {"checkbox_off", "map_bar", "ui_options_bg", "button3_up"})
+        add_quad_mesh(name, kGrey);
+    add_quad_mesh("checkbox_on", kGreen);
+    add_quad_mesh("button3_down", kRed);
+    add_quad_mesh("button3_hl", kBlue);
+    add_quad_mesh("short_button", kDarkGreen, Vec3(0.216f, 0.072f, 0.0f));
+    add_quad_mesh("short_button_down", kRed, Vec3(0.216f, 0.072f, 0.0f));
+    add_quad_mesh("medium_button", kPurple, Vec3(0.2664f, 0.072f, 0.0f));
+    add_quad_mesh("medium_button_down", kRed, Vec3(0.2664f, 0.072f, 0.0f));
+    for (const char* name : {"cb_ui_comp_arrow_l_d", "cb_ui_comp_arrow_r_d", "cb_ui_comp_arrow_l_p",
+                             "cb_ui_comp_arrow_r_p", "cb_ui_comp_arrow_l_hl", "cb_ui_comp_arrow_r_hl"})
+        add_quad_mesh(name, kYellow);
+    add_quad_mesh("cb_ui_title_panel", kNavy);
+    add_quad_mesh("combo_face", kTeal, Vec3(0.2f, 0.03f, 0.0f));
+    add_quad_mesh("combo_item", kNavy, Vec3(0.2265f, 0.058f, 0.0f));
+    KeyValueMap saved_variables = game_variables();
+    game_variables()["tab_panel_posy"] = "0.065";
+    game_variables()["tab_panel_sizex"] = "0.6";
+    game_variables()["tab_panel_sizey"] = "0.1";
+
+    ScreenRoot& root = create_screen_root(EngineString("gl_buttons"), false);
+    DropDownButton& bar = create_map_bar(root, EngineString("bar"), 0.05f);
+    bar.add_menu(EngineString("Edit"));
+    bar.add_menu(EngineString("Debug"));
+
+    auto check_made = std::make_unique<CheckBox>(EngineString("check"));
+    check_made->set_position(Vec2(0.05f, 0.58f));
+    CheckBox& check = static_cast<CheckBox&>(root.add_child(std::move(check_made)));
+    check.set_size(Vec2(2.0f, 2.0f));
+    check.set_text(EngineString("Sound"));
+    check.set_text_color(0xFFFFFFFF);
+    check.set_int_value(1);
+
+    auto slider_made = std::make_unique<Slider>();
+    slider_made->set_position(Vec2(0.05f, 0.45f));
+    slider_made->set_extent(Vec2(0.4f, 0.04f));
+    Slider& slider = static_cast<Slider&>(root.add_child(std::move(slider_made)));
+    slider.set_mesh_fitted_to_widget(0, copy_ui_mesh(EngineString("checkbox_off")));
+    add_quad_mesh("handle", kRed, Vec3(0.02f, 0.04f, 0.0f), Vec3(-0.01f, 0.0f, 0.0f));
+    slider.set_mesh(4, copy_ui_mesh(EngineString("handle")));
+    slider.float_value = 0.75f;
+
+    auto selector_made = std::make_unique<ArrowSelector>(EngineString("selector"));
+    ArrowSelector& selector = static_cast<ArrowSelector&>(root.add_child(std::move(selector_made)));
+    selector.set_position(Vec2(0.55f, 0.58f));
+    selector.set_size(Vec2(1.2f, 1.2f));
+    selector.add_item(EngineString("Normal"));
+    selector.add_item(EngineString("Hard"));
+    selector.title->set_text_color(0xFFFFFFFF);
+    selector.set_int_value(1);
+
+    auto combo_made = std::make_unique<ComboBox>();
+    combo_made->set_position(Vec2(0.55f, 0.45f));
+    combo_made->set_extent(Vec2(0.2f, 0.03f));
+    combo_made->set_mesh(kButtonUpSlot, copy_ui_mesh(EngineString("combo_face")));
+    combo_made->set_mesh(kButtonDownSlot, copy_ui_mesh(EngineString("combo_face")));
+    ComboBox& combo = static_cast<ComboBox&>(root.add_child(std::move(combo_made)));
+    combo.set_item_mesh(kButtonUpSlot, manager->find_mesh(EngineString("combo_item")));
+    combo.set_item_mesh(kButtonHighlightSlot, manager->find_mesh(EngineString("combo_item")));
+    combo.set_text_color(0xFFFFFFFF);
+    for (const char* item : {"Low", "Medium", "High"})
+        combo.add_item(EngineString(item));
+
+    TextButton& done = create_medium_text_button(root, EngineString("done"), EngineString("Done"), 0.75f, 0.25f, 0.03f);
+    done.set_text_color(0xFFFFFFFF);
+
+    auto tabs_made = std::make_unique<TabPanel>(EngineString("tabs"), 1, 0.15f);
+    TabPanel& tabs = static_cast<TabPanel&>(root.add_child(std::move(tabs_made)));
+    tabs.set_position(Vec2(0.05f, 0.05f));
+    tabs.add_tab(EngineString("Video"), 0);
+    tabs.add_tab(EngineString("Audio"), 1);
+    tabs.add_tab(EngineString("Game"), 2);
+    game_variables() = saved_variables;
+
+    // The combo box opened through the input layer.
+    move_mouse(Vec2(0.6f, 0.46f));
+    platform::main_window_input().push_mouse_button(0, true);
+    platform::main_window_input().push_mouse_button(0, false);
+    draw_frame("family_opening");
+    move_mouse(Vec2(0.95f, 0.02f));
+    const std::vector<uint32_t> pixels = draw_frame("family");
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
+    const auto at = [&pixels](float x, float y) {
+        return pixels[static_cast<size_t>((0.75f - y) * 256.0f) * kWidth + static_cast<size_t>(x * 256.0f)];
+    };
+    // The handle's centre at 0.05 + 0.008 + 0.75 x 0.384 = 0.346; the track either side.
+    EXPECT_TRUE(near_color(at(0.346f, 0.47f), kRed)) << std::hex << at(0.346f, 0.47f);
+    EXPECT_TRUE(near_color(at(0.2f, 0.47f), kGrey)) << std::hex << at(0.2f, 0.47f);
+    // The box of side 0.03 from (0.05, 0.589).
+    EXPECT_TRUE(near_color(at(0.06f, 0.6f), kGreen)) << std::hex << at(0.06f, 0.6f);
+    // Tab 1 (0.2..0.35) down, tab 0 up, over y 0.075..0.115; corners clear of their texts.
+    EXPECT_TRUE(near_color(at(0.205f, 0.078f), kRed)) << std::hex << at(0.205f, 0.078f);
+    EXPECT_TRUE(near_color(at(0.055f, 0.078f), kGrey)) << std::hex << at(0.055f, 0.078f);
+    // The combo box (at y 0.45) shows open and its three items hang below it, from y 0.363.
+    ASSERT_EQ(ui_manager().top_levels.size(), 2u);
+    EXPECT_TRUE(near_color(at(0.57f, 0.45f - 3 * 0.029f + 0.004f), kNavy))
+        << std::hex << at(0.57f, 0.45f - 3 * 0.029f + 0.004f);
+    EXPECT_TRUE(near_color(at(0.57f, 0.35f), 0xFF000000)) << std::hex << at(0.57f, 0.35f);
+    EXPECT_EQ(selector.title->get_text(), EngineString("Hard"));
+    EXPECT_EQ(bar.menu_count, 2);
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+// A test screen built from the factories, one widget of every kind, drawn
+// by the UI on the OpenGL device (EGL offscreen) through the game's own
+// frame and read back: every widget shows something inside its rectangle;
+// the scroll panel's content is cut at the panel's edge; the scene view
+// shows its scene. The picture is saved as a PNG in the test's folder and,
+// when ZYN2_UI_TEST_SCREEN names a file, there too, for a person to look at.
+// The UI meshes the factories name are flat coloured quads of the test's
+// own, so that each widget's parts can be told apart.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/game_variables.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/render_thread.h"
+#include "graphics/renderer_hooks.h"
+#include "gl_ui_fixture.h"
+#include "platform/gfx/image_file.h"
+#include "resources/mesh.h"
+#include "resources/render_view.h"
+#include "resources/renderer.h"
+#include "scene/entity.h"
+#include "scene/scene.h"
+#include "ui/arrow_selector.h"
+#include "ui/check_box.h"
+#include "ui/combo_box.h"
+#include "ui/drop_down_menu.h"
+#include "ui/focus_widget.h"
+#include "ui/image_button.h"
+#include "ui/list_box.h"
+#include "ui/number_box.h"
+#include "ui/progress_bar.h"
+#include "ui/scene_view_widget.h"
+#include "ui/scroll_bar.h"
+#include "ui/scroll_panel.h"
+#include "ui/slider.h"
+#include "ui/tab_panel.h"
+#include "ui/table_widget.h"
+#include "ui/ui_flags.h"
+#include "ui/ui_manager.h"
+#include "ui/value_widget_factories.h"
+#include "ui/widget_container.h"
+#include "ui/widget_factories.h"
+#include "ui/widget_layout.h"
+#include "ui/widget_mesh_slots.h"
+
+namespace {
+
+using namespace zyn::ui;
+
+constexpr uint32_t kScreenWidth = 800;
+constexpr uint32_t kScreenHeight = 600;
+
+struct UiQuad {
+    const char* name;
+    float width, height;
+    uint32_t argb;
+};
+
+// The meshes of the factories and widget kinds on the screen.
+constexpr UiQuad kUiQuads[] = {
+    {"ui_test_background", 1.0f, 0.75f, 0xFF8A8070},
+    {"ui_test_picture", 0.1f, 0.1f, 0xFF20A0A0},
+    {"short_button", 0.216f, 0.072f, 0xFFB08040}, {"short_button_down", 0.216f, 0.072f, 0xFF704010},
+    {"medium_button", 0.2664f, 0.072f, 0xFF9070C0}, {"medium_button_down", 0.2664f, 0.072f, 0xFF503080},
+    {"checkbox_on", 0.02f, 0.02f, 0xFF20C020}, {"checkbox_off", 0.02f, 0.02f, 0xFF404040},
+    {"slider_hor", 0.25f, 0.03f, 0xFF404040}, {"handle_hor", 0.015f, 0.03f, 0xFFE0C040},
+    {"button_drop", 0.22f, 0.06f, 0xFF3050A0}, {"button_drop_clicked", 0.22f, 0.06f, 0xFF203070},
+    {"button_drop_hl", 0.22f, 0.06f, 0xFF4060C0},
+    {"button_drop_child", 0.2265f, 0.058f, 0xFFC0C0E0}, {"button_drop_child_clicked", 0.2265f, 0.058f, 0xFF8080B0},
+    {"button_drop_child_hl", 0.2265f, 0.058f, 0xFFE0E0FF},
+    {"cb_ui_comp_arrow_l_d", 0.03f, 0.03f, 0xFFD06020}, {"cb_ui_comp_arrow_l_p", 0.03f, 0.03f, 0xFF803010},
+    {"cb_ui_comp_arrow_l_hl", 0.03f, 0.03f, 0xFFFF8040}, {"cb_ui_comp_arrow_r_d", 0.03f, 0.03f, 0xFFD06020},
+    {"cb_ui_comp_arrow_r_p", 0.03f, 0.03f, 0xFF803010}, {"cb_ui_comp_arrow_r_hl", 0.03f, 0.03f, 0xFFFF8040},
+    {"cb_ui_title_panel", 0.2f, 0.04f, 0xFFE0D0A0},
+    {"text_box_border_l", 0.01f, 0.026f, 0xFF202020}, {"text_box_border_r", 0.01f, 0.026f, 0xFF202020},
+    {"text_box_border_m", 0.02f, 0.026f, 0xFFF0F0E0}, {"text_box_cursor", 0.003f, 0.026f, 0xFF000000},
+    {"small_arrow_up", 0.012f, 0.012f, 0xFFC08030}, {"small_arrow_down", 0.012f, 0.012f, 0xFFC08030},
+    {"small_arrow_up_clicked", 0.012f, 0.012f, 0xFF804010}, {"small_arrow_down_clicked", 0.012f, 0.012f, 0xFF804010},
+    {"small_arrow_up_hl", 0.012f, 0.012f, 0xFFFFA050}, {"small_arrow_down_hl", 0.012f, 0.012f, 0xFFFFA050},
+    {"slidebar_new_light", 0.01f, 0.01f, 0xFF505050}, {"slidebar_new_mid", 0.01f, 0.01f, 0xFF606060},
+    {"slidebar_new_dark", 0.01f, 0.01f, 0xFF505050}, {"scrollbar_new_light", 0.01f, 0.01f, 0xFFD0D0D0},
+    {"scrollbar_new_mid", 0.01f, 0.01f, 0xFFB0B0B0}, {"scrollbar_new_dark", 0.01f, 0.01f, 0xFFD0D0D0},
+    {"mp_frame_a_v", 0.005f, 0.05f, 0xFF6060E0}, {"mp_frame_a_h", 0.05f, 0.005f, 0xFF6060E0},
+    {"white_plane", 1.0f, 1.0f, 0xFFFFFFFF},
+    {"mp_table_arrow_up", 0.02f, 0.02f, 0xFFFFFF00}, {"mp_table_arrow_down", 0.02f, 0.02f, 0xFFFFFF00},
+    {"button3_up", 0.1f, 0.04f, 0xFF707070}, {"button3_down", 0.1f, 0.04f, 0xFFD0B070},
+    {"button3_hl", 0.1f, 0.04f, 0xFF909090}, {"ui_options_bg", 0.3f, 0.03f, 0xFFD0B070},
+    {"map_bar", 1.0f, 0.05f, 0xFF402818}, {"mesh_button_face", 0.05f, 0.05f, 0xFFE040E0},
+    {"overlay_picture", 0.05f, 0.05f, 0xFF40E0E0},
+};
+
+std::string ui_quads_description()
+{
+    std::ostringstream out;
+    out << "version 1\n";
+    for (const UiQuad& quad : kUiQuads) {
+        out << "mesh " << quad.name << "\n  flags 0x20000\n  material matte\n"
+            << "  position 0 0 0\n  position " << quad.width << " 0 0\n  position " << quad.width << ' '
+            << quad.height << " 0\n  position 0 " << quad.height << " 0\n";
+        const char* uvs[] = {"0 1", "1 1", "1 0", "0 0"};
+        for (int v = 0; v < 4; ++v)
+            out << "  vertex " << v << " 0x" << std::hex << quad.argb << std::dec << " 0 0 1 " << uvs[v] << '\n';
+        out << "  face 0 1 2\n  face 0 2 3\nend\n";
+    }
+    return out.str();
+}
+
+int channel_distance(uint32_t a, uint32_t b)
+{
+    int most = 0;
+    for (int shift : {0, 8, 16}) {
+        const int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        most = std::max(most, d);
+    }
+    return most;
+}
+
+class GlTestScreenTest : public GlUiTest {
+protected:
+    GlTestScreenTest()
+    {
+        screen_width = kScreenWidth;
+        screen_height = kScreenHeight;
+    }
+    void SetUp() override
+    {
+        GlUiTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_saved_variables = game_variables();
+        const std::string description = ui_quads_description();
+        load_meshes_for_drawing(description.c_str(), "test_ui.brf");
+        draw_as_the_game_does();
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            game_variables() = m_saved_variables;
+        GlUiTest::TearDown();
+    }
+
+    void build_scene()
+    {
+        make_scene();
+        add_slab(Vec3(-5.0f, -5.0f, 0.0f), Vec3(10.0f, 10.0f, 0.0f), 0xFF3060C0);  // blue ground
+        add_slab(Vec3(-0.8f, -0.6f, 0.5f), Vec3(1.6f, 1.2f, 0.0f), 0xFFE03020);    // a red block above it
+    }
+
+    // The screen: every widget kind once, named for the checks.
+    std::vector<std::pair<std::string, Widget*>> build_screen()
+    {
+        game_variables()["combobox_button_size_x"] = "0.2";
+        game_variables()["combobox_button_size_y"] = "0.03";
+        game_variables()["combobox_text_size"] = "0.018";
+        game_variables()["combobox_text_position_x"] = "0.01";
+        game_variables()["combobox_text_position_y"] = "0.008";
+        game_variables()["combobox_child_button_size_x"] = "0.2";
+        game_variables()["combobox_child_button_size_y"] = "0.03";
+        game_variables()["combobox_child_button_text_size_x"] = "0.016";
+        game_variables()["combobox_child_button_text_size_y"] = "0.016";
+        game_variables()["combobox_child_button_text_position_x"] = "0.01";
+        game_variables()["combobox_child_button_text_position_y"] = "0.008";
+        game_variables()["table_sort_color"] = "0x4000FF00";
+        game_variables()["tab_panel_sizex"] = "0.3";
+        game_variables()["tab_panel_sizey"] = "0.025";
+
+        std::vector<std::pair<std::string, Widget*>> shown;
+        ScreenRoot& root = create_screen_root(EngineString("test_screen"), false);
+        create_image_widget(root, EngineString("background"), EngineString("ui_test_background"), 0.0f, 0.0f, 1.0f,
+                            0.75f);
+        const auto keep = [&shown](const char* kind, Widget& widget) -> Widget& {
+            shown.emplace_back(kind, &widget);
+            return widget;
+        };
+
+        // The left column.
+        keep("label", create_text_widget(root, EngineString("title"), EngineString("Widgets"), 0.03f, 0.62f, 0.035f));
+        keep("image", create_image_widget(root, EngineString("picture"), EngineString("ui_test_picture"), 0.2f, 0.6f,
+                                          0.06f, 0.06f));
+        keep("image button", create_short_button(root, EngineString("Play"), 0.03f, 0.54f, 0.05f));
+        keep("text button", create_medium_text_button(root, EngineString("options"), EngineString("Options"), 0.03f,
+                                                      0.49f, 0.02f));
+        CheckBox& check = create_check_box(root, EngineString("sound"), EngineString("Sound"), 0.03f, 0.44f, 0.02f);
+        check.set_int_value(1);
+        keep("check box", check);
+        Slider& slider = create_slider(root, EngineString("volume"), 0.03f, 0.39f, 0.02f);
+        slider.set_float_value(0.3f);
+        keep("slider", slider);
+        ProgressBar& progress = create_progress_bar(root, 0.03f, 0.35f, 0.2f, 0.015f);
+        progress.set_float_value(0.6f);
+        keep("progress bar", progress);
+        ArrowSelector& selector = create_arrow_selector(root, EngineString("level"), 0.03f, 0.29f, 0.016f);
+        selector.add_item(EngineString("Hard"));
+        selector.add_item(EngineString("Easy"));
+        keep("arrow selector", selector);
+        keep("text box", create_text_box(root, EngineString("name"), EngineString("Ann"), 0.03f, 0.23f, 0.2f, 0.02f,
+                                         kTextAutoOffset));
+        NumberBox& number = create_number_box(root, EngineString("count"), 0, 100, 0.03f, 0.17f, 0.08f, 0.02f);
+        number.set_int_value(42);
+        keep("number box", number);
+        ComboBox& combo = create_combo_box_at(root, EngineString("Choose"), 0.03f, 0.1f, 1.0f);
+        combo.add_item(EngineString("First"));
+        combo.add_item(EngineString("Second"));
+        keep("combo box", combo);
+        auto face = std::make_unique<MeshButton>();
+        face->set_position(Vec2(0.17f, 0.15f));
+        face->set_extent(Vec2(0.05f, 0.05f));
+        face->set_mesh_fitted_to_widget(4, copy_ui_mesh(EngineString("mesh_button_face")));
+        keep("mesh button", root.add_child(std::move(face)));
+        auto overlay = std::make_unique<MeshOverlay>();
+        overlay->set_position(Vec2(0.17f, 0.05f));
+        overlay->set_extent(Vec2(0.05f, 0.05f));
+        overlay->set_mesh_fitted_to_widget(0, copy_ui_mesh(EngineString("overlay_picture")));
+        keep("mesh overlay", root.add_child(std::move(overlay)));
+
+        // The middle column.
+        auto tabs = std::make_unique<TabPanel>(EngineString("tabs"), 1, 0.1f);
+        tabs->set_position(Vec2(0.3f, 0.6f));
+        tabs->set_extent(Vec2(0.3f, 0.07f));
+        TabPanel& tab_panel = static_cast<TabPanel&>(root.add_child(std::move(tabs)));
+        tab_panel.add_tab(EngineString("One"), 0);
+        tab_panel.add_tab(EngineString("Two"), 1);
+        tab_panel.add_tab(EngineString("Three"), 2);
+        keep("tab panel", tab_panel);
+        ListBox& list = create_list_box(root, EngineString("List"), 0.3f, 0.45f, 1.0f);
+        for (const char* item : {"Swords", "Axes", "Bows"})
+            list.add_item(EngineString(item));
+        list.set_int_value(1);
+        keep("list box", list);
+        ScrollPanel& panel = create_scrolled_container(root, EngineString("notes"), 0.3f, 0.08f, 0.26f, 0.3f);
+        for (int i = 0; i < 12; ++i) {
+            auto line = std::make_unique<Widget>();
+            line->set_position(Vec2(0.005f, 0.04f * static_cast<float>(11 - i)));
+            line->set_extent(Vec2(0.2f, 0.04f));
+            line->set_mesh_fitted_to_widget(0, copy_ui_mesh(EngineString(i % 2 ? "button3_up" : "button3_down")));
+            line->set_text_offset(Vec2(0.01f, 0.012f));
+            line->set_text_scale(Vec2(0.02f, 0.02f));
+            line->text_flags = 0;
+            Widget& added = panel.content->add_child(std::move(line));
+            added.set_text(EngineString(("Line " + std::to_string(i + 1)).c_str()));
+        }
+        panel.fit_to_children();
+        keep("scroll panel", panel);
+        keep("scroll bar", *panel.bars[1]);
+
+        // The right column.
+        auto view = std::make_unique<SceneViewWidget>();
+        view->scene = scene.get();
+        view->set_position(Vec2(0.62f, 0.42f));
+        view->set_extent(Vec2(0.35f, 0.26f));
+        Camera& camera = view->view->camera;
+        camera.perspective = false;
+        camera.frame = Position();
+        camera.frame.origin = Vec4{0.0f, 0.0f, 10.0f, 1.0f};
+        camera.left = -1.4f;
+        camera.right = 1.4f;
+        camera.bottom = -1.04f;
+        camera.top = 1.04f;
+        camera.near = 1.0f;
+        camera.far = 100.0f;
+        keep("scene view", root.add_child(std::move(view)));
+        TableWidget& table = create_table(root, EngineString("servers"), 0.62f, 0.05f, 0.35f, 0.32f, 0.02f, 0.004f);
+        table.add_column(0.5f, EngineString("Server"), 0, EngineString());
+        table.add_column(0.25f, EngineString("Players"), 1, EngineString());
+        table.add_column(0.25f, EngineString("Ping"), 2, EngineString());
+        table.build();
+        const float width = table.board->extent_max.x;
+        const struct {
+            const char* name;
+            uint64_t players;
+            int32_t ping;
+        } servers[] = {{"Fort", 12, 80}, {"Ashford", 3, 40}, {"Brook", 30, 120}, {"Coldwater", 7, 60}};
+        for (const auto& server : servers) {
+            TableRow& row = table.add_row();
+            static_cast<TextCell&>(table.add_cell(row, 0.0f, 0.5f * width, 3)).set_value(EngineString(server.name));
+            static_cast<Count64Cell&>(table.add_cell(row, 0.5f * width, 0.25f * width, 2)).set_value(server.players);
+            static_cast<IntegerCell&>(table.add_cell(row, 0.75f * width, 0.25f * width, 1)).set_value(server.ping);
+        }
+        table.sort_and_rebuild(0);
+        table.set_int_value(2);
+        keep("table", table);
+
+        DropDownButton& bar = create_map_bar(root, EngineString("menu_bar"), 0.035f);
+        bar.add_menu(EngineString("Game"));
+        bar.add_menu(EngineString("View"));
+        keep("menu bar", bar);
+        return shown;
+    }
+
+    std::vector<uint32_t> draw_frame()
+    {
+        ui_manager().update(0.0f);
+        return draw_game_frame();
+    }
+
+    [[nodiscard]] static size_t pixel_at(Vec2 screen)
+    {
+        const auto x = static_cast<size_t>(screen.x * kScreenWidth);
+        const auto y = static_cast<size_t>((0.75f - screen.y) / 0.75f * kScreenHeight);
+        return std::min<size_t>(y, kScreenHeight - 1) * kScreenWidth + std::min<size_t>(x, kScreenWidth - 1);
+    }
+
+    // Pixels of the rectangle unlike the background.
+    static int drawn_pixels(const std::vector<uint32_t>& pixels, Vec2 min, Vec2 max, uint32_t background)
+    {
+        int count = 0;
+        for (float y = min.y; y < max.y; y += 0.75f / kScreenHeight) {
+            for (float x = min.x; x < max.x; x += 1.0f / kScreenWidth)
+                count += channel_distance(pixels[pixel_at(Vec2(x, y))], background) > 12;
+        }
+        return count;
+    }
+
+    KeyValueMap m_saved_variables;
+};
+
+TEST_F(GlTestScreenTest, EveryWidgetKindShowsOnTheScreen)
+{
+    build_scene();
+    const std::vector<std::pair<std::string, Widget*>> shown = build_screen();
+    draw_frame();  // the first frame builds what is built for drawing (the list box's rows)
+    const std::vector<uint32_t> pixels = draw_frame();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kScreenWidth) * kScreenHeight);
+
+    std::vector<uint8_t> rgba;
+    rgba.reserve(pixels.size() * 4);
+    for (const uint32_t argb : pixels) {
+        for (const int shift : {16, 8, 0, 24})
+            rgba.push_back(static_cast<uint8_t>(argb >> shift));
+    }
+    ASSERT_TRUE(platform::save_rgba_image(game_folder() + "/test_screen.png", platform::ImageFileFormat::png,
+                                          kScreenWidth, kScreenHeight, rgba));
+    if (const char* copy = std::getenv("ZYN2_UI_TEST_SCREEN")) {
+        EXPECT_TRUE(platform::save_rgba_image(copy, platform::ImageFileFormat::png, kScreenWidth, kScreenHeight, rgba));
+    }
+
+    const uint32_t background = pixels[pixel_at(Vec2(0.27f, 0.02f))];
+    EXPECT_LE(channel_distance(background, 0xFF8A8070), 12) << std::hex << background;
+    for (const auto& [kind, widget] : shown) {
+        const Vec2 min = widget->position + widget->extent_min, max = widget->position + widget->extent_max;
+        EXPECT_GT(drawn_pixels(pixels, min, max, background), 20) << kind << " shows nothing";
+    }
+
+    // The scroll panel's content reaches below it, but shows only inside it.
+    const ScrollPanel* panel = nullptr;
+    const SceneViewWidget* view = nullptr;
+    for (const auto& [kind, widget] : shown) {
+        if (kind == "scroll panel")
+            panel = static_cast<const ScrollPanel*>(widget);
+        if (kind == "scene view")
+            view = static_cast<const SceneViewWidget*>(widget);
+    }
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->bar_active[1]);
+    EXPECT_LT(panel->content->position.y, panel->position.y - 0.1f);
+    EXPECT_EQ(drawn_pixels(pixels, Vec2(panel->position.x, panel->position.y - 0.03f),
+                           Vec2(panel->position.x + 0.2f, panel->position.y - 0.005f), background),
+              0);
+    // The scene: its red block in the middle of the view, its blue ground at the edge.
+    ASSERT_NE(view, nullptr);
+    const uint32_t middle = pixels[pixel_at(view->position + view->extent_max * 0.5f)];
+    const uint32_t edge = pixels[pixel_at(view->position + Vec2(0.01f, 0.01f))];
+    EXPECT_LE(channel_distance(middle, 0xFFE03020), 24) << std::hex << middle;
+    EXPECT_LE(channel_distance(edge, 0xFF3060C0), 24) << std::hex << edge;
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "gl_ui_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "graphics/graphics_manager.h"
+#include "graphics/render_device.h"
+#include "graphics/render_thread.h"
+#include "graphics/renderer_hooks.h"
+#include "platform/gfx/gl_context.h"
+#include "resources/main_effect.h"
+#include "resources/mesh.h"
+#include "resources/renderer.h"
+#include "scene/entity.h"
+#include "scene/scene.h"
+#include "ui/ui_font.h"
+#include "ui/ui_manager.h"
+
+GlUiTest::GlUiTest() = default;
+GlUiTest::~GlUiTest() = default;
+
+std::string GlUiTest::source_game_folder()
+{
+    const char* variable = std::getenv("ZYN2_SOURCE_DIR");
+    return std::string(variable ? variable : ZYN_SOURCE_DIR) + "/game";
+}
+
+void GlUiTest::SetUp()
+{
+    ResourceTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    std::string reason;
+    if (!platform::egl_available(reason))
+        GTEST_SKIP() << "no EGL context can be made here: " << reason;
+    const std::string game = source_game_folder();
+    for (const char* part : {"CommonRes", "Textures", "Data", "PostFx.fx", "earlyZ.fxo", "tv_2a.fxo", "tv_2b.fxo"})
+        std::filesystem::copy(game + "/" + part, game_folder() + "/" + part, std::filesystem::copy_options::recursive);
+    install_gl_device(screen_width, screen_height, true);
+    if (HasFatalFailure())
+        return;
+    render_device().init_after_create();
+    manager->load_core_resources();
+    load_main_effect();
+    ASSERT_TRUE(main_effect());
+    for (int32_t i = 0; i < manager->texture_count(); ++i)
+        manager->load_texture_step(i);
+    renderer().clear_render_lists();
+    renderer().release_renderer_device_objects();
+    renderer().init();
+    renderer().create_vertex_declarations();
+    renderer().restore_gpu_buffers();
+    zyn::ui::load_ui_fonts();
+    ui_manager().reset();
+    ui_manager().set_screen_size(static_cast<int32_t>(screen_width), static_cast<int32_t>(screen_height));
+}
+
+void GlUiTest::TearDown()
+{
+    ui_manager().reset();
+    scene.reset();
+    if (m_game_frames) {
+        graphics_manager().back_buffer_desc = m_saved_back_buffer;
+        set_renderer_hooks(nullptr);
+        m_game_frames = false;
+    }
+    ui_manager().set_screen_size(0, 0);
+    zyn::ui::delete_ui_fonts();
+    if (render_device().device) {
+        renderer().clear_render_lists();
+        renderer().release_renderer_device_objects();
+    }
+    ResourceTest::TearDown();
+}
+
+void GlUiTest::draw_as_the_game_does()
+{
+    set_renderer_hooks(&renderer());
+    GraphicsManager& graphics = graphics_manager();
+    m_saved_back_buffer = graphics.back_buffer_desc;
+    graphics.back_buffer_desc.width = screen_width;
+    graphics.back_buffer_desc.height = screen_height;
+    m_game_frames = true;
+}
+
+std::vector<uint32_t> GlUiTest::draw_game_frame()
+{
+    ui_manager().submit();
+    execute_render_calls(false);
+    renderer().clear_render_lists();
+    return read_back_buffer_argb();
+}
+
+Scene& GlUiTest::make_scene()
+{
+    scene = std::make_unique<Scene>(Vec2(-50.0f, -50.0f), Vec2(50.0f, 50.0f), 2, 2, 0);
+    scene->ambient_color = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    return *scene;
+}
+
+void GlUiTest::add_slab(Vec3 corner, Vec3 size, uint32_t argb)
+{
+    auto slab = std::make_unique<Mesh>();
+    const float uv_origin[2] = {0.0f, 1.0f}, uv_size[2] = {1.0f, 1.0f};
+    slab->add_quad(corner, size, uv_origin, uv_size, argb);
+    slab->set_material(manager->find_material(EngineString("matte")));
+    slab->compute_bounds();
+    scene->add_entity()->add_mesh(std::move(slab));
+}

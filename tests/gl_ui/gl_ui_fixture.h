@@ -1,0 +1,54 @@
+#pragma once
+// The OpenGL UI tests' fixture: a copy of the game folder's core resources,
+// effects, textures and font in the temporary game folder, the OpenGL
+// device installed offscreen (EGL; the test is skipped, with the reason,
+// where no EGL context can be made) at kWidth x kHeight, the renderer ready,
+// the UI fonts loaded and the UI manager reset onto that screen; all of it
+// put back afterwards. A test class may choose another screen size before
+// its SetUp runs.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/vec3.h"
+#include "platform/gfx/gfx_types.h"
+#include "resource_fixture.h"
+
+class Scene;
+
+class GlUiTest : public ResourceTest {
+public:
+    static constexpr uint32_t kWidth = 256;   // pixels; the UI's screen space is 1 wide and 0.75 high:
+    static constexpr uint32_t kHeight = 192;  // 256 pixels per unit on both axes
+    static constexpr float kPixel = 1.0f / 256.0f;
+
+protected:
+    GlUiTest();
+    ~GlUiTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // The source tree's game folder.
+    static std::string source_game_folder();
+
+    // Frames drawn as the game draws them (the render calls' pass: the
+    // frame's clear, the queued views, the present) on a back buffer of the
+    // screen's size; put back in TearDown.
+    void draw_as_the_game_does();
+    // The UI submitted and one such frame drawn; the back buffer read back.
+    std::vector<uint32_t> draw_game_frame();
+    // A scene lit by white ambient light alone, gone in TearDown; slabs of
+    // one colour in the plane z, drawn with the material "matte".
+    Scene& make_scene();
+    void add_slab(Vec3 corner, Vec3 size, uint32_t argb);
+
+    uint32_t screen_width = kWidth;
+    uint32_t screen_height = kHeight;
+    std::unique_ptr<Scene> scene;
+
+private:
+    bool m_game_frames = false;
+    platform::SurfaceDesc m_saved_back_buffer;
+};
