@@ -251,8 +251,9 @@ public:
     void choose_animation(float frame_time);
     // The skeleton's bones shared out between the two channels.
     void assign_bone_masks(SkeletonAnimator& skeleton);
-    // Fires the events the channels' progress crossed this frame.
-    void update_animation_events();
+    // Fires the events the channels' progress passed since the last step;
+    // the number fired.
+    int32_t update_animation_events();
 
     // Identity and body.
     Vec4 facing{0.0f, 1.0f, 0.0f, 0.0f};  // unit, horizontal

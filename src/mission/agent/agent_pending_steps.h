@@ -36,6 +36,9 @@ Entity* find_face_entity(const FaceBody* face);
 void touch_scene_prop(Agent& agent, int32_t object, bool standing, const Vec4& at, const Vec4& normal);
 // A sound of the agent's sound table at its position.
 void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send_to_peers);
+// Event `event` (0..3) of the sequence playing on a channel was passed:
+// footsteps, splashes, effects and the sounds of the actions.
+void fire_sequence_event(Agent& agent, int32_t channel, int32_t action, int32_t event, uint32_t sequence_flags);
 // The armour step every hit on an agent takes: damage and soaked from raw damage.
 void apply_agent_armour(Agent& agent, Hit& hit);
 // Server events: the agent started falling (with the fall action when

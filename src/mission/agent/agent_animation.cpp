@@ -1,0 +1,275 @@
+// The agent's two action channels onto its skeleton animator: requests
+// become sequences, the bones are shared out between the lower and the
+// upper body by the actions' bone-mask flags, aimed actions blend towards
+// their up or down variant by the look pitch, slopes and displacement
+// actions move the body's root; and the events placed on sequences fire
+// once as the progress passes them.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/crash_reporter.h"
+#include "core/engine_string.h"
+#include "mission/agent/agent.h"
+#include "mission/agent/agent_animation.h"
+#include "mission/agent/agent_pending_steps.h"
+#include "resources/skeleton.h"
+#include "resources/skeleton_anim.h"
+#include "resources/skeleton_animator.h"
+#include "scene/entity.h"
+#include "scene/skeleton_entity_animator.h"
+
+namespace zyn::mission {
+
+namespace {
+
+constexpr float kPlayedOut = 0.999999f;
+constexpr float kAimDownLimit = -1.3659099f;  // radians of look pitch at full down blend
+constexpr float kAimUpLimit = 1.2566371f;     // radians of look pitch at full up blend
+constexpr float kHorseSlopeBackY = 1.59f;
+constexpr float kHorseSlopeBackZ = -0.79f;
+constexpr float kHorseSlopeFrontY = -0.99f;
+constexpr float kHorseSlopeFrontZ = -0.89f;
+constexpr float kRiderSeatHeight = 1.6f;
+
+SkeletonAnimator* skeleton_of(Entity* entity)
+{
+    if (!entity)
+        return nullptr;
+    auto* skeleton = dynamic_cast<SkeletonEntityAnimator*>(entity->animator.get());
+    return skeleton ? &skeleton->animator() : nullptr;
+}
+
+uint64_t mask_bits(const BoneMask& mask) { return (uint64_t{mask.high} << 32) | mask.low; }
+
+// The skeleton's mask pair an action's flags ask for; all bones free for none.
+bool action_mask(const Skeleton* skeleton, uint32_t flags, uint64_t& out)
+{
+    if (!skeleton)
+        return false;
+    if ((flags & kActionBoneMask1) != 0)
+        out = mask_bits(skeleton->body_mask_a);
+    else if ((flags & kActionBoneMask2) != 0)
+        out = mask_bits(skeleton->body_mask_b);
+    else if ((flags & kActionBoneMask3) != 0)
+        out = mask_bits(skeleton->body_mask_c);
+    else
+        return false;
+    return true;
+}
+
+// The sequence a request starts: the first of the action until sequences
+// are chosen by the agent's state; -1 for an action without sequences.
+int32_t choose_action_sequence(const Action& action) { return action.sequence_count > 0 ? 0 : -1; }
+
+// The root offset of a body pitched by a slope (mu = -pitch).
+Vec3 slope_root_offset(float pitch)
+{
+    const float mu = -pitch;
+    if (pitch < 0.0f)
+        return {0.0f, (1.0f - std::cos(mu)) * kHorseSlopeBackY, std::sin(mu) * kHorseSlopeBackZ};
+    return {0.0f, (1.0f - std::cos(mu)) * kHorseSlopeFrontY, std::sin(mu) * kHorseSlopeFrontZ};
+}
+
+}  // namespace
+
+int32_t crossed_event_times(const ActionSequence& sequence, float from, float to,
+                            std::array<int32_t, kActionEventCount>& events)
+{
+    int32_t count = 0;
+    for (int32_t e = 0; e < kActionEventCount; ++e) {
+        const float time = sequence.event_times[static_cast<size_t>(e)];
+        if (time != kUnsetEventTime && from <= time && time < to)
+            events[static_cast<size_t>(count++)] = e;
+    }
+    return count;
+}
+
+AimBlend compute_aim_blend(float look_z, int32_t aim_frame_offset)
+{
+    const float a = std::asin(std::clamp(look_z, -1.0f, 1.0f));
+    AimBlend blend;
+    if (a < kAimDownLimit) {
+        blend = {1.0f, -aim_frame_offset};
+    } else if (a > kAimUpLimit) {
+        blend = {1.0f, aim_frame_offset};
+    } else if (a > 0.0f) {
+        blend = {a / kAimUpLimit, aim_frame_offset};
+    } else {
+        blend = {a / kAimDownLimit, -aim_frame_offset};
+    }
+    blend.weight = std::clamp(blend.weight, 0.0f, 1.0f);
+    return blend;
+}
+
+void Agent::choose_animation(float frame_time)
+{
+    (void)frame_time;
+    SkeletonAnimator* skeleton = skeleton_of(entity);
+    if (!skeleton || ragdoll.active || skeleton->channel_count() < kChannelCount)
+        return;
+    const ActionTable& table = get_actions();
+    // 3. Requests become sequences.
+    for (int32_t c = 0; c < kChannelCount; ++c) {
+        ActionChannel& state = channels[static_cast<size_t>(c)];
+        AnimChannel& animated = skeleton->channel(c);
+        bool start = false;
+        if (state.requested >= 0 && state.requested != state.action) {
+            start = true;
+        } else if (state.action >= 0 && state.sequence >= 0 && state.requested >= 0 && state.action < table.count()) {
+            const Action& action = table.get(state.action);
+            const bool played_out = animated.looping ? animated.last_step < 0.0f : animated.progress >= kPlayedOut;
+            start = played_out && state.sequence < action.sequence_count &&
+                    (action.sequence(state.sequence).flags & kSequenceLoops) != 0;
+        }
+        if (start && state.requested < table.count()) {
+            const Action& action = table.get(state.requested);
+            const int32_t sequence = choose_action_sequence(action);
+            const bool same = state.action == state.requested && sequence == state.sequence;
+            if (sequence >= 0 && !same) {
+                const SkeletonAnim* anim = action.sequence(sequence).animation.anim;
+                if (anim && static_cast<int32_t>(anim->tracks.size()) != skeleton->bone_count()) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "Incorrect skeleton type for anim %d", state.requested);
+                    raise_fatal_error(EngineString(text));
+                }
+                state.action = state.requested;
+                start_sequence(c, sequence);
+                state.sequence = sequence;
+                state.aim_frame_offset = action.aim_frame_offset;
+                if (c == kLowerChannel)
+                    lower_progress[1] = 1.0f;  // the next event step starts past every event
+            }
+        }
+        if (state.start_progress >= 0.0f) {
+            animated.progress = std::min(state.start_progress, 1.0f);
+            animated.last_step = 0.0f;
+            state.start_progress = -1.0f;
+        }
+        if (state.requested < 0 && state.action >= 0) {
+            state.sequence = -1;
+            animated.target_weight = 0.0f;
+        }
+        state.action = state.requested;
+    }
+    // 4.
+    assign_bone_masks(*skeleton);
+    // 5. Per active channel.
+    for (int32_t c = 0; c < kChannelCount; ++c) {
+        const ActionChannel& state = channels[static_cast<size_t>(c)];
+        AnimChannel& animated = skeleton->channel(c);
+        if (state.action < 0 || state.sequence < 0 || state.action >= table.count())
+            continue;
+        const Action& action = table.get(state.action);
+        if ((action.flags & kActionFollowMountProgress) != 0 && has_mount()) {
+            animated.progress = std::clamp(get_mount().channels[kLowerChannel].progress, 0.0f, 1.0f);
+            animated.last_step = 0.0f;
+        }
+        if ((action.flags & kActionVerticalAim) != 0) {
+            const AimBlend blend = compute_aim_blend(look.direction.z + turn_offsets[2], state.aim_frame_offset);
+            animated.sample_weights[0] = 1.0f - blend.weight;
+            animated.sample_weights[1] = blend.weight;
+            animated.sample1_frame_offset = blend.frame_offset;
+        } else {
+            animated.sample_weights[0] = 1.0f;
+            animated.sample_weights[1] = 0.0f;
+        }
+        const bool horse_slope = kind == kAgentHorse && (action.flags & kActionNoHorseLean) == 0;
+        const bool human_slope = kind == kAgentHuman && (action.flags & kActionRiderLean) != 0;
+        if (horse_slope || human_slope)
+            animated.root_offset = slope_root_offset(slope_pitch);
+    }
+    // 7. The rider's seat and the displacement of the lower action.
+    if (kind == kAgentHuman) {
+        AnimChannel& lower = skeleton->channel(kLowerChannel);
+        Vec3 offset;
+        if (has_mount())
+            offset.z = (get_mount().scale - scale) * kRiderSeatHeight;
+        const ActionChannel& state = channels[kLowerChannel];
+        if (state.action >= 0 && state.action < table.count() && state.sequence >= 0) {
+            const Action& action = table.get(state.action);
+            if ((action.flags & kActionDisplacement) != 0 && state.sequence < action.sequence_count)
+                offset -= action.sequence(state.sequence).displacement * lower_progress[1];
+        }
+        lower.root_offset = offset;
+    }
+}
+
+void Agent::assign_bone_masks(SkeletonAnimator& skeleton)
+{
+    const ActionTable& table = get_actions();
+    uint64_t free_bones = ~uint64_t{0};
+    std::array<uint64_t, kChannelCount> masks{};
+    std::array<bool, kChannelCount> active{};
+    for (int32_t c = 0; c < kChannelCount; ++c) {
+        const ActionChannel& state = channels[static_cast<size_t>(c)];
+        active[static_cast<size_t>(c)] = state.action >= 0 && state.sequence >= 0 && state.action < table.count();
+        uint64_t wanted = 0;
+        if (active[static_cast<size_t>(c)] && action_mask(skeleton.skeleton(), table.get(state.action).flags, wanted)) {
+            masks[static_cast<size_t>(c)] = wanted & free_bones;
+            free_bones &= ~masks[static_cast<size_t>(c)];
+        }
+    }
+    if (active[kUpperChannel])
+        masks[kUpperChannel] |= free_bones;
+    else if (active[kLowerChannel])
+        masks[kLowerChannel] |= free_bones;
+    for (int32_t c = 0; c < kChannelCount; ++c) {
+        AnimChannel& animated = skeleton.channel(c);
+        const uint64_t changed = animated.bone_mask ^ masks[static_cast<size_t>(c)];
+        for (int32_t b = 0; b < skeleton.bone_count() && b < kMaxSkeletonBones; ++b) {
+            if (((changed >> b) & 1u) == 0)
+                continue;
+            AnimatorBone& bone = skeleton.bone(b);
+            for (int32_t& key : bone.cached_key[c])
+                key = kNoCachedKey;
+        }
+        animated.bone_mask = masks[static_cast<size_t>(c)];
+    }
+}
+
+int32_t Agent::update_animation_events()
+{
+    SkeletonAnimator* skeleton = skeleton_of(entity);
+    if (!skeleton || skeleton->channel_count() < kChannelCount)
+        return 0;
+    const ActionTable& table = get_actions();
+    // 1.
+    const float upper_before = channels[kUpperChannel].progress;
+    for (int32_t c = 0; c < kChannelCount; ++c) {
+        const AnimChannel& animated = skeleton->channel(c);
+        channels[static_cast<size_t>(c)].progress =
+            !animated.looping && animated.progress >= 1.0f ? 1.0f : animated.progress;
+    }
+    int32_t fired = 0;
+    std::array<int32_t, kActionEventCount> events{};
+    auto sequence_of = [&](const ActionChannel& state) -> const ActionSequence* {
+        if (state.action < 0 || state.action >= table.count() || state.sequence < 0)
+            return nullptr;
+        const Action& action = table.get(state.action);
+        return state.sequence < action.sequence_count ? &action.sequence(state.sequence) : nullptr;
+    };
+    // 2. The upper body's sound events.
+    const ActionChannel& upper = channels[kUpperChannel];
+    if (const ActionSequence* sequence = sequence_of(upper); sequence && (sequence->flags & kSequenceSounds) != 0) {
+        const int32_t count = crossed_event_times(*sequence, upper_before, upper.progress, events);
+        for (int32_t i = 0; i < count; ++i)
+            fire_sequence_event(*this, kUpperChannel, upper.action, events[static_cast<size_t>(i)], sequence->flags);
+        fired += count;
+    }
+    // 3. - 4. The lower body's footsteps and sounds.
+    lower_progress[0] = lower_progress[1];
+    lower_progress[1] = channels[kLowerChannel].progress;
+    const ActionChannel& lower = channels[kLowerChannel];
+    if (const ActionSequence* sequence = sequence_of(lower);
+        sequence && (sequence->flags & (kSequenceFootsteps | kSequenceSounds)) != 0 && !ragdoll.active) {
+        const int32_t count = crossed_event_times(*sequence, lower_progress[0], lower_progress[1], events);
+        for (int32_t i = 0; i < count; ++i)
+            fire_sequence_event(*this, kLowerChannel, lower.action, events[static_cast<size_t>(i)], sequence->flags);
+        fired += count;
+    }
+    return fired;
+}
+
+}  // namespace zyn::mission

@@ -1,0 +1,204 @@
+// The agent's channels on its skeleton, over the Sample module's human
+// skeleton: the bones shared out between the lower and the upper body, the
+// vertical-aim blend of aimed actions, and sequence events that fire once
+// as the progress passes them, never at a sequence's start.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "mission/agent/agent_animation.h"
+#include "mission/mission_fixture.h"
+#include "mission/sample_battle_resources.h"
+#include "resources/skeleton.h"
+#include "resources/skeleton_animator.h"
+#include "scene/entity.h"
+#include "scene/skeleton_entity_animator.h"
+
+namespace zyn::mission {
+namespace {
+
+constexpr int32_t kPlain = 1;        // no bone-mask flags
+constexpr int32_t kMaskA = 2;        // the skeleton's first mask pair
+constexpr int32_t kMaskB = 3;        // its second
+constexpr int32_t kAimed = 4;        // blends by the look pitch
+constexpr int32_t kFootsteps = 5;    // one footstep event at 0.25
+constexpr int32_t kAimOffset = 100;  // frames, the default
+
+uint64_t bits(const BoneMask& mask) { return (uint64_t{mask.high} << 32) | mask.low; }
+
+class AgentAnimationTest : public MissionTest {
+protected:
+    void SetUp() override
+    {
+        MissionTest::SetUp();
+        load_sample_battle_data(m_resources);
+        if (HasFatalFailure())
+            return;
+        m_human = m_resources->find_skeleton(EngineString("skel_human"));
+        ASSERT_NE(m_human, nullptr);
+        auto animator = std::make_unique<SkeletonAnimator>();
+        animator->bind_skeleton(*m_human);
+        animator->create_channels();
+        m_skeleton = animator.get();
+        m_entity.set_animator(std::make_unique<SkeletonEntityAnimator>(std::move(animator)));
+
+        m_actions.actions.resize(8);
+        m_actions.actions[kMaskA].flags = kActionBoneMask1;
+        m_actions.actions[kMaskB].flags = kActionBoneMask2;
+        m_actions.actions[kAimed].flags = kActionVerticalAim;
+        m_actions.actions[kAimed].aim_frame_offset = kAimOffset;
+        ActionSequence step;
+        step.flags = kSequenceFootsteps;
+        step.event_times[0] = 0.25f;
+        m_actions.actions[kFootsteps].sequences = std::make_shared<const std::vector<ActionSequence>>(1, step);
+        m_actions.actions[kFootsteps].sequence_count = 1;
+
+        agent = &add_agent();
+        agent->entity = &m_entity;
+        agent->actions = &m_actions;
+    }
+    void TearDown() override
+    {
+        if (agent)
+            agent->entity = nullptr;
+        unload_sample_battle_data(m_resources);
+        MissionTest::TearDown();
+    }
+
+    // The channel plays the action's first sequence (-1: idle).
+    void play(int32_t channel, int32_t action)
+    {
+        ActionChannel& state = agent->channels[static_cast<size_t>(channel)];
+        state.action = action;
+        state.requested = action;
+        state.sequence = action >= 0 ? 0 : -1;
+    }
+
+    std::unique_ptr<ResourceManager> m_resources;
+    const Skeleton* m_human = nullptr;
+    Entity m_entity;
+    SkeletonAnimator* m_skeleton = nullptr;
+    Agent* agent = nullptr;
+    ActionTable m_actions;
+};
+
+TEST_F(AgentAnimationTest, TheBonesAreSharedOutBetweenTheChannelsByTheirMaskFlags)
+{
+    const uint64_t all = ~uint64_t{0};
+    const uint64_t a = bits(m_human->body_mask_a);
+    const uint64_t b = bits(m_human->body_mask_b);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(a, b);
+    struct Case {
+        const char* what;
+        int32_t lower;
+        int32_t upper;
+        uint64_t lower_mask;
+        uint64_t upper_mask;
+    };
+    const Case cases[] = {
+        {"the upper channel alone takes every bone", -1, kPlain, 0, all},
+        {"the lower channel alone takes every bone", kMaskA, -1, all, 0},
+        {"the lower body's pair, the rest to the upper", kMaskA, kPlain, a, all & ~a},
+        {"the upper's pair only from what is left", kMaskA, kMaskB, a, all & ~a},
+        {"a lower action without a pair gets nothing beside the upper", kPlain, kMaskB, 0, all},
+    };
+    for (const Case& c : cases) {
+        play(kLowerChannel, c.lower);
+        play(kUpperChannel, c.upper);
+        agent->assign_bone_masks(*m_skeleton);
+        EXPECT_EQ(m_skeleton->channel(kLowerChannel).bone_mask, c.lower_mask) << c.what;
+        EXPECT_EQ(m_skeleton->channel(kUpperChannel).bone_mask, c.upper_mask) << c.what;
+    }
+}
+
+TEST_F(AgentAnimationTest, AnAimedActionBlendsTowardsItsVariantByTheLookPitch)
+{
+    struct Case {
+        float pitch;  // radians
+        float weight;
+        int32_t offset;
+    };
+    const Case cases[] = {
+        {0.6f, 0.6f / 1.2566371f, kAimOffset},     // up: towards the later frames
+        {1.3f, 1.0f, kAimOffset},                  // beyond the top: all the way
+        {-0.5f, 0.5f / 1.3659099f, -kAimOffset},   // down: towards the earlier frames
+        {-1.5f, 1.0f, -kAimOffset},
+        {0.0f, 0.0f, -kAimOffset},
+    };
+    play(kUpperChannel, kAimed);
+    for (const Case& c : cases) {
+        agent->look.direction.z = std::sin(c.pitch);
+        agent->choose_animation(0.02f);
+        const AnimChannel& upper = m_skeleton->channel(kUpperChannel);
+        EXPECT_NEAR(upper.sample_weights[1], c.weight, 1e-4f) << c.pitch;
+        EXPECT_NEAR(upper.sample_weights[0], 1.0f - c.weight, 1e-4f) << c.pitch;
+        EXPECT_EQ(upper.sample1_frame_offset, c.offset) << c.pitch;
+    }
+    // The third turn offset adds to the pitch.
+    agent->look.direction.z = 0.0f;
+    agent->turn_offsets[2] = std::sin(0.6f);
+    EXPECT_NEAR(compute_aim_blend(agent->look.direction.z + agent->turn_offsets[2], kAimOffset).weight,
+                0.6f / 1.2566371f, 1e-4f);
+    // An action that does not aim plays its main sample alone.
+    play(kUpperChannel, kPlain);
+    agent->choose_animation(0.02f);
+    EXPECT_EQ(m_skeleton->channel(kUpperChannel).sample_weights[1], 0.0f);
+}
+
+TEST_F(AgentAnimationTest, AnEventFiresOnceAsTheProgressPassesIt)
+{
+    play(kLowerChannel, kFootsteps);
+    AnimChannel& lower = m_skeleton->channel(kLowerChannel);
+    lower.looping = true;
+    struct Step {
+        float progress;
+        int32_t fired;
+    };
+    const Step steps[] = {
+        {0.1f, 0},
+        {0.2f, 0},
+        {0.3f, 1},  // 0.25 passed
+        {0.4f, 0},  // not again
+        {0.9f, 0},
+        {0.2f, 0},  // wrapped round: the range ran backwards
+        {0.3f, 1},  // the next cycle's step
+    };
+    for (const Step& s : steps) {
+        lower.progress = s.progress;
+        EXPECT_EQ(agent->update_animation_events(), s.fired) << s.progress;
+    }
+}
+
+TEST_F(AgentAnimationTest, NoEventFiresWhenANewSequenceStarts)
+{
+    ActionSequence at_start;
+    at_start.flags = kSequenceFootsteps;
+    at_start.event_times[0] = 0.0f;
+    m_actions.actions[kFootsteps].sequences = std::make_shared<const std::vector<ActionSequence>>(1, at_start);
+    agent->channels[kLowerChannel].requested = kFootsteps;  // requested, not yet playing
+    agent->choose_animation(0.02f);
+    ASSERT_EQ(agent->channels[kLowerChannel].action, kFootsteps);
+    ASSERT_EQ(agent->channels[kLowerChannel].sequence, 0);
+    m_skeleton->channel(kLowerChannel).progress = 0.05f;
+    EXPECT_EQ(agent->update_animation_events(), 0) << "the start at 0 is not a crossing";
+}
+
+TEST_F(AgentAnimationTest, CrossedEventTimesAreTakenInOrderFromAHalfOpenRange)
+{
+    ActionSequence sequence;
+    sequence.event_times = {0.25f, 0.5f, kUnsetEventTime, 0.75f};
+    std::array<int32_t, kActionEventCount> events{};
+    EXPECT_EQ(crossed_event_times(sequence, 0.25f, 0.75f, events), 2) << "from included, to excluded";
+    EXPECT_EQ(events[0], 0);
+    EXPECT_EQ(events[1], 1);
+    EXPECT_EQ(crossed_event_times(sequence, 0.0f, 1.0f, events), 3) << "unset times never fire";
+    EXPECT_EQ(events[2], 3);
+    EXPECT_EQ(crossed_event_times(sequence, 0.8f, 0.1f, events), 0);
+}
+
+}  // namespace
+}  // namespace zyn::mission
