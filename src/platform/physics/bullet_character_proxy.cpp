@@ -276,10 +276,33 @@ private:
         }
     }
     void place() { m_object.setWorldTransform(btTransform(m_rotation, m_position)); }
+    // Bullet's own contact test looks only where the shape's box overlaps:
+    // the box is widened by the distance asked for, and each object found
+    // in it is tested as a pair.
     int32_t gather(btScalar max_distance, PhysicsCollectedPoint* out, int32_t capacity) const
     {
         ClosestPointsCallback callback(m_object, m_filter, m_info.collision_layer, max_distance, out, capacity);
-        m_world.contactTest(&m_object, callback);
+        struct PairTests final : btBroadphaseAabbCallback {
+            PairTests(btCollisionWorld& world, btCollisionObject& self, ClosestPointsCallback& result)
+                : m_world(world), m_self(self), m_result(result)
+            {
+            }
+            bool process(const btBroadphaseProxy* proxy) override
+            {
+                auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (m_result.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+                    m_world.contactPairTest(&m_self, other, m_result);
+                return true;
+            }
+            btCollisionWorld& m_world;
+            btCollisionObject& m_self;
+            ClosestPointsCallback& m_result;
+        } tests(m_world, m_object, callback);
+        btVector3 low;
+        btVector3 high;
+        m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
+        const btVector3 widen(max_distance, max_distance, max_distance);
+        m_world.getBroadphase()->aabbTest(low - widen, high + widen, tests);
         return callback.count;
     }
     // A face steeper than the proxy may climb acts as a wall.
@@ -323,8 +346,11 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
         const btVector3 n = walkable_normal(to_bullet(point.normal));
         clip(velocity, n);
         if (point.distance < keep) {
+            // Enough along this normal; two points of one surface do not push twice.
             const btScalar push = std::min<btScalar>((keep - point.distance) / seconds, m_recovery_speed);
-            recovery += n * push;
+            const btScalar short_by = push - recovery.dot(n);
+            if (short_by > 0)
+                recovery += n * short_by;
         }
     }
     // A second pass: clipping by one plane may have pushed into another.
