@@ -14,6 +14,7 @@
 #include "core/position.h"
 #include "mission/agent/agent_proxy.h"
 #include "mission/mission_fixture.h"
+#include "mission/scene_floor.h"
 #include "platform/physics/physics_world.h"
 #include "resources/body.h"
 #include "scene/physics_bridge.h"
@@ -45,19 +46,9 @@ protected:
         physics_bridge().shut_down();
     }
 
-    // A horizontal rectangle at height z, a physics body of the scene.
     const FaceBody* add_floor(float x0, float y0, float x1, float y1, float z)
     {
-        const Vec4 points[4] = {{x0, y0, z, 0}, {x1, y0, z, 0}, {x1, y1, z, 0}, {x0, y1, z, 0}};
-        auto face = std::make_unique<FaceBody>(points, 4);
-        Position identity;
-        identity.set_identity();
-        face->set_frame(identity);
-        face->set_owner(0);  // ground queries skip faces that no one owns
-        const FaceBody* kept = face.get();
-        EXPECT_GT(kept->normal.z, 0.99f) << "the floor faces up";
-        EXPECT_NE(the_mission().scene->add_physics_body(std::move(face), identity, false), nullptr);
-        return kept;
+        return add_scene_floor(*the_mission().scene, x0, y0, x1, y1, z);
     }
 
     Agent& walker(float x, float y, float z, float forward_speed)

@@ -75,6 +75,7 @@ constexpr int32_t kActionLand = 5;
 constexpr int32_t kActionLandHard = 6;
 constexpr int32_t kActionHorseLand = 561;
 constexpr int32_t kActionHorseRear = 559;
+constexpr int32_t kVoiceNeigh = 0;
 constexpr int32_t kSoundHumanLand = 30;
 constexpr int32_t kSoundHumanLandWater = 32;
 constexpr int32_t kSoundHorseLand = 34;
@@ -330,8 +331,10 @@ void Agent::update_ground(Vec4& p, const Vec3& correction, float turn_after, flo
                     local_speed[1] -= (local_speed[1] - r) * dt * kHumanSpeedLossRate;
                 } else if (may_rear && local_speed[1] > kRearMinSpeed && r < kRearMaxActual && speed_loss > kRearLoss) {
                     local_speed[1] = 0.0f;
-                    if (!replaying && !context.is_client())
+                    if (!replaying && !context.is_client()) {
+                        play_agent_voice(*this, kVoiceNeigh, true);
                         (void)set_action(kLowerChannel, kActionHorseRear);
+                    }
                 } else {
                     local_speed[1] = r;
                 }

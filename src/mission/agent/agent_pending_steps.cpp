@@ -22,6 +22,8 @@ void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send
     (void)agent, (void)sound, (void)pitch_spread, (void)send_to_peers;
 }
 
+void play_agent_voice(Agent& agent, int32_t voice, bool send_to_peers) { (void)agent, (void)voice, (void)send_to_peers; }
+
 void fire_sequence_event(Agent& agent, int32_t channel, int32_t action, int32_t event, uint32_t sequence_flags)
 {
     (void)agent, (void)channel, (void)action, (void)event, (void)sequence_flags;

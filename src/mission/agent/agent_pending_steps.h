@@ -39,6 +39,8 @@ void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send
 // Event `event` (0..3) of the sequence playing on a channel was passed:
 // footsteps, splashes, effects and the sounds of the actions.
 void fire_sequence_event(Agent& agent, int32_t channel, int32_t action, int32_t event, uint32_t sequence_flags);
+// A voice of the agent (0: the horse's neigh), sent to the peers when asked.
+void play_agent_voice(Agent& agent, int32_t voice, bool send_to_peers);
 // The armour step every hit on an agent takes: damage and soaked from raw damage.
 void apply_agent_armour(Agent& agent, Hit& hit);
 // Server events: the agent started falling (with the fall action when
