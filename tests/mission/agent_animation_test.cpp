@@ -187,6 +187,36 @@ TEST_F(AgentAnimationTest, NoEventFiresWhenANewSequenceStarts)
     EXPECT_EQ(agent->update_animation_events(), 0) << "the start at 0 is not a crossing";
 }
 
+TEST_F(AgentAnimationTest, ALeavingBodyFadesAtTheEdgeOfTheField)
+{
+    the_mission().inner_bounds = {0.0f, 0.0f, 100.0f, 100.0f};
+    struct Case {
+        const char* what;
+        float x;
+        float dead_for;  // seconds on the death timer
+        bool fades;
+    };
+    const Case cases[] = {
+        {"at the edge, long gone", 99.0f, 11.0f, true},
+        {"in the field", 50.0f, 11.0f, false},
+        {"at the edge, just gone", 1.0f, 9.0f, false},
+        {"at the low edge", 2.4f, 10.5f, true},
+    };
+    for (const Case& c : cases) {
+        agent->leaving = 1;
+        agent->death_state = kDeathAnimated;
+        agent->fade_out = 0;
+        agent->position = Vec4{c.x, 50.0f, 0.0f, 0.0f};
+        agent->state_timers[kTimerDeath].set_elapsed(c.dead_for);
+        agent->update_animation();
+        EXPECT_EQ(agent->fade_out != 0, c.fades) << c.what;
+        EXPECT_EQ(agent->death_state, c.fades ? kDeathDying : kDeathAnimated) << c.what;
+        if (c.fades) {
+            EXPECT_LT(agent->state_timers[kTimerDeath].get_elapsed_seconds(), 1.0f) << c.what << ": restarted";
+        }
+    }
+}
+
 TEST_F(AgentAnimationTest, CrossedEventTimesAreTakenInOrderFromAHalfOpenRange)
 {
     ActionSequence sequence;

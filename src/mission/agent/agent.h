@@ -246,6 +246,10 @@ public:
     void turn_towards_look(float dt);
 
     // Pose (agent_animation.cpp).
+    // Once per frame after every agent's step: the pose from the channels,
+    // the fade of an agent leaving at the edge, and the steps that follow
+    // the pose. Nothing for an agent without an entity.
+    void update_animation();
     // The channels' requests and actions onto the skeleton: sequences,
     // bone masks, the vertical-aim blend, slope offsets, displacement.
     void choose_animation(float frame_time);

@@ -10,10 +10,13 @@
 #include <cstdio>
 
 #include "core/crash_reporter.h"
+#include "core/game_clock.h"
+#include "core/game_context.h"
 #include "core/engine_string.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_animation.h"
 #include "mission/agent/agent_pending_steps.h"
+#include "mission/mission.h"
 #include "resources/skeleton.h"
 #include "resources/skeleton_anim.h"
 #include "resources/skeleton_animator.h"
@@ -32,6 +35,8 @@ constexpr float kHorseSlopeBackZ = -0.79f;
 constexpr float kHorseSlopeFrontY = -0.99f;
 constexpr float kHorseSlopeFrontZ = -0.89f;
 constexpr float kRiderSeatHeight = 1.6f;
+constexpr float kFadeAfterDeath = 10.0f;  // seconds a leaving body waits before it may fade
+constexpr float kFadeEdge = 2.5f;         // metres from the playable rectangle's edge
 
 SkeletonAnimator* skeleton_of(Entity* entity)
 {
@@ -101,6 +106,36 @@ AimBlend compute_aim_blend(float look_z, int32_t aim_frame_offset)
     }
     blend.weight = std::clamp(blend.weight, 0.0f, 1.0f);
     return blend;
+}
+
+void Agent::update_animation()
+{
+    if (!entity)
+        return;
+    // 1. - 2.
+    choose_animation(clock_delta[kMissionClock]);
+    if (has_mount())
+        follow_mount(*this);
+    // 3. A leaving body at the edge of the field fades away.
+    const Mission& owner = *mission();
+    if (!game_context().is_client() && leaving != 0 && death_state == kDeathAnimated && !has_rider() &&
+        state_timers[kTimerDeath].get_elapsed_seconds() > kFadeAfterDeath) {
+        const std::array<float, 4>& edge = owner.inner_bounds;
+        const bool at_edge = position.x - edge[0] < kFadeEdge || position.y - edge[1] < kFadeEdge ||
+                             edge[2] - position.x < kFadeEdge || edge[3] - position.y < kFadeEdge;
+        if (at_edge) {
+            fade_out = 1;
+            death_state = kDeathDying;
+            state_timers[kTimerDeath].reset();
+            update_agent_marker(*this);
+        }
+    }
+    // 4. - 6.
+    update_agent_leaving(*this);
+    update_agent_body_frame(*this);
+    if (is_alive())
+        move_attached_props(*this);
+    move_agent_sound_channels(*this);
 }
 
 void Agent::choose_animation(float frame_time)

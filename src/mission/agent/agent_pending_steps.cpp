@@ -22,6 +22,18 @@ void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send
     (void)agent, (void)sound, (void)pitch_spread, (void)send_to_peers;
 }
 
+void follow_mount(Agent& agent) { (void)agent; }
+
+void update_agent_marker(Agent& agent) { (void)agent; }
+
+void update_agent_leaving(Agent& agent) { (void)agent; }
+
+void update_agent_body_frame(Agent& agent) { (void)agent; }
+
+void move_attached_props(Agent& agent) { (void)agent; }
+
+void move_agent_sound_channels(Agent& agent) { (void)agent; }
+
 void play_agent_voice(Agent& agent, int32_t voice, bool send_to_peers) { (void)agent, (void)voice, (void)send_to_peers; }
 
 void fire_sequence_event(Agent& agent, int32_t channel, int32_t action, int32_t event, uint32_t sequence_flags)
