@@ -25,6 +25,8 @@ constexpr int32_t kMaskA = 2;        // the skeleton's first mask pair
 constexpr int32_t kMaskB = 3;        // its second
 constexpr int32_t kAimed = 4;        // blends by the look pitch
 constexpr int32_t kFootsteps = 5;    // one footstep event at 0.25
+constexpr int32_t kStride = 6;       // moves the body (0, 2, 0) over its sequence
+constexpr int32_t kLeaning = 7;      // leans with a slope
 constexpr int32_t kAimOffset = 100;  // frames, the default
 
 uint64_t bits(const BoneMask& mask) { return (uint64_t{mask.high} << 32) | mask.low; }
@@ -46,6 +48,7 @@ protected:
         m_entity.set_animator(std::make_unique<SkeletonEntityAnimator>(std::move(animator)));
 
         m_actions.actions.resize(8);
+        static_assert(kLeaning < 8);
         m_actions.actions[kMaskA].flags = kActionBoneMask1;
         m_actions.actions[kMaskB].flags = kActionBoneMask2;
         m_actions.actions[kAimed].flags = kActionVerticalAim;
@@ -55,6 +58,12 @@ protected:
         step.event_times[0] = 0.25f;
         m_actions.actions[kFootsteps].sequences = std::make_shared<const std::vector<ActionSequence>>(1, step);
         m_actions.actions[kFootsteps].sequence_count = 1;
+        ActionSequence stride;
+        stride.displacement = Vec3{0.0f, 2.0f, 0.0f};
+        m_actions.actions[kStride].flags = kActionDisplacement;
+        m_actions.actions[kStride].sequences = std::make_shared<const std::vector<ActionSequence>>(1, stride);
+        m_actions.actions[kStride].sequence_count = 1;
+        m_actions.actions[kLeaning].flags = kActionRiderLean;
 
         agent = &add_agent();
         agent->entity = &m_entity;
@@ -185,6 +194,43 @@ TEST_F(AgentAnimationTest, NoEventFiresWhenANewSequenceStarts)
     ASSERT_EQ(agent->channels[kLowerChannel].sequence, 0);
     m_skeleton->channel(kLowerChannel).progress = 0.05f;
     EXPECT_EQ(agent->update_animation_events(), 0) << "the start at 0 is not a crossing";
+}
+
+TEST_F(AgentAnimationTest, ADisplacementActionKeepsTheBodyInPlace)
+{
+    play(kLowerChannel, kStride);
+    agent->lower_progress = {0.4f, 0.5f};
+    agent->choose_animation(0.02f);
+    const AnimChannel& lower = m_skeleton->channel(kLowerChannel);
+    EXPECT_NEAR(lower.root_offset.y, -1.0f, 1e-6f) << "half of 2 m, taken back";
+    EXPECT_NEAR(lower.root_offset.x, 0.0f, 1e-6f);
+    EXPECT_NE(lower.extra_rotation_mask & 1u, 0u) << "the root offset is switched on";
+}
+
+TEST_F(AgentAnimationTest, ASlopeTiltsTheRootAndMovesItsOffset)
+{
+    struct Case {
+        float pitch;
+        Vec3 offset;
+    };
+    const Case cases[] = {
+        {0.0f, {0.0f, 0.0f, 0.0f}},
+        {0.2f, {0.0f, (1.0f - std::cos(-0.2f)) * -0.99f, std::sin(-0.2f) * -0.89f}},   // uphill
+        {-0.2f, {0.0f, (1.0f - std::cos(0.2f)) * 1.59f, std::sin(0.2f) * -0.79f}},     // downhill
+    };
+    play(kUpperChannel, kLeaning);
+    for (const Case& c : cases) {
+        agent->slope_pitch = c.pitch;
+        agent->choose_animation(0.02f);
+        const AnimChannel& upper = m_skeleton->channel(kUpperChannel);
+        EXPECT_NEAR(upper.root_offset.y, c.offset.y, 1e-6f) << c.pitch;
+        EXPECT_NEAR(upper.root_offset.z, c.offset.z, 1e-6f) << c.pitch;
+        ASSERT_NE(upper.extra_rotation_mask & 1u, 0u);
+        const Quaternion& turn = upper.extra_rotations[0];
+        EXPECT_NEAR(turn.x, std::sin(-c.pitch * 0.5f), 1e-6f) << "about the root's first axis, by -pitch";
+        EXPECT_NEAR(turn.w, std::cos(-c.pitch * 0.5f), 1e-6f);
+        EXPECT_EQ(upper.extra_rotation_mask & (uint64_t{1} << 8), 0u) << "a human's legs stay";
+    }
 }
 
 TEST_F(AgentAnimationTest, ALeavingBodyFadesAtTheEdgeOfTheField)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "config/battle_settings.h"
 #include "core/crash_reporter.h"
 #include "core/game_clock.h"
 #include "core/game_context.h"
@@ -35,6 +36,11 @@ constexpr float kHorseSlopeBackZ = -0.79f;
 constexpr float kHorseSlopeFrontY = -0.99f;
 constexpr float kHorseSlopeFrontZ = -0.89f;
 constexpr float kRiderSeatHeight = 1.6f;
+constexpr float kRiderSlopeDrop = 0.2f;
+constexpr float kRiderSlopeBack = 0.4f;
+constexpr float kRiderLeanPitch = -0.05f;
+constexpr float kRiderLeanRate = 0.35f;
+constexpr float kRiderLeanMax = 0.16f;
 constexpr float kFadeAfterDeath = 10.0f;  // seconds a leaving body waits before it may fade
 constexpr float kFadeEdge = 2.5f;         // metres from the playable rectangle's edge
 
@@ -75,6 +81,37 @@ Vec3 slope_root_offset(float pitch)
     if (pitch < 0.0f)
         return {0.0f, (1.0f - std::cos(mu)) * kHorseSlopeBackY, std::sin(mu) * kHorseSlopeBackZ};
     return {0.0f, (1.0f - std::cos(mu)) * kHorseSlopeFrontY, std::sin(mu) * kHorseSlopeFrontZ};
+}
+
+// Bones a slope turns: the root, a horse's legs (against the root), a rider's hips.
+constexpr int32_t kRootBone = 0;
+constexpr int32_t kHorseLegBones[] = {8, 13, 18, 22};
+constexpr int32_t kRiderHipBones[] = {1, 4};
+
+// Turns bone b by `angle` about its first axis on top of the channel's pose.
+void set_rotation_override(SkeletonAnimator& skeleton, int32_t c, int32_t b, float angle)
+{
+    AnimChannel& channel = skeleton.channel(c);
+    if (b >= skeleton.bone_count() || b >= kMaxSkeletonBones || !channel.extra_rotations)
+        return;
+    Quaternion turn;
+    turn.w = std::cos(angle * 0.5f);
+    turn.x = std::sin(angle * 0.5f);
+    channel.extra_rotations[static_cast<size_t>(b)] = turn;
+    channel.extra_rotation_mask |= uint64_t{1} << b;
+}
+
+// Switches the slope overrides off before this frame's are set.
+void clear_slope_overrides(AnimChannel& channel)
+{
+    uint64_t bits = uint64_t{1} << kRootBone;
+    for (int32_t b : kHorseLegBones)
+        bits |= uint64_t{1} << b;
+    for (int32_t b : kRiderHipBones)
+        bits |= uint64_t{1} << b;
+    channel.extra_rotation_mask &= ~bits;
+    if (channel.extra_rotations)
+        channel.extra_rotations[kRootBone] = Quaternion{};
 }
 
 }  // namespace
@@ -145,6 +182,8 @@ void Agent::choose_animation(float frame_time)
     if (!skeleton || ragdoll.active || skeleton->channel_count() < kChannelCount)
         return;
     const ActionTable& table = get_actions();
+    // 2.
+    release_finished_actions(*this);
     // 3. Requests become sequences.
     for (int32_t c = 0; c < kChannelCount; ++c) {
         ActionChannel& state = channels[static_cast<size_t>(c)];
@@ -191,6 +230,8 @@ void Agent::choose_animation(float frame_time)
     // 4.
     assign_bone_masks(*skeleton);
     // 5. Per active channel.
+    for (int32_t c = 0; c < kChannelCount; ++c)
+        clear_slope_overrides(skeleton->channel(c));
     for (int32_t c = 0; c < kChannelCount; ++c) {
         const ActionChannel& state = channels[static_cast<size_t>(c)];
         AnimChannel& animated = skeleton->channel(c);
@@ -212,15 +253,36 @@ void Agent::choose_animation(float frame_time)
         }
         const bool horse_slope = kind == kAgentHorse && (action.flags & kActionNoHorseLean) == 0;
         const bool human_slope = kind == kAgentHuman && (action.flags & kActionRiderLean) != 0;
-        if (horse_slope || human_slope)
+        if (horse_slope || human_slope) {
             animated.root_offset = slope_root_offset(slope_pitch);
+            set_rotation_override(*skeleton, c, kRootBone, -slope_pitch);
+        }
+        if (horse_slope) {
+            for (int32_t b : kHorseLegBones)
+                set_rotation_override(*skeleton, c, b, slope_pitch);
+        }
+        if (settings::battle.bUseHorseSlopeForRiderPosition && kind == kAgentHuman && has_mount() &&
+            (action.flags & kActionNoHorseLean) == 0) {
+            for (int32_t b : kRiderHipBones)
+                set_rotation_override(*skeleton, c, b, get_mount().slope_pitch);
+        }
     }
     // 7. The rider's seat and the displacement of the lower action.
     if (kind == kAgentHuman) {
         AnimChannel& lower = skeleton->channel(kLowerChannel);
         Vec3 offset;
-        if (has_mount())
-            offset.z = (get_mount().scale - scale) * kRiderSeatHeight;
+        if (has_mount()) {
+            const Agent& horse = get_mount();
+            offset.z = (horse.scale - scale) * kRiderSeatHeight;
+            const float pitch = -horse.slope_pitch;
+            if (settings::battle.bUseHorseSlopeForRiderPosition) {
+                offset.z -= kRiderSlopeDrop * std::sin(pitch);
+                offset.y -= (1.0f - std::cos(pitch)) * kRiderSlopeBack;
+            } else if (horse.slope_pitch > kRiderLeanPitch && horse.scale > 1.0f) {
+                offset.y += std::min((horse.slope_pitch - kRiderLeanPitch) * kRiderLeanRate * horse.local_speed[1],
+                                     kRiderLeanMax);
+            }
+        }
         const ActionChannel& state = channels[kLowerChannel];
         if (state.action >= 0 && state.action < table.count() && state.sequence >= 0) {
             const Action& action = table.get(state.action);
@@ -228,6 +290,8 @@ void Agent::choose_animation(float frame_time)
                 offset -= action.sequence(state.sequence).displacement * lower_progress[1];
         }
         lower.root_offset = offset;
+        // The root offset takes effect with the root's override.
+        lower.extra_rotation_mask |= uint64_t{1} << kRootBone;
     }
 }
 

@@ -34,6 +34,8 @@ void move_attached_props(Agent& agent) { (void)agent; }
 
 void move_agent_sound_channels(Agent& agent) { (void)agent; }
 
+void release_finished_actions(Agent& agent) { (void)agent; }
+
 void play_agent_voice(Agent& agent, int32_t voice, bool send_to_peers) { (void)agent, (void)voice, (void)send_to_peers; }
 
 void fire_sequence_event(Agent& agent, int32_t channel, int32_t action, int32_t event, uint32_t sequence_flags)

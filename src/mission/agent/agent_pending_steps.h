@@ -49,6 +49,9 @@ void update_agent_leaving(Agent& agent);
 void update_agent_body_frame(Agent& agent);
 void move_attached_props(Agent& agent);
 void move_agent_sound_channels(Agent& agent);
+// The channels' actions that played out release their priority or chain
+// into their next action.
+void release_finished_actions(Agent& agent);
 // A voice of the agent (0: the horse's neigh), sent to the peers when asked.
 void play_agent_voice(Agent& agent, int32_t voice, bool send_to_peers);
 // The armour step every hit on an agent takes: damage and soaked from raw damage.
