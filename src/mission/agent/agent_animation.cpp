@@ -193,7 +193,10 @@ void Agent::choose_animation(float frame_time)
             start = true;
         } else if (state.action >= 0 && state.sequence >= 0 && state.requested >= 0 && state.action < table.count()) {
             const Action& action = table.get(state.action);
-            const bool played_out = animated.looping ? animated.last_step < 0.0f : animated.progress >= kPlayedOut;
+            // A loop has played out when its progress went back (the lower
+            // channel's last two progresses show it), any other at its end.
+            const bool wrapped = c == kLowerChannel && lower_progress[1] < lower_progress[0];
+            const bool played_out = animated.looping ? wrapped : animated.progress >= kPlayedOut;
             start = played_out && state.sequence < action.sequence_count &&
                     (action.sequence(state.sequence).flags & kSequenceLoops) != 0;
         }
