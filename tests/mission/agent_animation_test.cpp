@@ -27,6 +27,7 @@ constexpr int32_t kAimed = 4;        // blends by the look pitch
 constexpr int32_t kFootsteps = 5;    // one footstep event at 0.25
 constexpr int32_t kStride = 6;       // moves the body (0, 2, 0) over its sequence
 constexpr int32_t kLeaning = 7;      // leans with a slope
+constexpr int32_t kTwisting = 0;     // twists a rider's spine by half
 constexpr int32_t kAimOffset = 100;  // frames, the default
 
 uint64_t bits(const BoneMask& mask) { return (uint64_t{mask.high} << 32) | mask.low; }
@@ -64,6 +65,7 @@ protected:
         m_actions.actions[kStride].sequences = std::make_shared<const std::vector<ActionSequence>>(1, stride);
         m_actions.actions[kStride].sequence_count = 1;
         m_actions.actions[kLeaning].flags = kActionRiderLean;
+        m_actions.actions[kTwisting].flags = 0x100000;
 
         agent = &add_agent();
         agent->entity = &m_entity;
@@ -231,6 +233,52 @@ TEST_F(AgentAnimationTest, ASlopeTiltsTheRootAndMovesItsOffset)
         EXPECT_NEAR(turn.w, std::cos(-c.pitch * 0.5f), 1e-6f);
         EXPECT_EQ(upper.extra_rotation_mask & (uint64_t{1} << 8), 0u) << "a human's legs stay";
     }
+}
+
+TEST_F(AgentAnimationTest, ATwistingActionBendsTheSpineAndTheTwistFadesWithoutIt)
+{
+    play(kUpperChannel, kTwisting);
+    agent->look.direction.z = std::sin(0.4f);
+    agent->choose_animation(0.05f);
+    EXPECT_NEAR(agent->animation_value2, 0.5f, 1e-6f) << "(1 - 0) x 10 x 0.05";
+    EXPECT_TRUE(m_skeleton->bone(7).override_on);
+    EXPECT_TRUE(m_skeleton->bone(8).override_on);
+    EXPECT_FALSE(m_skeleton->bone(9).override_on) << "the neck turns only with the full twist";
+    agent->choose_animation(0.05f);
+    EXPECT_NEAR(agent->animation_value2, 0.75f, 1e-6f);
+
+    play(kUpperChannel, kPlain);
+    for (int32_t frame = 0; frame < 10; ++frame)
+        agent->choose_animation(0.05f);
+    EXPECT_LE(agent->animation_value2, 0.01f);
+    EXPECT_FALSE(m_skeleton->bone(7).override_on) << "switched off once the twist has faded";
+}
+
+TEST_F(AgentAnimationTest, ARiderSwingingTwistsWithinTheLimitsOfItsHorse)
+{
+    Agent& horse = add_agent(kAgentHorse);
+    constexpr int32_t kReleaseSwingRight = 201;
+    constexpr int32_t kReleaseThrust = 216;
+    struct Case {
+        const char* what;
+        bool mounted;
+        int32_t upper;
+        float aim;
+        float twist;
+    };
+    const float raised_low = 2.0f * 0.55f - 1.3659099f;  // u = 2 with the horse going straight
+    const Case cases[] = {
+        {"on foot: the aim itself", false, kReleaseSwingRight, -0.5f, -0.5f},
+        {"riding without an attack", true, -1, -0.5f, -0.5f},
+        {"a swing takes 0.5 off and meets the raised floor", true, kReleaseSwingRight, 0.0f, raised_low},
+        {"a thrust keeps the aim within its limits", true, kReleaseThrust, 0.3f, 0.3f},
+    };
+    for (const Case& c : cases) {
+        agent->mount = c.mounted ? horse.id() : -1;
+        agent->channels[kUpperChannel].action = c.upper;
+        EXPECT_NEAR(twisted_aim(*agent, c.aim), c.twist, 1e-5f) << c.what;
+    }
+    agent->mount = -1;
 }
 
 TEST_F(AgentAnimationTest, ALeavingBodyFadesAtTheEdgeOfTheField)

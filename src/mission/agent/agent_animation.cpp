@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "config/battle_settings.h"
 #include "core/crash_reporter.h"
 #include "core/game_clock.h"
 #include "core/game_context.h"
 #include "core/engine_string.h"
+#include "mission/agent/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_animation.h"
 #include "mission/agent/agent_pending_steps.h"
@@ -114,7 +116,98 @@ void clear_slope_overrides(AnimChannel& channel)
         channel.extra_rotations[kRootBone] = Quaternion{};
 }
 
+constexpr uint32_t kActionTwistHalf = 0x100000;   // the rider's spine twists by half
+constexpr uint32_t kActionTwistFull = 0x200000;   // by a third, the shoulders too
+constexpr float kTwistRate = 10.0f;               // per second, towards 1 or 0
+constexpr float kTwistOffWeight = 0.01f;
+constexpr float kTwistOffTurn = 0.001f;
+constexpr int32_t kSpineBones[] = {7, 8};
+constexpr int32_t kNeckBone = 9;
+constexpr int32_t kShoulderBone = 15;
+constexpr int32_t kCouchedLanceActions[] = {132, 133};
+constexpr float kCouchedLow = -0.8f;
+constexpr float kCouchedHigh = 1.0f;
+constexpr float kTwistTurnBias = 0.2f;
+constexpr float kSwingTwistCut = 0.5f;
+
+// Gain and limits (L, K) of a rider's attack twist by attack direction;
+// the last row without a direction.
+struct TwistLimits {
+    float gain;
+    float low;
+    float high;
+};
+constexpr TwistLimits kTwistLimits[] = {
+    {0.67f, -0.5f, 0.5f}, {0.55f, -1.3f, 0.9f}, {0.55f, -1.4f, 1.3f}, {1.0f, -0.5f, 0.5f}, {0.45f, -0.5f, 0.5f},
+};
+
+Quaternion axis_turn(const Vec3& axis, float angle)
+{
+    Quaternion q;
+    q.w = std::cos(angle * 0.5f);
+    q.x = axis.x * std::sin(angle * 0.5f);
+    q.y = axis.y * std::sin(angle * 0.5f);
+    q.z = axis.z * std::sin(angle * 0.5f);
+    return q;
+}
+
+void set_bone_override(SkeletonAnimator& skeleton, int32_t b, const Quaternion& turn)
+{
+    if (b >= skeleton.bone_count())
+        return;
+    AnimatorBone& bone = skeleton.bone(b);
+    const Rotation rows = turn.to_rotation();
+    bone.override_rotation.set_identity();
+    bone.override_rotation.copy_from(rows);
+    bone.override_on = true;
+}
+
+void clear_bone_override(SkeletonAnimator& skeleton, int32_t b)
+{
+    if (b < skeleton.bone_count())
+        skeleton.bone(b).override_on = false;
+}
+
 }  // namespace
+
+float twisted_aim(const Agent& agent, float aim)
+{
+    float low = kAimDownLimit;
+    float high = kAimUpLimit;
+    if (agent.kind != kAgentHuman || !agent.has_mount())
+        return aim;
+    const int32_t upper = agent.channels[kUpperChannel].action;
+    const ActionPhase attack = decode_attack_action(upper);
+    const bool couched = upper == kCouchedLanceActions[0] || upper == kCouchedLanceActions[1];
+    if (!couched && attack.phase != 0 && attack.phase != 1)
+        return aim;
+    const TwistLimits& limits =
+        kTwistLimits[attack.direction >= 0 && attack.direction <= 3 ? attack.direction : 4];
+    if (couched) {
+        low = kCouchedLow;
+        high = kCouchedHigh;
+    }
+    const Agent& horse = agent.get_mount();
+    const float m = agent.riding_values.horse_turn - kTwistTurnBias - horse.action_state_decay;
+    float r = 0.0f;
+    bool adjust = false;
+    if (m <= 0.0f && limits.low < m) {
+        r = 2.0f * (m - limits.low);
+        adjust = true;
+    } else if (m >= 0.0f && limits.high > m) {
+        r = 2.0f * (limits.high - m);
+        adjust = true;
+    }
+    if (adjust) {
+        const float o = std::min(r, 1.0f);
+        const float u = 1.0f + std::cos((1.0f - o) * std::numbers::pi_v<float>);
+        low = std::max(low, u * limits.gain + low - horse.slope_pitch * std::min(4.0f * u, 1.0f));
+    }
+    const bool swing = attack.direction == 1 || attack.direction == 2;
+    if (swing && (agent.control_extra & 0xFFu) == 0)
+        aim -= kSwingTwistCut;
+    return std::clamp(aim, low, high);
+}
 
 int32_t crossed_event_times(const ActionSequence& sequence, float from, float to,
                             std::array<int32_t, kActionEventCount>& events)
@@ -177,7 +270,6 @@ void Agent::update_animation()
 
 void Agent::choose_animation(float frame_time)
 {
-    (void)frame_time;
     SkeletonAnimator* skeleton = skeleton_of(entity);
     if (!skeleton || ragdoll.active || skeleton->channel_count() < kChannelCount)
         return;
@@ -233,6 +325,7 @@ void Agent::choose_animation(float frame_time)
     // 4.
     assign_bone_masks(*skeleton);
     // 5. Per active channel.
+    uint32_t twist_flags = 0;
     for (int32_t c = 0; c < kChannelCount; ++c)
         clear_slope_overrides(skeleton->channel(c));
     for (int32_t c = 0; c < kChannelCount; ++c) {
@@ -241,6 +334,7 @@ void Agent::choose_animation(float frame_time)
         if (state.action < 0 || state.sequence < 0 || state.action >= table.count())
             continue;
         const Action& action = table.get(state.action);
+        twist_flags |= action.flags & (kActionTwistHalf | kActionTwistFull);
         if ((action.flags & kActionFollowMountProgress) != 0 && has_mount()) {
             animated.progress = std::clamp(get_mount().channels[kLowerChannel].progress, 0.0f, 1.0f);
             animated.last_step = 0.0f;
@@ -268,6 +362,33 @@ void Agent::choose_animation(float frame_time)
             (action.flags & kActionNoHorseLean) == 0) {
             for (int32_t b : kRiderHipBones)
                 set_rotation_override(*skeleton, c, b, get_mount().slope_pitch);
+        }
+    }
+    // 6. The mounted twist.
+    float& weight = animation_value2;
+    if (twist_flags != 0)
+        weight += (1.0f - weight) * kTwistRate * frame_time;
+    else
+        weight *= std::max(0.0f, 1.0f - kTwistRate * frame_time);
+    weight = std::clamp(weight, 0.0f, 1.0f);
+    const float tau = riding_values.horse_turn;
+    if (weight <= kTwistOffWeight && std::fabs(tau) <= kTwistOffTurn) {
+        for (int32_t b : {kSpineBones[0], kSpineBones[1], kNeckBone, kShoulderBone})
+            clear_bone_override(*skeleton, b);
+    } else {
+        const float aim = std::asin(std::clamp(look.direction.z + turn_offsets[2], -1.0f, 1.0f));
+        const float twist = twisted_aim(*this, aim);
+        const float share = (twist_flags & kActionTwistHalf) != 0 ? 0.5f : 1.0f / 3.0f;
+        const Quaternion turned = axis_turn(Vec3{0.0f, 0.0f, 1.0f}, tau * share);
+        const Quaternion bent = axis_turn(Vec3{std::cos(tau), std::sin(tau), 0.0f}, share * twist * weight) * turned;
+        for (int32_t b : kSpineBones)
+            set_bone_override(*skeleton, b, bent);
+        if ((twist_flags & kActionTwistFull) != 0) {
+            set_bone_override(*skeleton, kShoulderBone, bent);
+            set_bone_override(*skeleton, kNeckBone, turned);
+        } else {
+            clear_bone_override(*skeleton, kNeckBone);
+            clear_bone_override(*skeleton, kShoulderBone);
         }
     }
     // 7. The rider's seat and the displacement of the lower action.

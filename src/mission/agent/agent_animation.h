@@ -20,6 +20,13 @@ struct AimBlend {
 // The blend for a look pitch of z (sine of the pitch, the third turn offset included).
 [[nodiscard]] AimBlend compute_aim_blend(float look_z, int32_t aim_frame_offset);
 
+class Agent;
+
+// The twist of a rider's spine for an aim pitch (radians): a rider readying
+// or releasing an attack, or couching a lance, twists within limits set by
+// the attack's direction and how its horse turns; others twist by the aim.
+[[nodiscard]] float twisted_aim(const Agent& agent, float aim);
+
 // The events of the sequence whose times lie in [from, to), in order, into
 // `events`; their number. A progress that did not move forward passes none.
 int32_t crossed_event_times(const ActionSequence& sequence, float from, float to,
