@@ -291,5 +291,19 @@ TEST_F(AgentMovementTest, AKnockedBackAgentKeepsItsVelocityUnderGravity)
     EXPECT_EQ(agent.grounded, 1);
 }
 
+TEST_F(AgentMovementTest, AnAgentKnockedIntoTheAirFallsUnderGravity)
+{
+    add_floor(-50, -50, 50, 50, 0);
+    Agent& agent = walker(0, 0, 5.0f, 0.0f);
+    agent.grounded = 0;
+    agent.control_timer.reset_delayed(10.0f);  // control stays away for the whole fall
+    for (int32_t frame = 0; frame < 25; ++frame)
+        agent.update_movement(kStep, false);
+    // Half a second of free fall: about 9.8 x 0.5 m/s down, 1.2 m lower.
+    EXPECT_LT(agent.velocity[2], -4.5f);
+    EXPECT_LT(agent.position.z, 4.0f);
+    EXPECT_EQ(agent.grounded, 0);
+}
+
 }  // namespace
 }  // namespace zyn::mission

@@ -315,8 +315,11 @@ void Agent::update_ground(Vec4& p, const Vec3& correction, float turn_after, flo
     if (dt > kMinVelocityStep) {
         const Vec3 moved = (p - position).to_vec3();
         const Vec3 actual = moved * (1.0f / dt);
-        const Vec3 v = control_timer.get_elapsed_seconds() >= 0.0f || grounded ? actual : step_velocity - actual;
-        velocity = {v.x, v.y, v.z};
+        // The real motion, also for an agent knocked into the air: taking
+        // the step's velocity less the real motion would leave it almost
+        // nothing each frame, and it would sink slowly instead of falling.
+        (void)step_velocity;
+        velocity = {actual.x, actual.y, actual.z};
         const float k = kSmoothingRate * dt;
         for (size_t i = 0; i < 3; ++i)
             smoothed_velocity[i] = (1.0f - k) * smoothed_velocity[i] + k * velocity[i];
