@@ -123,8 +123,7 @@ void Mission::release_agent_physics()
 {
     for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
         Agent& agent = agent_pool.get(id);
-        // Agent movement releases the character proxy here once it makes them.
-        agent.proxy = nullptr;
+        agent.destroy_character_proxy();
     }
     // The world that owns the rigid bodies goes right after: no entity may
     // reach into it from its teardown.

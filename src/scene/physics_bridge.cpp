@@ -77,7 +77,31 @@ void PhysicsBridge::clear()
     }
     m_rigid_bodies.clear();
     m_bodies.clear();
+    m_proxies.clear();
     m_world.reset();
+}
+
+platform::PhysicsCharacterProxy* PhysicsBridge::add_character_proxy(const platform::PhysicsCharacterInfo& info)
+{
+    if (!m_world)
+        return nullptr;
+    platform::PhysicsCharacterProxy* proxy = m_world->add_character_proxy(info);
+    if (!proxy) {
+        log_warning("The physics kit could not make a character proxy");
+        return nullptr;
+    }
+    m_proxies.push_back(proxy);
+    return proxy;
+}
+
+void PhysicsBridge::remove_character_proxy(platform::PhysicsCharacterProxy* proxy)
+{
+    auto it = std::find(m_proxies.begin(), m_proxies.end(), proxy);
+    if (it == m_proxies.end())
+        return;
+    m_proxies.erase(it);
+    if (m_world)
+        (void)m_world->remove_character_proxy(proxy);
 }
 
 // A fixed step keeps the simulation stable and its cost per frame bounded:

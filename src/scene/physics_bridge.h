@@ -136,6 +136,13 @@ public:
     [[nodiscard]] Body* find_body(const platform::PhysicsBody* rigid_body) const;
     void unregister_rigid_body(platform::PhysicsBody* rigid_body);
 
+    // A character proxy in the world, on the bridge's list until removed or
+    // the world goes; null (with a warning) without a world or when the kit refuses.
+    platform::PhysicsCharacterProxy* add_character_proxy(const platform::PhysicsCharacterInfo& info);
+    // Takes a proxy of the list out of it and out of the world; others are ignored.
+    void remove_character_proxy(platform::PhysicsCharacterProxy* proxy);
+    [[nodiscard]] int32_t character_proxy_count() const { return static_cast<int32_t>(m_proxies.size()); }
+
     // A body's collision-layer flags changed: its rigid body takes the layer of the new flags.
     void collision_flags_changed(Body& body) override;
 
@@ -144,6 +151,7 @@ private:
     std::unique_ptr<platform::PhysicsWorld> m_world;
     std::unordered_map<const Body*, platform::PhysicsBody*> m_rigid_bodies;
     std::unordered_map<const platform::PhysicsBody*, Body*> m_bodies;
+    std::vector<platform::PhysicsCharacterProxy*> m_proxies;  // owned by the world
     [[nodiscard]] PhysicsSlot* find_slot(int32_t index);
 
     std::vector<PhysicsSlot> m_slots;

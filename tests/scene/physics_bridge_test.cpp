@@ -284,6 +284,32 @@ TEST_F(PhysicsBridgeTest, ClearForgetsEveryAssociationAndTheWorld)
     EXPECT_EQ(bridge.find_rigid_body(&body), nullptr);
 }
 
+TEST_F(PhysicsBridgeTest, CharacterProxiesAreListedUntilRemovedOrTheWorldGoes)
+{
+    platform::PhysicsCharacterInfo info;
+    info.shape = kit->create_capsule_shape({0, 0, 0.75f}, {0, 0, 1.45f}, 0.25f);
+    EXPECT_EQ(bridge.add_character_proxy(info), nullptr) << "no world yet";
+    FakePhysicsWorld& world = make_world();
+    platform::PhysicsCharacterProxy* first = bridge.add_character_proxy(info);
+    platform::PhysicsCharacterProxy* second = bridge.add_character_proxy(info);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(bridge.character_proxy_count(), 2);
+    bridge.remove_character_proxy(first);
+    bridge.remove_character_proxy(first);  // no longer listed: ignored
+    EXPECT_EQ(bridge.character_proxy_count(), 1);
+    EXPECT_EQ(world.proxies.size(), 1u);
+
+    world.refuse_bodies = true;
+    log.clear();
+    EXPECT_EQ(bridge.add_character_proxy(info), nullptr);
+    EXPECT_TRUE(log.logged("The physics kit could not make a character proxy"));
+
+    bridge.clear();
+    EXPECT_EQ(bridge.character_proxy_count(), 0);
+    bridge.remove_character_proxy(second);  // its world is gone: nothing to do
+}
+
 TEST_F(PhysicsBridgeTest, CapsuleBodiesAreDynamicWithMassElseKeyframed)
 {
     FakePhysicsWorld& world = make_world();

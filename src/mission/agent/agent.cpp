@@ -4,6 +4,7 @@
 
 #include "config/battle_settings.h"
 #include "core/numeric_helpers.h"
+#include "mission/agent/agent_proxy.h"
 #include "mission/mission_timer.h"
 #include "script/troop.h"
 
@@ -48,7 +49,9 @@ Agent::Agent()
 // The members free what the record owns: contact and relation lists, the
 // AI's delayed actions, the private action table (the shared sequence
 // arrays stay with their other holders), bone contacts and the ragdoll list.
-Agent::~Agent() = default;
+// The proxy's collectors go here; its character went with the physics
+// world or goes with it.
+Agent::~Agent() { delete proxy; }
 
 void Agent::reset()
 {
@@ -107,7 +110,7 @@ void Agent::reset()
     platform_hold = 0;
     contact_smoothing = kResetContactSmoothing;
     nav_values = kResetNavValues;
-    proxy = nullptr;
+    destroy_character_proxy();
 
     // Actions, equipment and visuals.
     for (ActionChannel& channel : channels)

@@ -8,7 +8,11 @@
 //
 // Files: agent.cpp (life and reset), agent_queries.cpp (the small queries
 // and setters), agent_placement.cpp (placing on the ground, sight),
-// agent_actions.cpp (action requests on the two channels).
+// agent_actions.cpp (action requests on the two channels),
+// agent_movement.cpp (the movement step and the character proxy),
+// agent_ground.cpp (ground, falls and landings), agent_turning.cpp
+// (heading and turning), agent_animation.cpp (channels onto the skeleton,
+// sequence events).
 
 #include <array>
 #include <cstdint>
@@ -34,6 +38,7 @@ class Entity;
 class FaceBody;
 class Mesh;
 class MetaMesh;
+class SkeletonAnimator;
 class NavFace;
 class ParticleSystem;
 struct Troop;
@@ -209,6 +214,51 @@ public:
     void start_sequence(int32_t channel, int32_t sequence);
     void set_start_progress(int32_t channel, float progress);
 
+    // Movement (agent_movement.cpp). One step of an agent on its own feet:
+    // input, gravity, impulses and root motion into a velocity, the proxy
+    // moved through the static world, the ground step, the push-out decay.
+    void update_movement(float dt, bool replaying);
+    // Not under control: velocity += frame impulse.
+    void apply_frame_impulse();
+    void integrate_movement(float dt, bool replaying);
+    // Each push-out component back towards 0 (kept within +-0.3).
+    void decay_pushout_offset(float dt);
+    // Grounded and the control stamp reached.
+    [[nodiscard]] bool is_under_control() const;
+    // The proxy's collision layer for the agent as it is now.
+    [[nodiscard]] uint32_t proxy_layer() const;
+    void create_character_proxy();
+    void destroy_character_proxy();
+    void set_proxy_on_foot();
+    void set_proxy_mounted();
+
+    // Ground (agent_ground.cpp): what the ground makes of the position the
+    // proxy reached; commits it when its z lies within +-9000.
+    void update_ground(Vec4& new_position, const Vec3& correction, float turn_after, float turn_before,
+                       bool may_rear, bool replaying, const Vec3& step_velocity, float dt);
+    void replicate_position_cells();
+    // Takes the hit as the pending hit when none is pending or it is at least as strong.
+    void keep_strongest_hit(const Hit& hit);
+
+    // Turning (agent_turning.cpp): the heading after the look; the change, wrapped.
+    float update_turning(float dt);
+    void turn_towards(float dt, float target_yaw);
+    void turn_towards_look(float dt);
+
+    // Pose (agent_animation.cpp).
+    // Once per frame after every agent's step: the pose from the channels,
+    // the fade of an agent leaving at the edge, and the steps that follow
+    // the pose. Nothing for an agent without an entity.
+    void update_animation();
+    // The channels' requests and actions onto the skeleton: sequences,
+    // bone masks, the vertical-aim blend, slope offsets, displacement.
+    void choose_animation(float frame_time);
+    // The skeleton's bones shared out between the two channels.
+    void assign_bone_masks(SkeletonAnimator& skeleton);
+    // Fires the events the channels' progress passed since the last step;
+    // the number fired.
+    int32_t update_animation_events();
+
     // Identity and body.
     Vec4 facing{0.0f, 1.0f, 0.0f, 0.0f};  // unit, horizontal
     float facing_yaw = 0.0f;              // [-pi, pi]
@@ -272,7 +322,7 @@ public:
     std::array<float, 4> nav_values{100000.0f, 10000.0f, 100000.0f, 0.0f};
     // The physics character proxy (and its cast collectors) that agent
     // movement makes and releases; null until then.
-    AgentProxy* proxy = nullptr;
+    AgentProxy* proxy = nullptr;              // owned; destroy_character_proxy releases it
 
     // Actions, equipment and visuals.
     std::array<ActionChannel, kChannelCount> channels;

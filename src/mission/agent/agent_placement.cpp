@@ -2,6 +2,7 @@
 
 #include "core/random_draws.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/agent_proxy.h"
 #include "mission/mission.h"
 #include "scene/entity.h"
 #include "scene/scene.h"
@@ -81,7 +82,8 @@ void Agent::snap_to_ground(bool randomise)
         owner.agent_grid.update_agent(this, position, grid_cell);
     else
         grid_cell = owner.agent_grid.add(this, position);
-    // The character proxy follows to the position here once agents move (agent movement).
+    if (proxy && proxy->character)
+        proxy->character->set_position({position.x, position.y, position.z});
 }
 
 bool Agent::can_see(const Agent& other, float distance_limit, uint32_t flags, float& distance) const

@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <LinearMath/btTransformUtil.h>
 
+#include "platform/physics/bullet_character_proxy.h"
 #include "platform/physics/bullet_shape.h"
 #include "platform/physics/physics_world.h"
 
@@ -255,6 +256,26 @@ public:
 
     [[nodiscard]] int32_t body_count() const override { return static_cast<int32_t>(m_bodies.size()); }
 
+    PhysicsCharacterProxy* add_character_proxy(const PhysicsCharacterInfo& info) override
+    {
+        std::unique_ptr<PhysicsCharacterProxy> proxy = create_bullet_character_proxy(m_world, m_filter.filter, info);
+        if (!proxy) {
+            report("character proxy refused: it has no shape of this kit");
+            return nullptr;
+        }
+        m_proxies.push_back(std::move(proxy));
+        return m_proxies.back().get();
+    }
+
+    bool remove_character_proxy(PhysicsCharacterProxy* proxy) override
+    {
+        auto it = std::find_if(m_proxies.begin(), m_proxies.end(), [&](const auto& p) { return p.get() == proxy; });
+        if (it == m_proxies.end())
+            return false;
+        m_proxies.erase(it);
+        return true;
+    }
+
     // Drops the body's pairs so the broad phase meets them again under the current rules.
     void recheck(btRigidBody& body)
     {
@@ -280,6 +301,7 @@ private:
     btDiscreteDynamicsWorld m_world;
     std::vector<std::unique_ptr<BulletBody>> m_bodies;
     std::vector<std::unique_ptr<BulletSystem>> m_systems;
+    std::vector<std::unique_ptr<PhysicsCharacterProxy>> m_proxies;
 };
 
 PhysicsBody* BulletSystem::add_body(const PhysicsBodyInfo& info)
@@ -374,6 +396,8 @@ BulletBody::BulletBody(BulletWorld& world, const PhysicsBodyInfo& info)
         m_body->setActivationState(DISABLE_DEACTIVATION);
     }
     m_body->setUserIndex(static_cast<int>(info.collision_layer));
+    // Character proxies read the kind of what they touch from here.
+    m_body->setUserIndex2(static_cast<int>(m_shape->kind()));
     m_body->setUserPointer(this);
     // Higher levels let a slowly settling body sleep sooner.
     if (info.deactivation_level > 1) {
@@ -405,6 +429,7 @@ void BulletBody::set_shape(PhysicsShapeRef shape)
         return;
     m_shape = std::move(shape);
     m_body->setCollisionShape(bullet);
+    m_body->setUserIndex2(static_cast<int>(m_shape->kind()));
     if (m_motion == PhysicsMotion::dynamic)
         set_mass_properties();
     if (m_body->isInWorld())

@@ -158,4 +158,52 @@ void FakePhysicsWorld::touch(PhysicsBody& a, PhysicsBody& b, const PhysicsContac
     }
 }
 
+PhysicsCharacterProxy* FakePhysicsWorld::add_character_proxy(const PhysicsCharacterInfo& proxy_info)
+{
+    if (refuse_bodies || !proxy_info.shape)
+        return nullptr;
+    proxies.push_back(std::make_unique<FakeCharacterProxy>(proxy_info));
+    return proxies.back().get();
+}
+
+bool FakePhysicsWorld::remove_character_proxy(PhysicsCharacterProxy* proxy)
+{
+    auto it = std::find_if(proxies.begin(), proxies.end(), [&](const auto& p) { return p.get() == proxy; });
+    if (it == proxies.end())
+        return false;
+    proxies.erase(it);
+    return true;
+}
+
+void FakeCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start)
+{
+    integrations.push_back(seconds);
+    current.position.x += linear.x * seconds;
+    current.position.y += linear.y * seconds;
+    current.position.z += linear.z * seconds;
+    for (const PhysicsCollectedPoint& point : cast_points)
+        cast.add(point);
+    for (const PhysicsCollectedPoint& point : start_points)
+        start.add(point);
+}
+
+int32_t FakeCharacterProxy::closest_points(float max_distance, PhysicsClosestPoints& out) const
+{
+    out.count = 0;
+    for (const PhysicsCollectedPoint& point : near_points) {
+        if (point.distance > max_distance)
+            continue;
+        int32_t at = out.count;
+        while (at > 0 && out.points[static_cast<size_t>(at - 1)].distance > point.distance)
+            --at;
+        if (at >= kClosestPointCapacity)
+            continue;
+        for (int32_t i = std::min(out.count, kClosestPointCapacity - 1); i > at; --i)
+            out.points[static_cast<size_t>(i)] = out.points[static_cast<size_t>(i - 1)];
+        out.points[static_cast<size_t>(at)] = point;
+        out.count = std::min(out.count + 1, kClosestPointCapacity);
+    }
+    return out.count;
+}
+
 }  // namespace platform

@@ -77,6 +77,51 @@ public:
     bool active = true;
 };
 
+// A proxy that moves along its velocity through nothing: integrate adds
+// velocity x seconds and hands the points a test put in `cast_points` and
+// `start_points` to the collectors; closest_points answers the nearest of
+// `near_points`. Every call is counted.
+class FakeCharacterProxy final : public PhysicsCharacterProxy {
+public:
+    explicit FakeCharacterProxy(const PhysicsCharacterInfo& made_from)
+        : info(made_from), current{made_from.position, {}}, linear(made_from.velocity),
+          recovery_speed(made_from.penetration_recovery_speed)
+    {
+    }
+
+    [[nodiscard]] PhysicsVector position() const override { return current.position; }
+    void set_position(const PhysicsVector& position) override { current.position = position; }
+    [[nodiscard]] PhysicsTransform transform() const override { return current; }
+    void set_transform(const PhysicsTransform& transform) override
+    {
+        current = transform;
+        ++transforms_set;
+    }
+    [[nodiscard]] PhysicsVector velocity() const override { return linear; }
+    void set_velocity(const PhysicsVector& velocity) override { linear = velocity; }
+    [[nodiscard]] float penetration_recovery_speed() const override { return recovery_speed; }
+    void set_penetration_recovery_speed(float speed) override { recovery_speed = speed; }
+    [[nodiscard]] uint32_t collision_layer() const override { return info.collision_layer; }
+    void set_collision_layer(uint32_t layer) override
+    {
+        info.collision_layer = layer;
+        ++layer_updates;
+    }
+    void integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start) override;
+    int32_t closest_points(float max_distance, PhysicsClosestPoints& out) const override;
+
+    PhysicsCharacterInfo info;
+    PhysicsTransform current;
+    PhysicsVector linear;
+    float recovery_speed = 0.0f;
+    std::vector<PhysicsCollectedPoint> cast_points;
+    std::vector<PhysicsCollectedPoint> start_points;
+    std::vector<PhysicsCollectedPoint> near_points;
+    std::vector<float> integrations;  // the length of every step
+    int32_t transforms_set = 0;
+    int32_t layer_updates = 0;
+};
+
 class FakePhysicsWorld;
 
 class FakePhysicsSystem final : public PhysicsSystem {
@@ -124,12 +169,15 @@ public:
     // As the end of a step where a touches b at the point (normal from b
     // towards a): each body's listener hears of it, b's with the normal turned.
     void touch(PhysicsBody& a, PhysicsBody& b, const PhysicsContactPoint& point_on_a);
+    PhysicsCharacterProxy* add_character_proxy(const PhysicsCharacterInfo& proxy_info) override;
+    bool remove_character_proxy(PhysicsCharacterProxy* proxy) override;
 
     PhysicsWorldInfo info;
     PhysicsLayerFilter filter;
     bool has_filter = false;
     std::vector<std::unique_ptr<FakePhysicsBody>> bodies;
     std::vector<std::unique_ptr<FakePhysicsSystem>> systems;
+    std::vector<std::unique_ptr<FakeCharacterProxy>> proxies;
     std::vector<float> steps;  // the length of every step taken
     bool refuse_bodies = false;  // add_body answers null, as a kit out of memory
 };

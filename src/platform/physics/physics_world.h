@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/physics/physics_character.h"
 #include "platform/physics/physics_kit.h"
 
 namespace platform {
@@ -148,6 +149,12 @@ public:
     // Advances the world by one step of `seconds` (> 0).
     virtual void step(float seconds) = 0;
     [[nodiscard]] virtual int32_t body_count() const = 0;
+
+    // A character proxy of the world (physics_character.h); it lives until
+    // remove_character_proxy or the world's end. Null (and a report) when refused.
+    virtual PhysicsCharacterProxy* add_character_proxy(const PhysicsCharacterInfo& info) = 0;
+    // Removes and destroys the proxy; false when it is not this world's.
+    virtual bool remove_character_proxy(PhysicsCharacterProxy* proxy) = 0;
 };
 
 }  // namespace platform

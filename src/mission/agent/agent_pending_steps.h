@@ -1,0 +1,70 @@
+#pragma once
+// The steps that agent movement, turning and the pose hand over to, whose
+// own code is not written yet: each is one plain function with the
+// behaviour of a game that lacks it (nothing happens, nothing is sent),
+// which that code replaces in place. Callers already call them where and
+// when the finished step must run.
+
+#include <cstdint>
+
+#include "core/vec3.h"
+#include "core/vec4.h"
+
+class Entity;
+class FaceBody;
+struct Position;
+
+namespace zyn::mission {
+
+class Agent;
+struct Hit;
+
+// What the agent contacts see and may change in a movement step.
+struct AgentContactStep {
+    Vec3 displacement;         // of this step, may be shortened or bent
+    float turn = 0.0f;         // the horse's turn of this step, may be refused (0)
+    Vec3 side_direction;
+    Position* frame = nullptr;  // the working frame, whose origin they may move
+    bool may_rear = true;      // cleared when the contact allows no rearing
+};
+
+// The contacts with other agents and scene props bend the displacement.
+void resolve_agent_contacts(Agent& agent, AgentContactStep& step);
+// The entity a collision face belongs to; null for the static world.
+Entity* find_face_entity(const FaceBody* face);
+// Standing on (or touching) a mission object's prop.
+void touch_scene_prop(Agent& agent, int32_t object, bool standing, const Vec4& at, const Vec4& normal);
+// A sound of the agent's sound table at its position.
+void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send_to_peers);
+// Event `event` (0..3) of the sequence playing on a channel was passed:
+// footsteps, splashes, effects and the sounds of the actions.
+void fire_sequence_event(Agent& agent, int32_t channel, int32_t action, int32_t event, uint32_t sequence_flags);
+// The steps of the agent's frame after its pose: a rider placed on its
+// horse, the over-head mark rebuilt, the leaving and death checks, the
+// body frame, the carried props moved with their bones, and the sounds
+// that follow the agent.
+void follow_mount(Agent& agent);
+void update_agent_marker(Agent& agent);
+void update_agent_leaving(Agent& agent);
+void update_agent_body_frame(Agent& agent);
+void move_attached_props(Agent& agent);
+void move_agent_sound_channels(Agent& agent);
+// The channels' actions that played out release their priority or chain
+// into their next action.
+void release_finished_actions(Agent& agent);
+// A voice of the agent (0: the horse's neigh), sent to the peers when asked.
+void play_agent_voice(Agent& agent, int32_t voice, bool send_to_peers);
+// The armour step every hit on an agent takes: damage and soaked from raw damage.
+void apply_agent_armour(Agent& agent, Hit& hit);
+// Server events: the agent started falling (with the fall action when
+// `with_action`); the agent's network cell stepped along an axis (0..2).
+void send_agent_fall(const Agent& agent, bool with_action);
+void send_agent_cell_step(const Agent& agent, int32_t axis, bool negative);
+void set_agent_cell_offset(const Agent& agent, const Vec3& offset);
+// The mission template's turn-rate triggers (code -102) with the agent and
+// the cap (radians per second); the cap they set, or `cap` when none sets one.
+float run_turn_rate_triggers(const Agent& agent, float cap);
+// The version number of the server the game joined; 0 when none.
+int32_t joined_server_version();
+
+}  // namespace zyn::mission

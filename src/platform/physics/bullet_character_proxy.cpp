@@ -1,0 +1,411 @@
+// The character proxy on Bullet. Bullet's own kinematic controller steps
+// up and falls by itself, which the game decides on its own (the ground
+// step of the agents), so the proxy is written here on Bullet's queries: a
+// contact test for what touches the shape and a convex sweep for where it
+// can go. A step: the contacts at the start become planes; the velocity
+// loses what runs into them and gains a push out of overlaps (at most the
+// recovery speed); then up to `cast_iterations` sweeps move the shape,
+// each stopping short of what it hits by the keep distance and sliding the
+// rest of the motion along the hit surface.
+//
+// The shape is never in the world: it cannot be hit by bodies, rays or
+// other proxies, and it pushes nothing.
+
+#include "platform/physics/bullet_character_proxy.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <btBulletCollisionCommon.h>
+
+#include "platform/physics/bullet_shape.h"
+#include "platform/physics/physics_world.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int32_t kMaxStartPlanes = 16;
+constexpr btScalar kMinMotion = btScalar(1e-6);
+// The start contacts are gathered this far beyond the keep distance, so a
+// surface the shape is about to reach already shapes the velocity.
+constexpr btScalar kStartContactMargin = btScalar(0.05);
+
+PhysicsShapeKind kind_of(const btCollisionObject& object)
+{
+    const int kind = object.getUserIndex2();
+    return kind >= 0 && kind <= static_cast<int>(PhysicsShapeKind::mesh) ? static_cast<PhysicsShapeKind>(kind)
+                                                                           : PhysicsShapeKind::mesh;
+}
+
+uint32_t layer_of(const btCollisionObject& object) { return static_cast<uint32_t>(object.getUserIndex()); }
+
+// The winding normal of triangle `triangle` of a mesh shape, in world space.
+bool mesh_triangle_normal(const btCollisionObject& object, int part, int triangle, btVector3& out)
+{
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (!shape || shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE || part < 0 || triangle < 0)
+        return false;
+    const btStridingMeshInterface* data = static_cast<const btTriangleMeshShape*>(shape)->getMeshInterface();
+    if (!data || part >= data->getNumSubParts())
+        return false;
+    const unsigned char* vertices = nullptr;
+    const unsigned char* indices = nullptr;
+    int vertex_count = 0;
+    int vertex_stride = 0;
+    int index_stride = 0;
+    int face_count = 0;
+    PHY_ScalarType vertex_type = PHY_FLOAT;
+    PHY_ScalarType index_type = PHY_INTEGER;
+    data->getLockedReadOnlyVertexIndexBase(&vertices, vertex_count, vertex_type, vertex_stride, &indices,
+                                           index_stride, face_count, index_type, part);
+    bool found = false;
+    if (vertex_type == PHY_FLOAT && index_type == PHY_INTEGER && triangle < face_count) {
+        const auto* corner = reinterpret_cast<const int*>(indices + static_cast<size_t>(triangle) * index_stride);
+        btVector3 p[3];
+        found = true;
+        for (int k = 0; k < 3; ++k) {
+            if (corner[k] < 0 || corner[k] >= vertex_count) {
+                found = false;
+                break;
+            }
+            const auto* v = reinterpret_cast<const float*>(vertices + static_cast<size_t>(corner[k]) * vertex_stride);
+            p[k].setValue(v[0], v[1], v[2]);
+        }
+        if (found) {
+            const btVector3 n = (p[1] - p[0]).cross(p[2] - p[0]);
+            found = n.length2() > SIMD_EPSILON;
+            if (found)
+                out = object.getWorldTransform().getBasis() * n.normalized();
+        }
+    }
+    data->unLockReadOnlyVertexBase(part);
+    return found;
+}
+
+// Keeps the nearest points of a contact test, nearest first.
+struct ClosestPointsCallback final : btCollisionWorld::ContactResultCallback {
+    ClosestPointsCallback(const btCollisionObject& self, const PhysicsLayerFilter& filter, uint32_t layer,
+                          btScalar max_distance, PhysicsCollectedPoint* out, int32_t capacity)
+        : m_self(self), m_filter(filter), m_layer(layer), m_out(out), m_capacity(capacity)
+    {
+        m_closestDistanceThreshold = max_distance;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return other != &m_self && m_filter.collides(static_cast<int32_t>(m_layer), other->getUserIndex());
+    }
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override
+    {
+        if (point.getDistance() > m_closestDistanceThreshold)
+            return 0;
+        const bool self_is_a = a->getCollisionObject() == &m_self;
+        const btCollisionObjectWrapper* other = self_is_a ? b : a;
+        PhysicsCollectedPoint found;
+        // Bullet's normal points from b towards a.
+        const btVector3 normal = self_is_a ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+        found.normal = from_bullet(normal);
+        found.position = from_bullet(self_is_a ? point.getPositionWorldOnB() : point.getPositionWorldOnA());
+        found.distance = static_cast<float>(point.getDistance());
+        found.triangle_normal = found.normal;
+        if (other->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+            const auto* triangle = static_cast<const btTriangleShape*>(other->getCollisionShape());
+            const btVector3 n =
+                (triangle->m_vertices1[1] - triangle->m_vertices1[0]).cross(triangle->m_vertices1[2] - triangle->m_vertices1[0]);
+            if (n.length2() > SIMD_EPSILON)
+                found.triangle_normal = from_bullet(other->getWorldTransform().getBasis() * n.normalized());
+        }
+        found.other_kind = kind_of(*other->getCollisionObject());
+        found.other_layer = layer_of(*other->getCollisionObject());
+        insert(found);
+        return 0;
+    }
+
+    void insert(const PhysicsCollectedPoint& point)
+    {
+        int32_t at = count;
+        while (at > 0 && m_out[at - 1].distance > point.distance)
+            --at;
+        if (at >= m_capacity)
+            return;
+        const int32_t last = std::min(count, m_capacity - 1);
+        for (int32_t i = last; i > at; --i)
+            m_out[i] = m_out[i - 1];
+        m_out[at] = point;
+        count = std::min(count + 1, m_capacity);
+    }
+
+    int32_t count = 0;
+
+private:
+    const btCollisionObject& m_self;
+    const PhysicsLayerFilter& m_filter;
+    uint32_t m_layer;
+    PhysicsCollectedPoint* m_out;
+    int32_t m_capacity;
+};
+
+// The nearest hit of a sweep against surfaces the motion runs into.
+struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
+    SweepCallback(const PhysicsLayerFilter& filter, uint32_t layer, const btVector3& motion)
+        : m_filter(filter), m_layer(layer), m_motion(motion)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return m_filter.collides(static_cast<int32_t>(m_layer), other->getUserIndex());
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normal_in_world) override
+    {
+        const btVector3 normal = normal_in_world
+                                     ? result.m_hitNormalLocal
+                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        if (normal.dot(m_motion) >= 0)  // moving away from it
+            return m_closestHitFraction;
+        if (result.m_hitFraction < m_closestHitFraction) {
+            m_closestHitFraction = result.m_hitFraction;
+            hit = result.m_hitCollisionObject;
+            hit_normal = normal.length2() > SIMD_EPSILON ? normal.normalized() : btVector3(0, 0, 1);
+            hit_point = result.m_hitPointLocal;
+            triangle_normal = hit_normal;
+            if (result.m_localShapeInfo)
+                mesh_triangle_normal(*hit, result.m_localShapeInfo->m_shapePart,
+                                     result.m_localShapeInfo->m_triangleIndex, triangle_normal);
+        }
+        return result.m_hitFraction;
+    }
+
+    const btCollisionObject* hit = nullptr;
+    btVector3 hit_normal{0, 0, 1};
+    btVector3 hit_point{0, 0, 0};
+    btVector3 triangle_normal{0, 0, 1};
+
+private:
+    const PhysicsLayerFilter& m_filter;
+    uint32_t m_layer;
+    btVector3 m_motion;
+};
+
+// Removes the part of v that runs into the plane of normal n.
+void clip(btVector3& v, const btVector3& n)
+{
+    const btScalar into = v.dot(n);
+    if (into < 0)
+        v -= n * into;
+}
+
+class BulletCharacterProxy final : public PhysicsCharacterProxy {
+public:
+    BulletCharacterProxy(btCollisionWorld& world, const PhysicsLayerFilter& filter, const PhysicsCharacterInfo& info,
+                         btCollisionShape& shape)
+        : m_world(world), m_filter(filter), m_info(info)
+    {
+        m_object.setCollisionShape(&shape);
+        m_object.setUserIndex(static_cast<int>(info.collision_layer));
+        m_rotation = btQuaternion::getIdentity();
+        m_position = to_bullet(info.position);
+        m_velocity = to_bullet(info.velocity);
+        m_recovery_speed = info.penetration_recovery_speed;
+        m_up = to_bullet(info.up);
+        if (m_up.length2() < SIMD_EPSILON)
+            m_up.setValue(0, 0, 1);
+        m_up.normalize();
+        m_min_up = std::cos(std::clamp(info.max_slope, 0.0f, 1.5707964f));
+        find_convex_part(shape);
+        place();
+    }
+
+    [[nodiscard]] PhysicsVector position() const override { return from_bullet(m_position); }
+    void set_position(const PhysicsVector& position) override
+    {
+        m_position = to_bullet(position);
+        place();
+    }
+    [[nodiscard]] PhysicsTransform transform() const override
+    {
+        return from_bullet(btTransform(m_rotation, m_position));
+    }
+    void set_transform(const PhysicsTransform& transform) override
+    {
+        m_rotation = to_bullet(transform.rotation);
+        if (m_rotation.length2() < SIMD_EPSILON)
+            m_rotation = btQuaternion::getIdentity();
+        m_rotation.normalize();
+        m_position = to_bullet(transform.position);
+        place();
+    }
+    [[nodiscard]] PhysicsVector velocity() const override { return from_bullet(m_velocity); }
+    void set_velocity(const PhysicsVector& velocity) override { m_velocity = to_bullet(velocity); }
+    [[nodiscard]] float penetration_recovery_speed() const override { return m_recovery_speed; }
+    void set_penetration_recovery_speed(float speed) override { m_recovery_speed = speed; }
+    [[nodiscard]] uint32_t collision_layer() const override { return m_info.collision_layer; }
+    void set_collision_layer(uint32_t layer) override
+    {
+        m_info.collision_layer = layer;
+        m_object.setUserIndex(static_cast<int>(layer));
+    }
+
+    void integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start) override;
+    int32_t closest_points(float max_distance, PhysicsClosestPoints& out) const override
+    {
+        out.count = gather(static_cast<btScalar>(max_distance), out.points.data(), kClosestPointCapacity);
+        return out.count;
+    }
+
+private:
+    // The convex shape the sweeps cast and where it sits in the proxy's frame.
+    void find_convex_part(btCollisionShape& shape)
+    {
+        m_part_frame.setIdentity();
+        if (shape.isConvex()) {
+            m_convex = static_cast<btConvexShape*>(&shape);
+        } else if (shape.isCompound()) {
+            auto& compound = static_cast<btCompoundShape&>(shape);
+            if (compound.getNumChildShapes() > 0 && compound.getChildShape(0)->isConvex()) {
+                m_convex = static_cast<btConvexShape*>(compound.getChildShape(0));
+                m_part_frame = compound.getChildTransform(0);
+            }
+        }
+    }
+    void place() { m_object.setWorldTransform(btTransform(m_rotation, m_position)); }
+    // Bullet's own contact test looks only where the shape's box overlaps:
+    // the box is widened by the distance asked for, and each object found
+    // in it is tested as a pair.
+    int32_t gather(btScalar max_distance, PhysicsCollectedPoint* out, int32_t capacity) const
+    {
+        ClosestPointsCallback callback(m_object, m_filter, m_info.collision_layer, max_distance, out, capacity);
+        struct PairTests final : btBroadphaseAabbCallback {
+            PairTests(btCollisionWorld& world, btCollisionObject& self, ClosestPointsCallback& result)
+                : m_world(world), m_self(self), m_result(result)
+            {
+            }
+            bool process(const btBroadphaseProxy* proxy) override
+            {
+                auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (m_result.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+                    m_world.contactPairTest(&m_self, other, m_result);
+                return true;
+            }
+            btCollisionWorld& m_world;
+            btCollisionObject& m_self;
+            ClosestPointsCallback& m_result;
+        } tests(m_world, m_object, callback);
+        btVector3 low;
+        btVector3 high;
+        m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
+        const btVector3 widen(max_distance, max_distance, max_distance);
+        m_world.getBroadphase()->aabbTest(low - widen, high + widen, tests);
+        return callback.count;
+    }
+    // A face steeper than the proxy may climb acts as a wall.
+    [[nodiscard]] btVector3 walkable_normal(const btVector3& n) const
+    {
+        const btScalar up = n.dot(m_up);
+        if (up <= 0 || up >= m_min_up)
+            return n;
+        const btVector3 wall = n - m_up * up;
+        return wall.length2() > SIMD_EPSILON ? wall.normalized() : n;
+    }
+
+    btCollisionWorld& m_world;
+    const PhysicsLayerFilter& m_filter;
+    PhysicsCharacterInfo m_info;
+    mutable btCollisionObject m_object;
+    btConvexShape* m_convex = nullptr;
+    btTransform m_part_frame;
+    btQuaternion m_rotation;
+    btVector3 m_position;
+    btVector3 m_velocity;
+    btVector3 m_up;
+    btScalar m_min_up = 0;
+    float m_recovery_speed = 10.0f;
+};
+
+void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start)
+{
+    if (!(seconds > 0.0f))
+        return;
+    const btScalar keep = std::max(0.0f, m_info.keep_distance);
+    // 1. What touches the shape where it starts.
+    std::array<PhysicsCollectedPoint, kMaxStartPlanes> touching;
+    const int32_t planes = std::min<int32_t>(gather(keep + kStartContactMargin, touching.data(), kMaxStartPlanes),
+                                             std::clamp(m_info.user_planes, 1, kMaxStartPlanes));
+    btVector3 velocity = m_velocity;
+    btVector3 recovery(0, 0, 0);
+    for (int32_t i = 0; i < planes; ++i) {
+        const PhysicsCollectedPoint& point = touching[static_cast<size_t>(i)];
+        start.add(point);
+        const btVector3 n = walkable_normal(to_bullet(point.normal));
+        clip(velocity, n);
+        if (point.distance < keep) {
+            // Enough along this normal; two points of one surface do not push twice.
+            const btScalar push = std::min<btScalar>((keep - point.distance) / seconds, m_recovery_speed);
+            const btScalar short_by = push - recovery.dot(n);
+            if (short_by > 0)
+                recovery += n * short_by;
+        }
+    }
+    // A second pass: clipping by one plane may have pushed into another.
+    for (int32_t i = 0; i < planes; ++i)
+        clip(velocity, walkable_normal(to_bullet(touching[static_cast<size_t>(i)].normal)));
+
+    // 2. The sweeps.
+    btVector3 motion = (velocity + recovery) * seconds;
+    const int32_t iterations = std::clamp(m_info.cast_iterations, 1, 16);
+    for (int32_t i = 0; i < iterations && motion.length2() > kMinMotion * kMinMotion; ++i) {
+        if (!m_convex) {
+            m_position += motion;
+            break;
+        }
+        const btTransform frame(m_rotation, m_position);
+        const btTransform from = frame * m_part_frame;
+        btTransform to = from;
+        to.setOrigin(from.getOrigin() + motion);
+        SweepCallback sweep(m_filter, m_info.collision_layer, motion);
+        m_world.convexSweepTest(m_convex, from, to, sweep);
+        if (!sweep.hit) {
+            m_position += motion;
+            break;
+        }
+        const btScalar length = motion.length();
+        const btScalar fraction = sweep.m_closestHitFraction;
+        const btScalar travel = std::max<btScalar>(0, fraction * length - keep);
+        m_position += motion * (travel / length);
+        PhysicsCollectedPoint point;
+        point.position = from_bullet(sweep.hit_point);
+        point.normal = from_bullet(sweep.hit_normal);
+        point.triangle_normal = from_bullet(sweep.triangle_normal);
+        point.distance = 0.0f;
+        point.other_kind = kind_of(*sweep.hit);
+        point.other_layer = layer_of(*sweep.hit);
+        cast.add(point);
+        const btVector3 n = walkable_normal(sweep.hit_normal);
+        motion *= (length - travel) / length;
+        clip(motion, n);
+        clip(velocity, n);
+    }
+    m_velocity = velocity;
+    place();
+}
+
+}  // namespace
+
+std::unique_ptr<PhysicsCharacterProxy> create_bullet_character_proxy(btCollisionWorld& world,
+                                                                     const PhysicsLayerFilter& filter,
+                                                                     const PhysicsCharacterInfo& info)
+{
+    btCollisionShape* shape = bullet_shape_of(info.shape);
+    if (!shape)
+        return nullptr;
+    return std::make_unique<BulletCharacterProxy>(world, filter, info, *shape);
+}
+
+}  // namespace platform

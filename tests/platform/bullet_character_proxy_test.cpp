@@ -1,0 +1,193 @@
+// The character proxy on Bullet, run for real: it slides on the ground and
+// stops at walls a keep distance away, backs out of overlaps no faster than
+// its recovery speed, sees only the layers its own layer meets, and reports
+// what it touches through filtering collectors and a six-point buffer.
+
+#include <cmath>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "platform/physics/bullet_physics_kit.h"
+#include "platform/physics/physics_world.h"
+
+namespace {
+
+using platform::PhysicsBody;
+using platform::PhysicsBodyInfo;
+using platform::PhysicsCharacterInfo;
+using platform::PhysicsCharacterProxy;
+using platform::PhysicsClosestPoints;
+using platform::PhysicsMotion;
+using platform::PhysicsPointCollector;
+using platform::PhysicsShapeKind;
+using platform::PhysicsVector;
+using platform::PhysicsWorldInfo;
+
+constexpr float kStep = 0.02f;
+constexpr uint32_t kWalkerLayer = 2;
+constexpr uint32_t kGroundLayer = 4;
+constexpr float kKeep = 0.05f;
+
+class BulletCharacterProxyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kit = platform::create_bullet_physics_kit();
+        world = kit->create_world(PhysicsWorldInfo{});
+        ASSERT_NE(world, nullptr);
+    }
+
+    PhysicsBody* add_fixed(platform::PhysicsShapeRef shape, const PhysicsVector& at, uint32_t layer)
+    {
+        PhysicsBodyInfo info;
+        info.shape = std::move(shape);
+        info.motion = PhysicsMotion::fixed;
+        info.transform.position = at;
+        info.collision_layer = layer;
+        PhysicsBody* body = world->add_body(info);
+        EXPECT_NE(body, nullptr);
+        return body;
+    }
+    // A 40 x 40 square at z = 0 as a two-triangle mesh.
+    void add_ground(uint32_t layer = kGroundLayer)
+    {
+        add_fixed(kit->create_mesh_shape({{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}}, {0, 1, 2, 0, 2, 3},
+                                         0.0f),
+                  {}, layer);
+    }
+    // A capsule standing on its lowest point at the proxy's position.
+    PhysicsCharacterProxy* add_walker(const PhysicsVector& at, const PhysicsVector& velocity)
+    {
+        PhysicsCharacterInfo info;
+        info.shape = kit->create_capsule_shape({0, 0, 0.25f}, {0, 0, 1.25f}, 0.25f);
+        info.position = at;
+        info.velocity = velocity;
+        info.collision_layer = kWalkerLayer;
+        info.keep_distance = kKeep;
+        PhysicsCharacterProxy* proxy = world->add_character_proxy(info);
+        EXPECT_NE(proxy, nullptr);
+        return proxy;
+    }
+    void run(PhysicsCharacterProxy& proxy, int32_t steps, const PhysicsVector& velocity)
+    {
+        for (int32_t i = 0; i < steps; ++i) {
+            proxy.set_velocity(velocity);
+            cast.reset();
+            start.reset();
+            proxy.integrate(kStep, cast, start);
+        }
+    }
+
+    std::unique_ptr<platform::PhysicsKit> kit;
+    std::unique_ptr<platform::PhysicsWorld> world;
+    PhysicsPointCollector cast;
+    PhysicsPointCollector start;
+};
+
+TEST_F(BulletCharacterProxyTest, ItLandsOnTheGroundAndSlidesAlongIt)
+{
+    add_ground();
+    PhysicsCharacterProxy* proxy = add_walker({0, 0, 1}, {});
+    run(*proxy, 100, {3, 0, -5});
+    const PhysicsVector at = proxy->position();
+    EXPECT_GE(at.z, 0.0f) << "never through the ground";
+    EXPECT_LT(at.z, 0.15f) << "resting a keep distance above it";
+    EXPECT_NEAR(at.x, 6.0f, 0.3f) << "the horizontal motion goes on";
+    EXPECT_NEAR(proxy->velocity().z, 0.0f, 1e-3f) << "the part into the ground is taken out";
+    ASSERT_FALSE(start.points().empty());
+    EXPECT_GT(start.points()[0].normal.z, 0.99f);
+    EXPECT_GT(start.points()[0].triangle_normal.z, 0.99f);
+    EXPECT_EQ(start.points()[0].other_kind, PhysicsShapeKind::mesh);
+    EXPECT_EQ(start.points()[0].other_layer, kGroundLayer);
+}
+
+TEST_F(BulletCharacterProxyTest, AWallStopsItAKeepDistanceAwayAndFiltersSeeOnlyWhatTheyAsk)
+{
+    add_fixed(kit->create_box_shape({0.5f, 10, 5}, 0.0f), {3, 0, 5}, kGroundLayer);  // its face at x = 2.5
+    PhysicsCharacterProxy* proxy = add_walker({0, 0, 0.5f}, {});
+    // One fast step: the sweep meets the wall and stops short of it.
+    run(*proxy, 1, {200, 0, 0});
+    ASSERT_EQ(cast.points().size(), 1u);
+    EXPECT_LT(cast.points()[0].normal.x, -0.99f);
+    EXPECT_EQ(cast.points()[0].other_kind, PhysicsShapeKind::box);
+    EXPECT_NEAR(2.5f - (proxy->position().x + 0.25f), kKeep, 0.01f);
+    // Pushing on: it stays there, and a collector of floors sees nothing.
+    PhysicsPointCollector floors;
+    floors.filter.min_normal_z = 0.5f;
+    for (int32_t i = 0; i < 30; ++i) {
+        proxy->set_velocity({4, 0, 0});
+        cast.reset();
+        floors.reset();
+        proxy->integrate(kStep, cast, floors);
+        EXPECT_TRUE(floors.points().empty()) << "a wall is not a floor";
+    }
+    const float gap = 2.5f - (proxy->position().x + 0.25f);
+    EXPECT_GE(gap, 0.0f) << "not into the wall";
+    EXPECT_LT(gap, 0.12f);
+
+    PhysicsClosestPoints near;
+    ASSERT_GE(proxy->closest_points(0.2f, near), 1);
+    EXPECT_LT(near.points[0].normal.x, -0.99f) << "pointing from the wall to the proxy";
+    EXPECT_EQ(near.points[0].other_kind, PhysicsShapeKind::box);
+}
+
+TEST_F(BulletCharacterProxyTest, ItPassesThroughLayersItsLayerDoesNotMeet)
+{
+    add_ground(kGroundLayer);
+    platform::PhysicsLayerFilter filter;
+    filter.disable_collisions(1u << kWalkerLayer, 1u << kGroundLayer);
+    world->set_layer_filter(filter);
+    PhysicsCharacterProxy* proxy = add_walker({0, 0, 0.5f}, {});
+    run(*proxy, 50, {0, 0, -5});
+    EXPECT_LT(proxy->position().z, -3.0f);
+    PhysicsClosestPoints near;
+    proxy->set_position({0, 0, 0.02f});
+    EXPECT_EQ(proxy->closest_points(1.0f, near), 0);
+
+    proxy->set_collision_layer(kGroundLayer + 1);  // a layer the ground meets
+    EXPECT_GE(proxy->closest_points(1.0f, near), 1);
+}
+
+TEST_F(BulletCharacterProxyTest, AnOverlapIsLeftNoFasterThanTheRecoverySpeed)
+{
+    add_ground();
+    PhysicsCharacterProxy* proxy = add_walker({0, 0, -0.2f}, {});
+    proxy->set_penetration_recovery_speed(1.0f);
+    run(*proxy, 1, {});
+    EXPECT_NEAR(proxy->position().z, -0.2f + 1.0f * kStep, 1e-3f) << "1 m/s for one step";
+    run(*proxy, 30, {});
+    EXPECT_GE(proxy->position().z, 0.0f);
+    EXPECT_LT(proxy->position().z, 0.1f);
+}
+
+TEST_F(BulletCharacterProxyTest, TheClosestPointsAreTheNearestSixNearestFirst)
+{
+    // Eight small boxes in a ring at growing distances.
+    for (int32_t i = 0; i < 8; ++i) {
+        const float angle = static_cast<float>(i) * 0.785398f;
+        const float distance = 0.5f + 0.05f * static_cast<float>(i);
+        add_fixed(kit->create_box_shape({0.1f, 0.1f, 0.1f}, 0.0f),
+                  {std::cos(angle) * (0.25f + distance + 0.1f), std::sin(angle) * (0.25f + distance + 0.1f), 0.6f},
+                  kGroundLayer);
+    }
+    PhysicsCharacterProxy* proxy = add_walker({0, 0, 0}, {});
+    PhysicsClosestPoints near;
+    ASSERT_EQ(proxy->closest_points(2.0f, near), platform::kClosestPointCapacity);
+    for (int32_t i = 1; i < near.count; ++i)
+        EXPECT_LE(near.points[static_cast<size_t>(i - 1)].distance, near.points[static_cast<size_t>(i)].distance);
+    EXPECT_NEAR(near.points[0].distance, 0.5f, 0.06f);
+    EXPECT_LT(near.points[5].distance, 0.5f + 0.05f * 6.0f) << "the two farthest are left out";
+    EXPECT_EQ(proxy->closest_points(0.3f, near), 0) << "none within 0.3";
+}
+
+TEST_F(BulletCharacterProxyTest, AProxyIsRemovedOnce)
+{
+    PhysicsCharacterProxy* proxy = add_walker({0, 0, 0}, {});
+    EXPECT_TRUE(world->remove_character_proxy(proxy));
+    EXPECT_FALSE(world->remove_character_proxy(proxy));
+    PhysicsCharacterInfo without_shape;
+    EXPECT_EQ(world->add_character_proxy(without_shape), nullptr);
+}
+
+}  // namespace
