@@ -239,6 +239,7 @@ public:
     void update_melee_attack(float dt);
     void predict_melee_attack_start();
     void interrupt_aim_after_bump();
+    void update_lance_readiness(float dt);
     void update_defence();
     void restart_defence(int32_t action);
     // The kick start of the action-state step; true when a kick began.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "config/battle_settings.h"
 #include "core/game_context.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/agent/agent.h"
@@ -27,6 +28,13 @@ constexpr int32_t kLeftHandWeaponBone = 14;
 constexpr int32_t kWeaponBone = 19;
 constexpr int32_t kNoDirectionDefence = 5;
 constexpr int32_t kAimInterruptedAction = 439;
+constexpr float kLanceReadyRate = 0.15f;        // per second
+constexpr float kLanceCouchable = 0.9f;
+constexpr float kLanceCouchedDrop = 0.11f;      // at once, from above kLanceCouchable
+constexpr float kLanceCouchedRate = 0.23f;      // per second below it
+constexpr float kLanceSpent = 0.01f;
+constexpr int32_t kCouchedActions[] = {132, 133};
+constexpr int32_t kHorseJumpActions[] = {560, 561};
 
 bool is_kick_action(int32_t action) { return action >= kFirstKickAction && action <= kLastKickAction; }
 
@@ -93,6 +101,31 @@ void Agent::update_weapon_use(float dt)
     // Ranged weapons reload and fire in their own step once it is built.
     if (!context.is_client() || controller == kControllerLocalPlayer)
         update_defence();
+}
+
+void Agent::update_lance_readiness(float dt)
+{
+    const GameContext& context = game_context();
+    const int32_t control = settings::battle.iLanceControl;
+    float& readiness = lance_readiness;
+    if (is_ai() || (context.is_single_player() && control == 0)) {
+        readiness = std::clamp(readiness + kLanceReadyRate * dt, 0.0f, 1.0f);
+        if (readiness > kLanceCouchable)
+            melee.lance_couch_allowed = 1;
+    } else {
+        const float k = context.is_single_player() && control == 1 ? 2.0f : 1.0f;
+        const int32_t horse_action = has_mount() ? get_mount().channels[kLowerChannel].action : -1;
+        if ((horse_action == kHorseJumpActions[0] || horse_action == kHorseJumpActions[1]) && readiness > 0.0f)
+            readiness = 0.0f;
+        const int32_t upper = channels[kUpperChannel].action;
+        if (upper == kCouchedActions[0] || upper == kCouchedActions[1])
+            readiness -= (readiness > kLanceCouchable ? kLanceCouchedDrop : kLanceCouchedRate * dt) / k;
+        else
+            readiness += kLanceReadyRate * dt * k;
+        readiness = std::clamp(readiness, 0.0f, 1.0f);
+    }
+    if (!context.is_client() && readiness < kLanceSpent)
+        melee.lance_couch_allowed = 0;
 }
 
 void Agent::interrupt_aim_after_bump()
