@@ -44,6 +44,7 @@ Agent::Agent()
     start_timers(melee_timers);
     start_timers(state_timers);
     attack.reset();
+    melee.reset();
 }
 
 // The members free what the record owns: contact and relation lists, the
@@ -208,6 +209,7 @@ void Agent::reset()
     dropped_item_prune_time = settings::battle.fDroppedItemPruneTime;
     missile_prune_time = settings::battle.fMissileItemPruneTime;
     script_flag = 0;
+    melee.reset();
 }
 
 void Agent::set_health(float value)

@@ -28,6 +28,7 @@
 #include "mission/agent/attack_state.h"
 #include "mission/agent/hit.h"
 #include "mission/agent/look_direction.h"
+#include "mission/agent/melee_control.h"
 #include "mission/agent_grid.h"
 #include "mission/ai/agent_ai.h"
 #include "mission/block_pool.h"
@@ -204,6 +205,52 @@ public:
     // Whether the other agent is a valid target under the flags; the
     // distance is written whenever the checks reach it.
     [[nodiscard]] bool can_see(const Agent& other, float distance_limit, uint32_t flags, float& distance) const;
+
+    // Locomotion and melee, one file each: agent_action_state.cpp (control
+    // words into motion, horse gaits, jumps), agent_foot_speed.cpp (the
+    // speed limit on foot), agent_movement_actions.cpp (the legs' actions),
+    // agent_attack_directions.cpp and agent_searches.cpp (directions, the
+    // agents around), agent_attack_actions.cpp (action pairs),
+    // agent_melee.cpp (the attack machine), agent_weapon_use.cpp (its
+    // frame step), agent_defence.cpp (blocks) and agent_kick.cpp.
+    void update_action_state(float dt, bool replaying);
+    void follow_mount();
+    void update_slope_pitch(float dt);
+    // The run flag of a human running forward on foot without an upper-body action.
+    void check_running_start();
+    // (side, forward): the movement keys as a direction, shortened for
+    // backward, sideways, walking and reloading moves.
+    [[nodiscard]] Vec3 get_input_direction() const;
+    // (side, forward): the speed limit on foot, metres per second in the agent's frame.
+    [[nodiscard]] Vec3 get_foot_velocity() const;
+    [[nodiscard]] int32_t get_weapon_stance() const;
+    bool choose_movement_action(float side, float forward);
+    bool choose_stand_action();
+    void choose_riding_actions();
+    void choose_client_movement_action();
+    [[nodiscard]] bool can_attack_in_direction(int32_t direction) const;
+    // 0..3, or kNoAttackDirection when the weapon allows none.
+    [[nodiscard]] int32_t choose_attack_direction() const;
+    [[nodiscard]] int32_t choose_player_attack_direction(int32_t target) const;
+    [[nodiscard]] uint32_t choose_defend_bit(int32_t mode) const;
+    [[nodiscard]] int32_t find_attack_target() const;
+    [[nodiscard]] int32_t find_attacking_enemy() const;
+    [[nodiscard]] int32_t find_horse_to_mount() const;
+    [[nodiscard]] ActionPair choose_attack_actions(int32_t direction) const;
+    [[nodiscard]] ActionPair choose_direction_attack_actions(int32_t direction) const;
+    [[nodiscard]] ActionPair choose_defend_actions(uint32_t defend_bits) const;
+    void update_weapon_use(float dt);
+    void read_combat_input();
+    void update_melee_attack(float dt);
+    void predict_melee_attack_start();
+    void interrupt_aim_after_bump();
+    void update_lance_readiness(float dt);
+    void update_defence();
+    void restart_defence(int32_t action);
+    // The kick start of the action-state step; true when a kick began.
+    bool try_start_kick(bool replaying);
+    [[nodiscard]] int32_t choose_kick_action() const;
+    void kick();
 
     // The action table the agent plays from.
     [[nodiscard]] const ActionTable& get_actions() const;
@@ -433,6 +480,7 @@ public:
     float dropped_item_prune_time = 180.0f;  // [Battle] fDroppedItemPruneTime at reset
     float missile_prune_time = 180.0f;       // [Battle] fMissileItemPruneTime at reset
     uint8_t script_flag = 0;
+    MeleeControl melee;                      // the melee machines' pairs and stamps
 };
 
 }  // namespace zyn::mission

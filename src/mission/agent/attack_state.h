@@ -38,6 +38,10 @@ struct AttackState {
     Position previous_blade_frame;       // the weapon bone's frame a frame ago
     Position blade_frame;                // and now
 
+    // The damage factor of the hold time (with [Battle] bAdjustedAttackHoldFactor
+    // a long hold weakens the blow again).
+    [[nodiscard]] float get_hold_factor() const;
+
     // Idle, no attack in progress, both weapon frames missing.
     void reset()
     {

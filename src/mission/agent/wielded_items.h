@@ -1,0 +1,55 @@
+#pragma once
+// What an agent's hands hold, as the combat code reads it: the slot a hand
+// wields and that item's kind, with its capability word split into the low
+// half (attack styles and directions) and the high half.
+
+#include <cstdint>
+
+#include "mission/agent/agent.h"
+#include "script/item_kind.h"
+#include "script/item_slot.h"
+
+namespace zyn::mission {
+
+// The slot the hand wields; null when the hand is empty or its slot holds nothing.
+[[nodiscard]] inline const ItemSlot* wielded_slot(const Agent& agent, int32_t hand)
+{
+    const int32_t slot = agent.wielded[static_cast<size_t>(hand)];
+    if (slot < 0 || slot >= kAgentItemSlotCount)
+        return nullptr;
+    const ItemSlot& item = agent.items[static_cast<size_t>(slot)];
+    return item.find_kind() ? &item : nullptr;
+}
+
+[[nodiscard]] inline const ItemKind* wielded_kind(const Agent& agent, int32_t hand)
+{
+    const ItemSlot* slot = wielded_slot(agent, hand);
+    return slot ? slot->find_kind() : nullptr;
+}
+
+[[nodiscard]] inline uint32_t capability_low(const ItemKind* kind)
+{
+    return kind ? static_cast<uint32_t>(kind->capabilities & 0xffffffffu) : 0u;
+}
+
+[[nodiscard]] inline uint32_t capability_high(const ItemKind* kind)
+{
+    return kind ? static_cast<uint32_t>(kind->capabilities >> 32) : 0u;
+}
+
+[[nodiscard]] inline uint32_t item_flags_high(const ItemKind* kind)
+{
+    return kind ? static_cast<uint32_t>(kind->flags >> 32) : 0u;
+}
+
+[[nodiscard]] inline uint32_t item_flags_low(const ItemKind* kind)
+{
+    return kind ? static_cast<uint32_t>(kind->flags & 0xffffffffu) : 0u;
+}
+
+[[nodiscard]] inline bool is_melee_type(int32_t type)
+{
+    return type == kItemTypeOneHanded || type == kItemTypeTwoHanded || type == kItemTypePolearm;
+}
+
+}  // namespace zyn::mission
