@@ -19,23 +19,34 @@
 namespace zyn::network {
 namespace {
 
+// A listen server with Alice joined.
+class HostileServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world.start_server();
+        world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
+        alice = world.add_client("Alice");
+        ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined(); }));
+        world.run_until([] { return false; }, 10);
+        alice_slot = world.server_slot_of(alice);
+    }
+
+    DrivenNetworkClock clock;
+    FixtureSites sites;
+    SessionWorld world{WorldTransport::memory};
+    int32_t alice = -1;
+    int32_t alice_slot = -1;
+};
+
 struct Case {
     const char* what;
     ServerEvent type;
     std::vector<int64_t> values;
 };
 
-TEST(HostileServerTest, EventsNamingSlotsOrTeamsBeyondTheTablesAreIgnored)
+TEST_F(HostileServerTest, EventsNamingSlotsOrTeamsBeyondTheTablesAreIgnored)
 {
-    DrivenNetworkClock clock;
-    FixtureSites sites;
-    SessionWorld world(WorldTransport::memory);
-    world.start_server();
-    world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
-    const int32_t alice = world.add_client("Alice");
-    ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined(); }));
-    world.run_until([] { return false; }, 10);
-    const int32_t alice_slot = world.server_slot_of(alice);
     const int32_t beyond = kWorldPlayerLimit + 7;  // fits the player width, names no slot
 
     const Case cases[] = {
@@ -140,27 +151,18 @@ uint32_t last_received_from_server(WorldClient& client)
     return client.session->peers().peer_at(0).last_received_sequence;
 }
 
-TEST(HostileServerTest, PacketsNamingReplicatedEntriesBeyondTheirRowAreRefusedWhole)
+TEST_F(HostileServerTest, PacketsNamingReplicatedEntriesBeyondTheirRowAreRefusedWhole)
 {
-    DrivenNetworkClock clock;
-    FixtureSites sites;
-    SessionWorld world(WorldTransport::memory);
-    world.start_server();
-    world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
-    const int32_t alice = world.add_client("Alice");
-    ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined(); }));
-    world.run_until([] { return false; }, 10);
-    const int32_t alice_slot = world.server_slot_of(alice);
 
     constexpr uint32_t kAgentEntries = kMaxReplicatedAgents * kAgentRowFields;
     constexpr uint32_t kPlayerEntries = kWorldPlayerLimit * kPlayerRowFields;
     const Entry flags_of_agent_0{ReplicationRow::agents, 3};
-    struct Case {
+    struct RowCase {
         const char* what;
         std::vector<Entry> entries;
         bool refused;
     };
-    const Case cases[] = {
+    const RowCase cases[] = {
         {"only entries inside the rows", {flags_of_agent_0, {ReplicationRow::players, kPlayerEntries - 1}}, false},
         {"the first agent entry past the row", {flags_of_agent_0, {ReplicationRow::agents, kAgentEntries}}, true},
         {"an agent entry far past the row", {flags_of_agent_0, {ReplicationRow::agents, 1u << 30}}, true},
@@ -168,7 +170,7 @@ TEST(HostileServerTest, PacketsNamingReplicatedEntriesBeyondTheirRowAreRefusedWh
         {"a player entry far past the row", {flags_of_agent_0, {ReplicationRow::players, 1u << 30}}, true},
     };
     int32_t flag = 40;
-    for (const Case& c : cases) {
+    for (const RowCase& c : cases) {
         ++flag;
         const std::vector<uint8_t> datagram = hand_built_server_packet(*world.server, alice_slot, c.entries, flag);
         ASSERT_FALSE(datagram.empty()) << c.what;
