@@ -9,6 +9,7 @@
 // scratch, cursors and packet record.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -73,6 +74,15 @@ uint64_t ranking_key(float priority, uint32_t order, int32_t estimated_bits)
 
 uint32_t key_order(uint64_t key) { return static_cast<uint32_t>(key) >> kOrderShift; }
 int32_t key_bits(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key) & kEstimateMask); }
+
+// Candidates are first counted by the leading bits of their keys: buckets
+// of half a binary order of magnitude of priority, in ranking order.
+constexpr int32_t kPriorityBucketBits = 10;
+constexpr size_t kPriorityBuckets = size_t{1} << kPriorityBucketBits;
+
+size_t priority_bucket(uint64_t key) { return static_cast<size_t>(key >> (64 - kPriorityBucketBits)); }
+
+void mark_chosen(std::vector<uint64_t>& chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} << (order % 64); }
 
 // Puts the next stretch of candidates, from `ranked` on, in their final
 // order: the stretch's smallest keys are moved ahead of the rest
@@ -208,23 +218,36 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
     chosen.assign((order_count + 63) / 64, 0);
     int32_t total = 0;
     if (!candidates.empty() && total + smallest_bits < budget) {
-        const size_t stretch = std::max<size_t>(kFirstRankedStretch, static_cast<size_t>(budget / kTypicalEntryBits));
+        // The leading priority buckets whose bits all fit are taken whole
+        // without being put in order: the selection would take every one of
+        // them. Only the candidates from the bucket where the budget runs out
+        // on, and only those that still fit, go on to be ranked one by one.
+        std::array<int32_t, kPriorityBuckets> bucket_bits{};
+        for (uint64_t key : candidates) bucket_bits[priority_bucket(key)] += key_bits(key);
+        size_t crossing = 0;
+        while (crossing < kPriorityBuckets && total + bucket_bits[crossing] < budget) total += bucket_bits[crossing++];
+        std::vector<uint64_t>& rest = runtime.rest;
+        rest.clear();
+        for (uint64_t key : candidates) {
+            if (priority_bucket(key) < crossing) mark_chosen(chosen, key_order(key));
+            else if (total + key_bits(key) < budget) rest.push_back(key);
+        }
+        const size_t stretch = std::max<size_t>(kFirstRankedStretch, static_cast<size_t>((budget - total) / kTypicalEntryBits));
         size_t ranked = 0;
-        for (size_t k = 0; k < candidates.size() && total + smallest_bits < budget; ++k) {
+        for (size_t k = 0; k < rest.size() && total + smallest_bits < budget; ++k) {
             if (k == ranked) {
                 // The total only grows: a candidate that no longer fits never
                 // will, so it leaves the unranked rest unranked.
                 const auto fits = [&](uint64_t key) { return total + key_bits(key) < budget; };
-                const auto rest = candidates.begin() + static_cast<std::ptrdiff_t>(ranked);
-                candidates.erase(std::partition(rest, candidates.end(), fits), candidates.end());
-                if (k == candidates.size()) break;
-                ranked = rank_next_stretch(candidates, ranked, stretch);
+                const auto unranked = rest.begin() + static_cast<std::ptrdiff_t>(ranked);
+                rest.erase(std::partition(unranked, rest.end(), fits), rest.end());
+                if (k == rest.size()) break;
+                ranked = rank_next_stretch(rest, ranked, stretch);
             }
-            const uint32_t order = key_order(candidates[k]);
-            const int32_t bits = key_bits(candidates[k]);
+            const int32_t bits = key_bits(rest[k]);
             if (total + bits >= budget) continue;
             total += bits;
-            chosen[order / 64] |= uint64_t{1} << (order % 64);
+            mark_chosen(chosen, key_order(rest[k]));
         }
     }
 
