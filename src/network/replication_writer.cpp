@@ -25,10 +25,6 @@ constexpr size_t kMaxCandidates = 10000;
 constexpr int32_t kStateBitCap = 10800;     // budget when the packet budget leaves too little
 constexpr int32_t kSectionBitLimit = 10799; // a section stops once the packet passes this
 constexpr int32_t kBudgetMargin = 500;
-// How many candidates are put in order at a time: about as many as a
-// packet's budget holds, at the bits of a typical entry.
-constexpr int32_t kTypicalEntryBits = 16;
-constexpr size_t kFirstRankedStretch = 64;
 constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;  // "-1": the first delta is the index + 1
 
 constexpr float kMissingAgentFactor = 10.0f;
@@ -83,22 +79,6 @@ constexpr size_t kPriorityBuckets = size_t{1} << kPriorityBucketBits;
 size_t priority_bucket(uint64_t key) { return static_cast<size_t>(key >> (64 - kPriorityBucketBits)); }
 
 void mark_chosen(std::vector<uint64_t>& chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} << (order % 64); }
-
-// Puts the next stretch of candidates, from `ranked` on, in their final
-// order: the stretch's smallest keys are moved ahead of the rest
-// (nth_element), and only they are sorted. The selection seldom reads past
-// the first stretch or two, so most candidates are never sorted; as keys are
-// unique, the ranked prefix is exactly that of a full sort. Returns the new
-// end of the ranked prefix.
-size_t rank_next_stretch(std::vector<uint64_t>& keys, size_t ranked, size_t stretch)
-{
-    const size_t end = std::min(keys.size(), ranked + stretch);
-    const auto first = keys.begin() + static_cast<std::ptrdiff_t>(ranked);
-    const auto last = keys.begin() + static_cast<std::ptrdiff_t>(end);
-    if (last != keys.end()) std::nth_element(first, last, keys.end());
-    std::sort(first, last);
-    return end;
-}
 
 // Visits the set bits of [from, to) in ascending order until the visitor
 // returns false; false then.
@@ -218,36 +198,47 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
     chosen.assign((order_count + 63) / 64, 0);
     int32_t total = 0;
     if (!candidates.empty() && total + smallest_bits < budget) {
-        // The leading priority buckets whose bits all fit are taken whole
-        // without being put in order: the selection would take every one of
-        // them. Only the candidates from the bucket where the budget runs out
-        // on, and only those that still fit, go on to be ranked one by one.
+        // The candidates are counted into priority buckets (in ranking
+        // order) and walked bucket by bucket: a bucket whose bits all fit is
+        // taken whole, unsorted, as the selection would take every one of
+        // its candidates; only a bucket that does not fit is sorted and
+        // walked candidate by candidate.
         std::array<int32_t, kPriorityBuckets> bucket_bits{};
-        for (uint64_t key : candidates) bucket_bits[priority_bucket(key)] += key_bits(key);
-        size_t crossing = 0;
-        while (crossing < kPriorityBuckets && total + bucket_bits[crossing] < budget) total += bucket_bits[crossing++];
-        std::vector<uint64_t>& rest = runtime.rest;
-        rest.clear();
+        std::array<int32_t, kPriorityBuckets> bucket_end{};
         for (uint64_t key : candidates) {
-            if (priority_bucket(key) < crossing) mark_chosen(chosen, key_order(key));
-            else if (total + key_bits(key) < budget) rest.push_back(key);
+            const size_t bucket = priority_bucket(key);
+            bucket_bits[bucket] += key_bits(key);
+            ++bucket_end[bucket];
         }
-        const size_t stretch = std::max<size_t>(kFirstRankedStretch, static_cast<size_t>((budget - total) / kTypicalEntryBits));
-        size_t ranked = 0;
-        for (size_t k = 0; k < rest.size() && total + smallest_bits < budget; ++k) {
-            if (k == ranked) {
-                // The total only grows: a candidate that no longer fits never
-                // will, so it leaves the unranked rest unranked.
-                const auto fits = [&](uint64_t key) { return total + key_bits(key) < budget; };
-                const auto unranked = rest.begin() + static_cast<std::ptrdiff_t>(ranked);
-                rest.erase(std::partition(unranked, rest.end(), fits), rest.end());
-                if (k == rest.size()) break;
-                ranked = rank_next_stretch(rest, ranked, stretch);
+        size_t first = 0;
+        while (first < kPriorityBuckets && total + bucket_bits[first] < budget) total += bucket_bits[first++];
+        // The candidates of the leading buckets that fit are taken; the
+        // others are laid out bucket after bucket.
+        int32_t laid = 0;
+        for (size_t bucket = first; bucket < kPriorityBuckets; ++bucket) laid = bucket_end[bucket] += laid;
+        std::vector<uint64_t>& rest = runtime.rest;
+        rest.resize(static_cast<size_t>(laid));
+        for (auto key = candidates.rbegin(); key != candidates.rend(); ++key) {
+            const size_t bucket = priority_bucket(*key);
+            if (bucket < first) mark_chosen(chosen, key_order(*key));
+            else rest[static_cast<size_t>(--bucket_end[bucket])] = *key;
+        }
+        // bucket_end now holds each bucket's start; its end is the next one's.
+        for (size_t bucket = first; bucket < kPriorityBuckets && total + smallest_bits < budget; ++bucket) {
+            const auto begin = rest.begin() + static_cast<std::ptrdiff_t>(bucket_end[bucket]);
+            const auto end = bucket + 1 < kPriorityBuckets ? rest.begin() + static_cast<std::ptrdiff_t>(bucket_end[bucket + 1]) : rest.end();
+            if (total + bucket_bits[bucket] < budget) {
+                for (auto key = begin; key != end; ++key) mark_chosen(chosen, key_order(*key));
+                total += bucket_bits[bucket];
+                continue;
             }
-            const int32_t bits = key_bits(rest[k]);
-            if (total + bits >= budget) continue;
-            total += bits;
-            mark_chosen(chosen, key_order(rest[k]));
+            std::sort(begin, end);
+            for (auto key = begin; key != end && total + smallest_bits < budget; ++key) {
+                const int32_t bits = key_bits(*key);
+                if (total + bits >= budget) continue;
+                total += bits;
+                mark_chosen(chosen, key_order(*key));
+            }
         }
     }
 
