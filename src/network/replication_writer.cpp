@@ -55,10 +55,11 @@ float age_factor(uint32_t sent, uint32_t version, uint32_t counter)
 // (under kOrderShift), which never decide the ranking as orders are unique.
 constexpr int32_t kOrderShift = 8;
 constexpr uint32_t kEstimateMask = (1u << kOrderShift) - 1;
-// Orders stay far below this: 29,667 agent entries, then 2 per player slot
-// of at most 1,000.
+// Orders stay far below this: the agent entries, then the player entries of
+// at most kMostPlayerSlots slots (the session's limit on its player count).
 constexpr uint32_t kOrderLimit = 1u << (32 - kOrderShift);
-static_assert(kMaxReplicatedAgents * kAgentRowFields + 2 * 1000 * kPlayerRowFields < static_cast<int32_t>(kOrderLimit));
+constexpr int32_t kMostPlayerSlots = 1000;
+static_assert(kMaxReplicatedAgents * kAgentRowFields + kMostPlayerSlots * kPlayerRowFields < static_cast<int32_t>(kOrderLimit));
 
 uint64_t ranking_key(float priority, uint32_t order, int32_t estimated_bits)
 {
