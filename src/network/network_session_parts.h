@@ -33,7 +33,8 @@ struct NetworkSession::SlotRuntime {
     std::optional<JoinRequest> pending_join;  // waits until the slot proved its address
     // The packet build's scratch: each build has its own slot's.
     std::vector<uint64_t> candidates;  // ranking keys: priority, then gathering order
-    std::vector<uint32_t> chosen;      // the entries taken for the packet, as gathering orders
+    std::vector<uint64_t> rest;        // the candidates past the buckets taken first, bucket after bucket
+    std::vector<uint64_t> chosen;      // bit set by gathering order: the entries taken for the packet
     std::vector<float> distance_factors;
 };
 

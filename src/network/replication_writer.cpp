@@ -9,6 +9,8 @@
 // scratch, cursors and packet record.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -49,15 +51,54 @@ float age_factor(uint32_t sent, uint32_t version, uint32_t counter)
 // A candidate's ranking key: sorted ascending, higher priorities come first
 // and equal ones in the order they were gathered. Priorities are never
 // negative, and the bits of non-negative floats order as the floats do.
-uint64_t ranking_key(float priority, uint32_t order)
+// Below the priority: the gathering order, then the entry's estimated bits
+// (under kOrderShift), which never decide the ranking as orders are unique.
+constexpr int32_t kOrderShift = 8;
+constexpr uint32_t kEstimateMask = (1u << kOrderShift) - 1;
+// Orders stay far below this: the agent entries, then the player entries of
+// at most kMostPlayerSlots slots (the session's limit on its player count).
+constexpr uint32_t kOrderLimit = 1u << (32 - kOrderShift);
+constexpr int32_t kMostPlayerSlots = 1000;
+static_assert(kMaxReplicatedAgents * kAgentRowFields + kMostPlayerSlots * kPlayerRowFields < static_cast<int32_t>(kOrderLimit));
+
+uint64_t ranking_key(float priority, uint32_t order, int32_t estimated_bits)
 {
     uint32_t bits = 0;
     static_assert(sizeof(bits) == sizeof(priority));
     std::memcpy(&bits, &priority, sizeof(bits));
-    return (static_cast<uint64_t>(~bits) << 32) | order;
+    return (static_cast<uint64_t>(~bits) << 32) | (order << kOrderShift) | (static_cast<uint32_t>(estimated_bits) & kEstimateMask);
 }
 
-uint32_t key_order(uint64_t key) { return static_cast<uint32_t>(key); }
+uint32_t key_order(uint64_t key) { return static_cast<uint32_t>(key) >> kOrderShift; }
+int32_t key_bits(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key) & kEstimateMask); }
+
+// Candidates are first counted by the leading bits of their keys: buckets
+// of half a binary order of magnitude of priority, in ranking order.
+constexpr int32_t kPriorityBucketBits = 10;
+constexpr size_t kPriorityBuckets = size_t{1} << kPriorityBucketBits;
+
+size_t priority_bucket(uint64_t key) { return static_cast<size_t>(key >> (64 - kPriorityBucketBits)); }
+
+void mark_chosen(std::vector<uint64_t>& chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} << (order % 64); }
+
+// Visits the set bits of [from, to) in ascending order until the visitor
+// returns false; false then.
+template <typename Visit>
+bool visit_chosen(const std::vector<uint64_t>& bits, uint32_t from, uint32_t to, Visit&& visit)
+{
+    constexpr uint32_t kWordBits = 64;
+    for (uint32_t word = from / kWordBits; word * kWordBits < to; ++word) {
+        uint64_t set = bits[word];
+        if (word == from / kWordBits) set &= ~uint64_t{0} << (from % kWordBits);
+        if ((word + 1) * kWordBits > to) set &= (uint64_t{1} << (to % kWordBits)) - 1;
+        while (set != 0) {
+            const uint32_t order = word * kWordBits + static_cast<uint32_t>(std::countr_zero(set));
+            set &= set - 1;
+            if (!visit(order)) return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -134,16 +175,11 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
                 if (skips_own && (id == own_agent || id == own_horse)) continue;
                 float priority = age_factor(sent[i], version, counter) * static_cast<float>(format.weight);
                 if (agents_row) priority *= id < agent_count ? distance_factor(id) : kMissingAgentFactor;
-                candidates.push_back(ranking_key(priority, row_base[r] + static_cast<uint32_t>(i)));
+                candidates.push_back(ranking_key(priority, row_base[r] + static_cast<uint32_t>(i), format.estimated_bits));
             }
             if (up_to_date) clean_at = changes[static_cast<size_t>(field)];
         }
     }
-    const auto bits_of = [&](uint32_t order) -> int32_t {
-        const size_t r = order >= row_base[1] ? 1 : 0;
-        const int32_t index = static_cast<int32_t>(order - row_base[r]);
-        return field_format(rows[r], index % fields_per_object(rows[r])).estimated_bits;
-    };
     // At most kMaxCandidates, the first in entry order.
     if (candidates.size() > kMaxCandidates) {
         const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
@@ -151,25 +187,60 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
         candidates.resize(kMaxCandidates);
     }
     int32_t smallest_bits = std::numeric_limits<int32_t>::max();
-    for (uint64_t key : candidates) smallest_bits = std::min(smallest_bits, bits_of(key_order(key)));
+    for (uint64_t key : candidates) smallest_bits = std::min(smallest_bits, key_bits(key));
 
     // Selection within the budget: the candidates in priority order, each
-    // taken when it still fits, until not even the smallest would.
+    // taken when it still fits, until not even the smallest would. The taken
+    // are marked in a bit set by gathering order, which the writing walks.
     const int32_t length = body.length_bits();
     const int32_t budget = peer.packet_budget * 8 < length + kBudgetMargin ? kStateBitCap - length : peer.packet_budget * 8 - length;
-    std::vector<uint32_t>& chosen = runtime.chosen;
-    chosen.clear();
+    const uint32_t order_count = row_base[1] + static_cast<uint32_t>(m_outgoing.size(ReplicationRow::players));
+    std::vector<uint64_t>& chosen = runtime.chosen;
+    chosen.assign((order_count + 63) / 64, 0);
     int32_t total = 0;
     if (!candidates.empty() && total + smallest_bits < budget) {
-        std::sort(candidates.begin(), candidates.end());
-        for (size_t k = 0; k < candidates.size() && total + smallest_bits < budget; ++k) {
-            const uint32_t order = key_order(candidates[k]);
-            const int32_t bits = bits_of(order);
-            if (total + bits >= budget) continue;
-            total += bits;
-            chosen.push_back(order);
+        // The candidates are counted into priority buckets (in ranking
+        // order) and walked bucket by bucket: a bucket whose bits all fit is
+        // taken whole, unsorted, as the selection would take every one of
+        // its candidates; only a bucket that does not fit is sorted and
+        // walked candidate by candidate.
+        std::array<int32_t, kPriorityBuckets> bucket_bits{};
+        std::array<int32_t, kPriorityBuckets> bucket_end{};
+        for (uint64_t key : candidates) {
+            const size_t bucket = priority_bucket(key);
+            bucket_bits[bucket] += key_bits(key);
+            ++bucket_end[bucket];
         }
-        std::sort(chosen.begin(), chosen.end());
+        size_t first = 0;
+        while (first < kPriorityBuckets && total + bucket_bits[first] < budget) total += bucket_bits[first++];
+        // The candidates of the leading buckets that fit are taken; the
+        // others are laid out bucket after bucket.
+        int32_t laid = 0;
+        for (size_t bucket = first; bucket < kPriorityBuckets; ++bucket) laid = bucket_end[bucket] += laid;
+        std::vector<uint64_t>& rest = runtime.rest;
+        rest.resize(static_cast<size_t>(laid));
+        for (auto key = candidates.rbegin(); key != candidates.rend(); ++key) {
+            const size_t bucket = priority_bucket(*key);
+            if (bucket < first) mark_chosen(chosen, key_order(*key));
+            else rest[static_cast<size_t>(--bucket_end[bucket])] = *key;
+        }
+        // bucket_end now holds each bucket's start; its end is the next one's.
+        for (size_t bucket = first; bucket < kPriorityBuckets && total + smallest_bits < budget; ++bucket) {
+            const auto begin = rest.begin() + static_cast<std::ptrdiff_t>(bucket_end[bucket]);
+            const auto end = bucket + 1 < kPriorityBuckets ? rest.begin() + static_cast<std::ptrdiff_t>(bucket_end[bucket + 1]) : rest.end();
+            if (total + bucket_bits[bucket] < budget) {
+                for (auto key = begin; key != end; ++key) mark_chosen(chosen, key_order(*key));
+                total += bucket_bits[bucket];
+                continue;
+            }
+            std::sort(begin, end);
+            for (auto key = begin; key != end && total + smallest_bits < budget; ++key) {
+                const int32_t bits = key_bits(*key);
+                if (total + bits >= budget) continue;
+                total += bits;
+                mark_chosen(chosen, key_order(*key));
+            }
+        }
     }
 
     // Writing, row by row, round-robin from the client's cursors: the
@@ -187,26 +258,19 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
             const uint32_t first = row_base[r];
             const uint32_t start = first + static_cast<uint32_t>(cursor * fields);
             const uint32_t end = first + static_cast<uint32_t>(objects * fields);
-            const auto row_begin = std::lower_bound(chosen.begin(), chosen.end(), first);
-            const auto from_cursor = std::lower_bound(row_begin, chosen.end(), start);
-            const auto row_end = std::lower_bound(from_cursor, chosen.end(), end);
             uint32_t previous = kNoPreviousIndex;
-            const auto write_span = [&](std::vector<uint32_t>::const_iterator it, std::vector<uint32_t>::const_iterator stop) {
-                for (; it != stop; ++it) {
-                    const int32_t index = static_cast<int32_t>(*it - first);
-                    body.write_nibble_varint(static_cast<uint32_t>(index) - previous);
-                    write_replicated_value(body, field_format(row, index % fields), values[static_cast<size_t>(index)]);
-                    sent[static_cast<size_t>(index)] = counter;
-                    record.add_entry(static_cast<uint8_t>(row), index);
-                    previous = static_cast<uint32_t>(index);
-                    if (body.length_bits() > kSectionBitLimit) {
-                        cursor = index / fields;
-                        return false;
-                    }
-                }
-                return true;
+            const auto write_entry = [&](uint32_t order) {
+                const int32_t index = static_cast<int32_t>(order - first);
+                body.write_nibble_varint(static_cast<uint32_t>(index) - previous);
+                write_replicated_value(body, field_format(row, index % fields), values[static_cast<size_t>(index)]);
+                sent[static_cast<size_t>(index)] = counter;
+                record.add_entry(static_cast<uint8_t>(row), index);
+                previous = static_cast<uint32_t>(index);
+                if (body.length_bits() <= kSectionBitLimit) return true;
+                cursor = index / fields;
+                return false;
             };
-            if (write_span(from_cursor, row_end)) (void)write_span(row_begin, from_cursor);
+            if (visit_chosen(chosen, start, end, write_entry)) (void)visit_chosen(chosen, first, start, write_entry);
         }
         body.write_nibble_varint(0);
     }

@@ -1,18 +1,43 @@
 // A server that names player slots and teams the client does not have:
 // each such event is read whole and ignored, nothing outside the client's
 // tables is touched, the connection stays up and the events behind it in
-// the same packets still arrive.
+// the same packets still arrive. A server packet that names a replicated
+// entry beyond its row is refused whole.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "network/bit_stream.h"
 #include "network/network_clock_fixture.h"
+#include "network/network_limits.h"
+#include "network/packet_header.h"
+#include "network/replication.h"
 #include "network/session_world.h"
 
 namespace zyn::network {
 namespace {
+
+// A listen server with Alice joined.
+class HostileServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world.start_server();
+        world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
+        alice = world.add_client("Alice");
+        ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined(); }));
+        world.run_until([] { return false; }, 10);
+        alice_slot = world.server_slot_of(alice);
+    }
+
+    DrivenNetworkClock clock;
+    FixtureSites sites;
+    SessionWorld world{WorldTransport::memory};
+    int32_t alice = -1;
+    int32_t alice_slot = -1;
+};
 
 struct Case {
     const char* what;
@@ -20,17 +45,8 @@ struct Case {
     std::vector<int64_t> values;
 };
 
-TEST(HostileServerTest, EventsNamingSlotsOrTeamsBeyondTheTablesAreIgnored)
+TEST_F(HostileServerTest, EventsNamingSlotsOrTeamsBeyondTheTablesAreIgnored)
 {
-    DrivenNetworkClock clock;
-    FixtureSites sites;
-    SessionWorld world(WorldTransport::memory);
-    world.start_server();
-    world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
-    const int32_t alice = world.add_client("Alice");
-    ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined(); }));
-    world.run_until([] { return false; }, 10);
-    const int32_t alice_slot = world.server_slot_of(alice);
     const int32_t beyond = kWorldPlayerLimit + 7;  // fits the player width, names no slot
 
     const Case cases[] = {
@@ -73,6 +89,102 @@ TEST(HostileServerTest, EventsNamingSlotsOrTeamsBeyondTheTablesAreIgnored)
         EXPECT_EQ(peers.peer_at(alice_slot).name, "Alice") << c.what;
         EXPECT_EQ(world.client(alice).session->team_record(0).faction, 1) << c.what;
         EXPECT_EQ(world.client(alice).session->team_record(1).faction, 2) << c.what;
+    }
+}
+
+// A replicated entry a hand-built server packet carries: the row's section
+// and the entry's index in the row.
+struct Entry {
+    ReplicationRow row;
+    uint32_t index;
+};
+
+// A whole server packet to the slot, past every check before the replicated
+// values: the next sequence, nothing acknowledged, no events, a snapshot
+// header without the agent echo, then the entries, each in its field's
+// encoding, whole numbers set to `flag`.
+std::vector<uint8_t> hand_built_server_packet(NetworkSession& server, int32_t slot, const std::vector<Entry>& entries,
+                                              int32_t flag)
+{
+    std::lock_guard<std::recursive_mutex> hold(server.lock());
+    const Peer& peer = server.peers().peer_at(slot);
+    constexpr uint32_t kNothingAcknowledged = 1;
+    constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;
+    BitStream body;
+    body.write_sequence(server.peers().sequence_counter + peer.sequence_offset + 1);
+    body.write_bits(kNothingAcknowledged, kSequenceBits);
+    body.write_bits(1, kEventCountBits);  // a count of 1: no events
+    body.write_bits(0, kOffsetWidthBits);
+    body.write_varint64(0);  // the clock echo
+    body.write_bits(0, 1);   // no agent echo
+    const ReplicationRow rows[] = {ReplicationRow::agents, ReplicationRow::players};
+    for (ReplicationRow row : rows) {
+        uint32_t previous = kNoPreviousIndex;
+        for (const Entry& entry : entries) {
+            if (entry.row != row) continue;
+            body.write_nibble_varint(entry.index - previous);
+            const int32_t field = static_cast<int32_t>(entry.index % static_cast<uint32_t>(fields_per_object(row)));
+            ReplicatedValue value = default_value(row, field);
+            value.integer = flag;
+            write_replicated_value(body, field_format(row, field), value);
+            previous = entry.index;
+        }
+        body.write_nibble_varint(0);
+    }
+    BitStream packet;
+    if (!build_packet(body, peer.key, peer.remote_index, server.peers().player_width(), packet)) return {};
+    return std::vector<uint8_t>(packet.data(), packet.data() + packet.byte_length());
+}
+
+int32_t flags_applied(const RecordingNetworkGame& game, int32_t flag)
+{
+    int32_t applied = 0;
+    for (const RecordingNetworkGame::Told& told : game.told())
+        applied += told.kind == RecordingNetworkGame::Told::Kind::agent_field && told.player == 0 && told.value == 3 &&
+                   told.agent_value.integer == flag;
+    return applied;
+}
+
+uint32_t last_received_from_server(WorldClient& client)
+{
+    std::lock_guard<std::recursive_mutex> hold(client.session->lock());
+    return client.session->peers().peer_at(0).last_received_sequence;
+}
+
+TEST_F(HostileServerTest, PacketsNamingReplicatedEntriesBeyondTheirRowAreRefusedWhole)
+{
+
+    constexpr uint32_t kAgentEntries = kMaxReplicatedAgents * kAgentRowFields;
+    constexpr uint32_t kPlayerEntries = kWorldPlayerLimit * kPlayerRowFields;
+    const Entry flags_of_agent_0{ReplicationRow::agents, 3};
+    struct RowCase {
+        const char* what;
+        std::vector<Entry> entries;
+        bool refused;
+    };
+    const RowCase cases[] = {
+        {"only entries inside the rows", {flags_of_agent_0, {ReplicationRow::players, kPlayerEntries - 1}}, false},
+        {"the first agent entry past the row", {flags_of_agent_0, {ReplicationRow::agents, kAgentEntries}}, true},
+        {"an agent entry far past the row", {flags_of_agent_0, {ReplicationRow::agents, 1u << 30}}, true},
+        {"the first player entry past the row", {flags_of_agent_0, {ReplicationRow::players, kPlayerEntries}}, true},
+        {"a player entry far past the row", {flags_of_agent_0, {ReplicationRow::players, 1u << 30}}, true},
+    };
+    int32_t flag = 40;
+    for (const RowCase& c : cases) {
+        ++flag;
+        const std::vector<uint8_t> datagram = hand_built_server_packet(*world.server, alice_slot, c.entries, flag);
+        ASSERT_FALSE(datagram.empty()) << c.what;
+        const uint32_t before = last_received_from_server(world.client(alice));
+        world.link()->send_from(world.server->local_address(), world.client(alice).session->local_address(), datagram.data(),
+                                static_cast<int32_t>(datagram.size()));
+        // The hand-built packet arrives before the server's own of this frame.
+        world.frame();
+
+        EXPECT_EQ(flags_applied(*world.client(alice).game, flag), c.refused ? 0 : 1)
+            << c.what << ": the entry before the bad one is applied only with the packet";
+        EXPECT_GT(last_received_from_server(world.client(alice)), before) << c.what << ": the server's packets still arrive";
+        EXPECT_EQ(world.client(alice).session->last_status(), 0) << c.what;
+        EXPECT_TRUE(world.client(alice).has_joined()) << c.what;
     }
 }
 
