@@ -12,6 +12,7 @@
 #include "config/battle_settings.h"
 #include "core/game_context.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/agent_proxy.h"
 #include "mission/agent/combat_controls.h"
 #include "mission/agent/horse_motion.h"
 #include "mission/agent/wielded_items.h"
@@ -344,9 +345,10 @@ void Agent::follow_mount()
     local_speed = horse.local_speed;
     grounded = horse.grounded;
     push_offset = horse.push_offset;
-    // The proxy takes the horse's shape, raised by kMountedRaise, once
-    // agents move on proxies.
-    (void)kMountedRaise;
+    // The rider's proxy rides above the horse's. Our proxies keep the capsule
+    // they were made with, so only the place follows the horse.
+    if (proxy && proxy->character)
+        proxy->character->set_position({horse.position.x, horse.position.y, horse.position.z + kMountedRaise});
 }
 
 void Agent::update_slope_pitch(float dt)

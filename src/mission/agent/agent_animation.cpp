@@ -245,7 +245,7 @@ void Agent::update_animation()
     // 1. - 2.
     choose_animation(clock_delta[kMissionClock]);
     if (has_mount())
-        follow_mount(*this);
+        follow_mount();
     // 3. A leaving body at the edge of the field fades away.
     const Mission& owner = *mission();
     if (!game_context().is_client() && leaving != 0 && death_state == kDeathAnimated && !has_rider() &&

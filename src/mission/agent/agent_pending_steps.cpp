@@ -22,8 +22,6 @@ void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send
     (void)agent, (void)sound, (void)pitch_spread, (void)send_to_peers;
 }
 
-void follow_mount(Agent& agent) { (void)agent; }
-
 void update_agent_marker(Agent& agent) { (void)agent; }
 
 void update_agent_leaving(Agent& agent) { (void)agent; }

@@ -39,11 +39,9 @@ void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send
 // Event `event` (0..3) of the sequence playing on a channel was passed:
 // footsteps, splashes, effects and the sounds of the actions.
 void fire_sequence_event(Agent& agent, int32_t channel, int32_t action, int32_t event, uint32_t sequence_flags);
-// The steps of the agent's frame after its pose: a rider placed on its
-// horse, the over-head mark rebuilt, the leaving and death checks, the
+// The steps of the agent's frame after its pose: the over-head mark rebuilt, the leaving and death checks, the
 // body frame, the carried props moved with their bones, and the sounds
 // that follow the agent.
-void follow_mount(Agent& agent);
 void update_agent_marker(Agent& agent);
 void update_agent_leaving(Agent& agent);
 void update_agent_body_frame(Agent& agent);
