@@ -149,6 +149,12 @@ void Mission::clear_agent_controls()
     }
 }
 
+void Mission::run_template_triggers(int32_t code)
+{
+    if (template_no >= 0 && template_no < mission_template_count())
+        get_template().triggers.process(code);
+}
+
 void Mission::record_player_action(int32_t channel, int32_t request, bool mark)
 {
     PlayerActionRecord record;

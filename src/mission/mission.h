@@ -99,6 +99,9 @@ public:
     [[nodiscard]] Site& get_site() const;
     // Zeroes both control words of every live agent.
     void clear_agent_controls();
+    // Runs the template's triggers of an event code; nothing while the
+    // template number names no template.
+    void run_template_triggers(int32_t code);
 
     // Agents by id (mission_relations.cpp).
     [[nodiscard]] bool is_live_agent(int32_t id) const { return agent_pool.is_live(id); }
@@ -208,6 +211,7 @@ public:
     int32_t direction_key = 0;  // 0..3: forward, backward, left, right
     Missile* launching_missile = nullptr;
     std::array<bool, kHudSwitchCount> hud_switches{};
+    bool first_person_view = false;  // the battle camera in the player's eyes: its own armour in one pass only
 
 private:
     void append_side_parties(int32_t side, int32_t party);
