@@ -25,7 +25,10 @@
 #include "mission/agent/agent.h"
 #include "mission/agent_grid.h"
 #include "mission/entry_point.h"
+#include "mission/mission_campaign.h"
+#include "mission/mission_groups.h"
 #include "mission/mission_pools.h"
+#include "mission/mission_spawn.h"
 #include "mission/mission_view_state.h"
 #include "mission/player_rings.h"
 #include "mission/team.h"
@@ -44,6 +47,7 @@ class Scene;
 class Site;
 struct Light;
 struct MissionTemplate;
+struct MissionTemplateGroup;
 
 namespace zyn::mission {
 
@@ -121,6 +125,38 @@ public:
     // No check.
     [[nodiscard]] Team& get_team(int32_t command_group) { return teams[static_cast<size_t>(command_group)]; }
     [[nodiscard]] int32_t team_count() const { return static_cast<int32_t>(teams.size()); }
+
+    // Spawning (mission_spawn.cpp, mission_agent_entity.cpp,
+    // mission_entry_points.cpp). The new agent's id; the chosen horse of a
+    // human goes to `chosen_horse` (kind -1 when none).
+    int32_t spawn_agent(const SpawnRequest& request, ItemSlot& chosen_horse);
+    // The human, then its chosen horse under it; the rider's id.
+    int32_t spawn_agent_with_horse(const SpawnRequest& request);
+    void create_agent_entity(int32_t id);
+    void attach_agent_particles(int32_t id);
+    void equip_agent_from_troop(int32_t id);
+    // Shows the first enemy or friendly arrival after it was asked for.
+    void announce_arrival(int32_t id);
+    // Moves entry point e's cursor to the next free place of its rows;
+    // nothing outside 0..127.
+    void advance_entry_point(int32_t entry);
+
+    // Template groups (mission_groups.cpp); j is a group of the template.
+    // Spawns one agent per group and round while groups may spawn, at most 100 rounds.
+    void spawn_reinforcements();
+    // False when no troop could be chosen.
+    bool spawn_from_group(int32_t j);
+    [[nodiscard]] GroupTroopChoice choose_group_troop(int32_t j);
+    [[nodiscard]] bool is_stack_eligible(const MissionTemplateGroup& group, const PartyStack& stack, int32_t index,
+                                         const StackAvailability& available) const;
+    // The group's pending count grows by n scaled by the battle size and
+    // the side's advantage (at least 1), or as its flags say.
+    void add_group_count(int32_t j, int32_t n);
+    // The script operation: a bad group number is shown and changes nothing.
+    void add_reinforcements(int32_t j, int32_t n);
+    // Groups with flag 0x40 or 0x80 that fight on the player's side.
+    [[nodiscard]] bool is_player_side_group(uint32_t flags) const;
+    [[nodiscard]] bool is_enemy_group(uint32_t flags) const;
 
     // Player histories (the network correction rings).
     void record_player_action(int32_t channel, int32_t request, bool mark);
@@ -215,6 +251,7 @@ public:
 
 private:
     void append_side_parties(int32_t side, int32_t party);
+    void choose_party_stack(int32_t j, int32_t party, const std::vector<int32_t>& parties, GroupTroopChoice& choice);
 };
 
 // The global mission; null before start-up and after shutdown.

@@ -58,6 +58,8 @@ public:
     }
     // Queues an event of the mission for its player (or every peer).
     virtual void send_event(const MissionEvent& event) { (void)event; }
+    // The network player this program plays as; -1 when none.
+    [[nodiscard]] virtual int32_t local_player() const { return -1; }
 };
 
 Seam<MissionNetwork>& mission_network_seam();
