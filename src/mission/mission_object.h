@@ -26,6 +26,7 @@
 
 class Body;
 class Entity;
+class Scene;
 struct SceneObjectRecord;
 struct ScenePropKind;
 
@@ -151,5 +152,11 @@ public:
     // id so that its removal leaves nothing dangling; -1 none.
     int32_t rests_on_entity = -1;
 };
+
+// Whether the body is `whole` or one of its parts (faces of a composite or manifold).
+[[nodiscard]] bool body_is_part_of(const Body& part, const Body* whole);
+// The scene entity whose physics body holds the face; null for the static
+// collision and for faces of no entity.
+[[nodiscard]] const Entity* find_entity_of_face(const Scene& scene, const Body& face);
 
 }  // namespace zyn::mission
