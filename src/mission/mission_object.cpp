@@ -76,7 +76,7 @@ bool body_is_part_of(const Body& part, const Body* whole)
     return false;
 }
 
-const Entity* find_entity_of_face(const Scene& scene, const Body& face)
+Entity* find_entity_of_face(const Scene& scene, const Body& face)
 {
     for (const auto* list : {&scene.entities, &scene.pending_entities})
         for (const std::unique_ptr<Entity>& candidate : *list)
@@ -201,9 +201,12 @@ void MissionObject::settle(bool drop)
         scene.find_ground_below(probe, height, face);
         if (face != nullptr) {
             // A face of a flagged prop's body: the object rides on that prop.
-            const Entity* below = find_entity_of_face(scene, *face);
-            if (below != nullptr && below != entity && below->has_flagged_body())
+            Entity* below = find_entity_of_face(scene, *face);
+            if (below != nullptr && below != entity && below->has_flagged_body()) {
+                // The scene carries the entity along when that prop moves.
                 rests_on_entity = below->id;
+                entity->parent = below;
+            }
             current_frame.origin.z = height + kSettleClearance;
         }
     }

@@ -157,6 +157,6 @@ public:
 [[nodiscard]] bool body_is_part_of(const Body& part, const Body* whole);
 // The scene entity whose physics body holds the face; null for the static
 // collision and for faces of no entity.
-[[nodiscard]] const Entity* find_entity_of_face(const Scene& scene, const Body& face);
+[[nodiscard]] Entity* find_entity_of_face(const Scene& scene, const Body& face);
 
 }  // namespace zyn::mission

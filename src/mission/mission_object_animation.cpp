@@ -81,7 +81,7 @@ void MissionObject::update(float dt)
     }
 
     if (entity != nullptr) {
-        if (rests_on_entity >= 0 && entity->scene != nullptr && entity->scene->find_entity(rests_on_entity) != nullptr) {
+        if (entity->parent != nullptr) {
             current_frame.origin = entity->frame.origin;
             platform::AudioSystem* audio = sound_system().audio();
             if (occlusion_geometry && audio != nullptr)

@@ -293,8 +293,9 @@ bool wants_use_body(const MissionObject& object, const ObjectLook& look)
            look.prop->triggers.has_trigger(-42) || look.prop->triggers.has_trigger(-100);
 }
 
-void place_body(Body& body, uint32_t flags, const Vec3& scale, const Position& frame)
+void place_body(Body& body, uint32_t flags, const Vec3& scale, const Position& frame, const Entity& entity)
 {
+    body.set_owner(entity.id);
     body.flags = flags;
     body.scale(scale);
     body.set_frame(frame);
@@ -360,7 +361,8 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
     object.current_frame = object.initial_frame;
     // 2.
     ObjectLook look = choose_look(object);
-    // 3.
+    // 3. The entity comes first: the bodies learn its id, which the
+    // scene's ground and ray queries need to see them.
     Entity* entity = wants_lod_entity(object, look) ? scene->add_flora_entity() : scene->add_entity();
     // 4.-5.
     if (look.mesh) {
@@ -382,7 +384,7 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
     else if (look.body != nullptr && look.body->body)
         body = look.body->body->clone();
     if (body) {
-        place_body(*body, flags, object.scale, object.current_frame);
+        place_body(*body, flags, object.scale, object.current_frame, *entity);
         object.occlusion_geometry = create_entity_sound_geometry(*body, object.current_frame, object.scale);
         object.geometry_body = body.get();
         const bool dynamic = settings::physics.bAllBodiesAreMoveable ||
@@ -390,7 +392,7 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
                              (flags & kBodyDynamicFlags) != 0;
         if (wants_use_body(object, look)) {
             object.use_body = body->clone();
-            place_body(*object.use_body, flags, Vec3{1.0f, 1.0f, 1.0f}, object.current_frame);
+            place_body(*object.use_body, flags, Vec3{1.0f, 1.0f, 1.0f}, object.current_frame, *entity);
         }
         if (flags & kBodyFollowsRigidBody)
             entity->physics_driven = true;
@@ -399,7 +401,7 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
     } else if (look.item != nullptr) {
         std::unique_ptr<Body> item_body = make_item_body(object, *look.item);
         if (item_body) {
-            place_body(*item_body, flags, object.scale, object.current_frame);
+            place_body(*item_body, flags, object.scale, object.current_frame, *entity);
             if (object.type == kObjectSceneItem) {
                 const bool dynamic = settings::physics.bAllBodiesAreMoveable || (flags & kBodyDynamicFlags) != 0;
                 entity->physics_body = item_body.get();

@@ -42,6 +42,9 @@ constexpr int32_t kNetworkEntryLast = 69;
 constexpr int32_t kNetworkEntryCheckedBelow = 64;
 // A crowded area could otherwise redraw for ever; the farthest try wins.
 constexpr int32_t kMaxNetworkEntryDraws = 1000;
+// The owner of the site's own bodies: no entity (entity ids start at 1),
+// but not negative, which the scene's ground and ray queries pass over.
+constexpr intptr_t kStaticWorldOwner = 0;
 
 bool is_named(const EngineString& name) { return !(name == "none"); }
 
@@ -132,6 +135,7 @@ void Mission::create_scene()
     if (terrain || !body)
         return;
     const Position identity = identity_frame();
+    body->set_owner(kStaticWorldOwner);
     (void)create_entity_sound_geometry(*body, identity, Vec3{1.0f, 1.0f, 1.0f});
     scene->set_static_collision(std::make_unique<Manifold>());
     (void)scene->add_physics_body(std::move(body), identity, false);
@@ -188,6 +192,7 @@ void Mission::add_boundary_walls()
         frame.origin.w = 0.0f;
         auto body = std::make_unique<FaceBody>(corners, 4);
         body->flags = kWallFlags;
+        body->set_owner(kStaticWorldOwner);
         body->set_frame(frame);
         (void)scene->add_physics_body(std::move(body), frame, false);
     }
