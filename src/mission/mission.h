@@ -11,7 +11,12 @@
 //
 // Files: mission.cpp (life, clear, physics release), mission_prepare.cpp
 // (prepare, reset, the player's items), mission_relations.cpp (teams and
-// relations, agents by id), mission_ground_paint.cpp (the ground paint).
+// relations, agents by id), mission_ground_paint.cpp (the ground paint),
+// mission_scene.cpp (the scene, its walls and interior, entry points),
+// mission_objects.cpp (adding, removing and expiring objects),
+// mission_object_entity.cpp (an object's entity and bodies),
+// mission_object_queries.cpp (objects by kind for scripts),
+// mission_queries.cpp (id tests, relations, ground height, time speed).
 
 #include <array>
 #include <cstdint>
@@ -40,7 +45,9 @@
 #include "script/item_slot.h"
 #include "script/troop.h"
 
+class Body;
 class Entity;
+class FaceBody;
 class Mesh;
 class MetaMesh;
 class Scene;
@@ -158,6 +165,83 @@ public:
     [[nodiscard]] bool is_player_side_group(uint32_t flags) const;
     [[nodiscard]] bool is_enemy_group(uint32_t flags) const;
 
+    // Id tests and lookups (mission_queries.cpp); get_ functions do no check.
+    [[nodiscard]] Agent& get_player_agent() { return agent_pool.get(player_agent); }
+    [[nodiscard]] MissionObject& get_mission_object(int32_t id) { return mission_object_pool.get(id); }
+    [[nodiscard]] const MissionObject& get_mission_object(int32_t id) const { return mission_object_pool.get(id); }
+    [[nodiscard]] Missile& get_missile(int32_t id) { return missile_pool.get(id); }
+    // Both ids 0 or more and friends.
+    [[nodiscard]] bool are_agents_friends(int32_t agent_a, int32_t agent_b) const;
+    // True when either id is negative (nobody is everyone's enemy); else hostile.
+    [[nodiscard]] bool are_agents_enemies(int32_t agent_a, int32_t agent_b) const;
+    // False when either id is negative; else neither friend nor enemy.
+    [[nodiscard]] bool are_agents_neutral(int32_t agent_a, int32_t agent_b) const;
+    // The end timer is armed and has run out.
+    [[nodiscard]] bool is_end_time_reached() const;
+    // The blended time-speed factor; a finished blend settles on its target.
+    [[nodiscard]] float get_time_speed();
+    // Some live, alive agent stands on the object (its ground face is one
+    // of the object's bodies).
+    [[nodiscard]] bool is_agent_on_object(int32_t object_id) const;
+    [[nodiscard]] bool is_agent_standing_on(int32_t object_id, int32_t agent_id) const;
+    // The nearest face body or mission-object use body that a thin capsule
+    // from start to end touches: either `body` (a face) or `entity` (an
+    // object's entity; objects win ties within 0.25 of squared distance).
+    void find_nearest_body_on_segment(const Vec4& start, const Vec4& end, Body*& body, Entity*& entity) const;
+    // The movement key (forward, backward, left, right) pressed this frame, if any.
+    void track_movement_keys();
+    // The terrain height at (x, y); 0 without a scene or terrain.
+    [[nodiscard]] float get_ground_height(float x, float y) const;
+    // The live agent of the troop with the highest id; -1 when none.
+    [[nodiscard]] int32_t find_agent_by_troop(int32_t troop_id) const;
+
+    // The scene of a mission start (mission_scene.cpp), in the order the start calls them.
+    // Copies the site's cached scene objects into the object pool under their own ids.
+    void copy_site_objects();
+    // The scene over the site's area (or its collision body), with the
+    // body or a flat face as static collision and occlusion geometry.
+    void create_scene();
+    // A scene entity with the site's interior meshes; a site naming meshes
+    // that do not exist is a fatal error.
+    void add_interior_meshes();
+    // Four static walls along inner_bounds (a square from the minimum x).
+    void add_boundary_walls();
+    // Random entry points for sites with flag 0x400, the network layout,
+    // then every entry point on the ground below it.
+    void layout_entry_points();
+    // Static vertex lighting into the meshes of every object but flora.
+    void bake_mission_object_lighting();
+
+    // Mission objects (mission_objects.cpp, mission_object_entity.cpp).
+    // A new live object (id -1: the next free id; else exactly that id),
+    // with its entity, bodies and creation trigger; returns the id, or -1
+    // when a given id is negative.
+    int32_t add_mission_object(int32_t type, int32_t kind, int32_t value, const Position& frame, int32_t agent,
+                               int32_t id);
+    // The object's entity, meshes, bodies, occlusion geometry and physics,
+    // then its creation trigger and settling.
+    void build_mission_object_entity(int32_t id, bool added, int32_t agent);
+    // Takes a live object out: entity, geometry, the removal event from a
+    // server when asked, the pool slot.
+    void remove_mission_object(int32_t id, bool broadcast);
+    // Every live object's step, then (not on clients) expiry and pruning.
+    void update_mission_objects(float dt);
+    // Removes expired timed objects and, over [Battle]
+    // iMaxNumPrunableMissionObjects living ones, the one nearest its expiry.
+    void prune_mission_objects();
+
+    // Objects by kind for scripts (mission_object_queries.cpp), in id order.
+    [[nodiscard]] int32_t count_scene_props(int32_t prop_kind) const;
+    [[nodiscard]] int32_t find_scene_prop(int32_t prop_kind, int32_t n) const;
+    [[nodiscard]] int32_t count_scene_items(int32_t item_kind) const;
+    [[nodiscard]] int32_t find_scene_item(int32_t item_kind, int32_t n) const;
+    [[nodiscard]] int32_t count_loose_items(int32_t item_kind) const;
+    [[nodiscard]] int32_t find_loose_item(int32_t item_kind, int32_t n) const;
+    // Before entities are built: props named as kind a become kind b.
+    void replace_scene_props(int32_t old_kind, int32_t new_kind);
+    // Items of kind k placed by the scene file become props of kind b.
+    void replace_scene_items_with_props(int32_t item_kind, int32_t prop_kind);
+
     // Player histories (the network correction rings).
     void record_player_action(int32_t channel, int32_t request, bool mark);
     void empty_player_rings();
@@ -200,6 +284,7 @@ public:
     bool multiplayer_mission = false;
     Timer round_timer;
     std::vector<Entity*> extra_entities;
+    std::vector<Mesh*> interior_meshes;  // copies on the interior entity
     GroundPaint ground_paint;
     int32_t battle_advantage = 0;
     int32_t script_hold_value = 0;
