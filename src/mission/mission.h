@@ -34,6 +34,7 @@
 #include "mission/mission_groups.h"
 #include "mission/mission_pools.h"
 #include "mission/mission_spawn.h"
+#include "mission/mission_start_steps.h"
 #include "mission/mission_view_state.h"
 #include "mission/player_rings.h"
 #include "mission/team.h"
@@ -105,6 +106,10 @@ public:
     // items changes (template flag 0x10000 only): the first copy holding
     // the old item takes the new one.
     void update_player_item(const ItemSlot& old_slot, const ItemSlot& new_slot);
+    // Turns the prepared mission into a running battle (mission_start.cpp):
+    // the site's scene, terrain, physics world, entry points and objects,
+    // the template groups' first agents, then start events -19 and -20.
+    void start();
     // No checks.
     [[nodiscard]] MissionTemplate& get_template() const;
     [[nodiscard]] Site& get_site() const;
@@ -334,8 +339,15 @@ public:
     std::array<bool, kHudSwitchCount> hud_switches{};
     bool first_person_view = false;  // the battle camera in the player's eyes: its own armour in one pass only
 
+    MissionStartListener start_listener;  // told of every step of start; empty: nobody
+
 private:
     void append_side_parties(int32_t side, int32_t party);
+    void tell_start(MissionStartStep step);
+    void grow_outer_bounds_over_props();
+    void take_entry_points_from_scene();
+    void drop_entry_points_to_ground();
+    void place_props_at_player_spawn();
     void choose_party_stack(int32_t j, int32_t party, const std::vector<int32_t>& parties, GroupTroopChoice& choice);
 };
 
