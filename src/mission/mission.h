@@ -53,6 +53,7 @@ class Mesh;
 class MetaMesh;
 class Scene;
 class Site;
+class TerrainSceneTarget;
 struct Light;
 struct MissionTemplate;
 struct MissionTemplateGroup;
@@ -340,6 +341,7 @@ public:
     bool first_person_view = false;  // the battle camera in the player's eyes: its own armour in one pass only
 
     MissionStartListener start_listener;  // told of every step of start; empty: nobody
+    std::unique_ptr<TerrainSceneTarget> terrain_target;  // the scene the terrain generator builds into
 
 private:
     void append_side_parties(int32_t side, int32_t party);

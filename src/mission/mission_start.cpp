@@ -226,14 +226,11 @@ void Mission::start()
 
     tell_start(MissionStartStep::terrain);
     if (generated) {
-        if (has_stream_data(paint_stream) &&
-            read_ground_paint(paint_stream, ground_paint_limits(terrain.code), site_record.id, ground_paint)) {
-            SceneTerrainTarget target(*scene);
-            terrain.generate(target, &ground_paint, false);
-        } else {
-            SceneTerrainTarget target(*scene);
-            terrain.generate(target, nullptr, false);
-        }
+        // The generator keeps the target for the flora and the terrain body it builds later.
+        terrain_target = std::make_unique<SceneTerrainTarget>(*scene);
+        const bool painted = has_stream_data(paint_stream) &&
+                             read_ground_paint(paint_stream, ground_paint_limits(terrain.code), site_record.id, ground_paint);
+        terrain.generate(*terrain_target, painted ? &ground_paint : nullptr, false);
     } else {
         add_interior_meshes();
     }
