@@ -347,6 +347,8 @@ private:
     void append_side_parties(int32_t side, int32_t party);
     void tell_start(MissionStartStep step);
     void grow_outer_bounds_over_props();
+    void add_sky_entity();
+    void add_gadget_entities(int32_t region);
     void take_entry_points_from_scene();
     void drop_entry_points_to_ground();
     void place_props_at_player_spawn();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "config/application_settings.h"
 #include "config/campaign_settings.h"
@@ -23,6 +24,8 @@
 #include "mission/mission_object.h"
 #include "resources/body.h"
 #include "resources/manifold.h"
+#include "resources/mesh.h"
+#include "resources/resource_manager.h"
 #include "scene/entity.h"
 #include "scene/physics_bridge.h"
 #include "scene/scene.h"
@@ -67,6 +70,16 @@ constexpr float kGroundDropSpread = 100.0f;
 constexpr float kWarmUpSeconds = 0.1f;
 constexpr uint64_t kPropCarriedByPlayer = 0x1000;  // scene props that follow the player's spawn
 constexpr float kCarriedPropSpread = 2.0f;
+constexpr float kSkyScale = 200.0f;
+constexpr int32_t kSkyEntityKind = 1;
+constexpr float kDegreesPerHour = 15.0f;
+constexpr int64_t kHoursPerDay = 24;
+constexpr int64_t kNoon = 12;
+constexpr float kSkyBounds = 1e8f;
+constexpr int32_t kSnowRegion = 4;
+constexpr int32_t kSnowForestRegion = 12;
+constexpr int32_t kGadgetRenderOrder = 200;
+constexpr float kGadgetBounds = 9999.9f;
 
 bool has_stream_data(const std::vector<uint8_t>& stream) { return !stream.empty(); }
 
@@ -222,6 +235,8 @@ void Mission::start()
     create_scene_sun_lights(*scene, sun_light, fill_light, interior, weather.skybox, density);
 
     tell_start(MissionStartStep::sky);
+    add_sky_entity();
+
     tell_start(MissionStartStep::post_effect);
 
     tell_start(MissionStartStep::terrain);
@@ -303,6 +318,7 @@ void Mission::start()
     sun_flare_mesh = nullptr;
 
     tell_start(MissionStartStep::gadgets);
+    add_gadget_entities(region);
 
     tell_start(MissionStartStep::agent_counts);
     for (auto& team_counts : agent_counts)
@@ -358,6 +374,59 @@ void Mission::start()
     starting = false;
     script_registers().set_trigger_param(0, region);
     battle.triggers.process(kLastStartEvent);
+}
+
+void Mission::add_sky_entity()
+{
+    std::vector<Skybox>& skies = skyboxes();
+    if (weather.skybox < 0 || weather.skybox >= static_cast<int32_t>(skies.size()))
+        return;
+    const Skybox& sky = skies[static_cast<size_t>(weather.skybox)];
+    Mesh* found = resource_manager().get_mesh(sky.mesh_name);
+    if (!found)
+        return;
+    std::unique_ptr<Mesh> mesh = found->create_copy();
+    mesh->scale(kSkyScale);
+    Entity* entity = scene->add_entity();
+    entity->kind = kSkyEntityKind;
+    entity->add_mesh(std::move(mesh));
+    // The sky turns with the hour: 15 degrees an hour away from noon (the
+    // skybox records keep no sun heading of their own).
+    const int64_t hours = static_cast<int64_t>(get_clock_seconds(kCampaignClock));
+    const float degrees = -kDegreesPerHour * static_cast<float>(hours % kHoursPerDay - kNoon);
+    Position frame = entity->get_frame();
+    frame.rotate_z(degrees * std::numbers::pi_v<float> / 180.0f);
+    entity->set_frame(frame, entity->get_scale());
+    entity->set_cube_bounds(kSkyBounds);
+    scene->sky_entity = entity;
+}
+
+void Mission::add_gadget_entities(int32_t region)
+{
+    const bool snowy = region == kSnowRegion || region == kSnowForestRegion;
+    const EngineString crosshair_material(snowy ? "ui_gadgets_nodepth" : "ui_gadgets_add_nodepth");
+    const EngineString arrow_material("ui_gadgets_add_nodepth");
+    ResourceManager& resources = resource_manager();
+    // Without even the default mesh (no resources loaded) the entity stays empty.
+    auto gadget = [&](const char* name, const EngineString& material) {
+        Entity* entity = scene->add_entity();
+        entity->flags = kEntityNoReflection;
+        if (Mesh* found = resources.get_mesh(EngineString(name))) {
+            std::unique_ptr<Mesh> mesh = found->create_copy();
+            mesh->set_material(resources.get_material(material));
+            mesh->render_order_base = kGadgetRenderOrder;
+            entity->add_mesh(std::move(mesh));
+        }
+        entity->set_cube_bounds(kGadgetBounds);
+        entity->visible = false;
+        return entity;
+    };
+    const char* crosshairs[] = {"crosshair_up", "crosshair_left", "crosshair_right"};
+    for (size_t i = 0; i < crosshair_entities.size(); ++i)
+        crosshair_entities[i] = gadget(crosshairs[i], crosshair_material);
+    const char* arrows[] = {"arrow_up", "arrow_right", "arrow_down", "arrow_left"};
+    for (size_t i = 0; i < arrow_entities.size(); ++i)
+        arrow_entities[i] = gadget(arrows[i], arrow_material);
 }
 
 void Mission::grow_outer_bounds_over_props()
