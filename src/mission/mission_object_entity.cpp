@@ -10,6 +10,7 @@
 #include "core/game_context.h"
 #include "core/log.h"
 #include "mission/mission.h"
+#include "mission/mission_entity_owners.h"
 #include "resources/body.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
@@ -416,6 +417,11 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
     entity->kind = kMissionObjectEntityKind;
     entity->owner_index = id;
     object.entity = entity;
+    // The entity's mesh animation runs the prop's triggers through this.
+    ScenePropInstance instance;
+    instance.instance_id = id;
+    instance.kind = object.is_scene_prop() ? const_cast<ScenePropKind*>(look.prop) : nullptr;
+    (void)mission_entity_owners().set_object_scene_prop(id, instance);
     // 10.-11.
     run_creation_trigger(*this, object, look, agent);
     object.settle(drop);

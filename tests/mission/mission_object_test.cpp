@@ -268,6 +268,14 @@ TEST_F(MissionObjectStepTest, ADroppedItemComesToRestOnAFlaggedPropAndRidesWithI
 
     const int32_t placed = m.add_mission_object(kObjectSceneItem, 0, 0, frame_at(0.5f, 0.5f, 1.5f), -1, -1);
     EXPECT_EQ(m.get_mission_object(placed).current_frame.origin.z, 1.5f) << "only drops come to rest";
+
+    const ScenePropInstance* prop = mission_entity_owners().scene_prop_of_object(cart);
+    ASSERT_NE(prop, nullptr) << "the cart's entity knows the prop it stands for";
+    EXPECT_EQ(prop->kind, &get_scene_prop_kind(0));
+    EXPECT_EQ(mission_entity_owners().scene_prop_of_object(item), nullptr);
+    m.remove_mission_object(cart, false);
+    EXPECT_EQ(mission_entity_owners().scene_prop_of_object(cart), nullptr);
+    EXPECT_EQ(dropped.entity->parent, nullptr) << "the scene lets go of the removed cart";
 }
 
 }  // namespace

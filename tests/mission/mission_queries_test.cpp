@@ -174,5 +174,30 @@ TEST_F(ObjectsByKindTest, AnAgentStandsOnAnObjectWhenItsGroundIsTheObjectsBody)
     EXPECT_FALSE(m.is_agent_on_object(floor)) << "only the living count";
 }
 
+// A short segment down onto a usable prop standing above the ground: the
+// prop's use body wins its tie with the prop's own face; past the prop the
+// ground's face answers.
+TEST_F(ObjectsByKindTest, TheNearestBodyOnASegmentPrefersMissionObjects)
+{
+    load_site(0, "none", "none", 0, 0, 100, 100);
+    Mission& m = the_mission();
+    m.create_scene();
+    load_props("1\nspr_lever 5 0 none none 0\n");  // kind code 5: used by agents
+    get_scene_prop_kind(0).body = &make_square_body(1.0f, 0.0f);
+    const int32_t lever = m.add_mission_object(kObjectSceneProp, 0, 0, frame_at(5, 5, 1), -1, -1);
+    ASSERT_NE(m.get_mission_object(lever).use_body, nullptr);
+
+    Body* body = nullptr;
+    Entity* entity = nullptr;
+    m.find_nearest_body_on_segment(Vec4{5, 5, 5, 0}, Vec4{5, 5, -5, 0}, body, entity);
+    EXPECT_EQ(body, nullptr);
+    EXPECT_EQ(entity, m.get_mission_object(lever).entity);
+
+    m.find_nearest_body_on_segment(Vec4{50, 50, 5, 0}, Vec4{50, 50, -5, 0}, body, entity);
+    EXPECT_EQ(entity, nullptr);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->type(), BodyType::face) << "the site's ground";
+}
+
 }  // namespace
 }  // namespace zyn::mission
