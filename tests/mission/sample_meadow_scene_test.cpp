@@ -21,6 +21,7 @@
 #include "scene/scene.h"
 #include "scene/site.h"
 #include "scene/site_table.h"
+#include "script/item_kind.h"
 #include "script/module_record_files.h"
 #include "script/record_resources.h"
 #include "script/scene_prop_kind.h"
@@ -42,7 +43,8 @@ protected:
         replace_resource_manager(m_resources.get());
         set_record_resources(&resource_record_lookups());
         for (const std::string& path : {source_dir() + "/game/CommonRes/common_props.brf",
-                                        source_dir() + "/game/Modules/Sample/Resource/sample_props.brf"}) {
+                                        source_dir() + "/game/Modules/Sample/Resource/sample_props.brf",
+                                        source_dir() + "/game/Modules/Sample/Resource/sample_skeletons.brf"}) {
             const std::optional<std::string> bytes = read_file_bytes(path);
             ASSERT_TRUE(bytes.has_value()) << path;
             EngineString error;
@@ -52,12 +54,14 @@ protected:
         }
         module_selection().module_path = sample_module_path();
         load_scene_props_file(sample_module_path());
+        load_item_kinds_file(sample_module_path(), EngineString("item_kinds1.txt"));
         load_sites_file(sample_module_path());
     }
     void TearDown() override
     {
         mission_holder().destroy_mission();  // the scene goes before the resources it copied
         clear_scene_prop_kinds();
+        clear_item_kinds();
         clear_sites();
         set_record_resources(nullptr);
         replace_resource_manager(nullptr);
@@ -117,6 +121,40 @@ TEST_F(SampleMeadowSceneTest, TheMeadowsPropsGetTheirMeshesAndBodiesInsideFourWa
         EXPECT_FLOAT_EQ(object.full_hit_points, static_cast<float>(object.get_kind().hit_points));
     }
     EXPECT_GT(props, 0) << "the meadow has props with bodies";
+}
+
+// Items dropped during the battle: their meshes from the Sample's resource
+// file, a use body from their item kind (a sphere for arrows, two capsules
+// for a shield) that stays out of the physics world, and rest on the ground.
+TEST_F(SampleMeadowSceneTest, DroppedItemsGetTheirMeshAndAUseBodyFromTheirKind)
+{
+    Mission& m = the_mission();
+    m.site = kMeadow;
+    m.outer_bounds = {0, 0, 100, 100};
+    m.inner_bounds = m.outer_bounds;
+    m.create_scene();
+    const int32_t statics = static_cast<int32_t>(m.scene->static_bodies.size());
+    struct Case {
+        const char* item;
+        BodyType use_body;
+    };
+    for (const Case& c : {Case{"itm_field_arrows", BodyType::sphere}, Case{"itm_round_shield", BodyType::composite}}) {
+        const int32_t kind = find_item_kind_by_id(c.item);
+        ASSERT_GT(kind, 0) << c.item;
+        Position frame;
+        frame.set_identity();
+        frame.origin = Vec4{10, 10, 5, 0};
+        const int32_t id = m.add_mission_object(kObjectDroppedItem, kind, 5, frame, -1, -1);
+        const MissionObject& item = m.get_mission_object(id);
+        EXPECT_EQ(item.name, c.item);
+        EXPECT_TRUE(item.added_in_mission);
+        ASSERT_NE(item.entity, nullptr);
+        EXPECT_FALSE(item.entity->meta_meshes.empty()) << c.item;
+        ASSERT_NE(item.use_body, nullptr) << c.item;
+        EXPECT_EQ(item.use_body->type(), c.use_body) << c.item;
+        EXPECT_EQ(item.entity->physics_body, nullptr) << "a loose item is no obstacle";
+    }
+    EXPECT_EQ(static_cast<int32_t>(m.scene->static_bodies.size()), statics);
 }
 
 }  // namespace
