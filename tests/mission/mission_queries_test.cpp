@@ -3,6 +3,7 @@
 #include "mission/mission.h"
 #include "mission_object_fixture.h"
 #include "scene/entity.h"
+#include "scene/terrain_grid.h"
 
 namespace zyn::mission {
 namespace {
@@ -75,12 +76,22 @@ TEST_F(MissionQueriesTest, ATroopsAgentIsItsLiveAgentWithTheHighestId)
     EXPECT_EQ(m.find_agent_by_troop(5), low);
 }
 
-TEST_F(MissionQueriesTest, GroundHeightIsZeroWithoutSceneOrTerrain)
+TEST_F(MissionQueriesTest, GroundHeightIsTheTerrainsOrZeroWithoutOne)
 {
     Mission& m = the_mission();
     EXPECT_EQ(m.get_ground_height(3, 4), 0.0f);
     give_scene();
     EXPECT_EQ(m.get_ground_height(3, 4), 0.0f);
+
+    // A flat terrain 7 high: inside it and, clamped to its edge, outside it.
+    auto grid = std::make_unique<TerrainGrid>();
+    grid->init(4, 4);
+    for (int32_t x = 0; x <= 4; ++x)
+        for (int32_t y = 0; y <= 4; ++y)
+            grid->at(x, y).height = 7.0f;
+    m.scene->terrain_grid = std::move(grid);
+    EXPECT_FLOAT_EQ(m.get_ground_height(3, 4), 7.0f);
+    EXPECT_FLOAT_EQ(m.get_ground_height(-50, 500), 7.0f);
 }
 
 TEST_F(MissionQueriesTest, ObjectIdsAtTheCapacityAreNotLive)
