@@ -24,11 +24,6 @@ constexpr uint32_t kBodyDisabled = 2;
 constexpr float kSettleLift = 1.0f;     // the ground is looked for from this far above the origin
 constexpr float kSettleClearance = 0.1f;
 
-bool is_item_type(int32_t type)
-{
-    return type == kObjectSceneItem || (type >= kObjectDroppedItem && type <= kObjectBrokenShield);
-}
-
 EngineString item_kind_name(int32_t kind)
 {
     const ItemKind* item = find_item_kind(kind);
@@ -151,7 +146,7 @@ void MissionObject::init(int32_t new_type, int32_t new_kind, int32_t new_value, 
             name = get_kind().id;
             hit_points = static_cast<float>(get_kind().hit_points);
         }
-    } else if (is_item_type(new_type)) {
+    } else if (new_type == kObjectSceneItem || (new_type >= kObjectDroppedItem && new_type <= kObjectBrokenShield)) {
         name = item_kind_name(new_kind);
         value = new_value;
     } else if (new_type == kObjectFlora) {

@@ -102,6 +102,11 @@ public:
     void play_sound(bool broadcast, int32_t sound_id, uint32_t flags);
 
     [[nodiscard]] bool is_scene_prop() const { return type == kObjectSceneProp || type == kObjectAddedProp; }
+    // Types 2 and 6 to 9: the kind is an item kind and the value an item slot word.
+    [[nodiscard]] bool is_item() const
+    {
+        return type == kObjectSceneItem || (type >= kObjectDroppedItem && type <= kObjectBrokenShield);
+    }
     // The scene prop kind record; unchecked.
     [[nodiscard]] ScenePropKind& get_kind() const;
     // Whether the kind field names a scene prop kind.

@@ -10,6 +10,7 @@
 #include "core/game_context.h"
 #include "core/log.h"
 #include "mission/mission.h"
+#include "mission/mission_entity_owners.h"
 #include "resources/body.h"
 #include "resources/material.h"
 #include "resources/mesh.h"
@@ -67,11 +68,6 @@ struct KindCodeFlags {
 constexpr KindCodeFlags kKindCodeFlags[] = {
     {8, 0x10c}, {9, 0x10008}, {11, 0x80008}, {12, 0x100008}, {13, 0x20000c}, {14, 0x100000c},
 };
-
-bool is_item_object(int32_t type)
-{
-    return type == kObjectSceneItem || (type >= kObjectDroppedItem && type <= kObjectBrokenShield);
-}
 
 // An item kind by the object's name, the kind field tried first; null outside the table.
 ItemKind* find_object_item(const MissionObject& object)
@@ -173,9 +169,9 @@ struct ObjectLook {
     std::unique_ptr<MetaMesh> mesh;
     BodyResource* body = nullptr;
     std::unique_ptr<Body> own_body;  // made here rather than copied from a resource
-    const ScenePropKind* prop = nullptr;
-    const FloraKind* flora = nullptr;
-    const ItemKind* item = nullptr;
+    ScenePropKind* prop = nullptr;
+    FloraKind* flora = nullptr;
+    ItemKind* item = nullptr;
 };
 
 std::unique_ptr<MetaMesh> copy_of(const MetaMesh* mesh) { return mesh != nullptr ? mesh->create_copy() : nullptr; }
@@ -256,7 +252,7 @@ ObjectLook choose_look(MissionObject& object)
     return look;
 }
 
-bool wants_lod_entity(const MissionObject& object, const ObjectLook& look)
+bool wants_lod_entity(const ObjectLook& look)
 {
     if (!look.mesh || look.mesh->lod_count < 2)
         return false;
@@ -264,7 +260,6 @@ bool wants_lod_entity(const MissionObject& object, const ObjectLook& look)
         return (look.prop->flags & kPropDetailed) != 0;
     if (look.flora != nullptr)
         return (look.flora->flags & kFloraNoDetail) == 0 && (look.flora->flags & kFloraDetailFlags) != 0;
-    (void)object;
     return false;
 }
 
@@ -329,9 +324,9 @@ void run_creation_trigger(Mission& mission, MissionObject& object, const ObjectL
         object.run_kind_trigger(kTriggerPropCreated);
         return;
     }
-    if (!is_item_object(object.type) || look.item == nullptr)
+    if (!object.is_item() || look.item == nullptr)
         return;
-    ItemKind& item = const_cast<ItemKind&>(*look.item);
+    ItemKind& item = *look.item;
     if (!item.triggers.has_trigger(kTriggerItemCreated))
         return;
     fill_trigger_context(object, *object.entity, agent);
@@ -363,12 +358,12 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
     ObjectLook look = choose_look(object);
     // 3. The entity comes first: the bodies learn its id, which the
     // scene's ground and ray queries need to see them.
-    Entity* entity = wants_lod_entity(object, look) ? scene->add_flora_entity() : scene->add_entity();
+    Entity* entity = wants_lod_entity(look) ? scene->add_flora_entity() : scene->add_entity();
     // 4.-5.
     if (look.mesh) {
         look.mesh->set_visibility_mask(visibility_mask(object, look));
         const int32_t item_type = look.item != nullptr ? look.item->get_type() : kItemTypeNone;
-        if (is_item_object(object.type) && object.type != kObjectSpentMissile &&
+        if (object.is_item() && object.type != kObjectSpentMissile &&
             (item_type == kItemTypeArrows || item_type == kItemTypeBolts || item_type == kItemTypeThrown)) {
             const ItemSlot slot(object.kind, static_cast<uint32_t>(object.value));
             const int32_t left = slot.get_max_ammo() - slot.get_used_amount() + 1;
@@ -416,6 +411,11 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
     entity->kind = kMissionObjectEntityKind;
     entity->owner_index = id;
     object.entity = entity;
+    // The entity's mesh animation runs the prop's triggers through this.
+    ScenePropInstance instance;
+    instance.instance_id = id;
+    instance.kind = object.is_scene_prop() ? look.prop : nullptr;
+    (void)mission_entity_owners().set_object_scene_prop(id, instance);
     // 10.-11.
     run_creation_trigger(*this, object, look, agent);
     object.settle(drop);

@@ -7,6 +7,7 @@
 #include "config/battle_settings.h"
 #include "core/game_context.h"
 #include "mission/mission.h"
+#include "mission/mission_entity_owners.h"
 #include "mission/mission_network.h"
 #include "resources/body.h"
 #include "scene/entity.h"
@@ -65,6 +66,7 @@ void Mission::remove_mission_object(int32_t id, bool broadcast)
     if (object.entity != nullptr && scene)
         scene->remove_entity(object.entity->id);
     object.entity = nullptr;
+    (void)mission_entity_owners().set_object_scene_prop(id, ScenePropInstance{});
     object.use_body.reset();
     object.release_sound_geometry();
     if (broadcast && game_context().is_server()) {

@@ -11,6 +11,7 @@
 #include "core/game_clock.h"
 #include "core/text_file_reader.h"
 #include "mission/mission.h"
+#include "mission/mission_entity_owners.h"
 #include "mission_fixture.h"
 #include "resources/body.h"
 #include "scene/scene.h"
@@ -32,6 +33,7 @@ protected:
     {
         clear_scene_prop_kinds();
         clear_sites();
+        mission_entity_owners().clear();
         clock_ticks[kMissionClock] = m_saved_clock;
         MissionTest::TearDown();
     }

@@ -268,6 +268,88 @@ TEST_F(MissionObjectStepTest, ADroppedItemComesToRestOnAFlaggedPropAndRidesWithI
 
     const int32_t placed = m.add_mission_object(kObjectSceneItem, 0, 0, frame_at(0.5f, 0.5f, 1.5f), -1, -1);
     EXPECT_EQ(m.get_mission_object(placed).current_frame.origin.z, 1.5f) << "only drops come to rest";
+
+    const ScenePropInstance* prop = mission_entity_owners().scene_prop_of_object(cart);
+    ASSERT_NE(prop, nullptr) << "the cart's entity knows the prop it stands for";
+    EXPECT_EQ(prop->kind, &get_scene_prop_kind(0));
+    EXPECT_EQ(mission_entity_owners().scene_prop_of_object(item), nullptr);
+    m.remove_mission_object(cart, false);
+    EXPECT_EQ(mission_entity_owners().scene_prop_of_object(cart), nullptr);
+    EXPECT_EQ(dropped.entity->parent, nullptr) << "the scene lets go of the removed cart";
+}
+
+// A lift (kind flag 0x200000) moved at once takes its riders' ground along:
+// each looks for its ground again and holds it for a few frames.
+TEST_F(MissionObjectStepTest, MovingALiftRefreshesTheGroundOfItsRiders)
+{
+    give_scene();
+    load_props("1\nspr_lift 2097152 0 none none 0\n");
+    get_scene_prop_kind(0).body = &make_square_body(2.0f, 0.0f);
+    Mission& m = the_mission();
+    const int32_t lift = m.add_mission_object(kObjectAddedProp, 0, 0, frame_at(0, 0, 0), -1, -1);
+    MissionObject& object = m.get_mission_object(lift);
+    Agent& rider = add_agent();
+    rider.position = Vec4{0.5f, 0.5f, 0.0f, 0.0f};
+    rider.ground_face = static_cast<const FaceBody*>(object.entity->physics_body);
+    Agent& bystander = add_agent();
+
+    object.set_position(frame_at(0, 0, 0.5f));
+    EXPECT_EQ(object.entity->frame.origin.z, 0.5f);
+    EXPECT_NE(rider.ground_face, nullptr);
+    EXPECT_EQ(rider.platform_hold, 5);
+    EXPECT_EQ(bystander.platform_hold, 0);
+}
+
+TEST_F(MissionObjectStepTest, SwitchingAnObjectOffDisablesBothItsBodies)
+{
+    give_scene();
+    load_props("1\nspr_lever 5 0 none none 0\n");  // kind code 5: it has a use body
+    get_scene_prop_kind(0).body = &make_square_body(1.0f, 0.0f);
+    Mission& m = the_mission();
+    MissionObject& lever = m.get_mission_object(m.add_mission_object(kObjectAddedProp, 0, 0, frame_at(0, 0, 0), -1, -1));
+    ASSERT_NE(lever.use_body, nullptr);
+    lever.set_active(false);
+    EXPECT_NE(lever.entity->physics_body->flags & 2u, 0u);
+    EXPECT_NE(lever.use_body->flags & 2u, 0u);
+    lever.set_active(true);
+    EXPECT_EQ(lever.entity->physics_body->flags & 2u, 0u);
+    EXPECT_EQ(lever.use_body->flags & 2u, 0u);
+}
+
+TEST_F(MissionObjectStepTest, ObjectSoundsReachClientsOnlyFromServersThatAllowIt)
+{
+    give_scene();
+    load_door(kTriggerPropAnimationEnded, 0);
+    Mission& m = the_mission();
+    MissionObject& door = m.get_mission_object(add_door(frame_at(0, 0, 0)));
+    struct Case {
+        NetworkMode mode;
+        bool allowed;
+        bool broadcast;
+        size_t events;
+    };
+    const Case cases[] = {
+        {NetworkMode::single_player, true, true, 0},
+        {NetworkMode::hosted_server, false, true, 0},
+        {NetworkMode::hosted_server, true, false, 0},
+        {NetworkMode::hosted_server, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        m_network.events.clear();
+        game_context().network_mode = c.mode;
+        settings::battle.bCanObjectsMakeSound = c.allowed;
+        door.play_sound(c.broadcast, 3, 0x10);
+        ASSERT_EQ(m_network.events.size(), c.events);
+        if (c.events != 0) {
+            EXPECT_EQ(m_network.events[0].kind, MissionEventKind::object_sound);
+            EXPECT_EQ(m_network.events[0].object, door.index);
+            EXPECT_EQ(m_network.events[0].sound, 3);
+            EXPECT_EQ(m_network.events[0].flags, 0x10u);
+        }
+    }
+    m_network.events.clear();
+    door.play_sound(true, -1, 0);
+    EXPECT_TRUE(m_network.events.empty()) << "sound -1 plays nothing";
 }
 
 }  // namespace

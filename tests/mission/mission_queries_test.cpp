@@ -3,6 +3,7 @@
 #include "mission/mission.h"
 #include "mission_object_fixture.h"
 #include "scene/entity.h"
+#include "scene/terrain_grid.h"
 
 namespace zyn::mission {
 namespace {
@@ -75,12 +76,22 @@ TEST_F(MissionQueriesTest, ATroopsAgentIsItsLiveAgentWithTheHighestId)
     EXPECT_EQ(m.find_agent_by_troop(5), low);
 }
 
-TEST_F(MissionQueriesTest, GroundHeightIsZeroWithoutSceneOrTerrain)
+TEST_F(MissionQueriesTest, GroundHeightIsTheTerrainsOrZeroWithoutOne)
 {
     Mission& m = the_mission();
     EXPECT_EQ(m.get_ground_height(3, 4), 0.0f);
     give_scene();
     EXPECT_EQ(m.get_ground_height(3, 4), 0.0f);
+
+    // A flat terrain 7 high: inside it and, clamped to its edge, outside it.
+    auto grid = std::make_unique<TerrainGrid>();
+    grid->init(4, 4);
+    for (int32_t x = 0; x <= 4; ++x)
+        for (int32_t y = 0; y <= 4; ++y)
+            grid->at(x, y).height = 7.0f;
+    m.scene->terrain_grid = std::move(grid);
+    EXPECT_FLOAT_EQ(m.get_ground_height(3, 4), 7.0f);
+    EXPECT_FLOAT_EQ(m.get_ground_height(-50, 500), 7.0f);
 }
 
 TEST_F(MissionQueriesTest, ObjectIdsAtTheCapacityAreNotLive)
@@ -172,6 +183,31 @@ TEST_F(ObjectsByKindTest, AnAgentStandsOnAnObjectWhenItsGroundIsTheObjectsBody)
     EXPECT_TRUE(m.is_agent_standing_on(floor, agent.id()));
     agent.status = kAgentKilled;
     EXPECT_FALSE(m.is_agent_on_object(floor)) << "only the living count";
+}
+
+// A short segment down onto a usable prop standing above the ground: the
+// prop's use body wins its tie with the prop's own face; past the prop the
+// ground's face answers.
+TEST_F(ObjectsByKindTest, TheNearestBodyOnASegmentPrefersMissionObjects)
+{
+    load_site(0, "none", "none", 0, 0, 100, 100);
+    Mission& m = the_mission();
+    m.create_scene();
+    load_props("1\nspr_lever 5 0 none none 0\n");  // kind code 5: used by agents
+    get_scene_prop_kind(0).body = &make_square_body(1.0f, 0.0f);
+    const int32_t lever = m.add_mission_object(kObjectSceneProp, 0, 0, frame_at(5, 5, 1), -1, -1);
+    ASSERT_NE(m.get_mission_object(lever).use_body, nullptr);
+
+    Body* body = nullptr;
+    Entity* entity = nullptr;
+    m.find_nearest_body_on_segment(Vec4{5, 5, 5, 0}, Vec4{5, 5, -5, 0}, body, entity);
+    EXPECT_EQ(body, nullptr);
+    EXPECT_EQ(entity, m.get_mission_object(lever).entity);
+
+    m.find_nearest_body_on_segment(Vec4{50, 50, 5, 0}, Vec4{50, 50, -5, 0}, body, entity);
+    EXPECT_EQ(entity, nullptr);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->type(), BodyType::face) << "the site's ground";
 }
 
 }  // namespace
