@@ -146,3 +146,31 @@ TEST_F(MissionStartTest, ASecondStartBeginsFromAClearedMission)
 
 }  // namespace
 }  // namespace zyn::mission
+
+namespace zyn::mission {
+namespace {
+
+TEST_F(MissionStartTest, AnEntryPointObjectOfTheSceneIsLevelledAndDroppedToTheGround)
+{
+    SceneObjectRecord marker;
+    marker.kind = 1;
+    marker.name = "entry";
+    marker.variation_1 = 5;
+    marker.frame.set_identity();
+    marker.frame.rotate_x(0.3f);  // tilted: the cursor stands upright all the same
+    marker.frame.origin = Vec4{10.0f, 20.0f, 3.0f, 0.0f};
+    find_site(0)->scene_objects.push_back(marker);
+    Mission& m = the_mission();
+    m.start();
+    const EntryPoint& five = m.entry_points[5];
+    EXPECT_EQ(five.missing, 0);
+    EXPECT_EQ(five.origin_frame.u, (Vec4{0.0f, 0.0f, 1.0f, 0.0f}));
+    EXPECT_NEAR(five.origin_frame.f.z, 0.0f, 1e-6f);
+    EXPECT_NEAR(five.origin_frame.origin.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(five.origin_frame.origin.y, 20.0f, 1e-4f);
+    EXPECT_NEAR(five.origin_frame.origin.z, 0.0f, 1e-4f);
+    EXPECT_EQ(m.entry_points[4].missing, 1);
+}
+
+}  // namespace
+}  // namespace zyn::mission
