@@ -5,12 +5,17 @@
 // without windows, then ends the program through its usual shutdown.
 //
 //   zyn_battle --prepare-only [--module <name>] [--template <id>] [--site <id>]
+//   zyn_battle --frames <N> [--module <name>] [--template <id>] [--site <id>]
 //
 // --prepare-only prepares the mission on the template and site (by default
 // the Sample's field battle on its battlefield), fills the agent pool with
 // the template groups' troop counts, resets and clears the mission, and
-// prints what it made at each step. The game folder is ZYN2_HOME's (else
-// the executable's folder), as for zyn2.
+// prints what it made at each step. --frames starts the battle between the
+// runner's two parties (the player's company against a raiding band, from
+// the module's first troops) and lists every agent: team, troop, position
+// and equipment; N is the number of frames to run after the start, 0 for
+// the start alone. The game folder is ZYN2_HOME's (else the executable's
+// folder), as for zyn2.
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,13 +32,17 @@
 #include "core/profiler.h"
 #include "graphics/game_loop.h"
 #include "graphics/graphics_manager.h"
+#include "core/seam.h"
 #include "mission/mission.h"
+#include "mission/mission_campaign.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/video_backend.h"
 #include "platform/window/window.h"
 #include "scene/site.h"
 #include "scene/site_table.h"
+#include "script/item_kind.h"
 #include "script/mission_template.h"
+#include "script/troop.h"
 #include "windows/window_stack.h"
 
 namespace {
@@ -46,11 +55,46 @@ struct Options {
     std::string template_id = "mt_sample_field_battle";
     std::string site_id = "scn_sample_battlefield";
     bool prepare_only = false;
+    int32_t frames = -1;  // -1: not asked
+};
+
+// The two sides of the runner's battle, standing in for the campaign's
+// parties: the player's company (the module's troop 0 leads it) and a
+// raiding band, each a party of stacks of the module's first troops.
+class RunnerCampaign final : public zyn::mission::MissionCampaign {
+public:
+    static constexpr int32_t kCompany = 0;
+    static constexpr int32_t kRaiders = 1;
+
+    RunnerCampaign()
+    {
+        using zyn::mission::PartyStack;
+        const int32_t troops = troop_count();
+        auto troop = [troops](int32_t t) { return t < troops ? t : troops - 1; };
+        m_parties[kCompany] = {PartyStack{troop(0), 1}, PartyStack{troop(1), 30}, PartyStack{troop(3), 15}};
+        m_parties[kRaiders] = {PartyStack{troop(2), 30}, PartyStack{troop(4), 10}};
+    }
+    [[nodiscard]] int32_t main_party() const override { return kCompany; }
+    [[nodiscard]] bool is_party_in_use(int32_t party) const override { return party == kCompany || party == kRaiders; }
+    [[nodiscard]] std::vector<zyn::mission::PartyStack> party_stacks(int32_t party) const override
+    {
+        return is_party_in_use(party) ? m_parties[static_cast<size_t>(party)] : std::vector<zyn::mission::PartyStack>{};
+    }
+    [[nodiscard]] int32_t player_troop() const override { return troop_count() > 0 ? 0 : -1; }
+    void set_stack_spawned_count(int32_t party, int32_t stack, int32_t count) override
+    {
+        if (!is_party_in_use(party) || stack < 0 || stack >= static_cast<int32_t>(m_parties[static_cast<size_t>(party)].size()))
+            return;
+        m_parties[static_cast<size_t>(party)][static_cast<size_t>(stack)].spawned_count = count;
+    }
+
+private:
+    std::array<std::vector<zyn::mission::PartyStack>, 2> m_parties;
 };
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zyn_battle --prepare-only [--module <name>] [--template <id>] [--site <id>]\n");
+    std::fprintf(stderr, "usage: zyn_battle --prepare-only | --frames <N> [--module <name>] [--template <id>] [--site <id>]\n");
     return 2;
 }
 
@@ -61,6 +105,8 @@ bool parse(int argc, char** argv, Options& options)
         const bool has_value = i + 1 < argc;
         if (word == "--prepare-only")
             options.prepare_only = true;
+        else if (word == "--frames" && has_value)
+            options.frames = std::atoi(argv[++i]);
         else if (word == "--module" && has_value)
             options.module = argv[++i];
         else if (word == "--template" && has_value)
@@ -70,7 +116,10 @@ bool parse(int argc, char** argv, Options& options)
         else
             return false;
     }
-    return options.prepare_only;
+    // One mode; a frame count is a number from 0.
+    if (options.prepare_only == (options.frames >= 0))
+        return false;
+    return options.prepare_only || options.frames >= 0;
 }
 
 int32_t find_site_by_id(const std::string& id)
@@ -124,17 +173,26 @@ void print_groups(const MissionTemplate& battle)
     }
 }
 
+// The template and site by id; false (with the message) when either is missing.
+bool find_battle(const Options& options, int32_t& template_no, int32_t& site_no)
+{
+    template_no = find_mission_template_by_id(options.template_id.c_str());
+    site_no = find_site_by_id(options.site_id);
+    if (template_no >= 0 && site_no >= 0)
+        return true;
+    std::fprintf(stderr, "zyn_battle: %s %s is not in module %s\n", template_no < 0 ? "mission template" : "site",
+                 template_no < 0 ? options.template_id.c_str() : options.site_id.c_str(), options.module.c_str());
+    return false;
+}
+
 // Prepare, fill, reset and clear, printing each step; false when the
 // template or site does not exist.
 bool prepare_only(const Options& options)
 {
-    const int32_t template_no = find_mission_template_by_id(options.template_id.c_str());
-    const int32_t site_no = find_site_by_id(options.site_id);
-    if (template_no < 0 || site_no < 0) {
-        std::fprintf(stderr, "zyn_battle: %s %s is not in module %s\n", template_no < 0 ? "mission template" : "site",
-                     template_no < 0 ? options.template_id.c_str() : options.site_id.c_str(), options.module.c_str());
+    int32_t template_no = -1;
+    int32_t site_no = -1;
+    if (!find_battle(options, template_no, site_no))
         return false;
-    }
     Mission& m = *zyn::mission::mission();
     m.prepare(template_no, site_no, 0, 0, {-1, -1}, 0, 0);
     const MissionTemplate& battle = m.get_template();
@@ -162,6 +220,65 @@ bool prepare_only(const Options& options)
     return true;
 }
 
+std::string item_list(const Agent& agent)
+{
+    std::string text;
+    for (const ItemSlot& item : agent.items) {
+        const ItemKind* kind = item.is_empty() ? nullptr : item.find_kind();
+        if (!kind)
+            continue;
+        text += text.empty() ? "" : ", ";
+        text += kind->id.c_str();
+    }
+    return text.empty() ? "none" : text;
+}
+
+// Every live agent: team, troop (or horse item and rider), position, equipment.
+void print_agents(const Mission& m)
+{
+    std::printf("Agents: %d\n", m.agent_pool.live_count());
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        const Agent& agent = m.get_agent(id);
+        const Vec4& p = agent.position;
+        if (agent.is_human()) {
+            const Troop* troop = find_troop(agent.troop);
+            std::printf("  agent %d: team %d, troop %s, position (%.2f, %.2f, %.2f), equipment: %s\n", id, agent.team,
+                        troop ? troop->id.c_str() : "none", p.x, p.y, p.z, item_list(agent).c_str());
+        } else {
+            const ItemKind* horse = agent.horse_item.find_kind();
+            std::printf("  agent %d: horse %s, rider %d, position (%.2f, %.2f, %.2f)\n", id,
+                        horse ? horse->id.c_str() : "none", agent.rider, p.x, p.y, p.z);
+        }
+    }
+}
+
+// Starts the battle between the runner's two parties and lists its agents.
+bool start_battle(const Options& options)
+{
+    int32_t template_no = -1;
+    int32_t site_no = -1;
+    if (!find_battle(options, template_no, site_no))
+        return false;
+    if (options.frames > 0) {
+        std::fprintf(stderr, "zyn_battle: the mission has no frame update yet; only --frames 0 runs\n");
+        return false;
+    }
+    RunnerCampaign campaign;
+    zyn::mission::set_mission_campaign(&campaign);
+    // The company's leader dresses from his inventory, as the campaign's equipping would.
+    if (Troop* leader = find_troop(campaign.player_troop()))
+        leader->choose_equipment(0, false, false);
+    Mission& m = *zyn::mission::mission();
+    m.prepare(template_no, site_no, 0, 0, {-1, RunnerCampaign::kRaiders}, 0, 1);
+    m.start();
+    std::printf("Started %s on %s: %d live agents\n", m.get_template().id.c_str(), m.get_site().id.c_str(),
+                m.agent_pool.live_count());
+    print_agents(m);
+    m.clear();
+    zyn::mission::set_mission_campaign(nullptr);
+    return true;
+}
+
 // The application's game frame until the module is loaded; then the
 // runner's work, and the program is asked to close.
 class BattleRunnerLoop final : public GameLoop {
@@ -175,7 +292,7 @@ public:
         if (m_done || !module_loaded())
             return;
         m_done = true;
-        m_succeeded = prepare_only(m_options);
+        m_succeeded = m_options.prepare_only ? prepare_only(m_options) : start_battle(m_options);
         std::fflush(stdout);
         // Closed as the user would close it: the usual shutdown follows.
         m_window.post_message(platform::WindowMessage{platform::WindowMessageKind::close, 0, 0, 0});

@@ -147,9 +147,28 @@ SceneObjectFile make_village()
     return file;
 }
 
+// The field battle's two armies: entry point 0 faces north across the
+// generated ground towards entry point 1, which faces south, 60 m away.
+SceneObjectFile make_battlefield()
+{
+    constexpr int32_t kEntryPointMarker = 1;
+    SceneObjectFile file;
+    file.version = 3;
+    for (int32_t entry = 0; entry < 2; ++entry) {
+        const float side = entry == 0 ? 1.0f : -1.0f;
+        SceneObjectRecord marker =
+            make_object(kEntryPointMarker, 0, "entry", 94.0f + 12.0f * static_cast<float>(entry), entry == 0 ? 70.0f : 130.0f,
+                        0.0f, side, 0.0f);
+        marker.variation_1 = entry;
+        file.objects.push_back(marker);
+    }
+    return file;
+}
+
 const SampleFile kSampleFiles[] = {
     {"scn_sample_meadow.sco", &make_meadow},
     {"scn_sample_village.sco", &make_village},
+    {"scn_sample_battlefield.sco", &make_battlefield},
 };
 
 std::vector<uint8_t> read_bytes(const std::string& path, bool& ok)

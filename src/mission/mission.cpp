@@ -8,6 +8,7 @@
 #include "scene/physics_bridge.h"
 #include "scene/scene.h"
 #include "scene/terrain_generator.h"
+#include "scene/terrain_scene_target.h"
 #include "script/mission_template.h"
 #include "sound/sound_system.h"
 
@@ -114,6 +115,7 @@ void Mission::clear()
     clear_head_cache();
     terrain_generator().free_layers();
     terrain_generator().reset_flora_lists();
+    terrain_target.reset();
     // 15.
     launching_missile = nullptr;
     hud_switches.fill(true);
@@ -146,6 +148,12 @@ void Mission::clear_agent_controls()
         agent.movement_controls = 0;
         agent.action_controls = 0;
     }
+}
+
+void Mission::run_template_triggers(int32_t code)
+{
+    if (template_no >= 0 && template_no < mission_template_count())
+        get_template().triggers.process(code);
 }
 
 void Mission::record_player_action(int32_t channel, int32_t request, bool mark)

@@ -11,7 +11,12 @@
 //
 // Files: mission.cpp (life, clear, physics release), mission_prepare.cpp
 // (prepare, reset, the player's items), mission_relations.cpp (teams and
-// relations, agents by id), mission_ground_paint.cpp (the ground paint).
+// relations, agents by id), mission_ground_paint.cpp (the ground paint),
+// mission_scene.cpp (the scene, its walls and interior, entry points),
+// mission_objects.cpp (adding, removing and expiring objects),
+// mission_object_entity.cpp (an object's entity and bodies),
+// mission_object_queries.cpp (objects by kind for scripts),
+// mission_queries.cpp (id tests, relations, ground height, time speed).
 
 #include <array>
 #include <cstdint>
@@ -25,7 +30,11 @@
 #include "mission/agent/agent.h"
 #include "mission/agent_grid.h"
 #include "mission/entry_point.h"
+#include "mission/mission_campaign.h"
+#include "mission/mission_groups.h"
 #include "mission/mission_pools.h"
+#include "mission/mission_spawn.h"
+#include "mission/mission_start_steps.h"
 #include "mission/mission_view_state.h"
 #include "mission/player_rings.h"
 #include "mission/team.h"
@@ -37,13 +46,17 @@
 #include "script/item_slot.h"
 #include "script/troop.h"
 
+class Body;
 class Entity;
+class FaceBody;
 class Mesh;
 class MetaMesh;
 class Scene;
 class Site;
+class TerrainSceneTarget;
 struct Light;
 struct MissionTemplate;
+struct MissionTemplateGroup;
 
 namespace zyn::mission {
 
@@ -94,11 +107,18 @@ public:
     // items changes (template flag 0x10000 only): the first copy holding
     // the old item takes the new one.
     void update_player_item(const ItemSlot& old_slot, const ItemSlot& new_slot);
+    // Turns the prepared mission into a running battle (mission_start.cpp):
+    // the site's scene, terrain, physics world, entry points and objects,
+    // the template groups' first agents, then start events -19 and -20.
+    void start();
     // No checks.
     [[nodiscard]] MissionTemplate& get_template() const;
     [[nodiscard]] Site& get_site() const;
     // Zeroes both control words of every live agent.
     void clear_agent_controls();
+    // Runs the template's triggers of an event code; nothing while the
+    // template number names no template.
+    void run_template_triggers(int32_t code);
 
     // Agents by id (mission_relations.cpp).
     [[nodiscard]] bool is_live_agent(int32_t id) const { return agent_pool.is_live(id); }
@@ -118,6 +138,115 @@ public:
     // No check.
     [[nodiscard]] Team& get_team(int32_t command_group) { return teams[static_cast<size_t>(command_group)]; }
     [[nodiscard]] int32_t team_count() const { return static_cast<int32_t>(teams.size()); }
+
+    // Spawning (mission_spawn.cpp, mission_agent_entity.cpp,
+    // mission_entry_points.cpp). The new agent's id; the chosen horse of a
+    // human goes to `chosen_horse` (kind -1 when none).
+    int32_t spawn_agent(const SpawnRequest& request, ItemSlot& chosen_horse);
+    // The human, then its chosen horse under it; the rider's id.
+    int32_t spawn_agent_with_horse(const SpawnRequest& request);
+    void create_agent_entity(int32_t id);
+    void attach_agent_particles(int32_t id);
+    void equip_agent_from_troop(int32_t id);
+    // Shows the first enemy or friendly arrival after it was asked for.
+    void announce_arrival(int32_t id);
+    // Moves entry point e's cursor to the next free place of its rows;
+    // nothing outside 0..127.
+    void advance_entry_point(int32_t entry);
+
+    // Template groups (mission_groups.cpp); j is a group of the template.
+    // Spawns one agent per group and round while groups may spawn, at most 100 rounds.
+    void spawn_reinforcements();
+    // False when no troop could be chosen.
+    bool spawn_from_group(int32_t j);
+    [[nodiscard]] GroupTroopChoice choose_group_troop(int32_t j);
+    [[nodiscard]] bool is_stack_eligible(const MissionTemplateGroup& group, const PartyStack& stack, int32_t index,
+                                         const StackAvailability& available) const;
+    // The group's pending count grows by n scaled by the battle size and
+    // the side's advantage (at least 1), or as its flags say.
+    void add_group_count(int32_t j, int32_t n);
+    // The script operation: a bad group number is shown and changes nothing.
+    void add_reinforcements(int32_t j, int32_t n);
+    // Groups with flag 0x40 or 0x80 that fight on the player's side.
+    [[nodiscard]] bool is_player_side_group(uint32_t flags) const;
+    [[nodiscard]] bool is_enemy_group(uint32_t flags) const;
+
+    // Id tests and lookups (mission_queries.cpp); get_ functions do no check.
+    [[nodiscard]] Agent& get_player_agent() { return agent_pool.get(player_agent); }
+    [[nodiscard]] MissionObject& get_mission_object(int32_t id) { return mission_object_pool.get(id); }
+    [[nodiscard]] const MissionObject& get_mission_object(int32_t id) const { return mission_object_pool.get(id); }
+    [[nodiscard]] Missile& get_missile(int32_t id) { return missile_pool.get(id); }
+    // Both ids 0 or more and friends.
+    [[nodiscard]] bool are_agents_friends(int32_t agent_a, int32_t agent_b) const;
+    // True when either id is negative (nobody is everyone's enemy); else hostile.
+    [[nodiscard]] bool are_agents_enemies(int32_t agent_a, int32_t agent_b) const;
+    // False when either id is negative; else neither friend nor enemy.
+    [[nodiscard]] bool are_agents_neutral(int32_t agent_a, int32_t agent_b) const;
+    // The end timer is armed and has run out.
+    [[nodiscard]] bool is_end_time_reached() const;
+    // The blended time-speed factor; a finished blend settles on its target.
+    [[nodiscard]] float get_time_speed();
+    // Some live, alive agent stands on the object (its ground face is one
+    // of the object's bodies).
+    [[nodiscard]] bool is_agent_on_object(int32_t object_id) const;
+    [[nodiscard]] bool is_agent_standing_on(int32_t object_id, int32_t agent_id) const;
+    // The nearest face body or mission-object use body that a thin capsule
+    // from start to end touches: either `body` (a face) or `entity` (an
+    // object's entity; objects win ties within 0.25 of squared distance).
+    void find_nearest_body_on_segment(const Vec4& start, const Vec4& end, Body*& body, Entity*& entity) const;
+    // The movement key (forward, backward, left, right) pressed this frame, if any.
+    void track_movement_keys();
+    // The terrain height at (x, y); 0 without a scene or terrain.
+    [[nodiscard]] float get_ground_height(float x, float y) const;
+    // The live agent of the troop with the highest id; -1 when none.
+    [[nodiscard]] int32_t find_agent_by_troop(int32_t troop_id) const;
+
+    // The scene of a mission start (mission_scene.cpp), in the order the start calls them.
+    // Copies the site's cached scene objects into the object pool under their own ids.
+    void copy_site_objects();
+    // The scene over the site's area (or its collision body), with the
+    // body or a flat face as static collision and occlusion geometry.
+    void create_scene();
+    // A scene entity with the site's interior meshes; a site naming meshes
+    // that do not exist is a fatal error.
+    void add_interior_meshes();
+    // Four static walls along inner_bounds (a square from the minimum x).
+    void add_boundary_walls();
+    // Random entry points for sites with flag 0x400, the network layout,
+    // then every entry point on the ground below it.
+    void layout_entry_points();
+    // Static vertex lighting into the meshes of every object but flora.
+    void bake_mission_object_lighting();
+
+    // Mission objects (mission_objects.cpp, mission_object_entity.cpp).
+    // A new live object (id -1: the next free id; else exactly that id),
+    // with its entity, bodies and creation trigger; returns the id, or -1
+    // when a given id is negative.
+    int32_t add_mission_object(int32_t type, int32_t kind, int32_t value, const Position& frame, int32_t agent,
+                               int32_t id);
+    // The object's entity, meshes, bodies, occlusion geometry and physics,
+    // then its creation trigger and settling.
+    void build_mission_object_entity(int32_t id, bool added, int32_t agent);
+    // Takes a live object out: entity, geometry, the removal event from a
+    // server when asked, the pool slot.
+    void remove_mission_object(int32_t id, bool broadcast);
+    // Every live object's step, then (not on clients) expiry and pruning.
+    void update_mission_objects(float dt);
+    // Removes expired timed objects and, over [Battle]
+    // iMaxNumPrunableMissionObjects living ones, the one nearest its expiry.
+    void prune_mission_objects();
+
+    // Objects by kind for scripts (mission_object_queries.cpp), in id order.
+    [[nodiscard]] int32_t count_scene_props(int32_t prop_kind) const;
+    [[nodiscard]] int32_t find_scene_prop(int32_t prop_kind, int32_t n) const;
+    [[nodiscard]] int32_t count_scene_items(int32_t item_kind) const;
+    [[nodiscard]] int32_t find_scene_item(int32_t item_kind, int32_t n) const;
+    [[nodiscard]] int32_t count_loose_items(int32_t item_kind) const;
+    [[nodiscard]] int32_t find_loose_item(int32_t item_kind, int32_t n) const;
+    // Before entities are built: props named as kind a become kind b.
+    void replace_scene_props(int32_t old_kind, int32_t new_kind);
+    // Items of kind k placed by the scene file become props of kind b.
+    void replace_scene_items_with_props(int32_t item_kind, int32_t prop_kind);
 
     // Player histories (the network correction rings).
     void record_player_action(int32_t channel, int32_t request, bool mark);
@@ -161,6 +290,7 @@ public:
     bool multiplayer_mission = false;
     Timer round_timer;
     std::vector<Entity*> extra_entities;
+    std::vector<Mesh*> interior_meshes;  // copies on the interior entity
     GroundPaint ground_paint;
     int32_t battle_advantage = 0;
     int32_t script_hold_value = 0;
@@ -208,9 +338,21 @@ public:
     int32_t direction_key = 0;  // 0..3: forward, backward, left, right
     Missile* launching_missile = nullptr;
     std::array<bool, kHudSwitchCount> hud_switches{};
+    bool first_person_view = false;  // the battle camera in the player's eyes: its own armour in one pass only
+
+    MissionStartListener start_listener;  // told of every step of start; empty: nobody
+    std::unique_ptr<TerrainSceneTarget> terrain_target;  // the scene the terrain generator builds into
 
 private:
     void append_side_parties(int32_t side, int32_t party);
+    void tell_start(MissionStartStep step);
+    void grow_outer_bounds_over_props();
+    void add_sky_entity();
+    void add_gadget_entities(int32_t region);
+    void take_entry_points_from_scene();
+    void drop_entry_points_to_ground();
+    void place_props_at_player_spawn();
+    void choose_party_stack(int32_t j, int32_t party, const std::vector<int32_t>& parties, GroupTroopChoice& choice);
 };
 
 // The global mission; null before start-up and after shutdown.

@@ -6,8 +6,11 @@
 // implements it and the program's wiring installs it; the default is a
 // game without a campaign: no parties, no player troop.
 
+#include <array>
 #include <cstdint>
 #include <vector>
+
+#include "core/vec2.h"
 
 template <class Interface>
 class Seam;
@@ -24,6 +27,8 @@ struct PartyStack {
 };
 
 constexpr uint32_t kPartyStackPrisoners = 0x1;
+constexpr int32_t kRegionTypeCount = 16;
+constexpr int32_t kPlainRegion = 3;
 
 class MissionCampaign {
 public:
@@ -51,6 +56,28 @@ public:
     [[nodiscard]] virtual int32_t player_troop() const { return -1; }
     // Forgets the follow-up mission the campaign had queued (site -1, entry 0, template 0).
     virtual void clear_pending_mission_request() {}
+    // Counts who of a stack entered the battle; nothing for a party or stack not in use.
+    virtual void set_stack_spawned_count(int32_t party, int32_t stack, int32_t count)
+    {
+        (void)party;
+        (void)stack;
+        (void)count;
+    }
+    // The main party's stored seed of member `member` of stack `stack` (both
+    // 0..31), so that its face and equipment repeat from battle to battle.
+    [[nodiscard]] virtual int32_t main_party_member_seed(int32_t stack, int32_t member) const
+    {
+        (void)stack;
+        (void)member;
+        return 0;
+    }
+    // The campaign's random seed.
+    [[nodiscard]] virtual int32_t random_seed() const { return 0; }
+    // The main party's position on the map, the map's region type under it
+    // and the 16 terrain weights around it (by region type).
+    [[nodiscard]] virtual Vec2 main_party_position() const { return Vec2{}; }
+    [[nodiscard]] virtual int32_t main_party_region() const { return kPlainRegion; }
+    [[nodiscard]] virtual std::array<float, kRegionTypeCount> terrain_weights_near_main_party() const { return {}; }
 };
 
 Seam<MissionCampaign>& mission_campaign_seam();

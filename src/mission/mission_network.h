@@ -18,7 +18,9 @@ namespace zyn::mission {
 
 // The mission's events that the network side builds and sends.
 enum class MissionEventKind : int32_t {
-    attack_delay = 0,  // the agent may not attack for `seconds`; to the agent's player
+    attack_delay = 0,    // the agent may not attack for `seconds`; to the agent's player
+    object_removed = 1,  // mission object `object` left the mission; to every peer
+    object_sound = 2,    // mission object `object` plays `sound` with `flags`; to every peer
 };
 
 struct MissionEvent {
@@ -26,6 +28,9 @@ struct MissionEvent {
     int32_t player = -1;  // the network player to send to; -1: every connected peer
     int32_t agent = -1;
     float seconds = 0.0f;
+    int32_t object = -1;  // a mission object id
+    int32_t sound = -1;
+    uint32_t flags = 0;
 };
 
 // Fields of an agent's replication entry that the mission writes.
@@ -58,6 +63,8 @@ public:
     }
     // Queues an event of the mission for its player (or every peer).
     virtual void send_event(const MissionEvent& event) { (void)event; }
+    // The network player this program plays as; -1 when none.
+    [[nodiscard]] virtual int32_t local_player() const { return -1; }
 };
 
 Seam<MissionNetwork>& mission_network_seam();

@@ -1,6 +1,7 @@
 #include "core/game_context.h"
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
+#include "mission/mission_entity_owners.h"
 #include "scene/site.h"
 #include "scene/site_table.h"
 #include "scene/terrain_generator.h"
@@ -51,6 +52,7 @@ void Mission::reset()
     // 1.
     mission_object_pool.clear();
     entity_fade_pool.clear();
+    mission_entity_owners().clear();
     // 2. A template number the module does not have leaves no flags.
     template_flags = template_no >= 0 && template_no < mission_template_count() ? get_template().flags : 0u;
     // 3.-5.

@@ -48,6 +48,8 @@ struct ItemSlot {
     // types: back to full. Returns the maximum ammunition.
     int32_t refill_amount(int32_t amount);
     void set_hit_points(int32_t hit_points);  // at most the maximum; negative clears
+    // The hit points the item has now (bits 0..15), not its maximum.
+    [[nodiscard]] int32_t get_current_hit_points() const { return static_cast<int32_t>(word & 0xFFFF); }
 
     // Values with the modifier applied (item_slot_values.cpp).
     [[nodiscard]] int32_t get_hit_points() const;

@@ -87,6 +87,7 @@ struct Troop {
     std::array<EngineString, 16> strings;
     std::array<ItemSlot, kEquipmentSlotCount> equipment;
     int32_t skin = 0;  // flag bits 0..3
+    uint8_t in_battle = 0;  // chosen by a template group of the running mission; not saved
 
     // One record (file form above); `index` names it in warnings. Draws one
     // number of the C runtime sequence for the experience within its level.

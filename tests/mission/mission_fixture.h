@@ -39,6 +39,23 @@ public:
     }
     [[nodiscard]] int32_t player_troop() const override { return troop; }
     void clear_pending_mission_request() override { ++pending_requests_cleared; }
+    void set_stack_spawned_count(int32_t party, int32_t stack, int32_t count) override
+    {
+        auto it = parties.find(party);
+        if (it != parties.end() && stack >= 0 && stack < static_cast<int32_t>(it->second.size()))
+            it->second[static_cast<size_t>(stack)].spawned_count = count;
+    }
+    [[nodiscard]] int32_t main_party_member_seed(int32_t stack, int32_t member) const override
+    {
+        return 1000 * stack + member;
+    }
+    [[nodiscard]] int32_t random_seed() const override { return seed; }
+    [[nodiscard]] Vec2 main_party_position() const override { return position; }
+    [[nodiscard]] int32_t main_party_region() const override { return region; }
+    [[nodiscard]] std::array<float, kRegionTypeCount> terrain_weights_near_main_party() const override
+    {
+        return weights;
+    }
 
     int32_t main = 3;
     int32_t troop = -1;
@@ -48,6 +65,10 @@ public:
     };
     std::map<int32_t, std::vector<int32_t>> attached = {{3, {4}}};
     int32_t pending_requests_cleared = 0;
+    int32_t seed = 0;
+    Vec2 position;
+    int32_t region = kPlainRegion;
+    std::array<float, kRegionTypeCount> weights{};
 };
 
 // Connected peers by player slot; records locks, replicated values and events.

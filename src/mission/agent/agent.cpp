@@ -6,6 +6,7 @@
 #include "core/numeric_helpers.h"
 #include "mission/agent/agent_proxy.h"
 #include "mission/mission_timer.h"
+#include "resources/agent_visual.h"
 #include "script/troop.h"
 
 namespace zyn::mission {
@@ -142,6 +143,8 @@ void Agent::reset()
     alternate_mode = {};
     action_speed = 1.0f;
     entity = nullptr;
+    visual.reset();
+    upper_blend_weight = 0.0f;
 
     // AI, combat and state.
     ai.reset();

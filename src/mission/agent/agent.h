@@ -12,11 +12,15 @@
 // agent_movement.cpp (the movement step and the character proxy),
 // agent_ground.cpp (ground, falls and landings), agent_turning.cpp
 // (heading and turning), agent_animation.cpp (channels onto the skeleton,
-// sequence events).
+// sequence events),
+// agent_equipment.cpp (item slots, weight, wield actions),
+// agent_wielding.cpp (what the hands wield), agent_item_meshes.cpp (the
+// equipment's meshes).
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "core/position.h"
@@ -43,6 +47,7 @@ class SkeletonAnimator;
 class NavFace;
 class ParticleSystem;
 struct Troop;
+struct VisualSlots;
 
 namespace zyn::mission {
 
@@ -81,6 +86,7 @@ constexpr int32_t kAgentFactorCount = 7;
 constexpr int32_t kAgentStateTimerCount = 9;
 constexpr int32_t kMeleeTimerCount = 6;
 constexpr int32_t kAttachedPropCount = 4;
+constexpr uint32_t kMeshHidden = 0;  // a mesh's visibility mask: drawn in no pass
 
 // Agent::factors, in order.
 enum AgentFactor : int32_t {
@@ -306,6 +312,51 @@ public:
     // the number fired.
     int32_t update_animation_events();
 
+    // Equipment (agent_equipment.cpp). Slots 0..9; the caller checks.
+    // A slot emptied while wielded leaves the hand empty (trigger -58).
+    void set_item_slot_kind(int32_t slot, int32_t item_kind);
+    // Updates the quivers when the amount left changes and rebuilds the
+    // figure when the modifier changes or a shield breaks or is mended.
+    void set_item_slot_data(int32_t slot, uint32_t data);
+    void set_alternate_mode(int32_t slot, int32_t value);
+    [[nodiscard]] bool has_intact_shield() const;
+    // Slots 0..7; ammunition by the part left; more than one intact shield
+    // adds four times each shield's weight again.
+    [[nodiscard]] float get_equipment_weight() const;
+    [[nodiscard]] bool is_couching_lance() const;
+    [[nodiscard]] bool can_kick() const;
+    // The actions (and sounds) of the hands whose wielded slot differs
+    // from the shown one; then the weapon class.
+    void choose_wield_actions();
+    // Rebuilds the figure and the wielded items.
+    void refresh_equipment();
+
+    // Wielding (agent_wielding.cpp). Hand 0 the weapon hand, 1 the shield hand.
+    // Kind -1 when the hand holds nothing; an alternate mode names the next kind.
+    [[nodiscard]] ItemSlot get_wielded_item(int32_t hand) const;
+    // Runs trigger -58 for the old item and -57 for the new one.
+    void set_wielded_slot(int32_t hand, int32_t slot);
+    // Clients only set the request bits in movement_controls.
+    void apply_wield_pair(int32_t slot0, int32_t slot1);
+    // -1, 0 or 1: the hand the slot's item would go to.
+    [[nodiscard]] int32_t hand_for_slot(int32_t slot, bool weapon_hand_busy) const;
+    void wield_item_slot(int32_t slot);
+    // The next slot for the hand, in slot order; the shield hand's cycle
+    // ends on an empty hand.
+    void cycle_weapon(int32_t hand);
+    void refresh_wielded_items();
+
+    // Equipment meshes (agent_item_meshes.cpp).
+    void show_armour_meshes();
+    void restrict_armour_meshes();
+    void update_quiver_meshes();
+    void reset_weapon_mesh_state();
+    void attach_item_meshes();
+    // The figure from the items (with an entity), then the equipment weight.
+    void rebuild_visual();
+    // item_meshes from the visual's weapon slots.
+    void take_visual_meshes();
+
     // Identity and body.
     Vec4 facing{0.0f, 1.0f, 0.0f, 0.0f};  // unit, horizontal
     float facing_yaw = 0.0f;              // [-pi, pi]
@@ -405,6 +456,8 @@ public:
     float equipment_weight = 0.0f;
     float action_speed = 1.0f;               // the rider's horse-speed factor
     Entity* entity = nullptr;
+    std::unique_ptr<VisualSlots> visual;     // the figure's mesh slots while it has an entity
+    float upper_blend_weight = 0.0f;         // the upper animator channel's weight in the pose, 0..1
 
     // AI, combat and state.
     AgentAi ai;

@@ -1,0 +1,7 @@
+#include "script/trigger_context.h"
+
+TriggerContext& trigger_context()
+{
+    static TriggerContext context;
+    return context;
+}

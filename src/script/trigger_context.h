@@ -1,0 +1,26 @@
+#pragma once
+// TriggerContext: what the code that raises a trigger tells the scripts
+// beside the registers: where a spawned prop, item or troop goes, the mission
+// object, agent, mesh and meta mesh the trigger is about, and a further
+// value (-1000 while an item is being created). Filled right before the run
+// and read by the operations of that run. Main thread only.
+
+#include <cstdint>
+
+#include "core/position.h"
+
+class Mesh;
+class MetaMesh;
+
+constexpr int32_t kTriggerValueItemCreation = -1000;
+
+struct TriggerContext {
+    Position current_position;
+    int32_t current_object = -1;
+    int32_t current_agent = -1;
+    Mesh* current_mesh = nullptr;
+    MetaMesh* current_meta_mesh = nullptr;
+    int32_t value = 0;
+};
+
+TriggerContext& trigger_context();

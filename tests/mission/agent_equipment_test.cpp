@@ -1,0 +1,139 @@
+// An agent's items: their weight, which slot each hand wields as weapons
+// are cycled or chosen, and the wield triggers.
+
+#include <gtest/gtest.h>
+
+#include "mission/agent/agent.h"
+#include "mission/mission.h"
+#include "mission_fixture.h"
+#include "script/item_kind.h"
+
+namespace zyn::mission {
+namespace {
+
+constexpr uint64_t kWeaponHand = 0x400000;
+constexpr uint64_t kTwoHands = 0x200000;
+
+class AgentEquipmentTest : public MissionTest {
+protected:
+    void SetUp() override
+    {
+        MissionTest::SetUp();
+        ItemText sword;
+        sword.id = "itm_sword";
+        sword.flags = kItemTypeOneHanded | kWeaponHand;
+        sword.weight = 1.5f;
+        ItemText axe = sword;
+        axe.id = "itm_axe";
+        axe.weight = 3.0f;
+        ItemText shield_a;
+        shield_a.id = "itm_shield_a";
+        shield_a.flags = kItemTypeShield;
+        shield_a.weight = 4.0f;
+        shield_a.hit_points = 100;
+        ItemText shield_b = shield_a;
+        shield_b.id = "itm_shield_b";
+        shield_b.weight = 5.0f;
+        ItemText arrows;
+        arrows.id = "itm_arrows";
+        arrows.flags = kItemTypeArrows;
+        arrows.weight = 3.0f;
+        arrows.max_ammo = 30;
+        ItemText great_sword = sword;
+        great_sword.id = "itm_great_sword";
+        great_sword.flags = kItemTypeTwoHanded | kWeaponHand | kTwoHands;
+        load_item_kinds({sword, axe, shield_a, shield_b, arrows, great_sword});
+    }
+
+    // A human with no entity: meshes and the figure stay out of the way.
+    Agent& equipped(std::initializer_list<std::pair<int32_t, ItemSlot>> slots)
+    {
+        Agent& agent = add_agent();
+        for (const auto& [slot, item] : slots)
+            agent.items[static_cast<size_t>(slot)] = item;
+        return agent;
+    }
+
+    static constexpr int32_t kSword = 0, kAxe = 1, kShieldA = 2, kShieldB = 3, kArrows = 4, kGreatSword = 5;
+};
+
+TEST_F(AgentEquipmentTest, TwoIntactShieldsWeighFiveTimesEach)
+{
+    Agent& agent = equipped({{1, ItemSlot(kShieldA)}, {2, ItemSlot(kShieldB)}});
+    EXPECT_FLOAT_EQ(agent.get_equipment_weight(), 4.0f + 5.0f + 16.0f + 20.0f);
+    // A broken shield weighs nothing and leaves one shield: no extra.
+    agent.items[2].word = 0;
+    EXPECT_FLOAT_EQ(agent.get_equipment_weight(), 4.0f);
+}
+
+TEST_F(AgentEquipmentTest, AmmunitionWeighsThePartLeft)
+{
+    ItemSlot quiver(kArrows);
+    quiver.set_ammo_left(10);
+    Agent& agent = equipped({{0, ItemSlot(kSword)}, {3, quiver}});
+    EXPECT_FLOAT_EQ(agent.get_equipment_weight(), 1.5f + 3.0f * 10.0f / 30.0f);
+}
+
+TEST_F(AgentEquipmentTest, CyclingTheWeaponHandGoesThroughTheWeaponsInSlotOrder)
+{
+    Agent& agent = equipped({{0, ItemSlot(kSword)}, {1, ItemSlot(kShieldA)}, {2, ItemSlot(kAxe)}});
+    agent.wielded[0] = 0;
+    agent.wielded_shown[0] = 0;
+    const int32_t expected[] = {2, 0, 2};
+    for (int32_t slot : expected) {
+        agent.cycle_weapon(0);
+        EXPECT_EQ(agent.wielded[0], slot);
+        EXPECT_EQ(agent.wielded[1], -1) << "the weapon hand's cycle leaves the shield hand alone";
+    }
+}
+
+TEST_F(AgentEquipmentTest, CyclingTheShieldHandEndsOnAnEmptyHand)
+{
+    Agent& agent = equipped({{0, ItemSlot(kSword)}, {1, ItemSlot(kShieldA)}, {3, ItemSlot(kShieldB)}});
+    const int32_t expected[] = {1, 3, -1, 1};
+    for (int32_t slot : expected) {
+        agent.cycle_weapon(1);
+        EXPECT_EQ(agent.wielded[1], slot);
+    }
+}
+
+TEST_F(AgentEquipmentTest, ATwoHandedWeaponFreesTheShieldHandAndAShieldTakesItBack)
+{
+    Agent& agent = equipped({{0, ItemSlot(kGreatSword)}, {1, ItemSlot(kShieldA)}});
+    agent.wield_item_slot(1);
+    EXPECT_EQ(agent.wielded[1], 1);
+    agent.wield_item_slot(0);
+    EXPECT_EQ(agent.wielded[0], 0);
+    EXPECT_TRUE(agent.shield_hand_free);
+    EXPECT_EQ(agent.get_wielded_item(1).kind, -1) << "a free shield hand shows nothing";
+    EXPECT_EQ(agent.weapon_class, 4);
+    // Cycling the shield hand empties the weapon hand and shows the shield again.
+    agent.cycle_weapon(1);
+    EXPECT_EQ(agent.wielded[0], -1);
+    EXPECT_EQ(agent.wielded[1], 1);
+    EXPECT_FALSE(agent.shield_hand_free);
+    EXPECT_EQ(agent.weapon_class, 4096);
+}
+
+TEST_F(AgentEquipmentTest, EmptyingAWieldedSlotEmptiesTheHand)
+{
+    Agent& agent = equipped({{0, ItemSlot(kSword)}});
+    agent.wield_item_slot(0);
+    ASSERT_EQ(agent.wielded[0], 0);
+    agent.set_item_slot_kind(0, -1);
+    EXPECT_EQ(agent.wielded[0], -1);
+}
+
+TEST_F(AgentEquipmentTest, AClientOnlyAsksTheServer)
+{
+    game_context().network_mode = NetworkMode::client;
+    Agent& agent = equipped({{0, ItemSlot(kSword)}, {2, ItemSlot(kShieldA)}});
+    agent.cycle_weapon(0);
+    agent.cycle_weapon(1);
+    EXPECT_EQ(agent.wielded[0], -1);
+    EXPECT_EQ(agent.wielded[1], -1);
+    EXPECT_EQ(agent.movement_controls, 0x20u | 0x80u);
+}
+
+}  // namespace
+}  // namespace zyn::mission
