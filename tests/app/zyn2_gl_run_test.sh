@@ -45,14 +45,17 @@ window_run() {
   [ -n "$window" ] || { echo "no window named ZYN2"; return 1; }
   xdotool windowfocus "$window" || { echo "the window could not take the focus"; return 1; }
   # tv1.png as the window opened, and the X screen at the same time;
-  # tv2.png once every message line has gone (a line lasts 10 seconds);
+  # tv2.png once every message line has gone (a line lasts 10 seconds of
+  # game time, and a frame counts at most 0.1 s: below 10 frames a second,
+  # as on a loaded machine, game time falls behind the clock, so the wait
+  # leaves room for 5 frames a second);
   # tv3.png after the user sized it to 800 x 600, tv4.png after alt-enter
   # made it fullscreen.
   press_screenshot_key "$log" tv1.png || return 1
   xwd -root -silent > "$(dirname "$log")/screen.xwd" || { echo "xwd could not dump the screen"; return 1; }
   xdotool getwindowgeometry --shell "$window" > "$(dirname "$log")/window_geometry" ||
     { echo "no geometry for the window"; return 1; }
-  sleep 12
+  sleep 25
   press_screenshot_key "$log" tv2.png || return 1
   xdotool windowsize "$window" 800 600 || { echo "the window could not be sized"; return 1; }
   wait_for_log "$log" "Back buffer: .* 800x600" || return 1
