@@ -44,10 +44,6 @@ constexpr uint32_t kKickHitFlags = kHitFlagKick | kHitFlagNoInterruptTest | kHit
 constexpr int32_t kDamageBlunt = 2;
 constexpr int32_t kKillIconPunch = 2;
 
-// The shared jump and kick cooldown; the equipment's kick rules (weapon,
-// channel priorities, a raised shield) join it through Agent::can_kick.
-bool kick_allowed(const Agent& agent) { return agent.state_timers[kTimerKickCooldown].get_elapsed_seconds() > 0.0f; }
-
 }  // namespace
 
 bool Agent::try_start_kick(bool replaying)
@@ -55,7 +51,7 @@ bool Agent::try_start_kick(bool replaying)
     if (!is_human() || has_mount() || melee.kicking_allowed == 0 || (movement_controls & kCommandKick) == 0)
         return false;
     const GameContext& context = game_context();
-    if (!kick_allowed(*this) || context.is_client())
+    if (!can_kick() || context.is_client())
         return false;
     // Servers announce the kick to the peers here once the event exists.
     float cooldown = settings::battle.fKickCooldown;

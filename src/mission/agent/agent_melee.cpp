@@ -46,7 +46,6 @@ constexpr float kServerDefendReselectWindow = 0.15f;
 constexpr float kParryWindow = 0.15f;
 constexpr float kParryCooldown = 1.0f;
 constexpr float kAttackReselectWindow = 0.13f;
-constexpr int32_t kCouchedLanceActions[] = {132, 133, 476};
 constexpr float kHoldFactorRise = 0.5f;
 constexpr float kHoldFactorPeak = 1.5f;
 constexpr float kHoldFactorPeakEnd = 0.6f;
@@ -54,15 +53,6 @@ constexpr float kHoldFactorFallEnd = 1.1f;
 constexpr float kHoldFactorLate = 1.2f;
 constexpr float kHoldFactorFall = 0.6f;
 constexpr float kHoldFactorAdjustedFall = 0.3f;
-
-// The couched-lance pose; the animation's blend weight joins this test
-// once the pose reports it.
-bool couching(const Agent& agent)
-{
-    const int32_t action = agent.channels[kUpperChannel].action;
-    return std::find(std::begin(kCouchedLanceActions), std::end(kCouchedLanceActions), action) !=
-           std::end(kCouchedLanceActions);
-}
 
 // Whether the lower-body action lets the agent begin an attack; the
 // jumping rules decide it once the lower-body action checks are built.
@@ -229,7 +219,7 @@ void Agent::update_melee_attack(float dt)
     }
 
     // The sweep decision, in every state.
-    const bool lance = couching(*this);
+    const bool lance = is_couching_lance();
     const bool lance_may_strike = lance && melee.couched_lance_hit_stamp.get_elapsed_seconds() > kCouchedLanceHitWait;
     const bool releasing = attack.attack_phase == kAttackReleasing && upper.action == melee.current_attack.release &&
                            upper.requested == melee.current_attack.release &&

@@ -11,9 +11,12 @@
 
 namespace zyn::mission {
 
-// The slot the hand wields; null when the hand is empty or its slot holds nothing.
+// The slot the hand wields; null when the hand is empty (a shield hand freed
+// by a two-handed grip holds nothing) or its slot holds nothing.
 [[nodiscard]] inline const ItemSlot* wielded_slot(const Agent& agent, int32_t hand)
 {
+    if (hand == 1 && agent.shield_hand_free)
+        return nullptr;
     const int32_t slot = agent.wielded[static_cast<size_t>(hand)];
     if (slot < 0 || slot >= kAgentItemSlotCount)
         return nullptr;
@@ -21,10 +24,10 @@ namespace zyn::mission {
     return item.find_kind() ? &item : nullptr;
 }
 
+// The kind the hand wields, in the slot's alternate mode when it has one.
 [[nodiscard]] inline const ItemKind* wielded_kind(const Agent& agent, int32_t hand)
 {
-    const ItemSlot* slot = wielded_slot(agent, hand);
-    return slot ? slot->find_kind() : nullptr;
+    return agent.get_wielded_item(hand).find_kind();
 }
 
 [[nodiscard]] inline uint32_t capability_low(const ItemKind* kind)
