@@ -211,12 +211,12 @@ protected:
         auto face = std::make_unique<MeshButton>();
         face->set_position(Vec2(0.17f, 0.15f));
         face->set_extent(Vec2(0.05f, 0.05f));
-        face->set_mesh_fitted_to_widget(4, copy_ui_mesh(EngineString("mesh_button_face")));
+        face->set_mesh(4, copy_ui_mesh(EngineString("mesh_button_face")));
         keep("mesh button", root.add_child(std::move(face)));
         auto overlay = std::make_unique<MeshOverlay>();
         overlay->set_position(Vec2(0.17f, 0.05f));
         overlay->set_extent(Vec2(0.05f, 0.05f));
-        overlay->set_mesh_fitted_to_widget(0, copy_ui_mesh(EngineString("overlay_picture")));
+        overlay->set_mesh(0, copy_ui_mesh(EngineString("overlay_picture")));
         keep("mesh overlay", root.add_child(std::move(overlay)));
 
         // The middle column.
