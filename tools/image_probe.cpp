@@ -2,9 +2,11 @@
 // image files the engine reads, and X window dumps as xwd writes them).
 //   zyn_image_probe <file> size           prints "<width>x<height>"
 //   zyn_image_probe <file> pixel <x> <y>  prints the pixel as "rrggbb" (x, y from the top left)
-//   zyn_image_probe <file> bright <x0> <y0> <x1> <y1>
+//   zyn_image_probe <file> bright <x0> <y0> <x1> <y1> [level]
 //                                         prints how many pixels of the rectangle [x0, x1) x [y0, y1)
-//                                         are near white (every channel at least 200): drawn text
+//                                         are near white (every channel at least 200): drawn text;
+//                                         with a level, how many have a channel at least that bright
+//                                         (text in a light colour of its own)
 // Exits 1 with the reason on stderr when the file cannot be read or the
 // point lies outside the picture.
 
@@ -20,7 +22,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zyn_image_probe <file> size | pixel <x> <y> | bright <x0> <y0> <x1> <y1>\n");
+    std::fprintf(stderr, "usage: zyn_image_probe <file> size | pixel <x> <y> | bright <x0> <y0> <x1> <y1> [level]\n");
     return 2;
 }
 
@@ -118,9 +120,9 @@ int main(int argc, char** argv)
     }
     long x = 0, y = 0;
     if (std::strcmp(argv[2], "bright") == 0) {
-        long x1 = 0, y1 = 0;
-        if (argc != 7 || !whole_number(argv[3], x) || !whole_number(argv[4], y) || !whole_number(argv[5], x1) ||
-            !whole_number(argv[6], y1))
+        long x1 = 0, y1 = 0, at_least = -1;
+        if ((argc != 7 && argc != 8) || !whole_number(argv[3], x) || !whole_number(argv[4], y) ||
+            !whole_number(argv[5], x1) || !whole_number(argv[6], y1) || (argc == 8 && !whole_number(argv[7], at_least)))
             return usage();
         if (x < 0 || y < 0 || x1 > static_cast<long>(level.width) || y1 > static_cast<long>(level.height)) {
             std::fprintf(stderr, "%s: the rectangle leaves its %ux%u\n", argv[1], level.width, level.height);
@@ -130,7 +132,10 @@ int main(int argc, char** argv)
         for (long row = y; row < y1; ++row) {
             for (long column = x; column < x1; ++column) {
                 const uint8_t* p = pixel_at(level, column, row);
-                bright += p[0] >= kBrightChannel && p[1] >= kBrightChannel && p[2] >= kBrightChannel;
+                if (at_least >= 0)
+                    bright += p[0] >= at_least || p[1] >= at_least || p[2] >= at_least;
+                else
+                    bright += p[0] >= kBrightChannel && p[1] >= kBrightChannel && p[2] >= kBrightChannel;
             }
         }
         std::printf("%ld\n", bright);

@@ -48,7 +48,6 @@ Application::Application()
     if (!folder.empty())
         (void)platform::set_working_folder(folder);
     // The system timer already has millisecond resolution here.
-    last_char = -1;
     exit_requested = false;
     build_module_list();
     choose_startup_module(*this);
@@ -89,8 +88,10 @@ void Application::tick()
     advance_clock(0, dt);
 
     UiManager& ui = ui_manager();
-    ui.hand_character(last_char);
-    last_char = -1;
+    // Every character typed since the last frame, in order.
+    for (const int32_t character : typed_chars)
+        ui.hand_character(character);
+    typed_chars.clear();
     ui.update(dt);
     input_state().poll(dt);
     if (sound_switches().sound)

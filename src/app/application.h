@@ -46,7 +46,7 @@ public:
     void shut_down();
 
     double frame_time = 0.0;  // seconds of the current frame, before clamping
-    int32_t last_char = -1;   // last character delivered to the main window; -1 when none
+    std::vector<int32_t> typed_chars;  // delivered to the main window since the last tick, in order
     int32_t module_count = 0; // used entries of module_names, 0..32
     EngineString module_names[kMaxModules];
     EngineString config_path; // the --config-path value

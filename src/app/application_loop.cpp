@@ -29,4 +29,4 @@ void ApplicationLoop::run_game_frame(float seconds)
 
 void ApplicationLoop::shut_down() { application().shut_down(); }
 
-void ApplicationLoop::hand_character(int32_t character) { application().last_char = character; }
+void ApplicationLoop::hand_character(int32_t character) { application().typed_chars.push_back(character); }

@@ -17,7 +17,7 @@ public:
     virtual void run_game_frame(float seconds) {}
     // The exit sequence's shutdown: after the render thread has ended, before the device goes.
     virtual void shut_down() {}
-    // The last character typed into the main window (UTF-16 code unit or code point).
+    // A character typed into the main window (UTF-16 code unit or code point), one call each, in order.
     virtual void hand_character(int32_t character) {}
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "resources/mesh.h"
 
@@ -159,9 +160,32 @@ TileSource measure_tile(const Mesh& mesh)
     return source;
 }
 
+struct TileColors {
+    uint32_t color = kWhite;  // of a source without vertices, as add_vertex's own default below
+    uint32_t color2 = 0;
+};
+
+// The colours of the source vertex nearest the uv point: each corner of a
+// tile keeps the colours that corner of the source had (a tint, or a
+// gradient across the bar).
+TileColors colors_near_uv(const Mesh& mesh, float u, float v)
+{
+    TileColors colors;
+    float nearest = std::numeric_limits<float>::max();
+    for (const MeshVertex& vertex : mesh.get_vertices()) {
+        const float du = vertex.uv[0] - u, dv = vertex.uv[1] - v;
+        const float distance = du * du + dv * dv;
+        if (distance < nearest) {
+            nearest = distance;
+            colors = {vertex.color, vertex.color2};
+        }
+    }
+    return colors;
+}
+
 // Adds the polygon (three or four corners) facing +z: corners given
 // clockwise are taken in the other order.
-void add_facing_up(Mesh& mesh, int32_t count, Vec3* corners, const float (*uvs)[2])
+void add_facing_up(Mesh& mesh, int32_t count, Vec3* corners, const float (*uvs)[2], const TileColors* colors)
 {
     int32_t order[4] = {0, 1, 2, 3};
     if ((corners[1] - corners[0]).cross(corners[2] - corners[0]).z < 0.0f)
@@ -169,7 +193,8 @@ void add_facing_up(Mesh& mesh, int32_t count, Vec3* corners, const float (*uvs)[
     int32_t first = 0;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t k = order[i];
-        const int32_t vertex = mesh.add_vertex(mesh.add_position(corners[k]), uvs[k], kWhite, kUp);
+        const int32_t vertex =
+            mesh.add_vertex(mesh.add_position(corners[k]), uvs[k], colors[k].color, kUp, colors[k].color2);
         if (i == 0)
             first = vertex;
     }
@@ -186,8 +211,18 @@ void add_facing_up(Mesh& mesh, int32_t count, Vec3* corners, const float (*uvs)[
 void rebuild_tiled(Mesh& mesh, int axis, float cap, const Vec3& from, const Vec3& to, bool mirrored)
 {
     const TileSource source = measure_tile(mesh);
-    mesh.clear_geometry();
     const int across_axis = 1 - axis;
+    // The source's corner colours by [along at its end][across at its far side].
+    TileColors corner[2][2];
+    for (int a = 0; a < 2; ++a) {
+        for (int c = 0; c < 2; ++c) {
+            float uv[2];
+            uv[axis] = a ? source.uv_max[axis] : source.uv_min[axis];
+            uv[across_axis] = c ? source.uv_max[across_axis] : source.uv_min[across_axis];
+            corner[a][c] = colors_near_uv(mesh, uv[0], uv[1]);
+        }
+    }
+    mesh.clear_geometry();
     const auto along = [axis](const Vec3& p) { return axis == 0 ? p.x : p.y; };
     const auto across = [across_axis](const Vec3& p) { return across_axis == 0 ? p.x : p.y; };
     const auto point = [axis, &from](float a, float c) { return axis == 0 ? Vec3{a, c, from.z} : Vec3{c, a, from.z}; };
@@ -216,7 +251,8 @@ void rebuild_tiled(Mesh& mesh, int axis, float cap, const Vec3& from, const Vec3
         uv_at(uv_end, uv_across_min, uvs[1]);
         uv_at(uv_end, uv_across_max, uvs[2]);
         uv_at(uv_along_min, uv_across_max, uvs[3]);
-        add_facing_up(mesh, 4, corners, uvs);
+        const TileColors colors[4] = {corner[0][0], corner[1][0], corner[1][1], corner[0][1]};
+        add_facing_up(mesh, 4, corners, uvs, colors);
         at = next;
     }
     if (cap <= 0.0f)
@@ -230,7 +266,8 @@ void rebuild_tiled(Mesh& mesh, int axis, float cap, const Vec3& from, const Vec3
         uv_at(uv_along_min, uv_across_min, uvs[0]);
         uv_at(uv_along_min, uv_across_max, uvs[1]);
         uv_at(uv_along_min, mirrored ? uv_across_max : uv_across_min, uvs[2]);
-        add_facing_up(mesh, 3, corners, uvs);
+        const TileColors colors[3] = {corner[0][0], corner[0][1], corner[0][mirrored ? 1 : 0]};
+        add_facing_up(mesh, 3, corners, uvs, colors);
     }
 }
 

@@ -26,13 +26,16 @@ constexpr float kWheelStep = 0.0005f;
 constexpr float kTextTopOfScale = 0.63f;         // the first baseline below the top, of the text scale
 constexpr float kTextTopGap = 0.001f;
 
+// Drawn in the order queued, as the UI's own views are (ui_submission.cpp).
+constexpr uint32_t kPanelViewFlags = kViewQueueLast | kViewKeepBatchOrder;
+
 float& at(Vec2& v, int32_t axis) { return axis == 0 ? v.x : v.y; }
 
 }  // namespace
 
 ScrollPanel::ScrollPanel(const EngineString& panel_name) : WidgetContainer(panel_name), view(std::make_unique<RenderView>())
 {
-    view->flags = kViewQueueLast;
+    view->flags = kPanelViewFlags;
 }
 
 // The children go first: the bars and the content may read the panel while they go.
@@ -102,7 +105,7 @@ void ScrollPanel::render(RenderView& parent_view, float& depth, Vec2 clip_min, V
     camera.update_frustum();
     own.viewport = make_viewport(viewport_x, viewport_y, viewport_w, viewport_h);
     own.camera = camera;
-    own.flags = kViewQueueLast;
+    own.flags = kPanelViewFlags;
     depth += 1.0f;
     WidgetContainer::render(own, depth, clip_min, clip_max);
 }

@@ -78,7 +78,10 @@ public:
     void close_top_level();
 
     // --- Each frame ----------------------------------------------------------
-    void hand_character(int32_t character) { typed_char = character; }  // -1: none
+    // A character typed since the last update, kept in order until the
+    // update hands each to the focus widget; negative: none. A UTF-16
+    // surrogate pair handed in two halves becomes its one character.
+    void hand_character(int32_t character);
     // The frame's input and update; dt is the application tick's clamped frame time.
     void update(float dt);
     // To the focus widget, and to the topmost top-level widget when there is
@@ -188,7 +191,8 @@ public:
     bool scene_view_aspect_fit = false;
     bool text_input_active = false;   // a text box has the focus; the input method composes
     int32_t wheel_delta = 0;          // the frame's wheel counts
-    int32_t typed_char = -1;          // the frame's character, -1 for none
+    std::vector<int32_t> typed_chars;  // handed since the last update, in order
+    int32_t typed_char = -1;          // the character being handed to the widgets, -1 for none
     bool scene_behind_ui = false;
     bool ui_view_variant = false;
     int32_t ping_samples[kPingSamples] = {};

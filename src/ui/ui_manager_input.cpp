@@ -20,6 +20,9 @@ constexpr float kEdgeRightX = 0.99f;
 constexpr float kEdgeTopY = 0.74f;
 constexpr int32_t kScrollBarKind = 15;
 constexpr uint8_t kButtonPressedBit = 0x80;
+constexpr int32_t kHighSurrogateFirst = 0xD800, kLowSurrogateFirst = 0xDC00, kSurrogateEnd = 0xE000;
+constexpr int32_t kSupplementaryFirst = 0x10000;
+constexpr int32_t kSurrogateBits = 10;
 constexpr int32_t kMaxReacquireTries = 8;  // the device answers "lost" only while another program holds it
 
 constexpr uint32_t kPressFlags[UiManager::kButtonCount] = {kInputLeftPress, kInputRightPress, kInputMiddlePress};
@@ -154,6 +157,20 @@ void UiManager::process_mouse_records()
         dispatch_mouse_move();
 }
 
+void UiManager::hand_character(int32_t character)
+{
+    if (character <= 0)
+        return;
+    const bool low_half = character >= kLowSurrogateFirst && character < kSurrogateEnd;
+    if (low_half && !typed_chars.empty() && typed_chars.back() >= kHighSurrogateFirst &&
+        typed_chars.back() < kLowSurrogateFirst) {
+        typed_chars.back() = kSupplementaryFirst + ((typed_chars.back() - kHighSurrogateFirst) << kSurrogateBits) +
+                             (character - kLowSurrogateFirst);
+        return;
+    }
+    typed_chars.push_back(character);
+}
+
 void UiManager::update(float dt)
 {
     tooltip_claimed = false;
@@ -183,13 +200,21 @@ void UiManager::update(float dt)
         }
     }
 
-    if (Widget* focused = focus; focused && typed_char > 0) {
-        focused->on_input(kInputCharacterTyped);
-        if (focus != focused) {
-            if (Widget* top = topmost())
-                top->on_input(kInputCharacterTyped);
+    // Every character of the frame, in order (fast typing, an input
+    // method's commit); one that gave the focus away goes on to the topmost.
+    const std::vector<int32_t> typed = std::move(typed_chars);
+    typed_chars.clear();
+    for (const int32_t character : typed) {
+        typed_char = character;
+        if (Widget* focused = focus; focused && typed_char > 0) {
+            focused->on_input(kInputCharacterTyped);
+            if (focus != focused) {
+                if (Widget* top = topmost())
+                    top->on_input(kInputCharacterTyped);
+            }
         }
     }
+    typed_char = -1;
 
     for (size_t i = 0; i < top_levels.size(); ++i)
         top_levels[i]->update(dt);

@@ -20,12 +20,17 @@
 
 namespace {
 
-constexpr uint32_t kUiViewFlags = kViewQueueLast;
-constexpr uint32_t kSceneBehindFlags = kViewQueueLast | kViewClearDepth;
+// The UI's views draw their meshes in the order queued: the running depth
+// is the UI's draw order, and siblings start at the same depth, so a sort
+// by material (which puts a copy sharing its resource mesh's geometry
+// before meshes of their own) would draw a later sibling behind an
+// earlier one, and translucent meshes before what they cover.
+constexpr uint32_t kUiViewFlags = kViewQueueLast | kViewKeepBatchOrder;
+constexpr uint32_t kSceneBehindFlags = kUiViewFlags | kViewClearDepth;
 constexpr uint32_t kVariantFlag = kViewClearColor;
 constexpr uint32_t kAspectBarsFlags = kViewClearColor | kViewClearDepth;
 constexpr uint32_t kAspectBarsColor = 0xFF000000;
-constexpr uint32_t kOverlayViewFlags = kViewQueueLast | kViewClearDepth;
+constexpr uint32_t kOverlayViewFlags = kUiViewFlags | kViewClearDepth;
 constexpr float kUiHeight = 0.75f;
 // The UI camera sits in front of screen space looking down -z: a mesh at a
 // larger z (a later depth step) is nearer and in front.

@@ -13,9 +13,13 @@
 #include "graphics/renderer_hooks.h"
 #include "input/input_state.h"
 #include "platform/input/input_queue.h"
+#include "platform/window/window.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
+#include "ui/focus_widget.h"
+#include "ui/widget_container.h"
 #include "ui/ui_manager.h"
+#include "ui/widget_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -86,13 +90,50 @@ protected:
 TEST_F(ApplicationLoopTest, AGameFrameTicksWithItsSecondsAndTheExitRequestEndsTheLoop)
 {
     game_loop().hand_character('q');
-    EXPECT_EQ(app->last_char, 'q');
+    EXPECT_EQ(app->typed_chars, std::vector<int32_t>{'q'});
     app->exit_requested = true;
     game_loop().run_game_frame(0.25f);
     EXPECT_FLOAT_EQ(static_cast<float>(app->frame_time), 0.25f);
-    EXPECT_EQ(app->last_char, -1);  // the tick handed it to the UI
+    EXPECT_TRUE(app->typed_chars.empty());  // the tick handed it to the UI
     EXPECT_TRUE(graphics_manager().quit_requested);
     EXPECT_FALSE(app->exit_requested);
+}
+
+// Characters typed into the window between two frames (fast typing, an
+// input method's commit) all reach the focused text box in the next frame,
+// in order, through the window procedure and the application's tick; a
+// character beyond 16 bits comes as a surrogate pair and goes in whole.
+TEST_F(ApplicationLoopTest, EveryCharacterTypedBetweenFramesReachesTheFocusedBoxInOrder)
+{
+    platform::HeadlessWindow window;
+    ASSERT_TRUE(window.create({"c", "t", platform::kStyleOverlappedWindow, {0, 0, 1000, 750}}));
+    struct Case {
+        std::u16string typed;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {u"Ann", "Ann"},
+        {u"ab\bc\u00e9", "ac\xC3\xA9"},
+        {u"x\U0001F600y", "x\xF0\x9F\x98\x80y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ui_manager().reset();
+        zyn::ui::ScreenRoot& root = zyn::ui::create_screen_root(EngineString("typing"), false);
+        auto owned = std::make_unique<zyn::ui::TextBox>();
+        owned->text_scale = Vec2(0.02f, 0.02f);
+        auto& box = static_cast<zyn::ui::TextBox&>(root.add_child(std::move(owned)));
+        box.set_position(Vec2(0.1f, 0.3f));
+        box.set_width(0.3f);
+        box.take_focus();
+        window.type_text(c.typed);
+        platform::WindowMessage message;
+        while (window.peek_message(message))
+            graphics_manager().main_window_proc(message);
+        game_loop().run_game_frame(0.016f);
+        EXPECT_EQ(std::string(box.get_text().c_str()), c.expected);
+    }
+    ui_manager().reset();
 }
 
 TEST_F(ApplicationLoopTest, EditModeReloadsByKey)

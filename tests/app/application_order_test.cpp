@@ -115,12 +115,12 @@ TEST_F(ApplicationOrderTest, TickClampsTheFrameTimeAndRunsTheTopWindowInEveryNet
     for (const NetworkMode mode : {NetworkMode::single_player, NetworkMode::client, NetworkMode::hosted_server}) {
         updates.clear();
         game_context().network_mode = mode;
-        app->last_char = 65;
+        app->typed_chars = {65};
         app->frame_time = 0.5;  // clamped to 0.1
         const float clock_before = get_app_clock_seconds();
         app->tick();
         const int32_t number = static_cast<int32_t>(mode);
-        EXPECT_EQ(app->last_char, -1) << "mode " << number;  // handed to the UI
+        EXPECT_TRUE(app->typed_chars.empty()) << "mode " << number;  // handed to the UI
         EXPECT_EQ(updates, std::vector<float>{0.1f}) << "mode " << number;
         EXPECT_NEAR(get_app_clock_seconds() - clock_before, 0.1f, 1e-5) << "mode " << number;
     }

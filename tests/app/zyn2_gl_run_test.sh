@@ -146,10 +146,11 @@ shows_no_screen() {
   done
 }
 
-# The loading window's progress text in white below the bar, and nothing
-# as bright in the rest of the bottom strip beside it (the background squares
-# and the bar are darker): in screen space the text lies in y 0.025..0.065,
-# centred, the bar above it up to 0.1.
+# The loading window's progress text below the bar, in the Sample's light
+# text colour (0xDDCC88), and nothing as bright in the rest of the bottom
+# strip beside it (the background squares and the bar are darker): in
+# screen space the text lies in y 0.025..0.065, centred, the bar above it
+# up to 0.1.
 shows_loading_text() {
   local size width height top bottom text beside
   size=$("$probe" "$1" size) || return 1
@@ -157,8 +158,8 @@ shows_loading_text() {
   height=${size#*x}
   top=$(( height * 68 / 75 ))     # y 0.07
   bottom=$(( height * 73 / 75 ))  # y 0.02
-  text=$("$probe" "$1" bright $(( width / 4 )) "$top" $(( width * 3 / 4 )) "$bottom") || return 1
-  beside=$("$probe" "$1" bright 0 "$top" $(( width / 8 )) "$bottom") || return 1
+  text=$("$probe" "$1" bright $(( width / 4 )) "$top" $(( width * 3 / 4 )) "$bottom" 160) || return 1
+  beside=$("$probe" "$1" bright 0 "$top" $(( width / 8 )) "$bottom" 160) || return 1
   [ "$text" -ge 150 ] || { echo "$1 shows $text bright pixels of text under the bar"; return 1; }
   [ "$beside" -eq 0 ] || { echo "$1 shows $beside bright pixels left of the text"; return 1; }
 }

@@ -207,6 +207,45 @@ TEST_F(GlShaderFamiliesTest, HdrFormsWriteUnclampedColourIntoTheFloatTarget)
     device->release_texture(target);
 }
 
+// The renderer hands every batch its mesh colour as vMaterialColor: each
+// family that draws a colour multiplies it in, its alpha included. A white
+// quad (white vertices, white texture) under full ambient light, tinted
+// (1, 0.5, 0.25) at half alpha, blends over black to half the tint.
+TEST_F(GlShaderFamiliesTest, EveryColouredFamilyMultipliesInTheMaterialColour)
+{
+    struct ColouredVertex {
+        float x, y, z;
+        float nx, ny, nz;
+        uint32_t color;
+        float u, v;
+    };
+    const std::vector<VertexElement> elements = {
+        {0, 0, VertexElementType::float3, 0, VertexElementUsage::position, 0},
+        {0, 12, VertexElementType::float3, 0, VertexElementUsage::normal, 0},
+        {0, 24, VertexElementType::color, 0, VertexElementUsage::color, 0},
+        {0, 28, VertexElementType::float2, 0, VertexElementUsage::texcoord, 0},
+    };
+    const float sun_dir[3] = {0, 0, 1};
+    set_light(1.0f, 0.0f, sun_dir);
+    const float tint[4] = {1.0f, 0.5f, 0.25f, 0.5f};
+    set_floats("vMaterialColor", tint, 4);
+    const auto whole = quad<ColouredVertex>(-1, 1, [](float x, float y, float u, float v) {
+        return ColouredVertex{x, y, 0.5f, 0, 0, -1, kWhite, u, v};
+    });
+    for (const char* technique : {"simple_shader", "font", "diffuse", "diffuse_HDR", "diffuse_SHDW", "diffuse_skin",
+                                  "bump", "flora", "flora_PRESHADED", "water"}) {
+        SCOPED_TRACE(technique);
+        begin_frame(kBlack);
+        ASSERT_EQ(device->set_render_state(RenderState::alpha_blend_enable, 1), GfxResult::ok);
+        ASSERT_EQ(device->set_render_state(RenderState::src_blend, 5), GfxResult::ok);   // source alpha
+        ASSERT_EQ(device->set_render_state(RenderState::dest_blend, 6), GfxResult::ok);  // inverse source alpha
+        draw_triangles(technique, elements, whole);
+        ASSERT_EQ(device->set_render_state(RenderState::alpha_blend_enable, 0), GfxResult::ok);
+        end_frame();
+        EXPECT_TRUE(colors_near(0xFF804020, pixel(32, 32), 4));
+    }
+}
+
 // Two instances of one narrow quad from an instance stream, each placed by
 // its record (origin, then the x, y and z axes) under the view's matrix;
 // the batch's own matrix, which would move the quad out of the picture,

@@ -121,8 +121,9 @@ protected:
         return pixels;
     }
 
-    // Every pixel of the button shows the colour and every other pixel is black.
-    static void expect_button_in(const std::vector<uint32_t>& pixels, uint32_t color, const char* look)
+    // Every pixel of the button shows the colour and every other pixel the one around it.
+    static void expect_button_in(const std::vector<uint32_t>& pixels, uint32_t color, const char* look,
+                                 uint32_t around = 0xFF000000)
     {
         ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
         int wrong_inside = 0, lit_outside = 0;
@@ -130,7 +131,7 @@ protected:
             for (uint32_t x = 0; x < kWidth; ++x) {
                 const uint32_t pixel = pixels[static_cast<size_t>(y) * kWidth + x];
                 const bool inside = x >= kLeft && x < kRight && y >= kTop && y < kBottom;
-                if (inside ? !near_color(pixel, color) : !near_color(pixel, 0xFF000000)) {
+                if (!near_color(pixel, inside ? color : around)) {
                     int& count = inside ? wrong_inside : lit_outside;
                     if (++count <= 3)
                         ADD_FAILURE() << look << ": pixel (" << x << ", " << y << ") is " << std::hex << pixel;
@@ -162,6 +163,35 @@ TEST_F(GlButtonTest, TheButtonShowsUpHighlightAndDownLooks)
     platform::main_window_input().push_mouse_button(0, false);
     expect_button_in(draw_frame("button_cancelled"), kGreen, "cancelled");
     EXPECT_FALSE(button.has_event(kEventActivated));
+}
+
+// Siblings start at the same depth, so the later one lies in front by its
+// place in the draw order alone: a mesh copy placed as loaded (sharing the
+// resource mesh's geometry, as the factories store meshes "as is") must
+// show over the background drawn before it, as a fitted copy does.
+TEST_F(GlButtonTest, AMeshCopyPlacedAsLoadedShowsOverAnEarlierSibling)
+{
+    add_quad_mesh("face_as_loaded", kBlue, Vec3(0.5f, 0.25f, 0.0f));
+    struct Case {
+        const char* name;
+        bool fitted;
+    };
+    for (const Case c : {Case{"as loaded", false}, Case{"fitted", true}}) {
+        SCOPED_TRACE(c.name);
+        ui_manager().reset();
+        ScreenRoot& root = create_screen_root(EngineString("gl_siblings"), false);
+        create_image_widget(root, EngineString("background"), EngineString("button5_up"), 0.0f, 0.0f, 1.0f, 0.75f);
+        auto face = std::make_unique<Widget>();
+        face->set_position(Vec2(0.25f, 0.25f));
+        face->set_extent(Vec2(0.5f, 0.25f));
+        if (c.fitted)
+            face->set_mesh_fitted_to_widget(0, copy_ui_mesh(EngineString("face_as_loaded")));
+        else
+            face->set_mesh(0, copy_ui_mesh(EngineString("face_as_loaded")));
+        root.add_child(std::move(face));
+        move_mouse(Vec2(0.9f, 0.7f));
+        expect_button_in(draw_frame("siblings"), kBlue, c.name, kGreen);
+    }
 }
 
 // A screen of every kind of the button family, its meshes flat colours

@@ -79,7 +79,7 @@ constexpr UiQuad kUiQuads[] = {
     {"cb_ui_comp_arrow_r_p", 0.03f, 0.03f, 0xFF803010}, {"cb_ui_comp_arrow_r_hl", 0.03f, 0.03f, 0xFFFF8040},
     {"cb_ui_title_panel", 0.2f, 0.04f, 0xFFE0D0A0},
     {"text_box_border_l", 0.01f, 0.026f, 0xFF202020}, {"text_box_border_r", 0.01f, 0.026f, 0xFF202020},
-    {"text_box_border_m", 0.02f, 0.026f, 0xFFF0F0E0}, {"text_box_cursor", 0.003f, 0.026f, 0xFF000000},
+    {"text_box_border_m", 0.02f, 0.026f, 0xFF303848}, {"text_box_cursor", 0.003f, 0.026f, 0xFF000000},
     {"small_arrow_up", 0.012f, 0.012f, 0xFFC08030}, {"small_arrow_down", 0.012f, 0.012f, 0xFFC08030},
     {"small_arrow_up_clicked", 0.012f, 0.012f, 0xFF804010}, {"small_arrow_down_clicked", 0.012f, 0.012f, 0xFF804010},
     {"small_arrow_up_hl", 0.012f, 0.012f, 0xFFFFA050}, {"small_arrow_down_hl", 0.012f, 0.012f, 0xFFFFA050},
@@ -98,9 +98,16 @@ constexpr UiQuad kUiQuads[] = {
 std::string ui_quads_description()
 {
     std::ostringstream out;
-    out << "version 1\n";
+    // The table's tinted planes and its frame (which takes its background's
+    // tint in its vertex colours) are blended by alpha, so that the cells
+    // show through them; the other quads are opaque.
+    out << "version 1\nmaterial ui_test_blended\n  flags 0x100\n  shader simple_shader\n"
+        << "  textures white.dds none none none none\nend\n";
     for (const UiQuad& quad : kUiQuads) {
-        out << "mesh " << quad.name << "\n  flags 0x20000\n  material matte\n"
+        const std::string name = quad.name;
+        const bool blended = name == "white_plane" || name == "mp_frame_a_v" || name == "mp_frame_a_h";
+        out << "mesh " << quad.name << "\n  flags 0x20000\n  material " << (blended ? "ui_test_blended" : "matte")
+            << '\n'
             << "  position 0 0 0\n  position " << quad.width << " 0 0\n  position " << quad.width << ' '
             << quad.height << " 0\n  position 0 " << quad.height << " 0\n";
         const char* uvs[] = {"0 1", "1 1", "1 0", "0 0"};
@@ -136,6 +143,7 @@ protected:
         m_saved_variables = game_variables();
         const std::string description = ui_quads_description();
         load_meshes_for_drawing(description.c_str(), "test_ui.brf");
+        manager->bind_material_textures();  // the description's own material
         draw_as_the_game_does();
     }
     void TearDown() override
@@ -211,12 +219,12 @@ protected:
         auto face = std::make_unique<MeshButton>();
         face->set_position(Vec2(0.17f, 0.15f));
         face->set_extent(Vec2(0.05f, 0.05f));
-        face->set_mesh_fitted_to_widget(4, copy_ui_mesh(EngineString("mesh_button_face")));
+        face->set_mesh(4, copy_ui_mesh(EngineString("mesh_button_face")));
         keep("mesh button", root.add_child(std::move(face)));
         auto overlay = std::make_unique<MeshOverlay>();
         overlay->set_position(Vec2(0.17f, 0.05f));
         overlay->set_extent(Vec2(0.05f, 0.05f));
-        overlay->set_mesh_fitted_to_widget(0, copy_ui_mesh(EngineString("overlay_picture")));
+        overlay->set_mesh(0, copy_ui_mesh(EngineString("overlay_picture")));
         keep("mesh overlay", root.add_child(std::move(overlay)));
 
         // The middle column.
@@ -362,6 +370,23 @@ TEST_F(GlTestScreenTest, EveryWidgetKindShowsOnTheScreen)
     EXPECT_EQ(drawn_pixels(pixels, Vec2(panel->position.x, panel->position.y - 0.03f),
                            Vec2(panel->position.x + 0.2f, panel->position.y - 0.005f), background),
               0);
+    // The scroll bar's track is built of tiles, which keep their meshes' colour (0x606060 in the middle).
+    const Widget& bar = *panel->bars[1];
+    const uint32_t track = pixels[pixel_at(bar.position + Vec2(0.5f * bar.extent_max.x, 0.15f * bar.extent_max.y))];
+    EXPECT_LE(channel_distance(track, 0xFF606060), 12) << std::hex << track;
+
+    // The table's planes take their tints and alpha: under the sorted column,
+    // below the rows, the background shows through its 0x66 black and then
+    // the sort colour's quarter of green: 0x8A8070 x 0.6 x 0.75 + 0x00FF00 x 0.25.
+    const Widget* table = nullptr;
+    for (const auto& [kind, widget] : shown) {
+        if (kind == "table")
+            table = widget;
+    }
+    ASSERT_NE(table, nullptr);
+    const uint32_t tinted = pixels[pixel_at(table->position + Vec2(0.05f, 0.03f))];
+    EXPECT_LE(channel_distance(tinted, 0xFF3E7A32), 12) << std::hex << tinted;
+
     // The scene: its red block in the middle of the view, its blue ground at the edge.
     ASSERT_NE(view, nullptr);
     const uint32_t middle = pixels[pixel_at(view->position + view->extent_max * 0.5f)];

@@ -3,9 +3,9 @@
 // and effects: a screen root with a text widget, submitted by the UI
 // manager and drawn by the renderer, read back from the back buffer. The
 // text is sized so that one glyph texel falls on one pixel, so every pixel
-// of the line must equal the glyph picture's coverage there (white text on
-// the cleared black). Skipped, with the reason, where no EGL context can be
-// made.
+// of the line must equal the glyph picture's coverage there, in the text's
+// colour over the cleared background. Skipped, with the reason, where no
+// EGL context can be made.
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,10 @@ constexpr int kTolerance = 3;                // of 255, for the device's roundin
 
 using GlUiTextTest = GlUiTest;
 
-TEST_F(GlUiTextTest, ALineOfTextShowsTheGlyphPicturesCoverage)
+// The text's colour is its mesh colour, alpha included: each case draws
+// the line in its colour over its cleared background, and every pixel must
+// be the background blended with the colour by the glyph's coverage.
+TEST_F(GlUiTextTest, ALineOfTextShowsTheGlyphPicturesCoverageInItsColour)
 {
     const zyn::ui::UiFont& font = *zyn::ui::main_font();
     ASSERT_EQ(font.texture_width, static_cast<int32_t>(kPicture));
@@ -58,27 +61,16 @@ TEST_F(GlUiTextTest, ALineOfTextShowsTheGlyphPicturesCoverage)
     label->set_extent(Vec2(0.9f, 0.2f));
     label->set_text_offset(Vec2(0.0f, 0.0f));
     label->set_text_scale(Vec2(char_size, char_size));
-    label->set_text_color(0xFFFFFFFF);
     Widget& text = root.add_child(std::move(label));
     // Two lines: the second wraps below the first at the widget's right edge.
     text.set_text(EngineString("Zynthar 2: \xC3\x84rger \xC3\x9F g!"));
     const Mesh& mesh = *text.mesh(Widget::kTextMeshSlot);
     ASSERT_GE(mesh.get_vertices().size(), 40u);
 
-    UiManager& ui = ui_manager();
-    ui.submit();
-    RenderView& view = ui.get_ui_view();
-    view.flags |= kViewClearColor | kViewClearDepth;
-    view.clear_color = 0xFF000000;
-    ASSERT_TRUE(renderer().render_frame());
-    renderer().clear_render_lists();
-    const std::vector<uint32_t> pixels = read_back_buffer_argb();
-    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
-
-    // What the line must show: each glyph quad's texels, one per pixel.
+    // What the line covers: each glyph quad's texels, one per pixel.
     const std::string picture = read_file_text(game_folder() + "/Textures/ui_font.dds");
     ASSERT_GE(picture.size(), kDdsHeaderBytes + kPicture * kPicture);
-    std::vector<int> expected(pixels.size(), 0);
+    std::vector<int> coverage(static_cast<size_t>(kWidth) * kHeight, 0);
     const std::vector<MeshVertex>& vertices = mesh.get_vertices();
     const std::vector<MeshPosition>& positions = mesh.get_positions();
     for (size_t v = 0; v + 3 < vertices.size(); v += 4) {
@@ -94,26 +86,58 @@ TEST_F(GlUiTextTest, ALineOfTextShowsTheGlyphPicturesCoverage)
             for (long x = left; x < right; ++x) {
                 const size_t texel = static_cast<size_t>(texel_top + (y - top)) * kPicture +
                                      static_cast<size_t>(texel_left + (x - left));
-                const int coverage = static_cast<unsigned char>(picture[kDdsHeaderBytes + texel]);
-                int& want = expected[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
-                want = want + coverage - want * coverage / 255;  // neighbouring boxes overlap in their empty margins
+                const int glyph = static_cast<unsigned char>(picture[kDdsHeaderBytes + texel]);
+                int& covered = coverage[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+                covered = covered + glyph - covered * glyph / 255;  // neighbouring boxes overlap in their empty margins
             }
         }
     }
-    int inked = 0, mismatches = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        const int red = static_cast<int>((pixels[i] >> 16) & 0xFF), green = static_cast<int>((pixels[i] >> 8) & 0xFF);
-        const int blue = static_cast<int>(pixels[i] & 0xFF);
-        if (expected[i] > 128)
-            ++inked;
-        if (std::abs(red - expected[i]) > kTolerance || red != green || green != blue) {
-            if (++mismatches <= 5)
-                ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << ") is " << std::hex << pixels[i]
-                              << ", the glyphs give " << std::dec << expected[i];
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
+    int inked = 0;
+    for (const int covered : coverage)
+        inked += covered > 128;
     EXPECT_GT(inked, 300);  // the line has ink to compare
+
+    struct Case {
+        uint32_t text_color;
+        uint32_t background;
+    };
+    const Case cases[] = {
+        {0xFFFFFFFF, 0xFF000000},  // white on black
+        {0xFF000000, 0xFFFFFFFF},  // black on white
+        {0x80FF2000, 0xFF0000FF},  // half-faded red on blue
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.text_color << " on " << c.background);
+        text.set_text_color(c.text_color);
+        UiManager& ui = ui_manager();
+        ui.submit();
+        RenderView& view = ui.get_ui_view();
+        view.flags |= kViewClearColor | kViewClearDepth;
+        view.clear_color = c.background;
+        ASSERT_TRUE(renderer().render_frame());
+        renderer().clear_render_lists();
+        const std::vector<uint32_t> pixels = read_back_buffer_argb();
+        ASSERT_EQ(pixels.size(), coverage.size());
+        const int alpha = static_cast<int>(c.text_color >> 24);
+        int mismatches = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const int weight = coverage[i] * alpha / 255;  // of 255
+            for (const int shift : {16, 8, 0}) {
+                const int ink = static_cast<int>((c.text_color >> shift) & 0xFF);
+                const int ground = static_cast<int>((c.background >> shift) & 0xFF);
+                const int expected = (ground * (255 - weight) + ink * weight) / 255;
+                const int got = static_cast<int>((pixels[i] >> shift) & 0xFF);
+                if (std::abs(got - expected) > kTolerance) {
+                    if (++mismatches <= 5)
+                        ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << ") is " << std::hex
+                                      << pixels[i] << ", the glyphs give " << std::dec << expected << " at shift "
+                                      << shift;
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 // Pixels bright in all three channels in the rows [top, bottom).

@@ -363,6 +363,50 @@ TEST_F(MeshEditingTest, InflatingMovesEachVertexAlongItsNormalAndTheKeysAlongThe
     EXPECT_EQ(mesh.bounds.max.x, 0.5f);
 }
 
+// A tiled bar keeps the source's vertex colours, each tile corner the
+// colours of the source's corner with the same uv: a tint stays a tint, a
+// gradient across the bar stays across every tile (and the end caps).
+TEST_F(MeshEditingTest, TiledBarsKeepTheSourcesVertexColours)
+{
+    constexpr uint32_t kRed = 0x80FF0000, kBlue = 0xFF0000FF, kSecond = 0x40302010;
+    struct Case {
+        const char* name;
+        bool vertical;
+        uint32_t low;   // the colour of the source's vertices at the low side across
+        uint32_t high;  // at the high side
+    };
+    const Case cases[] = {
+        {"tinted, horizontal", false, kRed, kRed},
+        {"gradient, horizontal", false, kRed, kBlue},
+        {"gradient, vertical with caps", true, kRed, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh bar;
+        const float uv00[2] = {0, 0}, uv10[2] = {1, 0}, uv11[2] = {1, 1}, uv01[2] = {0, 1};
+        const Vec3 up{0, 0, 1};
+        // Corners (0,0) (1,0) (1,2) (0,2); uv u along x, v along y; across is y for a horizontal bar, x for a vertical one.
+        const bool high_x = c.vertical;
+        bar.add_vertex(bar.add_position(Vec3{0, 0, 0}), uv00, c.low, up, kSecond);
+        bar.add_vertex(bar.add_position(Vec3{1, 0, 0}), uv10, high_x ? c.high : c.low, up, kSecond);
+        bar.add_vertex(bar.add_position(Vec3{1, 2, 0}), uv11, c.high, up, kSecond);
+        bar.add_vertex(bar.add_position(Vec3{0, 2, 0}), uv01, high_x ? c.low : c.high, up, kSecond);
+        bar.add_face(0, 1, 2);
+        bar.add_face(0, 2, 3);
+        if (c.vertical)
+            bar.rebuild_tiled_vertical(0.25f, Vec3{0, 0, 0}, Vec3{0.5f, 3, 0}, false);
+        else
+            bar.rebuild_tiled_horizontal(0.0f, Vec3{0, 0, 0}, Vec3{5, 1, 0}, false);
+        ASSERT_GE(bar.vertices.size(), 8u);
+        for (const MeshVertex& vertex : bar.vertices) {
+            const Vec3& p = bar.positions[vertex.position_index].rest;
+            const bool high = c.vertical ? p.x > 0.25f : p.y > 0.5f;
+            EXPECT_EQ(vertex.color, high ? c.high : c.low) << p.x << ", " << p.y;
+            EXPECT_EQ(vertex.color2, kSecond);
+        }
+    }
+}
+
 TEST_F(MeshEditingTest, TiledBarsRepeatTheTextureAndCutTheLastTile)
 {
     Mesh bar;

@@ -210,7 +210,7 @@ TEST_F(ScrollPanelTest, ThePanelDrawsItsChildrenIntoItsOwnViewOverItsRectangle)
     frame();
     ui_manager().submit();
     const RenderView& own = *panel->view;
-    EXPECT_EQ(own.flags, kViewQueueLast);
+    EXPECT_EQ(own.flags, kViewQueueLast | kViewKeepBatchOrder);  // drawn in the order queued
     // 1000 x 750 pixels, truncated (the height's 4/3 as 1.3333333 may lose the last pixel).
     EXPECT_EQ(own.viewport.x, 100u);
     EXPECT_NEAR(own.viewport.y, 250.0, 1.0);  // (0.75 - 0.5) / 0.75 of 750

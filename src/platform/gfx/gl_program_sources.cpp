@@ -166,13 +166,17 @@ void main()
     v_uv = zyn_texcoord0;
 }
 )";
+// Every family that draws a colour multiplies in the mesh's colour, which
+// the renderer hands each batch as vMaterialColor (tints and fades of UI
+// meshes, the colour of text); an effect without it draws as if white.
 constexpr const char* kPlainFragment = R"(
 uniform sampler2D diffuse_texture;
+uniform vec4 vMaterialColor = vec4(1.0);
 in vec4 v_color;
 in vec2 v_uv;
 void main()
 {
-    vec4 color = v_color * texture(diffuse_texture, v_uv);
+    vec4 color = v_color * texture(diffuse_texture, v_uv) * vMaterialColor;
     zyn_alpha_test(color.a);
     zyn_out = zyn_output(color);
 }
@@ -239,14 +243,17 @@ void main()
 )";
 
 // Glyph textures hold coverage only (A8 reads as 0, 0, 0, a): the text
-// takes its colour from the vertices and its alpha from both.
+// takes its colour from the vertices and the mesh colour, its alpha from
+// those and the coverage.
 constexpr const char* kFontFragment = R"(
 uniform sampler2D diffuse_texture;
+uniform vec4 vMaterialColor = vec4(1.0);
 in vec4 v_color;
 in vec2 v_uv;
 void main()
 {
-    vec4 color = vec4(v_color.rgb, v_color.a * texture(diffuse_texture, v_uv).a);
+    vec4 tint = v_color * vMaterialColor;
+    vec4 color = vec4(tint.rgb, tint.a * texture(diffuse_texture, v_uv).a);
     zyn_alpha_test(color.a);
     zyn_out = zyn_output(color);
 }

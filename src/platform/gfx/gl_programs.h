@@ -18,12 +18,12 @@
 namespace platform {
 
 enum class GlProgramFamily : uint8_t {
-    plain,            // vertex colour times the diffuse texture: UI, fonts, sky, simple meshes
+    plain,            // vertex and mesh colour times the diffuse texture: UI, sky, simple meshes
     lit,              // sun, sky light and ambient on the diffuse texture, fogged: meshes
     lit_skinned,      // lit, the vertices placed by up to four of 64 bones
     normal_mapped,    // lit with the normal from the normal texture in the vertex's tangent frame
     normal_mapped_skinned,
-    font,             // vertex colour with the glyph texture's coverage as alpha: text
+    font,             // vertex and mesh colour with the glyph texture's coverage as alpha: text
     pre_shaded,       // the light baked into the vertex colour, on the diffuse texture, fogged: far flora
     flora,            // lit from either side of the leaf, fogged; the device's alpha test cuts the leaves
     // The lit families' shadowed forms: the sun's light blocked where the
