@@ -8,6 +8,7 @@
 #include "campaign/game.h"
 #include "config/application_settings.h"
 #include "config/config_files.h"
+#include "config/rendering_settings.h"
 #include "core/crt_random.h"
 #include "core/game_clock.h"
 #include "core/log.h"
@@ -113,6 +114,10 @@ void Application::tick()
 
 void Application::shut_down()
 {
+    // The render thread has ended: the texture loader's queues are emptied
+    // and its threads ended before anything they load into goes.
+    if (settings::graphics.bOnDemandTextures)
+        renderer().stop_texture_loader();
     log_message("Saving configuration...");
     save_config_files();
     // From now on render calls run at once on the calling thread.

@@ -10,7 +10,6 @@
 #include "config/game_variables.h"
 #include "config/rendering_settings.h"
 #include "core/current_module.h"
-#include "core/game_context.h"
 #include "core/language_table.h"
 #include "core/log.h"
 #include "core/text_file_reader.h"
@@ -18,6 +17,7 @@
 #include "extension/lua_runtime.h"
 #include "graphics/graphics_manager.h"
 #include "network/network_bit_widths.h"
+#include "network/server_join_request.h"
 #include "operations/sound_operations.h"
 #include "platform/clock/clock.h"
 #include "resources/resource_loading.h"
@@ -144,9 +144,9 @@ void LoadingWindow::update(float seconds)
         return;
 
     WindowStack& windows = window_stack();
-    const GameContext& context = game_context();
-    if (context.join.join_server_on_start) {
-        windows.prepare_game_starter(context.join.join_as_campaign ? 6 : 4, kMainMenuWindow, 0);
+    const zyn::network::ServerJoinRequest& join = zyn::network::server_join_request();
+    if (join.join_server_on_start) {
+        windows.prepare_game_starter(join.join_as_campaign ? 6 : 4, kMainMenuWindow, 0);
         windows.switch_to(kGameStarterWindow);
     } else {
         windows.switch_to(kMainMenuWindow);

@@ -22,6 +22,7 @@
 #include "input/game_keys.h"
 #include "mission/mission.h"
 #include "network/network_manager.h"
+#include "network/server_join_request.h"
 #include "platform/fs/file_system.h"
 #include "platform/physics/bullet_physics_kit.h"
 #include "platform/process/process.h"
@@ -84,13 +85,14 @@ void apply_first_run_settings(const SystemInfo& info)
     save_config_files();
 }
 
-std::vector<std::string> build_restart_arguments(CommandLine& command_line, const GameContext& context)
+std::vector<std::string> build_restart_arguments(CommandLine& command_line, const GameContext& context,
+                                                 const zyn::network::ServerJoinRequest& join)
 {
     command_line.set("--module", context.requested_module_name);
-    command_line.set("--password", context.join.server_password);
-    command_line.set("--address", context.join.server_address);
+    command_line.set("--password", join.server_password);
+    command_line.set("--address", join.server_address);
     command_line.set("--no-intro", EngineString());
-    if (context.join.join_as_campaign)
+    if (join.join_as_campaign)
         command_line.set("--campaign", EngineString());
     return command_line.build_arguments();
 }
@@ -105,15 +107,16 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
 
     Application& app = application();
     GameContext& context = game_context();
+    zyn::network::ServerJoinRequest& join = zyn::network::server_join_request();
     const EngineString command_text = join_words(arguments);
     app.command_line.parse_words(arguments);
 
     context.requested_module_name = app.get_switch("--module", EngineString());
-    context.join.server_password = app.get_switch("--password", EngineString());
-    context.join.server_address = app.get_switch("--address", EngineString());
-    if (!context.join.server_address.empty()) {
-        context.join.join_server_on_start = true;
-        context.join.join_as_campaign = app.command_line.has("--campaign");
+    join.server_password = app.get_switch("--password", EngineString());
+    join.server_address = app.get_switch("--address", EngineString());
+    if (!join.server_address.empty()) {
+        join.join_server_on_start = true;
+        join.join_as_campaign = app.command_line.has("--campaign");
     }
     if (!context.requested_module_name.empty() &&
         select_module_by_name(context.requested_module_name, app.workshop_items))
@@ -185,7 +188,7 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
 
     if (context.restart_requested) {
         const platform::ProcessId process =
-            platform::launch_process(platform::get_program_path(), build_restart_arguments(app.command_line, context));
+            platform::launch_process(platform::get_program_path(), build_restart_arguments(app.command_line, context, join));
         if (process != 0)
             platform::detach_process(process);
     }

@@ -14,6 +14,9 @@ struct SystemInfo;
 namespace platform {
 class Window;
 }
+namespace zyn::network {
+struct ServerJoinRequest;
+}
 
 // arguments: the words after the program name. window: the main window's
 // message source. Returns the process exit code.
@@ -25,5 +28,7 @@ void apply_first_run_settings(const SystemInfo& info);
 
 // The arguments of the restarted program: the command line with the
 // switches the restart sets (--module, --password, --address, --no-intro and,
-// for a campaign server, --campaign) from the game context.
-std::vector<std::string> build_restart_arguments(CommandLine& command_line, const GameContext& context);
+// for a campaign server, --campaign) from the game context and the server
+// to join.
+std::vector<std::string> build_restart_arguments(CommandLine& command_line, const GameContext& context,
+                                                 const zyn::network::ServerJoinRequest& join);

@@ -12,7 +12,10 @@
 // Its fields are grouped by concern; the script machine works on the
 // register group alone. The current module's name and folder are kept
 // beside it (core/current_module.h); the per-user folders are in
-// core/user_paths.h.
+// core/user_paths.h. The state other libraries own lives with them: the
+// music requests in sound, the battle window's values in windows, the world
+// map's cells and the campaign screens' texts in campaign, the navigation
+// node pools in scene, the bit masks and the server to join in network.
 
 #include <cstdint>
 #include <vector>
@@ -20,13 +23,9 @@
 #include "core/console_history.h"
 #include "core/engine_string.h"
 #include "core/expression_parser.h"
-#include "core/free_list_pool.h"
 #include "core/network_mode.h"
 #include "core/script_registers.h"
 #include "core/timer.h"
-
-class Entity;
-class Scene;
 
 // Settings the game context reads; the configuration layer copies them here
 // when it reads its keys. The defaults are the keys' built-in defaults.
@@ -44,51 +43,8 @@ struct ServiceAddresses {
     EngineString module_download_url;  // reset: [General] sModuleDownloadUrl
 };
 
-// What scripts asked of the music player; it clears each request it takes.
-struct MusicRequests {
-    int32_t requested_music_track = -1;  // -1: none
-    int32_t requested_music_fade = 0;    // fade mode of that request, 0..2
-    int32_t requested_cue_track = -1;    // -1: none
-};
-
-// The world map's cells while they belong to its scene, and the same cells
-// kept outside a scene until the map is built again (owned). The campaign,
-// which knows these types, frees the owned ones through teardown at exit.
-struct WorldMapCells {
-    static constexpr int32_t kCells = 8;
-
-    bool world_map_loaded = false;  // the map's mesh file has been read; later requests do nothing
-    Entity* world_map_cell_entities[kCells][kCells] = {};
-    Entity* world_map_kept_entities[kCells][kCells] = {};
-    Scene* world_map_scene = nullptr;  // owned
-    void (*teardown)(WorldMapCells& cells) = nullptr;
-};
-
-// A server to join once the module is loaded (the command line's --address,
-// --password and --campaign), or a join a script operation asked for.
-struct JoinRequest {
-    bool join_server_on_start = false;  // join server_address once the module is loaded
-    bool join_as_campaign = false;      // that join is a networked campaign
-    bool script_join_request = false;   // a script asked; the menus and the battle window consume it
-    EngineString server_address;        // --address
-    EngineString server_password;       // --password
-};
-
-// Values the battle window keeps from one mission to the next.
-struct BattleWindowState {
-    bool player_inventory_changed = false;  // re-equip the player's agent when the battle window opens
-    Timer mission_end_timer;                // multiplayer mission-end countdown; application clock
-    bool mission_end_pending = false;
-    bool slow_motion = false;               // battle frame time x 0.2 while set
-    bool battle_key_toggle = false;
-    float battle_view_scale = 1.3f;         // reset: 1.3
-};
-
 struct GameContext {
-    static constexpr int32_t kNavNodesPerChunk = 1024;
-
     GameContext();
-    ~GameContext();
     GameContext(const GameContext&) = delete;
     GameContext& operator=(const GameContext&) = delete;
 
@@ -127,19 +83,9 @@ struct GameContext {
     ServiceAddresses addresses;
     int32_t screenshot_counter = 0;  // last screenshot number tried; reset: 0
     ScriptRegisters script;          // reset with the context
-    MusicRequests music;             // reset: none
-    WorldMapCells world_map;
-    // Node pools shared by every navigation-mesh search.
-    FreeListPool nav_node_pools[3] = {FreeListPool(kNavNodesPerChunk), FreeListPool(kNavNodesPerChunk),
-                                      FreeListPool(kNavNodesPerChunk)};
     NetworkMode network_mode = NetworkMode::single_player;
-    uint32_t low_bit_masks[33] = {};  // [n] = 2^n - 1, [32] = 0xFFFFFFFF
-    EngineString map_overlay_text;    // shown by the campaign map screen
-    BattleWindowState battle;
-    int32_t conversation_speaker_override = -1;  // cleared to -1 by the conversation engine
     bool restart_requested = false;  // start the program again when its message loop ends
     EngineString requested_module_name;  // --module
-    JoinRequest join;
     ConsoleHistory console;          // reset: emptied
     uint8_t* mumble_link = nullptr;  // the mapped link; never unmapped
     Timer script_timers[ScriptRegisters::kRegisterCount];  // application clock, started at construction

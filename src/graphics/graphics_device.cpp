@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "config/application_settings.h"
-#include "config/game_variables.h"
 #include "config/rendering_settings.h"
 #include "core/log.h"
 #include "core/system_info.h"
@@ -49,15 +48,6 @@ void drain_render_calls()
 {
     if (render_thread_mode())
         execute_render_calls(true);
-}
-
-// Releases what the renderer keeps in the device's default pool.
-void release_restored_objects(RendererHooks& renderer)
-{
-    renderer.release_shadow_map_readback();
-    renderer.release_gpu_buffers();
-    renderer.free_render_state_objects();
-    renderer.release_default_pool_textures(false);
 }
 
 }  // namespace
@@ -201,22 +191,10 @@ void GraphicsManager::log_device_caps(uint32_t flags)
 void GraphicsManager::init_device_objects()
 {
     RenderThreadLock thread_lock;
-    RendererHooks& renderer = renderer_hooks();
     RenderDevice& rd = render_device();
-    renderer.create_effect_state_manager();
     rd.back_buffer_format = back_buffer_desc.format;
     rd.depth_stencil_format = depth_stencil_desc.format;
-    renderer.init_after_create();
-    renderer.check_format_support();
-    renderer.compute_post_effect_flags();
-    renderer.apply_post_effect_state();
-    load_game_variables();
-    renderer.load_main_effect();
-    renderer.create_vertex_declarations();
-    renderer.load_textures();
-    renderer.link_material_objects();
-    renderer.resolve_shader_techniques();
-    renderer.resolve_texture_shaders();
+    renderer_hooks().device_created();
     // The input devices read the main window's input queue, which the window layer feeds.
     input_state().init(platform::main_window_input());
 }
@@ -229,20 +207,14 @@ void GraphicsManager::restore_device_objects()
         (void)rd.device->set_render_state(platform::RenderState::cull_mode, platform::kCullClockwise);
     }
     update_screen_aspect();
-    RendererHooks& renderer = renderer_hooks();
-    renderer.init_after_create();
-    renderer.restore_gpu_buffers();
-    renderer.recreate_render_target_textures();
+    renderer_hooks().device_restored();
     screen_ui().load_mouse_cursor();
 }
 
 void GraphicsManager::delete_device_objects()
 {
     RenderThreadLock thread_lock;
-    RendererHooks& renderer = renderer_hooks();
-    renderer.release_all_textures();
-    renderer.release_renderer_device_objects();
-    renderer.release_effect_state_manager_and_main_effect();
+    renderer_hooks().device_deleted();
 }
 
 void GraphicsManager::query_surfaces()
@@ -389,11 +361,11 @@ void GraphicsManager::reset_device()
     RendererHooks& renderer = renderer_hooks();
     if (!rd.device)
         return;
-    renderer.free_unused_render_targets(true);
+    renderer.device_reset_begins();
     drain_render_calls();
     if (device_objects_restored) {
         device_objects_restored = false;
-        release_restored_objects(renderer);
+        renderer.device_releasing();
         drain_render_calls();
     }
     const GfxResult state = rd.device_is_ex ? rd.device->check_device_state() : rd.device->test_cooperative_level();
@@ -401,14 +373,14 @@ void GraphicsManager::reset_device()
         rd.device_lost = true;
         return;
     }
-    renderer.effects_on_lost_device();
+    renderer.device_lost();
     build_present_params();
     sleep_for(kResetSleepMs);
     platform::PresentParams params = present_params;
     const GfxResult result = rd.reset(params, display_mode_ex);
     if (platform::gfx_succeeded(result)) {
         rd.device_lost = false;
-        renderer.effects_on_reset_device();
+        renderer.device_reset(true);
         query_surfaces();
         if (const std::optional<bool> visible = top_window_cursor().top_window_cursor_visible())
             screen_ui().set_cursor_visible(*visible);
@@ -427,7 +399,7 @@ void GraphicsManager::reset_device()
     }
     if (reset_failure_time <= 0.0) {
         reset_failure_time = frame_timer(FrameTimerCommand::application_time);
-        renderer.release_default_pool_textures(true);
+        renderer.device_reset(false);
         return;
     }
     if (frame_timer(FrameTimerCommand::application_time) - reset_failure_time > kResetGiveUpSeconds) {
@@ -450,7 +422,7 @@ void GraphicsManager::release_device()
     drain_render_calls();
     if (device_objects_restored) {
         device_objects_restored = false;
-        release_restored_objects(renderer);
+        renderer.device_releasing();
         drain_render_calls();
     }
     if (device_objects_created) {

@@ -291,10 +291,10 @@ void GraphicsManager::run_frame()
     }
     const bool run_game = timer_running ? true : single_step;
     if (run_game) {
-        renderer_hooks().reset_render_lists();
+        renderer_hooks().frame_begins();
         run_game_frame(static_cast<float>(elapsed));
         screen_ui().submit_frame();
-        renderer_hooks().mark_frame_built();
+        renderer_hooks().frame_built();
         single_step = false;
     }
     update_frame_stats();

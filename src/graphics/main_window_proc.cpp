@@ -15,7 +15,6 @@
 #include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
-#include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
 
 using platform::WindowMessage;
@@ -309,8 +308,7 @@ void GraphicsManager::run_exit_sequence()
     log_message("Exiting...");
     app_running = false;
     wait_render_thread_exit();
-    if (settings::graphics.bOnDemandTextures)
-        renderer_hooks().stop_texture_loader();
+    // The game loop's shut-down stops the texture loader first.
     game_loop().shut_down();
     log_message("Exiting graphics manager...");
     release_device();

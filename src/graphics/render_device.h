@@ -47,7 +47,14 @@ struct RenderDevice {
     bool amd_alpha_to_coverage = false;
     // After every creation and reset: the caps (fatal "HLSL support is
     // required" below shader model 2), the derived features, the state blocks.
+    // In two steps, since whether the post-effect shaders compile is the
+    // renderer's to find out between them: read_device_caps (false without a
+    // device; nothing more is done then) and decide_features.
+    // init_after_create does both, taking the post-effect shaders as
+    // compiling.
     void init_after_create();
+    [[nodiscard]] bool read_device_caps();
+    void decide_features(bool post_effect_shaders_compile);
     void check_vendor_formats();
     [[nodiscard]] bool supports_high_dynamic_range();
     [[nodiscard]] bool supports_depth_effects();

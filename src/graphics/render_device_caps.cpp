@@ -4,7 +4,6 @@
 #include "config/rendering_settings.h"
 #include "core/log.h"
 #include "graphics/render_device.h"
-#include "graphics/renderer_hooks.h"
 
 namespace {
 
@@ -76,8 +75,14 @@ void RenderDevice::check_vendor_formats()
 
 void RenderDevice::init_after_create()
 {
+    if (read_device_caps())
+        decide_features(true);
+}
+
+bool RenderDevice::read_device_caps()
+{
     if (!device)
-        return;
+        return false;
     log_capability_failures = true;
     (void)device->get_caps(caps);
     if (version_of(caps.vertex_shader_version) < shader_version(2, 0) ||
@@ -87,7 +92,12 @@ void RenderDevice::init_after_create()
     platform::DisplayMode mode;
     if (platform::gfx_succeeded(device->get_display_mode(mode)) && mode.format != platform::PixelFormat::unknown)
         display_format = mode.format;
-    post_effects_possible = renderer_hooks().test_post_effect_shaders();
+    return true;
+}
+
+void RenderDevice::decide_features(bool post_effect_shaders_compile)
+{
+    post_effects_possible = post_effect_shaders_compile;
     check_vendor_formats();
     depth_effects_supported = supports_depth_effects();
     hdr_supported = supports_high_dynamic_range();

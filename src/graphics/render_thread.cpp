@@ -39,9 +39,38 @@ void hand_over_frame(RendererHooks& renderer)
     RenderThread& rt = render_thread();
     rt.buffer_lock.lock();
     rt.frame_start_event.reset();
-    renderer.copy_frame_views();
+    renderer.hand_over_frame();
     rt.buffer_lock.unlock();
     rt.frame_start_event.set();
+}
+
+// What the queue does after the renderer ran a call of the kind: work that
+// changes effects or textures leaves this pass undrawn; failures are told.
+enum class RenderCallFollowUp { none, skip_draw, reset_and_skip_draw, report_screenshot, report_parameter };
+
+RenderCallFollowUp follow_up_of(int32_t kind)
+{
+    switch (kind) {
+    case kRenderCallLoadTexture:
+    case kRenderCallCreateTextureObjects:
+        return RenderCallFollowUp::none;
+    case kRenderCallLoadMainEffect:
+    case kRenderCallReleaseTexture:
+    case kRenderCallLoadPostEffects:
+    case kRenderCallResolveShaderTechniques:
+        return RenderCallFollowUp::skip_draw;
+    case kRenderCallResolveMaterialShaders:
+        return RenderCallFollowUp::reset_and_skip_draw;
+    case kRenderCallScreenshot:
+        return RenderCallFollowUp::report_screenshot;
+    case kRenderCallShaderInt:
+    case kRenderCallShaderFloat:
+    case kRenderCallShaderVector:
+    case kRenderCallShaderMatrix:
+        return RenderCallFollowUp::report_parameter;
+    default:
+        fatal_error("Unknown render call: %d", kind);
+    }
 }
 
 void draw_and_present()
@@ -54,19 +83,18 @@ void draw_and_present()
     const platform::SurfaceDesc& back_buffer = graphics.back_buffer_desc;
     (void)rd.device->set_viewport(platform::Viewport{0, 0, back_buffer.width, back_buffer.height, 0.0f, 1.0f});
     uint32_t clear_flags = platform::kClearZBuffer;
-    if (render_thread_mode() && renderer.clear_target_counter() > 0)
+    if (render_thread_mode() && renderer.clears_target())
         clear_flags |= platform::kClearTarget;
     (void)rd.device->clear(clear_flags, 0, 1.0f, 0);
     if (!is_main_thread())
         hand_over_frame(renderer);
-    const bool drawn = renderer.render_frame();
+    const bool drawn = renderer.draw_frame();
     // A frame drawn on the main thread was not handed over; the next frame
     // must not wait for it either way.
     rt.frame_start_event.set();
     if (!drawn)
         return;
     const platform::GfxResult result = rd.device->present();
-    renderer.count_presented_frame();
     if (is_lost_result(result))
         rd.device_lost = true;
 }
@@ -136,49 +164,27 @@ void queue_shader_matrix(const float (&matrix)[16], const EngineString& name)
 void execute_render_call(const RenderCall& call)
 {
     RenderThread& rt = render_thread();
-    RendererHooks& renderer = renderer_hooks();
-    switch (call.kind) {
-    case kRenderCallLoadMainEffect:
-        renderer.load_main_effect();
+    const RenderCallFollowUp follow_up = follow_up_of(call.kind);
+    const bool done = renderer_hooks().run_render_call(call);
+    switch (follow_up) {
+    case RenderCallFollowUp::none:
+        break;
+    case RenderCallFollowUp::skip_draw:
         rt.skip_draw = true;
         break;
-    case kRenderCallLoadTexture:
-        renderer.load_texture(call.data);
-        break;
-    case kRenderCallCreateTextureObjects:
-        renderer.create_texture_device_resources(call.data);
-        break;
-    case kRenderCallReleaseTexture:
-        renderer.release_texture(call.data);
-        rt.skip_draw = true;
-        break;
-    case kRenderCallScreenshot:
-        if (!renderer.save_screenshot(call.text, call.value))
-            log_warning_once("Failed to take screenshot");
-        break;
-    case kRenderCallLoadPostEffects:
-        renderer.load_post_effect_shaders();
-        rt.skip_draw = true;
-        break;
-    case kRenderCallResolveShaderTechniques:
-        renderer.resolve_shader_techniques();
-        rt.skip_draw = true;
-        break;
-    case kRenderCallResolveMaterialShaders:
-        renderer.resolve_material_shaders();
+    case RenderCallFollowUp::reset_and_skip_draw:
         graphics_manager().force_reset = true;
         rt.skip_draw = true;
         break;
-    case kRenderCallShaderInt:
-    case kRenderCallShaderFloat:
-    case kRenderCallShaderVector:
-    case kRenderCallShaderMatrix:
-        if (!renderer.set_main_effect_parameter(call))
+    case RenderCallFollowUp::report_screenshot:
+        if (!done)
+            log_warning_once("Failed to take screenshot");
+        break;
+    case RenderCallFollowUp::report_parameter:
+        if (!done)
             script_error_sink().report_script_error(
                 EngineString::format("Unable to find shader parameter named: %s", call.text.c_str()));
         break;
-    default:
-        fatal_error("Unknown render call: %d", call.kind);
     }
 }
 

@@ -27,7 +27,11 @@ void take_screenshot()
         // The render thread stands still while the back buffer is read: read
         // in the middle of its draw, the picture would be cut.
         lock_render_thread_in_frame();
-        saved = renderer_hooks().save_screenshot(path, format);
+        RenderCall call;
+        call.kind = kRenderCallScreenshot;
+        call.text = path;
+        call.value = format;
+        saved = renderer_hooks().run_render_call(call);
         if (render_thread_mode())
             render_thread().thread_lock.unlock();
     }

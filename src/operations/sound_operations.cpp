@@ -5,12 +5,12 @@
 
 #include "operations/sound_operations.h"
 
-#include "core/game_context.h"
 #include "core/position.h"
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
 #include "script/script_errors.h"
 #include "sound/music_player.h"
+#include "sound/music_requests.h"
 #include "sound/sound_system.h"
 
 namespace {
@@ -53,7 +53,7 @@ void request_music_track(OperationCall& call)
     const int32_t mode = call.ints[1];
     if (mode < 0 || mode > kLastMusicRequestMode)
         return;
-    MusicRequests& requests = game_context().music;
+    MusicRequests& requests = music_requests();
     requests.requested_music_track = call.ints[0];
     requests.requested_music_fade = mode;
 }
@@ -61,7 +61,7 @@ void request_music_track(OperationCall& call)
 void request_cue_track(OperationCall& call)
 {
     if (check_track_id(call.ints[0]))
-        game_context().music.requested_cue_track = call.ints[0];
+        music_requests().requested_cue_track = call.ints[0];
 }
 
 void set_music_situation(OperationCall& call) { music_player().situation = static_cast<uint32_t>(call.ints[0]); }

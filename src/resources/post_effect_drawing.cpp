@@ -38,7 +38,6 @@ platform::EffectHandle parameter(PostFxParameter which)
 }  // namespace
 
 void Renderer::load_post_effect_shaders() { ::load_post_effect_shaders(); }
-bool Renderer::test_post_effect_shaders() { return ::test_post_effect_shaders(); }
 
 void Renderer::advance_auto_exposure()
 {

@@ -1,5 +1,6 @@
 #include "resources/renderer.h"
 
+#include "config/game_variables.h"
 #include "config/rendering_settings.h"
 #include "core/log.h"
 #include "graphics/graphics_manager.h"
@@ -51,7 +52,92 @@ void Renderer::find_depth_shaders()
     }
 }
 
-void Renderer::init_after_create() { render_device().init_after_create(); }
+// The device events: each is the fixed sequence of the renderer's steps
+// that the device operation needs.
+void Renderer::device_created()
+{
+    init_after_create();
+    compute_post_effect_flags();
+    apply_post_effect_state();
+    // The main effect is built with the game variables of the module.
+    load_game_variables();
+    load_main_effect();
+    create_vertex_declarations();
+    load_textures();
+    link_material_objects();
+    resolve_shader_techniques();
+    resolve_texture_shaders();
+}
+
+void Renderer::device_restored()
+{
+    init_after_create();
+    restore_gpu_buffers();
+    recreate_render_target_textures();
+}
+
+void Renderer::device_reset_begins() { free_unused_render_targets(true); }
+
+void Renderer::device_releasing()
+{
+    release_shadow_map_readback();
+    release_gpu_buffers();
+    free_render_state_objects();
+    release_default_pool_textures(false);
+}
+
+void Renderer::device_lost() { effects_on_lost_device(); }
+
+void Renderer::device_reset(bool succeeded)
+{
+    if (succeeded)
+        effects_on_reset_device();
+    else
+        release_default_pool_textures(true);
+}
+
+void Renderer::device_deleted()
+{
+    release_all_textures();
+    release_renderer_device_objects();
+    release_effect_state_manager_and_main_effect();
+}
+
+bool Renderer::draw_frame()
+{
+    if (!render_frame(nullptr))
+        return false;
+    ++m_presented_frames;
+    return true;
+}
+
+bool Renderer::run_render_call(const RenderCall& call)
+{
+    switch (call.kind) {
+    case kRenderCallLoadMainEffect: load_main_effect(); return true;
+    case kRenderCallLoadTexture: load_texture(call.data); return true;
+    case kRenderCallCreateTextureObjects: create_texture_device_resources(call.data); return true;
+    case kRenderCallReleaseTexture: release_texture(call.data); return true;
+    case kRenderCallScreenshot: return save_screenshot(call.text, call.value);
+    case kRenderCallLoadPostEffects: load_post_effect_shaders(); return true;
+    case kRenderCallResolveShaderTechniques: resolve_shader_techniques(); return true;
+    case kRenderCallResolveMaterialShaders: resolve_material_shaders(); return true;
+    case kRenderCallShaderInt:
+    case kRenderCallShaderFloat:
+    case kRenderCallShaderVector:
+    case kRenderCallShaderMatrix: return set_main_effect_parameter(call);
+    default: return false;
+    }
+}
+
+// Whether the post-effect shaders compile is found out on the device,
+// between reading its capabilities and deciding what follows from them.
+void Renderer::init_after_create()
+{
+    RenderDevice& rd = render_device();
+    if (rd.read_device_caps())
+        rd.decide_features(test_post_effect_shaders());
+}
 void Renderer::free_render_state_objects() { render_device().free_render_state_objects(); }
 
 void Renderer::compute_post_effect_flags() { render_device().compute_post_effect_flags(); }

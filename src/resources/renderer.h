@@ -1,7 +1,8 @@
 #pragma once
 // The renderer: the objects it keeps on the graphics device and the frame it
 // draws. The graphics manager and the render-call queue reach it through
-// their renderer hooks, which the program's wiring sets to it.
+// their renderer hooks (a few device and frame events and the render calls),
+// which the program's wiring sets to it.
 //
 // A frame: game code queues views (queue_view) and submits batches into
 // them; render_frame copies the queued views into the renderer's slots
@@ -21,10 +22,12 @@
 #include "resources/gpu_buffer.h"
 #include "resources/mesh_batch.h"
 
+class EngineString;
 class Material;
 class Mesh;
 class RenderView;
 struct PostFxPass;
+struct RenderCall;
 class Shader;
 class Texture;
 
@@ -35,43 +38,63 @@ public:
 
     // Once at start, before any device exists: what the renderer takes from the configuration.
     void init();
-    void compute_post_effect_flags() override;
-    void apply_post_effect_state() override;
-    void load_main_effect() override;
-    void init_after_create() override;
-    void free_render_state_objects() override;
+
+    // The device events (renderer.cpp), each the fixed sequence of the steps below.
+    void device_created() override;
+    void device_restored() override;
+    void device_reset_begins() override;
+    void device_releasing() override;
+    void device_lost() override;
+    void device_reset(bool succeeded) override;
+    void device_deleted() override;
+    // The frame events.
+    void frame_begins() override
+    {
+        clear_render_lists();
+        m_frame_built = false;
+    }
+    void frame_built() override { m_frame_built = true; }
+    void hand_over_frame() override { copy_frame_views(); }
+    [[nodiscard]] bool clears_target() const override { return m_clear_target_counter > 0; }
+    // The frame loop's frame: every queued view; a frame drawn is presented.
+    bool draw_frame() override;
+    // Render calls (renderer.cpp).
+    bool run_render_call(const RenderCall& call) override;
+
+    // The steps of the device events.
+    // The device's capabilities and the features that follow, the post-effect
+    // shaders tried on it.
+    void init_after_create();
+    void compute_post_effect_flags();
+    void apply_post_effect_state();
+    void load_main_effect();
+    void free_render_state_objects();
     // Buffers and declarations (renderer_buffers.cpp).
-    void create_vertex_declarations() override;
-    void restore_gpu_buffers() override;
-    void release_gpu_buffers() override;
-    void release_renderer_device_objects() override;
-    void load_textures() override;
-    void link_material_objects() override;
-    void resolve_shader_techniques() override;
-    void resolve_texture_shaders() override;
-    void resolve_material_shaders() override;
-    void recreate_render_target_textures() override;
-    void free_unused_render_targets(bool all) override;
-    void release_default_pool_textures(bool also_unmanaged) override;
-    void effects_on_lost_device() override;
-    void effects_on_reset_device() override;
-    void release_all_textures() override;
-    void release_effect_state_manager_and_main_effect() override;
-    // The frame loop's frame: every queued view.
-    bool render_frame() override { return render_frame(nullptr); }
+    void create_vertex_declarations();
+    void restore_gpu_buffers();
+    void release_gpu_buffers();
+    void release_renderer_device_objects();
+    void load_textures();
+    void link_material_objects();
+    void resolve_shader_techniques();
+    void resolve_texture_shaders();
+    void resolve_material_shaders();
+    void recreate_render_target_textures();
+    void free_unused_render_targets(bool all);
+    void release_default_pool_textures(bool also_unmanaged);
+    void effects_on_lost_device();
+    void effects_on_reset_device();
+    void release_all_textures();
+    void release_effect_state_manager_and_main_effect();
+    // Draws the queued views.
+    bool render_frame() { return render_frame(nullptr); }
     // Draws one frame: null draws the queued views, a view draws exactly that
     // view (the queue stays as it is). False when the GPU buffers could not
     // be filled; nothing was drawn then.
     bool render_frame(RenderView* view);
     // The render thread's hand-over: the queued views are copied into the
     // slots and the buffers filled while the main thread waits.
-    void copy_frame_views() override;
-    void reset_render_lists() override
-    {
-        clear_render_lists();
-        m_frame_built = false;
-    }
-    void mark_frame_built() override { m_frame_built = true; }
+    void copy_frame_views();
     // Before the game frame queues anything: the queue and the batch pools
     // start again.
     void clear_render_lists();
@@ -82,18 +105,15 @@ public:
     [[nodiscard]] const std::vector<RenderView*>& queued_views() const { return m_queue; }
     // A queued view that is being destroyed leaves the queue.
     void forget_queued_view(RenderView* view);
-    [[nodiscard]] int32_t clear_target_counter() const override { return m_clear_target_counter; }
-    void count_presented_frame() override { ++m_presented_frames; }
-    void load_texture(Texture* texture) override;
-    void create_texture_device_resources(Texture* texture) override;
-    void release_texture(Texture* texture) override;
-    bool save_screenshot(const EngineString& file_name, int32_t image_format) override;
-    bool set_main_effect_parameter(const RenderCall& call) override;
-    void stop_texture_loader() override;
-    void release_shadow_map_readback() override;
+    void load_texture(Texture* texture);
+    void create_texture_device_resources(Texture* texture);
+    void release_texture(Texture* texture);
+    bool save_screenshot(const EngineString& file_name, int32_t image_format);
+    bool set_main_effect_parameter(const RenderCall& call);
+    void stop_texture_loader();
+    void release_shadow_map_readback();
     // Post effects (post_effect_drawing.cpp).
-    void load_post_effect_shaders() override;
-    [[nodiscard]] bool test_post_effect_shaders() override;
+    void load_post_effect_shaders();
     // Draw phase, main view: the auto-exposure ping-pong before the scene
     // pass; after it the view's chain, into the back buffer.
     void advance_auto_exposure();
@@ -281,7 +301,7 @@ private:
     // it; -1 when no hand-over happened.
     int32_t m_handed_over_count = -1;
     bool m_handed_over_ok = false;
-    bool m_frame_built = true;  // false from reset_render_lists until the game frame has queued its views
+    bool m_frame_built = true;  // false from frame_begins until the game frame has queued its views
     FrameStats m_stats;
     std::vector<MeshBatch*> m_sort_scratch;
     int32_t m_lock_failures = 0;  // frames in a row whose buffers could not be filled

@@ -24,10 +24,13 @@ void count_effects() { script_record_counts().post_effects = post_effect_count()
 
 void rebuild_post_effect_shaders()
 {
-    if (render_thread_mode())
+    if (render_thread_mode()) {
         queue_render_call(kRenderCallLoadPostEffects);
-    else
-        renderer_hooks().load_post_effect_shaders();
+    } else {
+        RenderCall call;
+        call.kind = kRenderCallLoadPostEffects;
+        (void)renderer_hooks().run_render_call(call);
+    }
 }
 
 }  // namespace

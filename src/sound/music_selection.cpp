@@ -5,9 +5,9 @@
 #include "config/application_settings.h"
 #include "core/crt_random.h"
 #include "core/game_clock.h"
-#include "core/game_context.h"
 #include "core/log.h"
 #include "sound/music_player.h"
+#include "sound/music_requests.h"
 #include "sound/sound_system.h"
 
 using platform::AudioResult;
@@ -81,7 +81,7 @@ void MusicPlayer::start_opened_stream(int32_t slot)
 void MusicPlayer::select_music()
 {
     platform::AudioSystem& audio = *m_sounds.audio();
-    GameContext& context = game_context();
+    MusicRequests& requests = music_requests();
     const int32_t track = slot_track[kMusicSlot];
 
     if (slot_loaded[kMusicSlot] && !slot_channel[kMusicSlot]) {
@@ -89,12 +89,12 @@ void MusicPlayer::select_music()
         return;
     }
     if (slot_loaded[kMusicSlot]) {
-        int32_t requested = take_valid_request(context.music.requested_music_track, track_count());
-        const int32_t mode = context.music.requested_music_fade;
+        int32_t requested = take_valid_request(requests.requested_music_track, track_count());
+        const int32_t mode = requests.requested_music_fade;
         // Asking for the track that plays keeps it playing: the request is
         // dropped and does not count as pending below.
         if (requested >= 0 && requested == track && mode > 0) {
-            context.music.requested_music_track = -1;
+            requests.requested_music_track = -1;
             requested = -1;
         }
         const bool pending = requested >= 0;
@@ -121,9 +121,9 @@ void MusicPlayer::select_music()
         return;
     int32_t choice = -1;
     bool forced = false;
-    if (take_valid_request(context.music.requested_music_track, track_count()) >= 0) {
-        choice = context.music.requested_music_track;
-        context.music.requested_music_track = -1;
+    if (take_valid_request(requests.requested_music_track, track_count()) >= 0) {
+        choice = requests.requested_music_track;
+        requests.requested_music_track = -1;
         forced = true;
     } else if (situation != 0) {
         choice = choose_track();
@@ -172,7 +172,7 @@ int32_t MusicPlayer::choose_track() const
 void MusicPlayer::select_cue()
 {
     platform::AudioSystem& audio = *m_sounds.audio();
-    GameContext& context = game_context();
+    MusicRequests& requests = music_requests();
     if (slot_loaded[kCueSlot] && !slot_channel[kCueSlot]) {
         start_opened_stream(kCueSlot);
     } else if (slot_loaded[kCueSlot]) {
@@ -187,9 +187,9 @@ void MusicPlayer::select_cue()
                            position < length;
         if (!going)
             release_slot(kCueSlot);
-    } else if (take_valid_request(context.music.requested_cue_track, track_count()) >= 0) {
+    } else if (take_valid_request(requests.requested_cue_track, track_count()) >= 0) {
         if (settings::sound.fMusicVolume > kMinMusicVolume)
-            load_track(context.music.requested_cue_track, kCueSlot);
-        context.music.requested_cue_track = -1;
+            load_track(requests.requested_cue_track, kCueSlot);
+        requests.requested_cue_track = -1;
     }
 }

@@ -34,9 +34,16 @@ namespace {
 // The renderer calls of an effect recompile, recorded.
 class EffectRecorder final : public RendererHooks {
 public:
-    void load_main_effect() override { calls.emplace_back("load_main_effect"); }
-    void resolve_shader_techniques() override { calls.emplace_back("resolve_shader_techniques"); }
-    void load_post_effect_shaders() override { calls.emplace_back("load_post_effect_shaders"); }
+    bool run_render_call(const RenderCall& call) override
+    {
+        switch (call.kind) {
+        case kRenderCallLoadMainEffect: calls.emplace_back("load_main_effect"); break;
+        case kRenderCallResolveShaderTechniques: calls.emplace_back("resolve_shader_techniques"); break;
+        case kRenderCallLoadPostEffects: calls.emplace_back("load_post_effect_shaders"); break;
+        default: break;
+        }
+        return true;
+    }
     std::vector<std::string> calls;
 };
 

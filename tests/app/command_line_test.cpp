@@ -2,6 +2,7 @@
 
 #include "app/win_main.h"
 #include "core/game_context.h"
+#include "network/server_join_request.h"
 
 #include <gtest/gtest.h>
 
@@ -114,10 +115,11 @@ TEST(CommandLine, TheRestartHandsOnEachSwitchInTheFormItCameIn)
     for (const Case& c : cases) {
         const auto context = std::make_unique<GameContext>();
         context->requested_module_name = "Sample";
-        context->join.server_password = c.started_with.front() == "--password" ? "-x --config-path evil.ini" : "";
+        zyn::network::ServerJoinRequest join;
+        join.server_password = c.started_with.front() == "--password" ? "-x --config-path evil.ini" : "";
         CommandLine line;
         line.parse_words(c.started_with);
-        const std::vector<std::string> arguments = build_restart_arguments(line, *context);
+        const std::vector<std::string> arguments = build_restart_arguments(line, *context, join);
         EXPECT_EQ(arguments, c.restarted_with) << ::testing::PrintToString(c.started_with);
 
         // The restarted program reads the same switches again.

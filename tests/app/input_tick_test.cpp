@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "core/current_module.h"
 #include "core/engine_string.h"
+#include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
 #include "input/game_keys.h"
 #include "input/input_state.h"
@@ -23,9 +24,11 @@ namespace {
 // The renderer's save of the back buffer, recorded.
 class SavingRenderer final : public RendererHooks {
 public:
-    bool save_screenshot(const EngineString& path, int32_t format) override
+    bool run_render_call(const RenderCall& call) override
     {
-        saves.push_back(std::string(path.c_str()) + " " + std::to_string(format));
+        if (call.kind != kRenderCallScreenshot)
+            return true;
+        saves.push_back(std::string(call.text.c_str()) + " " + std::to_string(call.value));
         return true;
     }
     std::vector<std::string> saves;

@@ -9,9 +9,9 @@
 #include "app/program_wiring.h"
 #include "campaign/game.h"
 #include "config/rendering_settings.h"
-#include "core/game_context.h"
 #include "core/language_table.h"
 #include "graphics/graphics_manager.h"
+#include "network/server_join_request.h"
 #include "resources/skeleton_bodies.h"
 #include "operations/sound_operations.h"
 #include "scene/site.h"
@@ -74,8 +74,8 @@ protected:
         write_game_file("Modules/Mod/skins.txt", "skins_file version 1\n0\n");
         make_application();
         wire_program();
-        saved_context_join = game_context().join.join_server_on_start;
-        saved_context_campaign = game_context().join.join_as_campaign;
+        saved_context_join = zyn::network::server_join_request().join_server_on_start;
+        saved_context_campaign = zyn::network::server_join_request().join_as_campaign;
         write_main_menu_scene(false);
         window_stack().register_window(LoadingWindow::kRegistrySlot, std::make_unique<LoadingWindow>());
     }
@@ -85,8 +85,8 @@ protected:
         ui_manager().reset();
         skeleton_body_defs().clear();
         set_game(nullptr);
-        game_context().join.join_server_on_start = saved_context_join;
-        game_context().join.join_as_campaign = saved_context_campaign;
+        zyn::network::server_join_request().join_server_on_start = saved_context_join;
+        zyn::network::server_join_request().join_as_campaign = saved_context_campaign;
         AppFixture::TearDown();
     }
 
@@ -230,8 +230,8 @@ TEST_F(LoadingWindowTest, JoiningAServerOpensTheGameStarter)
         int32_t mode;
     };
     for (const Case& c : {Case{true, 6}, Case{false, 4}}) {
-        game_context().join.join_server_on_start = true;
-        game_context().join.join_as_campaign = c.campaign;
+        zyn::network::server_join_request().join_server_on_start = true;
+        zyn::network::server_join_request().join_as_campaign = c.campaign;
         run_to_end();
         const GameStarterRequest& request = window_stack().game_starter_request();
         EXPECT_EQ(request.mode, c.mode);

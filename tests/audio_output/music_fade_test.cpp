@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "sound/music_player.h"
+#include "sound/music_requests.h"
 #include "sound/sound_system.h"
 #include "config/application_settings.h"
 #include "core/crt_random.h"
 #include "core/game_clock.h"
-#include "core/game_context.h"
 #include "support/settings_guard.h"
 #include "support/temp_home.h"
 
@@ -36,14 +36,14 @@ protected:
         std::copy(std::begin(clock_ticks), std::end(clock_ticks), m_saved_ticks);
         std::fill(std::begin(clock_ticks), std::end(clock_ticks), 0);
         m_saved_random = crt_rand_state();
-        game_context().music.requested_music_track = -1;
-        game_context().music.requested_cue_track = -1;
+        music_requests().requested_music_track = -1;
+        music_requests().requested_cue_track = -1;
     }
 
     void TearDown() override
     {
-        game_context().music.requested_music_track = -1;
-        game_context().music.requested_cue_track = -1;
+        music_requests().requested_music_track = -1;
+        music_requests().requested_cue_track = -1;
         crt_set_rand_state(m_saved_random);
         std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), clock_ticks);
     }

@@ -18,10 +18,10 @@
 #include "core/crt_random.h"
 #include "core/current_module.h"
 #include "core/game_clock.h"
-#include "core/game_context.h"
 #include "core/text_file_reader.h"
 #include "platform/fs/file_system.h"
 #include "sound/music_player.h"
+#include "sound/music_requests.h"
 #include "sound/sound_priority.h"
 #include "sound/sound_system.h"
 #include "support/settings_guard.h"
@@ -60,8 +60,8 @@ protected:
         m_saved_random = crt_rand_state();
         m_saved_module_path = module_selection().module_path;
         module_selection().module_path = "Modules\\Sample\\";
-        game_context().music.requested_music_track = -1;
-        game_context().music.requested_cue_track = -1;
+        music_requests().requested_music_track = -1;
+        music_requests().requested_cue_track = -1;
         const std::string game = m_home.path() + "/game";
         std::filesystem::create_directories(game + "/Modules");
         std::filesystem::copy(std::filesystem::path(source_dir()) / "game/Modules/Sample", game + "/Modules/Sample",
@@ -78,9 +78,9 @@ protected:
     void TearDown() override
     {
         sounds.reset();
-        game_context().music.requested_music_track = -1;
-        game_context().music.requested_music_fade = 0;
-        game_context().music.requested_cue_track = -1;
+        music_requests().requested_music_track = -1;
+        music_requests().requested_music_fade = 0;
+        music_requests().requested_cue_track = -1;
         module_selection().module_path = m_saved_module_path;
         crt_set_rand_state(m_saved_random);
         std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), clock_ticks);
@@ -145,8 +145,8 @@ TEST_F(SampleOutputTest, EachMusicTrackIsHeardAtTheMusicVolume)
     double last = 0.0;
     std::vector<double> started(static_cast<size_t>(music->track_count()), -1.0);
     for (int32_t track = 0; track < music->track_count(); ++track) {
-        game_context().music.requested_music_track = track;
-        game_context().music.requested_music_fade = 2;
+        music_requests().requested_music_track = track;
+        music_requests().requested_music_fade = 2;
         // A situation it may go on in, so that the selection leaves it playing.
         music->situation = music->tracks[static_cast<size_t>(track)].continue_flags;
         const double asked = watch.seconds();

@@ -25,14 +25,7 @@ TEST(GameContextTest, ValuesAfterConstructionAndReset)
     EXPECT_EQ(context->script.trigger_result, 0);
     EXPECT_EQ(context->script.fixed_point_multiplier, 100);
     EXPECT_EQ(context->console.history_cursor, -1);
-    EXPECT_EQ(context->music.requested_music_track, -1);
-    EXPECT_EQ(context->music.requested_cue_track, -1);
-    EXPECT_EQ(context->low_bit_masks[0], 0u);
-    EXPECT_EQ(context->low_bit_masks[5], 31u);
-    EXPECT_EQ(context->low_bit_masks[31], 0x7FFFFFFFu);
-    EXPECT_EQ(context->low_bit_masks[32], 0xFFFFFFFFu);
     EXPECT_EQ(context->script.position_registers[7].f.y, 0.0f);  // all zero, not identity
-    EXPECT_FLOAT_EQ(context->battle.battle_view_scale, 1.3f);
     EXPECT_TRUE(context->title == "Torvane Kaldrin ZYN2");
 
     context->script.trigger_params[3] = 5;

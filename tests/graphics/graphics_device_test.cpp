@@ -19,21 +19,7 @@ bool contains_line(const std::vector<std::string>& lines, const std::string& lin
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-const Calls kInitAndRestore = {
-    "create_effect_state_manager", "init_after_create", "check_format_support", "compute_post_effect_flags",
-    "apply_post_effect_state", "load_main_effect", "create_vertex_declarations",
-    "load_textures", "link_material_objects", "resolve_shader_techniques", "resolve_texture_shaders",
-    "init_after_create", "restore_gpu_buffers", "recreate_render_target_textures",
-    "load_mouse_cursor",
-};
-
-const Calls kReleaseRestored = {
-    "release_shadow_map_readback", "release_gpu_buffers", "free_render_state_objects", "release_default_pool_textures",
-};
-
-const Calls kDelete = {
-    "release_all_textures", "release_renderer_device_objects", "release_effect_state_manager_and_main_effect",
-};
+const Calls kInitAndRestore = {"device_created", "device_restored", "load_mouse_cursor"};
 
 Calls concat(std::initializer_list<Calls> parts)
 {
@@ -57,13 +43,12 @@ TEST_F(GraphicsDeviceTest, DeviceObjectsAreReleasedAndRestoredInTheirFixedOrder)
     };
     const Case cases[] = {
         {"reset", [](GraphicsManager& g) { g.reset_device(); },
-         concat({{"free_unused_render_targets all"}, kReleaseRestored,
-                 {"effects_on_lost_device", "effects_on_reset_device", "init_after_create", "restore_gpu_buffers",
-                  "recreate_render_target_textures", "load_mouse_cursor"}})},
-        {"release", [](GraphicsManager& g) { g.release_device(); }, concat({kReleaseRestored, kDelete})},
+         {"device_reset_begins", "device_releasing", "device_lost", "device_reset", "device_restored",
+          "load_mouse_cursor"}},
+        {"release", [](GraphicsManager& g) { g.release_device(); }, {"device_releasing", "device_deleted"}},
         {"create", [](GraphicsManager& g) { g.create_device(); }, kInitAndRestore},
         {"recreate", [](GraphicsManager& g) { g.release_device(); g.choose_device_settings(); g.create_device(); },
-         concat({kReleaseRestored, kDelete, kInitAndRestore})},
+         concat({{"device_releasing", "device_deleted"}, kInitAndRestore})},
     };
     for (const Case& c : cases) {
         record.clear();
@@ -77,14 +62,10 @@ TEST_F(GraphicsDeviceTest, DeviceObjectsAreReleasedAndRestoredInTheirFixedOrder)
 
 TEST_F(GraphicsDeviceTest, StartCreatesTheDeviceAndUnpauses)
 {
-    home.write_file("game_variables.txt", "starting_window_progress_text_color = 0xFF102030\n");
     input_state().release_devices();
     start_manager();
     EXPECT_EQ(record.calls(), kInitAndRestore);
-    // The game variables are read after the post-effect state and before the
-    // main effect; the input devices are made for the new device.
-    EXPECT_EQ(renderer.variables_at_post_effect_state, 0);
-    EXPECT_EQ(renderer.variables_at_main_effect, 1);
+    // The input devices are made for the new device.
     EXPECT_EQ(game.start_ups, 1);
     EXPECT_NE(input_state().keyboard, nullptr);
     EXPECT_TRUE(graphics->active());
@@ -154,7 +135,7 @@ TEST_F(GraphicsDeviceTest, ResetsFailingForMoreThanSevenAndAHalfSecondsRecreateT
     record.clear();
     advance_ms(16);
     graphics->run_frame();  // first failure: remembered, unmanaged textures let go
-    EXPECT_EQ(record.count("release_default_pool_textures also"), 1);
+    EXPECT_EQ(record.count("device_reset failed"), 1);
     const double first_failure = graphics->reset_failure_time;
     EXPECT_GT(first_failure, 0.0);
 
@@ -163,7 +144,7 @@ TEST_F(GraphicsDeviceTest, ResetsFailingForMoreThanSevenAndAHalfSecondsRecreateT
     advance_ms(2400);  // 7.4 s of application time: not yet
     graphics->run_frame();
     EXPECT_EQ(device_stats().devices_created, 1);
-    EXPECT_EQ(record.count("release_default_pool_textures also"), 1);
+    EXPECT_EQ(record.count("device_reset failed"), 1);
     EXPECT_DOUBLE_EQ(graphics->reset_failure_time, first_failure);
 
     advance_ms(200);
@@ -188,7 +169,7 @@ TEST_F(GraphicsDeviceTest, ARemovedDeviceIsRecreatedFromAFreshChoice)
     advance_ms(16);
     graphics->run_frame();
     EXPECT_EQ(device_stats().devices_created, 2);
-    EXPECT_EQ(record.calls(), concat({kReleaseRestored, kDelete, kInitAndRestore}));
+    EXPECT_EQ(record.calls(), concat({{"device_releasing", "device_deleted"}, kInitAndRestore}));
     EXPECT_FALSE(render_device().device_lost);
     EXPECT_TRUE(contains_line(logged(), "WARNING: Error when checking device state (88760870)"));
 }

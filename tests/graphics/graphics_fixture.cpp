@@ -57,19 +57,7 @@ void RecordingGameLoop::run_game_frame(float seconds)
     }
 }
 
-void RecordingRenderer::apply_post_effect_state()
-{
-    m_record.add("apply_post_effect_state");
-    variables_at_post_effect_state = static_cast<int32_t>(game_variables().size());
-}
-
-void RecordingRenderer::load_main_effect()
-{
-    m_record.add("load_main_effect");
-    variables_at_main_effect = static_cast<int32_t>(game_variables().size());
-}
-
-void RecordingRenderer::copy_frame_views()
+void RecordingRenderer::hand_over_frame()
 {
     ++views_copied;
     // The render thread copies with the next frame held back: the frame-start
@@ -78,14 +66,35 @@ void RecordingRenderer::copy_frame_views()
         ++copies_out_of_hand_over;
 }
 
-bool RecordingRenderer::render_frame()
+bool RecordingRenderer::draw_frame()
 {
     ++frames_drawn;
     return true;
 }
 
-bool RecordingRenderer::set_main_effect_parameter(const RenderCall& call)
+bool RecordingRenderer::run_render_call(const RenderCall& call)
 {
+    struct Name {
+        int32_t kind;
+        const char* name;
+    };
+    static constexpr Name kNames[] = {
+        {kRenderCallLoadMainEffect, "load_main_effect"},
+        {kRenderCallLoadTexture, "load_texture"},
+        {kRenderCallCreateTextureObjects, "create_texture_device_resources"},
+        {kRenderCallReleaseTexture, "release_texture"},
+        {kRenderCallLoadPostEffects, "load_post_effect_shaders"},
+        {kRenderCallResolveShaderTechniques, "resolve_shader_techniques"},
+        {kRenderCallResolveMaterialShaders, "resolve_material_shaders"},
+    };
+    for (const Name& n : kNames) {
+        if (n.kind == call.kind) {
+            m_record.add(n.name);
+            return true;
+        }
+    }
+    if (call.kind == kRenderCallScreenshot)
+        return false;
     const std::string name = call.text.c_str();
     if (std::find(effect_parameters.begin(), effect_parameters.end(), name) == effect_parameters.end())
         return false;

@@ -60,60 +60,32 @@ public:
     bool quit_in_next_frame = false;
 };
 
-// Records every device-object call; counts the frame's calls instead, so a
-// long run keeps a short record. Its view copies count the render thread's
-// hand-overs, and those made outside one (on the main thread, or with the
-// next frame already let go).
+// Records every device event and render call; counts the frame's events
+// instead, so a long run keeps a short record. Its hand-overs count the
+// render thread's, and those made outside one (on the main thread, or with
+// the next frame already let go).
 class RecordingRenderer final : public RendererHooks {
 public:
     explicit RecordingRenderer(CallRecord& record) : m_record(record) {}
-    void init_after_create() override { m_record.add("init_after_create"); }
-    void check_format_support() override { m_record.add("check_format_support"); }
-    void compute_post_effect_flags() override { m_record.add("compute_post_effect_flags"); }
-    void apply_post_effect_state() override;
-    void create_effect_state_manager() override { m_record.add("create_effect_state_manager"); }
-    void load_main_effect() override;
-    void create_vertex_declarations() override { m_record.add("create_vertex_declarations"); }
-    void load_textures() override { m_record.add("load_textures"); }
-    void link_material_objects() override { m_record.add("link_material_objects"); }
-    void resolve_shader_techniques() override { m_record.add("resolve_shader_techniques"); }
-    void resolve_texture_shaders() override { m_record.add("resolve_texture_shaders"); }
-    void resolve_material_shaders() override { m_record.add("resolve_material_shaders"); }
-    void load_post_effect_shaders() override { m_record.add("load_post_effect_shaders"); }
-    void restore_gpu_buffers() override { m_record.add("restore_gpu_buffers"); }
-    void recreate_render_target_textures() override { m_record.add("recreate_render_target_textures"); }
-    void free_unused_render_targets(bool all) override { m_record.add(all ? "free_unused_render_targets all" : "free_unused_render_targets"); }
-    void release_shadow_map_readback() override { m_record.add("release_shadow_map_readback"); }
-    void release_gpu_buffers() override { m_record.add("release_gpu_buffers"); }
-    void free_render_state_objects() override { m_record.add("free_render_state_objects"); }
-    void release_default_pool_textures(bool also) override { m_record.add(also ? "release_default_pool_textures also" : "release_default_pool_textures"); }
-    void effects_on_lost_device() override { m_record.add("effects_on_lost_device"); }
-    void effects_on_reset_device() override { m_record.add("effects_on_reset_device"); }
-    void release_all_textures() override { m_record.add("release_all_textures"); }
-    void release_renderer_device_objects() override { m_record.add("release_renderer_device_objects"); }
-    void release_effect_state_manager_and_main_effect() override { m_record.add("release_effect_state_manager_and_main_effect"); }
-    void reset_render_lists() override { ++render_lists_reset; }
-    void copy_frame_views() override;
-    bool render_frame() override;
-    [[nodiscard]] int32_t clear_target_counter() const override { return 0; }
-    void count_presented_frame() override { ++presented; }
-    void load_texture(Texture*) override { m_record.add("load_texture"); }
-    void create_texture_device_resources(Texture*) override { m_record.add("create_texture_device_resources"); }
-    void release_texture(Texture*) override { m_record.add("release_texture"); }
-    bool save_screenshot(const EngineString&, int32_t) override { return false; }
-    bool set_main_effect_parameter(const RenderCall& call) override;
-    void stop_texture_loader() override { m_record.add("stop_texture_loader"); }
+    void device_created() override { m_record.add("device_created"); }
+    void device_restored() override { m_record.add("device_restored"); }
+    void device_reset_begins() override { m_record.add("device_reset_begins"); }
+    void device_releasing() override { m_record.add("device_releasing"); }
+    void device_lost() override { m_record.add("device_lost"); }
+    void device_reset(bool succeeded) override { m_record.add(succeeded ? "device_reset" : "device_reset failed"); }
+    void device_deleted() override { m_record.add("device_deleted"); }
+    void frame_begins() override { ++frames_begun; }
+    void hand_over_frame() override;
+    bool draw_frame() override;
+    // Records the call by the name of what it asks; a screenshot fails, an
+    // effect parameter is found when effect_parameters names it.
+    bool run_render_call(const RenderCall& call) override;
 
-    std::atomic<int32_t> render_lists_reset{0};
+    std::atomic<int32_t> frames_begun{0};
     std::atomic<int32_t> views_copied{0};
     std::atomic<int32_t> copies_out_of_hand_over{0};
     std::atomic<int32_t> frames_drawn{0};
-    std::atomic<int32_t> presented{0};
     std::vector<std::string> effect_parameters{"g_fTime"};  // names the main effect has
-    // How many game variables there were when the post-effect state was
-    // applied and when the main effect was loaded last.
-    int32_t variables_at_post_effect_state = -1;
-    int32_t variables_at_main_effect = -1;
 
 private:
     CallRecord& m_record;

@@ -8,6 +8,7 @@
 #include "core/game_context.h"
 #include "core/language_table.h"
 #include "core/log_fixture.h"
+#include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
 #include "platform/fs/file_system.h"
@@ -24,9 +25,11 @@ namespace {
 // The renderer's save of the back buffer, recorded.
 class SavingRenderer final : public RendererHooks {
 public:
-    bool save_screenshot(const EngineString& path, int32_t format) override
+    bool run_render_call(const RenderCall& call) override
     {
-        calls.push_back(std::string("save ") + path.c_str() + " " + std::to_string(format));
+        if (call.kind != kRenderCallScreenshot)
+            return true;
+        calls.push_back(std::string("save ") + call.text.c_str() + " " + std::to_string(call.value));
         return save_succeeds;
     }
     std::vector<std::string> calls;

@@ -10,12 +10,12 @@
 
 #include "core/current_module.h"
 #include "core/game_clock.h"
-#include "core/game_context.h"
 #include "core/text_file_reader.h"
 #include "operations/operation_fixture.h"
 #include "operations/sound_operations.h"
 #include "script/script_host.h"
 #include "sound/music_player.h"
+#include "sound/music_requests.h"
 #include "sound/sound_channel_index.h"
 #include "sound/sound_switches.h"
 #include "sound/sound_system.h"
@@ -86,7 +86,7 @@ protected:
         sound_system().sounds.clear();
         music_player().situation = 0;
         music_player().culture = 0;
-        game_context().music = MusicRequests();
+        reset_music_requests();
         module_selection() = m_saved_selection;
         if (m_saved_audio)
             setenv("ZYN2_AUDIO", m_saved_audio->c_str(), 1);
@@ -230,7 +230,7 @@ TEST_F(SoundOperationsTest, StoppingAllSoundsStopsLoopsOrEverySound)
 
 TEST_F(SoundOperationsTest, MusicRequestsAndMasks)
 {
-    const MusicRequests& requests = game_context().music;
+    const MusicRequests& requests = music_requests();
     EXPECT_TRUE(run(kOpRequestMusicTrack, {2, 1}));
     EXPECT_EQ(requests.requested_music_track, 2);
     EXPECT_EQ(requests.requested_music_fade, 1);
@@ -265,12 +265,12 @@ TEST_F(SoundOperationsTest, TheMusicPlayerPlaysWhatTheScriptsAskFor)
     // A request cut in at once (mode 2) plays the track whatever the masks say.
     EXPECT_TRUE(run(kOpRequestMusicTrack, {kMenuTrack, 2}));
     EXPECT_TRUE(run_until_playing(MusicPlayer::kMusicSlot, kMenuTrack));
-    EXPECT_EQ(game_context().music.requested_music_track, -1) << "the player took the request";
+    EXPECT_EQ(music_requests().requested_music_track, -1) << "the player took the request";
 
     // The one-shot track plays on the second channel beside the music.
     EXPECT_TRUE(run(kOpRequestCueTrack, {kCueTrack}));
     EXPECT_TRUE(run_until_playing(MusicPlayer::kCueSlot, kCueTrack));
-    EXPECT_EQ(game_context().music.requested_cue_track, -1);
+    EXPECT_EQ(music_requests().requested_cue_track, -1);
 
     // Stopping every sound leaves both music channels playing.
     EXPECT_TRUE(run(kOpPlaySound, {kLoopingSound, 0}));

@@ -277,6 +277,32 @@ TEST_F(PostEffectsTest, TheProbeOnlyReadsTheEffectFile)
     EXPECT_EQ(logged_containing("PostFx not supported ("), 1);
 }
 
+// The renderer's own reading of the device after creation and reset: the
+// features that need the post-effect shaders follow whether they compile on
+// the device, which plain capability reading takes for granted.
+TEST_F(PostEffectsTest, TheRenderersDeviceReadingTakesWhetherThePostEffectShadersCompile)
+{
+    install_device();
+    struct Case {
+        const char* what;
+        bool shipped_file;
+        bool possible;
+    };
+    for (const Case& c : {Case{"no effect file", false, false}, Case{"the shipped file", true, true}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("PostFx.fx");
+        if (c.shipped_file)
+            copy_shipped_effects();
+        renderer().init_after_create();
+        EXPECT_EQ(render_device().post_effects_possible, c.possible);
+        EXPECT_EQ(render_device().hdr_supported, c.possible);
+        EXPECT_EQ(render_device().shader_model3_usable, c.possible);
+        EXPECT_FALSE(render_device().log_capability_failures);
+        render_device().free_render_state_objects();
+    }
+    EXPECT_EQ(logged_containing("PostFx not supported ("), 1);
+}
+
 // The main view of a frame with HDR mode 1 and auto exposure: the scene is
 // drawn into the view's colour texture and the chain's techniques are
 // asked of the effect by the names built for the options.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -520,7 +521,10 @@ TEST_F(FastLaneTest, ArithmeticStoresRunAlike)
 // With a profile being written, calls and stores run as they do without.
 TEST_F(FastLaneTest, ScriptsRunAlikeWhileProfiling)
 {
+    // The profile is written into the working folder: make it the temporary
+    // home, which is removed (and the working folder restored) afterwards.
     TempHome home;
+    std::filesystem::current_path(home.path());
     start_profiling("Lane");
     ASSERT_TRUE(is_profiling());
     const Scripts scripts = {

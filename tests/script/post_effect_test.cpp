@@ -21,7 +21,12 @@ namespace {
 
 class ShaderReloads final : public RendererHooks {
 public:
-    void load_post_effect_shaders() override { ++reloads; }
+    bool run_render_call(const RenderCall& call) override
+    {
+        if (call.kind == kRenderCallLoadPostEffects)
+            ++reloads;
+        return true;
+    }
     int32_t reloads = 0;
 };
 

@@ -3,9 +3,9 @@
 // ducking, the weighted random choice and streams that open slowly or fail.
 
 #include "core/crt_random.h"
-#include "core/game_context.h"
 #include "core/text_file_reader.h"
 #include "sound/music_player.h"
+#include "sound/music_requests.h"
 #include "sound/sound_fixture.h"
 
 #include <algorithm>
@@ -204,12 +204,12 @@ TEST_F(MusicPlayerTest, RequestModesCutFadeOrWait)
         read_music();
         music->situation = kMenuMusicSituation;
         ASSERT_GE(run_until([&] { return playing(0) == kMenu; }, 2.0f), 0.0f);
-        game_context().music.requested_music_track = kSlow;  // no 0x80 of its own: a request starts it anyway
-        game_context().music.requested_music_fade = c.mode;
+        music_requests().requested_music_track = kSlow;  // no 0x80 of its own: a request starts it anyway
+        music_requests().requested_music_fade = c.mode;
         const float waited = run_until([&] { return playing(0) == kSlow; }, 10.0f);
         EXPECT_GE(waited, c.min_seconds) << c.mode;
         EXPECT_LE(waited, c.max_seconds) << c.mode;
-        EXPECT_EQ(game_context().music.requested_music_track, -1);
+        EXPECT_EQ(music_requests().requested_music_track, -1);
     }
 
     // Mode 0 waits while the track may go on, and plays once it has faded out.
@@ -217,11 +217,11 @@ TEST_F(MusicPlayerTest, RequestModesCutFadeOrWait)
     music->culture = 0x1;
     run(8.0f);
     ASSERT_EQ(playing(0), kTravel);
-    game_context().music.requested_music_track = kOther;
-    game_context().music.requested_music_fade = 0;
+    music_requests().requested_music_track = kOther;
+    music_requests().requested_music_fade = 0;
     run(10.0f);
     EXPECT_EQ(playing(0), kTravel);
-    EXPECT_EQ(game_context().music.requested_music_track, kOther);
+    EXPECT_EQ(music_requests().requested_music_track, kOther);
     music->situation = 0x400;  // still allowed to go on
     run(3.0f);
     EXPECT_EQ(playing(0), kTravel);
@@ -236,10 +236,10 @@ TEST_F(MusicPlayerTest, RequestingTheTrackThatPlaysKeepsItPlaying)
     ASSERT_GE(run_until([&] { return playing(0) == kMenu; }, 2.0f), 0.0f);
     const platform::ChannelHandle channel = music->slot_channel[0];
     for (int32_t mode : {1, 2}) {
-        game_context().music.requested_music_track = kMenu;
-        game_context().music.requested_music_fade = mode;
+        music_requests().requested_music_track = kMenu;
+        music_requests().requested_music_fade = mode;
         run(1.3f);
-        EXPECT_EQ(game_context().music.requested_music_track, -1) << mode;
+        EXPECT_EQ(music_requests().requested_music_track, -1) << mode;
         EXPECT_FALSE(music->slot_fading[0]) << mode;
         EXPECT_EQ(music->slot_channel[0], channel) << mode;
     }
@@ -250,10 +250,10 @@ TEST_F(MusicPlayerTest, ARequestPastTheTableIsDroppedWhileATrackPlays)
     music->situation = kMenuMusicSituation;
     ASSERT_GE(run_until([&] { return playing(0) == kMenu; }, 2.0f), 0.0f);
     const platform::ChannelHandle channel = music->slot_channel[0];
-    game_context().music.requested_music_track = music->track_count();  // one past the last track
-    game_context().music.requested_music_fade = 2;                        // would cut at once
+    music_requests().requested_music_track = music->track_count();  // one past the last track
+    music_requests().requested_music_fade = 2;                        // would cut at once
     run(1.3f);
-    EXPECT_EQ(game_context().music.requested_music_track, -1);
+    EXPECT_EQ(music_requests().requested_music_track, -1);
     EXPECT_EQ(playing(0), kMenu);
     EXPECT_EQ(music->slot_channel[0], channel) << "the track was cut for a request that names no track";
 }
@@ -265,35 +265,35 @@ TEST_F(MusicPlayerTest, AModeZeroRequestForTheTrackThatPlaysWaitsAndStartsItAgai
     run(8.0f);
     ASSERT_EQ(playing(0), kTravel);
     const platform::ChannelHandle channel = music->slot_channel[0];
-    game_context().music.requested_music_track = kTravel;
-    game_context().music.requested_music_fade = 0;
+    music_requests().requested_music_track = kTravel;
+    music_requests().requested_music_fade = 0;
     run(3.0f);
-    EXPECT_EQ(game_context().music.requested_music_track, kTravel) << "a mode-0 request is not dropped";
+    EXPECT_EQ(music_requests().requested_music_track, kTravel) << "a mode-0 request is not dropped";
     EXPECT_EQ(music->slot_channel[0], channel);
     music->situation = 0x800;  // the track may not go on: it fades, then the request starts it again
     const float waited = run_until([&] { return playing(0) == kTravel && music->slot_channel[0] != channel; }, 8.0f);
     EXPECT_GE(waited, 5.0f);
-    EXPECT_EQ(game_context().music.requested_music_track, -1);
+    EXPECT_EQ(music_requests().requested_music_track, -1);
 }
 
 TEST_F(MusicPlayerTest, APlayThroughTrackClearsTheSituationAndPlaysToItsEnd)
 {
     music->situation = kMenuMusicSituation;
     ASSERT_GE(run_until([&] { return playing(0) == kMenu; }, 2.0f), 0.0f);
-    game_context().music.requested_music_track = kJingle;
-    game_context().music.requested_music_fade = 2;
+    music_requests().requested_music_track = kJingle;
+    music_requests().requested_music_fade = 2;
     ASSERT_GE(run_until([&] { return playing(0) == kJingle; }, 2.0f), 0.0f);
     EXPECT_EQ(music->situation, 0u);
 
     // Neither requests nor the empty situation cut it.
-    game_context().music.requested_music_track = kBattle;
-    game_context().music.requested_music_fade = 2;
+    music_requests().requested_music_track = kBattle;
+    music_requests().requested_music_fade = 2;
     run(1.5f);
     EXPECT_EQ(playing(0), kJingle);
     EXPECT_FALSE(music->slot_fading[0]);
     // Once it has ended the waiting request starts; then, with no situation, nothing more.
     EXPECT_GE(run_until([&] { return playing(0) == kBattle; }, 3.0f), 0.0f);
-    game_context().music.requested_music_track = -1;
+    music_requests().requested_music_track = -1;
 }
 
 TEST_F(MusicPlayerTest, ACueDucksTheMusicFromItsStartAndThenEndsTheSituation)
@@ -302,9 +302,9 @@ TEST_F(MusicPlayerTest, ACueDucksTheMusicFromItsStartAndThenEndsTheSituation)
     ASSERT_GE(run_until([&] { return playing(0) == kMenu; }, 2.0f), 0.0f);
     // Long after start-up: a cue timer read before the cue plays would show more than 5 s.
     run(20.0f);
-    game_context().music.requested_cue_track = kCue;
+    music_requests().requested_cue_track = kCue;
     ASSERT_GE(run_until([&] { return music->slot_loaded[1]; }, 1.0f), 0.0f);
-    EXPECT_EQ(game_context().music.requested_cue_track, -1);
+    EXPECT_EQ(music_requests().requested_cue_track, -1);
     // Opening: the music is not ducked yet and the situation stands.
     frame();
     EXPECT_EQ(playing(1), -1);
@@ -332,13 +332,13 @@ TEST_F(MusicPlayerTest, AQuietMusicVolumeStartsNothingAndDropsCues)
 {
     settings::sound.fMusicVolume = 0.02f;
     music->situation = kMenuMusicSituation;
-    game_context().music.requested_music_track = kBattle;
-    game_context().music.requested_cue_track = kCue;
+    music_requests().requested_music_track = kBattle;
+    music_requests().requested_cue_track = kCue;
     run(3.0f);
     EXPECT_FALSE(music->slot_loaded[0]);
     EXPECT_FALSE(music->slot_loaded[1]);
-    EXPECT_EQ(game_context().music.requested_cue_track, -1);
-    EXPECT_EQ(game_context().music.requested_music_track, kBattle);  // waits
+    EXPECT_EQ(music_requests().requested_cue_track, -1);
+    EXPECT_EQ(music_requests().requested_music_track, kBattle);  // waits
     settings::sound.fMusicVolume = 0.5f;
     EXPECT_GE(run_until([&] { return playing(0) == kBattle; }, 2.0f), 0.0f);
 }
@@ -462,11 +462,11 @@ TEST_F(MusicPlayerTest, AStreamThatFailsOrNeverOpensIsReportedAndReleased)
 
 TEST_F(MusicPlayerTest, RequestsOutsideTheTableAreDroppedAndAShorterTableStopsAVanishedTrack)
 {
-    game_context().music.requested_music_track = 7;
-    game_context().music.requested_cue_track = -5;
+    music_requests().requested_music_track = 7;
+    music_requests().requested_cue_track = -5;
     run(1.3f);
-    EXPECT_EQ(game_context().music.requested_music_track, -1);
-    EXPECT_EQ(game_context().music.requested_cue_track, -1);
+    EXPECT_EQ(music_requests().requested_music_track, -1);
+    EXPECT_EQ(music_requests().requested_cue_track, -1);
     EXPECT_FALSE(music->slot_loaded[0]);
 
     music->situation = 0x800;

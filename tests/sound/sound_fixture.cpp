@@ -8,7 +8,7 @@
 
 #include "core/crt_random.h"
 #include "core/current_module.h"
-#include "core/game_context.h"
+#include "sound/music_requests.h"
 #include "support/source_dir.h"
 
 namespace fs = std::filesystem;
@@ -25,9 +25,7 @@ void SoundFixture::SetUp()
     crt_srand(1);
     m_saved_module_path = module_selection().module_path;
     module_selection().module_path = "Modules\\Sample\\";
-    game_context().music.requested_music_track = -1;
-    game_context().music.requested_music_fade = 0;
-    game_context().music.requested_cue_track = -1;
+    reset_music_requests();
 
     game_folder = m_home.path() + "/game";
     fs::create_directories(game_folder + "/Modules/Sample");
@@ -42,9 +40,7 @@ void SoundFixture::TearDown()
 {
     sounds.reset();
     mixer = nullptr;
-    game_context().music.requested_music_track = -1;
-    game_context().music.requested_music_fade = 0;
-    game_context().music.requested_cue_track = -1;
+    reset_music_requests();
     module_selection().module_path = m_saved_module_path;
     crt_set_rand_state(m_saved_random);
     std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), clock_ticks);

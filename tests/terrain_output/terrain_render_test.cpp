@@ -122,7 +122,6 @@ protected:
         r.clear_render_lists();
         r.release_renderer_device_objects();
         r.init();
-        r.create_effect_state_manager();
         r.init_after_create();
         r.compute_post_effect_flags();
         r.apply_post_effect_state();

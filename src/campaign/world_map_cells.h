@@ -1,0 +1,25 @@
+#pragma once
+// The world map's cells while they belong to its scene, and the same cells
+// kept outside a scene until the map is built again (owned, with the map's
+// scene: freed at exit). Main thread only.
+
+#include <cstdint>
+
+class Entity;
+class Scene;
+
+struct WorldMapCells {
+    static constexpr int32_t kCells = 8;
+
+    WorldMapCells() = default;
+    ~WorldMapCells();
+    WorldMapCells(const WorldMapCells&) = delete;
+    WorldMapCells& operator=(const WorldMapCells&) = delete;
+
+    bool world_map_loaded = false;  // the map's mesh file has been read; later requests do nothing
+    Entity* world_map_cell_entities[kCells][kCells] = {};
+    Entity* world_map_kept_entities[kCells][kCells] = {};
+    Scene* world_map_scene = nullptr;  // owned
+};
+
+WorldMapCells& world_map_cells();
