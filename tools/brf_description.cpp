@@ -169,6 +169,21 @@ void field_mesh(Mesh& mesh, Line& line, const std::string& where, std::vector<Ne
             line.fail("a tube has 2 to 64 rings, 3 to 64 sides and radii above 0");
         else if (line.error.empty())
             add_tube(mesh, tube);
+    } else if (key == "roof") {
+        if (line.values() != 7 && line.values() != 8)
+            line.fail("\"roof\" takes two corners, the ridge's axis (x or y), and a colour");
+        RoofShape roof;
+        roof.low = point_at(line, 0);
+        roof.high = point_at(line, 3);
+        const std::string& axis = line.word(6);
+        roof.ridge_along_x = axis == "x";
+        roof.color = line.values() == 8 ? line.u32(7) : 0xFFFFFFFFu;
+        if (axis != "x" && axis != "y")
+            line.fail("a roof's ridge runs along x or y");
+        else if (roof.low.x >= roof.high.x || roof.low.y >= roof.high.y || roof.low.z >= roof.high.z)
+            line.fail("a roof's second corner lies above and beyond its first");
+        else if (line.error.empty())
+            add_roof(mesh, roof);
     } else if (key == "skin_nearest") {
         if (line.values() < 1) {
             line.fail("\"skin_nearest\" takes a skeleton and the bones it may use");

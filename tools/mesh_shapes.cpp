@@ -1,6 +1,9 @@
 #include "mesh_shapes.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -82,4 +85,54 @@ void add_tube(Mesh& mesh, const TubeShape& tube)
             mesh.faces.push_back(top ? MeshFace{{centre, a, b}} : MeshFace{{centre, b, a}});
         }
     }
+}
+
+void add_roof(Mesh& mesh, const RoofShape& roof)
+{
+    // Worked in a frame where the ridge runs along a and the slopes fall
+    // along b; `world` turns (a, b, z) back into the mesh's axes.
+    const bool along_x = roof.ridge_along_x;
+    const float a0 = along_x ? roof.low.x : roof.low.y, a1 = along_x ? roof.high.x : roof.high.y;
+    const float b0 = along_x ? roof.low.y : roof.low.x, b1 = along_x ? roof.high.y : roof.high.x;
+    const float eave = roof.low.z, ridge = roof.high.z, middle = (b0 + b1) * 0.5f;
+    const auto world = [along_x](float a, float b, float z) { return along_x ? Vec3{a, b, z} : Vec3{b, a, z}; };
+    const auto add_polygon = [&](const std::vector<Vec3>& corners, const std::vector<std::array<float, 2>>& uvs) {
+        Vec3 normal = (corners[1] - corners[0]).cross(corners[2] - corners[0]);
+        normal.normalize();
+        const uint16_t first = index_of(mesh.vertices.size());
+        for (size_t i = 0; i < corners.size(); ++i)
+            add_vertex(mesh, add_position(mesh, corners[i]), normal, uvs[i][0], uvs[i][1], roof.color);
+        for (size_t i = 2; i < corners.size(); ++i)
+            mesh.faces.push_back({{first, index_of(first + i - 1), index_of(first + i)}});
+    };
+    // Counter-clockwise seen from outside in the mesh's axes: a ridge along
+    // y mirrors the frame, so its corners go round the other way.
+    const auto ordered = [along_x](std::vector<Vec3> corners) {
+        if (!along_x)
+            std::reverse(corners.begin() + 1, corners.end());
+        return corners;
+    };
+    const auto quad_uvs = [along_x]() {
+        std::vector<std::array<float, 2>> uvs{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        if (!along_x)
+            std::reverse(uvs.begin() + 1, uvs.end());
+        return uvs;
+    };
+    const auto gable_uvs = [along_x]() {
+        std::vector<std::array<float, 2>> uvs{{0, 0}, {1, 0}, {0.5f, 1}};
+        if (!along_x)
+            std::reverse(uvs.begin() + 1, uvs.end());
+        return uvs;
+    };
+    // The slope on the low-b side, the one on the high-b side.
+    add_polygon(ordered({world(a0, b0, eave), world(a1, b0, eave), world(a1, middle, ridge), world(a0, middle, ridge)}),
+                quad_uvs());
+    add_polygon(ordered({world(a1, b1, eave), world(a0, b1, eave), world(a0, middle, ridge), world(a1, middle, ridge)}),
+                quad_uvs());
+    // The gables at the low-a and high-a ends.
+    add_polygon(ordered({world(a0, b1, eave), world(a0, b0, eave), world(a0, middle, ridge)}), gable_uvs());
+    add_polygon(ordered({world(a1, b0, eave), world(a1, b1, eave), world(a1, middle, ridge)}), gable_uvs());
+    // The underside, facing down.
+    add_polygon(ordered({world(a0, b0, eave), world(a0, b1, eave), world(a1, b1, eave), world(a1, b0, eave)}),
+                quad_uvs());
 }

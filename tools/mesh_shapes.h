@@ -1,7 +1,7 @@
 #pragma once
 // Shapes the resource-file writer adds to a mesh description beside its
 // boxes: an upright tube of rings, for limbs and bodies that bend with a
-// skeleton.
+// skeleton, and a gable roof, for the houses of a site's interior mesh.
 
 #include <cstdint>
 
@@ -24,3 +24,16 @@ struct TubeShape {
 // repeated with u 1), closed by a fan at each end (normals down and up),
 // faces facing out.
 void add_tube(Mesh& mesh, const TubeShape& tube);
+
+struct RoofShape {
+    Vec3 low{-1.0f, -1.0f, 0.0f};  // the eaves' corners lie at z low.z
+    Vec3 high{1.0f, 1.0f, 1.0f};   // the ridge lies at z high.z
+    bool ridge_along_x = true;     // otherwise along y; the ridge runs over the middle
+    uint32_t color = 0xFFFFFFFFu;
+};
+
+// Adds a gable roof over the rectangle low..high after what the mesh has:
+// two slopes from the eaves up to the ridge, a triangular gable at each
+// end and the flat underside, every face with positions and a normal of
+// its own, facing out (u along the ridge or across the gable, v up).
+void add_roof(Mesh& mesh, const RoofShape& roof);

@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr int32_t kEntryPointMarker = 1;  // a scene object of this kind is an entry point, numbered by variation 1
+
 struct SampleFile {
     const char* name;
     SceneObjectFile (*make)();
@@ -136,6 +138,9 @@ SceneObjectFile make_meadow()
     return file;
 }
 
+// The village of sample_village.brf's interior mesh: the walk's two entry
+// points, 0 south of the gate facing north into the village and 3 on the
+// square facing the gate, its places running west along the row.
 SceneObjectFile make_village()
 {
     SceneObjectFile file;
@@ -144,6 +149,12 @@ SceneObjectFile make_village()
     for (int32_t i = 0; i < 3; ++i)
         file.objects.push_back(make_object(kSceneObjectProp, 1, "spr_sample_crate", 4.0f + 1.6f * static_cast<float>(i), 3.0f, 0.0f));
     file.objects.push_back(make_object(kSceneObjectFlora, 2, "sample_oak", -10.0f, 6.0f, 0.0f));
+    SceneObjectRecord walker = make_object(kEntryPointMarker, 0, "entry", 0.0f, -20.0f, 0.0f);
+    walker.variation_1 = 0;
+    file.objects.push_back(walker);
+    SceneObjectRecord villagers = make_object(kEntryPointMarker, 0, "entry", 0.0f, 9.0f, 0.0f, -1.0f, 0.0f);
+    villagers.variation_1 = 3;
+    file.objects.push_back(villagers);
     return file;
 }
 
@@ -151,7 +162,6 @@ SceneObjectFile make_village()
 // generated ground towards entry point 1, which faces south, 60 m away.
 SceneObjectFile make_battlefield()
 {
-    constexpr int32_t kEntryPointMarker = 1;
     SceneObjectFile file;
     file.version = 3;
     for (int32_t entry = 0; entry < 2; ++entry) {

@@ -176,11 +176,7 @@ protected:
         ASSERT_TRUE(main_effect());
         manager->create_technique_records();
         manager->resolve_shader_techniques();
-        renderer().clear_render_lists();
-        renderer().release_renderer_device_objects();
-        renderer().init();
-        renderer().create_vertex_declarations();
-        renderer().restore_gpu_buffers();
+        renew_renderer_objects();
 
         // Red | green; transparent red | opaque yellow; white for the rest.
         give_texture("picture", {0xFFFF0000, 0xFF00FF00});

@@ -45,11 +45,7 @@ void GlUiTest::SetUp()
     ASSERT_TRUE(main_effect());
     for (int32_t i = 0; i < manager->texture_count(); ++i)
         manager->load_texture_step(i);
-    renderer().clear_render_lists();
-    renderer().release_renderer_device_objects();
-    renderer().init();
-    renderer().create_vertex_declarations();
-    renderer().restore_gpu_buffers();
+    renew_renderer_objects();
     zyn::ui::load_ui_fonts();
     ui_manager().reset();
     ui_manager().set_screen_size(static_cast<int32_t>(screen_width), static_cast<int32_t>(screen_height));

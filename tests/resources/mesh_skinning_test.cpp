@@ -1,7 +1,7 @@
-// The resource-file writer's tubes and nearest-bone skinning, read back
-// through the engine's reader: a position takes the bone whose segment lies
-// nearest, shares a joint with the next, sums to one, and keeps to the bones
-// its line names; tubes face outward.
+// The resource-file writer's tubes, roofs and nearest-bone skinning, read
+// back through the engine's reader: a position takes the bone whose segment
+// lies nearest, shares a joint with the next, sums to one, and keeps to the
+// bones its line names; tubes and roofs face outward.
 
 #include <cmath>
 #include <iterator>
@@ -115,6 +115,9 @@ TEST_F(MeshSkinningTest, ALineThatCannotBeMetNamesItsLine)
          "test:11: a mesh takes \"skin\" lines or \"skin_nearest\", not both"},
         {mesh + "  tube 0 0 0 1 0.1 0.1 1 8\nend\n",
          "test:5: a tube has 2 to 64 rings, 3 to 64 sides and radii above 0"},
+        {mesh + "  roof 0 0 2  4 3 3  z\nend\n", "test:5: a roof's ridge runs along x or y"},
+        {mesh + "  roof 0 0 3  4 3 2  x\nend\n", "test:5: a roof's second corner lies above and beyond its first"},
+        {mesh + "  roof 0 0 2  4 3 x\nend\n", "test:5: \"roof\" takes two corners, the ridge's axis (x or y), and a colour"},
     };
     for (const Case& c : cases) {
         BrfDocument document;
@@ -148,6 +151,47 @@ TEST_F(MeshSkinningTest, ATubeIsClosedAndFacesOutward)
         // Each vertex's normal agrees with its face.
         for (const uint16_t v : face.vertices)
             EXPECT_GT(vertices[v].normal.dot(facing), 0.0f);
+    }
+}
+
+TEST_F(MeshSkinningTest, ARoofIsClosedFacesOutwardAndRaisesItsRidgeOverTheMiddle)
+{
+    // Over x 0..4, y 0..2, eaves at z 2 and the ridge at z 3, along either axis.
+    struct Case {
+        const char* axis;
+        Vec3 ridge_end;  // one end of the ridge line
+    };
+    for (const Case& c : {Case{"x", {4.0f, 1.0f, 3.0f}}, Case{"y", {2.0f, 2.0f, 3.0f}}}) {
+        SCOPED_TRACE(c.axis);
+        reset_manager();
+        ASSERT_TRUE(read_brf(brf_bytes(std::string("mesh roof\n  material default\n  roof 0 0 2  4 2 3  ") + c.axis +
+                                       "  0xFF804020\nend\n"),
+                             "Resource/r.brf"));
+        const Mesh* mesh = find_mesh(*manager, "roof");
+        ASSERT_NE(mesh, nullptr);
+        // Two slopes and the underside of four corners, two gables of three.
+        EXPECT_EQ(mesh->get_positions().size(), 3u * 4u + 2u * 3u);
+        EXPECT_EQ(mesh->get_faces().size(), 3u * 2u + 2u);
+        const std::vector<MeshVertex>& vertices = mesh->get_vertices();
+        const std::vector<MeshPosition>& positions = mesh->get_positions();
+        bool ridge_found = false;
+        for (const MeshPosition& position : positions) {
+            EXPECT_TRUE(position.rest.z == 2.0f || position.rest.z == 3.0f);
+            ridge_found = ridge_found || (position.rest - c.ridge_end).length() < 1e-6f;
+        }
+        EXPECT_TRUE(ridge_found);
+        const Vec3 middle{2.0f, 1.0f, 2.4f};  // inside the roof
+        for (const MeshFace& face : mesh->get_faces()) {
+            const Vec3 a = positions[vertices[face.vertices[0]].position_index].rest;
+            const Vec3 b = positions[vertices[face.vertices[1]].position_index].rest;
+            const Vec3 d = positions[vertices[face.vertices[2]].position_index].rest;
+            const Vec3 facing = (b - a).cross(d - a);
+            EXPECT_GT(facing.dot((a + b + d) * (1.0f / 3.0f) - middle), 0.0f);
+            for (const uint16_t v : face.vertices) {
+                EXPECT_GT(vertices[v].normal.dot(facing), 0.0f);
+                EXPECT_EQ(vertices[v].color, 0xFF804020u);
+            }
+        }
     }
 }
 

@@ -216,6 +216,11 @@ void ResourceTest::load_meshes_for_drawing(const char* description, const char* 
     ASSERT_TRUE(read_brf(brf_bytes(description), path));
     manager->resolve_material_shaders();
     manager->bind_mesh_materials();
+    renew_renderer_objects();
+}
+
+void ResourceTest::renew_renderer_objects()
+{
     renderer().clear_render_lists();
     renderer().release_renderer_device_objects();
     renderer().init();

@@ -58,6 +58,9 @@ protected:
     void load_stone_meshes_for_drawing() { load_meshes_for_drawing(kStoneMeshes, "stone.brf"); }
     // The same for the meshes of a resource-file description.
     void load_meshes_for_drawing(const char* description, const char* path);
+    // Gives the renderer fresh declarations and buffers on the installed
+    // device, for what the manager holds now.
+    static void renew_renderer_objects();
     // Reads resource-file bytes into the manager; false with the error.
     bool read_brf(const std::string& bytes, const char* path, EngineString* error = nullptr);
 

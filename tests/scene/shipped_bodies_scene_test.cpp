@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/light.h"
 #include "core/position.h"
 #include "resources/body.h"
+#include "resources/mesh.h"
 #include "resources/render_view.h"
 #include "resources/resource_fixture.h"
 #include "resources/scene_render_queries.h"
@@ -106,4 +110,66 @@ TEST_F(ShippedBodiesSceneTest, ThePropsHideTheSunFromAViewOfTheScene)
     view.update_sun_visibility(0.1f);
     EXPECT_NEAR(view.sun_visibility, 0.5f, 1e-6f);  // beside it
     restore();
+}
+
+// The village site's body (sample_village.brf), whole at the origin as the
+// mission's scene takes a site body: its ground is the site's square, its
+// houses stand where the interior mesh draws them, the fence closes the
+// front beside the gate's gap, and the mesh and the body share their bounds.
+TEST_F(ShippedBodiesSceneTest, TheVillageBodyIsTheGroundHousesAndFenceOfItsMesh)
+{
+    ASSERT_TRUE(manager->load_resource_file(EngineString("sample_village"), false, false));
+    const Mesh* mesh = manager->find_mesh(EngineString("sample_village_mesh"));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_LT(mesh->get_faces().size(), 500u);  // a few hundred triangles
+    Body& village = place("bo_sample_village", 0, 0, 1);
+    const Vec4 low = village.compute_min();
+    const Vec4 high = village.compute_max();
+    const std::vector<MeshPosition>& positions = mesh->get_positions();
+    Vec3 mesh_low = positions.front().rest, mesh_high = positions.front().rest;
+    for (const MeshPosition& p : positions) {
+        mesh_low = Vec3{std::min(mesh_low.x, p.rest.x), std::min(mesh_low.y, p.rest.y), std::min(mesh_low.z, p.rest.z)};
+        mesh_high = Vec3{std::max(mesh_high.x, p.rest.x), std::max(mesh_high.y, p.rest.y), std::max(mesh_high.z, p.rest.z)};
+    }
+    for (const auto& [body_value, mesh_value] : {std::pair{low.x, mesh_low.x}, {low.y, mesh_low.y}, {low.z, mesh_low.z},
+                                                 {high.x, mesh_high.x}, {high.y, mesh_high.y}, {high.z, mesh_high.z}})
+        EXPECT_NEAR(body_value, mesh_value, 1e-4f);
+    EXPECT_FLOAT_EQ(low.x, -40.0f);  // the site's bounds
+    EXPECT_FLOAT_EQ(high.y, 40.0f);
+
+    struct GroundCase {
+        const char* what;
+        float x, y;
+        float height;
+    };
+    const GroundCase grounds[] = {
+        {"the open ground south of the gate", 0.0f, -20.0f, 0.0f},
+        {"the square", 2.0f, 6.0f, 0.0f},
+        {"a corner of the site", 39.5f, -39.5f, 0.0f},
+        {"house 1's ridge", -14.0f, -2.0f, 4.4f},
+        {"house 4's ridge", 10.0f, 14.0f, 4.4f},
+        {"the well's rim", -3.0f, 2.5f, 0.8f},
+    };
+    for (const GroundCase& c : grounds)
+        EXPECT_NEAR(scene.ground_height_below(Vec3(c.x, c.y, 10.0f)), c.height, 1e-3f) << c.what;
+
+    struct RayCase {
+        const char* what;
+        Vec3 from, to;
+        bool clear;
+    };
+    const RayCase rays[] = {
+        {"from the square west into house 1's door wall", {0, -2, 1.5f}, {-20, -2, 1.5f}, false},
+        {"from the square east into house 2", {0, -2, 1.5f}, {20, -2, 1.5f}, false},
+        {"north into house 3", {-6, 8, 1.5f}, {-6, 25, 1.5f}, false},
+        {"through the gate's gap", {0, -20, 0.7f}, {0, 0, 0.7f}, true},
+        {"into the fence beside the gate", {8, -20, 0.7f}, {8, 0, 0.7f}, false},
+        {"round the end of the fence", {16, -20, 0.7f}, {16, -8, 0.7f}, true},
+        {"over the fence", {8, -20, 1.5f}, {8, 0, 1.5f}, true},
+        {"across the square between the houses", {-30, 8, 1.5f}, {30, 8, 1.5f}, true},
+    };
+    for (const RayCase& c : rays) {
+        Body* hit = nullptr;
+        EXPECT_EQ(scene.cast_ray(c.from, c.to, hit, 100.0f), c.clear) << c.what;
+    }
 }

@@ -476,7 +476,12 @@ TEST_F(SiteTest, TheSampleModuleSitesLoadAndTheMeadowGenerates)
     EXPECT_NE(village.sco_crc, 0u);
     nav = {5};
     ASSERT_TRUE(village.load_scene_objects(nav, paint_blob));
-    EXPECT_EQ(village.scene_objects.size(), 5u);
+    // The gate, three crates and the oak, then the walk's entry points 0 and 3.
+    ASSERT_EQ(village.scene_objects.size(), 7u);
+    for (size_t i = 5; i < 7; ++i) {
+        EXPECT_EQ(village.scene_objects[i].kind, 1) << "an entry point";
+        EXPECT_EQ(village.scene_objects[i].variation_1, i == 5 ? 0 : 3);
+    }
     EXPECT_EQ(nav, std::vector<uint8_t>{5}) << "a version-3 file has no navigation block";
 }
 
