@@ -158,22 +158,22 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
         const int32_t fields = fields_per_object(row);
         ViewColumns& view = runtime.views[static_cast<size_t>(row)];
         view.grow(size, fields);
-        const uint32_t* acknowledged = view.acknowledged.data();
-        const uint32_t* sent = view.sent.data();
         const ReplicatedFieldFormat* formats = &field_format(row, 0);
         for (int32_t field = 0; field < fields && static_cast<size_t>(field) < size; ++field) {
             uint64_t& clean_at = view.clean_at[static_cast<size_t>(field)];
             if (clean_at == changes[static_cast<size_t>(field)]) continue;
             const ReplicatedFieldFormat& format = formats[field];
             const bool skips_own = agents_row && format.own_agent_skips;
+            const ViewEntry* column = view.column(field);
             bool up_to_date = true;
             for (size_t i = static_cast<size_t>(field), object = 0; i < size; i += static_cast<size_t>(fields), ++object) {
                 const uint32_t version = versions[i];
-                if (acknowledged[i] >= version) continue;
+                const ViewEntry& seen = column[object];
+                if (seen.acknowledged >= version) continue;
                 up_to_date = false;
                 const int32_t id = static_cast<int32_t>(object);
                 if (skips_own && (id == own_agent || id == own_horse)) continue;
-                float priority = age_factor(sent[i], version, counter) * static_cast<float>(format.weight);
+                float priority = age_factor(seen.sent, version, counter) * static_cast<float>(format.weight);
                 if (agents_row) priority *= id < agent_count ? distance_factor(id) : kMissingAgentFactor;
                 candidates.push_back(ranking_key(priority, row_base[r] + static_cast<uint32_t>(i), format.estimated_bits));
             }
@@ -249,7 +249,7 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
     for (size_t r = 0; r < std::size(rows); ++r) {
         const ReplicationRow row = rows[r];
         const std::vector<ReplicatedValue>& values = m_outgoing.values(row);
-        std::vector<uint32_t>& sent = runtime.views[static_cast<size_t>(row)].sent;
+        ViewColumns& view = runtime.views[static_cast<size_t>(row)];
         const int32_t fields = fields_per_object(row);
         const int32_t objects = static_cast<int32_t>(values.size()) / fields;
         int32_t& cursor = *cursors[r];
@@ -263,7 +263,7 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
                 const int32_t index = static_cast<int32_t>(order - first);
                 body.write_nibble_varint(static_cast<uint32_t>(index) - previous);
                 write_replicated_value(body, field_format(row, index % fields), values[static_cast<size_t>(index)]);
-                sent[static_cast<size_t>(index)] = counter;
+                view.at(static_cast<size_t>(index)).sent = counter;
                 record.add_entry(static_cast<uint8_t>(row), index);
                 previous = static_cast<uint32_t>(index);
                 if (body.length_bits() <= kSectionBitLimit) return true;

@@ -104,9 +104,9 @@ void NetworkSession::ServerReader::packet_acknowledged(int32_t from_slot, const 
     SlotRuntime& runtime = session.m_slots[static_cast<size_t>(from_slot)];
     for (const ReplicatedEntryRef& entry : record.entries) {
         if (entry.table >= kReplicationRowCount) continue;
-        std::vector<uint32_t>& acknowledged = runtime.views[entry.table].acknowledged;
-        if (entry.index < 0 || entry.index >= static_cast<int32_t>(acknowledged.size())) continue;
-        uint32_t& seen = acknowledged[static_cast<size_t>(entry.index)];
+        ViewColumns& view = runtime.views[entry.table];
+        if (entry.index < 0 || !view.holds(static_cast<size_t>(entry.index))) continue;
+        uint32_t& seen = view.at(static_cast<size_t>(entry.index)).acknowledged;
         seen = std::max(seen, counter);
     }
 }
