@@ -70,6 +70,19 @@ struct IncomingEntry {
     double applied_time = 0.0;  // network seconds of its last application
 };
 
+// A row index taken apart. Agent rows divide by their constant, which
+// compiles to a multiply rather than a division.
+struct ObjectField {
+    uint32_t object;
+    uint32_t field;
+};
+[[nodiscard]] inline ObjectField split_index(uint32_t index, int32_t fields)
+{
+    const uint32_t width = static_cast<uint32_t>(fields);
+    const uint32_t object = fields == kAgentRowFields ? index / kAgentRowFields : index / width;
+    return {object, index - object * width};
+}
+
 // What a client has of one entry of one of the server's rows.
 struct ViewEntry {
     uint32_t sent = 0;          // counter of the last packet that carried the entry to this client
@@ -94,14 +107,12 @@ struct ViewColumns {
     // Room for the row's entries (entry index = object x fields + field);
     // the view only ever grows, and growing keeps what it holds.
     void grow(size_t entry_count, int32_t field_count);
-    [[nodiscard]] bool holds(size_t index) const { return fields > 0 && index / static_cast<size_t>(fields) < room; }
+    [[nodiscard]] bool holds(uint32_t index) const { return fields > 0 && index / static_cast<uint32_t>(fields) < room; }
     // The entry of a row index the view holds.
-    [[nodiscard]] ViewEntry& at(size_t index)
+    [[nodiscard]] ViewEntry& at(uint32_t index)
     {
-        // Agent rows divide by their constant, which compiles to a multiply.
-        const size_t object = fields == kAgentRowFields ? index / kAgentRowFields : index / static_cast<size_t>(fields);
-        const size_t field = index - object * static_cast<size_t>(fields);
-        return entries[field * room + object];
+        const ObjectField split = split_index(index, fields);
+        return entries[split.field * room + split.object];
     }
     // The column of one field: its entries, object after object.
     [[nodiscard]] ViewEntry* column(int32_t field) { return entries.data() + static_cast<size_t>(field) * room; }

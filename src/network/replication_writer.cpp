@@ -259,15 +259,18 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
             const uint32_t start = first + static_cast<uint32_t>(cursor * fields);
             const uint32_t end = first + static_cast<uint32_t>(objects * fields);
             uint32_t previous = kNoPreviousIndex;
+            const ReplicatedFieldFormat* formats = &field_format(row, 0);
+            const uint8_t table = static_cast<uint8_t>(row);
             const auto write_entry = [&](uint32_t order) {
-                const int32_t index = static_cast<int32_t>(order - first);
-                body.write_nibble_varint(static_cast<uint32_t>(index) - previous);
-                write_replicated_value(body, field_format(row, index % fields), values[static_cast<size_t>(index)]);
-                view.at(static_cast<size_t>(index)).sent = counter;
-                record.add_entry(static_cast<uint8_t>(row), index);
-                previous = static_cast<uint32_t>(index);
+                const uint32_t index = order - first;
+                const ObjectField at = split_index(index, fields);
+                body.write_nibble_varint(index - previous);
+                write_replicated_value(body, formats[at.field], values[index]);
+                view.column(static_cast<int32_t>(at.field))[at.object].sent = counter;
+                record.add_entry(table, static_cast<int32_t>(index));
+                previous = index;
                 if (body.length_bits() <= kSectionBitLimit) return true;
-                cursor = index / fields;
+                cursor = static_cast<int32_t>(at.object);
                 return false;
             };
             if (visit_chosen(chosen, start, end, write_entry)) (void)visit_chosen(chosen, first, start, write_entry);

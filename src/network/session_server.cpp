@@ -105,8 +105,8 @@ void NetworkSession::ServerReader::packet_acknowledged(int32_t from_slot, const 
     for (const ReplicatedEntryRef& entry : record.entries) {
         if (entry.table >= kReplicationRowCount) continue;
         ViewColumns& view = runtime.views[entry.table];
-        if (entry.index < 0 || !view.holds(static_cast<size_t>(entry.index))) continue;
-        uint32_t& seen = view.at(static_cast<size_t>(entry.index)).acknowledged;
+        if (entry.index < 0 || !view.holds(static_cast<uint32_t>(entry.index))) continue;
+        uint32_t& seen = view.at(static_cast<uint32_t>(entry.index)).acknowledged;
         seen = std::max(seen, counter);
     }
 }
