@@ -107,7 +107,7 @@ struct ViewColumns {
     // Room for the row's entries (entry index = object x fields + field);
     // the view only ever grows, and growing keeps what it holds.
     void grow(size_t entry_count, int32_t field_count);
-    [[nodiscard]] bool holds(uint32_t index) const { return fields > 0 && index / static_cast<uint32_t>(fields) < room; }
+    [[nodiscard]] bool holds(uint32_t index) const { return index < room * static_cast<size_t>(fields); }
     // The entry of a row index the view holds.
     [[nodiscard]] ViewEntry& at(uint32_t index)
     {

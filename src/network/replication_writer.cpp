@@ -149,6 +149,11 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
     const uint32_t row_base[] = {0, static_cast<uint32_t>(m_outgoing.size(ReplicationRow::agents))};
     std::vector<uint64_t>& candidates = runtime.candidates;
     candidates.clear();
+    // The gathering also counts the candidates into priority buckets (in
+    // ranking order) and sums each bucket's bits, for the selection below.
+    std::array<int32_t, kPriorityBuckets> bucket_bits{};
+    std::array<int32_t, kPriorityBuckets> bucket_end{};
+    int32_t smallest_bits = std::numeric_limits<int32_t>::max();
     for (size_t r = 0; r < std::size(rows); ++r) {
         const ReplicationRow row = rows[r];
         const bool agents_row = row == ReplicationRow::agents;
@@ -165,6 +170,7 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
             const ReplicatedFieldFormat& format = formats[field];
             const bool skips_own = agents_row && format.own_agent_skips;
             const ViewEntry* column = view.column(field);
+            const size_t gathered = candidates.size();
             bool up_to_date = true;
             for (size_t i = static_cast<size_t>(field), object = 0; i < size; i += static_cast<size_t>(fields), ++object) {
                 const uint32_t version = versions[i];
@@ -175,19 +181,31 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
                 if (skips_own && (id == own_agent || id == own_horse)) continue;
                 float priority = age_factor(seen.sent, version, counter) * static_cast<float>(format.weight);
                 if (agents_row) priority *= id < agent_count ? distance_factor(id) : kMissingAgentFactor;
-                candidates.push_back(ranking_key(priority, row_base[r] + static_cast<uint32_t>(i), format.estimated_bits));
+                const uint64_t key = ranking_key(priority, row_base[r] + static_cast<uint32_t>(i), format.estimated_bits);
+                candidates.push_back(key);
+                const size_t bucket = priority_bucket(key);
+                bucket_bits[bucket] += key_bits(key);
+                ++bucket_end[bucket];
             }
+            if (candidates.size() > gathered) smallest_bits = std::min(smallest_bits, key_bits(candidates.back()));
             if (up_to_date) clean_at = changes[static_cast<size_t>(field)];
         }
     }
-    // At most kMaxCandidates, the first in entry order.
+    // At most kMaxCandidates, the first in entry order; then counted again.
     if (candidates.size() > kMaxCandidates) {
         const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
         std::nth_element(candidates.begin(), candidates.begin() + static_cast<long>(kMaxCandidates), candidates.end(), by_order);
         candidates.resize(kMaxCandidates);
+        bucket_bits.fill(0);
+        bucket_end.fill(0);
+        smallest_bits = std::numeric_limits<int32_t>::max();
+        for (uint64_t key : candidates) {
+            const size_t bucket = priority_bucket(key);
+            bucket_bits[bucket] += key_bits(key);
+            ++bucket_end[bucket];
+            smallest_bits = std::min(smallest_bits, key_bits(key));
+        }
     }
-    int32_t smallest_bits = std::numeric_limits<int32_t>::max();
-    for (uint64_t key : candidates) smallest_bits = std::min(smallest_bits, key_bits(key));
 
     // Selection within the budget: the candidates in priority order, each
     // taken when it still fits, until not even the smallest would. The taken
@@ -199,18 +217,10 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
     chosen.assign((order_count + 63) / 64, 0);
     int32_t total = 0;
     if (!candidates.empty() && total + smallest_bits < budget) {
-        // The candidates are counted into priority buckets (in ranking
-        // order) and walked bucket by bucket: a bucket whose bits all fit is
-        // taken whole, unsorted, as the selection would take every one of
-        // its candidates; only a bucket that does not fit is sorted and
-        // walked candidate by candidate.
-        std::array<int32_t, kPriorityBuckets> bucket_bits{};
-        std::array<int32_t, kPriorityBuckets> bucket_end{};
-        for (uint64_t key : candidates) {
-            const size_t bucket = priority_bucket(key);
-            bucket_bits[bucket] += key_bits(key);
-            ++bucket_end[bucket];
-        }
+        // The candidates are walked bucket by bucket: a bucket whose bits
+        // all fit is taken whole, unsorted, as the selection would take every
+        // one of its candidates; only a bucket that does not fit is sorted
+        // and walked candidate by candidate.
         size_t first = 0;
         while (first < kPriorityBuckets && total + bucket_bits[first] < budget) total += bucket_bits[first++];
         // The candidates of the leading buckets that fit are taken; the
