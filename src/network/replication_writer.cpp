@@ -124,20 +124,28 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
     const int32_t host = m_table.local_player_index;
     const int32_t host_agent = m_table.is_valid_slot(host) && host != slot ? m_table.peer_at(host).agent : -1;
 
-    runtime.distance_factors.assign(static_cast<size_t>(agent_count), -1.0f);
-    const auto distance_factor = [&](int32_t agent) {
-        float& cached = runtime.distance_factors[static_cast<size_t>(agent)];
-        if (cached >= 0.0f) return cached;
-        const AgentSnapshot& snapshot = agents[static_cast<size_t>(agent)];
-        if (!snapshot.live) cached = kMissingAgentFactor;
-        else if (agent == host_agent) cached = kHostAgentFactor;
-        else {
-            const Vec3 offset = snapshot.position - viewpoint;
-            const float squared = offset.length_squared();
-            cached = squared < kNearDistanceSquared ? kNearFactor : kDistanceScale / (squared + kDistanceOffset);
-            if (own_alive && offset.x * own->facing.x + offset.y * own->facing.y < 0.0f) cached *= kBehindFactor;
+    // Each agent's distance factor for this client, all of them at the
+    // first agent candidate (with agents moving, nearly every agent has one).
+    std::vector<float>& distance_factors = runtime.distance_factors;
+    bool distances_known = false;
+    const auto know_distances = [&]() {
+        distance_factors.resize(static_cast<size_t>(agent_count));
+        const AgentPlace* places = m_agent_places.data();
+        const Vec3 facing = own_alive ? own->facing : Vec3();
+        for (int32_t agent = 0; agent < agent_count; ++agent) {
+            const AgentPlace& place = places[agent];
+            float factor;
+            if (!place.live) factor = kMissingAgentFactor;
+            else if (agent == host_agent) factor = kHostAgentFactor;
+            else {
+                const Vec3 offset = place.position - viewpoint;
+                const float squared = offset.length_squared();
+                factor = squared < kNearDistanceSquared ? kNearFactor : kDistanceScale / (squared + kDistanceOffset);
+                if (own_alive && offset.x * facing.x + offset.y * facing.y < 0.0f) factor *= kBehindFactor;
+            }
+            distance_factors[static_cast<size_t>(agent)] = factor;
         }
-        return cached;
+        distances_known = true;
     };
 
     // Candidates: the entries this client has not acknowledged in their
@@ -180,7 +188,10 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
                 const int32_t id = static_cast<int32_t>(object);
                 if (skips_own && (id == own_agent || id == own_horse)) continue;
                 float priority = age_factor(seen.sent, version, counter) * static_cast<float>(format.weight);
-                if (agents_row) priority *= id < agent_count ? distance_factor(id) : kMissingAgentFactor;
+                if (agents_row) {
+                    if (!distances_known) know_distances();
+                    priority *= id < agent_count ? distance_factors[static_cast<size_t>(id)] : kMissingAgentFactor;
+                }
                 const uint64_t key = ranking_key(priority, row_base[r] + static_cast<uint32_t>(i), format.estimated_bits);
                 candidates.push_back(key);
                 const size_t bucket = priority_bucket(key);
