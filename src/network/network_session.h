@@ -163,6 +163,7 @@ public:
 
 private:
     struct SlotRuntime;
+    struct AgentPlace;
     struct ServerReader;
     struct ClientReader;
     friend struct ServerReader;
@@ -253,6 +254,7 @@ private:
     PasswordAttempts m_password_attempts;
     OutgoingRows m_outgoing;
     std::vector<AgentSnapshot> m_agents;  // this frame's, read by the packet builds
+    std::vector<AgentPlace> m_agent_places;  // the same agents' places, side by side for the builds' distances
     double m_send_time = 0.0;
     int32_t m_packets_built = 0;
     int32_t m_pooled_sends = 0;

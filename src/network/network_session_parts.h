@@ -38,6 +38,14 @@ struct NetworkSession::SlotRuntime {
     std::vector<float> distance_factors;
 };
 
+// Where an agent of this frame is, taken from its snapshot once a frame:
+// every packet build ranks by the distances of all agents, and reads them
+// from here, a few cache lines, rather than from the wide snapshots.
+struct NetworkSession::AgentPlace {
+    Vec3 position;
+    bool live = false;
+};
+
 // The server's reading of one client packet of a slot.
 struct NetworkSession::ServerReader final : PacketContentReader {
     ServerReader(NetworkSession& session, int32_t slot) : session(session), slot(slot) {}

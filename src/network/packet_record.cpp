@@ -5,11 +5,6 @@ void PacketRecord::add_event(uint32_t serial)
     if (event_count < kMaxEvents) event_serials[event_count++] = serial;
 }
 
-void PacketRecord::add_entry(uint8_t table, int32_t index)
-{
-    if (static_cast<int32_t>(entries.size()) < kMaxReplicatedEntries) entries.push_back(ReplicatedEntryRef{table, index});
-}
-
 PacketRecord* PacketRecordPool::take()
 {
     PacketRecord* record;

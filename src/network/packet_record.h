@@ -27,7 +27,11 @@ struct PacketRecord {
     std::vector<ReplicatedEntryRef> entries;  // at most kMaxReplicatedEntries
 
     void add_event(uint32_t serial);           // ignored past kMaxEvents
-    void add_entry(uint8_t table, int32_t index);  // ignored past kMaxReplicatedEntries
+    void add_entry(uint8_t table, int32_t index)  // ignored past kMaxReplicatedEntries
+    {
+        // Inline: a packet's writer appends hundreds of entries.
+        if (static_cast<int32_t>(entries.size()) < kMaxReplicatedEntries) entries.push_back(ReplicatedEntryRef{table, index});
+    }
 };
 
 class PacketRecordPool {

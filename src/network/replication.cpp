@@ -147,13 +147,31 @@ ReplicatedValue read_replicated_value(BitStream& stream, const ReplicatedFieldFo
     return value;
 }
 
-void ViewColumns::grow(size_t entries, int32_t fields)
+void ViewColumns::grow(size_t entry_count, int32_t field_count)
 {
-    if (sent.size() < entries) {
-        sent.resize(entries, 0);
-        acknowledged.resize(entries, 0);
+    if (field_count <= 0) return;
+    if (fields != field_count) {
+        // A row keeps its field count; a view first sized for it starts empty.
+        entries.clear();
+        room = 0;
+        clean_at.clear();
+        fields = field_count;
     }
-    if (clean_at.size() < static_cast<size_t>(fields)) clean_at.resize(static_cast<size_t>(fields), kNeverClean);
+    const size_t width = static_cast<size_t>(field_count);
+    const size_t objects = (entry_count + width - 1) / width;
+    if (objects > room) {
+        // Room at least doubles, so a row growing an object at a time is
+        // laid out again only a few times.
+        constexpr size_t kLeastRoom = 16;
+        const size_t new_room = std::max({objects, room * 2, kLeastRoom});
+        std::vector<ViewEntry> laid(width * new_room);
+        for (size_t field = 0; field < width; ++field)
+            std::copy_n(entries.begin() + static_cast<std::ptrdiff_t>(field * room), room,
+                        laid.begin() + static_cast<std::ptrdiff_t>(field * new_room));
+        entries = std::move(laid);
+        room = new_room;
+    }
+    if (clean_at.size() < width) clean_at.resize(width, kNeverClean);
 }
 
 void OutgoingRows::grow(ReplicationRow row, int32_t entries)

@@ -70,19 +70,52 @@ struct IncomingEntry {
     double applied_time = 0.0;  // network seconds of its last application
 };
 
-// A client's view of one of the server's rows, kept by the server per slot,
-// in columns beside the row's versions so that the scan for out-of-date
-// entries reads only what it compares.
+// A row index taken apart. Agent rows divide by their constant, which
+// compiles to a multiply rather than a division.
+struct ObjectField {
+    uint32_t object;
+    uint32_t field;
+};
+[[nodiscard]] inline ObjectField split_index(uint32_t index, int32_t fields)
+{
+    const uint32_t width = static_cast<uint32_t>(fields);
+    const uint32_t object = fields == kAgentRowFields ? index / kAgentRowFields : index / width;
+    return {object, index - object * width};
+}
+
+// What a client has of one entry of one of the server's rows.
+struct ViewEntry {
+    uint32_t sent = 0;          // counter of the last packet that carried the entry to this client
+    uint32_t acknowledged = 0;  // counter of the last of those the client acknowledged
+};
+
+// A client's view of one of the server's rows, kept by the server per slot
+// beside the row's versions. Laid out field after field (each field's
+// entries object after object), so that the scan for out-of-date entries,
+// which goes a field at a time, streams through a few cache lines per
+// field rather than touching one line per entry.
 struct ViewColumns {
-    std::vector<uint32_t> sent;          // counter of the last packet that carried the entry to this client
-    std::vector<uint32_t> acknowledged;  // counter of the last of those the client acknowledged
+    std::vector<ViewEntry> entries;  // entries[field * room + object]
+    size_t room = 0;                 // objects each field has room for
+    int32_t fields = 0;
     // Per field: the row's change count for that field when every entry of
     // the field was last found acknowledged in its newest version; while the
     // count has not moved the field is skipped whole (acknowledgements only
     // rise). kNeverClean until then.
     std::vector<uint64_t> clean_at;
 
-    void grow(size_t entries, int32_t fields);
+    // Room for the row's entries (entry index = object x fields + field);
+    // the view only ever grows, and growing keeps what it holds.
+    void grow(size_t entry_count, int32_t field_count);
+    [[nodiscard]] bool holds(uint32_t index) const { return index < room * static_cast<size_t>(fields); }
+    // The entry of a row index the view holds.
+    [[nodiscard]] ViewEntry& at(uint32_t index)
+    {
+        const ObjectField split = split_index(index, fields);
+        return entries[split.field * room + split.object];
+    }
+    // The column of one field: its entries, object after object.
+    [[nodiscard]] ViewEntry* column(int32_t field) { return entries.data() + static_cast<size_t>(field) * room; }
 };
 constexpr uint64_t kNeverClean = ~uint64_t{0};
 

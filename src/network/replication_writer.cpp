@@ -124,20 +124,28 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
     const int32_t host = m_table.local_player_index;
     const int32_t host_agent = m_table.is_valid_slot(host) && host != slot ? m_table.peer_at(host).agent : -1;
 
-    runtime.distance_factors.assign(static_cast<size_t>(agent_count), -1.0f);
-    const auto distance_factor = [&](int32_t agent) {
-        float& cached = runtime.distance_factors[static_cast<size_t>(agent)];
-        if (cached >= 0.0f) return cached;
-        const AgentSnapshot& snapshot = agents[static_cast<size_t>(agent)];
-        if (!snapshot.live) cached = kMissingAgentFactor;
-        else if (agent == host_agent) cached = kHostAgentFactor;
-        else {
-            const Vec3 offset = snapshot.position - viewpoint;
-            const float squared = offset.length_squared();
-            cached = squared < kNearDistanceSquared ? kNearFactor : kDistanceScale / (squared + kDistanceOffset);
-            if (own_alive && offset.x * own->facing.x + offset.y * own->facing.y < 0.0f) cached *= kBehindFactor;
+    // Each agent's distance factor for this client, all of them at the
+    // first agent candidate (with agents moving, nearly every agent has one).
+    std::vector<float>& distance_factors = runtime.distance_factors;
+    bool distances_known = false;
+    const auto know_distances = [&]() {
+        distance_factors.resize(static_cast<size_t>(agent_count));
+        const AgentPlace* places = m_agent_places.data();
+        const Vec3 facing = own_alive ? own->facing : Vec3();
+        for (int32_t agent = 0; agent < agent_count; ++agent) {
+            const AgentPlace& place = places[agent];
+            float factor;
+            if (!place.live) factor = kMissingAgentFactor;
+            else if (agent == host_agent) factor = kHostAgentFactor;
+            else {
+                const Vec3 offset = place.position - viewpoint;
+                const float squared = offset.length_squared();
+                factor = squared < kNearDistanceSquared ? kNearFactor : kDistanceScale / (squared + kDistanceOffset);
+                if (own_alive && offset.x * facing.x + offset.y * facing.y < 0.0f) factor *= kBehindFactor;
+            }
+            distance_factors[static_cast<size_t>(agent)] = factor;
         }
-        return cached;
+        distances_known = true;
     };
 
     // Candidates: the entries this client has not acknowledged in their
@@ -149,6 +157,11 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
     const uint32_t row_base[] = {0, static_cast<uint32_t>(m_outgoing.size(ReplicationRow::agents))};
     std::vector<uint64_t>& candidates = runtime.candidates;
     candidates.clear();
+    // The gathering also counts the candidates into priority buckets (in
+    // ranking order) and sums each bucket's bits, for the selection below.
+    std::array<int32_t, kPriorityBuckets> bucket_bits{};
+    std::array<int32_t, kPriorityBuckets> bucket_end{};
+    int32_t smallest_bits = std::numeric_limits<int32_t>::max();
     for (size_t r = 0; r < std::size(rows); ++r) {
         const ReplicationRow row = rows[r];
         const bool agents_row = row == ReplicationRow::agents;
@@ -158,36 +171,52 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
         const int32_t fields = fields_per_object(row);
         ViewColumns& view = runtime.views[static_cast<size_t>(row)];
         view.grow(size, fields);
-        const uint32_t* acknowledged = view.acknowledged.data();
-        const uint32_t* sent = view.sent.data();
         const ReplicatedFieldFormat* formats = &field_format(row, 0);
         for (int32_t field = 0; field < fields && static_cast<size_t>(field) < size; ++field) {
             uint64_t& clean_at = view.clean_at[static_cast<size_t>(field)];
             if (clean_at == changes[static_cast<size_t>(field)]) continue;
             const ReplicatedFieldFormat& format = formats[field];
             const bool skips_own = agents_row && format.own_agent_skips;
+            const ViewEntry* column = view.column(field);
+            const size_t gathered = candidates.size();
             bool up_to_date = true;
             for (size_t i = static_cast<size_t>(field), object = 0; i < size; i += static_cast<size_t>(fields), ++object) {
                 const uint32_t version = versions[i];
-                if (acknowledged[i] >= version) continue;
+                const ViewEntry& seen = column[object];
+                if (seen.acknowledged >= version) continue;
                 up_to_date = false;
                 const int32_t id = static_cast<int32_t>(object);
                 if (skips_own && (id == own_agent || id == own_horse)) continue;
-                float priority = age_factor(sent[i], version, counter) * static_cast<float>(format.weight);
-                if (agents_row) priority *= id < agent_count ? distance_factor(id) : kMissingAgentFactor;
-                candidates.push_back(ranking_key(priority, row_base[r] + static_cast<uint32_t>(i), format.estimated_bits));
+                float priority = age_factor(seen.sent, version, counter) * static_cast<float>(format.weight);
+                if (agents_row) {
+                    if (!distances_known) know_distances();
+                    priority *= id < agent_count ? distance_factors[static_cast<size_t>(id)] : kMissingAgentFactor;
+                }
+                const uint64_t key = ranking_key(priority, row_base[r] + static_cast<uint32_t>(i), format.estimated_bits);
+                candidates.push_back(key);
+                const size_t bucket = priority_bucket(key);
+                bucket_bits[bucket] += key_bits(key);
+                ++bucket_end[bucket];
             }
+            if (candidates.size() > gathered) smallest_bits = std::min(smallest_bits, key_bits(candidates.back()));
             if (up_to_date) clean_at = changes[static_cast<size_t>(field)];
         }
     }
-    // At most kMaxCandidates, the first in entry order.
+    // At most kMaxCandidates, the first in entry order; then counted again.
     if (candidates.size() > kMaxCandidates) {
         const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
         std::nth_element(candidates.begin(), candidates.begin() + static_cast<long>(kMaxCandidates), candidates.end(), by_order);
         candidates.resize(kMaxCandidates);
+        bucket_bits.fill(0);
+        bucket_end.fill(0);
+        smallest_bits = std::numeric_limits<int32_t>::max();
+        for (uint64_t key : candidates) {
+            const size_t bucket = priority_bucket(key);
+            bucket_bits[bucket] += key_bits(key);
+            ++bucket_end[bucket];
+            smallest_bits = std::min(smallest_bits, key_bits(key));
+        }
     }
-    int32_t smallest_bits = std::numeric_limits<int32_t>::max();
-    for (uint64_t key : candidates) smallest_bits = std::min(smallest_bits, key_bits(key));
 
     // Selection within the budget: the candidates in priority order, each
     // taken when it still fits, until not even the smallest would. The taken
@@ -199,18 +228,10 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
     chosen.assign((order_count + 63) / 64, 0);
     int32_t total = 0;
     if (!candidates.empty() && total + smallest_bits < budget) {
-        // The candidates are counted into priority buckets (in ranking
-        // order) and walked bucket by bucket: a bucket whose bits all fit is
-        // taken whole, unsorted, as the selection would take every one of
-        // its candidates; only a bucket that does not fit is sorted and
-        // walked candidate by candidate.
-        std::array<int32_t, kPriorityBuckets> bucket_bits{};
-        std::array<int32_t, kPriorityBuckets> bucket_end{};
-        for (uint64_t key : candidates) {
-            const size_t bucket = priority_bucket(key);
-            bucket_bits[bucket] += key_bits(key);
-            ++bucket_end[bucket];
-        }
+        // The candidates are walked bucket by bucket: a bucket whose bits
+        // all fit is taken whole, unsorted, as the selection would take every
+        // one of its candidates; only a bucket that does not fit is sorted
+        // and walked candidate by candidate.
         size_t first = 0;
         while (first < kPriorityBuckets && total + bucket_bits[first] < budget) total += bucket_bits[first++];
         // The candidates of the leading buckets that fit are taken; the
@@ -249,7 +270,7 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
     for (size_t r = 0; r < std::size(rows); ++r) {
         const ReplicationRow row = rows[r];
         const std::vector<ReplicatedValue>& values = m_outgoing.values(row);
-        std::vector<uint32_t>& sent = runtime.views[static_cast<size_t>(row)].sent;
+        ViewColumns& view = runtime.views[static_cast<size_t>(row)];
         const int32_t fields = fields_per_object(row);
         const int32_t objects = static_cast<int32_t>(values.size()) / fields;
         int32_t& cursor = *cursors[r];
@@ -259,15 +280,18 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
             const uint32_t start = first + static_cast<uint32_t>(cursor * fields);
             const uint32_t end = first + static_cast<uint32_t>(objects * fields);
             uint32_t previous = kNoPreviousIndex;
+            const ReplicatedFieldFormat* formats = &field_format(row, 0);
+            const uint8_t table = static_cast<uint8_t>(row);
             const auto write_entry = [&](uint32_t order) {
-                const int32_t index = static_cast<int32_t>(order - first);
-                body.write_nibble_varint(static_cast<uint32_t>(index) - previous);
-                write_replicated_value(body, field_format(row, index % fields), values[static_cast<size_t>(index)]);
-                sent[static_cast<size_t>(index)] = counter;
-                record.add_entry(static_cast<uint8_t>(row), index);
-                previous = static_cast<uint32_t>(index);
+                const uint32_t index = order - first;
+                const ObjectField at = split_index(index, fields);
+                body.write_nibble_varint(index - previous);
+                write_replicated_value(body, formats[at.field], values[index]);
+                view.column(static_cast<int32_t>(at.field))[at.object].sent = counter;
+                record.add_entry(table, static_cast<int32_t>(index));
+                previous = index;
                 if (body.length_bits() <= kSectionBitLimit) return true;
-                cursor = index / fields;
+                cursor = static_cast<int32_t>(at.object);
                 return false;
             };
             if (visit_chosen(chosen, start, end, write_entry)) (void)visit_chosen(chosen, first, start, write_entry);

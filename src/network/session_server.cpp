@@ -104,9 +104,9 @@ void NetworkSession::ServerReader::packet_acknowledged(int32_t from_slot, const 
     SlotRuntime& runtime = session.m_slots[static_cast<size_t>(from_slot)];
     for (const ReplicatedEntryRef& entry : record.entries) {
         if (entry.table >= kReplicationRowCount) continue;
-        std::vector<uint32_t>& acknowledged = runtime.views[entry.table].acknowledged;
-        if (entry.index < 0 || entry.index >= static_cast<int32_t>(acknowledged.size())) continue;
-        uint32_t& seen = acknowledged[static_cast<size_t>(entry.index)];
+        ViewColumns& view = runtime.views[entry.table];
+        if (entry.index < 0 || !view.holds(static_cast<uint32_t>(entry.index))) continue;
+        uint32_t& seen = view.at(static_cast<uint32_t>(entry.index)).acknowledged;
         seen = std::max(seen, counter);
     }
 }
@@ -232,6 +232,9 @@ void NetworkSession::refresh_replicated_values()
     const uint32_t counter = ++m_table.sequence_counter;
     m_game->collect_agents(m_agents);
     if (static_cast<int32_t>(m_agents.size()) > kMaxReplicatedAgents) m_agents.resize(kMaxReplicatedAgents);
+    m_agent_places.resize(m_agents.size());
+    for (size_t agent = 0; agent < m_agents.size(); ++agent)
+        m_agent_places[agent] = AgentPlace{m_agents[agent].position, m_agents[agent].live};
     for (int32_t agent = 0; agent < static_cast<int32_t>(m_agents.size()); ++agent) {
         const AgentSnapshot& snapshot = m_agents[static_cast<size_t>(agent)];
         if (!snapshot.live) continue;
