@@ -25,10 +25,13 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 [ "$started" = 1 ] || { kill "$first"; fail "the first instance never created its windows"; }
-start=$(date +%s)
 # A failed check stops the first instance too, so no run outlives the test.
-ZYN2_FRAMES=1 "$zyn2" --module Sample --no-intro || { kill "$first"; fail "second instance exited non-zero"; }
-[ $(( $(date +%s) - start )) -lt 5 ] || { kill "$first"; fail "second instance did not exit at once"; }
+# The second instance names itself on its command line: had it started
+# instead of leaving at once, the log (the same file) would show that line.
+# What it did is checked, not how fast a loaded machine let it do it.
+ZYN2_FRAMES=1 "$zyn2" --module Sample --no-intro --second-instance || { kill "$first"; fail "second instance exited non-zero"; }
+grep -q -- "--second-instance" "$work/game/qel_log.txt" && { kill "$first"; fail "the second instance started instead of leaving at once"; }
+grep -q "Creating game windows" "$work/game/qel_log.txt" || { kill "$first"; fail "the first instance's log was lost to the second"; }
 kill "$first"; wait "$first" || true
 rm -rf "$work/game/Logs" "$work/game/qel_log.txt"
 
