@@ -57,6 +57,7 @@ class TerrainSceneTarget;
 struct Light;
 struct MissionTemplate;
 struct MissionTemplateGroup;
+struct Skybox;
 
 namespace zyn::mission {
 
@@ -347,6 +348,7 @@ private:
     void append_side_parties(int32_t side, int32_t party);
     void tell_start(MissionStartStep step);
     void grow_outer_bounds_over_props();
+    Skybox* find_weather_skybox();  // null when the weather chose none
     void add_sky_entity();
     void add_gadget_entities(int32_t region);
     void take_entry_points_from_scene();

@@ -36,6 +36,7 @@
 #include "scene/terrain_grid.h"
 #include "scene/terrain_scene_target.h"
 #include "script/mission_template.h"
+#include "script/post_effect.h"
 #include "script/scene_prop_kind.h"
 #include "script/skybox.h"
 #include "script/troop.h"
@@ -49,6 +50,9 @@ constexpr int32_t kFirstStartEvent = -19;
 constexpr int32_t kLastStartEvent = -20;
 constexpr int32_t kSiteInterior = 0x1;
 constexpr int32_t kSiteVariedTerrain = 0x200;
+constexpr int32_t kSiteMuddyRiver = 0x1000;
+constexpr const char* kMuddyRiverMaterial = "river_mud";
+constexpr const char* kDefaultMaterial = "default";
 constexpr float kGeneratedWaterLevel = -0.3f;
 constexpr float kInnerMargin = 24.0f;
 constexpr float kWorldMargin = 50.0f;
@@ -57,6 +61,9 @@ constexpr float kWorldCeiling = 200.0f;
 constexpr float kInteriorMaxFogDensity = 0.01f;
 constexpr float kMinFogDensity = 0.0001f;
 constexpr float kMaxFogDistance = 10000.0f;
+constexpr float kOverrideFogFactor = 3.0f;  // density = factor / distance
+constexpr float kMinOverrideFogDensity = 0.001f;
+constexpr float kMaxOverrideFogDensity = 0.95f;
 constexpr float kUnderwaterFogStart = -5.0f;
 constexpr float kUnderwaterFogEnd = 10.0f;
 constexpr uint32_t kUnderwaterFogColour = 0xFF334455;
@@ -76,6 +83,9 @@ constexpr float kDegreesPerHour = 15.0f;
 constexpr int64_t kHoursPerDay = 24;
 constexpr int64_t kNoon = 12;
 constexpr float kSkyBounds = 1e8f;
+constexpr uint32_t kSkyHiddenViews = 0x10000;  // the views that draw no sky
+constexpr const char* kInteriorPostEffect = "pfx_indoors";
+constexpr const char* kNoPostEffect = "none";
 constexpr int32_t kSnowRegion = 4;
 constexpr int32_t kSnowForestRegion = 12;
 constexpr int32_t kGadgetRenderOrder = 200;
@@ -151,6 +161,7 @@ void Mission::start()
     weather.hour = -1.0f;
     weather.precipitation = Weather::kPrecipitationUndecided;
     weather.haze_density = -1.0f;
+    campaign.reset_scene_overrides();
 
     tell_start(MissionStartStep::first_start_event);
     script_registers().set_trigger_param(0, region);
@@ -159,7 +170,9 @@ void Mission::start()
     battle.triggers.process(kFirstStartEvent);
 
     tell_start(MissionStartStep::note_campaign_overrides);
-    // The campaign's fog overrides join here when the campaign keeps them.
+    const SceneOverrides overrides = campaign.scene_overrides();
+    const bool fog_distance_overridden = overrides.fog_distance > 0.0f;
+    const bool fog_color_overridden = overrides.fog_color != 0;
 
     tell_start(MissionStartStep::terrain_name);
     terrain_name = site_record.terrain_code;
@@ -226,7 +239,22 @@ void Mission::start()
     environment.fog_on = true;
     environment.fog_end = std::clamp(1.0f / std::max(density, kMinFogDensity), 0.0f, kMaxFogDistance);
     environment.fog_density = density;
+    Skybox* sky = find_weather_skybox();
+    if (sky)
+        environment.fog_color = sky->packed_color;
     weather.fog_distance = std::clamp(1.0f / std::max(weather.haze_density, kMinFogDensity), 0.0f, kMaxFogDistance);
+    if (fog_distance_overridden || fog_color_overridden) {
+        if (fog_distance_overridden)
+            weather.fog_distance = overrides.fog_distance;
+        // The colour override stays on the skybox record: the sun lights read it next.
+        if (fog_color_overridden && sky)
+            sky->packed_color = overrides.fog_color;
+        environment.fog_end = weather.fog_distance;
+        if (sky)
+            environment.fog_color = sky->packed_color;
+        environment.fog_density = std::clamp(kOverrideFogFactor / weather.fog_distance, kMinOverrideFogDensity, kMaxOverrideFogDensity);
+        weather.haze_density = environment.fog_density;
+    }
     environment.underwater_fog_start = kUnderwaterFogStart;
     environment.underwater_fog_end = kUnderwaterFogEnd;
     environment.underwater_fog_color = kUnderwaterFogColour;
@@ -238,6 +266,10 @@ void Mission::start()
     add_sky_entity();
 
     tell_start(MissionStartStep::post_effect);
+    if (interior)
+        (void)apply_post_effect(EngineString(kInteriorPostEffect));
+    else if (sky && sky->post_effect_name() != kNoPostEffect)
+        (void)apply_post_effect(sky->post_effect_name());
 
     tell_start(MissionStartStep::terrain);
     if (generated) {
@@ -299,8 +331,20 @@ void Mission::start()
     }
 
     tell_start(MissionStartStep::collision_adjacency_and_rivers);
+    if (scene->collision_manifold)
+        scene->collision_manifold->build_adjacency();
+    // The terrain's render meshes, its river (the water) and the flora placed so far.
+    if (generated)
+        terrain.build_flora_and_meshes(true);
+
     tell_start(MissionStartStep::river_mesh);
-    river_mesh = nullptr;
+    river_mesh = generated ? terrain.water_mesh : nullptr;
+    if ((site_record.flags & kSiteMuddyRiver) != 0 && river_mesh) {
+        ResourceManager& resources = resource_manager();
+        Material* mud = resources.get_material(EngineString(kMuddyRiverMaterial));
+        if (mud != resources.get_material(EngineString(kDefaultMaterial)))
+            river_mesh->set_material(mud);
+    }
 
     tell_start(MissionStartStep::boundary_walls);
     add_boundary_walls();
@@ -365,7 +409,7 @@ void Mission::start()
 
     tell_start(MissionStartStep::flora_and_shadows);
     if (generated)
-        terrain.build_flora_and_meshes(true);
+        terrain.refresh_flora_lighting();
     else if (!interior)
         scene->prepare_shadow_maps();
     terrain.free_layers();
@@ -376,24 +420,33 @@ void Mission::start()
     battle.triggers.process(kLastStartEvent);
 }
 
-void Mission::add_sky_entity()
+Skybox* Mission::find_weather_skybox()
 {
     std::vector<Skybox>& skies = skyboxes();
     if (weather.skybox < 0 || weather.skybox >= static_cast<int32_t>(skies.size()))
+        return nullptr;
+    return &skies[static_cast<size_t>(weather.skybox)];
+}
+
+void Mission::add_sky_entity()
+{
+    const Skybox* found_sky = find_weather_skybox();
+    if (!found_sky)
         return;
-    const Skybox& sky = skies[static_cast<size_t>(weather.skybox)];
+    const Skybox& sky = *found_sky;
     Mesh* found = resource_manager().get_mesh(sky.mesh_name);
     if (!found)
         return;
     std::unique_ptr<Mesh> mesh = found->create_copy();
     mesh->scale(kSkyScale);
+    mesh->visibility_mask &= ~kSkyHiddenViews;
     Entity* entity = scene->add_entity();
     entity->kind = kSkyEntityKind;
     entity->add_mesh(std::move(mesh));
-    // The sky turns with the hour: 15 degrees an hour away from noon (the
-    // skybox records keep no sun heading of their own).
+    // The sky turns with the hour: from the skybox's sun heading, 15 degrees
+    // an hour away from noon.
     const int64_t hours = static_cast<int64_t>(get_clock_seconds(kCampaignClock));
-    const float degrees = -kDegreesPerHour * static_cast<float>(hours % kHoursPerDay - kNoon);
+    const float degrees = sky.sun_heading() - kDegreesPerHour * static_cast<float>(hours % kHoursPerDay - kNoon);
     Position frame = entity->get_frame();
     frame.rotate_z(degrees * std::numbers::pi_v<float> / 180.0f);
     entity->set_frame(frame, entity->get_scale());
