@@ -350,6 +350,8 @@ private:
     void grow_outer_bounds_over_props();
     Skybox* find_weather_skybox();  // null when the weather chose none
     void add_sky_entity();
+    void add_precipitation_entity(const Skybox* sky);
+    void add_sun_flare_entity();
     void add_gadget_entities(int32_t region);
     void take_entry_points_from_scene();
     void drop_entry_points_to_ground();

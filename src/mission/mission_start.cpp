@@ -25,8 +25,10 @@
 #include "resources/body.h"
 #include "resources/manifold.h"
 #include "resources/mesh.h"
+#include "resources/meta_mesh.h"
 #include "resources/resource_manager.h"
 #include "scene/entity.h"
+#include "scene/particle_system.h"
 #include "scene/physics_bridge.h"
 #include "scene/scene.h"
 #include "scene/scene_sun_lights.h"
@@ -36,6 +38,7 @@
 #include "scene/terrain_grid.h"
 #include "scene/terrain_scene_target.h"
 #include "script/mission_template.h"
+#include "script/particle_system_kind.h"
 #include "script/post_effect.h"
 #include "script/scene_prop_kind.h"
 #include "script/skybox.h"
@@ -86,6 +89,13 @@ constexpr float kSkyBounds = 1e8f;
 constexpr uint32_t kSkyHiddenViews = 0x10000;  // the views that draw no sky
 constexpr const char* kInteriorPostEffect = "pfx_indoors";
 constexpr const char* kNoPostEffect = "none";
+constexpr float kPrecipitationHeight = 30.0f;
+constexpr float kPrecipitationBounds = 1e7f;
+constexpr float kPrecipitationSpread = 0.35f;  // of the weather's area factors
+constexpr float kPrecipitationDepth = -10.0f;
+constexpr float kPrecipitationTint = 1.2f;  // colour = key x (sky x tint + lift)
+constexpr float kPrecipitationLift = 0.4f;
+constexpr float kSunFlareBounds = 2e6f;
 constexpr int32_t kSnowRegion = 4;
 constexpr int32_t kSnowForestRegion = 12;
 constexpr int32_t kGadgetRenderOrder = 200;
@@ -356,10 +366,14 @@ void Mission::start()
 
     tell_start(MissionStartStep::precipitation);
     precipitation_entity = nullptr;
+    if (!interior && weather.precipitation > Weather::kPrecipitationNone)
+        add_precipitation_entity(sky);
 
     tell_start(MissionStartStep::sun_flare);
     sun_flare_entity = nullptr;
     sun_flare_mesh = nullptr;
+    if (settings::scene.bSunFlare && !interior)
+        add_sun_flare_entity();
 
     tell_start(MissionStartStep::gadgets);
     add_gadget_entities(region);
@@ -452,6 +466,55 @@ void Mission::add_sky_entity()
     entity->set_frame(frame, entity->get_scale());
     entity->set_cube_bounds(kSkyBounds);
     scene->sky_entity = entity;
+}
+
+void Mission::add_precipitation_entity(const Skybox* sky)
+{
+    const EngineParticleSystem which =
+        weather.precipitation == Weather::kPrecipitationRain ? EngineParticleSystem::rain : EngineParticleSystem::snow;
+    Entity* entity = scene->add_entity();
+    Position frame;
+    frame.set_identity();
+    frame.origin = Vec4{0.0f, 0.0f, kPrecipitationHeight, 0.0f};
+    entity->set_frame(frame, entity->get_scale());
+    entity->set_cube_bounds(kPrecipitationBounds);
+    precipitation_entity = entity;
+    // A module without the effect still gets the entity; it stays empty.
+    std::unique_ptr<ParticleSystem> system =
+        create_particle_system(engine_particle_system(which), Vec3{}, scene->particle_clock);
+    if (!system)
+        return;
+    Position emitter;
+    emitter.set_identity();
+    const Vec4 box{kPrecipitationSpread * weather.map_factor_2, kPrecipitationSpread * weather.map_factor_3,
+                   kPrecipitationDepth, 0.0f};
+    system->set_emitter(emitter, box, system->emit_velocity, system->emit_velocity_randomness);
+    system->emit_rate *= weather.precipitation_strength;
+    if (sky) {
+        const int shifts[] = {16, 8, 0};  // red, green and blue of the ARGB colour
+        for (size_t c = 0; c < 3; ++c) {
+            const float channel = static_cast<float>((sky->packed_color >> shifts[c]) & 0xFF) / 255.0f;
+            system->color[c] *= channel * kPrecipitationTint + kPrecipitationLift;
+        }
+    }
+    entity->attach_particle_system(std::move(system));
+}
+
+void Mission::add_sun_flare_entity()
+{
+    ResourceManager& resources = resource_manager();
+    auto meta = std::make_unique<MetaMesh>();
+    meta->set_visibility_mask(meta->visibility_mask & ~kSkyHiddenViews);
+    if (Mesh* found = resources.get_mesh(settings::scene.sSunFlareMesh)) {
+        std::unique_ptr<Mesh> mesh = found->create_copy();
+        mesh->set_material(resources.get_material(settings::scene.sSunFlareMaterial));
+        meta->add_mesh(0, std::move(mesh));
+    }
+    Entity* entity = scene->add_entity();
+    sun_flare_mesh = meta.get();
+    entity->add_meta_mesh(std::move(meta));
+    entity->set_cube_bounds(kSunFlareBounds);
+    sun_flare_entity = entity;
 }
 
 void Mission::add_gadget_entities(int32_t region)

@@ -179,7 +179,9 @@ TEST_F(MissionStartTest, AnEntryPointObjectOfTheSceneIsLevelledAndDroppedToTheGr
 #include <numbers>
 
 #include "core/game_clock.h"
+#include "config/campaign_settings.h"
 #include "resources/mesh.h"
+#include "resources/meta_mesh.h"
 #include "resources/resource_manager.h"
 #include "resources/scene_environment.h"
 #include "scene/entity.h"
@@ -344,6 +346,78 @@ TEST_F(MissionStartSkyTest, InteriorsTakeTheIndoorPostEffectAndOtherSitesTheSkys
         skyboxes()[0].second_name = c.sky_effect;
         the_mission().start();
         EXPECT_EQ(current_post_effect().id, EngineString(c.expected));
+    }
+}
+
+// Open sites under the sun flare switch get the flare: an entity of one
+// meta mesh holding the flare mesh in the flare material; interiors never.
+TEST_F(MissionStartSkyTest, TheSunFlareStandsOverOpenSitesWhenSwitchedOn)
+{
+    SettingsGuard<settings::SceneSettings> scene_settings{settings::scene};
+    settings::scene.sSunFlareMesh = "common_barrel";
+    settings::scene.sSunFlareMaterial = "common_barrel";
+    struct Case {
+        const char* name;
+        bool switched_on;
+        int32_t site_flags;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"open site", true, 0, true},
+        {"switched off", false, 0, false},
+        {"interior", true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings::scene.bSunFlare = c.switched_on;
+        find_site(0)->flags = c.site_flags;
+        Mission& m = the_mission();
+        m.start();
+        ASSERT_EQ(m.sun_flare_entity != nullptr, c.expected);
+        ASSERT_EQ(m.sun_flare_mesh != nullptr, c.expected);
+        if (!c.expected)
+            continue;
+        ASSERT_EQ(m.sun_flare_entity->meta_meshes.size(), 1u);
+        EXPECT_EQ(m.sun_flare_entity->meta_meshes[0].get(), m.sun_flare_mesh);
+        EXPECT_EQ(m.sun_flare_mesh->visibility_mask & 0x10000u, 0u);
+        ASSERT_FALSE(m.sun_flare_mesh->lod_lists[0].empty());
+        EXPECT_EQ(m.sun_flare_mesh->lod_lists[0][0]->material, m_resources->find_material(EngineString("common_barrel")));
+    }
+}
+
+// Rain or snow that the weather decided puts an entity 30 up over open
+// sites; a dry day or an interior has none.
+TEST_F(MissionStartSkyTest, PrecipitationGetsItsEntityOverOpenSites)
+{
+    struct Case {
+        const char* name;
+        int32_t precipitation;
+        int32_t site_flags;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"rain", 1, 0, true},
+        {"snow", 2, 0, true},
+        {"dry", 0, 0, false},
+        {"rain indoors", 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        find_site(0)->flags = c.site_flags;
+        Mission& m = the_mission();
+        // The weather has just been decided when the bounds step begins.
+        m.start_listener = [&](MissionStartStep step) {
+            if (step == MissionStartStep::terrain_and_bounds) {
+                m.weather.precipitation = c.precipitation;
+                m.weather.precipitation_strength = 0.8f;
+            }
+        };
+        m.start();
+        m.start_listener = nullptr;
+        ASSERT_EQ(m.precipitation_entity != nullptr, c.expected);
+        if (c.expected) {
+            EXPECT_EQ(m.precipitation_entity->get_frame().origin, (Vec4{0.0f, 0.0f, 30.0f, 0.0f}));
+        }
     }
 }
 
