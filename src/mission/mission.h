@@ -201,6 +201,8 @@ public:
     [[nodiscard]] float get_ground_height(float x, float y) const;
     // The live agent of the troop with the highest id; -1 when none.
     [[nodiscard]] int32_t find_agent_by_troop(int32_t troop_id) const;
+    // The player agent's item meshes again, its armour as the first-person view flag wants it.
+    void refresh_player_armour_meshes();
 
     // The scene of a mission start (mission_scene.cpp), in the order the start calls them.
     // Copies the site's cached scene objects into the object pool under their own ids.
