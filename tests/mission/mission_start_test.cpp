@@ -185,6 +185,7 @@ TEST_F(MissionStartTest, AnEntryPointObjectOfTheSceneIsLevelledAndDroppedToTheGr
 #include "resources/resource_manager.h"
 #include "resources/scene_environment.h"
 #include "scene/entity.h"
+#include "scene/terrain_generator.h"
 #include "script/post_effect.h"
 #include "script/skybox.h"
 #include "support/file_text.h"
@@ -419,6 +420,23 @@ TEST_F(MissionStartSkyTest, PrecipitationGetsItsEntityOverOpenSites)
             EXPECT_EQ(m.precipitation_entity->get_frame().origin, (Vec4{0.0f, 0.0f, 30.0f, 0.0f}));
         }
     }
+}
+
+// A terrain site with a river: the mission keeps the generator's river mesh,
+// built before the step that may give it the muddy material; a module
+// without "river_mud" keeps the river's own.
+TEST_F(MissionStartSkyTest, ATerrainSitesRiverBecomesTheMissionsRiverMesh)
+{
+    clear_sites();
+    TextFileReader sites;
+    open_text(sites, "1\nscn_river River 4352 none none 0 0 100 100 -0.5 "
+                     "0x00000000364a321480019064000007770005432100012345\n 0\n 0\n 0\n");
+    read_sites(sites);
+    Mission& m = the_mission();
+    m.start();
+    ASSERT_NE(m.river_mesh, nullptr) << "the code places a river";
+    EXPECT_EQ(m.river_mesh, terrain_generator().water_mesh);
+    EXPECT_EQ(m.river_mesh->material, m_resources->get_material(EngineString("river")));
 }
 
 }  // namespace
