@@ -57,6 +57,7 @@ class TerrainSceneTarget;
 struct Light;
 struct MissionTemplate;
 struct MissionTemplateGroup;
+struct Skybox;
 
 namespace zyn::mission {
 
@@ -200,6 +201,8 @@ public:
     [[nodiscard]] float get_ground_height(float x, float y) const;
     // The live agent of the troop with the highest id; -1 when none.
     [[nodiscard]] int32_t find_agent_by_troop(int32_t troop_id) const;
+    // The player agent's item meshes again, its armour as the first-person view flag wants it.
+    void refresh_player_armour_meshes();
 
     // The scene of a mission start (mission_scene.cpp), in the order the start calls them.
     // Copies the site's cached scene objects into the object pool under their own ids.
@@ -347,7 +350,10 @@ private:
     void append_side_parties(int32_t side, int32_t party);
     void tell_start(MissionStartStep step);
     void grow_outer_bounds_over_props();
+    Skybox* find_weather_skybox();  // null when the weather chose none
     void add_sky_entity();
+    void add_precipitation_entity(const Skybox* sky);
+    void add_sun_flare_entity();
     void add_gadget_entities(int32_t region);
     void take_entry_points_from_scene();
     void drop_entry_points_to_ground();

@@ -30,6 +30,16 @@ constexpr uint32_t kPartyStackPrisoners = 0x1;
 constexpr int32_t kRegionTypeCount = 16;
 constexpr int32_t kPlainRegion = 3;
 
+// The scene values the campaign and its scripts force on the next mission;
+// a mission start puts them back to "no override" before its first event.
+struct SceneOverrides {
+    std::array<int32_t, 2> ints{-1, -1};
+    float fog_distance = -1.0f;  // overrides when above 0
+    uint32_t fog_color = 0;      // ARGB; overrides when not 0
+    float ambient_light = -1.0f;  // overrides when 0 or more
+    std::array<float, 2> floats{-1.0f, -1.0f};
+};
+
 class MissionCampaign {
 public:
     virtual ~MissionCampaign() = default;
@@ -78,6 +88,9 @@ public:
     [[nodiscard]] virtual Vec2 main_party_position() const { return Vec2{}; }
     [[nodiscard]] virtual int32_t main_party_region() const { return kPlainRegion; }
     [[nodiscard]] virtual std::array<float, kRegionTypeCount> terrain_weights_near_main_party() const { return {}; }
+    // The scene overrides: put back to "no override", and read.
+    virtual void reset_scene_overrides() {}
+    [[nodiscard]] virtual SceneOverrides scene_overrides() const { return {}; }
 };
 
 Seam<MissionCampaign>& mission_campaign_seam();

@@ -164,4 +164,17 @@ int32_t Mission::find_agent_by_troop(int32_t troop_id) const
     return found;
 }
 
+void Mission::refresh_player_armour_meshes()
+{
+    if (!is_live_agent(player_agent))
+        return;
+    Agent& agent = get_agent(player_agent);
+    agent.attach_item_meshes();
+    // Seen from its own eyes, the player's armour leaves out what would fill the view.
+    if (first_person_view)
+        agent.restrict_armour_meshes();
+    else
+        agent.show_armour_meshes();
+}
+
 }  // namespace zyn::mission

@@ -205,13 +205,8 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, ItemSlot& chosen_horse
     // 14.
     announce_arrival(id);
     // 15.
-    if (id == player_agent) {
-        agent.attach_item_meshes();
-        if (first_person_view)
-            agent.restrict_armour_meshes();
-        else
-            agent.show_armour_meshes();
-    }
+    if (id == player_agent)
+        refresh_player_armour_meshes();
     // 16.
     ScriptRegisters& registers = script_registers();
     registers.set_trigger_param(0, id);

@@ -25,8 +25,10 @@
 #include "resources/body.h"
 #include "resources/manifold.h"
 #include "resources/mesh.h"
+#include "resources/meta_mesh.h"
 #include "resources/resource_manager.h"
 #include "scene/entity.h"
+#include "scene/particle_system.h"
 #include "scene/physics_bridge.h"
 #include "scene/scene.h"
 #include "scene/scene_sun_lights.h"
@@ -36,6 +38,8 @@
 #include "scene/terrain_grid.h"
 #include "scene/terrain_scene_target.h"
 #include "script/mission_template.h"
+#include "script/particle_system_kind.h"
+#include "script/post_effect.h"
 #include "script/scene_prop_kind.h"
 #include "script/skybox.h"
 #include "script/troop.h"
@@ -49,6 +53,9 @@ constexpr int32_t kFirstStartEvent = -19;
 constexpr int32_t kLastStartEvent = -20;
 constexpr int32_t kSiteInterior = 0x1;
 constexpr int32_t kSiteVariedTerrain = 0x200;
+constexpr int32_t kSiteMuddyRiver = 0x1000;
+constexpr const char* kMuddyRiverMaterial = "river_mud";
+constexpr const char* kDefaultMaterial = "default";
 constexpr float kGeneratedWaterLevel = -0.3f;
 constexpr float kInnerMargin = 24.0f;
 constexpr float kWorldMargin = 50.0f;
@@ -57,6 +64,9 @@ constexpr float kWorldCeiling = 200.0f;
 constexpr float kInteriorMaxFogDensity = 0.01f;
 constexpr float kMinFogDensity = 0.0001f;
 constexpr float kMaxFogDistance = 10000.0f;
+constexpr float kOverrideFogFactor = 3.0f;  // density = factor / distance
+constexpr float kMinOverrideFogDensity = 0.001f;
+constexpr float kMaxOverrideFogDensity = 0.95f;
 constexpr float kUnderwaterFogStart = -5.0f;
 constexpr float kUnderwaterFogEnd = 10.0f;
 constexpr uint32_t kUnderwaterFogColour = 0xFF334455;
@@ -76,6 +86,16 @@ constexpr float kDegreesPerHour = 15.0f;
 constexpr int64_t kHoursPerDay = 24;
 constexpr int64_t kNoon = 12;
 constexpr float kSkyBounds = 1e8f;
+constexpr uint32_t kSkyHiddenViews = 0x10000;  // the views that draw no sky
+constexpr const char* kInteriorPostEffect = "pfx_indoors";
+constexpr const char* kNoPostEffect = "none";
+constexpr float kPrecipitationHeight = 30.0f;
+constexpr float kPrecipitationBounds = 1e7f;
+constexpr float kPrecipitationSpread = 0.35f;  // of the weather's area factors
+constexpr float kPrecipitationDepth = -10.0f;
+constexpr float kPrecipitationTint = 1.2f;  // colour = key x (sky x tint + lift)
+constexpr float kPrecipitationLift = 0.4f;
+constexpr float kSunFlareBounds = 2e6f;
 constexpr int32_t kSnowRegion = 4;
 constexpr int32_t kSnowForestRegion = 12;
 constexpr int32_t kGadgetRenderOrder = 200;
@@ -151,6 +171,7 @@ void Mission::start()
     weather.hour = -1.0f;
     weather.precipitation = Weather::kPrecipitationUndecided;
     weather.haze_density = -1.0f;
+    campaign.reset_scene_overrides();
 
     tell_start(MissionStartStep::first_start_event);
     script_registers().set_trigger_param(0, region);
@@ -159,7 +180,9 @@ void Mission::start()
     battle.triggers.process(kFirstStartEvent);
 
     tell_start(MissionStartStep::note_campaign_overrides);
-    // The campaign's fog overrides join here when the campaign keeps them.
+    const SceneOverrides overrides = campaign.scene_overrides();
+    const bool fog_distance_overridden = overrides.fog_distance > 0.0f;
+    const bool fog_color_overridden = overrides.fog_color != 0;
 
     tell_start(MissionStartStep::terrain_name);
     terrain_name = site_record.terrain_code;
@@ -226,7 +249,22 @@ void Mission::start()
     environment.fog_on = true;
     environment.fog_end = std::clamp(1.0f / std::max(density, kMinFogDensity), 0.0f, kMaxFogDistance);
     environment.fog_density = density;
+    Skybox* sky = find_weather_skybox();
+    if (sky)
+        environment.fog_color = sky->packed_color;
     weather.fog_distance = std::clamp(1.0f / std::max(weather.haze_density, kMinFogDensity), 0.0f, kMaxFogDistance);
+    if (fog_distance_overridden || fog_color_overridden) {
+        if (fog_distance_overridden)
+            weather.fog_distance = overrides.fog_distance;
+        // The colour override stays on the skybox record: the sun lights read it next.
+        if (fog_color_overridden && sky)
+            sky->packed_color = overrides.fog_color;
+        environment.fog_end = weather.fog_distance;
+        if (sky)
+            environment.fog_color = sky->packed_color;
+        environment.fog_density = std::clamp(kOverrideFogFactor / weather.fog_distance, kMinOverrideFogDensity, kMaxOverrideFogDensity);
+        weather.haze_density = environment.fog_density;
+    }
     environment.underwater_fog_start = kUnderwaterFogStart;
     environment.underwater_fog_end = kUnderwaterFogEnd;
     environment.underwater_fog_color = kUnderwaterFogColour;
@@ -238,6 +276,10 @@ void Mission::start()
     add_sky_entity();
 
     tell_start(MissionStartStep::post_effect);
+    if (interior)
+        (void)apply_post_effect(EngineString(kInteriorPostEffect));
+    else if (sky && sky->post_effect_name() != kNoPostEffect)
+        (void)apply_post_effect(sky->post_effect_name());
 
     tell_start(MissionStartStep::terrain);
     if (generated) {
@@ -299,8 +341,20 @@ void Mission::start()
     }
 
     tell_start(MissionStartStep::collision_adjacency_and_rivers);
+    if (scene->collision_manifold)
+        scene->collision_manifold->build_adjacency();
+    // The terrain's render meshes, its river (the water) and the flora placed so far.
+    if (generated)
+        terrain.build_flora_and_meshes(true);
+
     tell_start(MissionStartStep::river_mesh);
-    river_mesh = nullptr;
+    river_mesh = generated ? terrain.water_mesh : nullptr;
+    if ((site_record.flags & kSiteMuddyRiver) != 0 && river_mesh) {
+        ResourceManager& resources = resource_manager();
+        Material* mud = resources.get_material(EngineString(kMuddyRiverMaterial));
+        if (mud != resources.get_material(EngineString(kDefaultMaterial)))
+            river_mesh->set_material(mud);
+    }
 
     tell_start(MissionStartStep::boundary_walls);
     add_boundary_walls();
@@ -312,10 +366,14 @@ void Mission::start()
 
     tell_start(MissionStartStep::precipitation);
     precipitation_entity = nullptr;
+    if (!interior && weather.precipitation > Weather::kPrecipitationNone)
+        add_precipitation_entity(sky);
 
     tell_start(MissionStartStep::sun_flare);
     sun_flare_entity = nullptr;
     sun_flare_mesh = nullptr;
+    if (settings::scene.bSunFlare && !interior)
+        add_sun_flare_entity();
 
     tell_start(MissionStartStep::gadgets);
     add_gadget_entities(region);
@@ -365,7 +423,7 @@ void Mission::start()
 
     tell_start(MissionStartStep::flora_and_shadows);
     if (generated)
-        terrain.build_flora_and_meshes(true);
+        terrain.refresh_flora_lighting();
     else if (!interior)
         scene->prepare_shadow_maps();
     terrain.free_layers();
@@ -376,29 +434,87 @@ void Mission::start()
     battle.triggers.process(kLastStartEvent);
 }
 
-void Mission::add_sky_entity()
+Skybox* Mission::find_weather_skybox()
 {
     std::vector<Skybox>& skies = skyboxes();
     if (weather.skybox < 0 || weather.skybox >= static_cast<int32_t>(skies.size()))
+        return nullptr;
+    return &skies[static_cast<size_t>(weather.skybox)];
+}
+
+void Mission::add_sky_entity()
+{
+    const Skybox* found_sky = find_weather_skybox();
+    if (!found_sky)
         return;
-    const Skybox& sky = skies[static_cast<size_t>(weather.skybox)];
+    const Skybox& sky = *found_sky;
     Mesh* found = resource_manager().get_mesh(sky.mesh_name);
     if (!found)
         return;
     std::unique_ptr<Mesh> mesh = found->create_copy();
     mesh->scale(kSkyScale);
+    mesh->visibility_mask &= ~kSkyHiddenViews;
     Entity* entity = scene->add_entity();
     entity->kind = kSkyEntityKind;
     entity->add_mesh(std::move(mesh));
-    // The sky turns with the hour: 15 degrees an hour away from noon (the
-    // skybox records keep no sun heading of their own).
+    // The sky turns with the hour: from the skybox's sun heading, 15 degrees
+    // an hour away from noon.
     const int64_t hours = static_cast<int64_t>(get_clock_seconds(kCampaignClock));
-    const float degrees = -kDegreesPerHour * static_cast<float>(hours % kHoursPerDay - kNoon);
+    const float degrees = sky.sun_heading() - kDegreesPerHour * static_cast<float>(hours % kHoursPerDay - kNoon);
     Position frame = entity->get_frame();
     frame.rotate_z(degrees * std::numbers::pi_v<float> / 180.0f);
     entity->set_frame(frame, entity->get_scale());
     entity->set_cube_bounds(kSkyBounds);
     scene->sky_entity = entity;
+}
+
+void Mission::add_precipitation_entity(const Skybox* sky)
+{
+    const EngineParticleSystem which =
+        weather.precipitation == Weather::kPrecipitationRain ? EngineParticleSystem::rain : EngineParticleSystem::snow;
+    Entity* entity = scene->add_entity();
+    Position frame;
+    frame.set_identity();
+    frame.origin = Vec4{0.0f, 0.0f, kPrecipitationHeight, 0.0f};
+    entity->set_frame(frame, entity->get_scale());
+    entity->set_cube_bounds(kPrecipitationBounds);
+    precipitation_entity = entity;
+    // A module without the effect still gets the entity; it stays empty.
+    std::unique_ptr<ParticleSystem> system =
+        create_particle_system(engine_particle_system(which), Vec3{}, scene->particle_clock);
+    if (!system)
+        return;
+    Position emitter;
+    emitter.set_identity();
+    const Vec4 box{kPrecipitationSpread * weather.map_factor_2, kPrecipitationSpread * weather.map_factor_3,
+                   kPrecipitationDepth, 0.0f};
+    system->set_emitter(emitter, box, system->emit_velocity, system->emit_velocity_randomness);
+    system->emit_rate *= weather.precipitation_strength;
+    if (sky) {
+        const int shifts[] = {16, 8, 0};  // red, green and blue of the ARGB colour
+        for (size_t c = 0; c < 3; ++c) {
+            const float channel = static_cast<float>((sky->packed_color >> shifts[c]) & 0xFF) / 255.0f;
+            system->color[c] *= channel * kPrecipitationTint + kPrecipitationLift;
+        }
+    }
+    entity->attach_particle_system(std::move(system));
+}
+
+void Mission::add_sun_flare_entity()
+{
+    ResourceManager& resources = resource_manager();
+    auto meta = std::make_unique<MetaMesh>();
+    meta->set_visibility_mask(meta->visibility_mask & ~kSkyHiddenViews);
+    if (Mesh* found = resources.get_mesh(settings::scene.sSunFlareMesh)) {
+        std::unique_ptr<Mesh> mesh = found->create_copy();
+        mesh->set_material(resources.get_material(settings::scene.sSunFlareMaterial));
+        meta->add_mesh(0, std::move(mesh));
+    }
+    Entity* entity = scene->add_entity();
+    sun_flare_mesh = meta.get();
+    entity->add_meta_mesh(std::move(meta));
+    entity->set_cube_bounds(kSunFlareBounds);
+    sun_flare_entity = entity;
 }
 
 void Mission::add_gadget_entities(int32_t region)

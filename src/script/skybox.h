@@ -5,6 +5,9 @@
 // skyboxes.txt: <count>, then per record:
 //   <mesh name> <flags> <value a x3> <second name> <light colour x3>
 //   <light alpha> <two dropped floats> <ambient colour x3> <value b> <packed colour>
+// The values a are the sun's heading and elevation (degrees) and the sun
+// flare's strength; the second name is the post effect ("none": none); the
+// packed colour is also the fog's.
 
 #include <array>
 #include <cstdint>
@@ -27,6 +30,8 @@ struct Skybox {
     float score = 0.0f;         // not in the file: the sky choice's score
 
     void read(TextFileReader& reader);
+    [[nodiscard]] float sun_heading() const { return values_a[0]; }
+    [[nodiscard]] const EngineString& post_effect_name() const { return second_name; }
 };
 
 // Reads the count and the records, replacing the table.

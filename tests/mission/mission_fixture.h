@@ -56,6 +56,9 @@ public:
     {
         return weights;
     }
+    // A reset stands for the template's first event: the scripts then set `scripted_overrides`.
+    void reset_scene_overrides() override { overrides = scripted_overrides; }
+    [[nodiscard]] SceneOverrides scene_overrides() const override { return overrides; }
 
     int32_t main = 3;
     int32_t troop = -1;
@@ -69,6 +72,8 @@ public:
     Vec2 position;
     int32_t region = kPlainRegion;
     std::array<float, kRegionTypeCount> weights{};
+    SceneOverrides scripted_overrides;
+    SceneOverrides overrides;
 };
 
 // Connected peers by player slot; records locks, replicated values and events.

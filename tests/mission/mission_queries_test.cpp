@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "mission/mission.h"
+#include "resources/mesh.h"
 #include "mission_object_fixture.h"
 #include "scene/entity.h"
 #include "scene/terrain_grid.h"
@@ -208,6 +209,40 @@ TEST_F(ObjectsByKindTest, TheNearestBodyOnASegmentPrefersMissionObjects)
     EXPECT_EQ(entity, nullptr);
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->type(), BodyType::face) << "the site's ground";
+}
+
+// The player's armour shows in every view from behind, and only in the
+// restricted views from its own eyes; without a player nothing changes.
+TEST_F(MissionQueriesTest, ThePlayersArmourFollowsTheFirstPersonView)
+{
+    constexpr uint32_t kShownEverywhere = 0xFFFF;
+    constexpr uint32_t kRestrictedViews = 8192;
+    Mission& m = the_mission();
+    Mesh helmet;
+    Agent& agent = add_agent();
+    agent.armour_meshes[0] = &helmet;
+    struct Case {
+        const char* name;
+        bool has_player;
+        bool first_person;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"first person", true, true, kRestrictedViews},
+        {"from behind", true, false, kShownEverywhere},
+        {"no player", false, true, 1u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        helmet.visibility_mask = 1u;
+        m.player_agent = c.has_player ? m.agent_pool.first_live_index() : -1;
+        m.first_person_view = c.first_person;
+        m.refresh_player_armour_meshes();
+        EXPECT_EQ(helmet.visibility_mask, c.expected);
+    }
+    agent.armour_meshes[0] = nullptr;
+    m.player_agent = -1;
+    m.first_person_view = false;
 }
 
 }  // namespace

@@ -174,3 +174,270 @@ TEST_F(MissionStartTest, AnEntryPointObjectOfTheSceneIsLevelledAndDroppedToTheGr
 
 }  // namespace
 }  // namespace zyn::mission
+
+#include <cmath>
+#include <numbers>
+
+#include "core/game_clock.h"
+#include "config/campaign_settings.h"
+#include "resources/mesh.h"
+#include "resources/meta_mesh.h"
+#include "resources/resource_manager.h"
+#include "resources/scene_environment.h"
+#include "scene/entity.h"
+#include "scene/terrain_generator.h"
+#include "script/post_effect.h"
+#include "script/skybox.h"
+#include "support/file_text.h"
+#include "support/source_dir.h"
+
+namespace zyn::mission {
+namespace {
+
+constexpr uint32_t kSkyFogColour = 0xFF102030;
+constexpr float kSkySunHeading = 40.0f;
+
+// The flat site under one skybox whose mesh is the Sample's barrel, and a
+// post-effect table with an interior record; both tables are put back.
+class MissionStartSkyTest : public MissionStartTest {
+protected:
+    void SetUp() override
+    {
+        MissionStartTest::SetUp();
+        m_resources = std::make_unique<ResourceManager>();
+        replace_resource_manager(m_resources.get());
+        const std::string path = source_dir() + "/game/CommonRes/common_props.brf";
+        const std::optional<std::string> bytes = read_file_bytes(path);
+        ASSERT_TRUE(bytes.has_value()) << path;
+        EngineString error;
+        ASSERT_TRUE(m_resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
+                                                    EngineString(path.c_str()), error))
+            << error.c_str();
+        m_skyboxes = skyboxes();
+        Skybox sky;
+        sky.mesh_name = "common_barrel";
+        sky.values_a = {kSkySunHeading, 30.0f, 1.0f};
+        sky.second_name = "pfx_dusk";
+        sky.packed_color = kSkyFogColour;
+        skyboxes() = {sky};
+        m_post_effects = post_effects();
+        m_current_post_effect = current_post_effect();
+        PostEffect first;
+        first.id = "pfx_default";
+        PostEffect indoors;
+        indoors.id = "pfx_indoors";
+        indoors.tonemap_op = 2;
+        PostEffect dusk;
+        dusk.id = "pfx_dusk";
+        dusk.tonemap_op = 3;
+        post_effects() = {first, indoors, dusk};
+        set_current_post_effect(first);
+    }
+    void TearDown() override
+    {
+        the_mission().clear();
+        mission_holder().destroy_mission();  // the scene goes before the resources it copied
+        mission_holder().create_mission();
+        replace_resource_manager(nullptr);
+        m_resources.reset();
+        skyboxes() = m_skyboxes;
+        post_effects() = m_post_effects;
+        set_current_post_effect(m_current_post_effect);
+        MissionStartTest::TearDown();
+    }
+
+    std::unique_ptr<ResourceManager> m_resources;
+    std::vector<Skybox> m_skyboxes;
+    std::vector<PostEffect> m_post_effects;
+    PostEffect m_current_post_effect;
+};
+
+// The scripts of the first event may force the fog's distance, its colour
+// or both; the distance then sets the density, and a forced colour stays
+// on the skybox.
+TEST_F(MissionStartSkyTest, TheCampaignsFogOverridesReplaceTheWeathersFog)
+{
+    constexpr uint32_t kForcedColour = 0xFF00FF00;
+    struct Case {
+        const char* name;
+        float distance;
+        uint32_t colour;
+        bool overridden;
+        uint32_t expected_colour;
+    };
+    const Case cases[] = {
+        {"none", -1.0f, 0, false, kSkyFogColour},
+        {"distance", 250.0f, 0, true, kSkyFogColour},
+        {"colour", -1.0f, kForcedColour, true, kForcedColour},
+        {"both", 600.0f, kForcedColour, true, kForcedColour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        skyboxes()[0].packed_color = kSkyFogColour;
+        m_campaign.scripted_overrides = SceneOverrides{};
+        m_campaign.scripted_overrides.fog_distance = c.distance;
+        m_campaign.scripted_overrides.fog_color = c.colour;
+        m_campaign.overrides = SceneOverrides{};
+        Mission& m = the_mission();
+        m.start();
+        ASSERT_NE(m.scene, nullptr);
+        const SceneEnvironment& fog = m.scene->environment;
+        EXPECT_EQ(fog.fog_color, c.expected_colour);
+        EXPECT_EQ(skyboxes()[0].packed_color, c.expected_colour);
+        if (!c.overridden) {
+            EXPECT_FLOAT_EQ(m.weather.fog_distance, std::clamp(1.0f / m.weather.haze_density, 0.0f, 10000.0f));
+            continue;
+        }
+        if (c.distance > 0.0f) {
+            EXPECT_FLOAT_EQ(m.weather.fog_distance, c.distance);
+        }
+        EXPECT_FLOAT_EQ(fog.fog_end, m.weather.fog_distance);
+        EXPECT_FLOAT_EQ(fog.fog_density, std::clamp(3.0f / m.weather.fog_distance, 0.001f, 0.95f));
+        EXPECT_FLOAT_EQ(m.weather.haze_density, fog.fog_density);
+    }
+}
+
+TEST_F(MissionStartSkyTest, TheStartPutsTheScenesOverridesBackBeforeItsFirstEvent)
+{
+    m_campaign.overrides.fog_distance = 300.0f;  // left from the last mission
+    the_mission().start();
+    EXPECT_FLOAT_EQ(m_campaign.overrides.fog_distance, -1.0f);
+    EXPECT_EQ(m_campaign.overrides.fog_color, 0u);
+    EXPECT_FLOAT_EQ(m_campaign.overrides.ambient_light, -1.0f);
+    EXPECT_EQ(the_mission().scene->environment.fog_color, kSkyFogColour);
+}
+
+// The sky stands turned by its sun heading less 15 degrees for every hour
+// of the campaign's day past noon; its mesh shows in the views of bit 16 no more.
+TEST_F(MissionStartSkyTest, TheSkyTurnsByItsSunHeadingAndTheHour)
+{
+    Mission& m = the_mission();
+    m.start();
+    ASSERT_NE(m.scene->sky_entity, nullptr);
+    const int64_t hours = static_cast<int64_t>(get_clock_seconds(kCampaignClock));
+    const float degrees = kSkySunHeading - 15.0f * static_cast<float>(hours % 24 - 12);
+    Position expected;
+    expected.set_identity();
+    expected.rotate_z(degrees * std::numbers::pi_v<float> / 180.0f);
+    const Position& frame = m.scene->sky_entity->get_frame();
+    EXPECT_NEAR(frame.f.x, expected.f.x, 1e-5f);
+    EXPECT_NEAR(frame.f.y, expected.f.y, 1e-5f);
+    EXPECT_NEAR(frame.s.x, expected.s.x, 1e-5f);
+    ASSERT_FALSE(m.scene->sky_entity->meshes.empty());
+    EXPECT_EQ(m.scene->sky_entity->meshes[0]->visibility_mask & 0x10000u, 0u);
+}
+
+TEST_F(MissionStartSkyTest, InteriorsTakeTheIndoorPostEffectAndOtherSitesTheSkys)
+{
+    struct Case {
+        const char* name;
+        int32_t site_flags;
+        const char* sky_effect;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"open site", 0, "pfx_dusk", "pfx_dusk"},
+        {"interior", 1, "pfx_dusk", "pfx_indoors"},
+        {"sky without one", 0, "none", "pfx_default"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_current_post_effect(post_effects()[0]);
+        find_site(0)->flags = c.site_flags;
+        skyboxes()[0].second_name = c.sky_effect;
+        the_mission().start();
+        EXPECT_EQ(current_post_effect().id, EngineString(c.expected));
+    }
+}
+
+// Open sites under the sun flare switch get the flare: an entity of one
+// meta mesh holding the flare mesh in the flare material; interiors never.
+TEST_F(MissionStartSkyTest, TheSunFlareStandsOverOpenSitesWhenSwitchedOn)
+{
+    SettingsGuard<settings::SceneSettings> scene_settings{settings::scene};
+    settings::scene.sSunFlareMesh = "common_barrel";
+    settings::scene.sSunFlareMaterial = "common_barrel";
+    struct Case {
+        const char* name;
+        bool switched_on;
+        int32_t site_flags;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"open site", true, 0, true},
+        {"switched off", false, 0, false},
+        {"interior", true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings::scene.bSunFlare = c.switched_on;
+        find_site(0)->flags = c.site_flags;
+        Mission& m = the_mission();
+        m.start();
+        ASSERT_EQ(m.sun_flare_entity != nullptr, c.expected);
+        ASSERT_EQ(m.sun_flare_mesh != nullptr, c.expected);
+        if (!c.expected)
+            continue;
+        ASSERT_EQ(m.sun_flare_entity->meta_meshes.size(), 1u);
+        EXPECT_EQ(m.sun_flare_entity->meta_meshes[0].get(), m.sun_flare_mesh);
+        EXPECT_EQ(m.sun_flare_mesh->visibility_mask & 0x10000u, 0u);
+        ASSERT_FALSE(m.sun_flare_mesh->lod_lists[0].empty());
+        EXPECT_EQ(m.sun_flare_mesh->lod_lists[0][0]->material, m_resources->find_material(EngineString("common_barrel")));
+    }
+}
+
+// Rain or snow that the weather decided puts an entity 30 up over open
+// sites; a dry day or an interior has none.
+TEST_F(MissionStartSkyTest, PrecipitationGetsItsEntityOverOpenSites)
+{
+    struct Case {
+        const char* name;
+        int32_t precipitation;
+        int32_t site_flags;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"rain", 1, 0, true},
+        {"snow", 2, 0, true},
+        {"dry", 0, 0, false},
+        {"rain indoors", 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        find_site(0)->flags = c.site_flags;
+        Mission& m = the_mission();
+        // The weather has just been decided when the bounds step begins.
+        m.start_listener = [&](MissionStartStep step) {
+            if (step == MissionStartStep::terrain_and_bounds) {
+                m.weather.precipitation = c.precipitation;
+                m.weather.precipitation_strength = 0.8f;
+            }
+        };
+        m.start();
+        m.start_listener = nullptr;
+        ASSERT_EQ(m.precipitation_entity != nullptr, c.expected);
+        if (c.expected) {
+            EXPECT_EQ(m.precipitation_entity->get_frame().origin, (Vec4{0.0f, 0.0f, 30.0f, 0.0f}));
+        }
+    }
+}
+
+// A terrain site with a river: the mission keeps the generator's river mesh,
+// built before the step that may give it the muddy material; a module
+// without "river_mud" keeps the river's own.
+TEST_F(MissionStartSkyTest, ATerrainSitesRiverBecomesTheMissionsRiverMesh)
+{
+    clear_sites();
+    TextFileReader sites;
+    open_text(sites, "1\nscn_river River 4352 none none 0 0 100 100 -0.5 "
+                     "0x00000000364a321480019064000007770005432100012345\n 0\n 0\n 0\n");
+    read_sites(sites);
+    Mission& m = the_mission();
+    m.start();
+    ASSERT_NE(m.river_mesh, nullptr) << "the code places a river";
+    EXPECT_EQ(m.river_mesh, terrain_generator().water_mesh);
+    EXPECT_EQ(m.river_mesh->material, m_resources->get_material(EngineString("river")));
+}
+
+}  // namespace
+}  // namespace zyn::mission
