@@ -14,7 +14,9 @@
 // runner's two parties (the player's company against a raiding band, from
 // the module's first troops) and lists every agent: team, troop, position
 // and equipment; N is the number of frames to run after the start, 0 for
-// the start alone. The game folder is ZYN2_HOME's (else the executable's
+// the start alone; after N frames of 1/60 s it reports the mission clock,
+// the frames in which periodic triggers were checked, and every agent's
+// lower and upper actions and whether its right hand moved. The game folder is ZYN2_HOME's (else the executable's
 // folder), as for zyn2.
 
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include "app/loading_window.h"
 #include "app/program_wiring.h"
 #include "app/win_main.h"
+#include "core/game_clock.h"
 #include "core/profiler.h"
 #include "graphics/game_loop.h"
 #include "graphics/graphics_manager.h"
@@ -38,10 +41,17 @@
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/video_backend.h"
 #include "platform/window/window.h"
+#include "resources/agent_visual.h"
+#include "resources/skeleton_animator.h"
+#include "scene/entity.h"
+#include "scene/skeleton_entity_animator.h"
 #include "scene/site.h"
 #include "scene/site_table.h"
 #include "script/item_kind.h"
 #include "script/mission_template.h"
+#include "script/opcodes.h"
+#include "script/statement.h"
+#include "script/trigger.h"
 #include "script/troop.h"
 #include "windows/window_stack.h"
 
@@ -252,6 +262,116 @@ void print_agents(const Mission& m)
     }
 }
 
+// The world frame of an agent's right-hand bone; false without a skeleton.
+bool right_hand_frame(const Agent& agent, Position& frame)
+{
+    auto* animated = agent.entity ? dynamic_cast<SkeletonEntityAnimator*>(agent.entity->animator.get()) : nullptr;
+    if (!animated || animated->animator().bone_count() <= kRightHandBone)
+        return false;
+    frame = agent.entity->frame.transform_to_global(animated->animator().get_bone_frame(kRightHandBone));
+    return true;
+}
+
+// Whether a periodic (non-event) trigger of the template was checked since
+// the stamps were taken: each check restamps its interval timer.
+bool periodic_triggers_checked(MissionTemplate& battle, std::vector<uint64_t>& stamps)
+{
+    bool checked = false;
+    stamps.resize(static_cast<size_t>(battle.triggers.count()));
+    for (int32_t t = 0; t < battle.triggers.count(); ++t) {
+        Trigger& trigger = battle.triggers.get(t);
+        if (trigger.is_event_trigger())
+            continue;
+        checked = checked || trigger.check_timer.start != stamps[static_cast<size_t>(t)];
+        stamps[static_cast<size_t>(t)] = trigger.check_timer.start;
+    }
+    return checked;
+}
+
+// The mission frames in which the template's periodic triggers were
+// checked. The runner adds a probe that is checked every frame and whose
+// condition (0 == 1) never holds, for templates without periodic triggers
+// of their own.
+struct TriggerWatch {
+    std::vector<uint64_t> stamps;
+    int32_t first_frame = -1;  // counted from 1, the start's warm-up updates included
+    int32_t frames_checked = 0;
+};
+
+void watch_periodic_triggers(Mission& m, TriggerWatch& watch)
+{
+    Trigger probe;
+    probe.interval = 0.0f;
+    probe.set_clock(kMissionClock);
+    Statement never;
+    never.opcode_word = kOpEqual;
+    never.operand_count = 2;
+    never.file_operand_count = 2;
+    never.operands[1] = 1;
+    probe.conditions.statements.push_back(never);
+    (void)m.get_template().triggers.add(probe);
+    m.update_listener = [&m, &watch](zyn::mission::MissionUpdateStep step) {
+        using zyn::mission::MissionUpdateStep;
+        if (step == MissionUpdateStep::periodic_triggers) {
+            (void)periodic_triggers_checked(m.get_template(), watch.stamps);
+        } else if (step == MissionUpdateStep::missiles && periodic_triggers_checked(m.get_template(), watch.stamps)) {
+            ++watch.frames_checked;
+            if (watch.first_frame < 0)
+                watch.first_frame = m.frame_counter + 1;
+        }
+    };
+}
+
+void unwatch_periodic_triggers(Mission& m)
+{
+    m.update_listener = nullptr;
+    (void)m.get_template().triggers.remove(-1);
+}
+
+// Runs the started battle for n frames of a 60 Hz display with idle
+// agents and reports the clock, the triggers and the agents' poses.
+void run_frames(Mission& m, int32_t n, const TriggerWatch& watch)
+{
+    constexpr float kFrameSeconds = 1.0f / 60.0f;
+    const double clock_at_start = static_cast<double>(clock_ticks[kMissionClock]) / 100000.0;
+    // Agents spawned during the run have no first frame to compare with.
+    const int32_t started_agents = m.agent_pool.count_in_use();
+    std::vector<Position> hands(static_cast<size_t>(started_agents));
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        (void)right_hand_frame(m.get_agent(id), hands[static_cast<size_t>(id)]);
+    for (int32_t frame = 1; frame <= n; ++frame)
+        m.update(kFrameSeconds, true);
+    const double clock_now = static_cast<double>(clock_ticks[kMissionClock]) / 100000.0;
+    std::printf("Ran %d frames of %.4f s: the mission clock advanced %.2f s and reads %.2f s; frame counter %d\n", n,
+                static_cast<double>(kFrameSeconds), clock_now - clock_at_start, clock_now, m.frame_counter);
+    std::printf("Periodic triggers checked in %d of %d mission frames (with the start's), first in frame %d\n",
+                watch.frames_checked, m.frame_counter, watch.first_frame);
+    int32_t standing = 0;
+    int32_t hands_moved = 0;
+    int32_t with_hands = 0;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        const Agent& agent = m.get_agent(id);
+        const int32_t lower = agent.channels[zyn::mission::kLowerChannel].action;
+        const zyn::mission::ActionTable& table = agent.get_actions();
+        const std::string name = lower >= 0 && lower < table.count() ? table.get(lower).name.c_str() : "none";
+        // A stand on foot, in the saddle or of a horse.
+        const bool stands = name.size() >= 5 && name.compare(name.size() - 5, 5, "stand") == 0;
+        standing += stands ? 1 : 0;
+        Position hand;
+        bool moved = false;
+        if (agent.is_human() && id < started_agents && right_hand_frame(agent, hand)) {
+            ++with_hands;
+            moved = hand.differs(hands[static_cast<size_t>(id)]);
+            hands_moved += moved ? 1 : 0;
+        }
+        std::printf("  agent %d: lower action %d %s, upper action %d, right hand %s (%.3f, %.3f, %.3f)\n", id, lower,
+                    name.c_str(), agent.channels[zyn::mission::kUpperChannel].action, moved ? "moved" : "still",
+                    hand.origin.x, hand.origin.y, hand.origin.z);
+    }
+    std::printf("Agents playing a stand action: %d of %d; right hands moved: %d of %d\n", standing,
+                m.agent_pool.live_count(), hands_moved, with_hands);
+}
+
 // Starts the battle between the runner's two parties and lists its agents.
 bool start_battle(const Options& options)
 {
@@ -259,10 +379,6 @@ bool start_battle(const Options& options)
     int32_t site_no = -1;
     if (!find_battle(options, template_no, site_no))
         return false;
-    if (options.frames > 0) {
-        std::fprintf(stderr, "zyn_battle: the mission has no frame update yet; only --frames 0 runs\n");
-        return false;
-    }
     RunnerCampaign campaign;
     zyn::mission::set_mission_campaign(&campaign);
     // The company's leader dresses from his inventory, as the campaign's equipping would.
@@ -270,10 +386,15 @@ bool start_battle(const Options& options)
         leader->choose_equipment(0, false, false);
     Mission& m = *zyn::mission::mission();
     m.prepare(template_no, site_no, 0, 0, {-1, RunnerCampaign::kRaiders}, 0, 1);
+    TriggerWatch watch;
+    watch_periodic_triggers(m, watch);
     m.start();
     std::printf("Started %s on %s: %d live agents\n", m.get_template().id.c_str(), m.get_site().id.c_str(),
                 m.agent_pool.live_count());
     print_agents(m);
+    if (options.frames > 0)
+        run_frames(m, options.frames, watch);
+    unwatch_periodic_triggers(m);
     m.clear();
     zyn::mission::set_mission_campaign(nullptr);
     return true;

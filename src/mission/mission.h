@@ -35,6 +35,7 @@
 #include "mission/mission_pools.h"
 #include "mission/mission_spawn.h"
 #include "mission/mission_start_steps.h"
+#include "mission/mission_update_steps.h"
 #include "mission/mission_view_state.h"
 #include "mission/player_rings.h"
 #include "mission/team.h"
@@ -112,6 +113,16 @@ public:
     // the site's scene, terrain, physics world, entry points and objects,
     // the template groups' first agents, then start events -19 and -20.
     void start();
+    // One frame of the running mission (mission_update.cpp): physics, the
+    // clock, spawning, periodic triggers, objects, every agent's step and
+    // pose, the scene and the counts.
+    void update(float dt, bool allow_reinforcements);
+    // Recounts agent_counts; stamps agent_counts_changed_at when one changed.
+    void update_agent_counts();
+    // The camera of the frame: the scene's view, the listener, the rain,
+    // and every agent's level of detail.
+    void set_camera_frame(const Position& frame, float zoom);
+    void update_agent_detail(float zoom, const Vec3& camera);
     // No checks.
     [[nodiscard]] MissionTemplate& get_template() const;
     [[nodiscard]] Site& get_site() const;
@@ -344,11 +355,15 @@ public:
     bool first_person_view = false;  // the battle camera in the player's eyes: its own armour in one pass only
 
     MissionStartListener start_listener;  // told of every step of start; empty: nobody
+    MissionUpdateListener update_listener;  // told of every step of a frame; empty: nobody
+    bool slow_motion = false;               // the battle window's slow-motion switch
+    bool ending_network_mission = false;    // the battle window began to end a network mission
     std::unique_ptr<TerrainSceneTarget> terrain_target;  // the scene the terrain generator builds into
 
 private:
     void append_side_parties(int32_t side, int32_t party);
     void tell_start(MissionStartStep step);
+    void tell_update(MissionUpdateStep step);
     void grow_outer_bounds_over_props();
     Skybox* find_weather_skybox();  // null when the weather chose none
     void add_sky_entity();

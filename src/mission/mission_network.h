@@ -65,6 +65,8 @@ public:
     virtual void send_event(const MissionEvent& event) { (void)event; }
     // The network player this program plays as; -1 when none.
     [[nodiscard]] virtual int32_t local_player() const { return -1; }
+    // The team of the local network player; -1 when none.
+    [[nodiscard]] virtual int32_t local_player_team() const { return -1; }
 };
 
 Seam<MissionNetwork>& mission_network_seam();

@@ -77,6 +77,7 @@ constexpr int32_t kGroundDropJitterTries = 100;
 constexpr int32_t kGroundDropTries = 10000;
 constexpr float kGroundDropJitter = 0.01f;  // per unit of (r - 0.5)
 constexpr float kGroundDropSpread = 100.0f;
+constexpr int32_t kWarmUpUpdates = 2;
 constexpr float kWarmUpSeconds = 0.1f;
 constexpr uint64_t kPropCarriedByPlayer = 0x1000;  // scene props that follow the player's spawn
 constexpr float kCarriedPropSpread = 2.0f;
@@ -415,8 +416,9 @@ void Mission::start()
     }
 
     tell_start(MissionStartStep::warm_up);
-    // The two warm-up updates of single player run here once the mission has its frame update.
-    (void)kWarmUpSeconds;
+    if (context.is_single_player())
+        for (int32_t i = 0; i < kWarmUpUpdates; ++i)
+            update(kWarmUpSeconds, true);
 
     tell_start(MissionStartStep::place_carried_props);
     place_props_at_player_spawn();

@@ -231,6 +231,7 @@ public:
     int32_t live_particle_systems = 0;  // the first ones run; the rest are kept for reuse
     SceneEnvironment environment;  // fog, water, the sun's shadow map; the scene's views point at it
     float lod_factor = kDefaultLodFactor;
+    float character_detail = 1.0f;  // the agents' detail factor, set from the mission's camera
     Vec4 camera_view_dir;   // the mission camera's negated up axis
     Vec4 camera_position;   // the mission camera's origin, handed to every update
 

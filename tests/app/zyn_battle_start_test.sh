@@ -38,8 +38,5 @@ grep -q -E '^  agent [0-9]+: horse itm_pack_horse, rider [0-9]+, ' <<< "$output"
 for want in "Initializing mission..." "Deleting mission..." "Closing log file..."; do
   grep -q -F -x -- "$want" <<< "$lines" || fail "no log line: $want"
 done
-# Frames after the start wait for the mission's frame update.
-timeout 300 "$battle" --frames 3 > /dev/null 2> "$work/stderr" && fail "--frames 3 ran without a frame update"
-grep -q -F "only --frames 0 runs" "$work/stderr" || fail "--frames 3 is not refused by name"
 "$battle" --frames 2> /dev/null && fail "--frames without a count ran"
 echo "zyn_battle --frames 0: ok"

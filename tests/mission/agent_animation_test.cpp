@@ -300,11 +300,15 @@ TEST_F(AgentAnimationTest, ALeavingBodyFadesAtTheEdgeOfTheField)
         agent->leaving = 1;
         agent->death_state = kDeathAnimated;
         agent->fade_out = 0;
+        agent->status = kAgentAlive;
         agent->position = Vec4{c.x, 50.0f, 0.0f, 0.0f};
         agent->state_timers[kTimerDeath].set_elapsed(c.dead_for);
         agent->update_animation();
         EXPECT_EQ(agent->fade_out != 0, c.fades) << c.what;
-        EXPECT_EQ(agent->death_state, c.fades ? kDeathDying : kDeathAnimated) << c.what;
+        // A fading body is dying, and the leaving check of the same frame
+        // then fades it out of the battle as a corpse.
+        EXPECT_EQ(agent->death_state, c.fades ? kDeathCorpse : kDeathAnimated) << c.what;
+        EXPECT_EQ(agent->status, c.fades ? kAgentLeft : kAgentAlive) << c.what;
         if (c.fades) {
             EXPECT_LT(agent->state_timers[kTimerDeath].get_elapsed_seconds(), 1.0f) << c.what << ": restarted";
         }

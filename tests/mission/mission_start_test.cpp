@@ -8,7 +8,7 @@
 
 #include "core/text_file_reader.h"
 #include "mission/mission.h"
-#include "mission_fixture.h"
+#include "flat_site_battle_fixture.h"
 #include "scene/scene.h"
 #include "scene/site.h"
 #include "scene/site_table.h"
@@ -18,26 +18,16 @@
 namespace zyn::mission {
 namespace {
 
-constexpr int32_t kCaptain = 0;
-constexpr int32_t kSoldier = 1;
 constexpr int32_t kMainParty = 3;
 constexpr int32_t kEnemyParty = 5;
 constexpr int64_t kFirstEventTrace = 190;
 constexpr int64_t kLastEventTrace = 200;
 
-class MissionStartTest : public MissionTest {
+class MissionStartTest : public FlatSiteBattleTest {
 protected:
     void SetUp() override
     {
-        MissionTest::SetUp();
-        TroopText captain;
-        captain.id = "trp_captain";
-        captain.flags = 0x10;
-        TroopText soldier;
-        soldier.id = "trp_soldier";
-        load_troops(captain.text() + soldier.text(), 2);
-        get_troop(kCaptain).hit_points = 40.0f;
-
+        FlatSiteBattleTest::SetUp();
         // Events -19 and -20 trace what they see; two groups of 2 (5 at the battle size).
         std::ostringstream text;
         text << "1\nmt_battle Battle 0 0 Battle\n2\n"
@@ -48,27 +38,12 @@ protected:
              << block_text({{kTestTrace, {kFirstEventTrace + 1}}})
              << "-20 0 0\n" << block_text({{kTestTrace, {kLastEventTrace}}})
              << block_text({{kTestTrace, {kLastEventTrace + 1}}});
-        TextFileReader reader;
-        open_text(reader, text.str());
-        read_mission_templates(reader);
-        TextFileReader sites;
-        open_text(sites, "1\nscn_flat Flat 0 none none -40 -30 60 50 -10 0x0\n 0\n 0\n 0\n");
-        read_sites(sites);
-
-        m_campaign.troop = kCaptain;
-        m_campaign.attached.clear();
+        load_flat_site_battle(text.str());
         m_campaign.parties = {
             {kMainParty, {{kCaptain, 1, 0, 0, 0}, {kSoldier, 40, 0, 0, 0}}},
             {kEnemyParty, {{kSoldier, 60, 0, 0, 0}}},
         };
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
-    }
-    void TearDown() override
-    {
-        the_mission().clear();
-        clear_sites();
-        clear_mission_templates();
-        MissionTest::TearDown();
     }
     std::vector<int64_t>& trace() { return m_executor.trace; }
 };

@@ -4,6 +4,7 @@
 
 #include "config/battle_settings.h"
 #include "core/numeric_helpers.h"
+#include "mission/agent/agent_marker.h"
 #include "mission/agent/agent_proxy.h"
 #include "mission/mission_timer.h"
 #include "resources/agent_visual.h"
@@ -128,7 +129,7 @@ void Agent::reset()
     visual_values = {};
     item_meshes = {};
     visual_values2 = {};
-    marker = nullptr;
+    marker.reset();
     effects = {};
     party = -1;
     party_stack = -1;

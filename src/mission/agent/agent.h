@@ -52,6 +52,7 @@ struct VisualSlots;
 namespace zyn::mission {
 
 class AgentProxy;
+struct AgentMarker;
 struct Division;
 struct Team;
 struct TeamRelations;
@@ -166,6 +167,16 @@ public:
     // Puts the agent on the ground below its position, builds its frame and
     // enters it in the agent grid (agent_placement.cpp).
     void snap_to_ground(bool randomise);
+    // The agent's step of a mission frame (agent_update.cpp), with the frame
+    // time before the agent's own time factor.
+    void update(float frame_time);
+    // Spring-back of the visual offset and decay of the turn offsets over a step.
+    void spring_back_visual_offset(float dt);
+    void decay_turn_offsets(float dt);
+    // A client's estimate of the agent's velocity from its shown position.
+    void estimate_velocity(float dt);
+    // The wielded item's other mode, or the couched lance on horseback.
+    void toggle_item_mode();
     // health = value, health_ceiling = value rounded up.
     void set_health(float value);
 
@@ -308,6 +319,16 @@ public:
     void choose_animation(float frame_time);
     // The skeleton's bones shared out between the two channels.
     void assign_bone_masks(SkeletonAnimator& skeleton);
+    // After the pose (agent_body_frame.cpp): riders let go, leaving
+    // agents faded out, the dying body's proxy stilled.
+    void update_leaving();
+    // The entity's frame from the agent's (tilted onto the ground while it
+    // dies), its flags, and the mark over the head.
+    void update_body_frame();
+    // The banner and outline over the head, their colours and height.
+    void update_marker();
+    // The entity fades away and the body becomes a corpse.
+    void start_fade_out();
     // Fires the events the channels' progress passed since the last step;
     // the number fired.
     int32_t update_animation_events();
@@ -437,7 +458,7 @@ public:
     std::array<uint32_t, 4> visual_values{};
     std::array<MetaMesh*, 3 * kWeaponSlotCount> item_meshes{};
     std::array<uint32_t, 7> visual_values2{};
-    MetaMesh* marker = nullptr;
+    std::unique_ptr<AgentMarker> marker;    // the mark over the head; none until given one
     std::array<ParticleSystem*, 4> effects{};
     int32_t party = -1;
     int32_t party_stack = -1;

@@ -257,12 +257,12 @@ void Agent::update_animation()
             fade_out = 1;
             death_state = kDeathDying;
             state_timers[kTimerDeath].reset();
-            update_agent_marker(*this);
+            update_marker();
         }
     }
     // 4. - 6.
-    update_agent_leaving(*this);
-    update_agent_body_frame(*this);
+    update_leaving();
+    update_body_frame();
     if (is_alive())
         move_attached_props(*this);
     move_agent_sound_channels(*this);

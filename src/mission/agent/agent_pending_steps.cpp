@@ -1,5 +1,6 @@
 #include "mission/agent/agent_pending_steps.h"
 
+#include "mission/agent/agent.h"
 #include "mission/agent/hit.h"
 
 namespace zyn::mission {
@@ -21,12 +22,6 @@ void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send
 {
     (void)agent, (void)sound, (void)pitch_spread, (void)send_to_peers;
 }
-
-void update_agent_marker(Agent& agent) { (void)agent; }
-
-void update_agent_leaving(Agent& agent) { (void)agent; }
-
-void update_agent_body_frame(Agent& agent) { (void)agent; }
 
 void move_attached_props(Agent& agent) { (void)agent; }
 
@@ -59,6 +54,34 @@ float run_turn_rate_triggers(const Agent& agent, float cap)
     (void)agent;
     return cap;
 }
+
+void remove_agent_from_mission(Agent& agent) { (void)agent; }
+
+void fade_out_agent_entity(Agent& agent) { (void)agent; }
+
+bool can_reach_used_prop(const Agent& agent)
+{
+    (void)agent;
+    return true;
+}
+
+void end_prop_use(Agent& agent) { agent.used_prop = -1; }
+
+void complete_prop_use(Agent& agent) { agent.used_prop = -1; }
+
+void think_and_apply_ai_controls(Agent& agent) { (void)agent; }
+
+void apply_agent_pending_hit(Agent& agent) { (void)agent; }
+
+void apply_agent_wield_requests(Agent& agent) { (void)agent; }
+
+void update_agent_rider_twist(Agent& agent, float dt) { (void)agent, (void)dt; }
+
+void apply_agent_order_commands(Agent& agent) { (void)agent; }
+
+void update_agent_aim_spread(Agent& agent) { (void)agent; }
+
+void replicate_agent_look(const Agent& agent) { (void)agent; }
 
 int32_t joined_server_version() { return 0; }
 

@@ -1,0 +1,245 @@
+// One frame of a running mission, its agent counts, and the camera with
+// the agents' level of detail. The order of Mission::update is the one the
+// rest of the battle relies on: physics and the clock first, the agents'
+// steps (humans, then horses, then every pose), then the scene and counts.
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/game_clock.h"
+#include "core/game_context.h"
+#include "config/campaign_settings.h"
+#include "config/rendering_settings.h"
+#include "graphics/graphics_manager.h"
+#include "mission/mission.h"
+#include "mission/mission_network.h"
+#include "resources/mesh.h"
+#include "scene/physics_bridge.h"
+#include "scene/scene.h"
+#include "scene/entity.h"
+#include "script/mission_template.h"
+#include "script/trigger.h"
+#include "sound/sound_system.h"
+
+namespace zyn::mission {
+
+namespace {
+
+constexpr int32_t kSpawnCursorPeriodMask = 15;   // cursors restart on frames ending in binary 0001
+constexpr uint32_t kGroupKeepsCursor = 0x80000;  // a group whose entry point's rows carry on
+constexpr int32_t kPeriodicTriggers = 16;
+constexpr float kSlowMotionTimeSpeed = 0.8f;
+constexpr float kRiverFlowRate = 0.04f;
+constexpr float kRiverFlowWrap = 100.0f;
+constexpr uint64_t kRiverTimeWrapTicks = 1000000000ull;
+constexpr double kTicksPerSecond = 100000.0;
+constexpr float kDeathCameraDelay = 4.0f;  // seconds a fallen network player keeps the view
+
+// The level of detail.
+constexpr float kReferenceScreenSize = 1150.0f;
+constexpr int32_t kCrowdCountFromPoolUse = 60;
+constexpr float kCrowdRadiusSquared = 225.0f;  // 15 units
+constexpr int32_t kCrowdedCount = 24;
+constexpr int32_t kCrowdStartCount = 8;
+constexpr float kCrowdedShadowFactor = 0.6f;
+constexpr float kCrowdShadowLoss = 0.4f / 16.0f;
+constexpr float kNearDetailDistanceSquared = 12.25f;  // 3.5 units
+
+}  // namespace
+
+void Mission::tell_update(MissionUpdateStep step)
+{
+    if (update_listener)
+        update_listener(step);
+}
+
+void Mission::update(float dt, bool allow_reinforcements)
+{
+    const GameContext& context = game_context();
+    MissionTemplate& battle = get_template();
+
+    // Shadow maps follow the settings of the scene's own frame; nothing to rebuild here yet.
+    tell_update(MissionUpdateStep::shadows);
+
+    tell_update(MissionUpdateStep::physics);
+    physics_bridge().step(dt, time_speed.factor < kSlowMotionTimeSpeed || slow_motion);
+
+    tell_update(MissionUpdateStep::clock);
+    previous_clock = clock_ticks[kMissionClock];
+    advance_clock(kMissionClock, dt);
+
+    tell_update(MissionUpdateStep::spawn_cursors);
+    if (!context.is_client() && (frame_counter & kSpawnCursorPeriodMask) == 1) {
+        for (const MissionTemplateGroup& group : battle.groups) {
+            if ((group.spawn_flags & kGroupKeepsCursor) != 0 || group.entry_point < 0 ||
+                group.entry_point >= kEntryPointCount)
+                continue;
+            EntryPoint& entry = entry_points[static_cast<size_t>(group.entry_point)];
+            entry.cursor = entry.origin_frame;
+            entry.row_start = entry.origin_frame;
+            entry.rows = 0;
+            entry.in_row = 0;
+            entry.ground_face = nullptr;
+        }
+    }
+
+    // Joining network players spawn with the network game's own spawning.
+    tell_update(MissionUpdateStep::joining_players);
+
+    tell_update(MissionUpdateStep::reinforcements);
+    if (!context.is_client() && allow_reinforcements && !ending_network_mission)
+        spawn_reinforcements();
+
+    tell_update(MissionUpdateStep::periodic_triggers);
+    if (frame_counter != 0) {
+        NetworkHandOverLock lock;
+        battle.triggers.process(kPeriodicTriggers);
+    }
+
+    // Missiles and entity fades have no records of their own yet: their pools stay empty.
+    tell_update(MissionUpdateStep::missiles);
+
+    tell_update(MissionUpdateStep::mission_objects);
+    update_mission_objects(dt);
+
+    tell_update(MissionUpdateStep::movement_keys);
+    track_movement_keys();
+
+    tell_update(MissionUpdateStep::humans);
+    for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id))
+        if (get_agent(id).kind == kAgentHuman)
+            get_agent(id).update(dt);
+    tell_update(MissionUpdateStep::horses);
+    for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id))
+        if (get_agent(id).kind == kAgentHorse)
+            get_agent(id).update(dt);
+    tell_update(MissionUpdateStep::animation);
+    for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id))
+        get_agent(id).update_animation();
+
+    tell_update(MissionUpdateStep::fades_and_corpses);
+
+    tell_update(MissionUpdateStep::river);
+    if (river_mesh) {
+        river_flow += kRiverFlowRate * dt;
+        if (river_flow > kRiverFlowWrap)
+            river_flow = std::fmod(river_flow, 1.0f);
+        river_mesh->time_value =
+            static_cast<float>(static_cast<double>(clock_ticks[kMissionClock] % kRiverTimeWrapTicks) / kTicksPerSecond);
+    }
+
+    // Division statistics come with the formation step.
+    tell_update(MissionUpdateStep::divisions);
+    tell_update(MissionUpdateStep::scene);
+    if (scene)
+        scene->update(dt);
+    tell_update(MissionUpdateStep::agent_counts);
+    if (!context.is_client())
+        update_agent_counts();
+
+    tell_update(MissionUpdateStep::player);
+    const int32_t p = player_agent;
+    bool keeps_player = false;
+    if (is_live_agent(p)) {
+        Agent& agent = get_agent(p);
+        keeps_player = agent.is_human() && agent.entity &&
+                       (context.is_single_player() || agent.is_alive() ||
+                        agent.state_timers[kTimerMissionFrame].get_elapsed_seconds() < kDeathCameraDelay);
+    }
+    if (!keeps_player) {
+        if (is_live_agent(p))
+            get_agent(p).show_armour_meshes();
+        if (context.is_multiplayer())
+            player_agent = -1;
+        empty_player_rings();
+    }
+
+    tell_update(MissionUpdateStep::frame_counter);
+    ++frame_counter;
+}
+
+void Mission::update_agent_counts()
+{
+    const auto before = agent_counts;
+    for (auto& by_status : agent_counts)
+        by_status.fill(0);
+    for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
+        const Agent& agent = get_agent(id);
+        if (agent.kind != kAgentHuman || agent.team < 0 || agent.team >= kRelationTeamCount || agent.status < 0 ||
+            agent.status >= kAgentStatusCount)
+            continue;
+        ++agent_counts[static_cast<size_t>(agent.team)][static_cast<size_t>(agent.status)];
+    }
+    if (agent_counts != before)
+        agent_counts_changed_at = static_cast<float>(static_cast<double>(clock_ticks[kMissionClock]) / kTicksPerSecond);
+}
+
+void Mission::set_camera_frame(const Position& frame, float zoom)
+{
+    camera_frame = frame;
+    update_agent_detail(zoom, Vec3{frame.origin.x, frame.origin.y, frame.origin.z});
+    const Vec4 view = -frame.u;
+    if (scene) {
+        scene->camera_view_dir = view;
+        scene->camera_position = frame.origin;
+    }
+    Vec3 velocity;
+    if (is_live_agent(player_agent)) {
+        const std::array<float, 3>& v = get_agent(player_agent).velocity;
+        velocity = Vec3{v[0], v[1], v[2]};
+    }
+    set_sound_listener(frame, velocity);
+    if (precipitation_entity) {
+        Position rain;
+        rain.origin = frame.origin;
+        const Vec3 up{0.0f, 0.0f, 1.0f};
+        const Vec3 side = view.to_vec3().cross(up).normalized();
+        const Vec3 forward = up.cross(side).normalized();
+        rain.u = Vec4{up.x, up.y, up.z, 0.0f};
+        rain.s = Vec4{side.x, side.y, side.z, 0.0f};
+        rain.f = Vec4{forward.x, forward.y, forward.z, 0.0f};
+        precipitation_entity->set_frame(rain, precipitation_entity->get_scale());
+    }
+}
+
+void Mission::update_agent_detail(float zoom, const Vec3& camera)
+{
+    const platform::SurfaceDesc& screen = graphics_manager().back_buffer_desc;
+    const float s = static_cast<float>(screen.width + screen.height) * 0.5f / kReferenceScreenSize;
+    if (scene)
+        scene->character_detail = (settings::scene.fCharacterDetail * 0.5f + 0.75f) * s * zoom;
+    float e = settings::fake_character_shadows.fFakeCharacterShadowDetail * s;
+    if (agent_pool.count_in_use() > kCrowdCountFromPoolUse) {
+        int32_t near = 0;
+        for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
+            const Entity* entity = get_agent(id).entity;
+            if (!entity)
+                continue;
+            const float dx = entity->frame.origin.x - camera.x;
+            const float dy = entity->frame.origin.y - camera.y;
+            if (dx * dx + dy * dy < kCrowdRadiusSquared)
+                ++near;
+        }
+        if (near > kCrowdedCount)
+            e *= kCrowdedShadowFactor;
+        else if (near > kCrowdStartCount)
+            e *= 1.0f - static_cast<float>(near - kCrowdStartCount) * kCrowdShadowLoss;
+    }
+    for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
+        Agent& agent = get_agent(id);
+        if (!agent.entity)
+            continue;
+        float factor = 1.0f;
+        const bool players = player_agent >= 0 && (player_agent == id || player_agent == agent.rider);
+        if (!players) {
+            const Vec4& o = agent.entity->frame.origin;
+            const float dx = o.x - camera.x;
+            const float dy = o.y - camera.y;
+            const float dz = o.z - camera.z;
+            factor = kNearDetailDistanceSquared / std::max(dx * dx + dy * dy + dz * dz, kNearDetailDistanceSquared) * e;
+        }
+        agent.entity->set_detail_factor(factor);
+    }
+}
+
+}  // namespace zyn::mission
