@@ -293,6 +293,18 @@ public:
     // Takes the hit as the pending hit when none is pending or it is at least as strong.
     void keep_strongest_hit(const Hit& hit);
 
+    // Armour and shields (agent_armour.cpp). The damage that passes the
+    // armour of the struck part, and what the armour soaked, from the
+    // hit's raw damage.
+    void apply_armour(Hit& hit);
+    // The armour of a region (0 head, 1 body, 2 legs) from the worn items.
+    [[nodiscard]] int32_t get_armour_value(int32_t region) const;
+    // The first weapon slot of 3..0 holding a shield of more than 10 hit
+    // points that is not in the shield hand; (-1, 0) when none.
+    [[nodiscard]] ItemSlot find_back_shield() const;
+    // The held shield takes a blow it stopped and may break.
+    void take_shield_damage(int32_t damage);
+
     // Turning (agent_turning.cpp): the heading after the look; the change, wrapped.
     float update_turning(float dt);
     void turn_towards(float dt, float target_yaw);
@@ -451,6 +463,7 @@ public:
     std::array<int32_t, kHandCount> wielded{-1, -1};
     std::array<int32_t, kHandCount> wielded_shown{-1, -1};
     uint8_t shield_hand_free = 0;
+    uint8_t shield_invulnerable = 0;         // a script operation keeps the held shield whole
     std::array<int32_t, kWeaponSlotCount> alternate_mode{};
     std::array<uint32_t, 3> horse_ratings{};
     float equipment_weight = 0.0f;
