@@ -305,6 +305,20 @@ public:
     // The held shield takes a blow it stopped and may break.
     void take_shield_damage(int32_t damage);
 
+    // Applies and clears the pending hit: damage, reaction, death and the
+    // attacker's experience (agent_hits.cpp).
+    void apply_pending_hit();
+    // The heavy stagger action for the pending hit's direction and bone.
+    [[nodiscard]] int32_t choose_heavy_reaction() const;
+    // Ends the agent's fight: killed or knocked out (agent_death.cpp).
+    void die(int32_t killer, int32_t icon);
+    // The no-death agent's knock-down in place of a death.
+    void survive_killing_hit(int32_t killer);
+    // The lower-body death action of a human.
+    [[nodiscard]] int32_t choose_death_action(int32_t killer) const;
+    // Sets the hit's kind and kill-feed icon from its weapon.
+    void classify_kill_icon(Hit& hit) const;
+
     // Turning (agent_turning.cpp): the heading after the look; the change, wrapped.
     float update_turning(float dt);
     void turn_towards(float dt, float target_yaw);
@@ -547,6 +561,15 @@ public:
     float missile_prune_time = 180.0f;       // [Battle] fMissileItemPruneTime at reset
     uint8_t script_flag = 0;
     MeleeControl melee;                      // the melee machines' pairs and stamps
+
+    // Hits and death (agent_hits.cpp, agent_death.cpp).
+    Timer knock_back_timer;                  // ctor; a push may not repeat before it passes
+    int32_t last_pusher = -1;
+    uint8_t frightened = 0;                  // a riderless horse hit by a human
+    uint8_t no_death = 0;                    // a script operation keeps the agent alive
+    int32_t kill_count = 0;
+    int32_t knock_out_count = 0;
+    int32_t pending_experience = 0;          // of non-hero troops, given at the battle's end
 };
 
 }  // namespace zyn::mission
