@@ -78,6 +78,19 @@ constexpr int32_t kDirectionArrows = 4;
 
 // Mission::template_flags
 constexpr uint32_t kTemplateCopiesPlayerItems = 0x10000;  // the player's items are kept in the mission
+constexpr uint32_t kTemplateKnockOutOnly = 0x1;            // nobody dies; experience x 0.1
+constexpr uint32_t kTemplateHorsesHittable = 0x2;          // neutral horses take hits; campaign wear
+
+// The friendly-fire rules of network games, which the server's script
+// operations set.
+struct FriendlyFireSettings {
+    int32_t enabled = 1;           // 1: friends may be hurt
+    int32_t friend_percent = 0;    // share of a friendly hit the friend takes
+    int32_t self_percent = 100;    // share reflected on the attacker
+};
+
+// Installs Mission::queue_hit as the melee machines' hit queue (mission start).
+void install_mission_hit_queue();
 
 class Mission {
 public:
@@ -192,6 +205,11 @@ public:
     [[nodiscard]] bool are_agents_friends(int32_t agent_a, int32_t agent_b) const;
     // True when either id is negative (nobody is everyone's enemy); else hostile.
     [[nodiscard]] bool are_agents_enemies(int32_t agent_a, int32_t agent_b) const;
+    // Hands a hit to the victim after the friendly-fire rules and the
+    // victim's armour; the damage offered to the victim, 0 when it gets
+    // nothing (mission_hits.cpp). The attacker may be -1 or dead; the
+    // victim id is trusted.
+    float queue_hit(int32_t attacker, int32_t victim, Hit& hit);
     // False when either id is negative; else neither friend nor enemy.
     [[nodiscard]] bool are_agents_neutral(int32_t agent_a, int32_t agent_b) const;
     // The end timer is armed and has run out.
@@ -342,6 +360,7 @@ public:
     ScreenTint screen_tint;
     TimeSpeed time_speed;
     bool no_friendly_fire = false;
+    FriendlyFireSettings friendly_fire;
     PlayerRing<PlayerStateRecord> player_state_ring;
     PlayerRing<PlayerActionRecord> player_action_ring;
     std::array<bool, kMaxTemplateGroups> group_exhausted{};

@@ -62,6 +62,12 @@ public:
         (void)party;
         return {};
     }
+    // The level of a skill of the main party (its best member's); 0 without a party.
+    [[nodiscard]] virtual int32_t main_party_skill_level(int32_t skill) const
+    {
+        (void)skill;
+        return 0;
+    }
     // The troop the player plays, -1 when none.
     [[nodiscard]] virtual int32_t player_troop() const { return -1; }
     // Forgets the follow-up mission the campaign had queued (site -1, entry 0, template 0).

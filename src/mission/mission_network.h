@@ -63,6 +63,12 @@ public:
     }
     // Queues an event of the mission for its player (or every peer).
     virtual void send_event(const MissionEvent& event) { (void)event; }
+    // The ping of player slot `player` in milliseconds; 0 when unknown.
+    [[nodiscard]] virtual int32_t player_ping(int32_t player) const
+    {
+        (void)player;
+        return 0;
+    }
     // The network player this program plays as; -1 when none.
     [[nodiscard]] virtual int32_t local_player() const { return -1; }
     // The team of the local network player; -1 when none.

@@ -119,6 +119,7 @@ void Mission::start()
 
     tell_start(MissionStartStep::clear);
     clear();
+    install_mission_hit_queue();
 
     tell_start(MissionStartStep::timers);
     scripted_view_value = 0.0f;

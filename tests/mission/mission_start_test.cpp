@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "core/text_file_reader.h"
+#include "mission/agent/combat_hooks.h"
+#include "mission/agent/hit.h"
 #include "mission/mission.h"
 #include "flat_site_battle_fixture.h"
 #include "scene/scene.h"
@@ -415,4 +417,32 @@ TEST_F(MissionStartSkyTest, ATerrainSitesRiverBecomesTheMissionsRiverMesh)
 }
 
 }  // namespace
+}  // namespace zyn::mission
+
+namespace zyn::mission {
+
+TEST_F(MissionStartTest, TheStartInstallsTheHitQueueSoABlowReachesItsVictim)
+{
+    const QueueHitFunction before = set_queue_hit_function(nullptr);
+    Mission& m = the_mission();
+    m.start();
+    m.get_team_relations(0).relations[1] = kRelationHostile;
+    m.get_team_relations(1).relations[0] = kRelationHostile;
+    Agent* sides[2] = {nullptr, nullptr};
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        sides[m.get_agent(id).team] = &m.get_agent(id);
+    ASSERT_NE(sides[0], nullptr);
+    ASSERT_NE(sides[1], nullptr);
+    Hit hit;
+    hit.attacker = sides[0]->id();
+    hit.raw_damage = 2500.0f;
+    hit.damage_type = 3;
+    hit.bone = 12;
+    queue_hit(*sides[0], *sides[1], hit);
+    EXPECT_EQ(sides[1]->has_pending_hit, 1);
+    EXPECT_FLOAT_EQ(sides[1]->pending_hit.raw_damage, 1000.0f);
+    EXPECT_FLOAT_EQ(sides[1]->pending_hit.damage, 500.0f);
+    (void)set_queue_hit_function(before);
+}
+
 }  // namespace zyn::mission

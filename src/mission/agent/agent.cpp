@@ -40,7 +40,8 @@ Agent::Agent()
       server_position_timer(mission_timer()),
       contact_timer(mission_timer()),
       melee_timer(mission_timer()),
-      ragdoll_timer(mission_timer())
+      ragdoll_timer(mission_timer()),
+      knock_back_timer(mission_timer())
 {
     start_timers(wield_timers);
     start_timers(melee_timers);
@@ -179,6 +180,11 @@ void Agent::reset()
     kill_icon = 0;
     hit_counts = {};
     contact_agent = -1;
+    last_pusher = -1;
+    frightened = 0;
+    kill_count = 0;
+    knock_out_count = 0;
+    pending_experience = 0;
     contact_word = 0;
     fade_out = 0;
     for (int32_t i = 0; i < kAgentStateTimerCount; ++i) {

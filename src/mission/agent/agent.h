@@ -304,6 +304,32 @@ public:
     // Takes the hit as the pending hit when none is pending or it is at least as strong.
     void keep_strongest_hit(const Hit& hit);
 
+    // Armour and shields (agent_armour.cpp). The damage that passes the
+    // armour of the struck part, and what the armour soaked, from the
+    // hit's raw damage.
+    void apply_armour(Hit& hit);
+    // The armour of a region (0 head, 1 body, 2 legs) from the worn items.
+    [[nodiscard]] int32_t get_armour_value(int32_t region) const;
+    // The first weapon slot of 3..0 holding a shield of more than 10 hit
+    // points that is not in the shield hand; (-1, 0) when none.
+    [[nodiscard]] ItemSlot find_back_shield() const;
+    // The held shield takes a blow it stopped and may break.
+    void take_shield_damage(int32_t damage);
+
+    // Applies and clears the pending hit: damage, reaction, death and the
+    // attacker's experience (agent_hits.cpp).
+    void apply_pending_hit();
+    // The heavy stagger action for the pending hit's direction and bone.
+    [[nodiscard]] int32_t choose_heavy_reaction() const;
+    // Ends the agent's fight: killed or knocked out (agent_death.cpp).
+    void die(int32_t killer, int32_t icon);
+    // The no-death agent's knock-down in place of a death.
+    void survive_killing_hit(int32_t killer);
+    // The lower-body death action of a human.
+    [[nodiscard]] int32_t choose_death_action(int32_t killer) const;
+    // Sets the hit's kind and kill-feed icon from its weapon.
+    void classify_kill_icon(Hit& hit) const;
+
     // Turning (agent_turning.cpp): the heading after the look; the change, wrapped.
     float update_turning(float dt);
     void turn_towards(float dt, float target_yaw);
@@ -472,6 +498,7 @@ public:
     std::array<int32_t, kHandCount> wielded{-1, -1};
     std::array<int32_t, kHandCount> wielded_shown{-1, -1};
     uint8_t shield_hand_free = 0;
+    uint8_t shield_invulnerable = 0;         // a script operation keeps the held shield whole
     std::array<int32_t, kWeaponSlotCount> alternate_mode{};
     std::array<uint32_t, 3> horse_ratings{};
     float equipment_weight = 0.0f;
@@ -555,6 +582,15 @@ public:
     float missile_prune_time = 180.0f;       // [Battle] fMissileItemPruneTime at reset
     uint8_t script_flag = 0;
     MeleeControl melee;                      // the melee machines' pairs and stamps
+
+    // Hits and death (agent_hits.cpp, agent_death.cpp).
+    Timer knock_back_timer;                  // ctor; a push may not repeat before it passes
+    int32_t last_pusher = -1;
+    uint8_t frightened = 0;                  // a riderless horse hit by a human
+    uint8_t no_death = 0;                    // a script operation keeps the agent alive
+    int32_t kill_count = 0;
+    int32_t knock_out_count = 0;
+    int32_t pending_experience = 0;          // of non-hero troops, given at the battle's end
 };
 
 }  // namespace zyn::mission

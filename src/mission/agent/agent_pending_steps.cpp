@@ -36,12 +36,7 @@ void fire_sequence_event(Agent& agent, int32_t channel, int32_t action, int32_t 
     (void)agent, (void)channel, (void)action, (void)event, (void)sequence_flags;
 }
 
-void apply_agent_armour(Agent& agent, Hit& hit)
-{
-    (void)agent;
-    hit.damage = hit.raw_damage;
-    hit.soaked = 0;
-}
+void apply_agent_armour(Agent& agent, Hit& hit) { agent.apply_armour(hit); }
 
 void send_agent_fall(const Agent& agent, bool with_action) { (void)agent, (void)with_action; }
 

@@ -29,6 +29,7 @@ constexpr uint32_t kHitFlagKick = 0x1;
 constexpr uint32_t kHitFlagNoInterruptTest = 0x2;
 constexpr uint32_t kHitFlagMissile = 0x4;
 constexpr uint32_t kHitFlagCouchedLance = 0x10;
+constexpr uint32_t kHitFlagScripted = 0x20;   // script damage: no hit sound, no hurt voice
 constexpr uint32_t kHitFlagCrushThrough = 0x40;
 constexpr uint32_t kHitFlagPhysical = 0x80;
 constexpr uint32_t kHitFlagCouchedLanceCharge = 0x100;

@@ -1,0 +1,36 @@
+#pragma once
+// Whether a weapon that touched a human is stopped before the body: a
+// block or parry raised in time and in the right direction, or a
+// counter-attack that meets the blow; and what a stopped blow does to the
+// defender's shield.
+
+#include <cstdint>
+
+#include "core/vec4.h"
+
+struct ItemSlot;
+
+namespace zyn::mission {
+
+class Missile;
+struct AttackState;
+struct Hit;
+
+// 0 not blocked, 5 block or shield, 6 timed parry, 7 chamber block; may
+// change the recoil factor. Missiles are not stopped by held shields yet.
+int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missile, const Vec4& a, const Vec4& b,
+                          int32_t direction, float& recoil);
+
+struct BlockedHit {
+    int32_t result = 0;    // as resolve_agent_hit, 0 when the block broke
+    bool crushed = false;  // the block was broken by the crush-through test
+};
+
+// The sweep's step for a weapon touching a human's coarse body: fills the
+// hit's raw damage, damage type and weapon, breaks blocks, wears the shield
+// that stopped the blow and runs the shield trigger (-80) and the block
+// trigger (-103).
+BlockedHit resolve_blocked_hit(int32_t attacker, int32_t victim, const ItemSlot& weapon, Hit& hit,
+                               AttackState& attack, const Vec4& a, const Vec4& b, float& recoil);
+
+}  // namespace zyn::mission
