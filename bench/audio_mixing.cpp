@@ -26,9 +26,9 @@ constexpr int32_t kChannels = 64;
 constexpr int32_t kFramesPerSecond = 60;
 constexpr int32_t kOutputRate = 48000;  // Hz, the no-sound output's
 constexpr int64_t kFrameNs = 1000000000 / kFramesPerSecond;
-constexpr uint32_t kEngineInitFlags = platform::kInitRightHanded3d | platform::kInitGeometryUseClosest |
-                                      platform::kInitHrtfLowpass | platform::kInitDistanceFiltering |
-                                      platform::kInitOcclusionLowpass;
+constexpr uint32_t kEngineInitFlags = zyn::platform::kInitRightHanded3d | zyn::platform::kInitGeometryUseClosest |
+                                      zyn::platform::kInitHrtfLowpass | zyn::platform::kInitDistanceFiltering |
+                                      zyn::platform::kInitOcclusionLowpass;
 
 // A second of noise-like chords at 44.1 kHz, so every channel resamples.
 std::string make_sound_file()
@@ -51,30 +51,30 @@ std::string make_sound_file()
 }
 
 // Every channel on a circle around the listener, turning a little each frame.
-void move_sources(platform::AudioSystem& audio, const std::vector<platform::ChannelHandle>& channels, int64_t frame)
+void move_sources(zyn::platform::AudioSystem& audio, const std::vector<zyn::platform::ChannelHandle>& channels, int64_t frame)
 {
-    const platform::AudioVector listener{0.0f, 0.0f, 0.0f};
-    const platform::AudioVector forward{std::sin(frame * 0.01f), 0.0f, -std::cos(frame * 0.01f)};
-    const platform::AudioVector up{0.0f, 1.0f, 0.0f};
+    const zyn::platform::AudioVector listener{0.0f, 0.0f, 0.0f};
+    const zyn::platform::AudioVector forward{std::sin(frame * 0.01f), 0.0f, -std::cos(frame * 0.01f)};
+    const zyn::platform::AudioVector up{0.0f, 1.0f, 0.0f};
     (void)audio.set_listener(0, &listener, nullptr, &forward, &up);
     for (size_t i = 0; i < channels.size(); ++i) {
         const float angle = static_cast<float>(i) * 0.7f + static_cast<float>(frame) * 0.02f;
         const float radius = 3.0f + static_cast<float>(i % 16) * 4.0f;
-        const platform::AudioVector position{radius * std::cos(angle), 1.0f, radius * std::sin(angle)};
-        const platform::AudioVector velocity{-std::sin(angle), 0.0f, std::cos(angle)};
+        const zyn::platform::AudioVector position{radius * std::cos(angle), 1.0f, radius * std::sin(angle)};
+        const zyn::platform::AudioVector velocity{-std::sin(angle), 0.0f, std::cos(angle)};
         (void)audio.set_channel_3d_attributes(channels[i], &position, &velocity);
     }
 }
 
 // Walls around the listener: 16 x 16 quads on a box of 40 m.
-void add_walls(platform::AudioSystem& audio)
+void add_walls(zyn::platform::AudioSystem& audio)
 {
-    platform::GeometryHandle walls;
+    zyn::platform::GeometryHandle walls;
     (void)audio.create_geometry(256, 1024, walls);
     for (int32_t i = 0; i < 256; ++i) {
         const float x = -40.0f + static_cast<float>(i % 16) * 5.0f;
         const float y = static_cast<float>(i / 16) * 0.5f;
-        const platform::AudioVector quad[] = {{x, y, 20.0f}, {x + 5.0f, y, 20.0f}, {x + 5.0f, y + 0.5f, 20.0f},
+        const zyn::platform::AudioVector quad[] = {{x, y, 20.0f}, {x + 5.0f, y, 20.0f}, {x + 5.0f, y + 0.5f, 20.0f},
                                               {x, y + 0.5f, 20.0f}};
         int32_t index = 0;
         (void)audio.add_geometry_polygon(walls, 0.5f, 0.5f, true, 4, quad, index);
@@ -84,22 +84,22 @@ void add_walls(platform::AudioSystem& audio)
 template <class Audio>
 void run_seconds(benchmark::State& state, Audio& audio, int64_t& now)
 {
-    std::vector<platform::ChannelHandle> channels;
+    std::vector<zyn::platform::ChannelHandle> channels;
     const std::string path = make_sound_file();
-    platform::SoundHandle sound;
-    if (audio.create_sound(path, platform::kModeSample | platform::kMode3d | platform::kModeLoopNormal, sound) !=
-        platform::AudioResult::ok) {
+    zyn::platform::SoundHandle sound;
+    if (audio.create_sound(path, zyn::platform::kModeSample | zyn::platform::kMode3d | zyn::platform::kModeLoopNormal, sound) !=
+        zyn::platform::AudioResult::ok) {
         state.SkipWithError("the sound did not load");
         return;
     }
     (void)audio.set_3d_min_max_distance(sound, 2.0f, 80.0f);
     for (int32_t i = 0; i < kChannels; ++i) {
-        platform::ChannelHandle channel;
+        zyn::platform::ChannelHandle channel;
         (void)audio.play_sound(sound, true, channel);
         channels.push_back(channel);
     }
     move_sources(audio, channels, 0);
-    for (const platform::ChannelHandle& channel : channels)
+    for (const zyn::platform::ChannelHandle& channel : channels)
         (void)audio.set_channel_paused(channel, false);
     int64_t frame = 0;
     for (auto _ : state) {
@@ -119,14 +119,14 @@ void run_seconds(benchmark::State& state, Audio& audio, int64_t& now)
 void BM_OpenAlMix64Channels3d(benchmark::State& state)
 {
     int64_t now = 0;
-    platform::OpenAlOptions options;
+    zyn::platform::OpenAlOptions options;
     options.clock = [&now] { return now; };
-    platform::OpenAlAudio audio(options);
-    (void)audio.set_output(platform::kOutputNoSound);
-    (void)audio.set_software_format(kOutputRate, platform::SampleFormat::pcm_float, 0, 0, platform::Resampler::linear);
+    zyn::platform::OpenAlAudio audio(options);
+    (void)audio.set_output(zyn::platform::kOutputNoSound);
+    (void)audio.set_software_format(kOutputRate, zyn::platform::SampleFormat::pcm_float, 0, 0, zyn::platform::Resampler::linear);
     const bool with_filters = state.range(0) != 0;
     const bool with_walls = state.range(1) != 0;
-    if (audio.init(200, with_filters ? kEngineInitFlags : platform::kInitRightHanded3d) != platform::AudioResult::ok) {
+    if (audio.init(200, with_filters ? kEngineInitFlags : zyn::platform::kInitRightHanded3d) != zyn::platform::AudioResult::ok) {
         state.SkipWithError("no OpenAL loopback device");
         return;
     }
@@ -147,9 +147,9 @@ BENCHMARK(BM_OpenAlMix64Channels3d)
 void BM_SilentMixer64Channels3d(benchmark::State& state)
 {
     int64_t now = 0;
-    platform::SilentMixerOptions options;
+    zyn::platform::SilentMixerOptions options;
     options.clock = [&now] { return now; };
-    platform::SilentMixer audio(options);
+    zyn::platform::SilentMixer audio(options);
     (void)audio.init(200, kEngineInitFlags);
     run_seconds(state, audio, now);
 }

@@ -19,10 +19,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/position.h"
-#include "core/vec3.h"
-#include "network/bit_stream.h"
-#include "network/event_fields.h"
+#include "core/math/position.h"
+#include "core/math/vec3.h"
+#include "wire/bit_stream.h"
+#include "wire/event_fields.h"
 
 namespace {
 
@@ -34,14 +34,14 @@ enum class Kind : uint8_t { agent_move, item_drop, chat, clock, chunk };
 
 struct AgentMove {
     int32_t agent;
-    Position frame;
+    zyn::core::Position frame;
     float speed;
     bool running;
 };
 struct ItemDrop {
     int32_t agent;
     int32_t item;
-    Vec3 at;
+    zyn::core::Vec3 at;
     bool hand;
 };
 struct Chat {
@@ -75,15 +75,15 @@ EventMix make_mix()
     for (int32_t i = 0; i < kEventCount; ++i) {
         const uint32_t roll = random() % 100;
         if (roll < 40) {
-            AgentMove move{static_cast<int32_t>(random() % 1000), Position{}, place(random) / 10.0f, random() % 2 == 0};
+            AgentMove move{static_cast<int32_t>(random() % 1000), zyn::core::Position{}, place(random) / 10.0f, random() % 2 == 0};
             move.frame.rotate_z(turn(random));
-            move.frame.origin = Vec4{place(random), place(random), place(random) / 4.0f, 0.0f};
+            move.frame.origin = zyn::core::Vec4{place(random), place(random), place(random) / 4.0f, 0.0f};
             mix.order.push_back(Kind::agent_move);
             mix.moves.push_back(move);
         } else if (roll < 65) {
             mix.order.push_back(Kind::item_drop);
             mix.drops.push_back({static_cast<int32_t>(random() % 1000), static_cast<int32_t>(random() % 900),
-                                 Vec3{place(random), place(random), place(random)}, random() % 2 == 0});
+                                 zyn::core::Vec3{place(random), place(random), place(random)}, random() % 2 == 0});
         } else if (roll < 80) {
             std::string text(20 + random() % 60, 'a');
             for (char& c : text) c = static_cast<char>('a' + random() % 26);
@@ -106,30 +106,30 @@ struct Cursors {
     size_t move = 0, drop = 0, chat = 0, clock = 0, chunk = 0;
 };
 
-void write_event(BitStream& stream, const EventMix& mix, Kind kind, Cursors& at)
+void write_event(zyn::wire::BitStream& stream, const EventMix& mix, Kind kind, Cursors& at)
 {
     stream.write_bits(static_cast<uint32_t>(kind) + 5, 6);
     stream.write_bits(3, kOffsetBits);
     switch (kind) {
     case Kind::agent_move: {
         const AgentMove& move = mix.moves[at.move++];
-        write_id_plus_one(stream, move.agent, 10);
-        write_frame(stream, move.frame, 17, -50.0f, 0.01f);
+        zyn::wire::write_id_plus_one(stream, move.agent, 10);
+        zyn::wire::write_frame(stream, move.frame, 17, -50.0f, 0.01f);
         stream.write_quantized_float(move.speed, 8, -5.0f, 0.05f);
-        write_flag(stream, move.running);
+        zyn::wire::write_flag(stream, move.running);
         break;
     }
     case Kind::item_drop: {
         const ItemDrop& drop = mix.drops[at.drop++];
-        write_id_plus_one(stream, drop.agent, 10);
-        write_id_plus_one(stream, drop.item, 10);
+        zyn::wire::write_id_plus_one(stream, drop.agent, 10);
+        zyn::wire::write_id_plus_one(stream, drop.item, 10);
         stream.write_vector3_quantized(drop.at, 17, -50.0f, 0.01f);
-        write_flag(stream, drop.hand);
+        zyn::wire::write_flag(stream, drop.hand);
         break;
     }
     case Kind::chat: {
         const Chat& chat = mix.chats[at.chat++];
-        write_id_plus_one(stream, chat.player, 8);
+        zyn::wire::write_id_plus_one(stream, chat.player, 8);
         stream.write_string(chat.text.data(), static_cast<int32_t>(chat.text.size()), 300);
         break;
     }
@@ -141,7 +141,7 @@ void write_event(BitStream& stream, const EventMix& mix, Kind kind, Cursors& at)
     }
     case Kind::chunk: {
         const Chunk& chunk = mix.chunks[at.chunk++];
-        write_biased(stream, chunk.index, 1, 16);
+        zyn::wire::write_biased(stream, chunk.index, 1, 16);
         stream.write_byte_block(chunk.bytes.data(), static_cast<int32_t>(chunk.bytes.size()));
         break;
     }
@@ -149,29 +149,29 @@ void write_event(BitStream& stream, const EventMix& mix, Kind kind, Cursors& at)
 }
 
 // Reads one event back; returns a value that depends on every field.
-uint64_t read_event(BitStream& stream)
+uint64_t read_event(zyn::wire::BitStream& stream)
 {
     const Kind kind = static_cast<Kind>(stream.read_bits(6) - 5);
     uint64_t sum = stream.read_bits(kOffsetBits);
     switch (kind) {
     case Kind::agent_move: {
-        sum += static_cast<uint64_t>(read_id_plus_one(stream, 10));
-        Position frame;
-        read_frame(stream, frame, 17, -50.0f, 0.01f);
+        sum += static_cast<uint64_t>(zyn::wire::read_id_plus_one(stream, 10));
+        zyn::core::Position frame;
+        zyn::wire::read_frame(stream, frame, 17, -50.0f, 0.01f);
         sum += static_cast<uint64_t>(frame.origin.x + frame.f.y);
         sum += static_cast<uint64_t>(stream.read_quantized_float(8, -5.0f, 0.05f));
-        sum += read_flag(stream);
+        sum += zyn::wire::read_flag(stream);
         break;
     }
     case Kind::item_drop: {
-        sum += static_cast<uint64_t>(read_id_plus_one(stream, 10));
-        sum += static_cast<uint64_t>(read_id_plus_one(stream, 10));
+        sum += static_cast<uint64_t>(zyn::wire::read_id_plus_one(stream, 10));
+        sum += static_cast<uint64_t>(zyn::wire::read_id_plus_one(stream, 10));
         sum += static_cast<uint64_t>(stream.read_vector3_quantized(17, -50.0f, 0.01f).x);
-        sum += read_flag(stream);
+        sum += zyn::wire::read_flag(stream);
         break;
     }
     case Kind::chat: {
-        sum += static_cast<uint64_t>(read_id_plus_one(stream, 8));
+        sum += static_cast<uint64_t>(zyn::wire::read_id_plus_one(stream, 8));
         char text[300];
         sum += static_cast<uint64_t>(stream.read_string(text, sizeof text)) + static_cast<uint8_t>(text[0]);
         break;
@@ -181,7 +181,7 @@ uint64_t read_event(BitStream& stream)
         sum += stream.read_varint64();
         break;
     case Kind::chunk: {
-        sum += static_cast<uint64_t>(read_biased(stream, 1, 16));
+        sum += static_cast<uint64_t>(zyn::wire::read_biased(stream, 1, 16));
         uint8_t bytes[450];
         sum += static_cast<uint64_t>(stream.read_byte_block(bytes)) + bytes[449];
         break;
@@ -191,9 +191,9 @@ uint64_t read_event(BitStream& stream)
 }
 
 // The whole mix written into packets of at most the event budget.
-std::vector<BitStream> write_packets(const EventMix& mix)
+std::vector<zyn::wire::BitStream> write_packets(const EventMix& mix)
 {
-    std::vector<BitStream> packets(1);
+    std::vector<zyn::wire::BitStream> packets(1);
     Cursors at;
     for (Kind kind : mix.order) {
         if (packets.back().length_bits() > kPacketBudgetBits - 4000) packets.emplace_back();
@@ -202,10 +202,10 @@ std::vector<BitStream> write_packets(const EventMix& mix)
     return packets;
 }
 
-int64_t total_bytes(const std::vector<BitStream>& packets)
+int64_t total_bytes(const std::vector<zyn::wire::BitStream>& packets)
 {
     int64_t bytes = 0;
-    for (const BitStream& packet : packets) bytes += packet.byte_length();
+    for (const zyn::wire::BitStream& packet : packets) bytes += packet.byte_length();
     return bytes;
 }
 
@@ -214,7 +214,7 @@ void BM_BitStreamWriteEvents(benchmark::State& state)
     const EventMix mix = make_mix();
     const int64_t bytes = total_bytes(write_packets(mix));
     for (auto _ : state) {
-        BitStream packet;  // on the stack, as a packet is built
+        zyn::wire::BitStream packet;  // on the stack, as a packet is built
         Cursors at;
         for (Kind kind : mix.order) {
             if (packet.length_bits() > kPacketBudgetBits - 4000) {
@@ -233,11 +233,11 @@ void BM_BitStreamWriteEvents(benchmark::State& state)
 
 void BM_BitStreamReadEvents(benchmark::State& state)
 {
-    std::vector<BitStream> packets = write_packets(make_mix());
+    std::vector<zyn::wire::BitStream> packets = write_packets(make_mix());
     const int64_t bytes = total_bytes(packets);
     for (auto _ : state) {
         uint64_t sum = 0;
-        for (BitStream& packet : packets) {
+        for (zyn::wire::BitStream& packet : packets) {
             packet.set_cursor(0);
             while (packet.remaining_bits() > 0) sum += read_event(packet);
         }
@@ -251,11 +251,11 @@ void BM_BitStreamReadEvents(benchmark::State& state)
 // The outside anchor: the same bytes copied, packet by packet.
 void BM_MemcpySameBytes(benchmark::State& state)
 {
-    const std::vector<BitStream> packets = write_packets(make_mix());
+    const std::vector<zyn::wire::BitStream> packets = write_packets(make_mix());
     const int64_t bytes = total_bytes(packets);
-    uint8_t target[BitStream::kInlineBytes * 2];
+    uint8_t target[zyn::wire::BitStream::kInlineBytes * 2];
     for (auto _ : state) {
-        for (const BitStream& packet : packets) {
+        for (const zyn::wire::BitStream& packet : packets) {
             std::memcpy(target, packet.data(), static_cast<size_t>(packet.byte_length()));
             benchmark::DoNotOptimize(target);
             benchmark::ClobberMemory();
@@ -283,7 +283,7 @@ void write_field_run(benchmark::State& state, Width width)
 {
     const std::vector<uint32_t> values = field_values(width);
     for (auto _ : state) {
-        BitStream packet;  // on the stack, as a packet is built
+        zyn::wire::BitStream packet;  // on the stack, as a packet is built
         for (const uint32_t value : values)
             packet.write_bits(value, width);
         benchmark::DoNotOptimize(packet.data());
@@ -296,7 +296,7 @@ template <typename Width>
 void read_field_run(benchmark::State& state, Width width)
 {
     const std::vector<uint32_t> values = field_values(width);
-    BitStream packet;
+    zyn::wire::BitStream packet;
     for (const uint32_t value : values)
         packet.write_bits(value, width);
     for (auto _ : state) {

@@ -10,11 +10,11 @@
 
 #include "generated_file.h"
 #include "platform/fs/file_system.h"
-#include "resources/material.h"
-#include "resources/mesh.h"
-#include "resources/resource_file_writer.h"
+#include "resources/files/resource_file_writer.h"
+#include "resources/materials/material.h"
+#include "resources/materials/texture.h"
+#include "resources/meshes/mesh.h"
 #include "resources/resource_manager.h"
-#include "resources/texture.h"
 
 namespace {
 
@@ -23,17 +23,17 @@ constexpr int32_t kGridSide = 48;  // positions per side of a mesh's grid: 2304 
 
 // A grid mesh of the size of a detailed prop, in the layout files carry today
 // (version 1, tangents stored, one uv pair).
-void write_mesh(ResourceFileWriter& writer, int32_t index)
+void write_mesh(zyn::resources::ResourceFileWriter& writer, int32_t index)
 {
-    Mesh mesh;
-    mesh.name = EngineString::format("bench_mesh_%d", index);
-    mesh.flags = kMeshVertexTangents | kMeshNoSecondUv;
-    mesh.material_name = EngineString::format("bench_material_%d", index % 16);
+    zyn::resources::Mesh mesh;
+    mesh.name = zyn::core::EngineString::format("bench_mesh_%d", index);
+    mesh.flags = zyn::resources::kMeshVertexTangents | zyn::resources::kMeshNoSecondUv;
+    mesh.material_name = zyn::core::EngineString::format("bench_material_%d", index % 16);
     for (int32_t y = 0; y < kGridSide; ++y) {
         for (int32_t x = 0; x < kGridSide; ++x) {
-            const Vec3 p{static_cast<float>(x), static_cast<float>(y), static_cast<float>((x * y) % 7) * 0.1f};
+            const zyn::core::Vec3 p{static_cast<float>(x), static_cast<float>(y), static_cast<float>((x * y) % 7) * 0.1f};
             mesh.positions.push_back({p, p});
-            MeshVertex vertex;
+            zyn::resources::MeshVertex vertex;
             vertex.position_index = static_cast<uint16_t>(mesh.positions.size() - 1);
             vertex.color = 0xFF000000u | static_cast<uint32_t>(index * 977 + x * 31 + y);
             vertex.normal = {0.0f, 0.0f, 1.0f};
@@ -57,25 +57,25 @@ void write_mesh(ResourceFileWriter& writer, int32_t index)
 // Sixteen textures, sixteen materials and the meshes, in one file.
 std::string generated_brf()
 {
-    ResourceFileWriter writer;
+    zyn::resources::ResourceFileWriter writer;
     writer.string("rfver ");
     writer.i32(1);
     writer.string("texture");
     writer.i32(16);
     for (int32_t i = 0; i < 16; ++i) {
-        Texture texture;
-        texture.name = EngineString::format("bench_texture_%d.dds", i);
+        zyn::resources::Texture texture;
+        texture.name = zyn::core::EngineString::format("bench_texture_%d.dds", i);
         texture.transfer(writer);
     }
     writer.string("material");
     writer.i32(16);
     for (int32_t i = 0; i < 16; ++i) {
-        Material material;
-        material.name = EngineString::format("bench_material_%d", i);
+        zyn::resources::Material material;
+        material.name = zyn::core::EngineString::format("bench_material_%d", i);
         material.shader_name = "diffuse";
-        for (EngineString& texture : material.texture_names)
+        for (zyn::core::EngineString& texture : material.texture_names)
             texture = "none";
-        material.texture_names[0] = EngineString::format("bench_texture_%d", i);
+        material.texture_names[0] = zyn::core::EngineString::format("bench_texture_%d", i);
         material.transfer(writer);
     }
     writer.string("mesh");
@@ -97,7 +97,7 @@ void BM_PlainReadOfTheFile(benchmark::State& state)
 {
     const GeneratedFile& file = generated_file();
     for (auto _ : state) {
-        std::optional<std::string> bytes = platform::read_file(file.path());
+        std::optional<std::string> bytes = zyn::platform::read_file(file.path());
         benchmark::DoNotOptimize(bytes);
     }
     state.SetBytesProcessed(state.iterations() * file.size());
@@ -109,11 +109,11 @@ BENCHMARK(BM_PlainReadOfTheFile)->Unit(benchmark::kMillisecond);
 void BM_BrfParsing(benchmark::State& state)
 {
     const GeneratedFile& file = generated_file();
-    const EngineString path(file.path().c_str());
+    const zyn::core::EngineString path(file.path().c_str());
     for (auto _ : state) {
-        auto manager = std::make_unique<ResourceManager>();
-        std::optional<std::string> bytes = platform::read_file(file.path());
-        EngineString error;
+        auto manager = std::make_unique<zyn::resources::ResourceManager>();
+        std::optional<std::string> bytes = zyn::platform::read_file(file.path());
+        zyn::core::EngineString error;
         const bool ok = manager->read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
                                                     path, error);
         if (!ok || manager->meshes.size() != kMeshes)

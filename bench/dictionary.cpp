@@ -12,13 +12,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "extension/key_value_dictionary.h"
+#include "extension/collections/key_value_dictionary.h"
 
 namespace {
 
 struct Keys {
     std::vector<std::string> text;
-    std::vector<EngineString> engine;
+    std::vector<zyn::core::EngineString> engine;
     std::vector<size_t> lookup_order;
 };
 
@@ -49,10 +49,10 @@ void set_rate(benchmark::State& state, size_t per_iteration, const char* name)
 void BM_DictionaryInsert(benchmark::State& state)
 {
     const Keys& k = keys(static_cast<size_t>(state.range(0)));
-    const EngineString value("12345");
+    const zyn::core::EngineString value("12345");
     for (auto _ : state) {
-        KeyValueDictionary dictionary;
-        for (const EngineString& key : k.engine)
+        zyn::extension::KeyValueDictionary dictionary;
+        for (const zyn::core::EngineString& key : k.engine)
             dictionary.set_string(key, value);
         benchmark::DoNotOptimize(dictionary.count());
     }
@@ -75,10 +75,10 @@ void BM_UnorderedMapInsert(benchmark::State& state)
 void BM_DictionaryLookup(benchmark::State& state)
 {
     const Keys& k = keys(static_cast<size_t>(state.range(0)));
-    KeyValueDictionary dictionary;
-    for (const EngineString& key : k.engine)
-        dictionary.set_string(key, EngineString("12345"));
-    const EngineString fallback;
+    zyn::extension::KeyValueDictionary dictionary;
+    for (const zyn::core::EngineString& key : k.engine)
+        dictionary.set_string(key, zyn::core::EngineString("12345"));
+    const zyn::core::EngineString fallback;
     for (auto _ : state) {
         for (const size_t i : k.lookup_order)
             benchmark::DoNotOptimize(&dictionary.get_string(k.engine[i], fallback));

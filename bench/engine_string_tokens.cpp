@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ const std::string& module_text()
 
 void BM_EngineStringTokens(benchmark::State& state)
 {
-    EngineString text;
+    zyn::core::EngineString text;
     text.assign_standard_string(module_text());
     for (auto _ : state) {
         text.set_read_pos(0);
@@ -52,7 +52,7 @@ void BM_EngineStringTokens(benchmark::State& state)
         for (int field = 0;; field = field + 1 == kFieldsPerLine ? 0 : field + 1) {
             if (text.get_read_pos() >= text.get_length())
                 break;
-            const EngineString token = text.read_token();
+            const zyn::core::EngineString token = text.read_token();
             ++tokens;
             if (field == 2)
                 float_sum += token.to_float();

@@ -61,18 +61,18 @@ void report_frames(benchmark::State& state, const std::vector<double>& frames, d
 template <typename Wait>
 void run_frames(benchmark::State& state, int32_t rate, const Wait* wait)
 {
-    const int32_t saved_rate = settings::general.iMaxFrameRate;
-    const bool saved_threaded = settings::threads.bThreadedRenderer;
-    settings::general.iMaxFrameRate = wait ? 0 : rate;
-    settings::threads.bThreadedRenderer = false;
-    init_frame_timer();
+    const int32_t saved_rate = zyn::config::settings::general.iMaxFrameRate;
+    const bool saved_threaded = zyn::config::settings::threads.bThreadedRenderer;
+    zyn::config::settings::general.iMaxFrameRate = wait ? 0 : rate;
+    zyn::config::settings::threads.bThreadedRenderer = false;
+    zyn::graphics::init_frame_timer();
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / rate));
     // No game runs in the frames: the loop, the device and the waiting are measured.
     {
-        GraphicsManager graphics;
-        graphics.set_graphics_backend(std::make_unique<platform::HeadlessGraphicsBackend>());
+        zyn::graphics::GraphicsManager graphics;
+        graphics.set_graphics_backend(std::make_unique<zyn::platform::HeadlessGraphicsBackend>());
         graphics.create_direct3d();
-        if (!graphics.create_window(std::make_unique<platform::HeadlessWindow>())) {
+        if (!graphics.create_window(std::make_unique<zyn::platform::HeadlessWindow>())) {
             state.SkipWithError("no window");
             return;
         }
@@ -95,10 +95,10 @@ void run_frames(benchmark::State& state, int32_t rate, const Wait* wait)
                       std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count());
         state.counters["target_ms"] = 1000.0 / rate;
         graphics.release_device();
-        render_device().direct3d.reset();
+        zyn::graphics::render_device().direct3d.reset();
     }
-    settings::general.iMaxFrameRate = saved_rate;
-    settings::threads.bThreadedRenderer = saved_threaded;
+    zyn::config::settings::general.iMaxFrameRate = saved_rate;
+    zyn::config::settings::threads.bThreadedRenderer = saved_threaded;
 }
 
 using SteadyTime = std::chrono::steady_clock::time_point;
@@ -112,7 +112,7 @@ void former_wait(SteadyTime deadline)
     for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
         const auto asleep = deadline - now - kFormerSpin;
         if (asleep >= std::chrono::milliseconds(1))
-            platform::sleep_milliseconds(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(asleep).count()));
+            zyn::platform::sleep_milliseconds(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(asleep).count()));
     }
 }
 

@@ -6,18 +6,18 @@
 #include <random>
 #include <vector>
 
-#include "core/bounding_box.h"
-#include "core/camera.h"
-#include "core/plane_set.h"
-#include "core/position.h"
+#include "core/math/bounding_box.h"
+#include "core/math/camera.h"
+#include "core/math/plane_set.h"
+#include "core/math/position.h"
 
 namespace {
 
 constexpr int kBoxCount = 10000;
 
 struct PlacedBox {
-    BoundingBox box;
-    Position frame;
+    zyn::core::BoundingBox box;
+    zyn::core::Position frame;
 };
 
 // Boxes scattered around the camera in every direction, so that some are
@@ -44,18 +44,18 @@ std::vector<PlacedBox> make_boxes()
 
 void BM_FrustumBoxes(benchmark::State& state)
 {
-    Camera camera;
+    zyn::core::Camera camera;
     camera.set_perspective(1.2f, 0.75f, 0.5f, 300.0f);
     camera.frame.rotate_x(-0.3f);
     camera.update_frustum();
     const std::vector<PlacedBox> boxes = make_boxes();
-    const Vec3 scale(1.0f, 1.0f, 1.0f);
+    const zyn::core::Vec3 scale(1.0f, 1.0f, 1.0f);
 
     int visible = 0;
     for (auto _ : state) {
         visible = 0;
         for (const PlacedBox& placed : boxes)
-            visible += is_box_inside_planes(camera.frustum, placed.box, placed.frame, scale) ? 1 : 0;
+            visible += zyn::core::is_box_inside_planes(camera.frustum, placed.box, placed.frame, scale) ? 1 : 0;
         benchmark::DoNotOptimize(visible);
     }
     state.counters["visible"] = visible;

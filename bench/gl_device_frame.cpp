@@ -26,7 +26,7 @@
 #include "platform/gfx/gl_graphics.h"
 #include "platform/gfx/graphics_device.h"
 
-using namespace platform;
+using namespace zyn::platform;
 using namespace gl_bench;
 
 namespace {

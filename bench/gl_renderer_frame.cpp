@@ -21,15 +21,15 @@
 #include "brf_description.h"
 #include "brf_writer.h"
 #include "config/rendering_settings.h"
-#include "core/current_module.h"
-#include "core/position.h"
+#include "core/files/current_module.h"
+#include "core/math/position.h"
 #include "gl_cube_grid.h"
 #include "graphics/render_device.h"
 #include "platform/gfx/gl_graphics.h"
-#include "resources/main_effect.h"
-#include "resources/mesh.h"
-#include "resources/render_view.h"
-#include "resources/renderer.h"
+#include "resources/effects/main_effect.h"
+#include "resources/meshes/mesh.h"
+#include "resources/renderer/render_view.h"
+#include "resources/renderer/renderer.h"
 #include "resources/resource_manager.h"
 
 using namespace gl_bench;
@@ -70,80 +70,80 @@ std::string scene_description(Drawing drawing)
 }
 
 struct RendererScene {
-    std::unique_ptr<platform::GlGraphicsBackend> backend;
-    std::unique_ptr<ResourceManager> manager;
-    settings::GraphicsSettings saved_graphics = settings::graphics;
-    std::vector<Position> frames;
-    std::vector<std::unique_ptr<Mesh>> cubes;  // the copies the game would draw, one a cube
-    RenderView view;
+    std::unique_ptr<zyn::platform::GlGraphicsBackend> backend;
+    std::unique_ptr<zyn::resources::ResourceManager> manager;
+    zyn::config::settings::GraphicsSettings saved_graphics = zyn::config::settings::graphics;
+    std::vector<zyn::core::Position> frames;
+    std::vector<std::unique_ptr<zyn::resources::Mesh>> cubes;  // the copies the game would draw, one a cube
+    zyn::resources::RenderView view;
     std::string error;
 
     bool build(Drawing drawing)
     {
         const bool batched = drawing == Drawing::batched;
-        if (!platform::egl_available(error))
+        if (!zyn::platform::egl_available(error))
             return false;
         // The game folder holds the main effect the renderer loads.
         std::filesystem::current_path(std::string(ZYN_SOURCE_DIR) + "/game");
-        module_selection().module_path = "Modules\\Sample\\";
-        backend = std::make_unique<platform::GlGraphicsBackend>(platform::GlSurfaceKind::offscreen);
-        platform::GfxResult result = platform::GfxResult::ok;
-        std::unique_ptr<platform::GraphicsSystem> system = backend->create_system(true, result);
-        platform::PresentParams params;
+        zyn::core::module_selection().module_path = "Modules\\Sample\\";
+        backend = std::make_unique<zyn::platform::GlGraphicsBackend>(zyn::platform::GlSurfaceKind::offscreen);
+        zyn::platform::GfxResult result = zyn::platform::GfxResult::ok;
+        std::unique_ptr<zyn::platform::GraphicsSystem> system = backend->create_system(true, result);
+        zyn::platform::PresentParams params;
         params.windowed = true;
         params.back_buffer_width = kWidth;
         params.back_buffer_height = kHeight;
-        params.back_buffer_format = platform::PixelFormat::x8r8g8b8;
+        params.back_buffer_format = zyn::platform::PixelFormat::x8r8g8b8;
         params.back_buffer_count = 1;
         params.enable_auto_depth_stencil = true;
-        params.auto_depth_stencil_format = platform::PixelFormat::d24s8;
-        std::unique_ptr<platform::GraphicsDevice> device;
-        if (!system || system->create_device_ex(0, platform::DeviceType::hal, nullptr,
-                                                platform::kCreateHardwareVertexProcessing, params, nullptr,
-                                                device) != platform::GfxResult::ok) {
+        params.auto_depth_stencil_format = zyn::platform::PixelFormat::d24s8;
+        std::unique_ptr<zyn::platform::GraphicsDevice> device;
+        if (!system || system->create_device_ex(0, zyn::platform::DeviceType::hal, nullptr,
+                                                zyn::platform::kCreateHardwareVertexProcessing, params, nullptr,
+                                                device) != zyn::platform::GfxResult::ok) {
             error = "no OpenGL device: " + backend->last_error();
             return false;
         }
-        render_device().device = std::move(device);
-        render_device().device_is_ex = true;
-        render_device().direct3d = std::move(system);
-        render_device().init_after_create();
-        settings::graphics.bDynamicMeshBatching = batched;
-        settings::graphics.bInstancing = drawing == Drawing::instanced;
-        settings::graphics.iMaxNumBatchedMeshVertices = 65536 - 8;
-        manager = std::make_unique<ResourceManager>();
-        replace_resource_manager(manager.get());
+        zyn::graphics::render_device().device = std::move(device);
+        zyn::graphics::render_device().device_is_ex = true;
+        zyn::graphics::render_device().direct3d = std::move(system);
+        zyn::graphics::render_device().init_after_create();
+        zyn::config::settings::graphics.bDynamicMeshBatching = batched;
+        zyn::config::settings::graphics.bInstancing = drawing == Drawing::instanced;
+        zyn::config::settings::graphics.iMaxNumBatchedMeshVertices = 65536 - 8;
+        manager = std::make_unique<zyn::resources::ResourceManager>();
+        zyn::resources::replace_resource_manager(manager.get());
         BrfDocument document;
         if (!parse_brf_description(scene_description(drawing), "bench", document, error))
             return false;
         const std::string bytes = write_brf(document);
-        EngineString message;
+        zyn::core::EngineString message;
         if (!manager->read_resource_file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                         EngineString("bench.brf"), message)) {
+                                         zyn::core::EngineString("bench.brf"), message)) {
             error = message.c_str();
             return false;
         }
         manager->resolve_material_shaders();
         manager->bind_mesh_materials();
-        load_main_effect();
+        zyn::resources::load_main_effect();
         manager->create_technique_records();
         manager->resolve_shader_techniques();
-        renderer().init();
-        renderer().create_vertex_declarations();
-        renderer().restore_gpu_buffers();
+        zyn::resources::renderer().init();
+        zyn::resources::renderer().create_vertex_declarations();
+        zyn::resources::renderer().restore_gpu_buffers();
         for (int i = 0; i < kMeshes; ++i) {
             float x = 0;
             float y = 0;
             mesh_offset(i, x, y);
-            Position frame;
-            frame.origin = Vec4{x * kDistance, y * kDistance, -kDistance, 1.0f};
+            zyn::core::Position frame;
+            frame.origin = zyn::core::Vec4{x * kDistance, y * kDistance, -kDistance, 1.0f};
             frames.push_back(frame);
             const std::string name = "cube" + std::to_string(i % kMaterials);
-            cubes.push_back(manager->find_mesh(EngineString(name.c_str()))->create_copy());
+            cubes.push_back(manager->find_mesh(zyn::core::EngineString(name.c_str()))->create_copy());
         }
         view.is_main_view = true;
         view.viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
-        view.flags = kViewClearColor | kViewClearDepth;
+        view.flags = zyn::resources::kViewClearColor | zyn::resources::kViewClearDepth;
         view.clear_color = 0xFF203040;
         view.dynamic_lights = batched;  // a full scene takes small meshes into batch meshes
         view.camera.update_frustum();
@@ -152,34 +152,34 @@ struct RendererScene {
 
     ~RendererScene()
     {
-        renderer().clear_render_lists();
+        zyn::resources::renderer().clear_render_lists();
         cubes.clear();
-        renderer().set_instancing(false);
-        renderer().release_renderer_device_objects();
-        release_effect_state_manager_and_main_effect();
-        replace_resource_manager(nullptr);
+        zyn::resources::renderer().set_instancing(false);
+        zyn::resources::renderer().release_renderer_device_objects();
+        zyn::resources::release_effect_state_manager_and_main_effect();
+        zyn::resources::replace_resource_manager(nullptr);
         manager.reset();
-        render_device().free_render_state_objects();
-        render_device().device.reset();
-        render_device().direct3d.reset();
-        settings::graphics = saved_graphics;
+        zyn::graphics::render_device().free_render_state_objects();
+        zyn::graphics::render_device().device.reset();
+        zyn::graphics::render_device().direct3d.reset();
+        zyn::config::settings::graphics = saved_graphics;
     }
 
     // One frame; the number of batches it drew.
     int64_t frame(std::vector<uint8_t>& pixels)
     {
-        const int64_t before = renderer().frame_stats().batches;
-        renderer().clear_render_lists();
+        const int64_t before = zyn::resources::renderer().frame_stats().batches;
+        zyn::resources::renderer().clear_render_lists();
         for (size_t i = 0; i < cubes.size(); ++i)
             cubes[i]->submit_to_view(view, frames[i]);
-        renderer().queue_view(&view);
-        (void)renderer().render_frame();
-        platform::GraphicsDevice& device = *render_device().device;
-        platform::SurfaceId back = 0;
+        zyn::resources::renderer().queue_view(&view);
+        (void)zyn::resources::renderer().render_frame();
+        zyn::platform::GraphicsDevice& device = *zyn::graphics::render_device().device;
+        zyn::platform::SurfaceId back = 0;
         (void)device.get_back_buffer(0, back);
         (void)device.read_surface(back, pixels);
         device.release_surface(back);
-        return renderer().frame_stats().batches - before;
+        return zyn::resources::renderer().frame_stats().batches - before;
     }
 };
 

@@ -8,28 +8,28 @@
 
 #include <lua.hpp>
 
-#include "core/current_module.h"
-#include "core/engine_string.h"
+#include "core/files/current_module.h"
+#include "core/text/engine_string.h"
 #include "extension/extension_operation_executor.h"
-#include "extension/lua_host.h"
-#include "extension/lua_runtime.h"
+#include "extension/lua/lua_host.h"
+#include "extension/lua/lua_runtime.h"
 #include "operations/base_operation_executor.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
-#include "script/operand.h"
-#include "script/script_context.h"
-#include "script/script_host.h"
-#include "script/script_interpreter.h"
+#include "script/interpreter/operand.h"
+#include "script/interpreter/script_context.h"
+#include "script/interpreter/script_host.h"
+#include "script/interpreter/script_interpreter.h"
 
 namespace {
 
-Statement store_sum_statement()
+zyn::script::Statement store_sum_statement()
 {
-    Statement statement;
-    statement.opcode_word = kOpStoreSum;
+    zyn::script::Statement statement;
+    statement.opcode_word = zyn::script::kOpStoreSum;
     statement.operand_count = 3;
     statement.file_operand_count = 3;
-    statement.operands[0] = make_operand(kTagRegister, 0);
+    statement.operands[0] = zyn::script::make_operand(zyn::script::kTagRegister, 0);
     statement.operands[1] = 20;
     statement.operands[2] = 22;
     return statement;
@@ -38,36 +38,36 @@ Statement store_sum_statement()
 // Starts the module's state; with hook code, false unless the hook took.
 bool start_lua(const char* hook_code)
 {
-    module_selection().module_path = EngineString("/nonexistent-bench-module/");
-    set_operation_executor(&base_operation_executor());
-    set_extension_operations(&extension_operation_executor());
-    set_operation_hook(&lua_host());
-    create_lua_state();
-    if (lua_runtime().state == nullptr)
+    zyn::core::module_selection().module_path = zyn::core::EngineString("/nonexistent-bench-module/");
+    zyn::script::set_operation_executor(&zyn::operations::base_operation_executor());
+    zyn::operations::set_extension_operations(&zyn::extension::extension_operation_executor());
+    zyn::operations::set_operation_hook(&zyn::extension::lua_host());
+    zyn::extension::create_lua_state();
+    if (zyn::extension::lua_runtime().state == nullptr)
         return false;
     if (hook_code == nullptr)
         return true;
-    return luaL_dostring(lua_runtime().state, hook_code) == 0 && lua_host().is_hooked(kOpStoreSum);
+    return luaL_dostring(zyn::extension::lua_runtime().state, hook_code) == 0 && zyn::extension::lua_host().is_hooked(zyn::script::kOpStoreSum);
 }
 
 // Runs the statement; with the hook, checks that it ran once a statement.
 void run_statements(benchmark::State& state, bool hooked)
 {
-    const Statement statement = store_sum_statement();
-    int64_t locals[kLocalVariableCount] = {};
+    const zyn::script::Statement statement = store_sum_statement();
+    int64_t locals[zyn::script::kLocalVariableCount] = {};
     for (auto _ : state)
-        benchmark::DoNotOptimize(execute_operation(statement, locals, 0, false));
+        benchmark::DoNotOptimize(zyn::script::execute_operation(statement, locals, 0, false));
     state.SetItemsProcessed(state.iterations());
-    if (script_context().registers[0] != 42)
+    if (zyn::script::script_context().registers[0] != 42)
         state.SkipWithError("store_sum did not store 42");
     if (hooked) {
-        lua_State* L = lua_runtime().state;
+        lua_State* L = zyn::extension::lua_runtime().state;
         lua_getglobal(L, "calls");
         if (lua_tointeger(L, -1) != static_cast<lua_Integer>(state.iterations()))
             state.SkipWithError("the hook did not run once a statement");
         lua_pop(L, 1);
     }
-    close_lua_state();
+    zyn::extension::close_lua_state();
 }
 
 void BM_OperationWithoutHook(benchmark::State& state)
@@ -84,7 +84,7 @@ void BM_OperationWithHook(benchmark::State& state)
 {
     if (!start_lua("calls = 0 game.hookOperation(2120, function(d, a, b) calls = calls + 1 end)")) {
         state.SkipWithError("the hook was not installed");
-        close_lua_state();
+        zyn::extension::close_lua_state();
         return;
     }
     run_statements(state, true);

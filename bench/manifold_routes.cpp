@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "resources/manifold.h"
+#include "resources/bodies/manifold.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ int32_t kind_at(int32_t column, int32_t row)
     return kLandKind;
 }
 
-float distance_xy(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float distance_xy(const zyn::core::Vec3& a, const zyn::core::Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
                                     boost::property<boost::edge_weight_t, float>>;
@@ -82,7 +82,7 @@ private:
 class ManifoldEstimate : public boost::astar_heuristic<Graph, float> {
 public:
     // share: 0.75 (short search) or 0.2 (long search) of g x to goal / from start; 0 for the straight distance alone.
-    ManifoldEstimate(const std::vector<Vec3>& centres, const std::vector<float>& costs, GraphVertex start,
+    ManifoldEstimate(const std::vector<zyn::core::Vec3>& centres, const std::vector<float>& costs, GraphVertex start,
                      GraphVertex goal, float share)
         : m_centres(&centres), m_costs(&costs), m_start(start), m_goal(goal), m_share(share)
     {
@@ -97,7 +97,7 @@ public:
     }
 
 private:
-    const std::vector<Vec3>* m_centres;
+    const std::vector<zyn::core::Vec3>* m_centres;
     const std::vector<float>* m_costs;
     GraphVertex m_start;
     GraphVertex m_goal;
@@ -113,12 +113,12 @@ struct WorldMap {
     {
         for (int32_t row = 0; row <= kSide; ++row) {
             for (int32_t column = 0; column <= kSide; ++column)
-                map.vertices.push_back(ManifoldVertex{Vec3(static_cast<float>(column), static_cast<float>(row), 0.0f),
-                                                      Vec3(), -1.0f});
+                map.vertices.push_back(zyn::resources::ManifoldVertex{zyn::core::Vec3(static_cast<float>(column), static_cast<float>(row), 0.0f),
+                                                      zyn::core::Vec3(), -1.0f});
         }
         for (int32_t row = 0; row < kSide; ++row) {
             for (int32_t column = 0; column < kSide; ++column) {
-                ManifoldFace face;
+                zyn::resources::ManifoldFace face;
                 face.count = 4;
                 const int32_t corner = row * (kSide + 1) + column;
                 face.vertex = {corner, corner + 1, corner + kSide + 2, corner + kSide + 1};
@@ -127,13 +127,13 @@ struct WorldMap {
             }
         }
         map.build_adjacency();
-        map.compute_side_costs(Manifold::kNoLinkKind, Manifold::kNoShipKind);
+        map.compute_side_costs(zyn::resources::Manifold::kNoLinkKind, zyn::resources::Manifold::kNoShipKind);
         map.label_regions();
 
         for (int32_t f = 0; f < map.face_count(); ++f)
             centres.push_back(map.faces[static_cast<size_t>(f)].centre);
         for (int32_t f = 0; f < map.face_count(); ++f) {
-            const ManifoldFace& face = map.faces[static_cast<size_t>(f)];
+            const zyn::resources::ManifoldFace& face = map.faces[static_cast<size_t>(f)];
             for (int32_t i = 0; i < face.count; ++i) {
                 const int32_t next = face.neighbour[static_cast<size_t>(i)];
                 if (next < 0 || face.cost[static_cast<size_t>(i)] > kPassableCost)
@@ -154,8 +154,8 @@ struct WorldMap {
         while (static_cast<int32_t>(routes.size()) < kRoutes) {
             const int32_t a = any_face(random);
             const int32_t b = any_face(random);
-            const ManifoldFace& fa = map.faces[static_cast<size_t>(a)];
-            const ManifoldFace& fb = map.faces[static_cast<size_t>(b)];
+            const zyn::resources::ManifoldFace& fa = map.faces[static_cast<size_t>(a)];
+            const zyn::resources::ManifoldFace& fb = map.faces[static_cast<size_t>(b)];
             if (fa.kind == kLandKind && fb.kind == kLandKind && fa.region == fb.region &&
                 distance_xy(fa.centre, fb.centre) > 40.0f)
                 routes.emplace_back(a, b);
@@ -176,11 +176,11 @@ struct WorldMap {
         return false;
     }
 
-    Manifold map;
-    ManifoldRoute route;
+    zyn::resources::Manifold map;
+    zyn::resources::ManifoldRoute route;
     Graph graph{static_cast<size_t>(kSide) * kSide};       // passable sides, by side cost
     Graph land_graph{static_cast<size_t>(kSide) * kSide};  // passable sides between land faces, by distance
-    std::vector<Vec3> centres;
+    std::vector<zyn::core::Vec3> centres;
     std::vector<GraphVertex> predecessors;
     std::vector<float> distances;
     std::vector<std::pair<int32_t, int32_t>> routes;
@@ -192,7 +192,7 @@ WorldMap& world_map()
     return shared;
 }
 
-void run_manifold_routes(benchmark::State& state, const ManifoldKindFilter& kinds, bool long_search)
+void run_manifold_routes(benchmark::State& state, const zyn::resources::ManifoldKindFilter& kinds, bool long_search)
 {
     WorldMap& world = world_map();
     size_t next = 0;
@@ -215,15 +215,15 @@ void run_manifold_routes(benchmark::State& state, const ManifoldKindFilter& kind
 
 // The world map's own estimate: a short search keeps three quarters of the
 // straight-line term, a long one a fifth, so it looks at more faces.
-void BM_ManifoldRouteShortSearch(benchmark::State& state) { run_manifold_routes(state, ManifoldKindFilter{}, false); }
+void BM_ManifoldRouteShortSearch(benchmark::State& state) { run_manifold_routes(state, zyn::resources::ManifoldKindFilter{}, false); }
 BENCHMARK(BM_ManifoldRouteShortSearch);
 
-void BM_ManifoldRouteLongSearch(benchmark::State& state) { run_manifold_routes(state, ManifoldKindFilter{}, true); }
+void BM_ManifoldRouteLongSearch(benchmark::State& state) { run_manifold_routes(state, zyn::resources::ManifoldKindFilter{}, true); }
 BENCHMARK(BM_ManifoldRouteLongSearch);
 
 void BM_ManifoldRouteLandOnly(benchmark::State& state)
 {
-    ManifoldKindFilter land;
+    zyn::resources::ManifoldKindFilter land;
     land.allowed = {kLandKind, -1, -1};
     run_manifold_routes(state, land, true);
 }

@@ -18,16 +18,16 @@
 #include <vector>
 
 #include "config/application_settings.h"
-#include "core/engine_string.h"
-#include "core/text_file_reader.h"
+#include "core/files/text_file_reader.h"
+#include "core/text/engine_string.h"
 #include "mission/agent/action.h"
 #include "mission/mission.h"
+#include "resources/animation/skeleton_animator.h"
 #include "resources/resource_manager.h"
-#include "resources/skeleton_animator.h"
-#include "scene/entity.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/skeleton_entity_animator.h"
 #include "scene/scene.h"
-#include "scene/skeleton_entity_animator.h"
-#include "script/mission_template.h"
+#include "script/records/mission_template.h"
 
 #ifndef ZYN_SOURCE_DIR
 #error "the benchmark reads the Sample module of the source tree"
@@ -43,34 +43,34 @@ constexpr float kSpacing = 1.2f;  // metres between neighbours in the square
 
 // The Sample's skeletons, animations and actions, once for the run.
 struct SampleData {
-    std::unique_ptr<ResourceManager> resources = std::make_unique<ResourceManager>();
-    Skeleton* human = nullptr;
+    std::unique_ptr<zyn::resources::ResourceManager> resources = std::make_unique<zyn::resources::ResourceManager>();
+    zyn::resources::Skeleton* human = nullptr;
     bool loaded = false;
 
     SampleData()
     {
-        replace_resource_manager(resources.get());
+        zyn::resources::replace_resource_manager(resources.get());
         // Both sides on one thread: the frame's skeletons inline, as the anchor's.
-        settings::threads.bThreadedSkeletalAnimation = false;
+        zyn::config::settings::threads.bThreadedSkeletalAnimation = false;
         const std::string folder = std::string(ZYN_SOURCE_DIR) + "/game/Modules/Sample/";
         for (const char* name : {"sample_skeletons", "sample_skins", "sample_battle_anims"}) {
             const std::string path = folder + "Resource/" + name + ".brf";
             std::ifstream in(path, std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            EngineString error;
+            zyn::core::EngineString error;
             if (bytes.empty() || !resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                                bytes.size(), EngineString(path.c_str()), error))
+                                                                bytes.size(), zyn::core::EngineString(path.c_str()), error))
                 return;
         }
-        human = resources->find_skeleton(EngineString("skel_human"));
-        loaded = human && zyn::mission::load_actions_file(EngineString(folder.c_str())) > 0;
+        human = resources->find_skeleton(zyn::core::EngineString("skel_human"));
+        loaded = human && zyn::mission::load_actions_file(zyn::core::EngineString(folder.c_str())) > 0;
         // One template without groups or triggers.
         const std::filesystem::path file = std::filesystem::temp_directory_path() / "zyn_bench_mission_frame.txt";
         std::ofstream(file) << "1\nmt_bench Bench 0 0 Bench\n0\n0\n";
-        TextFileReader reader;
-        loaded = loaded && reader.open(EngineString(file.string().c_str()));
+        zyn::core::TextFileReader reader;
+        loaded = loaded && reader.open(zyn::core::EngineString(file.string().c_str()));
         if (loaded)
-            read_mission_templates(reader);
+            zyn::script::read_mission_templates(reader);
         std::filesystem::remove(file);
     }
 };
@@ -92,7 +92,7 @@ struct Crowd {
         m = zyn::mission::mission();
         m->clear();
         m->template_no = 0;
-        m->scene = std::make_unique<Scene>();
+        m->scene = std::make_unique<zyn::scene::Scene>();
         m->agent_grid.init(zyn::mission::kAgentGridCellSize);
         const int32_t side = static_cast<int32_t>(std::ceil(std::sqrt(static_cast<float>(n))));
         for (int32_t i = 0; i < n; ++i) {
@@ -102,13 +102,13 @@ struct Crowd {
             agent.status = zyn::mission::kAgentAlive;
             agent.team = i % 2;
             agent.actions = &zyn::mission::action_table();
-            agent.position = Vec4{100.0f + kSpacing * static_cast<float>(i % side),
+            agent.position = zyn::core::Vec4{100.0f + kSpacing * static_cast<float>(i % side),
                                   100.0f + kSpacing * static_cast<float>(i / side), 0.0f, 0.0f};
-            auto animator = std::make_unique<SkeletonAnimator>();
+            auto animator = std::make_unique<zyn::resources::SkeletonAnimator>();
             animator->bind_skeleton(*sample().human);
             animator->create_channels();
             agent.entity = m->scene->add_entity();
-            agent.entity->set_animator(std::make_unique<SkeletonEntityAnimator>(std::move(animator)));
+            agent.entity->set_animator(std::make_unique<zyn::scene::SkeletonEntityAnimator>(std::move(animator)));
             agent.grid_cell = m->agent_grid.add(&agent, agent.position);
             agent.choose_stand_action();
         }
@@ -123,9 +123,9 @@ struct Crowd {
     }
 };
 
-SkeletonAnimator& skeleton_of(Agent& agent)
+zyn::resources::SkeletonAnimator& skeleton_of(Agent& agent)
 {
-    return static_cast<SkeletonEntityAnimator*>(agent.entity->animator.get())->animator();
+    return static_cast<zyn::scene::SkeletonEntityAnimator*>(agent.entity->animator.get())->animator();
 }
 
 void BM_MissionFrame(benchmark::State& state)
@@ -152,7 +152,7 @@ void BM_SkeletonEvaluationAnchor(benchmark::State& state)
     Mission& m = *crowd.m;
     for (auto _ : state) {
         for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
-            SkeletonAnimator& skeleton = skeleton_of(m.get_agent(id));
+            zyn::resources::SkeletonAnimator& skeleton = skeleton_of(m.get_agent(id));
             skeleton.advance_channels(kFrameTime);
             skeleton.evaluate();
         }

@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "app/module_data_loading.h"
-#include "core/current_module.h"
-#include "core/engine_string.h"
-#include "core/module_data_files.h"
-#include "script/item_kind.h"
-#include "script/opcodes.h"
-#include "script/operand.h"
-#include "script/script.h"
-#include "script/troop.h"
+#include "core/files/current_module.h"
+#include "core/files/module_data_files.h"
+#include "core/text/engine_string.h"
+#include "script/interpreter/opcodes.h"
+#include "script/interpreter/operand.h"
+#include "script/interpreter/script.h"
+#include "script/items/item_kind.h"
+#include "script/records/troop.h"
 
 namespace {
 
@@ -87,17 +87,17 @@ std::string generated_scripts()
     std::string body;
     int32_t scripts = 0;
     char line[128];
-    const auto word = [](int32_t tag, int32_t index) { return static_cast<long long>(make_operand(tag, index)); };
+    const auto word = [](int32_t tag, int32_t index) { return static_cast<long long>(zyn::script::make_operand(tag, index)); };
     while (static_cast<int64_t>(body.size()) < kScriptBytes) {
         body += scripts == 0 ? "game_start" : "bench_script_" + std::to_string(scripts);
         body += " -1\n" + std::to_string(kStatementsPerScript) + "\n";
         for (int32_t s = 0; s < kStatementsPerScript; ++s) {
-            const long long local_word = word(kTagLocalVariable, s % 40);
-            const long long register_word = word(kTagRegister, s % 60);
+            const long long local_word = word(zyn::script::kTagLocalVariable, s % 40);
+            const long long register_word = word(zyn::script::kTagRegister, s % 60);
             switch (s % 3) {
-            case 0: std::snprintf(line, sizeof line, "%u 2 %lld %d ", kOpAssign, local_word, s); break;
-            case 1: std::snprintf(line, sizeof line, "%u 2 %lld %lld ", kOpAdd, register_word, local_word); break;
-            default: std::snprintf(line, sizeof line, "%u 2 %lld %d ", kOpEqual, register_word, s); break;
+            case 0: std::snprintf(line, sizeof line, "%u 2 %lld %d ", zyn::script::kOpAssign, local_word, s); break;
+            case 1: std::snprintf(line, sizeof line, "%u 2 %lld %lld ", zyn::script::kOpAdd, register_word, local_word); break;
+            default: std::snprintf(line, sizeof line, "%u 2 %lld %d ", zyn::script::kOpEqual, register_word, s); break;
             }
             body += line;
         }
@@ -166,16 +166,16 @@ void BM_WholeModuleLoad(benchmark::State& state)
         state.SkipWithError("cannot generate the module");
         return;
     }
-    module_selection().module_path = EngineString(module.module_path().c_str());
-    module_selection().current_module_name = "Bench";
+    zyn::core::module_selection().module_path = zyn::core::EngineString(module.module_path().c_str());
+    zyn::core::module_selection().current_module_name = "Bench";
     for (auto _ : state) {
-        module_data_loading().load_engine_data();
-        module_data_loading().load_module_data();
-        module_data_loading().load_campaign_data();
+        zyn::app::module_data_loading().load_engine_data();
+        zyn::app::module_data_loading().load_module_data();
+        zyn::app::module_data_loading().load_campaign_data();
     }
-    if (troop_count() != kTroops || item_kind_count() != kItemKinds)
+    if (zyn::script::troop_count() != kTroops || zyn::script::item_kind_count() != kItemKinds)
         state.SkipWithError("the generated module did not load whole");
-    state.counters["scripts"] = static_cast<double>(script_count());
+    state.counters["scripts"] = static_cast<double>(zyn::script::script_count());
     state.SetBytesProcessed(state.iterations() * module.bytes());
 }
 BENCHMARK(BM_WholeModuleLoad)->Unit(benchmark::kMillisecond);

@@ -16,18 +16,18 @@
 #include <utility>
 #include <vector>
 
-#include "core/engine_string.h"
-#include "scene/ai_mesh.h"
-#include "scene/terrain_generator.h"
-#include "scene/terrain_grid.h"
-#include "scene/terrain_scene_target.h"
+#include "core/text/engine_string.h"
+#include "scene/navigation/ai_mesh.h"
+#include "scene/terrain/terrain_generator.h"
+#include "scene/terrain/terrain_grid.h"
+#include "scene/terrain/terrain_scene_target.h"
 
 namespace {
 
 constexpr const char* kSiteCode = "0x000000008647851e8007d1f4000007770000000100001111";
 constexpr int32_t kPairCount = 512;
 
-float distance_2d(const NavFace& a, const NavFace& b)
+float distance_2d(const zyn::scene::NavFace& a, const zyn::scene::NavFace& b)
 {
     return std::hypot(a.centre.x - b.centre.x, a.centre.y - b.centre.y);
 }
@@ -36,9 +36,9 @@ float distance_2d(const NavFace& a, const NavFace& b)
 struct BenchMesh {
     BenchMesh()
     {
-        TerrainGenerator generator;
-        generator.code.parse(EngineString(kSiteCode));
-        DetachedTerrainScene scene;
+        zyn::scene::TerrainGenerator generator;
+        generator.code.parse(zyn::core::EngineString(kSiteCode));
+        zyn::scene::DetachedTerrainScene scene;
         generator.generate(scene, nullptr, true);
         mesh.generate_from_terrain(*scene.height_grid());
         mesh.update_face_centres();
@@ -52,7 +52,7 @@ struct BenchMesh {
             pairs.emplace_back(next(mesh.face_count()), next(mesh.face_count()));
     }
 
-    AiMesh mesh;
+    zyn::scene::AiMesh mesh;
     std::vector<std::pair<int32_t, int32_t>> pairs;
 };
 
@@ -65,7 +65,7 @@ BenchMesh& bench_mesh()
 void BM_NavMeshFindPath(benchmark::State& state)
 {
     BenchMesh& bench = bench_mesh();
-    auto path = std::make_unique<NavPath>();
+    auto path = std::make_unique<zyn::scene::NavPath>();
     int64_t paths = 0;
     int64_t faces = 0;
     int64_t expanded = 0;
@@ -112,37 +112,37 @@ private:
 
 class CentreDistance : public boost::astar_heuristic<FaceGraph, float> {
 public:
-    CentreDistance(const std::vector<Vec3>& centres, FaceVertex goal) : m_centres(&centres), m_goal(goal) {}
+    CentreDistance(const std::vector<zyn::core::Vec3>& centres, FaceVertex goal) : m_centres(&centres), m_goal(goal) {}
     float operator()(FaceVertex u) const
     {
-        const Vec3& a = (*m_centres)[u];
-        const Vec3& b = (*m_centres)[m_goal];
+        const zyn::core::Vec3& a = (*m_centres)[u];
+        const zyn::core::Vec3& b = (*m_centres)[m_goal];
         return std::hypot(a.x - b.x, a.y - b.y);
     }
 
 private:
-    const std::vector<Vec3>* m_centres;
+    const std::vector<zyn::core::Vec3>* m_centres;
     FaceVertex m_goal;
 };
 
 void BM_BoostAstarSearch(benchmark::State& state)
 {
     BenchMesh& bench = bench_mesh();
-    const AiMesh& mesh = bench.mesh;
-    std::unordered_map<const NavFace*, FaceVertex> index;
-    std::vector<Vec3> centres;
-    for (const NavFace* face : mesh.faces) {
+    const zyn::scene::AiMesh& mesh = bench.mesh;
+    std::unordered_map<const zyn::scene::NavFace*, FaceVertex> index;
+    std::vector<zyn::core::Vec3> centres;
+    for (const zyn::scene::NavFace* face : mesh.faces) {
         index.emplace(face, centres.size());
         centres.push_back(face->centre);
     }
     FaceGraph graph(centres.size());
-    for (const NavFace* face : mesh.faces) {
+    for (const zyn::scene::NavFace* face : mesh.faces) {
         for (int32_t i = 0; i < face->count; ++i) {
-            const NavFace* next = face->neighbours[static_cast<size_t>(i)];
+            const zyn::scene::NavFace* next = face->neighbours[static_cast<size_t>(i)];
             if (next == nullptr || !next->enabled)
                 continue;
-            const NavEdge& edge = *face->edges[static_cast<size_t>(i)];
-            const int32_t slot = nav_edge_slot(edge, next);
+            const zyn::scene::NavEdge& edge = *face->edges[static_cast<size_t>(i)];
+            const int32_t slot = zyn::scene::nav_edge_slot(edge, next);
             const float cost = distance_2d(*face, *next) + (slot < 0 ? 0.0f : edge.cost[static_cast<size_t>(slot)][0]);
             boost::add_edge(index.at(face), index.at(next), cost, graph);
         }

@@ -27,12 +27,12 @@
 #include <string>
 #include <vector>
 
-#include "core/text_file_reader.h"
-#include "network/network_clock.h"
+#include "core/files/text_file_reader.h"
 #include "network/network_session.h"
 #include "platform/net/memory_link.h"
 #include "platform/net/udp_socket.h"
-#include "scene/site_table.h"
+#include "scene/sites/site_table.h"
+#include "wire/network_clock.h"
 
 namespace {
 
@@ -62,25 +62,25 @@ constexpr const char* kScenes =
     " 0\n 0\n outer_terrain_plain\n";
 
 // Counts what the server's socket hands to the link, datagram by datagram.
-class CountingSocket final : public platform::DatagramSocket {
+class CountingSocket final : public zyn::platform::DatagramSocket {
 public:
-    explicit CountingSocket(std::unique_ptr<platform::DatagramSocket> inner) : m_inner(std::move(inner)) {}
-    platform::NetStatus send_to(const platform::NetAddress& to, const void* bytes, int32_t byte_count) override
+    explicit CountingSocket(std::unique_ptr<zyn::platform::DatagramSocket> inner) : m_inner(std::move(inner)) {}
+    zyn::platform::NetStatus send_to(const zyn::platform::NetAddress& to, const void* bytes, int32_t byte_count) override
     {
         if (recording) sizes.push_back(byte_count);
         return m_inner->send_to(to, bytes, byte_count);
     }
-    platform::ReceivedDatagram receive_from(void* buffer, int32_t capacity) override
+    zyn::platform::ReceivedDatagram receive_from(void* buffer, int32_t capacity) override
     {
         return m_inner->receive_from(buffer, capacity);
     }
-    platform::NetAddress local_address() const override { return m_inner->local_address(); }
+    zyn::platform::NetAddress local_address() const override { return m_inner->local_address(); }
 
     bool recording = false;
     std::vector<int32_t> sizes;
 
 private:
-    std::unique_ptr<platform::DatagramSocket> m_inner;
+    std::unique_ptr<zyn::platform::DatagramSocket> m_inner;
 };
 
 // The server's mission: one agent per player, walking in circles.
@@ -90,13 +90,13 @@ public:
     std::vector<AgentSnapshot> agents;
 };
 
-SessionSettings settings_for(NetworkMode mode)
+SessionSettings settings_for(zyn::core::NetworkMode mode)
 {
     SessionSettings settings;
     settings.mode = mode;
     settings.player_limit = kSlots;
     settings.threaded_send = false;
-    ModuleRecordCounts counts;
+    zyn::wire::ModuleRecordCounts counts;
     counts.factions = 6;
     counts.troops = 40;
     counts.item_kinds = 300;
@@ -104,7 +104,7 @@ SessionSettings settings_for(NetworkMode mode)
     counts.sounds = 90;
     counts.skins = 2;
     counts.party_templates = 10;
-    settings.events.widths = compute_event_bit_widths(counts, settings.player_limit, false);
+    settings.events.widths = zyn::wire::compute_event_bit_widths(counts, settings.player_limit, false);
     return settings;
 }
 
@@ -131,12 +131,12 @@ public:
             std::fputs(kScenes, out);
             std::fclose(out);
         }
-        TextFileReader reader;
-        if (reader.open(EngineString(file.c_str()))) read_sites(reader);
+        zyn::core::TextFileReader reader;
+        if (reader.open(zyn::core::EngineString(file.c_str()))) zyn::scene::read_sites(reader);
     }
     ~BenchSites()
     {
-        clear_sites();
+        zyn::scene::clear_sites();
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -147,7 +147,7 @@ private:
 
 struct ServerWithClients {
     BenchSites sites;
-    platform::MemoryLink link{7};
+    zyn::platform::MemoryLink link{7};
     FieldGame game;
     std::unique_ptr<NetworkSession> server;
     CountingSocket* server_socket = nullptr;
@@ -158,9 +158,9 @@ struct ServerWithClients {
 
     ServerWithClients()
     {
-        drive_network_clock(1000.0);
-        server = std::make_unique<NetworkSession>(settings_for(NetworkMode::hosted_server), &game);
-        auto socket = std::make_unique<CountingSocket>(link.open(platform::NetAddress{kServerIpv4, kServerPort}));
+        zyn::wire::drive_network_clock(1000.0);
+        server = std::make_unique<NetworkSession>(settings_for(zyn::core::NetworkMode::hosted_server), &game);
+        auto socket = std::make_unique<CountingSocket>(link.open(zyn::platform::NetAddress{kServerIpv4, kServerPort}));
         server_socket = socket.get();
         MissionDescription mission;
         mission.site = 0;
@@ -172,12 +172,12 @@ struct ServerWithClients {
         server->set_player_limits(kSlots, kSlots);
         for (int32_t i = 0; i < kClients; ++i) {
             client_games.push_back(std::make_unique<RecordingNetworkGame>());
-            clients.push_back(std::make_unique<NetworkSession>(settings_for(NetworkMode::client), client_games.back().get()));
+            clients.push_back(std::make_unique<NetworkSession>(settings_for(zyn::core::NetworkMode::client), client_games.back().get()));
             ClientConnect connect;
             connect.server = server->local_address();
             connect.profile = profile_named("Player" + std::to_string(i));
             connect.player_id = 0x1000000ull + static_cast<uint64_t>(i) * 977;
-            const platform::NetAddress address{kFirstClientIpv4 + static_cast<uint32_t>(i), 0};
+            const zyn::platform::NetAddress address{kFirstClientIpv4 + static_cast<uint32_t>(i), 0};
             if (!clients.back()->start_client(link.open(address), connect, SessionThreads::none)) return;
         }
         for (int32_t frame = 0; frame < kJoinFrames && joined_count() < kClients; ++frame) run_frame();
@@ -191,7 +191,7 @@ struct ServerWithClients {
     {
         for (auto& client : clients) client->stop(0.0);
         server->stop(0.0);
-        release_network_clock();
+        zyn::wire::release_network_clock();
     }
 
     int32_t joined_count()
@@ -231,11 +231,11 @@ struct ServerWithClients {
             const float radius = 5.0f + static_cast<float>(i % 17);
             const float cx = static_cast<float>(i % 16) * 15.0f - kFieldHalfWidth;
             const float cy = static_cast<float>(i / 16) * 15.0f - kFieldHalfWidth;
-            agent.position = Vec3(cx + radius * std::cos(phase), cy + radius * std::sin(phase), 0.0f);
-            agent.facing = Vec3(-std::sin(phase), std::cos(phase), 0.0f);
+            agent.position = zyn::core::Vec3(cx + radius * std::cos(phase), cy + radius * std::sin(phase), 0.0f);
+            agent.facing = zyn::core::Vec3(-std::sin(phase), std::cos(phase), 0.0f);
             agent.fields[8] = (frame_number / 10 + static_cast<int32_t>(i)) % 4;
             const int32_t id = static_cast<int32_t>(i);
-            server->set_replicated_vector(id, Vec3(std::fmod(agent.position.x + 1000.0f, 20.0f),
+            server->set_replicated_vector(id, zyn::core::Vec3(std::fmod(agent.position.x + 1000.0f, 20.0f),
                                                    std::fmod(agent.position.y + 1000.0f, 20.0f), 0.0f));
             server->set_replicated_float(id, 6, std::remainder(phase, 6.2831853f));
             server->set_replicated_float(id, 7, 0.1f * std::sin(phase * 3.0f));
@@ -252,7 +252,7 @@ struct ServerWithClients {
         move_agents();
         server->run_frame();
         run_clients();
-        advance_network_clock(kFrameSeconds);
+        zyn::wire::advance_network_clock(kFrameSeconds);
         ++frame_number;
     }
 };
@@ -274,7 +274,7 @@ void BM_ServerFrame250Clients(benchmark::State& state)
         world.server->run_frame();
         state.SetIterationTime(thread_cpu_seconds() - start);
         world.run_clients();
-        advance_network_clock(kFrameSeconds);
+        zyn::wire::advance_network_clock(kFrameSeconds);
         ++world.frame_number;
         ++frames;
     }
@@ -305,13 +305,13 @@ void BM_AnchorKernelSendOfOneFramesDatagrams(benchmark::State& state)
         const size_t per_frame = world.server_socket->sizes.size() / kSampleFrames;
         frame_sizes.assign(world.server_socket->sizes.begin(), world.server_socket->sizes.begin() + static_cast<long>(per_frame));
     }
-    std::unique_ptr<platform::UdpSocket> sender = platform::UdpSocket::open({platform::kLoopbackIpv4, 0});
-    std::unique_ptr<platform::UdpSocket> receiver = platform::UdpSocket::open({platform::kLoopbackIpv4, 0});
+    std::unique_ptr<zyn::platform::UdpSocket> sender = zyn::platform::UdpSocket::open({zyn::platform::kLoopbackIpv4, 0});
+    std::unique_ptr<zyn::platform::UdpSocket> receiver = zyn::platform::UdpSocket::open({zyn::platform::kLoopbackIpv4, 0});
     if (!sender || !receiver) {
         state.SkipWithError("no loopback socket");
         return;
     }
-    const platform::NetAddress to = receiver->local_address();
+    const zyn::platform::NetAddress to = receiver->local_address();
     const int32_t largest = frame_sizes.empty() ? 1 : *std::max_element(frame_sizes.begin(), frame_sizes.end());
     std::vector<uint8_t> bytes(static_cast<size_t>(largest), 0x5A);
     std::vector<uint8_t> sink(4096);
@@ -320,7 +320,7 @@ void BM_AnchorKernelSendOfOneFramesDatagrams(benchmark::State& state)
         for (int32_t size : frame_sizes) benchmark::DoNotOptimize(sender->send_to(to, bytes.data(), size));
         state.SetIterationTime(thread_cpu_seconds() - start);
         // Emptied outside the timing, so the receive buffer never fills.
-        while (receiver->receive_from(sink.data(), static_cast<int32_t>(sink.size())).status == platform::NetStatus::ok) {
+        while (receiver->receive_from(sink.data(), static_cast<int32_t>(sink.size())).status == zyn::platform::NetStatus::ok) {
         }
     }
     state.counters["datagrams_per_tick"] = static_cast<double>(frame_sizes.size());

@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 
-#include "core/position.h"
-#include "resources/body.h"
-#include "resources/body_contacts.h"
+#include "core/math/position.h"
+#include "resources/bodies/body.h"
+#include "resources/bodies/body_contacts.h"
 #include "scene/scene.h"
 
 namespace {
@@ -24,53 +24,53 @@ constexpr int32_t kRays = 4096;
 constexpr float kHalfField = 500.0f;
 constexpr float kRayRadius = 0.015f;
 
-Vec4 p4(float x, float y, float z) { return Vec4{x, y, z, 0.0f}; }
+zyn::core::Vec4 p4(float x, float y, float z) { return zyn::core::Vec4{x, y, z, 0.0f}; }
 
 struct Ray {
-    Vec3 start;
-    Vec3 end;
+    zyn::core::Vec3 start;
+    zyn::core::Vec3 end;
 };
 
 struct Field {
-    Field() : scene(Vec2(-kHalfField, -kHalfField), Vec2(kHalfField, kHalfField), 6, 6, 0)
+    Field() : scene(zyn::core::Vec2(-kHalfField, -kHalfField), zyn::core::Vec2(kHalfField, kHalfField), 6, 6, 0)
     {
         std::mt19937 random(7);
         std::uniform_real_distribution<float> across(-kHalfField, kHalfField);
         std::uniform_real_distribution<float> height(0.0f, 10.0f);
         std::uniform_real_distribution<float> size(0.3f, 3.0f);
         for (int32_t i = 0; i < kBodies; ++i) {
-            const Vec4 at = p4(across(random), across(random), height(random));
-            std::unique_ptr<Body> body;
+            const zyn::core::Vec4 at = p4(across(random), across(random), height(random));
+            std::unique_ptr<zyn::resources::Body> body;
             if (i % 3 == 0) {
-                body = std::make_unique<SphereBody>(size(random), at);
+                body = std::make_unique<zyn::resources::SphereBody>(size(random), at);
             } else if (i % 3 == 1) {
-                body = std::make_unique<CapsuleBody>(0.4f, at, p4(at.x + size(random), at.y + size(random), at.z + 2));
+                body = std::make_unique<zyn::resources::CapsuleBody>(0.4f, at, p4(at.x + size(random), at.y + size(random), at.z + 2));
             } else {
                 const float half = size(random);
-                const Vec4 points[] = {p4(at.x - half, at.y - half, at.z), p4(at.x + half, at.y - half, at.z),
+                const zyn::core::Vec4 points[] = {p4(at.x - half, at.y - half, at.z), p4(at.x + half, at.y - half, at.z),
                                        p4(at.x + half, at.y + half, at.z + 1), p4(at.x - half, at.y + half, at.z + 1)};
-                auto face = std::make_unique<FaceBody>(points, 4);
-                face->set_frame(kIdentityPosition);
+                auto face = std::make_unique<zyn::resources::FaceBody>(points, 4);
+                face->set_frame(zyn::core::kIdentityPosition);
                 body = std::move(face);
             }
             scene.static_bodies.push_back(std::move(body));
             scene.bin_body(*scene.static_bodies.back());
             by_address.push_back(scene.static_bodies.back().get());
         }
-        std::sort(by_address.begin(), by_address.end(), std::less<Body*>());
+        std::sort(by_address.begin(), by_address.end(), std::less<zyn::resources::Body*>());
         std::uniform_real_distribution<float> reach(2.0f, 60.0f);
         std::uniform_real_distribution<float> turn(0.0f, 6.2831853f);
         for (int32_t i = 0; i < kRays; ++i) {
-            const Vec3 start(across(random), across(random), height(random));
+            const zyn::core::Vec3 start(across(random), across(random), height(random));
             const float length = reach(random);
             const float angle = turn(random);
-            rays.push_back({start, Vec3(start.x + length * std::cos(angle), start.y + length * std::sin(angle),
+            rays.push_back({start, zyn::core::Vec3(start.x + length * std::cos(angle), start.y + length * std::sin(angle),
                                         height(random))});
         }
     }
 
-    Scene scene;
-    std::vector<Body*> by_address;
+    zyn::scene::Scene scene;
+    std::vector<zyn::resources::Body*> by_address;
     std::vector<Ray> rays;
 };
 
@@ -90,7 +90,7 @@ void run_ray_casts(benchmark::State& state, FirstHit first_hit)
     for (auto _ : state) {
         const Ray& ray = f.rays[next];
         next = (next + 1) % f.rays.size();
-        Body* hit = first_hit(f, ray);
+        zyn::resources::Body* hit = first_hit(f, ray);
         blocked += hit != nullptr ? 1 : 0;
         benchmark::DoNotOptimize(hit);
     }
@@ -101,7 +101,7 @@ void run_ray_casts(benchmark::State& state, FirstHit first_hit)
 void BM_RayCastThroughObjectGrid(benchmark::State& state)
 {
     run_ray_casts(state, [](Field& f, const Ray& ray) {
-        Body* hit = nullptr;
+        zyn::resources::Body* hit = nullptr;
         static_cast<void>(f.scene.cast_ray(ray.start, ray.end, hit, 1e6f));
         return hit;
     });
@@ -110,10 +110,10 @@ BENCHMARK(BM_RayCastThroughObjectGrid);
 
 void BM_RayCastBruteForceOverEveryBody(benchmark::State& state)
 {
-    run_ray_casts(state, [](Field& f, const Ray& ray) -> Body* {
-        const CapsuleBody capsule(kRayRadius, to_point4(ray.start), to_point4(ray.end));
-        for (Body* body : f.by_address) {
-            if (!is_skipped(body->flags, Scene::kRayMask) && collide_bodies(capsule, *body, 0, nullptr, false) > 0)
+    run_ray_casts(state, [](Field& f, const Ray& ray) -> zyn::resources::Body* {
+        const zyn::resources::CapsuleBody capsule(kRayRadius, zyn::resources::to_point4(ray.start), zyn::resources::to_point4(ray.end));
+        for (zyn::resources::Body* body : f.by_address) {
+            if (!zyn::scene::is_skipped(body->flags, zyn::scene::Scene::kRayMask) && zyn::resources::collide_bodies(capsule, *body, 0, nullptr, false) > 0)
                 return body;
         }
         return nullptr;

@@ -22,10 +22,10 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "config/campaign_settings.h"
-#include "core/position.h"
+#include "core/math/position.h"
 #include "platform/physics/bullet_physics_kit.h"
 #include "platform/physics/physics_world.h"
-#include "scene/physics_bridge.h"
+#include "scene/physics/physics_bridge.h"
 
 namespace {
 
@@ -85,29 +85,29 @@ std::vector<int32_t> ground_indices()
 btVector3 box_position(int32_t i) { return {(i % 32) * 2.0f - 32.0f, (i / 32 % 32) * 2.0f - 32.0f, 2.0f + (i / 1024) * 2.0f}; }
 btVector3 ragdoll_root(int32_t r) { return {(r % 10) * 6.0f - 30.0f, (r / 10) * 6.0f - 30.0f, 6.0f}; }
 
-void build_scene(PhysicsBridge& bridge)
+void build_scene(zyn::scene::PhysicsBridge& bridge)
 {
     bridge.start();
     bridge.reset();
-    bridge.create_world(Vec4{-100, -100, -50, 0}, Vec4{100, 100, 100, 0});
-    std::vector<platform::PhysicsVector> vertices;
+    bridge.create_world(zyn::core::Vec4{-100, -100, -50, 0}, zyn::core::Vec4{100, 100, 100, 0});
+    std::vector<zyn::platform::PhysicsVector> vertices;
     for (int32_t y = 0; y <= kGroundQuads; ++y) {
         for (int32_t x = 0; x <= kGroundQuads; ++x) {
             const btVector3 v = ground_vertex(x, y);
             vertices.push_back({v.x(), v.y(), v.z()});
         }
     }
-    platform::PhysicsBodyInfo ground;
-    ground.shape = make_mesh_shape(*bridge.kit(), vertices, ground_indices());
+    zyn::platform::PhysicsBodyInfo ground;
+    ground.shape = zyn::scene::make_mesh_shape(*bridge.kit(), vertices, ground_indices());
     ground.friction = kGroundFriction;
     ground.collision_layer = kGroundLayer;
     bridge.world()->add_body(ground);
 
-    platform::PhysicsShapeRef box = bridge.kit()->create_box_shape({kBoxHalf, kBoxHalf, kBoxHalf}, kConvexRadius);
+    zyn::platform::PhysicsShapeRef box = bridge.kit()->create_box_shape({kBoxHalf, kBoxHalf, kBoxHalf}, kConvexRadius);
     for (int32_t i = 0; i < kFreeBodies; ++i) {
-        platform::PhysicsBodyInfo info;
+        zyn::platform::PhysicsBodyInfo info;
         info.shape = box;
-        info.motion = platform::PhysicsMotion::dynamic;
+        info.motion = zyn::platform::PhysicsMotion::dynamic;
         info.mass = kBoxMass;
         info.friction = kBoxFriction;
         info.restitution = 0.0f;
@@ -116,9 +116,9 @@ void build_scene(PhysicsBridge& bridge)
         info.transform.position = {at.x(), at.y(), at.z()};
         bridge.world()->add_body(info);
     }
-    RagdollBoneLimits limits;
-    limits.socket_direction = Vec3{1, 0, 0};
-    limits.plane_direction = Vec3{0, 1, 0};
+    zyn::scene::RagdollBoneLimits limits;
+    limits.socket_direction = zyn::core::Vec3{1, 0, 0};
+    limits.plane_direction = zyn::core::Vec3{0, 1, 0};
     limits.cone_min = -kConeDegrees;
     limits.cone_max = kConeDegrees;
     limits.plane_max = kPlaneDegrees;
@@ -127,15 +127,15 @@ void build_scene(PhysicsBridge& bridge)
     for (int32_t r = 0; r < kRagdolls; ++r) {
         const int32_t slot = bridge.take_slot();
         bridge.create_system(slot);
-        Position root;
+        zyn::core::Position root;
         const btVector3 at = ragdoll_root(r);
-        root.origin = Vec4{at.x(), at.y(), at.z(), 0.0f};
-        platform::PhysicsBody* parent =
-            bridge.add_ragdoll_bone(kRootMass, slot, nullptr, root, kRootRadius, kBoneLength, Position{}, limits, 0);
+        root.origin = zyn::core::Vec4{at.x(), at.y(), at.z(), 0.0f};
+        zyn::platform::PhysicsBody* parent =
+            bridge.add_ragdoll_bone(kRootMass, slot, nullptr, root, kRootRadius, kBoneLength, zyn::core::Position{}, limits, 0);
         for (int32_t b = 1; b < kBonesPerRagdoll; ++b) {
-            Position next;
-            next.origin = Vec4{kBoneStep, 0.0f, 0.0f, 0.0f};
-            parent = bridge.add_ragdoll_bone(kBoneMass, slot, parent, next, kBoneRadius, kBoneLength, Position{}, limits,
+            zyn::core::Position next;
+            next.origin = zyn::core::Vec4{kBoneStep, 0.0f, 0.0f, 0.0f};
+            parent = bridge.add_ragdoll_bone(kBoneMass, slot, parent, next, kBoneRadius, kBoneLength, zyn::core::Position{}, limits,
                                              b);
         }
     }
@@ -143,12 +143,12 @@ void build_scene(PhysicsBridge& bridge)
 
 void BM_BridgeSteps(benchmark::State& state)
 {
-    PhysicsBridge bridge;
+    zyn::scene::PhysicsBridge bridge;
     build_scene(bridge);
     for (auto _ : state)
         bridge.step(kStep + 1e-6f, false);
     state.SetItemsProcessed(state.iterations());
-    state.counters["step_seconds"] = settings::physics.fMaxDeltaTimeStep;
+    state.counters["step_seconds"] = zyn::config::settings::physics.fMaxDeltaTimeStep;
     bridge.shut_down();
 }
 BENCHMARK(BM_BridgeSteps)->Unit(benchmark::kMillisecond);
@@ -166,7 +166,7 @@ public:
     {
         m_world.setGravity(btVector3(0, 0, -9.8f));
         m_world.getSolverInfo().m_numIterations = 4;
-        m_filter = build_collision_filter();
+        m_filter = zyn::scene::build_collision_filter();
 
         for (int32_t y = 0; y <= kGroundQuads; ++y) {
             for (int32_t x = 0; x <= kGroundQuads; ++x) {
@@ -201,7 +201,7 @@ public:
             btRigidBody* parent = nullptr;
             for (int32_t b = 0; b < kBonesPerRagdoll; ++b) {
                 btRigidBody* bone = add_body(b == 0 ? kRootMass : kBoneMass, m_compounds[b == 0 ? 0 : 1].get(), at,
-                                             kBoneFriction, restitution, kBoneDamping, kBoneDamping, kRagdollBoneLayer);
+                                             kBoneFriction, restitution, kBoneDamping, kBoneDamping, zyn::scene::kRagdollBoneLayer);
                 bone->setSleepingThresholds(bone->getLinearSleepingThreshold() * sleep_scale,
                                             bone->getAngularSleepingThreshold() * sleep_scale);
                 if (parent)
@@ -220,7 +220,7 @@ public:
             m_world.removeRigidBody(body.get());
     }
 
-    void step() { m_world.stepSimulation(settings::physics.fMaxDeltaTimeStep, 0, settings::physics.fMaxDeltaTimeStep); }
+    void step() { m_world.stepSimulation(zyn::config::settings::physics.fMaxDeltaTimeStep, 0, zyn::config::settings::physics.fMaxDeltaTimeStep); }
 
 private:
     btRigidBody* add_body(float mass, btCollisionShape* shape, const btVector3& at, float friction, float restitution,
@@ -260,7 +260,7 @@ private:
     btDbvtBroadphase m_broad_phase;
     btSequentialImpulseConstraintSolver m_solver;
     btDiscreteDynamicsWorld m_world;
-    platform::PhysicsLayerFilter m_filter;
+    zyn::platform::PhysicsLayerFilter m_filter;
     std::vector<int32_t> m_indices;
     std::vector<btScalar> m_ground_vertices;
     std::unique_ptr<btTriangleIndexVertexArray> m_ground_arrays;
@@ -279,7 +279,7 @@ void BM_BulletDirectSteps(benchmark::State& state)
     for (auto _ : state)
         scene.step();
     state.SetItemsProcessed(state.iterations());
-    state.counters["step_seconds"] = settings::physics.fMaxDeltaTimeStep;
+    state.counters["step_seconds"] = zyn::config::settings::physics.fMaxDeltaTimeStep;
 }
 BENCHMARK(BM_BulletDirectSteps)->Unit(benchmark::kMillisecond);
 

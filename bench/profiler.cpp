@@ -1,7 +1,7 @@
 // The profiler's cost per statement block: one enter and one leave event,
 // while profiling into a file and while switched off.
-#include "core/engine_string.h"
-#include "core/profiler.h"
+#include "core/log/profiler.h"
+#include "core/text/engine_string.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,27 +37,27 @@ private:
 void BM_BlockEnterAndLeave(benchmark::State& state)
 {
     ScratchFolder folder;
-    std::vector<EngineString> names;
-    for (int64_t i = 0; i < state.range(0); ++i) names.push_back(EngineString::format("script_block_%d", int(i)));
-    set_profile_flush_interval(60);
-    start_profiling("Bench");
+    std::vector<zyn::core::EngineString> names;
+    for (int64_t i = 0; i < state.range(0); ++i) names.push_back(zyn::core::EngineString::format("script_block_%d", int(i)));
+    zyn::core::set_profile_flush_interval(60);
+    zyn::core::start_profiling("Bench");
     size_t next = 0;
     for (auto _ : state) {
-        profile_block_enter(names[next]);
-        profile_block_leave(false);
+        zyn::core::profile_block_enter(names[next]);
+        zyn::core::profile_block_leave(false);
         next = next + 1 == names.size() ? 0 : next + 1;
     }
-    stop_profiling();
+    zyn::core::stop_profiling();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BlockEnterAndLeave)->Arg(1)->Arg(64);
 
 void BM_BlockEnterAndLeaveWhileOff(benchmark::State& state)
 {
-    const EngineString name("script_block");
+    const zyn::core::EngineString name("script_block");
     for (auto _ : state) {
-        profile_block_enter(name);
-        profile_block_leave(false);
+        zyn::core::profile_block_enter(name);
+        zyn::core::profile_block_leave(false);
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -16,14 +16,14 @@
 #include <memory>
 #include <vector>
 
-#include "core/position.h"
+#include "core/math/position.h"
 #include "graphics/render_device.h"
 #include "platform/gfx/headless_graphics.h"
 #include "platform/window/window.h"
-#include "resources/mesh.h"
-#include "resources/mesh_batch.h"
-#include "resources/render_view.h"
-#include "resources/renderer.h"
+#include "resources/meshes/mesh.h"
+#include "resources/renderer/mesh_batch.h"
+#include "resources/renderer/render_view.h"
+#include "resources/renderer/renderer.h"
 
 namespace {
 
@@ -31,54 +31,54 @@ constexpr int32_t kMeshes = 500;
 constexpr int32_t kDrawsPerMesh = 20;
 
 struct HeadlessScene {
-    platform::HeadlessGraphicsBackend backend;
-    std::unique_ptr<platform::GraphicsSystem> system;
-    platform::HeadlessWindow window;
-    std::vector<std::unique_ptr<Mesh>> meshes;
-    std::vector<Position> frames;
+    zyn::platform::HeadlessGraphicsBackend backend;
+    std::unique_ptr<zyn::platform::GraphicsSystem> system;
+    zyn::platform::HeadlessWindow window;
+    std::vector<std::unique_ptr<zyn::resources::Mesh>> meshes;
+    std::vector<zyn::core::Position> frames;
 
     HeadlessScene()
     {
-        platform::GfxResult result;
+        zyn::platform::GfxResult result;
         system = backend.create_system(false, result);
-        platform::PresentParams params;
+        zyn::platform::PresentParams params;
         params.windowed = true;
         params.device_window = &window;
         params.back_buffer_count = 1;
         params.enable_auto_depth_stencil = true;  // as the game's device has
-        params.auto_depth_stencil_format = platform::PixelFormat::d24s8;
-        std::unique_ptr<platform::GraphicsDevice> device;
-        (void)system->create_device(0, platform::DeviceType::hal, &window, platform::kCreateHardwareVertexProcessing,
+        params.auto_depth_stencil_format = zyn::platform::PixelFormat::d24s8;
+        std::unique_ptr<zyn::platform::GraphicsDevice> device;
+        (void)system->create_device(0, zyn::platform::DeviceType::hal, &window, zyn::platform::kCreateHardwareVertexProcessing,
                                     params, device);
-        render_device().device = std::move(device);
-        renderer().init();
-        renderer().create_vertex_declarations();
-        renderer().restore_gpu_buffers();
+        zyn::graphics::render_device().device = std::move(device);
+        zyn::resources::renderer().init();
+        zyn::resources::renderer().create_vertex_declarations();
+        zyn::resources::renderer().restore_gpu_buffers();
         const float uv0[2] = {0.0f, 0.0f};
         const float uv1[2] = {1.0f, 1.0f};
         for (int32_t i = 0; i < kMeshes; ++i) {
-            auto mesh = std::make_unique<Mesh>();
-            mesh->add_quad(Vec3{0.0f, 0.0f, 0.0f}, Vec3{1.0f + i * 0.01f, 1.0f, 0.0f}, uv0, uv1, 0xFFFFFFFF);
-            mesh->add_quad(Vec3{0.0f, 0.0f, 1.0f}, Vec3{1.0f, 1.0f + i * 0.01f, 0.0f}, uv0, uv1, 0xFFFFFFFF);
+            auto mesh = std::make_unique<zyn::resources::Mesh>();
+            mesh->add_quad(zyn::core::Vec3{0.0f, 0.0f, 0.0f}, zyn::core::Vec3{1.0f + i * 0.01f, 1.0f, 0.0f}, uv0, uv1, 0xFFFFFFFF);
+            mesh->add_quad(zyn::core::Vec3{0.0f, 0.0f, 1.0f}, zyn::core::Vec3{1.0f, 1.0f + i * 0.01f, 0.0f}, uv0, uv1, 0xFFFFFFFF);
             mesh->render_order_base = i % 7;
             meshes.push_back(std::move(mesh));
         }
         for (int32_t d = 0; d < kDrawsPerMesh; ++d) {
-            Position frame;
-            frame.origin = Vec4{static_cast<float>(d), 0.0f, 0.0f, 1.0f};
+            zyn::core::Position frame;
+            frame.origin = zyn::core::Vec4{static_cast<float>(d), 0.0f, 0.0f, 1.0f};
             frames.push_back(frame);
         }
     }
     ~HeadlessScene()
     {
-        renderer().clear_render_lists();
-        renderer().release_renderer_device_objects();
-        render_device().device.reset();
+        zyn::resources::renderer().clear_render_lists();
+        zyn::resources::renderer().release_renderer_device_objects();
+        zyn::graphics::render_device().device.reset();
     }
-    void submit(RenderView& view)
+    void submit(zyn::resources::RenderView& view)
     {
-        for (const Position& frame : frames) {
-            for (const std::unique_ptr<Mesh>& mesh : meshes)
+        for (const zyn::core::Position& frame : frames) {
+            for (const std::unique_ptr<zyn::resources::Mesh>& mesh : meshes)
                 mesh->submit_to_view(view, frame);
         }
     }
@@ -87,11 +87,11 @@ struct HeadlessScene {
 void RendererFrameOfTenThousandBatches(benchmark::State& state)
 {
     HeadlessScene scene;
-    RenderView view;
+    zyn::resources::RenderView view;
     for (auto _ : state) {
-        renderer().clear_render_lists();
+        zyn::resources::renderer().clear_render_lists();
         scene.submit(view);
-        benchmark::DoNotOptimize(renderer().render_frame());
+        benchmark::DoNotOptimize(zyn::resources::renderer().render_frame());
     }
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
@@ -102,9 +102,9 @@ BENCHMARK(RendererFrameOfTenThousandBatches)->Unit(benchmark::kMillisecond);
 // that many batches can cost.
 void AnchorCopyTenThousandPointers(benchmark::State& state)
 {
-    std::vector<MeshBatch> records(kMeshes * kDrawsPerMesh);
-    std::vector<MeshBatch*> source, target;
-    for (MeshBatch& record : records)
+    std::vector<zyn::resources::MeshBatch> records(kMeshes * kDrawsPerMesh);
+    std::vector<zyn::resources::MeshBatch*> source, target;
+    for (zyn::resources::MeshBatch& record : records)
         source.push_back(&record);
     for (auto _ : state) {
         target.assign(source.begin(), source.end());
@@ -117,9 +117,9 @@ BENCHMARK(AnchorCopyTenThousandPointers)->Unit(benchmark::kMillisecond);
 
 // The same 10,000 batches in the order submission leaves them.
 struct SortInput {
-    std::vector<Mesh> meshes;
-    std::vector<MeshBatch> records;
-    std::vector<MeshBatch*> batches;
+    std::vector<zyn::resources::Mesh> meshes;
+    std::vector<zyn::resources::MeshBatch> records;
+    std::vector<zyn::resources::MeshBatch*> batches;
     SortInput() : meshes(kMeshes), records(kMeshes * kDrawsPerMesh)
     {
         for (int32_t i = 0; i < kMeshes; ++i) {
@@ -136,10 +136,10 @@ struct SortInput {
 void BatchSort(benchmark::State& state)
 {
     SortInput input;
-    std::vector<MeshBatch*> work, scratch;
+    std::vector<zyn::resources::MeshBatch*> work, scratch;
     for (auto _ : state) {
         work = input.batches;
-        sort_batches(work, scratch);
+        zyn::resources::sort_batches(work, scratch);
         benchmark::DoNotOptimize(work.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(input.batches.size()));
@@ -149,10 +149,10 @@ BENCHMARK(BatchSort);
 void AnchorStdStableSort(benchmark::State& state)
 {
     SortInput input;
-    std::vector<MeshBatch*> work;
+    std::vector<zyn::resources::MeshBatch*> work;
     for (auto _ : state) {
         work = input.batches;
-        std::stable_sort(work.begin(), work.end(), compare_batches);
+        std::stable_sort(work.begin(), work.end(), zyn::resources::compare_batches);
         benchmark::DoNotOptimize(work.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(input.batches.size()));

@@ -8,49 +8,49 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/text_file_reader.h"
-#include "script/operand.h"
-#include "script/script.h"
-#include "script/script_host.h"
-#include "script/script_interpreter.h"
-#include "script/statement_block.h"
+#include "core/files/text_file_reader.h"
+#include "script/interpreter/operand.h"
+#include "script/interpreter/script.h"
+#include "script/interpreter/script_host.h"
+#include "script/interpreter/script_interpreter.h"
+#include "script/interpreter/statement_block.h"
 #include "support/test_statements.h"
 
 namespace {
 
-class BenchExecutor final : public OperationExecutor {
+class BenchExecutor final : public zyn::script::OperationExecutor {
 public:
-    OperationResult run_operation(const Statement& statement, int64_t* locals, int32_t, bool) override
+    zyn::script::OperationResult run_operation(const zyn::script::Statement& statement, int64_t* locals, int32_t, bool) override
     {
-        int64_t values[kMaxOperands];
+        int64_t values[zyn::script::kMaxOperands];
         for (int32_t i = 0; i < statement.operand_count; ++i) {
             int32_t tag = 0;
-            values[i] = evaluate_operand(statement, locals, i, tag);
+            values[i] = zyn::script::evaluate_operand(statement, locals, i, tag);
         }
         // kOpAssign stores; every other opcode is taken as kOpGreater.
-        if (statement.opcode() == kOpAssign) {
-            store_operand(statement.operands[0], locals, values[1]);
-            return OperationResult::kTrue;
+        if (statement.opcode() == zyn::script::kOpAssign) {
+            zyn::script::store_operand(statement.operands[0], locals, values[1]);
+            return zyn::script::OperationResult::kTrue;
         }
-        return values[0] > values[1] ? OperationResult::kTrue : OperationResult::kFalse;
+        return values[0] > values[1] ? zyn::script::OperationResult::kTrue : zyn::script::OperationResult::kFalse;
     }
 };
 
 // for i in 0..rounds: assign; try { 500 > i fails half the time } else_try { assign } end
-StatementBlock loop_block(int64_t rounds)
+zyn::script::StatementBlock loop_block(int64_t rounds)
 {
-    StatementBlock block;
+    zyn::script::StatementBlock block;
     block.name = "bench loop";
     block.statements = {
-        make_statement(kOpLoopCountUp, {local(0), 0, rounds}),
-        make_statement(kOpAssign, {local(1), local(0)}),
-        make_statement(kOpTryBegin, {}),
-        make_statement(kOpGreater, {500, local(0)}),
-        make_statement(kOpAssign, {reg(1), local(0)}),
-        make_statement(kOpElseTry, {}),
-        make_statement(kOpAssign, {reg(2), local(1)}),
-        make_statement(kOpTryEnd, {}),
-        make_statement(kOpTryEnd, {}),
+        zyn::test_support::make_statement(zyn::script::kOpLoopCountUp, {zyn::test_support::local(0), 0, rounds}),
+        zyn::test_support::make_statement(zyn::script::kOpAssign, {zyn::test_support::local(1), zyn::test_support::local(0)}),
+        zyn::test_support::make_statement(zyn::script::kOpTryBegin, {}),
+        zyn::test_support::make_statement(zyn::script::kOpGreater, {500, zyn::test_support::local(0)}),
+        zyn::test_support::make_statement(zyn::script::kOpAssign, {zyn::test_support::reg(1), zyn::test_support::local(0)}),
+        zyn::test_support::make_statement(zyn::script::kOpElseTry, {}),
+        zyn::test_support::make_statement(zyn::script::kOpAssign, {zyn::test_support::reg(2), zyn::test_support::local(1)}),
+        zyn::test_support::make_statement(zyn::script::kOpTryEnd, {}),
+        zyn::test_support::make_statement(zyn::script::kOpTryEnd, {}),
     };
     return block;
 }
@@ -58,12 +58,12 @@ StatementBlock loop_block(int64_t rounds)
 void BM_LoopWithTryBlocks(benchmark::State& state)
 {
     BenchExecutor executor;
-    set_operation_executor(&executor);
-    StatementBlock block = loop_block(state.range(0));
+    zyn::script::set_operation_executor(&executor);
+    zyn::script::StatementBlock block = loop_block(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(run_statement_block(block, 0, 0, 0, nullptr, nullptr));
+        benchmark::DoNotOptimize(zyn::script::run_statement_block(block, 0, 0, 0, nullptr, nullptr));
     state.SetItemsProcessed(state.iterations() * state.range(0) * 6);
-    set_operation_executor(nullptr);
+    zyn::script::set_operation_executor(nullptr);
 }
 BENCHMARK(BM_LoopWithTryBlocks)->Arg(1000);
 
@@ -84,20 +84,20 @@ void BM_CallScript(benchmark::State& state)
         return;
     }
     close(fd);
-    TextFileReader reader;
+    zyn::core::TextFileReader reader;
     if (!reader.open(path)) {
         state.SkipWithError("cannot read the scripts file");
         return;
     }
-    read_scripts(reader);
+    zyn::script::read_scripts(reader);
     std::remove(path);
 
     BenchExecutor executor;
-    set_operation_executor(&executor);
+    zyn::script::set_operation_executor(&executor);
     for (auto _ : state)
-        benchmark::DoNotOptimize(run_statement_block(get_script(0).block, 0, 0, 0, nullptr, nullptr));
+        benchmark::DoNotOptimize(zyn::script::run_statement_block(zyn::script::get_script(0).block, 0, 0, 0, nullptr, nullptr));
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    set_operation_executor(nullptr);
+    zyn::script::set_operation_executor(nullptr);
 }
 BENCHMARK(BM_CallScript)->Arg(1000);
 

@@ -48,16 +48,16 @@
 #define CALLGRIND_TOGGLE_COLLECT
 #endif
 
-#include "core/text_file_reader.h"
+#include "core/files/text_file_reader.h"
 #include "extension/extension_operation_executor.h"
 #include "extension/game_world.h"
 #include "operations/base_operation_executor.h"
 #include "platform/process/process.h"
-#include "script/operand.h"
-#include "script/script.h"
-#include "script/script_context.h"
-#include "script/script_interpreter.h"
-#include "script/statement_block.h"
+#include "script/interpreter/operand.h"
+#include "script/interpreter/script.h"
+#include "script/interpreter/script_context.h"
+#include "script/interpreter/script_interpreter.h"
+#include "script/interpreter/statement_block.h"
 #include "support/script_loop_shapes.h"
 #include "support/test_statements.h"
 
@@ -80,42 +80,42 @@ class ProgramOperations {
 public:
     ProgramOperations()
     {
-        set_script_host(&game_script_host());
-        set_operation_executor(&base_operation_executor());
-        set_extension_operations(&extension_operation_executor());
+        zyn::script::set_script_host(&zyn::extension::game_script_host());
+        zyn::script::set_operation_executor(&zyn::operations::base_operation_executor());
+        zyn::operations::set_extension_operations(&zyn::extension::extension_operation_executor());
     }
     ~ProgramOperations()
     {
-        set_extension_operations(nullptr);
-        set_operation_executor(nullptr);
-        set_script_host(nullptr);
+        zyn::operations::set_extension_operations(nullptr);
+        zyn::script::set_operation_executor(nullptr);
+        zyn::script::set_script_host(nullptr);
     }
     ProgramOperations(const ProgramOperations&) = delete;
     ProgramOperations& operator=(const ProgramOperations&) = delete;
 };
 
 // Runs the block once as the iteration, its wall time the iteration's time.
-void time_block(benchmark::State& state, StatementBlock& block)
+void time_block(benchmark::State& state, zyn::script::StatementBlock& block)
 {
     const auto start = std::chrono::steady_clock::now();
     CALLGRIND_TOGGLE_COLLECT;
-    benchmark::DoNotOptimize(run_statement_block(block, 0, 0, 0, nullptr, nullptr));
+    benchmark::DoNotOptimize(zyn::script::run_statement_block(block, 0, 0, 0, nullptr, nullptr));
     CALLGRIND_TOGGLE_COLLECT;
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 // --- the anchor ------------------------------------------------------------
 
-StatementBlock anchor_block(int64_t rounds)
+zyn::script::StatementBlock anchor_block(int64_t rounds)
 {
-    StatementBlock block;
+    zyn::script::StatementBlock block;
     block.name = "bench anchor";
     block.statements = {
-        make_statement(kOpLoopCountUp, {local(0), 0, rounds}),
-        make_statement(kOpAdd, {reg(1), local(0)}),
-        make_statement(kOpGreaterOrEqual, {reg(1), kModulus}),
-        make_statement(kOpSubtract, {reg(1), kModulus}),
-        make_statement(kOpTryEnd, {}),
+        zyn::test_support::make_statement(zyn::script::kOpLoopCountUp, {zyn::test_support::local(0), 0, rounds}),
+        zyn::test_support::make_statement(zyn::script::kOpAdd, {zyn::test_support::reg(1), zyn::test_support::local(0)}),
+        zyn::test_support::make_statement(zyn::script::kOpGreaterOrEqual, {zyn::test_support::reg(1), kModulus}),
+        zyn::test_support::make_statement(zyn::script::kOpSubtract, {zyn::test_support::reg(1), kModulus}),
+        zyn::test_support::make_statement(zyn::script::kOpTryEnd, {}),
     };
     return block;
 }
@@ -134,12 +134,12 @@ int64_t expected_sum(int64_t rounds)
 void BM_ScriptOperations(benchmark::State& state)
 {
     ProgramOperations operations;
-    StatementBlock block = anchor_block(state.range(0));
+    zyn::script::StatementBlock block = anchor_block(state.range(0));
     for (auto _ : state) {
-        script_context().registers[1] = 0;
+        zyn::script::script_context().registers[1] = 0;
         time_block(state, block);
     }
-    if (script_context().registers[1] != expected_sum(state.range(0)))
+    if (zyn::script::script_context().registers[1] != expected_sum(state.range(0)))
         state.SkipWithError("wrong sum");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -159,9 +159,9 @@ void run_lua_helper(benchmark::State& state, const char* helper, const char* pro
     }
     close(fd);
     for (auto _ : state) {
-        const platform::ProcessId process =
-            platform::launch_process(helper, {program, std::to_string(rounds), path});
-        if (process == 0 || !platform::wait_process(process, 0)) {
+        const zyn::platform::ProcessId process =
+            zyn::platform::launch_process(helper, {program, std::to_string(rounds), path});
+        if (process == 0 || !zyn::platform::wait_process(process, 0)) {
             state.SkipWithError("the Lua helper did not run");
             break;
         }
@@ -198,40 +198,40 @@ void BM_LuaJitInterpreter(benchmark::State& state)
 // threshold, the texts in string registers 1 and 2.
 void reset_for_shape()
 {
-    reset_script_machine();
-    static_cast<void>(set_global_variable(0, kShapeThreshold));
-    script_context().string_registers[1] = kShapeText1;
-    script_context().string_registers[2] = kShapeText2;
+    zyn::test_support::reset_script_machine();
+    static_cast<void>(zyn::script::set_global_variable(0, zyn::test_support::kShapeThreshold));
+    zyn::script::script_context().string_registers[1] = zyn::test_support::kShapeText1;
+    zyn::script::script_context().string_registers[2] = zyn::test_support::kShapeText2;
 }
 
 // Reads the shape's scripts through scripts.txt's reader.
-bool load_shape_scripts(const LoopShape& shape)
+bool load_shape_scripts(const zyn::test_support::LoopShape& shape)
 {
-    const std::string text = loop_shape_scripts_text(shape);
+    const std::string text = zyn::test_support::loop_shape_scripts_text(shape);
     char path[] = "/tmp/zyn2_bench_shape_XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0)
         return false;
     const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
-    TextFileReader reader;
+    zyn::core::TextFileReader reader;
     const bool opened = written && reader.open(path);
     if (opened)
-        read_scripts(reader);
+        zyn::script::read_scripts(reader);
     std::remove(path);
-    return opened && script_count() == static_cast<int32_t>(shape.scripts.size());
+    return opened && zyn::script::script_count() == static_cast<int32_t>(shape.scripts.size());
 }
 
-std::vector<int64_t> result_registers(const LoopShape& shape)
+std::vector<int64_t> result_registers(const zyn::test_support::LoopShape& shape)
 {
     std::vector<int64_t> values;
     for (const int32_t index : shape.result_registers)
-        values.push_back(script_context().registers[index]);
+        values.push_back(zyn::script::script_context().registers[index]);
     return values;
 }
 
 // The shape's results, as the general path of the interpreter computes them.
-std::vector<int64_t> expected_results(const LoopShape& shape)
+std::vector<int64_t> expected_results(const zyn::test_support::LoopShape& shape)
 {
     static std::vector<std::vector<int64_t>> cache;
     static std::vector<std::string> names;
@@ -243,15 +243,15 @@ std::vector<int64_t> expected_results(const LoopShape& shape)
     if (!load_shape_scripts(shape))
         return {};
     reset_for_shape();
-    set_interpreter_fast_lane(false);
-    static_cast<void>(run_statement_block(get_script(0).block, 0, 0, 0, nullptr, nullptr));
-    set_interpreter_fast_lane(true);
+    zyn::script::set_interpreter_fast_lane(false);
+    static_cast<void>(zyn::script::run_statement_block(zyn::script::get_script(0).block, 0, 0, 0, nullptr, nullptr));
+    zyn::script::set_interpreter_fast_lane(true);
     names.emplace_back(shape.name);
     cache.push_back(result_registers(shape));
     return cache.back();
 }
 
-void BM_ScriptShape(benchmark::State& state, const LoopShape& shape)
+void BM_ScriptShape(benchmark::State& state, const zyn::test_support::LoopShape& shape)
 {
     const std::vector<int64_t> expected = expected_results(shape);
     ProgramOperations operations;
@@ -261,19 +261,19 @@ void BM_ScriptShape(benchmark::State& state, const LoopShape& shape)
     }
     for (auto _ : state) {
         reset_for_shape();
-        time_block(state, get_script(0).block);
+        time_block(state, zyn::script::get_script(0).block);
     }
     if (result_registers(shape) != expected)
         state.SkipWithError("the fast lane's results differ from the general path's");
     state.SetItemsProcessed(state.iterations() * kShapeRounds);
 }
 
-void BM_Lua51Shape(benchmark::State& state, const LoopShape& shape)
+void BM_Lua51Shape(benchmark::State& state, const zyn::test_support::LoopShape& shape)
 {
     run_lua_helper(state, ZYN_LUA51_LOOP, shape.name, kShapeRounds, expected_results(shape));
 }
 
-void BM_LuaJitInterpreterShape(benchmark::State& state, const LoopShape& shape)
+void BM_LuaJitInterpreterShape(benchmark::State& state, const zyn::test_support::LoopShape& shape)
 {
     run_lua_helper(state, ZYN_LUAJIT_LOOP, shape.name, kShapeRounds, expected_results(shape));
 }
@@ -285,8 +285,8 @@ void configure(benchmark::internal::Benchmark* benchmark)
 
 // Registers script, Lua 5.1 and LuaJIT for every shape, in that order.
 const bool g_shapes_registered = [] {
-    static const std::vector<LoopShape> shapes = script_loop_shapes(kShapeRounds);
-    for (const LoopShape& shape : shapes) {
+    static const std::vector<zyn::test_support::LoopShape> shapes = zyn::test_support::script_loop_shapes(kShapeRounds);
+    for (const zyn::test_support::LoopShape& shape : shapes) {
         const std::string name = std::string("shape/") + shape.name;
         configure(benchmark::RegisterBenchmark((name + "/script").c_str(), BM_ScriptShape, shape));
         configure(benchmark::RegisterBenchmark((name + "/lua51").c_str(), BM_Lua51Shape, shape));

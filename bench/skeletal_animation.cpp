@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "config/application_settings.h"
-#include "core/task_pool.h"
-#include "resources/anim_range.h"
-#include "resources/mesh.h"
-#include "resources/skeleton.h"
-#include "resources/skeleton_anim.h"
-#include "resources/skeleton_animator.h"
+#include "core/tasks/task_pool.h"
+#include "resources/animation/anim_range.h"
+#include "resources/animation/skeleton.h"
+#include "resources/animation/skeleton_anim.h"
+#include "resources/animation/skeleton_animator.h"
+#include "resources/meshes/mesh.h"
 
 namespace {
 
@@ -37,35 +37,35 @@ constexpr int32_t kVerticesPerBone = 8;  // 512 vertices an agent
 constexpr int32_t kKeys = 9;
 constexpr float kFrameTime = 1.0f / 60.0f;
 
-Quaternion turn_about_x(float radians) { return {std::cos(radians * 0.5f), std::sin(radians * 0.5f), 0.0f, 0.0f}; }
+zyn::core::Quaternion turn_about_x(float radians) { return {std::cos(radians * 0.5f), std::sin(radians * 0.5f), 0.0f, 0.0f}; }
 
 // A tree of 64 bones: bone i hangs from bone (i - 1) / 2, a short step along y.
 struct Crowd {
-    Skeleton skeleton;
-    SkeletonAnim walk;
-    SkeletonAnim wave;
-    AnimRange walk_range;
-    AnimRange wave_range;
-    Mesh body;  // the loaded mesh every agent's copy shares until skinned
-    std::vector<std::unique_ptr<SkeletonAnimator>> animators;
-    std::vector<std::unique_ptr<Mesh>> meshes;
+    zyn::resources::Skeleton skeleton;
+    zyn::resources::SkeletonAnim walk;
+    zyn::resources::SkeletonAnim wave;
+    zyn::resources::AnimRange walk_range;
+    zyn::resources::AnimRange wave_range;
+    zyn::resources::Mesh body;  // the loaded mesh every agent's copy shares until skinned
+    std::vector<std::unique_ptr<zyn::resources::SkeletonAnimator>> animators;
+    std::vector<std::unique_ptr<zyn::resources::Mesh>> meshes;
 
     Crowd()
     {
         for (int32_t b = 0; b < kBones; ++b) {
-            SkeletonBone bone;
+            zyn::resources::SkeletonBone bone;
             bone.parent = b == 0 ? -1 : (b - 1) / 2;
-            bone.local_frame.origin = Vec4{0.0f, b == 0 ? 0.0f : 0.1f, 0.0f, 0.0f};
+            bone.local_frame.origin = zyn::core::Vec4{0.0f, b == 0 ? 0.0f : 0.1f, 0.0f, 0.0f};
             bone.model_frame = bone.parent < 0 ? bone.local_frame
                                                : skeleton.bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_global(bone.local_frame);
             skeleton.bones.push_back(bone);
             skeleton.bind_origins[static_cast<size_t>(b)] = bone.model_frame.origin;
         }
         skeleton.bind_origin_count = kBones;
-        for (SkeletonAnim* anim : {&walk, &wave}) {
+        for (zyn::resources::SkeletonAnim* anim : {&walk, &wave}) {
             const float amplitude = anim == &walk ? 0.4f : 0.9f;
             for (int32_t b = 0; b < kBones; ++b) {
-                AnimTrack track;
+                zyn::resources::AnimTrack track;
                 for (int32_t k = 0; k < kKeys; ++k) {
                     track.frames.push_back(k * 4);
                     track.rotations.push_back(turn_about_x(amplitude * std::sin(0.7f * static_cast<float>(k + b))));
@@ -74,28 +74,28 @@ struct Crowd {
             }
             for (int32_t k = 0; k < kKeys; ++k) {
                 anim->root.frames.push_back(k * 4);
-                anim->root.translations.push_back(Vec3{0.0f, 0.05f * static_cast<float>(k), 0.0f});
+                anim->root.translations.push_back(zyn::core::Vec3{0.0f, 0.05f * static_cast<float>(k), 0.0f});
             }
         }
-        walk_range = AnimRange{1.0f, &walk, 0, (kKeys - 1) * 4};
-        wave_range = AnimRange{0.7f, &wave, 0, (kKeys - 1) * 4};
+        walk_range = zyn::resources::AnimRange{1.0f, &walk, 0, (kKeys - 1) * 4};
+        wave_range = zyn::resources::AnimRange{0.7f, &wave, 0, (kKeys - 1) * 4};
 
         for (int32_t b = 0; b < kBones; ++b) {
-            SkinRecord record;
+            zyn::resources::SkinRecord record;
             record.bone = static_cast<uint8_t>(b);
             for (int32_t v = 0; v < kVerticesPerBone; ++v) {
                 const int32_t index = b * kVerticesPerBone + v;
-                const Vec4& at = skeleton.bind_origins[static_cast<size_t>(b)];
-                const Vec3 p{at.x + 0.02f * static_cast<float>(v), at.y, at.z + 0.01f * static_cast<float>(v)};
+                const zyn::core::Vec4& at = skeleton.bind_origins[static_cast<size_t>(b)];
+                const zyn::core::Vec3 p{at.x + 0.02f * static_cast<float>(v), at.y, at.z + 0.01f * static_cast<float>(v)};
                 body.positions.push_back({p, p});
-                MeshVertex vertex;
+                zyn::resources::MeshVertex vertex;
                 vertex.position_index = static_cast<uint16_t>(index);
-                vertex.normal = Vec3{0.0f, 0.0f, 1.0f};
+                vertex.normal = zyn::core::Vec3{0.0f, 0.0f, 1.0f};
                 body.vertices.push_back(vertex);
                 record.weights.push_back({static_cast<uint16_t>(index), 0.7f});
                 // Each vertex also leans on the neighbouring bone.
                 if (b + 1 < kBones) {
-                    SkinRecord lean;
+                    zyn::resources::SkinRecord lean;
                     lean.bone = static_cast<uint8_t>(b + 1);
                     lean.weights.push_back({static_cast<uint16_t>(index), 0.3f});
                     body.skin_records.push_back(std::move(lean));
@@ -108,13 +108,13 @@ struct Crowd {
         body.build_skinning_data();
 
         for (int32_t i = 0; i < kAgents; ++i) {
-            auto animator = std::make_unique<SkeletonAnimator>(i);
+            auto animator = std::make_unique<zyn::resources::SkeletonAnimator>(i);
             animator->bind_skeleton(skeleton);
             animator->create_channels();
             for (int32_t c = 0; c < 2; ++c) {
                 animator->reset_channel(c);
-                AnimChannel& channel = animator->channel(c);
-                const AnimRange& range = c == 0 ? walk_range : wave_range;
+                zyn::resources::AnimChannel& channel = animator->channel(c);
+                const zyn::resources::AnimRange& range = c == 0 ? walk_range : wave_range;
                 channel.anim = range.anim;
                 channel.range = &range;
                 channel.duration = range.duration;
@@ -128,7 +128,7 @@ struct Crowd {
         }
         // One frame untimed: each copy takes its own geometry and skin matrices at its first skinning.
         for (int32_t i = 0; i < kAgents; ++i) {
-            animators[static_cast<size_t>(i)]->update(kFrameTime, Position{}, Vec3{}, true);
+            animators[static_cast<size_t>(i)]->update(kFrameTime, zyn::core::Position{}, zyn::core::Vec3{}, true);
             animators[static_cast<size_t>(i)]->skin_mesh(*meshes[static_cast<size_t>(i)]);
         }
     }
@@ -141,14 +141,14 @@ Crowd& crowd()
 }
 
 struct AgentJob {
-    SkeletonAnimator* animator;
-    Mesh* mesh;
+    zyn::resources::SkeletonAnimator* animator;
+    zyn::resources::Mesh* mesh;
 };
 
 void step_agent(void* argument)
 {
     auto* job = static_cast<AgentJob*>(argument);
-    job->animator->update(kFrameTime, Position{}, Vec3{}, true);
+    job->animator->update(kFrameTime, zyn::core::Position{}, zyn::core::Vec3{}, true);
     job->animator->skin_mesh(*job->mesh);
 }
 
@@ -171,15 +171,15 @@ void BM_AnimateAndSkinOnTaskPool(benchmark::State& state)
     std::vector<AgentJob> jobs;
     for (int32_t i = 0; i < kAgents; ++i)
         jobs.push_back({agents.animators[static_cast<size_t>(i)].get(), agents.meshes[static_cast<size_t>(i)].get()});
-    task_pool().start(static_cast<int32_t>(state.range(0)));
+    zyn::core::task_pool().start(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        task_pool().begin();
+        zyn::core::task_pool().begin();
         for (AgentJob& job : jobs)
-            task_pool().submit(&step_agent, &job);
-        task_pool().wait_all();
+            zyn::core::task_pool().submit(&step_agent, &job);
+        zyn::core::task_pool().wait_all();
         benchmark::DoNotOptimize(agents.meshes[0]->positions[0].current);
     }
-    task_pool().start(0);
+    zyn::core::task_pool().start(0);
     state.SetItemsProcessed(state.iterations() * kAgents);
     state.counters["threads"] = static_cast<double>(state.range(0));
 }
@@ -189,20 +189,20 @@ void BM_AnimateAndSkinOnTaskPool(benchmark::State& state)
 void BM_ThreadedUpdateThenSkin(benchmark::State& state)
 {
     Crowd& agents = crowd();
-    const bool saved = settings::threads.bThreadedSkeletalAnimation;
-    settings::threads.bThreadedSkeletalAnimation = true;
-    task_pool().start(static_cast<int32_t>(state.range(0)));
+    const bool saved = zyn::config::settings::threads.bThreadedSkeletalAnimation;
+    zyn::config::settings::threads.bThreadedSkeletalAnimation = true;
+    zyn::core::task_pool().start(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        task_pool().begin();
+        zyn::core::task_pool().begin();
         for (auto& animator : agents.animators)
-            animator->update(kFrameTime, Position{}, Vec3{}, false);
-        task_pool().wait_all();
+            animator->update(kFrameTime, zyn::core::Position{}, zyn::core::Vec3{}, false);
+        zyn::core::task_pool().wait_all();
         for (int32_t i = 0; i < kAgents; ++i)
             agents.animators[static_cast<size_t>(i)]->skin_mesh(*agents.meshes[static_cast<size_t>(i)]);
         benchmark::DoNotOptimize(agents.meshes[0]->positions[0].current);
     }
-    task_pool().start(0);
-    settings::threads.bThreadedSkeletalAnimation = saved;
+    zyn::core::task_pool().start(0);
+    zyn::config::settings::threads.bThreadedSkeletalAnimation = saved;
     state.SetItemsProcessed(state.iterations() * kAgents);
 }
 
@@ -282,28 +282,28 @@ struct PlainCrowd {
     explicit PlainCrowd(const Crowd& crowd)
     {
         for (int32_t b = 0; b < kBones; ++b) {
-            const SkeletonBone& bone = crowd.skeleton.bones[static_cast<size_t>(b)];
+            const zyn::resources::SkeletonBone& bone = crowd.skeleton.bones[static_cast<size_t>(b)];
             parents[b] = bone.parent;
-            const Vec4& o = bone.local_frame.origin;
+            const zyn::core::Vec4& o = bone.local_frame.origin;
             const float offset[3] = {o.x, o.y, o.z};
             std::memcpy(offsets[b], offset, sizeof offset);
-            const Rotation& r = bone.model_frame;
+            const zyn::core::Rotation& r = bone.model_frame;
             const float rows[9] = {r.s.x, r.s.y, r.s.z, r.f.x, r.f.y, r.f.z, r.u.x, r.u.y, r.u.z};
             std::memcpy(rest_rows[b], rows, sizeof rows);
-            const Vec4& at = crowd.skeleton.bind_origins[static_cast<size_t>(b)];
+            const zyn::core::Vec4& at = crowd.skeleton.bind_origins[static_cast<size_t>(b)];
             const float origin[3] = {at.x, at.y, at.z};
             std::memcpy(bind[b], origin, sizeof origin);
         }
-        const SkeletonAnim* anims[2] = {&crowd.walk, &crowd.wave};
+        const zyn::resources::SkeletonAnim* anims[2] = {&crowd.walk, &crowd.wave};
         for (int c = 0; c < 2; ++c) {
             for (int32_t b = 0; b < kBones; ++b) {
                 for (int32_t k = 0; k < kKeys; ++k) {
-                    const Quaternion& q = anims[c]->tracks[static_cast<size_t>(b)].rotations[static_cast<size_t>(k)];
+                    const zyn::core::Quaternion& q = anims[c]->tracks[static_cast<size_t>(b)].rotations[static_cast<size_t>(k)];
                     keys[c][b][k] = {q.w, q.x, q.y, q.z};
                 }
             }
             for (int32_t k = 0; k < kKeys; ++k) {
-                const Vec3& t = anims[c]->root.translations[static_cast<size_t>(k)];
+                const zyn::core::Vec3& t = anims[c]->root.translations[static_cast<size_t>(k)];
                 const float path[3] = {t.x, t.y, t.z};
                 std::memcpy(root_path[c][k], path, sizeof path);
             }
@@ -318,7 +318,7 @@ struct PlainCrowd {
         masks[1] = 0xFFFF0000u;
         const size_t vertex_count = crowd.body.vertices.size();
         for (size_t v = 0; v < vertex_count; ++v) {
-            const Vec3& p = crowd.body.positions[crowd.body.vertices[v].position_index].rest;
+            const zyn::core::Vec3& p = crowd.body.positions[crowd.body.vertices[v].position_index].rest;
             rest.insert(rest.end(), {p.x, p.y, p.z, 0.0f, 0.0f, 1.0f});
             for (int i = 0; i < 4; ++i) {
                 bones.push_back(crowd.body.skinning[v].bones[i]);

@@ -13,10 +13,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/noise.h"
-#include "scene/ground_paint.h"
-#include "scene/terrain_generator.h"
-#include "scene/terrain_scene_target.h"
+#include "core/random/noise.h"
+#include "scene/terrain/ground_paint.h"
+#include "scene/terrain/terrain_generator.h"
+#include "scene/terrain/terrain_scene_target.h"
 #include "support/painted_band.h"
 
 namespace {
@@ -29,20 +29,20 @@ constexpr const char* kSiteCode = "0x000000008647851e8007d1f40000077700000001000
 struct BenchSite {
     explicit BenchSite(int32_t metres)
     {
-        generator.code.parse(EngineString(kSiteCode));
+        generator.code.parse(zyn::core::EngineString(kSiteCode));
         generator.code.set_size_x(static_cast<float>(metres));
         generator.code.set_size_y(static_cast<float>(metres));
         generator.generate(scene, &paint, true);
-        paint_band_over_first_quarter(paint);
+        zyn::test_support::paint_band_over_first_quarter(paint);
     }
 
-    TerrainGenerator generator;
-    DetachedTerrainScene scene;
-    GroundPaint paint;
+    zyn::scene::TerrainGenerator generator;
+    zyn::scene::DetachedTerrainScene scene;
+    zyn::scene::GroundPaint paint;
 };
 
 // The cell count and the time per cell (as seconds per cell: "25n" is 25 ns).
-void report_cells(benchmark::State& state, const TerrainGenerator& generator)
+void report_cells(benchmark::State& state, const zyn::scene::TerrainGenerator& generator)
 {
     const double cells = static_cast<double>(generator.cells_x) * generator.cells_y;
     state.counters["cells"] = cells;
@@ -52,37 +52,37 @@ void report_cells(benchmark::State& state, const TerrainGenerator& generator)
 
 void BM_TerrainStage(benchmark::State& state)
 {
-    const auto stage = static_cast<TerrainStage>(state.range(0));
-    state.SetLabel(terrain_stage_name(stage));
+    const auto stage = static_cast<zyn::scene::TerrainStage>(state.range(0));
+    state.SetLabel(zyn::scene::terrain_stage_name(stage));
     BenchSite site(static_cast<int32_t>(state.range(1)));
-    TerrainGenerator& generator = site.generator;
+    zyn::scene::TerrainGenerator& generator = site.generator;
     int64_t noise_calls = 0;
     for (auto _ : state) {
         state.PauseTiming();
         generator.begin_generation(site.scene, &site.paint, false);
         for (int32_t s = 0; s < static_cast<int32_t>(stage); ++s)
-            generator.run_stage(static_cast<TerrainStage>(s));
+            generator.run_stage(static_cast<zyn::scene::TerrainStage>(s));
         const int64_t before = generator.noise_calls;
         state.ResumeTiming();
         generator.run_stage(stage);
         state.PauseTiming();
         noise_calls = generator.noise_calls - before;
-        for (int32_t s = static_cast<int32_t>(stage) + 1; s < kTerrainStageCount; ++s)
-            generator.run_stage(static_cast<TerrainStage>(s));
+        for (int32_t s = static_cast<int32_t>(stage) + 1; s < zyn::scene::kTerrainStageCount; ++s)
+            generator.run_stage(static_cast<zyn::scene::TerrainStage>(s));
         state.ResumeTiming();
     }
     report_cells(state, generator);
     state.counters["noise_calls"] = static_cast<double>(noise_calls);
 }
 BENCHMARK(BM_TerrainStage)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, kTerrainStageCount - 1, 1), {100, 250, 500}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, zyn::scene::kTerrainStageCount - 1, 1), {100, 250, 500}})
     ->ArgNames({"stage", "metres"})
     ->Unit(benchmark::kMillisecond);
 
 void BM_TerrainGenerate(benchmark::State& state)
 {
     BenchSite site(static_cast<int32_t>(state.range(0)));
-    TerrainGenerator& generator = site.generator;
+    zyn::scene::TerrainGenerator& generator = site.generator;
     int64_t noise_calls = 0;
     for (auto _ : state) {
         const int64_t before = generator.noise_calls;
@@ -95,9 +95,9 @@ void BM_TerrainGenerate(benchmark::State& state)
 BENCHMARK(BM_TerrainGenerate)->ArgName("metres")->Arg(100)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // 64 x 64 x 4 points spread over several noise cells, as the terrain samples them.
-std::vector<Vec3> noise_points()
+std::vector<zyn::core::Vec3> noise_points()
 {
-    std::vector<Vec3> points;
+    std::vector<zyn::core::Vec3> points;
     for (int32_t x = 0; x < 64; ++x)
         for (int32_t y = 0; y < 64; ++y)
             for (int32_t z = 0; z < 4; ++z)
@@ -107,11 +107,11 @@ std::vector<Vec3> noise_points()
 
 void BM_GradientNoise(benchmark::State& state)
 {
-    const std::vector<Vec3> points = noise_points();
+    const std::vector<zyn::core::Vec3> points = noise_points();
     for (auto _ : state) {
         float sum = 0.0f;
-        for (const Vec3& p : points) {
-            const Vec3 n = gradient_noise(p, 15.0f);
+        for (const zyn::core::Vec3& p : points) {
+            const zyn::core::Vec3 n = zyn::core::gradient_noise(p, 15.0f);
             sum += n.x + n.y + n.z;
         }
         benchmark::DoNotOptimize(sum);
@@ -122,14 +122,14 @@ BENCHMARK(BM_GradientNoise);
 
 void BM_LibnoisePerlin(benchmark::State& state)
 {
-    const std::vector<Vec3> points = noise_points();
+    const std::vector<zyn::core::Vec3> points = noise_points();
     noise::module::Perlin perlin;
     perlin.SetOctaveCount(1);
     perlin.SetFrequency(1.0 / 15.0);
     perlin.SetNoiseQuality(noise::QUALITY_STD);
     for (auto _ : state) {
         double sum = 0.0;
-        for (const Vec3& p : points)
+        for (const zyn::core::Vec3& p : points)
             sum += perlin.GetValue(p.x, p.y, p.z);
         benchmark::DoNotOptimize(sum);
     }

@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_string.h"
-#include "core/vec4.h"
+#include "core/math/vec4.h"
+#include "core/text/engine_string.h"
 #include "platform/physics/physics_kit.h"
-#include "resources/record_lookups.h"
+#include "resources/files/record_lookups.h"
 #include "resources/resource_manager.h"
-#include "scene/physics_bridge.h"
+#include "scene/physics/physics_bridge.h"
 #include "scene/scene.h"
-#include "scene/terrain_generator.h"
-#include "scene/terrain_scene_target.h"
-#include "script/module_record_files.h"
-#include "script/record_resources.h"
+#include "scene/terrain/terrain_generator.h"
+#include "scene/terrain/terrain_scene_target.h"
+#include "script/loading/module_record_files.h"
+#include "script/records/record_resources.h"
 
 namespace {
 
@@ -44,13 +44,13 @@ void load_sample_resources()
     for (const std::filesystem::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EngineString reason;
-        (void)resource_manager().read_resource_file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                                    EngineString(file.string().c_str()), reason);
+        zyn::core::EngineString reason;
+        (void)zyn::resources::resource_manager().read_resource_file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                                    zyn::core::EngineString(file.string().c_str()), reason);
     }
-    resource_manager().bind_mesh_materials();
-    resource_manager().sort_meshes();
-    set_record_resources(&resource_record_lookups());
+    zyn::resources::resource_manager().bind_mesh_materials();
+    zyn::resources::resource_manager().sort_meshes();
+    zyn::script::set_record_resources(&zyn::resources::resource_record_lookups());
 }
 
 void load_site_records()
@@ -59,26 +59,26 @@ void load_site_records()
     if (loaded)
         return;
     load_sample_resources();
-    const EngineString folder((std::string(ZYN_SOURCE_DIR) + "/tests/fixtures/terrain_site/").c_str());
-    load_ground_specs_file(folder);
-    load_flora_kinds_file(folder);
+    const zyn::core::EngineString folder((std::string(ZYN_SOURCE_DIR) + "/tests/fixtures/terrain_site/").c_str());
+    zyn::script::load_ground_specs_file(folder);
+    zyn::script::load_flora_kinds_file(folder);
     loaded = true;
 }
 
 void BM_WholeSiteBuild(benchmark::State& state)
 {
     load_site_records();
-    PhysicsBridge& bridge = physics_bridge();
+    zyn::scene::PhysicsBridge& bridge = zyn::scene::physics_bridge();
     bridge.start();
-    TerrainGenerator generator;
+    zyn::scene::TerrainGenerator generator;
     size_t bodies = 0;
     size_t flora_entities = 0;
     for (auto _ : state) {
         // A mission's world per site: the flora's rigid bodies go with it.
         bridge.reset();
-        bridge.create_world(Vec4{-100, -100, -100, 0}, Vec4{600, 600, 300, 0});
-        DetachedTerrainScene scene;
-        generator.code.parse(EngineString(kSiteCode));
+        bridge.create_world(zyn::core::Vec4{-100, -100, -100, 0}, zyn::core::Vec4{600, 600, 300, 0});
+        zyn::scene::DetachedTerrainScene scene;
+        generator.code.parse(zyn::core::EngineString(kSiteCode));
         generator.generate(scene, nullptr, false);
         generator.build_flora_and_meshes(true);
         benchmark::DoNotOptimize(generator.terrain_body);
@@ -100,15 +100,15 @@ BENCHMARK(BM_WholeSiteBuild)->Unit(benchmark::kMillisecond);
 void BM_BulletMeshTreeOfTheSameTriangles(benchmark::State& state)
 {
     load_site_records();
-    TerrainGenerator generator;
-    DetachedTerrainScene scene;
-    generator.code.parse(EngineString(kSiteCode));
+    zyn::scene::TerrainGenerator generator;
+    zyn::scene::DetachedTerrainScene scene;
+    generator.code.parse(zyn::core::EngineString(kSiteCode));
     generator.generate(scene, nullptr, false);
-    PhysicsBridge& bridge = physics_bridge();
+    zyn::scene::PhysicsBridge& bridge = zyn::scene::physics_bridge();
     bridge.start();
     for (auto _ : state) {
-        platform::PhysicsShapeRef shape =
-            make_mesh_shape(*bridge.kit(), generator.collision_points, generator.collision_indices);
+        zyn::platform::PhysicsShapeRef shape =
+            zyn::scene::make_mesh_shape(*bridge.kit(), generator.collision_points, generator.collision_indices);
         benchmark::DoNotOptimize(shape);
     }
     bridge.shut_down();

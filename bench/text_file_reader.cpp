@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/text_file_reader.h"
+#include "core/files/text_file_reader.h"
 #include "generated_file.h"
 
 namespace {
@@ -47,13 +47,13 @@ void BM_TextFileReader(benchmark::State& state)
     const GeneratedFile& file = generated_file();
     int64_t checksum = 0;
     for (auto _ : state) {
-        TextFileReader reader;
+        zyn::core::TextFileReader reader;
         if (!reader.open(file.path().c_str())) {
             state.SkipWithError("cannot open the generated file");
             return;
         }
-        EngineString id;
-        EngineString name;
+        zyn::core::EngineString id;
+        zyn::core::EngineString name;
         int32_t ints[8];
         float floats[3];
         uint32_t word = 0;

@@ -10,7 +10,7 @@ saved=$(mktemp)
 cp "$wiring" "$saved"
 trap 'cp "$saved" "$wiring"; rm -f "$saved"' EXIT
 status=0
-mapfile -t lines < <(grep -n '^    set_' "$wiring" | cut -d: -f1)
+mapfile -t lines < <(grep -nE '^    ([a-z_]+::)*set_' "$wiring" | cut -d: -f1)
 for line in "${lines[@]}"; do
     text=$(sed -n "${line}p" "$saved" | sed 's/^ *//')
     sed "${line}d" "$saved" > "$wiring"

@@ -20,7 +20,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_WE
   -DZYN_SANITIZE=thread -DZYN_BUILD_BENCH=OFF "-DZYN_TEST_SUITES=$threaded|ConfigFilesTest" ${ZYN_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" --parallel "${ZYN_BUILD_JOBS:-$(nproc)}" --target \
   zyn_platform_tests zyn_core_tests zyn_config_tests zyn_graphics_tests zyn_sound_tests zyn_resources_tests \
-  zyn_network_tests
+  zyn_wire_tests zyn_network_tests
 # A report ends the program that met it (halt_on_error), so its test fails
 # with the report's two call stacks.
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"

@@ -8,7 +8,7 @@
 #include "app/application.h"
 #include "app/program_wiring.h"
 #include "app/win_main.h"
-#include "core/profiler.h"
+#include "core/log/profiler.h"
 #include "graphics/graphics_manager.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/video_backend.h"
@@ -16,18 +16,18 @@
 
 int main(int argc, char** argv)
 {
-    wire_program();
-    Application app;
-    set_application(&app);
+    zyn::app::wire_program();
+    zyn::app::Application app;
+    zyn::app::set_application(&app);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // The window and the device: a real window where a display is, offscreen
     // pictures through EGL where none is, else the headless pair.
-    platform::VideoSetup video = platform::create_video_setup();
-    graphics_manager().set_graphics_backend(std::move(video.graphics), std::move(video.note));
-    const int exit_code = win_main(arguments, std::move(video.window));
+    zyn::platform::VideoSetup video = zyn::platform::create_video_setup();
+    zyn::graphics::graphics_manager().set_graphics_backend(std::move(video.graphics), std::move(video.note));
+    const int exit_code = zyn::app::win_main(arguments, std::move(video.window));
     // A profile still being written when the program ends another way is
     // completed at exit.
-    shutdown_profiler();
-    set_application(nullptr);
+    zyn::core::shutdown_profiler();
+    zyn::app::set_application(nullptr);
     return exit_code;
 }

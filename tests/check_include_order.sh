@@ -18,7 +18,7 @@ set -euo pipefail
 src="${1:?usage: check_include_order.sh <src folder> [<library>...]}"
 src="$(cd "$src" && pwd)"
 
-order=(platform core config input graphics sound script resources scene mission campaign ui windows network
+order=(platform core config input graphics sound script resources scene wire mission campaign ui windows network
        operations extension app)
 if [ $# -gt 1 ]; then
   order=("${@:2}")

@@ -31,8 +31,8 @@
 #include "app/loading_window.h"
 #include "app/program_wiring.h"
 #include "app/win_main.h"
-#include "core/game_clock.h"
-#include "core/profiler.h"
+#include "core/tasks/game_clock.h"
+#include "core/log/profiler.h"
 #include "graphics/game_loop.h"
 #include "graphics/graphics_manager.h"
 #include "core/seam.h"
@@ -41,18 +41,18 @@
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/video_backend.h"
 #include "platform/window/window.h"
-#include "resources/agent_visual.h"
-#include "resources/skeleton_animator.h"
-#include "scene/entity.h"
-#include "scene/skeleton_entity_animator.h"
-#include "scene/site.h"
-#include "scene/site_table.h"
-#include "script/item_kind.h"
-#include "script/mission_template.h"
-#include "script/opcodes.h"
-#include "script/statement.h"
-#include "script/trigger.h"
-#include "script/troop.h"
+#include "resources/characters/agent_visual.h"
+#include "resources/animation/skeleton_animator.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/skeleton_entity_animator.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "script/items/item_kind.h"
+#include "script/records/mission_template.h"
+#include "script/interpreter/opcodes.h"
+#include "script/interpreter/statement.h"
+#include "script/triggers/trigger.h"
+#include "script/records/troop.h"
 #include "windows/window_stack.h"
 
 namespace {
@@ -79,7 +79,7 @@ public:
     RunnerCampaign()
     {
         using zyn::mission::PartyStack;
-        const int32_t troops = troop_count();
+        const int32_t troops = zyn::script::troop_count();
         auto troop = [troops](int32_t t) { return t < troops ? t : troops - 1; };
         m_parties[kCompany] = {PartyStack{troop(0), 1}, PartyStack{troop(1), 30}, PartyStack{troop(3), 15}};
         m_parties[kRaiders] = {PartyStack{troop(2), 30}, PartyStack{troop(4), 10}};
@@ -90,7 +90,7 @@ public:
     {
         return is_party_in_use(party) ? m_parties[static_cast<size_t>(party)] : std::vector<zyn::mission::PartyStack>{};
     }
-    [[nodiscard]] int32_t player_troop() const override { return troop_count() > 0 ? 0 : -1; }
+    [[nodiscard]] int32_t player_troop() const override { return zyn::script::troop_count() > 0 ? 0 : -1; }
     void set_stack_spawned_count(int32_t party, int32_t stack, int32_t count) override
     {
         if (!is_party_in_use(party) || stack < 0 || stack >= static_cast<int32_t>(m_parties[static_cast<size_t>(party)].size()))
@@ -134,8 +134,8 @@ bool parse(int argc, char** argv, Options& options)
 
 int32_t find_site_by_id(const std::string& id)
 {
-    for (int32_t i = 0; i < site_count(); ++i) {
-        if (find_site(i)->id == id.c_str())
+    for (int32_t i = 0; i < zyn::scene::site_count(); ++i) {
+        if (zyn::scene::find_site(i)->id == id.c_str())
             return i;
     }
     return -1;
@@ -172,11 +172,11 @@ void print_teams(const Mission& m)
     }
 }
 
-void print_groups(const MissionTemplate& battle)
+void print_groups(const zyn::script::MissionTemplate& battle)
 {
     std::printf("Template groups: %d\n", battle.group_count());
     for (int32_t i = 0; i < battle.group_count(); ++i) {
-        const MissionTemplateGroup& group = battle.groups[static_cast<size_t>(i)];
+        const zyn::script::MissionTemplateGroup& group = battle.groups[static_cast<size_t>(i)];
         const int32_t team = static_cast<int32_t>((group.spawn_flags >> 12) & 7u) - 1;
         std::printf("  group %d: entry point %d, team %d, %d troops, spawn flags 0x%x, %d item overrides\n", i,
                     group.entry_point, team, group.troop_count, group.spawn_flags, group.override_count);
@@ -186,7 +186,7 @@ void print_groups(const MissionTemplate& battle)
 // The template and site by id; false (with the message) when either is missing.
 bool find_battle(const Options& options, int32_t& template_no, int32_t& site_no)
 {
-    template_no = find_mission_template_by_id(options.template_id.c_str());
+    template_no = zyn::script::find_mission_template_by_id(options.template_id.c_str());
     site_no = find_site_by_id(options.site_id);
     if (template_no >= 0 && site_no >= 0)
         return true;
@@ -205,13 +205,13 @@ bool prepare_only(const Options& options)
         return false;
     Mission& m = *zyn::mission::mission();
     m.prepare(template_no, site_no, 0, 0, {-1, -1}, 0, 0);
-    const MissionTemplate& battle = m.get_template();
+    const zyn::script::MissionTemplate& battle = m.get_template();
     std::printf("Prepared %s (template %d) on %s (site %d), template flags 0x%x\n", battle.id.c_str(), template_no,
                 m.get_site().id.c_str(), site_no, m.template_flags);
     print_teams(m);
     print_groups(battle);
 
-    for (const MissionTemplateGroup& group : battle.groups) {
+    for (const zyn::script::MissionTemplateGroup& group : battle.groups) {
         const int32_t team = static_cast<int32_t>((group.spawn_flags >> 12) & 7u) - 1;
         for (int32_t i = 0; i < group.troop_count; ++i) {
             Agent& agent = m.get_agent(m.agent_pool.allocate());
@@ -233,8 +233,8 @@ bool prepare_only(const Options& options)
 std::string item_list(const Agent& agent)
 {
     std::string text;
-    for (const ItemSlot& item : agent.items) {
-        const ItemKind* kind = item.is_empty() ? nullptr : item.find_kind();
+    for (const zyn::script::ItemSlot& item : agent.items) {
+        const zyn::script::ItemKind* kind = item.is_empty() ? nullptr : item.find_kind();
         if (!kind)
             continue;
         text += text.empty() ? "" : ", ";
@@ -249,13 +249,13 @@ void print_agents(const Mission& m)
     std::printf("Agents: %d\n", m.agent_pool.live_count());
     for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
         const Agent& agent = m.get_agent(id);
-        const Vec4& p = agent.position;
+        const zyn::core::Vec4& p = agent.position;
         if (agent.is_human()) {
-            const Troop* troop = find_troop(agent.troop);
+            const zyn::script::Troop* troop = zyn::script::find_troop(agent.troop);
             std::printf("  agent %d: team %d, troop %s, position (%.2f, %.2f, %.2f), equipment: %s\n", id, agent.team,
                         troop ? troop->id.c_str() : "none", p.x, p.y, p.z, item_list(agent).c_str());
         } else {
-            const ItemKind* horse = agent.horse_item.find_kind();
+            const zyn::script::ItemKind* horse = agent.horse_item.find_kind();
             std::printf("  agent %d: horse %s, rider %d, position (%.2f, %.2f, %.2f)\n", id,
                         horse ? horse->id.c_str() : "none", agent.rider, p.x, p.y, p.z);
         }
@@ -263,23 +263,23 @@ void print_agents(const Mission& m)
 }
 
 // The world frame of an agent's right-hand bone; false without a skeleton.
-bool right_hand_frame(const Agent& agent, Position& frame)
+bool right_hand_frame(const Agent& agent, zyn::core::Position& frame)
 {
-    auto* animated = agent.entity ? dynamic_cast<SkeletonEntityAnimator*>(agent.entity->animator.get()) : nullptr;
-    if (!animated || animated->animator().bone_count() <= kRightHandBone)
+    auto* animated = agent.entity ? dynamic_cast<zyn::scene::SkeletonEntityAnimator*>(agent.entity->animator.get()) : nullptr;
+    if (!animated || animated->animator().bone_count() <= zyn::resources::kRightHandBone)
         return false;
-    frame = agent.entity->frame.transform_to_global(animated->animator().get_bone_frame(kRightHandBone));
+    frame = agent.entity->frame.transform_to_global(animated->animator().get_bone_frame(zyn::resources::kRightHandBone));
     return true;
 }
 
 // Whether a periodic (non-event) trigger of the template was checked since
 // the stamps were taken: each check restamps its interval timer.
-bool periodic_triggers_checked(MissionTemplate& battle, std::vector<uint64_t>& stamps)
+bool periodic_triggers_checked(zyn::script::MissionTemplate& battle, std::vector<uint64_t>& stamps)
 {
     bool checked = false;
     stamps.resize(static_cast<size_t>(battle.triggers.count()));
     for (int32_t t = 0; t < battle.triggers.count(); ++t) {
-        Trigger& trigger = battle.triggers.get(t);
+        zyn::script::Trigger& trigger = battle.triggers.get(t);
         if (trigger.is_event_trigger())
             continue;
         checked = checked || trigger.check_timer.start != stamps[static_cast<size_t>(t)];
@@ -300,11 +300,11 @@ struct TriggerWatch {
 
 void watch_periodic_triggers(Mission& m, TriggerWatch& watch)
 {
-    Trigger probe;
+    zyn::script::Trigger probe;
     probe.interval = 0.0f;
-    probe.set_clock(kMissionClock);
-    Statement never;
-    never.opcode_word = kOpEqual;
+    probe.set_clock(zyn::core::kMissionClock);
+    zyn::script::Statement never;
+    never.opcode_word = zyn::script::kOpEqual;
     never.operand_count = 2;
     never.file_operand_count = 2;
     never.operands[1] = 1;
@@ -333,15 +333,15 @@ void unwatch_periodic_triggers(Mission& m)
 void run_frames(Mission& m, int32_t n, const TriggerWatch& watch)
 {
     constexpr float kFrameSeconds = 1.0f / 60.0f;
-    const double clock_at_start = static_cast<double>(clock_ticks[kMissionClock]) / 100000.0;
+    const double clock_at_start = static_cast<double>(zyn::core::clock_ticks[zyn::core::kMissionClock]) / 100000.0;
     // Agents spawned during the run have no first frame to compare with.
     const int32_t started_agents = m.agent_pool.count_in_use();
-    std::vector<Position> hands(static_cast<size_t>(started_agents));
+    std::vector<zyn::core::Position> hands(static_cast<size_t>(started_agents));
     for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
         (void)right_hand_frame(m.get_agent(id), hands[static_cast<size_t>(id)]);
     for (int32_t frame = 1; frame <= n; ++frame)
         m.update(kFrameSeconds, true);
-    const double clock_now = static_cast<double>(clock_ticks[kMissionClock]) / 100000.0;
+    const double clock_now = static_cast<double>(zyn::core::clock_ticks[zyn::core::kMissionClock]) / 100000.0;
     std::printf("Ran %d frames of %.4f s: the mission clock advanced %.2f s and reads %.2f s; frame counter %d\n", n,
                 static_cast<double>(kFrameSeconds), clock_now - clock_at_start, clock_now, m.frame_counter);
     std::printf("Periodic triggers checked in %d of %d mission frames (with the start's), first in frame %d\n",
@@ -357,7 +357,7 @@ void run_frames(Mission& m, int32_t n, const TriggerWatch& watch)
         // A stand on foot, in the saddle or of a horse.
         const bool stands = name.size() >= 5 && name.compare(name.size() - 5, 5, "stand") == 0;
         standing += stands ? 1 : 0;
-        Position hand;
+        zyn::core::Position hand;
         bool moved = false;
         if (agent.is_human() && id < started_agents && right_hand_frame(agent, hand)) {
             ++with_hands;
@@ -382,7 +382,7 @@ bool start_battle(const Options& options)
     RunnerCampaign campaign;
     zyn::mission::set_mission_campaign(&campaign);
     // The company's leader dresses from his inventory, as the campaign's equipping would.
-    if (Troop* leader = find_troop(campaign.player_troop()))
+    if (zyn::script::Troop* leader = zyn::script::find_troop(campaign.player_troop()))
         leader->choose_equipment(0, false, false);
     Mission& m = *zyn::mission::mission();
     m.prepare(template_no, site_no, 0, 0, {-1, RunnerCampaign::kRaiders}, 0, 1);
@@ -402,36 +402,36 @@ bool start_battle(const Options& options)
 
 // The application's game frame until the module is loaded; then the
 // runner's work, and the program is asked to close.
-class BattleRunnerLoop final : public GameLoop {
+class BattleRunnerLoop final : public zyn::graphics::GameLoop {
 public:
-    BattleRunnerLoop(Options options, platform::Window& window) : m_options(std::move(options)), m_window(window) {}
+    BattleRunnerLoop(Options options, zyn::platform::Window& window) : m_options(std::move(options)), m_window(window) {}
 
-    void start_up() override { application_loop().start_up(); }
+    void start_up() override { zyn::app::application_loop().start_up(); }
     void run_game_frame(float seconds) override
     {
-        application_loop().run_game_frame(seconds);
+        zyn::app::application_loop().run_game_frame(seconds);
         if (m_done || !module_loaded())
             return;
         m_done = true;
         m_succeeded = m_options.prepare_only ? prepare_only(m_options) : start_battle(m_options);
         std::fflush(stdout);
         // Closed as the user would close it: the usual shutdown follows.
-        m_window.post_message(platform::WindowMessage{platform::WindowMessageKind::close, 0, 0, 0});
+        m_window.post_message(zyn::platform::WindowMessage{zyn::platform::WindowMessageKind::close, 0, 0, 0});
     }
-    void shut_down() override { application_loop().shut_down(); }
-    void hand_character(int32_t character) override { application_loop().hand_character(character); }
+    void shut_down() override { zyn::app::application_loop().shut_down(); }
+    void hand_character(int32_t character) override { zyn::app::application_loop().hand_character(character); }
 
     [[nodiscard]] bool succeeded() const { return m_done && m_succeeded; }
 
 private:
     static bool module_loaded()
     {
-        const auto* loading = dynamic_cast<const LoadingWindow*>(window_stack().window(LoadingWindow::kRegistrySlot));
-        return loading && loading->stage() == LoadStage::done;
+        const auto* loading = dynamic_cast<const zyn::app::LoadingWindow*>(zyn::windows::window_stack().window(zyn::app::LoadingWindow::kRegistrySlot));
+        return loading && loading->stage() == zyn::app::LoadStage::done;
     }
 
     Options m_options;
-    platform::Window& m_window;
+    zyn::platform::Window& m_window;
     bool m_done = false;
     bool m_succeeded = false;
 };
@@ -446,16 +446,16 @@ int main(int argc, char** argv)
     // No window, no picture, no sound device: the runner checks what the battle does.
     setenv("ZYN2_VIDEO", "headless", 1);
     setenv("ZYN2_AUDIO", "silent", 1);
-    wire_program();
-    Application app;
-    set_application(&app);
-    platform::VideoSetup video = platform::create_video_setup();
+    zyn::app::wire_program();
+    zyn::app::Application app;
+    zyn::app::set_application(&app);
+    zyn::platform::VideoSetup video = zyn::platform::create_video_setup();
     BattleRunnerLoop runner(options, *video.window);
-    set_game_loop(&runner);
-    graphics_manager().set_graphics_backend(std::move(video.graphics), std::move(video.note));
-    const int exit_code = win_main({"--module", options.module, "--no-intro"}, std::move(video.window));
-    shutdown_profiler();
-    set_application(nullptr);
+    zyn::graphics::set_game_loop(&runner);
+    zyn::graphics::graphics_manager().set_graphics_backend(std::move(video.graphics), std::move(video.note));
+    const int exit_code = zyn::app::win_main({"--module", options.module, "--no-intro"}, std::move(video.window));
+    zyn::core::shutdown_profiler();
+    zyn::app::set_application(nullptr);
     if (!runner.succeeded()) {
         std::fprintf(stderr, "zyn_battle: the module was not loaded, or the battle could not run\n");
         return 1;

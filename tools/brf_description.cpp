@@ -6,14 +6,14 @@
 
 #include "mesh_shapes.h"
 #include "mesh_skinning.h"
-#include "resources/body.h"
-#include "resources/material.h"
-#include "resources/mesh.h"
-#include "resources/physics_material.h"
-#include "resources/shader.h"
-#include "resources/skeleton.h"
-#include "resources/skeleton_anim.h"
-#include "resources/texture.h"
+#include "resources/animation/skeleton.h"
+#include "resources/animation/skeleton_anim.h"
+#include "resources/bodies/body.h"
+#include "resources/effects/shader.h"
+#include "resources/materials/material.h"
+#include "resources/materials/physics_material.h"
+#include "resources/materials/texture.h"
+#include "resources/meshes/mesh.h"
 
 namespace {
 
@@ -71,31 +71,31 @@ private:
     std::string m_where;
 };
 
-Vec3 point_at(Line& line, size_t first) { return {line.f32(first), line.f32(first + 1), line.f32(first + 2)}; }
-Vec4 point4_at(Line& line, size_t first) { return {line.f32(first), line.f32(first + 1), line.f32(first + 2), 0.0f}; }
+zyn::core::Vec3 point_at(Line& line, size_t first) { return {line.f32(first), line.f32(first + 1), line.f32(first + 2)}; }
+zyn::core::Vec4 point4_at(Line& line, size_t first) { return {line.f32(first), line.f32(first + 1), line.f32(first + 2), 0.0f}; }
 
 // Six faces of four vertices each, facing out, uvs (0, 0) to (1, 1) per
 // face, tangents along u; every face has positions of its own.
-void add_box(Mesh& mesh, const Vec3& low, const Vec3& high, uint32_t color)
+void add_box(zyn::resources::Mesh& mesh, const zyn::core::Vec3& low, const zyn::core::Vec3& high, uint32_t color)
 {
-    const Vec3 centre = (low + high) * 0.5f;
-    const Vec3 half = (high - low) * 0.5f;
+    const zyn::core::Vec3 centre = (low + high) * 0.5f;
+    const zyn::core::Vec3 half = (high - low) * 0.5f;
     struct Side {
-        Vec3 normal, u, v;  // unit vectors; u × v is the normal
+        zyn::core::Vec3 normal, u, v;  // unit vectors; u × v is the normal
     };
     const Side sides[6] = {
         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
         {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
     };
-    const auto scaled = [&half](const Vec3& axis) { return Vec3{axis.x * half.x, axis.y * half.y, axis.z * half.z}; };
+    const auto scaled = [&half](const zyn::core::Vec3& axis) { return zyn::core::Vec3{axis.x * half.x, axis.y * half.y, axis.z * half.z}; };
     for (const Side& side : sides) {
-        const Vec3 middle = centre + scaled(side.normal);
-        const Vec3 u = scaled(side.u), v = scaled(side.v);
-        const Vec3 corners[4] = {middle - u - v, middle + u - v, middle + u + v, middle - u + v};
+        const zyn::core::Vec3 middle = centre + scaled(side.normal);
+        const zyn::core::Vec3 u = scaled(side.u), v = scaled(side.v);
+        const zyn::core::Vec3 corners[4] = {middle - u - v, middle + u - v, middle + u + v, middle - u + v};
         const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         const uint16_t first = static_cast<uint16_t>(mesh.vertices.size());
         for (int i = 0; i < 4; ++i) {
-            MeshVertex vertex;
+            zyn::resources::MeshVertex vertex;
             vertex.position_index = static_cast<uint16_t>(mesh.positions.size());
             mesh.positions.push_back({corners[i], corners[i]});
             vertex.color = color;
@@ -116,13 +116,13 @@ void add_box(Mesh& mesh, const Vec3& low, const Vec3& high, uint32_t color)
 // A mesh's "skin_nearest" line, resolved once the whole file is read (its
 // skeleton may come later).
 struct NearestSkinRequest {
-    Mesh* mesh;
+    zyn::resources::Mesh* mesh;
     std::string skeleton;
     std::vector<int32_t> bones;
     std::string where;
 };
 
-void field_mesh(Mesh& mesh, Line& line, const std::string& where, std::vector<NearestSkinRequest>& skin_requests)
+void field_mesh(zyn::resources::Mesh& mesh, Line& line, const std::string& where, std::vector<NearestSkinRequest>& skin_requests)
 {
     const std::string& key = line.key();
     if (key == "flags") {
@@ -131,12 +131,12 @@ void field_mesh(Mesh& mesh, Line& line, const std::string& where, std::vector<Ne
         mesh.material_name = line.word(0).c_str();
     } else if (key == "position") {
         line.expect(3);
-        const Vec3 p = point_at(line, 0);
+        const zyn::core::Vec3 p = point_at(line, 0);
         mesh.positions.push_back({p, p});
     } else if (key == "vertex") {
         if (line.values() != 7 && line.values() != 11)
             line.fail("\"vertex\" takes 7 values, or 11 with a tangent");
-        MeshVertex vertex;
+        zyn::resources::MeshVertex vertex;
         vertex.position_index = static_cast<uint16_t>(line.u32(0));
         vertex.color = line.u32(1);
         vertex.normal = vertex.current_normal = point_at(line, 2);
@@ -200,7 +200,7 @@ void field_mesh(Mesh& mesh, Line& line, const std::string& where, std::vector<Ne
     } else if (key == "skin") {
         if (line.values() < 3 || line.values() % 2 == 0)
             line.fail("\"skin\" takes a bone and (position, weight) pairs");
-        SkinRecord record;
+        zyn::resources::SkinRecord record;
         record.bone = static_cast<uint8_t>(line.u32(0));
         for (size_t i = 1; i + 1 < line.values(); i += 2)
             record.weights.push_back({static_cast<uint16_t>(line.u32(i)), line.f32(i + 1)});
@@ -215,14 +215,14 @@ void field_mesh(Mesh& mesh, Line& line, const std::string& where, std::vector<Ne
             line.fail("\"" + key + "\" before any \"key\"");
             return;
         }
-        VertexAnimFrame& frame = mesh.anim_keys.frames.back();
+        zyn::resources::VertexAnimFrame& frame = mesh.anim_keys.frames.back();
         (key == "key_position" ? frame.positions : frame.normals).push_back(point_at(line, 0));
     } else {
         line.fail("a mesh has no field \"" + key + "\"");
     }
 }
 
-void field_shader(Shader& shader, Line& line)
+void field_shader(zyn::resources::Shader& shader, Line& line)
 {
     const std::string& key = line.key();
     if (key == "flags") {
@@ -232,9 +232,9 @@ void field_shader(Shader& shader, Line& line)
     } else if (key == "technique") {
         shader.technique_name = line.word(0).c_str();
     } else if (key == "alternatives") {
-        if (line.values() > static_cast<size_t>(kMaxShaderAlternatives))
+        if (line.values() > static_cast<size_t>(zyn::resources::kMaxShaderAlternatives))
             line.fail("at most 3 alternatives");
-        shader.alternative_count = static_cast<int32_t>(std::min<size_t>(line.values(), kMaxShaderAlternatives));
+        shader.alternative_count = static_cast<int32_t>(std::min<size_t>(line.values(), zyn::resources::kMaxShaderAlternatives));
         for (int32_t i = 0; i < shader.alternative_count; ++i)
             shader.alternatives[static_cast<size_t>(i)] = line.word(static_cast<size_t>(i)).c_str();
     } else {
@@ -242,7 +242,7 @@ void field_shader(Shader& shader, Line& line)
     }
 }
 
-void field_material(Material& material, Line& line)
+void field_material(zyn::resources::Material& material, Line& line)
 {
     const std::string& key = line.key();
     if (key == "flags") {
@@ -250,8 +250,8 @@ void field_material(Material& material, Line& line)
     } else if (key == "shader") {
         material.shader_name = line.word(0).c_str();
     } else if (key == "textures") {
-        line.expect(kMaterialTextureSlots);
-        for (size_t i = 0; i < static_cast<size_t>(kMaterialTextureSlots); ++i)
+        line.expect(zyn::resources::kMaterialTextureSlots);
+        for (size_t i = 0; i < static_cast<size_t>(zyn::resources::kMaterialTextureSlots); ++i)
             material.texture_names[i] = line.word(i).c_str();
     } else if (key == "power") {
         material.power = line.f32(0);
@@ -267,15 +267,15 @@ void field_material(Material& material, Line& line)
 // Bodies: the first shape line makes the body; "composite" makes the
 // following shapes its parts; points and manifold faces go to the last shape.
 struct BodyBuilder {
-    std::unique_ptr<Body> body;
-    Body* last = nullptr;
+    std::unique_ptr<zyn::resources::Body> body;
+    zyn::resources::Body* last = nullptr;
 
-    void add(std::unique_ptr<Body> shape, Line& line)
+    void add(std::unique_ptr<zyn::resources::Body> shape, Line& line)
     {
         last = shape.get();
         if (!body) {
             body = std::move(shape);
-        } else if (auto* composite = dynamic_cast<CompositeBody*>(body.get())) {
+        } else if (auto* composite = dynamic_cast<zyn::resources::CompositeBody*>(body.get())) {
             shape->parent = composite;
             composite->parts.push_back(std::move(shape));
         } else {
@@ -289,7 +289,7 @@ void field_body(BodyBuilder& builder, Line& line)
     const std::string& key = line.key();
     if (key == "sphere") {
         line.expect(5);
-        auto sphere = std::make_unique<SphereBody>();
+        auto sphere = std::make_unique<zyn::resources::SphereBody>();
         sphere->radius = line.f32(0);
         sphere->local_center = sphere->world_center = point4_at(line, 1);
         sphere->flags = line.u32(4);
@@ -297,7 +297,7 @@ void field_body(BodyBuilder& builder, Line& line)
         builder.add(std::move(sphere), line);
     } else if (key == "capsule") {
         line.expect(8);
-        auto capsule = std::make_unique<CapsuleBody>();
+        auto capsule = std::make_unique<zyn::resources::CapsuleBody>();
         capsule->radius = line.f32(0);
         capsule->local_end1 = capsule->world_end1 = point4_at(line, 1);
         capsule->local_end2 = capsule->world_end2 = point4_at(line, 4);
@@ -305,36 +305,36 @@ void field_body(BodyBuilder& builder, Line& line)
         capsule->update_bounds();
         builder.add(std::move(capsule), line);
     } else if (key == "face") {
-        auto face = std::make_unique<FaceBody>();
+        auto face = std::make_unique<zyn::resources::FaceBody>();
         face->flags = line.u32(0);
         builder.add(std::move(face), line);
     } else if (key == "manifold") {
-        builder.add(std::make_unique<ManifoldBody>(), line);
+        builder.add(std::make_unique<zyn::resources::ManifoldBody>(), line);
     } else if (key == "composite") {
         if (builder.body)
             line.fail("\"composite\" must be the body's first shape");
-        builder.body = std::make_unique<CompositeBody>();
+        builder.body = std::make_unique<zyn::resources::CompositeBody>();
     } else if (key == "point") {
         line.expect(3);
-        if (auto* face = dynamic_cast<FaceBody*>(builder.last)) {
-            if (face->point_count == FaceBody::kMaxPoints)
+        if (auto* face = dynamic_cast<zyn::resources::FaceBody*>(builder.last)) {
+            if (face->point_count == zyn::resources::FaceBody::kMaxPoints)
                 line.fail("a face holds at most 4 points");
             else
                 face->local_points[face->point_count] = face->world_points[face->point_count] = point4_at(line, 0);
-            face->point_count = std::min(face->point_count + 1, FaceBody::kMaxPoints);
-        } else if (auto* manifold = dynamic_cast<ManifoldBody*>(builder.last)) {
+            face->point_count = std::min(face->point_count + 1, zyn::resources::FaceBody::kMaxPoints);
+        } else if (auto* manifold = dynamic_cast<zyn::resources::ManifoldBody*>(builder.last)) {
             manifold->local_points.push_back(point4_at(line, 0));
             manifold->world_points.push_back(point4_at(line, 0));
         } else {
             line.fail("\"point\" belongs to a face or a manifold");
         }
     } else if (key == "manifold_face") {
-        auto* manifold = dynamic_cast<ManifoldBody*>(builder.last);
+        auto* manifold = dynamic_cast<zyn::resources::ManifoldBody*>(builder.last);
         if (!manifold || line.values() < 4 || line.values() > 5) {
             line.fail("\"manifold_face\" takes flags and 3 or 4 point indices after a manifold");
             return;
         }
-        ManifoldBodyFace face;
+        zyn::resources::ManifoldBodyFace face;
         face.flags = line.u32(0);
         face.vertex_count = static_cast<int32_t>(line.values() - 1);
         for (int32_t i = 0; i < face.vertex_count; ++i)
@@ -345,24 +345,24 @@ void field_body(BodyBuilder& builder, Line& line)
     }
 }
 
-void field_skeleton(Skeleton& skeleton, Line& line)
+void field_skeleton(zyn::resources::Skeleton& skeleton, Line& line)
 {
     if (line.key() != "bone") {
         line.fail("a skeleton has no field \"" + line.key() + "\"");
         return;
     }
     line.expect(15);
-    SkeletonBone bone;
+    zyn::resources::SkeletonBone bone;
     bone.parent = line.i32(0);
     bone.name = line.word(1).c_str();
     bone.flags = line.u32(2);
-    Vec4* rows[4] = {&bone.local_frame.s, &bone.local_frame.f, &bone.local_frame.u, &bone.local_frame.origin};
+    zyn::core::Vec4* rows[4] = {&bone.local_frame.s, &bone.local_frame.f, &bone.local_frame.u, &bone.local_frame.origin};
     for (size_t r = 0; r < 4; ++r)
         *rows[r] = point4_at(line, 3 + 3 * r);
     skeleton.bones.push_back(bone);
 }
 
-void field_skeleton_anim(SkeletonAnim& anim, Line& line)
+void field_skeleton_anim(zyn::resources::SkeletonAnim& anim, Line& line)
 {
     const std::string& key = line.key();
     if (key == "track") {
@@ -374,7 +374,7 @@ void field_skeleton_anim(SkeletonAnim& anim, Line& line)
             return;
         }
         anim.tracks.back().frames.push_back(line.i32(0));
-        anim.tracks.back().rotations.push_back(Quaternion{line.f32(4), line.f32(1), line.f32(2), line.f32(3)});
+        anim.tracks.back().rotations.push_back(zyn::core::Quaternion{line.f32(4), line.f32(1), line.f32(2), line.f32(3)});
     } else if (key == "root") {
         line.expect(4);
         anim.root.frames.push_back(line.i32(0));
@@ -389,9 +389,9 @@ bool resolve_skin_requests(const BrfDocument& document, const std::vector<Neares
                            std::string& error)
 {
     for (const NearestSkinRequest& request : requests) {
-        const Skeleton* skeleton = nullptr;
-        for (const std::unique_ptr<Resource>& record : document.records) {
-            const auto* candidate = dynamic_cast<const Skeleton*>(record.get());
+        const zyn::resources::Skeleton* skeleton = nullptr;
+        for (const std::unique_ptr<zyn::resources::Resource>& record : document.records) {
+            const auto* candidate = dynamic_cast<const zyn::resources::Skeleton*>(record.get());
             if (candidate && candidate->name.equals_cstr(request.skeleton.c_str()))
                 skeleton = candidate;
         }
@@ -412,24 +412,24 @@ bool resolve_skin_requests(const BrfDocument& document, const std::vector<Neares
     return true;
 }
 
-std::unique_ptr<Resource> make_record(const std::string& kind)
+std::unique_ptr<zyn::resources::Resource> make_record(const std::string& kind)
 {
     if (kind == "mesh")
-        return std::make_unique<Mesh>();
+        return std::make_unique<zyn::resources::Mesh>();
     if (kind == "texture")
-        return std::make_unique<Texture>();
+        return std::make_unique<zyn::resources::Texture>();
     if (kind == "shader")
-        return std::make_unique<Shader>();
+        return std::make_unique<zyn::resources::Shader>();
     if (kind == "material")
-        return std::make_unique<Material>();
+        return std::make_unique<zyn::resources::Material>();
     if (kind == "physics_material")
-        return std::make_unique<PhysicsMaterial>();
+        return std::make_unique<zyn::resources::PhysicsMaterial>();
     if (kind == "body")
-        return std::make_unique<BodyResource>();
+        return std::make_unique<zyn::resources::BodyResource>();
     if (kind == "skeleton")
-        return std::make_unique<Skeleton>();
+        return std::make_unique<zyn::resources::Skeleton>();
     if (kind == "skeleton_anim")
-        return std::make_unique<SkeletonAnim>();
+        return std::make_unique<zyn::resources::SkeletonAnim>();
     return nullptr;
 }
 
@@ -441,7 +441,7 @@ bool parse_brf_description(const std::string& text, const std::string& source, B
     std::istringstream lines(text);
     std::string raw;
     int32_t number = 0;
-    std::unique_ptr<Resource> record;
+    std::unique_ptr<zyn::resources::Resource> record;
     BodyBuilder body;
     std::string record_where;
     std::vector<NearestSkinRequest> skin_requests;
@@ -469,42 +469,42 @@ bool parse_brf_description(const std::string& text, const std::string& source, B
                           "skeleton, skeleton_anim) or \"version <n>\" before the first record");
             }
         } else if (words[0] == "end" && words.size() == 1) {
-            if (auto* resource = dynamic_cast<BodyResource*>(record.get())) {
+            if (auto* resource = dynamic_cast<zyn::resources::BodyResource*>(record.get())) {
                 if (!body.body) {
                     error = record_where + ": a body without a shape";
                     return false;
                 }
-                if (auto* composite = dynamic_cast<CompositeBody*>(body.body.get())) {
-                    for (const std::unique_ptr<Body>& part : composite->parts)
+                if (auto* composite = dynamic_cast<zyn::resources::CompositeBody*>(body.body.get())) {
+                    for (const std::unique_ptr<zyn::resources::Body>& part : composite->parts)
                         part->update_bounds();
                 }
                 body.body->update_bounds();
                 resource->body = std::move(body.body);
             }
             out.records.push_back(std::move(record));
-        } else if (auto* mesh = dynamic_cast<Mesh*>(record.get())) {
+        } else if (auto* mesh = dynamic_cast<zyn::resources::Mesh*>(record.get())) {
             field_mesh(*mesh, line, where, skin_requests);
-        } else if (auto* shader = dynamic_cast<Shader*>(record.get())) {
+        } else if (auto* shader = dynamic_cast<zyn::resources::Shader*>(record.get())) {
             field_shader(*shader, line);
-        } else if (auto* material = dynamic_cast<Material*>(record.get())) {
+        } else if (auto* material = dynamic_cast<zyn::resources::Material*>(record.get())) {
             field_material(*material, line);
-        } else if (auto* texture = dynamic_cast<Texture*>(record.get())) {
+        } else if (auto* texture = dynamic_cast<zyn::resources::Texture*>(record.get())) {
             if (words[0] == "flags")
                 texture->flags = line.u32(0);
             else
                 line.fail("a texture has no field \"" + words[0] + "\"");
-        } else if (auto* physics = dynamic_cast<PhysicsMaterial*>(record.get())) {
+        } else if (auto* physics = dynamic_cast<zyn::resources::PhysicsMaterial*>(record.get())) {
             if (words[0] == "flags")
                 physics->flags = line.u32(0);
             else if (words[0] == "occlusion")
                 physics->occlusion = line.f32(0);
             else
                 line.fail("a physics material has no field \"" + words[0] + "\"");
-        } else if (dynamic_cast<BodyResource*>(record.get())) {
+        } else if (dynamic_cast<zyn::resources::BodyResource*>(record.get())) {
             field_body(body, line);
-        } else if (auto* skeleton = dynamic_cast<Skeleton*>(record.get())) {
+        } else if (auto* skeleton = dynamic_cast<zyn::resources::Skeleton*>(record.get())) {
             field_skeleton(*skeleton, line);
-        } else if (auto* anim = dynamic_cast<SkeletonAnim*>(record.get())) {
+        } else if (auto* anim = dynamic_cast<zyn::resources::SkeletonAnim*>(record.get())) {
             field_skeleton_anim(*anim, line);
         }
         if (!line.error.empty()) {

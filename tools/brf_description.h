@@ -50,7 +50,7 @@
 
 struct BrfDocument {
     int32_t version = -1;  // -1: no "rfver " header
-    std::vector<std::unique_ptr<Resource>> records;
+    std::vector<std::unique_ptr<zyn::resources::Resource>> records;
 };
 
 // Parses the text; false with "<source>:<line>: why" in `error`.

@@ -1,45 +1,45 @@
 #include "brf_writer.h"
 
-#include "resources/body.h"
-#include "resources/material.h"
-#include "resources/mesh.h"
-#include "resources/physics_material.h"
-#include "resources/resource_file_writer.h"
-#include "resources/shader.h"
-#include "resources/skeleton.h"
-#include "resources/skeleton_anim.h"
-#include "resources/texture.h"
+#include "resources/animation/skeleton.h"
+#include "resources/animation/skeleton_anim.h"
+#include "resources/bodies/body.h"
+#include "resources/effects/shader.h"
+#include "resources/files/resource_file_writer.h"
+#include "resources/materials/material.h"
+#include "resources/materials/physics_material.h"
+#include "resources/materials/texture.h"
+#include "resources/meshes/mesh.h"
 
 namespace {
 
-const char* section_token(ResourceType type)
+const char* section_token(zyn::resources::ResourceType type)
 {
     switch (type) {
-    case ResourceType::mesh: return "mesh";
-    case ResourceType::texture: return "texture";
-    case ResourceType::shader: return "shader";
-    case ResourceType::material: return "material";
-    case ResourceType::body: return "body";
-    case ResourceType::skeleton: return "skeleton";
-    case ResourceType::skeleton_anim: return "skeleton_anim";
-    case ResourceType::physics_material: return "physics_material";
-    case ResourceType::technique: return nullptr;
+    case zyn::resources::ResourceType::mesh: return "mesh";
+    case zyn::resources::ResourceType::texture: return "texture";
+    case zyn::resources::ResourceType::shader: return "shader";
+    case zyn::resources::ResourceType::material: return "material";
+    case zyn::resources::ResourceType::body: return "body";
+    case zyn::resources::ResourceType::skeleton: return "skeleton";
+    case zyn::resources::ResourceType::skeleton_anim: return "skeleton_anim";
+    case zyn::resources::ResourceType::physics_material: return "physics_material";
+    case zyn::resources::ResourceType::technique: return nullptr;
     }
     return nullptr;
 }
 
-void write_record(ResourceFileWriter& writer, Resource& record, int32_t version)
+void write_record(zyn::resources::ResourceFileWriter& writer, zyn::resources::Resource& record, int32_t version)
 {
     switch (record.get_type()) {
-    case ResourceType::mesh: static_cast<Mesh&>(record).transfer(writer, version); break;
-    case ResourceType::texture: static_cast<Texture&>(record).transfer(writer); break;
-    case ResourceType::shader: static_cast<Shader&>(record).transfer(writer); break;
-    case ResourceType::material: static_cast<Material&>(record).transfer(writer); break;
-    case ResourceType::body: static_cast<BodyResource&>(record).write(writer); break;
-    case ResourceType::skeleton: static_cast<Skeleton&>(record).transfer(writer); break;
-    case ResourceType::skeleton_anim: static_cast<SkeletonAnim&>(record).transfer(writer); break;
-    case ResourceType::physics_material: static_cast<PhysicsMaterial&>(record).transfer(writer); break;
-    case ResourceType::technique: break;
+    case zyn::resources::ResourceType::mesh: static_cast<zyn::resources::Mesh&>(record).transfer(writer, version); break;
+    case zyn::resources::ResourceType::texture: static_cast<zyn::resources::Texture&>(record).transfer(writer); break;
+    case zyn::resources::ResourceType::shader: static_cast<zyn::resources::Shader&>(record).transfer(writer); break;
+    case zyn::resources::ResourceType::material: static_cast<zyn::resources::Material&>(record).transfer(writer); break;
+    case zyn::resources::ResourceType::body: static_cast<zyn::resources::BodyResource&>(record).write(writer); break;
+    case zyn::resources::ResourceType::skeleton: static_cast<zyn::resources::Skeleton&>(record).transfer(writer); break;
+    case zyn::resources::ResourceType::skeleton_anim: static_cast<zyn::resources::SkeletonAnim&>(record).transfer(writer); break;
+    case zyn::resources::ResourceType::physics_material: static_cast<zyn::resources::PhysicsMaterial&>(record).transfer(writer); break;
+    case zyn::resources::ResourceType::technique: break;
     }
 }
 
@@ -47,7 +47,7 @@ void write_record(ResourceFileWriter& writer, Resource& record, int32_t version)
 
 std::string write_brf(const BrfDocument& document)
 {
-    ResourceFileWriter writer;
+    zyn::resources::ResourceFileWriter writer;
     if (document.version >= 0) {
         writer.string("rfver ");
         writer.i32(document.version);
@@ -55,7 +55,7 @@ std::string write_brf(const BrfDocument& document)
     const int32_t version = document.version < 0 ? 0 : document.version;
     const auto& records = document.records;
     for (size_t first = 0; first < records.size();) {
-        const ResourceType type = records[first]->get_type();
+        const zyn::resources::ResourceType type = records[first]->get_type();
         size_t end = first;
         while (end < records.size() && records[end]->get_type() == type)
             ++end;

@@ -1,5 +1,5 @@
 #pragma once
-// Writes resource files: the container of resources/resource_file.cpp
+// Writes resource files: the container of resources/files/resource_file.cpp
 // around records written by the engine's own record layouts
 // (ResourceFileWriter), so that what the engine reads and what this writes
 // cannot drift apart.

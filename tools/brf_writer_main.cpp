@@ -14,7 +14,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <description.txt> <file.brf>\n", argv[0]);
         return 2;
     }
-    const std::optional<std::string> text = platform::read_file(argv[1]);
+    const std::optional<std::string> text = zyn::platform::read_file(argv[1]);
     if (!text) {
         std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
         return 1;
@@ -25,7 +25,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    if (!platform::write_file(argv[2], write_brf(document))) {
+    if (!zyn::platform::write_file(argv[2], write_brf(document))) {
         std::fprintf(stderr, "%s: cannot be written\n", argv[2]);
         return 1;
     }

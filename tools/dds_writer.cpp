@@ -18,9 +18,9 @@ void put32(std::string& out, size_t offset, uint32_t value) { std::memcpy(out.da
 
 }  // namespace
 
-std::string write_dds(const platform::Image& image)
+std::string write_dds(const zyn::platform::Image& image)
 {
-    using namespace platform;
+    using namespace zyn::platform;
     DdsPixelFormat pixel;
     if (!dds_pixel_format_of(image.format, pixel) || image.levels == 0 ||
         image.surfaces.size() != static_cast<size_t>(image.face_count()) * image.levels)
@@ -63,9 +63,9 @@ uint16_t to_565(uint32_t argb)
 // One 4 x 4 block of one colour: the colour part (both end points the
 // colour, every index 0) after, for DXT3 and DXT5, an alpha part of the
 // colour's alpha.
-void put_solid_block(platform::PixelFormat format, uint32_t argb, uint8_t* block)
+void put_solid_block(zyn::platform::PixelFormat format, uint32_t argb, uint8_t* block)
 {
-    using platform::PixelFormat;
+    using zyn::platform::PixelFormat;
     uint8_t* colour = block;
     const auto alpha = static_cast<uint8_t>(argb >> 24);
     if (format == PixelFormat::dxt3 || format == PixelFormat::dxt2) {
@@ -84,10 +84,10 @@ void put_solid_block(platform::PixelFormat format, uint32_t argb, uint8_t* block
 
 }  // namespace
 
-platform::Image make_pattern_image(platform::PixelFormat format, uint32_t width, uint32_t height, uint32_t levels,
+zyn::platform::Image make_pattern_image(zyn::platform::PixelFormat format, uint32_t width, uint32_t height, uint32_t levels,
                                    uint32_t first_argb, uint32_t second_argb, uint32_t check_size)
 {
-    using namespace platform;
+    using namespace zyn::platform;
     Image image;
     image.format = format;
     image.levels = levels;

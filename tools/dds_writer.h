@@ -8,11 +8,11 @@
 
 // The file's bytes; empty for an image whose format DDS files cannot hold
 // or whose levels do not match its size.
-std::string write_dds(const platform::Image& image);
+std::string write_dds(const zyn::platform::Image& image);
 
 // An image of one face with the mip chain filled in by halving: every level
 // a solid or checked pattern of the two colours (packed ARGB) with checks of
 // `check_size` pixels (0: solid), in a format encode_argb can write or a DXT
 // format (whose checks are made of whole 4 x 4 blocks).
-platform::Image make_pattern_image(platform::PixelFormat format, uint32_t width, uint32_t height, uint32_t levels,
+zyn::platform::Image make_pattern_image(zyn::platform::PixelFormat format, uint32_t width, uint32_t height, uint32_t levels,
                                    uint32_t first_argb, uint32_t second_argb, uint32_t check_size);

@@ -147,9 +147,9 @@ std::string describe(const std::vector<RenderedGlyph>& glyphs, const FontMakerSe
 }
 
 // Each level the average of 2 x 2 texels of the one above.
-platform::ImageLevel halve(const platform::ImageLevel& level)
+zyn::platform::ImageLevel halve(const zyn::platform::ImageLevel& level)
 {
-    platform::ImageLevel half;
+    zyn::platform::ImageLevel half;
     half.width = std::max(1u, level.width / 2);
     half.height = std::max(1u, level.height / 2);
     half.bytes.resize(static_cast<size_t>(half.width) * half.height);
@@ -171,7 +171,7 @@ platform::ImageLevel halve(const platform::ImageLevel& level)
 
 std::string draw(const std::vector<RenderedGlyph>& glyphs, const FontMakerSettings& settings)
 {
-    platform::ImageLevel top;
+    zyn::platform::ImageLevel top;
     top.width = static_cast<uint32_t>(settings.width);
     top.height = static_cast<uint32_t>(settings.height);
     top.bytes.assign(static_cast<size_t>(top.width) * top.height, 0);
@@ -182,8 +182,8 @@ std::string draw(const std::vector<RenderedGlyph>& glyphs, const FontMakerSettin
             std::copy(source, source + glyph.ink_width, top.bytes.begin() + static_cast<ptrdiff_t>(stored_row * top.width) + glyph.x);
         }
     }
-    platform::Image image;
-    image.format = platform::PixelFormat::a8;
+    zyn::platform::Image image;
+    image.format = zyn::platform::PixelFormat::a8;
     image.levels = static_cast<uint32_t>(settings.levels);
     image.surfaces.push_back(std::move(top));
     for (int32_t level = 1; level < settings.levels; ++level)

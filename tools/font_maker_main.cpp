@@ -28,9 +28,9 @@ int write_font(const std::string& game_folder, const char* font_file)
         return 1;
     for (const auto& [relative, bytes] : {std::pair{kFontDescriptionPath, &made.description},
                                           std::pair{kFontPicturePath, &made.picture}}) {
-        const std::string target = platform::join_path(game_folder, relative);
-        if (!platform::make_folders(target.substr(0, target.find_last_of('/'))) ||
-            !platform::write_file(target, *bytes)) {
+        const std::string target = zyn::platform::join_path(game_folder, relative);
+        if (!zyn::platform::make_folders(target.substr(0, target.find_last_of('/'))) ||
+            !zyn::platform::write_file(target, *bytes)) {
             std::fprintf(stderr, "cannot write %s\n", target.c_str());
             return 1;
         }
@@ -47,7 +47,7 @@ int check_font(const std::string& game_folder, const char* font_file)
     int failures = 0;
     for (const auto& [relative, bytes] : {std::pair{kFontDescriptionPath, &made.description},
                                           std::pair{kFontPicturePath, &made.picture}}) {
-        const std::optional<std::string> shipped = platform::read_file(platform::join_path(game_folder, relative));
+        const std::optional<std::string> shipped = zyn::platform::read_file(zyn::platform::join_path(game_folder, relative));
         if (!shipped || *shipped != *bytes) {
             std::fprintf(stderr, "%s/%s differs from what zyn_font_maker writes\n", game_folder.c_str(), relative);
             ++failures;

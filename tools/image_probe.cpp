@@ -36,7 +36,7 @@ uint32_t big_endian(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p
 //       entries, colour count, window width, height, x, y, border width
 //   header size   colour count x 12 bytes of colours
 //   then          height rows of bytes-per-line bytes
-bool decode_window_dump(const std::string& file, platform::Image& out)
+bool decode_window_dump(const std::string& file, zyn::platform::Image& out)
 {
     constexpr size_t kFields = 25;
     if (file.size() < kFields * 4)
@@ -54,7 +54,7 @@ bool decode_window_dump(const std::string& file, platform::Image& out)
     if (start + uint64_t{row_bytes} * height > file.size())
         return false;
     const uint32_t masks[3] = {field[14], field[15], field[16]};
-    platform::ImageLevel level{width, height, std::vector<uint8_t>(size_t{width} * height * 4)};
+    zyn::platform::ImageLevel level{width, height, std::vector<uint8_t>(size_t{width} * height * 4)};
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
             const uint8_t* p = bytes + start + uint64_t{y} * row_bytes + uint64_t{x} * (bits / 8);
@@ -72,7 +72,7 @@ bool decode_window_dump(const std::string& file, platform::Image& out)
             target[3] = 0xFF;
         }
     }
-    out.format = platform::PixelFormat::x8r8g8b8;
+    out.format = zyn::platform::PixelFormat::x8r8g8b8;
     out.levels = 1;
     out.surfaces = {std::move(level)};
     return true;
@@ -81,7 +81,7 @@ bool decode_window_dump(const std::string& file, platform::Image& out)
 constexpr uint8_t kBrightChannel = 200;
 
 // A8R8G8B8 and X8R8G8B8 lie in memory as blue, green, red, alpha.
-const uint8_t* pixel_at(const platform::ImageLevel& level, long x, long y)
+const uint8_t* pixel_at(const zyn::platform::ImageLevel& level, long x, long y)
 {
     return level.bytes.data() + (static_cast<size_t>(y) * level.width + static_cast<size_t>(x)) * 4;
 }
@@ -99,21 +99,21 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
         return usage();
-    const std::optional<std::string> bytes = platform::read_file(argv[1]);
+    const std::optional<std::string> bytes = zyn::platform::read_file(argv[1]);
     if (!bytes) {
         std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
         return 1;
     }
-    platform::Image image;
+    zyn::platform::Image image;
     std::string error;
     const bool decoded = decode_window_dump(*bytes, image) ||
-                         platform::decode_image(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), 0, image, error);
+                         zyn::platform::decode_image(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), 0, image, error);
     if (!decoded ||
-        (image.format != platform::PixelFormat::a8r8g8b8 && image.format != platform::PixelFormat::x8r8g8b8)) {
+        (image.format != zyn::platform::PixelFormat::a8r8g8b8 && image.format != zyn::platform::PixelFormat::x8r8g8b8)) {
         std::fprintf(stderr, "%s: not a picture this reads (%s)\n", argv[1], error.c_str());
         return 1;
     }
-    const platform::ImageLevel& level = image.level(0, 0);
+    const zyn::platform::ImageLevel& level = image.level(0, 0);
     if (std::strcmp(argv[2], "size") == 0 && argc == 3) {
         std::printf("%ux%u\n", level.width, level.height);
         return 0;

@@ -12,15 +12,15 @@ uint16_t index_of(size_t index)
     return static_cast<uint16_t>(index);
 }
 
-uint16_t add_position(Mesh& mesh, const Vec3& point)
+uint16_t add_position(zyn::resources::Mesh& mesh, const zyn::core::Vec3& point)
 {
     mesh.positions.push_back({point, point});
     return index_of(mesh.positions.size() - 1);
 }
 
-uint16_t add_vertex(Mesh& mesh, uint16_t position, const Vec3& normal, float u, float v, uint32_t color)
+uint16_t add_vertex(zyn::resources::Mesh& mesh, uint16_t position, const zyn::core::Vec3& normal, float u, float v, uint32_t color)
 {
-    MeshVertex vertex;
+    zyn::resources::MeshVertex vertex;
     vertex.position_index = position;
     vertex.color = color;
     vertex.normal = vertex.current_normal = normal;
@@ -32,7 +32,7 @@ uint16_t add_vertex(Mesh& mesh, uint16_t position, const Vec3& normal, float u, 
 
 }  // namespace
 
-void add_tube(Mesh& mesh, const TubeShape& tube)
+void add_tube(zyn::resources::Mesh& mesh, const TubeShape& tube)
 {
     const auto sides = static_cast<size_t>(tube.sides);
     const auto rings = static_cast<size_t>(tube.rings);
@@ -50,7 +50,7 @@ void add_tube(Mesh& mesh, const TubeShape& tube)
                 ring_positions.push_back(
                     add_position(mesh, {tube.x + tube.radius_x * c, tube.y + tube.radius_y * n, z}));
             // The outward normal of an ellipse: its gradient.
-            Vec3 normal{c / tube.radius_x, n / tube.radius_y, 0.0f};
+            zyn::core::Vec3 normal{c / tube.radius_x, n / tube.radius_y, 0.0f};
             normal.normalize();
             const float u = static_cast<float>(s) / static_cast<float>(sides);
             ring_vertices.push_back(add_vertex(mesh, ring_positions[r * sides + s % sides], normal, u, v, tube.color));
@@ -70,7 +70,7 @@ void add_tube(Mesh& mesh, const TubeShape& tube)
     for (const bool top : {false, true}) {
         const size_t r = top ? rings - 1 : 0;
         const float z = top ? tube.top : tube.bottom;
-        const Vec3 normal{0.0f, 0.0f, top ? 1.0f : -1.0f};
+        const zyn::core::Vec3 normal{0.0f, 0.0f, top ? 1.0f : -1.0f};
         const uint16_t centre =
             add_vertex(mesh, add_position(mesh, {tube.x, tube.y, z}), normal, 0.5f, 0.5f, tube.color);
         std::vector<uint16_t> rim;
@@ -82,12 +82,12 @@ void add_tube(Mesh& mesh, const TubeShape& tube)
         for (size_t s = 0; s < sides; ++s) {
             const uint16_t a = rim[s];
             const uint16_t b = rim[(s + 1) % sides];
-            mesh.faces.push_back(top ? MeshFace{{centre, a, b}} : MeshFace{{centre, b, a}});
+            mesh.faces.push_back(top ? zyn::resources::MeshFace{{centre, a, b}} : zyn::resources::MeshFace{{centre, b, a}});
         }
     }
 }
 
-void add_roof(Mesh& mesh, const RoofShape& roof)
+void add_roof(zyn::resources::Mesh& mesh, const RoofShape& roof)
 {
     // Worked in a frame where the ridge runs along a and the slopes fall
     // along b; `world` turns (a, b, z) back into the mesh's axes.
@@ -95,9 +95,9 @@ void add_roof(Mesh& mesh, const RoofShape& roof)
     const float a0 = along_x ? roof.low.x : roof.low.y, a1 = along_x ? roof.high.x : roof.high.y;
     const float b0 = along_x ? roof.low.y : roof.low.x, b1 = along_x ? roof.high.y : roof.high.x;
     const float eave = roof.low.z, ridge = roof.high.z, middle = (b0 + b1) * 0.5f;
-    const auto world = [along_x](float a, float b, float z) { return along_x ? Vec3{a, b, z} : Vec3{b, a, z}; };
-    const auto add_polygon = [&](const std::vector<Vec3>& corners, const std::vector<std::array<float, 2>>& uvs) {
-        Vec3 normal = (corners[1] - corners[0]).cross(corners[2] - corners[0]);
+    const auto world = [along_x](float a, float b, float z) { return along_x ? zyn::core::Vec3{a, b, z} : zyn::core::Vec3{b, a, z}; };
+    const auto add_polygon = [&](const std::vector<zyn::core::Vec3>& corners, const std::vector<std::array<float, 2>>& uvs) {
+        zyn::core::Vec3 normal = (corners[1] - corners[0]).cross(corners[2] - corners[0]);
         normal.normalize();
         const uint16_t first = index_of(mesh.vertices.size());
         for (size_t i = 0; i < corners.size(); ++i)
@@ -107,7 +107,7 @@ void add_roof(Mesh& mesh, const RoofShape& roof)
     };
     // Counter-clockwise seen from outside in the mesh's axes: a ridge along
     // y mirrors the frame, so its corners go round the other way.
-    const auto ordered = [along_x](std::vector<Vec3> corners) {
+    const auto ordered = [along_x](std::vector<zyn::core::Vec3> corners) {
         if (!along_x)
             std::reverse(corners.begin() + 1, corners.end());
         return corners;

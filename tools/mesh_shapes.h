@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "resources/mesh.h"
+#include "resources/meshes/mesh.h"
 
 struct TubeShape {
     float x = 0.0f;  // centre line
@@ -23,11 +23,11 @@ struct TubeShape {
 // vertex each (normals outward, u around and v up, the seam's column
 // repeated with u 1), closed by a fan at each end (normals down and up),
 // faces facing out.
-void add_tube(Mesh& mesh, const TubeShape& tube);
+void add_tube(zyn::resources::Mesh& mesh, const TubeShape& tube);
 
 struct RoofShape {
-    Vec3 low{-1.0f, -1.0f, 0.0f};  // the eaves' corners lie at z low.z
-    Vec3 high{1.0f, 1.0f, 1.0f};   // the ridge lies at z high.z
+    zyn::core::Vec3 low{-1.0f, -1.0f, 0.0f};  // the eaves' corners lie at z low.z
+    zyn::core::Vec3 high{1.0f, 1.0f, 1.0f};   // the ridge lies at z high.z
     bool ridge_along_x = true;     // otherwise along y; the ridge runs over the middle
     uint32_t color = 0xFFFFFFFFu;
 };
@@ -36,4 +36,4 @@ struct RoofShape {
 // two slopes from the eaves up to the ridge, a triangular gable at each
 // end and the flat underside, every face with positions and a normal of
 // its own, facing out (u along the ridge or across the gable, v up).
-void add_roof(Mesh& mesh, const RoofShape& roof);
+void add_roof(zyn::resources::Mesh& mesh, const RoofShape& roof);

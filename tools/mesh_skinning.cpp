@@ -8,29 +8,29 @@
 namespace {
 
 struct Segment {
-    Vec3 from;
-    Vec3 to;
+    zyn::core::Vec3 from;
+    zyn::core::Vec3 to;
 };
 
-Vec3 origin_of(const Position& frame)
+zyn::core::Vec3 origin_of(const zyn::core::Position& frame)
 {
     return {frame.origin.x, frame.origin.y, frame.origin.z};
 }
 
 // The bones' segments in the skeleton's model space (parents come before their children).
-std::vector<Segment> bone_segments(const Skeleton& skeleton)
+std::vector<Segment> bone_segments(const zyn::resources::Skeleton& skeleton)
 {
     const size_t count = skeleton.bones.size();
-    std::vector<Position> model(count);
+    std::vector<zyn::core::Position> model(count);
     for (size_t i = 0; i < count; ++i) {
-        const SkeletonBone& bone = skeleton.bones[i];
+        const zyn::resources::SkeletonBone& bone = skeleton.bones[i];
         model[i] = bone.parent < 0 ? bone.local_frame
                                    : model[static_cast<size_t>(bone.parent)].transform_to_global(bone.local_frame);
     }
     std::vector<Segment> segments(count);
     for (size_t i = 0; i < count; ++i) {
-        const Vec3 from = origin_of(model[i]);
-        Vec3 sum;
+        const zyn::core::Vec3 from = origin_of(model[i]);
+        zyn::core::Vec3 sum;
         int32_t children = 0;
         for (size_t j = i + 1; j < count; ++j) {
             if (skeleton.bones[j].parent == static_cast<int32_t>(i)) {
@@ -38,7 +38,7 @@ std::vector<Segment> bone_segments(const Skeleton& skeleton)
                 ++children;
             }
         }
-        Vec3 to = from;
+        zyn::core::Vec3 to = from;
         if (children > 0) {
             to = sum * (1.0f / static_cast<float>(children));
         } else if (skeleton.bones[i].parent >= 0) {
@@ -49,9 +49,9 @@ std::vector<Segment> bone_segments(const Skeleton& skeleton)
     return segments;
 }
 
-float distance_to(const Segment& segment, const Vec3& point)
+float distance_to(const Segment& segment, const zyn::core::Vec3& point)
 {
-    const Vec3 along = segment.to - segment.from;
+    const zyn::core::Vec3 along = segment.to - segment.from;
     const float length_squared = along.length_squared();
     const float t =
         length_squared > 0.0f ? std::clamp((point - segment.from).dot(along) / length_squared, 0.0f, 1.0f) : 0.0f;
@@ -60,8 +60,8 @@ float distance_to(const Segment& segment, const Vec3& point)
 
 }  // namespace
 
-bool nearest_bone_skin(const Mesh& mesh, const Skeleton& skeleton, const std::vector<int32_t>& bones,
-                       std::vector<SkinRecord>& records, std::string& error)
+bool nearest_bone_skin(const zyn::resources::Mesh& mesh, const zyn::resources::Skeleton& skeleton, const std::vector<int32_t>& bones,
+                       std::vector<zyn::resources::SkinRecord>& records, std::string& error)
 {
     std::vector<int32_t> candidates = bones;
     if (candidates.empty()) {
@@ -69,13 +69,13 @@ bool nearest_bone_skin(const Mesh& mesh, const Skeleton& skeleton, const std::ve
             candidates.push_back(static_cast<int32_t>(i));
     }
     for (const int32_t bone : candidates) {
-        if (bone < 0 || bone >= static_cast<int32_t>(skeleton.bones.size()) || bone >= kMaxMeshBones) {
+        if (bone < 0 || bone >= static_cast<int32_t>(skeleton.bones.size()) || bone >= zyn::resources::kMaxMeshBones) {
             error = "bone " + std::to_string(bone) + " is not a bone of " + skeleton.name.c_str();
             return false;
         }
     }
     const std::vector<Segment> segments = bone_segments(skeleton);
-    std::map<int32_t, std::vector<SkinWeight>> by_bone;  // ordered by bone, so records come out the same each time
+    std::map<int32_t, std::vector<zyn::resources::SkinWeight>> by_bone;  // ordered by bone, so records come out the same each time
     for (size_t p = 0; p < mesh.positions.size(); ++p) {
         int32_t nearest = -1;
         int32_t second = -1;

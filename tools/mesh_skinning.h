@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "resources/mesh.h"
-#include "resources/skeleton.h"
+#include "resources/animation/skeleton.h"
+#include "resources/meshes/mesh.h"
 
 constexpr float kSkinBlendDistance = 0.05f;  // metres
 constexpr float kMinSharedWeight = 0.01f;
@@ -26,5 +26,5 @@ constexpr float kMinSharedWeight = 0.01f;
 // each position to its nearest one or two of `bones` (all bones of the
 // skeleton when empty). False, with the reason in `error`, for a bone
 // outside the skeleton.
-bool nearest_bone_skin(const Mesh& mesh, const Skeleton& skeleton, const std::vector<int32_t>& bones,
-                       std::vector<SkinRecord>& records, std::string& error);
+bool nearest_bone_skin(const zyn::resources::Mesh& mesh, const zyn::resources::Skeleton& skeleton, const std::vector<int32_t>& bones,
+                       std::vector<zyn::resources::SkinRecord>& records, std::string& error);

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "core/binary_file_writer.h"
-#include "core/engine_string.h"
-#include "core/little_endian.h"
-#include "scene/ground_paint.h"
-#include "scene/nav_mesh_blob.h"
-#include "scene/scene_object_file.h"
+#include "core/files/binary_file_writer.h"
+#include "core/files/little_endian.h"
+#include "core/text/engine_string.h"
+#include "scene/navigation/nav_mesh_blob.h"
+#include "scene/sites/scene_object_file.h"
+#include "scene/terrain/ground_paint.h"
 
 namespace {
 
@@ -28,15 +28,15 @@ constexpr int32_t kEntryPointMarker = 1;  // a scene object of this kind is an e
 
 struct SampleFile {
     const char* name;
-    SceneObjectFile (*make)();
+    zyn::scene::SceneObjectFile (*make)();
 };
 
 // (side_x, side_y): the unit side axis, turning the object about z; literals
 // rather than cos and sin, so the bytes do not depend on the maths library.
-SceneObjectRecord make_object(int32_t kind, int32_t kind_id, const char* name, float x, float y, float z,
+zyn::scene::SceneObjectRecord make_object(int32_t kind, int32_t kind_id, const char* name, float x, float y, float z,
                               float side_x = 1.0f, float side_y = 0.0f)
 {
-    SceneObjectRecord record;
+    zyn::scene::SceneObjectRecord record;
     record.kind = kind;
     record.kind_id = kind_id;
     record.name = name;
@@ -50,7 +50,7 @@ SceneObjectRecord make_object(int32_t kind, int32_t kind_id, const char* name, f
 // Two quads side by side, 0.25 above flat ground: six vertices, seven edges.
 std::vector<uint8_t> make_sample_nav_mesh()
 {
-    BinaryFileWriter w;
+    zyn::core::BinaryFileWriter w;
     const float points[6][2] = {{40, 40}, {50, 40}, {60, 40}, {40, 50}, {50, 50}, {60, 50}};
     w.write_int(6);
     for (const auto& p : points) {
@@ -75,7 +75,7 @@ std::vector<uint8_t> make_sample_nav_mesh()
             w.write_int(value);
         w.write_int(0);
     }
-    const EngineString& bytes = w.get_buffer();
+    const zyn::core::EngineString& bytes = w.get_buffer();
     return {reinterpret_cast<const uint8_t*>(bytes.c_str()),
             reinterpret_cast<const uint8_t*>(bytes.c_str()) + bytes.get_length()};
 }
@@ -84,20 +84,20 @@ std::vector<uint8_t> make_sample_nav_mesh()
 // mound, a path of the "path" ground and a warm tint around the mound.
 std::vector<uint8_t> make_sample_paint()
 {
-    GroundPaint paint;
+    zyn::scene::GroundPaint paint;
     paint.vertices_x = 51;
     paint.vertices_y = 51;
-    paint.layer_count = kPaintLayerCount;
-    paint.elevation_layer = kPaintLayerCount - 2;
-    paint.leveling_layer = kPaintLayerCount - 1;
-    for (int32_t i = 0; i < kPaintLayerCount - 2; ++i)
+    paint.layer_count = zyn::scene::kPaintLayerCount;
+    paint.elevation_layer = zyn::scene::kPaintLayerCount - 2;
+    paint.leveling_layer = zyn::scene::kPaintLayerCount - 1;
+    for (int32_t i = 0; i < zyn::scene::kPaintLayerCount - 2; ++i)
         paint.layers[static_cast<size_t>(i)].name = "none";
     paint.layers[0].name = "path";
     paint.layers[0].id = 10;
     paint.layers[11].name = "ground_elevation";
-    paint.layers[11].id = kElevationLayerId;
+    paint.layers[11].id = zyn::scene::kElevationLayerId;
     paint.layers[12].name = "ground_leveling";
-    paint.layers[12].id = kLevelingLayerId;
+    paint.layers[12].id = zyn::scene::kLevelingLayerId;
     const size_t total = 51 * 51;
     paint.layers[0].data.assign(total, 0);
     paint.layers[11].data.assign(total, 0);
@@ -107,11 +107,11 @@ std::vector<uint8_t> make_sample_paint()
             const size_t i = static_cast<size_t>(y + x * 51);
             const float d = std::sqrt(static_cast<float>((x - 25) * (x - 25) + (y - 25) * (y - 25)));
             if (d < 8.0f) {
-                paint.layers[11].data[i] = float_bits(2.5f * (1.0f - d / 8.0f));
+                paint.layers[11].data[i] = zyn::core::float_bits(2.5f * (1.0f - d / 8.0f));
                 paint.layers[12].data[i] = 0xFFF0D8B0u;
             }
             if (y == 12 || y == 13)
-                paint.layers[0].data[i] = float_bits(static_cast<float>(200 + x % 50) / 255.0f);
+                paint.layers[0].data[i] = zyn::core::float_bits(static_cast<float>(200 + x % 50) / 255.0f);
         }
     }
     std::vector<uint8_t> blob;
@@ -119,16 +119,16 @@ std::vector<uint8_t> make_sample_paint()
     return blob;
 }
 
-SceneObjectFile make_meadow()
+zyn::scene::SceneObjectFile make_meadow()
 {
-    SceneObjectFile file;
+    zyn::scene::SceneObjectFile file;
     file.version = 4;
-    file.objects.push_back(make_object(kSceneObjectProp, 1, "spr_sample_crate", 30.0f, 40.0f, 0.0f));
+    file.objects.push_back(make_object(zyn::scene::kSceneObjectProp, 1, "spr_sample_crate", 30.0f, 40.0f, 0.0f));
     // Without its prefix and with a stale id: resolved by name as spr_sample_crate.
-    file.objects.push_back(make_object(kSceneObjectProp, 7, "sample_crate", 31.5f, 40.0f, 0.0f, 0.921061f, 0.389418f));
-    file.objects.push_back(make_object(kSceneObjectProp, 2, "spr_sample_gate", 50.0f, 20.0f, 0.0f, 0.0f, 1.0f));
-    file.objects.push_back(make_object(kSceneObjectItem, 6, "itm_round_shield", 32.0f, 42.0f, 0.1f));
-    SceneObjectRecord pine = make_object(kSceneObjectFlora, 1, "sample_pine", 70.0f, 75.0f, 0.0f);
+    file.objects.push_back(make_object(zyn::scene::kSceneObjectProp, 7, "sample_crate", 31.5f, 40.0f, 0.0f, 0.921061f, 0.389418f));
+    file.objects.push_back(make_object(zyn::scene::kSceneObjectProp, 2, "spr_sample_gate", 50.0f, 20.0f, 0.0f, 0.0f, 1.0f));
+    file.objects.push_back(make_object(zyn::scene::kSceneObjectItem, 6, "itm_round_shield", 32.0f, 42.0f, 0.1f));
+    zyn::scene::SceneObjectRecord pine = make_object(zyn::scene::kSceneObjectFlora, 1, "sample_pine", 70.0f, 75.0f, 0.0f);
     pine.scale = {1.2f, 1.2f, 1.4f};
     pine.variation_1 = 1;
     file.objects.push_back(pine);
@@ -141,18 +141,18 @@ SceneObjectFile make_meadow()
 // The village of sample_village.brf's interior mesh: the walk's two entry
 // points, 0 south of the gate facing north into the village and 3 on the
 // square facing the gate, its places running west along the row.
-SceneObjectFile make_village()
+zyn::scene::SceneObjectFile make_village()
 {
-    SceneObjectFile file;
+    zyn::scene::SceneObjectFile file;
     file.version = 3;
-    file.objects.push_back(make_object(kSceneObjectProp, 2, "spr_sample_gate", 0.0f, -12.0f, 0.0f));
+    file.objects.push_back(make_object(zyn::scene::kSceneObjectProp, 2, "spr_sample_gate", 0.0f, -12.0f, 0.0f));
     for (int32_t i = 0; i < 3; ++i)
-        file.objects.push_back(make_object(kSceneObjectProp, 1, "spr_sample_crate", 4.0f + 1.6f * static_cast<float>(i), 3.0f, 0.0f));
-    file.objects.push_back(make_object(kSceneObjectFlora, 2, "sample_oak", -10.0f, 6.0f, 0.0f));
-    SceneObjectRecord walker = make_object(kEntryPointMarker, 0, "entry", 0.0f, -20.0f, 0.0f);
+        file.objects.push_back(make_object(zyn::scene::kSceneObjectProp, 1, "spr_sample_crate", 4.0f + 1.6f * static_cast<float>(i), 3.0f, 0.0f));
+    file.objects.push_back(make_object(zyn::scene::kSceneObjectFlora, 2, "sample_oak", -10.0f, 6.0f, 0.0f));
+    zyn::scene::SceneObjectRecord walker = make_object(kEntryPointMarker, 0, "entry", 0.0f, -20.0f, 0.0f);
     walker.variation_1 = 0;
     file.objects.push_back(walker);
-    SceneObjectRecord villagers = make_object(kEntryPointMarker, 0, "entry", 0.0f, 9.0f, 0.0f, -1.0f, 0.0f);
+    zyn::scene::SceneObjectRecord villagers = make_object(kEntryPointMarker, 0, "entry", 0.0f, 9.0f, 0.0f, -1.0f, 0.0f);
     villagers.variation_1 = 3;
     file.objects.push_back(villagers);
     return file;
@@ -160,13 +160,13 @@ SceneObjectFile make_village()
 
 // The field battle's two armies: entry point 0 faces north across the
 // generated ground towards entry point 1, which faces south, 60 m away.
-SceneObjectFile make_battlefield()
+zyn::scene::SceneObjectFile make_battlefield()
 {
-    SceneObjectFile file;
+    zyn::scene::SceneObjectFile file;
     file.version = 3;
     for (int32_t entry = 0; entry < 2; ++entry) {
         const float side = entry == 0 ? 1.0f : -1.0f;
-        SceneObjectRecord marker =
+        zyn::scene::SceneObjectRecord marker =
             make_object(kEntryPointMarker, 0, "entry", 94.0f + 12.0f * static_cast<float>(entry), entry == 0 ? 70.0f : 130.0f,
                         0.0f, side, 0.0f);
         marker.variation_1 = entry;
@@ -196,14 +196,14 @@ int dump(const std::string& path)
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         return 1;
     }
-    SceneObjectFile file;
-    const SceneObjectParse parse = parse_scene_object_file(bytes.data(), bytes.size(), file);
+    zyn::scene::SceneObjectFile file;
+    const zyn::scene::SceneObjectParse parse = zyn::scene::parse_scene_object_file(bytes.data(), bytes.size(), file);
     if (!parse.ok) {
         std::printf("%s: damaged: %s\n", path.c_str(), parse.error.c_str());
         return 1;
     }
     std::printf("%s: version %d, %zu objects\n", path.c_str(), file.version, file.objects.size());
-    for (const SceneObjectRecord& r : file.objects) {
+    for (const zyn::scene::SceneObjectRecord& r : file.objects) {
         std::printf("  kind %d id %d %-24s at (%g, %g, %g) variations %d %d scale (%g, %g, %g)\n", r.kind, r.kind_id,
                     r.name.c_str(), r.frame.origin.x, r.frame.origin.y, r.frame.origin.z, r.variation_1,
                     r.variation_2, r.scale.x, r.scale.y, r.scale.z);
@@ -212,13 +212,13 @@ int dump(const std::string& path)
     if (parse.bad_paint_magic)
         std::printf("  ground paint: wrong magic, ignored\n");
     if (file.has_ground_paint) {
-        GroundPaint paint;
-        EngineString error;
+        zyn::scene::GroundPaint paint;
+        zyn::core::EngineString error;
         if (paint.read(file.ground_paint.data(), file.ground_paint.size(), error)) {
             std::printf("  ground paint: %d layers over %d x %d vertices\n", paint.layer_count, paint.vertices_x,
                         paint.vertices_y);
             for (int32_t i = 0; i < paint.layer_count; ++i) {
-                const PaintLayer& layer = paint.layers[static_cast<size_t>(i)];
+                const zyn::scene::PaintLayer& layer = paint.layers[static_cast<size_t>(i)];
                 std::printf("    %2d id %6d %-18s %s\n", i, layer.id, layer.name.c_str(),
                             layer.has_data() ? "data" : "no data");
             }
@@ -232,7 +232,7 @@ int write_or_check_sample(const std::string& folder, bool check)
     int status = 0;
     for (const SampleFile& sample : kSampleFiles) {
         std::vector<uint8_t> bytes;
-        write_scene_object_file(sample.make(), bytes);
+        zyn::scene::write_scene_object_file(sample.make(), bytes);
         const std::string path = folder + "/" + sample.name;
         if (check) {
             bool ok = false;

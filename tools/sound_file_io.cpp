@@ -81,7 +81,7 @@ std::string lower(std::string text)
 // The words of a list file; false when it cannot be read.
 bool read_words(const std::string& path, std::vector<std::string>& words)
 {
-    const std::optional<std::string> text = platform::read_file(path);
+    const std::optional<std::string> text = zyn::platform::read_file(path);
     if (!text)
         return false;
     std::istringstream stream(*text);
@@ -158,8 +158,8 @@ bool write_sound_file(const std::string& path, const Samples& samples, SoundFile
         return false;
     }
     if (format == SoundFileFormat::ogg_vorbis) {
-        std::optional<std::string> bytes = platform::read_file(path);
-        if (!bytes || !set_ogg_serial(*bytes, kOggSerial) || !platform::write_file(path, *bytes)) {
+        std::optional<std::string> bytes = zyn::platform::read_file(path);
+        if (!bytes || !set_ogg_serial(*bytes, kOggSerial) || !zyn::platform::write_file(path, *bytes)) {
             error = path + ": its Ogg pages cannot be given their serial number";
             return false;
         }

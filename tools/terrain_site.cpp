@@ -18,17 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_string.h"
-#include "resources/manifold.h"
-#include "resources/mesh.h"
-#include "resources/record_lookups.h"
+#include "core/text/engine_string.h"
+#include "resources/bodies/manifold.h"
+#include "resources/files/record_lookups.h"
+#include "resources/meshes/mesh.h"
 #include "resources/resource_manager.h"
-#include "scene/entity.h"
+#include "scene/entities/entity.h"
 #include "scene/scene.h"
-#include "scene/terrain_generator.h"
-#include "scene/terrain_scene_target.h"
-#include "script/module_record_files.h"
-#include "script/record_resources.h"
+#include "scene/terrain/terrain_generator.h"
+#include "scene/terrain/terrain_scene_target.h"
+#include "script/loading/module_record_files.h"
+#include "script/records/record_resources.h"
 
 namespace {
 
@@ -49,9 +49,9 @@ struct Fnv {
     }
 };
 
-void hash_flora(Fnv& hash, const FloraList& list)
+void hash_flora(Fnv& hash, const zyn::scene::FloraList& list)
 {
-    for (const FloraInstance& f : list.instances) {
+    for (const zyn::scene::FloraInstance& f : list.instances) {
         hash.add_value(f.kind);
         hash.add_value(f.variation);
         hash.add_value(f.frame);
@@ -59,11 +59,11 @@ void hash_flora(Fnv& hash, const FloraList& list)
     }
 }
 
-void hash_mesh(Fnv& hash, const Mesh& mesh)
+void hash_mesh(Fnv& hash, const zyn::resources::Mesh& mesh)
 {
-    for (const MeshPosition& p : mesh.get_positions())
+    for (const zyn::resources::MeshPosition& p : mesh.get_positions())
         hash.add_value(p.rest);
-    for (const MeshVertex& v : mesh.get_vertices())
+    for (const zyn::resources::MeshVertex& v : mesh.get_vertices())
         hash.add_value(v.color);
 }
 
@@ -72,7 +72,7 @@ struct FloraCounts {
     size_t vertices = 0;
 };
 
-FloraCounts count_meshes(const Entity* entity, Fnv& hash)
+FloraCounts count_meshes(const zyn::scene::Entity* entity, Fnv& hash)
 {
     FloraCounts counts;
     if (!entity)
@@ -87,18 +87,18 @@ FloraCounts count_meshes(const Entity* entity, Fnv& hash)
     return counts;
 }
 
-void describe_flora(TerrainGenerator& g, Scene& scene)
+void describe_flora(zyn::scene::TerrainGenerator& g, zyn::scene::Scene& scene)
 {
     Fnv hash;
     FloraCounts batches;
     FloraCounts billboards;
-    for (const FloraBatch& batch : g.flora_meshes.batches) {
+    for (const zyn::scene::FloraBatch& batch : g.flora_meshes.batches) {
         FloraCounts& counts = batch.chunk >= 0 ? batches : billboards;
         counts.meshes += 1;
         counts.vertices += batch.mesh->get_vertices().size();
         hash_mesh(hash, *batch.mesh);
     }
-    for (const Entity* tree : scene.flora_entities)
+    for (const zyn::scene::Entity* tree : scene.flora_entities)
         hash.add_value(tree->frame);
     int32_t grass_cells = 0;
     FloraCounts grass;
@@ -123,17 +123,17 @@ void describe_flora(TerrainGenerator& g, Scene& scene)
 
 void describe(const char* code_text)
 {
-    TerrainGenerator& g = terrain_generator();
-    g.code.parse(EngineString(code_text));
+    zyn::scene::TerrainGenerator& g = zyn::scene::terrain_generator();
+    g.code.parse(zyn::core::EngineString(code_text));
     g.site_name = "site";
-    DetachedTerrainScene scene;
+    zyn::scene::DetachedTerrainScene scene;
     g.generate(scene, nullptr, false);
     g.build_flora_and_meshes(true);
 
-    const Manifold& manifold = *scene.static_collision();
+    const zyn::resources::Manifold& manifold = *scene.static_collision();
     int32_t quads = 0;
     int32_t triangles = 0;
-    for (const ManifoldFace& face : manifold.faces)
+    for (const zyn::resources::ManifoldFace& face : manifold.faces)
         (face.count == 4 ? quads : triangles) += 1;
     const size_t water_faces = g.water_mesh ? g.water_mesh->faces.size() : 0;
 
@@ -143,7 +143,7 @@ void describe(const char* code_text)
     hash.add(g.collision_points.data(), g.collision_points.size() * sizeof(g.collision_points[0]));
     hash.add(g.collision_indices.data(), g.collision_indices.size() * sizeof(int32_t));
     if (g.water_mesh)
-        for (const MeshPosition& p : g.water_mesh->positions)
+        for (const zyn::resources::MeshPosition& p : g.water_mesh->positions)
             hash.add_value(p.rest);
     hash_flora(hash, g.tree_flora);
     hash_flora(hash, g.bush_flora);
@@ -177,16 +177,16 @@ bool read_resource_folder(const std::string& folder)
     for (const std::filesystem::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EngineString reason;
-        if (!in || !resource_manager().read_resource_file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                                          EngineString(file.string().c_str()), reason)) {
+        zyn::core::EngineString reason;
+        if (!in || !zyn::resources::resource_manager().read_resource_file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                                          zyn::core::EngineString(file.string().c_str()), reason)) {
             std::fprintf(stderr, "cannot read %s: %s\n", file.string().c_str(), reason.c_str());
             return false;
         }
     }
-    resource_manager().bind_mesh_materials();
-    resource_manager().sort_meshes();
-    set_record_resources(&resource_record_lookups());
+    zyn::resources::resource_manager().bind_mesh_materials();
+    zyn::resources::resource_manager().sort_meshes();
+    zyn::script::set_record_resources(&zyn::resources::resource_record_lookups());
     return true;
 }
 
@@ -204,9 +204,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: zyn_terrain_site <module folder> [--resources <folder>] <terrain code>...\n");
         return 2;
     }
-    const EngineString module_path((std::string(argv[1]) + "/").c_str());
-    load_ground_specs_file(module_path);
-    load_flora_kinds_file(module_path);
+    const zyn::core::EngineString module_path((std::string(argv[1]) + "/").c_str());
+    zyn::script::load_ground_specs_file(module_path);
+    zyn::script::load_flora_kinds_file(module_path);
     for (int i = first_code; i < argc; ++i)
         describe(argv[i]);
     return 0;

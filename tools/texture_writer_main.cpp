@@ -21,14 +21,14 @@ namespace {
 
 struct FormatName {
     const char* name;
-    platform::PixelFormat format;
+    zyn::platform::PixelFormat format;
 };
 constexpr FormatName kFormats[] = {
-    {"a8r8g8b8", platform::PixelFormat::a8r8g8b8}, {"x8r8g8b8", platform::PixelFormat::x8r8g8b8},
-    {"r5g6b5", platform::PixelFormat::r5g6b5},     {"a8", platform::PixelFormat::a8},
-    {"l8", platform::PixelFormat::l8},             {"dxt1", platform::PixelFormat::dxt1},
-    {"dxt3", platform::PixelFormat::dxt3},         {"dxt5", platform::PixelFormat::dxt5},
-    {"rgba", platform::PixelFormat::a8b8g8r8},     {"rgb", platform::PixelFormat::x8b8g8r8},
+    {"a8r8g8b8", zyn::platform::PixelFormat::a8r8g8b8}, {"x8r8g8b8", zyn::platform::PixelFormat::x8r8g8b8},
+    {"r5g6b5", zyn::platform::PixelFormat::r5g6b5},     {"a8", zyn::platform::PixelFormat::a8},
+    {"l8", zyn::platform::PixelFormat::l8},             {"dxt1", zyn::platform::PixelFormat::dxt1},
+    {"dxt3", zyn::platform::PixelFormat::dxt3},         {"dxt5", zyn::platform::PixelFormat::dxt5},
+    {"rgba", zyn::platform::PixelFormat::a8b8g8r8},     {"rgb", zyn::platform::PixelFormat::x8b8g8r8},
 };
 
 bool ends_with(const std::string& text, const char* suffix)
@@ -51,52 +51,52 @@ bool make_file(const std::string& line, const std::string& root, std::string& er
     words >> cube;
     const uint32_t first = static_cast<uint32_t>(std::stoul(first_text, nullptr, 0));
     const uint32_t second = static_cast<uint32_t>(std::stoul(second_text, nullptr, 0));
-    platform::PixelFormat format = platform::PixelFormat::unknown;
+    zyn::platform::PixelFormat format = zyn::platform::PixelFormat::unknown;
     for (const FormatName& known : kFormats) {
         if (format_name == known.name)
             format = known.format;
     }
-    if (format == platform::PixelFormat::unknown || width == 0 || height == 0 || levels == 0 ||
-        levels > platform::full_mip_chain_levels(width, height)) {
+    if (format == zyn::platform::PixelFormat::unknown || width == 0 || height == 0 || levels == 0 ||
+        levels > zyn::platform::full_mip_chain_levels(width, height)) {
         error = "unknown format or a size and level count that do not fit";
         return false;
     }
-    platform::Image image = make_pattern_image(format, width, height, levels, first, second, check);
-    const std::string target = platform::join_path(root, path);
-    if (!platform::make_folders(target.substr(0, target.find_last_of('/')))) {
+    zyn::platform::Image image = make_pattern_image(format, width, height, levels, first, second, check);
+    const std::string target = zyn::platform::join_path(root, path);
+    if (!zyn::platform::make_folders(target.substr(0, target.find_last_of('/')))) {
         error = "cannot make the folder of " + target;
         return false;
     }
     if (ends_with(path, ".dds")) {
         if (cube == "cube") {
-            const std::vector<platform::ImageLevel> face = image.surfaces;
-            for (uint32_t f = 1; f < platform::kCubeFaceCount; ++f)
+            const std::vector<zyn::platform::ImageLevel> face = image.surfaces;
+            for (uint32_t f = 1; f < zyn::platform::kCubeFaceCount; ++f)
                 image.surfaces.insert(image.surfaces.end(), face.begin(), face.end());
             image.cube = true;
         }
         const std::string bytes = write_dds(image);
-        if (bytes.empty() || !platform::write_file(target, bytes)) {
+        if (bytes.empty() || !zyn::platform::write_file(target, bytes)) {
             error = "cannot write " + target;
             return false;
         }
         return true;
     }
-    static const std::pair<const char*, platform::ImageFileFormat> kImageFiles[] = {
-        {".png", platform::ImageFileFormat::png}, {".tga", platform::ImageFileFormat::tga},
-        {".bmp", platform::ImageFileFormat::bmp}, {".jpg", platform::ImageFileFormat::jpg}};
+    static const std::pair<const char*, zyn::platform::ImageFileFormat> kImageFiles[] = {
+        {".png", zyn::platform::ImageFileFormat::png}, {".tga", zyn::platform::ImageFileFormat::tga},
+        {".bmp", zyn::platform::ImageFileFormat::bmp}, {".jpg", zyn::platform::ImageFileFormat::jpg}};
     for (const auto& [extension, file_format] : kImageFiles) {
         if (!ends_with(path, extension))
             continue;
-        if (format != platform::PixelFormat::a8b8g8r8 && format != platform::PixelFormat::x8b8g8r8) {
+        if (format != zyn::platform::PixelFormat::a8b8g8r8 && format != zyn::platform::PixelFormat::x8b8g8r8) {
             error = "image files take rgba or rgb";
             return false;
         }
         std::vector<uint8_t>& rgba = image.surfaces[0].bytes;
-        if (format == platform::PixelFormat::x8b8g8r8) {
+        if (format == zyn::platform::PixelFormat::x8b8g8r8) {
             for (size_t i = 3; i < rgba.size(); i += 4)
                 rgba[i] = 0xFF;
         }
-        if (!platform::save_rgba_image(target, file_format, width, height, rgba)) {
+        if (!zyn::platform::save_rgba_image(target, file_format, width, height, rgba)) {
             error = "cannot write " + target;
             return false;
         }
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <list.txt> <game folder>\n", argv[0]);
         return 2;
     }
-    const std::optional<std::string> text = platform::read_file(argv[1]);
+    const std::optional<std::string> text = zyn::platform::read_file(argv[1]);
     if (!text) {
         std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
         return 1;

@@ -9,26 +9,28 @@
 #include "config/application_settings.h"
 #include "config/config_files.h"
 #include "config/rendering_settings.h"
-#include "core/crt_random.h"
-#include "core/game_clock.h"
-#include "core/log.h"
-#include "core/profiler.h"
-#include "extension/lua_host.h"
+#include "core/log/log.h"
+#include "core/log/profiler.h"
+#include "core/random/crt_random.h"
+#include "core/tasks/game_clock.h"
+#include "extension/lua/lua_host.h"
 #include "input/input_state.h"
 #include "mission/mission.h"
 #include "network/network_manager.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/file_system.h"
 #include "platform/process/process.h"
-#include "resources/renderer.h"
+#include "resources/renderer/renderer.h"
 #include "resources/resource_manager.h"
-#include "scene/physics_bridge.h"
-#include "script/module_record_arrays.h"
+#include "scene/physics/physics_bridge.h"
+#include "script/loading/module_record_arrays.h"
 #include "sound/music_player.h"
 #include "sound/sound_switches.h"
 #include "sound/sound_system.h"
-#include "ui/ui_manager.h"
+#include "ui/manager/ui_manager.h"
 #include "windows/window_stack.h"
+
+namespace zyn::app {
 
 bool steam_initialized = false;
 
@@ -56,27 +58,27 @@ Application::Application()
 
 Application::~Application()
 {
-    if (mission_holder().has_mission())
-        mission_holder().destroy_mission();
+    if (mission::mission_holder().has_mission())
+        mission::mission_holder().destroy_mission();
 }
 
 void Application::start_up()
 {
-    crt_srand(platform::milliseconds_since_start());
+    core::crt_srand(platform::milliseconds_since_start());
 
-    log_message("Loading resource blacklist...");
-    resource_manager().load_resource_blacklist();
-    log_message("Loading core resources...");
-    resource_manager().load_core_resources();
-    log_message("Initializing renderer...");
-    renderer().init();
-    log_message("Loading font...");
-    ui_manager().load_fonts();
-    log_message("Initializing window manager...");
-    ui_manager().init();
-    ui_manager().set_message_queue_enabled(true);
-    log_message("Creating game windows...");
-    WindowStack& windows = window_stack();
+    core::log_message("Loading resource blacklist...");
+    resources::resource_manager().load_resource_blacklist();
+    core::log_message("Loading core resources...");
+    resources::resource_manager().load_core_resources();
+    core::log_message("Initializing renderer...");
+    resources::renderer().init();
+    core::log_message("Loading font...");
+    ui::ui_manager().load_fonts();
+    core::log_message("Initializing window manager...");
+    ui::ui_manager().init();
+    ui::ui_manager().set_message_queue_enabled(true);
+    core::log_message("Creating game windows...");
+    windows::WindowStack& windows = windows::window_stack();
     windows.create_game_windows();
     windows.register_window(LoadingWindow::kRegistrySlot, std::make_unique<LoadingWindow>());
     windows.switch_to(LoadingWindow::kRegistrySlot);
@@ -86,28 +88,28 @@ void Application::tick()
 {
     const float dt = frame_time > kMaxFrameSeconds ? kMaxFrameSeconds : static_cast<float>(frame_time);
 
-    advance_clock(0, dt);
+    core::advance_clock(0, dt);
 
-    UiManager& ui = ui_manager();
+    ui::UiManager& ui = ui::ui_manager();
     // Every character typed since the last frame, in order.
     for (const int32_t character : typed_chars)
         ui.hand_character(character);
     typed_chars.clear();
     ui.update(dt);
-    input_state().poll(dt);
-    if (sound_switches().sound)
-        music_player().update();
+    input::input_state().poll(dt);
+    if (sound::sound_switches().sound)
+        sound::music_player().update();
 
-    NetworkManager& network = network_manager();
+    network::NetworkManager& network = network::network_manager();
     network.tick_frame();
     network.deliver_http_results();
-    LuaHost& lua = lua_host();
+    extension::LuaHost& lua = extension::lua_host();
     if (lua.has_state() && lua.stack_size() > kMaxLuaStackValues)
         lua.clear_stack();
-    profile_frame_mark();
+    core::profile_frame_mark();
     handle_global_hotkeys();
-    window_stack().update_top_window(dt);
-    pump_log_events();
+    windows::window_stack().update_top_window(dt);
+    core::pump_log_events();
 
     network.send_frame();
 }
@@ -116,36 +118,38 @@ void Application::shut_down()
 {
     // The render thread has ended: the texture loader's queues are emptied
     // and its threads ended before anything they load into goes.
-    if (settings::graphics.bOnDemandTextures)
-        renderer().stop_texture_loader();
-    log_message("Saving configuration...");
-    save_config_files();
+    if (config::settings::graphics.bOnDemandTextures)
+        resources::renderer().stop_texture_loader();
+    core::log_message("Saving configuration...");
+    config::save_config_files();
     // From now on render calls run at once on the calling thread.
-    settings::threads.bThreadedRenderer = false;
-    log_message("Exiting game at frame %d...", renderer().presented_frame_count());
-    renderer().log_frame_stats();
-    log_message("Exiting sound manager...");
-    sound_system().close();
-    log_message("Exiting network manager...");
-    network_manager().stop_threads();
-    log_message("Deleting game...");
-    if (game_holder().has_game())
-        game_holder().destroy_game();
-    log_message("Deleting mission...");
-    if (mission_holder().has_mission())
-        mission_holder().destroy_mission();
-    log_message("Deleting resources...");
-    module_record_arrays().free_module_records();
-    log_message("Deleting font...");
-    ui_manager().delete_fonts();
-    log_message("Deleting game windows...");
-    window_stack().delete_game_windows();
-    log_message("Exiting sound manager...");
-    sound_system().release();
-    log_message("Exiting physics manager...");
-    PhysicsBridge& physics = physics_bridge();
+    config::settings::threads.bThreadedRenderer = false;
+    core::log_message("Exiting game at frame %d...", resources::renderer().presented_frame_count());
+    resources::renderer().log_frame_stats();
+    core::log_message("Exiting sound manager...");
+    sound::sound_system().close();
+    core::log_message("Exiting network manager...");
+    network::network_manager().stop_threads();
+    core::log_message("Deleting game...");
+    if (campaign::game_holder().has_game())
+        campaign::game_holder().destroy_game();
+    core::log_message("Deleting mission...");
+    if (mission::mission_holder().has_mission())
+        mission::mission_holder().destroy_mission();
+    core::log_message("Deleting resources...");
+    script::module_record_arrays().free_module_records();
+    core::log_message("Deleting font...");
+    ui::ui_manager().delete_fonts();
+    core::log_message("Deleting game windows...");
+    windows::window_stack().delete_game_windows();
+    core::log_message("Exiting sound manager...");
+    sound::sound_system().release();
+    core::log_message("Exiting physics manager...");
+    scene::PhysicsBridge& physics = scene::physics_bridge();
     if (physics.has_world())
         physics.clear();
     physics.shut_down();
-    resource_manager().dump_resource_usage();
+    resources::resource_manager().dump_resource_usage();
 }
+
+}  // namespace zyn::app

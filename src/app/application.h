@@ -12,7 +12,9 @@
 
 #include "app/command_line.h"
 #include "app/module_list.h"
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::app {
 
 class Application {
 public:
@@ -27,12 +29,12 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    void parse_command_line(const EngineString& text) { command_line.parse(text); }
-    [[nodiscard]] EngineString get_switch(const char* key, const EngineString& default_value) const
+    void parse_command_line(const core::EngineString& text) { command_line.parse(text); }
+    [[nodiscard]] core::EngineString get_switch(const char* key, const core::EngineString& default_value) const
     {
         return command_line.get_switch(key, default_value);
     }
-    [[nodiscard]] EngineString build_command_line() const { return command_line.build(); }
+    [[nodiscard]] core::EngineString build_command_line() const { return command_line.build(); }
 
     void build_module_list();
     // module.ini (module_ini.cpp): reads the cleaned lines; applies line
@@ -48,11 +50,11 @@ public:
     double frame_time = 0.0;  // seconds of the current frame, before clamping
     std::vector<int32_t> typed_chars;  // delivered to the main window since the last tick, in order
     int32_t module_count = 0; // used entries of module_names, 0..32
-    EngineString module_names[kMaxModules];
-    EngineString config_path; // the --config-path value
+    core::EngineString module_names[kMaxModules];
+    core::EngineString config_path; // the --config-path value
     CommandLine command_line;
-    std::vector<EngineString> module_ini_lines;
-    std::vector<EngineString> compatibility_lines;
+    std::vector<core::EngineString> module_ini_lines;
+    std::vector<core::EngineString> compatibility_lines;
     bool exit_requested = false;  // the next game frame ends the message loop
     std::vector<WorkshopItem> workshop_items;  // in Steam's order, at most 255; none on this platform
     int32_t workshop_item_count = 0;
@@ -64,3 +66,5 @@ void set_application(Application* app);
 
 // Whether the Steam client started; it never does on this platform.
 extern bool steam_initialized;
+
+}  // namespace zyn::app

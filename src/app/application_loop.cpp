@@ -5,6 +5,8 @@
 #include "config/application_settings.h"
 #include "graphics/graphics_manager.h"
 
+namespace zyn::app {
+
 ApplicationLoop& application_loop()
 {
     static ApplicationLoop loop;
@@ -18,11 +20,11 @@ void ApplicationLoop::run_game_frame(float seconds)
     Application& app = application();
     app.frame_time = seconds;
     app.tick();
-    if (settings::general.bEditMode)
+    if (config::settings::general.bEditMode)
         run_edit_mode_reloads();
     // The close waits for the next window message, so the frame ends first.
     if (app.exit_requested) {
-        graphics_manager().quit_requested = true;
+        graphics::graphics_manager().quit_requested = true;
         app.exit_requested = false;
     }
 }
@@ -30,3 +32,5 @@ void ApplicationLoop::run_game_frame(float seconds)
 void ApplicationLoop::shut_down() { application().shut_down(); }
 
 void ApplicationLoop::hand_character(int32_t character) { application().typed_chars.push_back(character); }
+
+}  // namespace zyn::app

@@ -6,7 +6,9 @@
 
 #include "graphics/game_loop.h"
 
-class ApplicationLoop final : public GameLoop {
+namespace zyn::app {
+
+class ApplicationLoop final : public graphics::GameLoop {
 public:
     void start_up() override;
     void run_game_frame(float seconds) override;
@@ -15,3 +17,5 @@ public:
 };
 
 ApplicationLoop& application_loop();
+
+}  // namespace zyn::app

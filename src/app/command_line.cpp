@@ -3,21 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
+namespace zyn::app {
+
 namespace {
 
-bool is_key_word(const EngineString& word)
+bool is_key_word(const core::EngineString& word)
 {
     return word.get_length() >= 2 && word[0] == '-';
 }
 
 }  // namespace
 
-bool EngineStringLess::operator()(const EngineString& a, const EngineString& b) const
+bool EngineStringLess::operator()(const core::EngineString& a, const core::EngineString& b) const
 {
     return std::strcmp(a.c_str(), b.c_str()) < 0;
 }
 
-void CommandLine::start_switch(const EngineString& word, EngineString& current_key)
+void CommandLine::start_switch(const core::EngineString& word, core::EngineString& current_key)
 {
     const int32_t equals = word.find_char('=', 0);
     if (equals > 1) {
@@ -25,26 +27,26 @@ void CommandLine::start_switch(const EngineString& word, EngineString& current_k
         m_entries[current_key] = {word.substring(equals + 1, word.get_length()), SwitchForm::joined};
     } else {
         current_key = word;
-        m_entries[current_key] = {EngineString(), SwitchForm::spaced};
+        m_entries[current_key] = {core::EngineString(), SwitchForm::spaced};
     }
 }
 
-void CommandLine::add_word(const EngineString& word, EngineString& current_key)
+void CommandLine::add_word(const core::EngineString& word, core::EngineString& current_key)
 {
     if (is_key_word(word)) {
         start_switch(word, current_key);
         return;
     }
-    EngineString& value = m_entries[current_key].value;
+    core::EngineString& value = m_entries[current_key].value;
     if (!value.empty())
         value.append_char(' ');
     value.append(word);
 }
 
-void CommandLine::parse(const EngineString& text)
+void CommandLine::parse(const core::EngineString& text)
 {
-    EngineString current_key;
-    for (const EngineString& word : text.split(' ', true))
+    core::EngineString current_key;
+    for (const core::EngineString& word : text.split(' ', true))
         add_word(word, current_key);
 }
 
@@ -54,41 +56,41 @@ void CommandLine::parse_words(const std::vector<std::string>& words)
     // they would from one joined command line; only a joined switch keeps
     // the rest of its argument whole as its value, so a value handed on
     // that way can never be read as a switch of its own.
-    EngineString current_key;
+    core::EngineString current_key;
     for (const std::string& argument : words) {
-        EngineString joined;
+        core::EngineString joined;
         joined.assign_standard_string(argument);
         if (is_key_word(joined) && joined.find_char('=', 0) > 1) {
             start_switch(joined, current_key);
             continue;
         }
-        for (const EngineString& word : joined.split(' ', true))
+        for (const core::EngineString& word : joined.split(' ', true))
             add_word(word, current_key);
     }
 }
 
 bool CommandLine::has(const char* key) const
 {
-    return m_entries.find(EngineString(key)) != m_entries.end();
+    return m_entries.find(core::EngineString(key)) != m_entries.end();
 }
 
-EngineString CommandLine::get_switch(const char* key, const EngineString& default_value) const
+core::EngineString CommandLine::get_switch(const char* key, const core::EngineString& default_value) const
 {
-    auto it = m_entries.find(EngineString(key));
-    return it != m_entries.end() ? EngineString(it->second.value.c_str()) : EngineString(default_value.c_str());
+    auto it = m_entries.find(core::EngineString(key));
+    return it != m_entries.end() ? core::EngineString(it->second.value.c_str()) : core::EngineString(default_value.c_str());
 }
 
-void CommandLine::set(const char* key, const EngineString& value)
+void CommandLine::set(const char* key, const core::EngineString& value)
 {
-    const auto [it, added] = m_entries.try_emplace(EngineString(key));
-    it->second.value = EngineString(value.c_str());
+    const auto [it, added] = m_entries.try_emplace(core::EngineString(key));
+    it->second.value = core::EngineString(value.c_str());
     if (added)
         it->second.form = value.empty() ? SwitchForm::spaced : SwitchForm::joined;
 }
 
-EngineString CommandLine::build() const
+core::EngineString CommandLine::build() const
 {
-    EngineString out;
+    core::EngineString out;
     for (const auto& [key, entry] : m_entries) {
         if (entry.form == SwitchForm::joined)
             out.append_format(" %s=%s", key.c_str(), entry.value.c_str());
@@ -104,10 +106,10 @@ std::vector<std::string> CommandLine::build_arguments() const
 {
     std::vector<std::string> arguments;
     for (const auto& [key, entry] : m_entries) {
-        const std::vector<EngineString> value_words = entry.value.split(' ', true);
+        const std::vector<core::EngineString> value_words = entry.value.split(' ', true);
         if (key.empty()) {
             // Words before the first key: plain words, as they came.
-            for (const EngineString& word : value_words)
+            for (const core::EngineString& word : value_words)
                 arguments.emplace_back(word.c_str());
             continue;
         }
@@ -115,7 +117,7 @@ std::vector<std::string> CommandLine::build_arguments() const
         // as switches: such a value only travels joined, as one argument.
         const bool carried_spaced =
             entry.form == SwitchForm::spaced &&
-            std::none_of(value_words.begin(), value_words.end(), [](const EngineString& word) { return is_key_word(word); });
+            std::none_of(value_words.begin(), value_words.end(), [](const core::EngineString& word) { return is_key_word(word); });
         if (carried_spaced) {
             arguments.emplace_back(key.c_str());
             if (!entry.value.empty())
@@ -127,16 +129,16 @@ std::vector<std::string> CommandLine::build_arguments() const
     return arguments;
 }
 
-EngineString CommandLine::text_for_log(const EngineString& text)
+core::EngineString CommandLine::text_for_log(const core::EngineString& text)
 {
     // Both forms of the switch lose their value: "--password secret" and
     // "--password=secret" (the form the restart passes) are logged as "--password".
     static constexpr char kPasswordKey[] = "--password";
-    EngineString password_with_value(kPasswordKey);
+    core::EngineString password_with_value(kPasswordKey);
     password_with_value.append_char('=');
-    EngineString out;
+    core::EngineString out;
     bool in_password = false;
-    for (EngineString word : text.split(' ', true)) {
+    for (core::EngineString word : text.split(' ', true)) {
         if (is_key_word(word)) {
             in_password = word.equals_cstr(kPasswordKey) || word.starts_with(password_with_value);
             if (in_password)
@@ -150,3 +152,5 @@ EngineString CommandLine::text_for_log(const EngineString& text)
     }
     return out;
 }
+
+}  // namespace zyn::app

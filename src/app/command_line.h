@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::app {
 
 struct EngineStringLess {
-    bool operator()(const EngineString& a, const EngineString& b) const;
+    bool operator()(const core::EngineString& a, const core::EngineString& b) const;
 };
 
 // How a switch was written: "--module Sample" or "--module=Sample".
@@ -24,25 +26,25 @@ enum class SwitchForm : uint8_t {
 };
 
 struct CommandLineEntry {
-    EngineString value;
+    core::EngineString value;
     SwitchForm form = SwitchForm::spaced;
 };
 
 class CommandLine {
 public:
-    void parse(const EngineString& text);
+    void parse(const core::EngineString& text);
     // Parses the words of an argument vector as if they were joined by blanks.
     void parse_words(const std::vector<std::string>& words);
 
     [[nodiscard]] bool has(const char* key) const;
     // A copy of the key's value when the key is present (also when empty), else of the default.
-    [[nodiscard]] EngineString get_switch(const char* key, const EngineString& default_value) const;
+    [[nodiscard]] core::EngineString get_switch(const char* key, const core::EngineString& default_value) const;
     // A switch already present keeps its form; a new one with a value is joined.
-    void set(const char* key, const EngineString& value);
+    void set(const char* key, const core::EngineString& value);
 
     // The map written back, in the map's order, each switch in its form:
     // " key", " key value" or " key=value".
-    [[nodiscard]] EngineString build() const;
+    [[nodiscard]] core::EngineString build() const;
     // The same as an argument vector. A spaced switch is its key and its value
     // as two arguments, unless a word of the value would read as a key: then,
     // as for a joined switch, "key=value" is one argument. So no value can
@@ -51,17 +53,19 @@ public:
 
     // The text as received, with the password left out: the words after
     // "--password" up to the next key, and the value of "--password=value".
-    [[nodiscard]] static EngineString text_for_log(const EngineString& text);
+    [[nodiscard]] static core::EngineString text_for_log(const core::EngineString& text);
 
-    [[nodiscard]] const std::map<EngineString, CommandLineEntry, EngineStringLess>& entries() const
+    [[nodiscard]] const std::map<core::EngineString, CommandLineEntry, EngineStringLess>& entries() const
     {
         return m_entries;
     }
 
 private:
-    void add_word(const EngineString& word, EngineString& current_key);
+    void add_word(const core::EngineString& word, core::EngineString& current_key);
     // A key word starts its switch over (a repeated key replaces the earlier one).
-    void start_switch(const EngineString& word, EngineString& current_key);
+    void start_switch(const core::EngineString& word, core::EngineString& current_key);
 
-    std::map<EngineString, CommandLineEntry, EngineStringLess> m_entries;
+    std::map<core::EngineString, CommandLineEntry, EngineStringLess> m_entries;
 };
+
+}  // namespace zyn::app

@@ -3,7 +3,9 @@
 #include "campaign/game.h"
 #include "config/application_settings.h"
 #include "resources/resource_manager.h"
-#include "ui/ui_manager.h"
+#include "ui/manager/ui_manager.h"
+
+namespace zyn::app {
 
 EngineConsoleCommands& engine_console_commands()
 {
@@ -11,17 +13,19 @@ EngineConsoleCommands& engine_console_commands()
     return commands;
 }
 
-bool EngineConsoleCommands::cheat_mode() const { return settings::general.bCheatMode; }
+bool EngineConsoleCommands::cheat_mode() const { return config::settings::general.bCheatMode; }
 
 void EngineConsoleCommands::run_cheat_menu_hook(int32_t first, int32_t second)
 {
-    (void)game_holder().run_engine_script(kCheatMenuHook, first, second);
+    (void)campaign::game_holder().run_engine_script(kCheatMenuHook, first, second);
 }
 
-void EngineConsoleCommands::toggle_ping_samples() { ui_manager().toggle_ping_samples(); }
+void EngineConsoleCommands::toggle_ping_samples() { ui::ui_manager().toggle_ping_samples(); }
 
-void EngineConsoleCommands::set_ping_samples(bool on) { ui_manager().set_ping_samples(on); }
+void EngineConsoleCommands::set_ping_samples(bool on) { ui::ui_manager().set_ping_samples(on); }
 
-void EngineConsoleCommands::toggle_mouse_position() { ui_manager().toggle_mouse_position(); }
+void EngineConsoleCommands::toggle_mouse_position() { ui::ui_manager().toggle_mouse_position(); }
 
-void EngineConsoleCommands::flush_on_demand_textures() { resource_manager().release_ondemand_full_textures(); }
+void EngineConsoleCommands::flush_on_demand_textures() { resources::resource_manager().release_ondemand_full_textures(); }
+
+}  // namespace zyn::app

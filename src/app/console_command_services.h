@@ -2,9 +2,11 @@
 // The console commands' handler of the running program: it checks the cheat
 // mode setting and passes each command to the subsystem that owns it.
 
-#include "core/console_commands.h"
+#include "core/context/console_commands.h"
 
-class EngineConsoleCommands final : public ConsoleCommandHandler {
+namespace zyn::app {
+
+class EngineConsoleCommands final : public core::ConsoleCommandHandler {
 public:
     static constexpr int32_t kCheatMenuHook = 4;  // the hook script "game_enable_cheat_menu"
 
@@ -17,3 +19,5 @@ public:
 };
 
 EngineConsoleCommands& engine_console_commands();
+
+}  // namespace zyn::app

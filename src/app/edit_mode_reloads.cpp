@@ -4,11 +4,13 @@
 
 #include "app/module_data_loading.h"
 
-#include "core/engine_string.h"
-#include "extension/lua_runtime.h"
+#include "core/text/engine_string.h"
+#include "extension/lua/lua_runtime.h"
 #include "graphics/render_thread.h"
 #include "input/input_state.h"
-#include "ui/ui_manager.h"
+#include "ui/manager/ui_manager.h"
+
+namespace zyn::app {
 
 namespace {
 
@@ -23,14 +25,14 @@ constexpr int32_t kKeyLeftShift = 0x2A;
 constexpr int32_t kKeyRightShift = 0x36;
 
 // The effect recompile: the main effect, its techniques and the post effects.
-constexpr int32_t kEffectReloadCalls[] = {kRenderCallLoadMainEffect, kRenderCallResolveShaderTechniques,
-                                          kRenderCallLoadPostEffects};
+constexpr int32_t kEffectReloadCalls[] = {graphics::kRenderCallLoadMainEffect, graphics::kRenderCallResolveShaderTechniques,
+                                          graphics::kRenderCallLoadPostEffects};
 
 }  // namespace
 
 void run_edit_mode_reloads()
 {
-    const InputState& input = input_state();
+    const input::InputState& input = input::input_state();
     const bool control = input.is_key_down(kKeyLeftControl) || input.is_key_down(kKeyRightControl);
     const bool shift = input.is_key_down(kKeyLeftShift) || input.is_key_down(kKeyRightShift);
     const char* shown = nullptr;
@@ -38,12 +40,12 @@ void run_edit_mode_reloads()
         // The render thread owns the device while it runs; without it the
         // calls run here and now.
         for (const int32_t kind : kEffectReloadCalls) {
-            if (render_thread_mode()) {
-                queue_render_call(kind);
+            if (graphics::render_thread_mode()) {
+                graphics::queue_render_call(kind);
             } else {
-                RenderCall call;
+                graphics::RenderCall call;
                 call.kind = kind;
-                execute_render_call(call);
+                graphics::execute_render_call(call);
             }
         }
         shown = "Effect file recompiled.";
@@ -53,9 +55,11 @@ void run_edit_mode_reloads()
     } else if (control && input.is_key_pressed(kKeyM)) {
         module_data_loading().load_engine_data();
         module_data_loading().load_module_data();
-        create_lua_state();
+        extension::create_lua_state();
         shown = "Module data restored.";
     }
     if (shown)
-        ui_manager().display_message(EngineString(shown), kWhite);
+        ui::ui_manager().display_message(core::EngineString(shown), kWhite);
 }
+
+}  // namespace zyn::app

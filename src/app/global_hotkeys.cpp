@@ -3,6 +3,8 @@
 #include "graphics/screenshot.h"
 #include "input/game_keys.h"
 
+namespace zyn::app {
+
 namespace {
 
 constexpr int32_t kTakeScreenshotKey = 74;  // "TakeScreenshot", Print Screen by default
@@ -13,6 +15,8 @@ constexpr int32_t kTakeScreenshotKey = 74;  // "TakeScreenshot", Print Screen by
 // the settings is not handled yet.
 void handle_global_hotkeys()
 {
-    if (is_game_key_pressed(kTakeScreenshotKey))
-        take_screenshot();
+    if (input::is_game_key_pressed(kTakeScreenshotKey))
+        graphics::take_screenshot();
 }
+
+}  // namespace zyn::app

@@ -3,4 +3,8 @@
 // the top game window's update: the screenshot keys and, in edit mode, the
 // reload of the settings.
 
+namespace zyn::app {
+
 void handle_global_hotkeys();
+
+}  // namespace zyn::app

@@ -9,30 +9,32 @@
 #include "config/application_settings.h"
 #include "config/game_variables.h"
 #include "config/rendering_settings.h"
-#include "core/current_module.h"
-#include "core/language_table.h"
-#include "core/log.h"
-#include "core/text_file_reader.h"
-#include "extension/lua_events.h"
-#include "extension/lua_runtime.h"
+#include "core/files/current_module.h"
+#include "core/text/language_table.h"
+#include "core/log/log.h"
+#include "core/files/text_file_reader.h"
+#include "extension/lua/lua_events.h"
+#include "extension/lua/lua_runtime.h"
 #include "graphics/graphics_manager.h"
 #include "network/network_bit_widths.h"
 #include "network/server_join_request.h"
 #include "operations/sound_operations.h"
 #include "platform/clock/clock.h"
-#include "resources/resource_loading.h"
+#include "resources/files/resource_loading.h"
 #include "resources/resource_manager.h"
-#include "script/script_host.h"
+#include "script/interpreter/script_host.h"
 #include "sound/music_player.h"
 #include "sound/sound_channel_index.h"
 #include "sound/sound_switches.h"
-#include "resources/mesh.h"
-#include "ui/progress_bar.h"
-#include "ui/ui_manager.h"
+#include "resources/meshes/mesh.h"
+#include "ui/widgets/progress_bar.h"
+#include "ui/manager/ui_manager.h"
 #include "ui/widget.h"
 #include "ui/widget_container.h"
 #include "ui/widget_layout.h"
 #include "windows/window_stack.h"
+
+namespace zyn::app {
 
 namespace {
 
@@ -45,45 +47,45 @@ constexpr uint32_t kProgressTextFlags = 16;
 
 void LoadingWindow::build_widgets()
 {
-    ResourceLoading& resources = resource_loading();
-    ui_manager().reset();
-    zyn::ui::ScreenRoot& root = zyn::ui::create_screen_root(EngineString(kRegistryName), true);
+    resources::ResourceLoading& resources = resources::resource_loading();
+    ui::ui_manager().reset();
+    zyn::ui::ScreenRoot& root = zyn::ui::create_screen_root(core::EngineString(kRegistryName), true);
     m_screen_root = &root;
     zyn::ui::ProgressBar& bar = zyn::ui::create_progress_bar(root, 0.1f, 0.07f, 0.8f, 0.03f);
     m_progress_bar = &bar;
-    if (Mesh* bar_mesh = bar.mesh(0))
+    if (resources::Mesh* bar_mesh = bar.mesh(0))
         resources.linearize_mesh_vertex_colors(*bar_mesh);
     // The layout below may use the module's game variables.
-    load_game_variables();
+    config::load_game_variables();
 
-    auto progress_text = std::make_unique<Widget>();
-    progress_text->set_position(Vec2(0.0f, 0.025f));
-    progress_text->set_extent(Vec2(1.0f, 0.04f));
-    progress_text->set_text_scale(Vec2(0.028f, 0.028f));
-    progress_text->set_text(EngineString());
+    auto progress_text = std::make_unique<ui::Widget>();
+    progress_text->set_position(core::Vec2(0.0f, 0.025f));
+    progress_text->set_extent(core::Vec2(1.0f, 0.04f));
+    progress_text->set_text_scale(core::Vec2(0.028f, 0.028f));
+    progress_text->set_text(core::EngineString());
     m_progress_text = &root.add_child(std::move(progress_text));
     m_progress_text->set_text_flags(kProgressTextFlags);
-    m_progress_text->set_text_scale(Vec2(0.03f, 0.03f));
-    const bool has_color = game_variables().count(std::string_view("starting_window_progress_text_color")) > 0;
-    m_progress_text->set_text_color(has_color ? get_game_variable_hex("starting_window_progress_text_color")
+    m_progress_text->set_text_scale(core::Vec2(0.03f, 0.03f));
+    const bool has_color = config::game_variables().count(std::string_view("starting_window_progress_text_color")) > 0;
+    m_progress_text->set_text_color(has_color ? config::get_game_variable_hex("starting_window_progress_text_color")
                                               : kProgressTextColor);
 
     // The logo is an empty widget until the image widgets' factory places it.
-    m_logo = &root.add_child(std::make_unique<Widget>());
+    m_logo = &root.add_child(std::make_unique<ui::Widget>());
 
-    std::unique_ptr<Mesh> background;
-    if (std::shared_ptr<Mesh> mesh = resources.find_mesh(EngineString("load_menu_back_a")))
+    std::unique_ptr<resources::Mesh> background;
+    if (std::shared_ptr<resources::Mesh> mesh = resources.find_mesh(core::EngineString("load_menu_back_a")))
         background = mesh->create_copy();
     if (!background) {
-        log_warning_once("Could not load \"load_menu_back_a\" mesh for loading window background, please check you "
+        core::log_warning_once("Could not load \"load_menu_back_a\" mesh for loading window background, please check you "
                          "module loads all up-to-date core resources");
-        std::shared_ptr<Mesh> quad = resources.create_quad_mesh(0.0f, 0.0f, 1.0f, 1.0f, kFallbackBackgroundColor);
+        std::shared_ptr<resources::Mesh> quad = resources.create_quad_mesh(0.0f, 0.0f, 1.0f, 1.0f, kFallbackBackgroundColor);
         background = quad->create_copy();
         background->unshare_geometry();
         m_progress_text->set_text_color(kMissingBackgroundTextColor);
     }
     root.set_mesh(0, std::move(background));
-    if (Mesh* placed = root.mesh(0))
+    if (resources::Mesh* placed = root.mesh(0))
         resources.fit_mesh_to_rect(*placed, 0.0f, 0.0f, 1.0f, 0.7505f);
 }
 
@@ -95,26 +97,26 @@ void LoadingWindow::open()
     m_part = 0;
     m_parts = 1;
 
-    GraphicsManager& graphics = graphics_manager();
-    m_saved_force_vsync = settings::graphics.bForceVSync;
+    graphics::GraphicsManager& graphics = graphics::graphics_manager();
+    m_saved_force_vsync = config::settings::graphics.bForceVSync;
     m_saved_min_frame_time = graphics.min_frame_time;
     graphics.min_frame_time = 0.0;
-    settings::graphics.bForceVSync = false;
+    config::settings::graphics.bForceVSync = false;
     graphics.load_time_budget = 0.0;
     m_start_time = platform::milliseconds_since_start();
 }
 
 void LoadingWindow::close()
 {
-    GraphicsManager& graphics = graphics_manager();
-    settings::graphics.bForceVSync = m_saved_force_vsync;
+    graphics::GraphicsManager& graphics = graphics::graphics_manager();
+    config::settings::graphics.bForceVSync = m_saved_force_vsync;
     if (m_saved_force_vsync)
         graphics.force_reset = true;  // the next frame resets the device with vertical sync again
     graphics.set_min_frame_time(m_saved_min_frame_time);
     m_start_time = platform::milliseconds_since_start() - m_start_time;
-    ui_manager().reset();
+    ui::ui_manager().reset();
     m_screen_root = m_progress_text = m_progress_bar = m_logo = nullptr;
-    log_message("Loading time: %d", static_cast<int32_t>(m_start_time));
+    core::log_message("Loading time: %d", static_cast<int32_t>(m_start_time));
 }
 
 float LoadingWindow::progress() const
@@ -128,7 +130,7 @@ float LoadingWindow::progress() const
 void LoadingWindow::update(float seconds)
 {
     (void)seconds;
-    GraphicsManager& graphics = graphics_manager();
+    graphics::GraphicsManager& graphics = graphics::graphics_manager();
     // The configuration read at the end of module.ini, or a device reset,
     // may have set a frame limit again.
     if (graphics.min_frame_time > 0.0)
@@ -143,7 +145,7 @@ void LoadingWindow::update(float seconds)
     if (!done)
         return;
 
-    WindowStack& windows = window_stack();
+    windows::WindowStack& windows = windows::window_stack();
     const zyn::network::ServerJoinRequest& join = zyn::network::server_join_request();
     if (join.join_server_on_start) {
         windows.prepare_game_starter(join.join_as_campaign ? 6 : 4, kMainMenuWindow, 0);
@@ -155,7 +157,7 @@ void LoadingWindow::update(float seconds)
 
 void LoadingWindow::finish_step(const char* text_key, LoadStage next_stage)
 {
-    text = localize(EngineString(text_key));
+    text = core::localize(core::EngineString(text_key));
     m_stage = next_stage;
 }
 
@@ -173,16 +175,16 @@ bool LoadingWindow::step_module_ini()
     if (m_part < m_parts)
         return false;
     if (mode == 0)
-        ui_manager().build_panel_meshes();
+        ui::ui_manager().build_panel_meshes();
     finish_step("ui_loading_music", LoadStage::music);
     return false;
 }
 
 bool LoadingWindow::step_textures()
 {
-    ResourceManager& resources = resource_manager();
+    resources::ResourceManager& resources = resources::resource_manager();
     if (m_part == -1) {
-        log_message("Loading textures...");
+        core::log_message("Loading textures...");
         m_parts = resources.texture_count();
         m_part = 0;
     }
@@ -204,22 +206,22 @@ bool LoadingWindow::module_load_step()
         finish_step("ui_loading_module_info_file", LoadStage::game_variables);
         return false;
     case LoadStage::game_variables:
-        log_message("Loading settings...");
-        load_game_variables();
+        core::log_message("Loading settings...");
+        config::load_game_variables();
         m_part = -1;
         finish_step("ui_processing_ini_file", LoadStage::module_ini);
         return false;
     case LoadStage::module_ini:
         return step_module_ini();
     case LoadStage::music:
-        if (sound_switches().music && sound_switches().sound) {
-            log_message("Loading music...");
-            TextFileReader reader;
-            if (!reader.open(module_selection().module_path.concat_cstr("music.txt")))
-                fatal_error("Unable to find module music file");
-            music_player().read_music(reader);
+        if (sound::sound_switches().music && sound::sound_switches().sound) {
+            core::log_message("Loading music...");
+            core::TextFileReader reader;
+            if (!reader.open(core::module_selection().module_path.concat_cstr("music.txt")))
+                core::fatal_error("Unable to find module music file");
+            sound::music_player().read_music(reader);
             reader.close();
-            script_record_counts().music_tracks = music_player().track_count();
+            script::script_record_counts().music_tracks = sound::music_player().track_count();
         }
         m_part = -1;
         finish_step("ui_loading_textures", LoadStage::textures);
@@ -227,43 +229,43 @@ bool LoadingWindow::module_load_step()
     case LoadStage::textures:
         return step_textures();
     case LoadStage::engine_data:
-        log_message("Reading module data...");
+        core::log_message("Reading module data...");
         module_data_loading().load_engine_data();
         finish_step("ui_loading_setting_data", LoadStage::module_data);
         return false;
     case LoadStage::module_data:
-        log_message("Reading settings data...");
+        core::log_message("Reading settings data...");
         // The sound table is read anew: no script has played one of its sounds yet.
-        last_played_sound_channel().set(-1);
+        operations::last_played_sound_channel().set(-1);
         module_data_loading().load_module_data();
-        create_lua_state();
-        if (settings::general.bMainMenuScene)
+        extension::create_lua_state();
+        if (config::settings::general.bMainMenuScene)
             finish_step("ui_creating_game", LoadStage::create_game);
         else
             finish_step("ui_finished", LoadStage::done);
         return false;
     case LoadStage::create_game:
-        campaign_loading().create_game(0, 1);
+        campaign::campaign_loading().create_game(0, 1);
         finish_step("ui_loading_setting_data", LoadStage::campaign_data);
         return false;
     case LoadStage::campaign_data:
         module_data_loading().load_campaign_data();
-        if (Game* campaign = ::game())
-            campaign->world_map_constants = kWorldMapConstantsAtLoad;
-        lua_on_game_load();
+        if (campaign::Game* campaign = ::zyn::campaign::game())
+            campaign->world_map_constants = campaign::kWorldMapConstantsAtLoad;
+        extension::lua_on_game_load();
         finish_step("ui_loading_map_file", LoadStage::new_game);
         return false;
     case LoadStage::new_game:
-        campaign_loading().start_new_game();
-        window_stack().reset_windows();
-        network_bit_widths().compute_network_bit_widths();
-        module_data_loading().set_player_troop_name(localize(EngineString("ui_player")));
-        campaign_loading().read_map_file();
-        campaign_loading().reequip_regular_troops();
+        campaign::campaign_loading().start_new_game();
+        windows::window_stack().reset_windows();
+        network::network_bit_widths().compute_network_bit_widths();
+        module_data_loading().set_player_troop_name(core::localize(core::EngineString("ui_player")));
+        campaign::campaign_loading().read_map_file();
+        campaign::campaign_loading().reequip_regular_troops();
         finish_step("ui_launching_game", LoadStage::game_flow);
         return false;
     case LoadStage::game_flow:
-        campaign_loading().reset_game_flow();
+        campaign::campaign_loading().reset_game_flow();
         finish_step("ui_finished", LoadStage::done);
         return false;
     case LoadStage::done:
@@ -272,3 +274,5 @@ bool LoadingWindow::module_load_step()
     text.clear();
     return true;
 }
+
+}  // namespace zyn::app

@@ -14,7 +14,9 @@
 
 #include "windows/game_window.h"
 
-class Widget;
+namespace zyn::ui { class Widget; }
+
+namespace zyn::app {
 
 enum class LoadStage : int32_t {
     start = 0,
@@ -31,7 +33,7 @@ enum class LoadStage : int32_t {
     done = 11,
 };
 
-class LoadingWindow final : public GameWindow {
+class LoadingWindow final : public windows::GameWindow {
 public:
     static constexpr int32_t kRegistrySlot = 2;
     static constexpr const char* kRegistryName = "starting";
@@ -59,10 +61,10 @@ private:
     bool step_textures();
     void finish_step(const char* text_key, LoadStage next_stage);
 
-    Widget* m_screen_root = nullptr;
-    Widget* m_progress_text = nullptr;
-    Widget* m_progress_bar = nullptr;
-    Widget* m_logo = nullptr;
+    ui::Widget* m_screen_root = nullptr;
+    ui::Widget* m_progress_text = nullptr;
+    ui::Widget* m_progress_bar = nullptr;
+    ui::Widget* m_logo = nullptr;
     LoadStage m_stage = LoadStage::start;
     int32_t m_part = 0;    // next item of an item-wise stage; -1 before it counted its items
     int32_t m_parts = 1;   // items of that stage; 1 otherwise
@@ -70,3 +72,5 @@ private:
     double m_saved_min_frame_time = 0.0;
     bool m_saved_force_vsync = false;
 };
+
+}  // namespace zyn::app

@@ -3,21 +3,23 @@
 #include <span>
 
 #include "config/application_settings.h"
-#include "core/current_module.h"
-#include "core/engine_string.h"
-#include "core/log.h"
-#include "core/module_data_files.h"
-#include "core/profiler.h"
+#include "core/files/current_module.h"
+#include "core/files/module_data_files.h"
+#include "core/log/log.h"
+#include "core/log/profiler.h"
+#include "core/text/engine_string.h"
 #include "mission/agent/action.h"
-#include "resources/face_params.h"
-#include "resources/skeleton_bodies.h"
-#include "resources/tableau_material.h"
-#include "scene/site_table.h"
-#include "script/campaign_triggers.h"
-#include "script/module_record_files.h"
-#include "script/module_script_files.h"
-#include "script/script_host.h"
+#include "resources/animation/skeleton_bodies.h"
+#include "resources/characters/face_params.h"
+#include "resources/materials/tableau_material.h"
+#include "scene/sites/site_table.h"
+#include "script/interpreter/script_host.h"
+#include "script/loading/module_record_files.h"
+#include "script/loading/module_script_files.h"
+#include "script/triggers/campaign_triggers.h"
 #include "sound/sound_system.h"
+
+namespace zyn::app {
 
 namespace {
 
@@ -29,52 +31,52 @@ struct DataFile {
     const char* log_line;
     const char* file_name;
     const char* records;
-    int32_t (*load)(const EngineString& module_path) = nullptr;
+    int32_t (*load)(const core::EngineString& module_path) = nullptr;
 };
 
-void load_data_files(std::span<const DataFile> files, const EngineString& module_path)
+void load_data_files(std::span<const DataFile> files, const core::EngineString& module_path)
 {
     for (const DataFile& file : files) {
         if (file.log_line)
-            log_message("%s", file.log_line);
+            core::log_message("%s", file.log_line);
         if (!file.load) {
             // Named in the log and left unread, and loading goes on.
-            log_message("Skipping %s%s: its reader is not built yet.", module_path.c_str(), file.file_name);
+            core::log_message("Skipping %s%s: its reader is not built yet.", module_path.c_str(), file.file_name);
             continue;
         }
         const int32_t count = file.load(module_path);
         if (count >= 0)
-            log_message("Read %d %s from %s.", count, file.records, file.file_name);
+            core::log_message("Read %d %s from %s.", count, file.records, file.file_name);
     }
 }
 
-int32_t load_sounds(const EngineString&)
+int32_t load_sounds(const core::EngineString&)
 {
-    load_sounds_file();
-    script_record_counts().sounds = sound_system().sound_count();
-    return script_record_counts().sounds;
+    sound::load_sounds_file();
+    script::script_record_counts().sounds = sound::sound_system().sound_count();
+    return script::script_record_counts().sounds;
 }
 
-int32_t load_item_kinds(const EngineString& module_path)
+int32_t load_item_kinds(const core::EngineString& module_path)
 {
-    return load_item_kinds_file(module_path, module_data_files().item_kinds_file);
+    return script::load_item_kinds_file(module_path, core::module_data_files().item_kinds_file);
 }
 
-int32_t load_troops(const EngineString& module_path)
+int32_t load_troops(const core::EngineString& module_path)
 {
-    return load_troops_file(module_path, module_data_files().troops_file);
+    return script::load_troops_file(module_path, core::module_data_files().troops_file);
 }
 
-int32_t load_skins(const EngineString& module_path)
+int32_t load_skins(const core::EngineString& module_path)
 {
-    load_skins_file(module_path);
-    return face_params().skin_count;
+    resources::load_skins_file(module_path);
+    return resources::face_params().skin_count;
 }
 
-int32_t load_sites(const EngineString& module_path)
+int32_t load_sites(const core::EngineString& module_path)
 {
-    load_sites_file(module_path);
-    return site_count();
+    scene::load_sites_file(module_path);
+    return scene::site_count();
 }
 
 }  // namespace
@@ -88,44 +90,44 @@ ModuleDataLoading& module_data_loading()
 void ModuleDataLoading::load_engine_data()
 {
     static constexpr DataFile kFiles[] = {
-        {"Loading item modifiers...", "Data\\item_modifiers.txt", "item modifiers", &load_item_modifiers_file},
-        {"Loading flora kinds...", "Data\\flora_kinds.txt", "flora kinds", &load_flora_kinds_file},
-        {"Loading ground specs...", "Data\\ground_specs.txt", "ground specs", &load_ground_specs_file},
-        {"Loading skyboxes...", "Data\\skyboxes.txt", "skyboxes", &load_skyboxes_file},
+        {"Loading item modifiers...", "Data\\item_modifiers.txt", "item modifiers", &script::load_item_modifiers_file},
+        {"Loading flora kinds...", "Data\\flora_kinds.txt", "flora kinds", &script::load_flora_kinds_file},
+        {"Loading ground specs...", "Data\\ground_specs.txt", "ground specs", &script::load_ground_specs_file},
+        {"Loading skyboxes...", "Data\\skyboxes.txt", "skyboxes", &script::load_skyboxes_file},
     };
-    load_data_files(kFiles, module_selection().module_path);
+    load_data_files(kFiles, core::module_selection().module_path);
 }
 
 void ModuleDataLoading::load_module_data()
 {
     const DataFile kFiles[] = {
         {"Loading sounds...", "sounds.txt", "sounds", &load_sounds},
-        {"Loading particle systems...", "particle_systems.txt", "particle systems", &load_particle_systems_file},
+        {"Loading particle systems...", "particle_systems.txt", "particle systems", &script::load_particle_systems_file},
         {"Loading skins...", "skins.txt", "skins", &load_skins},
-        {"Loading scene props...", "scene_props.txt", "scene props", &load_scene_props_file},
+        {"Loading scene props...", "scene_props.txt", "scene props", &script::load_scene_props_file},
         {"Loading menus...", "menus.txt", "menus"},
         {"Loading tableau materials...", "tableau_materials.txt", "tableau materials",
-         &load_tableau_materials_file},
+         &resources::load_tableau_materials_file},
         {"Loading presentations...", "presentations.txt", "presentations"},
-        {"Loading scripts...", "scripts.txt", "scripts", &load_scripts_file},
+        {"Loading scripts...", "scripts.txt", "scripts", &script::load_scripts_file},
         {"Loading map icons...", "map_icons.txt", "map icons"},
-        {"Loading strings...", "strings.txt", "strings", &load_strings_file},
-        {"Loading quick strings...", "quick_strings.txt", "quick strings", &load_quick_strings_file},
+        {"Loading strings...", "strings.txt", "strings", &script::load_strings_file},
+        {"Loading quick strings...", "quick_strings.txt", "quick strings", &script::load_quick_strings_file},
         {"Loading meshes...", "meshes.txt", "meshes"},
-        {"Loading item kinds...", module_data_files().item_kinds_file.c_str(), "item kinds", &load_item_kinds},
+        {"Loading item kinds...", core::module_data_files().item_kinds_file.c_str(), "item kinds", &load_item_kinds},
         {"Loading conversations...", "conversation.txt", "dialogue sentences"},
-        {"Loading mission templates...", "mission_templates.txt", "mission templates", &load_mission_templates},
+        {"Loading mission templates...", "mission_templates.txt", "mission templates", &script::load_mission_templates},
         {"Loading party templates...", "party_templates.txt", "party templates"},
-        {"Loading post effects...", "postfx.txt", "post effects", &load_post_effects_file},
+        {"Loading post effects...", "postfx.txt", "post effects", &script::load_post_effects_file},
         {"Loading actions...", "actions.txt", "actions",
-         [](const EngineString& path) { return zyn::mission::load_actions_file(path); }},
+         [](const core::EngineString& path) { return zyn::mission::load_actions_file(path); }},
     };
-    load_data_files(kFiles, module_selection().module_path);
+    load_data_files(kFiles, core::module_selection().module_path);
     // The shell builds the Lua state right after this stage (create_lua_state).
-    log_message("Initializing lua...");
-    set_profile_flush_interval(settings::profiling.iFlushInterval);
-    if (settings::profiling.bEnabled)
-        start_profiling(module_selection().current_module_name);
+    core::log_message("Initializing lua...");
+    core::set_profile_flush_interval(config::settings::profiling.iFlushInterval);
+    if (config::settings::profiling.bEnabled)
+        core::start_profiling(core::module_selection().current_module_name);
 }
 
 void ModuleDataLoading::load_campaign_data()
@@ -133,25 +135,27 @@ void ModuleDataLoading::load_campaign_data()
     // The campaign stage logs no line of its own before each file.
     const DataFile kFiles[] = {
         {nullptr, "factions.txt", "factions"},
-        {nullptr, "skills.txt", "skills", &load_skills_file},
+        {nullptr, "skills.txt", "skills", &script::load_skills_file},
         {nullptr, "Data\\skeleton_bodies.xml", "skeleton bodies",
-         [](const EngineString&) {
-             load_skeleton_bodies();
+         [](const core::EngineString&) {
+             resources::load_skeleton_bodies();
              return -1;  // applied to the skeletons, not counted
          }},
-        {nullptr, module_data_files().troops_file.c_str(), "troops", &load_troops},
+        {nullptr, core::module_data_files().troops_file.c_str(), "troops", &load_troops},
         {nullptr, "scenes.txt", "scenes", &load_sites},
         {nullptr, "quests.txt", "quests"},
         {nullptr, "info_pages.txt", "info pages"},
         {nullptr, "triggers.txt", "triggers",
-         [](const EngineString& path) { return load_triggers_file(path, campaign_triggers()); }},
+         [](const core::EngineString& path) { return script::load_triggers_file(path, script::campaign_triggers()); }},
         {nullptr, "simple_triggers.txt", "simple triggers",
-         [](const EngineString& path) { return load_simple_triggers_file(path, campaign_simple_triggers()); }},
+         [](const core::EngineString& path) { return script::load_simple_triggers_file(path, script::campaign_simple_triggers()); }},
     };
-    load_data_files(kFiles, module_selection().module_path);
+    load_data_files(kFiles, core::module_selection().module_path);
 }
 
-void ModuleDataLoading::reload_actions() { zyn::mission::load_actions_file(module_selection().module_path); }
+void ModuleDataLoading::reload_actions() { zyn::mission::load_actions_file(core::module_selection().module_path); }
 
 // The Game's player troop id is not built yet, so no troop is named.
-void ModuleDataLoading::set_player_troop_name(const EngineString& name) { (void)name; }
+void ModuleDataLoading::set_player_troop_name(const core::EngineString& name) { (void)name; }
+
+}  // namespace zyn::app

@@ -4,7 +4,9 @@
 // the library that owns its records (the script machine, the resources, the
 // scene); the player troop's name; and the edit-mode reload of the actions.
 
-class EngineString;
+namespace zyn::core { class EngineString; }
+
+namespace zyn::app {
 
 class ModuleDataLoading {
 public:
@@ -12,7 +14,9 @@ public:
     void load_module_data();    // the module's data files, Lua start-up, profiling
     void load_campaign_data();  // factions .. simple triggers into the campaign game
     void reload_actions();      // actions.txt again (edit mode)
-    void set_player_troop_name(const EngineString& name);  // the game's player troop
+    void set_player_troop_name(const core::EngineString& name);  // the game's player troop
 };
 
 ModuleDataLoading& module_data_loading();
+
+}  // namespace zyn::app

@@ -8,28 +8,30 @@
 #include "config/config_text.h"
 #include "config/config_values.h"
 #include "config/module_settings.h"
-#include "core/current_module.h"
-#include "core/line_file_reader.h"
-#include "core/log.h"
-#include "core/user_paths.h"
+#include "core/files/current_module.h"
+#include "core/files/line_file_reader.h"
+#include "core/log/log.h"
+#include "core/user/user_paths.h"
 #include "resources/resource_manager.h"
+
+namespace zyn::app {
 
 namespace {
 
 constexpr const char* kCompatibilityFileName = "kaldrin_compatibility.ini";
 
-std::string_view view(const EngineString& s) { return {s.c_str(), static_cast<size_t>(s.get_length())}; }
+std::string_view view(const core::EngineString& s) { return {s.c_str(), static_cast<size_t>(s.get_length())}; }
 
 float clamp_float(float value, float low, float high) { return value < low ? low : value > high ? high : value; }
 
 // The pair keys: one half of a map vector, the whole pair written.
-bool apply_map_vector_key(const EngineString& key, const EngineString& value, ConfigStore& store)
+bool apply_map_vector_key(const core::EngineString& key, const core::EngineString& value, config::ConfigStore& store)
 {
     struct PairKey {
         const char* x_key;
         const char* y_key;
         const char* config_key;
-        Vec2 ModuleMapVectors::*vector;
+        core::Vec2 ModuleMapVectors::*vector;
     };
     static const PairKey kPairs[] = {
         {"map_min_x", "map_min_y", "vMapCameraMinPosition", &ModuleMapVectors::camera_min},
@@ -41,60 +43,60 @@ bool apply_map_vector_key(const EngineString& key, const EngineString& value, Co
         const bool is_x = key.equals_cstr(pair.x_key);
         if (!is_x && !key.equals_cstr(pair.y_key))
             continue;
-        Vec2& vector = module_map_vectors().*pair.vector;
-        (is_x ? vector.x : vector.y) = parse_config_float(view(value));
-        config_set_vec2(store, "Campaign", pair.config_key, vector);
+        core::Vec2& vector = module_map_vectors().*pair.vector;
+        (is_x ? vector.x : vector.y) = config::parse_config_float(view(value));
+        config::config_set_vec2(store, "Campaign", pair.config_key, vector);
         return true;
     }
     return false;
 }
 
-void apply_option(const EngineString& key, const EngineString& value, ConfigStore& store)
+void apply_option(const core::EngineString& key, const core::EngineString& value, config::ConfigStore& store)
 {
     const std::string_view text = view(value);
     // Booleans of options are their decimal value, so "true" gives false.
-    auto option_bool = [&] { return parse_config_int(text) != 0; };
+    auto option_bool = [&] { return config::parse_config_int(text) != 0; };
     if (const ModuleIniOption* option = find_module_ini_option(key.c_str())) {
         switch (option->kind) {
         case ModuleIniOptionKind::Float:
-            config_set_float(store, option->section, option->config_key, parse_config_float(text));
+            config::config_set_float(store, option->section, option->config_key, config::parse_config_float(text));
             break;
         case ModuleIniOptionKind::Int:
-            config_set_int(store, option->section, option->config_key, parse_config_int(text));
+            config::config_set_int(store, option->section, option->config_key, config::parse_config_int(text));
             break;
         case ModuleIniOptionKind::Bool:
-            config_set_bool(store, option->section, option->config_key, option_bool());
+            config::config_set_bool(store, option->section, option->config_key, option_bool());
             break;
         case ModuleIniOptionKind::String:
-            config_set_string(store, option->section, option->config_key, value);
+            config::config_set_string(store, option->section, option->config_key, value);
             break;
         }
         return;
     }
     if (key.equals_cstr("missile_damage_speed_power")) {
-        config_set_float(store, "Battle", "fMissileDamageSpeedPower", clamp_float(parse_config_float(text), 1, 2));
+        config::config_set_float(store, "Battle", "fMissileDamageSpeedPower", clamp_float(config::parse_config_float(text), 1, 2));
     } else if (key.equals_cstr("melee_damage_speed_power")) {
-        config_set_float(store, "Battle", "fMeleeDamageSpeedPower", clamp_float(parse_config_float(text), 1, 2));
+        config::config_set_float(store, "Battle", "fMeleeDamageSpeedPower", clamp_float(config::parse_config_float(text), 1, 2));
     } else if (key.equals_cstr("mission_object_prune_time")) {
-        const float seconds = parse_config_float(text);
-        config_set_float(store, "Battle", "fBrokenShieldPruneTime", seconds);
-        config_set_float(store, "Battle", "fDroppedItemPruneTime", seconds);
-        config_set_float(store, "Battle", "fMissileItemPruneTime", seconds);
+        const float seconds = config::parse_config_float(text);
+        config::config_set_float(store, "Battle", "fBrokenShieldPruneTime", seconds);
+        config::config_set_float(store, "Battle", "fDroppedItemPruneTime", seconds);
+        config::config_set_float(store, "Battle", "fMissileItemPruneTime", seconds);
     } else if (key.equals_cstr("disable_attack_while_jumping")) {
         const bool disabled = option_bool();
-        config_set_bool(store, "Battle", "bNoAttackingWhileJumpingMelee", disabled);
-        config_set_bool(store, "Battle", "bNoAttackingWhileJumpingThrowing", disabled);
-        config_set_bool(store, "Battle", "bNoAttackingWhileJumpingRanged", disabled);
+        config::config_set_bool(store, "Battle", "bNoAttackingWhileJumpingMelee", disabled);
+        config::config_set_bool(store, "Battle", "bNoAttackingWhileJumpingThrowing", disabled);
+        config::config_set_bool(store, "Battle", "bNoAttackingWhileJumpingRanged", disabled);
     } else if (key.equals_cstr("network_compatible")) {
-        config_set_bool(store, "Network", "bBreakKaldrinCompatibility", parse_config_int(text) == 0);
+        config::config_set_bool(store, "Network", "bBreakKaldrinCompatibility", config::parse_config_int(text) == 0);
     } else {
         (void)apply_map_vector_key(key, value, store);
     }
 }
 
-std::vector<EngineString> read_clean_lines(const EngineString& path, bool* opened)
+std::vector<core::EngineString> read_clean_lines(const core::EngineString& path, bool* opened)
 {
-    LineFileReader reader;
+    core::LineFileReader reader;
     *opened = reader.open(path);
     if (!*opened)
         return {};
@@ -115,12 +117,12 @@ ModuleMapVectors& module_map_vectors()
     return vectors;
 }
 
-std::vector<EngineString> clean_module_ini_lines(const std::vector<EngineString>& lines)
+std::vector<core::EngineString> clean_module_ini_lines(const std::vector<core::EngineString>& lines)
 {
-    std::vector<EngineString> cleaned;
-    for (const EngineString& line : lines) {
+    std::vector<core::EngineString> cleaned;
+    for (const core::EngineString& line : lines) {
         const int32_t hash = line.find_char('#', 0);
-        EngineString text = hash >= 0 ? line.substring(0, hash) : line;
+        core::EngineString text = hash >= 0 ? line.substring(0, hash) : line;
         text.trim();
         if (!text.empty())
             cleaned.push_back(text);
@@ -128,7 +130,7 @@ std::vector<EngineString> clean_module_ini_lines(const std::vector<EngineString>
     return cleaned;
 }
 
-void split_module_ini_line(const EngineString& line, EngineString& key, EngineString& value)
+void split_module_ini_line(const core::EngineString& line, core::EngineString& key, core::EngineString& value)
 {
     const int32_t equals = line.find_char('=', 0);
     if (equals < 0) {
@@ -145,40 +147,40 @@ void split_module_ini_line(const EngineString& line, EngineString& key, EngineSt
 void Application::read_module_ini()
 {
     bool opened = false;
-    std::vector<EngineString> lines =
-        read_clean_lines(module_selection().module_path.concat_cstr("module.ini"), &opened);
+    std::vector<core::EngineString> lines =
+        read_clean_lines(core::module_selection().module_path.concat_cstr("module.ini"), &opened);
     module_ini_lines = std::move(lines);
 }
 
 void Application::apply_module_ini_line(int32_t index, bool from_compatibility_list)
 {
-    const std::vector<EngineString>& lines = from_compatibility_list ? compatibility_lines : module_ini_lines;
+    const std::vector<core::EngineString>& lines = from_compatibility_list ? compatibility_lines : module_ini_lines;
     if (index < 0 || static_cast<size_t>(index) >= lines.size())
         return;
-    EngineString key;
-    EngineString value;
+    core::EngineString key;
+    core::EngineString value;
     split_module_ini_line(lines[static_cast<size_t>(index)], key, value);
     ModuleVersions& versions = module_versions();
     const std::string_view text = view(value);
 
     if (key.equals_cstr("load_resource") || key.equals_cstr("load_resource_nofast")) {
-        log_message("Loading resource %s", value.c_str());
-        (void)resource_manager().load_resource_file(value, true, false);
+        core::log_message("Loading resource %s", value.c_str());
+        (void)resources::resource_manager().load_resource_file(value, true, false);
     } else if (key.equals_cstr("load_mod_resource") || key.equals_cstr("load_module_resource")) {
-        log_message("Loading module resource %s", value.c_str());
-        (void)resource_manager().load_resource_file(value, false, false);
+        core::log_message("Loading module resource %s", value.c_str());
+        (void)resources::resource_manager().load_resource_file(value, false, false);
     } else if (key.equals_cstr("compatible_with_kaldrin")) {
-        versions.compatible_with_kaldrin = parse_config_bool(text);
+        versions.compatible_with_kaldrin = config::parse_config_bool(text);
     } else if (key.equals_cstr("module_version")) {
-        versions.module_version = parse_config_int(text);
+        versions.module_version = config::parse_config_int(text);
     } else if (key.equals_cstr("compatible_module_version")) {
-        versions.compatible_module_version = parse_config_int(text);
+        versions.compatible_module_version = config::parse_config_int(text);
     } else if (key.equals_cstr("compatible_savegame_module_version")) {
-        versions.compatible_savegame_module_version = parse_config_int(text);
+        versions.compatible_savegame_module_version = config::parse_config_int(text);
     } else if (key.equals_cstr("compatible_multiplayer_version_no")) {
-        versions.compatible_multiplayer_version_no = parse_config_int(text);
-    } else if (settings::general.bLoadModuleIniOptions) {
-        apply_option(key, value, module_settings());
+        versions.compatible_multiplayer_version_no = config::parse_config_int(text);
+    } else if (config::settings::general.bLoadModuleIniOptions) {
+        apply_option(key, value, config::module_settings());
     }
 }
 
@@ -202,30 +204,32 @@ void Application::process_module_ini_line(int32_t index)
     }
 
     if (!module_versions().compatible_with_kaldrin) {
-        log_message("Module is not compatible with Kaldrin, module will load all new compatibility resources.");
+        core::log_message("Module is not compatible with Kaldrin, module will load all new compatibility resources.");
         bool opened = false;
-        std::vector<EngineString> lines = read_clean_lines(EngineString(kCompatibilityFileName), &opened);
+        std::vector<core::EngineString> lines = read_clean_lines(core::EngineString(kCompatibilityFileName), &opened);
         if (opened) {
-            log_message("Loading compatibility resources:");
+            core::log_message("Loading compatibility resources:");
             compatibility_lines = std::move(lines);
             for (int32_t i = 0; i < static_cast<int32_t>(compatibility_lines.size()); ++i)
                 apply_module_ini_line(i, true);
         } else {
-            log_message("Could not load compatibility resources!");
+            core::log_message("Could not load compatibility resources!");
         }
     }
-    if (settings::general.bLoadModuleIniOptions) {
-        const EngineString path = get_module_documents_path(EngineString("module_config.ini"));
-        ConfigStore& store = module_settings();
+    if (config::settings::general.bLoadModuleIniOptions) {
+        const core::EngineString path = core::get_module_documents_path(core::EngineString("module_config.ini"));
+        config::ConfigStore& store = config::module_settings();
         store.write_file(path);
         store.clear();
-        read_config_keys(path);
+        config::read_config_keys(path);
     }
     // The module's resources are complete: meshes to materials, materials to
     // textures, colours to linear space, and the sorted index of mesh names.
-    ResourceManager& resources = resource_manager();
+    resources::ResourceManager& resources = resources::resource_manager();
     resources.bind_mesh_materials();
     resources.bind_material_textures();
     resources.convert_vertex_colors_to_linear();
     resources.sort_meshes();
 }
+
+}  // namespace zyn::app

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/engine_string.h"
-#include "core/vec2.h"
+#include "core/math/vec2.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::app {
 
 // The module's version numbers, process-wide; read by the main menu,
 // savegames, the server browser and the network.
@@ -26,16 +28,18 @@ ModuleVersions& module_versions();
 // The map vectors that the map_* keys set one half of at a time; kept
 // across lines and modules.
 struct ModuleMapVectors {
-    Vec2 camera_min{-180.0f, -145.0f};
-    Vec2 camera_max{180.0f, 145.0f};
-    Vec2 sea_speed{0.02f, -0.02f};
-    Vec2 river_speed{0.01f, -0.01f};
+    core::Vec2 camera_min{-180.0f, -145.0f};
+    core::Vec2 camera_max{180.0f, 145.0f};
+    core::Vec2 sea_speed{0.02f, -0.02f};
+    core::Vec2 river_speed{0.01f, -0.01f};
 };
 ModuleMapVectors& module_map_vectors();
 
 // The lines of a module.ini-style file after cleaning: each cut before its
 // first '#', trimmed, and left out when empty.
-std::vector<EngineString> clean_module_ini_lines(const std::vector<EngineString>& lines);
+std::vector<core::EngineString> clean_module_ini_lines(const std::vector<core::EngineString>& lines);
 // Splits a line at its first '=' into a trimmed key and value; a line
 // without '=' is all key.
-void split_module_ini_line(const EngineString& line, EngineString& key, EngineString& value);
+void split_module_ini_line(const core::EngineString& line, core::EngineString& key, core::EngineString& value);
+
+}  // namespace zyn::app

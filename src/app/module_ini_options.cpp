@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace zyn::app {
+
 namespace {
 
 constexpr ModuleIniOptionKind F = ModuleIniOptionKind::Float;
@@ -176,3 +178,5 @@ const ModuleIniOption* module_ini_options(int32_t& count)
     count = static_cast<int32_t>(sizeof(kOptions) / sizeof(kOptions[0]));
     return kOptions;
 }
+
+}  // namespace zyn::app

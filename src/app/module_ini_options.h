@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace zyn::app {
+
 enum class ModuleIniOptionKind : uint8_t { Float, Int, Bool, String };
 
 struct ModuleIniOption {
@@ -19,3 +21,5 @@ struct ModuleIniOption {
 const ModuleIniOption* find_module_ini_option(const char* ini_key);
 // The whole table, for tests.
 const ModuleIniOption* module_ini_options(int32_t& count);
+
+}  // namespace zyn::app

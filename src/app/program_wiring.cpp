@@ -7,14 +7,14 @@
 #include "app/console_command_services.h"
 #include "campaign/game_scene_lighting.h"
 #include "campaign/player_tokens.h"
-#include "core/console_commands.h"
-#include "core/crash_reporter.h"
-#include "core/log.h"
+#include "core/context/console_commands.h"
+#include "core/crash/crash_reporter.h"
+#include "core/log/log.h"
 #include "core/seam.h"
-#include "core/text_tokens.h"
+#include "core/text/text_tokens.h"
 #include "extension/extension_operation_executor.h"
 #include "extension/game_world.h"
-#include "extension/lua_host.h"
+#include "extension/lua/lua_host.h"
 #include "graphics/frame_queries.h"
 #include "graphics/game_loop.h"
 #include "graphics/renderer_hooks.h"
@@ -27,21 +27,23 @@
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
 #include "operations/operation_world.h"
-#include "resources/body_flag_listener.h"
-#include "resources/face_params.h"
-#include "resources/record_lookups.h"
-#include "resources/renderer.h"
-#include "scene/campaign_lighting.h"
-#include "scene/entity_owners.h"
-#include "scene/physics_bridge.h"
-#include "scene/scene_render_queries_impl.h"
-#include "script/record_resources.h"
-#include "script/script_call_stack.h"
-#include "script/script_error_report.h"
-#include "script/script_host.h"
+#include "resources/bodies/body_flag_listener.h"
+#include "resources/characters/face_params.h"
+#include "resources/files/record_lookups.h"
+#include "resources/renderer/renderer.h"
+#include "scene/entities/entity_owners.h"
+#include "scene/lighting/campaign_lighting.h"
+#include "scene/physics/physics_bridge.h"
+#include "scene/rendering/scene_render_queries_impl.h"
+#include "script/interpreter/script_call_stack.h"
+#include "script/interpreter/script_error_report.h"
+#include "script/interpreter/script_host.h"
+#include "script/records/record_resources.h"
 #include "sound/sound_relay.h"
-#include "ui/ui_manager.h"
+#include "ui/manager/ui_manager.h"
 #include "windows/window_stack.h"
+
+namespace zyn::app {
 
 namespace {
 
@@ -51,7 +53,7 @@ constexpr int32_t kFaceGeneratorWindow = 8;
 // wiring test, not the compiler, is what catches the missing line.
 [[maybe_unused]] bool face_generator_on_top()
 {
-    const std::vector<int32_t>& ids = window_stack().ids();
+    const std::vector<int32_t>& ids = windows::window_stack().ids();
     return !ids.empty() && ids.back() == kFaceGeneratorWindow;
 }
 
@@ -62,46 +64,48 @@ void wire_program()
 {
     // The foundation: the console's commands, the player's tokens, the
     // log's screen messages and events, the crash report's script call stack.
-    set_console_command_handler(&engine_console_commands());
-    set_player_token_source(&player_troop_tokens());
-    set_screen_message_hook(&show_ui_screen_message);
-    set_log_event_hook(&deliver_lua_log_event);
-    set_script_call_stack_view(&active_call_stack_view());
+    core::set_console_command_handler(&engine_console_commands());
+    core::set_player_token_source(&campaign::player_troop_tokens());
+    core::set_screen_message_hook(&ui::show_ui_screen_message);
+    core::set_log_event_hook(&extension::deliver_lua_log_event);
+    core::set_script_call_stack_view(&script::active_call_stack_view());
 
     // The graphics manager's loop, device and frame.
-    set_game_loop(&application_loop());
-    set_renderer_hooks(&renderer());
-    set_screen_ui(&ui_manager());
-    set_top_window_cursor(&window_stack());
-    set_player_ping(&network_manager());
-    set_script_error_sink(&script_error_report());
+    graphics::set_game_loop(&application_loop());
+    graphics::set_renderer_hooks(&resources::renderer());
+    graphics::set_screen_ui(&ui::ui_manager());
+    graphics::set_top_window_cursor(&windows::window_stack());
+    graphics::set_player_ping(&network::network_manager());
+    graphics::set_script_error_sink(&script::script_error_report());
 
     // The sound relay's clients.
-    set_sound_relay_clients(&network_manager());
+    sound::set_sound_relay_clients(&network::network_manager());
     // The network's game: the mission's triggers, the UI's messages.
     zyn::network::set_network_game(&zyn::network::program_network_game());
 
     // The physics world hears of bodies' collision-layer flags.
-    set_body_flag_listener(&physics_bridge());
+    resources::set_body_flag_listener(&scene::physics_bridge());
 
     // Entities ask the mission for their agents' time scales and their objects' props.
-    set_entity_owners(&mission_entity_owners());
+    scene::set_entity_owners(&mission::mission_entity_owners());
     // A scene's sun follows the campaign's hour and its forced colours.
-    set_campaign_lighting(&game_scene_lighting());
+    scene::set_campaign_lighting(&campaign::game_scene_lighting());
 
     // The script machine and the operation sets.
-    set_script_host(&game_script_host());
-    set_operation_executor(&base_operation_executor());
-    set_extension_operations(&extension_operation_executor());
-    set_operation_hook(&lua_host());
-    set_operation_world(&game_operation_world());
+    script::set_script_host(&extension::game_script_host());
+    script::set_operation_executor(&operations::base_operation_executor());
+    operations::set_extension_operations(&extension::extension_operation_executor());
+    operations::set_operation_hook(&extension::lua_host());
+    operations::set_operation_world(&extension::game_operation_world());
 
     // The module records' meshes, bodies and skeletons.
-    set_record_resources(&resource_record_lookups());
+    script::set_record_resources(&resources::resource_record_lookups());
 
     // The renderer asks the scene whether the sun is in sight.
-    set_scene_render_queries(&scene_answers_for_renderer());
+    resources::set_scene_render_queries(&scene::scene_answers_for_renderer());
 
     // The agents' head cache stands aside while the face generator is on top.
-    set_face_generator_on_top(&face_generator_on_top);
+    resources::set_face_generator_on_top(&face_generator_on_top);
 }
+
+}  // namespace zyn::app

@@ -4,4 +4,8 @@
 // program entry runs. A test runs this same function and checks that no
 // seam is left at its default.
 
+namespace zyn::app {
+
 void wire_program();
+
+}  // namespace zyn::app

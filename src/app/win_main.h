@@ -7,16 +7,23 @@
 #include <string>
 #include <vector>
 
-class CommandLine;
+namespace zyn::platform { class Window; }
+namespace zyn::core {
 struct GameContext;
 struct SystemInfo;
+}  // namespace zyn::core
 
-namespace platform {
-class Window;
-}
+namespace zyn::app {
+
+class CommandLine;
+
+
+}  // namespace zyn::app
 namespace zyn::network {
 struct ServerJoinRequest;
 }
+
+namespace zyn::app {
 
 // arguments: the words after the program name. window: the main window's
 // message source. Returns the process exit code.
@@ -24,11 +31,13 @@ int win_main(const std::vector<std::string>& arguments, std::unique_ptr<platform
 
 // First run: the thread and texture settings follow the machine, then the
 // configuration is saved so the next start reads them.
-void apply_first_run_settings(const SystemInfo& info);
+void apply_first_run_settings(const core::SystemInfo& info);
 
 // The arguments of the restarted program: the command line with the
 // switches the restart sets (--module, --password, --address, --no-intro and,
 // for a campaign server, --campaign) from the game context and the server
 // to join.
-std::vector<std::string> build_restart_arguments(CommandLine& command_line, const GameContext& context,
+std::vector<std::string> build_restart_arguments(CommandLine& command_line, const core::GameContext& context,
                                                  const zyn::network::ServerJoinRequest& join);
+
+}  // namespace zyn::app

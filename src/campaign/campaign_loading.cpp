@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "campaign/game.h"
-#include "script/script.h"
-#include "script/script_interpreter.h"
+#include "script/interpreter/script.h"
+#include "script/interpreter/script_interpreter.h"
+
+namespace zyn::campaign {
 
 CampaignLoading& campaign_loading()
 {
@@ -34,10 +36,12 @@ void CampaignLoading::reset_game_flow()
     Game* current = game();
     if (!current || current->started)
         return;
-    const int32_t script = get_engine_hook_script(kHookGameStart);
+    const int32_t script = script::get_engine_hook_script(script::kHookGameStart);
     if (script >= 0) {
         const int64_t params[2] = {0, 0};
-        run_statement_block(get_script(script).block, 0, 0, 2, params, nullptr);
+        script::run_statement_block(script::get_script(script).block, 0, 0, 2, params, nullptr);
     }
     current->started = true;
 }
+
+}  // namespace zyn::campaign

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zyn::campaign {
+
 class CampaignLoading {
 public:
     // Builds the campaign game into the global game pointer, resets it,
@@ -17,3 +19,5 @@ public:
 };
 
 CampaignLoading& campaign_loading();
+
+}  // namespace zyn::campaign

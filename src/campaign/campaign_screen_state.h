@@ -5,11 +5,15 @@
 
 #include <cstdint>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::campaign {
 
 struct CampaignScreenState {
-    EngineString map_overlay_text;               // shown by the campaign map screen
+    core::EngineString map_overlay_text;               // shown by the campaign map screen
     int32_t conversation_speaker_override = -1;  // cleared to -1 by the conversation engine
 };
 
 CampaignScreenState& campaign_screen_state();
+
+}  // namespace zyn::campaign

@@ -1,6 +1,8 @@
 #include "campaign/game.h"
 
-#include "core/game_clock.h"
+#include "core/tasks/game_clock.h"
+
+namespace zyn::campaign {
 
 namespace {
 std::unique_ptr<Game> g_game;
@@ -8,7 +10,7 @@ std::unique_ptr<Game> g_game;
 
 Game::Game()
 {
-    campaign_timer.clock = kCampaignClock;
+    campaign_timer.clock = core::kCampaignClock;
     campaign_timer.start = 0;
 }
 
@@ -34,3 +36,5 @@ bool GameHolder::run_engine_script(int32_t hook, int32_t first, int32_t second)
     (void)second;
     return false;
 }
+
+}  // namespace zyn::campaign

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/color.h"
-#include "core/timer.h"
+#include "core/math/color.h"
+#include "core/tasks/timer.h"
+
+namespace zyn::campaign {
 
 // The world map's constants, in their field order, as the end of the
 // campaign data stage of module loading sets them.
@@ -27,11 +29,11 @@ public:
     bool started = false;        // the campaign's game_start hook has run
 
     // Measures campaign hours from the clock's zero (a new campaign starts at 06:00).
-    Timer campaign_timer;
+    core::Timer campaign_timer;
     // Colours scripts force on a mission's lights; a red below 0 forces nothing.
-    Color sun_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
-    Color ambient_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
-    Color ground_ambient_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
+    core::Color sun_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
+    core::Color ambient_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
+    core::Color ground_ambient_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
 };
 
 // The global game pointer; null until module loading builds the campaign.
@@ -50,3 +52,5 @@ public:
 };
 
 GameHolder& game_holder();
+
+}  // namespace zyn::campaign

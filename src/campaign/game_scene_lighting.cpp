@@ -1,23 +1,25 @@
 #include "campaign/game_scene_lighting.h"
 
 #include "campaign/game.h"
-#include "core/game_clock.h"
+#include "core/tasks/game_clock.h"
+
+namespace zyn::campaign {
 
 int64_t GameSceneLighting::campaign_ticks() const
 {
     const Game* campaign = game();
     if (!campaign)
-        return CampaignLighting::campaign_ticks();
-    const Timer& timer = campaign->campaign_timer;
-    return static_cast<int64_t>(clock_ticks[timer.clock] - timer.start);
+        return scene::CampaignLighting::campaign_ticks();
+    const core::Timer& timer = campaign->campaign_timer;
+    return static_cast<int64_t>(core::clock_ticks[timer.clock] - timer.start);
 }
 
-SunLightOverrides GameSceneLighting::overrides() const
+scene::SunLightOverrides GameSceneLighting::overrides() const
 {
     const Game* campaign = game();
     if (!campaign)
-        return CampaignLighting::overrides();
-    SunLightOverrides forced;
+        return scene::CampaignLighting::overrides();
+    scene::SunLightOverrides forced;
     forced.sun = campaign->sun_color_override;
     forced.ambient = campaign->ambient_color_override;
     forced.ground_ambient = campaign->ground_ambient_color_override;
@@ -29,3 +31,5 @@ GameSceneLighting& game_scene_lighting()
     static GameSceneLighting lighting;
     return lighting;
 }
+
+}  // namespace zyn::campaign

@@ -3,12 +3,16 @@
 // ticks and the Game's colour overrides. Without a Game the scene's own
 // default (the campaign clock, nothing overridden) answers.
 
-#include "scene/campaign_lighting.h"
+#include "scene/lighting/campaign_lighting.h"
 
-class GameSceneLighting final : public CampaignLighting {
+namespace zyn::campaign {
+
+class GameSceneLighting final : public scene::CampaignLighting {
 public:
     [[nodiscard]] int64_t campaign_ticks() const override;
-    [[nodiscard]] SunLightOverrides overrides() const override;
+    [[nodiscard]] scene::SunLightOverrides overrides() const override;
 };
 
 GameSceneLighting& game_scene_lighting();
+
+}  // namespace zyn::campaign

@@ -1,12 +1,16 @@
 #pragma once
 // The player's troop as the text tokens read it ({playername}, {Sir/Madam}).
 
-#include "core/text_tokens.h"
+#include "core/text/text_tokens.h"
 
-class PlayerTroopTokens final : public PlayerTokenSource {
+namespace zyn::campaign {
+
+class PlayerTroopTokens final : public core::PlayerTokenSource {
 public:
-    EngineString player_name() const override;
+    core::EngineString player_name() const override;
     int32_t player_skin() const override;
 };
 
 const PlayerTroopTokens& player_troop_tokens();
+
+}  // namespace zyn::campaign

@@ -1,14 +1,16 @@
 #include "campaign/world_map_cells.h"
 
-#include "scene/entity.h"
+#include "scene/entities/entity.h"
 #include "scene/scene.h"
+
+namespace zyn::campaign {
 
 WorldMapCells::~WorldMapCells()
 {
     delete world_map_scene;
     world_map_scene = nullptr;
     for (auto& row : world_map_kept_entities) {
-        for (Entity*& entity : row) {
+        for (scene::Entity*& entity : row) {
             delete entity;
             entity = nullptr;
         }
@@ -20,3 +22,5 @@ WorldMapCells& world_map_cells()
     static WorldMapCells cells;
     return cells;
 }
+
+}  // namespace zyn::campaign

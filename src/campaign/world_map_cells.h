@@ -5,8 +5,12 @@
 
 #include <cstdint>
 
+namespace zyn::scene {
 class Entity;
 class Scene;
+}  // namespace zyn::scene
+
+namespace zyn::campaign {
 
 struct WorldMapCells {
     static constexpr int32_t kCells = 8;
@@ -17,9 +21,11 @@ struct WorldMapCells {
     WorldMapCells& operator=(const WorldMapCells&) = delete;
 
     bool world_map_loaded = false;  // the map's mesh file has been read; later requests do nothing
-    Entity* world_map_cell_entities[kCells][kCells] = {};
-    Entity* world_map_kept_entities[kCells][kCells] = {};
-    Scene* world_map_scene = nullptr;  // owned
+    scene::Entity* world_map_cell_entities[kCells][kCells] = {};
+    scene::Entity* world_map_kept_entities[kCells][kCells] = {};
+    scene::Scene* world_map_scene = nullptr;  // owned
 };
 
 WorldMapCells& world_map_cells();
+
+}  // namespace zyn::campaign

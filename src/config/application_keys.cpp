@@ -7,6 +7,8 @@
 
 #include "config/config_key.h"
 
+namespace zyn::config {
+
 namespace settings {
 
 DedicatedServerSettings dedicated_server;
@@ -244,3 +246,5 @@ std::span<const ConfigKey> profiling_keys() { return kProfilingKeys; }
 std::span<const ConfigKey> server_list_keys() { return kServerListKeys; }
 std::span<const ConfigKey> sound_keys() { return kSoundKeys; }
 std::span<const ConfigKey> threads_keys() { return kThreadsKeys; }
+
+}  // namespace zyn::config

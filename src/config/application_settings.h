@@ -10,7 +10,9 @@
 #include <cstdint>
 
 #include "config/setting_types.h"
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::config {
 
 namespace settings {
 
@@ -43,8 +45,8 @@ extern FontSettings font;
 
 struct GeneralSettings {
     bool bFirstRun = true;              // cleared by the first-run set-up
-    EngineString sCoreResources = "core_shaders,core_textures,core_materials,core_ui_meshes,core_pictures,core_physics_materials";
-    EngineString sIntroVideos = "quellor.bik,morskel_intro.bik";
+    core::EngineString sCoreResources = "core_shaders,core_textures,core_materials,core_ui_meshes,core_pictures,core_physics_materials";
+    core::EngineString sIntroVideos = "quellor.bik,morskel_intro.bik";
     int32_t iMaxFrameRate = 90;
     bool bShowFrameRate = false;
     bool bPauseWhenMinimized = false;
@@ -67,9 +69,9 @@ struct GeneralSettings {
     bool bHasFirearms = false;
     bool bEnableAltF4 = false;
     bool bEnableLogWindowBackground = true;
-    EngineString sModuleDownloadUrl = "http://www.zynthar2.example/tv_kaldrin_download_module.html";
+    core::EngineString sModuleDownloadUrl = "http://www.zynthar2.example/tv_kaldrin_download_module.html";
     bool bUseCaseInsensitiveMeshSearches = false;
-    EngineString sStoragePath = "";
+    core::EngineString sStoragePath = "";
     bool bLuaDisableGameConstWarnings = true;
     int32_t iLuaTimeBudgetMs = 10000;   // each call into module Lua, milliseconds, [10, 600000]
     int32_t iLuaMemoryLimitMB = 1024;   // the module's Lua state, megabytes, [16, 65536]
@@ -84,7 +86,7 @@ struct GeneralSettings {
 extern GeneralSettings general;
 
 struct HttpSettings {
-    EngineString sUserAgent = "Torvane HTTP";
+    core::EngineString sUserAgent = "Torvane HTTP";
     int32_t iMaxNumRetries = 3;
     int32_t iResolveTimeout = 10000;
     int32_t iConnectTimeout = 10000;
@@ -104,9 +106,9 @@ struct InputSettings {
 extern InputSettings input;
 
 struct LogSettings {
-    EngineString sLogPath = "qel_log.txt";
+    core::EngineString sLogPath = "qel_log.txt";
     bool bAutoFlushLog = true;
-    EngineString sStoredLogDirectory = "Logs";
+    core::EngineString sStoredLogDirectory = "Logs";
     int32_t iMaxNumStoredLogs = 50;
     bool bBackupOnExit = true;
 };
@@ -126,7 +128,7 @@ struct MessagesSettings {
     uint32_t uMultiplayerTeamChatColor = 0xFF8888CCu;
     int32_t iMaxNumNotificationMessages = 100;
     bool bFixNotificationMessages = true;
-    Vec2 vNotificationMessagesPosition = {0.0005f, 0.1f};
+    core::Vec2 vNotificationMessagesPosition = {0.0005f, 0.1f};
 };
 extern MessagesSettings messages;
 
@@ -136,9 +138,9 @@ struct NetworkSettings {
     int32_t iMaxNumServerSearchConnections = 16;
     bool bSecureMasterServerConnection = false;
     bool bLoopbackServer = false;
-    EngineString sServerAddress = "";
+    core::EngineString sServerAddress = "";
     int32_t iServerPort = 7240;
-    EngineString sClientAddress = "";
+    core::EngineString sClientAddress = "";
     int32_t iClientPort = 0;
     bool bAutoSelectClientPort = true;
     float fServerActivityTimeout = 20.0f;
@@ -151,12 +153,12 @@ struct NetworkSettings {
     int32_t iOGPServerPort = 22222;
     bool bRCONServer = false;
     int32_t iRCONServerPort = 22222;
-    EngineString sRCONServerPassword = "plovex";
+    core::EngineString sRCONServerPassword = "plovex";
     int32_t iNumPlayersLimit = 250;              // [2, 1000]; also sets team_record_count
     int32_t iMultiplayerEventForAnnounce = 111;  // [0, 127]
     bool bServerLockFov = false;
     bool bFastDL = false;
-    EngineString bFastDLUrl = "";                // a string despite its prefix
+    core::EngineString bFastDLUrl = "";                // a string despite its prefix
 };
 extern NetworkSettings network;
 
@@ -215,3 +217,5 @@ extern ThreadsSettings threads;
 extern int32_t team_record_count;
 
 }  // namespace settings
+
+}  // namespace zyn::config

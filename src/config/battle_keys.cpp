@@ -7,6 +7,8 @@
 
 #include "config/config_key.h"
 
+namespace zyn::config {
+
 namespace settings {
 
 BattleSettings battle;
@@ -186,3 +188,5 @@ static_assert(std::size(kBattleKeys) == 156);
 }  // namespace
 
 std::span<const ConfigKey> battle_keys() { return kBattleKeys; }
+
+}  // namespace zyn::config

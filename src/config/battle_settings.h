@@ -12,6 +12,8 @@
 
 #include "config/setting_types.h"
 
+namespace zyn::config {
+
 namespace settings {
 
 struct BattleSettings {
@@ -60,7 +62,7 @@ struct BattleSettings {
     float fGhostModeCameraMaxSpeed = 10.0f;
     float fGhostModeCameraDamping = 5.0f;
     int32_t iMaxNumPrunableMissionObjects = 500;
-    Vec3 vStickItemToLeftHandOffset = {0.0f, -0.37f, -0.04f};  // module loading may set it from the module's game variables
+    core::Vec3 vStickItemToLeftHandOffset = {0.0f, -0.37f, -0.04f};  // module loading may set it from the module's game variables
     float fMinActionProgressForAllyCollision = 0.45f;
     float fMaxActionProgressForAllyCollision = 0.6f;
     float fMinActionProgressForPropCollisionThrust = 0.4f;
@@ -181,3 +183,5 @@ extern BattleSettings battle;
 extern int32_t agent_replicated_value_count;
 
 }  // namespace settings
+
+}  // namespace zyn::config

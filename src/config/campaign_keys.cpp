@@ -7,6 +7,8 @@
 
 #include "config/config_key.h"
 
+namespace zyn::config {
+
 namespace settings {
 
 BattleAiSettings battle_ai;
@@ -199,3 +201,5 @@ std::span<const ConfigKey> particle_systems_keys() { return kParticleSystemsKeys
 std::span<const ConfigKey> physics_keys() { return kPhysicsKeys; }
 std::span<const ConfigKey> scene_keys() { return kSceneKeys; }
 std::span<const ConfigKey> terrain_generator_keys() { return kTerrainGeneratorKeys; }
+
+}  // namespace zyn::config

@@ -10,7 +10,9 @@
 #include <cstdint>
 
 #include "config/setting_types.h"
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::config {
 
 namespace settings {
 
@@ -37,14 +39,14 @@ struct CampaignSettings {
     float fHeroWoundedThreshold = 15.0f;
     float fDayStartHour = 4.0f;
     float fDayEndHour = 20.0f;
-    Vec2 vMapCameraMinPosition = {-180.0f, -145.0f};
-    Vec2 vMapCameraMaxPosition = {180.0f, 145.0f};
+    core::Vec2 vMapCameraMinPosition = {-180.0f, -145.0f};
+    core::Vec2 vMapCameraMaxPosition = {180.0f, 145.0f};
     float fMapCameraMinZoom = 3.5f;
     float fMapCameraMaxZoom = 175.0f;
-    Vec2 vMapSeaSpeed = {0.02f, -0.02f};
+    core::Vec2 vMapSeaSpeed = {0.02f, -0.02f};
     float fMapSeaDirection = -40.0f;
     float fMapSeaWaveRotation = 300.0f;
-    Vec2 vMapRiverSpeed = {0.01f, -0.01f};
+    core::Vec2 vMapRiverSpeed = {0.01f, -0.01f};
     float fMapRiverDirection = 140.0f;
     float fSpottingMultiplier = 6.5f;
     float fTrackSpottingMultiplier = 0.8f;
@@ -156,8 +158,8 @@ extern PhysicsSettings physics;
 
 struct SceneSettings {
     bool bSunFlare = true;
-    EngineString sSunFlareMesh = "sample_flare";
-    EngineString sSunFlareMaterial = "flare";
+    core::EngineString sSunFlareMesh = "sample_flare";
+    core::EngineString sSunFlareMaterial = "flare";
     float fCharacterDetail = 0.5f;  // [0, 1]
     bool bUseSceneUnloading = false;
 };
@@ -176,3 +178,5 @@ struct TerrainGeneratorSettings {
 extern TerrainGeneratorSettings terrain_generator;
 
 }  // namespace settings
+
+}  // namespace zyn::config

@@ -4,9 +4,11 @@
 
 #include "config/config_keys.h"
 #include "config/config_store.h"
-#include "core/user_paths.h"
+#include "core/user/user_paths.h"
 #include "platform/fs/file_system.h"
 #include "platform/user_dirs/user_dirs.h"
+
+namespace zyn::config {
 
 namespace {
 
@@ -16,21 +18,21 @@ constexpr const char* kModuleFileName = "module_config.ini";
 constexpr const char* kModuleTemplateName = "module_config_template.ini";  // in the module folder
 
 // What the saves need, kept from load_config_files; guarded by config_store_mutex.
-EngineString& extra_config_path()
+core::EngineString& extra_config_path()
 {
-    static EngineString path;
+    static core::EngineString path;
     return path;
 }
 
-EngineString& current_module_name()
+core::EngineString& current_module_name()
 {
-    static EngineString name;
+    static core::EngineString name;
     return name;
 }
 
-EngineString to_engine_string(const std::string& text)
+core::EngineString to_engine_string(const std::string& text)
 {
-    EngineString s;
+    core::EngineString s;
     s.append_bytes(text.data(), static_cast<int32_t>(text.size()));
     return s;
 }
@@ -43,29 +45,29 @@ std::string game_folder()
 
 }  // namespace
 
-EngineString get_user_config_path()
+core::EngineString get_user_config_path()
 {
     const std::string folder = game_folder();
     platform::make_folders(folder);
     return to_engine_string(folder + "/" + kUserFileName);
 }
 
-EngineString get_module_config_path(const EngineString& module_name)
+core::EngineString get_module_config_path(const core::EngineString& module_name)
 {
     // The same text as the module loading's path of this file, so that both
     // name one configuration file; empty for a module name that would leave
     // the folder.
-    return get_module_documents_path_for(module_name, EngineString(kModuleFileName));
+    return core::get_module_documents_path_for(module_name, core::EngineString(kModuleFileName));
 }
 
-void load_config_files(const EngineString& config_path, const EngineString& module_name,
-                       const EngineString& module_path)
+void load_config_files(const core::EngineString& config_path, const core::EngineString& module_name,
+                       const core::EngineString& module_path)
 {
     const ConfigStoreLock lock(config_store_mutex());
 
     // The user's file comes from the template only when it is missing, and
     // is written back at once so that it lists every key.
-    const EngineString user_path = get_user_config_path();
+    const core::EngineString user_path = get_user_config_path();
     if (!platform::file_exists(user_path.c_str()) && platform::file_exists(kUserTemplateName))
         platform::copy_file(kUserTemplateName, user_path.c_str());
     read_config_keys(user_path);
@@ -76,7 +78,7 @@ void load_config_files(const EngineString& config_path, const EngineString& modu
     current_module_name() = module_name;
     const std::string module_template =
         platform::resolve_path(std::string(module_path.c_str()) + kModuleTemplateName);
-    const EngineString module_file = get_module_config_path(module_name);
+    const core::EngineString module_file = get_module_config_path(module_name);
     if (platform::file_exists(module_template))
         platform::copy_file(module_template, module_file.c_str());
     else
@@ -94,3 +96,5 @@ void save_config_files()
     write_config_keys(get_module_config_path(current_module_name()));
     if (!extra_config_path().empty()) write_config_keys(extra_config_path());
 }
+
+}  // namespace zyn::config

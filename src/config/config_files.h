@@ -6,14 +6,16 @@
 // overrides the earlier ones; each save gives every file exactly the
 // settings it set last, and the user's file also every setting no file sets.
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::config {
 
 // Start-up, once, before the log is opened. `config_path` is the value of
 // --config-path (empty when absent); `module_name` and `module_path` are the
 // module being run ("Modules\<name>\" for a local module). The three are
 // kept for the saves.
-void load_config_files(const EngineString& config_path, const EngineString& module_name,
-                       const EngineString& module_path);
+void load_config_files(const core::EngineString& config_path, const core::EngineString& module_name,
+                       const core::EngineString& module_path);
 
 // Rewrites the user file, the module file and the extra file (when one was
 // given) from the current settings. May run on the render thread; it holds
@@ -22,7 +24,9 @@ void save_config_files();
 
 // The user file: qel_config.ini in the game's folder below the user's
 // documents folder ("Torvane Kaldrin ZYN2"); creates that folder.
-EngineString get_user_config_path();
+core::EngineString get_user_config_path();
 // The module file: module_config.ini in the module's folder below the game's
 // folder; creates both folders.
-EngineString get_module_config_path(const EngineString& module_name);
+core::EngineString get_module_config_path(const core::EngineString& module_name);
+
+}  // namespace zyn::config

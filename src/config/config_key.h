@@ -12,16 +12,18 @@
 
 #include "config/config_text.h"
 #include "config/setting_types.h"
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::config {
 
 // The setting a key fills; the alternative is the key's kind.
 using SettingRef = std::variant<int32_t*,       // i  integer
                                 uint32_t*,      // u  hexadecimal
                                 float*,         // f  float
                                 bool*,          // b  boolean
-                                EngineString*,  // s  string (and [Network] bFastDLUrl)
-                                Vec2*,          // v  two floats
-                                Vec3*,          // v  three floats
+                                core::EngineString*,  // s  string (and [Network] bFastDLUrl)
+                                core::Vec2*,          // v  two floats
+                                core::Vec3*,          // v  three floats
                                 IntPair*,       // v  two integers
                                 char*>;         // c  character
 
@@ -83,9 +85,13 @@ std::span<const ConfigKey> threads_keys();
 int32_t apply_int_range(const KeyRange& range, int32_t value);
 float apply_float_range(const KeyRange& range, float value);
 
+}  // namespace zyn::config
+
 // Builders for the key tables. ZYN_KEY names the key after the setting's
 // field, so the two cannot drift apart.
 #define ZYN_KEY(record, field) #field, &(record).field
+
+namespace zyn::config {
 
 template <typename T>
 constexpr ConfigKey plain_key(const char* name, T* setting)
@@ -124,3 +130,5 @@ constexpr ConfigKey derived_key(ConfigKey k, void (*after_read)())
     k.after_read = after_read;
     return k;
 }
+
+}  // namespace zyn::config

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iterator>
 
+namespace zyn::config {
+
 std::span<const ConfigSection> config_sections()
 {
     // Built on first use, so the order of static initialisers cannot matter.
@@ -72,3 +74,5 @@ float apply_float_range(const KeyRange& range, float value)
     if (value > range.float_high) return range.float_high;
     return value;
 }
+
+}  // namespace zyn::config

@@ -8,8 +8,10 @@
 #include "config/config_key.h"
 #include "config/config_store.h"
 #include "config/config_values.h"
-#include "core/game_context.h"
-#include "core/log.h"
+#include "core/context/game_context.h"
+#include "core/log/log.h"
+
+namespace zyn::config {
 
 namespace {
 
@@ -27,9 +29,9 @@ void read_key(const char* section, const ConfigKey& k)
                    [&](uint32_t* s) { *s = config_get_hex(section, k.name, *s); },
                    [&](float* s) { *s = apply_float_range(k.range, config_get_float(section, k.name, *s)); },
                    [&](bool* s) { *s = config_get_bool(section, k.name, *s); },
-                   [&](EngineString* s) { *s = config_get_string(section, k.name, *s); },
-                   [&](Vec2* s) { *s = config_get_vec2(section, k.name, *s); },
-                   [&](Vec3* s) { *s = config_get_vec3(section, k.name, *s); },
+                   [&](core::EngineString* s) { *s = config_get_string(section, k.name, *s); },
+                   [&](core::Vec2* s) { *s = config_get_vec2(section, k.name, *s); },
+                   [&](core::Vec3* s) { *s = config_get_vec3(section, k.name, *s); },
                    [&](IntPair* s) { *s = config_get_ivec2(section, k.name, *s); },
                    [&](char* s) { *s = config_get_char(section, k.name, *s); },
                },
@@ -44,9 +46,9 @@ void write_key(const char* section, const ConfigKey& k)
                    [&](uint32_t* s) { config_set_hex(config_store, section, k.name, *s); },
                    [&](float* s) { config_set_float(config_store, section, k.name, *s); },
                    [&](bool* s) { config_set_bool(config_store, section, k.name, *s); },
-                   [&](EngineString* s) { config_set_string(config_store, section, k.name, *s); },
-                   [&](Vec2* s) { config_set_vec2(config_store, section, k.name, *s); },
-                   [&](Vec3* s) { config_set_vec3(config_store, section, k.name, *s); },
+                   [&](core::EngineString* s) { config_set_string(config_store, section, k.name, *s); },
+                   [&](core::Vec2* s) { config_set_vec2(config_store, section, k.name, *s); },
+                   [&](core::Vec3* s) { config_set_vec3(config_store, section, k.name, *s); },
                    [&](IntPair* s) { config_set_ivec2(config_store, section, k.name, *s); },
                    [&](char* s) { config_set_char(config_store, section, k.name, *s); },
                },
@@ -56,7 +58,7 @@ void write_key(const char* section, const ConfigKey& k)
 // The log sits below the configuration, so its settings are handed down here.
 void copy_log_settings()
 {
-    LogSettings& log = log_settings();
+    core::LogSettings& log = core::log_settings();
     log.edit_mode = settings::general.bEditMode;
     log.suppress_warnings = settings::general.bSuppressWarnings;
     log.suppress_performance_warnings = settings::general.bSuppressPerformanceWarnings;
@@ -68,28 +70,28 @@ void copy_log_settings()
     log.max_stored_logs = settings::log.iMaxNumStoredLogs;
     log.threaded = settings::threads.bThreadedLogger;
     log.advanced_format = settings::dedicated_server.bAdvancedLogFormat;
-    hand_log_settings_to_logger();
+    core::hand_log_settings_to_logger();
 }
 
 // Each configuration file as this run last wrote it (guarded by
 // config_store_mutex), so that a save need not read it again.
-std::map<EngineString, ConfigStore, ByteOrder>& written_files()
+std::map<core::EngineString, ConfigStore, ByteOrder>& written_files()
 {
-    static std::map<EngineString, ConfigStore, ByteOrder> files;
+    static std::map<core::EngineString, ConfigStore, ByteOrder> files;
     return files;
 }
 
 // The game context sits below the configuration too.
 void copy_game_context_settings()
 {
-    GameContextSettings& context = game_context_settings();
+    core::GameContextSettings& context = core::game_context_settings();
     context.storage_path = settings::general.sStoragePath;
     context.module_download_url = settings::general.sModuleDownloadUrl;
 }
 
 }  // namespace
 
-void read_config_keys(const EngineString& path)
+void read_config_keys(const core::EngineString& path)
 {
     const ConfigStoreLock lock(config_store_mutex());
     config_store.parse_file(path);
@@ -100,7 +102,7 @@ void read_config_keys(const EngineString& path)
     copy_game_context_settings();
 }
 
-bool write_config_keys(const EngineString& path)
+bool write_config_keys(const core::EngineString& path)
 {
     const ConfigStoreLock lock(config_store_mutex());
     for (const ConfigSection& section : config_sections())
@@ -118,3 +120,5 @@ bool write_config_keys(const EngineString& path)
     written_files().erase(kept);
     return false;
 }
+
+}  // namespace zyn::config

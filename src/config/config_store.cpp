@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "core/user_file_writer.h"
+#include "core/user/user_file_writer.h"
 #include "platform/fs/file_system.h"
+
+namespace zyn::config {
 
 ConfigStore config_store;
 
@@ -32,9 +34,9 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-EngineString make_string(std::string_view bytes)
+core::EngineString make_string(std::string_view bytes)
 {
-    EngineString s;
+    core::EngineString s;
     s.append_bytes(bytes.data(), static_cast<int32_t>(bytes.size()));
     return s;
 }
@@ -58,19 +60,19 @@ void append_line(std::string& out, std::string_view a, std::string_view b = {}, 
 }
 
 // Names and texts go to the file up to their first zero byte.
-std::string_view c_view(const EngineString& s)
+std::string_view c_view(const core::EngineString& s)
 {
     return std::string_view(s.c_str());
 }
 
 }  // namespace
 
-ConfigStore::ConfigStore(const EngineString& path)
+ConfigStore::ConfigStore(const core::EngineString& path)
 {
     parse_file(path);
 }
 
-bool ConfigStore::parse_file(const EngineString& path)
+bool ConfigStore::parse_file(const core::EngineString& path)
 {
     // The index is handed out before the file is opened, so a missing file
     // still owns it and a later save can create it.
@@ -86,7 +88,7 @@ bool ConfigStore::parse_file(const EngineString& path)
     if (!contents) return false;
 
     std::string_view rest = *contents;
-    EngineString section;
+    core::EngineString section;
     bool first_line = true;
     while (!rest.empty()) {
         const size_t end = rest.find('\n');
@@ -114,7 +116,7 @@ bool ConfigStore::parse_file(const EngineString& path)
     return true;
 }
 
-bool ConfigStore::write_file(const EngineString& path) const
+bool ConfigStore::write_file(const core::EngineString& path) const
 {
     const auto found = m_files.find(path);
     if (found == m_files.end()) return false;
@@ -136,7 +138,7 @@ bool ConfigStore::write_file(const EngineString& path) const
     // Whole or not at all: a failed save leaves the old file and is logged;
     // a read-only file stays as it is. The name is resolved as the reader
     // resolves it, so both reach one file.
-    return save_user_file(path, out);
+    return core::save_user_file(path, out);
 }
 
 void ConfigStore::merge(const ConfigStore& other)
@@ -146,7 +148,7 @@ void ConfigStore::merge(const ConfigStore& other)
             entry(ByteOrder::view(section_name), ByteOrder::view(key)).text = e.text;
 }
 
-ConfigStore ConfigStore::extract_file(const EngineString& path) const
+ConfigStore ConfigStore::extract_file(const core::EngineString& path) const
 {
     ConfigStore result;
     const auto found = m_files.find(path);
@@ -182,3 +184,5 @@ void ConfigStore::clear()
     m_files.clear();
     m_file_count = 0;
 }
+
+}  // namespace zyn::config

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <limits>
 
+namespace zyn::config {
+
 namespace {
 
 // The white space that number reading skips: the "C" locale's isspace.
@@ -222,3 +224,5 @@ std::string format_config_ivec2(IntPair value)
 {
     return std::to_string(value.x) + "," + std::to_string(value.y);
 }
+
+}  // namespace zyn::config

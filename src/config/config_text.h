@@ -9,6 +9,8 @@
 
 #include "config/setting_types.h"
 
+namespace zyn::config {
+
 struct FloatPair { float x = 0, y = 0; };
 struct FloatTriple { float x = 0, y = 0, z = 0; };
 
@@ -39,3 +41,5 @@ std::string format_config_bool(bool value);      // "true" / "false"
 std::string format_config_vec2(FloatPair value);
 std::string format_config_vec3(FloatTriple value);
 std::string format_config_ivec2(IntPair value);
+
+}  // namespace zyn::config

@@ -5,6 +5,8 @@
 
 #include "config/config_store.h"
 
+namespace zyn::config {
+
 namespace {
 
 // Looks the entry up in config_store and reads its text with the parser, or
@@ -21,14 +23,14 @@ T get_value(const char* section, const char* key, const T& default_value, Parse 
 void set_text(ConfigStore& store, const char* section, const char* key, const std::string& text)
 {
     const ConfigStoreLock lock(config_store_mutex());
-    EngineString& stored = store.entry(section, key).text;
+    core::EngineString& stored = store.entry(section, key).text;
     stored.clear();
     stored.append_bytes(text.data(), static_cast<int32_t>(text.size()));
 }
 
 }  // namespace
 
-EngineString config_get_string(const char* section, const char* key, const EngineString& default_value)
+core::EngineString config_get_string(const char* section, const char* key, const core::EngineString& default_value)
 {
     const ConfigStoreLock lock(config_store_mutex());
     const ConfigEntry* e = config_store.find(section, key);
@@ -50,22 +52,22 @@ float config_get_float(const char* section, const char* key, float default_value
     return get_value(section, key, default_value, parse_config_float);
 }
 
-Vec2 config_get_vec2(const char* section, const char* key, const Vec2& default_value)
+core::Vec2 config_get_vec2(const char* section, const char* key, const core::Vec2& default_value)
 {
     return get_value(section, key, default_value, [](std::string_view text) {
         const FloatPair v = parse_config_vec2(text);
-        Vec2 result = {};
+        core::Vec2 result = {};
         result.x = v.x;
         result.y = v.y;
         return result;
     });
 }
 
-Vec3 config_get_vec3(const char* section, const char* key, const Vec3& default_value)
+core::Vec3 config_get_vec3(const char* section, const char* key, const core::Vec3& default_value)
 {
     return get_value(section, key, default_value, [](std::string_view text) {
         const FloatTriple v = parse_config_vec3(text);
-        Vec3 result = {};
+        core::Vec3 result = {};
         result.x = v.x;
         result.y = v.y;
         result.z = v.z;
@@ -88,7 +90,7 @@ char config_get_char(const char* section, const char* key, char default_value)
     return get_value(section, key, default_value, parse_config_char);
 }
 
-void config_set_string(ConfigStore& store, const char* section, const char* key, const EngineString& value)
+void config_set_string(ConfigStore& store, const char* section, const char* key, const core::EngineString& value)
 {
     const ConfigStoreLock lock(config_store_mutex());
     store.entry(section, key).text = value;
@@ -109,12 +111,12 @@ void config_set_float(ConfigStore& store, const char* section, const char* key, 
     set_text(store, section, key, format_config_float(value));
 }
 
-void config_set_vec2(ConfigStore& store, const char* section, const char* key, const Vec2& value)
+void config_set_vec2(ConfigStore& store, const char* section, const char* key, const core::Vec2& value)
 {
     set_text(store, section, key, format_config_vec2({value.x, value.y}));
 }
 
-void config_set_vec3(ConfigStore& store, const char* section, const char* key, const Vec3& value)
+void config_set_vec3(ConfigStore& store, const char* section, const char* key, const core::Vec3& value)
 {
     set_text(store, section, key, format_config_vec3({value.x, value.y, value.z}));
 }
@@ -139,3 +141,5 @@ void config_detach_setting(const char* section, const char* key)
     const ConfigStoreLock lock(config_store_mutex());
     config_store.entry(section, key).file_index = ConfigStore::kNoFile;
 }
+
+}  // namespace zyn::config

@@ -6,8 +6,10 @@
 #include "config/config_store.h"
 #include "config/config_values.h"
 #include "config/module_settings.h"
-#include "core/current_module.h"
-#include "core/user_paths.h"
+#include "core/files/current_module.h"
+#include "core/user/user_paths.h"
+
+namespace zyn::config {
 
 namespace {
 
@@ -16,9 +18,9 @@ constexpr const char* kDefaultModuleName = "Vorland";
 
 }  // namespace
 
-KeyValueMap& game_variables()
+core::KeyValueMap& game_variables()
 {
-    static KeyValueMap variables;
+    static core::KeyValueMap variables;
     return variables;
 }
 
@@ -40,19 +42,21 @@ float get_game_variable_float(const char* key, float default_value)
 
 void load_game_variables()
 {
-    KeyValueMap& variables = game_variables();
-    const ModuleSelection& module = module_selection();
+    core::KeyValueMap& variables = game_variables();
+    const core::ModuleSelection& module = core::module_selection();
     variables.clear();
     if (!module.current_module_name.equals_cstr(kDefaultModuleName))
-        (void)load_key_value_text(EngineString("Modules\\Vorland\\game_variables.txt"), variables);
-    (void)load_key_value_text(module.module_path.concat_cstr("game_variables.txt"), variables);
+        (void)core::load_key_value_text(core::EngineString("Modules\\Vorland\\game_variables.txt"), variables);
+    (void)core::load_key_value_text(module.module_path.concat_cstr("game_variables.txt"), variables);
 
     if (!settings::general.bLoadModuleIniOptions)
         return;
     ConfigStore& settings = module_settings();
-    (void)settings.parse_file(get_module_documents_path(EngineString("module_config.ini")));
-    const Vec3 offset{get_game_variable_float("musket_left_hand_x_dif", 0.0f),
+    (void)settings.parse_file(core::get_module_documents_path(core::EngineString("module_config.ini")));
+    const core::Vec3 offset{get_game_variable_float("musket_left_hand_x_dif", 0.0f),
                       get_game_variable_float("musket_left_hand_y_dif", 0.0f),
                       get_game_variable_float("musket_left_hand_z_dif", 0.0f)};
     config_set_vec3(settings, "Battle", "vStickItemToLeftHandOffset", offset);
 }
+
+}  // namespace zyn::config

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
-#include "core/engine_string.h"
-#include "core/key_value_text.h"
+#include "core/files/key_value_text.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::config {
 
 // The one dictionary of game variables (key order: bytes, unsigned).
-KeyValueMap& game_variables();
+core::KeyValueMap& game_variables();
 
 // The value read as base 16 (strtoul, "0x" allowed); 0 when the key is missing.
 uint32_t get_game_variable_hex(const char* key);
@@ -22,3 +24,5 @@ float get_game_variable_float(const char* key, float default_value);
 // set, parses the player's module_config.ini into module_settings() and sets [Battle] vStickItemToLeftHandOffset there from the
 // musket_left_hand_{x,y,z}_dif variables.
 void load_game_variables();
+
+}  // namespace zyn::config

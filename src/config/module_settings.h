@@ -3,6 +3,10 @@
 // options of module.ini, which module loading writes into it, saves as
 // module_config.ini and reads back like any configuration file.
 
+namespace zyn::config {
+
 class ConfigStore;
 
 ConfigStore& module_settings();
+
+}  // namespace zyn::config

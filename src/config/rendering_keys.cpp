@@ -7,6 +7,8 @@
 
 #include "config/config_key.h"
 
+namespace zyn::config {
+
 namespace settings {
 
 FakeCharacterShadowsSettings fake_character_shadows;
@@ -147,3 +149,5 @@ std::span<const ConfigKey> graphics_keys() { return kGraphicsKeys; }
 std::span<const ConfigKey> post_fx_keys() { return kPostFxKeys; }
 std::span<const ConfigKey> reflections_keys() { return kReflectionsKeys; }
 std::span<const ConfigKey> shadow_map_keys() { return kShadowMapKeys; }
+
+}  // namespace zyn::config

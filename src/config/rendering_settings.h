@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::config {
 
 namespace settings {
 
@@ -17,8 +19,8 @@ struct FakeCharacterShadowsSettings {
     bool bFakeCharacterShadowsHighQuality = false;
     float fFakeCharacterShadowDetail = 0.5f;        // [0, 1]
     int32_t iFakeCharacterShadowTextureSize = 256;  // snapped to 64, 128, 256, 512, 1024, 2048
-    EngineString sFakeCharacterShadowShader = "shadow_shader";
-    EngineString sFakeCharacterShadowShaderHighQuality = "shadow_shader_new";
+    core::EngineString sFakeCharacterShadowShader = "shadow_shader";
+    core::EngineString sFakeCharacterShadowShaderHighQuality = "shadow_shader_new";
     uint32_t uFakeCharacterShadowColor = 0xFF000915u;
     float fFakeCharacterShadowDepthBias = 0.0002f;
     float fFakeCharacterShadowSlopeScaledDepthBias = 2.0f;
@@ -122,9 +124,11 @@ struct ShadowMapSettings {
     int32_t iShadowMapTextureSize = 1024;  // snapped to 256, 512, 1024, 2048, 4096, 8192
     float fShadowMapDepthBias = 0.0002f;
     float fShadowMapSlopeScaledDepthBias = 2.0f;
-    EngineString sShadowMapShader = "shadow_shader";
+    core::EngineString sShadowMapShader = "shadow_shader";
     int32_t iShadowMapNumPasses = 4;
 };
 extern ShadowMapSettings shadow_map;
 
 }  // namespace settings
+
+}  // namespace zyn::config

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace zyn::config {
+
 // The setting, cut into [low, high]; logs "WARNING: [Section] key of v is
 // outside low..high; using w" when it was cut.
 int32_t bound_setting(int32_t& setting, const char* section, const char* key, int32_t low, int32_t high);
+
+}  // namespace zyn::config

@@ -3,11 +3,15 @@
 
 #include <cstdint>
 
-#include "core/vec2.h"
-#include "core/vec3.h"
+#include "core/math/vec2.h"
+#include "core/math/vec3.h"
+
+namespace zyn::config {
 
 // The two-integer settings ([DedicatedServer] console placement): x then y.
 struct IntPair {
     int32_t x = 0;
     int32_t y = 0;
 };
+
+}  // namespace zyn::config

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zyn::core {
+
 struct EmbeddedResource {
     int32_t number;
     const unsigned char* bytes;
@@ -13,3 +15,5 @@ struct EmbeddedResource {
 
 extern const EmbeddedResource kEmbeddedResources[];
 extern const int kEmbeddedResourceCount;
+
+}  // namespace zyn::core

@@ -9,6 +9,8 @@
 #include "platform/threads/threads.h"
 #include "platform/window/clipboard.h"
 
+namespace zyn::core {
+
 void set_thread_name(const char* name)
 {
     // Linux has no per-thread stack guarantee (stack kept free so that a
@@ -106,3 +108,5 @@ std::string get_last_error_text()
     // The GNU strerror_r: thread-safe, returns the text (maybe not in buffer).
     return std::string(strerror_r(code, buffer, sizeof buffer));
 }
+
+}  // namespace zyn::core

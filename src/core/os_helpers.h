@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
 #include "platform/process/process.h"
+
+namespace zyn::core {
 
 // Names the calling thread for debuggers and crash reports.
 void set_thread_name(const char* name);
@@ -51,3 +53,5 @@ bool md5_hex(const void* data, size_t length, char out[kMd5HexSize]);
 
 // The system's text for the calling thread's last error code (errno); empty when it is 0.
 std::string get_last_error_text();
+
+}  // namespace zyn::core

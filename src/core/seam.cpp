@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zyn::core {
+
 std::atomic<uint32_t> g_seam_generation{0};
 
 namespace {
@@ -23,3 +25,5 @@ SeamBase::~SeamBase()
 }
 
 const std::vector<SeamBase*>& all_seams() { return seam_list(); }
+
+}  // namespace zyn::core

@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+namespace zyn::core {
+
 class SeamBase {
 public:
     explicit SeamBase(const char* name);  // lists the seam in all_seams()
@@ -72,3 +74,5 @@ private:
     Interface* const m_default;
     std::atomic<Interface*> m_current;
 };
+
+}  // namespace zyn::core

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zyn::core {
+
 // Land parties may stand here: the low three bits are 2 to 6, or the code is
 // exactly 7. Ships use water and river codes (low three bits 0) and code 7.
 inline bool is_land_terrain(int32_t code)
@@ -14,3 +16,5 @@ inline bool is_land_terrain(int32_t code)
 
 // Codes 10 to 13, above which the world map raises a party's name label.
 inline bool is_terrain_code_in_10_13(int32_t code) { return code >= 10 && code <= 13; }
+
+}  // namespace zyn::core

@@ -1,22 +1,24 @@
 #include "extension/extension_families.h"
 
+namespace zyn::extension {
+
 namespace {
 
 // The constant: tests nothing and always fails.
-void always_false(OperationCall& call) { call.condition = false; }
+void always_false(script::OperationCall& call) { call.condition = false; }
 
-constexpr OperationEntry kConstantOperations[] = {
-    {kOpExtensionFalse, always_false},
+constexpr operations::OperationEntry kConstantOperations[] = {
+    {script::kOpExtensionFalse, always_false},
 };
-static_assert(entries_match(kConstantOperations, kExtensionConstantOpcodes));
+static_assert(operations::entries_match(kConstantOperations, kExtensionConstantOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> extension_constant_operations() { return kConstantOperations; }
+std::span<const operations::OperationEntry> extension_constant_operations() { return kConstantOperations; }
 
-std::span<const OperationFamily> extension_operation_families()
+std::span<const operations::OperationFamily> extension_operation_families()
 {
-    static const OperationFamily families[] = {
+    static const operations::OperationFamily families[] = {
         {"constants", extension_constant_operations()},
         {"bit operations", bit_operations()},
         {"setting toggles", setting_toggle_operations()},
@@ -34,3 +36,5 @@ std::span<const OperationFamily> extension_operation_families()
     };
     return families;
 }
+
+}  // namespace zyn::extension

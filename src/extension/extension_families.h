@@ -9,102 +9,106 @@
 
 #include "operations/operation_families.h"
 
-inline constexpr Opcode kExtensionConstantOpcodes[] = {
-    kOpExtensionFalse,
+namespace zyn::extension {
+
+inline constexpr script::Opcode kExtensionConstantOpcodes[] = {
+    script::kOpExtensionFalse,
 };
-inline constexpr Opcode kBitOpcodes[] = {
-    kOpBitShiftRight, kOpBitStoreShiftRight, kOpBitShiftRightLogical, kOpBitStoreShiftRightLogical,
-    kOpBitShiftLeft, kOpBitStoreShiftLeft, kOpBitExclusiveOr, kOpBitStoreExclusiveOr,
-    kOpBitComplement, kOpBitStoreComplement,
+inline constexpr script::Opcode kBitOpcodes[] = {
+    script::kOpBitShiftRight, script::kOpBitStoreShiftRight, script::kOpBitShiftRightLogical, script::kOpBitStoreShiftRightLogical,
+    script::kOpBitShiftLeft, script::kOpBitStoreShiftLeft, script::kOpBitExclusiveOr, script::kOpBitStoreExclusiveOr,
+    script::kOpBitComplement, script::kOpBitStoreComplement,
 };
-inline constexpr Opcode kSettingToggleOpcodes[] = {
-    kOpStoreShowCasualties, kOpSetShowCasualties, kOpStoreCheatMode,
-    kOpSetCheatMode, kOpStoreRagdollHeadshots, kOpSetRagdollHeadshots,
+inline constexpr script::Opcode kSettingToggleOpcodes[] = {
+    script::kOpStoreShowCasualties, script::kOpSetShowCasualties, script::kOpStoreCheatMode,
+    script::kOpSetCheatMode, script::kOpStoreRagdollHeadshots, script::kOpSetRagdollHeadshots,
 };
-inline constexpr Opcode kRandomEngineOpcodes[] = {
-    kOpSeedRandomEngine, kOpStoreUniformRandom,
+inline constexpr script::Opcode kRandomEngineOpcodes[] = {
+    script::kOpSeedRandomEngine, script::kOpStoreUniformRandom,
 };
-inline constexpr Opcode kPositionVectorOpcodes[] = {
-    kOpAimPosition, kOpAlignToGround, kOpStoreVectorLength, kOpStoreDotProduct, kOpCrossProduct,
+inline constexpr script::Opcode kPositionVectorOpcodes[] = {
+    script::kOpAimPosition, script::kOpAlignToGround, script::kOpStoreVectorLength, script::kOpStoreDotProduct, script::kOpCrossProduct,
 };
-inline constexpr Opcode kFloatRegisterOpcodes[] = {
-    kOpFloatSetFromFixedPoint, kOpFloatSetFromText, kOpFloatSetFromX, kOpFloatSetFromY,
-    kOpFloatSetFromZ, kOpFloatStoreFixedPoint, kOpFloatCopy, kOpFloatEqual,
-    kOpFloatGreater, kOpFloatLess, kOpFloatGreaterOrEqual, kOpFloatLessOrEqual,
-    kOpFloatSubtract, kOpFloatMultiply, kOpFloatDivide, kOpFloatMaximum,
-    kOpFloatMinimum, kOpFloatClamp, kOpFloatSquareRoot, kOpFloatAbsolute,
-    kOpFloatCeiling, kOpFloatFloor, kOpFloatExponential, kOpFloatPower,
-    kOpFloatLog10, kOpFloatLogarithm, kOpFloatRemainder, kOpFloatSine,
-    kOpFloatCosine, kOpFloatTangent, kOpFloatHyperbolicSine, kOpFloatHyperbolicCosine,
-    kOpFloatHyperbolicTangent, kOpFloatArcSine, kOpFloatArcCosine, kOpFloatArcTangent,
-    kOpFloatArcTangent2, kOpFloatEvaluateExpression, kOpFloatAdd,
+inline constexpr script::Opcode kFloatRegisterOpcodes[] = {
+    script::kOpFloatSetFromFixedPoint, script::kOpFloatSetFromText, script::kOpFloatSetFromX, script::kOpFloatSetFromY,
+    script::kOpFloatSetFromZ, script::kOpFloatStoreFixedPoint, script::kOpFloatCopy, script::kOpFloatEqual,
+    script::kOpFloatGreater, script::kOpFloatLess, script::kOpFloatGreaterOrEqual, script::kOpFloatLessOrEqual,
+    script::kOpFloatSubtract, script::kOpFloatMultiply, script::kOpFloatDivide, script::kOpFloatMaximum,
+    script::kOpFloatMinimum, script::kOpFloatClamp, script::kOpFloatSquareRoot, script::kOpFloatAbsolute,
+    script::kOpFloatCeiling, script::kOpFloatFloor, script::kOpFloatExponential, script::kOpFloatPower,
+    script::kOpFloatLog10, script::kOpFloatLogarithm, script::kOpFloatRemainder, script::kOpFloatSine,
+    script::kOpFloatCosine, script::kOpFloatTangent, script::kOpFloatHyperbolicSine, script::kOpFloatHyperbolicCosine,
+    script::kOpFloatHyperbolicTangent, script::kOpFloatArcSine, script::kOpFloatArcCosine, script::kOpFloatArcTangent,
+    script::kOpFloatArcTangent2, script::kOpFloatEvaluateExpression, script::kOpFloatAdd,
 };
 
-inline constexpr Opcode kScriptResultOpcodes[] = {
-    kOpSetScriptResults, kOpStoreScriptResultCount, kOpStoreScriptResult,
+inline constexpr script::Opcode kScriptResultOpcodes[] = {
+    script::kOpSetScriptResults, script::kOpStoreScriptResultCount, script::kOpStoreScriptResult,
 };
-inline constexpr Opcode kDictionaryOpcodes[] = {
-    kOpDictionaryCreate, kOpDictionaryFree, kOpDictionaryLoadFile, kOpDictionaryCopy,
-    kOpDictionarySaveFile, kOpDictionaryClear, kOpDictionaryIsEmpty, kOpDictionaryHasKey,
-    kOpDictionaryStoreCount, kOpDictionaryDeleteFile, kOpDictionaryGetString, kOpDictionaryStoreInt,
-    kOpDictionarySetString, kOpDictionarySetInt, kOpDictionaryGetKey, kOpDictionaryGetPosition,
-    kOpDictionarySetPosition, kOpDictionaryLoadJson, kOpDictionarySaveJson, kOpDictionaryImportUrlJson,
-    kOpDictionaryExportUrlJson, kOpDictionaryRemoveKey, kOpDictionaryDeleteJson,
+inline constexpr script::Opcode kDictionaryOpcodes[] = {
+    script::kOpDictionaryCreate, script::kOpDictionaryFree, script::kOpDictionaryLoadFile, script::kOpDictionaryCopy,
+    script::kOpDictionarySaveFile, script::kOpDictionaryClear, script::kOpDictionaryIsEmpty, script::kOpDictionaryHasKey,
+    script::kOpDictionaryStoreCount, script::kOpDictionaryDeleteFile, script::kOpDictionaryGetString, script::kOpDictionaryStoreInt,
+    script::kOpDictionarySetString, script::kOpDictionarySetInt, script::kOpDictionaryGetKey, script::kOpDictionaryGetPosition,
+    script::kOpDictionarySetPosition, script::kOpDictionaryLoadJson, script::kOpDictionarySaveJson, script::kOpDictionaryImportUrlJson,
+    script::kOpDictionaryExportUrlJson, script::kOpDictionaryRemoveKey, script::kOpDictionaryDeleteJson,
 };
-inline constexpr Opcode kStringTestOpcodes[] = {
-    kOpTextEquals, kOpTextContains, kOpTextStartsWith, kOpTextEndsWith, kOpTextIsLetters,
-    kOpTextIsDigits, kOpTextIsSpace, kOpStoreTextLength, kOpStoreTextFind, kOpStoreTextFindLast,
-    kOpStoreTextUnit, kOpStoreTextNumber, kOpStoreTextCompare, kOpTextIsInteger,
+inline constexpr script::Opcode kStringTestOpcodes[] = {
+    script::kOpTextEquals, script::kOpTextContains, script::kOpTextStartsWith, script::kOpTextEndsWith, script::kOpTextIsLetters,
+    script::kOpTextIsDigits, script::kOpTextIsSpace, script::kOpStoreTextLength, script::kOpStoreTextFind, script::kOpStoreTextFindLast,
+    script::kOpStoreTextUnit, script::kOpStoreTextNumber, script::kOpStoreTextCompare, script::kOpTextIsInteger,
 };
-inline constexpr Opcode kStringEditOpcodes[] = {
-    kOpStoreTextSplit, kOpSortStringRegisters, kOpTextToLower, kOpTextToUpper, kOpTextTrim,
-    kOpTextReplace, kOpTextMd5, kOpTextSubstring, kOpTextReverse, kOpJoinStringRegisters,
-    kOpTextSpacesToUnderscores, kOpTextUnderscoresToSpaces, kOpTextRemoveMarkupBrackets, kOpTextNoEffect,
+inline constexpr script::Opcode kStringEditOpcodes[] = {
+    script::kOpStoreTextSplit, script::kOpSortStringRegisters, script::kOpTextToLower, script::kOpTextToUpper, script::kOpTextTrim,
+    script::kOpTextReplace, script::kOpTextMd5, script::kOpTextSubstring, script::kOpTextReverse, script::kOpJoinStringRegisters,
+    script::kOpTextSpacesToUnderscores, script::kOpTextUnderscoresToSpaces, script::kOpTextRemoveMarkupBrackets, script::kOpTextNoEffect,
 };
-inline constexpr Opcode kEngineTextOpcodes[] = {
-    kOpGetProfileName, kOpGetConfigValue, kOpGetJoinPasswordLevel3, kOpGetJoinPasswordLevel2,
-    kOpGetOverlayText, kOpGetPlayerAddress, kOpGetGameVariable, kOpGetSkillName,
-    kOpFormatFloatRegister, kOpGetItemKindId, kOpGetProfileFaceKeys, kOpGetItemKindMeshName,
-    kOpTextUrlUnescape, kOpGetSkillDescription,
+inline constexpr script::Opcode kEngineTextOpcodes[] = {
+    script::kOpGetProfileName, script::kOpGetConfigValue, script::kOpGetJoinPasswordLevel3, script::kOpGetJoinPasswordLevel2,
+    script::kOpGetOverlayText, script::kOpGetPlayerAddress, script::kOpGetGameVariable, script::kOpGetSkillName,
+    script::kOpFormatFloatRegister, script::kOpGetItemKindId, script::kOpGetProfileFaceKeys, script::kOpGetItemKindMeshName,
+    script::kOpTextUrlUnescape, script::kOpGetSkillDescription,
 };
-inline constexpr Opcode kRegexOpcodes[] = {
-    kOpRegexMatches, kOpRegexOccurs, kOpRegexCollect, kOpRegexReplace,
+inline constexpr script::Opcode kRegexOpcodes[] = {
+    script::kOpRegexMatches, script::kOpRegexOccurs, script::kOpRegexCollect, script::kOpRegexReplace,
 };
-inline constexpr Opcode kArrayOpcodes[] = {
-    kOpArrayCreate, kOpArrayFree, kOpArrayCopy, kOpArraySave, kOpArrayLoad, kOpArrayDeleteFile,
-    kOpArraySetElement, kOpArrayFill, kOpArrayGetElement, kOpArrayPush, kOpArrayPop, kOpArrayResize,
-    kOpArrayStoreDimensionSize, kOpArrayStoreDimensionCount, kOpArrayStoreKind, kOpArraySort,
-    kOpArraySortByScript, kOpArrayElementEqual, kOpArrayElementNotEqual, kOpArrayElementGreater,
-    kOpArrayElementGreaterOrEqual, kOpArrayElementLess, kOpArrayElementLessOrEqual,
+inline constexpr script::Opcode kArrayOpcodes[] = {
+    script::kOpArrayCreate, script::kOpArrayFree, script::kOpArrayCopy, script::kOpArraySave, script::kOpArrayLoad, script::kOpArrayDeleteFile,
+    script::kOpArraySetElement, script::kOpArrayFill, script::kOpArrayGetElement, script::kOpArrayPush, script::kOpArrayPop, script::kOpArrayResize,
+    script::kOpArrayStoreDimensionSize, script::kOpArrayStoreDimensionCount, script::kOpArrayStoreKind, script::kOpArraySort,
+    script::kOpArraySortByScript, script::kOpArrayElementEqual, script::kOpArrayElementNotEqual, script::kOpArrayElementGreater,
+    script::kOpArrayElementGreaterOrEqual, script::kOpArrayElementLess, script::kOpArrayElementLessOrEqual,
 };
-inline constexpr Opcode kLuaStackOpcodes[] = {
-    kOpLuaStoreStackSize, kOpLuaSetStackTop, kOpLuaInsert, kOpLuaRemove, kOpLuaPop,
-    kOpLuaStoreInteger, kOpLuaStoreString, kOpLuaStorePosition, kOpLuaPushInteger, kOpLuaPushString,
-    kOpLuaPushPosition, kOpLuaStoreType, kOpLuaCallFunction, kOpLuaTrigger, kOpLuaIsTrue,
+inline constexpr script::Opcode kLuaStackOpcodes[] = {
+    script::kOpLuaStoreStackSize, script::kOpLuaSetStackTop, script::kOpLuaInsert, script::kOpLuaRemove, script::kOpLuaPop,
+    script::kOpLuaStoreInteger, script::kOpLuaStoreString, script::kOpLuaStorePosition, script::kOpLuaPushInteger, script::kOpLuaPushString,
+    script::kOpLuaPushPosition, script::kOpLuaStoreType, script::kOpLuaCallFunction, script::kOpLuaTrigger, script::kOpLuaIsTrue,
 };
 
 // Every family of the extension set that is built so far.
-inline constexpr OpcodeList kExtensionFamilyOpcodes[] = {
+inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kExtensionConstantOpcodes, kBitOpcodes, kSettingToggleOpcodes,
     kRandomEngineOpcodes, kPositionVectorOpcodes, kFloatRegisterOpcodes,
     kScriptResultOpcodes, kDictionaryOpcodes, kStringTestOpcodes, kStringEditOpcodes,
     kEngineTextOpcodes, kRegexOpcodes, kArrayOpcodes, kLuaStackOpcodes,
 };
 
-std::span<const OperationEntry> extension_constant_operations();
-std::span<const OperationEntry> bit_operations();
-std::span<const OperationEntry> setting_toggle_operations();
-std::span<const OperationEntry> random_engine_operations();
-std::span<const OperationEntry> position_vector_operations();
-std::span<const OperationEntry> float_register_operations();
-std::span<const OperationEntry> script_result_operations();
-std::span<const OperationEntry> dictionary_operations();
-std::span<const OperationEntry> string_test_operations();
-std::span<const OperationEntry> string_edit_operations();
-std::span<const OperationEntry> engine_text_operations();
-std::span<const OperationEntry> regex_operations();
-std::span<const OperationEntry> array_operations();
-std::span<const OperationEntry> lua_stack_operations();
+std::span<const operations::OperationEntry> extension_constant_operations();
+std::span<const operations::OperationEntry> bit_operations();
+std::span<const operations::OperationEntry> setting_toggle_operations();
+std::span<const operations::OperationEntry> random_engine_operations();
+std::span<const operations::OperationEntry> position_vector_operations();
+std::span<const operations::OperationEntry> float_register_operations();
+std::span<const operations::OperationEntry> script_result_operations();
+std::span<const operations::OperationEntry> dictionary_operations();
+std::span<const operations::OperationEntry> string_test_operations();
+std::span<const operations::OperationEntry> string_edit_operations();
+std::span<const operations::OperationEntry> engine_text_operations();
+std::span<const operations::OperationEntry> regex_operations();
+std::span<const operations::OperationEntry> array_operations();
+std::span<const operations::OperationEntry> lua_stack_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
-std::span<const OperationFamily> extension_operation_families();
+std::span<const operations::OperationFamily> extension_operation_families();
+
+}  // namespace zyn::extension

@@ -1,16 +1,18 @@
 #include "extension/extension_operation_executor.h"
 
 #include "extension/extension_families.h"
-#include "script/script_errors.h"
+#include "script/interpreter/script_errors.h"
+
+namespace zyn::extension {
 
 namespace {
 
 // The extension set's own opcodes: the constant false and the range.
-consteval bool within_extension_set(std::span<const OpcodeList> lists)
+consteval bool within_extension_set(std::span<const operations::OpcodeList> lists)
 {
-    for (const OpcodeList list : lists) {
-        for (const Opcode opcode : list) {
-            if (opcode != kOpExtensionFalse && (opcode < kFirstExtensionOpcode || opcode > kLastExtensionOpcode))
+    for (const operations::OpcodeList list : lists) {
+        for (const script::Opcode opcode : list) {
+            if (opcode != script::kOpExtensionFalse && (opcode < kFirstExtensionOpcode || opcode > kLastExtensionOpcode))
                 return false;
         }
     }
@@ -18,11 +20,11 @@ consteval bool within_extension_set(std::span<const OpcodeList> lists)
 }
 
 // No extension opcode has a base handler, which would run in its place.
-consteval bool shadowed_by_base_set(std::span<const OpcodeList> lists)
+consteval bool shadowed_by_base_set(std::span<const operations::OpcodeList> lists)
 {
-    for (const OpcodeList list : lists) {
-        for (const Opcode opcode : list) {
-            if (lists_name(kBaseFamilyOpcodes, opcode))
+    for (const operations::OpcodeList list : lists) {
+        for (const script::Opcode opcode : list) {
+            if (operations::lists_name(operations::kBaseFamilyOpcodes, opcode))
                 return true;
         }
     }
@@ -35,32 +37,32 @@ consteval bool shadowed_by_base_set(std::span<const OpcodeList> lists)
 // each in one family only and none behind a base handler; each family's
 // handler table matches its list (checked in its own file).
 static_assert(within_extension_set(kExtensionFamilyOpcodes));
-static_assert(opcodes_within(kExtensionFamilyOpcodes, 0, kExtensionOpcodeEnd - 1));
-static_assert(opcodes_distinct(kExtensionFamilyOpcodes));
+static_assert(operations::opcodes_within(kExtensionFamilyOpcodes, 0, kExtensionOpcodeEnd - 1));
+static_assert(operations::opcodes_distinct(kExtensionFamilyOpcodes));
 static_assert(!shadowed_by_base_set(kExtensionFamilyOpcodes));
 
 ExtensionOperationExecutor::ExtensionOperationExecutor()
 {
-    for (const OperationFamily& family : extension_operation_families()) {
-        for (const OperationEntry& entry : family.entries)
+    for (const operations::OperationFamily& family : extension_operation_families()) {
+        for (const operations::OperationEntry& entry : family.entries)
             m_handlers[entry.opcode] = entry.handler;
     }
 }
 
-OperationHandler ExtensionOperationExecutor::find_handler(uint32_t opcode) const
+script::OperationHandler ExtensionOperationExecutor::find_handler(uint32_t opcode) const
 {
     return opcode < kExtensionOpcodeEnd ? m_handlers[opcode] : nullptr;
 }
 
-bool ExtensionOperationExecutor::execute_extension_operation(OperationCall& call)
+bool ExtensionOperationExecutor::execute_extension_operation(script::OperationCall& call)
 {
     // The condition the base executor hands over may come from a Lua hook;
     // the extension set starts every operation true.
     call.condition = true;
     const uint32_t opcode = call.opcode();
-    const OperationHandler handler = opcode < kExtensionOpcodeEnd ? m_handlers[opcode] : nullptr;
+    const script::OperationHandler handler = opcode < kExtensionOpcodeEnd ? m_handlers[opcode] : nullptr;
     if (handler == nullptr) [[unlikely]] {
-        report_script_error("Unrecognized opcode %d", static_cast<int32_t>(opcode));
+        script::report_script_error("Unrecognized opcode %d", static_cast<int32_t>(opcode));
         return true;
     }
     handler(call);
@@ -72,3 +74,5 @@ ExtensionOperationExecutor& extension_operation_executor()
     static ExtensionOperationExecutor executor;
     return executor;
 }
+
+}  // namespace zyn::extension

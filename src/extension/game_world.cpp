@@ -3,16 +3,18 @@
 #include <cstdint>
 #include <iterator>
 
-#include "extension/key_value_dictionary.h"
-#include "extension/lua_hooks.h"
-#include "extension/lua_host.h"
-#include "extension/script_handles.h"
+#include "extension/collections/key_value_dictionary.h"
+#include "extension/collections/script_handles.h"
+#include "extension/lua/lua_hooks.h"
+#include "extension/lua/lua_host.h"
 
 // The campaign's parties, the mission's agents and objects, the running
 // presentation, the scene views and the UI's mouse are not
 // built yet, so the other answers of the host and the world are still the
 // ones their interfaces give for a program without them (the world's input
 // entries read the input state and game keys already).
+
+namespace zyn::extension {
 
 namespace {
 
@@ -21,7 +23,7 @@ constexpr int32_t kWalkHandle = 0;
 constexpr int32_t kWalkPosition = 1;
 
 // The dictionary of the walk, or null (no message: a loop over no dictionary runs no round).
-const KeyValueDictionary* walked_dictionary(const LoopWalkState& state)
+const KeyValueDictionary* walked_dictionary(const script::LoopWalkState& state)
 {
     const int64_t handle = state.words[kWalkHandle];
     if (handle < INT32_MIN || handle > INT32_MAX)
@@ -31,7 +33,7 @@ const KeyValueDictionary* walked_dictionary(const LoopWalkState& state)
         handles.handle_pool.get(handles.dictionary_type_tag, static_cast<int32_t>(handle)));
 }
 
-bool stands_on_key(const LoopWalkState& state)
+bool stands_on_key(const script::LoopWalkState& state)
 {
     const KeyValueDictionary* dictionary = walked_dictionary(state);
     return dictionary != nullptr && state.words[kWalkPosition] < dictionary->count();
@@ -39,28 +41,28 @@ bool stands_on_key(const LoopWalkState& state)
 
 }  // namespace
 
-bool GameScriptHost::begin_dictionary_keys(int64_t handle, LoopWalkState& state)
+bool GameScriptHost::begin_dictionary_keys(int64_t handle, script::LoopWalkState& state)
 {
     state.words[kWalkHandle] = handle;
     state.words[kWalkPosition] = 0;
     return stands_on_key(state);
 }
 
-bool GameScriptHost::next_dictionary_key(LoopWalkState& state)
+bool GameScriptHost::next_dictionary_key(script::LoopWalkState& state)
 {
     ++state.words[kWalkPosition];
     return stands_on_key(state);
 }
 
-const EngineString* GameScriptHost::dictionary_key(const LoopWalkState& state)
+const core::EngineString* GameScriptHost::dictionary_key(const script::LoopWalkState& state)
 {
     if (!stands_on_key(state))
         return nullptr;
-    const KeyValueMap& entries = walked_dictionary(state)->entries();
+    const core::KeyValueMap& entries = walked_dictionary(state)->entries();
     return &std::next(entries.begin(), state.words[kWalkPosition])->first;
 }
 
-bool GameScriptHost::before_block(const StatementBlock& block, int32_t& param_count, int64_t* params)
+bool GameScriptHost::before_block(const script::StatementBlock& block, int32_t& param_count, int64_t* params)
 {
     return lua_call_script_hook(block, param_count, params);
 }
@@ -78,3 +80,5 @@ GameOperationWorld& game_operation_world()
     static GameOperationWorld world;
     return world;
 }
+
+}  // namespace zyn::extension

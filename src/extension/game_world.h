@@ -4,23 +4,27 @@
 // campaign, the mission, the window stack, the UI and the Lua state.
 
 #include "operations/operation_world.h"
-#include "script/script_host.h"
+#include "script/interpreter/script_host.h"
 
-class GameScriptHost final : public ScriptHost {
+namespace zyn::extension {
+
+class GameScriptHost final : public script::ScriptHost {
 public:
     // The Lua hook of the block's script, when module Lua has one.
-    bool before_block(const StatementBlock& block, int32_t& param_count, int64_t* params) override;
+    bool before_block(const script::StatementBlock& block, int32_t& param_count, int64_t* params) override;
     int32_t lua_stack_size() override;
     // A dictionary's keys in key order. The walk keeps the handle and the
     // position of its key and looks both up again at every step, so a loop
     // body that removes keys or frees the dictionary cannot leave it
     // pointing at freed entries: a freed dictionary ends the walk.
-    bool begin_dictionary_keys(int64_t handle, LoopWalkState& state) override;
-    bool next_dictionary_key(LoopWalkState& state) override;
-    const EngineString* dictionary_key(const LoopWalkState& state) override;
+    bool begin_dictionary_keys(int64_t handle, script::LoopWalkState& state) override;
+    bool next_dictionary_key(script::LoopWalkState& state) override;
+    const core::EngineString* dictionary_key(const script::LoopWalkState& state) override;
 };
 
-class GameOperationWorld final : public OperationWorld {};
+class GameOperationWorld final : public operations::OperationWorld {};
 
 GameScriptHost& game_script_host();
 GameOperationWorld& game_operation_world();
+
+}  // namespace zyn::extension

@@ -7,37 +7,41 @@
 #include "config/config_values.h"
 #include "extension/extension_families.h"
 
+namespace zyn::extension {
+
 namespace {
 
-void set_switch(bool& setting, const char* section, const char* key, const OperationCall& call)
+void set_switch(bool& setting, const char* section, const char* key, const script::OperationCall& call)
 {
     setting = call.values[0] != 0;
-    config_detach_setting(section, key);
+    config::config_detach_setting(section, key);
 }
 
-void store_show_casualties(OperationCall& call) { call.store_bool(settings::messages.bShowCasualties); }
-void set_show_casualties(OperationCall& call)
+void store_show_casualties(script::OperationCall& call) { call.store_bool(config::settings::messages.bShowCasualties); }
+void set_show_casualties(script::OperationCall& call)
 {
-    set_switch(settings::messages.bShowCasualties, "Messages", "bShowCasualties", call);
+    set_switch(config::settings::messages.bShowCasualties, "Messages", "bShowCasualties", call);
 }
-void store_cheat_mode(OperationCall& call) { call.store_bool(settings::general.bCheatMode); }
-void set_cheat_mode(OperationCall& call) { set_switch(settings::general.bCheatMode, "General", "bCheatMode", call); }
-void store_ragdoll_headshots(OperationCall& call) { call.store_bool(settings::physics.bRagdollHeadshots); }
-void set_ragdoll_headshots(OperationCall& call)
+void store_cheat_mode(script::OperationCall& call) { call.store_bool(config::settings::general.bCheatMode); }
+void set_cheat_mode(script::OperationCall& call) { set_switch(config::settings::general.bCheatMode, "General", "bCheatMode", call); }
+void store_ragdoll_headshots(script::OperationCall& call) { call.store_bool(config::settings::physics.bRagdollHeadshots); }
+void set_ragdoll_headshots(script::OperationCall& call)
 {
-    set_switch(settings::physics.bRagdollHeadshots, "Physics", "bRagdollHeadshots", call);
+    set_switch(config::settings::physics.bRagdollHeadshots, "Physics", "bRagdollHeadshots", call);
 }
 
-constexpr OperationEntry kOperations[] = {
-    {kOpStoreShowCasualties, store_show_casualties},
-    {kOpSetShowCasualties, set_show_casualties},
-    {kOpStoreCheatMode, store_cheat_mode},
-    {kOpSetCheatMode, set_cheat_mode},
-    {kOpStoreRagdollHeadshots, store_ragdoll_headshots},
-    {kOpSetRagdollHeadshots, set_ragdoll_headshots},
+constexpr operations::OperationEntry kOperations[] = {
+    {script::kOpStoreShowCasualties, store_show_casualties},
+    {script::kOpSetShowCasualties, set_show_casualties},
+    {script::kOpStoreCheatMode, store_cheat_mode},
+    {script::kOpSetCheatMode, set_cheat_mode},
+    {script::kOpStoreRagdollHeadshots, store_ragdoll_headshots},
+    {script::kOpSetRagdollHeadshots, set_ragdoll_headshots},
 };
-static_assert(entries_match(kOperations, kSettingToggleOpcodes));
+static_assert(operations::entries_match(kOperations, kSettingToggleOpcodes));
 
 }  // namespace
 
-std::span<const OperationEntry> setting_toggle_operations() { return kOperations; }
+std::span<const operations::OperationEntry> setting_toggle_operations() { return kOperations; }
+
+}  // namespace zyn::extension

@@ -2,6 +2,8 @@
 
 #include "platform/gfx/graphics_device.h"
 
+namespace zyn::graphics {
+
 using platform::DeviceType;
 using platform::GfxResult;
 using platform::PixelFormat;
@@ -227,3 +229,5 @@ void DeviceCatalogue::build_combination(const AdapterDevice& device, FormatCombi
             combination.presentation_intervals.add(interval);
     }
 }
+
+}  // namespace zyn::graphics

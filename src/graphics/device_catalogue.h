@@ -12,9 +12,9 @@
 
 #include "platform/gfx/gfx_types.h"
 
-namespace platform {
-class GraphicsSystem;
-}
+namespace zyn::platform { class GraphicsSystem; }
+
+namespace zyn::graphics {
 
 // A growable list: 16 entries at the first add, then twice the capacity.
 // Lists of records own them through unique_ptr and compare them by identity;
@@ -118,3 +118,5 @@ uint32_t alpha_channel_bits(platform::PixelFormat format);
 int32_t compare_display_modes(const platform::DisplayMode& a, const platform::DisplayMode& b);
 // How much a depth-stencil format is preferred (0 for unranked ones).
 int32_t depth_format_rank(platform::PixelFormat format);
+
+}  // namespace zyn::graphics

@@ -2,13 +2,15 @@
 
 #include "config/rendering_settings.h"
 
+namespace zyn::graphics {
+
 using platform::DeviceType;
 using platform::DisplayMode;
 using platform::PixelFormat;
 
 platform::DisplayMode wanted_fullscreen_mode(const DisplayMode& desktop_mode)
 {
-    const settings::GraphicsSettings& g = settings::graphics;
+    const config::settings::GraphicsSettings& g = config::settings::graphics;
     if (g.iFullscreenDisplayWidth > 0 && g.iFullscreenDisplayHeight > 0 && g.iFullscreenDisplayDepth > 0 &&
         g.iFullscreenDisplayRefreshRate > 0) {
         return DisplayMode{static_cast<uint32_t>(g.iFullscreenDisplayWidth), static_cast<uint32_t>(g.iFullscreenDisplayHeight),
@@ -165,3 +167,5 @@ void build_present_params(const DeviceChoice& choice, const PresentSettings& set
                                                   platform::kScanlineOrderingProgressive};
     }
 }
+
+}  // namespace zyn::graphics

@@ -6,6 +6,8 @@
 
 #include "graphics/device_catalogue.h"
 
+namespace zyn::graphics {
+
 struct DeviceChoiceHalf {
     const DisplayAdapter* adapter = nullptr;
     const AdapterDevice* device = nullptr;
@@ -46,3 +48,5 @@ struct PresentSettings {
 };
 void build_present_params(const DeviceChoice& choice, const PresentSettings& settings, platform::PresentParams& params,
                           platform::DisplayModeEx& display_mode_ex);
+
+}  // namespace zyn::graphics

@@ -2,10 +2,12 @@
 // over the catalogue and the presentation parameters made from the choice.
 
 #include "config/rendering_settings.h"
-#include "core/log.h"
+#include "core/log/log.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
+
+namespace zyn::graphics {
 
 void GraphicsManager::choose_device_settings()
 {
@@ -15,7 +17,7 @@ void GraphicsManager::choose_device_settings()
     if ((start_fullscreen && fullscreen_found) || (fullscreen_found && !windowed_found))
         choice.windowed = false;
     if (!fullscreen_found && !windowed_found)
-        fatal_error("Failed to find any compatible window mode");
+        core::fatal_error("Failed to find any compatible window mode");
 }
 
 bool GraphicsManager::find_best_windowed_mode()
@@ -38,6 +40,8 @@ void GraphicsManager::build_present_params()
     present.window = m_window.get();
     present.any_post_effect = render_device().post_effect_flags != 0;
     present.multisample_type = static_cast<uint32_t>(multisample_type);
-    present.force_vsync = settings::graphics.bForceVSync;
-    ::build_present_params(choice, present, present_params, display_mode_ex);
+    present.force_vsync = config::settings::graphics.bForceVSync;
+    ::zyn::graphics::build_present_params(choice, present, present_params, display_mode_ex);
 }
+
+}  // namespace zyn::graphics

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <optional>
 
+namespace zyn::core {
 class EngineString;
-
 template <class Interface>
 class Seam;
+}  // namespace zyn::core
+
+namespace zyn::graphics {
 
 class TopWindowCursor {
 public:
@@ -33,17 +36,19 @@ public:
     // Reports a script's misuse found outside the script machine (an effect
     // parameter a script set that the main effect lacks). The default logs it
     // as a script error.
-    virtual void report_script_error(const EngineString& text);
+    virtual void report_script_error(const core::EngineString& text);
 };
 
-Seam<TopWindowCursor>& top_window_cursor_seam();
+core::Seam<TopWindowCursor>& top_window_cursor_seam();
 TopWindowCursor& top_window_cursor();
 void set_top_window_cursor(TopWindowCursor* cursor);  // null restores the default
 
-Seam<PlayerPing>& player_ping_seam();
+core::Seam<PlayerPing>& player_ping_seam();
 PlayerPing& player_ping();
 void set_player_ping(PlayerPing* ping);  // null restores the default
 
-Seam<ScriptErrorSink>& script_error_sink_seam();
+core::Seam<ScriptErrorSink>& script_error_sink_seam();
 ScriptErrorSink& script_error_sink();
 void set_script_error_sink(ScriptErrorSink* sink);  // null restores the default
+
+}  // namespace zyn::graphics

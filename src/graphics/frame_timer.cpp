@@ -2,6 +2,8 @@
 
 #include "platform/clock/clock.h"
 
+namespace zyn::graphics {
+
 namespace {
 
 FrameTimerState g_state;
@@ -88,3 +90,5 @@ double frame_timer(int32_t command)
     }
     }
 }
+
+}  // namespace zyn::graphics

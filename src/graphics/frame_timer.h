@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zyn::graphics {
+
 enum class FrameTimerCommand : int32_t {
     reset = 0,
     start = 1,
@@ -37,3 +39,5 @@ void frame_timer_sleep_until_elapsed(double seconds);
 using CounterSource = int64_t (*)();
 using CounterSleep = void (*)(int64_t counter);
 void set_frame_timer_counter(CounterSource source, CounterSleep sleep = nullptr);
+
+}  // namespace zyn::graphics

@@ -5,8 +5,12 @@
 
 #include <cstdint>
 
+namespace zyn::core {
 template <class Interface>
 class Seam;
+}  // namespace zyn::core
+
+namespace zyn::graphics {
 
 class GameLoop {
 public:
@@ -21,6 +25,8 @@ public:
     virtual void hand_character(int32_t character) {}
 };
 
-Seam<GameLoop>& game_loop_seam();
+core::Seam<GameLoop>& game_loop_seam();
 GameLoop& game_loop();
 void set_game_loop(GameLoop* loop);  // null restores the default
+
+}  // namespace zyn::graphics

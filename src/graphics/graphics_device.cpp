@@ -9,8 +9,8 @@
 
 #include "config/application_settings.h"
 #include "config/rendering_settings.h"
-#include "core/log.h"
-#include "core/system_info.h"
+#include "core/log/log.h"
+#include "core/log/system_info.h"
 #include "graphics/frame_queries.h"
 #include "graphics/frame_timer.h"
 #include "graphics/graphics_manager.h"
@@ -21,6 +21,8 @@
 #include "input/input_state.h"
 #include "platform/gfx/headless_graphics.h"
 #include "platform/input/input_queue.h"
+
+namespace zyn::graphics {
 
 using platform::GfxResult;
 
@@ -59,42 +61,42 @@ void GraphicsManager::create_direct3d()
     if (!m_backend)
         m_backend = std::make_unique<platform::HeadlessGraphicsBackend>();
     if (!m_backend_note.empty())
-        log_message("%s", m_backend_note.c_str());
+        core::log_message("%s", m_backend_note.c_str());
     std::unique_ptr<platform::GraphicsSystem> system;
-    if (m_backend->has_extended_system() && settings::graphics.bUseDirect3D9ExIfAvailable && !system_info().is_wine) {
+    if (m_backend->has_extended_system() && config::settings::graphics.bUseDirect3D9ExIfAvailable && !core::system_info().is_wine) {
         GfxResult result = GfxResult::ok;
         system = m_backend->create_system(true, result);
         if (!system)
-            log_message("Direct3D9Ex not available (%X)", platform::gfx_result_code(result));
+            core::log_message("Direct3D9Ex not available (%X)", platform::gfx_result_code(result));
     }
     if (!system) {
         GfxResult result = GfxResult::ok;
         system = m_backend->create_system(false, result);
         if (!system)
-            fatal_error("Failed to initialize Direct3D");
+            core::fatal_error("Failed to initialize Direct3D");
     }
     rd.ex_available = system->is_extended();
     // What really draws, where the original named its graphics interface.
-    log_message("Using %s", system->describe().c_str());
+    core::log_message("Using %s", system->describe().c_str());
     rd.direct3d = std::move(system);
     catalogue.direct3d = rd.direct3d.get();
     (void)rd.direct3d->get_adapter_display_mode(0, desktop_mode);
     display_mode = desktop_mode;
-    log_message("Adapter: %s %dx%d %dHz", rd.direct3d->format_name(desktop_mode.format).c_str(),
+    core::log_message("Adapter: %s %dx%d %dHz", rd.direct3d->format_name(desktop_mode.format).c_str(),
                 static_cast<int>(desktop_mode.width), static_cast<int>(desktop_mode.height),
                 static_cast<int>(desktop_mode.refresh_rate));
     const GfxResult enumerated = catalogue.enumerate();
     if (!platform::gfx_succeeded(enumerated))
-        fatal_error("Failed to enumerate Direct3D devices (%X)", platform::gfx_result_code(enumerated));
+        core::fatal_error("Failed to enumerate Direct3D devices (%X)", platform::gfx_result_code(enumerated));
 }
 
 void GraphicsManager::create_device()
 {
     RenderThreadLock thread_lock;
     RenderDevice& rd = render_device();
-    log_message("Initializing device...");
+    core::log_message("Initializing device...");
     windowed = choice.windowed;
-    settings::graphics.bWindowed = windowed;
+    config::settings::graphics.bWindowed = windowed;
     window_style = windowed ? platform::kStyleOverlappedWindow : platform::kStylePopup;
     if (m_window)
         m_window->set_style(window_style);
@@ -104,9 +106,9 @@ void GraphicsManager::create_device()
     build_present_params();
 
     if (!half.combination)
-        fatal_error("Failed to create Direct3D device (%X)", platform::gfx_result_code(GfxResult::not_available));
+        core::fatal_error("Failed to create Direct3D device (%X)", platform::gfx_result_code(GfxResult::not_available));
     uint32_t flags = vertex_processing_flags(half.vertex_processing) | platform::kCreateFpuPreserve;
-    if (render_thread_mode() || settings::graphics.bOnDemandTextures)
+    if (render_thread_mode() || config::settings::graphics.bOnDemandTextures)
         flags |= platform::kCreateMultithreaded;
     rd.device.reset();
 
@@ -118,9 +120,9 @@ void GraphicsManager::create_device()
                                                                windowed ? nullptr : &display_mode_ex, rd.device);
         if (platform::gfx_succeeded(result)) {
             rd.device_is_ex = true;
-            (void)rd.device->set_maximum_frame_latency(static_cast<uint32_t>(settings::graphics.iMaximumFrameLatency));
+            (void)rd.device->set_maximum_frame_latency(static_cast<uint32_t>(config::settings::graphics.iMaximumFrameLatency));
         } else {
-            log_warning_once("Failed to create Direct3DEx device (%X)", platform::gfx_result_code(result));
+            core::log_warning_once("Failed to create Direct3DEx device (%X)", platform::gfx_result_code(result));
         }
     }
     if (!rd.device) {
@@ -132,7 +134,7 @@ void GraphicsManager::create_device()
             result = rd.direct3d->create_device(adapter, type, m_window.get(), flags, params, rd.device);
         }
         if (!platform::gfx_succeeded(result))
-            fatal_error("Failed to create Direct3D device (%X)", platform::gfx_result_code(result));
+            core::fatal_error("Failed to create Direct3D device (%X)", platform::gfx_result_code(result));
         rd.device_is_ex = false;
     }
     rd.device_lost = false;
@@ -156,36 +158,36 @@ void GraphicsManager::create_device()
 
 void GraphicsManager::log_device_caps(uint32_t flags)
 {
-    log_message("-- Behavior flags: 0x%X", flags);
-    log_message("-- Device Caps");
-    log_message(" - DeviceType: 0x%d", static_cast<int>(caps.device_type));
-    log_message(" - VertexShaderVersion: 0x%X", caps.vertex_shader_version);
-    log_message(" - PixelShaderVersion: 0x%X", caps.pixel_shader_version);
-    log_message(" - DevCaps: 0x%X", caps.dev_caps);
-    log_message(" - DevCaps2: 0x%X", caps.dev_caps2);
-    log_message(" - Caps: 0x%X", caps.caps);
-    log_message(" - Caps2: 0x%X", caps.caps2);
-    log_message(" - Caps3: 0x%X", caps.caps3);
-    log_message(" - VS20Caps: 0x%X", caps.vs20_caps);
-    log_message(" - PS20Caps: 0x%X", caps.ps20_caps);
-    log_message(" - PrimitiveMiscCaps: 0x%X", caps.primitive_misc_caps);
-    log_message(" - RasterCaps: 0x%X", caps.raster_caps);
-    log_message(" - ZCmpCaps: 0x%X", caps.z_cmp_caps);
-    log_message(" - SrcBlendCaps: 0x%X", caps.src_blend_caps);
-    log_message(" - DestBlendCaps: 0x%X", caps.dest_blend_caps);
-    log_message(" - AlphaCmpCaps: 0x%X", caps.alpha_cmp_caps);
-    log_message(" - TextureFilterCaps: 0x%X", caps.texture_filter_caps);
-    log_message(" - StretchRectFilterCaps: 0x%X", caps.stretch_rect_filter_caps);
-    log_message(" - VertexTextureFilterCaps: 0x%X", caps.vertex_texture_filter_caps);
-    log_message(" - PresentationIntervals: 0x%X", caps.presentation_intervals);
-    log_message(" - MaxTextureWidth: %d", static_cast<int>(caps.max_texture_width));
-    log_message(" - MaxTextureHeight: %d", static_cast<int>(caps.max_texture_height));
-    log_message(" - MaxAnisotropy: %d", static_cast<int>(caps.max_anisotropy));
-    log_message(" - MaxPrimitiveCount: %d", static_cast<int>(caps.max_primitive_count));
-    log_message(" - MaxVertexIndex: %d", static_cast<int>(caps.max_vertex_index));
-    log_message(" - MaxStreams: %d", static_cast<int>(caps.max_streams));
-    log_message(" - MaxStreamStride: %d", static_cast<int>(caps.max_stream_stride));
-    log_message(" - NumSimultaneousRTs: %d", static_cast<int>(caps.num_simultaneous_rts));
+    core::log_message("-- Behavior flags: 0x%X", flags);
+    core::log_message("-- Device Caps");
+    core::log_message(" - DeviceType: 0x%d", static_cast<int>(caps.device_type));
+    core::log_message(" - VertexShaderVersion: 0x%X", caps.vertex_shader_version);
+    core::log_message(" - PixelShaderVersion: 0x%X", caps.pixel_shader_version);
+    core::log_message(" - DevCaps: 0x%X", caps.dev_caps);
+    core::log_message(" - DevCaps2: 0x%X", caps.dev_caps2);
+    core::log_message(" - Caps: 0x%X", caps.caps);
+    core::log_message(" - Caps2: 0x%X", caps.caps2);
+    core::log_message(" - Caps3: 0x%X", caps.caps3);
+    core::log_message(" - VS20Caps: 0x%X", caps.vs20_caps);
+    core::log_message(" - PS20Caps: 0x%X", caps.ps20_caps);
+    core::log_message(" - PrimitiveMiscCaps: 0x%X", caps.primitive_misc_caps);
+    core::log_message(" - RasterCaps: 0x%X", caps.raster_caps);
+    core::log_message(" - ZCmpCaps: 0x%X", caps.z_cmp_caps);
+    core::log_message(" - SrcBlendCaps: 0x%X", caps.src_blend_caps);
+    core::log_message(" - DestBlendCaps: 0x%X", caps.dest_blend_caps);
+    core::log_message(" - AlphaCmpCaps: 0x%X", caps.alpha_cmp_caps);
+    core::log_message(" - TextureFilterCaps: 0x%X", caps.texture_filter_caps);
+    core::log_message(" - StretchRectFilterCaps: 0x%X", caps.stretch_rect_filter_caps);
+    core::log_message(" - VertexTextureFilterCaps: 0x%X", caps.vertex_texture_filter_caps);
+    core::log_message(" - PresentationIntervals: 0x%X", caps.presentation_intervals);
+    core::log_message(" - MaxTextureWidth: %d", static_cast<int>(caps.max_texture_width));
+    core::log_message(" - MaxTextureHeight: %d", static_cast<int>(caps.max_texture_height));
+    core::log_message(" - MaxAnisotropy: %d", static_cast<int>(caps.max_anisotropy));
+    core::log_message(" - MaxPrimitiveCount: %d", static_cast<int>(caps.max_primitive_count));
+    core::log_message(" - MaxVertexIndex: %d", static_cast<int>(caps.max_vertex_index));
+    core::log_message(" - MaxStreams: %d", static_cast<int>(caps.max_streams));
+    core::log_message(" - MaxStreamStride: %d", static_cast<int>(caps.max_stream_stride));
+    core::log_message(" - NumSimultaneousRTs: %d", static_cast<int>(caps.num_simultaneous_rts));
 }
 
 void GraphicsManager::init_device_objects()
@@ -196,7 +198,7 @@ void GraphicsManager::init_device_objects()
     rd.depth_stencil_format = depth_stencil_desc.format;
     renderer_hooks().device_created();
     // The input devices read the main window's input queue, which the window layer feeds.
-    input_state().init(platform::main_window_input());
+    input::input_state().init(platform::main_window_input());
 }
 
 void GraphicsManager::restore_device_objects()
@@ -233,13 +235,13 @@ void GraphicsManager::query_surfaces()
     compute_frame_limit();
     // Formats by the names of what the device keeps them as.
     const platform::GraphicsSystem& system = *rd.direct3d;
-    log_message("Adapter: %s %dx%d %dHz", system.format_name(display_mode.format).c_str(),
+    core::log_message("Adapter: %s %dx%d %dHz", system.format_name(display_mode.format).c_str(),
                 static_cast<int>(display_mode.width), static_cast<int>(display_mode.height),
                 static_cast<int>(display_mode.refresh_rate));
-    log_message("Back buffer: %s %dx%d %dX", system.format_name(back_buffer_desc.format).c_str(),
+    core::log_message("Back buffer: %s %dx%d %dX", system.format_name(back_buffer_desc.format).c_str(),
                 static_cast<int>(back_buffer_desc.width), static_cast<int>(back_buffer_desc.height),
                 static_cast<int>(back_buffer_desc.multisample_type));
-    log_message("Depth stencil: %s %dx%d %dX", system.format_name(depth_stencil_desc.format).c_str(),
+    core::log_message("Depth stencil: %s %dx%d %dX", system.format_name(depth_stencil_desc.format).c_str(),
                 static_cast<int>(depth_stencil_desc.width), static_cast<int>(depth_stencil_desc.height),
                 static_cast<int>(depth_stencil_desc.multisample_type));
 }
@@ -269,10 +271,10 @@ void GraphicsManager::handle_size_change()
     window_rect = m_window->window_rect();
     const platform::WindowRect new_client = m_window->client_rect();
     if (!maximized) {
-        settings::graphics.iWindowedDisplayX = window_rect.left;
-        settings::graphics.iWindowedDisplayY = window_rect.top;
-        settings::graphics.iWindowedDisplayWidth = window_rect.width();
-        settings::graphics.iWindowedDisplayHeight = window_rect.height();
+        config::settings::graphics.iWindowedDisplayX = window_rect.left;
+        config::settings::graphics.iWindowedDisplayY = window_rect.top;
+        config::settings::graphics.iWindowedDisplayWidth = window_rect.width();
+        config::settings::graphics.iWindowedDisplayHeight = window_rect.height();
     }
     const bool changed = new_client.width() != client_rect.width() || new_client.height() != client_rect.height();
     client_rect = new_client;
@@ -280,8 +282,8 @@ void GraphicsManager::handle_size_change()
         return;
     RenderThreadLock thread_lock;
     set_paused(true);
-    settings::graphics.bMaximized = maximized;
-    log_message("Resizing window...");
+    config::settings::graphics.bMaximized = maximized;
+    core::log_message("Resizing window...");
     if (render_device().device)
         reset_device();
     set_paused(false);
@@ -305,7 +307,7 @@ void GraphicsManager::toggle_fullscreen()
     const DeviceChoiceHalf& target = windowed ? choice.fullscreen_half : choice.windowed_half;
     if (!target.combination) {
         // Nothing in the catalogue fits the other mode: stay as we are.
-        log_warning("No %s mode to switch to", windowed ? "fullscreen" : "windowed");
+        core::log_warning("No %s mode to switch to", windowed ? "fullscreen" : "windowed");
         return;
     }
     const FormatCombination* before = choice.half_in_use().combination;
@@ -314,7 +316,7 @@ void GraphicsManager::toggle_fullscreen()
         m_window->show(platform::ShowCommand::restore);
     windowed = !windowed;
     choice.windowed = windowed;
-    settings::graphics.bWindowed = windowed;
+    config::settings::graphics.bWindowed = windowed;
     window_style = windowed ? platform::kStyleOverlappedWindow : platform::kStylePopup;
     if (m_window)
         m_window->set_style(window_style);
@@ -322,7 +324,7 @@ void GraphicsManager::toggle_fullscreen()
         m_window->set_position(window_rect, platform::kPositionShow | platform::kPositionFrameChanged);
         handle_size_change();
     }
-    log_message(windowed ? "Toggling to windowed mode..." : "Toggling to fullscreen mode...");
+    core::log_message(windowed ? "Toggling to windowed mode..." : "Toggling to fullscreen mode...");
     const FormatCombination* after = choice.half_in_use().combination;
     const bool same_device = before && after && before->adapter_ordinal == after->adapter_ordinal &&
                              before->device_type == after->device_type;
@@ -403,7 +405,7 @@ void GraphicsManager::reset_device()
         return;
     }
     if (frame_timer(FrameTimerCommand::application_time) - reset_failure_time > kResetGiveUpSeconds) {
-        log_warning_once("Failed to reset device from state %X (%X)", platform::gfx_result_code(state),
+        core::log_warning_once("Failed to reset device from state %X (%X)", platform::gfx_result_code(state),
                          platform::gfx_result_code(result));
         release_device();
         create_device();
@@ -430,9 +432,11 @@ void GraphicsManager::release_device()
         delete_device_objects();
         drain_render_calls();
     }
-    log_message("Releasing graphics device...");
+    core::log_message("Releasing graphics device...");
     const uint32_t unreleased = rd.device->live_object_count();
     rd.device.reset();
     if (unreleased != 0)
-        log_warning_once("DirectX memory leaked (%d unreleased resources)", static_cast<int>(unreleased));
+        core::log_warning_once("DirectX memory leaked (%d unreleased resources)", static_cast<int>(unreleased));
 }
+
+}  // namespace zyn::graphics

@@ -5,8 +5,8 @@
 
 #include "config/application_settings.h"
 #include "config/rendering_settings.h"
-#include "core/game_context.h"
-#include "core/log.h"
+#include "core/context/game_context.h"
+#include "core/log/log.h"
 #include "graphics/frame_queries.h"
 #include "graphics/frame_timer.h"
 #include "graphics/game_loop.h"
@@ -17,6 +17,8 @@
 #include "platform/clock/clock.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/window/accelerators.h"
+
+namespace zyn::graphics {
 
 namespace {
 
@@ -121,19 +123,19 @@ bool GraphicsManager::window_exists() const { return m_window && m_window->is_cr
 
 void GraphicsManager::compute_frame_limit()
 {
-    if (settings::graphics.bForceVSync && display_mode.refresh_rate > 30) {
+    if (config::settings::graphics.bForceVSync && display_mode.refresh_rate > 30) {
         min_frame_time = 1.0 / display_mode.refresh_rate;
         return;
     }
     // A rate of 0 or less would make the limit infinite and the busy wait
     // endless: it means no limit.
-    const int32_t rate = settings::general.iMaxFrameRate;
+    const int32_t rate = config::settings::general.iMaxFrameRate;
     set_min_frame_time(rate > 0 ? 1.0 / rate : 0.0);
 }
 
 void GraphicsManager::set_min_frame_time(double seconds)
 {
-    if (settings::graphics.bForceVSync && display_mode.refresh_rate > 30) {
+    if (config::settings::graphics.bForceVSync && display_mode.refresh_rate > 30) {
         min_frame_time = 1.0 / display_mode.refresh_rate;
         return;
     }
@@ -159,7 +161,7 @@ void GraphicsManager::start()
     create_device();
     set_paused(false);
     if (m_window) {
-        m_window->show(settings::graphics.bMaximized ? platform::ShowCommand::maximized : platform::ShowCommand::normal);
+        m_window->show(config::settings::graphics.bMaximized ? platform::ShowCommand::maximized : platform::ShowCommand::normal);
         m_window->update();
     }
 }
@@ -233,7 +235,7 @@ void GraphicsManager::handle_device_check(bool threaded)
         if (threaded)
             rt.buffer_lock.lock();
     } else if (state == GfxResult::device_removed || state == GfxResult::driver_internal_error) {
-        log_warning_once("Error when checking device state (%X)", platform::gfx_result_code(state));
+        core::log_warning_once("Error when checking device state (%X)", platform::gfx_result_code(state));
         if (threaded)
             rt.buffer_lock.unlock();
         release_device();
@@ -269,7 +271,7 @@ void GraphicsManager::run_frame()
     if (force_reset.exchange(false)) {
         if (threaded)
             rt.buffer_lock.unlock();
-        log_message("Forcing device reset...");
+        core::log_message("Forcing device reset...");
         reset_device();
         // A reset that found no device ran no queue: nothing else would let the next frame start.
         if (threaded && !render_device().device)
@@ -328,9 +330,9 @@ void GraphicsManager::update_frame_stats()
     frames_per_second = static_cast<float>(m_stats_frames / span);
     m_stats_time = now;
     m_stats_frames = 0;
-    if (settings::general.bShowFrameRate)
+    if (config::settings::general.bShowFrameRate)
         screen_ui().show_frame_rate(round_frame_rate(frames_per_second));
-    if (game_context().is_single_player())
+    if (core::game_context().is_single_player())
         return;
     const std::optional<int16_t> ping = player_ping().local_player_ping();
     if (!ping)
@@ -339,3 +341,5 @@ void GraphicsManager::update_frame_stats()
     m_ping_index = m_ping_index == kPingSamples - 1 ? 0 : m_ping_index + 1;
     screen_ui().draw_ping_graph(m_ping_samples.data(), kPingSamples);
 }
+
+}  // namespace zyn::graphics

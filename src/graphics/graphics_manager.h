@@ -26,10 +26,12 @@
 #include "platform/gfx/gfx_types.h"
 #include "platform/window/window.h"
 
-namespace platform {
+namespace zyn::platform {
 class GraphicsBackend;
 struct Accelerator;
-}
+}  // namespace zyn::platform
+
+namespace zyn::graphics {
 
 // Commands of the accelerator table.
 constexpr uint32_t kCommandToggleFullscreen = 40020;  // Alt+Enter
@@ -166,3 +168,5 @@ private:
 // The current graphics manager: the last one constructed that still lives,
 // else the program's own.
 GraphicsManager& graphics_manager();
+
+}  // namespace zyn::graphics

@@ -1,65 +1,67 @@
 // The seams of the graphics library, each with its default object. They are
 // made while the program starts, so all_seams() lists them from main on.
 
-#include "core/engine_string.h"
-#include "core/log.h"
+#include "core/log/log.h"
 #include "core/seam.h"
+#include "core/text/engine_string.h"
 #include "graphics/frame_queries.h"
 #include "graphics/game_loop.h"
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
 
-void ScriptErrorSink::report_script_error(const EngineString& text) { log_script_error("%s", text.c_str()); }
+namespace zyn::graphics {
 
-Seam<GameLoop>& game_loop_seam()
+void ScriptErrorSink::report_script_error(const core::EngineString& text) { core::log_script_error("%s", text.c_str()); }
+
+core::Seam<GameLoop>& game_loop_seam()
 {
     static GameLoop no_game;
-    static Seam<GameLoop> seam("graphics: game loop", no_game);
+    static core::Seam<GameLoop> seam("graphics: game loop", no_game);
     return seam;
 }
 GameLoop& game_loop() { return game_loop_seam().get(); }
 void set_game_loop(GameLoop* loop) { game_loop_seam().set(loop); }
 
-Seam<RendererHooks>& renderer_hooks_seam()
+core::Seam<RendererHooks>& renderer_hooks_seam()
 {
     static RendererHooks no_renderer;
-    static Seam<RendererHooks> seam("graphics: renderer", no_renderer);
+    static core::Seam<RendererHooks> seam("graphics: renderer", no_renderer);
     return seam;
 }
 RendererHooks& renderer_hooks() { return renderer_hooks_seam().get(); }
 void set_renderer_hooks(RendererHooks* hooks) { renderer_hooks_seam().set(hooks); }
 
-Seam<ScreenUi>& screen_ui_seam()
+core::Seam<ScreenUi>& screen_ui_seam()
 {
     static ScreenUi no_ui;
-    static Seam<ScreenUi> seam("graphics: screen UI", no_ui);
+    static core::Seam<ScreenUi> seam("graphics: screen UI", no_ui);
     return seam;
 }
 ScreenUi& screen_ui() { return screen_ui_seam().get(); }
 void set_screen_ui(ScreenUi* ui) { screen_ui_seam().set(ui); }
 
-Seam<TopWindowCursor>& top_window_cursor_seam()
+core::Seam<TopWindowCursor>& top_window_cursor_seam()
 {
     static TopWindowCursor no_windows;
-    static Seam<TopWindowCursor> seam("graphics: top window cursor", no_windows);
+    static core::Seam<TopWindowCursor> seam("graphics: top window cursor", no_windows);
     return seam;
 }
 TopWindowCursor& top_window_cursor() { return top_window_cursor_seam().get(); }
 void set_top_window_cursor(TopWindowCursor* cursor) { top_window_cursor_seam().set(cursor); }
 
-Seam<PlayerPing>& player_ping_seam()
+core::Seam<PlayerPing>& player_ping_seam()
 {
     static PlayerPing no_network;
-    static Seam<PlayerPing> seam("graphics: player ping", no_network);
+    static core::Seam<PlayerPing> seam("graphics: player ping", no_network);
     return seam;
 }
 PlayerPing& player_ping() { return player_ping_seam().get(); }
 void set_player_ping(PlayerPing* ping) { player_ping_seam().set(ping); }
 
-Seam<ScriptErrorSink>& script_error_sink_seam()
+core::Seam<ScriptErrorSink>& script_error_sink_seam()
 {
     static ScriptErrorSink log_only;
-    static Seam<ScriptErrorSink> seam("graphics: script errors", log_only);
+    static core::Seam<ScriptErrorSink> seam("graphics: script errors", log_only);
     return seam;
 }
 ScriptErrorSink& script_error_sink() { return script_error_sink_seam().get(); }
@@ -73,3 +75,5 @@ namespace {
                                             script_error_sink_seam(), true);
 
 }  // namespace
+
+}  // namespace zyn::graphics

@@ -7,15 +7,17 @@
 #include "config/application_settings.h"
 #include "config/rendering_settings.h"
 #include "config/setting_bounds.h"
-#include "core/crash_reporter.h"
-#include "core/log.h"
-#include "core/profiler.h"
+#include "core/crash/crash_reporter.h"
+#include "core/log/log.h"
+#include "core/log/profiler.h"
 #include "graphics/frame_timer.h"
 #include "graphics/game_loop.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
 #include "graphics/screen_ui.h"
+
+namespace zyn::graphics {
 
 using platform::WindowMessage;
 using platform::WindowMessageKind;
@@ -56,12 +58,12 @@ bool GraphicsManager::create_window(std::unique_ptr<platform::Window> window)
         window_style = start_fullscreen ? platform::kStylePopup : platform::kStyleOverlappedWindow;
         // The window layer's coordinates fit in 16 bits; bounded so, a stored
         // position plus size cannot overflow either.
-        settings::GraphicsSettings& g = settings::graphics;
-        bound_setting(g.iWindowedDisplayX, "Graphics", "iWindowedDisplayX", -kMaxWindowCoordinate, kMaxWindowCoordinate);
-        bound_setting(g.iWindowedDisplayY, "Graphics", "iWindowedDisplayY", -kMaxWindowCoordinate, kMaxWindowCoordinate);
-        bound_setting(g.iWindowedDisplayWidth, "Graphics", "iWindowedDisplayWidth", -kMaxWindowCoordinate,
+        config::settings::GraphicsSettings& g = config::settings::graphics;
+        config::bound_setting(g.iWindowedDisplayX, "Graphics", "iWindowedDisplayX", -kMaxWindowCoordinate, kMaxWindowCoordinate);
+        config::bound_setting(g.iWindowedDisplayY, "Graphics", "iWindowedDisplayY", -kMaxWindowCoordinate, kMaxWindowCoordinate);
+        config::bound_setting(g.iWindowedDisplayWidth, "Graphics", "iWindowedDisplayWidth", -kMaxWindowCoordinate,
                       kMaxWindowCoordinate);
-        bound_setting(g.iWindowedDisplayHeight, "Graphics", "iWindowedDisplayHeight", -kMaxWindowCoordinate,
+        config::bound_setting(g.iWindowedDisplayHeight, "Graphics", "iWindowedDisplayHeight", -kMaxWindowCoordinate,
                       kMaxWindowCoordinate);
         platform::WindowRect placement;
         if (g.iWindowedDisplayX > 0 && g.iWindowedDisplayY > 0 && g.iWindowedDisplayWidth > 0 && g.iWindowedDisplayHeight > 0) {
@@ -100,7 +102,7 @@ void GraphicsManager::fit_window_to_device(const platform::DeviceCaps& device_ca
         return;
     const int32_t width = std::min(kDefaultClientWidth, max_width);
     const int32_t height = std::min(kDefaultClientHeight, max_height);
-    log_warning("The window's client area %dx%d is larger than the device takes (%dx%d); it is made %dx%d",
+    core::log_warning("The window's client area %dx%d is larger than the device takes (%dx%d); it is made %dx%d",
                 static_cast<int>(client.width()), static_cast<int>(client.height()), static_cast<int>(max_width),
                 static_cast<int>(max_height), static_cast<int>(width), static_cast<int>(height));
     m_window->set_position(centred_placement(*m_window, window_style, width, height), 0);
@@ -233,7 +235,7 @@ void GraphicsManager::handle_size_message(uint64_t kind)
 {
     if (windowed && window_exists())
         window_style = m_window->style();
-    const bool pause_when_minimized = settings::general.bPauseWhenMinimized;
+    const bool pause_when_minimized = config::settings::general.bPauseWhenMinimized;
     if (kind == platform::kSizeMinimized) {
         if (pause_when_minimized)
             set_paused(true);
@@ -295,7 +297,7 @@ int64_t GraphicsManager::handle_command(uint32_t command)
         single_step = true;
         return 0;
     case kCommandClose:
-        if (settings::general.bEnableAltF4 && window_exists())
+        if (config::settings::general.bEnableAltF4 && window_exists())
             main_window_proc({WindowMessageKind::close, 0, 0, 0});
         return 0;
     default:
@@ -305,23 +307,25 @@ int64_t GraphicsManager::handle_command(uint32_t command)
 
 void GraphicsManager::run_exit_sequence()
 {
-    log_message("Exiting...");
+    core::log_message("Exiting...");
     app_running = false;
     wait_render_thread_exit();
     // The game loop's shut-down stops the texture loader first.
     game_loop().shut_down();
-    log_message("Exiting graphics manager...");
+    core::log_message("Exiting graphics manager...");
     release_device();
-    log_message("Releasing graphics system...");
+    core::log_message("Releasing graphics system...");
     catalogue.direct3d = nullptr;
     render_device().direct3d.reset();
     // A profile is completed while the log can still say whether it was
     // written whole.
-    stop_profiling();
-    close_log_and_store(nullptr);
-    set_crash_in_progress();
+    core::stop_profiling();
+    core::close_log_and_store(nullptr);
+    core::set_crash_in_progress();
     if (m_window) {
         m_window->destroy();
         m_window->post_message({WindowMessageKind::quit, 0, 0, 0});
     }
 }
+
+}  // namespace zyn::graphics

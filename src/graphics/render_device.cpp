@@ -1,5 +1,7 @@
 #include "graphics/render_device.h"
 
+namespace zyn::graphics {
+
 RenderDevice& render_device()
 {
     static RenderDevice device;
@@ -13,3 +15,5 @@ platform::GfxResult RenderDevice::reset(platform::PresentParams& params, const p
     const platform::DisplayModeEx* mode = (device_is_ex && !params.windowed) ? &fullscreen_mode : nullptr;
     return device->reset(params, mode);
 }
+
+}  // namespace zyn::graphics

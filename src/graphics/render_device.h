@@ -11,6 +11,8 @@
 
 #include "platform/gfx/graphics_device.h"
 
+namespace zyn::graphics {
+
 // Post-effect bits; any of them makes the back buffer single-sampled.
 constexpr uint32_t kPostEffectHdr = 1;
 constexpr uint32_t kPostEffectDof = 2;
@@ -113,3 +115,5 @@ struct RenderDevice {
 };
 
 RenderDevice& render_device();
+
+}  // namespace zyn::graphics

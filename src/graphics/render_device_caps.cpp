@@ -2,8 +2,10 @@
 // that follow from them, each decided once after the device is created.
 
 #include "config/rendering_settings.h"
-#include "core/log.h"
+#include "core/log/log.h"
 #include "graphics/render_device.h"
+
+namespace zyn::graphics {
 
 namespace {
 
@@ -32,7 +34,7 @@ bool RenderDevice::supports_high_dynamic_range()
     if (platform::gfx_succeeded(result))
         return true;
     if (log_capability_failures)
-        log_message("High Dynamic Range (%s post pixel shader blending) not supported (%X)",
+        core::log_message("High Dynamic Range (%s post pixel shader blending) not supported (%X)",
                     direct3d->format_name(platform::PixelFormat::a16b16g16r16f).c_str(),
                     platform::gfx_result_code(result));
     return false;
@@ -48,7 +50,7 @@ bool RenderDevice::supports_depth_effects()
     if (platform::gfx_succeeded(result))
         return true;
     if (log_capability_failures)
-        log_message("Depth Effects (%s) not supported (%X)", direct3d->format_name(platform::PixelFormat::r16f).c_str(),
+        core::log_message("Depth Effects (%s) not supported (%X)", direct3d->format_name(platform::PixelFormat::r16f).c_str(),
                     platform::gfx_result_code(result));
     return false;
 }
@@ -88,7 +90,7 @@ bool RenderDevice::read_device_caps()
     if (version_of(caps.vertex_shader_version) < shader_version(2, 0) ||
         version_of(caps.pixel_shader_version) < shader_version(2, 0) || caps.max_streams < 16 ||
         !(caps.dev_caps2 & platform::kDevCaps2StreamOffset))
-        fatal_error("HLSL support is required");
+        core::fatal_error("HLSL support is required");
     platform::DisplayMode mode;
     if (platform::gfx_succeeded(device->get_display_mode(mode)) && mode.format != platform::PixelFormat::unknown)
         display_format = mode.format;
@@ -138,7 +140,7 @@ std::vector<uint32_t> RenderDevice::list_multisample_types(platform::PixelFormat
 
 void RenderDevice::compute_post_effect_flags()
 {
-    const settings::PostFxSettings& fx = settings::post_fx;
+    const config::settings::PostFxSettings& fx = config::settings::post_fx;
     post_effect_flags = 0;
     if (fx.iHighDynamicRange != 0 && hdr_supported)
         post_effect_flags |= kPostEffectHdr;
@@ -149,3 +151,5 @@ void RenderDevice::compute_post_effect_flags()
     if (fx.iPostProcess != 0 && shader_model3_usable)
         post_effect_flags |= kPostEffectPp;
 }
+
+}  // namespace zyn::graphics

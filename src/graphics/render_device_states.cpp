@@ -8,6 +8,8 @@
 #include "config/rendering_settings.h"
 #include "graphics/render_device.h"
 
+namespace zyn::graphics {
+
 namespace {
 
 using platform::RenderState;
@@ -58,7 +60,7 @@ platform::StateBlockId RenderDevice::create_sampler_block(uint32_t sampler, int3
                                                           uint32_t address, int32_t anisotropy)
 {
     const uint32_t filters = caps.texture_filter_caps;
-    const int32_t limit = settings::graphics.iAnisotropicFiltering;
+    const int32_t limit = config::settings::graphics.iAnisotropicFiltering;
     if (limit != 0 && (filters & platform::kFilterCapsMinAnisotropic) &&
         (caps.raster_caps & platform::kRasterCapsAnisotropy)) {
         anisotropy = std::min({anisotropy, limit, static_cast<int32_t>(caps.max_anisotropy)});
@@ -96,14 +98,14 @@ platform::StateBlockId RenderDevice::create_sampler_block(uint32_t sampler, int3
 void RenderDevice::create_state_blocks()
 {
     free_render_state_objects();
-    const settings::GraphicsSettings& g = settings::graphics;
-    const settings::ReflectionsSettings& r = settings::reflections;
-    const settings::FloraSettings& f = settings::flora;
+    const config::settings::GraphicsSettings& g = config::settings::graphics;
+    const config::settings::ReflectionsSettings& r = config::settings::reflections;
+    const config::settings::FloraSettings& f = config::settings::flora;
     const uint32_t wrap = platform::kAddressWrap;
     const uint32_t clamp = platform::kAddressClamp;
     const uint32_t border = platform::kAddressBorder;
     const int32_t shadow_filter = hardware_shadow_maps ? kFilterLinear : kFilterPoint;
-    const bool font_anisotropic = settings::font.bFontAnisotropicFiltering;
+    const bool font_anisotropic = config::settings::font.bFontAnisotropicFiltering;
     const SamplerSetting linear_clamp{kFilterLinear, kFilterLinear, kFilterLinear, clamp, 0};
     const SamplerSetting samplers[kSamplerBlocks] = {
         configured(r.iReflectionsMinFilter, r.iReflectionsMagFilter, r.iReflectionsMipFilter, clamp,
@@ -277,3 +279,5 @@ void RenderDevice::copy_surface(platform::SurfaceId source, platform::SurfaceId 
     if (source != 0 && destination != 0)
         (void)device->stretch_rect(source, nullptr, destination, nullptr, kFilterPointCopy);
 }
+
+}  // namespace zyn::graphics

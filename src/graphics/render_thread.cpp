@@ -1,13 +1,15 @@
 #include "graphics/render_thread.h"
 
 #include "config/application_settings.h"
-#include "core/log.h"
-#include "core/main_thread.h"
+#include "core/log/log.h"
 #include "core/os_helpers.h"
+#include "core/tasks/main_thread.h"
 #include "graphics/frame_queries.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
 #include "graphics/renderer_hooks.h"
+
+namespace zyn::graphics {
 
 std::atomic<bool> app_running{true};
 
@@ -69,7 +71,7 @@ RenderCallFollowUp follow_up_of(int32_t kind)
     case kRenderCallShaderMatrix:
         return RenderCallFollowUp::report_parameter;
     default:
-        fatal_error("Unknown render call: %d", kind);
+        core::fatal_error("Unknown render call: %d", kind);
     }
 }
 
@@ -86,7 +88,7 @@ void draw_and_present()
     if (render_thread_mode() && renderer.clears_target())
         clear_flags |= platform::kClearTarget;
     (void)rd.device->clear(clear_flags, 0, 1.0f, 0);
-    if (!is_main_thread())
+    if (!core::is_main_thread())
         hand_over_frame(renderer);
     const bool drawn = renderer.draw_frame();
     // A frame drawn on the main thread was not handed over; the next frame
@@ -107,7 +109,7 @@ RenderThread& render_thread()
     return thread;
 }
 
-bool render_thread_mode() { return settings::threads.bThreadedRenderer; }
+bool render_thread_mode() { return config::settings::threads.bThreadedRenderer; }
 
 void queue_render_call(int32_t kind)
 {
@@ -116,7 +118,7 @@ void queue_render_call(int32_t kind)
     append_call(std::move(call));
 }
 
-void queue_render_call_with_data(int32_t kind, Texture* data)
+void queue_render_call_with_data(int32_t kind, resources::Texture* data)
 {
     RenderCall call;
     call.kind = kind;
@@ -124,7 +126,7 @@ void queue_render_call_with_data(int32_t kind, Texture* data)
     append_call(std::move(call));
 }
 
-void queue_render_call_with_string(int32_t kind, int32_t value, const EngineString& text)
+void queue_render_call_with_string(int32_t kind, int32_t value, const core::EngineString& text)
 {
     RenderCall call;
     call.kind = kind;
@@ -133,7 +135,7 @@ void queue_render_call_with_string(int32_t kind, int32_t value, const EngineStri
     append_call(std::move(call));
 }
 
-void queue_shader_float(float value, const EngineString& name)
+void queue_shader_float(float value, const core::EngineString& name)
 {
     RenderCall call;
     call.kind = kRenderCallShaderFloat;
@@ -142,7 +144,7 @@ void queue_shader_float(float value, const EngineString& name)
     append_call(std::move(call));
 }
 
-void queue_shader_vector(float x, float y, float z, float w, const EngineString& name)
+void queue_shader_vector(float x, float y, float z, float w, const core::EngineString& name)
 {
     RenderCall call;
     call.kind = kRenderCallShaderVector;
@@ -151,7 +153,7 @@ void queue_shader_vector(float x, float y, float z, float w, const EngineString&
     append_call(std::move(call));
 }
 
-void queue_shader_matrix(const float (&matrix)[16], const EngineString& name)
+void queue_shader_matrix(const float (&matrix)[16], const core::EngineString& name)
 {
     RenderCall call;
     call.kind = kRenderCallShaderMatrix;
@@ -178,12 +180,12 @@ void execute_render_call(const RenderCall& call)
         break;
     case RenderCallFollowUp::report_screenshot:
         if (!done)
-            log_warning_once("Failed to take screenshot");
+            core::log_warning_once("Failed to take screenshot");
         break;
     case RenderCallFollowUp::report_parameter:
         if (!done)
             script_error_sink().report_script_error(
-                EngineString::format("Unable to find shader parameter named: %s", call.text.c_str()));
+                core::EngineString::format("Unable to find shader parameter named: %s", call.text.c_str()));
         break;
     }
 }
@@ -223,7 +225,7 @@ void start_render_thread()
     // have nothing to tune on this platform.
     rt.thread_id = -1;
     if (!rt.thread.start(&render_thread_main, kRenderThreadStackBytes))
-        fatal_error("Failed to start the render thread");
+        core::fatal_error("Failed to start the render thread");
     rt.render_event.set();
     rt.thread_lock.lock();
     rt.thread_lock.unlock();
@@ -233,7 +235,7 @@ void render_thread_main()
 {
     RenderThread& rt = render_thread();
     rt.thread_id = static_cast<int64_t>(platform::current_thread_id());
-    set_thread_name("DirectX Thread");
+    core::set_thread_name("DirectX Thread");
     while (app_running) {
         rt.render_event.wait();
         // The close sequence wakes the thread only to let it end.
@@ -276,3 +278,5 @@ RenderThreadLock::~RenderThreadLock()
     if (m_locked)
         render_thread().thread_lock.unlock();
 }
+
+}  // namespace zyn::graphics

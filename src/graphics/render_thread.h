@@ -19,10 +19,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
 #include "platform/threads/threads.h"
 
-class Texture;
+namespace zyn::resources { class Texture; }
+
+namespace zyn::graphics {
 
 enum RenderCallKind : int32_t {
     kRenderCallLoadMainEffect = 0,
@@ -41,9 +43,9 @@ enum RenderCallKind : int32_t {
 
 struct RenderCall {
     int32_t kind = 0;
-    EngineString text;              // effect parameter name or file name
+    core::EngineString text;              // effect parameter name or file name
     int32_t value = 0;              // int parameter or image format
-    Texture* data = nullptr;        // kinds 1 to 3
+    resources::Texture* data = nullptr;        // kinds 1 to 3
     float float_value = 0.0f;
     std::array<float, 4> vector{};
     std::array<float, 16> matrix{};  // 4 x 4, row by row
@@ -73,11 +75,11 @@ bool render_thread_mode();
 
 // Writers: any thread.
 void queue_render_call(int32_t kind);
-void queue_render_call_with_data(int32_t kind, Texture* data);
-void queue_render_call_with_string(int32_t kind, int32_t value, const EngineString& text);
-void queue_shader_float(float value, const EngineString& name);
-void queue_shader_vector(float x, float y, float z, float w, const EngineString& name);
-void queue_shader_matrix(const float (&matrix)[16], const EngineString& name);
+void queue_render_call_with_data(int32_t kind, resources::Texture* data);
+void queue_render_call_with_string(int32_t kind, int32_t value, const core::EngineString& text);
+void queue_shader_float(float value, const core::EngineString& name);
+void queue_shader_vector(float x, float y, float z, float w, const core::EngineString& name);
+void queue_shader_matrix(const float (&matrix)[16], const core::EngineString& name);
 
 // Runs and clears the queue, then draws and presents unless skipped; does
 // nothing (the queue kept) while there is no device.
@@ -105,3 +107,5 @@ public:
 private:
     bool m_locked;
 };
+
+}  // namespace zyn::graphics

@@ -10,10 +10,15 @@
 
 #include <cstdint>
 
-struct RenderCall;
-
+namespace zyn::core {
 template <class Interface>
 class Seam;
+}  // namespace zyn::core
+
+namespace zyn::graphics {
+
+struct RenderCall;
+
 
 class RendererHooks {
 public:
@@ -59,6 +64,8 @@ public:
     virtual bool run_render_call(const RenderCall& call) { return false; }
 };
 
-Seam<RendererHooks>& renderer_hooks_seam();
+core::Seam<RendererHooks>& renderer_hooks_seam();
 RendererHooks& renderer_hooks();
 void set_renderer_hooks(RendererHooks* hooks);  // null restores the default
+
+}  // namespace zyn::graphics

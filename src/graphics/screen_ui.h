@@ -6,10 +6,13 @@
 
 #include <cstdint>
 
+namespace zyn::core {
 class EngineString;
-
 template <class Interface>
 class Seam;
+}  // namespace zyn::core
+
+namespace zyn::graphics {
 
 class ScreenUi {
 public:
@@ -17,7 +20,7 @@ public:
 
     virtual ~ScreenUi() = default;
     virtual void submit_frame() {}                                         // the frame's UI view
-    virtual void display_message(const EngineString& text, uint32_t argb) {}
+    virtual void display_message(const core::EngineString& text, uint32_t argb) {}
     virtual void display_localized_message(const char* key, uint32_t argb) {}  // the language table's text for the key
     virtual void show_frame_rate(int32_t frames_per_second) {}
     virtual void draw_ping_graph(const int16_t* samples, int32_t count) {}  // the ping samples, oldest slot first
@@ -36,6 +39,8 @@ public:
     virtual void set_cursor_point(int32_t x, int32_t y) {}
 };
 
-Seam<ScreenUi>& screen_ui_seam();
+core::Seam<ScreenUi>& screen_ui_seam();
 ScreenUi& screen_ui();
 void set_screen_ui(ScreenUi* ui);  // null restores the default
+
+}  // namespace zyn::graphics

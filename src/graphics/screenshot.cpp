@@ -1,11 +1,13 @@
 #include "graphics/screenshot.h"
 
 #include "config/application_settings.h"
-#include "core/language_table.h"
-#include "core/user_files.h"
+#include "core/text/language_table.h"
+#include "core/user/user_files.h"
 #include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
+
+namespace zyn::graphics {
 
 namespace {
 
@@ -18,10 +20,10 @@ constexpr const char* kScreenshotTakenFormat = "Screenshot taken to %s";
 
 void take_screenshot()
 {
-    const int32_t format = settings::general.iScreenshotFormat;
-    if (!get_screenshot_extension(format))
+    const int32_t format = config::settings::general.iScreenshotFormat;
+    if (!core::get_screenshot_extension(format))
         return;
-    const EngineString path = find_next_screenshot_path(format);
+    const core::EngineString path = core::find_next_screenshot_path(format);
     bool saved = false;
     if (!path.empty()) {
         // The render thread stands still while the back buffer is read: read
@@ -37,10 +39,12 @@ void take_screenshot()
     }
     ScreenUi& ui = screen_ui();
     if (!saved) {
-        ui.display_message(localize(EngineString("ui_screenshot_failed")), kDefaultMessageColor);
-    } else if (settings::messages.bShowScreenshotPath) {
-        const char* text = language_table().find_format(EngineString("ui_screenshot_taken_to_value"),
+        ui.display_message(core::localize(core::EngineString("ui_screenshot_failed")), kDefaultMessageColor);
+    } else if (config::settings::messages.bShowScreenshotPath) {
+        const char* text = core::language_table().find_format(core::EngineString("ui_screenshot_taken_to_value"),
                                                         kScreenshotTakenFormat);
-        ui.display_message(EngineString::format(text, path.c_str()), kDefaultMessageColor);
+        ui.display_message(core::EngineString::format(text, path.c_str()), kDefaultMessageColor);
     }
 }
+
+}  // namespace zyn::graphics

@@ -3,4 +3,8 @@
 // of the module's screenshot folder in the format of [General]
 // iScreenshotFormat, and tells the player where it went.
 
+namespace zyn::graphics {
+
 void take_screenshot();
+
+}  // namespace zyn::graphics

@@ -2,9 +2,11 @@
 
 #include <iterator>
 
-#include "core/current_module.h"
-#include "core/format_check.h"
-#include "core/language_table.h"
+#include "core/files/current_module.h"
+#include "core/text/format_check.h"
+#include "core/text/language_table.h"
+
+namespace zyn::input {
 
 namespace {
 
@@ -99,12 +101,12 @@ constexpr int32_t kFirstControlGroupKey = 30;  // ControlGroup1..9 are 30..38, d
 
 // The translated text is a printf format that receives the group number; a
 // translation that would read other arguments is shown as it is written.
-EngineString format_control_group_text(int32_t group_number)
+core::EngineString format_control_group_text(int32_t group_number)
 {
-    const EngineString& format = localize("ui_group_value_control");
-    if (!same_conversion_specifiers("%d", format.c_str()))
+    const core::EngineString& format = core::localize("ui_group_value_control");
+    if (!core::same_conversion_specifiers("%d", format.c_str()))
         return format;
-    EngineString text;
+    core::EngineString text;
     text.append_format(format.c_str(), group_number);
     return text;
 }
@@ -114,16 +116,18 @@ EngineString format_control_group_text(int32_t group_number)
 void define_game_keys()
 {
     for (const FixedGameKey& key : kFixedGameKeys)
-        define_game_key(key.index, key.group, localize(key.text_key), key.name, key.key, key.modifier);
+        define_game_key(key.index, key.group, core::localize(key.text_key), key.name, key.key, key.modifier);
     for (int32_t n = 1; n <= 9; ++n) {
         define_game_key(kFirstControlGroupKey + n - 1, kFootMount, format_control_group_text(n),
-                        EngineString::format("ControlGroup%d", n), 1 + n, -1);
+                        core::EngineString::format("ControlGroup%d", n), 1 + n, -1);
     }
     for (int32_t index = kFixedGameKeyCount; index < kGameKeyCount; ++index) {
         const int32_t n = index - (kFixedGameKeyCount - 1);
-        define_game_key(index, 0, localize(EngineString::format("ui_custom_key_%d", n)),
-                        EngineString::format("Custom%d", n), -1, -1);
+        define_game_key(index, 0, core::localize(core::EngineString::format("ui_custom_key_%d", n)),
+                        core::EngineString::format("Custom%d", n), -1, -1);
     }
-    read_game_key_file(module_selection().module_path.concat_cstr("module_controls_template.ini"),
+    read_game_key_file(core::module_selection().module_path.concat_cstr("module_controls_template.ini"),
                        kFixedGameKeyCount, kGameKeyCount);
 }
+
+}  // namespace zyn::input

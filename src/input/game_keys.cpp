@@ -1,13 +1,15 @@
 #include "input/game_keys.h"
 
-#include "core/language_table.h"
+#include "core/text/language_table.h"
 #include "input/input_state.h"
+
+namespace zyn::input {
 
 GameKey game_key_bindings[kGameKeyCount][kGameKeySlots];
 GameKey saved_game_key_bindings[kGameKeyCount][kGameKeySlots];
 int32_t game_key_groups[kGameKeyCount] = {};
-EngineString game_key_texts[kGameKeyCount];
-EngineString game_key_names[kGameKeyCount];
+core::EngineString game_key_texts[kGameKeyCount];
+core::EngineString game_key_names[kGameKeyCount];
 
 namespace {
 
@@ -79,7 +81,7 @@ bool get_game_key_binding_field(int32_t index, int32_t slot, int32_t part, int32
     return true;
 }
 
-void define_game_key(int32_t index, int32_t group, const EngineString& text, const EngineString& name,
+void define_game_key(int32_t index, int32_t group, const core::EngineString& text, const core::EngineString& name,
                      int32_t key, int32_t modifier)
 {
     if (!is_valid_index(index))
@@ -94,7 +96,7 @@ void define_game_key(int32_t index, int32_t group, const EngineString& text, con
     binding.modifiers[1] = -1;
 }
 
-void get_binding_text(int32_t index, int32_t slot, EngineString& out, bool& unassigned)
+void get_binding_text(int32_t index, int32_t slot, core::EngineString& out, bool& unassigned)
 {
     out.clear();
     unassigned = true;
@@ -102,7 +104,7 @@ void get_binding_text(int32_t index, int32_t slot, EngineString& out, bool& unas
         return;
     const GameKey& binding = game_key_bindings[index][slot];
     if (binding.key < 0) {
-        out = slot == 0 ? localize("ui_no_key_assigned") : EngineString("/");
+        out = slot == 0 ? core::localize("ui_no_key_assigned") : core::EngineString("/");
         return;
     }
     unassigned = false;
@@ -113,9 +115,9 @@ void get_binding_text(int32_t index, int32_t slot, EngineString& out, bool& unas
     out.append(get_key_name(binding.key));
 }
 
-EngineString get_game_key_text(int32_t index, int32_t slot)
+core::EngineString get_game_key_text(int32_t index, int32_t slot)
 {
-    EngineString text;
+    core::EngineString text;
     bool unassigned = false;
     get_binding_text(index, slot, text, unassigned);
     return text;
@@ -174,3 +176,5 @@ void clear_game_keys()
         game_key_names[k].clear();
     }
 }
+
+}  // namespace zyn::input

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::input {
 
 struct GameKey {
     int32_t key = -1;             // main key code 0..255; negative: unassigned
@@ -37,8 +39,8 @@ extern GameKey game_key_bindings[kGameKeyCount][kGameKeySlots];
 // A copy the controls window keeps to undo its edits.
 extern GameKey saved_game_key_bindings[kGameKeyCount][kGameKeySlots];
 extern int32_t game_key_groups[kGameKeyCount];
-extern EngineString game_key_texts[kGameKeyCount];  // localised display texts
-extern EngineString game_key_names[kGameKeyCount];  // names in the binding files
+extern core::EngineString game_key_texts[kGameKeyCount];  // localised display texts
+extern core::EngineString game_key_names[kGameKeyCount];  // names in the binding files
 
 // Slot 0 or slot 1 (tested first); false for an index outside 0..94.
 bool is_game_key_down(int32_t index);
@@ -51,7 +53,7 @@ bool get_game_key_binding_field(int32_t index, int32_t slot, int32_t part, int32
 
 // Stores group, text and name and sets slot 0 to the key with the modifier
 // (none when negative); slot 1 and the saved table are not touched.
-void define_game_key(int32_t index, int32_t group, const EngineString& text, const EngineString& name,
+void define_game_key(int32_t index, int32_t group, const core::EngineString& text, const core::EngineString& name,
                      int32_t key, int32_t modifier);
 // The fixed keys with their defaults, the custom keys, then the module's
 // default custom bindings (module_controls_template.ini in the module folder).
@@ -61,15 +63,15 @@ void define_game_keys();
 void load_game_keys();
 void save_game_keys();
 // Binding files; end is exclusive. A missing file changes nothing.
-void read_game_key_file(const EngineString& path, int32_t first, int32_t end);
-void write_game_key_file(const EngineString& path, int32_t first, int32_t end);
-EngineString get_game_keys_file_path();         // controls.ini
-EngineString get_module_game_keys_file_path();  // module_controls.ini of the running module
+void read_game_key_file(const core::EngineString& path, int32_t first, int32_t end);
+void write_game_key_file(const core::EngineString& path, int32_t first, int32_t end);
+core::EngineString get_game_keys_file_path();         // controls.ini
+core::EngineString get_module_game_keys_file_path();  // module_controls.ini of the running module
 
 // "Left Ctrl+J"; for an unassigned binding the localised "ui_no_key_assigned"
 // in slot 0 and "/" in slot 1, with unassigned set.
-void get_binding_text(int32_t index, int32_t slot, EngineString& out, bool& unassigned);
-EngineString get_game_key_text(int32_t index, int32_t slot);
+void get_binding_text(int32_t index, int32_t slot, core::EngineString& out, bool& unassigned);
+core::EngineString get_game_key_text(int32_t index, int32_t slot);
 
 // Assigns a binding and unbinds the same combination from every game key
 // that can act in the same context. False (nothing changed) for an index,
@@ -80,3 +82,5 @@ bool set_game_key_binding(int32_t index, int32_t slot, int32_t key, int32_t modi
 // Every binding unassigned, groups 0, texts and names empty: the state
 // before the keys are defined.
 void clear_game_keys();
+
+}  // namespace zyn::input

@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "config/application_settings.h"
-#include "core/game_clock.h"
-#include "core/log.h"
+#include "core/log/log.h"
+#include "core/tasks/game_clock.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/input_queue.h"
+
+namespace zyn::input {
 
 InputState& input_state()
 {
@@ -33,7 +35,7 @@ platform::InputResult reacquire(platform::InputDevice& device)
 
 }  // namespace
 
-InputState::InputState() { wheel_timer.init(kApplicationClock); }
+InputState::InputState() { wheel_timer.init(core::kApplicationClock); }
 
 // The devices are left to the process's end.
 InputState::~InputState() = default;
@@ -45,26 +47,26 @@ void InputState::init(platform::InputQueue& window_input)
     platform::InputResult result;
     direct_input = platform::create_input_system(window_input, result);
     if (!direct_input)
-        fatal_error("Failed to initialize DirectInput (%X)", static_cast<unsigned>(result));
+        core::fatal_error("Failed to initialize DirectInput (%X)", static_cast<unsigned>(result));
 
     keyboard = direct_input->create_keyboard(result);
     if (!keyboard)
-        fatal_error("Failed to create keyboard device (%X)", static_cast<unsigned>(result));
+        core::fatal_error("Failed to create keyboard device (%X)", static_cast<unsigned>(result));
     result = keyboard->set_cooperative_level(platform::kInputNonExclusive | platform::kInputForeground |
                                              platform::kInputNoWindowsKey);
     if (result != platform::InputResult::ok)
-        fatal_error("Failed to set keyboard cooperative level (%X)", static_cast<unsigned>(result));
+        core::fatal_error("Failed to set keyboard cooperative level (%X)", static_cast<unsigned>(result));
     (void)keyboard->acquire();
 
     mouse = direct_input->create_mouse(result);
     if (!mouse)
-        fatal_error("Failed to create mouse device (%X)", static_cast<unsigned>(result));
+        core::fatal_error("Failed to create mouse device (%X)", static_cast<unsigned>(result));
     result = mouse->set_cooperative_level(platform::kInputNonExclusive | platform::kInputForeground);
     if (result != platform::InputResult::ok)
-        fatal_error("Failed to set mouse cooperative level (%X)", static_cast<unsigned>(result));
+        core::fatal_error("Failed to set mouse cooperative level (%X)", static_cast<unsigned>(result));
     result = mouse->set_buffer_size(kMouseBufferSize);
     if (result != platform::InputResult::ok)
-        fatal_error("Failed to set mouse property (%X)", static_cast<unsigned>(result));
+        core::fatal_error("Failed to set mouse property (%X)", static_cast<unsigned>(result));
     (void)mouse->acquire();
 }
 
@@ -127,7 +129,7 @@ void InputState::read_mouse()
     keys[kWheelDownCode] = 0;
     // One wheel step at most per fMouseScrollTime, however far the wheel
     // turned; a step that comes too soon is dropped, not delayed.
-    const float scroll_time = settings::input.fMouseScrollTime;
+    const float scroll_time = config::settings::input.fMouseScrollTime;
     if (state.z < 0 && wheel_timer.get_elapsed_seconds() > scroll_time) {
         keys[kWheelDownCode] = 1;
         wheel_timer.reset();
@@ -202,3 +204,5 @@ void InputState::restore_previous_keys()
 {
     std::memcpy(previous_keys, saved_previous_keys, sizeof(previous_keys));
 }
+
+}  // namespace zyn::input

@@ -12,15 +12,17 @@
 #include <memory>
 #include <vector>
 
-#include "core/engine_string.h"
-#include "core/timer.h"
+#include "core/tasks/timer.h"
+#include "core/text/engine_string.h"
 
-namespace platform {
+namespace zyn::platform {
 class InputQueue;
 class InputSystem;
 class KeyboardDevice;
 class MouseDevice;
-}
+}  // namespace zyn::platform
+
+namespace zyn::input {
 
 class InputState {
 public:
@@ -71,7 +73,7 @@ public:
     float smoothed_mouse_y = 0.0f;
     int32_t buffered_mouse_dx = 0;                // the frame's buffered X motion, written by the UI before poll
     int32_t buffered_mouse_dy = 0;
-    Timer wheel_timer;                            // application clock; restarted on each reported wheel step
+    core::Timer wheel_timer;                            // application clock; restarted on each reported wheel step
     int32_t smoothing_frames = 0;                 // frames since the last one with buffered motion, up to 8
     std::vector<int32_t> omitted_keys;
     int32_t mouse_dx = 0;                         // the frame's raw motion from the immediate mouse state
@@ -87,4 +89,6 @@ private:
 InputState& input_state();
 
 // The display name of a key code; "unknown" for codes without one.
-EngineString get_key_name(int32_t code);
+core::EngineString get_key_name(int32_t code);
+
+}  // namespace zyn::input

@@ -1,5 +1,7 @@
 #include "input/input_state.h"
 
+namespace zyn::input {
+
 namespace {
 
 struct KeyName {
@@ -39,11 +41,13 @@ constexpr KeyName kKeyNames[] = {
 
 }  // namespace
 
-EngineString get_key_name(int32_t code)
+core::EngineString get_key_name(int32_t code)
 {
     for (const KeyName& entry : kKeyNames) {
         if (entry.code == code)
-            return EngineString(entry.name);
+            return core::EngineString(entry.name);
     }
-    return EngineString("unknown");
+    return core::EngineString("unknown");
 }
+
+}  // namespace zyn::input

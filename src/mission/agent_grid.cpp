@@ -1,6 +1,6 @@
 #include "mission/agent_grid.h"
 
-#include "core/numeric_helpers.h"
+#include "core/math/numeric_helpers.h"
 
 namespace zyn::mission {
 
@@ -18,8 +18,8 @@ void AgentGrid::init(float cell_size)
     m_cells.assign(static_cast<size_t>(m_count_x) * static_cast<size_t>(m_count_y), nullptr);
 }
 
-int32_t AgentGrid::cell_of_x(float x) const { return truncate_float_to_int32(x / m_cell_size) & m_mask_x; }
-int32_t AgentGrid::cell_of_y(float y) const { return truncate_float_to_int32(y / m_cell_size) & m_mask_y; }
+int32_t AgentGrid::cell_of_x(float x) const { return core::truncate_float_to_int32(x / m_cell_size) & m_mask_x; }
+int32_t AgentGrid::cell_of_y(float y) const { return core::truncate_float_to_int32(y / m_cell_size) & m_mask_y; }
 
 AgentGridNode* AgentGrid::take_node()
 {
@@ -44,7 +44,7 @@ void AgentGrid::give_back(AgentGridNode* node)
     m_free = node;
 }
 
-AgentGridHandle AgentGrid::add(Agent* agent, const Vec4& position)
+AgentGridHandle AgentGrid::add(Agent* agent, const core::Vec4& position)
 {
     AgentGridHandle handle;
     handle.cell_x = cell_of_x(position.x);
@@ -78,7 +78,7 @@ bool AgentGrid::unlink(const AgentGridHandle& handle)
     return false;
 }
 
-bool AgentGrid::update_agent(Agent* agent, const Vec4& position, AgentGridHandle& handle)
+bool AgentGrid::update_agent(Agent* agent, const core::Vec4& position, AgentGridHandle& handle)
 {
     const int32_t x = cell_of_x(position.x);
     const int32_t y = cell_of_y(position.y);
@@ -116,7 +116,7 @@ void AgentGrid::clear()
     *tail = nullptr;
 }
 
-bool AgentGrid::begin_query(const Vec4& position, float r, AgentGridQuery& query) const
+bool AgentGrid::begin_query(const core::Vec4& position, float r, AgentGridQuery& query) const
 {
     query.first_x = cell_of_x(position.x - r);
     query.first_y = cell_of_y(position.y - r);

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/vec4.h"
+#include "core/math/vec4.h"
 
 namespace zyn::mission {
 
@@ -58,11 +58,11 @@ public:
     // 256 x 256 empty cells of `cell_size` metres.
     void init(float cell_size);
     // Inserts a node for the agent at the head of its cell's chain.
-    AgentGridHandle add(Agent* agent, const Vec4& position);
+    AgentGridHandle add(Agent* agent, const core::Vec4& position);
     // Moves the entry when the cell changed (true at once when it did not).
     // False when the handle's node was not in its cell: nothing is unlinked
     // and a fresh node is inserted.
-    bool update_agent(Agent* agent, const Vec4& position, AgentGridHandle& handle);
+    bool update_agent(Agent* agent, const core::Vec4& position, AgentGridHandle& handle);
     // Unlinks the node and clears the handle; false (chains unchanged) when
     // the node was not in its cell.
     bool remove(AgentGridHandle& handle);
@@ -70,7 +70,7 @@ public:
     void clear();
     // Starts a walk over the cells of the square of half-size r around the
     // position; both return true while the query holds an agent.
-    bool begin_query(const Vec4& position, float r, AgentGridQuery& query) const;
+    bool begin_query(const core::Vec4& position, float r, AgentGridQuery& query) const;
     bool next_in_query(AgentGridQuery& query) const;
 
     [[nodiscard]] int32_t cell_of_x(float x) const;

@@ -39,13 +39,13 @@ int32_t round_halves_down(float x)
     return static_cast<int32_t>(x - whole > 0.5f ? whole + 1.0f : whole);
 }
 
-void set_seed(TerrainCode& code, int32_t word, uint32_t value)
+void set_seed(scene::TerrainCode& code, int32_t word, uint32_t value)
 {
     uint32_t& w = code.words[static_cast<size_t>(word)];
     w = (w & kBit31) | (value & kSeedMask);
 }
 
-void set_field(TerrainCode& code, int32_t shift, uint32_t mask, int32_t value)
+void set_field(scene::TerrainCode& code, int32_t shift, uint32_t mask, int32_t value)
 {
     uint32_t& w = code.words[4];
     w = (w & ~(mask << shift)) | ((static_cast<uint32_t>(value) & mask) << shift);
@@ -67,10 +67,10 @@ private:
 
 }  // namespace
 
-TerrainVariation vary_battle_terrain(TerrainCode& code, const TerrainVariationInputs& inputs)
+TerrainVariation vary_battle_terrain(scene::TerrainCode& code, const TerrainVariationInputs& inputs)
 {
     int32_t r = inputs.region;
-    std::array<float, kTerrainRegionCount> w = inputs.weights;
+    std::array<float, scene::kTerrainRegionCount> w = inputs.weights;
     uint32_t state = 0;
     // 1. Seeds and the starting state.
     if (inputs.network_game) {
@@ -97,7 +97,7 @@ TerrainVariation vary_battle_terrain(TerrainCode& code, const TerrainVariationIn
         set_seed(code, 1, 31u * x + 6601u * y + 7791u * t + q);
         set_seed(code, 2, 19u * x + 5793u * y + 3917u * t + q);
         code.words[4] = (code.words[4] & ~(0xFu << kRegionShift)) |
-                        (static_cast<uint32_t>(r >= 0 && r < kTerrainRegionCount ? r : 0) << kRegionShift);
+                        (static_cast<uint32_t>(r >= 0 && r < scene::kTerrainRegionCount ? r : 0) << kRegionShift);
         state = 23u * x + 177u * y + 19131u * t + q;
     }
     const float c = w[kMountainWeight];

@@ -8,19 +8,19 @@
 #include <array>
 #include <cstdint>
 
-#include "core/vec2.h"
-#include "scene/terrain_code.h"
+#include "core/math/vec2.h"
+#include "scene/terrain/terrain_code.h"
 
 namespace zyn::mission {
 
 struct TerrainVariationInputs {
     bool network_game = false;
     uint32_t shared_random = 0;   // network games: the network state's shared value
-    Vec2 party_position;          // single player: the main party on the map
+    core::Vec2 party_position;          // single player: the main party on the map
     int32_t campaign_seed = 0;
     int32_t mission_counter = 0;
     int32_t region = 0;           // the map's region type under the main party
-    std::array<float, kTerrainRegionCount> weights{};  // terrain weights near the main party
+    std::array<float, scene::kTerrainRegionCount> weights{};  // terrain weights near the main party
 };
 
 struct TerrainVariation {
@@ -30,6 +30,6 @@ struct TerrainVariation {
 
 // Rewrites the seeds, the river flag, valley, hill height, ruggedness,
 // vegetation and (single player) the region bits of the code.
-TerrainVariation vary_battle_terrain(TerrainCode& code, const TerrainVariationInputs& inputs);
+TerrainVariation vary_battle_terrain(scene::TerrainCode& code, const TerrainVariationInputs& inputs);
 
 }  // namespace zyn::mission

@@ -1,13 +1,13 @@
 #include "mission/division.h"
 
-#include "core/game_clock.h"
+#include "core/tasks/game_clock.h"
 
 namespace zyn::mission {
 
 namespace {
 
-constexpr Vec4 kUnsetTarget{20.0f, 20.0f, 20.0f, 0.0f};
-constexpr Vec4 kResetFacing{0.0f, 0.001f, 0.0f, 0.0f};
+constexpr core::Vec4 kUnsetTarget{20.0f, 20.0f, 20.0f, 0.0f};
+constexpr core::Vec4 kResetFacing{0.0f, 0.001f, 0.0f, 0.0f};
 constexpr int32_t kResetSpacing = 4;
 constexpr int32_t kResetRows = 2;
 
@@ -20,12 +20,12 @@ void Division::reset()
     riding_order = 0;
     weapon_order = 0;
     free_fire = 1;
-    for (Timer& timer : volley_timers)
+    for (core::Timer& timer : volley_timers)
         timer.reset();
     fire_order = 0;
     last_commander = 0;
     target_position = kUnsetTarget;
-    target_direction = Vec4{};
+    target_direction = core::Vec4{};
     target_nav_face = nullptr;
     facing = kResetFacing;
     member_count = 0;

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "core/position.h"
-#include "core/timer.h"
+#include "core/math/position.h"
+#include "core/tasks/timer.h"
 
-class FaceBody;
+namespace zyn::resources { class FaceBody; }
 
 namespace zyn::mission {
 
@@ -16,15 +16,15 @@ constexpr int32_t kEntryPointCount = 128;
 struct EntryPoint {
     EntryPoint();
 
-    Position placed_frame;   // as placed in the scene, or the default frame
-    Position cursor;         // where the next agent spawns
-    Position origin_frame;   // the cursor's levelled starting frame
-    Position row_start;      // where the current row began
+    core::Position placed_frame;   // as placed in the scene, or the default frame
+    core::Position cursor;         // where the next agent spawns
+    core::Position origin_frame;   // the cursor's levelled starting frame
+    core::Position row_start;      // where the current row began
     int32_t rows = 0;        // rows begun since the cursor was reset
     int32_t in_row = 0;      // agents placed in the current row
-    Timer spawn_timer;       // mission clock; restarted at every placement
+    core::Timer spawn_timer;       // mission clock; restarted at every placement
     int32_t missing = 1;     // 1 while the scene has no entry-point object of this number
-    const FaceBody* ground_face = nullptr;  // under the cursor at the last placement
+    const resources::FaceBody* ground_face = nullptr;  // under the cursor at the last placement
 
     // Identity frames, spawn timer at now, no rows, missing.
     void reset();

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
-#include "core/script_registers.h"
+#include "core/context/script_registers.h"
 #include "mission/mission.h"
-#include "script/item_kind.h"
-#include "script/item_slot.h"
-#include "script/troop.h"
+#include "script/items/item_kind.h"
+#include "script/items/item_slot.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -89,19 +89,19 @@ bool is_couching(const Agent& agent)
 // The horizontal facing of `from` against the direction to `to`.
 float facing_alignment(const Agent& from, const Agent& to)
 {
-    Vec3 d{to.position.x - from.position.x, to.position.y - from.position.y, 0.0f};
+    core::Vec3 d{to.position.x - from.position.x, to.position.y - from.position.y, 0.0f};
     (void)d.normalize();
     return from.facing.x * d.x + from.facing.y * d.y;
 }
 
-Vec3 strike_direction(const AttackState& attack)
+core::Vec3 strike_direction(const AttackState& attack)
 {
-    Vec3 t{attack.blade_frame.f.x, attack.blade_frame.f.y, attack.blade_frame.f.z};
+    core::Vec3 t{attack.blade_frame.f.x, attack.blade_frame.f.y, attack.blade_frame.f.z};
     if (t.length_squared() <= 1e-20f)
-        t = Vec3{0.0f, 1.0f, 0.0f};
+        t = core::Vec3{0.0f, 1.0f, 0.0f};
     else
         (void)t.normalize();
-    const Vec3 up{0.0f, 0.0f, 1.0f};
+    const core::Vec3 up{0.0f, 0.0f, 1.0f};
     switch (attack.direction) {
     case 1:
         return t.cross(up).normalized() * -1.0f;
@@ -145,7 +145,7 @@ float get_sweet_spot_factor(int32_t attacker, int32_t victim, bool hits_like_thr
     const Agent* v = live_agent(victim);
     const bool overswing = direction == kDirectionOverswing && !hits_like_thrust;
     const bool thrust = direction == kDirectionThrust || (direction == kDirectionOverswing && hits_like_thrust);
-    if (!settings::battle.bAdjustedSweetSpot) {
+    if (!config::settings::battle.bAdjustedSweetSpot) {
         if (overswing)
             return sweet_spot_ramp(p, kPlainOverswing);
         if (thrust)
@@ -169,7 +169,7 @@ float get_sweet_spot_factor(int32_t attacker, int32_t victim, bool hits_like_thr
 float melee_reference_speed(bool anyone_rides, int32_t speed_rating, bool thrust)
 {
     float reference = anyone_rides ? kRidingReference : kFootReference;
-    if (settings::battle.bItemSpeedAffectSpeedBonusForDamage)
+    if (config::settings::battle.bItemSpeedAffectSpeedBonusForDamage)
         reference *= static_cast<float>(speed_rating) * 0.01f;
     if (thrust)
         reference *= kThrustReference;
@@ -180,22 +180,22 @@ float melee_speed_multiplier(float sweet_spot, float strike_dot_relative, float 
 {
     const float q = std::clamp(std::clamp(sweet_spot, 0.0f, kMaxSweetSpot) - strike_dot_relative / reference_speed, 0.0f,
                                kMaxSpeedBase);
-    return std::pow(q, std::clamp(settings::battle.fMeleeDamageSpeedPower, 1.0f, 2.0f));
+    return std::pow(q, std::clamp(config::settings::battle.fMeleeDamageSpeedPower, 1.0f, 2.0f));
 }
 
-float crushthrough_ratio(float raw_damage, int32_t damage_type, const ItemKind* weapon, const AttackState& attack,
-                         const ItemKind* defender)
+float crushthrough_ratio(float raw_damage, int32_t damage_type, const script::ItemKind* weapon, const AttackState& attack,
+                         const script::ItemKind* defender)
 {
     const float k = damage_type == 0 ? 2.0f : 3.0f;
     if (weapon && !weapon->has_flag(kItemFlagMayCrush) && !weapon->has_flag(kItemFlagBreaksBlocks))
         return -1.0f;
     float a = 0.0f;
     float e = 1.0f;
-    if (!settings::battle.bAdjustedCrushthrough) {
+    if (!config::settings::battle.bAdjustedCrushthrough) {
         a = raw_damage * kPlainAttackScale * k;
         if (weapon) {
             const int32_t type = weapon->get_type();
-            if (type == kItemTypeTwoHanded || type == kItemTypePolearm)
+            if (type == script::kItemTypeTwoHanded || type == script::kItemTypePolearm)
                 a *= 2.0f;
             a *= (weapon->weight + 4.0f) / 5.0f;
         }
@@ -206,7 +206,7 @@ float crushthrough_ratio(float raw_damage, int32_t damage_type, const ItemKind* 
         if (defender) {
             e = defender->weight * 0.2f + 5.0f;
             const int32_t type = defender->get_type();
-            if (type == kItemTypeTwoHanded || type == kItemTypePolearm)
+            if (type == script::kItemTypeTwoHanded || type == script::kItemTypePolearm)
                 e *= 1.2f;
         }
     } else {
@@ -236,16 +236,16 @@ bool check_crushthrough(int32_t victim, const Hit& hit, const AttackState& attac
     if (!m)
         return false;
     const Agent& v = m->get_agent(victim);
-    ItemSlot blocking = v.get_wielded_item(1);
-    const ItemKind* shield = blocking.find_kind();
+    script::ItemSlot blocking = v.get_wielded_item(1);
+    const script::ItemKind* shield = blocking.find_kind();
     if (!shield || shield->has_flag(kItemFlagNotAShield))
         blocking = v.get_wielded_item(0);
-    const ItemKind* weapon = hit.weapon.find_kind();
+    const script::ItemKind* weapon = hit.weapon.find_kind();
     const float ratio = crushthrough_ratio(hit.raw_damage, hit.damage_type, weapon, attack, blocking.find_kind());
     if (ratio < 0.0f)
         return false;
-    const bool crushes = ratio > settings::battle.fCrushthroughThreshold;
-    ScriptRegisters& registers = script_registers();
+    const bool crushes = ratio > config::settings::battle.fCrushthroughThreshold;
+    core::ScriptRegisters& registers = core::script_registers();
     registers.set_trigger_param(0, victim);
     registers.set_trigger_param(1, hit.attacker);
     registers.set_trigger_param(2, static_cast<int64_t>(hit.raw_damage));
@@ -256,7 +256,7 @@ bool check_crushthrough(int32_t victim, const Hit& hit, const AttackState& attac
     return registers.trigger_result > 0;
 }
 
-void compute_hit_damage(const ItemSlot& weapon, const Missile* missile, float& raw_damage, uint8_t& uses_thrust,
+void compute_hit_damage(const script::ItemSlot& weapon, const Missile* missile, float& raw_damage, uint8_t& uses_thrust,
                         int32_t attacker, int32_t victim, const AttackState& attack, bool show_messages)
 {
     // Missiles carry their own damage from their flight; their record
@@ -270,16 +270,16 @@ void compute_hit_damage(const ItemSlot& weapon, const Missile* missile, float& r
     }
     const Agent* x = live_agent(attacker);
     const Agent* v = live_agent(victim);
-    const ItemKind* kind = weapon.find_kind();
-    const Vec3 victim_velocity = v ? v->get_world_velocity() : Vec3{};
-    const Vec3 attacker_velocity = x ? x->get_world_velocity() : Vec3{};
+    const script::ItemKind* kind = weapon.find_kind();
+    const core::Vec3 victim_velocity = v ? v->get_world_velocity() : core::Vec3{};
+    const core::Vec3 attacker_velocity = x ? x->get_world_velocity() : core::Vec3{};
     const bool couching = x && x->is_couching_lance();
     uses_thrust = attack.direction == kDirectionThrust ? 1 : 0;
     bool f53 = false;
     float d = 0.0f;
     if (!kind) {
         d = x && x->troop >= 0
-                ? (static_cast<float>(x->get_troop().attributes[kAttributeStrength]) * kFistStrengthFactor + kFistBase) *
+                ? (static_cast<float>(x->get_troop().attributes[script::kAttributeStrength]) * kFistStrengthFactor + kFistBase) *
                       attack.power
                 : kFistWithoutAttacker;
     } else {
@@ -291,13 +291,13 @@ void compute_hit_damage(const ItemSlot& weapon, const Missile* missile, float& r
         const float base = static_cast<float>(weapon.get_damage(uses_thrust != 0));
         d = couching ? base : base * attack.power * (0.5f + 0.5f * attack.get_hold_factor());
     }
-    const Vec3 relative = victim_velocity - attacker_velocity;
+    const core::Vec3 relative = victim_velocity - attacker_velocity;
     const float s = relative.length();
     if (couching) {
-        Vec3 lance{attack.blade_frame.f.x, attack.blade_frame.f.y, attack.blade_frame.f.z};
+        core::Vec3 lance{attack.blade_frame.f.x, attack.blade_frame.f.y, attack.blade_frame.f.z};
         (void)lance.normalize();
-        const Vec3 u = s > 1e-10f ? relative * (1.0f / s) : Vec3{0.0f, 1.0f, 0.0f};
-        d = (kCouchBase - lance.dot(u)) * kCouchScale * settings::battle.fCouchedLanceDamageMultiplier *
+        const core::Vec3 u = s > 1e-10f ? relative * (1.0f / s) : core::Vec3{0.0f, 1.0f, 0.0f};
+        d = (kCouchBase - lance.dot(u)) * kCouchScale * config::settings::battle.fCouchedLanceDamageMultiplier *
             (d + kCouchDamageBase) * std::pow(s, kCouchSpeedPower);
     } else {
         if (attack.direction == kDirectionOverswing && !f53)
@@ -314,25 +314,25 @@ void compute_hit_damage(const ItemSlot& weapon, const Missile* missile, float& r
     }
     if (x) {
         d *= x->factors[kFactorMeleeDamage];
-        const bool skip_skills = couching && !settings::battle.bApplySkillForCouchingDamage;
+        const bool skip_skills = couching && !config::settings::battle.bApplySkillForCouchingDamage;
         if (kind && x->troop >= 0 && !skip_skills) {
-            const Troop& troop = x->get_troop();
+            const script::Troop& troop = x->get_troop();
             const bool shield_hand = !x->get_wielded_item(1).is_empty();
             const int32_t index = kind->get_proficiency_index(shield_hand);
             const float proficiency =
-                index >= 0 && index < kProficiencyCount ? std::trunc(troop.proficiencies[static_cast<size_t>(index)]) : 0.0f;
+                index >= 0 && index < script::kProficiencyCount ? std::trunc(troop.proficiencies[static_cast<size_t>(index)]) : 0.0f;
             const int32_t type = kind->get_type();
             const Mission* m = live_mission();
-            const bool rain = m && m->weather.precipitation == Weather::kPrecipitationRain;
+            const bool rain = m && m->weather.precipitation == scene::Weather::kPrecipitationRain;
             const bool mounted = x->mount >= 0;
             const auto skill = [&](int32_t number) { return static_cast<float>(troop.get_skill_level(number)); };
-            const settings::BattleSettings& battle = settings::battle;
-            if (type == kItemTypeCrossbow) {
+            const config::settings::BattleSettings& battle = config::settings::battle;
+            if (type == script::kItemTypeCrossbow) {
                 if (rain)
                     d *= kRainCrossbow;
             } else {
                 d *= kProficiencyBase + kProficiencyShare * proficiency / 100.0f;
-                if (type == kItemTypeBow) {
+                if (type == script::kItemTypeBow) {
                     const float draw = std::min(skill(kSkillPowerDraw),
                                                 static_cast<float>(weapon.get_difficulty() + kBowDifficultyAllowance));
                     d *= 1.0f + draw * battle.fPowerDrawSkillDamageBonus;
@@ -340,16 +340,16 @@ void compute_hit_damage(const ItemSlot& weapon, const Missile* missile, float& r
                         d *= kMountedRangedBase + kMountedRangedStep * skill(kSkillHorseArchery);
                     if (rain)
                         d *= kRainBow;
-                } else if (type == kItemTypeThrown) {
+                } else if (type == script::kItemTypeThrown) {
                     d *= 1.0f + skill(kSkillPowerThrow) * battle.fPowerThrowSkillDamageBonus;
                     if (mounted)
                         d *= kMountedRangedBase + kMountedRangedStep * skill(kSkillHorseArchery);
-                } else if (type == kItemTypeOneHanded || type == kItemTypeTwoHanded || type == kItemTypePolearm) {
+                } else if (type == script::kItemTypeOneHanded || type == script::kItemTypeTwoHanded || type == script::kItemTypePolearm) {
                     d *= 1.0f + skill(kSkillPowerStrike) * battle.fPowerStrikeSkillDamageBonus;
                 }
-                d += static_cast<float>(troop.attributes[kAttributeStrength]) * kStrengthShare;
-                if (type == kItemTypeTwoHanded || type == kItemTypePolearm) {
-                    const bool polearm = type == kItemTypePolearm;
+                d += static_cast<float>(troop.attributes[script::kAttributeStrength]) * kStrengthShare;
+                if (type == script::kItemTypeTwoHanded || type == script::kItemTypePolearm) {
+                    const bool polearm = type == script::kItemTypePolearm;
                     const bool two_handed_property = kind->has_flag(kItemFlagTwoHandedProperty);
                     if (x->has_mount()) {
                         d *= battle.fDamagePenaltyMultiplierForTwoHandedAndPolearmWithMount;

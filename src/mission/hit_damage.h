@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+namespace zyn::script {
 struct ItemKind;
 struct ItemSlot;
+}  // namespace zyn::script
 
 namespace zyn::mission {
 
@@ -39,8 +41,8 @@ float melee_reference_speed(bool anyone_rides, int32_t speed_rating, bool thrust
 // The crush-through ratio of a blocked blow: attack strength over the
 // defending item's resistance; negative when the weapon can never break a
 // block. `defender` may be null (no blocking item).
-float crushthrough_ratio(float raw_damage, int32_t damage_type, const ItemKind* weapon, const AttackState& attack,
-                         const ItemKind* defender);
+float crushthrough_ratio(float raw_damage, int32_t damage_type, const script::ItemKind* weapon, const AttackState& attack,
+                         const script::ItemKind* defender);
 // Whether the blocked blow breaks through, after the template's crush-through
 // trigger (code -111) had its say.
 bool check_crushthrough(int32_t victim, const Hit& hit, const AttackState& attack);
@@ -48,7 +50,7 @@ bool check_crushthrough(int32_t victim, const Hit& hit, const AttackState& attac
 // The raw damage (within [0, 500]) of a melee blow with `weapon` (an empty
 // slot: fists) and whether the weapon's thrust damage applies. `attacker`
 // and `victim` may be -1 or free slots.
-void compute_hit_damage(const ItemSlot& weapon, const Missile* missile, float& raw_damage, uint8_t& uses_thrust,
+void compute_hit_damage(const script::ItemSlot& weapon, const Missile* missile, float& raw_damage, uint8_t& uses_thrust,
                         int32_t attacker, int32_t victim, const AttackState& attack, bool show_messages);
 
 }  // namespace zyn::mission

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
-#include "core/script_registers.h"
+#include "core/context/game_context.h"
+#include "core/context/script_registers.h"
 #include "mission/agent/action.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/agent/agent_pending_steps.h"
@@ -15,8 +15,8 @@
 #include "mission/hit_damage.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
-#include "script/item_kind.h"
-#include "script/item_slot.h"
+#include "script/items/item_kind.h"
+#include "script/items/item_slot.h"
 
 namespace zyn::mission {
 
@@ -64,10 +64,10 @@ Arc block_arc(int32_t t, int32_t dd)
 }
 
 // The item that blocks: the shield-hand item unless it is no shield, else the weapon.
-ItemSlot blocking_item(const Agent& v)
+script::ItemSlot blocking_item(const Agent& v)
 {
-    const ItemSlot shield = v.get_wielded_item(1);
-    const ItemKind* kind = shield.find_kind();
+    const script::ItemSlot shield = v.get_wielded_item(1);
+    const script::ItemKind* kind = shield.find_kind();
     if (kind && !kind->has_flag(kItemFlagNotAShield))
         return shield;
     return v.get_wielded_item(0);
@@ -85,15 +85,15 @@ float upper_elapsed(const Agent& v)
     return upper.progress * action.sequence(0).animation.duration / std::max(upper.speed, kMinChannelSpeed);
 }
 
-bool is_held_shield(const ItemSlot& slot)
+bool is_held_shield(const script::ItemSlot& slot)
 {
-    const ItemKind* kind = slot.find_kind();
+    const script::ItemKind* kind = slot.find_kind();
     return kind && kind->is_shield() && !kind->has_flag(kItemFlagNotAShield);
 }
 
 }  // namespace
 
-int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missile, const Vec4& a, const Vec4& b,
+int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missile, const core::Vec4& a, const core::Vec4& b,
                           int32_t direction, float& recoil)
 {
     (void)a, (void)b;
@@ -120,9 +120,9 @@ int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missi
             dr = attack.direction;
         }
     }
-    const ItemKind* x_weapon = x ? x->get_wielded_item(0).find_kind() : nullptr;
+    const script::ItemKind* x_weapon = x ? x->get_wielded_item(0).find_kind() : nullptr;
     const bool k = x_weapon && (x_weapon->capabilities & kCapabilityHitsLikeThrust) != 0;
-    const Vec4 from = x ? x->position : Vec4{};
+    const core::Vec4 from = x ? x->position : core::Vec4{};
     const float dx = from.x - v.position.x;
     const float dy = from.y - v.position.y;
     float theta = std::atan2(v.facing.x * dy - v.facing.y * dx, v.facing.x * dx + v.facing.y * dy);
@@ -139,14 +139,14 @@ int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missi
                                        (t == 0 && (dr == 0 || (dr == 3 && !k))));
         if (!meets || progress < kChamberFrom || progress >= kChamberTo)
             return 0;
-        if (!settings::battle.bCouchedLanceChambered && x && x->is_couching_lance())
+        if (!config::settings::battle.bCouchedLanceChambered && x && x->is_couching_lance())
             return 0;
         return kSweepChamberBlock;
     }
-    const ItemSlot blocker = blocking_item(v);
+    const script::ItemSlot blocker = blocking_item(v);
     const int32_t speed = blocker.find_kind() ? blocker.get_speed_rating() : 100;
     float needed = kBlockSeconds * 100.0f / static_cast<float>(std::max(speed, 1));
-    if (game_context().is_server() && v.network_player >= 0)
+    if (core::game_context().is_server() && v.network_player >= 0)
         needed = std::clamp(
             needed - kPingShare * static_cast<float>(mission_network().player_ping(v.network_player)) / 1000.0f, 0.0f,
             needed);
@@ -164,8 +164,8 @@ int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missi
     return 0;
 }
 
-BlockedHit resolve_blocked_hit(int32_t attacker, int32_t victim, const ItemSlot& weapon, Hit& hit,
-                               AttackState& attack, const Vec4& a, const Vec4& b, float& recoil)
+BlockedHit resolve_blocked_hit(int32_t attacker, int32_t victim, const script::ItemSlot& weapon, Hit& hit,
+                               AttackState& attack, const core::Vec4& a, const core::Vec4& b, float& recoil)
 {
     Mission& m = *mission();
     Agent& v = m.get_agent(victim);
@@ -176,7 +176,7 @@ BlockedHit resolve_blocked_hit(int32_t attacker, int32_t victim, const ItemSlot&
     hit.flags = 0;
     hit.attacker = attacker;
     hit.weapon = weapon;
-    const ItemKind* kind = weapon.find_kind();
+    const script::ItemKind* kind = weapon.find_kind();
     hit.damage_type = kind ? kind->get_damage_type(hit.uses_thrust != 0) : 2;
 
     bool plain_block = false;
@@ -190,7 +190,7 @@ BlockedHit resolve_blocked_hit(int32_t attacker, int32_t victim, const ItemSlot&
             plain_block = result == kSweepBlocked;
         }
     }
-    const ItemSlot shield = v.get_wielded_item(1);
+    const script::ItemSlot shield = v.get_wielded_item(1);
     if (result == 0 && !out.crushed)
         return out;
 
@@ -204,16 +204,16 @@ BlockedHit resolve_blocked_hit(int32_t attacker, int32_t victim, const ItemSlot&
             d *= 2.0f;
         if (result == kSweepTimedParry)
             d *= 0.5f;
-        const GameContext& context = game_context();
+        const core::GameContext& context = core::game_context();
         const bool hurts = m.are_agents_enemies(attacker, victim) || attacker < 0 ||
                            (!context.is_single_player() && m.friendly_fire.enabled == 1 && !m.no_friendly_fire && x &&
                             !x->is_ai());
         if (!context.is_client() && hurts) {
-            ItemKind& shield_kind = get_item_kind(shield.kind);
+            script::ItemKind& shield_kind = script::get_item_kind(shield.kind);
             if (shield_kind.triggers.has_trigger(kShieldTrigger)) {
                 // One layout on every path: the weapon's modifier, then the
                 // missile's item and its modifier (-1 for melee).
-                ScriptRegisters& registers = script_registers();
+                core::ScriptRegisters& registers = core::script_registers();
                 registers.set_trigger_param(0, victim);
                 registers.set_trigger_param(1, attacker);
                 registers.set_trigger_param(2, static_cast<int64_t>(d));
@@ -237,13 +237,13 @@ BlockedHit resolve_blocked_hit(int32_t attacker, int32_t victim, const ItemSlot&
         const bool own = shield.find_kind()->has_flag(kItemFlagOwnClash);
         sound = own ? (second ? 113 : 115) : (second ? 116 : 114);
     } else if (kind) {
-        const ItemKind* parrying = v.get_wielded_item(0).find_kind();
+        const script::ItemKind* parrying = v.get_wielded_item(0).find_kind();
         sound = parrying && parrying->has_flag(kItemFlagOwnClash) ? (second ? 110 : 112) : (second ? 112 : 111);
     }
     play_agent_sound(v, sound, kClashPitch, true);
     if (result != 0 && plain_block)
         attack.plain_block = 1;
-    ScriptRegisters& registers = script_registers();
+    core::ScriptRegisters& registers = core::script_registers();
     registers.set_trigger_param(0, victim);
     registers.set_trigger_param(1, attacker);
     registers.set_trigger_param(2, kind ? weapon.kind : -1);

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "core/vec4.h"
+#include "core/math/vec4.h"
 
-struct ItemSlot;
+namespace zyn::script { struct ItemSlot; }
 
 namespace zyn::mission {
 
@@ -18,7 +18,7 @@ struct Hit;
 
 // 0 not blocked, 5 block or shield, 6 timed parry, 7 chamber block; may
 // change the recoil factor. Missiles are not stopped by held shields yet.
-int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missile, const Vec4& a, const Vec4& b,
+int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missile, const core::Vec4& a, const core::Vec4& b,
                           int32_t direction, float& recoil);
 
 struct BlockedHit {
@@ -30,7 +30,7 @@ struct BlockedHit {
 // hit's raw damage, damage type and weapon, breaks blocks, wears the shield
 // that stopped the blow and runs the shield trigger (-80) and the block
 // trigger (-103).
-BlockedHit resolve_blocked_hit(int32_t attacker, int32_t victim, const ItemSlot& weapon, Hit& hit,
-                               AttackState& attack, const Vec4& a, const Vec4& b, float& recoil);
+BlockedHit resolve_blocked_hit(int32_t attacker, int32_t victim, const script::ItemSlot& weapon, Hit& hit,
+                               AttackState& attack, const core::Vec4& a, const core::Vec4& b, float& recoil);
 
 }  // namespace zyn::mission

@@ -3,13 +3,13 @@
 #include "config/application_settings.h"
 #include "mission/mission_network.h"
 #include "mission/mission_timer.h"
-#include "resources/face_params.h"
-#include "scene/entity.h"
-#include "scene/physics_bridge.h"
+#include "resources/characters/face_params.h"
+#include "scene/entities/entity.h"
+#include "scene/physics/physics_bridge.h"
 #include "scene/scene.h"
-#include "scene/terrain_generator.h"
-#include "scene/terrain_scene_target.h"
-#include "script/mission_template.h"
+#include "scene/terrain/terrain_generator.h"
+#include "scene/terrain/terrain_scene_target.h"
+#include "script/records/mission_template.h"
 #include "sound/sound_system.h"
 
 namespace zyn::mission {
@@ -19,7 +19,7 @@ namespace {
 std::unique_ptr<Mission> g_mission;
 
 constexpr int32_t kGroundPaintLayerUnset = -100;
-constexpr Vec4 kClearedSpawnPosition{10.0f, 10.0f, 10.0f, 0.0f};
+constexpr core::Vec4 kClearedSpawnPosition{10.0f, 10.0f, 10.0f, 0.0f};
 
 }  // namespace
 
@@ -30,7 +30,7 @@ Mission::Mission()
     player_shot_timer = mission_timer();
     division_timer = mission_timer();
     start_timer = mission_timer();
-    for (Timer& timer : script_timers)
+    for (core::Timer& timer : script_timers)
         timer = mission_timer();
     end_timer = mission_timer();
     round_timer = mission_timer();
@@ -42,7 +42,7 @@ Mission::Mission()
     agent_grid.init(kAgentGridCellSize);
     clear();
     // Their divisions come with every reset.
-    teams.resize(static_cast<size_t>(settings::team_record_count));
+    teams.resize(static_cast<size_t>(config::settings::team_record_count));
 }
 
 Mission::~Mission()
@@ -59,7 +59,7 @@ void Mission::clear()
     NetworkHandOverLock lock;
     // 2.-4.
     release_agent_physics();
-    physics_bridge().clear();
+    scene::physics_bridge().clear();
     scene.reset();
     // 5.
     scripted_camera.duration = 0.0f;
@@ -81,7 +81,7 @@ void Mission::clear()
     // 8.
     ground_paint.clear();
     // 9. The scene's occlusion geometry went with it.
-    sound_system().release_all_sound_geometry();
+    sound::sound_system().release_all_sound_geometry();
     // 10. Corpses and stuck meshes died with the scene.
     local_missiles.clear();
     corpses.clear();
@@ -112,9 +112,9 @@ void Mission::clear()
     direction_key = 0;
     round_reset_done = false;
     // 14.
-    clear_head_cache();
-    terrain_generator().free_layers();
-    terrain_generator().reset_flora_lists();
+    resources::clear_head_cache();
+    scene::terrain_generator().free_layers();
+    scene::terrain_generator().reset_flora_lists();
     terrain_target.reset();
     // 15.
     launching_missile = nullptr;
@@ -130,16 +130,16 @@ void Mission::release_agent_physics()
     // The world that owns the rigid bodies goes right after: no entity may
     // reach into it from its teardown.
     if (scene) {
-        for (const std::unique_ptr<Entity>& entity : scene->entities)
+        for (const std::unique_ptr<scene::Entity>& entity : scene->entities)
             entity->rigid_body = nullptr;
-        for (const std::unique_ptr<Entity>& entity : scene->pending_entities)
+        for (const std::unique_ptr<scene::Entity>& entity : scene->pending_entities)
             entity->rigid_body = nullptr;
     }
     // The terrain generator lets go of its body in that world.
-    terrain_generator().remove_terrain_body();
+    scene::terrain_generator().remove_terrain_body();
 }
 
-MissionTemplate& Mission::get_template() const { return get_mission_template(template_no); }
+script::MissionTemplate& Mission::get_template() const { return script::get_mission_template(template_no); }
 
 void Mission::clear_agent_controls()
 {
@@ -152,7 +152,7 @@ void Mission::clear_agent_controls()
 
 void Mission::run_template_triggers(int32_t code)
 {
-    if (template_no >= 0 && template_no < mission_template_count())
+    if (template_no >= 0 && template_no < script::mission_template_count())
         get_template().triggers.process(code);
 }
 

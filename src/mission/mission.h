@@ -23,10 +23,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/engine_string.h"
-#include "core/position.h"
-#include "core/timer.h"
-#include "core/vec4.h"
+#include "core/math/position.h"
+#include "core/math/vec4.h"
+#include "core/tasks/timer.h"
+#include "core/text/engine_string.h"
 #include "mission/agent/agent.h"
 #include "mission/agent_grid.h"
 #include "mission/entry_point.h"
@@ -40,25 +40,32 @@
 #include "mission/player_rings.h"
 #include "mission/team.h"
 #include "mission/team_relations.h"
-#include "scene/ai_mesh.h"
-#include "scene/ground_paint.h"
-#include "scene/weather.h"
-#include "script/inventory_slots.h"
-#include "script/item_slot.h"
-#include "script/troop.h"
+#include "scene/lighting/weather.h"
+#include "scene/navigation/ai_mesh.h"
+#include "scene/terrain/ground_paint.h"
+#include "script/items/inventory_slots.h"
+#include "script/items/item_slot.h"
+#include "script/records/troop.h"
 
-class Body;
-class Entity;
-class FaceBody;
-class Mesh;
-class MetaMesh;
-class Scene;
-class Site;
-class TerrainSceneTarget;
-struct Light;
+namespace zyn::core { struct Light; }
+namespace zyn::script {
 struct MissionTemplate;
 struct MissionTemplateGroup;
 struct Skybox;
+}  // namespace zyn::script
+namespace zyn::resources {
+class Body;
+class FaceBody;
+class Mesh;
+class MetaMesh;
+}  // namespace zyn::resources
+namespace zyn::scene {
+class Entity;
+class Scene;
+class Site;
+class TerrainSceneTarget;
+}  // namespace zyn::scene
+
 
 namespace zyn::mission {
 
@@ -121,7 +128,7 @@ public:
     // Keeps the player's item copies in step when one of the player's
     // items changes (template flag 0x10000 only): the first copy holding
     // the old item takes the new one.
-    void update_player_item(const ItemSlot& old_slot, const ItemSlot& new_slot);
+    void update_player_item(const script::ItemSlot& old_slot, const script::ItemSlot& new_slot);
     // Turns the prepared mission into a running battle (mission_start.cpp):
     // the site's scene, terrain, physics world, entry points and objects,
     // the template groups' first agents, then start events -19 and -20.
@@ -134,11 +141,11 @@ public:
     void update_agent_counts();
     // The camera of the frame: the scene's view, the listener, the rain,
     // and every agent's level of detail.
-    void set_camera_frame(const Position& frame, float zoom);
-    void update_agent_detail(float zoom, const Vec3& camera);
+    void set_camera_frame(const core::Position& frame, float zoom);
+    void update_agent_detail(float zoom, const core::Vec3& camera);
     // No checks.
-    [[nodiscard]] MissionTemplate& get_template() const;
-    [[nodiscard]] Site& get_site() const;
+    [[nodiscard]] script::MissionTemplate& get_template() const;
+    [[nodiscard]] scene::Site& get_site() const;
     // Zeroes both control words of every live agent.
     void clear_agent_controls();
     // Runs the template's triggers of an event code; nothing while the
@@ -167,7 +174,7 @@ public:
     // Spawning (mission_spawn.cpp, mission_agent_entity.cpp,
     // mission_entry_points.cpp). The new agent's id; the chosen horse of a
     // human goes to `chosen_horse` (kind -1 when none).
-    int32_t spawn_agent(const SpawnRequest& request, ItemSlot& chosen_horse);
+    int32_t spawn_agent(const SpawnRequest& request, script::ItemSlot& chosen_horse);
     // The human, then its chosen horse under it; the rider's id.
     int32_t spawn_agent_with_horse(const SpawnRequest& request);
     void create_agent_entity(int32_t id);
@@ -185,7 +192,7 @@ public:
     // False when no troop could be chosen.
     bool spawn_from_group(int32_t j);
     [[nodiscard]] GroupTroopChoice choose_group_troop(int32_t j);
-    [[nodiscard]] bool is_stack_eligible(const MissionTemplateGroup& group, const PartyStack& stack, int32_t index,
+    [[nodiscard]] bool is_stack_eligible(const script::MissionTemplateGroup& group, const PartyStack& stack, int32_t index,
                                          const StackAvailability& available) const;
     // The group's pending count grows by n scaled by the battle size and
     // the side's advantage (at least 1), or as its flags say.
@@ -223,7 +230,7 @@ public:
     // The nearest face body or mission-object use body that a thin capsule
     // from start to end touches: either `body` (a face) or `entity` (an
     // object's entity; objects win ties within 0.25 of squared distance).
-    void find_nearest_body_on_segment(const Vec4& start, const Vec4& end, Body*& body, Entity*& entity) const;
+    void find_nearest_body_on_segment(const core::Vec4& start, const core::Vec4& end, resources::Body*& body, scene::Entity*& entity) const;
     // The movement key (forward, backward, left, right) pressed this frame, if any.
     void track_movement_keys();
     // The terrain height at (x, y); 0 without a scene or terrain.
@@ -254,7 +261,7 @@ public:
     // A new live object (id -1: the next free id; else exactly that id),
     // with its entity, bodies and creation trigger; returns the id, or -1
     // when a given id is negative.
-    int32_t add_mission_object(int32_t type, int32_t kind, int32_t value, const Position& frame, int32_t agent,
+    int32_t add_mission_object(int32_t type, int32_t kind, int32_t value, const core::Position& frame, int32_t agent,
                                int32_t id);
     // The object's entity, meshes, bodies, occlusion geometry and physics,
     // then its creation trigger and settling.
@@ -284,27 +291,27 @@ public:
     void record_player_action(int32_t channel, int32_t request, bool mark);
     void empty_player_rings();
 
-    std::unique_ptr<Scene> scene;  // null between missions
+    std::unique_ptr<scene::Scene> scene;  // null between missions
     AgentPool agent_pool;
     std::vector<std::unique_ptr<Missile>> local_missiles;  // a client's own shots, oldest first
     MissilePool missile_pool;
     std::vector<int32_t> stuck_mesh_objects;  // mission objects carrying stuck missiles
-    std::vector<MetaMesh*> stuck_meshes;      // parallel to stuck_mesh_objects
+    std::vector<resources::MetaMesh*> stuck_meshes;      // parallel to stuck_mesh_objects
     int32_t player_agent = -1;
     int32_t player_horse = -1;
-    std::array<ItemSlot, kInventorySlotCount> player_inventory;
-    std::array<ItemSlot, kEquipmentSlotCount> player_equipment;
+    std::array<script::ItemSlot, script::kInventorySlotCount> player_inventory;
+    std::array<script::ItemSlot, script::kEquipmentSlotCount> player_equipment;
     float scripted_view_value = 0.0f;
     std::array<int32_t, kTeamPropKindCount> team_prop_kinds;  // scene prop kind per team, -1 none
     std::array<int32_t, kMarkedPropCount> marked_props;       // mission object ids, -1 none
-    Timer player_shot_timer;
+    core::Timer player_shot_timer;
     bool player_spawned = false;
     std::array<EntryPoint, kEntryPointCount> entry_points;
     int32_t mission_counter = 0;
     std::array<uint32_t, kPathSearchStatCount> path_search_stats{};
     std::vector<Team> teams;  // [Network] iNumPlayersLimit + 1
     std::array<TeamRelations, kRelationTeamCount> team_relations;
-    Timer division_timer;
+    core::Timer division_timer;
     int32_t template_no = 0;   // the mission template
     int32_t site = 0;
     int32_t player_entry = 0;  // where template groups with flag 4 place the player
@@ -315,15 +322,15 @@ public:
     int32_t other_side = 0;  // the side list that is not the player's
     std::array<std::array<int32_t, kAgentStatusCount>, kRelationTeamCount> agent_counts{};  // humans by team and status
     float agent_counts_changed_at = 0.0f;  // mission seconds
-    Timer start_timer;
-    std::array<Timer, kScriptTimerCount> script_timers;
-    Timer end_timer;
+    core::Timer start_timer;
+    std::array<core::Timer, kScriptTimerCount> script_timers;
+    core::Timer end_timer;
     bool end_armed = false;
     bool multiplayer_mission = false;
-    Timer round_timer;
-    std::vector<Entity*> extra_entities;
-    std::vector<Mesh*> interior_meshes;  // copies on the interior entity
-    GroundPaint ground_paint;
+    core::Timer round_timer;
+    std::vector<scene::Entity*> extra_entities;
+    std::vector<resources::Mesh*> interior_meshes;  // copies on the interior entity
+    scene::GroundPaint ground_paint;
     int32_t battle_advantage = 0;
     int32_t script_hold_value = 0;
     uint32_t template_flags = 0;
@@ -334,28 +341,28 @@ public:
     bool in_conversation = false;
     bool starting = false;
     int32_t conversation_troop = 0;
-    Vec4 player_spawn_position;
-    Mesh* river_mesh = nullptr;
+    core::Vec4 player_spawn_position;
+    resources::Mesh* river_mesh = nullptr;
     float river_flow = 0.0f;
-    Light* sun_light = nullptr;
-    Light* fill_light = nullptr;
-    Entity* precipitation_entity = nullptr;
-    Entity* sun_flare_entity = nullptr;
-    MetaMesh* sun_flare_mesh = nullptr;
-    std::array<Entity*, kCrosshairParts> crosshair_entities{};  // up, left, right
-    std::array<Entity*, kDirectionArrows> arrow_entities{};    // up, right, down, left
+    core::Light* sun_light = nullptr;
+    core::Light* fill_light = nullptr;
+    scene::Entity* precipitation_entity = nullptr;
+    scene::Entity* sun_flare_entity = nullptr;
+    resources::MetaMesh* sun_flare_mesh = nullptr;
+    std::array<scene::Entity*, kCrosshairParts> crosshair_entities{};  // up, left, right
+    std::array<scene::Entity*, kDirectionArrows> arrow_entities{};    // up, right, down, left
     int32_t rain_sound = -1;
-    Weather weather;
+    scene::Weather weather;
     int32_t talk_target_agent = -1;
-    Position camera_frame;
+    core::Position camera_frame;
     bool announce_friendly_arrivals = false;
     bool announce_enemy_arrivals = false;
     MissionObjectPool mission_object_pool;
-    AiMesh ai_mesh;
+    scene::AiMesh ai_mesh;
     EntityFadePool entity_fade_pool;
-    std::vector<Entity*> corpses;  // oldest first
+    std::vector<scene::Entity*> corpses;  // oldest first
     std::array<int32_t, kDebugViewWords> debug_view{};
-    EngineString terrain_name;
+    core::EngineString terrain_name;
     ScriptedCamera scripted_camera;
     ScreenTint screen_tint;
     TimeSpeed time_speed;
@@ -377,16 +384,16 @@ public:
     MissionUpdateListener update_listener;  // told of every step of a frame; empty: nobody
     bool slow_motion = false;               // the battle window's slow-motion switch
     bool ending_network_mission = false;    // the battle window began to end a network mission
-    std::unique_ptr<TerrainSceneTarget> terrain_target;  // the scene the terrain generator builds into
+    std::unique_ptr<scene::TerrainSceneTarget> terrain_target;  // the scene the terrain generator builds into
 
 private:
     void append_side_parties(int32_t side, int32_t party);
     void tell_start(MissionStartStep step);
     void tell_update(MissionUpdateStep step);
     void grow_outer_bounds_over_props();
-    Skybox* find_weather_skybox();  // null when the weather chose none
+    script::Skybox* find_weather_skybox();  // null when the weather chose none
     void add_sky_entity();
-    void add_precipitation_entity(const Skybox* sky);
+    void add_precipitation_entity(const script::Skybox* sky);
     void add_sun_flare_entity();
     void add_gadget_entities(int32_t region);
     void take_entry_points_from_scene();

@@ -2,22 +2,22 @@
 // scale and collision capsule, its figure and equipment, the dust and
 // splash particles that follow it, and its place on the ground.
 
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
-#include "resources/agent_visual.h"
-#include "resources/body.h"
-#include "resources/face_params.h"
-#include "resources/skin.h"
-#include "scene/agent_visual_entity.h"
-#include "scene/entity.h"
-#include "scene/particle_system.h"
+#include "resources/bodies/body.h"
+#include "resources/characters/agent_visual.h"
+#include "resources/characters/face_params.h"
+#include "resources/characters/skin.h"
+#include "scene/entities/agent_visual_entity.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/particle_system.h"
 #include "scene/scene.h"
-#include "scene/site.h"
-#include "script/item_kind.h"
-#include "script/particle_system_kind.h"
-#include "script/skybox.h"
-#include "script/troop.h"
+#include "scene/sites/site.h"
+#include "script/items/item_kind.h"
+#include "script/records/particle_system_kind.h"
+#include "script/records/skybox.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -39,8 +39,8 @@ constexpr float kHumanLow = 1.3f;
 constexpr float kHumanHighForward = 0.01f;
 constexpr float kHumanHigh = 2.3f;
 constexpr float kHorseRadius = 0.4f;
-constexpr Vec4 kHorseEnd1{0.0f, 0.8f, 0.8f, 0.0f};
-constexpr Vec4 kHorseEnd2{0.0f, -0.3f, 0.7f, 0.0f};
+constexpr core::Vec4 kHorseEnd1{0.0f, 0.8f, 0.8f, 0.0f};
+constexpr core::Vec4 kHorseEnd2{0.0f, -0.3f, 0.7f, 0.0f};
 
 // Dust and splashes: offsets in the agent's axes.
 constexpr float kSnowDustHeight = 0.1f;
@@ -63,7 +63,7 @@ void Mission::create_agent_entity(int32_t id)
     agent.actions = &action_table();
     if (human) {
         agent.channels[kUpperChannel].root_bone = kUpperRootBone;
-        Troop* troop = find_troop(agent.troop);
+        script::Troop* troop = script::find_troop(agent.troop);
         const bool keeps = troop && troop->is_hero() && (troop->flags & kTroopFlagOwnEquipment) != 0;
         if (troop && id != player_agent && !keeps)
             troop->choose_equipment(static_cast<uint32_t>(agent.party_member), (agent.spawn_flags & kSpawnNeedsFlag29) != 0,
@@ -72,14 +72,14 @@ void Mission::create_agent_entity(int32_t id)
     // 2.
     agent.set_action(kLowerChannel, kClearBothChannels);
     agent.set_action(kUpperChannel, kClearBothChannels);
-    if (game_context().is_server()) {
+    if (core::game_context().is_server()) {
         NetworkHandOverLock lock;
         mission_network().set_replicated_int(id, kReplicatedLowerChannel, -2 * kClearPriority, true);
         mission_network().set_replicated_int(id, kReplicatedUpperChannel, -2 * kClearPriority, true);
     }
     // 4. The scale: the skin's for a human, 1 for a horse.
     if (human) {
-        const Skin* skin = agent.skin >= 0 && agent.skin < face_params().skin_count ? find_skin(agent.skin) : nullptr;
+        const resources::Skin* skin = agent.skin >= 0 && agent.skin < resources::face_params().skin_count ? resources::find_skin(agent.skin) : nullptr;
         agent.scale = skin ? skin->scale : 0.0f;
     } else {
         agent.scale = 1.0f;
@@ -88,21 +88,21 @@ void Mission::create_agent_entity(int32_t id)
     equip_agent_from_troop(id);
     // 3., 5. The entity, its animator and the collision capsule.
     if (scene) {
-        agent.visual = std::make_unique<VisualSlots>();
-        AgentVisualRequest request;
+        agent.visual = std::make_unique<resources::VisualSlots>();
+        scene::AgentVisualRequest request;
         request.agent = human ? id : -1;
         request.troop_or_horse = human ? agent.troop : agent.horse_item.kind;
         request.frame.origin = agent.position;
         request.face_seed = agent.party_member;
-        agent.entity = create_agent_visual_entity(*scene, request, *agent.visual);
-        agent.entity->flags = kEntityNoReflectionInMode2;
+        agent.entity = scene::create_agent_visual_entity(*scene, request, *agent.visual);
+        agent.entity->flags = scene::kEntityNoReflectionInMode2;
         agent.entity->owner_index = id;
-        agent.entity->kind = kAgentEntityKind;
+        agent.entity->kind = scene::kAgentEntityKind;
         const float s = agent.scale;
-        std::unique_ptr<CapsuleBody> capsule =
-            human ? std::make_unique<CapsuleBody>(kHumanRadius * s, Vec4{0.0f, 0.0f, kHumanLow * s, 0.0f},
-                                                  Vec4{0.0f, kHumanHighForward * s, kHumanHigh * s, 0.0f})
-                  : std::make_unique<CapsuleBody>(kHorseRadius * s, kHorseEnd1 * s, kHorseEnd2 * s);
+        std::unique_ptr<resources::CapsuleBody> capsule =
+            human ? std::make_unique<resources::CapsuleBody>(kHumanRadius * s, core::Vec4{0.0f, 0.0f, kHumanLow * s, 0.0f},
+                                                  core::Vec4{0.0f, kHumanHighForward * s, kHumanHigh * s, 0.0f})
+                  : std::make_unique<resources::CapsuleBody>(kHorseRadius * s, kHorseEnd1 * s, kHorseEnd2 * s);
         agent.entity->collision_body = std::move(capsule);
         agent.rebuild_visual();
     }
@@ -118,15 +118,15 @@ void Mission::attach_agent_particles(int32_t id)
     Agent& agent = get_agent(id);
     if (!agent.entity || !scene)
         return;
-    const Site& place = get_site();
-    auto attach = [&](EngineParticleSystem which, const Vec3& offset, int32_t effect) -> ParticleSystem* {
-        const int32_t kind = engine_particle_system(which);
+    const scene::Site& place = get_site();
+    auto attach = [&](script::EngineParticleSystem which, const core::Vec3& offset, int32_t effect) -> scene::ParticleSystem* {
+        const int32_t kind = script::engine_particle_system(which);
         if (kind < 0)
             return nullptr;
-        std::unique_ptr<ParticleSystem> system = create_particle_system(kind, offset, scene->particle_clock);
+        std::unique_ptr<scene::ParticleSystem> system = scene::create_particle_system(kind, offset, scene->particle_clock);
         if (!system)
             return nullptr;
-        ParticleSystem* made = system.get();
+        scene::ParticleSystem* made = system.get();
         agent.entity->attach_particle_system(std::move(system));
         agent.effects[static_cast<size_t>(effect)] = made;
         return made;
@@ -134,20 +134,20 @@ void Mission::attach_agent_particles(int32_t id)
     // 2. Dust outdoors, by the ground's weather.
     if ((place.flags & kSiteInterior) == 0) {
         if (weather.region_type == kSnowRegion)
-            attach(EngineParticleSystem::hoof_dust_snow, Vec3{0.0f, 0.0f, kSnowDustHeight}, 0);
-        else if (weather.precipitation == Weather::kPrecipitationRain)
-            attach(EngineParticleSystem::hoof_dust_mud, Vec3{0.0f, 0.0f, kMudDustHeight}, 0);
-        else if (weather.precipitation == Weather::kPrecipitationNone)
-            attach(EngineParticleSystem::hoof_dust, Vec3{0.0f, 0.0f, kDustHeight}, 0);
+            attach(script::EngineParticleSystem::hoof_dust_snow, core::Vec3{0.0f, 0.0f, kSnowDustHeight}, 0);
+        else if (weather.precipitation == scene::Weather::kPrecipitationRain)
+            attach(script::EngineParticleSystem::hoof_dust_mud, core::Vec3{0.0f, 0.0f, kMudDustHeight}, 0);
+        else if (weather.precipitation == scene::Weather::kPrecipitationNone)
+            attach(script::EngineParticleSystem::hoof_dust, core::Vec3{0.0f, 0.0f, kDustHeight}, 0);
     }
     // 3. Splashes, cut off at the water's height.
     const float forward = agent.is_human() ? 0.0f : kHorseSplashForward;
-    if (ParticleSystem* splash = attach(EngineParticleSystem::water_splash_1, Vec3{0.0f, forward, kSplashHeight}, 1))
+    if (scene::ParticleSystem* splash = attach(script::EngineParticleSystem::water_splash_1, core::Vec3{0.0f, forward, kSplashHeight}, 1))
         splash->base_height = water_level;
-    if (ParticleSystem* splash = attach(EngineParticleSystem::water_splash_2, Vec3{0.0f, forward, kSplashHeight}, 2))
+    if (scene::ParticleSystem* splash = attach(script::EngineParticleSystem::water_splash_2, core::Vec3{0.0f, forward, kSplashHeight}, 2))
         splash->base_height = water_level + kSecondSplashRise;
-    if (ParticleSystem* splash =
-            attach(EngineParticleSystem::water_splash_3, Vec3{0.0f, forward + kThirdSplashForward, kSplashHeight}, 3))
+    if (scene::ParticleSystem* splash =
+            attach(script::EngineParticleSystem::water_splash_3, core::Vec3{0.0f, forward + kThirdSplashForward, kSplashHeight}, 3))
         splash->base_height = water_level + kThirdSplashRise;
 }
 

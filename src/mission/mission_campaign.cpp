@@ -4,10 +4,10 @@
 
 namespace zyn::mission {
 
-Seam<MissionCampaign>& mission_campaign_seam()
+core::Seam<MissionCampaign>& mission_campaign_seam()
 {
     static MissionCampaign no_campaign;
-    static Seam<MissionCampaign> seam("mission: campaign", no_campaign);
+    static core::Seam<MissionCampaign> seam("mission: campaign", no_campaign);
     return seam;
 }
 MissionCampaign& mission_campaign() { return mission_campaign_seam().get(); }

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/vec2.h"
+#include "core/math/vec2.h"
 
+namespace zyn::core {
 template <class Interface>
 class Seam;
+}  // namespace zyn::core
 
 namespace zyn::mission {
 
@@ -91,7 +93,7 @@ public:
     [[nodiscard]] virtual int32_t random_seed() const { return 0; }
     // The main party's position on the map, the map's region type under it
     // and the 16 terrain weights around it (by region type).
-    [[nodiscard]] virtual Vec2 main_party_position() const { return Vec2{}; }
+    [[nodiscard]] virtual core::Vec2 main_party_position() const { return core::Vec2{}; }
     [[nodiscard]] virtual int32_t main_party_region() const { return kPlainRegion; }
     [[nodiscard]] virtual std::array<float, kRegionTypeCount> terrain_weights_near_main_party() const { return {}; }
     // The scene overrides: put back to "no override", and read.
@@ -99,7 +101,7 @@ public:
     [[nodiscard]] virtual SceneOverrides scene_overrides() const { return {}; }
 };
 
-Seam<MissionCampaign>& mission_campaign_seam();
+core::Seam<MissionCampaign>& mission_campaign_seam();
 MissionCampaign& mission_campaign();
 void set_mission_campaign(MissionCampaign* campaign);  // null restores the default
 

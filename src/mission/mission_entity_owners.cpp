@@ -2,7 +2,9 @@
 
 #include <utility>
 
-#include "scene/physics_bridge.h"
+#include "scene/physics/physics_bridge.h"
+
+namespace zyn::mission {
 
 float MissionEntityOwners::agent_time_scale(int32_t agent_index) const
 {
@@ -11,11 +13,11 @@ float MissionEntityOwners::agent_time_scale(int32_t agent_index) const
     return m_time_scales[static_cast<size_t>(agent_index)];
 }
 
-const ScenePropInstance* MissionEntityOwners::scene_prop_of_object(int32_t object_index) const
+const resources::ScenePropInstance* MissionEntityOwners::scene_prop_of_object(int32_t object_index) const
 {
     if (object_index < 0 || static_cast<size_t>(object_index) >= m_props.size())
         return nullptr;
-    const ScenePropInstance& prop = m_props[static_cast<size_t>(object_index)];
+    const resources::ScenePropInstance& prop = m_props[static_cast<size_t>(object_index)];
     return prop.kind ? &prop : nullptr;
 }
 
@@ -29,7 +31,7 @@ bool MissionEntityOwners::set_agent_time_scale(int32_t agent_index, float scale)
     return true;
 }
 
-bool MissionEntityOwners::set_object_scene_prop(int32_t object_index, const ScenePropInstance& prop)
+bool MissionEntityOwners::set_object_scene_prop(int32_t object_index, const resources::ScenePropInstance& prop)
 {
     if (object_index < 0)
         return false;
@@ -39,7 +41,7 @@ bool MissionEntityOwners::set_object_scene_prop(int32_t object_index, const Scen
     return true;
 }
 
-void MissionEntityOwners::ragdoll_contact(const RagdollBodyListener& listener, const platform::PhysicsBody& other,
+void MissionEntityOwners::ragdoll_contact(const scene::RagdollBodyListener& listener, const platform::PhysicsBody& other,
                                           const platform::PhysicsContactPoint& point)
 {
     if (m_ragdoll_contacts.size() < kMaxRagdollContacts)
@@ -63,3 +65,5 @@ MissionEntityOwners& mission_entity_owners()
     static MissionEntityOwners owners;
     return owners;
 }
+
+}  // namespace zyn::mission

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "platform/physics/physics_world.h"
-#include "resources/meta_mesh.h"
-#include "scene/entity_owners.h"
+#include "resources/meshes/meta_mesh.h"
+#include "scene/entities/entity_owners.h"
+
+namespace zyn::mission {
 
 // One contact of a ragdoll bone: the bone's body, the body it touched, the
 // flag the agent code gave the bone, and the point.
@@ -21,12 +23,12 @@ struct RagdollContact {
     platform::PhysicsContactPoint point;
 };
 
-class MissionEntityOwners final : public EntityOwners {
+class MissionEntityOwners final : public scene::EntityOwners {
 public:
     [[nodiscard]] float agent_time_scale(int32_t agent_index) const override;
-    [[nodiscard]] const ScenePropInstance* scene_prop_of_object(int32_t object_index) const override;
+    [[nodiscard]] const resources::ScenePropInstance* scene_prop_of_object(int32_t object_index) const override;
     // Kept until taken, at most kMaxRagdollContacts; further ones are dropped.
-    void ragdoll_contact(const RagdollBodyListener& listener, const platform::PhysicsBody& other,
+    void ragdoll_contact(const scene::RagdollBodyListener& listener, const platform::PhysicsBody& other,
                          const platform::PhysicsContactPoint& point) override;
     // The contacts since the last call, oldest first.
     [[nodiscard]] std::vector<RagdollContact> take_ragdoll_contacts();
@@ -36,14 +38,16 @@ public:
 
     // Negative indices are refused (false).
     bool set_agent_time_scale(int32_t agent_index, float scale);
-    bool set_object_scene_prop(int32_t object_index, const ScenePropInstance& prop);
+    bool set_object_scene_prop(int32_t object_index, const resources::ScenePropInstance& prop);
     // A new mission: every agent at normal speed, no object a prop, no contacts.
     void clear();
 
 private:
     std::vector<float> m_time_scales;  // by agent index; 1 where unset
-    std::vector<ScenePropInstance> m_props;  // by object index; kind null where none
+    std::vector<resources::ScenePropInstance> m_props;  // by object index; kind null where none
     std::vector<RagdollContact> m_ragdoll_contacts;
 };
 
 MissionEntityOwners& mission_entity_owners();
+
+}  // namespace zyn::mission

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "core/random_draws.h"
+#include "core/random/random_draws.h"
 #include "mission/mission.h"
-#include "resources/body.h"
+#include "resources/bodies/body.h"
 #include "scene/scene.h"
 
 namespace zyn::mission {
@@ -28,7 +28,7 @@ constexpr float kMaxSightLength = 15.0f;
 constexpr float kJitterRange = 1.2f;  // a retry lands within +-0.6
 
 // The offset of a new row from the row's start: back 1.8, half a place aside.
-Vec4 new_row(EntryPoint& entry)
+core::Vec4 new_row(EntryPoint& entry)
 {
     entry.rows += 1;
     entry.in_row = 0;
@@ -48,7 +48,7 @@ void Mission::advance_entry_point(int32_t entry_no)
     entry.spawn_timer.reset();
     entry.in_row += 1;
     entry.ground_face = nullptr;
-    Vec4 offset = entry.cursor.s * kPlaceSpacing;
+    core::Vec4 offset = entry.cursor.s * kPlaceSpacing;
     // 2.
     if (entry.in_row > kLastInRow)
         offset = new_row(entry);
@@ -56,27 +56,27 @@ void Mission::advance_entry_point(int32_t entry_no)
     bool placed = false;
     for (int32_t round = 0; round < kRounds && !placed; ++round) {
         for (int32_t attempt = 0; attempt < kTriesPerRound && !placed; ++attempt) {
-            Vec4& o = entry.cursor.origin;
-            const Vec3 candidate{o.x + offset.x, o.y + offset.y, o.z + offset.z};
+            core::Vec4& o = entry.cursor.origin;
+            const core::Vec3 candidate{o.x + offset.x, o.y + offset.y, o.z + offset.z};
             float ground = 0.0f;
-            FaceBody* face = nullptr;
+            resources::FaceBody* face = nullptr;
             if (scene)
                 scene->find_ground_below(candidate, ground, face);
             if (face) {
                 entry.ground_face = face;
                 const bool standable = (face->flags & kFaceWalkable) != 0 || std::fabs(face->normal.z) > kMinGroundNormalZ;
-                Body* blocker = nullptr;
+                resources::Body* blocker = nullptr;
                 const bool level = std::fabs(o.z - ground) < kMaxStepHeight;
                 if (standable && level &&
-                    scene->cast_ray(Vec3{o.x, o.y, o.z + kEyeHeight}, Vec3{candidate.x, candidate.y, ground + kEyeHeight},
+                    scene->cast_ray(core::Vec3{o.x, o.y, o.z + kEyeHeight}, core::Vec3{candidate.x, candidate.y, ground + kEyeHeight},
                                     blocker, kMaxSightLength)) {
-                    o = Vec4{candidate.x, candidate.y, ground, o.w};
+                    o = core::Vec4{candidate.x, candidate.y, ground, o.w};
                     placed = true;
                     break;
                 }
             }
-            offset.x = random_unit_float() * kJitterRange - kRowShift;
-            offset.y = random_unit_float() * kJitterRange - kRowShift;
+            offset.x = core::random_unit_float() * kJitterRange - kRowShift;
+            offset.y = core::random_unit_float() * kJitterRange - kRowShift;
         }
         if (!placed)
             offset = new_row(entry);

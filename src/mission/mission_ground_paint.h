@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-class EngineString;
+namespace zyn::core { class EngineString; }
+namespace zyn::scene {
 struct GroundPaint;
 struct TerrainCode;
+}  // namespace zyn::scene
 
 namespace zyn::mission {
 
@@ -21,13 +23,13 @@ struct GroundPaintLimits {
 };
 
 // The limits of the terrain the generator builds from the code.
-[[nodiscard]] GroundPaintLimits ground_paint_limits(const TerrainCode& code);
+[[nodiscard]] GroundPaintLimits ground_paint_limits(const scene::TerrainCode& code);
 
 // Reads the section (the bytes after its magic) into `paint`. A negative
 // layer count, a painted size outside the limits or a damaged section is
 // refused with one warning naming the site; the paint is then left empty.
 // More than 13 layers read as 13.
 [[nodiscard]] bool read_ground_paint(const std::vector<uint8_t>& section, const GroundPaintLimits& limits,
-                                     const EngineString& site_id, GroundPaint& paint);
+                                     const core::EngineString& site_id, scene::GroundPaint& paint);
 
 }  // namespace zyn::mission

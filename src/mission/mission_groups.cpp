@@ -9,16 +9,16 @@
 
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
-#include "core/crt_random.h"
-#include "core/game_context.h"
-#include "core/language_table.h"
-#include "core/log.h"
-#include "core/random_draws.h"
+#include "core/context/game_context.h"
+#include "core/log/log.h"
+#include "core/random/crt_random.h"
+#include "core/random/random_draws.h"
+#include "core/text/language_table.h"
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
-#include "scene/site.h"
-#include "script/mission_template.h"
-#include "script/troop.h"
+#include "scene/sites/site.h"
+#include "script/records/mission_template.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -66,14 +66,14 @@ int32_t round_halves_down(float x)
     return static_cast<int32_t>(x - whole > 0.5f ? whole + 1.0f : whole);
 }
 
-bool is_mounted(const Troop& troop, const MissionTemplateGroup& group)
+bool is_mounted(const script::Troop& troop, const script::MissionTemplateGroup& group)
 {
     return (troop.flags & kTroopFlagMountedSoldier) != 0 && (group.equipment_flags & kEquipmentMountedOnFoot) == 0;
 }
 
-bool hero_fit_to_fight(const Troop& troop, bool player)
+bool hero_fit_to_fight(const script::Troop& troop, bool player)
 {
-    const float threshold = player ? settings::campaign.fPlayerWoundedThreshold : settings::campaign.fHeroWoundedThreshold;
+    const float threshold = player ? config::settings::campaign.fPlayerWoundedThreshold : config::settings::campaign.fHeroWoundedThreshold;
     return troop.hit_points >= threshold;
 }
 
@@ -81,7 +81,7 @@ bool hero_fit_to_fight(const Troop& troop, bool player)
 
 float battle_size_factor(float advantage)
 {
-    const float size = settings::battle.fBattleSize * kBattleSizeScale + kBattleSizeBase;
+    const float size = config::settings::battle.fBattleSize * kBattleSizeScale + kBattleSizeBase;
     return size * std::clamp((advantage + kAdvantageSpan) / kAdvantageSpan, kMinAdvantageFactor, kMaxAdvantageFactor);
 }
 
@@ -108,13 +108,13 @@ void Mission::add_group_count(int32_t j, int32_t n)
 {
     if (n == 0)
         return;
-    MissionTemplateGroup& group = get_template().groups[static_cast<size_t>(j)];
+    script::MissionTemplateGroup& group = get_template().groups[static_cast<size_t>(j)];
     const uint32_t flags = group.spawn_flags;
     if ((flags & kGroupCountAsGiven) == 0) {
         if ((flags & kGroupSingle) != 0) {
             n = 1;
         } else if ((flags & kGroupVisitors) != 0) {
-            n = j < kSiteEntrySlotCount ? static_cast<int32_t>(get_site().entry_slots[static_cast<size_t>(j)].values.size()) : 0;
+            n = j < scene::kSiteEntrySlotCount ? static_cast<int32_t>(get_site().entry_slots[static_cast<size_t>(j)].values.size()) : 0;
         } else {
             const float advantage = static_cast<float>(is_enemy_group(flags) ? -battle_advantage : battle_advantage);
             n = std::max(1, round_halves_down(battle_size_factor(advantage) * static_cast<float>(n)));
@@ -128,11 +128,11 @@ void Mission::add_reinforcements(int32_t j, int32_t n)
 {
     // 1.
     if (j < 0 || j >= get_template().group_count()) {
-        show_screen_message(EngineString("Invalid entry no for add_reinforcements"), kMessageColour);
+        core::show_screen_message(core::EngineString("Invalid entry no for add_reinforcements"), kMessageColour);
         return;
     }
     // 2.
-    const MissionTemplateGroup& group = get_template().groups[static_cast<size_t>(j)];
+    const script::MissionTemplateGroup& group = get_template().groups[static_cast<size_t>(j)];
     EntryPoint& entry = entry_points[static_cast<size_t>(group.entry_point)];
     entry.cursor = entry.origin_frame;
     entry.rows = 0;
@@ -148,12 +148,12 @@ void Mission::add_reinforcements(int32_t j, int32_t n)
 
 void Mission::spawn_reinforcements()
 {
-    MissionTemplate& battle = get_template();
+    script::MissionTemplate& battle = get_template();
     for (int32_t round = 0; round < kMaxRounds; ++round) {
         bool spawned = false;
         for (int32_t j = 0; j < battle.group_count() && j < kMaxTemplateGroups; ++j) {
-            MissionTemplateGroup& group = battle.groups[static_cast<size_t>(j)];
-            const bool visitors = (group.spawn_flags & kGroupVisitors) != 0 && j < kSiteEntrySlotCount &&
+            script::MissionTemplateGroup& group = battle.groups[static_cast<size_t>(j)];
+            const bool visitors = (group.spawn_flags & kGroupVisitors) != 0 && j < scene::kSiteEntrySlotCount &&
                                   !get_site().entry_slots[static_cast<size_t>(j)].values.empty();
             if (!visitors && (group.pending_count <= 0 || group_exhausted[static_cast<size_t>(j)]))
                 continue;
@@ -174,7 +174,7 @@ bool Mission::spawn_from_group(int32_t j)
     const GroupTroopChoice choice = choose_group_troop(j);
     if (choice.troop < 0)
         return false;
-    const MissionTemplateGroup& group = get_template().groups[static_cast<size_t>(j)];
+    const script::MissionTemplateGroup& group = get_template().groups[static_cast<size_t>(j)];
     SpawnRequest request;
     request.frame = entry_points[static_cast<size_t>(group.entry_point)].cursor;
     request.entry = group.entry_point;
@@ -184,7 +184,7 @@ bool Mission::spawn_from_group(int32_t j)
     request.team = choice.team;
     request.command_group = choice.command_group;
     request.party_member = choice.seed;
-    request.skin = get_troop(choice.troop).get_skin();
+    request.skin = script::get_troop(choice.troop).get_skin();
     request.override_mask = group.equipment_flags;
     request.ai_flags = group.ai_flags;
     request.override_count = group.override_count;
@@ -198,7 +198,7 @@ bool Mission::spawn_from_group(int32_t j)
 GroupTroopChoice Mission::choose_group_troop(int32_t j)
 {
     MissionCampaign& campaign = mission_campaign();
-    const MissionTemplateGroup& group = get_template().groups[static_cast<size_t>(j)];
+    const script::MissionTemplateGroup& group = get_template().groups[static_cast<size_t>(j)];
     const uint32_t flags = group.spawn_flags;
     GroupTroopChoice choice;
     choice.team = choice.command_group = group_team(flags);
@@ -207,24 +207,24 @@ GroupTroopChoice Mission::choose_group_troop(int32_t j)
 
     if ((flags & kGroupVisitors) != 0) {
         // 1. The site's visitors of this group, last first.
-        if (j >= kSiteEntrySlotCount)
+        if (j >= scene::kSiteEntrySlotCount)
             return choice;
-        SiteEntrySlot& visitors = get_site().entry_slots[static_cast<size_t>(j)];
+        scene::SiteEntrySlot& visitors = get_site().entry_slots[static_cast<size_t>(j)];
         if (visitors.values.empty())
             return choice;
         choice.troop = visitors.values.back();
         visitors.values.pop_back();
         choice.seed = visitors.value;
-        if (choice.seed == kEmptyEntrySlotValue)
+        if (choice.seed == scene::kEmptyEntrySlotValue)
             choice.seed = campaign.random_seed() * kVisitorSeedCampaign + group.spawned_count * kVisitorSeedSpawned +
                           j * kVisitorSeedGroup + site * kVisitorSeedSite;
     } else if ((flags & kGroupPlayerOrHero) != 0) {
         // 2. The player at the player's entry, else a hero placed here.
         if (group.entry_point == player_entry) {
             choice.troop = player_troop;
-        } else if (frame_counter == 0 && troop_count() >= 2) {
-            for (int32_t t = troop_count() - 1; t >= 1; --t) {
-                const Troop& troop = get_troop(t);
+        } else if (frame_counter == 0 && script::troop_count() >= 2) {
+            for (int32_t t = script::troop_count() - 1; t >= 1; --t) {
+                const script::Troop& troop = script::get_troop(t);
                 if (troop.site == site && troop.entry == group.entry_point && !troop.in_battle) {
                     choice.troop = t;
                     break;
@@ -246,7 +246,7 @@ GroupTroopChoice Mission::choose_group_troop(int32_t j)
         bool from_list = true;
         if ((flags & kGroupSides) != 0) {
             const bool players = is_player_side_group(flags);
-            const Troop* player = find_troop(player_troop);
+            const script::Troop* player = script::find_troop(player_troop);
             if (players && player && !player->in_battle) {
                 from_list = false;
                 side = 0;
@@ -270,13 +270,13 @@ GroupTroopChoice Mission::choose_group_troop(int32_t j)
             group_exhausted[static_cast<size_t>(j)] = true;
             return choice;
         }
-        const int32_t party = from_list ? parties[static_cast<size_t>(random_int(static_cast<int32_t>(parties.size())))]
+        const int32_t party = from_list ? parties[static_cast<size_t>(core::random_int(static_cast<int32_t>(parties.size())))]
                                         : parties.front();
         choose_party_stack(j, party, parties, choice);
     }
     // 4.
     if (choice.troop >= 0) {
-        Troop& troop = get_troop(choice.troop);
+        script::Troop& troop = script::get_troop(choice.troop);
         troop.in_battle = 1;
         if (troop.is_hero())
             choice.seed = -1;
@@ -290,7 +290,7 @@ GroupTroopChoice Mission::choose_group_troop(int32_t j)
 void Mission::choose_party_stack(int32_t j, int32_t party, const std::vector<int32_t>& parties, GroupTroopChoice& choice)
 {
     MissionCampaign& campaign = mission_campaign();
-    const MissionTemplateGroup& group = get_template().groups[static_cast<size_t>(j)];
+    const script::MissionTemplateGroup& group = get_template().groups[static_cast<size_t>(j)];
     const uint32_t flags = group.spawn_flags;
     const int32_t player_troop = campaign.player_troop();
     // a. What kinds of soldier are still to be had.
@@ -300,14 +300,14 @@ void Mission::choose_party_stack(int32_t j, int32_t party, const std::vector<int
         for (const PartyStack& stack : campaign.party_stacks(p)) {
             if ((stack.flags & kPartyStackPrisoners) != 0)
                 break;
-            const Troop* troop = find_troop(stack.troop);
+            const script::Troop* troop = script::find_troop(stack.troop);
             if (!troop)
                 continue;
             bool open = false;
             bool mounted = false;
             if (troop->is_hero()) {
                 open = stack.spawned_count == 0 && hero_fit_to_fight(*troop, stack.troop == player_troop);
-                mounted = !troop->equipment[kEquipmentHorse].is_empty();
+                mounted = !troop->equipment[script::kEquipmentHorse].is_empty();
             } else {
                 open = stack.wounded_count + stack.spawned_count < stack.member_count;
                 mounted = is_mounted(*troop, group);
@@ -336,7 +336,7 @@ void Mission::choose_party_stack(int32_t j, int32_t party, const std::vector<int
     // c.
     int32_t regulars = 0;
     for (const PartyStack& stack : stacks) {
-        const Troop* troop = find_troop(stack.troop);
+        const script::Troop* troop = script::find_troop(stack.troop);
         if (troop && !troop->is_hero() && (stack.flags & kPartyStackPrisoners) == 0)
             regulars += stack.member_count - stack.wounded_count;
     }
@@ -344,7 +344,7 @@ void Mission::choose_party_stack(int32_t j, int32_t party, const std::vector<int
     for (int32_t k = 0; k < count; ++k) {
         const int32_t i = backwards ? count - 1 - k : k;
         const PartyStack& stack = stacks[static_cast<size_t>(i)];
-        Troop* troop = find_troop(stack.troop);
+        script::Troop* troop = script::find_troop(stack.troop);
         if (!troop)
             continue;
         const bool hero = troop->is_hero();
@@ -357,19 +357,19 @@ void Mission::choose_party_stack(int32_t j, int32_t party, const std::vector<int
             const float share = regulars > 0 ? static_cast<float>(stack.member_count - stack.wounded_count) /
                                                    static_cast<float>(regulars)
                                              : 1.0f;
-            if (random_unit_float() > share + kStackChanceBonus)
+            if (core::random_unit_float() > share + kStackChanceBonus)
                 continue;
         }
         choice.party = party;
         choice.stack = i;
         choice.troop = stack.troop;
         if (!hero) {
-            choice.seed = crt_rand();
+            choice.seed = core::crt_rand();
             if (party == campaign.main_party()) {
                 if (i <= kSeededMembers && stack.spawned_count <= kSeededMembers)
                     choice.seed = campaign.main_party_member_seed(i, stack.spawned_count);
             } else {
-                choice.seed = crt_rand();
+                choice.seed = core::crt_rand();
             }
         }
         campaign.set_stack_spawned_count(party, i, stack.spawned_count + 1);
@@ -377,11 +377,11 @@ void Mission::choose_party_stack(int32_t j, int32_t party, const std::vector<int
     }
 }
 
-bool Mission::is_stack_eligible(const MissionTemplateGroup& group, const PartyStack& stack, int32_t index,
+bool Mission::is_stack_eligible(const script::MissionTemplateGroup& group, const PartyStack& stack, int32_t index,
                                  const StackAvailability& available) const
 {
     const uint32_t flags = group.spawn_flags;
-    const Troop* troop = find_troop(stack.troop);
+    const script::Troop* troop = script::find_troop(stack.troop);
     // 1.
     if (!troop || (stack.flags & kPartyStackPrisoners) != 0)
         return false;

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/agent/combat_hooks.h"
 #include "mission/mission.h"
 
@@ -48,9 +48,9 @@ float Mission::queue_hit(int32_t attacker, int32_t victim, Hit& hit)
             if (!((template_flags & kTemplateHorsesHittable) && target.kind == kAgentHorse))
                 return 0.0f;
         } else if (relation == 1) {
-            if (settings::battle.bNoFriendlyFireForBots && source.is_ai())
+            if (config::settings::battle.bNoFriendlyFireForBots && source.is_ai())
                 return 0.0f;
-            if (!game_context().is_single_player()) {
+            if (!core::game_context().is_single_player()) {
                 if (friendly_fire.enabled != 1 || no_friendly_fire)
                     return 0.0f;
                 // The 1000 clamp comes before the armour here as on the

@@ -1,20 +1,20 @@
 #include "mission/mission_network.h"
 
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "core/seam.h"
 
 namespace zyn::mission {
 
-Seam<MissionNetwork>& mission_network_seam()
+core::Seam<MissionNetwork>& mission_network_seam()
 {
     static MissionNetwork no_network;
-    static Seam<MissionNetwork> seam("mission: network", no_network);
+    static core::Seam<MissionNetwork> seam("mission: network", no_network);
     return seam;
 }
 MissionNetwork& mission_network() { return mission_network_seam().get(); }
 void set_mission_network(MissionNetwork* network) { mission_network_seam().set(network); }
 
-NetworkHandOverLock::NetworkHandOverLock() : m_locked(game_context().is_multiplayer())
+NetworkHandOverLock::NetworkHandOverLock() : m_locked(core::game_context().is_multiplayer())
 {
     if (m_locked)
         mission_network().lock_hand_over();

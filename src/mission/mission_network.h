@@ -5,14 +5,16 @@
 // replicated values, and the events the mission sends to players. The
 // network library implements it and the program's wiring installs it; the
 // default is a game without peers, whose values and events go nowhere.
-// The network mode itself is the game context's (core/game_context.h).
+// The network mode itself is the game context's (core/context/game_context.h).
 
 #include <cstdint>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
 
+namespace zyn::core {
 template <class Interface>
 class Seam;
+}  // namespace zyn::core
 
 namespace zyn::mission {
 
@@ -50,10 +52,10 @@ public:
         return false;
     }
     // The name of the player in slot `player`; empty when none.
-    [[nodiscard]] virtual EngineString player_name(int32_t player) const
+    [[nodiscard]] virtual core::EngineString player_name(int32_t player) const
     {
         (void)player;
-        return EngineString();
+        return core::EngineString();
     }
     // Sets an int field of an agent's outgoing replication entry; `marked`
     // stamps it with the next version so it is sent.
@@ -75,7 +77,7 @@ public:
     [[nodiscard]] virtual int32_t local_player_team() const { return -1; }
 };
 
-Seam<MissionNetwork>& mission_network_seam();
+core::Seam<MissionNetwork>& mission_network_seam();
 MissionNetwork& mission_network();
 void set_mission_network(MissionNetwork* network);  // null restores the default
 

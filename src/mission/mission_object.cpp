@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/mission_network.h"
 #include "mission/mission_timer.h"
-#include "resources/body.h"
-#include "scene/entity.h"
+#include "resources/bodies/body.h"
+#include "scene/entities/entity.h"
 #include "scene/scene.h"
-#include "scene/scene_object_file.h"
-#include "script/flora_kind.h"
-#include "script/item_kind.h"
-#include "script/scene_prop_kind.h"
-#include "script/script_context.h"
+#include "scene/sites/scene_object_file.h"
+#include "script/interpreter/script_context.h"
+#include "script/items/item_kind.h"
+#include "script/records/flora_kind.h"
+#include "script/records/scene_prop_kind.h"
 #include "sound/sound_system.h"
 
 namespace zyn::mission {
@@ -24,34 +24,34 @@ constexpr uint32_t kBodyDisabled = 2;
 constexpr float kSettleLift = 1.0f;     // the ground is looked for from this far above the origin
 constexpr float kSettleClearance = 0.1f;
 
-EngineString item_kind_name(int32_t kind)
+core::EngineString item_kind_name(int32_t kind)
 {
-    const ItemKind* item = find_item_kind(kind);
-    return item != nullptr ? item->id : EngineString();
+    const script::ItemKind* item = script::find_item_kind(kind);
+    return item != nullptr ? item->id : core::EngineString();
 }
 
-EngineString flora_kind_name(int32_t kind)
+core::EngineString flora_kind_name(int32_t kind)
 {
-    const std::vector<FloraKind>& kinds = flora_kinds();
+    const std::vector<script::FloraKind>& kinds = script::flora_kinds();
     if (kind < 0 || kind >= static_cast<int32_t>(kinds.size()))
-        return EngineString();
+        return core::EngineString();
     return kinds[static_cast<size_t>(kind)].id;
 }
 
 // The audio side takes the frame's columns as its axes.
-void place_geometry_rotation(platform::GeometryHandle geometry, const Position& frame)
+void place_geometry_rotation(platform::GeometryHandle geometry, const core::Position& frame)
 {
-    platform::AudioSystem* audio = sound_system().audio();
+    platform::AudioSystem* audio = sound::sound_system().audio();
     if (!geometry || audio == nullptr)
         return;
-    const Vec3 origin = frame.origin.to_vec3();
-    (void)audio->set_geometry_position(geometry, to_audio_vector(origin));
+    const core::Vec3 origin = frame.origin.to_vec3();
+    (void)audio->set_geometry_position(geometry, sound::to_audio_vector(origin));
     const platform::AudioVector forward{frame.s.z, frame.f.z, frame.u.z};
     const platform::AudioVector up{frame.s.y, frame.f.y, frame.u.y};
     (void)audio->set_geometry_rotation(geometry, forward, up);
 }
 
-void switch_body(Body* body, bool active, bool notify)
+void switch_body(resources::Body* body, bool active, bool notify)
 {
     if (body == nullptr)
         return;
@@ -63,18 +63,18 @@ void switch_body(Body* body, bool active, bool notify)
 
 }  // namespace
 
-bool body_is_part_of(const Body& part, const Body* whole)
+bool body_is_part_of(const resources::Body& part, const resources::Body* whole)
 {
-    for (const Body* b = &part; b != nullptr; b = b->parent)
+    for (const resources::Body* b = &part; b != nullptr; b = b->parent)
         if (b == whole)
             return true;
     return false;
 }
 
-Entity* find_entity_of_face(const Scene& scene, const Body& face)
+scene::Entity* find_entity_of_face(const scene::Scene& scene, const resources::Body& face)
 {
     for (const auto* list : {&scene.entities, &scene.pending_entities})
-        for (const std::unique_ptr<Entity>& candidate : *list)
+        for (const std::unique_ptr<scene::Entity>& candidate : *list)
             if (candidate->physics_body != nullptr && body_is_part_of(face, candidate->physics_body))
                 return candidate.get();
     return nullptr;
@@ -101,7 +101,7 @@ void MissionObject::reset()
     second_value = 0;
     entity = nullptr;
     animation_target.set_identity();
-    scale = Vec3{1.0f, 1.0f, 1.0f};
+    scale = core::Vec3{1.0f, 1.0f, 1.0f};
     animation_duration = 1.0f;
     added_in_mission = false;
     spinning = false;
@@ -117,7 +117,7 @@ void MissionObject::reset()
     timed = false;
 }
 
-void MissionObject::read(const SceneObjectRecord& record)
+void MissionObject::read(const scene::SceneObjectRecord& record)
 {
     reset();
     type = record.kind;
@@ -135,7 +135,7 @@ void MissionObject::read(const SceneObjectRecord& record)
         hit_points = static_cast<float>(record.value);
 }
 
-void MissionObject::init(int32_t new_type, int32_t new_kind, int32_t new_value, const Position& frame)
+void MissionObject::init(int32_t new_type, int32_t new_kind, int32_t new_value, const core::Position& frame)
 {
     reset();
     name.clear();
@@ -161,14 +161,14 @@ void MissionObject::init(int32_t new_type, int32_t new_kind, int32_t new_value, 
     kind = new_kind;
 }
 
-void MissionObject::set_scale(const Vec3& new_scale)
+void MissionObject::set_scale(const core::Vec3& new_scale)
 {
     scale = new_scale;
     if (entity != nullptr)
         entity->set_frame(current_frame, scale);
-    platform::AudioSystem* audio = sound_system().audio();
+    platform::AudioSystem* audio = sound::sound_system().audio();
     if (occlusion_geometry && audio != nullptr)
-        (void)audio->set_geometry_scale(occlusion_geometry, to_audio_vector(scale));
+        (void)audio->set_geometry_scale(occlusion_geometry, sound::to_audio_vector(scale));
 }
 
 void MissionObject::set_lifetime(float seconds)
@@ -188,15 +188,15 @@ void MissionObject::settle(bool drop)
 {
     full_hit_points = hit_points > 0.0f ? hit_points : kDefaultObjectHitPoints;
     if (drop && entity != nullptr && entity->scene != nullptr) {
-        Scene& scene = *entity->scene;
-        Vec3 probe = entity->origin();
+        scene::Scene& scene = *entity->scene;
+        core::Vec3 probe = entity->origin();
         probe.z += kSettleLift;
         float height = 0.0f;
-        FaceBody* face = nullptr;
+        resources::FaceBody* face = nullptr;
         scene.find_ground_below(probe, height, face);
         if (face != nullptr) {
             // A face of a flagged prop's body: the object rides on that prop.
-            Entity* below = find_entity_of_face(scene, *face);
+            scene::Entity* below = find_entity_of_face(scene, *face);
             if (below != nullptr && below != entity && below->has_flagged_body()) {
                 // The scene carries the entity along when that prop moves.
                 rests_on_entity = below->id;
@@ -213,7 +213,7 @@ void MissionObject::set_active(bool active)
     if (entity != nullptr)
         switch_body(entity->physics_body, active, true);
     switch_body(use_body.get(), active, false);
-    platform::AudioSystem* audio = sound_system().audio();
+    platform::AudioSystem* audio = sound::sound_system().audio();
     if (occlusion_geometry && audio != nullptr)
         (void)audio->set_geometry_active(occlusion_geometry, active);
 }
@@ -222,12 +222,12 @@ void MissionObject::play_sound(bool broadcast, int32_t sound_id, uint32_t flags)
 {
     if (sound_id == -1 || entity == nullptr)
         return;
-    SoundPlayRequest request;
+    sound::SoundPlayRequest request;
     request.channel_out = &sound_channel;
     request.flags = flags;
     request.position = entity->origin();
-    sound_system().play_sound(sound_id, request, 0);
-    if (broadcast && game_context().is_server() && settings::battle.bCanObjectsMakeSound) {
+    sound::sound_system().play_sound(sound_id, request, 0);
+    if (broadcast && core::game_context().is_server() && config::settings::battle.bCanObjectsMakeSound) {
         MissionEvent event;
         event.kind = MissionEventKind::object_sound;
         event.object = index;
@@ -237,9 +237,9 @@ void MissionObject::play_sound(bool broadcast, int32_t sound_id, uint32_t flags)
     }
 }
 
-bool MissionObject::has_valid_prop_kind() const { return kind >= 0 && kind < scene_prop_kind_count(); }
+bool MissionObject::has_valid_prop_kind() const { return kind >= 0 && kind < script::scene_prop_kind_count(); }
 
-ScenePropKind& MissionObject::get_kind() const { return get_scene_prop_kind(kind); }
+script::ScenePropKind& MissionObject::get_kind() const { return script::get_scene_prop_kind(kind); }
 
 bool MissionObject::kind_has_trigger(int32_t code) const
 {
@@ -250,12 +250,12 @@ void MissionObject::run_kind_trigger(int32_t code) const
 {
     if (!is_scene_prop() || !has_valid_prop_kind())
         return;
-    SimpleTriggerList& triggers = get_kind().triggers;
+    script::SimpleTriggerList& triggers = get_kind().triggers;
     for (int32_t i = 0; i < triggers.count(); ++i) {
-        SimpleTrigger& trigger = triggers.get(i);
+        script::SimpleTrigger& trigger = triggers.get(i);
         if (!trigger.is_code_trigger())
             continue;
-        script_context().registers[0] = index;
+        script::script_context().registers[0] = index;
         trigger.run(code);
     }
 }
@@ -263,7 +263,7 @@ void MissionObject::run_kind_trigger(int32_t code) const
 void MissionObject::release_sound_geometry()
 {
     if (geometry_body != nullptr)
-        sound_system().release_body_sound_geometry(geometry_body);
+        sound::sound_system().release_body_sound_geometry(geometry_body);
     occlusion_geometry = platform::GeometryHandle();
     geometry_body = nullptr;
 }

@@ -16,19 +16,22 @@
 #include <memory>
 #include <vector>
 
-#include "core/engine_string.h"
-#include "core/position.h"
-#include "core/timer.h"
-#include "core/vec3.h"
+#include "core/math/position.h"
+#include "core/math/vec3.h"
+#include "core/tasks/timer.h"
+#include "core/text/engine_string.h"
 #include "mission/block_pool.h"
 #include "platform/audio/audio_system.h"
 #include "sound/sound_channel_index.h"
 
-class Body;
+namespace zyn::script { struct ScenePropKind; }
+namespace zyn::resources { class Body; }
+namespace zyn::scene {
 class Entity;
 class Scene;
 struct SceneObjectRecord;
-struct ScenePropKind;
+}  // namespace zyn::scene
+
 
 namespace zyn::mission {
 
@@ -70,11 +73,11 @@ public:
     // Takes over one object of the site's scene-object file (kind already
     // resolved by name): frame into current and initial frame, hit points
     // 100, or the scene prop kind's.
-    void read(const SceneObjectRecord& record);
+    void read(const scene::SceneObjectRecord& record);
     // A new object: reset, then name and value by type, frame, type, kind,
     // and the hit points of its kind (100 for kinds without any): a slot
     // reused at run time does not keep the hit points of its last object.
-    void init(int32_t type, int32_t kind, int32_t value, const Position& frame);
+    void init(int32_t type, int32_t kind, int32_t value, const core::Position& frame);
 
     // The frame's step (mission_object_animation.cpp): the position
     // animation with its -45 and -46 triggers, the resting link and the
@@ -82,12 +85,12 @@ public:
     void update(float dt);
     // Moves to the target over the duration (seconds), spinning the given
     // degrees about the side axis; starts from where the object stands now.
-    void start_animation(float duration, const Position& target, float spin_degrees);
+    void start_animation(float duration, const core::Position& target, float spin_degrees);
     void stop_animation();
     // Moves at once; agents standing on a moving prop look for their ground again.
-    void set_position(const Position& frame);
+    void set_position(const core::Position& frame);
 
-    void set_scale(const Vec3& new_scale);
+    void set_scale(const core::Vec3& new_scale);
     // Expires the given seconds from now.
     void set_lifetime(float seconds);
     // The entity and the occlusion geometry at the current frame and scale.
@@ -108,7 +111,7 @@ public:
         return type == kObjectSceneItem || (type >= kObjectDroppedItem && type <= kObjectBrokenShield);
     }
     // The scene prop kind record; unchecked.
-    [[nodiscard]] ScenePropKind& get_kind() const;
+    [[nodiscard]] script::ScenePropKind& get_kind() const;
     // Whether the kind field names a scene prop kind.
     [[nodiscard]] bool has_valid_prop_kind() const;
     // Runs the scene prop kind's simple triggers of that code, register 0
@@ -118,50 +121,50 @@ public:
     // Releases the occlusion geometry (taken off the sound system's list).
     void release_sound_geometry();
 
-    Position current_frame;
-    Position initial_frame;
-    Position animation_target;
-    Position animation_start;
-    Vec3 scale{1.0f, 1.0f, 1.0f};
+    core::Position current_frame;
+    core::Position initial_frame;
+    core::Position animation_target;
+    core::Position animation_start;
+    core::Vec3 scale{1.0f, 1.0f, 1.0f};
     int32_t animation_state = -1;    // -1 none, 0 running
     float animation_duration = 1.0f; // seconds
-    Timer animation_timer;           // the animation's start
+    core::Timer animation_timer;           // the animation's start
     float animation_fraction = 0.0f;
     float animation_spin = 0.0f;     // degrees over the running animation
     float spin_done = 0.0f;          // degrees
     bool spinning = false;
     float spin_angle = 0.0f;         // degrees
     float spin_base = 0.0f;          // degrees
-    Timer use_cooldown;              // agents may use the object while it reads 0 s or more
+    core::Timer use_cooldown;              // agents may use the object while it reads 0 s or more
     int32_t type = kObjectSceneProp;
     int32_t kind = 0;
-    EngineString name;
+    core::EngineString name;
     int32_t value = 0;
     int32_t second_value = 0;
-    Entity* entity = nullptr;
+    scene::Entity* entity = nullptr;
     float hit_points = kDefaultObjectHitPoints;
     float full_hit_points = kDefaultObjectHitPoints;
     int32_t team = -1;               // hits by agents of this team do nothing
     bool added_in_mission = false;
     bool timed = false;
-    Timer expiry;
-    Timer damage_timer;
+    core::Timer expiry;
+    core::Timer damage_timer;
     std::vector<int64_t> slots;      // script slots; a write to n grows to n + 1
-    SoundChannelIndex sound_channel; // of the last sound, -1 none
+    sound::SoundChannelIndex sound_channel; // of the last sound, -1 none
     platform::GeometryHandle occlusion_geometry;
-    const Body* geometry_body = nullptr;  // the body the geometry was made from
+    const resources::Body* geometry_body = nullptr;  // the body the geometry was made from
     // The body that serves use and hit tests (passages, usable and
     // destructible props, items); not in the physics world.
-    std::unique_ptr<Body> use_body;
+    std::unique_ptr<resources::Body> use_body;
     // The entity this one rests on (a flagged prop it was dropped on), by
     // id so that its removal leaves nothing dangling; -1 none.
     int32_t rests_on_entity = -1;
 };
 
 // Whether the body is `whole` or one of its parts (faces of a composite or manifold).
-[[nodiscard]] bool body_is_part_of(const Body& part, const Body* whole);
+[[nodiscard]] bool body_is_part_of(const resources::Body& part, const resources::Body* whole);
 // The scene entity whose physics body holds the face; null for the static
 // collision and for faces of no entity.
-[[nodiscard]] Entity* find_entity_of_face(const Scene& scene, const Body& face);
+[[nodiscard]] scene::Entity* find_entity_of_face(const scene::Scene& scene, const resources::Body& face);
 
 }  // namespace zyn::mission

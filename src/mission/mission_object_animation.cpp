@@ -7,16 +7,16 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/game_context.h"
-#include "core/interpolation.h"
+#include "core/context/game_context.h"
+#include "core/math/interpolation.h"
 #include "mission/mission.h"
 #include "mission/mission_object.h"
 #include "platform/audio/audio_system.h"
-#include "resources/body.h"
-#include "scene/entity.h"
+#include "resources/bodies/body.h"
+#include "scene/entities/entity.h"
 #include "scene/scene.h"
-#include "script/scene_prop_kind.h"
-#include "script/script_context.h"
+#include "script/interpreter/script_context.h"
+#include "script/records/scene_prop_kind.h"
 #include "sound/sound_system.h"
 
 namespace zyn::mission {
@@ -32,9 +32,9 @@ constexpr uint64_t kPropFlagCarriesAgents = 0x200000;
 
 float degrees_to_radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
 
-Position spun(const Position& frame, float degrees)
+core::Position spun(const core::Position& frame, float degrees)
 {
-    Position turned = frame;
+    core::Position turned = frame;
     turned.rotate_x(degrees_to_radians(degrees));
     return turned;
 }
@@ -47,7 +47,7 @@ void MissionObject::update(float dt)
     if (animation_state >= 0) {
         const float elapsed = animation_timer.get_elapsed_seconds();
         if (is_scene_prop() && dt > 0.0f) {
-            script_context().registers[1] =
+            script::script_context().registers[1] =
                 static_cast<int64_t>(animation_duration * kHundredths - elapsed * kHundredths);
             run_kind_trigger(kTriggerPropAnimating);
         }
@@ -55,10 +55,10 @@ void MissionObject::update(float dt)
         if (f <= 1.0f) {
             if (f != animation_fraction) {
                 if (!spinning) {
-                    current_frame = lerp_position(animation_start, f, animation_target);
+                    current_frame = core::lerp_position(animation_start, f, animation_target);
                 } else {
                     const float angle = (spin_base - spin_done) + animation_spin * f;
-                    current_frame = lerp_position(spun(animation_start, angle), f, spun(animation_target, angle));
+                    current_frame = core::lerp_position(spun(animation_start, angle), f, spun(animation_target, angle));
                     spin_angle = animation_spin * f + spin_base;
                 }
                 current_frame.orthonormalize();
@@ -83,16 +83,16 @@ void MissionObject::update(float dt)
     if (entity != nullptr) {
         if (entity->parent != nullptr) {
             current_frame.origin = entity->frame.origin;
-            platform::AudioSystem* audio = sound_system().audio();
+            platform::AudioSystem* audio = sound::sound_system().audio();
             if (occlusion_geometry && audio != nullptr)
-                (void)audio->set_geometry_position(occlusion_geometry, to_audio_vector(current_frame.origin.to_vec3()));
+                (void)audio->set_geometry_position(occlusion_geometry, sound::to_audio_vector(current_frame.origin.to_vec3()));
         }
         const int32_t channel_index = sound_channel.get();
-        platform::AudioSystem* audio = sound_system().audio();
+        platform::AudioSystem* audio = sound::sound_system().audio();
         if (channel_index >= 0 && audio != nullptr) {
             platform::ChannelHandle channel;
             if (audio->get_channel(channel_index, channel) == platform::AudioResult::ok) {
-                const platform::AudioVector position = to_audio_vector(entity->origin());
+                const platform::AudioVector position = sound::to_audio_vector(entity->origin());
                 const platform::AudioVector still{0.0f, 0.0f, 0.0f};
                 (void)audio->set_channel_3d_attributes(channel, &position, &still);
             }
@@ -103,7 +103,7 @@ void MissionObject::update(float dt)
         run_kind_trigger(kTriggerPropAnimationEnded);
 }
 
-void MissionObject::start_animation(float duration, const Position& target, float spin_degrees)
+void MissionObject::start_animation(float duration, const core::Position& target, float spin_degrees)
 {
     update(0.0f);
     const float elapsed = animation_timer.get_elapsed_seconds();
@@ -143,7 +143,7 @@ void MissionObject::stop_animation()
     animation_timer.reset();
 }
 
-void MissionObject::set_position(const Position& frame)
+void MissionObject::set_position(const core::Position& frame)
 {
     current_frame = frame;
     apply_frame();
@@ -161,13 +161,13 @@ void MissionObject::set_position(const Position& frame)
         if (agent.ground_face == nullptr || !body_is_part_of(*agent.ground_face, entity->physics_body))
             continue;
         float height = 0.0f;
-        FaceBody* face = nullptr;
+        resources::FaceBody* face = nullptr;
         entity->scene->find_ground_below(agent.position.to_vec3(), height, face);
         if (face != nullptr) {
             agent.ground_face = face;
             agent.platform_hold = kGroundContactFrames;
         }
-        if (game_context().is_client() && id == m->player_agent)
+        if (core::game_context().is_client() && id == m->player_agent)
             m->empty_player_rings();
     }
 }

@@ -7,26 +7,26 @@
 #include <cmath>
 
 #include "config/campaign_settings.h"
-#include "core/game_context.h"
-#include "core/log.h"
+#include "core/context/game_context.h"
+#include "core/log/log.h"
 #include "mission/mission.h"
 #include "mission/mission_entity_owners.h"
-#include "resources/body.h"
-#include "resources/material.h"
-#include "resources/mesh.h"
-#include "resources/meta_mesh.h"
+#include "resources/bodies/body.h"
+#include "resources/effects/shader.h"
+#include "resources/materials/material.h"
+#include "resources/meshes/mesh.h"
+#include "resources/meshes/meta_mesh.h"
 #include "resources/resource_manager.h"
-#include "resources/shader.h"
-#include "scene/entity.h"
+#include "scene/entities/entity.h"
+#include "scene/physics/scene_static_collision.h"
 #include "scene/scene.h"
-#include "scene/scene_object_kinds.h"
-#include "scene/scene_static_collision.h"
-#include "script/flora_kind.h"
-#include "script/item_kind.h"
-#include "script/item_slot.h"
-#include "script/scene_prop_kind.h"
-#include "script/script_context.h"
-#include "script/trigger_context.h"
+#include "scene/sites/scene_object_kinds.h"
+#include "script/interpreter/script_context.h"
+#include "script/items/item_kind.h"
+#include "script/items/item_slot.h"
+#include "script/records/flora_kind.h"
+#include "script/records/scene_prop_kind.h"
+#include "script/triggers/trigger_context.h"
 
 namespace zyn::mission {
 
@@ -70,9 +70,9 @@ constexpr KindCodeFlags kKindCodeFlags[] = {
 };
 
 // An item kind by the object's name, the kind field tried first; null outside the table.
-ItemKind* find_object_item(const MissionObject& object)
+script::ItemKind* find_object_item(const MissionObject& object)
 {
-    return find_item_kind(find_item_kind_by_name(object.name, object.kind));
+    return script::find_item_kind(scene::find_item_kind_by_name(object.name, object.kind));
 }
 
 // The flag table of the collision body, then the prop kind's adjustments.
@@ -98,25 +98,25 @@ uint32_t object_body_flags(const MissionObject& object)
         flags |= 0x40000;
     if (kind_flags & kPropPushesCharacters)
         flags |= 0x800000;
-    if (game_context().is_single_player() && (kind_flags & kPropSinglePlayerDynamic))
+    if (core::game_context().is_single_player() && (kind_flags & kPropSinglePlayerDynamic))
         flags |= 0x20000;
     return flags;
 }
 
 // A body resource by name; a missing one is warned of once and the first one stands in.
-BodyResource* find_body_or_first(const EngineString& body_name)
+resources::BodyResource* find_body_or_first(const core::EngineString& body_name)
 {
-    ResourceManager& resources = resource_manager();
-    if (BodyResource* body = resources.find_body_resource(body_name))
+    resources::ResourceManager& resources = resources::resource_manager();
+    if (resources::BodyResource* body = resources.find_body_resource(body_name))
         return body;
-    log_warning_once("Failed to get body %s", body_name.c_str());
+    core::log_warning_once("Failed to get body %s", body_name.c_str());
     return resources.bodies.empty() ? nullptr : resources.bodies.front();
 }
 
-Vec4 point(float x, float y, float z) { return Vec4{x, y, z, 0.0f}; }
+core::Vec4 point(float x, float y, float z) { return core::Vec4{x, y, z, 0.0f}; }
 
 // A shield as two capsules along its face, tilted as it is carried.
-std::unique_ptr<Body> make_shield_body(const ItemKind& item, float radius, float half_height)
+std::unique_ptr<resources::Body> make_shield_body(const script::ItemKind& item, float radius, float half_height)
 {
     constexpr float kDiagonal = 0.70711356f;
     constexpr float kCorner = 0.14142272f;
@@ -128,53 +128,53 @@ std::unique_ptr<Body> make_shield_body(const ItemKind& item, float radius, float
     const float m = std::max(a, b);
     const float k = -kDiagonal * (m - 0.2f);
     const float kz = kTiltZ * (m - 0.2f);
-    const Vec4 h = point(kDiagonal * half_height, -kDiagonal * half_height, kHeightZ * half_height);
-    const Vec4 top = point(kCorner, kCorner, kCornerZ);
-    const Vec4 bottom = point(k, k, kz);
-    auto body = std::make_unique<CompositeBody>();
-    body->add_part(std::make_unique<CapsuleBody>(radius, top + h, bottom + h));
-    body->add_part(std::make_unique<CapsuleBody>(radius, top - h, bottom - h));
-    Position identity;
+    const core::Vec4 h = point(kDiagonal * half_height, -kDiagonal * half_height, kHeightZ * half_height);
+    const core::Vec4 top = point(kCorner, kCorner, kCornerZ);
+    const core::Vec4 bottom = point(k, k, kz);
+    auto body = std::make_unique<resources::CompositeBody>();
+    body->add_part(std::make_unique<resources::CapsuleBody>(radius, top + h, bottom + h));
+    body->add_part(std::make_unique<resources::CapsuleBody>(radius, top - h, bottom - h));
+    core::Position identity;
     identity.set_identity();
     body->set_frame(identity);
     return body;
 }
 
 // The body of an item without a body resource; null for items that get none.
-std::unique_ptr<Body> make_item_body(const MissionObject& object, const ItemKind& item)
+std::unique_ptr<resources::Body> make_item_body(const MissionObject& object, const script::ItemKind& item)
 {
     const int32_t item_type = item.get_type();
-    if (item_type == kItemTypeHorse)
-        return std::make_unique<CapsuleBody>(0.4f, point(0.0f, -0.3f, 1.05f), point(0.0f, 0.67f, 1.15f));
-    if (item_type == kItemTypeGoods)
-        return std::make_unique<SphereBody>(0.3f, point(0.0f, 0.0f, 0.0f));
+    if (item_type == script::kItemTypeHorse)
+        return std::make_unique<resources::CapsuleBody>(0.4f, point(0.0f, -0.3f, 1.05f), point(0.0f, 0.67f, 1.15f));
+    if (item_type == script::kItemTypeGoods)
+        return std::make_unique<resources::SphereBody>(0.3f, point(0.0f, 0.0f, 0.0f));
     if (object.type == kObjectSceneItem)
         return nullptr;
     if (item.is_weapon()) {
-        if (item_type == kItemTypeBow)
-            return std::make_unique<CapsuleBody>(0.25f, point(0.0f, -0.6f, 0.0f), point(0.0f, 0.6f, 0.0f));
+        if (item_type == script::kItemTypeBow)
+            return std::make_unique<resources::CapsuleBody>(0.25f, point(0.0f, -0.6f, 0.0f), point(0.0f, 0.6f, 0.0f));
         const float length = item.weapon_length > 0 ? static_cast<float>(item.weapon_length) / 100.0f * 0.95f : 0.45f;
-        const float start = item_type == kItemTypePolearm ? 0.45f : 0.15f;
-        return std::make_unique<CapsuleBody>(0.16f, point(0.0f, start, 0.0f), point(0.0f, length, 0.0f));
+        const float start = item_type == script::kItemTypePolearm ? 0.45f : 0.15f;
+        return std::make_unique<resources::CapsuleBody>(0.16f, point(0.0f, start, 0.0f), point(0.0f, length, 0.0f));
     }
-    if (item_type == kItemTypeShield)
+    if (item_type == script::kItemTypeShield)
         return make_shield_body(item, 0.1f, 0.55f * static_cast<float>(item.weapon_length) / 100.0f);
     if (item.is_ammunition())
-        return std::make_unique<SphereBody>(0.5f, point(0.0f, 0.0f, 0.0f));
+        return std::make_unique<resources::SphereBody>(0.5f, point(0.0f, 0.0f, 0.0f));
     return nullptr;
 }
 
 // What the object is drawn and hit with, before the entity exists.
 struct ObjectLook {
-    std::unique_ptr<MetaMesh> mesh;
-    BodyResource* body = nullptr;
-    std::unique_ptr<Body> own_body;  // made here rather than copied from a resource
-    ScenePropKind* prop = nullptr;
-    FloraKind* flora = nullptr;
-    ItemKind* item = nullptr;
+    std::unique_ptr<resources::MetaMesh> mesh;
+    resources::BodyResource* body = nullptr;
+    std::unique_ptr<resources::Body> own_body;  // made here rather than copied from a resource
+    script::ScenePropKind* prop = nullptr;
+    script::FloraKind* flora = nullptr;
+    script::ItemKind* item = nullptr;
 };
 
-std::unique_ptr<MetaMesh> copy_of(const MetaMesh* mesh) { return mesh != nullptr ? mesh->create_copy() : nullptr; }
+std::unique_ptr<resources::MetaMesh> copy_of(const resources::MetaMesh* mesh) { return mesh != nullptr ? mesh->create_copy() : nullptr; }
 
 ObjectLook choose_look(MissionObject& object)
 {
@@ -182,10 +182,10 @@ ObjectLook choose_look(MissionObject& object)
     switch (object.type) {
     case kObjectSceneProp:
     case kObjectAddedProp: {
-        const int32_t found = find_scene_prop_by_name(object.name);
+        const int32_t found = scene::find_scene_prop_by_name(object.name);
         if (found < 0)
             break;
-        ScenePropKind& prop = get_scene_prop_kind(found);
+        script::ScenePropKind& prop = script::get_scene_prop_kind(found);
         look.prop = &prop;
         if ((prop.flags & kPropNoMesh) == 0)
             look.mesh = copy_of(prop.mesh);
@@ -195,7 +195,7 @@ ObjectLook choose_look(MissionObject& object)
         break;
     }
     case kObjectSceneItem:
-        if (ItemKind* item = find_object_item(object)) {
+        if (script::ItemKind* item = find_object_item(object)) {
             look.item = item;
             look.mesh = copy_of(item->create_mesh_for_modifier(0));
         }
@@ -203,13 +203,13 @@ ObjectLook choose_look(MissionObject& object)
     case kObjectDroppedItem:
     case kObjectSpentMissile:
     case kObjectSpilledItem:
-        if (ItemKind* item = find_object_item(object)) {
+        if (script::ItemKind* item = find_object_item(object)) {
             look.item = item;
-            const ItemSlot slot(object.kind, static_cast<uint32_t>(object.value));
-            const bool ground_mesh = (object.type == kObjectDroppedItem && item->get_type() != kItemTypeBow) ||
+            const script::ItemSlot slot(object.kind, static_cast<uint32_t>(object.value));
+            const bool ground_mesh = (object.type == kObjectDroppedItem && item->get_type() != script::kItemTypeBow) ||
                                      (object.type == kObjectSpilledItem && item->is_missile_item());
             if (ground_mesh) {
-                MetaMesh* mesh = slot.get_item_mesh(kGroundMeshContext);
+                resources::MetaMesh* mesh = slot.get_item_mesh(kGroundMeshContext);
                 look.mesh = copy_of(mesh != nullptr ? mesh : slot.get_item_mesh());
             } else {
                 look.mesh = copy_of(item->create_mesh_for_modifier(slot.get_modifier()));
@@ -217,33 +217,33 @@ ObjectLook choose_look(MissionObject& object)
         }
         break;
     case kObjectFlora: {
-        std::vector<FloraKind>& kinds = flora_kinds();
-        const int32_t found = find_flora_kind_by_name(object.name, object.kind);
+        std::vector<script::FloraKind>& kinds = script::flora_kinds();
+        const int32_t found = scene::find_flora_kind_by_name(object.name, object.kind);
         if (found < 0 || found >= static_cast<int32_t>(kinds.size()))
             break;
-        FloraKind& flora = kinds[static_cast<size_t>(found)];
+        script::FloraKind& flora = kinds[static_cast<size_t>(found)];
         look.flora = &flora;
         if (flora.variation_count > 0 && !flora.variations.empty()) {
             const auto count = static_cast<int32_t>(flora.variations.size());
             object.value = ((object.value % count) + count) % count;
-            const FloraVariation& variation = *flora.variations[static_cast<size_t>(object.value)];
+            const script::FloraVariation& variation = *flora.variations[static_cast<size_t>(object.value)];
             look.mesh = copy_of(variation.mesh);
             look.body = variation.body;
         }
         break;
     }
     case kObjectPassage:
-        look.body = find_body_or_first(EngineString("bo_mesh_passage"));
+        look.body = find_body_or_first(core::EngineString("bo_mesh_passage"));
         break;
     case kObjectBrokenShield:
-        if (ItemKind* item = find_object_item(object)) {
+        if (script::ItemKind* item = find_object_item(object)) {
             look.item = item;
-            const ItemSlot slot(object.kind, static_cast<uint32_t>(object.value));
+            const script::ItemSlot slot(object.kind, static_cast<uint32_t>(object.value));
             look.mesh = copy_of(slot.get_item_mesh());
-            if (item->get_type() == kItemTypeShield)
+            if (item->get_type() == script::kItemTypeShield)
                 look.own_body = make_shield_body(*item, 0.08f, static_cast<float>(item->weapon_length) / 200.0f);
             else
-                look.body = find_body_or_first(EngineString("boshield"));
+                look.body = find_body_or_first(core::EngineString("boshield"));
         }
         break;
     default:
@@ -288,7 +288,7 @@ bool wants_use_body(const MissionObject& object, const ObjectLook& look)
            look.prop->triggers.has_trigger(-42) || look.prop->triggers.has_trigger(-100);
 }
 
-void place_body(Body& body, uint32_t flags, const Vec3& scale, const Position& frame, const Entity& entity)
+void place_body(resources::Body& body, uint32_t flags, const core::Vec3& scale, const core::Position& frame, const scene::Entity& entity)
 {
     body.set_owner(entity.id);
     body.flags = flags;
@@ -296,16 +296,16 @@ void place_body(Body& body, uint32_t flags, const Vec3& scale, const Position& f
     body.set_frame(frame);
 }
 
-Position upright(const Position& frame)
+core::Position upright(const core::Position& frame)
 {
-    Position out = frame;
+    core::Position out = frame;
     out.orthonormalize();
     return out;
 }
 
-void fill_trigger_context(const MissionObject& object, const Entity& entity, int32_t agent)
+void fill_trigger_context(const MissionObject& object, const scene::Entity& entity, int32_t agent)
 {
-    TriggerContext& context = trigger_context();
+    script::TriggerContext& context = script::trigger_context();
     context.current_position = object.current_frame;
     context.current_object = object.index;
     context.current_agent = agent;
@@ -320,24 +320,24 @@ void run_creation_trigger(Mission& mission, MissionObject& object, const ObjectL
         if (!look.prop->triggers.has_trigger(kTriggerPropCreated))
             return;
         fill_trigger_context(object, *object.entity, -1);
-        trigger_context().value = 0;
+        script::trigger_context().value = 0;
         object.run_kind_trigger(kTriggerPropCreated);
         return;
     }
     if (!object.is_item() || look.item == nullptr)
         return;
-    ItemKind& item = *look.item;
+    script::ItemKind& item = *look.item;
     if (!item.triggers.has_trigger(kTriggerItemCreated))
         return;
     fill_trigger_context(object, *object.entity, agent);
-    trigger_context().value = kTriggerValueItemCreation;
-    int64_t* registers = script_context().registers;
+    script::trigger_context().value = script::kTriggerValueItemCreation;
+    int64_t* registers = script::script_context().registers;
     registers[0] = agent;
     registers[1] = mission.is_live_agent(agent) ? mission.get_agent(agent).troop : -1;
     registers[2] = static_cast<uint32_t>(object.value) >> 24;
     registers[3] = 0;
     for (int32_t i = 0; i < item.triggers.count(); ++i) {
-        SimpleTrigger& trigger = item.triggers.get(i);
+        script::SimpleTrigger& trigger = item.triggers.get(i);
         if (trigger.is_code_trigger())
             trigger.run(kTriggerItemCreated);
     }
@@ -358,14 +358,14 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
     ObjectLook look = choose_look(object);
     // 3. The entity comes first: the bodies learn its id, which the
     // scene's ground and ray queries need to see them.
-    Entity* entity = wants_lod_entity(look) ? scene->add_flora_entity() : scene->add_entity();
+    scene::Entity* entity = wants_lod_entity(look) ? scene->add_flora_entity() : scene->add_entity();
     // 4.-5.
     if (look.mesh) {
         look.mesh->set_visibility_mask(visibility_mask(object, look));
-        const int32_t item_type = look.item != nullptr ? look.item->get_type() : kItemTypeNone;
+        const int32_t item_type = look.item != nullptr ? look.item->get_type() : script::kItemTypeNone;
         if (object.is_item() && object.type != kObjectSpentMissile &&
-            (item_type == kItemTypeArrows || item_type == kItemTypeBolts || item_type == kItemTypeThrown)) {
-            const ItemSlot slot(object.kind, static_cast<uint32_t>(object.value));
+            (item_type == script::kItemTypeArrows || item_type == script::kItemTypeBolts || item_type == script::kItemTypeThrown)) {
+            const script::ItemSlot slot(object.kind, static_cast<uint32_t>(object.value));
             const int32_t left = slot.get_max_ammo() - slot.get_used_amount() + 1;
             look.mesh->set_vertex_anim_time(static_cast<float>(left) * 10.0f);
         }
@@ -373,32 +373,32 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
     }
     // 6.-8.
     const uint32_t flags = object_body_flags(object);
-    std::unique_ptr<Body> body;
+    std::unique_ptr<resources::Body> body;
     if (look.own_body)
         body = std::move(look.own_body);
     else if (look.body != nullptr && look.body->body)
         body = look.body->body->clone();
     if (body) {
         place_body(*body, flags, object.scale, object.current_frame, *entity);
-        object.occlusion_geometry = create_entity_sound_geometry(*body, object.current_frame, object.scale);
+        object.occlusion_geometry = scene::create_entity_sound_geometry(*body, object.current_frame, object.scale);
         object.geometry_body = body.get();
-        const bool dynamic = settings::physics.bAllBodiesAreMoveable ||
+        const bool dynamic = config::settings::physics.bAllBodiesAreMoveable ||
                              (look.prop != nullptr && (look.prop->flags & kPropDynamicFlags) != 0) ||
                              (flags & kBodyDynamicFlags) != 0;
         if (wants_use_body(object, look)) {
             object.use_body = body->clone();
-            place_body(*object.use_body, flags, Vec3{1.0f, 1.0f, 1.0f}, object.current_frame, *entity);
+            place_body(*object.use_body, flags, core::Vec3{1.0f, 1.0f, 1.0f}, object.current_frame, *entity);
         }
         if (flags & kBodyFollowsRigidBody)
             entity->physics_driven = true;
         entity->physics_body = body.get();
         entity->rigid_body = scene->add_physics_body(std::move(body), upright(object.current_frame), dynamic);
     } else if (look.item != nullptr) {
-        std::unique_ptr<Body> item_body = make_item_body(object, *look.item);
+        std::unique_ptr<resources::Body> item_body = make_item_body(object, *look.item);
         if (item_body) {
             place_body(*item_body, flags, object.scale, object.current_frame, *entity);
             if (object.type == kObjectSceneItem) {
-                const bool dynamic = settings::physics.bAllBodiesAreMoveable || (flags & kBodyDynamicFlags) != 0;
+                const bool dynamic = config::settings::physics.bAllBodiesAreMoveable || (flags & kBodyDynamicFlags) != 0;
                 entity->physics_body = item_body.get();
                 entity->rigid_body = scene->add_physics_body(std::move(item_body), upright(object.current_frame), dynamic);
             } else {
@@ -408,11 +408,11 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
     }
     // 9.
     entity->set_frame_scaled(object.current_frame, object.scale);
-    entity->kind = kMissionObjectEntityKind;
+    entity->kind = scene::kMissionObjectEntityKind;
     entity->owner_index = id;
     object.entity = entity;
     // The entity's mesh animation runs the prop's triggers through this.
-    ScenePropInstance instance;
+    resources::ScenePropInstance instance;
     instance.instance_id = id;
     instance.kind = object.is_scene_prop() ? look.prop : nullptr;
     (void)mission_entity_owners().set_object_scene_prop(id, instance);
@@ -425,8 +425,8 @@ void Mission::bake_mission_object_lighting()
 {
     if (!scene)
         return;
-    auto bake = [this](Mesh* mesh, const Position& frame) {
-        const Material* material = mesh != nullptr ? mesh->material : nullptr;
+    auto bake = [this](resources::Mesh* mesh, const core::Position& frame) {
+        const resources::Material* material = mesh != nullptr ? mesh->material : nullptr;
         if (material == nullptr || material->shader == nullptr ||
             (material->shader->flags & kShaderTakesBakedLight) == 0 ||
             (material->flags & kMaterialLightMode) == kMaterialUnlit)
@@ -438,12 +438,12 @@ void Mission::bake_mission_object_lighting()
         const MissionObject& object = mission_object_pool.get(id);
         if (object.type == kObjectFlora || object.entity == nullptr)
             continue;
-        const Entity& entity = *object.entity;
-        for (const std::unique_ptr<Mesh>& mesh : entity.meshes)
+        const scene::Entity& entity = *object.entity;
+        for (const std::unique_ptr<resources::Mesh>& mesh : entity.meshes)
             bake(mesh.get(), entity.frame);
-        for (const std::unique_ptr<MetaMesh>& meta : entity.meta_meshes)
+        for (const std::unique_ptr<resources::MetaMesh>& meta : entity.meta_meshes)
             for (int32_t level = 0; level < meta->lod_count; ++level)
-                for (Mesh* mesh : meta->lod_lists[static_cast<size_t>(level)])
+                for (resources::Mesh* mesh : meta->lod_lists[static_cast<size_t>(level)])
                     bake(mesh, entity.frame);
     }
 }

@@ -3,7 +3,7 @@
 // before the scene's entities are built (in the opening trigger -19).
 
 #include "mission/mission.h"
-#include "script/scene_prop_kind.h"
+#include "script/records/scene_prop_kind.h"
 
 namespace zyn::mission {
 
@@ -78,11 +78,11 @@ int32_t Mission::find_loose_item(int32_t item_kind, int32_t n) const
 
 void Mission::replace_scene_props(int32_t old_kind, int32_t new_kind)
 {
-    if (old_kind < 0 || old_kind >= scene_prop_kind_count() || new_kind < 0 || new_kind >= scene_prop_kind_count())
+    if (old_kind < 0 || old_kind >= script::scene_prop_kind_count() || new_kind < 0 || new_kind >= script::scene_prop_kind_count())
         return;
     // By name: a prop replaced before is found under its new kind's name.
-    const EngineString old_name = get_scene_prop_kind(old_kind).id;
-    const EngineString& new_name = get_scene_prop_kind(new_kind).id;
+    const core::EngineString old_name = script::get_scene_prop_kind(old_kind).id;
+    const core::EngineString& new_name = script::get_scene_prop_kind(new_kind).id;
     for (int32_t id = mission_object_pool.first_live_index(); id < mission_object_pool.count_in_use();
          mission_object_pool.next_live_index(id)) {
         MissionObject& object = mission_object_pool.get(id);
@@ -95,9 +95,9 @@ void Mission::replace_scene_props(int32_t old_kind, int32_t new_kind)
 
 void Mission::replace_scene_items_with_props(int32_t item_kind, int32_t prop_kind)
 {
-    if (prop_kind < 0 || prop_kind >= scene_prop_kind_count())
+    if (prop_kind < 0 || prop_kind >= script::scene_prop_kind_count())
         return;
-    const EngineString& new_name = get_scene_prop_kind(prop_kind).id;
+    const core::EngineString& new_name = script::get_scene_prop_kind(prop_kind).id;
     for (int32_t id = mission_object_pool.first_live_index(); id < mission_object_pool.count_in_use();
          mission_object_pool.next_live_index(id)) {
         MissionObject& object = mission_object_pool.get(id);

@@ -5,12 +5,12 @@
 // frame, the one nearest its expiry, so the cost per frame stays flat.
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/mission.h"
 #include "mission/mission_entity_owners.h"
 #include "mission/mission_network.h"
-#include "resources/body.h"
-#include "scene/entity.h"
+#include "resources/bodies/body.h"
+#include "scene/entities/entity.h"
 #include "scene/scene.h"
 
 namespace zyn::mission {
@@ -39,7 +39,7 @@ int32_t first_free_entry_number(const MissionObjectPool& pool)
 
 }  // namespace
 
-int32_t Mission::add_mission_object(int32_t type, int32_t kind, int32_t value, const Position& frame, int32_t agent,
+int32_t Mission::add_mission_object(int32_t type, int32_t kind, int32_t value, const core::Position& frame, int32_t agent,
                                     int32_t id)
 {
     if (id == -1) {
@@ -66,10 +66,10 @@ void Mission::remove_mission_object(int32_t id, bool broadcast)
     if (object.entity != nullptr && scene)
         scene->remove_entity(object.entity->id);
     object.entity = nullptr;
-    (void)mission_entity_owners().set_object_scene_prop(id, ScenePropInstance{});
+    (void)mission_entity_owners().set_object_scene_prop(id, resources::ScenePropInstance{});
     object.use_body.reset();
     object.release_sound_geometry();
-    if (broadcast && game_context().is_server()) {
+    if (broadcast && core::game_context().is_server()) {
         MissionEvent event;
         event.kind = MissionEventKind::object_removed;
         event.object = id;
@@ -83,7 +83,7 @@ void Mission::update_mission_objects(float dt)
     for (int32_t id = mission_object_pool.first_live_index(); id < mission_object_pool.count_in_use();
          mission_object_pool.next_live_index(id))
         mission_object_pool.get(id).update(dt);
-    if (!game_context().is_client())
+    if (!core::game_context().is_client())
         prune_mission_objects();
 }
 
@@ -108,7 +108,7 @@ void Mission::prune_mission_objects()
             nearest = id;
         }
     }
-    if (living > settings::battle.iMaxNumPrunableMissionObjects && nearest >= 0)
+    if (living > config::settings::battle.iMaxNumPrunableMissionObjects && nearest >= 0)
         remove_mission_object(nearest, true);
 }
 

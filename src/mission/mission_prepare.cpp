@@ -1,13 +1,13 @@
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
 #include "mission/mission_entity_owners.h"
-#include "scene/site.h"
-#include "scene/site_table.h"
-#include "scene/terrain_generator.h"
-#include "script/item_kind.h"
-#include "script/mission_template.h"
-#include "script/troop.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "scene/terrain/terrain_generator.h"
+#include "script/items/item_kind.h"
+#include "script/records/mission_template.h"
+#include "script/records/troop.h"
 #include "sound/sound_system.h"
 
 namespace zyn::mission {
@@ -54,7 +54,7 @@ void Mission::reset()
     entity_fade_pool.clear();
     mission_entity_owners().clear();
     // 2. A template number the module does not have leaves no flags.
-    template_flags = template_no >= 0 && template_no < mission_template_count() ? get_template().flags : 0u;
+    template_flags = template_no >= 0 && template_no < script::mission_template_count() ? get_template().flags : 0u;
     // 3.-5.
     in_conversation = false;
     starting = true;
@@ -71,21 +71,21 @@ void Mission::reset()
         teams[static_cast<size_t>(i)].reset(i);
     // 7.-10.
     camera_frame.set_identity();
-    terrain_generator().free_layers();
-    terrain_generator().reset_flora_lists();
-    stop_all_sounds(false);
+    scene::terrain_generator().free_layers();
+    scene::terrain_generator().reset_flora_lists();
+    sound::stop_all_sounds(false);
     announce_friendly_arrivals = false;
     announce_enemy_arrivals = false;
     terrain_name.clear();
     direction_key = 0;
     // 11.
-    if (game_context().is_single_player() && (template_flags & kTemplateCopiesPlayerItems) != 0)
+    if (core::game_context().is_single_player() && (template_flags & kTemplateCopiesPlayerItems) != 0)
         copy_player_items_in();
 }
 
 void Mission::copy_player_items_in()
 {
-    const Troop* player = find_troop(mission_campaign().player_troop());
+    const script::Troop* player = script::find_troop(mission_campaign().player_troop());
     if (!player)
         return;
     std::copy(player->inventory.begin(), player->inventory.end(), player_inventory.begin());
@@ -94,26 +94,26 @@ void Mission::copy_player_items_in()
 
 void Mission::copy_player_items_out()
 {
-    Troop* player = find_troop(mission_campaign().player_troop());
+    script::Troop* player = script::find_troop(mission_campaign().player_troop());
     if (!player)
         return;
     std::copy(player_inventory.begin(), player_inventory.end(), player->inventory.begin());
     std::copy(player_equipment.begin(), player_equipment.end(), player->equipment.begin());
 }
 
-void Mission::update_player_item(const ItemSlot& old_slot, const ItemSlot& new_slot)
+void Mission::update_player_item(const script::ItemSlot& old_slot, const script::ItemSlot& new_slot)
 {
     if ((template_flags & kTemplateCopiesPlayerItems) == 0)
         return;
-    const ItemKind* old_kind = old_slot.find_kind();
+    const script::ItemKind* old_kind = old_slot.find_kind();
     const bool ammunition = old_kind && old_kind->is_missile_item();
-    auto matches = [&](const ItemSlot& slot) {
+    auto matches = [&](const script::ItemSlot& slot) {
         return slot.kind == old_slot.kind && slot.get_modifier() == old_slot.get_modifier() &&
                (!ammunition || slot.get_used_amount() == old_slot.get_used_amount());
     };
     // The equipment is searched before the inventory; only the first match changes.
-    ItemSlot* match = nullptr;
-    for (ItemSlot& slot : player_equipment) {
+    script::ItemSlot* match = nullptr;
+    for (script::ItemSlot& slot : player_equipment) {
         if (matches(slot)) {
             match = &slot;
             break;
@@ -132,6 +132,6 @@ void Mission::update_player_item(const ItemSlot& old_slot, const ItemSlot& new_s
         match->set_amount_byte(new_slot.get_used_amount());
 }
 
-Site& Mission::get_site() const { return *find_site(site); }
+scene::Site& Mission::get_site() const { return *scene::find_site(site); }
 
 }  // namespace zyn::mission

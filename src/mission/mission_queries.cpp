@@ -6,12 +6,12 @@
 
 #include "input/game_keys.h"
 #include "mission/mission.h"
-#include "resources/body.h"
-#include "resources/body_contacts.h"
-#include "scene/entity.h"
+#include "resources/bodies/body.h"
+#include "resources/bodies/body_contacts.h"
+#include "scene/entities/entity.h"
 #include "scene/grid_cell.h"
 #include "scene/scene.h"
-#include "scene/terrain_grid.h"
+#include "scene/terrain/terrain_grid.h"
 
 namespace zyn::mission {
 
@@ -24,7 +24,7 @@ constexpr float kObjectPreference = 0.25f;  // squared distance by which objects
 constexpr int32_t kMaxSegmentEntities = 8192;
 constexpr int32_t kMovementKeys = 4;  // forward, backward, left, right: game keys 0..3
 
-float squared_distance(const Vec4& a, const Vec3& b)
+float squared_distance(const core::Vec4& a, const core::Vec3& b)
 {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
@@ -71,7 +71,7 @@ bool Mission::is_agent_standing_on(int32_t object_id, int32_t agent_id) const
     if (!is_live_mission_object(object_id) || !is_live_agent(agent_id))
         return false;
     const Agent& agent = get_agent(agent_id);
-    const Entity* entity = get_mission_object(object_id).entity;
+    const scene::Entity* entity = get_mission_object(object_id).entity;
     return agent.is_alive() && agent.ground_face != nullptr && entity != nullptr && entity->physics_body != nullptr &&
            body_is_part_of(*agent.ground_face, entity->physics_body);
 }
@@ -84,25 +84,25 @@ bool Mission::is_agent_on_object(int32_t object_id) const
     return false;
 }
 
-void Mission::find_nearest_body_on_segment(const Vec4& start, const Vec4& end, Body*& body, Entity*& entity) const
+void Mission::find_nearest_body_on_segment(const core::Vec4& start, const core::Vec4& end, resources::Body*& body, scene::Entity*& entity) const
 {
     body = nullptr;
     entity = nullptr;
     if (!scene)
         return;
-    CapsuleBody probe(kSegmentRadius, start, end);
-    Position identity;
+    resources::CapsuleBody probe(kSegmentRadius, start, end);
+    core::Position identity;
     identity.set_identity();
     probe.set_frame(identity);
     float best = kNoBodyYet;
 
-    BodyList bodies;
+    scene::BodyList bodies;
     scene->collect_objects_along_segment(start.to_vec3(), end.to_vec3(), kSegmentQueryMask, bodies);
-    for (Body* candidate : bodies) {
-        if (candidate->type() != BodyType::face)
+    for (resources::Body* candidate : bodies) {
+        if (candidate->type() != resources::BodyType::face)
             continue;
-        Contact contact;
-        if (collide_bodies(probe, *candidate, 1, &contact, false) == 0)
+        resources::Contact contact;
+        if (resources::collide_bodies(probe, *candidate, 1, &contact, false) == 0)
             continue;
         const float d = squared_distance(start, contact.point);
         if (d < best) {
@@ -114,16 +114,16 @@ void Mission::find_nearest_body_on_segment(const Vec4& start, const Vec4& end, B
     best += kObjectPreference;
     int32_t visited = 0;
     for (const auto* list : {&scene->entities, &scene->pending_entities}) {
-        for (const std::unique_ptr<Entity>& candidate : *list) {
+        for (const std::unique_ptr<scene::Entity>& candidate : *list) {
             if (visited++ >= kMaxSegmentEntities)
                 return;
-            if (candidate->kind != kMissionObjectEntityKind || !is_live_mission_object(candidate->owner_index))
+            if (candidate->kind != scene::kMissionObjectEntityKind || !is_live_mission_object(candidate->owner_index))
                 continue;
             const MissionObject& object = get_mission_object(candidate->owner_index);
             if (!object.use_body || object.entity != candidate.get())
                 continue;
-            Contact contact;
-            if (collide_bodies(probe, *object.use_body, 1, &contact, false) == 0)
+            resources::Contact contact;
+            if (resources::collide_bodies(probe, *object.use_body, 1, &contact, false) == 0)
                 continue;
             const float d = squared_distance(start, contact.point);
             if (d <= best) {
@@ -138,7 +138,7 @@ void Mission::find_nearest_body_on_segment(const Vec4& start, const Vec4& end, B
 void Mission::track_movement_keys()
 {
     for (int32_t key = 0; key < kMovementKeys; ++key) {
-        if (is_game_key_pressed(key)) {
+        if (input::is_game_key_pressed(key)) {
             direction_key = key;
             return;
         }
@@ -151,7 +151,7 @@ float Mission::get_ground_height(float x, float y) const
         return 0.0f;
     float height = 0.0f;
     int32_t face = -1;
-    scene->terrain_grid->sample(Vec2{x, y}, height, face);
+    scene->terrain_grid->sample(core::Vec2{x, y}, height, face);
     return height;
 }
 

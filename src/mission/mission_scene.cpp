@@ -7,20 +7,20 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/game_context.h"
-#include "core/log.h"
-#include "core/random_draws.h"
-#include "core/crt_random.h"
+#include "core/context/game_context.h"
+#include "core/log/log.h"
+#include "core/random/random_draws.h"
+#include "core/random/crt_random.h"
 #include "mission/mission.h"
-#include "resources/body.h"
-#include "resources/manifold.h"
-#include "resources/mesh.h"
+#include "resources/bodies/body.h"
+#include "resources/bodies/manifold.h"
+#include "resources/meshes/mesh.h"
 #include "resources/resource_manager.h"
-#include "scene/entity.h"
+#include "scene/entities/entity.h"
 #include "scene/scene.h"
-#include "scene/scene_static_collision.h"
-#include "scene/site.h"
-#include "scene/site_table.h"
+#include "scene/physics/scene_static_collision.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
 
 namespace zyn::mission {
 
@@ -46,7 +46,7 @@ constexpr int32_t kMaxNetworkEntryDraws = 1000;
 // but not negative, which the scene's ground and ray queries pass over.
 constexpr intptr_t kStaticWorldOwner = 0;
 
-bool is_named(const EngineString& name) { return !(name == "none"); }
+bool is_named(const core::EngineString& name) { return !(name == "none"); }
 
 // ceil(log2(extent / 3)) in single precision, nudged away from a whole number.
 int32_t grid_depth(float extent)
@@ -55,20 +55,20 @@ int32_t grid_depth(float extent)
     return static_cast<int32_t>(std::ceil(log > 0.0f ? log + kGridLogEpsilon : log - kGridLogEpsilon));
 }
 
-Position identity_frame()
+core::Position identity_frame()
 {
-    Position frame;
+    core::Position frame;
     frame.set_identity();
     return frame;
 }
 
 // Forward along the direction, up (0, 0, 1) made square to it.
-void face_along(Position& frame, const Vec4& forward)
+void face_along(core::Position& frame, const core::Vec4& forward)
 {
-    Vec3 direction = forward.to_vec3();
+    core::Vec3 direction = forward.to_vec3();
     direction.normalize();
-    frame.f = Vec4{direction.x, direction.y, direction.z, 0.0f};
-    frame.u = Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+    frame.f = core::Vec4{direction.x, direction.y, direction.z, 0.0f};
+    frame.u = core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
     frame.rebuild_s();
     frame.rebuild_u();
 }
@@ -79,7 +79,7 @@ float clearance(const std::array<EntryPoint, kEntryPointCount>& entries, float x
 {
     float nearest = 1e30f;
     for (int32_t e = 0; e < kNetworkEntryCheckedBelow; ++e) {
-        const Vec4& o = entries[static_cast<size_t>(e)].placed_frame.origin;
+        const core::Vec4& o = entries[static_cast<size_t>(e)].placed_frame.origin;
         nearest = std::min(nearest, std::max(std::fabs(o.x - x), std::fabs(o.y - y)));
     }
     return nearest;
@@ -89,7 +89,7 @@ float clearance(const std::array<EntryPoint, kEntryPointCount>& entries, float x
 
 void Mission::copy_site_objects()
 {
-    Site* site_record = find_site(site);
+    scene::Site* site_record = scene::find_site(site);
     if (site_record == nullptr)
         return;
     for (size_t i = 0; i < site_record->scene_objects.size(); ++i) {
@@ -101,58 +101,58 @@ void Mission::copy_site_objects()
 
 void Mission::create_scene()
 {
-    const Site& site_record = get_site();
-    const bool terrain = (site_record.flags & kSiteGeneratedTerrain) != 0;
-    Vec2 min{outer_bounds[0] - kSceneMargin, outer_bounds[1] - kSceneMargin};
-    Vec2 max{outer_bounds[2] + kSceneMargin, outer_bounds[3] + kSceneMargin};
-    std::unique_ptr<Body> body;
+    const scene::Site& site_record = get_site();
+    const bool terrain = (site_record.flags & scene::kSiteGeneratedTerrain) != 0;
+    core::Vec2 min{outer_bounds[0] - kSceneMargin, outer_bounds[1] - kSceneMargin};
+    core::Vec2 max{outer_bounds[2] + kSceneMargin, outer_bounds[3] + kSceneMargin};
+    std::unique_ptr<resources::Body> body;
     if (!terrain && !is_named(site_record.body_name)) {
-        const Vec4 corners[] = {{min.x, min.y, 0.0f, 0.0f},
+        const core::Vec4 corners[] = {{min.x, min.y, 0.0f, 0.0f},
                                 {max.x, min.y, 0.0f, 0.0f},
                                 {max.x, max.y, 0.0f, 0.0f},
                                 {min.x, max.y, 0.0f, 0.0f}};
-        body = std::make_unique<FaceBody>(corners, 4);
+        body = std::make_unique<resources::FaceBody>(corners, 4);
         body->set_frame(identity_frame());
     } else if (!terrain) {
-        ResourceManager& resources = resource_manager();
-        BodyResource* resource = resources.find_body_resource(site_record.body_name);
+        resources::ResourceManager& resources = resources::resource_manager();
+        resources::BodyResource* resource = resources.find_body_resource(site_record.body_name);
         if (resource == nullptr) {
-            log_warning_once("Failed to get body %s", site_record.body_name.c_str());
+            core::log_warning_once("Failed to get body %s", site_record.body_name.c_str());
             resource = resources.bodies.empty() ? nullptr : resources.bodies.front();
         }
         if (resource != nullptr && resource->body) {
             body = resource->body->clone();
             body->set_frame(identity_frame());
             // Both corners move by -1: the body's maximum is not enlarged.
-            const Vec4 low = body->compute_min();
-            const Vec4 high = body->compute_max();
-            min = Vec2{low.x - kSceneMargin, low.y - kSceneMargin};
-            max = Vec2{high.x - kSceneMargin, high.y - kSceneMargin};
+            const core::Vec4 low = body->compute_min();
+            const core::Vec4 high = body->compute_max();
+            min = core::Vec2{low.x - kSceneMargin, low.y - kSceneMargin};
+            max = core::Vec2{high.x - kSceneMargin, high.y - kSceneMargin};
         }
     }
-    scene = std::make_unique<Scene>(min, max, grid_depth(max.x - min.x), grid_depth(max.y - min.y),
+    scene = std::make_unique<scene::Scene>(min, max, grid_depth(max.x - min.x), grid_depth(max.y - min.y),
                                     kSceneParticleClock);
     if (terrain || !body)
         return;
-    const Position identity = identity_frame();
+    const core::Position identity = identity_frame();
     body->set_owner(kStaticWorldOwner);
-    (void)create_entity_sound_geometry(*body, identity, Vec3{1.0f, 1.0f, 1.0f});
-    scene->set_static_collision(std::make_unique<Manifold>());
+    (void)scene::create_entity_sound_geometry(*body, identity, core::Vec3{1.0f, 1.0f, 1.0f});
+    scene->set_static_collision(std::make_unique<resources::Manifold>());
     (void)scene->add_physics_body(std::move(body), identity, false);
 }
 
 void Mission::add_interior_meshes()
 {
     interior_meshes.clear();
-    const Site& site_record = get_site();
+    const scene::Site& site_record = get_site();
     if (!is_named(site_record.mesh_name) || !scene)
         return;
-    Entity* entity = scene->add_entity();
-    const std::vector<Mesh*> found = resource_manager().find_meshes_with_base_name(site_record.mesh_name);
+    scene::Entity* entity = scene->add_entity();
+    const std::vector<resources::Mesh*> found = resources::resource_manager().find_meshes_with_base_name(site_record.mesh_name);
     if (found.empty())
-        fatal_error("Error unable to find interior mesh %s", site_record.mesh_name.c_str());
-    for (const Mesh* mesh : found) {
-        std::unique_ptr<Mesh> copy = mesh->create_copy();
+        core::fatal_error("Error unable to find interior mesh %s", site_record.mesh_name.c_str());
+    for (const resources::Mesh* mesh : found) {
+        std::unique_ptr<resources::Mesh> copy = mesh->create_copy();
         interior_meshes.push_back(copy.get());
         entity->add_mesh(std::move(copy));
     }
@@ -180,17 +180,17 @@ void Mission::add_boundary_walls()
         {pi, -h - m, -m},
         {0.0f, m + h, 2.0f * h + m},
     };
-    const Vec4 corners[] = {{-h, 0.0f, kWallBottom, 0.0f},
+    const core::Vec4 corners[] = {{-h, 0.0f, kWallBottom, 0.0f},
                             {h, 0.0f, kWallBottom, 0.0f},
                             {h, 0.0f, kWallTop, 0.0f},
                             {-h, 0.0f, kWallTop, 0.0f}};
     for (const Wall& wall : walls) {
-        Position frame = identity_frame();
+        core::Position frame = identity_frame();
         if (wall.turn != 0.0f)
             frame.rotate_z(wall.turn);
         frame.origin = frame.s * wall.side + frame.f * wall.forward;
         frame.origin.w = 0.0f;
-        auto body = std::make_unique<FaceBody>(corners, 4);
+        auto body = std::make_unique<resources::FaceBody>(corners, 4);
         body->flags = kWallFlags;
         body->set_owner(kStaticWorldOwner);
         body->set_frame(frame);
@@ -202,33 +202,33 @@ void Mission::layout_entry_points()
 {
     if (!scene)
         return;
-    const Site& site_record = get_site();
+    const scene::Site& site_record = get_site();
     const float min_xy[2] = {inner_bounds[0], inner_bounds[1]};
     const float max_xy[2] = {inner_bounds[2], inner_bounds[3]};
-    auto entry = [this](int32_t e) -> Position& { return entry_points[static_cast<size_t>(e)].placed_frame; };
+    auto entry = [this](int32_t e) -> core::Position& { return entry_points[static_cast<size_t>(e)].placed_frame; };
 
     if (site_record.flags & kSiteRandomEntryPoints) {
-        const int32_t a = crt_rand() & 1;
+        const int32_t a = core::crt_rand() & 1;
         const int32_t b = 1 - a;
         for (int32_t i = 0; i < 5; ++i) {
             float along[2];
-            along[b] = min_xy[b] + (max_xy[b] - min_xy[b]) * (0.3f + 0.4f * random_unit_float());
-            float t = 0.2f + 0.15f * (static_cast<float>(i) - 0.05f + 0.1f * random_unit_float());
+            along[b] = min_xy[b] + (max_xy[b] - min_xy[b]) * (0.3f + 0.4f * core::random_unit_float());
+            float t = 0.2f + 0.15f * (static_cast<float>(i) - 0.05f + 0.1f * core::random_unit_float());
             if (i < 2)
                 t = 0.75f * t;
             else if (i > 2)
                 t = 1.0f - 0.75f * (1.0f - t);
             along[a] = min_xy[a] + (max_xy[a] - min_xy[a]) * t;
-            Position& frame = entry(i);
+            core::Position& frame = entry(i);
             frame.set_identity();
-            frame.origin = Vec4{along[0], along[1], kEntryDropHeight, 0.0f};
-            Vec4 forward{0.0f, 0.0f, 0.0f, 0.0f};
+            frame.origin = core::Vec4{along[0], along[1], kEntryDropHeight, 0.0f};
+            core::Vec4 forward{0.0f, 0.0f, 0.0f, 0.0f};
             (a == 0 ? forward.x : forward.y) = i < 2 ? 1.0f : -1.0f;
             face_along(frame, forward);
         }
     }
 
-    if (!game_context().is_single_player()) {
+    if (!core::game_context().is_single_player()) {
         entry(1) = entry(0);
         entry(1).origin = entry(0).origin + entry(0).f * kNetworkEntryStep;
         entry(32) = entry(4);
@@ -236,7 +236,7 @@ void Mission::layout_entry_points()
         entry(33).origin = entry(4).origin + entry(4).f * kNetworkEntryStep;
         for (int32_t e = 2; e < kEntryPointCount; ++e)
             if (e != 32 && e != 33)
-                entry(e).origin = Vec4{};
+                entry(e).origin = core::Vec4{};
         const float centre_x = (min_xy[0] + max_xy[0]) * 0.5f;
         const float centre_y = (min_xy[1] + max_xy[1]) * 0.5f;
         for (int32_t i = 2; i <= kNetworkEntryLast; ++i) {
@@ -246,8 +246,8 @@ void Mission::layout_entry_points()
             float best_y = 0.0f;
             float best_clearance = -1.0f;
             for (int32_t draw = 0; draw < kMaxNetworkEntryDraws && best_clearance < kNetworkEntrySpacing; ++draw) {
-                const float x = min_xy[0] + (max_xy[0] - min_xy[0]) * (0.1f + 0.8f * random_unit_float());
-                const float y = min_xy[1] + (max_xy[1] - min_xy[1]) * (0.1f + 0.8f * random_unit_float());
+                const float x = min_xy[0] + (max_xy[0] - min_xy[0]) * (0.1f + 0.8f * core::random_unit_float());
+                const float y = min_xy[1] + (max_xy[1] - min_xy[1]) * (0.1f + 0.8f * core::random_unit_float());
                 const float c = clearance(entry_points, x, y);
                 if (c > best_clearance) {
                     best_clearance = c;
@@ -255,16 +255,16 @@ void Mission::layout_entry_points()
                     best_y = y;
                 }
             }
-            Position& frame = entry(i);
+            core::Position& frame = entry(i);
             frame.set_identity();
-            frame.origin = Vec4{best_x, best_y, kEntryDropHeight, 0.0f};
-            face_along(frame, Vec4{centre_x - best_x, centre_y - best_y, 0.0f, 0.0f});
+            frame.origin = core::Vec4{best_x, best_y, kEntryDropHeight, 0.0f};
+            face_along(frame, core::Vec4{centre_x - best_x, centre_y - best_y, 0.0f, 0.0f});
         }
     }
 
     for (EntryPoint& point : entry_points) {
         float height = 0.0f;
-        FaceBody* face = nullptr;
+        resources::FaceBody* face = nullptr;
         scene->find_ground_below(point.placed_frame.origin.to_vec3(), height, face);
         if (face != nullptr)
             point.placed_frame.origin.z = height;

@@ -5,17 +5,17 @@
 
 #include <cmath>
 
-#include "core/game_context.h"
-#include "core/language_table.h"
-#include "core/log.h"
-#include "core/script_registers.h"
+#include "core/context/game_context.h"
+#include "core/context/script_registers.h"
+#include "core/log/log.h"
+#include "core/text/language_table.h"
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
 #include "mission/mission_network.h"
 #include "mission/mission_spawn.h"
-#include "script/item_kind.h"
-#include "script/skill.h"
-#include "script/troop.h"
+#include "script/items/item_kind.h"
+#include "script/records/skill.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -31,18 +31,18 @@ constexpr uint32_t kOverrideHeadIfHideable = 0x200;
 constexpr uint64_t kItemFlagHideableHead = 0x80000000ull;
 constexpr uint32_t kTemplateDrawsPlayerWeapons = 0x2 | 0x4;
 constexpr int32_t kSpawnEvent = -25;
-constexpr int32_t kHorseSlot = kEquipmentHorse;
+constexpr int32_t kHorseSlot = script::kEquipmentHorse;
 constexpr uint32_t kMessageColour = 0xFFFFFFFF;
 
 bool is_player_troop_agent(int32_t troop, int32_t network_player)
 {
-    const GameContext& context = game_context();
+    const core::GameContext& context = core::game_context();
     switch (context.network_mode) {
-    case NetworkMode::single_player:
+    case core::NetworkMode::single_player:
         return troop >= 0 && troop == mission_campaign().player_troop();
-    case NetworkMode::client:
-    case NetworkMode::hosted_server:
-    case NetworkMode::campaign_client:
+    case core::NetworkMode::client:
+    case core::NetworkMode::hosted_server:
+    case core::NetworkMode::campaign_client:
         return network_player >= 0 && network_player == mission_network().local_player();
     default:
         return false;
@@ -51,19 +51,19 @@ bool is_player_troop_agent(int32_t troop, int32_t network_player)
 
 // The slot is taken from the override list (bit i of the mask, or the head
 // slot of a troop whose own helmet may be hidden).
-bool is_overridden(const Troop& troop, uint32_t mask, int32_t slot)
+bool is_overridden(const script::Troop& troop, uint32_t mask, int32_t slot)
 {
     if ((mask & (1u << slot)) != 0)
         return true;
-    if (slot != kEquipmentHead || (mask & kOverrideHeadIfHideable) == 0)
+    if (slot != script::kEquipmentHead || (mask & kOverrideHeadIfHideable) == 0)
         return false;
-    const ItemKind* head = troop.equipment[kEquipmentHead].find_kind();
-    return !troop.equipment[kEquipmentHead].is_empty() && head && head->has_flag(kItemFlagHideableHead);
+    const script::ItemKind* head = troop.equipment[script::kEquipmentHead].find_kind();
+    return !troop.equipment[script::kEquipmentHead].is_empty() && head && head->has_flag(kItemFlagHideableHead);
 }
 
 // Slot i of the troop as an agent takes it: the troop's own, or the first
 // entry of the list that fits (used up when `consume`).
-ItemSlot choose_agent_slot(const Troop& troop, uint32_t mask, int32_t slot, std::array<int32_t, kAgentItemSlotCount>& list,
+script::ItemSlot choose_agent_slot(const script::Troop& troop, uint32_t mask, int32_t slot, std::array<int32_t, kAgentItemSlotCount>& list,
                            int32_t count, bool& from_troop)
 {
     from_troop = !is_overridden(troop, mask, slot);
@@ -73,25 +73,25 @@ ItemSlot choose_agent_slot(const Troop& troop, uint32_t mask, int32_t slot, std:
         int32_t& entry = list[static_cast<size_t>(i)];
         if (entry < 0)
             continue;
-        ItemSlot candidate(entry, 0);
+        script::ItemSlot candidate(entry, 0);
         if (!troop.can_equip(candidate, slot))
             continue;
         entry = -1;
-        const ItemKind* kind = candidate.find_kind();
+        const script::ItemKind* kind = candidate.find_kind();
         const int32_t type = kind ? kind->get_type() : 0;
         if (candidate.kind > 0 && !candidate.has_ammo_count() &&
-            (type == kItemTypeHorse || type == kItemTypeShield || type == kItemTypeWithHitPoints))
+            (type == script::kItemTypeHorse || type == script::kItemTypeShield || type == script::kItemTypeWithHitPoints))
             candidate.word = static_cast<uint32_t>(candidate.get_hit_points());
         return candidate;
     }
-    return ItemSlot{};
+    return script::ItemSlot{};
 }
 
 }  // namespace
 
-int32_t Mission::spawn_agent(const SpawnRequest& request, ItemSlot& chosen_horse)
+int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chosen_horse)
 {
-    const GameContext& context = game_context();
+    const core::GameContext& context = core::game_context();
     const bool horse = !request.horse_item.is_empty();
     // 1.
     int32_t id = request.requested_id;
@@ -135,19 +135,19 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, ItemSlot& chosen_horse
                           static_cast<int32_t>(std::floor(agent.position.y / kNetworkCellSize)),
                           static_cast<int32_t>(std::floor(agent.position.z / kNetworkCellSize))};
     // 5.
-    agent.set_facing_vector(Vec3{request.frame.f.x, request.frame.f.y, 0.0f});
+    agent.set_facing_vector(core::Vec3{request.frame.f.x, request.frame.f.y, 0.0f});
     agent.look.set_vector(agent.facing);
     agent.look.update_turn_intensity(agent.facing_yaw);
     agent.look.set_yaw(agent.facing_yaw);
     // 6.
     if (!horse) {
-        const Troop* troop = find_troop(request.troop);
+        const script::Troop* troop = script::find_troop(request.troop);
         agent.kind = kAgentHuman;
         if (troop) {
             agent.division = troop->troop_class;
-            const int32_t ironflesh = std::min(troop->get_skill_level(kSkillIronflesh),
-                                               skills()[kSkillIronflesh].max_level);
-            agent.max_health = static_cast<float>(troop->get_attribute(kAttributeStrength) + kBaseHealth +
+            const int32_t ironflesh = std::min(troop->get_skill_level(script::kSkillIronflesh),
+                                               script::skills()[script::kSkillIronflesh].max_level);
+            agent.max_health = static_cast<float>(troop->get_attribute(script::kAttributeStrength) + kBaseHealth +
                                                   kHealthPerIronflesh * ironflesh);
             agent.health = troop->is_hero() ? troop->hit_points : agent.max_health;
         }
@@ -172,16 +172,16 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, ItemSlot& chosen_horse
     else if (context.is_single_player() || request.network_player < 0)
         agent.controller = kControllerAi;
     // 9.
-    for (ItemSlot& item : agent.items)
-        item = ItemSlot{};
+    for (script::ItemSlot& item : agent.items)
+        item = script::ItemSlot{};
     agent.item_from_troop.fill(1);
     // 10.
     create_agent_entity(id);
     agent.ai.behaviour = 0;
     // 11. The horse is chosen now, so that the weapons are drawn as a rider's.
-    chosen_horse = ItemSlot{};
+    chosen_horse = script::ItemSlot{};
     if (!horse && request.troop >= 0) {
-        if (const Troop* troop = find_troop(request.troop)) {
+        if (const script::Troop* troop = script::find_troop(request.troop)) {
             std::array<int32_t, kAgentItemSlotCount> list = agent.spawn_overrides;
             bool from_troop = true;
             chosen_horse = choose_agent_slot(*troop, agent.spawn_flags, kHorseSlot, list, agent.spawn_override_count,
@@ -208,7 +208,7 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, ItemSlot& chosen_horse
     if (id == player_agent)
         refresh_player_armour_meshes();
     // 16.
-    ScriptRegisters& registers = script_registers();
+    core::ScriptRegisters& registers = core::script_registers();
     registers.set_trigger_param(0, id);
     registers.set_trigger_param(1, request.entry);
     agent.visual_flag = 0;
@@ -218,9 +218,9 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, ItemSlot& chosen_horse
 
 int32_t Mission::spawn_agent_with_horse(const SpawnRequest& request)
 {
-    ItemSlot chosen_horse;
+    script::ItemSlot chosen_horse;
     SpawnRequest human = request;
-    human.horse_item = ItemSlot{};
+    human.horse_item = script::ItemSlot{};
     human.rider = -1;
     const int32_t rider = spawn_agent(human, chosen_horse);
     if (chosen_horse.is_empty())
@@ -233,7 +233,7 @@ int32_t Mission::spawn_agent_with_horse(const SpawnRequest& request)
     mount.stack = request.stack;
     mount.horse_item = chosen_horse;
     mount.rider = rider;
-    ItemSlot unused;
+    script::ItemSlot unused;
     const int32_t horse = spawn_agent(mount, unused);
     if (is_live_agent(rider))
         get_agent(rider).mount = horse;
@@ -246,11 +246,11 @@ void Mission::equip_agent_from_troop(int32_t id)
 {
     Agent& agent = get_agent(id);
     if (!agent.is_human()) {
-        for (ItemSlot& item : agent.items)
-            item = ItemSlot{};
+        for (script::ItemSlot& item : agent.items)
+            item = script::ItemSlot{};
         return;
     }
-    const Troop* troop = find_troop(agent.troop);
+    const script::Troop* troop = script::find_troop(agent.troop);
     if (!troop)
         return;
     std::array<int32_t, kAgentItemSlotCount> list = agent.spawn_overrides;
@@ -270,10 +270,10 @@ void Mission::announce_arrival(int32_t id)
     const int32_t relation = get_agent_relation(player_agent, id);
     if (announce_enemy_arrivals && relation == kRelationHostile) {
         announce_enemy_arrivals = false;
-        show_screen_message(localize(EngineString("ui_new_enemies_have_arrived")), kMessageColour);
+        core::show_screen_message(core::localize(core::EngineString("ui_new_enemies_have_arrived")), kMessageColour);
     } else if (announce_friendly_arrivals && relation == kRelationFriendly) {
         announce_friendly_arrivals = false;
-        show_screen_message(localize(EngineString("ui_reinforcements_have_arrived")), kMessageColour);
+        core::show_screen_message(core::localize(core::EngineString("ui_reinforcements_have_arrived")), kMessageColour);
     }
 }
 

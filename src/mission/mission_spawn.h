@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "core/position.h"
-#include "script/item_slot.h"
+#include "core/math/position.h"
+#include "script/items/item_slot.h"
 
 namespace zyn::mission {
 
@@ -17,7 +17,7 @@ constexpr int32_t kSpawnOverrideCount = 10;
 constexpr uint32_t kSpawnMaskHeadIfHideable = 0x200;
 
 struct SpawnRequest {
-    Position frame;               // an entry point's cursor, or a frame from a script or an event
+    core::Position frame;               // an entry point's cursor, or a frame from a script or an event
     int32_t entry = -1;           // handed to the spawn event
     int32_t troop = -1;           // a human's troop (the rider's for a horse)
     int32_t party = -1;
@@ -32,7 +32,7 @@ struct SpawnRequest {
     std::array<int32_t, kSpawnOverrideCount> overrides{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int32_t network_player = -1;
     int32_t requested_id = -1;    // -1: any free slot
-    ItemSlot horse_item;          // kind -1: a human
+    script::ItemSlot horse_item;          // kind -1: a human
     int32_t rider = -1;           // a horse's rider
 };
 

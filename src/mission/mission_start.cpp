@@ -11,38 +11,38 @@
 
 #include "config/application_settings.h"
 #include "config/campaign_settings.h"
-#include "core/crt_random.h"
-#include "core/game_clock.h"
-#include "core/game_context.h"
-#include "core/log.h"
-#include "core/random_draws.h"
-#include "core/script_registers.h"
+#include "core/context/game_context.h"
+#include "core/context/script_registers.h"
+#include "core/log/log.h"
+#include "core/random/crt_random.h"
+#include "core/random/random_draws.h"
+#include "core/tasks/game_clock.h"
 #include "mission/battle_terrain_variation.h"
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
 #include "mission/mission_ground_paint.h"
 #include "mission/mission_object.h"
-#include "resources/body.h"
-#include "resources/manifold.h"
-#include "resources/mesh.h"
-#include "resources/meta_mesh.h"
+#include "resources/bodies/body.h"
+#include "resources/bodies/manifold.h"
+#include "resources/meshes/mesh.h"
+#include "resources/meshes/meta_mesh.h"
 #include "resources/resource_manager.h"
-#include "scene/entity.h"
-#include "scene/particle_system.h"
-#include "scene/physics_bridge.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/particle_system.h"
+#include "scene/lighting/scene_sun_lights.h"
+#include "scene/physics/physics_bridge.h"
 #include "scene/scene.h"
-#include "scene/scene_sun_lights.h"
-#include "scene/site.h"
-#include "scene/site_table.h"
-#include "scene/terrain_generator.h"
-#include "scene/terrain_grid.h"
-#include "scene/terrain_scene_target.h"
-#include "script/mission_template.h"
-#include "script/particle_system_kind.h"
-#include "script/post_effect.h"
-#include "script/scene_prop_kind.h"
-#include "script/skybox.h"
-#include "script/troop.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "scene/terrain/terrain_generator.h"
+#include "scene/terrain/terrain_grid.h"
+#include "scene/terrain/terrain_scene_target.h"
+#include "script/records/mission_template.h"
+#include "script/records/particle_system_kind.h"
+#include "script/records/post_effect.h"
+#include "script/records/scene_prop_kind.h"
+#include "script/records/skybox.h"
+#include "script/records/troop.h"
 #include "sound/sound_system.h"
 
 namespace zyn::mission {
@@ -114,7 +114,7 @@ void Mission::tell_start(MissionStartStep step)
 
 void Mission::start()
 {
-    const GameContext& context = game_context();
+    const core::GameContext& context = core::game_context();
     MissionCampaign& campaign = mission_campaign();
 
     tell_start(MissionStartStep::clear);
@@ -124,23 +124,23 @@ void Mission::start()
     tell_start(MissionStartStep::timers);
     scripted_view_value = 0.0f;
     start_timer.reset();
-    for (Timer& timer : script_timers)
+    for (core::Timer& timer : script_timers)
         timer.reset();
 
     tell_start(MissionStartStep::unload_scenes);
-    if (settings::scene.bUseSceneUnloading) {
-        for (int32_t i = 0; i < site_count(); ++i)
-            find_site(i)->scene_objects.clear();
+    if (config::settings::scene.bUseSceneUnloading) {
+        for (int32_t i = 0; i < scene::site_count(); ++i)
+            scene::find_site(i)->scene_objects.clear();
     }
 
     tell_start(MissionStartStep::release_physics);
     release_agent_physics();
-    physics_bridge().reset();
-    sound_system().release_all_sound_geometry();
+    scene::physics_bridge().reset();
+    sound::sound_system().release_all_sound_geometry();
 
     tell_start(MissionStartStep::look_up_records);
-    Site& site_record = get_site();
-    MissionTemplate& battle = get_template();
+    scene::Site& site_record = get_site();
+    script::MissionTemplate& battle = get_template();
     frame_counter = 0;
 
     tell_start(MissionStartStep::make_streams);
@@ -148,7 +148,7 @@ void Mission::start()
     std::vector<uint8_t> paint_stream;
 
     tell_start(MissionStartStep::log_start);
-    log_message("Starting map %s in mode %s", site_record.id.c_str(), battle.id.c_str());
+    core::log_message("Starting map %s in mode %s", site_record.id.c_str(), battle.id.c_str());
 
     tell_start(MissionStartStep::load_scene_objects);
     (void)site_record.load_scene_objects(nav_stream, paint_stream);
@@ -158,7 +158,7 @@ void Mission::start()
 
     tell_start(MissionStartStep::empty_visitors);
     if (context.is_multiplayer()) {
-        for (SiteEntrySlot& slot : site_record.entry_slots)
+        for (scene::SiteEntrySlot& slot : site_record.entry_slots)
             slot.values.clear();
     }
 
@@ -171,14 +171,14 @@ void Mission::start()
 
     tell_start(MissionStartStep::undecided_weather);
     weather.hour = -1.0f;
-    weather.precipitation = Weather::kPrecipitationUndecided;
+    weather.precipitation = scene::Weather::kPrecipitationUndecided;
     weather.haze_density = -1.0f;
     campaign.reset_scene_overrides();
 
     tell_start(MissionStartStep::first_start_event);
-    script_registers().set_trigger_param(0, region);
+    core::script_registers().set_trigger_param(0, region);
     for (int32_t i = 0; i < battle.triggers.count(); ++i)
-        battle.triggers.get(i).state = Trigger::kWaiting;
+        battle.triggers.get(i).state = script::Trigger::kWaiting;
     battle.triggers.process(kFirstStartEvent);
 
     tell_start(MissionStartStep::note_campaign_overrides);
@@ -190,14 +190,14 @@ void Mission::start()
     terrain_name = site_record.terrain_code;
 
     tell_start(MissionStartStep::update_weather);
-    WeatherInputs inputs;
+    scene::WeatherInputs inputs;
     inputs.random_seed = campaign.random_seed();
     inputs.terrain_weights = weights;
-    weather.update(inputs, region, skyboxes());
+    weather.update(inputs, region, script::skyboxes());
 
     tell_start(MissionStartStep::terrain_and_bounds);
-    const bool generated = (site_record.flags & kSiteGeneratedTerrain) != 0;
-    TerrainGenerator& terrain = terrain_generator();
+    const bool generated = (site_record.flags & scene::kSiteGeneratedTerrain) != 0;
+    scene::TerrainGenerator& terrain = scene::terrain_generator();
     if (generated) {
         terrain.code.parse(site_record.terrain_code);
         if ((site_record.flags & kSiteVariedTerrain) != 0) {
@@ -231,9 +231,9 @@ void Mission::start()
     // The sound system sizes its occlusion world from the inner bounds once it has one.
 
     tell_start(MissionStartStep::physics_world);
-    (void)physics_bridge().create_world(
-        Vec4{inner_bounds[0] - kWorldMargin, inner_bounds[1] - kWorldMargin, kWorldFloor, 0.0f},
-        Vec4{inner_bounds[2] + kWorldMargin, inner_bounds[3] + kWorldMargin, kWorldCeiling, 0.0f});
+    (void)scene::physics_bridge().create_world(
+        core::Vec4{inner_bounds[0] - kWorldMargin, inner_bounds[1] - kWorldMargin, kWorldFloor, 0.0f},
+        core::Vec4{inner_bounds[2] + kWorldMargin, inner_bounds[3] + kWorldMargin, kWorldCeiling, 0.0f});
 
     tell_start(MissionStartStep::grow_outer_bounds);
     if (!generated)
@@ -247,11 +247,11 @@ void Mission::start()
     float density = weather.haze_density;
     if (interior)
         density = std::min(density, kInteriorMaxFogDensity);
-    SceneEnvironment& environment = scene->environment;
+    resources::SceneEnvironment& environment = scene->environment;
     environment.fog_on = true;
     environment.fog_end = std::clamp(1.0f / std::max(density, kMinFogDensity), 0.0f, kMaxFogDistance);
     environment.fog_density = density;
-    Skybox* sky = find_weather_skybox();
+    script::Skybox* sky = find_weather_skybox();
     if (sky)
         environment.fog_color = sky->packed_color;
     weather.fog_distance = std::clamp(1.0f / std::max(weather.haze_density, kMinFogDensity), 0.0f, kMaxFogDistance);
@@ -272,21 +272,21 @@ void Mission::start()
     environment.underwater_fog_color = kUnderwaterFogColour;
 
     tell_start(MissionStartStep::sun_lights);
-    create_scene_sun_lights(*scene, sun_light, fill_light, interior, weather.skybox, density);
+    scene::create_scene_sun_lights(*scene, sun_light, fill_light, interior, weather.skybox, density);
 
     tell_start(MissionStartStep::sky);
     add_sky_entity();
 
     tell_start(MissionStartStep::post_effect);
     if (interior)
-        (void)apply_post_effect(EngineString(kInteriorPostEffect));
+        (void)script::apply_post_effect(core::EngineString(kInteriorPostEffect));
     else if (sky && sky->post_effect_name() != kNoPostEffect)
-        (void)apply_post_effect(sky->post_effect_name());
+        (void)script::apply_post_effect(sky->post_effect_name());
 
     tell_start(MissionStartStep::terrain);
     if (generated) {
         // The generator keeps the target for the flora and the terrain body it builds later.
-        terrain_target = std::make_unique<SceneTerrainTarget>(*scene);
+        terrain_target = std::make_unique<scene::SceneTerrainTarget>(*scene);
         const bool painted = has_stream_data(paint_stream) &&
                              read_ground_paint(paint_stream, ground_paint_limits(terrain.code), site_record.id, ground_paint);
         terrain.generate(*terrain_target, painted ? &ground_paint : nullptr, false);
@@ -298,7 +298,7 @@ void Mission::start()
     if (!context.is_client()) {
         ai_mesh.clear();
         if (has_stream_data(nav_stream)) {
-            EngineString error;
+            core::EngineString error;
             if (ai_mesh.read(nav_stream.data(), nav_stream.size(), error))
                 ai_mesh.update_face_centres();
             else
@@ -322,7 +322,7 @@ void Mission::start()
             EntryPoint& entry = entry_points[static_cast<size_t>(e)];
             entry.missing = 1;
             entry.placed_frame.set_identity();
-            entry.placed_frame.origin = Vec4{cx + static_cast<float>(e % kEntryGridColumns) + 1.0f,
+            entry.placed_frame.origin = core::Vec4{cx + static_cast<float>(e % kEntryGridColumns) + 1.0f,
                                              cy + static_cast<float>(e / kEntryGridColumns) + 1.0f, kDefaultEntryHeight, 0.0f};
         }
         layout_entry_points();
@@ -337,7 +337,7 @@ void Mission::start()
         MissionObject& object = mission_object_pool.get(id);
         object.entity = nullptr;
         // Flora of generated terrain grows with the terrain's own flora.
-        if (object.type == kObjectFlora && generated && !settings::general.bEditMode)
+        if (object.type == kObjectFlora && generated && !config::settings::general.bEditMode)
             continue;
         build_mission_object_entity(id, false, -1);
     }
@@ -352,9 +352,9 @@ void Mission::start()
     tell_start(MissionStartStep::river_mesh);
     river_mesh = generated ? terrain.water_mesh : nullptr;
     if ((site_record.flags & kSiteMuddyRiver) != 0 && river_mesh) {
-        ResourceManager& resources = resource_manager();
-        Material* mud = resources.get_material(EngineString(kMuddyRiverMaterial));
-        if (mud != resources.get_material(EngineString(kDefaultMaterial)))
+        resources::ResourceManager& resources = resources::resource_manager();
+        resources::Material* mud = resources.get_material(core::EngineString(kMuddyRiverMaterial));
+        if (mud != resources.get_material(core::EngineString(kDefaultMaterial)))
             river_mesh->set_material(mud);
     }
 
@@ -368,13 +368,13 @@ void Mission::start()
 
     tell_start(MissionStartStep::precipitation);
     precipitation_entity = nullptr;
-    if (!interior && weather.precipitation > Weather::kPrecipitationNone)
+    if (!interior && weather.precipitation > scene::Weather::kPrecipitationNone)
         add_precipitation_entity(sky);
 
     tell_start(MissionStartStep::sun_flare);
     sun_flare_entity = nullptr;
     sun_flare_mesh = nullptr;
-    if (settings::scene.bSunFlare && !interior)
+    if (config::settings::scene.bSunFlare && !interior)
         add_sun_flare_entity();
 
     tell_start(MissionStartStep::gadgets);
@@ -385,7 +385,7 @@ void Mission::start()
         team_counts.fill(0);
     script_hold_value = 0;
     end_armed = false;
-    agent_counts_changed_at = get_clock_seconds(kMissionClock);
+    agent_counts_changed_at = core::get_clock_seconds(core::kMissionClock);
 
     tell_start(MissionStartStep::drop_entry_points);
     drop_entry_points_to_ground();
@@ -401,13 +401,13 @@ void Mission::start()
                 campaign.set_stack_spawned_count(party, s, 0);
         }
     }
-    for (int32_t t = 0; t < troop_count(); ++t)
-        get_troop(t).in_battle = 0;
+    for (int32_t t = 0; t < script::troop_count(); ++t)
+        script::get_troop(t).in_battle = 0;
 
     tell_start(MissionStartStep::spawn_groups);
     if (!context.is_client()) {
         group_exhausted.fill(false);
-        for (MissionTemplateGroup& group : battle.groups) {
+        for (script::MissionTemplateGroup& group : battle.groups) {
             group.pending_count = 0;
             group.spawned_count = 0;
         }
@@ -433,13 +433,13 @@ void Mission::start()
 
     tell_start(MissionStartStep::last_start_event);
     starting = false;
-    script_registers().set_trigger_param(0, region);
+    core::script_registers().set_trigger_param(0, region);
     battle.triggers.process(kLastStartEvent);
 }
 
-Skybox* Mission::find_weather_skybox()
+script::Skybox* Mission::find_weather_skybox()
 {
-    std::vector<Skybox>& skies = skyboxes();
+    std::vector<script::Skybox>& skies = script::skyboxes();
     if (weather.skybox < 0 || weather.skybox >= static_cast<int32_t>(skies.size()))
         return nullptr;
     return &skies[static_cast<size_t>(weather.skybox)];
@@ -447,49 +447,49 @@ Skybox* Mission::find_weather_skybox()
 
 void Mission::add_sky_entity()
 {
-    const Skybox* found_sky = find_weather_skybox();
+    const script::Skybox* found_sky = find_weather_skybox();
     if (!found_sky)
         return;
-    const Skybox& sky = *found_sky;
-    Mesh* found = resource_manager().get_mesh(sky.mesh_name);
+    const script::Skybox& sky = *found_sky;
+    resources::Mesh* found = resources::resource_manager().get_mesh(sky.mesh_name);
     if (!found)
         return;
-    std::unique_ptr<Mesh> mesh = found->create_copy();
+    std::unique_ptr<resources::Mesh> mesh = found->create_copy();
     mesh->scale(kSkyScale);
     mesh->visibility_mask &= ~kSkyHiddenViews;
-    Entity* entity = scene->add_entity();
+    scene::Entity* entity = scene->add_entity();
     entity->kind = kSkyEntityKind;
     entity->add_mesh(std::move(mesh));
     // The sky turns with the hour: from the skybox's sun heading, 15 degrees
     // an hour away from noon.
-    const int64_t hours = static_cast<int64_t>(get_clock_seconds(kCampaignClock));
+    const int64_t hours = static_cast<int64_t>(core::get_clock_seconds(core::kCampaignClock));
     const float degrees = sky.sun_heading() - kDegreesPerHour * static_cast<float>(hours % kHoursPerDay - kNoon);
-    Position frame = entity->get_frame();
+    core::Position frame = entity->get_frame();
     frame.rotate_z(degrees * std::numbers::pi_v<float> / 180.0f);
     entity->set_frame(frame, entity->get_scale());
     entity->set_cube_bounds(kSkyBounds);
     scene->sky_entity = entity;
 }
 
-void Mission::add_precipitation_entity(const Skybox* sky)
+void Mission::add_precipitation_entity(const script::Skybox* sky)
 {
-    const EngineParticleSystem which =
-        weather.precipitation == Weather::kPrecipitationRain ? EngineParticleSystem::rain : EngineParticleSystem::snow;
-    Entity* entity = scene->add_entity();
-    Position frame;
+    const script::EngineParticleSystem which =
+        weather.precipitation == scene::Weather::kPrecipitationRain ? script::EngineParticleSystem::rain : script::EngineParticleSystem::snow;
+    scene::Entity* entity = scene->add_entity();
+    core::Position frame;
     frame.set_identity();
-    frame.origin = Vec4{0.0f, 0.0f, kPrecipitationHeight, 0.0f};
+    frame.origin = core::Vec4{0.0f, 0.0f, kPrecipitationHeight, 0.0f};
     entity->set_frame(frame, entity->get_scale());
     entity->set_cube_bounds(kPrecipitationBounds);
     precipitation_entity = entity;
     // A module without the effect still gets the entity; it stays empty.
-    std::unique_ptr<ParticleSystem> system =
-        create_particle_system(engine_particle_system(which), Vec3{}, scene->particle_clock);
+    std::unique_ptr<scene::ParticleSystem> system =
+        scene::create_particle_system(script::engine_particle_system(which), core::Vec3{}, scene->particle_clock);
     if (!system)
         return;
-    Position emitter;
+    core::Position emitter;
     emitter.set_identity();
-    const Vec4 box{kPrecipitationSpread * weather.map_factor_2, kPrecipitationSpread * weather.map_factor_3,
+    const core::Vec4 box{kPrecipitationSpread * weather.map_factor_2, kPrecipitationSpread * weather.map_factor_3,
                    kPrecipitationDepth, 0.0f};
     system->set_emitter(emitter, box, system->emit_velocity, system->emit_velocity_randomness);
     system->emit_rate *= weather.precipitation_strength;
@@ -505,15 +505,15 @@ void Mission::add_precipitation_entity(const Skybox* sky)
 
 void Mission::add_sun_flare_entity()
 {
-    ResourceManager& resources = resource_manager();
-    auto meta = std::make_unique<MetaMesh>();
+    resources::ResourceManager& resources = resources::resource_manager();
+    auto meta = std::make_unique<resources::MetaMesh>();
     meta->set_visibility_mask(meta->visibility_mask & ~kSkyHiddenViews);
-    if (Mesh* found = resources.get_mesh(settings::scene.sSunFlareMesh)) {
-        std::unique_ptr<Mesh> mesh = found->create_copy();
-        mesh->set_material(resources.get_material(settings::scene.sSunFlareMaterial));
+    if (resources::Mesh* found = resources.get_mesh(config::settings::scene.sSunFlareMesh)) {
+        std::unique_ptr<resources::Mesh> mesh = found->create_copy();
+        mesh->set_material(resources.get_material(config::settings::scene.sSunFlareMaterial));
         meta->add_mesh(0, std::move(mesh));
     }
-    Entity* entity = scene->add_entity();
+    scene::Entity* entity = scene->add_entity();
     sun_flare_mesh = meta.get();
     entity->add_meta_mesh(std::move(meta));
     entity->set_cube_bounds(kSunFlareBounds);
@@ -523,15 +523,15 @@ void Mission::add_sun_flare_entity()
 void Mission::add_gadget_entities(int32_t region)
 {
     const bool snowy = region == kSnowRegion || region == kSnowForestRegion;
-    const EngineString crosshair_material(snowy ? "ui_gadgets_nodepth" : "ui_gadgets_add_nodepth");
-    const EngineString arrow_material("ui_gadgets_add_nodepth");
-    ResourceManager& resources = resource_manager();
+    const core::EngineString crosshair_material(snowy ? "ui_gadgets_nodepth" : "ui_gadgets_add_nodepth");
+    const core::EngineString arrow_material("ui_gadgets_add_nodepth");
+    resources::ResourceManager& resources = resources::resource_manager();
     // Without even the default mesh (no resources loaded) the entity stays empty.
-    auto gadget = [&](const char* name, const EngineString& material) {
-        Entity* entity = scene->add_entity();
-        entity->flags = kEntityNoReflection;
-        if (Mesh* found = resources.get_mesh(EngineString(name))) {
-            std::unique_ptr<Mesh> mesh = found->create_copy();
+    auto gadget = [&](const char* name, const core::EngineString& material) {
+        scene::Entity* entity = scene->add_entity();
+        entity->flags = scene::kEntityNoReflection;
+        if (resources::Mesh* found = resources.get_mesh(core::EngineString(name))) {
+            std::unique_ptr<resources::Mesh> mesh = found->create_copy();
             mesh->set_material(resources.get_material(material));
             mesh->render_order_base = kGadgetRenderOrder;
             entity->add_mesh(std::move(mesh));
@@ -555,8 +555,8 @@ void Mission::grow_outer_bounds_over_props()
         const MissionObject& object = mission_object_pool.get(id);
         if (object.type != kObjectSceneProp || !object.has_valid_prop_kind())
             continue;
-        const ScenePropKind& kind = object.get_kind();
-        const Vec3 centre = object.current_frame.transform_point(kind.centre);
+        const script::ScenePropKind& kind = object.get_kind();
+        const core::Vec3 centre = object.current_frame.transform_point(kind.centre);
         outer_bounds[0] = std::min(outer_bounds[0], centre.x - kind.radius);
         outer_bounds[1] = std::min(outer_bounds[1], centre.y - kind.radius);
         outer_bounds[2] = std::max(outer_bounds[2], centre.x + kind.radius);
@@ -576,31 +576,31 @@ void Mission::take_entry_points_from_scene()
         entry.placed_frame = object.current_frame;
         entry.cursor = object.current_frame;
         // Levelled: up is straight up, side and forward lie flat (not normalised).
-        Position& cursor = entry.cursor;
-        cursor.u = Vec4{0.0f, 0.0f, 1.0f, 0.0f};
-        cursor.s = Vec4{cursor.f.y * cursor.u.z - cursor.f.z * cursor.u.y, cursor.f.z * cursor.u.x - cursor.f.x * cursor.u.z,
+        core::Position& cursor = entry.cursor;
+        cursor.u = core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+        cursor.s = core::Vec4{cursor.f.y * cursor.u.z - cursor.f.z * cursor.u.y, cursor.f.z * cursor.u.x - cursor.f.x * cursor.u.z,
                         cursor.f.x * cursor.u.y - cursor.f.y * cursor.u.x, 0.0f};
-        cursor.f = Vec4{cursor.u.y * cursor.s.z - cursor.u.z * cursor.s.y, cursor.u.z * cursor.s.x - cursor.u.x * cursor.s.z,
+        cursor.f = core::Vec4{cursor.u.y * cursor.s.z - cursor.u.z * cursor.s.y, cursor.u.z * cursor.s.x - cursor.u.x * cursor.s.z,
                         cursor.u.x * cursor.s.y - cursor.u.y * cursor.s.x, 0.0f};
         entry.missing = 0;
         entry.origin_frame = entry.row_start = entry.cursor;
         found.push_back(object.value);
     }
-    if (!settings::general.bEditMode)
+    if (!config::settings::general.bEditMode)
         return;
-    EngineString line = EngineString::format("Entry points for scene %d : ", site);
+    core::EngineString line = core::EngineString::format("Entry points for scene %d : ", site);
     for (int32_t e : found)
         line.append_format("%d ", e);
-    log_message("%s", line.c_str());
-    log_message("Total entry points for scene %d : %d", site, static_cast<int32_t>(found.size()));
+    core::log_message("%s", line.c_str());
+    core::log_message("Total entry points for scene %d : %d", site, static_cast<int32_t>(found.size()));
 }
 
 void Mission::drop_entry_points_to_ground()
 {
     for (EntryPoint& entry : entry_points) {
-        Vec4& origin = entry.cursor.origin;
+        core::Vec4& origin = entry.cursor.origin;
         float height = 0.0f;
-        FaceBody* face = nullptr;
+        resources::FaceBody* face = nullptr;
         for (int32_t attempt = 1; scene; ++attempt) {
             scene->find_ground_below(origin.to_vec3(), height, face);
             if (face)
@@ -611,11 +611,11 @@ void Mission::drop_entry_points_to_ground()
                 break;
             }
             if (attempt > kGroundDropJitterTries) {
-                origin.x = (random_unit_float() - 0.5f) * kGroundDropSpread;
-                origin.y = (random_unit_float() - 0.5f) * kGroundDropSpread;
+                origin.x = (core::random_unit_float() - 0.5f) * kGroundDropSpread;
+                origin.y = (core::random_unit_float() - 0.5f) * kGroundDropSpread;
             } else {
-                origin.x += (random_unit_float() - 0.5f) * kGroundDropJitter;
-                origin.y += (random_unit_float() - 0.5f) * kGroundDropJitter;
+                origin.x += (core::random_unit_float() - 0.5f) * kGroundDropJitter;
+                origin.y += (core::random_unit_float() - 0.5f) * kGroundDropJitter;
             }
         }
         origin.z = height;
@@ -635,9 +635,9 @@ void Mission::place_props_at_player_spawn()
         if (object.type != kObjectSceneProp || !object.has_valid_prop_kind() ||
             (object.get_kind().flags & kPropCarriedByPlayer) == 0)
             continue;
-        Position frame = object.current_frame;
-        frame.origin.x = player_spawn_position.x + (random_unit_float() - 0.5f) * kCarriedPropSpread;
-        frame.origin.y = player_spawn_position.y + (random_unit_float() - 0.5f) * kCarriedPropSpread;
+        core::Position frame = object.current_frame;
+        frame.origin.x = player_spawn_position.x + (core::random_unit_float() - 0.5f) * kCarriedPropSpread;
+        frame.origin.y = player_spawn_position.y + (core::random_unit_float() - 0.5f) * kCarriedPropSpread;
         frame.origin.z = scene ? scene->ground_height_below(frame.origin.to_vec3()) : 0.0f;
         object.set_position(frame);
     }

@@ -1,16 +1,16 @@
 #pragma once
 // Every timer of the mission and its agents runs on the mission clock.
 
-#include "core/game_clock.h"
-#include "core/timer.h"
+#include "core/tasks/game_clock.h"
+#include "core/tasks/timer.h"
 
 namespace zyn::mission {
 
 // A timer on the mission clock that reads 0 now.
-[[nodiscard]] inline Timer mission_timer()
+[[nodiscard]] inline core::Timer mission_timer()
 {
-    Timer timer;
-    timer.init(kMissionClock);
+    core::Timer timer;
+    timer.init(core::kMissionClock);
     return timer;
 }
 

@@ -6,19 +6,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_clock.h"
-#include "core/game_context.h"
+#include "core/tasks/game_clock.h"
+#include "core/context/game_context.h"
 #include "config/campaign_settings.h"
 #include "config/rendering_settings.h"
 #include "graphics/graphics_manager.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
-#include "resources/mesh.h"
-#include "scene/physics_bridge.h"
+#include "resources/meshes/mesh.h"
+#include "scene/physics/physics_bridge.h"
 #include "scene/scene.h"
-#include "scene/entity.h"
-#include "script/mission_template.h"
-#include "script/trigger.h"
+#include "scene/entities/entity.h"
+#include "script/records/mission_template.h"
+#include "script/triggers/trigger.h"
 #include "sound/sound_system.h"
 
 namespace zyn::mission {
@@ -55,22 +55,22 @@ void Mission::tell_update(MissionUpdateStep step)
 
 void Mission::update(float dt, bool allow_reinforcements)
 {
-    const GameContext& context = game_context();
-    MissionTemplate& battle = get_template();
+    const core::GameContext& context = core::game_context();
+    script::MissionTemplate& battle = get_template();
 
     // Shadow maps follow the settings of the scene's own frame; nothing to rebuild here yet.
     tell_update(MissionUpdateStep::shadows);
 
     tell_update(MissionUpdateStep::physics);
-    physics_bridge().step(dt, time_speed.factor < kSlowMotionTimeSpeed || slow_motion);
+    scene::physics_bridge().step(dt, time_speed.factor < kSlowMotionTimeSpeed || slow_motion);
 
     tell_update(MissionUpdateStep::clock);
-    previous_clock = clock_ticks[kMissionClock];
-    advance_clock(kMissionClock, dt);
+    previous_clock = core::clock_ticks[core::kMissionClock];
+    core::advance_clock(core::kMissionClock, dt);
 
     tell_update(MissionUpdateStep::spawn_cursors);
     if (!context.is_client() && (frame_counter & kSpawnCursorPeriodMask) == 1) {
-        for (const MissionTemplateGroup& group : battle.groups) {
+        for (const script::MissionTemplateGroup& group : battle.groups) {
             if ((group.spawn_flags & kGroupKeepsCursor) != 0 || group.entry_point < 0 ||
                 group.entry_point >= kEntryPointCount)
                 continue;
@@ -125,7 +125,7 @@ void Mission::update(float dt, bool allow_reinforcements)
         if (river_flow > kRiverFlowWrap)
             river_flow = std::fmod(river_flow, 1.0f);
         river_mesh->time_value =
-            static_cast<float>(static_cast<double>(clock_ticks[kMissionClock] % kRiverTimeWrapTicks) / kTicksPerSecond);
+            static_cast<float>(static_cast<double>(core::clock_ticks[core::kMissionClock] % kRiverTimeWrapTicks) / kTicksPerSecond);
     }
 
     // Division statistics come with the formation step.
@@ -171,48 +171,48 @@ void Mission::update_agent_counts()
         ++agent_counts[static_cast<size_t>(agent.team)][static_cast<size_t>(agent.status)];
     }
     if (agent_counts != before)
-        agent_counts_changed_at = static_cast<float>(static_cast<double>(clock_ticks[kMissionClock]) / kTicksPerSecond);
+        agent_counts_changed_at = static_cast<float>(static_cast<double>(core::clock_ticks[core::kMissionClock]) / kTicksPerSecond);
 }
 
-void Mission::set_camera_frame(const Position& frame, float zoom)
+void Mission::set_camera_frame(const core::Position& frame, float zoom)
 {
     camera_frame = frame;
-    update_agent_detail(zoom, Vec3{frame.origin.x, frame.origin.y, frame.origin.z});
-    const Vec4 view = -frame.u;
+    update_agent_detail(zoom, core::Vec3{frame.origin.x, frame.origin.y, frame.origin.z});
+    const core::Vec4 view = -frame.u;
     if (scene) {
         scene->camera_view_dir = view;
         scene->camera_position = frame.origin;
     }
-    Vec3 velocity;
+    core::Vec3 velocity;
     if (is_live_agent(player_agent)) {
         const std::array<float, 3>& v = get_agent(player_agent).velocity;
-        velocity = Vec3{v[0], v[1], v[2]};
+        velocity = core::Vec3{v[0], v[1], v[2]};
     }
-    set_sound_listener(frame, velocity);
+    sound::set_sound_listener(frame, velocity);
     if (precipitation_entity) {
-        Position rain;
+        core::Position rain;
         rain.origin = frame.origin;
-        const Vec3 up{0.0f, 0.0f, 1.0f};
-        const Vec3 side = view.to_vec3().cross(up).normalized();
-        const Vec3 forward = up.cross(side).normalized();
-        rain.u = Vec4{up.x, up.y, up.z, 0.0f};
-        rain.s = Vec4{side.x, side.y, side.z, 0.0f};
-        rain.f = Vec4{forward.x, forward.y, forward.z, 0.0f};
+        const core::Vec3 up{0.0f, 0.0f, 1.0f};
+        const core::Vec3 side = view.to_vec3().cross(up).normalized();
+        const core::Vec3 forward = up.cross(side).normalized();
+        rain.u = core::Vec4{up.x, up.y, up.z, 0.0f};
+        rain.s = core::Vec4{side.x, side.y, side.z, 0.0f};
+        rain.f = core::Vec4{forward.x, forward.y, forward.z, 0.0f};
         precipitation_entity->set_frame(rain, precipitation_entity->get_scale());
     }
 }
 
-void Mission::update_agent_detail(float zoom, const Vec3& camera)
+void Mission::update_agent_detail(float zoom, const core::Vec3& camera)
 {
-    const platform::SurfaceDesc& screen = graphics_manager().back_buffer_desc;
+    const platform::SurfaceDesc& screen = graphics::graphics_manager().back_buffer_desc;
     const float s = static_cast<float>(screen.width + screen.height) * 0.5f / kReferenceScreenSize;
     if (scene)
-        scene->character_detail = (settings::scene.fCharacterDetail * 0.5f + 0.75f) * s * zoom;
-    float e = settings::fake_character_shadows.fFakeCharacterShadowDetail * s;
+        scene->character_detail = (config::settings::scene.fCharacterDetail * 0.5f + 0.75f) * s * zoom;
+    float e = config::settings::fake_character_shadows.fFakeCharacterShadowDetail * s;
     if (agent_pool.count_in_use() > kCrowdCountFromPoolUse) {
         int32_t near = 0;
         for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
-            const Entity* entity = get_agent(id).entity;
+            const scene::Entity* entity = get_agent(id).entity;
             if (!entity)
                 continue;
             const float dx = entity->frame.origin.x - camera.x;
@@ -232,7 +232,7 @@ void Mission::update_agent_detail(float zoom, const Vec3& camera)
         float factor = 1.0f;
         const bool players = player_agent >= 0 && (player_agent == id || player_agent == agent.rider);
         if (!players) {
-            const Vec4& o = agent.entity->frame.origin;
+            const core::Vec4& o = agent.entity->frame.origin;
             const float dx = o.x - camera.x;
             const float dy = o.y - camera.y;
             const float dz = o.z - camera.z;

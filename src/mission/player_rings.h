@@ -12,11 +12,11 @@
 #include <array>
 #include <cstdint>
 
-#include "core/position.h"
-#include "core/vec4.h"
+#include "core/math/position.h"
+#include "core/math/vec4.h"
 #include "mission/agent/look_direction.h"
 
-class FaceBody;
+namespace zyn::resources { class FaceBody; }
 
 namespace zyn::mission {
 
@@ -59,15 +59,15 @@ struct PlayerStateRecord {
     uint64_t stamp = 0;                 // mission clock at the start of the frame
     std::array<float, 2> local_speed{};
     float facing_yaw = 0.0f;
-    Vec4 position;                      // the player agent's
+    core::Vec4 position;                      // the player agent's
     float turn_rate = 0.0f;
     uint8_t grounded = 0;
     uint32_t movement_flags = 0;
-    const FaceBody* ground_face = nullptr;
-    Position entity_frame;
-    Vec4 push_offset;
-    Vec4 frame_impulse;
-    Vec4 velocity;
+    const resources::FaceBody* ground_face = nullptr;
+    core::Position entity_frame;
+    core::Vec4 push_offset;
+    core::Vec4 frame_impulse;
+    core::Vec4 velocity;
     std::array<float, 2> action_state_values{};
     int32_t control_elapsed = 0;        // ticks since the control timer's stamp
     int32_t kick_cooldown_elapsed = 0;  // ticks since the kick cooldown's stamp

@@ -1,7 +1,7 @@
 #include "mission/team.h"
 
-#include "core/game_clock.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
+#include "core/tasks/game_clock.h"
 #include "mission/mission_network.h"
 #include "mission/team_relations.h"
 
@@ -14,20 +14,20 @@ void Team::reset(int32_t command_group)
     divisions.reserve(kTeamDivisionCount);
     for (int32_t i = 0; i < kTeamDivisionCount; ++i) {
         Division& division = divisions.emplace_back();
-        for (Timer& timer : division.volley_timers)
-            timer.init(kMissionClock);
+        for (core::Timer& timer : division.volley_timers)
+            timer.init(core::kMissionClock);
         division.reset();
     }
 }
 
 bool Team::is_active(int32_t team_count) const
 {
-    if (game_context().is_single_player())
+    if (core::game_context().is_single_player())
         return index < kRelationTeamCount;
     return index == team_count - 1 || mission_network().is_peer_connected(index);
 }
 
-const Vec4& Team::get_division_target(int32_t i) const
+const core::Vec4& Team::get_division_target(int32_t i) const
 {
     const bool in_range = static_cast<uint32_t>(i) < static_cast<uint32_t>(kTeamDivisionCount);
     return get_division(in_range ? i : 0).target_position;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/vec4.h"
+#include "core/math/vec4.h"
 #include "mission/division.h"
 
 namespace zyn::mission {
@@ -31,7 +31,7 @@ struct Team {
     [[nodiscard]] Division& get_division(int32_t i) { return divisions[static_cast<size_t>(i)]; }
     [[nodiscard]] const Division& get_division(int32_t i) const { return divisions[static_cast<size_t>(i)]; }
     // Division i's order target; an index outside 0..8 reads division 0's.
-    [[nodiscard]] const Vec4& get_division_target(int32_t i) const;
+    [[nodiscard]] const core::Vec4& get_division_target(int32_t i) const;
     // Follows division i's links to the division that leads the shared formation.
     [[nodiscard]] int32_t resolve_division(int32_t i) const;
 };

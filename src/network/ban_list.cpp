@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
-#include "network/network_clock.h"
+#include "wire/network_clock.h"
+
+namespace zyn::network {
 
 void BanList::add_temporary_ban(uint64_t unique_id, int32_t id_24, double seconds, uint32_t ipv4)
 {
-    const double now = network_seconds();
+    const double now = wire::network_seconds();
     m_master_server_queue.push_back(MasterServerBan{unique_id, true});
     // Expired bans match nothing; dropping them keeps the list to the live ones.
     std::erase_if(m_bans, [now](const TemporaryBan& ban) { return ban.expiry <= now; });
@@ -26,3 +28,5 @@ void BanList::clear()
     m_bans.clear();
     m_master_server_queue.clear();
 }
+
+}  // namespace zyn::network

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zyn::network {
+
 struct MasterServerBan {
     uint64_t unique_id = 0;
     bool temporary = false;
@@ -37,3 +39,5 @@ private:
     std::vector<TemporaryBan> m_bans;
     std::vector<MasterServerBan> m_master_server_queue;
 };
+
+}  // namespace zyn::network

@@ -6,10 +6,10 @@
 
 #include <atomic>
 
-#include "core/log.h"
-#include "network/bit_stream.h"
-#include "network/event_fields.h"
+#include "core/log/log.h"
 #include "network/network_session_parts.h"
+#include "wire/bit_stream.h"
+#include "wire/event_fields.h"
 
 namespace zyn::network {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kMaxUnknownEventWarnings = 64;
 constexpr uint32_t kScriptMessageFamilyBits = 4;
 
-bool is_chat_text_allowed(const EngineString& text)
+bool is_chat_text_allowed(const core::EngineString& text)
 {
     const char* characters = text.c_str();
     for (int32_t i = 0; i < text.get_length(); ++i)
@@ -27,19 +27,19 @@ bool is_chat_text_allowed(const EngineString& text)
 
 }  // namespace
 
-bool NetworkSession::ServerReader::read_event(const ReceivedEvent& event, BitStream& stream, ReadPass pass)
+bool NetworkSession::ServerReader::read_event(const wire::ReceivedEvent& event, wire::BitStream& stream, wire::ReadPass pass)
 {
-    Peer& peer = session.m_table.peer_at(slot);
+    wire::Peer& peer = session.m_table.peer_at(slot);
     SlotRuntime& runtime = session.m_slots[static_cast<size_t>(slot)];
     const EventContext context = session.event_context(peer.version);
-    const bool newer = pass == ReadPass::apply && event.is_newer();
-    const bool from_player = newer && peer.state == PeerState::connected;
+    const bool newer = pass == wire::ReadPass::apply && event.is_newer();
+    const bool from_player = newer && peer.state == wire::PeerState::connected;
     NetworkGame& game = *session.m_game;
 
     if (event.type >= static_cast<int32_t>(ClientEvent::count)) {
         static std::atomic<int32_t> warnings{0};
-        if (pass == ReadPass::check && warnings.fetch_add(1, std::memory_order_relaxed) < kMaxUnknownEventWarnings)
-            log_warning("Unknown network event (index: %d, type: %d, prev type: %d)", event.index_in_packet, event.type,
+        if (pass == wire::ReadPass::check && warnings.fetch_add(1, std::memory_order_relaxed) < kMaxUnknownEventWarnings)
+            core::log_warning("Unknown network event (index: %d, type: %d, prev type: %d)", event.index_in_packet, event.type,
                         event.previous_type);
         return false;
     }
@@ -66,7 +66,7 @@ bool NetworkSession::ServerReader::read_event(const ReceivedEvent& event, BitStr
     }
     case ClientEvent::effect_settings: {
         const int32_t blood = static_cast<int32_t>(stream.read_bits(2));
-        const bool particles = read_flag(stream);
+        const bool particles = wire::read_flag(stream);
         if (from_player) {
             peer.blood_stain_level = blood;
             peer.particle_effects = particles ? 1 : 0;
@@ -74,7 +74,7 @@ bool NetworkSession::ServerReader::read_event(const ReceivedEvent& event, BitStr
         return true;
     }
     case ClientEvent::player_in_menu: {
-        const bool in_menu = read_flag(stream);
+        const bool in_menu = wire::read_flag(stream);
         if (from_player) peer.in_menu = in_menu;
         return true;
     }

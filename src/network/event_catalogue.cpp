@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "core/log.h"
-#include "network/bit_stream.h"
-#include "network/event_fields.h"
+#include "core/log/log.h"
 #include "network/event_values.h"
+#include "wire/bit_stream.h"
+#include "wire/event_fields.h"
 
 namespace zyn::network {
 namespace {
@@ -99,7 +99,7 @@ constexpr EventField kAttackDelay[] = {q(8, 0.0f, 0.01f)};
 constexpr std::span<const EventField> kNone{};
 
 using O = EventOwner;
-using E = ExpiryClass;
+using E = wire::ExpiryClass;
 
 constexpr std::array<EventLayout, static_cast<size_t>(ClientEvent::count)> kClientLayouts = {{
     {"mission_ready", kMissionReady, O::network},
@@ -161,8 +161,8 @@ constexpr std::array<EventLayout, static_cast<size_t>(ServerEvent::count)> kServ
     {"agent_mount", kAgentMount, O::game},
     {"horse_rider", kHorseRider, O::game},
     {"player_value", kPlayerValue, O::network},
-    {"team_chat", kPlayerChat, O::game, E::never, SendPolicy::resend_on_loss},
-    {"chat", kPlayerChat, O::game, E::never, SendPolicy::resend_on_loss},
+    {"team_chat", kPlayerChat, O::game, E::never, wire::SendPolicy::resend_on_loss},
+    {"chat", kPlayerChat, O::game, E::never, wire::SendPolicy::resend_on_loss},
     {"script_event", kScript0, O::game},
     {"script_event", kScript1, O::game},
     {"script_event", kScript2, O::game},
@@ -199,7 +199,7 @@ constexpr EventLayout kUnknownLayout{"unknown", kNone, O::foreign};
 
 int32_t named_width(const EventField& field, const EventContext& context)
 {
-    const EventBitWidths& widths = context.widths;
+    const wire::EventBitWidths& widths = context.widths;
     switch (field.width) {
     case WidthName::fixed: return field.bits;
     case WidthName::player: return widths.player;
@@ -224,23 +224,23 @@ struct FieldCursor {
     int32_t frame = 0;
 };
 
-void read_one(const EventField& field, BitStream& stream, const EventContext& context, EventValues& values,
+void read_one(const EventField& field, wire::BitStream& stream, const EventContext& context, EventValues& values,
               FieldCursor& at)
 {
     EventValue& value = values.values[static_cast<size_t>(std::min(at.value, EventValues::kMaxValues - 1))];
     const int32_t n = named_width(field, context);
     switch (field.kind) {
     case FieldKind::unsigned_bits: value.integer = stream.read_bits(n); break;
-    case FieldKind::id_plus_one: value.integer = read_id_plus_one(stream, n); break;
-    case FieldKind::biased: value.integer = read_biased(stream, field.parameter, n); break;
+    case FieldKind::id_plus_one: value.integer = wire::read_id_plus_one(stream, n); break;
+    case FieldKind::biased: value.integer = wire::read_biased(stream, field.parameter, n); break;
     case FieldKind::flag:
-    case FieldKind::optional: value.integer = read_flag(stream) ? 1 : 0; break;
+    case FieldKind::optional: value.integer = wire::read_flag(stream) ? 1 : 0; break;
     case FieldKind::quantized: value.number = stream.read_quantized_float(n, field.min, field.step); break;
     case FieldKind::vector3: value.vector = stream.read_vector3_quantized(n, field.min, field.step); break;
     case FieldKind::direction: value.vector = stream.read_unit_vector(field.min, field.step); break;
     case FieldKind::word64: value.integer = static_cast<int64_t>(stream.read_u64()); break;
     case FieldKind::frame:
-        if (at.frame < EventValues::kMaxFrames) read_frame(stream, values.frames[static_cast<size_t>(at.frame)], n, field.min, field.step);
+        if (at.frame < EventValues::kMaxFrames) wire::read_frame(stream, values.frames[static_cast<size_t>(at.frame)], n, field.min, field.step);
         ++at.frame;
         values.frame_count = std::min(at.frame, EventValues::kMaxFrames);
         return;
@@ -248,7 +248,7 @@ void read_one(const EventField& field, BitStream& stream, const EventContext& co
         char buffer[512];
         const int32_t size = std::min(field.parameter, static_cast<int32_t>(sizeof buffer));
         const int32_t length = stream.read_string(buffer, size);
-        values.text = !stream.read_failed() && length >= 0 && length < size ? EngineString(buffer) : EngineString();
+        values.text = !stream.read_failed() && length >= 0 && length < size ? core::EngineString(buffer) : core::EngineString();
         return;
     }
     case FieldKind::repeat: return;
@@ -256,23 +256,23 @@ void read_one(const EventField& field, BitStream& stream, const EventContext& co
     ++at.value;
 }
 
-void write_one(const EventField& field, const EventValues& values, const EventContext& context, BitStream& stream,
+void write_one(const EventField& field, const EventValues& values, const EventContext& context, wire::BitStream& stream,
                FieldCursor& at)
 {
     const EventValue& value = values.values[static_cast<size_t>(std::min(at.value, EventValues::kMaxValues - 1))];
     const int32_t n = named_width(field, context);
     switch (field.kind) {
     case FieldKind::unsigned_bits: stream.write_bits(static_cast<uint32_t>(value.integer), n); break;
-    case FieldKind::id_plus_one: write_id_plus_one(stream, static_cast<int32_t>(value.integer), n); break;
-    case FieldKind::biased: write_biased(stream, static_cast<int32_t>(value.integer), field.parameter, n); break;
+    case FieldKind::id_plus_one: wire::write_id_plus_one(stream, static_cast<int32_t>(value.integer), n); break;
+    case FieldKind::biased: wire::write_biased(stream, static_cast<int32_t>(value.integer), field.parameter, n); break;
     case FieldKind::flag:
-    case FieldKind::optional: write_flag(stream, value.integer != 0); break;
+    case FieldKind::optional: wire::write_flag(stream, value.integer != 0); break;
     case FieldKind::quantized: stream.write_quantized_float(value.number, n, field.min, field.step); break;
     case FieldKind::vector3: stream.write_vector3_quantized(value.vector, n, field.min, field.step); break;
     case FieldKind::direction: stream.write_unit_vector(value.vector, field.min, field.step); break;
     case FieldKind::word64: stream.write_u64(static_cast<uint64_t>(value.integer)); break;
     case FieldKind::frame:
-        write_frame(stream, values.frames[static_cast<size_t>(std::min(at.frame, EventValues::kMaxFrames - 1))], n,
+        wire::write_frame(stream, values.frames[static_cast<size_t>(std::min(at.frame, EventValues::kMaxFrames - 1))], n,
                     field.min, field.step);
         ++at.frame;
         return;
@@ -305,12 +305,12 @@ void EventValues::add_float(float value)
     if (value_count < kMaxValues) values[static_cast<size_t>(value_count++)].number = value;
 }
 
-void EventValues::add_vector(const Vec3& value)
+void EventValues::add_vector(const core::Vec3& value)
 {
     if (value_count < kMaxValues) values[static_cast<size_t>(value_count++)].vector = value;
 }
 
-void EventValues::add_frame(const Position& frame)
+void EventValues::add_frame(const core::Position& frame)
 {
     if (frame_count < kMaxFrames) frames[static_cast<size_t>(frame_count++)] = frame;
 }
@@ -327,7 +327,7 @@ const EventLayout& server_event_layout(int32_t type)
     return kServerLayouts[static_cast<size_t>(type)];
 }
 
-void read_fields(std::span<const EventField> fields, BitStream& stream, const EventContext& context,
+void read_fields(std::span<const EventField> fields, wire::BitStream& stream, const EventContext& context,
                  EventValues& values)
 {
     FieldCursor at;
@@ -352,7 +352,7 @@ void read_fields(std::span<const EventField> fields, BitStream& stream, const Ev
 }
 
 void write_fields(std::span<const EventField> fields, const EventValues& values, const EventContext& context,
-                  BitStream& stream)
+                  wire::BitStream& stream)
 {
     FieldCursor at;
     for (size_t i = 0; i < fields.size(); ++i) {

@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <span>
 
-#include "network/event_bit_widths.h"
-#include "network/network_event.h"
+#include "wire/event_bit_widths.h"
+#include "wire/network_event.h"
 
-class BitStream;
+namespace zyn::wire { class BitStream; }
 
 namespace zyn::network {
 
@@ -92,8 +92,8 @@ struct EventLayout {
     const char* name;
     std::span<const EventField> fields;
     EventOwner owner;
-    ExpiryClass expiry = ExpiryClass::never;
-    SendPolicy policy = SendPolicy::until_acknowledged;
+    wire::ExpiryClass expiry = wire::ExpiryClass::never;
+    wire::SendPolicy policy = wire::SendPolicy::until_acknowledged;
 };
 
 [[nodiscard]] const EventLayout& client_event_layout(int32_t type);  // 0..23; others: an empty foreign layout
@@ -101,7 +101,7 @@ struct EventLayout {
 
 // What decides field widths and forms besides the layout.
 struct EventContext {
-    EventBitWidths widths;
+    wire::EventBitWidths widths;
     bool break_compatibility = false;  // [Network] bBreakKaldrinCompatibility
     bool objects_make_sound = false;   // [Battle] bCanObjectsMakeSound: event 20's object form
     int32_t peer_version = 0;          // the other side's build number (forms that depend on it)
@@ -109,18 +109,18 @@ struct EventContext {
 
 // Reads the fields of a game or custom type into values (their count in
 // value_count). False for the other owners.
-[[nodiscard]] bool read_event_values(EventDirection direction, int32_t type, BitStream& stream,
+[[nodiscard]] bool read_event_values(EventDirection direction, int32_t type, wire::BitStream& stream,
                                      const EventContext& context, EventValues& values);
 // Builds an event of a game or custom type from values in field order: the
 // type, the layout's send policy and expiry class, the payload. False (the
 // event unchanged) for the other owners or a payload past 4,080 bits.
 [[nodiscard]] bool build_event_from_values(EventDirection direction, const EventValues& values,
-                                           const EventContext& context, NetworkEvent& event);
+                                           const EventContext& context, wire::NetworkEvent& event);
 
 // The field-list walkers, for the network core's own payloads.
-void read_fields(std::span<const EventField> fields, BitStream& stream, const EventContext& context,
+void read_fields(std::span<const EventField> fields, wire::BitStream& stream, const EventContext& context,
                  EventValues& values);
 void write_fields(std::span<const EventField> fields, const EventValues& values, const EventContext& context,
-                  BitStream& stream);
+                  wire::BitStream& stream);
 
 }  // namespace zyn::network

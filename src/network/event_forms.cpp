@@ -13,10 +13,10 @@
 
 #include <algorithm>
 
-#include "network/bit_stream.h"
 #include "network/event_catalogue.h"
-#include "network/event_fields.h"
 #include "network/event_values.h"
+#include "wire/bit_stream.h"
+#include "wire/event_fields.h"
 
 namespace zyn::network {
 namespace {
@@ -31,7 +31,7 @@ void set(EventValues& values, int32_t slot, int64_t value)
     values.value_count = std::max(values.value_count, slot + 1);
 }
 
-void set_vector(EventValues& values, int32_t slot, const Vec3& value)
+void set_vector(EventValues& values, int32_t slot, const core::Vec3& value)
 {
     values.values[static_cast<size_t>(slot)].vector = value;
     values.value_count = std::max(values.value_count, slot + 1);
@@ -44,87 +44,87 @@ void set_number(EventValues& values, int32_t slot, float value)
 }
 
 // Client 3.
-void read_drop_item(BitStream& stream, const EventContext& context, EventValues& values)
+void read_drop_item(wire::BitStream& stream, const EventContext& context, EventValues& values)
 {
-    set(values, 0, context.peer_version >= kDropHandVersion ? read_biased(stream, 1, 2) : -1);
+    set(values, 0, context.peer_version >= kDropHandVersion ? wire::read_biased(stream, 1, 2) : -1);
 }
-void write_drop_item(const EventValues& values, const EventContext& context, BitStream& stream)
+void write_drop_item(const EventValues& values, const EventContext& context, wire::BitStream& stream)
 {
-    if (context.peer_version >= kDropHandVersion) write_biased(stream, values.int_at(0), 1, 2);
+    if (context.peer_version >= kDropHandVersion) wire::write_biased(stream, values.int_at(0), 1, 2);
 }
 
 // Client 23.
 enum PartyOrderForm : int32_t { kPartyOrder = 0, kPartyMove = 1 };
-void read_map_party_order(BitStream& stream, const EventContext& context, EventValues& values)
+void read_map_party_order(wire::BitStream& stream, const EventContext& context, EventValues& values)
 {
     if (context.peer_version < kPartyOrderVersion) return;
     const int32_t form = static_cast<int32_t>(stream.read_bits(4));
     set(values, 0, form);
     if (form == kPartyOrder) {
         set(values, 1, stream.read_bits(4));
-        set(values, 2, read_id_plus_one(stream, kPartyIdBits));
+        set(values, 2, wire::read_id_plus_one(stream, wire::kPartyIdBits));
     }
     if (form == kPartyOrder || form == kPartyMove) {
-        const Vec2 point = read_map_point(stream);
-        set_vector(values, 3, Vec3(point.x, point.y, 0.0f));
+        const core::Vec2 point = wire::read_map_point(stream);
+        set_vector(values, 3, core::Vec3(point.x, point.y, 0.0f));
     }
 }
-void write_map_party_order(const EventValues& values, const EventContext& context, BitStream& stream)
+void write_map_party_order(const EventValues& values, const EventContext& context, wire::BitStream& stream)
 {
     if (context.peer_version < kPartyOrderVersion) return;
     const int32_t form = values.int_at(0);
     stream.write_bits(static_cast<uint32_t>(form), 4);
     if (form == kPartyOrder) {
         stream.write_bits(static_cast<uint32_t>(values.int_at(1)), 4);
-        write_id_plus_one(stream, values.int_at(2), kPartyIdBits);
+        wire::write_id_plus_one(stream, values.int_at(2), wire::kPartyIdBits);
     }
-    if (form == kPartyOrder || form == kPartyMove) write_map_point(stream, Vec2(values.vector_at(3).x, values.vector_at(3).y));
+    if (form == kPartyOrder || form == kPartyMove) wire::write_map_point(stream, core::Vec2(values.vector_at(3).x, values.vector_at(3).y));
 }
 
 // Server 13.
 enum DeathForm : int32_t { kDeathPlain = 0, kDeathAtPoint = 1, kDeathWithValue = 2, kDeathAtBone = 3 };
 constexpr float kDeathPointMin = -50.0f;
 constexpr float kDeathPointStep = 0.05f;
-void read_agent_death(BitStream& stream, EventValues& values)
+void read_agent_death(wire::BitStream& stream, EventValues& values)
 {
-    set(values, 0, read_id_plus_one(stream, kAgentIdBits));
-    set(values, 1, read_id_plus_one(stream, kAgentIdBits));
+    set(values, 0, wire::read_id_plus_one(stream, wire::kAgentIdBits));
+    set(values, 1, wire::read_id_plus_one(stream, wire::kAgentIdBits));
     set(values, 2, stream.read_bits(5));
     const int32_t form = static_cast<int32_t>(stream.read_bits(2));
     set(values, 3, form);
-    const bool present = read_flag(stream);
+    const bool present = wire::read_flag(stream);
     set(values, 4, present ? 1 : 0);
-    for (int32_t i = 0; i < 3; ++i) set(values, 5 + i, present ? read_biased(stream, 3, 7) : kAbsentDeathValue);
+    for (int32_t i = 0; i < 3; ++i) set(values, 5 + i, present ? wire::read_biased(stream, 3, 7) : kAbsentDeathValue);
     set(values, 8, form == kDeathAtBone ? static_cast<int64_t>(stream.read_bits(6)) : 0);
     set_vector(values, 9, form == kDeathAtPoint || form == kDeathAtBone
                               ? stream.read_vector3_quantized(11, kDeathPointMin, kDeathPointStep)
-                              : Vec3());
-    set(values, 10, form == kDeathWithValue || form == kDeathAtBone ? read_id_plus_one(stream, 9) : -1);
+                              : core::Vec3());
+    set(values, 10, form == kDeathWithValue || form == kDeathAtBone ? wire::read_id_plus_one(stream, 9) : -1);
 }
-void write_agent_death(const EventValues& values, BitStream& stream)
+void write_agent_death(const EventValues& values, wire::BitStream& stream)
 {
-    write_id_plus_one(stream, values.int_at(0), kAgentIdBits);
-    write_id_plus_one(stream, values.int_at(1), kAgentIdBits);
+    wire::write_id_plus_one(stream, values.int_at(0), wire::kAgentIdBits);
+    wire::write_id_plus_one(stream, values.int_at(1), wire::kAgentIdBits);
     stream.write_bits(static_cast<uint32_t>(values.int_at(2)), 5);
     const int32_t form = values.int_at(3);
     stream.write_bits(static_cast<uint32_t>(form), 2);
-    write_flag(stream, values.int_at(4) != 0);
+    wire::write_flag(stream, values.int_at(4) != 0);
     if (values.int_at(4) != 0)
-        for (int32_t i = 0; i < 3; ++i) write_biased(stream, values.int_at(5 + i), 3, 7);
+        for (int32_t i = 0; i < 3; ++i) wire::write_biased(stream, values.int_at(5 + i), 3, 7);
     if (form == kDeathAtBone) stream.write_bits(static_cast<uint32_t>(values.int_at(8)), 6);
     if (form == kDeathAtPoint || form == kDeathAtBone)
         stream.write_vector3_quantized(values.vector_at(9), 11, kDeathPointMin, kDeathPointStep);
-    if (form == kDeathWithValue || form == kDeathAtBone) write_id_plus_one(stream, values.int_at(10), 9);
+    if (form == kDeathWithValue || form == kDeathAtBone) wire::write_id_plus_one(stream, values.int_at(10), 9);
 }
 
 // Server 20.
 constexpr int32_t kSoundFlagBits = 12;
-void read_sound(BitStream& stream, const EventContext& context, EventValues& values)
+void read_sound(wire::BitStream& stream, const EventContext& context, EventValues& values)
 {
-    const bool object_form = context.objects_make_sound && read_flag(stream);
+    const bool object_form = context.objects_make_sound && wire::read_flag(stream);
     set(values, 0, object_form ? 1 : 0);
     if (object_form) {
-        set(values, 1, stream.read_bits(kPropInstanceIdBits));
+        set(values, 1, stream.read_bits(wire::kPropInstanceIdBits));
         set(values, 2, stream.read_bits(context.widths.sound));
         set(values, 3, stream.read_bits(kSoundFlagBits));
         return;
@@ -134,12 +134,12 @@ void read_sound(BitStream& stream, const EventContext& context, EventValues& val
     set_vector(values, 3, stream.read_vector3_quantized(15, -50.0f, 0.05f));
     set_number(values, 4, stream.read_quantized_float(5, -0.1f, 0.08f));
 }
-void write_sound(const EventValues& values, const EventContext& context, BitStream& stream)
+void write_sound(const EventValues& values, const EventContext& context, wire::BitStream& stream)
 {
     const bool object_form = context.objects_make_sound && values.int_at(0) != 0;
-    if (context.objects_make_sound) write_flag(stream, object_form);
+    if (context.objects_make_sound) wire::write_flag(stream, object_form);
     if (object_form) {
-        stream.write_bits(static_cast<uint32_t>(values.int_at(1)), kPropInstanceIdBits);
+        stream.write_bits(static_cast<uint32_t>(values.int_at(1)), wire::kPropInstanceIdBits);
         stream.write_bits(static_cast<uint32_t>(values.int_at(2)), context.widths.sound);
         stream.write_bits(static_cast<uint32_t>(values.int_at(3)), kSoundFlagBits);
         return;
@@ -162,7 +162,7 @@ bool is_type(EventDirection direction, int32_t type, EventDirection wanted_direc
 
 }  // namespace
 
-bool read_event_values(EventDirection direction, int32_t type, BitStream& stream, const EventContext& context,
+bool read_event_values(EventDirection direction, int32_t type, wire::BitStream& stream, const EventContext& context,
                        EventValues& values)
 {
     const EventLayout& layout = layout_of(direction, type);
@@ -185,11 +185,11 @@ bool read_event_values(EventDirection direction, int32_t type, BitStream& stream
 }
 
 bool build_event_from_values(EventDirection direction, const EventValues& values, const EventContext& context,
-                             NetworkEvent& event)
+                             wire::NetworkEvent& event)
 {
     const int32_t type = values.type;
     const EventLayout& layout = layout_of(direction, type);
-    BitStream payload;
+    wire::BitStream payload;
     constexpr auto C = EventDirection::client_to_server;
     constexpr auto S = EventDirection::server_to_client;
     if (layout.owner == EventOwner::game || layout.owner == EventOwner::network) write_fields(layout.fields, values, context, payload);

@@ -9,16 +9,16 @@
 #include <array>
 #include <cstdint>
 
-#include "core/engine_string.h"
-#include "core/position.h"
-#include "core/vec3.h"
+#include "core/math/position.h"
+#include "core/math/vec3.h"
+#include "core/text/engine_string.h"
 
 namespace zyn::network {
 
 struct EventValue {
     int64_t integer = 0;
     float number = 0.0f;
-    Vec3 vector;
+    core::Vec3 vector;
 };
 
 struct EventValues {
@@ -29,19 +29,19 @@ struct EventValues {
     int32_t value_count = 0;
     std::array<EventValue, kMaxValues> values{};
     int32_t frame_count = 0;
-    std::array<Position, kMaxFrames> frames{};
-    EngineString text;
+    std::array<core::Position, kMaxFrames> frames{};
+    core::EngineString text;
 
     [[nodiscard]] int32_t int_at(int32_t i) const { return static_cast<int32_t>(values[static_cast<size_t>(i)].integer); }
     [[nodiscard]] int64_t wide_at(int32_t i) const { return values[static_cast<size_t>(i)].integer; }
     [[nodiscard]] float float_at(int32_t i) const { return values[static_cast<size_t>(i)].number; }
-    [[nodiscard]] const Vec3& vector_at(int32_t i) const { return values[static_cast<size_t>(i)].vector; }
+    [[nodiscard]] const core::Vec3& vector_at(int32_t i) const { return values[static_cast<size_t>(i)].vector; }
 
     // Appenders for builders; past kMaxValues they do nothing.
     void add_int(int64_t value);
     void add_float(float value);
-    void add_vector(const Vec3& value);
-    void add_frame(const Position& frame);
+    void add_vector(const core::Vec3& value);
+    void add_frame(const core::Position& frame);
 };
 
 }  // namespace zyn::network

@@ -4,7 +4,7 @@
 
 namespace zyn::network {
 
-bool texts_equal_in_constant_time(const EngineString& a, const EngineString& b)
+bool texts_equal_in_constant_time(const core::EngineString& a, const core::EngineString& b)
 {
     const int32_t length_a = a.get_length();
     const int32_t length_b = b.get_length();
@@ -41,13 +41,13 @@ void PasswordAttempts::record_failure(uint32_t ipv4, double now)
     ++failures.count;
 }
 
-const EngineString* NameRecord::find(uint32_t ipv4, int32_t id_24) const
+const core::EngineString* NameRecord::find(uint32_t ipv4, int32_t id_24) const
 {
     const auto found = m_names.find({ipv4, id_24});
     return found == m_names.end() ? nullptr : &found->second;
 }
 
-void NameRecord::remember(uint32_t ipv4, int32_t id_24, const EngineString& name)
+void NameRecord::remember(uint32_t ipv4, int32_t id_24, const core::EngineString& name)
 {
     m_names.emplace(std::make_pair(ipv4, id_24), name);
 }

@@ -16,7 +16,7 @@
 #include <map>
 #include <utility>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
 
 namespace zyn::network {
 
@@ -25,7 +25,7 @@ constexpr double kPasswordFailureWindow = 60.0;  // seconds
 constexpr size_t kMaxTrackedAddresses = 4096;    // past this the oldest windows are forgotten
 
 // Equal texts, compared over the longer length whatever the bytes.
-[[nodiscard]] bool texts_equal_in_constant_time(const EngineString& a, const EngineString& b);
+[[nodiscard]] bool texts_equal_in_constant_time(const core::EngineString& a, const core::EngineString& b);
 
 class PasswordAttempts {
 public:
@@ -45,13 +45,13 @@ private:
 class NameRecord {
 public:
     // The name the player first joined under on this server; null when it is new.
-    [[nodiscard]] const EngineString* find(uint32_t ipv4, int32_t id_24) const;
+    [[nodiscard]] const core::EngineString* find(uint32_t ipv4, int32_t id_24) const;
     // Remembers the name of a player seen for the first time.
-    void remember(uint32_t ipv4, int32_t id_24, const EngineString& name);
+    void remember(uint32_t ipv4, int32_t id_24, const core::EngineString& name);
     void clear() { m_names.clear(); }
 
 private:
-    std::map<std::pair<uint32_t, int32_t>, EngineString> m_names;
+    std::map<std::pair<uint32_t, int32_t>, core::EngineString> m_names;
 };
 
 }  // namespace zyn::network

@@ -1,9 +1,9 @@
 #include "network/join_messages.h"
 
-#include "core/log.h"
-#include "network/bit_stream.h"
-#include "network/event_fields.h"
-#include "network/network_event.h"
+#include "core/log/log.h"
+#include "wire/bit_stream.h"
+#include "wire/event_fields.h"
+#include "wire/network_event.h"
 
 namespace zyn::network {
 namespace {
@@ -21,16 +21,16 @@ int32_t skin_width(const EventContext& context) { return context.break_compatibi
 
 // A string field into text; a refused or short one reads as empty (the
 // stream's read failure tells the caller).
-EngineString read_text(BitStream& stream, int32_t max, bool* too_long = nullptr)
+core::EngineString read_text(wire::BitStream& stream, int32_t max, bool* too_long = nullptr)
 {
     char buffer[kTextBuffer];
     const int32_t length = stream.read_string(buffer, max);
     if (too_long) *too_long = length >= max;
-    if (stream.read_failed() || length < 0 || length >= max) return EngineString();
-    return EngineString(buffer);
+    if (stream.read_failed() || length < 0 || length >= max) return core::EngineString();
+    return core::EngineString(buffer);
 }
 
-void write_mission_values(BitStream& stream, const MissionDescription& mission, const EventContext& context)
+void write_mission_values(wire::BitStream& stream, const MissionDescription& mission, const EventContext& context)
 {
     stream.write_bits(mission.seed, 32);
     stream.write_bits(static_cast<uint32_t>(mission.mission_template), 16);
@@ -38,7 +38,7 @@ void write_mission_values(BitStream& stream, const MissionDescription& mission, 
     stream.write_bits(static_cast<uint32_t>(mission.factions[1]), context.widths.faction);
 }
 
-void read_mission_values(BitStream& stream, MissionDescription& mission, const EventContext& context)
+void read_mission_values(wire::BitStream& stream, MissionDescription& mission, const EventContext& context)
 {
     mission.seed = stream.read_bits(32);
     mission.mission_template = static_cast<int32_t>(stream.read_bits(16));
@@ -46,10 +46,10 @@ void read_mission_values(BitStream& stream, MissionDescription& mission, const E
     mission.factions[1] = static_cast<int32_t>(stream.read_bits(context.widths.faction));
 }
 
-void finish(NetworkEvent& event, uint16_t type, const BitStream& payload)
+void finish(wire::NetworkEvent& event, uint16_t type, const wire::BitStream& payload)
 {
     event.type = type;
-    if (!event.set_payload(payload)) log_warning("Network event %d was not built: its fields pass the payload", type);
+    if (!event.set_payload(payload)) core::log_warning("Network event %d was not built: its fields pass the payload", type);
 }
 
 }  // namespace
@@ -60,37 +60,37 @@ bool MissionDescription::matches(const MissionDescription& other) const
            mission_template == other.mission_template && factions == other.factions;
 }
 
-std::array<int32_t, 5> compared_widths(const EventBitWidths& widths)
+std::array<int32_t, 5> compared_widths(const wire::EventBitWidths& widths)
 {
     return {widths.faction, widths.troop, widths.item, widths.scene_prop, widths.sound};
 }
 
-void build_join_request_event(NetworkEvent& event, const JoinRequest& request, int32_t server_version,
+void build_join_request_event(wire::NetworkEvent& event, const JoinRequest& request, int32_t server_version,
                               const EventContext& context)
 {
-    BitStream payload;
+    wire::BitStream payload;
     payload.write_bits(request.client_value, 32);
     payload.write_u64(request.player_id);
     payload.write_string(request.profile.name, kMaxNameBytes);
     payload.write_string(request.password, kMaxNameBytes);
     payload.write_bits(static_cast<uint32_t>(request.profile.skin), skin_width(context));
-    write_id_plus_one(payload, request.profile.banner, kBannerBits);
+    wire::write_id_plus_one(payload, request.profile.banner, kBannerBits);
     for (uint64_t key : request.profile.face_keys) payload.write_u64(key);
     payload.write_bits(static_cast<uint32_t>(request.profile.blood_stain_level), kBloodBits);
-    write_flag(payload, request.profile.particle_effects);
+    wire::write_flag(payload, request.profile.particle_effects);
     const bool marker = server_version >= kMarkerVersion;
     payload.write_u64(marker ? kJoinMarker : 0);
     if (marker) {
         payload.write_bits(static_cast<uint32_t>(request.version), kVersionBits);
         for (int32_t width : request.widths) payload.write_bits(static_cast<uint32_t>(width), kWidthBits);
-        if (server_version > kCampaignServerVersion) write_flag(payload, request.campaign);
+        if (server_version > kCampaignServerVersion) wire::write_flag(payload, request.campaign);
     } else {
         payload.write_bits(0, kVersionBits);
     }
     finish(event, static_cast<uint16_t>(ClientEvent::join_request), payload);
 }
 
-void read_join_request(BitStream& stream, const EventContext& context, JoinRequest& request)
+void read_join_request(wire::BitStream& stream, const EventContext& context, JoinRequest& request)
 {
     request.client_value = stream.read_bits(32);
     request.player_id = stream.read_u64();
@@ -110,10 +110,10 @@ void read_join_request(BitStream& stream, const EventContext& context, JoinReque
     }
     request.password = read_text(stream, kMaxNameBytes);
     request.profile.skin = static_cast<int32_t>(stream.read_bits(skin_width(context)));
-    request.profile.banner = read_id_plus_one(stream, kBannerBits);
+    request.profile.banner = wire::read_id_plus_one(stream, kBannerBits);
     for (uint64_t& key : request.profile.face_keys) key = stream.read_u64();
     request.profile.blood_stain_level = static_cast<int32_t>(stream.read_bits(kBloodBits));
-    request.profile.particle_effects = read_flag(stream);
+    request.profile.particle_effects = wire::read_flag(stream);
     request.has_marker = stream.read_u64() == kJoinMarker;
     if (request.has_marker) {
         request.version = static_cast<int32_t>(stream.read_bits(kVersionBits));
@@ -121,7 +121,7 @@ void read_join_request(BitStream& stream, const EventContext& context, JoinReque
         // sends it, the campaign flag.
         request.has_widths = true;
         for (int32_t& width : request.widths) width = static_cast<int32_t>(stream.read_bits(kWidthBits));
-        if (request.version >= kCampaignFlagVersion) request.campaign = read_flag(stream);
+        if (request.version >= kCampaignFlagVersion) request.campaign = wire::read_flag(stream);
     } else {
         request.version = 0;
         const int32_t count = static_cast<int32_t>(stream.read_bits(kVersionBits));
@@ -129,14 +129,14 @@ void read_join_request(BitStream& stream, const EventContext& context, JoinReque
     }
 }
 
-void build_join_reply_event(NetworkEvent& event, const JoinReply& reply, const EventContext& context)
+void build_join_reply_event(wire::NetworkEvent& event, const JoinReply& reply, const EventContext& context)
 {
-    BitStream payload;
-    write_flag(payload, reply.accepted);
+    wire::BitStream payload;
+    wire::write_flag(payload, reply.accepted);
     if (!reply.accepted) {
         payload.write_bits(static_cast<uint32_t>(reply.refusal), 32);
     } else {
-        write_id_plus_one(payload, reply.slot, context.widths.player);
+        wire::write_id_plus_one(payload, reply.slot, context.widths.player);
         payload.write_bits(static_cast<uint32_t>(reply.kind), kKindBits);
         payload.write_bits(static_cast<uint32_t>(reply.mission.site), 16);
         write_mission_values(payload, reply.mission, context);
@@ -149,15 +149,15 @@ void build_join_reply_event(NetworkEvent& event, const JoinReply& reply, const E
     finish(event, static_cast<uint16_t>(ServerEvent::join_reply), payload);
 }
 
-void read_join_reply(BitStream& stream, const EventContext& context, JoinReply& reply)
+void read_join_reply(wire::BitStream& stream, const EventContext& context, JoinReply& reply)
 {
-    reply.accepted = read_flag(stream);
+    reply.accepted = wire::read_flag(stream);
     if (!reply.accepted) {
         reply.refusal = static_cast<int32_t>(stream.read_bits(32));
         return;
     }
-    reply.slot = read_id_plus_one(stream, context.widths.player);
-    reply.kind = static_cast<JoinType>(stream.read_bits(kKindBits));
+    reply.slot = wire::read_id_plus_one(stream, context.widths.player);
+    reply.kind = static_cast<wire::JoinType>(stream.read_bits(kKindBits));
     reply.mission.site = static_cast<int32_t>(stream.read_bits(16));
     read_mission_values(stream, reply.mission, context);
     reply.connection_value = stream.read_bits(32);
@@ -167,9 +167,9 @@ void read_join_reply(BitStream& stream, const EventContext& context, JoinReply& 
     reply.mission.mission_text = read_text(stream, kMaxMissionTextBytes);
 }
 
-void build_mission_info_event(NetworkEvent& event, const MissionDescription& mission, const EventContext& context)
+void build_mission_info_event(wire::NetworkEvent& event, const MissionDescription& mission, const EventContext& context)
 {
-    BitStream payload;
+    wire::BitStream payload;
     payload.write_bits(static_cast<uint32_t>(mission.site), 16);
     payload.write_u64(mission.site_crc);
     payload.write_u64(mission.sco_crc);
@@ -179,7 +179,7 @@ void build_mission_info_event(NetworkEvent& event, const MissionDescription& mis
     finish(event, static_cast<uint16_t>(ServerEvent::mission_info), payload);
 }
 
-void read_mission_info(BitStream& stream, const EventContext& context, MissionDescription& mission)
+void read_mission_info(wire::BitStream& stream, const EventContext& context, MissionDescription& mission)
 {
     mission.site = static_cast<int32_t>(stream.read_bits(16));
     mission.site_crc = stream.read_u64();
@@ -189,43 +189,43 @@ void read_mission_info(BitStream& stream, const EventContext& context, MissionDe
     mission.mission_text = read_text(stream, kMaxMissionTextBytes);
 }
 
-void build_mission_options_event(NetworkEvent& event, const MissionOptions& options, const EventContext& context)
+void build_mission_options_event(wire::NetworkEvent& event, const MissionOptions& options, const EventContext& context)
 {
-    BitStream payload;
-    if (context.break_compatibility) write_flag(payload, false);
-    write_flag(payload, options.first);
+    wire::BitStream payload;
+    if (context.break_compatibility) wire::write_flag(payload, false);
+    wire::write_flag(payload, options.first);
     payload.write_bits(static_cast<uint32_t>(options.second), 2);
     payload.write_bits(static_cast<uint32_t>(options.third), 3);
     if (context.break_compatibility) {
-        write_flag(payload, options.fourth);
-        write_flag(payload, options.fifth);
+        wire::write_flag(payload, options.fourth);
+        wire::write_flag(payload, options.fifth);
     }
     finish(event, static_cast<uint16_t>(ServerEvent::mission_options), payload);
 }
 
-bool read_mission_options(BitStream& stream, const EventContext& context, MissionOptions& options)
+bool read_mission_options(wire::BitStream& stream, const EventContext& context, MissionOptions& options)
 {
-    if (context.break_compatibility && read_flag(stream)) return false;
-    options.first = read_flag(stream);
+    if (context.break_compatibility && wire::read_flag(stream)) return false;
+    options.first = wire::read_flag(stream);
     options.second = static_cast<int32_t>(stream.read_bits(2));
     options.third = static_cast<int32_t>(stream.read_bits(3));
     if (context.break_compatibility) {
-        options.fourth = read_flag(stream);
-        options.fifth = read_flag(stream);
+        options.fourth = wire::read_flag(stream);
+        options.fifth = wire::read_flag(stream);
     }
     return true;
 }
 
-void build_mission_ready_event(NetworkEvent& event, const MissionDescription& mission, const EventContext& context)
+void build_mission_ready_event(wire::NetworkEvent& event, const MissionDescription& mission, const EventContext& context)
 {
-    BitStream payload;
+    wire::BitStream payload;
     payload.write_u64(mission.site_crc);
     payload.write_u64(mission.sco_crc);
     write_mission_values(payload, mission, context);
     finish(event, static_cast<uint16_t>(ClientEvent::mission_ready), payload);
 }
 
-void read_mission_ready(BitStream& stream, const EventContext& context, MissionDescription& mission)
+void read_mission_ready(wire::BitStream& stream, const EventContext& context, MissionDescription& mission)
 {
     mission.site_crc = stream.read_u64();
     mission.sco_crc = stream.read_u64();

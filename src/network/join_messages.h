@@ -24,12 +24,14 @@
 #include <array>
 #include <cstdint>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
 #include "network/event_catalogue.h"
-#include "network/peer.h"
+#include "wire/peer.h"
 
+namespace zyn::wire {
 class BitStream;
 struct NetworkEvent;
+}  // namespace zyn::wire
 
 namespace zyn::network {
 
@@ -48,8 +50,8 @@ struct MissionDescription {
     std::array<int32_t, 2> factions{-1, -1};  // of teams 0 and 1
     uint64_t site_crc = 0;                     // checksum of the site record
     uint64_t sco_crc = 0;                      // checksum of the site's scene-object file
-    EngineString site_name;
-    EngineString mission_text;                 // 400 bytes at most
+    core::EngineString site_name;
+    core::EngineString mission_text;                 // 400 bytes at most
 
     // The six values mission_ready compares.
     [[nodiscard]] bool matches(const MissionDescription& other) const;
@@ -57,7 +59,7 @@ struct MissionDescription {
 
 // The joining player's values from its profile and settings.
 struct JoinProfile {
-    EngineString name;
+    core::EngineString name;
     int32_t skin = 0;
     int32_t banner = -1;
     std::array<uint64_t, 4> face_keys{};
@@ -69,7 +71,7 @@ struct JoinRequest {
     uint32_t client_value = 0;
     uint64_t player_id = 0;
     JoinProfile profile;
-    EngineString password;
+    core::EngineString password;
     bool has_marker = false;
     int32_t version = 0;                 // 0 without the marker
     bool has_widths = false;
@@ -101,34 +103,34 @@ struct JoinReply {
     bool accepted = false;
     int32_t refusal = 0;
     int32_t slot = -1;
-    JoinType kind = JoinType::public_slot;
+    wire::JoinType kind = wire::JoinType::public_slot;
     MissionDescription mission;
     uint32_t connection_value = 0;
 };
 
 // The client's request for a server of server_version.
-void build_join_request_event(NetworkEvent& event, const JoinRequest& request, int32_t server_version,
+void build_join_request_event(wire::NetworkEvent& event, const JoinRequest& request, int32_t server_version,
                               const EventContext& context);
 // The server's reading (the client's version decides the fields after the marker).
-void read_join_request(BitStream& stream, const EventContext& context, JoinRequest& request);
+void read_join_request(wire::BitStream& stream, const EventContext& context, JoinRequest& request);
 
-void build_join_reply_event(NetworkEvent& event, const JoinReply& reply, const EventContext& context);
-void read_join_reply(BitStream& stream, const EventContext& context, JoinReply& reply);
+void build_join_reply_event(wire::NetworkEvent& event, const JoinReply& reply, const EventContext& context);
+void read_join_reply(wire::BitStream& stream, const EventContext& context, JoinReply& reply);
 
-void build_mission_info_event(NetworkEvent& event, const MissionDescription& mission, const EventContext& context);
-void read_mission_info(BitStream& stream, const EventContext& context, MissionDescription& mission);
+void build_mission_info_event(wire::NetworkEvent& event, const MissionDescription& mission, const EventContext& context);
+void read_mission_info(wire::BitStream& stream, const EventContext& context, MissionDescription& mission);
 
-void build_mission_ready_event(NetworkEvent& event, const MissionDescription& mission, const EventContext& context);
-void read_mission_ready(BitStream& stream, const EventContext& context, MissionDescription& mission);
+void build_mission_ready_event(wire::NetworkEvent& event, const MissionDescription& mission, const EventContext& context);
+void read_mission_ready(wire::BitStream& stream, const EventContext& context, MissionDescription& mission);
 
 // mission_options, plain form: with the compatibility switch a flag 0 first
 // (1 starts an extended form, which another subsystem reads), then flag,
 // u(2), u(3), and with the switch two more flags. The reader returns false,
 // reading only that first flag, for an extended form.
-void build_mission_options_event(NetworkEvent& event, const MissionOptions& options, const EventContext& context);
-[[nodiscard]] bool read_mission_options(BitStream& stream, const EventContext& context, MissionOptions& options);
+void build_mission_options_event(wire::NetworkEvent& event, const MissionOptions& options, const EventContext& context);
+[[nodiscard]] bool read_mission_options(wire::BitStream& stream, const EventContext& context, MissionOptions& options);
 
 // The five widths a join request compares, from the context's widths.
-[[nodiscard]] std::array<int32_t, 5> compared_widths(const EventBitWidths& widths);
+[[nodiscard]] std::array<int32_t, 5> compared_widths(const wire::EventBitWidths& widths);
 
 }  // namespace zyn::network

@@ -1,5 +1,7 @@
 #include "network/network_bit_widths.h"
 
+namespace zyn::network {
+
 NetworkBitWidths& network_bit_widths()
 {
     static NetworkBitWidths widths;
@@ -10,3 +12,5 @@ NetworkBitWidths& network_bit_widths()
 // module's record counts; factions, skins and party templates, three of the
 // records it counts, are not loaded yet.
 void NetworkBitWidths::compute_network_bit_widths() {}
+
+}  // namespace zyn::network

@@ -6,10 +6,10 @@
 
 namespace zyn::network {
 
-Seam<NetworkGame>& network_game_seam()
+core::Seam<NetworkGame>& network_game_seam()
 {
     static RecordingNetworkGame recording;
-    static Seam<NetworkGame> seam("network: game", recording);
+    static core::Seam<NetworkGame> seam("network: game", recording);
     return seam;
 }
 NetworkGame& network_game() { return network_game_seam().get(); }
@@ -18,7 +18,7 @@ void set_network_game(NetworkGame* game) { network_game_seam().set(game); }
 namespace {
 
 // Made now, so all_seams() lists it before the network starts.
-[[maybe_unused]] Seam<NetworkGame>& g_game_seam_made = network_game_seam();
+[[maybe_unused]] core::Seam<NetworkGame>& g_game_seam_made = network_game_seam();
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void RecordingNetworkGame::apply_client_event(int32_t player, const EventValues&
     remember(std::move(told));
 }
 
-void RecordingNetworkGame::send_full_state(int32_t player, const std::function<void(const NetworkEvent&)>& send)
+void RecordingNetworkGame::send_full_state(int32_t player, const std::function<void(const wire::NetworkEvent&)>& send)
 {
     remember(told_of(Told::Kind::full_state, player));
 }

@@ -18,13 +18,15 @@
 #include <mutex>
 #include <vector>
 
-#include "core/vec3.h"
+#include "core/math/vec3.h"
 #include "network/event_catalogue.h"
 #include "network/event_values.h"
 
-class BitStream;
+namespace zyn::core {
 template <class Interface>
 class Seam;
+}  // namespace zyn::core
+namespace zyn::wire { class BitStream; }
 
 namespace zyn::network {
 
@@ -33,11 +35,11 @@ struct MissionDescription;
 // The control input of a player's agent (40 bytes on the wire's side: a look
 // vector, the control flags and two further words).
 struct ControlState {
-    Vec3 look{0.0f, 1.0f, 0.0f};
+    core::Vec3 look{0.0f, 1.0f, 0.0f};
     uint32_t flags = 0;
     uint32_t words[2] = {0, 0};
     float yaw = 0.0f;  // radians, from the look vector's horizontal part
-    Vec3 camera;       // the spectator camera's position, sent while there is no live agent
+    core::Vec3 camera;       // the spectator camera's position, sent while there is no live agent
 };
 
 // Agent fields the server takes from the agent itself at each refresh
@@ -51,8 +53,8 @@ struct AgentSnapshot {
     bool is_horse = false;
     int32_t rider = -1;      // for a horse
     int32_t mount = -1;      // for a rider
-    Vec3 position;
-    Vec3 facing{0.0f, 1.0f, 0.0f};  // horizontal direction it looks at
+    core::Vec3 position;
+    core::Vec3 facing{0.0f, 1.0f, 0.0f};  // horizontal direction it looks at
     float motion[3] = {0.0f, 0.0f, 0.0f};  // three motion values echoed to its player
     int32_t fields[kAgentFieldCount] = {};  // integer fields 3, 8..28 (others unused)
 };
@@ -61,7 +63,7 @@ struct AgentSnapshot {
 struct ReplicatedAgentValue {
     int32_t integer = 0;
     float number = 0.0f;
-    Vec3 vector;
+    core::Vec3 vector;
 };
 
 class NetworkGame {
@@ -78,7 +80,7 @@ public:
     // The player's mission_ready matched: the rest of the full state (agents,
     // missiles, mission objects) goes to it through `send` (the network
     // core has sent teams and players).
-    virtual void send_full_state(int32_t player, const std::function<void(const NetworkEvent&)>& send) {}
+    virtual void send_full_state(int32_t player, const std::function<void(const wire::NetworkEvent&)>& send) {}
     // The player joined the running mission (its triggers of code -15), or left it.
     virtual void player_joined(int32_t player) {}
     virtual void player_left(int32_t player) {}
@@ -100,7 +102,7 @@ public:
     // spawn, missile and object states, the campaign's families, server
     // information, scene chunks). Reads it whole into values; false when
     // the payload is unknown here, which makes the packet unreadable.
-    virtual bool read_foreign_payload(EventDirection direction, int32_t type, BitStream& stream, EventValues& values)
+    virtual bool read_foreign_payload(EventDirection direction, int32_t type, wire::BitStream& stream, EventValues& values)
     {
         return false;
     }
@@ -122,7 +124,7 @@ public:
     };
 
     void apply_client_event(int32_t player, const EventValues& event) override;
-    void send_full_state(int32_t player, const std::function<void(const NetworkEvent&)>& send) override;
+    void send_full_state(int32_t player, const std::function<void(const wire::NetworkEvent&)>& send) override;
     void player_joined(int32_t player) override;
     void player_left(int32_t player) override;
     void apply_server_event(const EventValues& event) override;
@@ -143,7 +145,7 @@ private:
     std::deque<Told> m_told;  // oldest first; the oldest leaves when full
 };
 
-Seam<NetworkGame>& network_game_seam();
+core::Seam<NetworkGame>& network_game_seam();
 NetworkGame& network_game();
 void set_network_game(NetworkGame* game);  // null restores the default
 

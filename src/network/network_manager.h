@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/network_mode.h"
+#include "core/context/network_mode.h"
 #include "graphics/frame_queries.h"
 #include "sound/sound_relay.h"
 
@@ -20,7 +20,9 @@ struct MissionDescription;
 struct ClientConnect;
 }  // namespace zyn::network
 
-class NetworkManager final : public PlayerPing, public SoundRelayClients {
+namespace zyn::network {
+
+class NetworkManager final : public graphics::PlayerPing, public sound::SoundRelayClients {
 public:
     NetworkManager();
     ~NetworkManager() override;
@@ -30,10 +32,10 @@ public:
 
     // A server of the mode on [Network] sServerAddress:iServerPort; false
     // when the socket cannot be bound ("Failed to bind" in the log).
-    [[nodiscard]] bool start_server(NetworkMode mode, const zyn::network::JoinProfile& host,
+    [[nodiscard]] bool start_server(core::NetworkMode mode, const zyn::network::JoinProfile& host,
                                     const zyn::network::MissionDescription& mission);
     // A client of the mode on [Network] sClientAddress (port 0 with bAutoSelectClientPort).
-    [[nodiscard]] bool start_client(NetworkMode mode, const zyn::network::ClientConnect& connect);
+    [[nodiscard]] bool start_client(core::NetworkMode mode, const zyn::network::ClientConnect& connect);
 
     // The side's tick (after input and sound), and the lists, the refresh,
     // the send and the bandwidth control (after the window updates).
@@ -45,8 +47,8 @@ public:
 
     [[nodiscard]] std::optional<int16_t> local_player_ping() const override;
     [[nodiscard]] int32_t get_client_count() const override;
-    [[nodiscard]] Vec3 get_client_position(int32_t client) const override;
-    void send_sound(int32_t client, int32_t sound_id, const Vec3& position) override;
+    [[nodiscard]] core::Vec3 get_client_position(int32_t client) const override;
+    void send_sound(int32_t client, int32_t sound_id, const core::Vec3& position) override;
 
 private:
     std::unique_ptr<zyn::network::NetworkSession> m_session;
@@ -54,3 +56,5 @@ private:
 };
 
 NetworkManager& network_manager();
+
+}  // namespace zyn::network

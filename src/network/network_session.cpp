@@ -4,38 +4,38 @@
 
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
-#include "core/log.h"
-#include "network/bandwidth_control.h"
-#include "network/client_side_packets.h"
-#include "network/connection_events.h"
-#include "network/network_clock.h"
+#include "core/log/log.h"
 #include "network/network_session_parts.h"
-#include "network/packet_receiver.h"
-#include "network/packet_sender.h"
-#include "network/server_side_packets.h"
 #include "platform/clock/clock.h"
 #include "platform/threads/threads.h"
-#include "script/script_host.h"
+#include "script/interpreter/script_host.h"
+#include "wire/bandwidth_control.h"
+#include "wire/client_side_packets.h"
+#include "wire/connection_events.h"
+#include "wire/network_clock.h"
+#include "wire/packet_receiver.h"
+#include "wire/packet_sender.h"
+#include "wire/server_side_packets.h"
 
 namespace zyn::network {
 
-SessionSettings SessionSettings::from_configuration(NetworkMode mode)
+SessionSettings SessionSettings::from_configuration(core::NetworkMode mode)
 {
     SessionSettings settings;
     settings.mode = mode;
-    settings.player_limit = settings::network.iNumPlayersLimit;
-    if (is_server_mode(mode)) {
-        settings.timeouts.connected = settings::network.fClientActivityTimeout;
-        settings.timeouts.connecting = settings::network.fPlayerInfoRequestActivityTimeout;
+    settings.player_limit = config::settings::network.iNumPlayersLimit;
+    if (core::is_server_mode(mode)) {
+        settings.timeouts.connected = config::settings::network.fClientActivityTimeout;
+        settings.timeouts.connecting = config::settings::network.fPlayerInfoRequestActivityTimeout;
     } else {
-        settings.timeouts.connected = settings::network.fServerActivityTimeout;
-        settings.timeouts.connecting = settings::network.fServerInfoRequestActivityTimeout;
+        settings.timeouts.connected = config::settings::network.fServerActivityTimeout;
+        settings.timeouts.connecting = config::settings::network.fServerInfoRequestActivityTimeout;
     }
-    settings.threaded_send = settings::threads.bThreadedNetwork;
-    settings.events.break_compatibility = settings::network.bBreakKaldrinCompatibility;
-    settings.events.objects_make_sound = settings::battle.bCanObjectsMakeSound;
-    const ScriptRecordCounts& counts = script_record_counts();
-    ModuleRecordCounts records;
+    settings.threaded_send = config::settings::threads.bThreadedNetwork;
+    settings.events.break_compatibility = config::settings::network.bBreakKaldrinCompatibility;
+    settings.events.objects_make_sound = config::settings::battle.bCanObjectsMakeSound;
+    const script::ScriptRecordCounts& counts = script::script_record_counts();
+    wire::ModuleRecordCounts records;
     records.factions = counts.factions;
     records.troops = counts.troops;
     records.item_kinds = counts.item_kinds;
@@ -44,11 +44,11 @@ SessionSettings SessionSettings::from_configuration(NetworkMode mode)
     records.skins = counts.skins;
     records.party_templates = counts.party_templates;
     settings.events.widths =
-        compute_event_bit_widths(records, settings.player_limit, settings.events.break_compatibility);
-    settings.lock_fov = settings::network.bServerLockFov;
-    settings.announce_event = settings::network.iMultiplayerEventForAnnounce;
-    settings.receive_buffer_bytes = settings::network.iUdpReceiveBufferSize;
-    settings.send_buffer_bytes = settings::network.iUdpSendBufferSize;
+        wire::compute_event_bit_widths(records, settings.player_limit, settings.events.break_compatibility);
+    settings.lock_fov = config::settings::network.bServerLockFov;
+    settings.announce_event = config::settings::network.iMultiplayerEventForAnnounce;
+    settings.receive_buffer_bytes = config::settings::network.iUdpReceiveBufferSize;
+    settings.send_buffer_bytes = config::settings::network.iUdpSendBufferSize;
     return settings;
 }
 
@@ -56,7 +56,7 @@ NetworkSession::NetworkSession(const SessionSettings& settings, NetworkGame* gam
     : m_settings(settings), m_game(game != nullptr ? game : &network_game())
 {
     m_settings.player_limit = std::clamp(m_settings.player_limit, 1, 1000);
-    m_settings.events.widths.player = bits_of(static_cast<uint32_t>(m_settings.player_limit) + 1);
+    m_settings.events.widths.player = wire::bits_of(static_cast<uint32_t>(m_settings.player_limit) + 1);
 }
 
 NetworkSession::~NetworkSession() { stop(); }
@@ -89,8 +89,8 @@ bool NetworkSession::start_server(std::unique_ptr<platform::DatagramSocket> sock
     if (!is_server() || !socket || m_started) return false;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     m_socket = std::move(socket);
-    m_packet_socket = PacketSocket{m_socket.get()};
-    m_table.reset_peer_table(m_settings.player_limit, NetworkSide::server);
+    m_packet_socket = wire::PacketSocket{m_socket.get()};
+    m_table.reset_peer_table(m_settings.player_limit, wire::NetworkSide::server);
     m_slots.assign(static_cast<size_t>(m_table.slot_count()), SlotRuntime{});
     m_current_mission = describe_site(mission);
     m_mission_pending = false;
@@ -99,9 +99,9 @@ bool NetworkSession::start_server(std::unique_ptr<platform::DatagramSocket> sock
     // Slot 0 is the server's own: clients cannot name it in their headers.
     const int32_t own = m_table.allocate_peer(0, m_socket->local_address());
     m_table.local_player_index = own;
-    if (m_settings.mode == NetworkMode::hosted_server) {
-        PlayerJoin join;
-        join.join_type = JoinType::administrator;
+    if (m_settings.mode == core::NetworkMode::hosted_server) {
+        wire::PlayerJoin join;
+        join.join_type = wire::JoinType::administrator;
         join.name = host.name;
         join.skin = host.skin;
         join.banner = host.banner;
@@ -115,7 +115,7 @@ bool NetworkSession::start_server(std::unique_ptr<platform::DatagramSocket> sock
     }
     m_running.store(true, std::memory_order_release);
     m_started = true;
-    log_message("Network server started on port %d with %d slots", m_socket->local_address().port,
+    core::log_message("Network server started on port %d with %d slots", m_socket->local_address().port,
                 m_table.slot_count());
     if (threads == SessionThreads::network) start_thread();
     return true;
@@ -124,7 +124,7 @@ bool NetworkSession::start_server(std::unique_ptr<platform::DatagramSocket> sock
 bool NetworkSession::start_client(std::unique_ptr<platform::DatagramSocket> socket, const ClientConnect& connect,
                                   SessionThreads threads)
 {
-    if (!is_client_mode(m_settings.mode) || m_started) return false;
+    if (!core::is_client_mode(m_settings.mode) || m_started) return false;
     if (!socket) {
         m_connection_stage = 0;
         m_status.store(kStatusUnableToBind, std::memory_order_release);
@@ -132,8 +132,8 @@ bool NetworkSession::start_client(std::unique_ptr<platform::DatagramSocket> sock
     }
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     m_socket = std::move(socket);
-    m_packet_socket = PacketSocket{m_socket.get()};
-    m_table.reset_peer_table(m_settings.player_limit, NetworkSide::client);
+    m_packet_socket = wire::PacketSocket{m_socket.get()};
+    m_table.reset_peer_table(m_settings.player_limit, wire::NetworkSide::client);
     m_slots.assign(static_cast<size_t>(m_table.slot_count()), SlotRuntime{});
     m_connect = connect;
     m_kicked = false;
@@ -150,8 +150,8 @@ bool NetworkSession::start_client(std::unique_ptr<platform::DatagramSocket> sock
     request.password = connect.password;
     request.version = kBuildNumber;
     request.widths = compared_widths(m_settings.events.widths);
-    request.campaign = m_settings.mode == NetworkMode::campaign_client;
-    NetworkEvent event;
+    request.campaign = m_settings.mode == core::NetworkMode::campaign_client;
+    wire::NetworkEvent event;
     build_join_request_event(event, request, m_settings.server_version, event_context(m_settings.server_version));
     m_table.queue_event(0, event);
 
@@ -167,7 +167,7 @@ void NetworkSession::start_thread()
     m_thread_running.store(true, std::memory_order_release);
     if (!m_thread->start([this] { thread_body(); }, kNetworkThreadStackBytes)) {
         m_thread_running.store(false, std::memory_order_release);
-        log_error_on_screen("The network thread could not be started");
+        core::log_error_on_screen("The network thread could not be started");
     }
 }
 
@@ -184,14 +184,14 @@ void NetworkSession::thread_body()
 bool NetworkSession::network_pass(bool on_network_thread)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    const ReceiveThread receiver = on_network_thread ? ReceiveThread::network : ReceiveThread::main;
+    const wire::ReceiveThread receiver = on_network_thread ? wire::ReceiveThread::network : wire::ReceiveThread::main;
     if (is_server()) {
-        if (on_network_thread) (void)receive_datagrams(m_table, m_packet_socket, receiver);
+        if (on_network_thread) (void)wire::receive_datagrams(m_table, m_packet_socket, receiver);
         ping_pass(on_network_thread);
         return true;
     }
     if (m_table.peer_at(0).in_use()) {
-        if (on_network_thread) (void)receive_datagrams(m_table, m_packet_socket, receiver);
+        if (on_network_thread) (void)wire::receive_datagrams(m_table, m_packet_socket, receiver);
         if (!m_table.lan_search) ping_pass(on_network_thread);
         return true;
     }
@@ -205,23 +205,23 @@ bool NetworkSession::network_pass(bool on_network_thread)
 
 void NetworkSession::ping_pass(bool on_network_thread)
 {
-    const double now = network_seconds();
+    const double now = wire::network_seconds();
     const int32_t first = is_server() ? 1 : 0;
     const int32_t end = is_server() ? m_table.slot_count() : 1;
     for (int32_t slot = first; slot < end; ++slot) {
-        Peer& peer = m_table.peer_at(slot);
+        wire::Peer& peer = m_table.peer_at(slot);
         if (!peer.in_use()) continue;
         if (peer.ping_reply_pending) {
             peer.ping_reply_pending = false;
             peer.ping_sum += static_cast<int32_t>(std::max(now - peer.ping_send_time, 0.0) * 1000.0);
             ++peer.ping_samples;
         }
-        if (is_server() && peer.state == PeerState::connected && now - peer.ping_send_time > kPingInterval) {
-            (void)send_ping(m_table, m_packet_socket, slot, now);
+        if (is_server() && peer.state == wire::PeerState::connected && now - peer.ping_send_time > wire::kPingInterval) {
+            (void)wire::send_ping(m_table, m_packet_socket, slot, now);
             continue;
         }
-        if (peer.outgoing_packets.empty() && needs_keep_alive(m_table, slot, now))
-            (void)send_keep_alive(m_table, m_packet_socket, slot, now);
+        if (peer.outgoing_packets.empty() && wire::needs_keep_alive(m_table, slot, now))
+            (void)wire::send_keep_alive(m_table, m_packet_socket, slot, now);
     }
     (void)on_network_thread;
 }
@@ -238,7 +238,7 @@ void NetworkSession::tick_frame()
     if (is_server()) {
         server_tick();
         std::lock_guard<std::recursive_mutex> hold(m_lock);
-        expire_packet_records(m_table, network_seconds());
+        wire::expire_packet_records(m_table, wire::network_seconds());
     } else {
         client_tick(true);
     }
@@ -283,12 +283,12 @@ void NetworkSession::ban(int32_t slot, double seconds)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (!is_server() || !m_table.is_valid_slot(slot) || slot == m_table.local_player_index) return;
-    const Peer& peer = m_table.peer_at(slot);
+    const wire::Peer& peer = m_table.peer_at(slot);
     m_bans.add_temporary_ban(peer.unique_id, peer.unique_id_24(), seconds, peer.address.ipv4);
     m_kick_list.push_back(slot);
 }
 
-void NetworkSession::send_sound(int32_t slot, int32_t sound_id, const Vec3& position)
+void NetworkSession::send_sound(int32_t slot, int32_t sound_id, const core::Vec3& position)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (!is_server()) return;
@@ -299,7 +299,7 @@ void NetworkSession::send_sound(int32_t slot, int32_t sound_id, const Vec3& posi
     values.add_int(0);  // sound flags
     values.add_vector(position);
     values.add_float(0.0f);
-    NetworkEvent event;
+    wire::NetworkEvent event;
     if (build_event_from_values(EventDirection::server_to_client, values, event_context(kBuildNumber), event))
         m_table.send_event(slot, event);
 }
@@ -319,13 +319,13 @@ void NetworkSession::set_player_limits(int32_t public_limit, int32_t total_limit
 
 void NetworkSession::bandwidth_pass()
 {
-    const double now = network_seconds();
+    const double now = wire::network_seconds();
     if (m_last_bandwidth_time >= 0.0 && now - m_last_bandwidth_time < kBandwidthInterval) return;
     const double elapsed = m_last_bandwidth_time >= 0.0 ? now - m_last_bandwidth_time : kBandwidthInterval;
     m_last_bandwidth_time = now;
     if (!is_server()) return;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    control_bandwidth(m_table, elapsed);
+    wire::control_bandwidth(m_table, elapsed);
 }
 
 void NetworkSession::show_status()
@@ -333,7 +333,7 @@ void NetworkSession::show_status()
     const int32_t status = m_status.exchange(0, std::memory_order_acq_rel);
     if (status == 0) return;
     m_last_status.store(status, std::memory_order_release);
-    log_message("Network connection ended with status %d", status);
+    core::log_message("Network connection ended with status %d", status);
     m_game->connection_ended(status);
 }
 
@@ -380,10 +380,10 @@ void NetworkSession::disconnect_all(double goodbye_seconds)
     bool first_pass = true;
     while (any && (first_pass || elapsed() < goodbye_seconds)) {
         first_pass = false;
-        (void)receive_datagrams(m_table, m_packet_socket, ReceiveThread::main);
+        (void)wire::receive_datagrams(m_table, m_packet_socket, wire::ReceiveThread::main);
         if (is_server()) {
             server_tick();
-            expire_packet_records(m_table, network_seconds());
+            wire::expire_packet_records(m_table, wire::network_seconds());
             server_send();
         } else {
             client_tick(false);
@@ -391,7 +391,7 @@ void NetworkSession::disconnect_all(double goodbye_seconds)
         }
         bool waiting = false;
         for (int32_t slot = first; slot < end; ++slot) {
-            const Peer& peer = m_table.peer_at(slot);
+            const wire::Peer& peer = m_table.peer_at(slot);
             waiting = waiting || (peer.in_use() && !peer.events.empty());
         }
         if (!waiting) break;
@@ -399,7 +399,7 @@ void NetworkSession::disconnect_all(double goodbye_seconds)
         platform::sleep_milliseconds(kGoodbyeTickMs);
         m_lock.lock();
     }
-    if (is_client_mode(m_settings.mode) && m_status.load(std::memory_order_acquire) == 0 &&
+    if (core::is_client_mode(m_settings.mode) && m_status.load(std::memory_order_acquire) == 0 &&
         m_last_status.load(std::memory_order_acquire) == 0 && m_disconnect_reason != 0)
         m_status.store(m_disconnect_reason, std::memory_order_release);
     for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) m_table.peer_at(slot).reset();
@@ -408,7 +408,7 @@ void NetworkSession::disconnect_all(double goodbye_seconds)
     m_server_packet_time = -1.0;
     m_connection_stage = 0;
     m_socket.reset();
-    m_packet_socket = PacketSocket{};
+    m_packet_socket = wire::PacketSocket{};
 }
 
 }  // namespace zyn::network

@@ -26,29 +26,27 @@
 #include <optional>
 #include <vector>
 
-#include "core/network_mode.h"
+#include "core/context/network_mode.h"
 #include "network/ban_list.h"
 #include "network/event_catalogue.h"
 #include "network/join_guard.h"
 #include "network/join_messages.h"
 #include "network/network_game.h"
-#include "network/packet_socket.h"
-#include "network/peer_table.h"
 #include "network/replication.h"
 #include "platform/net/datagram_socket.h"
+#include "wire/packet_socket.h"
+#include "wire/peer_table.h"
 
-namespace platform {
-class Thread;
-}
+namespace zyn::platform { class Thread; }
 
 namespace zyn::network {
 
 enum class SessionThreads : uint8_t { none, network };
 
 struct SessionSettings {
-    NetworkMode mode = NetworkMode::hosted_server;
+    core::NetworkMode mode = core::NetworkMode::hosted_server;
     int32_t player_limit = 250;   // slots of the peer table; both ends must agree
-    PeerTimeouts timeouts;        // silence before a slot is freed: connected, connecting
+    wire::PeerTimeouts timeouts;        // silence before a slot is freed: connected, connecting
     bool threaded_send = true;    // [Threads] bThreadedNetwork: client packets built on the task pool
     EventContext events;          // widths, compatibility switch, object sounds
     bool lock_fov = false;        // [Network] bServerLockFov
@@ -59,13 +57,13 @@ struct SessionSettings {
 
     // The program's configuration and module for a side: [Network],
     // [Threads], [Battle] and the record counts of the loaded module.
-    [[nodiscard]] static SessionSettings from_configuration(NetworkMode mode);
+    [[nodiscard]] static SessionSettings from_configuration(core::NetworkMode mode);
 };
 
 struct ServerPasswords {
-    EngineString server;          // every player needs it when set
-    EngineString private_slots;   // a private slot (join type 2)
-    EngineString administrator;   // join type 3
+    core::EngineString server;          // every player needs it when set
+    core::EngineString private_slots;   // a private slot (join type 2)
+    core::EngineString administrator;   // join type 3
 };
 
 struct TeamRecord {
@@ -78,14 +76,14 @@ struct SnapshotValues {
     uint64_t clock_echo = 0;
     bool agent_echo = false;
     uint64_t client_clock = 0;
-    Vec3 position;
+    core::Vec3 position;
     std::array<float, 3> motion{};
 };
 
 struct ClientConnect {
     platform::NetAddress server;
     JoinProfile profile;
-    EngineString password;
+    core::EngineString password;
     uint64_t player_id = 0;
     uint32_t client_value = 0;
 };
@@ -129,15 +127,15 @@ public:
     void set_passwords(const ServerPasswords& passwords);
     void set_player_limits(int32_t public_limit, int32_t total_limit);
     // Server: the value setters of the agent code (replicated agent values).
-    void set_replicated_vector(int32_t agent, const Vec3& value);
+    void set_replicated_vector(int32_t agent, const core::Vec3& value);
     void set_replicated_float(int32_t agent, int32_t field, float value);
     void set_replicated_int(int32_t agent, int32_t field, int32_t value, bool force = false);
     // Server: the agent a player controls (-1 none).
     void set_player_agent(int32_t slot, int32_t agent);
     // Client: the next event to the server, through the send test.
-    void send_to_server(const NetworkEvent& event);
+    void send_to_server(const wire::NetworkEvent& event);
     // Server: a sound at a position for the player of the slot (event 20).
-    void send_sound(int32_t slot, int32_t sound_id, const Vec3& position);
+    void send_sound(int32_t slot, int32_t sound_id, const core::Vec3& position);
 
     // Client: the status of the ended connection (join refusal, 9 lost,
     // 12 kicked), 0 while none; the last one the game was shown stays readable.
@@ -149,7 +147,7 @@ public:
 
     // The network lock, and what it guards (tests read these under it).
     [[nodiscard]] std::recursive_mutex& lock() { return m_lock; }
-    [[nodiscard]] PeerTable& peers() { return m_table; }
+    [[nodiscard]] wire::PeerTable& peers() { return m_table; }
     [[nodiscard]] const MissionOptions& mission_options() const { return m_mission_options; }
     [[nodiscard]] const TeamRecord& team_record(int32_t team) const;
     [[nodiscard]] const SnapshotValues& snapshot() const { return m_snapshot; }
@@ -179,20 +177,20 @@ private:
     void process_kick_list();
     void bandwidth_pass();
     void show_status();
-    [[nodiscard]] bool is_server() const { return is_server_mode(m_settings.mode); }
+    [[nodiscard]] bool is_server() const { return core::is_server_mode(m_settings.mode); }
 
     // session_server.cpp: tick, packets from clients, player removal, send.
     void server_tick();
     void read_client_packets(int32_t slot);
-    void apply_ping_average(Peer& peer, double now);
+    void apply_ping_average(wire::Peer& peer, double now);
     void remove_player(int32_t slot);
     void process_drop_list();
     void refresh_replicated_values();
     void server_send();
     void build_client_packet(int32_t slot, double send_time);
     static void build_client_packet_job(void* argument);
-    void write_snapshot_header(const Peer& peer, BitStream& body) const;
-    [[nodiscard]] double send_interval(const Peer& peer) const;
+    void write_snapshot_header(const wire::Peer& peer, wire::BitStream& body) const;
+    [[nodiscard]] double send_interval(const wire::Peer& peer) const;
 
     // session_join.cpp: the join on both sides, the mission announcement.
     void handle_join_request(int32_t slot, const JoinRequest& request);
@@ -215,12 +213,12 @@ private:
     void reset_removed_peers();
 
     // replication_writer.cpp / replication_reader.cpp.
-    void write_replicated_state(int32_t slot, BitStream& body, PacketRecord& record);
-    [[nodiscard]] bool read_replicated_state(BitStream& stream, uint32_t packet_number, bool apply);
+    void write_replicated_state(int32_t slot, wire::BitStream& body, wire::PacketRecord& record);
+    [[nodiscard]] bool read_replicated_state(wire::BitStream& stream, uint32_t packet_number, bool apply);
     void reapply_stale_agent_values(uint32_t packet_number, double now);
 
     [[nodiscard]] EventContext event_context(int32_t peer_version) const;
-    [[nodiscard]] uint32_t server_counter_of(const Peer& peer) const { return m_table.sequence_counter + peer.sequence_offset; }
+    [[nodiscard]] uint32_t server_counter_of(const wire::Peer& peer) const { return m_table.sequence_counter + peer.sequence_offset; }
 
     SessionSettings m_settings;
     NetworkGame* m_game = nullptr;
@@ -228,8 +226,8 @@ private:
     std::mutex m_drop_lock;  // the drop list, appended to by parallel packet builds
 
     std::unique_ptr<platform::DatagramSocket> m_socket;
-    PacketSocket m_packet_socket;
-    PeerTable m_table;
+    wire::PacketSocket m_packet_socket;
+    wire::PeerTable m_table;
     std::vector<SlotRuntime> m_slots;
 
     std::unique_ptr<platform::Thread> m_thread;

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "network/event_reading.h"
 #include "network/network_session.h"
+#include "wire/event_reading.h"
 
 namespace zyn::network {
 
@@ -42,26 +42,26 @@ struct NetworkSession::SlotRuntime {
 // every packet build ranks by the distances of all agents, and reads them
 // from here, a few cache lines, rather than from the wide snapshots.
 struct NetworkSession::AgentPlace {
-    Vec3 position;
+    core::Vec3 position;
     bool live = false;
 };
 
 // The server's reading of one client packet of a slot.
-struct NetworkSession::ServerReader final : PacketContentReader {
+struct NetworkSession::ServerReader final : wire::PacketContentReader {
     ServerReader(NetworkSession& session, int32_t slot) : session(session), slot(slot) {}
-    bool read_event(const ReceivedEvent& event, BitStream& stream, ReadPass pass) override;
-    void read_state(int32_t from_slot, BitStream& stream, ReadPass pass, bool newer) override;
-    void packet_acknowledged(int32_t from_slot, const PacketRecord& record) override;
+    bool read_event(const wire::ReceivedEvent& event, wire::BitStream& stream, wire::ReadPass pass) override;
+    void read_state(int32_t from_slot, wire::BitStream& stream, wire::ReadPass pass, bool newer) override;
+    void packet_acknowledged(int32_t from_slot, const wire::PacketRecord& record) override;
 
     NetworkSession& session;
     int32_t slot;
 };
 
 // The client's reading of one server packet.
-struct NetworkSession::ClientReader final : PacketContentReader {
+struct NetworkSession::ClientReader final : wire::PacketContentReader {
     explicit ClientReader(NetworkSession& session) : session(session) {}
-    bool read_event(const ReceivedEvent& event, BitStream& stream, ReadPass pass) override;
-    void read_state(int32_t from_slot, BitStream& stream, ReadPass pass, bool newer) override;
+    bool read_event(const wire::ReceivedEvent& event, wire::BitStream& stream, wire::ReadPass pass) override;
+    void read_state(int32_t from_slot, wire::BitStream& stream, wire::ReadPass pass, bool newer) override;
 
     NetworkSession& session;
     uint32_t packet_number = 0;

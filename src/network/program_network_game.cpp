@@ -1,11 +1,11 @@
 #include "network/program_network_game.h"
 
-#include "core/language_table.h"
-#include "core/log.h"
-#include "core/script_registers.h"
+#include "core/context/script_registers.h"
+#include "core/log/log.h"
+#include "core/text/language_table.h"
 #include "mission/mission.h"
-#include "script/mission_template.h"
-#include "ui/ui_manager.h"
+#include "script/records/mission_template.h"
+#include "ui/manager/ui_manager.h"
 
 namespace zyn::network {
 namespace {
@@ -53,9 +53,9 @@ void ProgramNetworkGame::player_joined(int32_t player)
 {
     RecordingNetworkGame::player_joined(player);
     zyn::mission::Mission* running = zyn::mission::mission();
-    if (running == nullptr || running->template_no < 0 || running->template_no >= mission_template_count()) return;
-    script_registers().set_trigger_param(0, player);
-    get_mission_template(running->template_no).triggers.process(kPlayerJoinedTrigger);
+    if (running == nullptr || running->template_no < 0 || running->template_no >= script::mission_template_count()) return;
+    core::script_registers().set_trigger_param(0, player);
+    script::get_mission_template(running->template_no).triggers.process(kPlayerJoinedTrigger);
 }
 
 void ProgramNetworkGame::connection_ended(int32_t status)
@@ -63,11 +63,11 @@ void ProgramNetworkGame::connection_ended(int32_t status)
     RecordingNetworkGame::connection_ended(status);
     const char* key = connection_status_message_key(status);
     if (key == nullptr) return;
-    EngineString text = localize(EngineString("ui_error"));
+    core::EngineString text = core::localize(core::EngineString("ui_error"));
     text.append_cstr(": ");
-    text.append(localize(EngineString(key)));
-    log_message("%s", text.c_str());
-    ui_manager().display_message(text, kErrorColor);
+    text.append(core::localize(core::EngineString(key)));
+    core::log_message("%s", text.c_str());
+    ui::ui_manager().display_message(text, kErrorColor);
 }
 
 }  // namespace zyn::network

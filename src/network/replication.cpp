@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "network/bit_stream.h"
+#include "wire/bit_stream.h"
 
 namespace zyn::network {
 namespace {
@@ -123,7 +123,7 @@ ReplicatedValue default_value(ReplicationRow row, int32_t field)
     return value;
 }
 
-void write_replicated_value(BitStream& stream, const ReplicatedFieldFormat& format, const ReplicatedValue& value)
+void write_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format, const ReplicatedValue& value)
 {
     switch (format.encoding) {
     case F::vector3: stream.write_vector3_quantized(value.vector, format.bits, format.min, format.step); break;
@@ -134,7 +134,7 @@ void write_replicated_value(BitStream& stream, const ReplicatedFieldFormat& form
     }
 }
 
-ReplicatedValue read_replicated_value(BitStream& stream, const ReplicatedFieldFormat& format)
+ReplicatedValue read_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format)
 {
     ReplicatedValue value;
     switch (format.encoding) {
@@ -233,7 +233,7 @@ void OutgoingRows::set_int(int32_t agent, int32_t field, int32_t value, bool for
     (void)store(ReplicationRow::agents, agent * kAgentRowFields + field, stored, force, counter + 1);
 }
 
-void OutgoingRows::set_vector(int32_t agent, const Vec3& value, uint32_t counter)
+void OutgoingRows::set_vector(int32_t agent, const core::Vec3& value, uint32_t counter)
 {
     if (agent < 0 || agent >= kMaxReplicatedAgents) return;
     ReplicatedValue stored;

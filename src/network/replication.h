@@ -19,9 +19,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/vec3.h"
+#include "core/math/vec3.h"
 
-class BitStream;
+namespace zyn::wire { class BitStream; }
 
 namespace zyn::network {
 
@@ -59,7 +59,7 @@ extern const std::array<ReplicatedFieldFormat, kPlayerRowFields> kPlayerFieldFor
 struct ReplicatedValue {
     int32_t integer = 0;
     float number = 0.0f;
-    Vec3 vector;
+    core::Vec3 vector;
 
     bool operator==(const ReplicatedValue&) const = default;
 };
@@ -123,8 +123,8 @@ constexpr uint64_t kNeverClean = ~uint64_t{0};
 // The value a field has before anything set it.
 [[nodiscard]] ReplicatedValue default_value(ReplicationRow row, int32_t field);
 
-void write_replicated_value(BitStream& stream, const ReplicatedFieldFormat& format, const ReplicatedValue& value);
-[[nodiscard]] ReplicatedValue read_replicated_value(BitStream& stream, const ReplicatedFieldFormat& format);
+void write_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format, const ReplicatedValue& value);
+[[nodiscard]] ReplicatedValue read_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format);
 [[nodiscard]] const ReplicatedFieldFormat& field_format(ReplicationRow row, int32_t field);
 
 // The server's rows.
@@ -135,7 +135,7 @@ public:
     // id outside 0..kMaxReplicatedAgents - 1 or a field outside the row is ignored.
     void set_float(int32_t agent, int32_t field, float value, uint32_t counter);
     void set_int(int32_t agent, int32_t field, int32_t value, bool force, uint32_t counter);
-    void set_vector(int32_t agent, const Vec3& value, uint32_t counter);
+    void set_vector(int32_t agent, const core::Vec3& value, uint32_t counter);
     // The refresh: stores a changed value stamped with the counter.
     void refresh(ReplicationRow row, int32_t index, const ReplicatedValue& value, uint32_t counter);
     // Cuts or grows a row to the objects.

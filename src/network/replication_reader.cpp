@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "network/bit_stream.h"
-#include "network/network_clock.h"
 #include "network/network_session_parts.h"
+#include "wire/bit_stream.h"
+#include "wire/network_clock.h"
 
 namespace zyn::network {
 namespace {
@@ -26,9 +26,9 @@ void grow_incoming(std::vector<IncomingEntry>& entries, ReplicationRow row, int3
 
 }  // namespace
 
-bool NetworkSession::read_replicated_state(BitStream& stream, uint32_t packet_number, bool apply)
+bool NetworkSession::read_replicated_state(wire::BitStream& stream, uint32_t packet_number, bool apply)
 {
-    const double now = network_seconds();
+    const double now = wire::network_seconds();
     const ReplicationRow rows[] = {ReplicationRow::agents, ReplicationRow::players};
     const int32_t limits[] = {kMaxReplicatedAgents * kAgentRowFields, m_table.slot_count() * kPlayerRowFields};
     m_incoming_touched.clear();
@@ -68,7 +68,7 @@ bool NetworkSession::read_replicated_state(BitStream& stream, uint32_t packet_nu
     reapply_stale_agent_values(packet_number, now);
     const std::vector<IncomingEntry>& players = m_incoming[static_cast<size_t>(ReplicationRow::players)];
     for (int32_t index : touched_players) {
-        Peer& peer = m_table.peer_at(index / kPlayerRowFields);
+        wire::Peer& peer = m_table.peer_at(index / kPlayerRowFields);
         const int32_t value = players[static_cast<size_t>(index)].value.integer;
         if (index % kPlayerRowFields == 0) peer.score = static_cast<int16_t>(value);
         else peer.ping = static_cast<int16_t>(value);

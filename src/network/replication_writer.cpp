@@ -15,8 +15,8 @@
 #include <cstring>
 #include <limits>
 
-#include "network/bit_stream.h"
 #include "network/network_session_parts.h"
+#include "wire/bit_stream.h"
 
 namespace zyn::network {
 namespace {
@@ -102,9 +102,9 @@ bool visit_chosen(const std::vector<uint64_t>& bits, uint32_t from, uint32_t to,
 
 }  // namespace
 
-void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, PacketRecord& record)
+void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body, wire::PacketRecord& record)
 {
-    Peer& peer = m_table.peer_at(slot);
+    wire::Peer& peer = m_table.peer_at(slot);
     SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
     const uint32_t counter = m_table.sequence_counter;
     const std::vector<AgentSnapshot>& agents = m_agents;
@@ -116,8 +116,8 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
     // The client's viewpoint: its live agent, else where its camera was.
     const AgentSnapshot* own = agent_at(peer.agent);
     const bool own_alive = own != nullptr && own->alive;
-    const Vec3 viewpoint = own_alive ? own->position
-                                     : Vec3(peer.view_position.origin.x, peer.view_position.origin.y,
+    const core::Vec3 viewpoint = own_alive ? own->position
+                                     : core::Vec3(peer.view_position.origin.x, peer.view_position.origin.y,
                                             peer.view_position.origin.z);
     const int32_t own_agent = peer.agent;
     const int32_t own_horse = own != nullptr ? own->mount : -1;
@@ -131,14 +131,14 @@ void NetworkSession::write_replicated_state(int32_t slot, BitStream& body, Packe
     const auto know_distances = [&]() {
         distance_factors.resize(static_cast<size_t>(agent_count));
         const AgentPlace* places = m_agent_places.data();
-        const Vec3 facing = own_alive ? own->facing : Vec3();
+        const core::Vec3 facing = own_alive ? own->facing : core::Vec3();
         for (int32_t agent = 0; agent < agent_count; ++agent) {
             const AgentPlace& place = places[agent];
             float factor;
             if (!place.live) factor = kMissingAgentFactor;
             else if (agent == host_agent) factor = kHostAgentFactor;
             else {
-                const Vec3 offset = place.position - viewpoint;
+                const core::Vec3 offset = place.position - viewpoint;
                 const float squared = offset.length_squared();
                 factor = squared < kNearDistanceSquared ? kNearFactor : kDistanceScale / (squared + kDistanceOffset);
                 if (own_alive && offset.x * facing.x + offset.y * facing.y < 0.0f) factor *= kBehindFactor;

@@ -9,11 +9,11 @@
 // slot 0 with the connection, so events about player 0 change its player
 // values and never the connection.
 
-#include "core/log.h"
-#include "network/bit_stream.h"
-#include "network/connection_events.h"
-#include "network/event_fields.h"
+#include "core/log/log.h"
 #include "network/network_session_parts.h"
+#include "wire/bit_stream.h"
+#include "wire/connection_events.h"
+#include "wire/event_fields.h"
 
 namespace zyn::network {
 namespace {
@@ -24,14 +24,14 @@ bool is_team(int32_t team) { return team >= -1 && team <= kMaxTeam; }
 
 }  // namespace
 
-bool NetworkSession::ClientReader::read_event(const ReceivedEvent& event, BitStream& stream, ReadPass pass)
+bool NetworkSession::ClientReader::read_event(const wire::ReceivedEvent& event, wire::BitStream& stream, wire::ReadPass pass)
 {
     NetworkSession& s = session;
-    PeerTable& table = s.m_table;
+    wire::PeerTable& table = s.m_table;
     const EventContext context = s.event_context(s.m_settings.server_version);
-    const bool apply = pass == ReadPass::apply && event.is_newer() && event.slot == 0;
+    const bool apply = pass == wire::ReadPass::apply && event.is_newer() && event.slot == 0;
     NetworkGame& game = *s.m_game;
-    const auto player_slot = [&table](int32_t player) -> Peer* {
+    const auto player_slot = [&table](int32_t player) -> wire::Peer* {
         return table.is_valid_slot(player) ? &table.peer_at(player) : nullptr;
     };
 
@@ -69,18 +69,18 @@ bool NetworkSession::ClientReader::read_event(const ReceivedEvent& event, BitStr
         EventValues values;
         read_fields(server_event_layout(event.type).fields, stream, context, values);
         const int32_t player = values.int_at(0);
-        Peer* peer = player_slot(player);
+        wire::Peer* peer = player_slot(player);
         if (!apply || peer == nullptr || !is_team(values.int_at(7))) return true;
         if (player != 0) {
-            PlayerJoin join;
-            join.join_type = player == table.local_player_index ? peer->join_type : JoinType::public_slot;
+            wire::PlayerJoin join;
+            join.join_type = player == table.local_player_index ? peer->join_type : wire::JoinType::public_slot;
             join.name = values.text;
             peer->reset();
             peer->connect_player(join);
             peer->joined = true;
         } else {
             peer->name = values.text;
-            peer->lower_name = lower_ascii_name(values.text);
+            peer->lower_name = wire::lower_ascii_name(values.text);
         }
         peer->skin = values.int_at(1);
         peer->banner = values.int_at(2);
@@ -92,7 +92,7 @@ bool NetworkSession::ClientReader::read_event(const ReceivedEvent& event, BitStr
     case ServerEvent::player_stats: {
         EventValues values;
         read_fields(server_event_layout(event.type).fields, stream, context, values);
-        Peer* peer = player_slot(values.int_at(0));
+        wire::Peer* peer = player_slot(values.int_at(0));
         if (apply && peer != nullptr) {
             peer->kills = static_cast<int16_t>(values.int_at(1));
             peer->deaths = static_cast<int16_t>(values.int_at(2));
@@ -103,7 +103,7 @@ bool NetworkSession::ClientReader::read_event(const ReceivedEvent& event, BitStr
     case ServerEvent::player_troop: {
         EventValues values;
         read_fields(server_event_layout(event.type).fields, stream, context, values);
-        Peer* peer = player_slot(values.int_at(0));
+        wire::Peer* peer = player_slot(values.int_at(0));
         if (!apply || peer == nullptr) return true;
         if (event.type == static_cast<int32_t>(ServerEvent::player_team)) {
             if (is_team(values.int_at(1))) peer->team = values.int_at(1);
@@ -117,7 +117,7 @@ bool NetworkSession::ClientReader::read_event(const ReceivedEvent& event, BitStr
         EventValues values;
         read_fields(server_event_layout(event.type).fields, stream, context, values);
         const int32_t player = values.int_at(0);
-        Peer* peer = player_slot(player);
+        wire::Peer* peer = player_slot(player);
         if (!apply || peer == nullptr) return true;
         if (player != 0) peer->reset();
         std::vector<IncomingEntry>& players = s.m_incoming[static_cast<size_t>(ReplicationRow::players)];
@@ -137,7 +137,7 @@ bool NetworkSession::ClientReader::read_event(const ReceivedEvent& event, BitStr
     case ServerEvent::player_agent: {
         EventValues values;
         read_fields(server_event_layout(event.type).fields, stream, context, values);
-        Peer* peer = player_slot(values.int_at(0));
+        wire::Peer* peer = player_slot(values.int_at(0));
         const int32_t agent = values.int_at(1);
         if (!apply || peer == nullptr || agent < -1 || agent >= kMaxReplicatedAgents) return true;
         peer->agent = agent;
@@ -145,7 +145,7 @@ bool NetworkSession::ClientReader::read_event(const ReceivedEvent& event, BitStr
         return true;
     }
     case ServerEvent::header_index: {
-        const int32_t index = read_header_index_event(stream, table.player_width());
+        const int32_t index = wire::read_header_index_event(stream, table.player_width());
         if (apply && index > 0 && index < table.slot_count()) table.peer_at(0).remote_index = index;
         return true;
     }

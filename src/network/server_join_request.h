@@ -3,7 +3,7 @@
 // --password and --campaign), or a join a script operation asked for.
 // Main thread only.
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
 
 namespace zyn::network {
 
@@ -11,8 +11,8 @@ struct ServerJoinRequest {
     bool join_server_on_start = false;  // join server_address once the module is loaded
     bool join_as_campaign = false;      // that join is a networked campaign
     bool script_join_request = false;   // a script asked; the menus and the battle window consume it
-    EngineString server_address;        // --address
-    EngineString server_password;       // --password
+    core::EngineString server_address;        // --address
+    core::EngineString server_password;       // --password
 };
 
 ServerJoinRequest& server_join_request();

@@ -7,16 +7,16 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/game_clock.h"
-#include "core/log.h"
-#include "network/bit_stream.h"
-#include "network/client_side_packets.h"
-#include "network/event_fields.h"
-#include "network/network_clock.h"
+#include "core/log/log.h"
+#include "core/tasks/game_clock.h"
 #include "network/network_session_parts.h"
-#include "network/packet_receiver.h"
-#include "network/packet_sender.h"
-#include "network/server_side_packets.h"
+#include "wire/bit_stream.h"
+#include "wire/client_side_packets.h"
+#include "wire/event_fields.h"
+#include "wire/network_clock.h"
+#include "wire/packet_receiver.h"
+#include "wire/packet_sender.h"
+#include "wire/server_side_packets.h"
 
 namespace zyn::network {
 namespace {
@@ -25,9 +25,9 @@ constexpr int32_t kMillisecondsBits = 10;
 constexpr double kMaxMilliseconds = 1000.0;
 constexpr size_t kControlQueueLimit = 20;
 constexpr uint32_t kControlQueueAge = 15;
-constexpr uint32_t kServerGiveUp = kClientGiveUpSequences;
+constexpr uint32_t kServerGiveUp = wire::kClientGiveUpSequences;
 
-void write_raw_float(BitStream& stream, float value)
+void write_raw_float(wire::BitStream& stream, float value)
 {
     uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -41,10 +41,10 @@ bool control_changed(const ControlState& now, const ControlState& sent)
 
 // More than 20 queued events, all but the control flags at least 15
 // sequences old: the queue keeps its 20 newest.
-void cut_stale_queue(Peer& peer, uint32_t sequence)
+void cut_stale_queue(wire::Peer& peer, uint32_t sequence)
 {
     if (peer.events.size() <= kControlQueueLimit) return;
-    const bool all_old = std::all_of(peer.events.begin(), peer.events.end(), [sequence](const NetworkEvent& event) {
+    const bool all_old = std::all_of(peer.events.begin(), peer.events.end(), [sequence](const wire::NetworkEvent& event) {
         return event.type == static_cast<uint16_t>(ClientEvent::control_flags) ||
                (event.is_sent() && event.first_send_sequence + kControlQueueAge <= sequence);
     });
@@ -53,11 +53,11 @@ void cut_stale_queue(Peer& peer, uint32_t sequence)
 
 }  // namespace
 
-void NetworkSession::ClientReader::read_state(int32_t from_slot, BitStream& stream, ReadPass pass, bool newer)
+void NetworkSession::ClientReader::read_state(int32_t from_slot, wire::BitStream& stream, wire::ReadPass pass, bool newer)
 {
     SnapshotValues snapshot;
     snapshot.clock_echo = stream.read_varint64();
-    snapshot.agent_echo = read_flag(stream);
+    snapshot.agent_echo = wire::read_flag(stream);
     if (snapshot.agent_echo) {
         snapshot.client_clock = stream.read_varint64();
         snapshot.position = stream.read_vector3_quantized(17, -50.0f, 0.01f);
@@ -65,7 +65,7 @@ void NetworkSession::ClientReader::read_state(int32_t from_slot, BitStream& stre
         snapshot.motion[1] = stream.read_quantized_float(10, -5.0f, 0.05f);
         snapshot.motion[2] = stream.read_quantized_float(10, -4.0f, 0.01f);
     }
-    const bool apply = pass == ReadPass::apply && newer && from_slot == 0;
+    const bool apply = pass == wire::ReadPass::apply && newer && from_slot == 0;
     if (!session.read_replicated_state(stream, static_cast<uint32_t>(stream.number), apply)) stream.mark_read_failed();
     if (apply && !stream.read_failed()) session.m_snapshot = snapshot;
 }
@@ -73,19 +73,19 @@ void NetworkSession::ClientReader::read_state(int32_t from_slot, BitStream& stre
 void NetworkSession::client_tick(bool apply)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!m_table.lan_search) (void)receive_datagrams(m_table, m_packet_socket, ReceiveThread::main);
-    const double now = network_seconds();
+    if (!m_table.lan_search) (void)wire::receive_datagrams(m_table, m_packet_socket, wire::ReceiveThread::main);
+    const double now = wire::network_seconds();
     std::vector<int32_t> expired;
     m_table.collect_timed_out_slots(0, 1, m_settings.timeouts, now, expired);
     for (int32_t slot : expired) m_table.free_slot(slot);
-    Peer& server = m_table.peer_at(0);
+    wire::Peer& server = m_table.peer_at(0);
     if (!server.in_use()) return;
-    std::vector<BitStream> packets;
+    std::vector<wire::BitStream> packets;
     packets.swap(server.incoming_packets);
     ClientReader reader(*this);
-    for (BitStream& packet : packets) {
-        const ServerPacketOutcome outcome = read_server_packet(m_table, 0, packet, reader, apply);
-        if (outcome != ServerPacketOutcome::bad) m_server_packet_time = packet.time_stamp;
+    for (wire::BitStream& packet : packets) {
+        const wire::ServerPacketOutcome outcome = wire::read_server_packet(m_table, 0, packet, reader, apply);
+        if (outcome != wire::ServerPacketOutcome::bad) m_server_packet_time = packet.time_stamp;
         if (!m_table.peer_at(0).in_use()) return;
     }
 }
@@ -101,7 +101,7 @@ void NetworkSession::reset_removed_peers()
         if (m_table.is_valid_slot(slot) && m_table.peer_at(slot).in_use()) m_table.free_slot(slot);
 }
 
-void NetworkSession::send_to_server(const NetworkEvent& event)
+void NetworkSession::send_to_server(const wire::NetworkEvent& event)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (!is_server()) m_table.send_event(0, event);
@@ -110,12 +110,12 @@ void NetworkSession::send_to_server(const NetworkEvent& event)
 void NetworkSession::client_send()
 {
     bool built = false;
-    const double now = network_seconds();
+    const double now = wire::network_seconds();
     ++m_table.sequence_counter;
     if (m_table.peer_at(0).in_use()) built = build_server_packet(0, now);
     if (!built) --m_table.sequence_counter;
-    if (!flush_outgoing_packets(m_table, m_packet_socket, now)) {
-        log_warning_on_screen("Error sending outgoing packets");
+    if (!wire::flush_outgoing_packets(m_table, m_packet_socket, now)) {
+        core::log_warning_on_screen("Error sending outgoing packets");
         give_up_connection();
     }
 }
@@ -130,7 +130,7 @@ void NetworkSession::give_up_connection()
 
 bool NetworkSession::build_server_packet(int32_t slot, double now)
 {
-    Peer& peer = m_table.peer_at(slot);
+    wire::Peer& peer = m_table.peer_at(slot);
     ControlState control;
     const bool agent_alive = m_game->local_control_state(control);
     const bool changed = agent_alive && control_changed(control, m_last_sent_control);
@@ -144,7 +144,7 @@ bool NetworkSession::build_server_packet(int32_t slot, double now)
     if (!(own_joined || !peer.events.empty() || joining_acknowledgements)) return false;
 
     const uint32_t sequence = m_table.sequence_counter + peer.sequence_offset;
-    if (peer.oldest_unacked_sequence(sequence) + kGiveUpSequences <= sequence) {
+    if (peer.oldest_unacked_sequence(sequence) + wire::kGiveUpSequences <= sequence) {
         give_up_connection();
         return false;
     }
@@ -152,23 +152,23 @@ bool NetworkSession::build_server_packet(int32_t slot, double now)
         EventValues values;
         values.type = static_cast<uint16_t>(ClientEvent::control_flags);
         values.add_int(control.flags);
-        NetworkEvent event;
+        wire::NetworkEvent event;
         if (build_event_from_values(EventDirection::client_to_server, values, event_context(m_settings.server_version), event))
             m_table.queue_event(slot, event);
         cut_stale_queue(peer, sequence);
     }
 
-    BitStream body;
-    const WriteEventsResult written = begin_server_packet(peer, m_table.sequence_counter, body, now);
+    wire::BitStream body;
+    const wire::WriteEventsResult written = wire::begin_server_packet(peer, m_table.sequence_counter, body, now);
     if (!(m_table.local_player_index > 0 || written.written > 0 || joining_acknowledgements)) return false;
-    record_ack_carriers(peer, m_table.sequence_counter);
-    body.write_varint64(clock_ticks[kMissionClock]);
+    wire::record_ack_carriers(peer, m_table.sequence_counter);
+    body.write_varint64(core::clock_ticks[core::kMissionClock]);
     write_raw_float(body, control.look.x);
     write_raw_float(body, control.look.y);
     write_raw_float(body, control.look.z);
     body.write_bits(control.flags, 32);
     const bool camera = !m_table.lan_search && !agent_alive;
-    write_flag(body, camera);
+    wire::write_flag(body, camera);
     if (camera) {
         write_raw_float(body, control.camera.x);
         write_raw_float(body, control.camera.y);
@@ -179,7 +179,7 @@ bool NetworkSession::build_server_packet(int32_t slot, double now)
     body.write_quantized_float(static_cast<float>(milliseconds), kMillisecondsBits, 0.0f, 1.0f);
     m_last_sent_control = control;
     m_last_build_time = now;
-    (void)queue_outgoing_packet(peer, body);
+    (void)wire::queue_outgoing_packet(peer, body);
     if (peer.acknowledged_sequence != 0 && sequence >= peer.acknowledged_sequence + kServerGiveUp) give_up_connection();
     return true;
 }

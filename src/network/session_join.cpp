@@ -8,14 +8,14 @@
 
 #include <algorithm>
 
-#include "core/language_table.h"
-#include "core/log.h"
-#include "network/bit_stream.h"
-#include "network/event_broadcast.h"
-#include "network/network_clock.h"
+#include "core/log/log.h"
+#include "core/text/language_table.h"
 #include "network/network_session_parts.h"
-#include "scene/site.h"
-#include "scene/site_table.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "wire/bit_stream.h"
+#include "wire/event_broadcast.h"
+#include "wire/network_clock.h"
 
 namespace zyn::network {
 namespace {
@@ -23,7 +23,7 @@ namespace {
 constexpr int32_t kFovLockOldestVersion = 1;
 constexpr int32_t kTeamsOfTheFullState = 2;
 
-EventValues player_joined_values(int32_t slot, const Peer& peer)
+EventValues player_joined_values(int32_t slot, const wire::Peer& peer)
 {
     EventValues values;
     values.type = static_cast<uint16_t>(ServerEvent::player_joined);
@@ -41,7 +41,7 @@ EventValues player_joined_values(int32_t slot, const Peer& peer)
 
 MissionDescription NetworkSession::describe_site(MissionDescription mission) const
 {
-    Site* site = find_site(mission.site);
+    scene::Site* site = scene::find_site(mission.site);
     if (site == nullptr) {
         mission.site_crc = 0;
         mission.sco_crc = 0;
@@ -66,7 +66,7 @@ void NetworkSession::process_pending_joins()
         if (!runtime.pending_join || !m_table.peer_at(slot).proven) continue;
         const JoinRequest request = *runtime.pending_join;
         runtime.pending_join.reset();
-        if (m_table.peer_at(slot).state == PeerState::connecting) admit_or_refuse(slot, request);
+        if (m_table.peer_at(slot).state == wire::PeerState::connecting) admit_or_refuse(slot, request);
     }
 }
 
@@ -77,28 +77,28 @@ void NetworkSession::refuse_join(int32_t slot, int32_t code, const char* text_ke
         EventValues values;
         values.type = static_cast<uint16_t>(ServerEvent::script_string_event);
         values.add_int(m_settings.announce_event);
-        values.text = localize(EngineString(text_key));
-        NetworkEvent text;
+        values.text = core::localize(core::EngineString(text_key));
+        wire::NetworkEvent text;
         if (build_event_from_values(EventDirection::server_to_client, values, context, text)) m_table.queue_event(slot, text);
     }
     JoinReply reply;
     reply.accepted = false;
     reply.refusal = code;
-    NetworkEvent event;
+    wire::NetworkEvent event;
     build_join_reply_event(event, reply, context);
     m_table.queue_event(slot, event);
-    log_message("Network: join of slot %d refused with code %d", slot, code);
+    core::log_message("Network: join of slot %d refused with code %d", slot, code);
 }
 
 void NetworkSession::admit_or_refuse(int32_t slot, const JoinRequest& request)
 {
-    Peer& peer = m_table.peer_at(slot);
-    const double now = network_seconds();
+    wire::Peer& peer = m_table.peer_at(slot);
+    const double now = wire::network_seconds();
     const int32_t id_24 = static_cast<int32_t>(request.player_id & 0xFFFFFF);
     const bool banned = m_bans.is_banned(id_24, peer.address.ipv4, now);
     if (request.version >= kMarkerVersion && request.widths != compared_widths(m_settings.events.widths))
         return refuse_join(slot, kRefusedDataMismatch, nullptr);
-    const bool campaign_server = m_settings.mode == NetworkMode::campaign_server;
+    const bool campaign_server = m_settings.mode == core::NetworkMode::campaign_server;
     if (campaign_server != request.campaign)
         return refuse_join(slot, kRefusedVersionOrMode,
                            campaign_server ? "ui_server_for_zyn2_campaign" : "ui_server_for_standart_game_modes");
@@ -110,29 +110,29 @@ void NetworkSession::admit_or_refuse(int32_t slot, const JoinRequest& request)
     // The password decides the kind of slot; an address that keeps guessing
     // is refused without a comparison for a while.
     if (!m_password_attempts.may_try(peer.address.ipv4, now)) return refuse_join(slot, kRefusedWrongPassword, nullptr);
-    JoinType kind = JoinType::public_slot;
+    wire::JoinType kind = wire::JoinType::public_slot;
     const bool is_administrator = !m_passwords.administrator.empty() &&
                                   texts_equal_in_constant_time(m_passwords.administrator, request.password);
     const bool is_private = !m_passwords.private_slots.empty() &&
                             texts_equal_in_constant_time(m_passwords.private_slots, request.password);
     const bool server_password_matches = texts_equal_in_constant_time(m_passwords.server, request.password);
     if (is_administrator) {
-        kind = JoinType::administrator;
+        kind = wire::JoinType::administrator;
     } else if (is_private) {
-        kind = JoinType::private_slot;
+        kind = wire::JoinType::private_slot;
     } else if (!m_passwords.server.empty() && !server_password_matches) {
         m_password_attempts.record_failure(peer.address.ipv4, now);
         return refuse_join(slot, kRefusedWrongPassword, nullptr);
     }
 
-    const EngineString lower = lower_ascii_name(request.profile.name);
+    const core::EngineString lower = wire::lower_ascii_name(request.profile.name);
     for (int32_t other = 0; other < m_table.slot_count(); ++other) {
-        const Peer& taken = m_table.peer_at(other);
-        if (other != slot && taken.state == PeerState::connected && !taken.name_record_used && taken.lower_name == lower)
+        const wire::Peer& taken = m_table.peer_at(other);
+        if (other != slot && taken.state == wire::PeerState::connected && !taken.name_record_used && taken.lower_name == lower)
             return refuse_join(slot, kRefusedNameTaken, nullptr);
     }
 
-    PlayerJoin join;
+    wire::PlayerJoin join;
     join.join_type = kind;
     join.unique_id = request.player_id;
     join.name = request.profile.name;
@@ -143,10 +143,10 @@ void NetworkSession::admit_or_refuse(int32_t slot, const JoinRequest& request)
     join.particle_effects = request.profile.particle_effects ? 1 : 0;
     if (!m_table.add_player(slot, join)) {
         const bool same_limits = m_table.public_player_limit == m_table.total_player_limit;
-        return refuse_join(slot, kind != JoinType::public_slot || same_limits ? kRefusedServerFull : kRefusedFullForNonPrivate,
+        return refuse_join(slot, kind != wire::JoinType::public_slot || same_limits ? kRefusedServerFull : kRefusedFullForNonPrivate,
                            nullptr);
     }
-    if (const EngineString* first_name = m_names.find(peer.address.ipv4, id_24)) {
+    if (const core::EngineString* first_name = m_names.find(peer.address.ipv4, id_24)) {
         peer.name_record_used = true;
         peer.record_name = *first_name;
     } else {
@@ -165,31 +165,31 @@ void NetworkSession::admit_or_refuse(int32_t slot, const JoinRequest& request)
         reply.mission.site_name.clear();
     }
     reply.connection_value = static_cast<uint32_t>(peer.connection_value);
-    NetworkEvent event;
+    wire::NetworkEvent event;
     build_join_reply_event(event, reply, event_context(peer.version));
     m_table.queue_event(slot, event);
-    log_message("Network: %s joined in slot %d", request.profile.name.c_str(), slot);
+    core::log_message("Network: %s joined in slot %d", request.profile.name.c_str(), slot);
 }
 
 void NetworkSession::handle_mission_ready(int32_t slot, const MissionDescription& ready)
 {
-    Peer& peer = m_table.peer_at(slot);
+    wire::Peer& peer = m_table.peer_at(slot);
     const MissionDescription& expected = m_mission_pending ? m_pending_mission : m_current_mission;
     const EventContext context = event_context(peer.version);
     if (!expected.matches(ready)) {
-        NetworkEvent event;
+        wire::NetworkEvent event;
         build_mission_info_event(event, expected, context);
         m_table.queue_event(slot, event);
         return;
     }
     peer.joined = true;
-    NetworkEvent options_event;
+    wire::NetworkEvent options_event;
     build_mission_options_event(options_event, m_mission_options, context);
     m_table.send_event(slot, options_event);
     send_full_state(slot);
-    NetworkEvent joined;
+    wire::NetworkEvent joined;
     if (build_event_from_values(EventDirection::server_to_client, player_joined_values(slot, peer), context, joined))
-        broadcast_event(m_table, joined);
+        wire::broadcast_event(m_table, joined);
     m_game->player_joined(slot);
 }
 
@@ -204,13 +204,13 @@ void NetworkSession::send_full_state(int32_t slot)
         values.add_int(team);
         values.add_int(mission.factions[static_cast<size_t>(team)]);
         for (int32_t value : m_team_records[static_cast<size_t>(team)].values) values.add_int(value);
-        NetworkEvent event;
+        wire::NetworkEvent event;
         if (build_event_from_values(EventDirection::server_to_client, values, context, event)) m_table.send_event(slot, event);
     }
     for (int32_t other = 0; other < m_table.slot_count(); ++other) {
-        const Peer& player = m_table.peer_at(other);
-        if (player.state != PeerState::connected || !player.joined) continue;
-        NetworkEvent joined;
+        const wire::Peer& player = m_table.peer_at(other);
+        if (player.state != wire::PeerState::connected || !player.joined) continue;
+        wire::NetworkEvent joined;
         if (build_event_from_values(EventDirection::server_to_client, player_joined_values(other, player), context, joined))
             m_table.send_event(slot, joined);
         EventValues stats;
@@ -218,30 +218,30 @@ void NetworkSession::send_full_state(int32_t slot)
         stats.add_int(other);
         stats.add_int(player.kills);
         stats.add_int(player.deaths);
-        NetworkEvent stats_event;
+        wire::NetworkEvent stats_event;
         if (build_event_from_values(EventDirection::server_to_client, stats, context, stats_event))
             m_table.send_event(slot, stats_event);
     }
-    m_game->send_full_state(slot, [this, slot](const NetworkEvent& event) { m_table.send_event(slot, event); });
+    m_game->send_full_state(slot, [this, slot](const wire::NetworkEvent& event) { m_table.send_event(slot, event); });
 }
 
 void NetworkSession::handle_join_reply(const JoinReply& reply)
 {
     if (!reply.accepted) {
-        log_message("Network: the server refused the join with code %d", reply.refusal);
+        core::log_message("Network: the server refused the join with code %d", reply.refusal);
         end_connection(reply.refusal);
         return;
     }
     // Slot 0 is the server's own; a reply naming it, or no slot, is not a join.
     if (reply.slot <= 0 || reply.slot >= m_table.slot_count()) {
-        log_warning("Network: the server's join reply names slot %d, which cannot be ours", reply.slot);
+        core::log_warning("Network: the server's join reply names slot %d, which cannot be ours", reply.slot);
         end_connection(kStatusUnableToConnect);
         return;
     }
     m_table.local_player_index = reply.slot;
-    Peer& own = m_table.peer_at(reply.slot);
+    wire::Peer& own = m_table.peer_at(reply.slot);
     own.reset();
-    PlayerJoin join;
+    wire::PlayerJoin join;
     join.join_type = reply.kind;
     join.name = m_connect.profile.name;
     join.skin = m_connect.profile.skin;
@@ -266,26 +266,26 @@ void NetworkSession::handle_mission_info(const MissionDescription& mission)
 // starts the mission and tells the server the client is ready.
 void NetworkSession::load_announced_mission()
 {
-    Site* site = find_site(m_announced.site);
+    scene::Site* site = scene::find_site(m_announced.site);
     if (site == nullptr) {
-        log_error_on_screen("Unable to load scene objects!");
-        log_error_on_screen("%s", m_announced.site_name.c_str());
+        core::log_error_on_screen("Unable to load scene objects!");
+        core::log_error_on_screen("%s", m_announced.site_name.c_str());
         end_connection(kStatusUnableToConnect);
         return;
     }
     const MissionDescription loaded = describe_site(m_announced);
     if (loaded.site_crc != m_announced.site_crc || loaded.sco_crc != m_announced.sco_crc) {
         // The download of a differing scene-object file is not part of this program yet.
-        log_error_on_screen("Unable to load scene objects!");
-        log_error_on_screen("%s: the site differs from the server's", m_announced.site_name.c_str());
+        core::log_error_on_screen("Unable to load scene objects!");
+        core::log_error_on_screen("%s: the site differs from the server's", m_announced.site_name.c_str());
         end_connection(kStatusUnableToConnect);
         return;
     }
     m_announced_loaded = true;
     m_game->start_mission(m_announced);
-    Peer& own = m_table.peer_at(m_table.local_player_index);
+    wire::Peer& own = m_table.peer_at(m_table.local_player_index);
     own.joined = true;
-    NetworkEvent ready;
+    wire::NetworkEvent ready;
     build_mission_ready_event(ready, m_announced, event_context(m_settings.server_version));
     m_table.send_event(0, ready);
 }

@@ -14,17 +14,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/log.h"
-#include "core/task_pool.h"
-#include "network/bit_stream.h"
-#include "network/connection_events.h"
-#include "network/event_broadcast.h"
-#include "network/event_fields.h"
-#include "network/network_clock.h"
+#include "core/log/log.h"
+#include "core/tasks/task_pool.h"
 #include "network/network_session_parts.h"
-#include "network/packet_receiver.h"
-#include "network/packet_sender.h"
-#include "network/server_side_packets.h"
+#include "wire/bit_stream.h"
+#include "wire/connection_events.h"
+#include "wire/event_broadcast.h"
+#include "wire/event_fields.h"
+#include "wire/network_clock.h"
+#include "wire/packet_receiver.h"
+#include "wire/packet_sender.h"
+#include "wire/server_side_packets.h"
 
 namespace zyn::network {
 namespace {
@@ -38,7 +38,7 @@ constexpr double kPingForcedInterval = 15.0;
 constexpr int32_t kPingRiseMs = 30;
 constexpr int32_t kMaxPing = 1000;
 
-float read_raw_float(BitStream& stream)
+float read_raw_float(wire::BitStream& stream)
 {
     float value = 0.0f;
     uint32_t bits = stream.read_bits(kCameraCoordinateBits);
@@ -52,29 +52,29 @@ struct BuildJob {
     double send_time = 0.0;
 };
 
-uint64_t clock_ticks_now() { return static_cast<uint64_t>(network_seconds() * static_cast<double>(kClockTicksPerSecond)); }
+uint64_t clock_ticks_now() { return static_cast<uint64_t>(wire::network_seconds() * static_cast<double>(kClockTicksPerSecond)); }
 
 }  // namespace
 
-void NetworkSession::ServerReader::read_state(int32_t from_slot, BitStream& stream, ReadPass pass, bool newer)
+void NetworkSession::ServerReader::read_state(int32_t from_slot, wire::BitStream& stream, wire::ReadPass pass, bool newer)
 {
     const uint64_t client_clock = stream.read_varint64();
-    Vec3 look;
+    core::Vec3 look;
     look.x = read_raw_float(stream);
     look.y = read_raw_float(stream);
     look.z = read_raw_float(stream);
     const uint32_t flags = stream.read_bits(32);
-    Vec3 camera;
-    const bool has_camera = read_flag(stream);
+    core::Vec3 camera;
+    const bool has_camera = wire::read_flag(stream);
     if (has_camera) {
         camera.x = read_raw_float(stream);
         camera.y = read_raw_float(stream);
         camera.z = read_raw_float(stream);
     }
     (void)stream.read_bits(kMillisecondsBits);
-    if (pass != ReadPass::apply || !newer || stream.read_failed()) return;
+    if (pass != wire::ReadPass::apply || !newer || stream.read_failed()) return;
 
-    Peer& peer = session.m_table.peer_at(from_slot);
+    wire::Peer& peer = session.m_table.peer_at(from_slot);
     SlotRuntime& runtime = session.m_slots[static_cast<size_t>(from_slot)];
     peer.client_clock = client_clock;
     peer.server_clock_at_receipt = clock_ticks_now();
@@ -83,10 +83,10 @@ void NetworkSession::ServerReader::read_state(int32_t from_slot, BitStream& stre
                              agents[static_cast<size_t>(peer.agent)].alive;
     if (agent_alive) {
         const AgentSnapshot& agent = agents[static_cast<size_t>(peer.agent)];
-        peer.view_position.origin = Vec4{agent.position.x, agent.position.y, agent.position.z, 0.0f};
+        peer.view_position.origin = core::Vec4{agent.position.x, agent.position.y, agent.position.z, 0.0f};
         std::copy(std::begin(agent.motion), std::end(agent.motion), std::begin(peer.view_values));
     } else if (has_camera) {
-        peer.view_position.origin = Vec4{std::clamp(camera.x, kViewMin, kViewMax), std::clamp(camera.y, kViewMin, kViewMax),
+        peer.view_position.origin = core::Vec4{std::clamp(camera.x, kViewMin, kViewMax), std::clamp(camera.y, kViewMin, kViewMax),
                                          std::clamp(camera.z, kViewMin, kViewMax), 0.0f};
         std::fill(std::begin(peer.view_values), std::end(peer.view_values), 0.0f);
     }
@@ -96,13 +96,13 @@ void NetworkSession::ServerReader::read_state(int32_t from_slot, BitStream& stre
     runtime.control_read = true;
 }
 
-void NetworkSession::ServerReader::packet_acknowledged(int32_t from_slot, const PacketRecord& record)
+void NetworkSession::ServerReader::packet_acknowledged(int32_t from_slot, const wire::PacketRecord& record)
 {
     // Records carry the peer's sequence; views hold the server's counter.
-    const Peer& peer = session.m_table.peer_at(from_slot);
+    const wire::Peer& peer = session.m_table.peer_at(from_slot);
     const uint32_t counter = record.sequence - peer.sequence_offset;
     SlotRuntime& runtime = session.m_slots[static_cast<size_t>(from_slot)];
-    for (const ReplicatedEntryRef& entry : record.entries) {
+    for (const wire::ReplicatedEntryRef& entry : record.entries) {
         if (entry.table >= kReplicationRowCount) continue;
         ViewColumns& view = runtime.views[entry.table];
         if (entry.index < 0 || !view.holds(static_cast<uint32_t>(entry.index))) continue;
@@ -114,8 +114,8 @@ void NetworkSession::ServerReader::packet_acknowledged(int32_t from_slot, const 
 void NetworkSession::server_tick()
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    (void)receive_datagrams(m_table, m_packet_socket, ReceiveThread::main);
-    const double now = network_seconds();
+    (void)wire::receive_datagrams(m_table, m_packet_socket, wire::ReceiveThread::main);
+    const double now = wire::network_seconds();
     std::vector<int32_t> expired;
     m_table.collect_timed_out_slots(1, m_table.slot_count(), m_settings.timeouts, now, expired);
     for (int32_t slot : expired) remove_player(slot);
@@ -126,16 +126,16 @@ void NetworkSession::server_tick()
 
 void NetworkSession::read_client_packets(int32_t slot)
 {
-    Peer& peer = m_table.peer_at(slot);
+    wire::Peer& peer = m_table.peer_at(slot);
     SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
-    std::vector<BitStream> packets;
+    std::vector<wire::BitStream> packets;
     packets.swap(peer.incoming_packets);
     ServerReader reader(*this, slot);
-    for (BitStream& packet : packets) {
+    for (wire::BitStream& packet : packets) {
         if (packet.length_bits() < 2) continue;
         runtime.control_read = false;
         runtime.event_flags = 0;
-        const ClientPacketRead read = read_client_packet(m_table, slot, packet, reader);
+        const wire::ClientPacketRead read = wire::read_client_packet(m_table, slot, packet, reader);
         if (!m_table.peer_at(slot).in_use()) return;  // an event removed the player
         if (!read.accepted) continue;
         apply_ping_average(peer, packet.time_stamp);
@@ -150,7 +150,7 @@ void NetworkSession::read_client_packets(int32_t slot)
     }
 }
 
-void NetworkSession::apply_ping_average(Peer& peer, double now)
+void NetworkSession::apply_ping_average(wire::Peer& peer, double now)
 {
     if (peer.ping_samples <= 0 || now - peer.ping_average_time <= kPingAverageInterval) return;
     const int32_t average = std::min(peer.ping_sum / peer.ping_samples, kMaxPing);
@@ -166,16 +166,16 @@ void NetworkSession::apply_ping_average(Peer& peer, double now)
 void NetworkSession::remove_player(int32_t slot)
 {
     if (!m_table.is_valid_slot(slot) || slot == m_table.local_player_index) return;
-    Peer& peer = m_table.peer_at(slot);
+    wire::Peer& peer = m_table.peer_at(slot);
     if (!peer.in_use()) return;
-    const bool was_player = peer.state == PeerState::connected && peer.joined;
+    const bool was_player = peer.state == wire::PeerState::connected && peer.joined;
     if (was_player) {
         EventValues values;
         values.type = static_cast<uint16_t>(ServerEvent::player_left);
         values.add_int(slot);
-        NetworkEvent event;
+        wire::NetworkEvent event;
         if (build_event_from_values(EventDirection::server_to_client, values, event_context(kBuildNumber), event))
-            broadcast_event_except(m_table, event, slot);
+            wire::broadcast_event_except(m_table, event, slot);
         m_game->player_left(slot);
     }
     m_slots[static_cast<size_t>(slot)] = SlotRuntime{};
@@ -193,7 +193,7 @@ void NetworkSession::process_drop_list()
         if (m_table.is_valid_slot(slot) && m_table.peer_at(slot).in_use()) remove_player(slot);
 }
 
-void NetworkSession::set_replicated_vector(int32_t agent, const Vec3& value)
+void NetworkSession::set_replicated_vector(int32_t agent, const core::Vec3& value)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     m_outgoing.set_vector(agent, value, m_table.sequence_counter);
@@ -220,9 +220,9 @@ void NetworkSession::set_player_agent(int32_t slot, int32_t agent)
     values.type = static_cast<uint16_t>(ServerEvent::player_agent);
     values.add_int(slot);
     values.add_int(agent);
-    NetworkEvent event;
+    wire::NetworkEvent event;
     if (build_event_from_values(EventDirection::server_to_client, values, event_context(kBuildNumber), event))
-        broadcast_event(m_table, event);
+        wire::broadcast_event(m_table, event);
 }
 
 // Once a frame before the send: the counter moves on; the agents' own
@@ -245,8 +245,8 @@ void NetworkSession::refresh_replicated_values()
         }
     }
     for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) {
-        const Peer& peer = m_table.peer_at(slot);
-        if (peer.state != PeerState::connected) continue;
+        const wire::Peer& peer = m_table.peer_at(slot);
+        if (peer.state != wire::PeerState::connected) continue;
         ReplicatedValue score;
         score.integer = peer.score;
         ReplicatedValue ping;
@@ -256,9 +256,9 @@ void NetworkSession::refresh_replicated_values()
     }
 }
 
-double NetworkSession::send_interval(const Peer& peer) const
+double NetworkSession::send_interval(const wire::Peer& peer) const
 {
-    if (peer.state == PeerState::connecting) return kConnectingSendInterval;
+    if (peer.state == wire::PeerState::connecting) return kConnectingSendInterval;
     if (peer.events_waiting)
         return std::max(std::min(0.7 * peer.ping / 1000.0, kConnectingSendInterval), static_cast<double>(peer.send_interval));
     return peer.send_interval;
@@ -266,13 +266,13 @@ double NetworkSession::send_interval(const Peer& peer) const
 
 void NetworkSession::server_send()
 {
-    m_send_time = network_seconds();
+    m_send_time = wire::network_seconds();
     m_packets_built = 0;
     std::vector<BuildJob> jobs;
     jobs.reserve(static_cast<size_t>(m_table.slot_count()));
     for (int32_t slot = 1; slot < m_table.slot_count(); ++slot)
         if (slot != m_table.local_player_index && m_table.peer_at(slot).in_use()) jobs.push_back(BuildJob{this, slot, m_send_time});
-    TaskPool& pool = task_pool();
+    core::TaskPool& pool = core::task_pool();
     if (m_settings.threaded_send && pool.thread_count() > 0 && jobs.size() > 1) {
         pool.begin();
         for (BuildJob& job : jobs) pool.submit(&NetworkSession::build_client_packet_job, &job);
@@ -282,7 +282,7 @@ void NetworkSession::server_send()
         for (BuildJob& job : jobs) build_client_packet(job.slot, job.send_time);
     }
     for (int32_t slot = 1; slot < m_table.slot_count(); ++slot) m_packets_built += m_table.peer_at(slot).outgoing_packets.empty() ? 0 : 1;
-    if (!flush_outgoing_packets(m_table, m_packet_socket, m_send_time)) log_warning_on_screen("Error sending outgoing packets");
+    if (!wire::flush_outgoing_packets(m_table, m_packet_socket, m_send_time)) core::log_warning_on_screen("Error sending outgoing packets");
 }
 
 void NetworkSession::build_client_packet_job(void* argument)
@@ -296,28 +296,28 @@ void NetworkSession::build_client_packet_job(void* argument)
 // the shared tables and appends to the drop list under its own lock.
 void NetworkSession::build_client_packet(int32_t slot, double send_time)
 {
-    Peer& peer = m_table.peer_at(slot);
+    wire::Peer& peer = m_table.peer_at(slot);
     const double interval = send_interval(peer);
     if (peer.next_send_time > send_time - interval) return;
     const uint32_t counter = server_counter_of(peer);
-    if (peer.oldest_unacked_sequence(counter) + kGiveUpSequences <= counter) {
+    if (peer.oldest_unacked_sequence(counter) + wire::kGiveUpSequences <= counter) {
         std::lock_guard<std::mutex> hold(m_drop_lock);
         m_drop_list.push_back(slot);
         return;
     }
     m_table.release_deferred_events(slot, send_time);
 
-    PacketRecord* record = peer.packet_records.take();
-    BitStream body;
-    const WriteEventsResult written = begin_client_packet(peer, m_table.sequence_counter, body, record, send_time);
-    if (peer.state == PeerState::connecting && written.written == 0) {
+    wire::PacketRecord* record = peer.packet_records.take();
+    wire::BitStream body;
+    const wire::WriteEventsResult written = wire::begin_client_packet(peer, m_table.sequence_counter, body, record, send_time);
+    if (peer.state == wire::PeerState::connecting && written.written == 0) {
         peer.packet_records.give_back(record);
         return;
     }
     ++peer.packets_sent;
     peer.events_waiting = !written.all_fitted;
     const int32_t length = body.length_bits();
-    const int32_t start = kSequenceBits * 2;  // the events begin after the sequence and the acknowledgement
+    const int32_t start = wire::kSequenceBits * 2;  // the events begin after the sequence and the acknowledgement
     const int32_t size = length + ((length - start) % 8 != 0 ? 1 : 0) - start / 8;
     peer.packet_size_average = static_cast<int32_t>(0.9 * peer.packet_size_average + 0.1 * size);
     write_snapshot_header(peer, body);
@@ -328,22 +328,22 @@ void NetworkSession::build_client_packet(int32_t slot, double send_time)
         body.write_nibble_varint(0);
     }
     peer.packet_records.send(record);
-    (void)queue_outgoing_packet(peer, body);
+    (void)wire::queue_outgoing_packet(peer, body);
     peer.next_send_time = std::max(send_time - interval, peer.next_send_time + interval);
 }
 
-void NetworkSession::write_snapshot_header(const Peer& peer, BitStream& body) const
+void NetworkSession::write_snapshot_header(const wire::Peer& peer, wire::BitStream& body) const
 {
     const uint64_t now = clock_ticks_now();
     const uint64_t elapsed = now > peer.server_clock_at_receipt ? now - peer.server_clock_at_receipt : 0;
     body.write_varint64(peer.client_clock + elapsed);
     const bool echo = peer.agent >= 0 && peer.agent < static_cast<int32_t>(m_agents.size()) &&
                       m_agents[static_cast<size_t>(peer.agent)].alive;
-    write_flag(body, echo);
+    wire::write_flag(body, echo);
     if (!echo) return;
     body.write_varint64(peer.client_clock);
-    const Vec4& at = peer.view_position.origin;
-    body.write_vector3_quantized(Vec3(at.x, at.y, at.z), 17, -50.0f, 0.01f);
+    const core::Vec4& at = peer.view_position.origin;
+    body.write_vector3_quantized(core::Vec3(at.x, at.y, at.z), 17, -50.0f, 0.01f);
     body.write_quantized_float(peer.view_values[0], 8, -5.0f, 0.05f);
     body.write_quantized_float(peer.view_values[1], 10, -5.0f, 0.05f);
     body.write_quantized_float(peer.view_values[2], 10, -4.0f, 0.01f);

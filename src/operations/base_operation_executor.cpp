@@ -7,16 +7,18 @@
 #include "operations/extension_operations.h"
 #include "operations/operation_families.h"
 #include "operations/operation_hook.h"
-#include "script/script_errors.h"
+#include "script/interpreter/script_errors.h"
+
+namespace zyn::operations {
 
 namespace {
 
 // Until the extension set is installed every opcode it would run is unknown.
 class NoExtensionOperations final : public ExtensionOperations {
 public:
-    bool execute_extension_operation(OperationCall& call) override
+    bool execute_extension_operation(script::OperationCall& call) override
     {
-        report_script_error("Unrecognized opcode %d", static_cast<int32_t>(call.opcode()));
+        script::report_script_error("Unrecognized opcode %d", static_cast<int32_t>(call.opcode()));
         return true;
     }
 };
@@ -31,25 +33,25 @@ public:
 
 // An opcode without a handler of either set that the interpreter could call
 // directly: the extension set's dispatch runs it (and reports it when unknown).
-void run_extension_operation(OperationCall& call)
+void run_extension_operation(script::OperationCall& call)
 {
     call.condition = extension_operations().execute_extension_operation(call);
 }
 
 }  // namespace
 
-Seam<OperationHook>& operation_hook_seam()
+core::Seam<OperationHook>& operation_hook_seam()
 {
     static NoOperationHook no_hook;
-    static Seam<OperationHook> seam("operations: Lua operation hook", no_hook);
+    static core::Seam<OperationHook> seam("operations: Lua operation hook", no_hook);
     return seam;
 }
 void set_operation_hook(OperationHook* hook) { operation_hook_seam().set(hook); }
 
-Seam<ExtensionOperations>& extension_operations_seam()
+core::Seam<ExtensionOperations>& extension_operations_seam()
 {
     static NoExtensionOperations no_extension;
-    static Seam<ExtensionOperations> seam("operations: extension operations", no_extension);
+    static core::Seam<ExtensionOperations> seam("operations: extension operations", no_extension);
     return seam;
 }
 void set_extension_operations(ExtensionOperations* operations) { extension_operations_seam().set(operations); }
@@ -82,17 +84,17 @@ BaseOperationExecutor::BaseOperationExecutor()
     }
 }
 
-OperationHandler BaseOperationExecutor::find_handler(uint32_t opcode) const
+script::OperationHandler BaseOperationExecutor::find_handler(uint32_t opcode) const
 {
     if (opcode < kFirstBaseOpcode || opcode > kLastBaseOpcode)
         return nullptr;
     return m_handlers[opcode - kFirstBaseOpcode];
 }
 
-OperationResult BaseOperationExecutor::run_operation(const Statement& statement, int64_t* locals,
+script::OperationResult BaseOperationExecutor::run_operation(const script::Statement& statement, int64_t* locals,
                                                      int32_t trigger_code, bool bypass_hook)
 {
-    OperationCall call;
+    script::OperationCall call;
     evaluate_operands(call, statement, locals, trigger_code);
     const uint32_t opcode = statement.opcode();
 
@@ -105,29 +107,29 @@ OperationResult BaseOperationExecutor::run_operation(const Statement& statement,
         if (value_given)
             call.store(value);
         if (!run_built_in)
-            return OperationResult::kHookDeclined;
+            return script::OperationResult::kHookDeclined;
     }
 
     // One bounds test and one table lookup; an empty slot and every opcode
     // outside the base range belong to the extension set.
     const uint32_t index = opcode - kFirstBaseOpcode;
-    const OperationHandler handler = index < kBaseOpcodeCount ? m_handlers[index] : nullptr;
+    const script::OperationHandler handler = index < kBaseOpcodeCount ? m_handlers[index] : nullptr;
     if (handler != nullptr)
         handler(call);
     else
         call.condition = extension_operations().execute_extension_operation(call);
-    return call.condition ? OperationResult::kTrue : OperationResult::kFalse;
+    return call.condition ? script::OperationResult::kTrue : script::OperationResult::kFalse;
 }
 
-DirectOperation BaseOperationExecutor::find_direct_operation(uint32_t opcode)
+script::DirectOperation BaseOperationExecutor::find_direct_operation(uint32_t opcode)
 {
     if (operation_hook_seam().get().may_hook())
         return {};
-    if (const OperationHandler handler = find_handler(opcode)) {
+    if (const script::OperationHandler handler = find_handler(opcode)) {
         const uint32_t index = opcode - kFirstBaseOpcode;
         return {handler, m_values[index], m_forms[index]};
     }
-    if (const OperationHandler handler = extension_operations().find_direct_handler(opcode))
+    if (const script::OperationHandler handler = extension_operations().find_direct_handler(opcode))
         return {handler};
     return {&run_extension_operation};
 }
@@ -137,3 +139,5 @@ BaseOperationExecutor& base_operation_executor()
     static BaseOperationExecutor executor;
     return executor;
 }
+
+}  // namespace zyn::operations

@@ -8,35 +8,37 @@
 
 #include <cmath>
 
-#include "core/numeric_helpers.h"
+#include "core/math/numeric_helpers.h"
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
-#include "script/script_context.h"
+#include "script/interpreter/script_context.h"
+
+namespace zyn::operations {
 
 namespace {
 
 constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kDegreesPerRadian = 57.29578f;
 
-float degrees_operand_in_radians(const OperationCall& call, int32_t operand)
+float degrees_operand_in_radians(const script::OperationCall& call, int32_t operand)
 {
     return static_cast<float>(call.values[operand]) * kRadiansPerDegree
            / static_cast<float>(fixed_point_multiplier());
 }
 
-void store_degrees_truncated(OperationCall& call, float radians)
+void store_degrees_truncated(script::OperationCall& call, float radians)
 {
     call.store(to_fixed_point_truncated(radians * kDegreesPerRadian));
 }
 
 // A multiplier of 0 or below is ignored, so it never becomes 0.
-void set_multiplier(OperationCall& call)
+void set_multiplier(script::OperationCall& call)
 {
     if (call.ints[0] > 0)
-        script_context().fixed_point_multiplier = call.ints[0];
+        script::script_context().fixed_point_multiplier = call.ints[0];
 }
 
-void square_root(OperationCall& call)
+void square_root(script::OperationCall& call)
 {
     if (call.values[1] <= 0)
         return;
@@ -44,40 +46,42 @@ void square_root(OperationCall& call)
 }
 
 // pow is evaluated in double precision and narrowed to float.
-void power(OperationCall& call)
+void power(script::OperationCall& call)
 {
     const double base = from_fixed_point(call.values[1]);
     const double exponent = from_fixed_point(call.values[2]);
     call.store(to_fixed_point_rounded(static_cast<float>(std::pow(base, exponent))));
 }
 
-void sine(OperationCall& call) { call.store(to_fixed_point_rounded(std::sin(degrees_operand_in_radians(call, 1)))); }
-void cosine(OperationCall& call) { call.store(to_fixed_point_rounded(std::cos(degrees_operand_in_radians(call, 1)))); }
-void tangent(OperationCall& call) { call.store(to_fixed_point_rounded(std::tan(degrees_operand_in_radians(call, 1)))); }
+void sine(script::OperationCall& call) { call.store(to_fixed_point_rounded(std::sin(degrees_operand_in_radians(call, 1)))); }
+void cosine(script::OperationCall& call) { call.store(to_fixed_point_rounded(std::cos(degrees_operand_in_radians(call, 1)))); }
+void tangent(script::OperationCall& call) { call.store(to_fixed_point_rounded(std::tan(degrees_operand_in_radians(call, 1)))); }
 
-void arc_sine(OperationCall& call) { store_degrees_truncated(call, std::asin(from_fixed_point(call.values[1]))); }
-void arc_cosine(OperationCall& call) { store_degrees_truncated(call, std::acos(from_fixed_point(call.values[1]))); }
-void arc_tangent(OperationCall& call) { store_degrees_truncated(call, std::atan(from_fixed_point(call.values[1]))); }
+void arc_sine(script::OperationCall& call) { store_degrees_truncated(call, std::asin(from_fixed_point(call.values[1]))); }
+void arc_cosine(script::OperationCall& call) { store_degrees_truncated(call, std::acos(from_fixed_point(call.values[1]))); }
+void arc_tangent(script::OperationCall& call) { store_degrees_truncated(call, std::atan(from_fixed_point(call.values[1]))); }
 
-void arc_tangent2(OperationCall& call)
+void arc_tangent2(script::OperationCall& call)
 {
     store_degrees_truncated(call, std::atan2(from_fixed_point(call.values[1]), from_fixed_point(call.values[2])));
 }
 
 constexpr OperationEntry kOperations[] = {
-    {kOpSetFixedPointMultiplier, set_multiplier},
-    {kOpFixedPointSquareRoot, square_root},
-    {kOpFixedPointPower, power},
-    {kOpFixedPointSine, sine},
-    {kOpFixedPointCosine, cosine},
-    {kOpFixedPointTangent, tangent},
-    {kOpFixedPointArcSine, arc_sine},
-    {kOpFixedPointArcCosine, arc_cosine},
-    {kOpFixedPointArcTangent, arc_tangent},
-    {kOpFixedPointArcTangent2, arc_tangent2},
+    {script::kOpSetFixedPointMultiplier, set_multiplier},
+    {script::kOpFixedPointSquareRoot, square_root},
+    {script::kOpFixedPointPower, power},
+    {script::kOpFixedPointSine, sine},
+    {script::kOpFixedPointCosine, cosine},
+    {script::kOpFixedPointTangent, tangent},
+    {script::kOpFixedPointArcSine, arc_sine},
+    {script::kOpFixedPointArcCosine, arc_cosine},
+    {script::kOpFixedPointArcTangent, arc_tangent},
+    {script::kOpFixedPointArcTangent2, arc_tangent2},
 };
 static_assert(entries_match(kOperations, kFixedPointOpcodes));
 
 }  // namespace
 
 std::span<const OperationEntry> fixed_point_operations() { return kOperations; }
+
+}  // namespace zyn::operations

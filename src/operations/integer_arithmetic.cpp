@@ -9,118 +9,120 @@
 
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
-#include "script/script_errors.h"
-#include "script/value_functions.h"
+#include "script/interpreter/script_errors.h"
+#include "script/interpreter/value_functions.h"
+
+namespace zyn::operations {
 
 namespace {
 
 constexpr int64_t kDivisionByZeroResult = 40000000;
 
-void store_quotient(OperationCall& call, int64_t a, int64_t b)
+void store_quotient(script::OperationCall& call, int64_t a, int64_t b)
 {
     if (b == 0) {
         call.store(kDivisionByZeroResult);
-        report_script_error("Division by zero");
+        script::report_script_error("Division by zero");
         return;
     }
-    call.store(quotient_of(a, b));
+    call.store(script::quotient_of(a, b));
 }
 
-void store_remainder(OperationCall& call, int64_t a, int64_t b)
+void store_remainder(script::OperationCall& call, int64_t a, int64_t b)
 {
     if (b == 0) {
-        report_script_error("Modulo by zero");
+        script::report_script_error("Modulo by zero");
         return;
     }
-    call.store(remainder_of(a, b));
+    call.store(script::remainder_of(a, b));
 }
 
 // The count is op1's low 32 bits as unsigned; 64 or more gives 0.
-void shift_left(OperationCall& call)
+void shift_left(script::OperationCall& call)
 {
     const uint32_t count = static_cast<uint32_t>(call.ints[1]);
     call.store(count >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(call.values[0]) << count));
 }
 
 // The count is op1's lowest 8 bits; 64 or more fills with the sign.
-void shift_right(OperationCall& call)
+void shift_right(script::OperationCall& call)
 {
     const uint32_t count = static_cast<uint32_t>(call.values[1]) & 0xFFu;
     const int64_t value = call.values[0];
     call.store(count >= 64 ? (value < 0 ? -1 : 0) : value >> count);
 }
 
-void divide_by(OperationCall& call) { store_quotient(call, call.values[0], call.values[1]); }
-void remainder_by(OperationCall& call) { store_remainder(call, call.values[0], call.values[1]); }
+void divide_by(script::OperationCall& call) { store_quotient(call, call.values[0], call.values[1]); }
+void remainder_by(script::OperationCall& call) { store_remainder(call, call.values[0], call.values[1]); }
 
 // Both taken as 32-bit ints.
-void minimum(OperationCall& call) { call.store_int(call.ints[0] < call.ints[1] ? call.ints[0] : call.ints[1]); }
-void maximum(OperationCall& call) { call.store_int(call.ints[0] > call.ints[1] ? call.ints[0] : call.ints[1]); }
+void minimum(script::OperationCall& call) { call.store_int(call.ints[0] < call.ints[1] ? call.ints[0] : call.ints[1]); }
+void maximum(script::OperationCall& call) { call.store_int(call.ints[0] > call.ints[1] ? call.ints[0] : call.ints[1]); }
 
-void clamp(OperationCall& call) { call.store_int(clamp_to_range(call.ints[0], call.ints[1], call.ints[2])); }
+void clamp(script::OperationCall& call) { call.store_int(clamp_to_range(call.ints[0], call.ints[1], call.ints[2])); }
 
 // The smallest value has no positive counterpart and stays as it is.
-void absolute(OperationCall& call)
+void absolute(script::OperationCall& call)
 {
     const int64_t value = call.values[0];
-    call.store(value < 0 ? wrapping_sub(0, value) : value);
+    call.store(value < 0 ? script::wrapping_sub(0, value) : value);
 }
 
 int64_t or_values(int64_t a, int64_t b) { return a | b; }
 int64_t and_values(int64_t a, int64_t b) { return a & b; }
-void store_or(OperationCall& call) { call.store(call.values[1] | call.values[2]); }
-void store_and(OperationCall& call) { call.store(call.values[1] & call.values[2]); }
-void store_remainder_of(OperationCall& call) { store_remainder(call, call.values[1], call.values[2]); }
-void store_sum(OperationCall& call) { call.store(wrapping_add(call.values[1], call.values[2])); }
-void store_difference(OperationCall& call) { call.store(wrapping_sub(call.values[1], call.values[2])); }
-void store_product(OperationCall& call) { call.store(wrapping_mul(call.values[1], call.values[2])); }
-void store_quotient_of(OperationCall& call) { store_quotient(call, call.values[1], call.values[2]); }
+void store_or(script::OperationCall& call) { call.store(call.values[1] | call.values[2]); }
+void store_and(script::OperationCall& call) { call.store(call.values[1] & call.values[2]); }
+void store_remainder_of(script::OperationCall& call) { store_remainder(call, call.values[1], call.values[2]); }
+void store_sum(script::OperationCall& call) { call.store(script::wrapping_add(call.values[1], call.values[2])); }
+void store_difference(script::OperationCall& call) { call.store(script::wrapping_sub(call.values[1], call.values[2])); }
+void store_product(script::OperationCall& call) { call.store(script::wrapping_mul(call.values[1], call.values[2])); }
+void store_quotient_of(script::OperationCall& call) { store_quotient(call, call.values[1], call.values[2]); }
 
 // Integer to fixed point and back (truncated), in 64 bits.
-void to_fixed_point(OperationCall& call) { call.store(wrapping_mul(call.values[0], fixed_point_multiplier())); }
-void from_fixed_point_value(OperationCall& call) { call.store(call.values[0] / fixed_point_multiplier()); }
+void to_fixed_point(script::OperationCall& call) { call.store(script::wrapping_mul(call.values[0], fixed_point_multiplier())); }
+void from_fixed_point_value(script::OperationCall& call) { call.store(call.values[0] / fixed_point_multiplier()); }
 
 constexpr OperationEntry kOperations[] = {
-    {kOpShiftLeft, shift_left},
-    {kOpShiftRight, shift_right},
-    {kOpAdd, update_op0<wrapping_add>},
-    {kOpSubtract, update_op0<wrapping_sub>},
-    {kOpMultiply, update_op0<wrapping_mul>},
-    {kOpDivide, divide_by},
-    {kOpRemainder, remainder_by},
-    {kOpMinimum, minimum},
-    {kOpMaximum, maximum},
-    {kOpClamp, clamp},
-    {kOpAbsolute, absolute},
-    {kOpBitwiseOr, update_op0<or_values>},
-    {kOpBitwiseAnd, update_op0<and_values>},
-    {kOpStoreOr, store_or},
-    {kOpStoreAnd, store_and},
-    {kOpStoreRemainder, store_remainder_of},
-    {kOpStoreSum, store_sum},
-    {kOpStoreDifference, store_difference},
-    {kOpStoreProduct, store_product},
-    {kOpStoreQuotient, store_quotient_of},
-    {kOpToFixedPoint, to_fixed_point},
-    {kOpFromFixedPoint, from_fixed_point_value},
-    {kOpAssign, update_op0<second_value>},
+    {script::kOpShiftLeft, shift_left},
+    {script::kOpShiftRight, shift_right},
+    {script::kOpAdd, update_op0<script::wrapping_add>},
+    {script::kOpSubtract, update_op0<script::wrapping_sub>},
+    {script::kOpMultiply, update_op0<script::wrapping_mul>},
+    {script::kOpDivide, divide_by},
+    {script::kOpRemainder, remainder_by},
+    {script::kOpMinimum, minimum},
+    {script::kOpMaximum, maximum},
+    {script::kOpClamp, clamp},
+    {script::kOpAbsolute, absolute},
+    {script::kOpBitwiseOr, update_op0<or_values>},
+    {script::kOpBitwiseAnd, update_op0<and_values>},
+    {script::kOpStoreOr, store_or},
+    {script::kOpStoreAnd, store_and},
+    {script::kOpStoreRemainder, store_remainder_of},
+    {script::kOpStoreSum, store_sum},
+    {script::kOpStoreDifference, store_difference},
+    {script::kOpStoreProduct, store_product},
+    {script::kOpStoreQuotient, store_quotient_of},
+    {script::kOpToFixedPoint, to_fixed_point},
+    {script::kOpFromFixedPoint, from_fixed_point_value},
+    {script::kOpAssign, update_op0<script::second_value>},
 };
 static_assert(entries_match(kOperations, kIntegerArithmeticOpcodes));
 
 constexpr ValueOperationEntry kValueOperations[] = {
-    {kOpAdd, ValueForm::kUpdate, wrapping_add},
-    {kOpSubtract, ValueForm::kUpdate, wrapping_sub},
-    {kOpMultiply, ValueForm::kUpdate, wrapping_mul},
-    {kOpBitwiseOr, ValueForm::kUpdate, or_values},
-    {kOpBitwiseAnd, ValueForm::kUpdate, and_values},
-    {kOpAssign, ValueForm::kUpdate, second_value},
-    {kOpDivide, ValueForm::kUpdate, quotient_of},
-    {kOpRemainder, ValueForm::kUpdate, remainder_of},
-    {kOpStoreSum, ValueForm::kStore, wrapping_add},
-    {kOpStoreDifference, ValueForm::kStore, wrapping_sub},
-    {kOpStoreProduct, ValueForm::kStore, wrapping_mul},
-    {kOpStoreQuotient, ValueForm::kStore, quotient_of},
-    {kOpStoreRemainder, ValueForm::kStore, remainder_of},
+    {script::kOpAdd, script::ValueForm::kUpdate, script::wrapping_add},
+    {script::kOpSubtract, script::ValueForm::kUpdate, script::wrapping_sub},
+    {script::kOpMultiply, script::ValueForm::kUpdate, script::wrapping_mul},
+    {script::kOpBitwiseOr, script::ValueForm::kUpdate, or_values},
+    {script::kOpBitwiseAnd, script::ValueForm::kUpdate, and_values},
+    {script::kOpAssign, script::ValueForm::kUpdate, script::second_value},
+    {script::kOpDivide, script::ValueForm::kUpdate, script::quotient_of},
+    {script::kOpRemainder, script::ValueForm::kUpdate, script::remainder_of},
+    {script::kOpStoreSum, script::ValueForm::kStore, script::wrapping_add},
+    {script::kOpStoreDifference, script::ValueForm::kStore, script::wrapping_sub},
+    {script::kOpStoreProduct, script::ValueForm::kStore, script::wrapping_mul},
+    {script::kOpStoreQuotient, script::ValueForm::kStore, script::quotient_of},
+    {script::kOpStoreRemainder, script::ValueForm::kStore, script::remainder_of},
 };
 static_assert(value_entries_match(kValueOperations, kOperations));
 
@@ -128,3 +130,5 @@ static_assert(value_entries_match(kValueOperations, kOperations));
 
 std::span<const OperationEntry> integer_arithmetic_operations() { return kOperations; }
 std::span<const ValueOperationEntry> integer_arithmetic_value_operations() { return kValueOperations; }
+
+}  // namespace zyn::operations

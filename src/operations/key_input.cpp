@@ -9,9 +9,11 @@
 #include "operations/operation_world.h"
 #include "input/game_keys.h"
 #include "input/input_state.h"
-#include "core/position.h"
-#include "script/script_context.h"
-#include "script/script_errors.h"
+#include "core/math/position.h"
+#include "script/interpreter/script_context.h"
+#include "script/interpreter/script_errors.h"
+
+namespace zyn::operations {
 
 namespace {
 
@@ -19,28 +21,28 @@ constexpr int32_t kKeyCount = 256;
 constexpr int32_t kGameKeyCount = 95;
 constexpr int32_t kBindingCount = 2;
 
-bool is_typing_blocked(const OperationCall& call)
+bool is_typing_blocked(const script::OperationCall& call)
 {
     OperationWorld& world = operation_world();
     return call.ints[1] == 0 && world.has_game() && world.chat_input_state() != 0;
 }
 
 // String register, game key, binding.
-void store_game_key_text(OperationCall& call)
+void store_game_key_text(script::OperationCall& call)
 {
     const int32_t game_key = call.ints[1];
     const int32_t binding = call.ints[2];
     if (game_key < 0 || game_key >= kGameKeyCount || binding < 0 || binding >= kBindingCount)
         return;
-    if (!check_string_operand_id(call.ints[0], 0))
+    if (!script::check_string_operand_id(call.ints[0], 0))
         return;
-    script_context().string_registers[call.ints[0]] = get_game_key_text(game_key, binding);
+    script::script_context().string_registers[call.ints[0]] = input::get_game_key_text(game_key, binding);
 }
 
 // The four key tests: a code outside its table leaves the condition as it
 // is; while a campaign's chat input is open and the second operand is 0,
 // the test fails.
-void test_key(OperationCall& call, int32_t count, bool (*test)(int32_t))
+void test_key(script::OperationCall& call, int32_t count, bool (*test)(int32_t))
 {
     const int32_t key = call.ints[0];
     if (key < 0 || key >= count)
@@ -52,49 +54,51 @@ void test_key(OperationCall& call, int32_t count, bool (*test)(int32_t))
     call.condition = test(key);
 }
 
-bool is_key_down(int32_t key) { return input_state().is_key_down(key); }
-bool is_key_pressed(int32_t key) { return input_state().is_key_pressed(key); }
+bool is_key_down(int32_t key) { return input::input_state().is_key_down(key); }
+bool is_key_pressed(int32_t key) { return input::input_state().is_key_pressed(key); }
 
-void key_is_down(OperationCall& call) { test_key(call, kKeyCount, &is_key_down); }
-void key_clicked(OperationCall& call) { test_key(call, kKeyCount, &is_key_pressed); }
-void game_key_is_down(OperationCall& call) { test_key(call, kGameKeyCount, &::is_game_key_down); }
-void game_key_clicked(OperationCall& call) { test_key(call, kGameKeyCount, &::is_game_key_pressed); }
+void key_is_down(script::OperationCall& call) { test_key(call, kKeyCount, &is_key_down); }
+void key_clicked(script::OperationCall& call) { test_key(call, kKeyCount, &is_key_pressed); }
+void game_key_is_down(script::OperationCall& call) { test_key(call, kGameKeyCount, &::zyn::input::is_game_key_down); }
+void game_key_clicked(script::OperationCall& call) { test_key(call, kGameKeyCount, &::zyn::input::is_game_key_pressed); }
 
 // Origin of the register := (mouse x, mouse y, 0).
-void store_mouse_position(OperationCall& call)
+void store_mouse_position(script::OperationCall& call)
 {
-    Position* position = get_position_register(call, 0);
+    core::Position* position = get_position_register(call, 0);
     if (position == nullptr)
         return;
-    const Vec2 mouse = operation_world().mouse_position();
+    const core::Vec2 mouse = operation_world().mouse_position();
     position->origin.x = mouse.x;
     position->origin.y = mouse.y;
     position->origin.z = 0.0f;
 }
 
-void add_script_key(OperationCall& call)
+void add_script_key(script::OperationCall& call)
 {
     const int32_t key = call.ints[0];
     if (key < 0 || key >= kKeyCount)
         return;
     // Kept in the input state's list of keys whose next press the battle window does not see.
-    static_cast<void>(input_state().omit_key(key));
+    static_cast<void>(input::input_state().omit_key(key));
 }
 
-void clear_script_keys(OperationCall&) { input_state().clear_omitted_keys(); }
+void clear_script_keys(script::OperationCall&) { input::input_state().clear_omitted_keys(); }
 
 constexpr OperationEntry kOperations[] = {
-    {kOpStoreGameKeyText, store_game_key_text},
-    {kOpKeyIsDown, key_is_down},
-    {kOpKeyClicked, key_clicked},
-    {kOpGameKeyIsDown, game_key_is_down},
-    {kOpGameKeyClicked, game_key_clicked},
-    {kOpStoreMousePosition, store_mouse_position},
-    {kOpAddScriptKey, add_script_key},
-    {kOpClearScriptKeys, clear_script_keys},
+    {script::kOpStoreGameKeyText, store_game_key_text},
+    {script::kOpKeyIsDown, key_is_down},
+    {script::kOpKeyClicked, key_clicked},
+    {script::kOpGameKeyIsDown, game_key_is_down},
+    {script::kOpGameKeyClicked, game_key_clicked},
+    {script::kOpStoreMousePosition, store_mouse_position},
+    {script::kOpAddScriptKey, add_script_key},
+    {script::kOpClearScriptKeys, clear_script_keys},
 };
 static_assert(entries_match(kOperations, kKeyInputOpcodes));
 
 }  // namespace
 
 std::span<const OperationEntry> key_input_operations() { return kOperations; }
+
+}  // namespace zyn::operations

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
 
-struct OperationCall;
-struct Position;
+namespace zyn::core { struct Position; }
+namespace zyn::script { struct OperationCall; }
+
+namespace zyn::operations {
 
 // lo when v < lo, end - 1 when v >= end, else v.
 [[nodiscard]] inline int32_t clamp_to_range(int32_t v, int32_t lo, int32_t end)
@@ -33,23 +35,23 @@ struct Position;
 
 // Position register of operand i after the register check; null (the check
 // reported "Invalid Register ID: %d") when the index is outside 0..127.
-[[nodiscard]] Position* get_position_register(const OperationCall& call, int32_t operand);
+[[nodiscard]] core::Position* get_position_register(const script::OperationCall& call, int32_t operand);
 // Float register of operand i, checked the same way.
-[[nodiscard]] float* get_float_register(const OperationCall& call, int32_t operand);
+[[nodiscard]] float* get_float_register(const script::OperationCall& call, int32_t operand);
 
 // The registers of operands first, first + 1, ... into the given pointers
 // (each a Position* or const Position*, a float* or const float*), checked
 // in that order; false at the first failed check, which reported it, and
 // the later operands are then not checked.
 template <typename... Registers>
-[[nodiscard]] bool get_position_registers(const OperationCall& call, int32_t first, Registers*&... registers)
+[[nodiscard]] bool get_position_registers(const script::OperationCall& call, int32_t first, Registers*&... registers)
 {
     int32_t operand = first;
     return (((registers = get_position_register(call, operand++)) != nullptr) && ...);
 }
 
 template <typename... Registers>
-[[nodiscard]] bool get_float_registers(const OperationCall& call, int32_t first, Registers*&... registers)
+[[nodiscard]] bool get_float_registers(const script::OperationCall& call, int32_t first, Registers*&... registers)
 {
     int32_t operand = first;
     return (((registers = get_float_register(call, operand++)) != nullptr) && ...);
@@ -57,8 +59,10 @@ template <typename... Registers>
 
 // Checks string operand i by its kind (module string, quick string, string
 // register); false after the check reported its script error.
-[[nodiscard]] bool check_string_operand(const OperationCall& call, int32_t operand);
+[[nodiscard]] bool check_string_operand(const script::OperationCall& call, int32_t operand);
 // The raw text of string operand i (fallback texts for bad ids).
-[[nodiscard]] const EngineString& get_string_operand(const OperationCall& call, int32_t operand);
+[[nodiscard]] const core::EngineString& get_string_operand(const script::OperationCall& call, int32_t operand);
 // Its expanded text: the {tokens} replaced and '^' made a line break.
-[[nodiscard]] EngineString get_expanded_string_operand(const OperationCall& call, int32_t operand);
+[[nodiscard]] core::EngineString get_expanded_string_operand(const script::OperationCall& call, int32_t operand);
+
+}  // namespace zyn::operations

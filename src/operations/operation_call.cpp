@@ -1,6 +1,8 @@
 #include "operations/operation_call.h"
 
-void evaluate_operands(OperationCall& call, const Statement& statement, int64_t* locals, int32_t trigger_code)
+namespace zyn::operations {
+
+void evaluate_operands(script::OperationCall& call, const script::Statement& statement, int64_t* locals, int32_t trigger_code)
 {
     call.statement = &statement;
     call.locals = locals;
@@ -10,15 +12,17 @@ void evaluate_operands(OperationCall& call, const Statement& statement, int64_t*
     const int32_t count = statement.operand_count;
     for (int32_t i = 0; i < count; ++i) {
         int32_t tag = 0;
-        const int64_t value = evaluate_operand(statement, locals, i, tag);
+        const int64_t value = script::evaluate_operand(statement, locals, i, tag);
         call.values[i] = value;
         call.ints[i] = static_cast<int32_t>(value);
         call.kinds[i] = tag;
     }
     // Handlers read optional trailing operands as 0.
-    for (int32_t i = count; i < kMaxOperands; ++i) {
+    for (int32_t i = count; i < script::kMaxOperands; ++i) {
         call.values[i] = 0;
         call.ints[i] = 0;
         call.kinds[i] = 0;
     }
 }
+
+}  // namespace zyn::operations

@@ -1,5 +1,7 @@
 #include "operations/operation_families.h"
 
+namespace zyn::operations {
+
 std::span<const OperationFamily> base_operation_families()
 {
     static const OperationFamily families[] = {
@@ -15,3 +17,5 @@ std::span<const OperationFamily> base_operation_families()
     };
     return families;
 }
+
+}  // namespace zyn::operations

@@ -10,63 +10,65 @@
 
 #include "operations/operation_call.h"
 
+namespace zyn::operations {
+
 struct OperationFamily {
     const char* name;
     std::span<const OperationEntry> entries;
 };
 
 // A family's opcodes, by name, in the order of its handler table.
-using OpcodeList = std::span<const Opcode>;
+using OpcodeList = std::span<const script::Opcode>;
 
-inline constexpr Opcode kValueComparisonOpcodes[] = {
-    kOpGreaterOrEqual, kOpEqual, kOpGreater, kOpInRange, kOpAlwaysFalse,
+inline constexpr script::Opcode kValueComparisonOpcodes[] = {
+    script::kOpGreaterOrEqual, script::kOpEqual, script::kOpGreater, script::kOpInRange, script::kOpAlwaysFalse,
 };
-inline constexpr Opcode kKeyInputOpcodes[] = {
-    kOpStoreGameKeyText, kOpKeyIsDown, kOpKeyClicked, kOpGameKeyIsDown,
-    kOpGameKeyClicked, kOpStoreMousePosition, kOpAddScriptKey, kOpClearScriptKeys,
+inline constexpr script::Opcode kKeyInputOpcodes[] = {
+    script::kOpStoreGameKeyText, script::kOpKeyIsDown, script::kOpKeyClicked, script::kOpGameKeyIsDown,
+    script::kOpGameKeyClicked, script::kOpStoreMousePosition, script::kOpAddScriptKey, script::kOpClearScriptKeys,
 };
-inline constexpr Opcode kGameSettingOpcodes[] = {
-    kOpCheatModeIsOn, kOpStoreUnlimited, kOpSetMaxDeltaTimeStep, kOpSetResultString,
-    kOpStoreWeatherValue1, kOpSetWeatherValue1, kOpStoreWeatherValue2, kOpSetWeatherValue2,
-    kOpEditModeIsOn, kOpStoreDamageToSelf, kOpSetDamageToSelf, kOpStoreDamageToFriends,
-    kOpSetDamageToFriends, kOpStoreBattleAi, kOpSetBattleAi, kOpStoreCampaignAi,
-    kOpSetCampaignAi, kOpStoreCombatSpeed, kOpSetCombatSpeed, kOpStoreBattleSize,
-    kOpSetBattleSize,
+inline constexpr script::Opcode kGameSettingOpcodes[] = {
+    script::kOpCheatModeIsOn, script::kOpStoreUnlimited, script::kOpSetMaxDeltaTimeStep, script::kOpSetResultString,
+    script::kOpStoreWeatherValue1, script::kOpSetWeatherValue1, script::kOpStoreWeatherValue2, script::kOpSetWeatherValue2,
+    script::kOpEditModeIsOn, script::kOpStoreDamageToSelf, script::kOpSetDamageToSelf, script::kOpStoreDamageToFriends,
+    script::kOpSetDamageToFriends, script::kOpStoreBattleAi, script::kOpSetBattleAi, script::kOpStoreCampaignAi,
+    script::kOpSetCampaignAi, script::kOpStoreCombatSpeed, script::kOpSetCombatSpeed, script::kOpStoreBattleSize,
+    script::kOpSetBattleSize,
 };
-inline constexpr Opcode kSoundOpcodes[] = {
-    kOpPlaySoundAtPosition, kOpPlaySound, kOpRequestMusicTrack, kOpRequestCueTrack, kOpSetMusicSituation,
-    kOpSetMusicCulture, kOpStopAllSounds, kOpStoreLastSoundChannel, kOpStopSoundChannel,
+inline constexpr script::Opcode kSoundOpcodes[] = {
+    script::kOpPlaySoundAtPosition, script::kOpPlaySound, script::kOpRequestMusicTrack, script::kOpRequestCueTrack, script::kOpSetMusicSituation,
+    script::kOpSetMusicCulture, script::kOpStopAllSounds, script::kOpStoreLastSoundChannel, script::kOpStopSoundChannel,
 };
-inline constexpr Opcode kPositionRegisterOpcodes[] = {
-    kOpCopyPosition, kOpSetPositionIdentity, kOpCopyPlayerLastFrame, kOpStoreRelativeHeading,
-    kOpSegmentIsClear, kOpStoreDistanceCm, kOpStoreDistance, kOpStoreSquaredDistanceScaled,
-    kOpStoreSquaredDistance, kOpIsBehindPosition, kOpStoreSquaredHeightDifference, kOpTransformToGlobal,
-    kOpTransformToLocal, kOpCopyRotation, kOpCopyOrigin, kOpMoveX,
-    kOpMoveY, kOpMoveZ, kOpRotateX, kOpRotateY,
-    kOpRotateZ, kOpStorePositionX, kOpStorePositionY, kOpStorePositionZ,
-    kOpSetPositionX, kOpSetPositionY, kOpSetPositionZ, kOpRotateZFixedPoint,
-    kOpStoreSideX, kOpStoreForwardY, kOpStoreUpZ, kOpRotateXFixedPoint,
-    kOpRotateYFixedPoint, kOpStoreHeading, kOpNormalizeOrigin, kOpStorePitch,
-    kOpStoreRoll, kOpSetSideX, kOpSetForwardY, kOpSetUpZ,
-    kOpProjectToScreen, kOpStoreMouseRay, kOpSetZToGround, kOpStoreHeightAboveTerrain,
-    kOpStoreHeightAboveGround,
+inline constexpr script::Opcode kPositionRegisterOpcodes[] = {
+    script::kOpCopyPosition, script::kOpSetPositionIdentity, script::kOpCopyPlayerLastFrame, script::kOpStoreRelativeHeading,
+    script::kOpSegmentIsClear, script::kOpStoreDistanceCm, script::kOpStoreDistance, script::kOpStoreSquaredDistanceScaled,
+    script::kOpStoreSquaredDistance, script::kOpIsBehindPosition, script::kOpStoreSquaredHeightDifference, script::kOpTransformToGlobal,
+    script::kOpTransformToLocal, script::kOpCopyRotation, script::kOpCopyOrigin, script::kOpMoveX,
+    script::kOpMoveY, script::kOpMoveZ, script::kOpRotateX, script::kOpRotateY,
+    script::kOpRotateZ, script::kOpStorePositionX, script::kOpStorePositionY, script::kOpStorePositionZ,
+    script::kOpSetPositionX, script::kOpSetPositionY, script::kOpSetPositionZ, script::kOpRotateZFixedPoint,
+    script::kOpStoreSideX, script::kOpStoreForwardY, script::kOpStoreUpZ, script::kOpRotateXFixedPoint,
+    script::kOpRotateYFixedPoint, script::kOpStoreHeading, script::kOpNormalizeOrigin, script::kOpStorePitch,
+    script::kOpStoreRoll, script::kOpSetSideX, script::kOpSetForwardY, script::kOpSetUpZ,
+    script::kOpProjectToScreen, script::kOpStoreMouseRay, script::kOpSetZToGround, script::kOpStoreHeightAboveTerrain,
+    script::kOpStoreHeightAboveGround,
 };
-inline constexpr Opcode kMessageOpcodes[] = {
-    kOpDisplayMessage,
+inline constexpr script::Opcode kMessageOpcodes[] = {
+    script::kOpDisplayMessage,
 };
-inline constexpr Opcode kIntegerArithmeticOpcodes[] = {
-    kOpShiftLeft, kOpShiftRight, kOpAdd, kOpSubtract, kOpMultiply, kOpDivide,
-    kOpRemainder, kOpMinimum, kOpMaximum, kOpClamp, kOpAbsolute, kOpBitwiseOr,
-    kOpBitwiseAnd, kOpStoreOr, kOpStoreAnd, kOpStoreRemainder, kOpStoreSum, kOpStoreDifference,
-    kOpStoreProduct, kOpStoreQuotient, kOpToFixedPoint, kOpFromFixedPoint, kOpAssign,
+inline constexpr script::Opcode kIntegerArithmeticOpcodes[] = {
+    script::kOpShiftLeft, script::kOpShiftRight, script::kOpAdd, script::kOpSubtract, script::kOpMultiply, script::kOpDivide,
+    script::kOpRemainder, script::kOpMinimum, script::kOpMaximum, script::kOpClamp, script::kOpAbsolute, script::kOpBitwiseOr,
+    script::kOpBitwiseAnd, script::kOpStoreOr, script::kOpStoreAnd, script::kOpStoreRemainder, script::kOpStoreSum, script::kOpStoreDifference,
+    script::kOpStoreProduct, script::kOpStoreQuotient, script::kOpToFixedPoint, script::kOpFromFixedPoint, script::kOpAssign,
 };
-inline constexpr Opcode kFixedPointOpcodes[] = {
-    kOpSetFixedPointMultiplier, kOpFixedPointSquareRoot, kOpFixedPointPower, kOpFixedPointSine,
-    kOpFixedPointCosine, kOpFixedPointTangent, kOpFixedPointArcSine, kOpFixedPointArcCosine,
-    kOpFixedPointArcTangent, kOpFixedPointArcTangent2,
+inline constexpr script::Opcode kFixedPointOpcodes[] = {
+    script::kOpSetFixedPointMultiplier, script::kOpFixedPointSquareRoot, script::kOpFixedPointPower, script::kOpFixedPointSine,
+    script::kOpFixedPointCosine, script::kOpFixedPointTangent, script::kOpFixedPointArcSine, script::kOpFixedPointArcCosine,
+    script::kOpFixedPointArcTangent, script::kOpFixedPointArcTangent2,
 };
-inline constexpr Opcode kRandomNumberOpcodes[] = {
-    kOpShuffleRegisters, kOpStoreRandom, kOpStoreRandomInRange,
+inline constexpr script::Opcode kRandomNumberOpcodes[] = {
+    script::kOpShuffleRegisters, script::kOpStoreRandom, script::kOpStoreRandomInRange,
 };
 
 // Every family of the base set that is built so far.
@@ -119,7 +121,7 @@ consteval bool value_entries_match(const ValueOperationEntry (&values)[V], const
         bool found = false;
         for (const OperationEntry& entry : entries)
             found = found || entry.opcode == value.opcode;
-        if (!found || value.form == ValueForm::kNone)
+        if (!found || value.form == script::ValueForm::kNone)
             return false;
     }
     return true;
@@ -129,7 +131,7 @@ consteval bool value_entries_match(const ValueOperationEntry (&values)[V], const
 consteval bool opcodes_within(std::span<const OpcodeList> lists, uint32_t first, uint32_t last)
 {
     for (const OpcodeList list : lists) {
-        for (const Opcode opcode : list) {
+        for (const script::Opcode opcode : list) {
             if (opcode < first || opcode > last)
                 return false;
         }
@@ -141,7 +143,7 @@ consteval bool opcodes_within(std::span<const OpcodeList> lists, uint32_t first,
 consteval bool lists_name(std::span<const OpcodeList> lists, uint32_t opcode)
 {
     for (const OpcodeList list : lists) {
-        for (const Opcode named : list) {
+        for (const script::Opcode named : list) {
             if (named == opcode)
                 return true;
         }
@@ -164,3 +166,5 @@ consteval bool opcodes_distinct(std::span<const OpcodeList> lists)
     }
     return true;
 }
+
+}  // namespace zyn::operations

@@ -6,6 +6,13 @@
 
 #include <cstdint>
 
+namespace zyn::core {
+template <class Interface>
+class Seam;
+}  // namespace zyn::core
+
+namespace zyn::operations {
+
 // Opcodes at or above this are never hooked.
 constexpr uint32_t kHookableOpcodeEnd = 5300;
 
@@ -27,8 +34,8 @@ public:
     [[nodiscard]] virtual bool may_hook() const { return true; }
 };
 
-template <class Interface>
-class Seam;
 
-Seam<OperationHook>& operation_hook_seam();
+core::Seam<OperationHook>& operation_hook_seam();
 void set_operation_hook(OperationHook* hook);  // null restores the default: no hooks
+
+}  // namespace zyn::operations

@@ -8,11 +8,17 @@
 
 #include <cstdint>
 
-#include "core/engine_string.h"
-#include "core/vec2.h"
-#include "core/vec3.h"
+#include "core/math/vec2.h"
+#include "core/math/vec3.h"
+#include "core/text/engine_string.h"
 
+namespace zyn::core {
 struct Position;
+template <class Interface>
+class Seam;
+}  // namespace zyn::core
+
+namespace zyn::operations {
 
 // Window ids of the window stack that the position operations test.
 constexpr int32_t kMapBarWindow = 6;
@@ -30,49 +36,49 @@ public:
     virtual float weather_value(int32_t which) { return 0.5f; }
     virtual void set_weather_value(int32_t which, float value) {}
     // The player's last frame; false when there is no Game.
-    virtual bool get_player_last_frame(Position& frame) { return false; }
+    virtual bool get_player_last_frame(core::Position& frame) { return false; }
 
     // The Mission's scene.
     virtual bool has_mission_scene() { return false; }
     // A ray cast through the scene from a to b (at most 100,000 long): true when it finds
     // neither terrain nor a scene body between the points.
-    virtual bool is_segment_clear(const Vec3& a, const Vec3& b) { return true; }
+    virtual bool is_segment_clear(const core::Vec3& a, const core::Vec3& b) { return true; }
     // The mission's area rectangle; false without a mission scene.
-    virtual bool get_mission_area(Vec2& min, Vec2& max) { return false; }
+    virtual bool get_mission_area(core::Vec2& min, core::Vec2& max) { return false; }
     // Heights at (x, y): the terrain's, and the ground's with objects
     // included; false without a mission scene.
     virtual bool get_terrain_height(float x, float y, float& height) { return false; }
     virtual bool get_ground_height(float x, float y, float& height) { return false; }
     // The ground below the point in the scene: the ground height and its normal
     // ((0, 0, 1) when the ground gives none); false without a scene.
-    virtual bool find_ground_below(const Vec3& point, float& height, Vec3& normal) { return false; }
+    virtual bool find_ground_below(const core::Vec3& point, float& height, core::Vec3& normal) { return false; }
 
     // The window stack and the UI.
     virtual int32_t top_window_id() { return -1; }
     // The UI's mouse position in screen coordinates.
-    virtual Vec2 mouse_position() { return Vec2(); }
+    virtual core::Vec2 mouse_position() { return core::Vec2(); }
     // In the scene view of a window: a point's screen position ((-1, -1)
     // behind the camera), and the mouse ray's start and second point.
     // False when the window has no scene view.
-    virtual bool world_to_screen(int32_t window, const Vec3& point, Vec2& screen) { return false; }
-    virtual bool get_mouse_ray(int32_t window, Vec3& start, Vec3& second) { return false; }
+    virtual bool world_to_screen(int32_t window, const core::Vec3& point, core::Vec2& screen) { return false; }
+    virtual bool get_mouse_ray(int32_t window, core::Vec3& start, core::Vec3& second) { return false; }
     // The text of an overlay of the running presentation (checked by the caller).
-    virtual EngineString overlay_text(int32_t overlay) { return EngineString(); }
+    virtual core::EngineString overlay_text(int32_t overlay) { return core::EngineString(); }
 
     // Multiplayer: the player's profiles (name, face keys as hexadecimal
     // text), the server's join passwords of access levels 3 and 2, and a
     // connected player's network address as text.
     virtual int32_t multiplayer_profile_count() { return 0; }
-    virtual EngineString multiplayer_profile_name(int32_t profile) { return EngineString(); }
-    virtual EngineString multiplayer_profile_face_keys(int32_t profile) { return EngineString(); }
-    virtual EngineString join_password(int32_t access_level) { return EngineString(); }
-    virtual EngineString player_address_text(int32_t player) { return EngineString(); }
+    virtual core::EngineString multiplayer_profile_name(int32_t profile) { return core::EngineString(); }
+    virtual core::EngineString multiplayer_profile_face_keys(int32_t profile) { return core::EngineString(); }
+    virtual core::EngineString join_password(int32_t access_level) { return core::EngineString(); }
+    virtual core::EngineString player_address_text(int32_t player) { return core::EngineString(); }
 };
 
-template <class Interface>
-class Seam;
 
 // The installed world; null restores the defaults.
-Seam<OperationWorld>& operation_world_seam();
+core::Seam<OperationWorld>& operation_world_seam();
 OperationWorld& operation_world();
 void set_operation_world(OperationWorld* world);
+
+}  // namespace zyn::operations

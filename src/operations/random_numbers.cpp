@@ -1,43 +1,45 @@
 // The base set's random numbers: draws from the C runtime sequence of the
-// original platform (core/crt_random.h), taken modulo the range, so that a
+// original platform (core/random/crt_random.h), taken modulo the range, so that a
 // module's outcomes follow that sequence draw by draw.
 
 #include <utility>
 
-#include "core/random_draws.h"
+#include "core/random/random_draws.h"
 #include "operations/operation_families.h"
-#include "script/script_context.h"
-#include "script/script_errors.h"
+#include "script/interpreter/script_context.h"
+#include "script/interpreter/script_errors.h"
+
+namespace zyn::operations {
 
 namespace {
 
 // Shuffles registers [first, end): each register in turn is swapped
 // with one drawn from the whole range.
-void shuffle_registers(OperationCall& call)
+void shuffle_registers(script::OperationCall& call)
 {
     const int32_t first = call.ints[0];
     const int32_t end = call.ints[1];
-    if (!check_register_id(first) || !check_register_id(end))
+    if (!script::check_register_id(first) || !script::check_register_id(end))
         return;
     if (first >= end)
         return;
     const int32_t n = end - first;
-    int64_t* registers = script_context().registers;
+    int64_t* registers = script::script_context().registers;
     for (int32_t i = first; i < end; ++i) {
-        const int32_t other = first + (n > 1 ? random_int(n) : 0);
+        const int32_t other = first + (n > 1 ? core::random_int(n) : 0);
         std::swap(registers[i], registers[other]);
     }
 }
 
 // 0 .. range - 1; a range of 1 or less gives 0.
-void store_random(OperationCall& call)
+void store_random(script::OperationCall& call)
 {
     const int32_t range = call.ints[1];
-    call.store_int(range > 1 ? random_int(range) : 0);
+    call.store_int(range > 1 ? core::random_int(range) : 0);
 }
 
 // low .. end - 1, in 32-bit arithmetic; a range of 1 or less gives low.
-void store_random_in_range(OperationCall& call)
+void store_random_in_range(script::OperationCall& call)
 {
     const int32_t low = call.ints[1];
     const int32_t range = static_cast<int32_t>(static_cast<uint32_t>(call.ints[2]) - static_cast<uint32_t>(low));
@@ -45,16 +47,18 @@ void store_random_in_range(OperationCall& call)
         call.store_int(low);
         return;
     }
-    call.store_int(static_cast<int32_t>(static_cast<uint32_t>(low) + static_cast<uint32_t>(random_int(range))));
+    call.store_int(static_cast<int32_t>(static_cast<uint32_t>(low) + static_cast<uint32_t>(core::random_int(range))));
 }
 
 constexpr OperationEntry kOperations[] = {
-    {kOpShuffleRegisters, shuffle_registers},
-    {kOpStoreRandom, store_random},
-    {kOpStoreRandomInRange, store_random_in_range},
+    {script::kOpShuffleRegisters, shuffle_registers},
+    {script::kOpStoreRandom, store_random},
+    {script::kOpStoreRandomInRange, store_random_in_range},
 };
 static_assert(entries_match(kOperations, kRandomNumberOpcodes));
 
 }  // namespace
 
 std::span<const OperationEntry> random_number_operations() { return kOperations; }
+
+}  // namespace zyn::operations

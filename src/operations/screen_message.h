@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
-class EngineString;
+namespace zyn::core { class EngineString; }
 
-void show_message(const EngineString& text, uint32_t argb);
+namespace zyn::operations {
+
+void show_message(const core::EngineString& text, uint32_t argb);
 // Defers the line until a game screen opens and shows the waiting lines
 // (at most 32 wait; later ones are dropped while the queue is full).
-void queue_message(const EngineString& text, uint32_t argb);
+void queue_message(const core::EngineString& text, uint32_t argb);
+
+}  // namespace zyn::operations

@@ -5,32 +5,34 @@
 
 #include "operations/sound_operations.h"
 
-#include "core/position.h"
+#include "core/math/position.h"
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
-#include "script/script_errors.h"
+#include "script/interpreter/script_errors.h"
 #include "sound/music_player.h"
 #include "sound/music_requests.h"
 #include "sound/sound_system.h"
+
+namespace zyn::operations {
 
 namespace {
 
 constexpr int32_t kLastMusicRequestMode = 2;  // modes 0..2: after the track, after a fade, at once
 
-void play_sound_at(int32_t sound, uint32_t flags, const Vec3& position)
+void play_sound_at(int32_t sound, uint32_t flags, const core::Vec3& position)
 {
-    SoundPlayRequest request;
+    sound::SoundPlayRequest request;
     request.channel_out = &last_played_sound_channel();
     request.flags = flags;
     request.position = position;
-    sound_system().play_sound(sound, request, 0);
+    sound::sound_system().play_sound(sound, request, 0);
 }
 
-void play_sound_at_position(OperationCall& call)
+void play_sound_at_position(script::OperationCall& call)
 {
-    if (!check_sound_id(call.ints[0]))
+    if (!script::check_sound_id(call.ints[0]))
         return;
-    const Position* at = get_position_register(call, 1);
+    const core::Position* at = get_position_register(call, 1);
     if (!at)
         return;
     play_sound_at(call.ints[0], static_cast<uint32_t>(call.ints[2]), at->origin.to_vec3());
@@ -39,56 +41,56 @@ void play_sound_at_position(OperationCall& call)
 // Scene entities are not built yet, so no trigger refers to an object with a
 // place of its own: the sound plays at the world's origin, as it does for a
 // block that is not an object's trigger.
-void play_sound(OperationCall& call)
+void play_sound(script::OperationCall& call)
 {
-    if (!check_sound_id(call.ints[0]))
+    if (!script::check_sound_id(call.ints[0]))
         return;
-    play_sound_at(call.ints[0], static_cast<uint32_t>(call.ints[1]), Vec3());
+    play_sound_at(call.ints[0], static_cast<uint32_t>(call.ints[1]), core::Vec3());
 }
 
-void request_music_track(OperationCall& call)
+void request_music_track(script::OperationCall& call)
 {
-    if (!check_track_id(call.ints[0]))
+    if (!script::check_track_id(call.ints[0]))
         return;
     const int32_t mode = call.ints[1];
     if (mode < 0 || mode > kLastMusicRequestMode)
         return;
-    MusicRequests& requests = music_requests();
+    sound::MusicRequests& requests = sound::music_requests();
     requests.requested_music_track = call.ints[0];
     requests.requested_music_fade = mode;
 }
 
-void request_cue_track(OperationCall& call)
+void request_cue_track(script::OperationCall& call)
 {
-    if (check_track_id(call.ints[0]))
-        music_requests().requested_cue_track = call.ints[0];
+    if (script::check_track_id(call.ints[0]))
+        sound::music_requests().requested_cue_track = call.ints[0];
 }
 
-void set_music_situation(OperationCall& call) { music_player().situation = static_cast<uint32_t>(call.ints[0]); }
+void set_music_situation(script::OperationCall& call) { sound::music_player().situation = static_cast<uint32_t>(call.ints[0]); }
 
-void set_music_culture(OperationCall& call) { music_player().culture = static_cast<uint32_t>(call.ints[0]); }
+void set_music_culture(script::OperationCall& call) { sound::music_player().culture = static_cast<uint32_t>(call.ints[0]); }
 
-void stop_every_sound(OperationCall& call) { stop_all_sounds(call.ints[0] != 0); }
+void stop_every_sound(script::OperationCall& call) { sound::stop_all_sounds(call.ints[0] != 0); }
 
-void store_last_sound_channel(OperationCall& call) { call.store_int(last_played_sound_channel().get()); }
+void store_last_sound_channel(script::OperationCall& call) { call.store_int(last_played_sound_channel().get()); }
 
-void stop_channel(OperationCall& call)
+void stop_channel(script::OperationCall& call)
 {
     if (call.ints[0] < 0)
         return;
-    (void)stop_sound_channel(call.ints[0]);
+    (void)sound::stop_sound_channel(call.ints[0]);
 }
 
 constexpr OperationEntry kOperations[] = {
-    {kOpPlaySoundAtPosition, play_sound_at_position},
-    {kOpPlaySound, play_sound},
-    {kOpRequestMusicTrack, request_music_track},
-    {kOpRequestCueTrack, request_cue_track},
-    {kOpSetMusicSituation, set_music_situation},
-    {kOpSetMusicCulture, set_music_culture},
-    {kOpStopAllSounds, stop_every_sound},
-    {kOpStoreLastSoundChannel, store_last_sound_channel},
-    {kOpStopSoundChannel, stop_channel},
+    {script::kOpPlaySoundAtPosition, play_sound_at_position},
+    {script::kOpPlaySound, play_sound},
+    {script::kOpRequestMusicTrack, request_music_track},
+    {script::kOpRequestCueTrack, request_cue_track},
+    {script::kOpSetMusicSituation, set_music_situation},
+    {script::kOpSetMusicCulture, set_music_culture},
+    {script::kOpStopAllSounds, stop_every_sound},
+    {script::kOpStoreLastSoundChannel, store_last_sound_channel},
+    {script::kOpStopSoundChannel, stop_channel},
 };
 static_assert(entries_match(kOperations, kSoundOpcodes));
 
@@ -96,8 +98,10 @@ static_assert(entries_match(kOperations, kSoundOpcodes));
 
 std::span<const OperationEntry> sound_operations() { return kOperations; }
 
-SoundChannelIndex& last_played_sound_channel()
+sound::SoundChannelIndex& last_played_sound_channel()
 {
-    static SoundChannelIndex channel;
+    static sound::SoundChannelIndex channel;
     return channel;
 }
+
+}  // namespace zyn::operations

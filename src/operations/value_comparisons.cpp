@@ -2,31 +2,33 @@
 // script, and the constant false.
 
 #include "operations/operation_families.h"
-#include "script/value_functions.h"
+#include "script/interpreter/value_functions.h"
+
+namespace zyn::operations {
 
 namespace {
 
 // lo <= a < hi
-void in_range(OperationCall& call)
+void in_range(script::OperationCall& call)
 {
     call.condition = call.values[1] <= call.values[0] && call.values[0] < call.values[2];
 }
 
-void always_false(OperationCall& call) { call.condition = false; }
+void always_false(script::OperationCall& call) { call.condition = false; }
 
 constexpr OperationEntry kOperations[] = {
-    {kOpGreaterOrEqual, test_values<is_greater_or_equal>},
-    {kOpEqual, test_values<is_equal>},
-    {kOpGreater, test_values<is_greater>},
-    {kOpInRange, in_range},
-    {kOpAlwaysFalse, always_false},
+    {script::kOpGreaterOrEqual, test_values<script::is_greater_or_equal>},
+    {script::kOpEqual, test_values<script::is_equal>},
+    {script::kOpGreater, test_values<script::is_greater>},
+    {script::kOpInRange, in_range},
+    {script::kOpAlwaysFalse, always_false},
 };
 static_assert(entries_match(kOperations, kValueComparisonOpcodes));
 
 constexpr ValueOperationEntry kValueOperations[] = {
-    {kOpGreaterOrEqual, ValueForm::kTest, is_greater_or_equal},
-    {kOpEqual, ValueForm::kTest, is_equal},
-    {kOpGreater, ValueForm::kTest, is_greater},
+    {script::kOpGreaterOrEqual, script::ValueForm::kTest, script::is_greater_or_equal},
+    {script::kOpEqual, script::ValueForm::kTest, script::is_equal},
+    {script::kOpGreater, script::ValueForm::kTest, script::is_greater},
 };
 static_assert(value_entries_match(kValueOperations, kOperations));
 
@@ -34,3 +36,5 @@ static_assert(value_entries_match(kValueOperations, kOperations));
 
 std::span<const OperationEntry> value_comparison_operations() { return kOperations; }
 std::span<const ValueOperationEntry> value_comparison_value_operations() { return kValueOperations; }
+
+}  // namespace zyn::operations

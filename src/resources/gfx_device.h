@@ -7,9 +7,10 @@
 
 #include <cstdint>
 
-namespace platform {
-class GraphicsDevice;
-}
+namespace zyn::platform { class GraphicsDevice; }
+
+namespace zyn::resources {
+
 class Texture;
 
 [[nodiscard]] platform::GraphicsDevice* gfx_device();
@@ -52,3 +53,5 @@ public:
 private:
     bool m_locked;
 };
+
+}  // namespace zyn::resources

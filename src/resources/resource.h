@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::resources {
 
 // The type ids that type queries answer; the blacklist file and the
 // resource-file sections use them too.
@@ -31,8 +33,10 @@ public:
 
     [[nodiscard]] virtual ResourceType get_type() const = 0;
 
-    EngineString name;
+    core::EngineString name;
     int32_t in_use = 0;       // render-target textures and materials: taken
     int32_t source_file = -1; // index into the manager's resource-file paths; -1 when not from a file
     uint32_t flags = 0;       // bits of each kind's own
 };
+
+}  // namespace zyn::resources

@@ -1,22 +1,24 @@
 #include "resources/resource_manager.h"
 
-#include "core/log.h"
-#include "resources/body.h"
-#include "resources/material.h"
-#include "resources/mesh.h"
-#include "resources/meta_mesh.h"
-#include "resources/physics_material.h"
-#include "resources/render_view.h"
-#include "resources/shader.h"
-#include "resources/skeleton.h"
-#include "resources/skeleton_anim.h"
-#include "resources/technique_record.h"
-#include "resources/texture.h"
+#include "core/log/log.h"
+#include "resources/animation/skeleton.h"
+#include "resources/animation/skeleton_anim.h"
+#include "resources/bodies/body.h"
+#include "resources/effects/shader.h"
+#include "resources/effects/technique_record.h"
+#include "resources/materials/material.h"
+#include "resources/materials/physics_material.h"
+#include "resources/materials/texture.h"
+#include "resources/meshes/mesh.h"
+#include "resources/meshes/meta_mesh.h"
+#include "resources/renderer/render_view.h"
+
+namespace zyn::resources {
 
 namespace {
 
 template <class T>
-T* find_exact(const std::vector<T*>& list, const EngineString& name)
+T* find_exact(const std::vector<T*>& list, const core::EngineString& name)
 {
     for (T* item : list) {
         if (item->name.equals(name))
@@ -28,13 +30,13 @@ T* find_exact(const std::vector<T*>& list, const EngineString& name)
 // The get lookups' fallback: the kind's default, or, when the default itself
 // was asked for, the first of the list (none when the list is empty).
 template <class T>
-T* fall_back(const EngineString& name, const char* kind, const char* default_name, std::vector<T*>& list,
+T* fall_back(const core::EngineString& name, const char* kind, const char* default_name, std::vector<T*>& list,
              T* (ResourceManager::*get_default)(), ResourceManager& manager)
 {
-    log_warning_once("Unable to find %s %s", kind, name.c_str());
+    core::log_warning_once("Unable to find %s %s", kind, name.c_str());
     if (!name.equals_cstr(default_name))
         return (manager.*get_default)();
-    log_warning_once("Unable to find default %s", kind);
+    core::log_warning_once("Unable to find default %s", kind);
     return list.empty() ? nullptr : list.front();
 }
 
@@ -96,23 +98,23 @@ void ResourceManager::destroy_all()
     resource_files.clear();
 }
 
-Mesh* ResourceManager::get_mesh(const EngineString& name)
+Mesh* ResourceManager::get_mesh(const core::EngineString& name)
 {
     if (Mesh* mesh = find_mesh(name))
         return mesh;
     return fall_back(name, "mesh", "track", meshes, &ResourceManager::get_default_mesh, *this);
 }
 
-Material* ResourceManager::find_material(const EngineString& name) const { return find_exact(materials, name); }
+Material* ResourceManager::find_material(const core::EngineString& name) const { return find_exact(materials, name); }
 
-Material* ResourceManager::get_material(const EngineString& name)
+Material* ResourceManager::get_material(const core::EngineString& name)
 {
     if (Material* material = find_material(name))
         return material;
     return fall_back(name, "material", "default", materials, &ResourceManager::get_default_material, *this);
 }
 
-Texture* ResourceManager::find_texture(const EngineString& name) const
+Texture* ResourceManager::find_texture(const core::EngineString& name) const
 {
     for (const char* extension : {".dds", "", ".jpg", ".tga"}) {
         if (Texture* texture = find_exact(textures, name.concat_cstr(extension)))
@@ -121,33 +123,33 @@ Texture* ResourceManager::find_texture(const EngineString& name) const
     return nullptr;
 }
 
-Texture* ResourceManager::get_texture(const EngineString& name)
+Texture* ResourceManager::get_texture(const core::EngineString& name)
 {
     if (Texture* texture = find_texture(name))
         return texture;
     return fall_back(name, "texture", "cursor", textures, &ResourceManager::get_default_texture, *this);
 }
 
-Shader* ResourceManager::find_shader(const EngineString& name) const { return find_exact(shaders, name); }
+Shader* ResourceManager::find_shader(const core::EngineString& name) const { return find_exact(shaders, name); }
 
-Shader* ResourceManager::get_shader(const EngineString& name)
+Shader* ResourceManager::get_shader(const core::EngineString& name)
 {
     if (Shader* shader = find_shader(name))
         return shader;
     return fall_back(name, "shader", "def_shader", shaders, &ResourceManager::get_default_shader, *this);
 }
 
-BodyResource* ResourceManager::find_body_resource(const EngineString& name) const { return find_exact(bodies, name); }
-Skeleton* ResourceManager::find_skeleton(const EngineString& name) const { return find_exact(skeletons, name); }
-SkeletonAnim* ResourceManager::find_skeleton_anim(const EngineString& name) const
+BodyResource* ResourceManager::find_body_resource(const core::EngineString& name) const { return find_exact(bodies, name); }
+Skeleton* ResourceManager::find_skeleton(const core::EngineString& name) const { return find_exact(skeletons, name); }
+SkeletonAnim* ResourceManager::find_skeleton_anim(const core::EngineString& name) const
 {
     return find_exact(skeleton_anims, name);
 }
-PhysicsMaterial* ResourceManager::find_physics_material(const EngineString& name) const
+PhysicsMaterial* ResourceManager::find_physics_material(const core::EngineString& name) const
 {
     return find_exact(physics_materials, name);
 }
-TechniqueRecord* ResourceManager::find_technique_record(const EngineString& name) const
+TechniqueRecord* ResourceManager::find_technique_record(const core::EngineString& name) const
 {
     return find_exact(techniques, name);
 }
@@ -155,19 +157,19 @@ TechniqueRecord* ResourceManager::find_technique_record(const EngineString& name
 PhysicsMaterial* ResourceManager::get_default_physics_material()
 {
     if (!default_physics_material) {
-        default_physics_material = find_physics_material(EngineString("default"));
+        default_physics_material = find_physics_material(core::EngineString("default"));
         if (!default_physics_material)
-            fatal_error("Failed to get physics material %s", "default");
+            core::fatal_error("Failed to get physics material %s", "default");
     }
     return default_physics_material;
 }
 
 template <class T>
-T* ResourceManager::cached_default(DefaultSlot slot, T* (ResourceManager::*get)(const EngineString&), const char* name)
+T* ResourceManager::cached_default(DefaultSlot slot, T* (ResourceManager::*get)(const core::EngineString&), const char* name)
 {
     Resource*& cached = defaults[static_cast<size_t>(slot)];
     if (!cached)
-        cached = (this->*get)(EngineString(name));
+        cached = (this->*get)(core::EngineString(name));
     return static_cast<T*>(cached);
 }
 
@@ -216,3 +218,5 @@ Mesh* ResourceManager::get_troop_label_banner_hl_mesh()
 {
     return cached_default(DefaultSlot::troop_label_banner_hl, &ResourceManager::get_mesh, "troop_label_banner_hl");
 }
+
+}  // namespace zyn::resources

@@ -24,10 +24,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
 #include "platform/gfx/gfx_types.h"
 #include "platform/threads/threads.h"
 #include "resources/resource.h"
+
+namespace zyn::resources {
 
 class BodyResource;
 class Material;
@@ -90,24 +92,24 @@ public:
     ResourceManager& operator=(const ResourceManager&) = delete;
 
     // Lookups by exact name (find: null when absent) and with fallback (get).
-    [[nodiscard]] Mesh* find_mesh(const EngineString& name) const;
-    Mesh* get_mesh(const EngineString& name);
-    [[nodiscard]] Material* find_material(const EngineString& name) const;
-    Material* get_material(const EngineString& name);
+    [[nodiscard]] Mesh* find_mesh(const core::EngineString& name) const;
+    Mesh* get_mesh(const core::EngineString& name);
+    [[nodiscard]] Material* find_material(const core::EngineString& name) const;
+    Material* get_material(const core::EngineString& name);
     // Tries name + ".dds", the name, name + ".jpg", name + ".tga".
-    [[nodiscard]] Texture* find_texture(const EngineString& name) const;
-    Texture* get_texture(const EngineString& name);
-    [[nodiscard]] Shader* find_shader(const EngineString& name) const;
-    Shader* get_shader(const EngineString& name);
-    [[nodiscard]] BodyResource* find_body_resource(const EngineString& name) const;
-    [[nodiscard]] Skeleton* find_skeleton(const EngineString& name) const;
-    [[nodiscard]] SkeletonAnim* find_skeleton_anim(const EngineString& name) const;
-    [[nodiscard]] PhysicsMaterial* find_physics_material(const EngineString& name) const;
+    [[nodiscard]] Texture* find_texture(const core::EngineString& name) const;
+    Texture* get_texture(const core::EngineString& name);
+    [[nodiscard]] Shader* find_shader(const core::EngineString& name) const;
+    Shader* get_shader(const core::EngineString& name);
+    [[nodiscard]] BodyResource* find_body_resource(const core::EngineString& name) const;
+    [[nodiscard]] Skeleton* find_skeleton(const core::EngineString& name) const;
+    [[nodiscard]] SkeletonAnim* find_skeleton_anim(const core::EngineString& name) const;
+    [[nodiscard]] PhysicsMaterial* find_physics_material(const core::EngineString& name) const;
     PhysicsMaterial* get_default_physics_material();
-    [[nodiscard]] TechniqueRecord* find_technique_record(const EngineString& name) const;
+    [[nodiscard]] TechniqueRecord* find_technique_record(const core::EngineString& name) const;
     // The resource meshes named base or base.<suffix>, but not base.lod
     // (meta_mesh.cpp); a name under 2 characters finds none, with a warning.
-    std::vector<Mesh*> find_meshes_with_base_name(const EngineString& base);
+    std::vector<Mesh*> find_meshes_with_base_name(const core::EngineString& base);
 
     // Cached defaults (each looked up once with its get lookup, so it may hold a fallback).
     Shader* get_default_shader();
@@ -127,12 +129,12 @@ public:
     void load_resource_blacklist();
     void load_core_resources();
     // The module's "Resource\" folder or "CommonRes\" (see resource_file.cpp).
-    bool load_resource_file(const EngineString& name, bool shared, bool module_first);
+    bool load_resource_file(const core::EngineString& name, bool shared, bool module_first);
     // Parses a resource file held in memory; false with the reason (a damaged
     // file or a record that breaks its rules) in `error`, which the file
     // loaders turn into the fatal error.
-    bool read_resource_file(const uint8_t* data, size_t size, const EngineString& path, EngineString& error);
-    void add_resource(std::unique_ptr<Resource> resource, const EngineString& path);
+    bool read_resource_file(const uint8_t* data, size_t size, const core::EngineString& path, core::EngineString& error);
+    void add_resource(std::unique_ptr<Resource> resource, const core::EngineString& path);
     void bind_mesh_materials();
     void bind_material_textures();
     void convert_vertex_colors_to_linear();
@@ -182,13 +184,13 @@ public:
         Shader* shader = nullptr;
         int32_t depth = 0;
     };
-    ShaderChoice find_suitable_shader(const EngineString& name);
+    ShaderChoice find_suitable_shader(const core::EngineString& name);
     void create_technique_records();
     void resolve_shader_techniques();
     void invalidate_techniques();
     void resolve_material_shaders();
     void resolve_all_material_shaders();
-    Material* get_dynamic_material(const EngineString& name, const EngineString& shader_name, uint32_t flag_word);
+    Material* get_dynamic_material(const core::EngineString& name, const core::EngineString& shader_name, uint32_t flag_word);
     Material* acquire_render_target_material(uint32_t width, uint32_t height, platform::PixelFormat format,
                                              uint32_t auto_mipmaps);
     void report_skinning_mismatches();
@@ -202,7 +204,7 @@ public:
     void dump_resource_usage();
 
     // The lists, in the order the files filed them.
-    std::vector<EngineString> resource_files;
+    std::vector<core::EngineString> resource_files;
     std::vector<std::unique_ptr<MetaMesh>> meta_meshes;  // made by name (get_meta_mesh)
     int32_t material_counter = 0;
     int32_t shader_counter = 0;
@@ -221,7 +223,7 @@ public:
     std::vector<SkeletonAnim*> skeleton_anims;
     std::vector<PhysicsMaterial*> physics_materials;
     PhysicsMaterial* default_physics_material = nullptr;
-    std::unordered_map<int32_t, std::vector<EngineString>> blacklist;  // by resource type id
+    std::unordered_map<int32_t, std::vector<core::EngineString>> blacklist;  // by resource type id
     std::array<Resource*, kDefaultSlotCount> defaults{};
 
     // On-demand textures. Lock order: request_lock, read_lock, loaded_lock.
@@ -251,10 +253,10 @@ private:
     float m_ondemand_check_time = 0.0f;  // seconds since the last eviction check
 
     // add_resource's steps; false with the message for a record that must stop the program.
-    bool file_resource(std::unique_ptr<Resource> resource, const EngineString& path, EngineString& error);
-    ShaderChoice find_suitable_shader_along(const EngineString& name, std::vector<const Shader*>& path);
+    bool file_resource(std::unique_ptr<Resource> resource, const core::EngineString& path, core::EngineString& error);
+    ShaderChoice find_suitable_shader_along(const core::EngineString& name, std::vector<const Shader*>& path);
     template <class T>
-    T* cached_default(DefaultSlot slot, T* (ResourceManager::*get)(const EngineString&), const char* name);
+    T* cached_default(DefaultSlot slot, T* (ResourceManager::*get)(const core::EngineString&), const char* name);
     void destroy_all();
 };
 
@@ -267,3 +269,5 @@ void convert_mesh_colors_to_linear(Mesh& mesh);
 ResourceManager& resource_manager();
 // Tests put a manager of their own in its place (null: the program's again).
 void replace_resource_manager(ResourceManager* replacement);
+
+}  // namespace zyn::resources

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <functional>
 
-#include "resources/body.h"
+#include "resources/bodies/body.h"
+
+namespace zyn::scene {
 
 namespace {
 
-bool box_overlaps(const Body& body, const Vec4& min, const Vec4& max)
+bool box_overlaps(const resources::Body& body, const core::Vec4& min, const core::Vec4& max)
 {
     return body.min.x <= max.x && body.max.x >= min.x && body.min.y <= max.y && body.max.y >= min.y &&
            body.min.z <= max.z && body.max.z >= min.z;
@@ -18,17 +20,17 @@ bool box_overlaps(const Body& body, const Vec4& min, const Vec4& max)
 // case works in place from the back: both inputs are sorted and unique, a
 // body in both is written once, and the gap that leaves is closed at the end.
 template <class Keep>
-void merge_sorted(const std::vector<Body*>& objects, Keep keep, BodyList& out)
+void merge_sorted(const std::vector<resources::Body*>& objects, Keep keep, BodyList& out)
 {
     int32_t kept = 0;
-    for (Body* body : objects)
+    for (resources::Body* body : objects)
         kept += keep(*body) ? 1 : 0;
     if (kept == 0)
         return;
-    const std::less<Body*> before;
+    const std::less<resources::Body*> before;
     const int32_t total = out.count + kept;
     if (total > kMaxQueryResults) {
-        std::vector<Body*> merged;
+        std::vector<resources::Body*> merged;
         merged.reserve(static_cast<size_t>(total));
         auto next = objects.begin();
         for (int32_t i = 0; i < out.count || next != objects.end();) {
@@ -65,27 +67,27 @@ void merge_sorted(const std::vector<Body*>& objects, Keep keep, BodyList& out)
     const int32_t gap = k - i;
     if (gap > 0)
         std::memmove(&out.items[static_cast<size_t>(i + 1)], &out.items[static_cast<size_t>(k + 1)],
-                     sizeof(Body*) * static_cast<size_t>(total - 1 - k));
+                     sizeof(resources::Body*) * static_cast<size_t>(total - 1 - k));
     out.count = total - gap;
 }
 
 }  // namespace
 
-void GridCell::insert_sorted(Body* body)
+void GridCell::insert_sorted(resources::Body* body)
 {
-    objects.insert(std::upper_bound(objects.begin(), objects.end(), body, std::less<Body*>()), body);
+    objects.insert(std::upper_bound(objects.begin(), objects.end(), body, std::less<resources::Body*>()), body);
 }
 
-void GridCell::remove(Body* body)
+void GridCell::remove(resources::Body* body)
 {
-    const auto at = std::lower_bound(objects.begin(), objects.end(), body, std::less<Body*>());
+    const auto at = std::lower_bound(objects.begin(), objects.end(), body, std::less<resources::Body*>());
     if (at != objects.end() && *at == body)
         objects.erase(at);
 }
 
-void GridCell::collect_overlapping(const Vec3& point, uint32_t mask, BodyList& out) const
+void GridCell::collect_overlapping(const core::Vec3& point, uint32_t mask, BodyList& out) const
 {
-    for (Body* body : objects) {
+    for (resources::Body* body : objects) {
         if (out.count >= kMaxQueryResults)
             return;
         if (is_skipped(body->flags, mask))
@@ -97,11 +99,13 @@ void GridCell::collect_overlapping(const Vec3& point, uint32_t mask, BodyList& o
 
 void GridCell::merge_objects(uint32_t mask, BodyList& out) const
 {
-    merge_sorted(objects, [mask](const Body& body) { return !is_skipped(body.flags, mask); }, out);
+    merge_sorted(objects, [mask](const resources::Body& body) { return !is_skipped(body.flags, mask); }, out);
 }
 
-void GridCell::merge_objects_in_box(const Vec4& min, const Vec4& max, uint32_t mask, BodyList& out) const
+void GridCell::merge_objects_in_box(const core::Vec4& min, const core::Vec4& max, uint32_t mask, BodyList& out) const
 {
     merge_sorted(objects,
-                 [&](const Body& body) { return !is_skipped(body.flags, mask) && box_overlaps(body, min, max); }, out);
+                 [&](const resources::Body& body) { return !is_skipped(body.flags, mask) && box_overlaps(body, min, max); }, out);
 }
+
+}  // namespace zyn::scene

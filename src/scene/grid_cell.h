@@ -11,10 +11,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/vec3.h"
-#include "core/vec4.h"
+#include "core/math/vec3.h"
+#include "core/math/vec4.h"
 
-class Body;
+namespace zyn::resources { class Body; }
+
+namespace zyn::scene {
+
 class Entity;
 struct NavFace;
 
@@ -22,11 +25,11 @@ constexpr int32_t kMaxQueryResults = 8192;
 
 // Bodies a query found, on the caller's stack.
 struct BodyList {
-    std::array<Body*, kMaxQueryResults> items;
+    std::array<resources::Body*, kMaxQueryResults> items;
     int32_t count = 0;
 
-    [[nodiscard]] Body* const* begin() const { return items.data(); }
-    [[nodiscard]] Body* const* end() const { return items.data() + count; }
+    [[nodiscard]] resources::Body* const* begin() const { return items.data(); }
+    [[nodiscard]] resources::Body* const* end() const { return items.data() + count; }
 };
 
 // One entity in one cell; `next` first, as the node pool needs.
@@ -45,21 +48,23 @@ struct EntityCellRef {
 };
 
 struct GridCell {
-    std::vector<Body*> objects;
+    std::vector<resources::Body*> objects;
     std::vector<NavFace*> nav_faces;
     CellLink* entity_links = nullptr;
 
     // Inserts before the first body with a greater address.
-    void insert_sorted(Body* body);
-    void remove(Body* body);
+    void insert_sorted(resources::Body* body);
+    void remove(resources::Body* body);
 
     // Appends the bodies not skipped by `mask` whose x/y box holds the point.
-    void collect_overlapping(const Vec3& point, uint32_t mask, BodyList& out) const;
+    void collect_overlapping(const core::Vec3& point, uint32_t mask, BodyList& out) const;
     // Merges the bodies not skipped by `mask` into a sorted list; the second
     // only those whose box overlaps [min, max].
     void merge_objects(uint32_t mask, BodyList& out) const;
-    void merge_objects_in_box(const Vec4& min, const Vec4& max, uint32_t mask, BodyList& out) const;
+    void merge_objects_in_box(const core::Vec4& min, const core::Vec4& max, uint32_t mask, BodyList& out) const;
 };
 
 // A body is skipped by a query mask when its flags share a bit with it.
 inline bool is_skipped(uint32_t body_flags, uint32_t mask) { return (body_flags & mask) != 0; }
+
+}  // namespace zyn::scene

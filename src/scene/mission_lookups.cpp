@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace zyn::scene {
+
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
@@ -67,3 +69,5 @@ bool directions_match(int32_t a, int32_t b)
         return a == 0 && b == 0;
     }
 }
+
+}  // namespace zyn::scene

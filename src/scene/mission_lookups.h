@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace zyn::scene {
+
 // Into [0, 2π): x mod 2π for x above 2π, 2π − ((−x) mod 2π) below 0.
 [[nodiscard]] float wrap_angle_positive(float x);
 // Into [−π, π] by whole turns.
@@ -16,3 +18,5 @@
 // Whether direction code a answers b: 5 answers everything; codes 1 and 2
 // answer each other, 3 answers 3; any other b only a 0 with a 0.
 [[nodiscard]] bool directions_match(int32_t a, int32_t b);
+
+}  // namespace zyn::scene

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-#include "core/free_list_pool.h"
+#include "core/context/free_list_pool.h"
+
+namespace zyn::scene {
 
 template <class Node>
 class NodePool {
@@ -26,5 +28,7 @@ public:
     [[nodiscard]] int32_t chunk_count() const { return m_pool.chunk_count(); }
 
 private:
-    FreeListPool m_pool{kChunkSize};
+    core::FreeListPool m_pool{kChunkSize};
 };
+
+}  // namespace zyn::scene

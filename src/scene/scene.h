@@ -30,31 +30,36 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/color.h"
-#include "core/vec2.h"
-#include "core/vec3.h"
-#include "core/vec4.h"
-#include "resources/scene_environment.h"
+#include "core/math/color.h"
+#include "core/math/vec2.h"
+#include "core/math/vec3.h"
+#include "core/math/vec4.h"
+#include "resources/renderer/scene_environment.h"
 #include "scene/grid_cell.h"
 #include "scene/node_pool.h"
 
-class AiMesh;
+namespace zyn::platform { class PhysicsBody; }
+namespace zyn::core {
+struct Light;
+struct Position;
+}  // namespace zyn::core
+namespace zyn::resources {
 class Body;
-class Entity;
 class FaceBody;
 class Manifold;
 class Mesh;
-class ParticleSystem;
 class RenderView;
+class Texture;
+}  // namespace zyn::resources
+
+namespace zyn::scene {
+
+class AiMesh;
+class Entity;
+class ParticleSystem;
 class SceneShadowCaster;
 class TerrainGrid;
-class Texture;
-struct Light;
-struct Position;
 
-namespace platform {
-class PhysicsBody;
-}
 
 // The numerator of the entities' projected-size estimate until the owner sets its own.
 inline constexpr float kDefaultLodFactor = 100000.0f;
@@ -74,7 +79,7 @@ public:
     static constexpr int32_t kMaxGridLog2 = 12;
 
     // An empty scene with a grid of 2^log2_x by 2^log2_y cells over [min, max].
-    Scene(const Vec2& min, const Vec2& max, int32_t log2_x, int32_t log2_y, int32_t particle_clock);
+    Scene(const core::Vec2& min, const core::Vec2& max, int32_t log2_x, int32_t log2_y, int32_t particle_clock);
     // One cell over (-1000, -1000)..(1000, 1000), particle clock 0.
     Scene();
     ~Scene();  // clear, then the grid
@@ -108,38 +113,38 @@ public:
     [[nodiscard]] int32_t live_particle_system_count() const { return live_particle_systems; }
 
     // Lights: the scene's list owns them.
-    Light* add_light(std::unique_ptr<Light> light);
-    void remove_light(const Light* light);
+    core::Light* add_light(std::unique_ptr<core::Light> light);
+    void remove_light(const core::Light* light);
 
     // The first directional light without the fill bit, and the first with it; null when none.
-    [[nodiscard]] const Light* find_sun_light() const;
-    [[nodiscard]] const Light* find_fill_light() const;
+    [[nodiscard]] const core::Light* find_sun_light() const;
+    [[nodiscard]] const core::Light* find_fill_light() const;
 
     // Static collision (scene_static_collision.cpp).
     // Takes the manifold: every face becomes a face body in the static
     // bodies and the grid, and the vertex normals are smoothed over the faces.
-    void set_static_collision(std::unique_ptr<Manifold> manifold);
+    void set_static_collision(std::unique_ptr<resources::Manifold> manifold);
     // Takes the body: its faces join the collision manifold, it joins the
     // static bodies and the grid, and it gets a rigid body placed by the
     // (unscaled) frame: dynamic with body flag 0x20000, else keyframed or
     // fixed. Null, with a warning, when there is no physics world or the kit
     // refuses; the body stays in the scene either way.
-    platform::PhysicsBody* add_physics_body(std::unique_ptr<Body> body, const Position& frame, bool keyframed);
+    platform::PhysicsBody* add_physics_body(std::unique_ptr<resources::Body> body, const core::Position& frame, bool keyframed);
 
     // Lights on the CPU (scene_lights.cpp).
     // The summed light at the point: its direction (unit) and colour (each channel at most 0.95).
-    void light_direction_at(const Vec3& point, Vec3& direction, Color& colour) const;
+    void light_direction_at(const core::Vec3& point, core::Vec3& direction, core::Color& colour) const;
     // The light falling on a surface at the point with that normal: the
     // direction (unit) and colour it receives, from point lights only when
     // asked, and with occluded lights left out unless occlusion is off.
-    void light_at(const Vec3& point, const Vec3& normal, Vec3& direction, Color& colour, bool point_lights_only,
+    void light_at(const core::Vec3& point, const core::Vec3& normal, core::Vec3& direction, core::Color& colour, bool point_lights_only,
                   bool without_occlusion) const;
     // The frame whose up axis points against the summed light at the origin; its colour.
-    Color compute_light_frame(Position& frame) const;
+    core::Color compute_light_frame(core::Position& frame) const;
     // Bakes the point lights into the second vertex colours of the mesh placed by the frame.
-    void prelight_mesh(Mesh& mesh, const Position& frame) const;
+    void prelight_mesh(resources::Mesh& mesh, const core::Position& frame) const;
     // The same for every mesh of the list that takes baked light, each at its own frame.
-    void prelight_meshes(const std::vector<Mesh*>& meshes) const;
+    void prelight_meshes(const std::vector<resources::Mesh*>& meshes) const;
     // Lights every manifold vertex not lit yet (light value below -0.1), with occlusion.
     void prelight_collision_vertices();
 
@@ -151,8 +156,8 @@ public:
     // A main view that shows water takes a mirror view and its two targets
     // as its linked view and reflection textures; it gives them back with
     // itself (RenderView::release_resources, run when the pool takes it back).
-    void render_to_view(RenderView& view, bool is_main_view);
-    void render_to_shadow_view(RenderView& view, int32_t pass);
+    void render_to_view(resources::RenderView& view, bool is_main_view);
+    void render_to_shadow_view(resources::RenderView& view, int32_t pass);
     // Asks for the full on-demand textures the entities' meshes miss; the number of requests.
     int32_t request_textures();
     // Draws the sun's shadow map over the static collision's box
@@ -165,43 +170,43 @@ public:
     // Grid maintenance (scene_grid.cpp).
     // A count outside 2^0..2^kMaxGridLog2 is clamped, and an axis whose
     // corners are not numbers gets one cell, each with a warning.
-    void init_grid(const Vec2& min, const Vec2& max, int32_t log2_x, int32_t log2_y);
+    void init_grid(const core::Vec2& min, const core::Vec2& max, int32_t log2_x, int32_t log2_y);
     // Deletes the static bodies and empties every cell; the pools keep their chunks.
     void clear_grid();
     void destroy_grid();
     void link_entity(Entity& entity);
     void unlink_entity(Entity& entity);
     // Composites by their leaves; manifolds are not binned.
-    void bin_body(Body& body);
+    void bin_body(resources::Body& body);
     // The same walk for a body that moved: only the cells it left or entered change.
-    void rebin_body(Body& body);
+    void rebin_body(resources::Body& body);
     void register_nav_faces();
-    [[nodiscard]] GridCellIndex cell_of_point(const Vec3& point) const;
+    [[nodiscard]] GridCellIndex cell_of_point(const core::Vec3& point) const;
     [[nodiscard]] GridCell& cell(const GridCellIndex& at) { return m_cells[cell_slot(at)]; }
     [[nodiscard]] const GridCell& cell(const GridCellIndex& at) const { return m_cells[cell_slot(at)]; }
 
     // Queries (scene_queries.cpp). Masks skip the bodies sharing a flag bit.
     // The cells the x/y segment crosses, in order; at most kMaxQueryResults.
-    int32_t cells_along_segment(const Vec3& start, const Vec3& end, GridCellIndex* out) const;
-    void collect_objects_in_rect(const Vec4& min, const Vec4& max, uint32_t mask, BodyList& out) const;
-    void collect_objects_along_segment(const Vec3& start, const Vec3& end, uint32_t mask, BodyList& out) const;
+    int32_t cells_along_segment(const core::Vec3& start, const core::Vec3& end, GridCellIndex* out) const;
+    void collect_objects_in_rect(const core::Vec4& min, const core::Vec4& max, uint32_t mask, BodyList& out) const;
+    void collect_objects_along_segment(const core::Vec3& start, const core::Vec3& end, uint32_t mask, BodyList& out) const;
     // The entities whose grid boxes overlap [min, max], sorted by address.
-    void gather_objects_between(const Vec4& min, const Vec4& max, std::vector<Entity*>& out) const;
+    void gather_objects_between(const core::Vec4& min, const core::Vec4& max, std::vector<Entity*>& out) const;
     // Copies at most kMaxQueryResults entities; returns how many there are.
     int32_t list_entities(Entity** out, int32_t& count) const;
     // True when nothing blocks the segment (clipped to max_length); else
     // false, with the blocking body in `hit` (null when the ground blocked).
-    bool cast_ray(const Vec3& start, const Vec3& end, Body*& hit, float max_length) const;
+    bool cast_ray(const core::Vec3& start, const core::Vec3& end, resources::Body*& hit, float max_length) const;
     // The highest ground face below point z + 1 and its height; else the
     // lowest face above that; else height 100000 and no face.
-    void find_ground_below(const Vec3& point, float& height, FaceBody*& face) const;
-    [[nodiscard]] float ground_height_below(const Vec3& point) const;
+    void find_ground_below(const core::Vec3& point, float& height, resources::FaceBody*& face) const;
+    [[nodiscard]] float ground_height_below(const core::Vec3& point) const;
     // The first face facing up (normal z at least 0.35), else the most upward one.
-    [[nodiscard]] FaceBody* find_upward_face() const;
+    [[nodiscard]] resources::FaceBody* find_upward_face() const;
 
     // Navigation faces (scene_nav_faces.cpp); null without an AI mesh.
-    [[nodiscard]] NavFace* find_nav_face(const Vec3& point) const;
-    [[nodiscard]] NavFace* search_nav_faces(const Vec3& point, NavFace* start) const;
+    [[nodiscard]] NavFace* find_nav_face(const core::Vec3& point) const;
+    [[nodiscard]] NavFace* search_nav_faces(const core::Vec3& point, NavFace* start) const;
 
     [[nodiscard]] int32_t cells_x() const { return m_cells_x; }
     [[nodiscard]] int32_t cells_y() const { return m_cells_y; }
@@ -210,37 +215,37 @@ public:
         return at.x >= 0 && at.x < m_cells_x && at.y >= 0 && at.y < m_cells_y;
     }
 
-    std::vector<std::unique_ptr<Body>> static_bodies;
+    std::vector<std::unique_ptr<resources::Body>> static_bodies;
     std::unique_ptr<TerrainGrid> terrain_grid;
     std::unordered_map<int32_t, Entity*> entity_map;
     std::vector<std::unique_ptr<Entity>> entities;          // took part in at least one update
     std::vector<std::unique_ptr<Entity>> pending_entities;  // added since the last update
     int32_t next_entity_id = 1;  // never reused within the scene's life
-    std::unique_ptr<Manifold> collision_manifold;
+    std::unique_ptr<resources::Manifold> collision_manifold;
     AiMesh* ai_mesh = nullptr;  // the mission's
     int32_t particle_clock = 0;  // the clock of the particles' turbulence
     std::vector<Entity*> flora_entities;  // also in entities
-    Color ambient_color;
-    Color secondary_color;
+    core::Color ambient_color;
+    core::Color secondary_color;
     Entity* sky_entity = nullptr;        // the only entity reflections of mode 1 show
     Entity* flora_substitute = nullptr;  // stands in for the flora in views that do not fade it
     int32_t fake_shadows_last_frame = 0;
     float fake_shadow_distance_sq = 1000.0f;  // [64, 40000]
-    std::vector<std::unique_ptr<Light>> lights;
+    std::vector<std::unique_ptr<core::Light>> lights;
     std::vector<std::unique_ptr<ParticleSystem>> particle_systems;
     int32_t live_particle_systems = 0;  // the first ones run; the rest are kept for reuse
-    SceneEnvironment environment;  // fog, water, the sun's shadow map; the scene's views point at it
+    resources::SceneEnvironment environment;  // fog, water, the sun's shadow map; the scene's views point at it
     float lod_factor = kDefaultLodFactor;
     float character_detail = 1.0f;  // the agents' detail factor, set from the mission's camera
-    Vec4 camera_view_dir;   // the mission camera's negated up axis
-    Vec4 camera_position;   // the mission camera's origin, handed to every update
+    core::Vec4 camera_view_dir;   // the mission camera's negated up axis
+    core::Vec4 camera_position;   // the mission camera's origin, handed to every update
 
 private:
     // The fake-shadow distance follows how many shadows the last main view drew.
     void adapt_fake_shadow_distance();
-    void fade_flora(const RenderView& view);
-    void render_particle_systems(RenderView& view);
-    void render_reflection(RenderView& view, float water_height);
+    void fade_flora(const resources::RenderView& view);
+    void render_particle_systems(resources::RenderView& view);
+    void render_reflection(resources::RenderView& view, float water_height);
     // Pulls the entity out of every list and link; the caller deletes it.
     std::unique_ptr<Entity> detach_entity(Entity& entity);
 
@@ -249,21 +254,23 @@ private:
         return static_cast<size_t>(at.x) * static_cast<size_t>(m_cells_y) + static_cast<size_t>(at.y);
     }
     // Inserts into or removes from every cell of a range.
-    void add_to_cells(Body& body, const GridCellIndex& low, const GridCellIndex& high);
-    void rebin_leaf(Body& body);
-    [[nodiscard]] NavFace* find_nav_face_near_cell(const Vec3& point) const;
-    NavFace* search_nav_neighbours(const Vec3& point, const NavFace& from, int32_t depth, float& best) const;
+    void add_to_cells(resources::Body& body, const GridCellIndex& low, const GridCellIndex& high);
+    void rebin_leaf(resources::Body& body);
+    [[nodiscard]] NavFace* find_nav_face_near_cell(const core::Vec3& point) const;
+    NavFace* search_nav_neighbours(const core::Vec3& point, const NavFace& from, int32_t depth, float& best) const;
 
     int32_t m_log2_x = 0;
     int32_t m_log2_y = 0;
     int32_t m_cells_x = 0;
     int32_t m_cells_y = 0;
-    Vec2 m_min;
-    Vec2 m_max;
-    Vec2 m_cell_size;
+    core::Vec2 m_min;
+    core::Vec2 m_max;
+    core::Vec2 m_cell_size;
     std::vector<GridCell> m_cells;  // column x holds cells_y cells
     NodePool<CellLink> m_link_pool;
     NodePool<EntityCellRef> m_ref_pool;
     // The scene as the sun's shadow mapper sees it, made by the first preparation.
     std::unique_ptr<SceneShadowCaster> m_shadow_caster;
 };
+
+}  // namespace zyn::scene

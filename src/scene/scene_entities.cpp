@@ -6,16 +6,18 @@
 #include <utility>
 
 #include "config/campaign_settings.h"
-#include "core/light.h"
-#include "core/log.h"
-#include "resources/body.h"
-#include "resources/manifold.h"
+#include "core/log/log.h"
+#include "core/math/light.h"
+#include "resources/bodies/body.h"
+#include "resources/bodies/manifold.h"
 #include "resources/resource_manager.h"
-#include "scene/entity.h"
-#include "scene/particle_system.h"
-#include "scene/physics_bridge.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/particle_system.h"
+#include "scene/physics/physics_bridge.h"
 #include "scene/scene.h"
-#include "scene/terrain_grid.h"
+#include "scene/terrain/terrain_grid.h"
+
+namespace zyn::scene {
 
 namespace {
 
@@ -88,14 +90,14 @@ Entity* Scene::add_flora_entity()
 {
     Entity* entity = add_entity();
     flora_entities.push_back(entity);
-    entity->set_forced_lod(settings::flora.iFloraLod);
+    entity->set_forced_lod(config::settings::flora.iFloraLod);
     return entity;
 }
 
 void Scene::refresh_flora_lod()
 {
     for (Entity* entity : flora_entities)
-        entity->set_forced_lod(settings::flora.iFloraLod);
+        entity->set_forced_lod(config::settings::flora.iFloraLod);
 }
 
 Entity* Scene::find_entity(int32_t id) const
@@ -108,7 +110,7 @@ void Scene::remove_entity(int32_t id)
 {
     Entity* entity = find_entity(id);
     if (!entity)
-        fatal_error("unable to remove entity %d \n", id);
+        core::fatal_error("unable to remove entity %d \n", id);
     std::unique_ptr<Entity> removed = detach_entity(*entity);
     removed.reset();
 }
@@ -181,30 +183,30 @@ int32_t Scene::compact_particle_systems()
     return live_particle_systems;
 }
 
-Light* Scene::add_light(std::unique_ptr<Light> light)
+core::Light* Scene::add_light(std::unique_ptr<core::Light> light)
 {
     lights.push_back(std::move(light));
     return lights.back().get();
 }
 
-void Scene::remove_light(const Light* light)
+void Scene::remove_light(const core::Light* light)
 {
-    std::erase_if(lights, [light](const std::unique_ptr<Light>& held) { return held.get() == light; });
+    std::erase_if(lights, [light](const std::unique_ptr<core::Light>& held) { return held.get() == light; });
 }
 
-const Light* Scene::find_sun_light() const
+const core::Light* Scene::find_sun_light() const
 {
-    for (const std::unique_ptr<Light>& light : lights) {
-        if (light->kind == kLightDirectional && !(light->flags & kLightFill))
+    for (const std::unique_ptr<core::Light>& light : lights) {
+        if (light->kind == core::kLightDirectional && !(light->flags & core::kLightFill))
             return light.get();
     }
     return nullptr;
 }
 
-const Light* Scene::find_fill_light() const
+const core::Light* Scene::find_fill_light() const
 {
-    for (const std::unique_ptr<Light>& light : lights) {
-        if (light->kind == kLightDirectional && (light->flags & kLightFill))
+    for (const std::unique_ptr<core::Light>& light : lights) {
+        if (light->kind == core::kLightDirectional && (light->flags & core::kLightFill))
             return light.get();
     }
     return nullptr;
@@ -221,7 +223,7 @@ void Scene::set_fog(float start, float end, uint32_t color)
 
 int32_t Scene::request_textures()
 {
-    if (!resource_manager().ondemand_enabled)
+    if (!resources::resource_manager().ondemand_enabled)
         return 0;
     int32_t requests = 0;
     for (auto* list : {&entities, &pending_entities}) {
@@ -230,3 +232,5 @@ int32_t Scene::request_textures()
     }
     return requests;
 }
+
+}  // namespace zyn::scene

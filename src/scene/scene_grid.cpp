@@ -1,16 +1,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/light.h"
-#include "core/log.h"
-#include "resources/body.h"
-#include "resources/manifold.h"
-#include "scene/ai_mesh.h"
-#include "scene/entity.h"
-#include "scene/particle_system.h"
+#include "core/log/log.h"
+#include "core/math/light.h"
+#include "resources/bodies/body.h"
+#include "resources/bodies/manifold.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/particle_system.h"
+#include "scene/lighting/scene_shadow_caster.h"
+#include "scene/navigation/ai_mesh.h"
 #include "scene/scene.h"
-#include "scene/scene_shadow_caster.h"
-#include "scene/terrain_grid.h"
+#include "scene/terrain/terrain_grid.h"
+
+namespace zyn::scene {
 
 namespace {
 
@@ -45,7 +47,7 @@ int32_t cell_on_axis(float p, float min, float size, int32_t cells)
     return std::min(static_cast<int32_t>(t) + 1, cells - 1);
 }
 
-bool same_range(const Body& body, const GridCellIndex& low, const GridCellIndex& high)
+bool same_range(const resources::Body& body, const GridCellIndex& low, const GridCellIndex& high)
 {
     return body.cell_min_x == low.x && body.cell_min_y == low.y && body.cell_max_x == high.x &&
            body.cell_max_y == high.y;
@@ -58,12 +60,12 @@ bool in_range(int32_t x, int32_t y, const GridCellIndex& low, const GridCellInde
 
 }  // namespace
 
-Scene::Scene(const Vec2& min, const Vec2& max, int32_t log2_x, int32_t log2_y, int32_t clock) : particle_clock(clock)
+Scene::Scene(const core::Vec2& min, const core::Vec2& max, int32_t log2_x, int32_t log2_y, int32_t clock) : particle_clock(clock)
 {
     init_grid(min, max, log2_x, log2_y);
 }
 
-Scene::Scene() : Scene(Vec2(-1000.0f, -1000.0f), Vec2(1000.0f, 1000.0f), 0, 0, 0) {}
+Scene::Scene() : Scene(core::Vec2(-1000.0f, -1000.0f), core::Vec2(1000.0f, 1000.0f), 0, 0, 0) {}
 
 Scene::~Scene()
 {
@@ -71,7 +73,7 @@ Scene::~Scene()
     destroy_grid();
 }
 
-void Scene::init_grid(const Vec2& min, const Vec2& max, int32_t log2_x, int32_t log2_y)
+void Scene::init_grid(const core::Vec2& min, const core::Vec2& max, int32_t log2_x, int32_t log2_y)
 {
     // The counts and corners come from a site's record (module text, or a
     // server's): checked in every build, since a count past the bound would
@@ -79,7 +81,7 @@ void Scene::init_grid(const Vec2& min, const Vec2& max, int32_t log2_x, int32_t 
     const int32_t kept_x = std::clamp(log2_x, 0, kMaxGridLog2);
     const int32_t kept_y = std::clamp(log2_y, 0, kMaxGridLog2);
     if (kept_x != log2_x || kept_y != log2_y)
-        log_warning("Scene grid of 2^%d x 2^%d cells is outside 2^0..2^%d a side; 2^%d x 2^%d are used",
+        core::log_warning("Scene grid of 2^%d x 2^%d cells is outside 2^0..2^%d a side; 2^%d x 2^%d are used",
                     static_cast<int>(log2_x), static_cast<int>(log2_y), static_cast<int>(kMaxGridLog2),
                     static_cast<int>(kept_x), static_cast<int>(kept_y));
     m_log2_x = kept_x;
@@ -91,7 +93,7 @@ void Scene::init_grid(const Vec2& min, const Vec2& max, int32_t log2_x, int32_t 
     const bool finite_x = std::isfinite(min.x) && std::isfinite(max.x);
     const bool finite_y = std::isfinite(min.y) && std::isfinite(max.y);
     if (!finite_x || !finite_y)
-        log_warning("Scene grid corners (%g, %g)..(%g, %g) are not all numbers; one cell is used on their axis",
+        core::log_warning("Scene grid corners (%g, %g)..(%g, %g) are not all numbers; one cell is used on their axis",
                     static_cast<double>(min.x), static_cast<double>(min.y), static_cast<double>(max.x),
                     static_cast<double>(max.y));
     if (!finite_x) {
@@ -136,7 +138,7 @@ void Scene::destroy_grid()
     m_ref_pool.release();
 }
 
-GridCellIndex Scene::cell_of_point(const Vec3& point) const
+GridCellIndex Scene::cell_of_point(const core::Vec3& point) const
 {
     return {cell_on_axis(point.x, m_min.x, m_cell_size.x, m_cells_x),
             cell_on_axis(point.y, m_min.y, m_cell_size.y, m_cells_y)};
@@ -180,7 +182,7 @@ void Scene::unlink_entity(Entity& entity)
     entity.cell_refs = nullptr;
 }
 
-void Scene::add_to_cells(Body& body, const GridCellIndex& low, const GridCellIndex& high)
+void Scene::add_to_cells(resources::Body& body, const GridCellIndex& low, const GridCellIndex& high)
 {
     for (int32_t x = low.x; x <= high.x; ++x) {
         for (int32_t y = low.y; y <= high.y; ++y)
@@ -188,14 +190,14 @@ void Scene::add_to_cells(Body& body, const GridCellIndex& low, const GridCellInd
     }
 }
 
-void Scene::bin_body(Body& body)
+void Scene::bin_body(resources::Body& body)
 {
-    if (body.type() == BodyType::composite) {
-        for (const std::unique_ptr<Body>& part : static_cast<CompositeBody&>(body).parts)
+    if (body.type() == resources::BodyType::composite) {
+        for (const std::unique_ptr<resources::Body>& part : static_cast<resources::CompositeBody&>(body).parts)
             bin_body(*part);
         return;
     }
-    if (body.type() == BodyType::manifold)
+    if (body.type() == resources::BodyType::manifold)
         return;
     const GridCellIndex low = cell_of_point(body.min.to_vec3());
     const GridCellIndex high = cell_of_point(body.max.to_vec3());
@@ -206,18 +208,18 @@ void Scene::bin_body(Body& body)
     body.cell_max_y = high.y;
 }
 
-void Scene::rebin_body(Body& body)
+void Scene::rebin_body(resources::Body& body)
 {
-    if (body.type() == BodyType::composite) {
-        for (const std::unique_ptr<Body>& part : static_cast<CompositeBody&>(body).parts)
+    if (body.type() == resources::BodyType::composite) {
+        for (const std::unique_ptr<resources::Body>& part : static_cast<resources::CompositeBody&>(body).parts)
             rebin_body(*part);
         return;
     }
-    if (body.type() != BodyType::manifold)
+    if (body.type() != resources::BodyType::manifold)
         rebin_leaf(body);
 }
 
-void Scene::rebin_leaf(Body& body)
+void Scene::rebin_leaf(resources::Body& body)
 {
     const GridCellIndex low = cell_of_point(body.min.to_vec3());
     const GridCellIndex high = cell_of_point(body.max.to_vec3());
@@ -251,10 +253,10 @@ void Scene::register_nav_faces()
     for (const auto& face : ai_mesh->faces) {
         if (face->count == 0)
             continue;
-        Vec3 low = face->corners[0]->position;
-        Vec3 high = low;
+        core::Vec3 low = face->corners[0]->position;
+        core::Vec3 high = low;
         for (int32_t i = 1; i < face->count; ++i) {
-            const Vec3& p = face->corners[static_cast<size_t>(i)]->position;
+            const core::Vec3& p = face->corners[static_cast<size_t>(i)]->position;
             low = {std::min(low.x, p.x), std::min(low.y, p.y), 0.0f};
             high = {std::max(high.x, p.x), std::max(high.y, p.y), 0.0f};
         }
@@ -266,3 +268,5 @@ void Scene::register_nav_faces()
         }
     }
 }
+
+}  // namespace zyn::scene

@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "resources/body.h"
-#include "resources/body_contacts.h"
-#include "scene/entity.h"
+#include "resources/bodies/body.h"
+#include "resources/bodies/body_contacts.h"
+#include "scene/entities/entity.h"
 #include "scene/scene.h"
-#include "scene/terrain_grid.h"
+#include "scene/terrain/terrain_grid.h"
+
+namespace zyn::scene {
 
 namespace {
 
@@ -54,7 +56,7 @@ WalkAxis start_axis(float start, float u, float min, float max, float size, int3
     return axis;
 }
 
-bool boxes_overlap(const Vec4& a_min, const Vec4& a_max, const Vec4& b_min, const Vec4& b_max)
+bool boxes_overlap(const core::Vec4& a_min, const core::Vec4& a_max, const core::Vec4& b_min, const core::Vec4& b_max)
 {
     return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y &&
            a_min.z <= b_max.z && a_max.z >= b_min.z;
@@ -64,7 +66,7 @@ bool boxes_overlap(const Vec4& a_min, const Vec4& a_max, const Vec4& b_min, cons
 
 // A 2-D grid walk: from the start cell, step into whichever neighbouring
 // cell the segment reaches first (y on ties) until the segment ends.
-int32_t Scene::cells_along_segment(const Vec3& start, const Vec3& end, GridCellIndex* out) const
+int32_t Scene::cells_along_segment(const core::Vec3& start, const core::Vec3& end, GridCellIndex* out) const
 {
     float dx = end.x - start.x;
     float dy = end.y - start.y;
@@ -94,7 +96,7 @@ int32_t Scene::cells_along_segment(const Vec3& start, const Vec3& end, GridCellI
     return count;
 }
 
-void Scene::collect_objects_in_rect(const Vec4& min, const Vec4& max, uint32_t mask, BodyList& out) const
+void Scene::collect_objects_in_rect(const core::Vec4& min, const core::Vec4& max, uint32_t mask, BodyList& out) const
 {
     out.count = 0;
     const GridCellIndex low = cell_of_point(min.to_vec3());
@@ -105,7 +107,7 @@ void Scene::collect_objects_in_rect(const Vec4& min, const Vec4& max, uint32_t m
     }
 }
 
-void Scene::collect_objects_along_segment(const Vec3& start, const Vec3& end, uint32_t mask, BodyList& out) const
+void Scene::collect_objects_along_segment(const core::Vec3& start, const core::Vec3& end, uint32_t mask, BodyList& out) const
 {
     out.count = 0;
     GridCellIndex cells[kMaxQueryResults];
@@ -114,7 +116,7 @@ void Scene::collect_objects_along_segment(const Vec3& start, const Vec3& end, ui
         cell(cells[i]).merge_objects(mask, out);
 }
 
-void Scene::gather_objects_between(const Vec4& min, const Vec4& max, std::vector<Entity*>& out) const
+void Scene::gather_objects_between(const core::Vec4& min, const core::Vec4& max, std::vector<Entity*>& out) const
 {
     out.clear();
     const GridCellIndex low = cell_of_point(min.to_vec3());
@@ -141,19 +143,19 @@ int32_t Scene::list_entities(Entity** out, int32_t& count) const
 
 // The first body, in address order, that a thin capsule along the segment
 // touches blocks it; the candidates come from the cells the segment crosses.
-bool Scene::cast_ray(const Vec3& start, const Vec3& end, Body*& hit, float max_length) const
+bool Scene::cast_ray(const core::Vec3& start, const core::Vec3& end, resources::Body*& hit, float max_length) const
 {
     hit = nullptr;
     if (terrain_grid != nullptr && !terrain_grid->segment_clear(start, end))
         return false;
-    Vec3 direction = end - start;
+    core::Vec3 direction = end - start;
     const float length = direction.normalize();
-    const Vec3 clipped_end = length > max_length ? start + direction * max_length : end;
-    const CapsuleBody ray(kRayRadius, to_point4(start), to_point4(clipped_end));
+    const core::Vec3 clipped_end = length > max_length ? start + direction * max_length : end;
+    const resources::CapsuleBody ray(kRayRadius, resources::to_point4(start), resources::to_point4(clipped_end));
     BodyList candidates;
     collect_objects_along_segment(start, clipped_end, kRayMask, candidates);
-    for (Body* candidate : candidates) {
-        if (collide_bodies(ray, *candidate, 0, nullptr, false) > 0) {
+    for (resources::Body* candidate : candidates) {
+        if (resources::collide_bodies(ray, *candidate, 0, nullptr, false) > 0) {
             hit = candidate;
             return false;
         }
@@ -161,20 +163,20 @@ bool Scene::cast_ray(const Vec3& start, const Vec3& end, Body*& hit, float max_l
     return true;
 }
 
-void Scene::find_ground_below(const Vec3& point, float& height, FaceBody*& face) const
+void Scene::find_ground_below(const core::Vec3& point, float& height, resources::FaceBody*& face) const
 {
     height = kNoGround;
     face = nullptr;
     float above_height = kNoGroundAbove;
-    FaceBody* above_face = nullptr;
+    resources::FaceBody* above_face = nullptr;
     BodyList candidates;
     cell(cell_of_point(point)).collect_overlapping(point, kGroundMask, candidates);
-    for (Body* body : candidates) {
-        if (body->owner < 0 || body->type() != BodyType::face)
+    for (resources::Body* body : candidates) {
+        if (body->owner < 0 || body->type() != resources::BodyType::face)
             continue;
         if ((body->flags & 0x4) != 0 && (body->flags & 0x10000) == 0)
             continue;
-        auto* ground = static_cast<FaceBody*>(body);
+        auto* ground = static_cast<resources::FaceBody*>(body);
         if (!ground->contains_xy(point.x, point.y))
             continue;
         const float h = ground->plane_height_at(point.x, point.y);
@@ -194,10 +196,10 @@ void Scene::find_ground_below(const Vec3& point, float& height, FaceBody*& face)
     }
 }
 
-float Scene::ground_height_below(const Vec3& point) const
+float Scene::ground_height_below(const core::Vec3& point) const
 {
     float height = 0.0f;
-    FaceBody* face = nullptr;
+    resources::FaceBody* face = nullptr;
     find_ground_below(point, height, face);
     return height;
 }
@@ -206,25 +208,25 @@ namespace {
 
 // The face bodies of a body, composites opened.
 template <class Visit>
-bool visit_faces(Body& body, Visit& visit)
+bool visit_faces(resources::Body& body, Visit& visit)
 {
-    if (body.type() == BodyType::composite) {
-        for (const std::unique_ptr<Body>& part : static_cast<CompositeBody&>(body).parts) {
+    if (body.type() == resources::BodyType::composite) {
+        for (const std::unique_ptr<resources::Body>& part : static_cast<resources::CompositeBody&>(body).parts) {
             if (visit_faces(*part, visit))
                 return true;
         }
         return false;
     }
-    return body.type() == BodyType::face && visit(static_cast<FaceBody&>(body));
+    return body.type() == resources::BodyType::face && visit(static_cast<resources::FaceBody&>(body));
 }
 
 }  // namespace
 
-FaceBody* Scene::find_upward_face() const
+resources::FaceBody* Scene::find_upward_face() const
 {
-    FaceBody* best = nullptr;
-    FaceBody* found = nullptr;
-    auto visit = [&](FaceBody& face) {
+    resources::FaceBody* best = nullptr;
+    resources::FaceBody* found = nullptr;
+    auto visit = [&](resources::FaceBody& face) {
         if (face.normal.z >= kUpwardFaceZ) {
             found = &face;
             return true;
@@ -235,7 +237,7 @@ FaceBody* Scene::find_upward_face() const
     };
     for (int32_t x = 0; x < m_cells_x; ++x) {
         for (int32_t y = 0; y < m_cells_y; ++y) {
-            for (Body* body : cell({x, y}).objects) {
+            for (resources::Body* body : cell({x, y}).objects) {
                 if (visit_faces(*body, visit))
                     return found;
             }
@@ -243,3 +245,5 @@ FaceBody* Scene::find_upward_face() const
     }
     return best;
 }
+
+}  // namespace zyn::scene

@@ -4,15 +4,17 @@
 
 #include <utility>
 
-#include "core/task_pool.h"
-#include "resources/body.h"
-#include "scene/entity.h"
-#include "scene/particle_system.h"
+#include "core/tasks/task_pool.h"
+#include "resources/bodies/body.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/particle_system.h"
 #include "scene/scene.h"
+
+namespace zyn::scene {
 
 void Scene::update(float dt)
 {
-    TaskPool& pool = task_pool();
+    core::TaskPool& pool = core::task_pool();
     pool.begin();
 
     // Admission: an entity made during the last frame joins the update. One
@@ -33,7 +35,7 @@ void Scene::update(float dt)
     }
     pending_entities.clear();
 
-    const Vec3 camera = camera_position.to_vec3();
+    const core::Vec3 camera = camera_position.to_vec3();
     // Entities made by the updates below wait in the pending list, so these
     // walks see only the admitted ones; index loops keep them safe anyway.
     for (size_t i = 0; i < entities.size(); ++i)
@@ -48,7 +50,7 @@ void Scene::update(float dt)
         }
     }
 
-    Position identity;
+    core::Position identity;
     identity.set_identity();
     for (const std::unique_ptr<ParticleSystem>& system : particle_systems)
         system->update(dt, identity, camera);
@@ -56,3 +58,5 @@ void Scene::update(float dt)
     pool.wait_all();
     compact_particle_systems();
 }
+
+}  // namespace zyn::scene

@@ -1,5 +1,7 @@
 #include "sound/engine_sounds.h"
 
+namespace zyn::sound {
+
 const char* const kEngineSoundNames[kEngineSoundCount] = {
     "snd_click", "snd_gong", "snd_quest_taken",
     "snd_quest_completed", "snd_quest_succeeded", "snd_quest_concluded",
@@ -55,3 +57,5 @@ float default_engine_sound_relay_distance(int32_t index)
         return 100000.0f;
     return 30.0f;
 }
+
+}  // namespace zyn::sound

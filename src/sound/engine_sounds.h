@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace zyn::sound {
+
 constexpr int32_t kEngineSoundCount = 130;
 
 // Indices used by the sound system itself (relay distances).
@@ -20,3 +22,5 @@ extern const char* const kEngineSoundNames[kEngineSoundCount];
 
 // Relay distance of every engine sound before sounds.txt is read, in metres.
 float default_engine_sound_relay_distance(int32_t index);
+
+}  // namespace zyn::sound

@@ -1,10 +1,12 @@
 #include "sound/music_player.h"
 
 #include "config/application_settings.h"
-#include "core/current_module.h"
-#include "core/game_clock.h"
+#include "core/files/current_module.h"
+#include "core/tasks/game_clock.h"
 #include "sound/sound_switches.h"
 #include "sound/sound_system.h"
+
+namespace zyn::sound {
 
 using platform::AudioResult;
 
@@ -31,11 +33,11 @@ MusicPlayer::MusicPlayer()
 MusicPlayer::MusicPlayer(SoundSystem& sounds, std::function<bool()> music_enabled)
     : m_sounds(sounds), m_music_enabled(std::move(music_enabled))
 {
-    selection_timer.init(kApplicationClock);
-    fade_timer.init(kApplicationClock);
-    cue_timer.init(kApplicationClock);
-    for (Timer& timer : m_open_timer)
-        timer.init(kApplicationClock);
+    selection_timer.init(core::kApplicationClock);
+    fade_timer.init(core::kApplicationClock);
+    cue_timer.init(core::kApplicationClock);
+    for (core::Timer& timer : m_open_timer)
+        timer.init(core::kApplicationClock);
     m_sounds.set_music_player(this);
 }
 
@@ -51,9 +53,9 @@ bool MusicPlayer::is_music_on() const
     return m_music_enabled && m_music_enabled();
 }
 
-void MusicPlayer::read_music(TextFileReader& reader)
+void MusicPlayer::read_music(core::TextFileReader& reader)
 {
-    tracks = read_music_tracks(reader, module_selection().module_path);
+    tracks = read_music_tracks(reader, core::module_selection().module_path);
     last_played.assign(tracks.size(), 0.0f);
     // A slot whose track no longer exists (a shorter table) is stopped, so no
     // track index outside the table stays in use.
@@ -78,7 +80,7 @@ void MusicPlayer::update()
         selection_timer.reset();
     }
     if (is_music_on()) {
-        const float music_volume = settings::sound.fMusicVolume;
+        const float music_volume = config::settings::sound.fMusicVolume;
         float volume = music_volume;
         if (slot_fading[kMusicSlot]) {
             const float t = fade_timer.get_elapsed_seconds();
@@ -133,7 +135,7 @@ void MusicPlayer::load_track(int32_t track, int32_t slot)
     slot_loaded[slot] = true;
     slot_channel[slot] = platform::ChannelHandle{};
     slot_fading[slot] = false;
-    last_played[track] = get_app_clock_seconds();
+    last_played[track] = core::get_app_clock_seconds();
     m_open_timer[slot].reset();
 }
 
@@ -148,3 +150,5 @@ void MusicPlayer::release_slot(int32_t slot)
     slot_loaded[slot] = false;
     slot_channel[slot] = platform::ChannelHandle{};
 }
+
+}  // namespace zyn::sound

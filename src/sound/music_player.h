@@ -15,12 +15,15 @@
 #include <functional>
 #include <vector>
 
-#include "core/timer.h"
+#include "core/tasks/timer.h"
 #include "platform/audio/audio_system.h"
 #include "sound/music_track.h"
 
+namespace zyn::core { class TextFileReader; }
+
+namespace zyn::sound {
+
 class SoundSystem;
-class TextFileReader;
 
 // Situation of the main menu and the credits.
 constexpr uint32_t kMenuMusicSituation = 0x400000;
@@ -46,7 +49,7 @@ public:
 
     // Replaces the track table from an open music.txt of the running module;
     // the slots and masks stay.
-    void read_music(TextFileReader& reader);
+    void read_music(core::TextFileReader& reader);
     void update();
     void load_track(int32_t track, int32_t slot);
     void release_slot(int32_t slot);
@@ -58,12 +61,12 @@ public:
     uint32_t culture = 0;           // 0: any culture
     std::vector<float> last_played; // application-clock seconds of each track's last load
     bool slot_loaded[2] = {};       // from loading the stream until the slot is released
-    Timer selection_timer;          // application clock
+    core::Timer selection_timer;          // application clock
     platform::SoundHandle slot_stream[2];
     int32_t slot_track[2] = {-1, -1};
     platform::ChannelHandle slot_channel[2];  // none until the stream has opened and started
-    Timer fade_timer;               // started when slot 0 begins to fade out
-    Timer cue_timer;                // started when a cue begins to play
+    core::Timer fade_timer;               // started when slot 0 begins to fade out
+    core::Timer cue_timer;                // started when a cue begins to play
     bool slot_fading[2] = {};       // only slot 0 fades
     bool start_next_at_once = false;// the last track was faded out by the selection
 
@@ -79,7 +82,9 @@ private:
 
     SoundSystem& m_sounds;
     std::function<bool()> m_music_enabled;
-    Timer m_open_timer[2];  // since each slot's stream was loaded
+    core::Timer m_open_timer[2];  // since each slot's stream was loaded
 };
 
 MusicPlayer& music_player();
+
+}  // namespace zyn::sound

@@ -1,5 +1,7 @@
 #include "sound/music_requests.h"
 
+namespace zyn::sound {
+
 MusicRequests& music_requests()
 {
     static MusicRequests requests;
@@ -7,3 +9,5 @@ MusicRequests& music_requests()
 }
 
 void reset_music_requests() { music_requests() = MusicRequests{}; }
+
+}  // namespace zyn::sound

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zyn::sound {
+
 struct MusicRequests {
     int32_t requested_music_track = -1;  // -1: none
     int32_t requested_music_fade = 0;    // fade mode of that request, 0..2
@@ -13,3 +15,5 @@ struct MusicRequests {
 MusicRequests& music_requests();
 // Drops every request.
 void reset_music_requests();
+
+}  // namespace zyn::sound

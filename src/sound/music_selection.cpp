@@ -3,12 +3,14 @@
 // preference for tracks not heard for long, and run the cue slot.
 
 #include "config/application_settings.h"
-#include "core/crt_random.h"
-#include "core/game_clock.h"
-#include "core/log.h"
+#include "core/log/log.h"
+#include "core/random/crt_random.h"
+#include "core/tasks/game_clock.h"
 #include "sound/music_player.h"
 #include "sound/music_requests.h"
 #include "sound/sound_system.h"
+
+namespace zyn::sound {
 
 using platform::AudioResult;
 
@@ -23,7 +25,7 @@ constexpr int32_t kRequestModeAtOnce = 2;      // the track is cut
 
 float random_fraction()
 {
-    return static_cast<float>(crt_rand() % kRandomSteps) / static_cast<float>(kRandomSteps);
+    return static_cast<float>(core::crt_rand() % kRandomSteps) / static_cast<float>(kRandomSteps);
 }
 
 // A request outside the track table is dropped, so no bad index is kept.
@@ -72,7 +74,7 @@ void MusicPlayer::start_opened_stream(int32_t slot)
     if (state != platform::OpenState::error && m_open_timer[slot].get_elapsed_seconds() <= kMaxStreamOpenSeconds)
         return;
     const int32_t track = slot_track[slot];
-    log_message("Unable to load %s (open state: %d)",
+    core::log_message("Unable to load %s (open state: %d)",
                 track >= 0 && track < track_count() ? tracks[track].file_name.c_str() : "",
                 static_cast<int32_t>(state));
     release_slot(slot);
@@ -117,7 +119,7 @@ void MusicPlayer::select_music()
         return;
     }
 
-    if (settings::sound.fMusicVolume <= kMinMusicVolume)
+    if (config::settings::sound.fMusicVolume <= kMinMusicVolume)
         return;
     int32_t choice = -1;
     bool forced = false;
@@ -146,7 +148,7 @@ int32_t MusicPlayer::choose_track() const
 {
     const int32_t last = slot_track[kMusicSlot];
     const int32_t excluded = last >= 0 && last < track_count() && may_go_on(tracks[last]) ? last : -1;
-    const float now = get_app_clock_seconds() + 1.0f;
+    const float now = core::get_app_clock_seconds() + 1.0f;
     auto is_candidate = [&](int32_t i) {
         const MusicTrack& track = tracks[i];
         return i != excluded && (track.flags & situation) != 0 && (culture == 0 || (culture & track.start_cultures) != 0);
@@ -188,8 +190,10 @@ void MusicPlayer::select_cue()
         if (!going)
             release_slot(kCueSlot);
     } else if (take_valid_request(requests.requested_cue_track, track_count()) >= 0) {
-        if (settings::sound.fMusicVolume > kMinMusicVolume)
+        if (config::settings::sound.fMusicVolume > kMinMusicVolume)
             load_track(requests.requested_cue_track, kCueSlot);
         requests.requested_cue_track = -1;
     }
 }
+
+}  // namespace zyn::sound

@@ -1,39 +1,41 @@
 #include "sound/music_track.h"
 
-#include "core/log.h"
-#include "core/text_file_reader.h"
+#include "core/files/text_file_reader.h"
+#include "core/log/log.h"
 #include "platform/fs/file_system.h"
+
+namespace zyn::sound {
 
 namespace {
 
-EngineString find_track_file(const EngineString& module_path, const EngineString& name)
+core::EngineString find_track_file(const core::EngineString& module_path, const core::EngineString& name)
 {
-    const EngineString candidates[] = {
-        EngineString::format("%smusic/%s", module_path.c_str(), name.c_str()),
-        EngineString::format("%sMusic/%s", module_path.c_str(), name.c_str()),
-        EngineString::format("music/%s", name.c_str()),
+    const core::EngineString candidates[] = {
+        core::EngineString::format("%smusic/%s", module_path.c_str(), name.c_str()),
+        core::EngineString::format("%sMusic/%s", module_path.c_str(), name.c_str()),
+        core::EngineString::format("music/%s", name.c_str()),
     };
-    for (const EngineString& path : candidates) {
+    for (const core::EngineString& path : candidates) {
         if (platform::file_exists(path.c_str()))
             return path;
     }
-    return EngineString::format("Music/%s", name.c_str());
+    return core::EngineString::format("Music/%s", name.c_str());
 }
 
 }  // namespace
 
-std::vector<MusicTrack> read_music_tracks(TextFileReader& reader, const EngineString& module_path)
+std::vector<MusicTrack> read_music_tracks(core::TextFileReader& reader, const core::EngineString& module_path)
 {
     int32_t count = 0;
     reader.read_int(count);
     if (count < 0) {
-        log_warning("music.txt: track count %d is negative; read as 0", count);
+        core::log_warning("music.txt: track count %d is negative; read as 0", count);
         count = 0;
     }
     std::vector<MusicTrack> tracks;
     for (int32_t i = 0; i < count; ++i) {
         MusicTrack track;
-        EngineString name;
+        core::EngineString name;
         uint32_t continue_flags = 0;
         reader.read_string(name);
         reader.read_uint(track.flags);
@@ -48,3 +50,5 @@ std::vector<MusicTrack> read_music_tracks(TextFileReader& reader, const EngineSt
     }
     return tracks;
 }
+
+}  // namespace zyn::sound

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
 
-class TextFileReader;
+namespace zyn::core { class TextFileReader; }
+
+namespace zyn::sound {
 
 // Track flag bits; the module defines the other bits as situations.
 constexpr uint32_t kTrackCultureMask = 0x3F;  // six culture bits
@@ -23,11 +25,13 @@ struct MusicTrack {
     uint32_t continue_flags = 0;    // start flags OR the continue flags read
     uint32_t start_cultures = 0;    // flags & 0x3F, or 0x3F when that is 0
     uint32_t continue_cultures = 0; // (continue_flags & 0x3F) | start_cultures
-    EngineString file_name;         // the path found for the track's file
+    core::EngineString file_name;         // the path found for the track's file
 };
 
 // Reads the tracks that follow in music.txt; module_path is the running
 // module's folder (ends in '\'). Files are looked for in the module's
 // "music" and "Music" folders, then in the program's; the last form is used
 // when none exists.
-std::vector<MusicTrack> read_music_tracks(TextFileReader& reader, const EngineString& module_path);
+std::vector<MusicTrack> read_music_tracks(core::TextFileReader& reader, const core::EngineString& module_path);
+
+}  // namespace zyn::sound

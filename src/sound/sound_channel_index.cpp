@@ -3,6 +3,8 @@
 #include <mutex>
 #include <unordered_map>
 
+namespace zyn::sound {
+
 namespace {
 
 // Tickets in force, each with the slot that holds it. Never destroyed, so
@@ -75,3 +77,5 @@ void write_channel_index(uint64_t ticket, int32_t value)
         slot->m_ticket = 0;
     }
 }
+
+}  // namespace zyn::sound

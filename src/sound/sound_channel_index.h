@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace zyn::sound {
+
 class SoundChannelIndex {
 public:
     SoundChannelIndex() = default;
@@ -35,3 +37,5 @@ private:
 // Writes the value into the slot that still holds the ticket, if any. A
 // value of -1 ends the binding (the channel has ended). Ticket 0 does nothing.
 void write_channel_index(uint64_t ticket, int32_t value);
+
+}  // namespace zyn::sound

@@ -8,6 +8,8 @@
 #include "config/application_settings.h"
 #include "sound/sound_system.h"
 
+namespace zyn::sound {
+
 namespace {
 
 struct OcclusionPolygon {
@@ -41,7 +43,7 @@ void collect_polygons(const OcclusionBody& body, std::vector<OcclusionPolygon>& 
 
 platform::GeometryHandle SoundSystem::create_sound_geometry(const OcclusionBody* body, float occlusion_scale)
 {
-    if (!body || !m_audio || !is_sound_on() || !settings::sound.bOcclusion)
+    if (!body || !m_audio || !is_sound_on() || !config::settings::sound.bOcclusion)
         return platform::GeometryHandle{};
     std::vector<OcclusionPolygon> polygons;
     collect_polygons(*body, polygons);
@@ -67,8 +69,8 @@ platform::GeometryHandle SoundSystem::create_sound_geometry(const OcclusionBody*
     return geometry;
 }
 
-void SoundSystem::place_sound_geometry(platform::GeometryHandle geometry, const Vec3& scale, const Vec3& position,
-                                       const Vec3& forward, const Vec3& up, bool active)
+void SoundSystem::place_sound_geometry(platform::GeometryHandle geometry, const core::Vec3& scale, const core::Vec3& position,
+                                       const core::Vec3& forward, const core::Vec3& up, bool active)
 {
     if (!geometry || !m_audio)
         return;
@@ -104,3 +106,5 @@ void SoundSystem::release_body_sound_geometry(const OcclusionBody* body)
     }
     geometry_by_body.erase(first, last);
 }
+
+}  // namespace zyn::sound

@@ -5,10 +5,12 @@
 #include <mutex>
 
 #include "config/application_settings.h"
-#include "core/crt_random.h"
-#include "core/log.h"
+#include "core/log/log.h"
+#include "core/random/crt_random.h"
 #include "sound/sound_priority.h"
 #include "sound/sound_system.h"
+
+namespace zyn::sound {
 
 using platform::AudioResult;
 using platform::ChannelHandle;
@@ -51,12 +53,12 @@ void SoundSystem::play_sound(int32_t sound_id, SoundPlayRequest& request, int32_
 {
     if (request.channel_out)
         request.channel_out->set(-1);
-    if (!m_audio || !is_sound_on() || settings::sound.fSoundVolume <= kMinSoundVolume)
+    if (!m_audio || !is_sound_on() || config::settings::sound.fSoundVolume <= kMinSoundVolume)
         return;
     if (sound_id < 0 || sound_id >= sound_count())
         return;
 
-    const Vec3 listener = listener_frame.origin.to_vec3();
+    const core::Vec3 listener = listener_frame.origin.to_vec3();
     float distance = (request.position - listener).length();
     float pull = 1.0f;
     for (int32_t step = 0; step < kMaxVariantSteps && (sounds[sound_id].flags & kSoundHasDistanceVariants) != 0 &&
@@ -84,7 +86,7 @@ void SoundSystem::play_sound(int32_t sound_id, SoundPlayRequest& request, int32_
     }
     int32_t chosen = 0;
     if (candidates > 0) {
-        int32_t r = candidates >= 2 ? crt_rand() % candidates : 0;
+        int32_t r = candidates >= 2 ? core::crt_rand() % candidates : 0;
         for (int32_t entry = 0; entry < entry_count; ++entry) {
             const uint8_t entry_tag = static_cast<uint8_t>(sound.sample_tags[entry]);
             const bool matches = tag <= 0 || entry_tag == 0 || entry_tag == static_cast<uint8_t>(tag);
@@ -111,7 +113,7 @@ void SoundSample::play(SoundPlayRequest& request, SoundSystem& system) const
         request.priority = 1;
     } else {
         const float distance = (request.position - system.listener_frame.origin.to_vec3()).length();
-        request.priority = distance_priority(flags, distance, settings::sound.fDistancePriorityFactor);
+        request.priority = distance_priority(flags, distance, config::settings::sound.fDistancePriorityFactor);
     }
     int32_t playing = 0;
     (void)audio->get_channels_playing(playing);
@@ -168,13 +170,13 @@ void SoundSystem::configure_channel(ChannelHandle channel, const SoundSample& sa
         const platform::AudioVector velocity = to_audio_vector(request.velocity);
         (void)audio.set_channel_3d_attributes(channel, &position, &velocity);
     }
-    const float volume = static_cast<float>(sample_volume_step(sample.flags)) / 15.0f * settings::sound.fSoundVolume;
+    const float volume = static_cast<float>(sample_volume_step(sample.flags)) / 15.0f * config::settings::sound.fSoundVolume;
     (void)audio.set_channel_volume(channel, volume);
     if ((request.flags & kSampleRandomStart) != 0) {
-        const uint32_t start = sample.length_pcm < 2 ? 0u : static_cast<uint32_t>(crt_rand()) % sample.length_pcm;
+        const uint32_t start = sample.length_pcm < 2 ? 0u : static_cast<uint32_t>(core::crt_rand()) % sample.length_pcm;
         (void)audio.set_channel_position(channel, start, platform::TimeUnit::pcm);
     }
-    if (request.frequency_factor != 1.0f && !settings::sound.bDisableFrequencyVariation &&
+    if (request.frequency_factor != 1.0f && !config::settings::sound.bDisableFrequencyVariation &&
         (request.flags & kSampleStreamed) == 0)
         (void)audio.set_channel_frequency(channel, sample.default_frequency * request.frequency_factor);
     (void)audio.set_channel_priority(channel, request.priority);
@@ -211,7 +213,7 @@ void SoundSystem::update_pending_streams()
         if (!usable || audio.play_sound(stream, true, channel) != AudioResult::ok || !channel ||
             audio.get_channel_index(channel, index) != AudioResult::ok) {
             if (asked == AudioResult::ok && state == platform::OpenState::error)
-                log_warning_once("Sound file could not be found: %s",
+                core::log_warning_once("Sound file could not be found: %s",
                                  request.sample >= 0 && request.sample < sample_count()
                                      ? samples[request.sample].file_name.c_str()
                                      : "");
@@ -246,3 +248,5 @@ void SoundSystem::release_finished_streams()
     }
     m_playing_streams.resize(kept);
 }
+
+}  // namespace zyn::sound

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace zyn::sound {
+
 int32_t sample_priority_class(uint32_t sample_flags)
 {
     const int32_t value = static_cast<int32_t>((sample_flags >> 4) & 0xF);
@@ -34,3 +36,5 @@ int32_t distance_priority(uint32_t sample_flags, float distance, float distance_
         return 255;
     return static_cast<int32_t>(rounded);
 }
+
+}  // namespace zyn::sound

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zyn::sound {
+
 // Priority class 1-15 from bits 4-7; 0 there means 5.
 int32_t sample_priority_class(uint32_t sample_flags);
 // Volume 1-15 of 15 from bits 8-11; 0 there means 10.
@@ -15,3 +17,5 @@ int32_t sample_default_priority(uint32_t sample_flags);
 // [Sound] fDistancePriorityFactor, rounded to nearest (exactly .5 rounds
 // down) and clamped to 2-255. Near and important sounds get small numbers.
 int32_t distance_priority(uint32_t sample_flags, float distance, float distance_priority_factor);
+
+}  // namespace zyn::sound

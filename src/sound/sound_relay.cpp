@@ -1,13 +1,15 @@
 #include "sound/sound_relay.h"
 
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "core/seam.h"
 #include "sound/sound_system.h"
 
-Seam<SoundRelayClients>& sound_relay_clients_seam()
+namespace zyn::sound {
+
+core::Seam<SoundRelayClients>& sound_relay_clients_seam()
 {
     static SoundRelayClients no_clients;
-    static Seam<SoundRelayClients> seam("sound: relay clients", no_clients);
+    static core::Seam<SoundRelayClients> seam("sound: relay clients", no_clients);
     return seam;
 }
 SoundRelayClients& sound_relay_clients() { return sound_relay_clients_seam().get(); }
@@ -16,7 +18,7 @@ void set_sound_relay_clients(SoundRelayClients* clients) { sound_relay_clients_s
 namespace {
 
 // Made now, so all_seams() lists it before a sound plays.
-[[maybe_unused]] Seam<SoundRelayClients>& g_relay_seam_made = sound_relay_clients_seam();
+[[maybe_unused]] core::Seam<SoundRelayClients>& g_relay_seam_made = sound_relay_clients_seam();
 
 }  // namespace
 
@@ -32,20 +34,20 @@ SoundRelayRange get_sound_relay_range(const SoundSystem& system, int32_t sound_i
     return range;
 }
 
-bool is_in_relay_range(const SoundRelayRange& range, const Vec3& source, const Vec3& client)
+bool is_in_relay_range(const SoundRelayRange& range, const core::Vec3& source, const core::Vec3& client)
 {
     return range.every_client || (client - source).length_squared() < range.distance * range.distance;
 }
 
 void play_agent_sound(SoundSystem& system, const AgentSound& sound, SoundPlayRequest& request, int32_t tag,
-                      NetworkMode network_mode)
+                      core::NetworkMode network_mode)
 {
     if (sound.flat_for_own_agent && sound.is_own_agent)
         request.flags |= kSampleFlat;
     // play_sound may pull the position toward the listener: clients get the source's own.
-    const Vec3 source = request.position;
+    const core::Vec3 source = request.position;
     system.play_sound(sound.sound_id, request, tag);
-    if (!is_server_mode(network_mode))
+    if (!core::is_server_mode(network_mode))
         return;
     if (sound.sound_id < 0 || sound.sound_id >= system.sound_count())
         return;
@@ -56,3 +58,5 @@ void play_agent_sound(SoundSystem& system, const AgentSound& sound, SoundPlayReq
             clients.send_sound(client, sound.sound_id, source);
     }
 }
+
+}  // namespace zyn::sound

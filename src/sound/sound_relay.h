@@ -7,8 +7,15 @@
 
 #include <cstdint>
 
-#include "core/network_mode.h"
-#include "core/vec3.h"
+#include "core/context/network_mode.h"
+#include "core/math/vec3.h"
+
+namespace zyn::core {
+template <class Interface>
+class Seam;
+}  // namespace zyn::core
+
+namespace zyn::sound {
 
 class SoundSystem;
 struct SoundPlayRequest;
@@ -22,7 +29,7 @@ struct SoundRelayRange {
 
 // engine_sound: the engine sound index (0-129) the sound was looked up by, or -1.
 SoundRelayRange get_sound_relay_range(const SoundSystem& system, int32_t sound_id, int32_t engine_sound);
-bool is_in_relay_range(const SoundRelayRange& range, const Vec3& source, const Vec3& client);
+bool is_in_relay_range(const SoundRelayRange& range, const core::Vec3& source, const core::Vec3& client);
 
 // The server's clients, as far as the relay needs them: the network
 // implements it and the program's wiring installs it. The default has no
@@ -32,14 +39,12 @@ public:
     virtual ~SoundRelayClients() = default;
     [[nodiscard]] virtual int32_t get_client_count() const { return 0; }
     // The client's agent's position; only asked for clients below the count.
-    [[nodiscard]] virtual Vec3 get_client_position(int32_t client) const { return Vec3(); }
-    virtual void send_sound(int32_t client, int32_t sound_id, const Vec3& position) {}
+    [[nodiscard]] virtual core::Vec3 get_client_position(int32_t client) const { return core::Vec3(); }
+    virtual void send_sound(int32_t client, int32_t sound_id, const core::Vec3& position) {}
 };
 
-template <class Interface>
-class Seam;
 
-Seam<SoundRelayClients>& sound_relay_clients_seam();
+core::Seam<SoundRelayClients>& sound_relay_clients_seam();
 SoundRelayClients& sound_relay_clients();
 void set_sound_relay_clients(SoundRelayClients* clients);  // null restores the default
 
@@ -54,4 +59,6 @@ struct AgentSound {
 // and, in the server network modes (2, 3, 5), sends it to the relay's
 // clients in range.
 void play_agent_sound(SoundSystem& system, const AgentSound& sound, SoundPlayRequest& request, int32_t tag,
-                      NetworkMode network_mode);
+                      core::NetworkMode network_mode);
+
+}  // namespace zyn::sound

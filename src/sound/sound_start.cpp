@@ -7,8 +7,10 @@
 
 #include "config/application_settings.h"
 #include "config/setting_bounds.h"
-#include "core/log.h"
+#include "core/log/log.h"
 #include "sound/sound_system.h"
+
+namespace zyn::sound {
 
 using platform::AudioResult;
 
@@ -30,13 +32,13 @@ uint32_t result_code(AudioResult result)
 uint32_t init_flags()
 {
     uint32_t flags = platform::kInitRightHanded3d | platform::kInitGeometryUseClosest;
-    if (settings::sound.bOcclusionFilter)
+    if (config::settings::sound.bOcclusionFilter)
         flags |= platform::kInitOcclusionLowpass;
-    if (settings::sound.bHrtfFilter)
+    if (config::settings::sound.bHrtfFilter)
         flags |= platform::kInitHrtfLowpass;
-    if (settings::sound.bDistanceFilter)
+    if (config::settings::sound.bDistanceFilter)
         flags |= platform::kInitDistanceFiltering;
-    if (settings::sound.bWasapiExclusive)
+    if (config::settings::sound.bWasapiExclusive)
         flags |= platform::kInitExclusiveOutput;
     return flags;
 }
@@ -71,10 +73,10 @@ void SoundSystem::start()
         return;
     AudioResult result = create_audio_system(false);
     if (result != AudioResult::ok) {
-        log_warning_once("Failed to initialize FMOD (%X)", result_code(result));
+        core::log_warning_once("Failed to initialize FMOD (%X)", result_code(result));
         result = create_audio_system(true);
         if (result != AudioResult::ok)
-            log_warning_once("Failed to initialize FMOD in WinMM mode (%X)", result_code(result));
+            core::log_warning_once("Failed to initialize FMOD in WinMM mode (%X)", result_code(result));
     }
     (void)m_audio->set_3d_settings(1.0f, 1.0f, 1.0f);
 }
@@ -88,18 +90,18 @@ AudioResult SoundSystem::create_audio_system(bool legacy_output)
     else
         m_audio = m_hooks.create_audio ? m_hooks.create_audio() : nullptr;
     if (!m_audio)
-        fatal_error("Failed to create audio system");
+        core::fatal_error("Failed to create audio system");
     platform::AudioSystem& audio = *m_audio;
 
     uint32_t version = 0;
     (void)audio.get_version(version);
     if (version < kRequiredAudioVersion)
-        fatal_error("Expected FMOD version %08x, got %08x", kRequiredAudioVersion, version);
+        core::fatal_error("Expected FMOD version %08x, got %08x", kRequiredAudioVersion, version);
 
-    bound_setting(settings::sound.iMaxNumChannels, "Sound", "iMaxNumChannels", 0, kMaxAudioChannels);
-    bound_setting(settings::sound.iMaxNumVirtualChannels, "Sound", "iMaxNumVirtualChannels", 1, kMaxAudioChannels);
-    (void)audio.set_hardware_channels(settings::sound.iMaxNumChannels);
-    (void)audio.set_software_channels(settings::sound.iMaxNumChannels);
+    config::bound_setting(config::settings::sound.iMaxNumChannels, "Sound", "iMaxNumChannels", 0, kMaxAudioChannels);
+    config::bound_setting(config::settings::sound.iMaxNumVirtualChannels, "Sound", "iMaxNumVirtualChannels", 1, kMaxAudioChannels);
+    (void)audio.set_hardware_channels(config::settings::sound.iMaxNumChannels);
+    (void)audio.set_software_channels(config::settings::sound.iMaxNumChannels);
 
     int32_t driver_count = 0;
     (void)audio.get_driver_count(driver_count);
@@ -118,21 +120,21 @@ AudioResult SoundSystem::create_audio_system(bool legacy_output)
         if (name.find("SigmaTel") != std::string::npos)
             (void)audio.set_software_format(48000, platform::SampleFormat::pcm_float, 0, 0,
                                             platform::Resampler::linear);
-        if (settings::sound.bUseWinmm || legacy_output)
+        if (config::settings::sound.bUseWinmm || legacy_output)
             (void)audio.set_output(platform::kOutputLegacyDevice);
     }
     if (!is_sound_on() || driver_count < 1)
         (void)audio.set_output(platform::kOutputNoSound);
 
     const uint32_t flags = init_flags();
-    const int32_t channels = settings::sound.iMaxNumVirtualChannels;
+    const int32_t channels = config::settings::sound.iMaxNumVirtualChannels;
     AudioResult result = audio.init(channels, flags);
     if (result == AudioResult::output_buffer_failed) {
         (void)audio.set_speaker_mode(platform::SpeakerMode::stereo);
         result = audio.init(channels, flags);
     }
     if (result != AudioResult::ok) {
-        log_warning_once("Failed to initialize audio system. Auto detecting output type...");
+        core::log_warning_once("Failed to initialize audio system. Auto detecting output type...");
         (void)audio.set_output(platform::kOutputAutoDetect);
         result = audio.init(channels, flags);
     }
@@ -143,3 +145,5 @@ AudioResult SoundSystem::create_audio_system(bool legacy_output)
         result = try_device_outputs(audio, count, flags);
     return result;
 }
+
+}  // namespace zyn::sound

@@ -3,10 +3,12 @@
 #include <mutex>
 
 #include "config/application_settings.h"
-#include "core/language_table.h"
-#include "core/log.h"
+#include "core/log/log.h"
+#include "core/text/language_table.h"
 #include "sound/music_player.h"
 #include "sound/sound_switches.h"
+
+namespace zyn::sound {
 
 using platform::AudioResult;
 using platform::ChannelHandle;
@@ -30,10 +32,10 @@ SoundSystem::SoundSystem()
               std::string note;
               std::unique_ptr<platform::AudioSystem> audio = platform::create_audio_system(note);
               if (!note.empty())
-                  log_message("%s", note.c_str());
+                  core::log_message("%s", note.c_str());
               return audio;
           },
-          [] { return language_table().language(); },
+          [] { return core::language_table().language(); },
       })
 {
 }
@@ -129,7 +131,7 @@ void SoundSystem::stop_all_sounds(bool all)
                 (void)m_audio->get_channel_index(channel, music_channels[slot]);
         }
     }
-    for (int32_t index = 0; index < settings::sound.iMaxNumVirtualChannels; ++index) {
+    for (int32_t index = 0; index < config::settings::sound.iMaxNumVirtualChannels; ++index) {
         if (index == music_channels[0] || index == music_channels[1])
             continue;
         ChannelHandle channel;
@@ -143,12 +145,12 @@ void SoundSystem::stop_all_sounds(bool all)
         if (all || loops)
             (void)m_audio->stop_channel(channel);
     }
-    Position identity;
+    core::Position identity;
     identity.set_identity();
-    set_sound_listener(identity, Vec3());
+    set_sound_listener(identity, core::Vec3());
 }
 
-void SoundSystem::set_sound_listener(const Position& frame, const Vec3& velocity)
+void SoundSystem::set_sound_listener(const core::Position& frame, const core::Vec3& velocity)
 {
     if (!m_audio || !is_sound_on())
         return;
@@ -175,7 +177,7 @@ void stop_all_sounds(bool all)
     sound_system().stop_all_sounds(all);
 }
 
-void set_sound_listener(const Position& frame, const Vec3& velocity)
+void set_sound_listener(const core::Position& frame, const core::Vec3& velocity)
 {
     sound_system().set_sound_listener(frame, velocity);
 }
@@ -184,3 +186,5 @@ platform::GeometryHandle create_sound_geometry(const OcclusionBody* body, float 
 {
     return sound_system().create_sound_geometry(body, occlusion_scale);
 }
+
+}  // namespace zyn::sound

@@ -18,18 +18,21 @@
 #include <memory>
 #include <vector>
 
-#include "core/engine_string.h"
-#include "core/position.h"
-#include "core/vec3.h"
+#include "core/math/position.h"
+#include "core/math/vec3.h"
+#include "core/text/engine_string.h"
 #include "platform/audio/audio_system.h"
 #include "platform/threads/threads.h"
 #include "sound/engine_sounds.h"
 #include "sound/sound_channel_index.h"
 
+namespace zyn::core { class TextFileReader; }
+
+namespace zyn::sound {
+
 class MusicPlayer;
 class OcclusionBody;
 class SoundSystem;
-class TextFileReader;
 
 SoundSystem& sound_system();
 
@@ -50,8 +53,8 @@ struct SoundPlayRequest {
     SoundChannelIndex* channel_out = nullptr;  // receives the channel index, -1 when nothing plays or it ended
     int32_t sample = -1;                       // sample index; set by play_sound
     uint32_t flags = 0;                        // the caller may set kSampleFlat; the sample's flags are OR-ed in
-    Vec3 position;                             // world position of the source (may be pulled toward the listener)
-    Vec3 velocity;                             // metres per second, for Doppler
+    core::Vec3 position;                             // world position of the source (may be pulled toward the listener)
+    core::Vec3 velocity;                             // metres per second, for Doppler
     float frequency_factor = 1.0f;             // pitch factor, 1 for none
     int32_t priority = 0;                      // channel priority, computed when played
 };
@@ -59,7 +62,7 @@ struct SoundPlayRequest {
 struct SoundSample {
     platform::SoundHandle sound;   // none while not loaded (sound off, file missing, streamed)
     uint32_t flags = 0;
-    EngineString file_name;        // as read; the full path for a streamed sample; empty when no file was found
+    core::EngineString file_name;        // as read; the full path for a streamed sample; empty when no file was found
     float length_seconds = 0.0f;   // length_pcm / default_frequency
     float default_frequency = 1.0f;// Hz; 1 until known
     uint32_t length_pcm = 0;
@@ -69,7 +72,7 @@ struct SoundSample {
 };
 
 struct SoundKind {
-    EngineString name;               // for example "snd_click"
+    core::EngineString name;               // for example "snd_click"
     uint32_t flags = 0;
     std::vector<int32_t> sample_ids; // indices into the sample table, as read
     std::vector<int32_t> sample_tags;// one per sample; 0 matches every tag; only the low byte counts
@@ -79,7 +82,7 @@ struct SoundKind {
 struct SoundSystemHooks {
     std::function<bool()> sound_enabled;  // the start-up copy of [Sound] bSound
     std::function<std::unique_ptr<platform::AudioSystem>()> create_audio;  // null result: cannot create
-    std::function<EngineString()> language_code;  // the current language folder's name
+    std::function<core::EngineString()> language_code;  // the current language folder's name
 };
 
 class SoundSystem {
@@ -109,7 +112,7 @@ public:
     [[nodiscard]] bool is_sound_on() const;
 
     // Replaces the tables from a reader positioned after the sounds.txt header.
-    void read_sounds(TextFileReader& reader, int32_t version);
+    void read_sounds(core::TextFileReader& reader, int32_t version);
     [[nodiscard]] int32_t sample_count() const { return static_cast<int32_t>(samples.size()); }
     [[nodiscard]] int32_t sound_count() const { return static_cast<int32_t>(sounds.size()); }
 
@@ -123,15 +126,15 @@ public:
     // Stops every playing channel (only looping ones unless `all`) except the
     // two music channels, and puts the listener back at the identity frame.
     void stop_all_sounds(bool all);
-    void set_sound_listener(const Position& frame, const Vec3& velocity);
+    void set_sound_listener(const core::Position& frame, const core::Vec3& velocity);
 
     // Occlusion geometry from a face or composite body; none when there is
     // nothing to build or occlusion is off. The tables below own the pairs.
     platform::GeometryHandle create_sound_geometry(const OcclusionBody* body, float occlusion_scale);
     // Places a geometry in the world: its scale, position and rotation
     // (forward and up), and whether it occludes at all.
-    void place_sound_geometry(platform::GeometryHandle geometry, const Vec3& scale, const Vec3& position,
-                              const Vec3& forward, const Vec3& up, bool active);
+    void place_sound_geometry(platform::GeometryHandle geometry, const core::Vec3& scale, const core::Vec3& position,
+                              const core::Vec3& forward, const core::Vec3& up, bool active);
     // Releases every geometry in body_by_geometry and empties both tables (a new scene).
     void release_all_sound_geometry();
     // Releases the geometries built from one body and forgets its pairs (the body went away).
@@ -142,7 +145,7 @@ public:
 
     std::vector<SoundSample> samples;
     std::vector<SoundKind> sounds;           // a sound id is an index
-    Position listener_frame;                 // its origin is where distances are measured from
+    core::Position listener_frame;                 // its origin is where distances are measured from
     int32_t engine_sound_ids[kEngineSoundCount];              // -1 when the module lacks that sound
     float engine_sound_relay_distances[kEngineSoundCount];    // metres within which a server relays it
     std::multimap<const OcclusionBody*, platform::GeometryHandle> geometry_by_body;
@@ -156,8 +159,8 @@ private:
     friend struct SoundSample;
 
     platform::AudioResult create_audio_system(bool legacy_output);
-    void read_sample(TextFileReader& reader, SoundSample& sample);
-    void read_sound(TextFileReader& reader, SoundKind& sound, int32_t version);
+    void read_sample(core::TextFileReader& reader, SoundSample& sample);
+    void read_sound(core::TextFileReader& reader, SoundKind& sound, int32_t version);
     void map_engine_sounds();
     void release_sample_table();
     void configure_channel(platform::ChannelHandle channel, const SoundSample& sample,
@@ -178,7 +181,7 @@ private:
     std::vector<PlayingStream> m_playing_streams;
 };
 
-inline platform::AudioVector to_audio_vector(const Vec3& v)
+inline platform::AudioVector to_audio_vector(const core::Vec3& v)
 {
     return platform::AudioVector{v.x, v.y, v.z};
 }
@@ -187,9 +190,11 @@ inline platform::AudioVector to_audio_vector(const Vec3& v)
 platform::AudioResult stop_sound_channel(int32_t channel_index);
 int32_t get_channel_play_percent(platform::ChannelHandle channel);
 void stop_all_sounds(bool all);
-void set_sound_listener(const Position& frame, const Vec3& velocity);
+void set_sound_listener(const core::Position& frame, const core::Vec3& velocity);
 platform::GeometryHandle create_sound_geometry(const OcclusionBody* body, float occlusion_scale);
 
 // Reads the running module's sounds.txt into the sound system; a missing
 // file ends the program with "Unable to open file <path>".
 void load_sounds_file(SoundSystem& system = sound_system());
+
+}  // namespace zyn::sound

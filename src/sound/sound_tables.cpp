@@ -9,12 +9,14 @@
 #include <mutex>
 
 #include "config/battle_settings.h"
-#include "core/current_module.h"
-#include "core/log.h"
-#include "core/text_file_reader.h"
+#include "core/files/current_module.h"
+#include "core/files/text_file_reader.h"
+#include "core/log/log.h"
 #include "platform/fs/file_system.h"
 #include "sound/sound_priority.h"
 #include "sound/sound_system.h"
+
+namespace zyn::sound {
 
 using platform::AudioResult;
 
@@ -26,28 +28,28 @@ constexpr float kMaxDistance3d = 80.0f;  // metres: no further attenuation beyon
 // The first existing file among the sample's places, most specific first:
 // the module's language folder, the module, the program's language folder,
 // the program. Empty when none exists.
-EngineString find_sample_file(const EngineString& module_path, const EngineString& language, const EngineString& name)
+core::EngineString find_sample_file(const core::EngineString& module_path, const core::EngineString& language, const core::EngineString& name)
 {
-    const EngineString candidates[] = {
-        EngineString::format("%sSounds\\languages\\%s\\%s", module_path.c_str(), language.c_str(), name.c_str()),
-        EngineString::format("%sSounds\\%s", module_path.c_str(), name.c_str()),
-        EngineString::format("Sounds\\languages\\%s\\%s", language.c_str(), name.c_str()),
-        EngineString::format("Sounds\\%s", name.c_str()),
+    const core::EngineString candidates[] = {
+        core::EngineString::format("%sSounds\\languages\\%s\\%s", module_path.c_str(), language.c_str(), name.c_str()),
+        core::EngineString::format("%sSounds\\%s", module_path.c_str(), name.c_str()),
+        core::EngineString::format("Sounds\\languages\\%s\\%s", language.c_str(), name.c_str()),
+        core::EngineString::format("Sounds\\%s", name.c_str()),
     };
-    for (const EngineString& path : candidates) {
+    for (const core::EngineString& path : candidates) {
         if (platform::file_exists(path.c_str()))
             return path;
     }
-    return EngineString();
+    return core::EngineString();
 }
 
 // A count read from the file; a negative one is reported and taken as 0.
-int32_t read_count(TextFileReader& reader, const char* what)
+int32_t read_count(core::TextFileReader& reader, const char* what)
 {
     int32_t count = 0;
     reader.read_int(count);
     if (count < 0) {
-        log_warning("sounds.txt: %s count %d is negative; read as 0", what, count);
+        core::log_warning("sounds.txt: %s count %d is negative; read as 0", what, count);
         count = 0;
     }
     return count;
@@ -55,9 +57,9 @@ int32_t read_count(TextFileReader& reader, const char* what)
 
 }  // namespace
 
-void SoundSystem::read_sounds(TextFileReader& reader, int32_t version)
+void SoundSystem::read_sounds(core::TextFileReader& reader, int32_t version)
 {
-    if (settings::battle.bUseCrossbowAsFirearm) {
+    if (config::settings::battle.bUseCrossbowAsFirearm) {
         engine_sound_relay_distances[kSndReleaseCrossbow] = 300.0f;
         engine_sound_relay_distances[kSndReleaseCrossbowFar] = 200.0f;
         engine_sound_relay_distances[kSndBulletHitBody] = 70.0f;
@@ -90,15 +92,15 @@ void SoundSystem::release_sample_table()
     samples.clear();
 }
 
-void SoundSystem::read_sample(TextFileReader& reader, SoundSample& sample)
+void SoundSystem::read_sample(core::TextFileReader& reader, SoundSample& sample)
 {
     reader.read_string(sample.file_name);
     reader.read_uint(sample.flags);
     sample.sound = platform::SoundHandle{};
     if (!m_audio || !is_sound_on())
         return;
-    const EngineString language = m_hooks.language_code ? m_hooks.language_code() : EngineString();
-    const EngineString path = find_sample_file(module_selection().module_path, language, sample.file_name);
+    const core::EngineString language = m_hooks.language_code ? m_hooks.language_code() : core::EngineString();
+    const core::EngineString path = find_sample_file(core::module_selection().module_path, language, sample.file_name);
     if (path.empty()) {
         sample.file_name.clear();
         return;
@@ -112,7 +114,7 @@ void SoundSystem::read_sample(TextFileReader& reader, SoundSample& sample)
                           (flat ? platform::kMode2d : platform::kMode3d);
     if (m_audio->create_sound(path.c_str(), mode, sample.sound) != AudioResult::ok) {
         sample.sound = platform::SoundHandle{};
-        log_warning_once("Sound file could not be found: %s", path.c_str());
+        core::log_warning_once("Sound file could not be found: %s", path.c_str());
         return;
     }
     if (!flat)
@@ -126,7 +128,7 @@ void SoundSystem::read_sample(TextFileReader& reader, SoundSample& sample)
     sample.length_seconds = static_cast<float>(sample.length_pcm) / sample.default_frequency;
 }
 
-void SoundSystem::read_sound(TextFileReader& reader, SoundKind& sound, int32_t version)
+void SoundSystem::read_sound(core::TextFileReader& reader, SoundKind& sound, int32_t version)
 {
     reader.read_string(sound.name);
     reader.read_uint(sound.flags);
@@ -140,7 +142,7 @@ void SoundSystem::read_sound(TextFileReader& reader, SoundKind& sound, int32_t v
         // Kept as read, so random choices among the entries stay the same;
         // playing checks the index again and plays nothing for a bad one.
         if (sample < 0 || sample >= sample_count())
-            log_warning("sounds.txt, sound %d '%s': sample index %d is outside the %d samples",
+            core::log_warning("sounds.txt, sound %d '%s': sample index %d is outside the %d samples",
                         sound_count() - 1, sound.name.c_str(), sample, sample_count());
         sound.sample_ids.push_back(sample);
         sound.sample_tags.push_back(tag);
@@ -158,15 +160,15 @@ void SoundSystem::map_engine_sounds()
             }
         }
         if (engine_sound_ids[engine_sound] < 0)
-            log_message("Unable to map sound %s", kEngineSoundNames[engine_sound]);
+            core::log_message("Unable to map sound %s", kEngineSoundNames[engine_sound]);
     }
 }
 
 void load_sounds_file(SoundSystem& system)
 {
-    TextFileReader reader;
-    reader.open_or_fail(module_selection().module_path.concat_cstr("sounds.txt"));
-    EngineString word;
+    core::TextFileReader reader;
+    reader.open_or_fail(core::module_selection().module_path.concat_cstr("sounds.txt"));
+    core::EngineString word;
     reader.read_string(word);
     reader.read_string(word);
     int32_t version = 0;
@@ -174,3 +176,5 @@ void load_sounds_file(SoundSystem& system)
     system.read_sounds(reader, version);
     (void)reader.close();
 }
+
+}  // namespace zyn::sound

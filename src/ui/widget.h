@@ -24,17 +24,21 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/engine_string.h"
-#include "core/timer.h"
-#include "core/vec2.h"
+#include "core/math/vec2.h"
+#include "core/tasks/timer.h"
+#include "core/text/engine_string.h"
 #include "ui/ui_flags.h"
 
+namespace zyn::resources {
 class Mesh;
 class RenderView;
+}  // namespace zyn::resources
 
 namespace zyn::ui {
 class UiFont;
 }
+
+namespace zyn::ui {
 
 class Widget {
 public:
@@ -60,7 +64,7 @@ public:
     // Shows the tooltip after 1 s of hovering.
     virtual void update_tooltip_timer();
     virtual void show_tooltip();
-    virtual void set_tooltip(const EngineString& text, bool centred);
+    virtual void set_tooltip(const core::EngineString& text, bool centred);
     virtual void set_password(bool on) { password = on; }
     // The tooltip timer, then each running animation (size, colour, alpha,
     // highlight colour, highlight alpha, position); dt is not used here.
@@ -71,10 +75,10 @@ public:
     virtual void animate_alpha(float duration, uint32_t alpha);
     virtual void animate_highlight_color(float duration, uint32_t rgb);
     virtual void animate_highlight_alpha(float duration, uint32_t alpha);
-    virtual void animate_size(float duration, Vec2 target);
-    virtual void animate_position(float duration, Vec2 target);  // an aligned position
+    virtual void animate_size(float duration, core::Vec2 target);
+    virtual void animate_position(float duration, core::Vec2 target);  // an aligned position
     // Queues the visible mesh slots, each one depth step nearer; the base ignores the clip.
-    virtual void render(RenderView& view, float& depth, Vec2 clip_min, Vec2 clip_max);
+    virtual void render(resources::RenderView& view, float& depth, core::Vec2 clip_min, core::Vec2 clip_max);
 
     virtual void set_int_value(int32_t value) { int_value = value; }
     [[nodiscard]] virtual int32_t get_int_value() const { return int_value; }
@@ -92,50 +96,50 @@ public:
     virtual void add_step_flags(uint32_t flags) { step_flags |= flags; }
     virtual void on_child_placed(Widget& child) {}
     virtual void on_moved() {}
-    virtual void set_extent(Vec2 size);
-    virtual void set_extent_min(Vec2 corner);
-    virtual void set_text_scale(Vec2 scale);
-    virtual void set_text_offset(Vec2 offset);
+    virtual void set_extent(core::Vec2 size);
+    virtual void set_extent_min(core::Vec2 corner);
+    virtual void set_text_scale(core::Vec2 scale);
+    virtual void set_text_offset(core::Vec2 offset);
     virtual void set_text_flags(uint32_t flags);
     virtual void add_text_flags(uint32_t flags);
     // The widget owns every mesh put into a slot.
-    virtual void set_mesh_fitted(int32_t slot, std::unique_ptr<Mesh> mesh, Vec2 min, Vec2 max);
-    virtual void set_mesh_fitted_to_widget(int32_t slot, std::unique_ptr<Mesh> mesh);
+    virtual void set_mesh_fitted(int32_t slot, std::unique_ptr<resources::Mesh> mesh, core::Vec2 min, core::Vec2 max);
+    virtual void set_mesh_fitted_to_widget(int32_t slot, std::unique_ptr<resources::Mesh> mesh);
     // Replaces (and deletes) the slot's mesh; the mesh the slot holds already changes nothing.
-    virtual void set_mesh(int32_t slot, std::unique_ptr<Mesh> mesh);
-    virtual void set_mesh_tiled(int32_t slot, std::unique_ptr<Mesh> mesh, Vec2 from, Vec2 to);
+    virtual void set_mesh(int32_t slot, std::unique_ptr<resources::Mesh> mesh);
+    virtual void set_mesh_tiled(int32_t slot, std::unique_ptr<resources::Mesh> mesh, core::Vec2 from, core::Vec2 to);
     // Frames made of copies of named meshes (missing ones take the default
     // mesh); the first two return the height or width used.
-    virtual float set_vertical_frame_mesh(int32_t slot, const EngineString& bottom, const EngineString& middle,
-                                          const EngineString& top, Vec2 min, Vec2 max);
-    virtual float set_horizontal_frame_mesh(int32_t slot, const EngineString& left, const EngineString& middle,
-                                            const EngineString& right, Vec2 min, Vec2 max);
-    virtual void set_border_mesh(int32_t slot, const EngineString& horizontal, const EngineString& vertical, Vec2 min,
-                                 Vec2 max, float thickness);
+    virtual float set_vertical_frame_mesh(int32_t slot, const core::EngineString& bottom, const core::EngineString& middle,
+                                          const core::EngineString& top, core::Vec2 min, core::Vec2 max);
+    virtual float set_horizontal_frame_mesh(int32_t slot, const core::EngineString& left, const core::EngineString& middle,
+                                            const core::EngineString& right, core::Vec2 min, core::Vec2 max);
+    virtual void set_border_mesh(int32_t slot, const core::EngineString& horizontal, const core::EngineString& vertical, core::Vec2 min,
+                                 core::Vec2 max, float thickness);
     // Tooltip, click timing, events and the value step; true when handled (the base never).
     virtual bool on_input(uint32_t flags);
     virtual void apply_value_step();
     virtual void on_focus_lost();
     virtual void take_focus();
     // Lays the text out again into the text mesh; (text offset x + width, height).
-    virtual Vec2 rebuild_text();
+    virtual core::Vec2 rebuild_text();
     virtual void set_text_color(uint32_t argb) { color = argb; }
     virtual void set_highlight_text_color(uint32_t argb) { highlight_color = argb; }
     virtual void set_font(zyn::ui::UiFont* new_font);
-    virtual Vec2 set_text(const EngineString& new_text);
-    [[nodiscard]] virtual EngineString get_text() const { return text; }
+    virtual core::Vec2 set_text(const core::EngineString& new_text);
+    [[nodiscard]] virtual core::EngineString get_text() const { return text; }
     [[nodiscard]] virtual float get_text_width() const;
     // Lays another text into the text mesh without keeping it.
-    virtual void layout_text_into_mesh(const EngineString& other_text, Vec2 offset);
+    virtual void layout_text_into_mesh(const core::EngineString& other_text, core::Vec2 offset);
     virtual void hide() { state |= kHiddenState; }
     virtual void show() { state &= ~kHiddenState; }
     virtual void disable() { state |= kDisabledState; }
     virtual void enable() { state &= ~kDisabledState; }
     [[nodiscard]] virtual int32_t get_kind() const { return 0; }
-    [[nodiscard]] virtual Vec2 get_alignment_offset() const;
-    virtual void set_aligned_position(Vec2 point);
-    virtual void set_position(Vec2 point);
-    virtual void set_size(Vec2 new_size);
+    [[nodiscard]] virtual core::Vec2 get_alignment_offset() const;
+    virtual void set_aligned_position(core::Vec2 point);
+    virtual void set_position(core::Vec2 point);
+    virtual void set_size(core::Vec2 new_size);
     virtual void set_color(uint32_t argb);
     virtual void set_color_rgb(uint32_t rgb);
     virtual void set_alpha(uint32_t alpha);
@@ -145,20 +149,20 @@ public:
 
     [[nodiscard]] bool is_hidden() const { return (state & kHiddenState) != 0; }
     [[nodiscard]] bool is_disabled() const { return (state & kDisabledState) != 0; }
-    [[nodiscard]] Mesh* mesh(int32_t slot) const;
+    [[nodiscard]] resources::Mesh* mesh(int32_t slot) const;
     // The widget's font, or the UI's main font (null before start-up).
     [[nodiscard]] zyn::ui::UiFont* layout_font() const;
 
-    Timer timers[kTimerCount];
+    core::Timer timers[kTimerCount];
     float anim_duration[kAnimationCount] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};  // seconds
-    Vec2 anim_target_position;
-    Vec2 anim_target_size;
+    core::Vec2 anim_target_position;
+    core::Vec2 anim_target_size;
     uint32_t anim_target_color = 0;            // RGB
     uint32_t anim_target_alpha = 0;            // 0..255
     uint32_t anim_target_highlight_color = 0;
     uint32_t anim_target_highlight_alpha = 0;
-    Vec2 anim_start_position;                  // absolute
-    Vec2 anim_start_size;
+    core::Vec2 anim_start_position;                  // absolute
+    core::Vec2 anim_start_size;
     uint32_t anim_start_color = 0;
     uint32_t anim_start_alpha = 0;
     uint32_t anim_start_highlight_color = 0;
@@ -168,25 +172,25 @@ public:
     uint32_t step_events = 0;  // raised since the last value step
     uint32_t step_mask = 0;    // events that trigger a value step
     uint32_t step_flags = 0;
-    EngineString tooltip_text;  // empty: no tooltip
+    core::EngineString tooltip_text;  // empty: no tooltip
     bool tooltip_centred = false;
     int32_t tooltip_state = 0;  // 0 none, 1 hovering, 2 shown
-    Timer tooltip_timer;
+    core::Timer tooltip_timer;
     bool presentation_timed = true;
-    Vec2 size{1.0f, 1.0f};      // content scale; 1 is the natural size
-    Vec2 position;              // absolute
-    Vec2 relative_position;     // to the parent
-    Vec2 extent_max;            // width and height from the position
-    Vec2 extent_min;
+    core::Vec2 size{1.0f, 1.0f};      // content scale; 1 is the natural size
+    core::Vec2 position;              // absolute
+    core::Vec2 relative_position;     // to the parent
+    core::Vec2 extent_max;            // width and height from the position
+    core::Vec2 extent_min;
     uint32_t state = 0;         // kHiddenState, kDisabledState
-    std::unique_ptr<Mesh> meshes[kMeshSlots];
+    std::unique_ptr<resources::Mesh> meshes[kMeshSlots];
     bool mesh_visible[kMeshSlots] = {true, false, false, false, true, false, false, false, false, false};
     bool mouse_over = false;    // kept by the parent container
     bool dynamic_text = false;  // the text mesh is refilled often
     zyn::ui::UiFont* font = nullptr;  // null: the main UI font
-    EngineString text;
-    Vec2 text_offset{0.005f, 0.0f};
-    Vec2 text_scale{0.024f, 0.024f};
+    core::EngineString text;
+    core::Vec2 text_offset{0.005f, 0.0f};
+    core::Vec2 text_scale{0.024f, 0.024f};
     bool password = false;
     uint32_t text_flags = zyn::ui::kDefaultTextFlags;
     uint32_t color = 0xFF000000;            // ARGB: the text's colour, the tint of the text mesh
@@ -205,9 +209,11 @@ protected:
     // Lays the text out; with text flag 0x200 the whole screen first, then
     // the extent the text takes (keeping the width with 0x100), then again.
     // The first layout's extent.
-    Vec2 fit_extent_to_text();
+    core::Vec2 fit_extent_to_text();
     // The text mesh, made when missing, emptied for a new layout.
-    Mesh& prepare_text_mesh();
+    resources::Mesh& prepare_text_mesh();
     // Its duration, its timer restarted, running.
     void begin_animation(int32_t animation, float duration);
 };
+
+}  // namespace zyn::ui

@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "core/position.h"
-#include "resources/mesh.h"
-#include "ui/ui_manager.h"
+#include "core/math/position.h"
+#include "resources/meshes/mesh.h"
+#include "ui/manager/ui_manager.h"
 #include "ui/widget.h"
 
-using namespace zyn::ui;
+namespace zyn::ui {
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr float kTooltipDelay = 1.0f;            // seconds of hovering before a
 constexpr float kTooltipFollowSeconds = 0.1001f; // another tooltip shown or cleared this recently: at once
 constexpr float kDoublePressSeconds = 0.4f;
 constexpr float kTooltipTextScale = 0.02f;
-const Vec2 kTooltipMouseGap{0.01f, 0.01f};
+const core::Vec2 kTooltipMouseGap{0.01f, 0.01f};
 constexpr uint32_t kDisabledAlphaMask = 0x77FFFFFF;
 constexpr float kCaretGapOfScale = 0.1f;        // slot 8 sits this far left of the text's end
 constexpr float kShortTextOfScale = 0.2f;
@@ -81,14 +81,14 @@ void Widget::animate_highlight_alpha(float duration, uint32_t alpha)
     anim_start_highlight_alpha = highlight_color >> 24;
 }
 
-void Widget::animate_size(float duration, Vec2 target)
+void Widget::animate_size(float duration, core::Vec2 target)
 {
     begin_animation(kAnimSize, duration);
     anim_target_size = target;
     anim_start_size = size;
 }
 
-void Widget::animate_position(float duration, Vec2 target)
+void Widget::animate_position(float duration, core::Vec2 target)
 {
     begin_animation(kAnimPosition, duration);
     anim_target_position = target;
@@ -111,7 +111,7 @@ void Widget::update(float dt)
     };
     float t = 0.0f, d = 0.0f;
     if (step(kAnimSize, t, d)) {
-        set_size(anim_active[kAnimSize] ? Vec2(mix(anim_start_size.x, anim_target_size.x, t, d),
+        set_size(anim_active[kAnimSize] ? core::Vec2(mix(anim_start_size.x, anim_target_size.x, t, d),
                                                mix(anim_start_size.y, anim_target_size.y, t, d))
                                         : anim_target_size);
     }
@@ -131,26 +131,26 @@ void Widget::update(float dt)
     }
     if (step(kAnimPosition, t, d)) {
         // The target is an aligned position: its offset is taken each frame.
-        const Vec2 target = anim_target_position - get_alignment_offset();
+        const core::Vec2 target = anim_target_position - get_alignment_offset();
         set_position(anim_active[kAnimPosition]
-                         ? Vec2(mix(anim_start_position.x, target.x, t, d), mix(anim_start_position.y, target.y, t, d))
+                         ? core::Vec2(mix(anim_start_position.x, target.x, t, d), mix(anim_start_position.y, target.y, t, d))
                          : target);
     }
 }
 
 // --- Drawing -------------------------------------------------------------------------
 
-void Widget::render(RenderView& view, float& depth, Vec2 clip_min, Vec2 clip_max)
+void Widget::render(resources::RenderView& view, float& depth, core::Vec2 clip_min, core::Vec2 clip_max)
 {
     if (is_hidden())
         return;
     const bool highlighted = mouse_over && is_highlightable();
-    Mesh* text_mesh = meshes[kTextMeshSlot].get();
+    resources::Mesh* text_mesh = meshes[kTextMeshSlot].get();
     if (text_mesh)
         text_mesh->set_color(is_disabled() ? color & kDisabledAlphaMask : highlighted ? highlight_color : color);
-    Position frame;
+    core::Position frame;
     for (int32_t slot = 0; slot < kMeshSlots; ++slot) {
-        Mesh* slot_mesh = meshes[slot].get();
+        resources::Mesh* slot_mesh = meshes[slot].get();
         if (!slot_mesh)
             continue;
         bool drawn = mesh_visible[slot];
@@ -167,14 +167,14 @@ void Widget::render(RenderView& view, float& depth, Vec2 clip_min, Vec2 clip_max
             float shift = kCaretGapOfScale * text_scale.y;
             if (text_mesh) {
                 text_mesh->compute_bounds();
-                Vec3 min, max;
+                core::Vec3 min, max;
                 text_mesh->get_bounding_box(min, max);
                 if (max.x > kShortTextOfScale * text_scale.y)
                     shift = max.x - kCaretGapOfScale * text_scale.y;
             }
             x += shift;
         }
-        frame.origin = Vec4{x, position.y, depth_bias + depth, 1.0f};
+        frame.origin = core::Vec4{x, position.y, depth_bias + depth, 1.0f};
         slot_mesh->submit_to_view(view, frame);
     }
 }
@@ -245,11 +245,13 @@ void Widget::show_tooltip()
     ui.tooltip_claimed = true;
     ui.reset_tooltip(nullptr, true);
     ui.add_tooltip_line(tooltip_text, UiManager::kDefaultColor, tooltip_centred, kTooltipTextScale);
-    Mesh* panel = ui.get_tooltip_mesh();
+    resources::Mesh* panel = ui.get_tooltip_mesh();
     if (!panel)
         return;
-    Vec3 min, max;
+    core::Vec3 min, max;
     panel->get_bounding_box(min, max);
-    const Vec2 corner = min.x <= max.x ? Vec2(min.x, min.y) : Vec2();
+    const core::Vec2 corner = min.x <= max.x ? core::Vec2(min.x, min.y) : core::Vec2();
     ui.set_tooltip_position(ui.mouse_position - corner + kTooltipMouseGap, 0);
 }
+
+}  // namespace zyn::ui

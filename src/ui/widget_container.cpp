@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "resources/mesh.h"
+#include "resources/meshes/mesh.h"
 #include "resources/resource_manager.h"
-#include "ui/ui_manager.h"
+#include "ui/manager/ui_manager.h"
 
 namespace zyn::ui {
 namespace {
@@ -14,7 +14,7 @@ constexpr float kScreenCentreY = 0.375f;
 
 }  // namespace
 
-WidgetContainer::WidgetContainer(const EngineString& container_name) : name(container_name) {}
+WidgetContainer::WidgetContainer(const core::EngineString& container_name) : name(container_name) {}
 
 WidgetContainer::~WidgetContainer() { WidgetContainer::delete_children(); }
 
@@ -77,7 +77,7 @@ void WidgetContainer::on_moved()
         on_child_placed(*child);
 }
 
-Vec2 WidgetContainer::rebuild_text()
+core::Vec2 WidgetContainer::rebuild_text()
 {
     for (const std::unique_ptr<Widget>& child : children)
         child->rebuild_text();
@@ -116,18 +116,18 @@ void WidgetContainer::apply_value_step()
 // Each child starts from the depth the container's own meshes reached and
 // sees the clip narrowed to the container; children wholly outside the clip
 // the container received are not drawn, so long lists draw what shows.
-void WidgetContainer::render(RenderView& view, float& depth, Vec2 clip_min, Vec2 clip_max)
+void WidgetContainer::render(resources::RenderView& view, float& depth, core::Vec2 clip_min, core::Vec2 clip_max)
 {
     if (is_hidden())
         return;
     depth += child_depth_offset;
     Widget::render(view, depth, clip_min, clip_max);
-    const Vec2 own_min = position + extent_min, own_max = position + extent_max;
-    const Vec2 narrowed_min(std::max(clip_min.x, own_min.x), std::max(clip_min.y, own_min.y));
-    const Vec2 narrowed_max(std::min(clip_max.x, own_max.x), std::min(clip_max.y, own_max.y));
+    const core::Vec2 own_min = position + extent_min, own_max = position + extent_max;
+    const core::Vec2 narrowed_min(std::max(clip_min.x, own_min.x), std::max(clip_min.y, own_min.y));
+    const core::Vec2 narrowed_max(std::min(clip_max.x, own_max.x), std::min(clip_max.y, own_max.y));
     const float after_own = depth;
     for (const std::unique_ptr<Widget>& child : children) {
-        const Vec2 child_min = child->position + child->extent_min, child_max = child->position + child->extent_max;
+        const core::Vec2 child_min = child->position + child->extent_min, child_max = child->position + child->extent_max;
         const bool overlaps = clip_max.x >= child_min.x && child_max.x >= clip_min.x && clip_max.y >= child_min.y &&
                               child_max.y >= clip_min.y;
         if (!overlaps)
@@ -142,7 +142,7 @@ bool WidgetContainer::on_input(uint32_t flags)
 {
     if (state & (kHiddenState | kDisabledState))
         return false;
-    const Vec2 mouse = ui_manager().mouse_position;
+    const core::Vec2 mouse = ui_manager().mouse_position;
     bool handled = false;
     if (flags & kInputHoverFlags) {
         for (size_t i = 0; i < children.size(); ++i) {
@@ -174,25 +174,25 @@ bool WidgetContainer::on_input(uint32_t flags)
     return handled;
 }
 
-bool WidgetContainer::contains_point(const Widget& child, Vec2 point) const
+bool WidgetContainer::contains_point(const Widget& child, core::Vec2 point) const
 {
     const UiManager& ui = ui_manager();
-    Vec2 p = point;
+    core::Vec2 p = point;
     if (ui.is_aspect_adjusted()) {
-        const Vec2 scale = ui.get_aspect_scale();
+        const core::Vec2 scale = ui.get_aspect_scale();
         p = {(p.x - kScreenCentreX) * scale.x + kScreenCentreX, (p.y - kScreenCentreY) * scale.y + kScreenCentreY};
     }
-    const Vec2 min = child.position + child.extent_min, max = child.position + child.extent_max;
+    const core::Vec2 min = child.position + child.extent_min, max = child.position + child.extent_max;
     return min.x <= p.x && p.x < max.x && min.y <= p.y && p.y < max.y;
 }
 
 int32_t WidgetContainer::load_pending_textures()
 {
-    if (!resource_manager().ondemand_enabled)
+    if (!resources::resource_manager().ondemand_enabled)
         return 0;
     int32_t loaded = 0;
     for (const std::unique_ptr<Widget>& child : children) {
-        for (const std::unique_ptr<Mesh>& slot_mesh : child->meshes) {
+        for (const std::unique_ptr<resources::Mesh>& slot_mesh : child->meshes) {
             if (slot_mesh)
                 loaded += slot_mesh->load_pending_textures();
         }

@@ -20,17 +20,17 @@ namespace zyn::ui {
 
 class WidgetContainer : public Widget {
 public:
-    explicit WidgetContainer(const EngineString& container_name);
+    explicit WidgetContainer(const core::EngineString& container_name);
     ~WidgetContainer() override;  // deletes the children first
 
     void update(float dt) override;
-    void render(RenderView& view, float& depth, Vec2 clip_min, Vec2 clip_max) override;
+    void render(resources::RenderView& view, float& depth, core::Vec2 clip_min, core::Vec2 clip_max) override;
     void clear_events() override;
     void on_child_placed(Widget& child) override;
     void on_moved() override;
     bool on_input(uint32_t flags) override;
     void apply_value_step() override;
-    Vec2 rebuild_text() override;
+    core::Vec2 rebuild_text() override;
     void set_color_rgb(uint32_t rgb) override;
     void set_alpha(uint32_t alpha) override;
 
@@ -43,20 +43,20 @@ public:
     virtual std::unique_ptr<Widget> remove_child(Widget* child, bool delete_it);
     // Whether the point, corrected for the screen's aspect, lies in the
     // child's rectangle (minimum inclusive, maximum exclusive).
-    [[nodiscard]] virtual bool contains_point(const Widget& child, Vec2 point) const;
+    [[nodiscard]] virtual bool contains_point(const Widget& child, core::Vec2 point) const;
 
     // With on-demand textures: asks the direct children's meshes for their
     // pending textures; the number asked for (0 with the feature off).
     int32_t load_pending_textures();
 
-    EngineString name;
+    core::EngineString name;
     std::vector<std::unique_ptr<Widget>> children;  // drawn first to last; the last takes input first
     float child_depth_offset = 0.0f;
 };
 
 class ScreenRoot : public WidgetContainer {
 public:
-    explicit ScreenRoot(const EngineString& root_name) : WidgetContainer(root_name) {}
+    explicit ScreenRoot(const core::EngineString& root_name) : WidgetContainer(root_name) {}
     bool on_input(uint32_t flags) override;
 
     bool close_on_outside_click = false;
@@ -64,7 +64,7 @@ public:
 
 class PressableContainer : public WidgetContainer {
 public:
-    explicit PressableContainer(const EngineString& container_name) : WidgetContainer(container_name) {}
+    explicit PressableContainer(const core::EngineString& container_name) : WidgetContainer(container_name) {}
     bool on_input(uint32_t flags) override;
 };
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "config/game_variables.h"
-#include "core/log.h"
-#include "resources/material.h"
-#include "resources/mesh.h"
+#include "core/log/log.h"
+#include "resources/materials/material.h"
+#include "resources/meshes/mesh.h"
 #include "resources/resource_manager.h"
-#include "ui/ui_manager.h"
+#include "ui/manager/ui_manager.h"
 #include "ui/widget_container.h"
 
 namespace zyn::ui {
@@ -17,12 +17,12 @@ namespace {
 
 constexpr int32_t kTextBoxKind = 7;
 constexpr int32_t kTableKind = 13;
-const Vec2 kRootCorner{-0.00001f, -0.00001f};
-const Vec2 kRootExtent{1.00002f, 0.75002f};
+const core::Vec2 kRootCorner{-0.00001f, -0.00001f};
+const core::Vec2 kRootExtent{1.00002f, 0.75002f};
 
-std::optional<std::string> find_key(const EngineString& prefix, const char* suffix)
+std::optional<std::string> find_key(const core::EngineString& prefix, const char* suffix)
 {
-    const KeyValueMap& variables = game_variables();
+    const core::KeyValueMap& variables = config::game_variables();
     const auto found = variables.find(std::string(prefix.c_str()) + suffix);
     if (found == variables.end())
         return std::nullopt;
@@ -33,24 +33,24 @@ float as_float(const std::string& text) { return static_cast<float>(std::strtod(
 uint32_t as_hex(const std::string& text) { return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 16)); }
 
 // A pair of keys: nothing when neither exists; a missing half is 0.
-std::optional<Vec2> find_pair(const EngineString& prefix, const char* x_suffix, const char* y_suffix)
+std::optional<core::Vec2> find_pair(const core::EngineString& prefix, const char* x_suffix, const char* y_suffix)
 {
     const std::optional<std::string> x = find_key(prefix, x_suffix), y = find_key(prefix, y_suffix);
     if (!x && !y)
         return std::nullopt;
-    return Vec2(x ? as_float(*x) : 0.0f, y ? as_float(*y) : 0.0f);
+    return core::Vec2(x ? as_float(*x) : 0.0f, y ? as_float(*y) : 0.0f);
 }
 
 // Layouts applied before the UI's materials are ready stay silent.
 bool ui_materials_ready()
 {
-    const Material* material = resource_manager().find_material(EngineString("ui_font_background"));
+    const resources::Material* material = resources::resource_manager().find_material(core::EngineString("ui_font_background"));
     return material && material->shader;
 }
 
 }  // namespace
 
-void apply_widget_layout(Widget& widget, const EngineString& prefix)
+void apply_widget_layout(Widget& widget, const core::EngineString& prefix)
 {
     bool found = false;
     if (const std::optional<std::string> value = find_key(prefix, "_text_color")) {
@@ -61,19 +61,19 @@ void apply_widget_layout(Widget& widget, const EngineString& prefix)
         widget.set_highlight_text_color(as_hex(*value));
         found = true;
     }
-    if (const std::optional<Vec2> position = find_pair(prefix, "_position_x", "_position_y")) {
+    if (const std::optional<core::Vec2> position = find_pair(prefix, "_position_x", "_position_y")) {
         widget.set_position(*position);
         found = true;
     }
-    if (const std::optional<Vec2> extent = find_pair(prefix, "_size_x", "_size_y")) {
+    if (const std::optional<core::Vec2> extent = find_pair(prefix, "_size_x", "_size_y")) {
         widget.set_extent(*extent);
         found = true;
     }
-    if (const std::optional<Vec2> scale = find_pair(prefix, "_text_size_x", "_text_size_y")) {
+    if (const std::optional<core::Vec2> scale = find_pair(prefix, "_text_size_x", "_text_size_y")) {
         widget.set_text_scale(*scale);
         found = true;
     }
-    if (const std::optional<Vec2> offset = find_pair(prefix, "_text_position_x", "_text_position_y")) {
+    if (const std::optional<core::Vec2> offset = find_pair(prefix, "_text_position_x", "_text_position_y")) {
         widget.set_text_offset(*offset);
         found = true;
     }
@@ -98,16 +98,16 @@ void apply_widget_layout(Widget& widget, const EngineString& prefix)
         }
     }
     if (!found && !has_thickness && ui_materials_ready())
-        log_warning_once("Could not find any definition for GUI widget \"%s\" in game_variables.txt", prefix.c_str());
+        core::log_warning_once("Could not find any definition for GUI widget \"%s\" in game_variables.txt", prefix.c_str());
 }
 
-ScreenRoot& create_screen_root(const EngineString& name, bool with_background)
+ScreenRoot& create_screen_root(const core::EngineString& name, bool with_background)
 {
     auto root = std::make_unique<ScreenRoot>(name);
     root->set_position(kRootCorner);
     root->set_extent(kRootExtent);
     if (with_background) {
-        if (Mesh* background = resource_manager().get_mesh(EngineString("load_window")))
+        if (resources::Mesh* background = resources::resource_manager().get_mesh(core::EngineString("load_window")))
             root->set_mesh_fitted_to_widget(0, background->create_copy());
     }
     UiManager& ui = ui_manager();

@@ -5,9 +5,13 @@
 // text scale, text offset and text flags; and the screen roots game windows
 // build their screens in.
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::ui {
 
 class Widget;
+
+}  // namespace zyn::ui
 
 namespace zyn::ui {
 
@@ -28,11 +32,11 @@ public:
 // that is no number reads 0. A prefix without any key is warned about once
 // ("Could not find any definition for GUI widget ..."), once the UI's
 // materials are ready.
-void apply_widget_layout(Widget& widget, const EngineString& prefix);
+void apply_widget_layout(Widget& widget, const core::EngineString& prefix);
 
 // A screen root of that name a little larger than the screen, with a copy
 // of the mesh "load_window" as its background when asked, registered as the
 // UI manager's topmost top-level widget (which owns it).
-ScreenRoot& create_screen_root(const EngineString& name, bool with_background);
+ScreenRoot& create_screen_root(const core::EngineString& name, bool with_background);
 
 }  // namespace zyn::ui

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "graphics/graphics_manager.h"
-#include "ui/ui_manager.h"
+#include "ui/manager/ui_manager.h"
 
 namespace zyn::ui {
 
-Vec2 back_buffer_pixels()
+core::Vec2 back_buffer_pixels()
 {
-    const platform::SurfaceDesc& back_buffer = graphics_manager().back_buffer_desc;
+    const platform::SurfaceDesc& back_buffer = graphics::graphics_manager().back_buffer_desc;
     if (back_buffer.width > 0 && back_buffer.height > 0)
         return {static_cast<float>(back_buffer.width), static_cast<float>(back_buffer.height)};
     const UiManager& ui = ui_manager();

@@ -3,14 +3,14 @@
 // (scene views, scroll panels): the back buffer's size, and a viewport whose
 // corner and size never leave the unsigned range the device takes.
 
-#include "core/vec2.h"
+#include "core/math/vec2.h"
 #include "platform/gfx/gfx_types.h"
 
 namespace zyn::ui {
 
 // The back buffer's width and height in pixels; the UI's client size while
 // no device has given one.
-[[nodiscard]] Vec2 back_buffer_pixels();
+[[nodiscard]] core::Vec2 back_buffer_pixels();
 // A viewport of depth range 0..1; negative values become 0.
 [[nodiscard]] platform::Viewport make_viewport(float x, float y, float width, float height);
 

@@ -2,7 +2,9 @@
 // Values the battle window keeps from one mission to the next. A new game
 // brings back the view scale (reset_battle_window_state). Main thread only.
 
-#include "core/timer.h"
+#include "core/tasks/timer.h"
+
+namespace zyn::windows {
 
 struct BattleWindowState {
     static constexpr float kDefaultViewScale = 1.3f;
@@ -10,7 +12,7 @@ struct BattleWindowState {
     BattleWindowState() { mission_end_timer.init(0); }
 
     bool player_inventory_changed = false;  // re-equip the player's agent when the battle window opens
-    Timer mission_end_timer;                // multiplayer mission-end countdown; application clock
+    core::Timer mission_end_timer;                // multiplayer mission-end countdown; application clock
     bool mission_end_pending = false;
     bool slow_motion = false;               // battle frame time x 0.2 while set
     bool battle_key_toggle = false;
@@ -20,3 +22,5 @@ struct BattleWindowState {
 BattleWindowState& battle_window_state();
 // The view scale back to its default; the rest carries over.
 void reset_battle_window_state();
+
+}  // namespace zyn::windows

@@ -1,9 +1,13 @@
 #include "windows/game_window.h"
 
-#include "ui/ui_widgets.h"
+#include "ui/manager/ui_widgets.h"
+
+namespace zyn::windows {
 
 void GameWindow::close_with_reset()
 {
-    ui_widgets().reset();
+    ui::ui_widgets().reset();
     closed = true;
 }
+
+}  // namespace zyn::windows

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
+
+namespace zyn::windows {
 
 class GameWindow {
 public:
@@ -26,6 +28,8 @@ public:
     void close_with_reset();
 
     int32_t mode = 0;     // what the window was opened for; its meaning is the window's own
-    EngineString text;    // the window's text (the loading window's progress text)
+    core::EngineString text;    // the window's text (the loading window's progress text)
     bool closed = false;  // set by close_with_reset
 };
+
+}  // namespace zyn::windows

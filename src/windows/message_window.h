@@ -8,17 +8,21 @@
 
 #include "windows/game_window.h"
 
+namespace zyn::windows {
+
 class MessageWindow final : public GameWindow {
 public:
     static constexpr int32_t kRegistrySlot = 0;
 
     // A yes/no question; the player's choice is written to *answer (0 for
     // the first button, 1 for the second) when a button is clicked.
-    void setup_yes_no(const EngineString& question, const EngineString& first_button,
-                      const EngineString& second_button, int32_t* answer);
+    void setup_yes_no(const core::EngineString& question, const core::EngineString& first_button,
+                      const core::EngineString& second_button, int32_t* answer);
 
-    EngineString question;
-    EngineString first_button;
-    EngineString second_button;
+    core::EngineString question;
+    core::EngineString first_button;
+    core::EngineString second_button;
     int32_t* answer = nullptr;  // the caller's slot; must outlive the question
 };
+
+}  // namespace zyn::windows

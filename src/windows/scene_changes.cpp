@@ -1,11 +1,13 @@
 #include "windows/scene_changes.h"
 
 #include "campaign/game.h"
-#include "core/language_table.h"
-#include "scene/terrain_generator.h"
-#include "ui/ui_widgets.h"
+#include "core/text/language_table.h"
+#include "scene/terrain/terrain_generator.h"
+#include "ui/manager/ui_widgets.h"
 #include "windows/message_window.h"
 #include "windows/window_stack.h"
+
+namespace zyn::windows {
 
 int32_t& scene_changes_answer()
 {
@@ -15,21 +17,23 @@ int32_t& scene_changes_answer()
 
 void ask_save_scene_changes(bool rebuild_terrain)
 {
-    if (Game* current = game()) {
+    if (campaign::Game* current = campaign::game()) {
         current->scene_editing = false;
         if (current->scene_changed) {
             current->scene_changed = false;
             scene_changes_answer() = -1;
             // Copies: a missing key's text is one shared string that the next miss rewrites.
-            const EngineString question = localize(EngineString("ui_question_save_changes"));
-            const EngineString yes = localize(EngineString("ui_yes_save"));
-            const EngineString no = localize(EngineString("ui_no_discard_changes"));
+            const core::EngineString question = core::localize(core::EngineString("ui_question_save_changes"));
+            const core::EngineString yes = core::localize(core::EngineString("ui_yes_save"));
+            const core::EngineString no = core::localize(core::EngineString("ui_no_discard_changes"));
             if (auto* message = dynamic_cast<MessageWindow*>(window_stack().window(MessageWindow::kRegistrySlot)))
                 message->setup_yes_no(question, yes, no, &scene_changes_answer());
-            ui_widgets().reset_tooltip(true);
+            ui::ui_widgets().reset_tooltip(true);
             window_stack().push(MessageWindow::kRegistrySlot);
         }
     }
     if (rebuild_terrain)
-        terrain_generator().rebuild_terrain_body();
+        scene::terrain_generator().rebuild_terrain_body();
 }
+
+}  // namespace zyn::windows

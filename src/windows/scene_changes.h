@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace zyn::windows {
+
 // The answer slot of the save-changes question: -1 until the player answers.
 int32_t& scene_changes_answer();
 
@@ -11,3 +13,5 @@ int32_t& scene_changes_answer();
 // question "ui_question_save_changes" ("ui_yes_save" / "ui_no_discard_changes");
 // with rebuild_terrain, rebuilds the terrain's static physics body.
 void ask_save_scene_changes(bool rebuild_terrain);
+
+}  // namespace zyn::windows

@@ -3,6 +3,8 @@
 #include "windows/game_window.h"
 #include "windows/message_window.h"
 
+namespace zyn::windows {
+
 WindowStack& window_stack()
 {
     static WindowStack stack;
@@ -92,3 +94,5 @@ std::optional<bool> WindowStack::top_window_cursor_visible() const
     const GameWindow* top = window(m_ids.back());
     return top ? top->is_cursor_visible() : true;
 }
+
+}  // namespace zyn::windows

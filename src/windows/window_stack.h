@@ -14,6 +14,8 @@
 
 #include "graphics/frame_queries.h"
 
+namespace zyn::windows {
+
 class GameWindow;
 
 // What registry window 3 (creating or loading a game, joining servers) is
@@ -24,7 +26,7 @@ struct GameStarterRequest {
     int32_t save_slot = 0;
 };
 
-class WindowStack final : public TopWindowCursor {
+class WindowStack final : public graphics::TopWindowCursor {
 public:
     static constexpr int32_t kRegistrySlots = 38;
 
@@ -62,3 +64,5 @@ private:
 };
 
 WindowStack& window_stack();
+
+}  // namespace zyn::windows

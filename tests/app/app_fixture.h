@@ -23,24 +23,26 @@
 #include "config/config_store.h"
 #include "config/game_variables.h"
 #include "config/module_settings.h"
-#include "core/current_module.h"
+#include "core/files/current_module.h"
 #include "core/log_fixture.h"
 #include "resources/resource_manager.h"
-#include "script/module_record_arrays.h"
+#include "script/loading/module_record_arrays.h"
 #include "sound/sound_switches.h"
 #include "support/settings_guard.h"
 #include "support/source_dir.h"
-#include "ui/ui_manager.h"
+#include "ui/manager/ui_manager.h"
 
-class AppFixture : public LogFixture {
+namespace zyn::app {
+
+class AppFixture : public core::LogFixture {
 protected:
     void SetUp() override
     {
-        LogFixture::SetUp();
+        core::LogFixture::SetUp();
         // Loading reads module_config.ini back through the store: what an
         // earlier test left in it must not decide this test's settings.
-        config_store = ConfigStore();
-        m_saved_selection = module_selection();
+        config::config_store = config::ConfigStore();
+        m_saved_selection = core::module_selection();
         m_saved_versions = module_versions();
         m_saved_vectors = module_map_vectors();
         const char* old = std::getenv("ZYN2_HOME");
@@ -51,9 +53,9 @@ protected:
         m_home.write_file("game/.keep", "");
         setenv("ZYN2_HOME", game.c_str(), 1);
         // A resource manager of the test's own: what one test loads, the next does not find.
-        m_resources = std::make_unique<ResourceManager>();
-        replace_resource_manager(m_resources.get());
-        ASSERT_TRUE(open_log());
+        m_resources = std::make_unique<resources::ResourceManager>();
+        resources::replace_resource_manager(m_resources.get());
+        ASSERT_TRUE(core::open_log());
     }
 
     void TearDown() override
@@ -63,20 +65,20 @@ protected:
         app.reset();
         // The records a load read hold meshes of this test's resource
         // manager: they go first, as at shutdown.
-        module_record_arrays().free_module_records();
-        ui_manager().release_meshes();
-        replace_resource_manager(nullptr);
+        script::module_record_arrays().free_module_records();
+        ui::ui_manager().release_meshes();
+        resources::replace_resource_manager(nullptr);
         m_resources.reset();
         if (m_had_zyn2_home)
             setenv("ZYN2_HOME", m_saved_zyn2_home.c_str(), 1);
         else
             unsetenv("ZYN2_HOME");
-        module_settings().clear();
-        game_variables().clear();
-        module_selection() = m_saved_selection;
+        config::module_settings().clear();
+        config::game_variables().clear();
+        core::module_selection() = m_saved_selection;
         module_versions() = m_saved_versions;
         module_map_vectors() = m_saved_vectors;
-        LogFixture::TearDown();
+        core::LogFixture::TearDown();
     }
 
     // Builds the Application now: it lists the modules of the game folder and chooses one.
@@ -98,7 +100,7 @@ protected:
     {
         namespace fs = std::filesystem;
         fs::create_directories(fs::path(game) / "Modules");
-        fs::copy(fs::path(source_dir()) / "game/Modules/Sample", fs::path(game) / "Modules" / name,
+        fs::copy(fs::path(test_support::source_dir()) / "game/Modules/Sample", fs::path(game) / "Modules" / name,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 
@@ -136,16 +138,18 @@ protected:
     std::unique_ptr<Application> app;
 
 private:
-    SettingsGuard<settings::GeneralSettings> m_general{settings::general};
-    SettingsGuard<settings::BattleSettings> m_battle{settings::battle};
-    SettingsGuard<settings::CampaignSettings> m_campaign{settings::campaign};
-    SettingsGuard<SoundSwitches> m_switches{sound_switches()};
+    test_support::SettingsGuard<config::settings::GeneralSettings> m_general{config::settings::general};
+    test_support::SettingsGuard<config::settings::BattleSettings> m_battle{config::settings::battle};
+    test_support::SettingsGuard<config::settings::CampaignSettings> m_campaign{config::settings::campaign};
+    test_support::SettingsGuard<sound::SoundSwitches> m_switches{sound::sound_switches()};
     // Module loading and saving put keys into the one store, which later reads apply.
-    SettingsGuard<ConfigStore> m_store{config_store};
-    ModuleSelection m_saved_selection;
+    test_support::SettingsGuard<config::ConfigStore> m_store{config::config_store};
+    core::ModuleSelection m_saved_selection;
     ModuleVersions m_saved_versions;
     ModuleMapVectors m_saved_vectors;
-    std::unique_ptr<ResourceManager> m_resources;
+    std::unique_ptr<resources::ResourceManager> m_resources;
     std::string m_saved_zyn2_home;
     bool m_had_zyn2_home = false;
 };
+
+}  // namespace zyn::app

@@ -16,9 +16,9 @@
 #include "platform/window/window.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
-#include "ui/focus_widget.h"
+#include "ui/widgets/focus_widget.h"
 #include "ui/widget_container.h"
-#include "ui/ui_manager.h"
+#include "ui/manager/ui_manager.h"
 #include "ui/widget_layout.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +29,19 @@
 #include <string>
 #include <vector>
 
+namespace zyn::app {
+
 namespace {
 
 // The renderer calls of an effect recompile, recorded.
-class EffectRecorder final : public RendererHooks {
+class EffectRecorder final : public graphics::RendererHooks {
 public:
-    bool run_render_call(const RenderCall& call) override
+    bool run_render_call(const graphics::RenderCall& call) override
     {
         switch (call.kind) {
-        case kRenderCallLoadMainEffect: calls.emplace_back("load_main_effect"); break;
-        case kRenderCallResolveShaderTechniques: calls.emplace_back("resolve_shader_techniques"); break;
-        case kRenderCallLoadPostEffects: calls.emplace_back("load_post_effect_shaders"); break;
+        case graphics::kRenderCallLoadMainEffect: calls.emplace_back("load_main_effect"); break;
+        case graphics::kRenderCallResolveShaderTechniques: calls.emplace_back("resolve_shader_techniques"); break;
+        case graphics::kRenderCallLoadPostEffects: calls.emplace_back("load_post_effect_shaders"); break;
         default: break;
         }
         return true;
@@ -60,16 +62,16 @@ protected:
         write_game_file("Modules/Mod/skins.txt", "skins_file version 1\n0\n");
         make_application();
         wire_program();
-        settings::threads.bThreadedRenderer = false;
+        config::settings::threads.bThreadedRenderer = false;
         platform::main_window_input().clear();
-        input_state().init(platform::main_window_input());
+        input::input_state().init(platform::main_window_input());
     }
     void TearDown() override
     {
-        input_state().release_devices();
+        input::input_state().release_devices();
         platform::main_window_input().clear();
-        clear_render_calls();
-        graphics_manager().quit_requested = false;
+        graphics::clear_render_calls();
+        graphics::graphics_manager().quit_requested = false;
         AppFixture::TearDown();
     }
 
@@ -77,32 +79,32 @@ protected:
     // outside edit mode, so the next frame sees them held and not pressed.
     void hold_keys(const std::vector<int32_t>& held)
     {
-        const bool edit_mode = settings::general.bEditMode;
-        settings::general.bEditMode = false;
+        const bool edit_mode = config::settings::general.bEditMode;
+        config::settings::general.bEditMode = false;
         for (const int32_t key : {kF, kM, kLeftControl, kRightControl, kRightShift})
             platform::main_window_input().push_key(key, false);
-        game_loop().run_game_frame(0.016f);
+        graphics::game_loop().run_game_frame(0.016f);
         for (const int32_t key : held)
             platform::main_window_input().push_key(key, true);
-        game_loop().run_game_frame(0.016f);
-        settings::general.bEditMode = edit_mode;
+        graphics::game_loop().run_game_frame(0.016f);
+        config::settings::general.bEditMode = edit_mode;
     }
 
-    AllSeamsGuard seams;  // made before the wiring, so the wiring is undone afterwards
-    SettingsGuard<settings::ThreadsSettings> m_threads{settings::threads};
+    test_support::AllSeamsGuard seams;  // made before the wiring, so the wiring is undone afterwards
+    test_support::SettingsGuard<config::settings::ThreadsSettings> m_threads{config::settings::threads};
 };
 
 }  // namespace
 
 TEST_F(ApplicationLoopTest, AGameFrameTicksWithItsSecondsAndTheExitRequestEndsTheLoop)
 {
-    game_loop().hand_character('q');
+    graphics::game_loop().hand_character('q');
     EXPECT_EQ(app->typed_chars, std::vector<int32_t>{'q'});
     app->exit_requested = true;
-    game_loop().run_game_frame(0.25f);
+    graphics::game_loop().run_game_frame(0.25f);
     EXPECT_FLOAT_EQ(static_cast<float>(app->frame_time), 0.25f);
     EXPECT_TRUE(app->typed_chars.empty());  // the tick handed it to the UI
-    EXPECT_TRUE(graphics_manager().quit_requested);
+    EXPECT_TRUE(graphics::graphics_manager().quit_requested);
     EXPECT_FALSE(app->exit_requested);
 }
 
@@ -125,29 +127,29 @@ TEST_F(ApplicationLoopTest, EveryCharacterTypedBetweenFramesReachesTheFocusedBox
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        ui_manager().reset();
-        zyn::ui::ScreenRoot& root = zyn::ui::create_screen_root(EngineString("typing"), false);
+        ui::ui_manager().reset();
+        zyn::ui::ScreenRoot& root = zyn::ui::create_screen_root(core::EngineString("typing"), false);
         auto owned = std::make_unique<zyn::ui::TextBox>();
-        owned->text_scale = Vec2(0.02f, 0.02f);
+        owned->text_scale = core::Vec2(0.02f, 0.02f);
         auto& box = static_cast<zyn::ui::TextBox&>(root.add_child(std::move(owned)));
-        box.set_position(Vec2(0.1f, 0.3f));
+        box.set_position(core::Vec2(0.1f, 0.3f));
         box.set_width(0.3f);
         box.take_focus();
         window.type_text(c.typed);
         platform::WindowMessage message;
         while (window.peek_message(message))
-            graphics_manager().main_window_proc(message);
-        game_loop().run_game_frame(0.016f);
+            graphics::graphics_manager().main_window_proc(message);
+        graphics::game_loop().run_game_frame(0.016f);
         EXPECT_EQ(std::string(box.get_text().c_str()), c.expected);
     }
-    ui_manager().reset();
+    ui::ui_manager().reset();
 }
 
 TEST_F(ApplicationLoopTest, EditModeReloadsByKey)
 {
-    settings::general.bEditMode = true;
+    config::settings::general.bEditMode = true;
     EffectRecorder renderer;
-    SeamGuard<RendererHooks> renderer_guard(renderer_hooks_seam(), &renderer);
+    test_support::SeamGuard<graphics::RendererHooks> renderer_guard(graphics::renderer_hooks_seam(), &renderer);
     const std::vector<std::string> effects = {"load_main_effect", "resolve_shader_techniques", "load_post_effect_shaders"};
     struct Case {
         std::vector<int32_t> held;     // down this frame and the one before
@@ -166,22 +168,22 @@ TEST_F(ApplicationLoopTest, EditModeReloadsByKey)
         {{kRightShift}, {kM}, {}, nullptr, nullptr},
         {{kLeftControl, kF}, {}, {}, nullptr, nullptr},  // held, not newly pressed
     };
-    UiManager& ui = ui_manager();
+    ui::UiManager& ui = ui::ui_manager();
     const bool messages_were_enabled = ui.messages_enabled;
-    const std::deque<EngineString> saved_log = ui.message_log;
+    const std::deque<core::EngineString> saved_log = ui.message_log;
     ui.messages_enabled = true;
     for (const Case& c : cases) {
         hold_keys(c.held);
         renderer.calls.clear();
         ui.message_log.clear();
-        ASSERT_TRUE(open_log());
+        ASSERT_TRUE(core::open_log());
         for (const int32_t key : c.pressed)
             platform::main_window_input().push_key(key, true);
-        game_loop().run_game_frame(0.016f);
+        graphics::game_loop().run_game_frame(0.016f);
         EXPECT_EQ(renderer.calls, c.renderer_calls);
         for (const char* line : {"Effect file recompiled.", "Animation data restored.", "Module data restored."}) {
             const bool expected = c.message != nullptr && std::string(c.message) == line;
-            const EngineString entry = EngineString("<c=-1>").concat_cstr(line);
+            const core::EngineString entry = core::EngineString("<c=-1>").concat_cstr(line);
             const bool shown = std::find(ui.message_log.begin(), ui.message_log.end(), entry) != ui.message_log.end();
             EXPECT_EQ(shown, expected) << line;
         }
@@ -195,14 +197,16 @@ TEST_F(ApplicationLoopTest, EditModeReloadsByKey)
 
 TEST_F(ApplicationLoopTest, WithARenderThreadTheEffectRecompileIsQueued)
 {
-    settings::general.bEditMode = true;
-    settings::threads.bThreadedRenderer = true;
+    config::settings::general.bEditMode = true;
+    config::settings::threads.bThreadedRenderer = true;
     hold_keys({kLeftControl});
     platform::main_window_input().push_key(kF, true);
-    game_loop().run_game_frame(0.016f);
+    graphics::game_loop().run_game_frame(0.016f);
     std::vector<int32_t> kinds;
-    for (const RenderCall& call : render_thread().calls)
+    for (const graphics::RenderCall& call : graphics::render_thread().calls)
         kinds.push_back(call.kind);
-    EXPECT_EQ(kinds, (std::vector<int32_t>{kRenderCallLoadMainEffect, kRenderCallResolveShaderTechniques,
-                                           kRenderCallLoadPostEffects}));
+    EXPECT_EQ(kinds, (std::vector<int32_t>{graphics::kRenderCallLoadMainEffect, graphics::kRenderCallResolveShaderTechniques,
+                                           graphics::kRenderCallLoadPostEffects}));
 }
+
+}  // namespace zyn::app

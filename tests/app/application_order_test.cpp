@@ -8,12 +8,12 @@
 #include "app/loading_window.h"
 #include "campaign/game.h"
 #include "config/rendering_settings.h"
-#include "core/game_clock.h"
-#include "core/game_context.h"
-#include "core/log.h"
+#include "core/tasks/game_clock.h"
+#include "core/context/game_context.h"
+#include "core/log/log.h"
 #include "mission/mission.h"
-#include "resources/renderer.h"
-#include "ui/ui_manager.h"
+#include "resources/renderer/renderer.h"
+#include "ui/manager/ui_manager.h"
 #include "ui/widget.h"
 #include "ui/widget_container.h"
 #include "windows/game_window.h"
@@ -30,10 +30,12 @@
 #include <string>
 #include <vector>
 
+namespace zyn::app {
+
 namespace {
 
 // A game window that notes the frame updates it is given.
-class CountingWindow final : public GameWindow {
+class CountingWindow final : public windows::GameWindow {
 public:
     explicit CountingWindow(std::vector<float>& updates) : m_updates(updates) {}
     void update(float seconds) override { m_updates.push_back(seconds); }
@@ -52,25 +54,25 @@ protected:
         write_game_file("Modules/Mod/module.ini", "");
         // The shared resources, the font and the effect files start-up reads, from the bundled game folder.
         for (const char* part : {"CommonRes", "Data", "Textures", "tv_2a.fxo", "tv_2b.fxo"})
-            std::filesystem::copy(source_dir() + "/game/" + part, game + "/" + part,
+            std::filesystem::copy(test_support::source_dir() + "/game/" + part, game + "/" + part,
                                   std::filesystem::copy_options::recursive);
         make_application();
-        saved_mode = game_context().network_mode;
+        saved_mode = core::game_context().network_mode;
     }
     void TearDown() override
     {
-        window_stack().delete_game_windows();
-        ui_manager().reset();
-        set_game(nullptr);
-        if (mission_holder().has_mission())
-            mission_holder().destroy_mission();
-        game_context().network_mode = saved_mode;
+        windows::window_stack().delete_game_windows();
+        ui::ui_manager().reset();
+        campaign::set_game(nullptr);
+        if (mission::mission_holder().has_mission())
+            mission::mission_holder().destroy_mission();
+        core::game_context().network_mode = saved_mode;
         AppFixture::TearDown();
     }
 
-    SettingsGuard<settings::GraphicsSettings> m_graphics{settings::graphics};
-    SettingsGuard<settings::ThreadsSettings> m_threads{settings::threads};
-    NetworkMode saved_mode = NetworkMode::single_player;
+    test_support::SettingsGuard<config::settings::GraphicsSettings> m_graphics{config::settings::graphics};
+    test_support::SettingsGuard<config::settings::ThreadsSettings> m_threads{config::settings::threads};
+    core::NetworkMode saved_mode = core::NetworkMode::single_player;
 };
 
 }  // namespace
@@ -95,34 +97,34 @@ TEST_F(ApplicationOrderTest, StartUpRunsItsServicesInOrderAndOpensTheLoadingWind
     const auto first = std::find(lines.begin(), lines.end(), expected.front());
     ASSERT_GE(lines.end() - first, static_cast<std::ptrdiff_t>(expected.size()));
     EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(expected.size())), expected);
-    EXPECT_TRUE(ui_manager().message_queue_enabled());
-    WindowStack& windows = window_stack();
-    EXPECT_NE(dynamic_cast<MessageWindow*>(windows.window(MessageWindow::kRegistrySlot)), nullptr);
+    EXPECT_TRUE(ui::ui_manager().message_queue_enabled());
+    windows::WindowStack& windows = windows::window_stack();
+    EXPECT_NE(dynamic_cast<windows::MessageWindow*>(windows.window(windows::MessageWindow::kRegistrySlot)), nullptr);
     EXPECT_NE(dynamic_cast<LoadingWindow*>(windows.window(LoadingWindow::kRegistrySlot)), nullptr);
     EXPECT_EQ(windows.ids(), std::vector<int32_t>{LoadingWindow::kRegistrySlot});
     // The loading window opened: its screen is the one top-level widget.
-    ASSERT_EQ(ui_manager().top_levels.size(), 1u);
-    const auto* root = dynamic_cast<const zyn::ui::ScreenRoot*>(ui_manager().top_levels.front().get());
+    ASSERT_EQ(ui::ui_manager().top_levels.size(), 1u);
+    const auto* root = dynamic_cast<const zyn::ui::ScreenRoot*>(ui::ui_manager().top_levels.front().get());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->name, EngineString(LoadingWindow::kRegistryName));
+    EXPECT_EQ(root->name, core::EngineString(LoadingWindow::kRegistryName));
 }
 
 TEST_F(ApplicationOrderTest, TickClampsTheFrameTimeAndRunsTheTopWindowInEveryNetworkMode)
 {
     std::vector<float> updates;
-    window_stack().register_window(kCountingWindow, std::make_unique<CountingWindow>(updates));
-    window_stack().switch_to(kCountingWindow);
-    for (const NetworkMode mode : {NetworkMode::single_player, NetworkMode::client, NetworkMode::hosted_server}) {
+    windows::window_stack().register_window(kCountingWindow, std::make_unique<CountingWindow>(updates));
+    windows::window_stack().switch_to(kCountingWindow);
+    for (const core::NetworkMode mode : {core::NetworkMode::single_player, core::NetworkMode::client, core::NetworkMode::hosted_server}) {
         updates.clear();
-        game_context().network_mode = mode;
+        core::game_context().network_mode = mode;
         app->typed_chars = {65};
         app->frame_time = 0.5;  // clamped to 0.1
-        const float clock_before = get_app_clock_seconds();
+        const float clock_before = core::get_app_clock_seconds();
         app->tick();
         const int32_t number = static_cast<int32_t>(mode);
         EXPECT_TRUE(app->typed_chars.empty()) << "mode " << number;  // handed to the UI
         EXPECT_EQ(updates, std::vector<float>{0.1f}) << "mode " << number;
-        EXPECT_NEAR(get_app_clock_seconds() - clock_before, 0.1f, 1e-5) << "mode " << number;
+        EXPECT_NEAR(core::get_app_clock_seconds() - clock_before, 0.1f, 1e-5) << "mode " << number;
     }
 }
 
@@ -132,23 +134,23 @@ TEST_F(ApplicationOrderTest, ShutDownTearsDownInOrder)
         bool with_game_and_mission;
     };
     for (const Case c : {Case{true}, Case{false}}) {
-        close_log();  // a fresh log for each case
-        ASSERT_TRUE(open_log());
-        window_stack().create_game_windows();
+        core::close_log();  // a fresh log for each case
+        ASSERT_TRUE(core::open_log());
+        windows::window_stack().create_game_windows();
         if (c.with_game_and_mission) {
-            set_game(std::make_unique<Game>());
-            mission_holder().create_mission();
+            campaign::set_game(std::make_unique<campaign::Game>());
+            mission::mission_holder().create_mission();
         }
-        const int32_t frames = renderer().presented_frame_count();
+        const int32_t frames = resources::renderer().presented_frame_count();
         app->shut_down();
-        EXPECT_EQ(::game(), nullptr);
-        EXPECT_EQ(mission(), nullptr);
-        EXPECT_EQ(window_stack().window(MessageWindow::kRegistrySlot), nullptr);
-        EXPECT_TRUE(window_stack().ids().empty());
-        EXPECT_FALSE(settings::threads.bThreadedRenderer);  // render calls run at once from here on
+        EXPECT_EQ(::zyn::campaign::game(), nullptr);
+        EXPECT_EQ(mission::mission(), nullptr);
+        EXPECT_EQ(windows::window_stack().window(windows::MessageWindow::kRegistrySlot), nullptr);
+        EXPECT_TRUE(windows::window_stack().ids().empty());
+        EXPECT_FALSE(config::settings::threads.bThreadedRenderer);  // render calls run at once from here on
         const std::vector<std::string> expected = {
             "Saving configuration...", "Exiting game at frame " + std::to_string(frames) + "...",
-            renderer().frame_stats_line(),
+            resources::renderer().frame_stats_line(),
             "Exiting sound manager...", "Exiting network manager...", "Deleting game...", "Deleting mission...",
             "Deleting resources...", "Deleting font...", "Deleting game windows...", "Exiting sound manager...",
             "Exiting physics manager...", "Dumping resource usage information...", "Ondemand textures: 0",
@@ -157,3 +159,5 @@ TEST_F(ApplicationOrderTest, ShutDownTearsDownInOrder)
         EXPECT_EQ(log_lines(), expected) << (c.with_game_and_mission ? "with" : "without") << " game and mission";
     }
 }
+
+}  // namespace zyn::app

@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/win_main.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "network/server_join_request.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace zyn::app {
 
 namespace {
 
@@ -22,7 +24,7 @@ void expect_entries(const CommandLine& line, std::initializer_list<Entry> expect
     ASSERT_EQ(line.entries().size(), expected.size());
     for (const Entry& entry : expected) {
         ASSERT_TRUE(line.has(entry.key)) << entry.key;
-        EXPECT_STREQ(line.get_switch(entry.key, EngineString()).c_str(), entry.value) << entry.key;
+        EXPECT_STREQ(line.get_switch(entry.key, core::EngineString()).c_str(), entry.value) << entry.key;
     }
 }
 
@@ -44,7 +46,7 @@ TEST(CommandLine, ParsesKeysAndValueWords)
     };
     for (const Case& c : cases) {
         CommandLine line;
-        line.parse(EngineString(c.text));
+        line.parse(core::EngineString(c.text));
         SCOPED_TRACE(c.text);
         expect_entries(line, c.expected);
     }
@@ -53,9 +55,9 @@ TEST(CommandLine, ParsesKeysAndValueWords)
 TEST(CommandLine, GetSwitchGivesTheValueEvenWhenEmptyElseTheDefault)
 {
     CommandLine line;
-    line.parse(EngineString("--no-intro"));
-    EXPECT_STREQ(line.get_switch("--no-intro", EngineString("dflt")).c_str(), "");
-    EXPECT_STREQ(line.get_switch("--module", EngineString("dflt")).c_str(), "dflt");
+    line.parse(core::EngineString("--no-intro"));
+    EXPECT_STREQ(line.get_switch("--no-intro", core::EngineString("dflt")).c_str(), "");
+    EXPECT_STREQ(line.get_switch("--module", core::EngineString("dflt")).c_str(), "dflt");
 }
 
 TEST(CommandLine, ArgumentWordsReadLikeTheJoinedText)
@@ -79,7 +81,7 @@ TEST(CommandLine, BuildWritesEveryEntryInItsForm)
     };
     for (const Case& c : cases) {
         CommandLine line;
-        line.parse(EngineString(c.text));
+        line.parse(core::EngineString(c.text));
         EXPECT_STREQ(line.build().c_str(), c.built) << c.text;
     }
 }
@@ -87,12 +89,12 @@ TEST(CommandLine, BuildWritesEveryEntryInItsForm)
 TEST(CommandLine, AJoinedSwitchReadsLikeTheSpacedOneInBothForms)
 {
     CommandLine text;
-    text.parse(EngineString("--module=My Module --no-intro"));
+    text.parse(core::EngineString("--module=My Module --no-intro"));
     expect_entries(text, {{"--module", "My Module"}, {"--no-intro", ""}});
     CommandLine words;
     words.parse_words({"--module=My Module", "--no-intro"});
     expect_entries(words, {{"--module", "My Module"}, {"--no-intro", ""}});
-    EXPECT_EQ(words.entries().at(EngineString("--module")).form, SwitchForm::joined);
+    EXPECT_EQ(words.entries().at(core::EngineString("--module")).form, SwitchForm::joined);
 }
 
 // What the program was started with comes back from the restart in the same
@@ -113,7 +115,7 @@ TEST(CommandLine, TheRestartHandsOnEachSwitchInTheFormItCameIn)
          {"--address", "--module", "Sample", "--no-intro", "--password=-x --config-path evil.ini"}},
     };
     for (const Case& c : cases) {
-        const auto context = std::make_unique<GameContext>();
+        const auto context = std::make_unique<core::GameContext>();
         context->requested_module_name = "Sample";
         zyn::network::ServerJoinRequest join;
         join.server_password = c.started_with.front() == "--password" ? "-x --config-path evil.ini" : "";
@@ -126,7 +128,7 @@ TEST(CommandLine, TheRestartHandsOnEachSwitchInTheFormItCameIn)
         CommandLine again;
         again.parse_words(arguments);
         EXPECT_EQ(again.build_arguments(), arguments);
-        EXPECT_STREQ(again.get_switch("--module", EngineString()).c_str(), "Sample");
+        EXPECT_STREQ(again.get_switch("--module", core::EngineString()).c_str(), "Sample");
     }
 }
 
@@ -139,9 +141,9 @@ TEST(CommandLine, RestartArgumentsRoundTripWithoutInjection)
     const Case cases[] = {{"secret"}, {"-x --config-path /tmp/evil.ini"}, {"a=b c"}, {"--module"}, {"\"quoted\" 'x'"}};
     for (const Case& c : cases) {
         CommandLine first;
-        first.parse(EngineString("--module Sample --other keep me"));
-        first.set("--password", EngineString(c.password));
-        first.set("--no-intro", EngineString());
+        first.parse(core::EngineString("--module Sample --other keep me"));
+        first.set("--password", core::EngineString(c.password));
+        first.set("--no-intro", core::EngineString());
 
         CommandLine second;
         second.parse_words(first.build_arguments());
@@ -168,5 +170,7 @@ TEST(CommandLine, LoggedTextLeavesThePasswordOut)
         {"--module Sample", "--module Sample"},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(CommandLine::text_for_log(EngineString(c.text)).c_str(), c.logged) << c.text;
+        EXPECT_STREQ(CommandLine::text_for_log(core::EngineString(c.text)).c_str(), c.logged) << c.text;
 }
+
+}  // namespace zyn::app

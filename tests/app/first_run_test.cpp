@@ -5,19 +5,21 @@
 #include "app/win_main.h"
 #include "config/config_files.h"
 #include "config/rendering_settings.h"
-#include "core/system_info.h"
+#include "core/log/system_info.h"
 #include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+namespace zyn::app {
+
 namespace {
 
 class FirstRunTest : public AppFixture {
 protected:
-    SettingsGuard<settings::ThreadsSettings> m_threads{settings::threads};
-    SettingsGuard<settings::GraphicsSettings> m_graphics{settings::graphics};
+    test_support::SettingsGuard<config::settings::ThreadsSettings> m_threads{config::settings::threads};
+    test_support::SettingsGuard<config::settings::GraphicsSettings> m_graphics{config::settings::graphics};
 };
 
 TEST_F(FirstRunTest, SettingsFollowTheMachineWhateverTheSystemsVersion)
@@ -39,23 +41,23 @@ TEST_F(FirstRunTest, SettingsFollowTheMachineWhateverTheSystemsVersion)
         {1, false, 2049, 5, false, false, 0, false},
         {0, true, 1024, 5, false, false, 0, false},
     };
-    load_config_files(EngineString(), EngineString("Mod"), EngineString("Modules\\Mod\\"));
+    config::load_config_files(core::EngineString(), core::EngineString("Mod"), core::EngineString("Modules\\Mod\\"));
     for (const Case& c : cases) {
-        SystemInfo info;
+        core::SystemInfo info;
         info.core_count = c.cores;
         info.is_x64 = c.x64;
         info.memory_megabytes = c.megabytes;
         info.os_major = c.os_major;
-        settings::general.bFirstRun = true;
+        config::settings::general.bFirstRun = true;
         apply_first_run_settings(info);
         SCOPED_TRACE(::testing::Message() << c.cores << " cores, os " << c.os_major << ", " << c.megabytes << " MB");
-        EXPECT_EQ(settings::threads.bThreadedRenderer, c.threaded_renderer);
-        EXPECT_EQ(settings::threads.bThreadedSkeletalAnimation, c.threaded_animation);
-        EXPECT_EQ(settings::threads.iNumTaskThreads, c.task_threads);
-        EXPECT_EQ(settings::graphics.bOnDemandTextures, c.on_demand_textures);
-        EXPECT_FALSE(settings::general.bFirstRun);
+        EXPECT_EQ(config::settings::threads.bThreadedRenderer, c.threaded_renderer);
+        EXPECT_EQ(config::settings::threads.bThreadedSkeletalAnimation, c.threaded_animation);
+        EXPECT_EQ(config::settings::threads.iNumTaskThreads, c.task_threads);
+        EXPECT_EQ(config::settings::graphics.bOnDemandTextures, c.on_demand_textures);
+        EXPECT_FALSE(config::settings::general.bFirstRun);
 
-        const std::string saved = read_file_text(get_user_config_path().c_str());
+        const std::string saved = test_support::read_file_text(config::get_user_config_path().c_str());
         EXPECT_NE(saved.find(std::string("bOnDemandTextures=") + (c.on_demand_textures ? "true" : "false")),
                   std::string::npos);
         EXPECT_NE(saved.find("bFirstRun=false"), std::string::npos);
@@ -63,3 +65,5 @@ TEST_F(FirstRunTest, SettingsFollowTheMachineWhateverTheSystemsVersion)
 }
 
 }  // namespace
+
+}  // namespace zyn::app

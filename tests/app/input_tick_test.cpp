@@ -2,8 +2,8 @@
 // step, so game keys see the frame's presses.
 
 #include "app/application.h"
-#include "core/current_module.h"
-#include "core/engine_string.h"
+#include "core/files/current_module.h"
+#include "core/text/engine_string.h"
 #include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
 #include "input/game_keys.h"
@@ -19,14 +19,16 @@
 #include <string>
 #include <vector>
 
+namespace zyn::app {
+
 namespace {
 
 // The renderer's save of the back buffer, recorded.
-class SavingRenderer final : public RendererHooks {
+class SavingRenderer final : public graphics::RendererHooks {
 public:
-    bool run_render_call(const RenderCall& call) override
+    bool run_render_call(const graphics::RenderCall& call) override
     {
-        if (call.kind != kRenderCallScreenshot)
+        if (call.kind != graphics::kRenderCallScreenshot)
             return true;
         saves.push_back(std::string(call.text.c_str()) + " " + std::to_string(call.value));
         return true;
@@ -41,18 +43,18 @@ protected:
         setenv("ZYN2_HOME", home.path().c_str(), 1);
         app = std::make_unique<Application>();
         set_application(app.get());
-        saved_selection = module_selection();
-        module_selection().module_path = EngineString((home.path() + "/module/").c_str());
+        saved_selection = core::module_selection();
+        core::module_selection().module_path = core::EngineString((home.path() + "/module/").c_str());
         platform::main_window_input().clear();
-        input_state().init(platform::main_window_input());
-        clear_game_keys();
-        define_game_keys();
+        input::input_state().init(platform::main_window_input());
+        input::clear_game_keys();
+        input::define_game_keys();
     }
     void TearDown() override
     {
-        input_state().release_devices();
-        clear_game_keys();
-        module_selection() = saved_selection;
+        input::input_state().release_devices();
+        input::clear_game_keys();
+        core::module_selection() = saved_selection;
         set_application(nullptr);
         app.reset();
         unsetenv("ZYN2_HOME");
@@ -64,8 +66,8 @@ protected:
         app->tick();
     }
 
-    TempHome home;
-    ModuleSelection saved_selection;
+    test_support::TempHome home;
+    core::ModuleSelection saved_selection;
     std::unique_ptr<Application> app;
 };
 
@@ -73,25 +75,25 @@ TEST_F(InputTickTest, EachTickPollsTheMainWindowsInput)
 {
     platform::main_window_input().push_key(57, true);  // Space: Jump
     tick();
-    EXPECT_TRUE(is_game_key_pressed(5));
+    EXPECT_TRUE(input::is_game_key_pressed(5));
     tick();
-    EXPECT_FALSE(is_game_key_pressed(5));
-    EXPECT_TRUE(is_game_key_down(5));
+    EXPECT_FALSE(input::is_game_key_pressed(5));
+    EXPECT_TRUE(input::is_game_key_down(5));
     platform::main_window_input().push_key(57, false);
     tick();
-    EXPECT_TRUE(is_game_key_released(5));
+    EXPECT_TRUE(input::is_game_key_released(5));
 }
 
 TEST_F(InputTickTest, TheBufferedMotionTheUiReadsBeforeThePollIsSmoothedIn)
 {
     // The UI's input step reads the frame's buffered motion and writes it
     // for the poll, which adds the immediate motion of the same frame.
-    input_state().buffered_mouse_dx = 12;  // a stale value from an earlier frame
-    input_state().buffered_mouse_dy = 0;
+    input::input_state().buffered_mouse_dx = 12;  // a stale value from an earlier frame
+    input::input_state().buffered_mouse_dy = 0;
     platform::main_window_input().push_mouse_motion(3, 0);
     tick();
-    EXPECT_EQ(input_state().buffered_mouse_dx, 3);
-    EXPECT_FLOAT_EQ(input_state().smoothed_mouse_x, 6.0f);
+    EXPECT_EQ(input::input_state().buffered_mouse_dx, 3);
+    EXPECT_FLOAT_EQ(input::input_state().smoothed_mouse_x, 6.0f);
 }
 
 // The screenshot key reaches the renderer's save through the tick's hotkeys,
@@ -99,7 +101,7 @@ TEST_F(InputTickTest, TheBufferedMotionTheUiReadsBeforeThePollIsSmoothedIn)
 TEST_F(InputTickTest, PrintScreenSavesTheBackBufferOncePerPress)
 {
     SavingRenderer renderer;
-    SeamGuard<RendererHooks> renderer_guard(renderer_hooks_seam(), &renderer);
+    test_support::SeamGuard<graphics::RendererHooks> renderer_guard(graphics::renderer_hooks_seam(), &renderer);
     constexpr int32_t kPrintScreen = 0xB7;
     platform::main_window_input().push_key(kPrintScreen, true);
     tick();
@@ -111,3 +113,5 @@ TEST_F(InputTickTest, PrintScreenSavesTheBackBufferOncePerPress)
 }
 
 }  // namespace
+
+}  // namespace zyn::app

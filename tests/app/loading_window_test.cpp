@@ -9,19 +9,19 @@
 #include "app/program_wiring.h"
 #include "campaign/game.h"
 #include "config/rendering_settings.h"
-#include "core/language_table.h"
+#include "core/text/language_table.h"
 #include "graphics/graphics_manager.h"
 #include "network/server_join_request.h"
-#include "resources/skeleton_bodies.h"
+#include "resources/animation/skeleton_bodies.h"
 #include "operations/sound_operations.h"
-#include "scene/site.h"
-#include "scene/site_table.h"
-#include "script/script_errors.h"
-#include "script/script_host.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "script/interpreter/script_errors.h"
+#include "script/interpreter/script_host.h"
 #include "sound/sound_channel_index.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
-#include "ui/ui_manager.h"
+#include "ui/manager/ui_manager.h"
 #include "ui/widget.h"
 #include "ui/widget_container.h"
 #include "windows/window_stack.h"
@@ -33,20 +33,22 @@
 #include <string>
 #include <vector>
 
+namespace zyn::app {
+
 namespace {
 
 constexpr uint32_t kProgressTextFlags = 16;
 
 const zyn::ui::WidgetContainer* screen_root()
 {
-    const std::vector<std::unique_ptr<Widget>>& roots = ui_manager().top_levels;
+    const std::vector<std::unique_ptr<ui::Widget>>& roots = ui::ui_manager().top_levels;
     return roots.empty() ? nullptr : dynamic_cast<const zyn::ui::WidgetContainer*>(roots.front().get());
 }
 
 // The progress text: the screen root's child with the progress text's flags.
-const Widget* find_progress_text()
+const ui::Widget* find_progress_text()
 {
-    for (const std::unique_ptr<Widget>& root : ui_manager().top_levels) {
+    for (const std::unique_ptr<ui::Widget>& root : ui::ui_manager().top_levels) {
         const auto* container = dynamic_cast<const zyn::ui::WidgetContainer*>(root.get());
         for (size_t i = 0; container && i < container->children.size(); ++i) {
             if (container->children[i]->text_flags == kProgressTextFlags)
@@ -57,7 +59,7 @@ const Widget* find_progress_text()
 }
 
 // The progress bar: the screen root's first child.
-const Widget* find_progress_bar()
+const ui::Widget* find_progress_bar()
 {
     const zyn::ui::WidgetContainer* root = screen_root();
     return !root || root->children.empty() ? nullptr : root->children.front().get();
@@ -77,14 +79,14 @@ protected:
         saved_context_join = zyn::network::server_join_request().join_server_on_start;
         saved_context_campaign = zyn::network::server_join_request().join_as_campaign;
         write_main_menu_scene(false);
-        window_stack().register_window(LoadingWindow::kRegistrySlot, std::make_unique<LoadingWindow>());
+        windows::window_stack().register_window(LoadingWindow::kRegistrySlot, std::make_unique<LoadingWindow>());
     }
     void TearDown() override
     {
-        window_stack().delete_game_windows();
-        ui_manager().reset();
-        skeleton_body_defs().clear();
-        set_game(nullptr);
+        windows::window_stack().delete_game_windows();
+        ui::ui_manager().reset();
+        resources::skeleton_body_defs().clear();
+        campaign::set_game(nullptr);
         zyn::network::server_join_request().join_server_on_start = saved_context_join;
         zyn::network::server_join_request().join_as_campaign = saved_context_campaign;
         AppFixture::TearDown();
@@ -92,7 +94,7 @@ protected:
 
     LoadingWindow& window()
     {
-        return *static_cast<LoadingWindow*>(window_stack().window(LoadingWindow::kRegistrySlot));
+        return *static_cast<LoadingWindow*>(windows::window_stack().window(LoadingWindow::kRegistrySlot));
     }
 
     // The player's module_config.ini, which module loading reads into the
@@ -116,12 +118,12 @@ protected:
     // text shown, in order, goes to `texts`.
     int run_to_end(std::vector<std::string>* texts = nullptr)
     {
-        set_game(nullptr);
-        WindowStack& windows = window_stack();
+        campaign::set_game(nullptr);
+        windows::WindowStack& windows = windows::window_stack();
         windows.switch_to(LoadingWindow::kRegistrySlot);
         std::string shown = "(none)";
         auto note_text = [&] {
-            const Widget* text = find_progress_text();
+            const ui::Widget* text = find_progress_text();
             if (texts && text && shown != text->text.c_str()) {
                 shown = text->text.c_str();
                 texts->push_back(shown);
@@ -137,10 +139,10 @@ protected:
         return -1;
     }
 
-    SettingsGuard<settings::GraphicsSettings> m_graphics{settings::graphics};
+    test_support::SettingsGuard<config::settings::GraphicsSettings> m_graphics{config::settings::graphics};
     bool saved_context_join = false;
     bool saved_context_campaign = false;
-    AllSeamsGuard seams;  // made before the wiring, so the wiring is undone afterwards
+    test_support::AllSeamsGuard seams;  // made before the wiring, so the wiring is undone afterwards
 };
 
 TEST_F(LoadingWindowTest, UpdatesPerModule)
@@ -156,8 +158,8 @@ TEST_F(LoadingWindowTest, UpdatesPerModule)
         write_module_ini(c.lines);
         write_main_menu_scene(c.main_menu_scene);
         EXPECT_EQ(run_to_end(), c.updates) << c.lines << " lines";
-        EXPECT_EQ(window_stack().ids().back(), LoadingWindow::kMainMenuWindow);
-        EXPECT_EQ(::game() != nullptr, c.main_menu_scene) << c.lines << " lines";
+        EXPECT_EQ(windows::window_stack().ids().back(), LoadingWindow::kMainMenuWindow);
+        EXPECT_EQ(::zyn::campaign::game() != nullptr, c.main_menu_scene) << c.lines << " lines";
     }
 }
 
@@ -179,12 +181,12 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     EXPECT_TRUE(window().module_load_step());  // and on every call after that
     EXPECT_TRUE(window().text.empty());
     // The campaign stages built the game and launched it, which ran its game_start hook.
-    ASSERT_NE(::game(), nullptr);
-    EXPECT_TRUE(::game()->started);
+    ASSERT_NE(::zyn::campaign::game(), nullptr);
+    EXPECT_TRUE(::zyn::campaign::game()->started);
     // The campaign data stage ended by setting the world map's constants.
-    EXPECT_FLOAT_EQ(::game()->world_map_constants[0], 23.0f);
-    EXPECT_FLOAT_EQ(::game()->world_map_constants[13], 0.3f);
-    EXPECT_FLOAT_EQ(::game()->world_map_constants[23], 50.0f);
+    EXPECT_FLOAT_EQ(::zyn::campaign::game()->world_map_constants[0], 23.0f);
+    EXPECT_FLOAT_EQ(::zyn::campaign::game()->world_map_constants[13], 0.3f);
+    EXPECT_FLOAT_EQ(::zyn::campaign::game()->world_map_constants[23], 50.0f);
     const std::string log = log_text();
     EXPECT_TRUE(appear_in_order(log, {"Loading settings...", "Loading textures...", "Reading module data...",
                                       "Loading item modifiers...", "Reading settings data...", "Loading sounds...",
@@ -196,23 +198,23 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     EXPECT_EQ(log.find("Skipping Modules\\Mod\\scenes.txt"), std::string::npos) << log;
     EXPECT_NE(log.find("Read 3 scenes from scenes.txt."), std::string::npos) << log;
     EXPECT_NE(log.find("Read 6 tableau materials from tableau_materials.txt."), std::string::npos) << log;
-    ASSERT_EQ(site_count(), 3);
-    EXPECT_EQ(find_site(0)->id, "scn_sample_meadow");
-    clear_sites();
+    ASSERT_EQ(scene::site_count(), 3);
+    EXPECT_EQ(scene::find_site(0)->id, "scn_sample_meadow");
+    scene::clear_sites();
     // It read the module's skeleton bodies through the resource library.
-    ASSERT_EQ(skeleton_body_defs().size(), 2u);
-    EXPECT_EQ(skeleton_body_defs()[1].name, EngineString("skel_horse"));
-    EXPECT_EQ(skeleton_body_defs()[0].bones.size(), 20u);
+    ASSERT_EQ(resources::skeleton_body_defs().size(), 2u);
+    EXPECT_EQ(resources::skeleton_body_defs()[1].name, core::EngineString("skel_horse"));
+    EXPECT_EQ(resources::skeleton_body_defs()[0].bones.size(), 20u);
 }
 
 TEST_F(LoadingWindowTest, ModuleIniLinesMoveTheBarByFifths)
 {
     write_module_ini(5);
-    window_stack().switch_to(LoadingWindow::kRegistrySlot);
-    window_stack().update_top_window(0.0f);  // stage 0
-    window_stack().update_top_window(0.0f);  // stage 1
+    windows::window_stack().switch_to(LoadingWindow::kRegistrySlot);
+    windows::window_stack().update_top_window(0.0f);  // stage 0
+    windows::window_stack().update_top_window(0.0f);  // stage 1
     for (int line = 1; line <= 5; ++line) {
-        window_stack().update_top_window(0.0f);
+        windows::window_stack().update_top_window(0.0f);
         if (line < 5) {
             EXPECT_EQ(window().stage(), LoadStage::module_ini) << line;
             ASSERT_NE(find_progress_bar(), nullptr);
@@ -233,30 +235,30 @@ TEST_F(LoadingWindowTest, JoiningAServerOpensTheGameStarter)
         zyn::network::server_join_request().join_server_on_start = true;
         zyn::network::server_join_request().join_as_campaign = c.campaign;
         run_to_end();
-        const GameStarterRequest& request = window_stack().game_starter_request();
+        const windows::GameStarterRequest& request = windows::window_stack().game_starter_request();
         EXPECT_EQ(request.mode, c.mode);
         EXPECT_EQ(request.next_window, LoadingWindow::kMainMenuWindow);
         EXPECT_EQ(request.save_slot, 0);
-        EXPECT_EQ(window_stack().ids().back(), LoadingWindow::kGameStarterWindow);
+        EXPECT_EQ(windows::window_stack().ids().back(), LoadingWindow::kGameStarterWindow);
     }
 }
 
 TEST_F(LoadingWindowTest, FramePacingIsOffWhileLoadingAndRestoredAfter)
 {
-    GraphicsManager& graphics = graphics_manager();
+    graphics::GraphicsManager& graphics = graphics::graphics_manager();
     const double saved_min = graphics.min_frame_time;
-    settings::graphics.bForceVSync = true;
+    config::settings::graphics.bForceVSync = true;
     graphics.force_reset = false;
     graphics.display_mode.refresh_rate = 0;
     graphics.min_frame_time = 1.0 / 90.0;
     window().open();
     EXPECT_EQ(graphics.min_frame_time, 0.0);
-    EXPECT_FALSE(settings::graphics.bForceVSync);
+    EXPECT_FALSE(config::settings::graphics.bForceVSync);
     graphics.min_frame_time = 0.5;  // a configuration read during loading set a limit again
     window().update(0.0f);
     EXPECT_EQ(graphics.min_frame_time, 0.0);
     window().close();
-    EXPECT_TRUE(settings::graphics.bForceVSync);
+    EXPECT_TRUE(config::settings::graphics.bForceVSync);
     EXPECT_TRUE(graphics.force_reset);
     EXPECT_DOUBLE_EQ(graphics.min_frame_time, 1.0 / 90.0);
     graphics.min_frame_time = saved_min;
@@ -275,8 +277,8 @@ TEST_F(LoadingWindowTest, MissingBackgroundTurnsTheProgressTextRed)
 
 TEST_F(LoadingWindowTest, MusicLoadsOnlyWithSoundAndMusicOn)
 {
-    sound_switches().sound = true;
-    sound_switches().music = true;
+    sound::sound_switches().sound = true;
+    sound::sound_switches().music = true;
     EXPECT_GT(run_to_end(), 0);
     EXPECT_NE(log_text().find("Loading music...\r\n"), std::string::npos);
 }
@@ -285,18 +287,18 @@ TEST_F(LoadingWindowTest, MusicLoadsOnlyWithSoundAndMusicOn)
 // program's own wiring: the Sample module's 138 sounds and 3 tracks.
 TEST_F(LoadingWindowTest, TheLoadedSoundsAndTracksPassTheirIdChecks)
 {
-    SettingsGuard<ScriptRecordCounts> counts{script_record_counts()};
-    sound_switches().sound = true;
-    sound_switches().music = true;
-    last_played_sound_channel().set(7);  // a sound of the module loaded before
+    test_support::SettingsGuard<script::ScriptRecordCounts> counts{script::script_record_counts()};
+    sound::sound_switches().sound = true;
+    sound::sound_switches().music = true;
+    operations::last_played_sound_channel().set(7);  // a sound of the module loaded before
     ASSERT_GT(run_to_end(), 0);
-    EXPECT_EQ(last_played_sound_channel().get(), -1) << "no sound of the new module has played";
-    EXPECT_TRUE(check_sound_id(0));
-    EXPECT_TRUE(check_sound_id(137));
-    EXPECT_TRUE(check_track_id(0));
-    EXPECT_TRUE(check_track_id(2));
-    EXPECT_FALSE(check_sound_id(138));
-    EXPECT_FALSE(check_track_id(3));
+    EXPECT_EQ(operations::last_played_sound_channel().get(), -1) << "no sound of the new module has played";
+    EXPECT_TRUE(script::check_sound_id(0));
+    EXPECT_TRUE(script::check_sound_id(137));
+    EXPECT_TRUE(script::check_track_id(0));
+    EXPECT_TRUE(script::check_track_id(2));
+    EXPECT_FALSE(script::check_sound_id(138));
+    EXPECT_FALSE(script::check_track_id(3));
     const std::string log = log_text();  // closes the log
     const size_t first_error = log.find("SCRIPT ERROR");
     EXPECT_EQ(first_error, log.find("SCRIPT ERROR: Invalid Sound ID: 138")) << log;
@@ -308,13 +310,13 @@ TEST_F(LoadingWindowTest, TheLoadedSoundsAndTracksPassTheirIdChecks)
 // mode logs.
 TEST_F(LoadingWindowTest, ModuleStringsShowTheLanguagesText)
 {
-    SettingsGuard<LanguageTable> language{language_table()};
+    test_support::SettingsGuard<core::LanguageTable> language{core::language_table()};
     m_home.write_file(".local/share/Torvane Kaldrin ZYN2/Mod/module_config.ini",
                       "[General]\nbMainMenuScene = true\nbEditMode = true\n");
     write_game_file("Modules/Mod/languages/en/translated.csv", "str_sample_sum|Die Summe von 1 bis 100 ist {reg1}.\n");
-    language_table().clear();
-    language_table().set_language_code(EngineString("en"));
-    language_table().load_language_files(module_selection().module_path);
+    core::language_table().clear();
+    core::language_table().set_language_code(core::EngineString("en"));
+    core::language_table().load_language_files(core::module_selection().module_path);
     ASSERT_GT(run_to_end(), 0);
     const std::string log = log_text();
     EXPECT_NE(log.find("Die Summe von 1 bis 100 ist 5050.\r\n"), std::string::npos) << log;
@@ -325,9 +327,11 @@ TEST_F(LoadingWindowTest, ModuleStringsShowTheLanguagesText)
 TEST_F(LoadingWindowTest, MissingMusicFileWithSoundOnIsFatal)
 {
     std::filesystem::remove(std::filesystem::path(game) / "Modules/Mod/music.txt");
-    sound_switches().sound = true;
-    sound_switches().music = true;
+    sound::sound_switches().sound = true;
+    sound::sound_switches().music = true;
     EXPECT_EXIT(run_to_end(), testing::ExitedWithCode(3), "Unable to find module music file");
 }
 
 }  // namespace
+
+}  // namespace zyn::app

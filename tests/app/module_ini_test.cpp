@@ -9,13 +9,15 @@
 #include "config/battle_settings.h"
 #include "config/config_key.h"
 #include "config/config_store.h"
-#include "core/user_paths.h"
+#include "core/user/user_paths.h"
 #include "platform/fs/file_system.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+namespace zyn::app {
 
 namespace {
 
@@ -26,7 +28,7 @@ protected:
         AppFixture::SetUp();
         write_game_file("Modules/Mod/module.ini", "");
         make_application();
-        ASSERT_STREQ(module_selection().current_module_name.c_str(), "Mod");
+        ASSERT_STREQ(core::module_selection().current_module_name.c_str(), "Mod");
     }
 
     // Stage 1 and stage 2 of loading: game variables and module_config.ini,
@@ -34,7 +36,7 @@ protected:
     void load_module_ini(const std::string& text)
     {
         write_game_file("Modules/Mod/module.ini", text);
-        load_game_variables();
+        config::load_game_variables();
         app->read_module_ini();
         const int32_t count = static_cast<int32_t>(app->module_ini_lines.size());
         if (count == 0)
@@ -45,19 +47,19 @@ protected:
 
     std::string module_config() const
     {
-        return platform::read_file(get_module_documents_path(EngineString("module_config.ini")).c_str()).value_or("");
+        return platform::read_file(core::get_module_documents_path(core::EngineString("module_config.ini")).c_str()).value_or("");
     }
 };
 
 TEST(ModuleIniLinesTest, CleaningAndSplitting)
 {
-    const std::vector<EngineString> lines = {EngineString("load_resource = foo # comment"),
-                                             EngineString("   # only a comment"), EngineString(""),
-                                             EngineString("  key_only  "), EngineString("a = b = c")};
-    const std::vector<EngineString> cleaned = clean_module_ini_lines(lines);
+    const std::vector<core::EngineString> lines = {core::EngineString("load_resource = foo # comment"),
+                                             core::EngineString("   # only a comment"), core::EngineString(""),
+                                             core::EngineString("  key_only  "), core::EngineString("a = b = c")};
+    const std::vector<core::EngineString> cleaned = clean_module_ini_lines(lines);
     ASSERT_EQ(cleaned.size(), 3u);
     EXPECT_STREQ(cleaned[0].c_str(), "load_resource = foo");
-    EngineString key, value;
+    core::EngineString key, value;
     split_module_ini_line(cleaned[0], key, value);
     EXPECT_STREQ(key.c_str(), "load_resource");
     EXPECT_STREQ(value.c_str(), "foo");
@@ -75,11 +77,11 @@ TEST(ModuleIniOptionsTest, EveryOptionNamesAConfigurationKeyOfItsKind)
     EXPECT_EQ(count, 136);
     for (int32_t i = 0; i < count; ++i) {
         const ModuleIniOption& option = options[i];
-        const ConfigKey* found = nullptr;
-        for (const ConfigSection& section : config_sections()) {
+        const config::ConfigKey* found = nullptr;
+        for (const config::ConfigSection& section : config::config_sections()) {
             if (std::string_view(section.name) != option.section)
                 continue;
-            for (const ConfigKey& key : section.keys) {
+            for (const config::ConfigKey& key : section.keys) {
                 if (std::string_view(key.name) == option.config_key)
                     found = &key;
             }
@@ -116,8 +118,8 @@ TEST_F(ModuleIniTest, ResourceAndVersionLinesAndOptionsReachModuleConfig)
                              "vStickItemToLeftHandOffset=0.000000,0.000000,0.000000"})
         EXPECT_NE(config.find(line), std::string::npos) << line << "\n" << config;
     // The configuration was read again from the file.
-    EXPECT_FLOAT_EQ(settings::battle.fMissileDamageSpeedPower, 2.0f);
-    EXPECT_TRUE(settings::battle.bCanCrouch);
+    EXPECT_FLOAT_EQ(config::settings::battle.fMissileDamageSpeedPower, 2.0f);
+    EXPECT_TRUE(config::settings::battle.bCanCrouch);
 
     // Shared files come from CommonRes, the module's own from its Resource folder.
     const std::string log = log_text();
@@ -132,12 +134,12 @@ TEST_F(ModuleIniTest, ResourceAndVersionLinesAndOptionsReachModuleConfig)
 
 TEST_F(ModuleIniTest, OptionsOffChangeOnlyResourcesAndVersions)
 {
-    settings::general.bLoadModuleIniOptions = false;
+    config::settings::general.bLoadModuleIniOptions = false;
     load_module_ini("compatible_with_kaldrin = 1\nload_resource = off_foo\ncompatible_multiplayer_version_no = 9\n"
                     "can_crouch = 1\n");
     EXPECT_EQ(module_versions().compatible_multiplayer_version_no, 9);
     EXPECT_EQ(module_config().find("bCanCrouch"), std::string::npos);
-    EXPECT_TRUE(module_settings().sections().empty());
+    EXPECT_TRUE(config::module_settings().sections().empty());
     EXPECT_NE(log_text().find("Unable to load resource file off_foo\r\n"), std::string::npos);
 }
 
@@ -167,10 +169,10 @@ TEST_F(ModuleIniTest, MissingCompatibilityFileIsLoggedAndLoadingGoesOn)
 TEST_F(ModuleIniTest, EndStepsRunWithTheLastLineOnly)
 {
     write_game_file("Modules/Mod/module.ini", "compatible_with_kaldrin = 1\nload_resource = a\nload_resource = b\n");
-    load_game_variables();
+    config::load_game_variables();
     app->read_module_ini();
     ASSERT_EQ(app->module_ini_lines.size(), 3u);
-    const std::string config_path = get_module_documents_path(EngineString("module_config.ini")).c_str();
+    const std::string config_path = core::get_module_documents_path(core::EngineString("module_config.ini")).c_str();
     app->process_module_ini_line(0);
     app->process_module_ini_line(1);
     EXPECT_FALSE(platform::file_exists(config_path));  // no end step yet
@@ -183,22 +185,24 @@ TEST_F(ModuleIniTest, GameVariablesOfTheDefaultModuleAndThenTheModule)
     write_game_file("Modules/Vorland/game_variables.txt", "shared = vorland\nonly_default = 1\n");
     write_game_file("Modules/Mod/game_variables.txt",
                     "shared = module\nmusket_left_hand_y_dif = -0.5\ncolor = 0xFF102030\n");
-    load_game_variables();
-    EXPECT_STREQ(game_variables().find(std::string_view("shared"))->second.c_str(), "module");
-    EXPECT_EQ(game_variables().count(std::string_view("only_default")), 1u);
-    EXPECT_EQ(get_game_variable_hex("color"), 0xFF102030u);
-    EXPECT_EQ(get_game_variable_hex("missing"), 0u);
-    EXPECT_FLOAT_EQ(get_game_variable_float("musket_left_hand_y_dif", 9.0f), -0.5f);
-    const ConfigEntry* offset = module_settings().find("Battle", "vStickItemToLeftHandOffset");
+    config::load_game_variables();
+    EXPECT_STREQ(config::game_variables().find(std::string_view("shared"))->second.c_str(), "module");
+    EXPECT_EQ(config::game_variables().count(std::string_view("only_default")), 1u);
+    EXPECT_EQ(config::get_game_variable_hex("color"), 0xFF102030u);
+    EXPECT_EQ(config::get_game_variable_hex("missing"), 0u);
+    EXPECT_FLOAT_EQ(config::get_game_variable_float("musket_left_hand_y_dif", 9.0f), -0.5f);
+    const config::ConfigEntry* offset = config::module_settings().find("Battle", "vStickItemToLeftHandOffset");
     ASSERT_NE(offset, nullptr);
     EXPECT_STREQ(offset->text.c_str(), "0.000000,-0.500000,0.000000");
 
     // The default module itself reads only its own file, once.
-    module_selection().current_module_name = "Vorland";
-    module_selection().module_path = "Modules\\Vorland\\";
-    load_game_variables();
-    EXPECT_STREQ(game_variables().find(std::string_view("shared"))->second.c_str(), "vorland");
-    EXPECT_EQ(game_variables().size(), 2u);
+    core::module_selection().current_module_name = "Vorland";
+    core::module_selection().module_path = "Modules\\Vorland\\";
+    config::load_game_variables();
+    EXPECT_STREQ(config::game_variables().find(std::string_view("shared"))->second.c_str(), "vorland");
+    EXPECT_EQ(config::game_variables().size(), 2u);
 }
 
 }  // namespace
+
+}  // namespace zyn::app

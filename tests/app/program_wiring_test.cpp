@@ -4,15 +4,15 @@
 #include "app/program_wiring.h"
 
 #include "campaign/game.h"
-#include "core/console_commands.h"
-#include "core/crash_reporter.h"
-#include "core/game_clock.h"
-#include "core/language_table.h"
-#include "core/light.h"
-#include "core/log.h"
-#include "core/log_seams.h"
+#include "core/context/console_commands.h"
+#include "core/crash/crash_reporter.h"
+#include "core/log/log.h"
+#include "core/log/log_seams.h"
+#include "core/math/light.h"
 #include "core/seam.h"
-#include "core/text_tokens.h"
+#include "core/tasks/game_clock.h"
+#include "core/text/language_table.h"
+#include "core/text/text_tokens.h"
 #include "graphics/frame_queries.h"
 #include "graphics/game_loop.h"
 #include "graphics/renderer_hooks.h"
@@ -23,22 +23,22 @@
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
 #include "operations/operation_world.h"
-#include "resources/body_flag_listener.h"
-#include "resources/face_params.h"
-#include "resources/scene_render_queries.h"
-#include "scene/campaign_lighting.h"
-#include "scene/entity_owners.h"
+#include "resources/bodies/body_flag_listener.h"
+#include "resources/characters/face_params.h"
+#include "resources/renderer/scene_render_queries.h"
+#include "scene/entities/entity_owners.h"
+#include "scene/lighting/campaign_lighting.h"
+#include "scene/lighting/scene_sun_lights.h"
 #include "scene/scene.h"
-#include "scene/scene_sun_lights.h"
-#include "script/record_resources.h"
-#include "script/script_host.h"
-#include "script/skybox.h"
+#include "script/interpreter/script_host.h"
+#include "script/records/record_resources.h"
+#include "script/records/skybox.h"
 #include "sound/sound_relay.h"
 #include "support/log_capture.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
 #include "support/temp_home.h"
-#include "ui/ui_manager.h"
+#include "ui/manager/ui_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -48,35 +48,37 @@
 #include <string>
 #include <vector>
 
+namespace zyn::app {
+
 namespace {
 
 // Every seam of the program, named by its accessor. Naming each one here
 // checks it even where nothing else would make it (a seam made late, or in a
 // file the linker leaves out); a seam made without an entry here fails too.
-std::vector<SeamBase*> expected_seams()
+std::vector<core::SeamBase*> expected_seams()
 {
     return {
-        &console_command_handler_seam(), &player_token_source_seam(), &screen_message_seam(), &log_event_seam(),
-        &script_call_stack_view_seam(),
-        &game_loop_seam(), &renderer_hooks_seam(), &screen_ui_seam(), &top_window_cursor_seam(), &player_ping_seam(),
-        &script_error_sink_seam(),
-        &sound_relay_clients_seam(),
-        &script_host_seam(), &operation_executor_seam(), &record_resources_seam(),
-        &body_flag_listener_seam(), &scene_render_queries_seam(), &face_generator_on_top_seam(),
-        &entity_owners_seam(), &campaign_lighting_seam(),
-        &extension_operations_seam(), &operation_hook_seam(), &operation_world_seam(),
+        &core::console_command_handler_seam(), &core::player_token_source_seam(), &core::screen_message_seam(), &core::log_event_seam(),
+        &core::script_call_stack_view_seam(),
+        &graphics::game_loop_seam(), &graphics::renderer_hooks_seam(), &graphics::screen_ui_seam(), &graphics::top_window_cursor_seam(), &graphics::player_ping_seam(),
+        &graphics::script_error_sink_seam(),
+        &sound::sound_relay_clients_seam(),
+        &script::script_host_seam(), &script::operation_executor_seam(), &script::record_resources_seam(),
+        &resources::body_flag_listener_seam(), &resources::scene_render_queries_seam(), &resources::face_generator_on_top_seam(),
+        &scene::entity_owners_seam(), &scene::campaign_lighting_seam(),
+        &operations::extension_operations_seam(), &operations::operation_hook_seam(), &operations::operation_world_seam(),
         &zyn::network::network_game_seam(),
     };
 }
 
 // Seams whose implementing subsystem is not built yet: the program keeps
 // their default (a game without a campaign's parties, without network peers).
-std::vector<SeamBase*> seams_awaiting_their_subsystem()
+std::vector<core::SeamBase*> seams_awaiting_their_subsystem()
 {
     return {&zyn::mission::mission_campaign_seam(), &zyn::mission::mission_network_seam()};
 }
 
-bool is_expected(const std::vector<SeamBase*>& expected, const SeamBase* seam)
+bool is_expected(const std::vector<core::SeamBase*>& expected, const core::SeamBase* seam)
 {
     return std::find(expected.begin(), expected.end(), seam) != expected.end();
 }
@@ -85,17 +87,17 @@ bool is_expected(const std::vector<SeamBase*>& expected, const SeamBase* seam)
 
 TEST(ProgramWiringTest, EverySeamHoldsItsRealImplementation)
 {
-    AllSeamsGuard restore;
-    const std::vector<SeamBase*> expected = expected_seams();
-    for (SeamBase* seam : expected)
+    test_support::AllSeamsGuard restore;
+    const std::vector<core::SeamBase*> expected = expected_seams();
+    for (core::SeamBase* seam : expected)
         seam->restore_default();
     wire_program();
-    for (const SeamBase* seam : expected)
+    for (const core::SeamBase* seam : expected)
         EXPECT_FALSE(seam->holds_default()) << seam->name() << " is left at its default";
-    const std::vector<SeamBase*> awaiting = seams_awaiting_their_subsystem();
-    for (const SeamBase* seam : awaiting)
+    const std::vector<core::SeamBase*> awaiting = seams_awaiting_their_subsystem();
+    for (const core::SeamBase* seam : awaiting)
         EXPECT_TRUE(seam->holds_default()) << seam->name() << " is wired: move it to the expected seams";
-    for (const SeamBase* seam : all_seams())
+    for (const core::SeamBase* seam : core::all_seams())
         EXPECT_TRUE(is_expected(expected, seam) || is_expected(awaiting, seam))
             << seam->name() << " is a seam this test does not name";
 }
@@ -107,15 +109,15 @@ TEST(ProgramWiringTest, TheSeamsGuardPutsBackEverySeamItSwapped)
     struct Probe {};
     static Probe fallback;
     static Probe replacement;
-    const std::vector<SeamBase*> expected = expected_seams();
+    const std::vector<core::SeamBase*> expected = expected_seams();
     std::vector<bool> held_default;
-    for (const SeamBase* seam : expected)
+    for (const core::SeamBase* seam : expected)
         held_default.push_back(seam->holds_default());
-    std::unique_ptr<Seam<Probe>> late;
+    std::unique_ptr<core::Seam<Probe>> late;
     {
-        AllSeamsGuard restore;
+        test_support::AllSeamsGuard restore;
         wire_program();
-        late = std::make_unique<Seam<Probe>>("test: made late", fallback);
+        late = std::make_unique<core::Seam<Probe>>("test: made late", fallback);
         late->set(&replacement);
     }
     for (size_t i = 0; i < expected.size(); ++i)
@@ -125,7 +127,7 @@ TEST(ProgramWiringTest, TheSeamsGuardPutsBackEverySeamItSwapped)
 
 TEST(ProgramWiringTest, ASeamGuardPutsBackWhatTheSeamHeld)
 {
-    for (SeamBase* seam : all_seams()) {
+    for (core::SeamBase* seam : core::all_seams()) {
         std::function<void()> put_back = seam->restorer();
         const bool was_default = seam->holds_default();
         seam->restore_default();
@@ -139,26 +141,26 @@ TEST(ProgramWiringTest, ASeamGuardPutsBackWhatTheSeamHeld)
 // language, and a key the language lacks shows its miss marker.
 TEST(ProgramWiringTest, ALocalizedMessageShowsTheLanguagesText)
 {
-    TempHome home;
-    LogCapture log(home.path());
-    ASSERT_TRUE(open_log());
-    SettingsGuard<LanguageTable> language{language_table()};
+    test_support::TempHome home;
+    test_support::LogCapture log(home.path());
+    ASSERT_TRUE(core::open_log());
+    test_support::SettingsGuard<core::LanguageTable> language{core::language_table()};
     home.write_file("languages/xx/ui.csv", "ui_widescreen_mode_on|Breitbild an\n");
-    language_table().clear();
-    language_table().set_language_code(EngineString("xx"));
-    language_table().load_language_files(EngineString((home.path() + "/").c_str()));
+    core::language_table().clear();
+    core::language_table().set_language_code(core::EngineString("xx"));
+    core::language_table().load_language_files(core::EngineString((home.path() + "/").c_str()));
 
-    AllSeamsGuard restore;
+    test_support::AllSeamsGuard restore;
     wire_program();
-    UiManager& ui = ui_manager();
+    ui::UiManager& ui = ui::ui_manager();
     const bool messages_were_enabled = ui.messages_enabled;
-    const std::deque<EngineString> saved_log = ui.message_log;
+    const std::deque<core::EngineString> saved_log = ui.message_log;
     ui.messages_enabled = true;
     ui.message_log.clear();
-    screen_ui().display_localized_message("ui_widescreen_mode_on", 0xFFFFFFFF);
-    screen_ui().display_localized_message("ui_widescreen_mode_off", 0xFFFFFFFF);
-    const std::vector<EngineString> shown(ui.message_log.begin(), ui.message_log.end());
-    EXPECT_EQ(shown, (std::vector<EngineString>{"<c=-1>Breitbild an", "<c=-1>STR NOT FOUND: ui_widescreen_mode_off"}));
+    graphics::screen_ui().display_localized_message("ui_widescreen_mode_on", 0xFFFFFFFF);
+    graphics::screen_ui().display_localized_message("ui_widescreen_mode_off", 0xFFFFFFFF);
+    const std::vector<core::EngineString> shown(ui.message_log.begin(), ui.message_log.end());
+    EXPECT_EQ(shown, (std::vector<core::EngineString>{"<c=-1>Breitbild an", "<c=-1>STR NOT FOUND: ui_widescreen_mode_off"}));
     ui.messages_enabled = messages_were_enabled;
     ui.message_log = saved_log;
 }
@@ -167,33 +169,35 @@ TEST(ProgramWiringTest, ALocalizedMessageShowsTheLanguagesText)
 // the colour a script forced on it through the Game.
 TEST(ProgramWiringTest, ASceneSunFollowsTheCampaignHourAndTheGamesForcedColours)
 {
-    TempHome home;
-    LogCapture log(home.path());
-    ASSERT_TRUE(open_log());
-    ASSERT_EQ(game(), nullptr);
-    AllSeamsGuard restore;
+    test_support::TempHome home;
+    test_support::LogCapture log(home.path());
+    ASSERT_TRUE(core::open_log());
+    ASSERT_EQ(campaign::game(), nullptr);
+    test_support::AllSeamsGuard restore;
     wire_program();
-    const std::vector<Skybox> saved_skyboxes = skyboxes();
-    const uint64_t saved_clock = clock_ticks[kCampaignClock];
-    Skybox sky;
+    const std::vector<script::Skybox> saved_skyboxes = script::skyboxes();
+    const uint64_t saved_clock = core::clock_ticks[core::kCampaignClock];
+    script::Skybox sky;
     sky.values_a = {0.0f, 0.0f, 0.0f};  // on the horizon
     sky.light_color = {0.5f, 0.5f, 0.5f};
-    skyboxes() = {sky};
+    script::skyboxes() = {sky};
 
-    set_game(std::make_unique<Game>());
-    clock_ticks[kCampaignClock] = 18 * 100000 + 24 * 100000 * 3;  // 18:00 of day 4
-    game()->sun_color_override = Color(1.0f, 0.5f, 0.0f, 1.0f);
-    Scene scene;
-    Light* sun = nullptr;
-    Light* fill = nullptr;
-    create_scene_sun_lights(scene, sun, fill, false, 0, 0.0f);
+    campaign::set_game(std::make_unique<campaign::Game>());
+    core::clock_ticks[core::kCampaignClock] = 18 * 100000 + 24 * 100000 * 3;  // 18:00 of day 4
+    campaign::game()->sun_color_override = core::Color(1.0f, 0.5f, 0.0f, 1.0f);
+    scene::Scene scene;
+    core::Light* sun = nullptr;
+    core::Light* fill = nullptr;
+    scene::create_scene_sun_lights(scene, sun, fill, false, 0, 0.0f);
     ASSERT_TRUE(sun);
     EXPECT_NEAR(sun->direction.x, -1.0f, 1e-5f) << "the evening sun shines from the west";
     EXPECT_NEAR(sun->direction.y, 0.0f, 1e-5f);
-    EXPECT_EQ(sun->color, Color(1.0f, 0.5f, 0.0f, 1.0f));
+    EXPECT_EQ(sun->color, core::Color(1.0f, 0.5f, 0.0f, 1.0f));
     EXPECT_EQ(scene.find_fill_light(), fill);
 
-    set_game(nullptr);
-    clock_ticks[kCampaignClock] = saved_clock;
-    skyboxes() = saved_skyboxes;
+    campaign::set_game(nullptr);
+    core::clock_ticks[core::kCampaignClock] = saved_clock;
+    script::skyboxes() = saved_skyboxes;
 }
+
+}  // namespace zyn::app

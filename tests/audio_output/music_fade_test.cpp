@@ -15,10 +15,12 @@
 #include "sound/music_requests.h"
 #include "sound/sound_system.h"
 #include "config/application_settings.h"
-#include "core/crt_random.h"
-#include "core/game_clock.h"
+#include "core/random/crt_random.h"
+#include "core/tasks/game_clock.h"
 #include "support/settings_guard.h"
 #include "support/temp_home.h"
+
+namespace zyn::sound {
 
 namespace {
 
@@ -32,10 +34,10 @@ class MusicFadeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        settings::sound = settings::SoundSettings();
-        std::copy(std::begin(clock_ticks), std::end(clock_ticks), m_saved_ticks);
-        std::fill(std::begin(clock_ticks), std::end(clock_ticks), 0);
-        m_saved_random = crt_rand_state();
+        config::settings::sound = config::settings::SoundSettings();
+        std::copy(std::begin(core::clock_ticks), std::end(core::clock_ticks), m_saved_ticks);
+        std::fill(std::begin(core::clock_ticks), std::end(core::clock_ticks), 0);
+        m_saved_random = core::crt_rand_state();
         music_requests().requested_music_track = -1;
         music_requests().requested_cue_track = -1;
     }
@@ -44,8 +46,8 @@ protected:
     {
         music_requests().requested_music_track = -1;
         music_requests().requested_cue_track = -1;
-        crt_set_rand_state(m_saved_random);
-        std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), clock_ticks);
+        core::crt_set_rand_state(m_saved_random);
+        std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), core::clock_ticks);
     }
 
     static MusicTrack track(const std::string& path, uint32_t flags)
@@ -59,21 +61,21 @@ protected:
         return made;
     }
 
-    TempHome m_home;
+    test_support::TempHome m_home;
 
 private:
-    SettingsGuard<settings::SoundSettings> m_sound{settings::sound};
-    uint64_t m_saved_ticks[kClockCount] = {};
+    test_support::SettingsGuard<config::settings::SoundSettings> m_sound{config::settings::sound};
+    uint64_t m_saved_ticks[core::kClockCount] = {};
     uint32_t m_saved_random = 0;
 };
 
 TEST_F(MusicFadeTest, ASituationChangeFadesTheTrackOutOverFiveSecondsThenTheNextStarts)
 {
-    ToneSpec first_tone;
+    test_support::ToneSpec first_tone;
     first_tone.sample_rate = kWaveRate;
     first_tone.seconds = 2.0;  // it loops
     first_tone.frequency = kFirstTone;
-    ToneSpec second_tone = first_tone;
+    test_support::ToneSpec second_tone = first_tone;
     second_tone.seconds = 4.0;
     second_tone.frequency = kSecondTone;
 
@@ -95,7 +97,7 @@ TEST_F(MusicFadeTest, ASituationChangeFadesTheTrackOutOverFiveSecondsThenTheNext
     while (watch.seconds() < 20.0 && (second_started < 0.0 || watch.seconds() < second_started + 1.0)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const double now = watch.seconds();
-        advance_clock(kApplicationClock, static_cast<float>(now - last));
+        core::advance_clock(core::kApplicationClock, static_cast<float>(now - last));
         last = now;
         music->update();
         const bool playing = static_cast<bool>(music->slot_channel[MusicPlayer::kMusicSlot]);
@@ -115,7 +117,7 @@ TEST_F(MusicFadeTest, ASituationChangeFadesTheTrackOutOverFiveSecondsThenTheNext
     music.reset();
     sounds.release();
 
-    const std::optional<RecordedAudio> recorded = read_audio_file(wave_output_path());
+    const std::optional<test_support::RecordedAudio> recorded = test_support::read_audio_file(wave_output_path());
     ASSERT_TRUE(recorded);
     const int64_t onset = recorded->first_frame_above(0.01f);
     ASSERT_GE(onset, 0);
@@ -138,3 +140,5 @@ TEST_F(MusicFadeTest, ASituationChangeFadesTheTrackOutOverFiveSecondsThenTheNext
 }
 
 }  // namespace
+
+}  // namespace zyn::sound

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace zyn::sound {
+
 namespace {
 
 using platform::AudioResult;
@@ -46,7 +48,7 @@ ChannelHandle start(OpenAlAudio& audio, SoundHandle sound, float volume, const A
 
 TEST(OpenAlOutputTest, ASampleAtZeroDecibelsPlaysWhenAskedWithTheEnergyOfItsFile)
 {
-    ToneSpec tone;
+    test_support::ToneSpec tone;
     tone.sample_rate = kWaveRate;
     tone.channels = 2;
     tone.seconds = 0.4;
@@ -54,7 +56,7 @@ TEST(OpenAlOutputTest, ASampleAtZeroDecibelsPlaysWhenAskedWithTheEnergyOfItsFile
     const std::string path = scratch_tone("stereo.wav", tone);
     double first_at = 0.0;
     double second_at = 0.0;
-    const std::optional<RecordedAudio> recorded = record_wave(0, [&](OpenAlAudio& audio, const Stopwatch& watch) {
+    const std::optional<test_support::RecordedAudio> recorded = record_wave(0, [&](OpenAlAudio& audio, const Stopwatch& watch) {
         const SoundHandle sound = load(audio, path, platform::kModeSample | platform::kMode2d);
         play_for(audio, 0.2);
         first_at = watch.seconds();
@@ -87,7 +89,7 @@ TEST(OpenAlOutputTest, ASampleAtZeroDecibelsPlaysWhenAskedWithTheEnergyOfItsFile
 
 TEST(OpenAlOutputTest, APausedChannelIsSilent)
 {
-    ToneSpec tone;
+    test_support::ToneSpec tone;
     tone.sample_rate = kWaveRate;
     tone.seconds = 2.0;
     tone.frequency = 330.0;
@@ -95,7 +97,7 @@ TEST(OpenAlOutputTest, APausedChannelIsSilent)
     double played_at = 0.0;
     double paused_at = 0.0;
     double resumed_at = 0.0;
-    const std::optional<RecordedAudio> recorded = record_wave(0, [&](OpenAlAudio& audio, const Stopwatch& watch) {
+    const std::optional<test_support::RecordedAudio> recorded = record_wave(0, [&](OpenAlAudio& audio, const Stopwatch& watch) {
         const SoundHandle sound = load(audio, path, platform::kModeSample | platform::kMode2d);
         // One channel never leaves its pause; the other pauses half-way.
         ChannelHandle never;
@@ -131,7 +133,7 @@ TEST(OpenAlOutputTest, APausedChannelIsSilent)
 
 TEST(OpenAlOutputTest, ASourceToTheListenersRightIsLouderOnTheRightInEitherHandedness)
 {
-    ToneSpec tone;
+    test_support::ToneSpec tone;
     tone.sample_rate = kWaveRate;
     tone.seconds = 0.3;
     const std::string path = scratch_tone("mono.wav", tone);
@@ -148,7 +150,7 @@ TEST(OpenAlOutputTest, ASourceToTheListenersRightIsLouderOnTheRightInEitherHande
         // The listener's right is x in both: up x forward (left-handed) or forward x up (right-handed).
         const AudioVector right{5.0f, 0.0f, 0.0f};
         const AudioVector left{-5.0f, 0.0f, 0.0f};
-        const std::optional<RecordedAudio> recorded = record_wave(c.flags, [&](OpenAlAudio& audio, const Stopwatch&) {
+        const std::optional<test_support::RecordedAudio> recorded = record_wave(c.flags, [&](OpenAlAudio& audio, const Stopwatch&) {
             const SoundHandle sound = load(audio, path, platform::kModeSample | platform::kMode3d);
             const AudioVector up{0.0f, 1.0f, 0.0f};
             const AudioVector origin{};
@@ -186,14 +188,14 @@ TEST(OpenAlOutputTest, ASourceBehindAnOccludingPolygonIsQuieterThanInTheOpen)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ToneSpec tone;
+        test_support::ToneSpec tone;
         tone.sample_rate = kWaveRate;
         tone.seconds = 0.3;
         tone.frequency = c.frequency;
         const std::string path = scratch_tone("front.wav", tone);
         bool has_efx = true;
         const uint32_t flags = c.flags | platform::kInitRightHanded3d;
-        const std::optional<RecordedAudio> recorded = record_wave(flags, [&](OpenAlAudio& audio, const Stopwatch&) {
+        const std::optional<test_support::RecordedAudio> recorded = record_wave(flags, [&](OpenAlAudio& audio, const Stopwatch&) {
             has_efx = audio.has_efx();
             const SoundHandle sound = load(audio, path, platform::kModeSample | platform::kMode3d);
             const AudioVector ahead{0.0f, 0.0f, -2.0f};
@@ -229,3 +231,5 @@ TEST(OpenAlOutputTest, ASourceBehindAnOccludingPolygonIsQuieterThanInTheOpen)
 }
 
 }  // namespace
+
+}  // namespace zyn::sound

@@ -9,6 +9,8 @@
 #include "platform/audio/openal_audio.h"
 #include "platform/audio/silent_mixer.h"
 
+namespace zyn::sound {
+
 namespace {
 
 TEST(OpenAlVersionTest, TheBackendNamesOpenAlSoftWithItsVersion)
@@ -34,3 +36,5 @@ TEST(OpenAlVersionTest, TheBackendNamesOpenAlSoftWithItsVersion)
 }
 
 }  // namespace
+
+}  // namespace zyn::sound

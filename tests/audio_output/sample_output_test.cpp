@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "config/application_settings.h"
-#include "core/crt_random.h"
-#include "core/current_module.h"
-#include "core/game_clock.h"
-#include "core/text_file_reader.h"
+#include "core/files/current_module.h"
+#include "core/files/text_file_reader.h"
+#include "core/random/crt_random.h"
+#include "core/tasks/game_clock.h"
 #include "platform/fs/file_system.h"
 #include "sound/music_player.h"
 #include "sound/music_requests.h"
@@ -27,6 +27,8 @@
 #include "support/settings_guard.h"
 #include "support/source_dir.h"
 #include "support/temp_home.h"
+
+namespace zyn::sound {
 
 namespace {
 
@@ -40,7 +42,7 @@ constexpr int32_t kHighestNote = 96;    // MIDI C7
 
 // The amplitude of each semitone's sine (MIDI kLowestNote..kHighestNote)
 // over a stretch of one channel.
-std::vector<double> note_strengths(const RecordedAudio& audio, int32_t channel, int64_t first, int64_t last)
+std::vector<double> note_strengths(const test_support::RecordedAudio& audio, int32_t channel, int64_t first, int64_t last)
 {
     std::vector<double> strengths;
     for (int32_t note = kLowestNote; note <= kHighestNote; ++note)
@@ -54,17 +56,17 @@ class SampleOutputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        settings::sound = settings::SoundSettings();
-        std::copy(std::begin(clock_ticks), std::end(clock_ticks), m_saved_ticks);
-        std::fill(std::begin(clock_ticks), std::end(clock_ticks), 0);
-        m_saved_random = crt_rand_state();
-        m_saved_module_path = module_selection().module_path;
-        module_selection().module_path = "Modules\\Sample\\";
+        config::settings::sound = config::settings::SoundSettings();
+        std::copy(std::begin(core::clock_ticks), std::end(core::clock_ticks), m_saved_ticks);
+        std::fill(std::begin(core::clock_ticks), std::end(core::clock_ticks), 0);
+        m_saved_random = core::crt_rand_state();
+        m_saved_module_path = core::module_selection().module_path;
+        core::module_selection().module_path = "Modules\\Sample\\";
         music_requests().requested_music_track = -1;
         music_requests().requested_cue_track = -1;
         const std::string game = m_home.path() + "/game";
         std::filesystem::create_directories(game + "/Modules");
-        std::filesystem::copy(std::filesystem::path(source_dir()) / "game/Modules/Sample", game + "/Modules/Sample",
+        std::filesystem::copy(std::filesystem::path(test_support::source_dir()) / "game/Modules/Sample", game + "/Modules/Sample",
                               std::filesystem::copy_options::recursive);
         std::filesystem::current_path(game);
 
@@ -81,24 +83,24 @@ protected:
         music_requests().requested_music_track = -1;
         music_requests().requested_music_fade = 0;
         music_requests().requested_cue_track = -1;
-        module_selection().module_path = m_saved_module_path;
-        crt_set_rand_state(m_saved_random);
-        std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), clock_ticks);
+        core::module_selection().module_path = m_saved_module_path;
+        core::crt_set_rand_state(m_saved_random);
+        std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), core::clock_ticks);
     }
 
     // The file a sound or track of the module plays, decoded.
-    static RecordedAudio decoded(const EngineString& path)
+    static test_support::RecordedAudio decoded(const core::EngineString& path)
     {
-        std::optional<RecordedAudio> audio = read_audio_file(platform::resolve_path(path.c_str()));
+        std::optional<test_support::RecordedAudio> audio = test_support::read_audio_file(platform::resolve_path(path.c_str()));
         EXPECT_TRUE(audio) << path.c_str();
-        return audio ? *audio : RecordedAudio{};
+        return audio ? *audio : test_support::RecordedAudio{};
     }
 
     // The recording from a frame against the file from `file_seconds` on,
     // over a second or the rest of the file: audible in both output channels
     // at `gain` times the file's level (within a factor of two either way,
     // for the output's panning law), and strong at the file's strongest note.
-    static void expect_heard(const RecordedAudio& recorded, int64_t recorded_first, const RecordedAudio& file,
+    static void expect_heard(const test_support::RecordedAudio& recorded, int64_t recorded_first, const test_support::RecordedAudio& file,
                              double file_seconds, double gain)
     {
         ASSERT_EQ(file.channels, 1);
@@ -125,17 +127,17 @@ protected:
     std::unique_ptr<SoundSystem> sounds;
 
 private:
-    TempHome m_home;
-    SettingsGuard<settings::SoundSettings> m_sound{settings::sound};
-    uint64_t m_saved_ticks[kClockCount] = {};
+    test_support::TempHome m_home;
+    test_support::SettingsGuard<config::settings::SoundSettings> m_sound{config::settings::sound};
+    uint64_t m_saved_ticks[core::kClockCount] = {};
     uint32_t m_saved_random = 0;
-    EngineString m_saved_module_path;
+    core::EngineString m_saved_module_path;
 };
 
 TEST_F(SampleOutputTest, EachMusicTrackIsHeardAtTheMusicVolume)
 {
     auto music = std::make_unique<MusicPlayer>(*sounds, [] { return true; });
-    TextFileReader reader;
+    core::TextFileReader reader;
     reader.open_or_fail("Modules\\Sample\\music.txt");
     music->read_music(reader);
     ASSERT_EQ(music->track_count(), 3);
@@ -153,7 +155,7 @@ TEST_F(SampleOutputTest, EachMusicTrackIsHeardAtTheMusicVolume)
         while (watch.seconds() < asked + kListenSeconds) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const double now = watch.seconds();
-            advance_clock(kApplicationClock, static_cast<float>(now - last));
+            core::advance_clock(core::kApplicationClock, static_cast<float>(now - last));
             last = now;
             music->update();
             const bool playing = static_cast<bool>(music->slot_channel[MusicPlayer::kMusicSlot]);
@@ -163,13 +165,13 @@ TEST_F(SampleOutputTest, EachMusicTrackIsHeardAtTheMusicVolume)
         }
         ASSERT_GE(started[static_cast<size_t>(track)], 0.0) << "track " << track << " did not start";
     }
-    std::vector<RecordedAudio> files;
+    std::vector<test_support::RecordedAudio> files;
     for (const MusicTrack& track : music->tracks)
         files.push_back(decoded(track.file_name));
     music.reset();
     sounds.reset();
 
-    const std::optional<RecordedAudio> recorded = read_audio_file(wave_output_path());
+    const std::optional<test_support::RecordedAudio> recorded = test_support::read_audio_file(wave_output_path());
     ASSERT_TRUE(recorded);
     const int64_t onset = recorded->first_frame_above(kOnset);
     ASSERT_GE(onset, 0);
@@ -177,7 +179,7 @@ TEST_F(SampleOutputTest, EachMusicTrackIsHeardAtTheMusicVolume)
         SCOPED_TRACE(track);
         // From a twentieth of a second in: past the attack, over the track's first notes.
         const auto at = static_cast<int64_t>((started[track] - started[0] + kPastAttack) * kWaveRate);
-        expect_heard(*recorded, onset + at, files[track], kPastAttack, settings::SoundSettings().fMusicVolume);
+        expect_heard(*recorded, onset + at, files[track], kPastAttack, config::settings::SoundSettings().fMusicVolume);
     }
 }
 
@@ -207,15 +209,15 @@ TEST_F(SampleOutputTest, EffectsAndVoicesAreHeardFlatAtTheirSampleVolume)
         samples.push_back(request.sample);
         play_for(*audio, kEffectGap);
     }
-    std::vector<std::pair<RecordedAudio, uint32_t>> files;
+    std::vector<std::pair<test_support::RecordedAudio, uint32_t>> files;
     for (const int32_t sample : samples) {
         const SoundSample& played_sample = sounds->samples[sample];
-        files.emplace_back(decoded(EngineString("Modules\\Sample\\Sounds\\").concat(played_sample.file_name)),
+        files.emplace_back(decoded(core::EngineString("Modules\\Sample\\Sounds\\").concat(played_sample.file_name)),
                            played_sample.flags);
     }
     sounds.reset();
 
-    const std::optional<RecordedAudio> recorded = read_audio_file(wave_output_path());
+    const std::optional<test_support::RecordedAudio> recorded = test_support::read_audio_file(wave_output_path());
     ASSERT_TRUE(recorded);
     int64_t onset = recorded->first_frame_above(kOnset);
     for (size_t i = 0; i < files.size(); ++i) {
@@ -225,9 +227,11 @@ TEST_F(SampleOutputTest, EffectsAndVoicesAreHeardFlatAtTheirSampleVolume)
             onset = recorded->first_frame_above(
                 kOnset, onset + static_cast<int64_t>((played[i] - played[i - 1] - 0.1) * kWaveRate));
         ASSERT_GE(onset, 0);
-        const double gain = sample_volume_step(files[i].second) / 15.0 * settings::SoundSettings().fSoundVolume;
+        const double gain = sample_volume_step(files[i].second) / 15.0 * config::settings::SoundSettings().fSoundVolume;
         expect_heard(*recorded, onset, files[i].first, 0.0, gain);
     }
 }
 
 }  // namespace
+
+}  // namespace zyn::sound

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+namespace zyn::sound {
+
 namespace {
 
 // Made before main, removed after it.
@@ -78,7 +80,7 @@ void play_for(platform::OpenAlAudio& audio, double seconds)
     }
 }
 
-std::optional<RecordedAudio> record_wave(uint32_t init_flags,
+std::optional<test_support::RecordedAudio> record_wave(uint32_t init_flags,
                                          const std::function<void(platform::OpenAlAudio&, const Stopwatch&)>& script)
 {
     EXPECT_TRUE(kConfigured);
@@ -93,7 +95,7 @@ std::optional<RecordedAudio> record_wave(uint32_t init_flags,
         script(audio, watch);
         EXPECT_EQ(audio.close(), platform::AudioResult::ok);
     }
-    return read_audio_file(wave_output_path());
+    return test_support::read_audio_file(wave_output_path());
 }
 
 SoundSystemHooks device_sound_hooks()
@@ -106,19 +108,19 @@ SoundSystemHooks device_sound_hooks()
         EXPECT_EQ(note, "") << "no device backend";
         return audio;
     };
-    hooks.language_code = [] { return EngineString("en"); };
+    hooks.language_code = [] { return core::EngineString("en"); };
     return hooks;
 }
 
-std::string scratch_tone(const std::string& name, const ToneSpec& tone)
+std::string scratch_tone(const std::string& name, const test_support::ToneSpec& tone)
 {
     const std::string path = wave_scratch_folder() + "/" + name;
-    EXPECT_TRUE(write_tone_file(path, SoundFileKind::wav_float, tone)) << name;
+    EXPECT_TRUE(test_support::write_tone_file(path, test_support::SoundFileKind::wav_float, tone)) << name;
     return path;
 }
 
 // One bin of a discrete Fourier transform (Goertzel), scaled to the sine's peak.
-double tone_amplitude(const RecordedAudio& audio, int32_t channel, double frequency, int64_t first, int64_t last)
+double tone_amplitude(const test_support::RecordedAudio& audio, int32_t channel, double frequency, int64_t first, int64_t last)
 {
     first = std::clamp<int64_t>(first, 0, audio.frames());
     last = std::clamp<int64_t>(last, first, audio.frames());
@@ -133,3 +135,5 @@ double tone_amplitude(const RecordedAudio& audio, int32_t channel, double freque
     const double count = static_cast<double>(last - first);
     return count > 0.0 ? 2.0 * std::sqrt(re * re + im * im) / count : 0.0;
 }
+
+}  // namespace zyn::sound

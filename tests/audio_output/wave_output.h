@@ -17,6 +17,8 @@
 #include "sound/sound_system.h"
 #include "support/sound_files.h"
 
+namespace zyn::sound {
+
 constexpr int32_t kWaveRate = 48000;  // Hz
 
 const std::string& wave_output_path();
@@ -38,7 +40,7 @@ void play_for(platform::OpenAlAudio& audio, double seconds);
 
 // Starts an OpenAL backend on the wave device with these init flags, runs
 // the script, closes the backend and reads back what was written.
-std::optional<RecordedAudio> record_wave(uint32_t init_flags,
+std::optional<test_support::RecordedAudio> record_wave(uint32_t init_flags,
                                          const std::function<void(platform::OpenAlAudio&, const Stopwatch&)>& script);
 
 // A sound system's hooks for the machine's own backend (the wave writer):
@@ -46,7 +48,9 @@ std::optional<RecordedAudio> record_wave(uint32_t init_flags,
 SoundSystemHooks device_sound_hooks();
 
 // A tone file in the scratch folder.
-std::string scratch_tone(const std::string& name, const ToneSpec& tone);
+std::string scratch_tone(const std::string& name, const test_support::ToneSpec& tone);
 
 // The amplitude of a sine of this frequency in one channel over [first, last) frames.
-double tone_amplitude(const RecordedAudio& audio, int32_t channel, double frequency, int64_t first, int64_t last);
+double tone_amplitude(const test_support::RecordedAudio& audio, int32_t channel, double frequency, int64_t first, int64_t last);
+
+}  // namespace zyn::sound

@@ -20,8 +20,10 @@
 #include "config/config_values.h"
 #include "config/rendering_settings.h"
 #include "config_fixture.h"
-#include "core/log.h"
+#include "core/log/log.h"
 #include "support/forked_child.h"
+
+namespace zyn::config {
 
 namespace {
 
@@ -314,16 +316,16 @@ TEST_F(ConfigFilesTest, ASaveCutShortByAFileSizeLimitKeepsTheOldFileAndIsLogged)
     const std::string before = read_whole_file(user_file());
     ASSERT_GT(before.size(), 4096u) << "the limit must fall inside the file";
     const std::string log_file = home_path("save_log.txt");
-    const ChildResult child = run_in_child([&] {
-        log_settings().log_path = log_file.c_str();
-        log_settings().threaded = false;
-        (void)open_log();
+    const test_support::ChildResult child = test_support::run_in_child([&] {
+        core::log_settings().log_path = log_file.c_str();
+        core::log_settings().threaded = false;
+        (void)core::open_log();
         signal(SIGXFSZ, SIG_IGN);  // what the crash handlers set up in the program
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         settings::battle.iMaxNumCorpses = 7;
         save_config_files();
-        close_log();
+        core::close_log();
         _exit(0);
     });
     ASSERT_TRUE(child.exited) << child.error_output;
@@ -361,3 +363,5 @@ TEST_F(ConfigFilesTest, ASaveOnAnotherThreadDoesNotRaceTheStoresOtherUsers)
     const std::vector<IniLine> user = read_ini_lines(read_whole_file(user_file()));
     EXPECT_EQ(value_in(user, "Runtime", "iRuntime1999"), "1999");
 }
+
+}  // namespace zyn::config

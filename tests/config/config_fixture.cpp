@@ -9,6 +9,8 @@
 #include "config/rendering_settings.h"
 #include "support/file_text.h"
 
+namespace zyn::config {
+
 void restore_default_settings()
 {
     using namespace settings;
@@ -69,5 +71,7 @@ std::string ConfigFixture::write_home_file(const std::string& relative, const st
 
 std::string ConfigFixture::read_whole_file(const std::string& path)
 {
-    return read_file_bytes(path).value_or("<missing>");
+    return test_support::read_file_bytes(path).value_or("<missing>");
 }
+
+}  // namespace zyn::config

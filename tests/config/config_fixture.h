@@ -9,6 +9,8 @@
 
 #include "support/temp_home.h"
 
+namespace zyn::config {
+
 // Puts every setting and derived setting back to its built-in default.
 void restore_default_settings();
 
@@ -24,5 +26,7 @@ protected:
     // The whole file, or "<missing>" when it cannot be read.
     [[nodiscard]] static std::string read_whole_file(const std::string& path);
 
-    TempHome m_home;
+    test_support::TempHome m_home;
 };
+
+}  // namespace zyn::config

@@ -15,7 +15,9 @@
 #include "config/config_store.h"
 #include "config/rendering_settings.h"
 #include "config_fixture.h"
-#include "core/log.h"
+#include "core/log/log.h"
+
+namespace zyn::config {
 
 namespace {
 
@@ -235,7 +237,7 @@ TEST_F(ConfigKeysTest, TheLogReceivesItsSettings)
                                      "sStoredLogDirectory=Old\niMaxNumStoredLogs=7\n"
                                      "[Threads]\nbThreadedLogger=false\n")
                          .c_str());
-    const LogSettings& log = log_settings();
+    const core::LogSettings& log = core::log_settings();
     EXPECT_TRUE(log.advanced_format);
     EXPECT_TRUE(log.edit_mode);
     EXPECT_TRUE(log.suppress_warnings);
@@ -248,3 +250,5 @@ TEST_F(ConfigKeysTest, TheLogReceivesItsSettings)
     EXPECT_EQ(log.max_stored_logs, 7);
     EXPECT_FALSE(log.threaded);
 }
+
+}  // namespace zyn::config

@@ -7,6 +7,8 @@
 #include "config/config_values.h"
 #include "config_fixture.h"
 
+namespace zyn::config {
+
 namespace {
 
 class ConfigStoreTest : public ConfigFixture {
@@ -146,7 +148,7 @@ TEST_F(ConfigStoreTest, WriteKeepsNamesOnlyUpToTheirFirstZeroByte)
 {
     ConfigStore store;
     store.parse_file(home_path("z.ini").c_str());
-    EngineString& text = store.entry("S", "k").text;
+    core::EngineString& text = store.entry("S", "k").text;
     text.append_bytes("ab\0cd", 5);
     store.write_file(home_path("z.ini").c_str());
     EXPECT_EQ(read_whole_file(home_path("z.ini")), "[S]\r\nk=ab\r\n");
@@ -206,7 +208,7 @@ TEST_F(ConfigStoreTest, TypedValuesRoundTripThroughTheStore)
     config_set_bool(config_store, "S", "b", true);
     config_set_char(config_store, "S", "c", ';');
     config_set_ivec2(config_store, "S", "vi", IntPair{800, 600});
-    Vec3 offset;
+    core::Vec3 offset;
     offset.x = 0.0f;
     offset.y = -0.37f;
     offset.z = -0.04f;
@@ -216,5 +218,7 @@ TEST_F(ConfigStoreTest, TypedValuesRoundTripThroughTheStore)
     EXPECT_TRUE(config_get_bool("S", "b", false));
     EXPECT_EQ(config_get_char("S", "c", 'x'), ';');
     EXPECT_EQ(config_get_ivec2("S", "vi", {}).y, 600);
-    EXPECT_EQ(config_get_vec3("S", "v3", Vec3()).y, -0.37f);
+    EXPECT_EQ(config_get_vec3("S", "v3", core::Vec3()).y, -0.37f);
 }
+
+}  // namespace zyn::config

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+namespace zyn::config {
+
 TEST(ConfigText, IntReadsTheLongestDecimalBeginningAndSaturates)
 {
     struct Case {
@@ -203,3 +205,5 @@ TEST(ConfigText, FormattedValuesReadBackUnchanged)
     const int32_t ints[] = {0, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
     for (int32_t i : ints) EXPECT_EQ(parse_config_int(format_config_int(i)), i) << i;
 }
+
+}  // namespace zyn::config

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "config_fixture.h"
-#include "core/log.h"
+#include "core/log/log.h"
+
+namespace zyn::config {
 
 namespace {
 
@@ -15,19 +17,19 @@ protected:
     void SetUp() override
     {
         ConfigFixture::SetUp();
-        m_saved_log = log_settings();
-        log_settings().log_path = home_path("bounds_log.txt").c_str();
-        log_settings().threaded = false;
-        ASSERT_TRUE(open_log());
+        m_saved_log = core::log_settings();
+        core::log_settings().log_path = home_path("bounds_log.txt").c_str();
+        core::log_settings().threaded = false;
+        ASSERT_TRUE(core::open_log());
     }
     void TearDown() override
     {
-        close_log();
-        log_settings() = m_saved_log;
+        core::close_log();
+        core::log_settings() = m_saved_log;
         ConfigFixture::TearDown();
     }
 
-    LogSettings m_saved_log;
+    core::LogSettings m_saved_log;
 };
 
 TEST_F(SettingBoundsTest, AValueOutsideIsCutKeptAndNamedInAWarning)
@@ -49,7 +51,7 @@ TEST_F(SettingBoundsTest, AValueOutsideIsCutKeptAndNamedInAWarning)
         EXPECT_EQ(bound_setting(setting, "Threads", "iNumTaskThreads", 0, 64), c.bounded) << c.value;
         EXPECT_EQ(setting, c.bounded) << "the setting keeps the bounded value, so a save writes it";
     }
-    close_log();
+    core::close_log();
     const std::string log = read_whole_file(home_path("bounds_log.txt"));
     for (const Case& c : cases) {
         if (c.warning) {
@@ -60,3 +62,5 @@ TEST_F(SettingBoundsTest, AValueOutsideIsCutKeptAndNamedInAWarning)
 }
 
 }  // namespace
+
+}  // namespace zyn::config

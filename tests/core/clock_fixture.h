@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/game_clock.h"
+#include "core/tasks/game_clock.h"
+
+namespace zyn::core {
 
 class ClockTest : public ::testing::Test {
 protected:
@@ -26,3 +28,5 @@ private:
     uint64_t m_saved_ticks[kClockCount] = {};
     float m_saved_delta[kClockCount] = {};
 };
+
+}  // namespace zyn::core

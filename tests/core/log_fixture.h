@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
+#include "core/log/log.h"
 #include "support/file_text.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
+
+namespace zyn::core {
 
 class LogFixture : public ::testing::Test {
 protected:
@@ -20,7 +22,7 @@ protected:
 
     void SetUp() override
     {
-        m_log.emplace(m_home.path(), LogCapture::Mode::defaults);
+        m_log.emplace(m_home.path(), test_support::LogCapture::Mode::defaults);
         set_log_clock([] { return kNow; });
     }
 
@@ -30,14 +32,16 @@ protected:
         set_log_clock(nullptr);
     }
 
-    [[nodiscard]] const std::vector<ScreenMessage>& screen_messages() const { return m_log->screen(); }
+    [[nodiscard]] const std::vector<test_support::ScreenMessage>& screen_messages() const { return m_log->screen(); }
     [[nodiscard]] std::string log_path() const { return m_log->path(); }
 
-    static std::string read_text(const std::string& path) { return read_file_text(path); }
+    static std::string read_text(const std::string& path) { return test_support::read_file_text(path); }
 
     // The lines of a file written with "\r\n" line breaks.
-    static std::vector<std::string> read_lines(const std::string& path) { return split_crlf_lines(read_text(path)); }
+    static std::vector<std::string> read_lines(const std::string& path) { return test_support::split_crlf_lines(read_text(path)); }
 
-    TempHome m_home;
-    std::optional<LogCapture> m_log;
+    test_support::TempHome m_home;
+    std::optional<test_support::LogCapture> m_log;
 };
+
+}  // namespace zyn::core

@@ -11,6 +11,8 @@
 #include "support/file_text.h"
 #include "support/temp_home.h"
 
+namespace zyn::core {
+
 namespace {
 
 TEST(OsHelpers, Md5Hex)
@@ -43,7 +45,7 @@ TEST(OsHelpers, LastErrorText)
 
 TEST(OsHelpers, CFilesAndPathSearches)
 {
-    TempHome home;
+    test_support::TempHome home;
     const std::string path = home.path() + "/notes.txt";
     EXPECT_EQ(open_c_file((home.path() + "/missing.txt").c_str(), "rb"), nullptr);
     EXPECT_FALSE(close_c_file(nullptr));
@@ -52,7 +54,7 @@ TEST(OsHelpers, CFilesAndPathSearches)
     ASSERT_NE(file, nullptr);
     std::fputs("written", file);
     EXPECT_TRUE(close_c_file(file));
-    EXPECT_EQ(read_file_text(path), "written");
+    EXPECT_EQ(test_support::read_file_text(path), "written");
 
     struct Case {
         std::string pattern;
@@ -72,7 +74,7 @@ TEST(OsHelpers, CFilesAndPathSearches)
 
 TEST(OsHelpers, ArgumentsReachTheProgramWhole)
 {
-    TempHome home;
+    test_support::TempHome home;
     const std::string out = home.path() + "/out.txt";
     // Each argument arrives as one, blanks and shell characters included.
     const platform::ProcessId process = launch_process(
@@ -80,7 +82,7 @@ TEST(OsHelpers, ArgumentsReachTheProgramWhole)
                                              "$HOME `id`", out.c_str()});
     ASSERT_NE(process, 0);
     EXPECT_TRUE(platform::wait_process(process, 0));
-    EXPECT_EQ(read_file_text(out), "a b; rm -rf x|$HOME `id`");
+    EXPECT_EQ(test_support::read_file_text(out), "a b; rm -rf x|$HOME `id`");
 }
 
 TEST(OsHelpers, AMissingProgramDoesNotStart)
@@ -125,3 +127,5 @@ TEST(OsHelpers, ProgramPathClipboardAndResources)
 }
 
 }  // namespace
+
+}  // namespace zyn::core

@@ -6,10 +6,12 @@
 
 #include "config/config_store.h"
 #include "extension/extension_fixture.h"
-#include "script/module_script_files.h"
-#include "script/script.h"
-#include "script/script_interpreter.h"
+#include "script/interpreter/script.h"
+#include "script/interpreter/script_interpreter.h"
+#include "script/loading/module_script_files.h"
 #include "support/source_dir.h"
+
+namespace zyn::extension {
 
 namespace {
 
@@ -21,7 +23,7 @@ protected:
     void SetUp() override
     {
         ExtensionTest::SetUp();
-        m_module_folder = source_dir() + "/game/Modules/Sample/";
+        m_module_folder = test_support::source_dir() + "/game/Modules/Sample/";
     }
 
     std::string m_module_folder;
@@ -29,23 +31,23 @@ protected:
 
 TEST_F(SampleModuleOperationsTest, TheModuleConfigurationTurnsOnEditMode)
 {
-    ConfigStore store((m_module_folder + "module_config_template.ini").c_str());
-    const ConfigEntry* entry = store.find("General", "bEditMode");
+    config::ConfigStore store((m_module_folder + "module_config_template.ini").c_str());
+    const config::ConfigEntry* entry = store.find("General", "bEditMode");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->text, "true");
 }
 
 TEST_F(SampleModuleOperationsTest, GameStartShowsAndLogsTheResults)
 {
-    settings::general.bEditMode = true;  // as the module's configuration sets it
-    const EngineString module_path = m_module_folder.c_str();
-    load_scripts_file(module_path);
-    load_strings_file(module_path);
-    const int32_t game_start = get_engine_hook_script(kHookGameStart);
+    config::settings::general.bEditMode = true;  // as the module's configuration sets it
+    const core::EngineString module_path = m_module_folder.c_str();
+    script::load_scripts_file(module_path);
+    script::load_strings_file(module_path);
+    const int32_t game_start = script::get_engine_hook_script(script::kHookGameStart);
     ASSERT_GE(game_start, 0);
 
     clear_log();
-    EXPECT_TRUE(run_statement_block(get_script(game_start).block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_TRUE(script::run_statement_block(script::get_script(game_start).block, 0, 0, 0, nullptr, nullptr));
 
     const std::vector<std::string> expected = {
         "The sum of 1 to 100 is 5050.",
@@ -71,14 +73,16 @@ TEST_F(SampleModuleOperationsTest, GameStartShowsAndLogsTheResults)
 
 TEST_F(SampleModuleOperationsTest, OutsideEditModeTheMessagesAreOnlyShown)
 {
-    settings::general.bEditMode = false;
-    const EngineString module_path = m_module_folder.c_str();
-    load_scripts_file(module_path);
-    load_strings_file(module_path);
+    config::settings::general.bEditMode = false;
+    const core::EngineString module_path = m_module_folder.c_str();
+    script::load_scripts_file(module_path);
+    script::load_strings_file(module_path);
     clear_log();
-    EXPECT_TRUE(run_statement_block(get_script(5).block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_TRUE(script::run_statement_block(script::get_script(5).block, 0, 0, 0, nullptr, nullptr));
     EXPECT_EQ(screen_lines().size(), 8u);
     EXPECT_TRUE(log_lines().empty());
 }
 
 }  // namespace
+
+}  // namespace zyn::extension

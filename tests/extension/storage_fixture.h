@@ -9,6 +9,8 @@
 
 #include "extension/extension_fixture.h"
 
+namespace zyn::extension {
+
 class StorageTest : public ExtensionTest {
 protected:
     void SetUp() override;
@@ -28,10 +30,12 @@ protected:
     // Loads scripts.txt made of the given blocks (each "<count>\n<statements>"), in order.
     void load_scripts(std::initializer_list<std::string> blocks);
 
-    EngineString& s(int32_t index) { return context().string_registers[index]; }
+    core::EngineString& s(int32_t index) { return context().string_registers[index]; }
     int64_t& r(int32_t index) { return context().registers[index]; }
 
 private:
-    EngineString m_saved_module_name;
+    core::EngineString m_saved_module_name;
     bool m_loaded_scripts = false;
 };
+
+}  // namespace zyn::extension

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <cstdlib>
 
-using namespace platform;
+namespace zyn::platform {
 
 void GlDeviceFixture::SetUp()
 {
@@ -103,6 +103,8 @@ std::vector<uint32_t> GlDeviceFixture::read_back_buffer()
 
 uint32_t GlDeviceFixture::pixel(uint32_t x, uint32_t y) const { return pixels.at(static_cast<size_t>(y) * read_width + x); }
 
+}  // namespace zyn::platform
+
 uint16_t float_to_half(float value)
 {
     uint32_t bits = 0;
@@ -129,6 +131,8 @@ float half_to_float(uint16_t half)
     return sign * std::ldexp(1.0f + static_cast<float>(mantissa) / 1024.0f, exponent - 15);
 }
 
+namespace zyn::platform {
+
 void push_argb(std::vector<uint8_t>& bytes, uint32_t argb)
 {
     for (int shift = 0; shift < 32; shift += 8)
@@ -148,3 +152,5 @@ void push_argb(std::vector<uint8_t>& bytes, uint32_t argb)
     }
     return ::testing::AssertionSuccess();
 }
+
+}  // namespace zyn::platform

@@ -15,6 +15,8 @@
 #include "platform/gfx/gl_graphics.h"
 #include "platform/gfx/graphics_device.h"
 
+namespace zyn::platform {
+
 // Colours the tests draw and expect, as ARGB.
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kGreen = 0xFF00FF00;
@@ -25,9 +27,13 @@ constexpr uint32_t kBlack = 0xFF000000;
 // Appends one A8R8G8B8 pixel as the device stores it: B, G, R, A.
 void push_argb(std::vector<uint8_t>& bytes, uint32_t argb);
 
+}  // namespace zyn::platform
+
 // Half floats as float targets store them (small values flush to zero).
 uint16_t float_to_half(float value);
 float half_to_float(uint16_t half);
+
+namespace zyn::platform {
 
 // A vertex of the fixture's quads: position, packed ARGB colour, texture coordinates.
 struct QuadVertex {
@@ -66,3 +72,5 @@ protected:
 
 // Whether two ARGB colours differ by at most `tolerance` in every channel.
 ::testing::AssertionResult colors_near(uint32_t expected, uint32_t actual, int tolerance = 3);
+
+}  // namespace zyn::platform

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-using namespace platform;
+namespace zyn::platform {
 
 namespace {
 
@@ -150,3 +150,5 @@ TEST_F(GlDeviceTest, MisuseIsRefusedAsOnTheRecordingDevice)
     device->release_vertex_buffer(dynamic);
     device->release_index_buffer(indices);
 }
+
+}  // namespace zyn::platform

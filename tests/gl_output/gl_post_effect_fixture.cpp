@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace platform;
+namespace zyn::platform {
 
 namespace {
 
@@ -110,7 +110,7 @@ TextureId GlPostEffectTest::make_picture(PixelFormat format, uint32_t width, uin
     const Layout layout = layout_of(format);
     std::vector<uint8_t> bytes;
     for (float value : texels) {
-        const uint16_t word = layout.half ? float_to_half(value)
+        const uint16_t word = layout.half ? ::float_to_half(value)
                                           : static_cast<uint16_t>(std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 65535.0f));
         bytes.push_back(static_cast<uint8_t>(word));
         bytes.push_back(static_cast<uint8_t>(word >> 8));
@@ -195,8 +195,10 @@ Picture GlPostEffectTest::read_target(const PassTarget& target)
             if (at + 1 >= bytes.size())
                 continue;
             const uint16_t word = static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-            picture.rgba[i * 4 + c] = layout.half ? half_to_float(word) : static_cast<float>(word) / 65535.0f;
+            picture.rgba[i * 4 + c] = layout.half ? ::half_to_float(word) : static_cast<float>(word) / 65535.0f;
         }
     }
     return picture;
 }
+
+}  // namespace zyn::platform

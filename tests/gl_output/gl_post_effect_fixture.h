@@ -14,6 +14,8 @@
 #include "gl_output/gl_device_fixture.h"
 #include "platform/gfx/effect.h"
 
+namespace zyn::platform {
+
 // The settings' macros in the renderer's text forms; the defaults are the
 // default post-effect record's (threshold 64/128, bloom 1, exposure 1,
 // white point 1.2, adaptation 1.1 per second, middle grey 0.5).
@@ -76,3 +78,5 @@ protected:
 
 // A uniform picture's texels: the colour repeated.
 std::vector<float> repeat_texel(const std::vector<float>& texel, uint32_t count);
+
+}  // namespace zyn::platform

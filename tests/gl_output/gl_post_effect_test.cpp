@@ -11,7 +11,7 @@
 #include "gl_output/gl_post_effect_fixture.h"
 #include "platform/gfx/gl_programs.h"
 
-using namespace platform;
+namespace zyn::platform {
 
 namespace {
 
@@ -293,3 +293,5 @@ TEST_F(GlPostEffectTest, TrueColorOverlayDrawsTheOverlayColour)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

@@ -9,6 +9,8 @@
 #include "gl_output/gl_device_fixture.h"
 #include "platform/gfx/gl_renderer_probe.h"
 
+namespace zyn::platform {
+
 namespace {
 
 using namespace platform;
@@ -51,3 +53,5 @@ TEST_F(GlRendererProbeTest, FormatsAreNamedAsGlKeepsThem)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

@@ -15,6 +15,8 @@
 #include "gl_output/gl_device_fixture.h"
 #include "platform/gfx/effect.h"
 
+namespace zyn::platform {
+
 inline constexpr const char* kEffectText = R"(# the fixture's main effect
 zyn2_effect 1
 technique simple_shader
@@ -153,4 +155,6 @@ protected:
     std::unique_ptr<Effect> effect;
     TextureId white = 0;
 };
+
+}  // namespace zyn::platform
 

@@ -9,7 +9,7 @@
 
 #include "gl_output/gl_scene_fixture.h"
 
-using namespace platform;
+namespace zyn::platform {
 
 // Sun from behind the viewer on the left quad (facing it), from the side on
 // the right one (which gets the ambient light only).
@@ -206,3 +206,5 @@ TEST_F(GlSceneTest, MultisampledBackBufferIsResolvedWhenRead)
     end_frame();
     EXPECT_TRUE(colors_near(kGreen, pixel(32, 32)));
 }
+
+}  // namespace zyn::platform

@@ -9,7 +9,7 @@
 
 #include "gl_output/gl_scene_fixture.h"
 
-using namespace platform;
+namespace zyn::platform {
 
 namespace {
 
@@ -198,7 +198,7 @@ TEST_F(GlShaderFamiliesTest, HdrFormsWriteUnclampedColourIntoTheFloatTarget)
     ASSERT_EQ(bytes.size(), static_cast<size_t>(kSize) * kSize * 8);
     const auto red = [&](uint32_t x, uint32_t y) {
         const size_t at = (static_cast<size_t>(y) * kSize + x) * 8;
-        return half_to_float(static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8));
+        return ::half_to_float(static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8));
     };
     EXPECT_NEAR(red(24, 32), 1.0f, 0.002f);
     EXPECT_NEAR(red(8, 32), 1.0f, 0.002f);
@@ -321,3 +321,5 @@ TEST_F(GlShaderFamiliesTest, InstancesArePlacedByTheirRecords)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

@@ -11,7 +11,7 @@
 #include "gl_output/gl_scene_fixture.h"
 #include "platform/gfx/gl_programs.h"
 
-using namespace platform;
+namespace zyn::platform {
 
 namespace {
 
@@ -237,3 +237,5 @@ TEST(GlProgramFamilyTest, TechniqueNamesChooseTheirFamilies)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

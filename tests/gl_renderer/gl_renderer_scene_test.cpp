@@ -20,24 +20,26 @@
 
 #include <gtest/gtest.h>
 
-#include "core/light.h"
-#include "core/position.h"
+#include "core/math/light.h"
+#include "core/math/position.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_graphics.h"
 #include "resource_fixture.h"
-#include "resources/main_effect.h"
-#include "resources/material.h"
-#include "resources/mesh.h"
-#include "resources/post_effect_shaders.h"
-#include "resources/post_effects.h"
-#include "resources/render_view.h"
-#include "resources/renderer.h"
-#include "resources/scene_environment.h"
-#include "resources/shader.h"
-#include "resources/texture.h"
-#include "script/post_effect.h"
+#include "resources/effects/main_effect.h"
+#include "resources/effects/shader.h"
+#include "resources/materials/material.h"
+#include "resources/materials/texture.h"
+#include "resources/meshes/mesh.h"
+#include "resources/post_effects/post_effect_shaders.h"
+#include "resources/post_effects/post_effects.h"
+#include "resources/renderer/render_view.h"
+#include "resources/renderer/renderer.h"
+#include "resources/renderer/scene_environment.h"
+#include "script/records/post_effect.h"
+
+namespace zyn::resources {
 
 namespace {
 
@@ -160,14 +162,14 @@ protected:
         std::string reason;
         if (!platform::egl_available(reason))
             GTEST_SKIP() << "no EGL context can be made here: " << reason;
-        m_saved_post_fx = settings::post_fx;
-        set_current_post_effect(default_post_effect());
+        m_saved_post_fx = config::settings::post_fx;
+        script::set_current_post_effect(script::default_post_effect());
         for (const char* name : {"PostFx.fx", "earlyZ.fxo", "tv_2a.fxo", "tv_2b.fxo"})
             write_file(name, read_whole(source_game_folder() + "/" + name));
         install_gl_device(kSize, kSize, true);
         if (HasFatalFailure())
             return;
-        render_device().init_after_create();
+        graphics::render_device().init_after_create();
 
         ASSERT_TRUE(read_brf(brf_bytes(scene_description()), "scene.brf"));
         manager->resolve_material_shaders();
@@ -190,20 +192,20 @@ protected:
     void TearDown() override
     {
         renderer().set_instancing(false);
-        graphics_manager().force_reset = false;
-        if (render_device().device) {
+        graphics::graphics_manager().force_reset = false;
+        if (graphics::render_device().device) {
             for (Material* material : m_textured)
                 material->textures[0] = nullptr;
             for (platform::TextureId id : m_texture_ids)
-                render_device().device->release_texture(id);
+                graphics::render_device().device->release_texture(id);
             renderer().clear_render_lists();
             renderer().release_renderer_device_objects();
             post_effect_passes() = PostEffectPasses();
             release_post_effect_shaders();
             renderer().post_effect_restore_frames = 0;
         }
-        settings::post_fx = m_saved_post_fx;
-        set_current_post_effect(PostEffect());
+        config::settings::post_fx = m_saved_post_fx;
+        script::set_current_post_effect(script::PostEffect());
         ResourceTest::TearDown();
     }
 
@@ -212,14 +214,14 @@ protected:
     // nothing and the final pass with HDR gives each value v as v / (1 + v).
     void turn_on_post_effects(int32_t hdr_mode, bool depth_of_field, uint32_t expected_flags)
     {
-        settings::post_fx.iHighDynamicRange = hdr_mode;
-        settings::post_fx.bAutoExposure = false;
-        settings::post_fx.bDepthEffects = depth_of_field;
-        PostEffect post_effect = default_post_effect();
+        config::settings::post_fx.iHighDynamicRange = hdr_mode;
+        config::settings::post_fx.bAutoExposure = false;
+        config::settings::post_fx.bDepthEffects = depth_of_field;
+        script::PostEffect post_effect = script::default_post_effect();
         post_effect.params_1 = {1024, 1, 1, 1};
-        set_current_post_effect(post_effect);
+        script::set_current_post_effect(post_effect);
         renderer().compute_post_effect_flags();
-        ASSERT_EQ(render_device().post_effect_flags, expected_flags) << "the GL device offers float targets";
+        ASSERT_EQ(graphics::render_device().post_effect_flags, expected_flags) << "the GL device offers float targets";
         load_post_effect_shaders();
         ASSERT_TRUE(post_effect_shaders().post_effect);
     }
@@ -230,7 +232,7 @@ protected:
     {
         for (int frame = 0; frame < frames; ++frame) {
             for (const char* name : meshes)
-                mesh(name).submit_to_view(view, Position());
+                mesh(name).submit_to_view(view, core::Position());
             renderer().queue_view(&view);
             ASSERT_TRUE(renderer().render_frame());
             renderer().clear_render_lists();
@@ -241,7 +243,7 @@ protected:
     // A texture of the ARGB texels in a row, as the material's diffuse texture.
     void give_texture(const char* material_name, const std::vector<uint32_t>& texels)
     {
-        platform::GraphicsDevice& device = *render_device().device;
+        platform::GraphicsDevice& device = *graphics::render_device().device;
         platform::TextureDesc desc;
         desc.width = static_cast<uint32_t>(texels.size());
         desc.height = 1;
@@ -257,14 +259,14 @@ protected:
         auto texture = std::make_unique<Texture>();
         texture->loaded = true;
         texture->frames = {id};
-        Material* material = manager->find_material(EngineString(material_name));
+        Material* material = manager->find_material(core::EngineString(material_name));
         ASSERT_NE(material, nullptr) << material_name;
         material->textures[0] = texture.get();
         m_textured.push_back(material);
         m_textures.push_back(std::move(texture));
     }
 
-    Mesh& mesh(const char* name) { return *manager->find_mesh(EngineString(name)); }
+    Mesh& mesh(const char* name) { return *manager->find_mesh(core::EngineString(name)); }
 
     // The back buffer's pixels as ARGB, row by row from the top.
     void read_back_buffer()
@@ -280,7 +282,7 @@ protected:
         return m_pixels.at(static_cast<size_t>(py) * kSize + static_cast<size_t>(px));
     }
 
-    settings::PostFxSettings m_saved_post_fx;
+    config::settings::PostFxSettings m_saved_post_fx;
     std::vector<platform::TextureId> m_texture_ids;
     std::vector<std::unique_ptr<Texture>> m_textures;
     std::vector<Material*> m_textured;
@@ -289,10 +291,10 @@ protected:
 
 TEST_F(GlRendererSceneTest, TheFixtureSceneGoesThroughTheChainIntoTheBackBuffer)
 {
-    Light sun;
-    sun.kind = kLightDirectional;
-    sun.direction = Vec4{0.0f, 0.0f, -1.0f, 0.0f};  // along the view, onto the quads' faces
-    sun.color = Color(1.5f, 1.5f, 1.5f, 1.0f);
+    core::Light sun;
+    sun.kind = core::kLightDirectional;
+    sun.direction = core::Vec4{0.0f, 0.0f, -1.0f, 0.0f};  // along the view, onto the quads' faces
+    sun.color = core::Color(1.5f, 1.5f, 1.5f, 1.0f);
     SceneEnvironment environment;
     environment.fog_density = 0.001f;
     RenderView view;
@@ -307,7 +309,7 @@ TEST_F(GlRendererSceneTest, TheFixtureSceneGoesThroughTheChainIntoTheBackBuffer)
     view.camera.update_frustum();
     mesh("near_quad").render_order_base = 100;  // drawn before the farther quad it covers
     mesh("far_quad").render_order_base = 120;
-    turn_on_post_effects(1, false, kPostEffectHdr);
+    turn_on_post_effects(1, false, graphics::kPostEffectHdr);
     draw_frames(view, {"picture_quad", "lit_quad", "cutout_quad", "near_quad", "far_quad", "glass_quad"});
     ASSERT_FALSE(view.post_effect_chain.empty());
     ASSERT_NE(view.color_target, nullptr);
@@ -335,7 +337,7 @@ TEST_F(GlRendererSceneTest, TheFixtureSceneGoesThroughTheChainIntoTheBackBuffer)
 // or more away.
 TEST_F(GlRendererSceneTest, DepthOfFieldBlursWhatLiesAwayFromTheFocus)
 {
-    turn_on_post_effects(0, true, kPostEffectDof);
+    turn_on_post_effects(0, true, graphics::kPostEffectDof);
     RenderView view;
     view.is_main_view = true;
     view.viewport = {0, 0, kSize, kSize, 0.0f, 1.0f};
@@ -379,8 +381,8 @@ TEST_F(GlRendererSceneTest, CopiesDrawnAsOneInstancedDrawShowWhatSeparateDrawsSh
         copies.push_back(mesh("tile").create_copy());
     const auto draw_copies = [&] {
         for (size_t i = 0; i < copies.size(); ++i) {
-            Position at;
-            at.origin = Vec4{kPlaces[i], 0.0f, kDepth, 1.0f};
+            core::Position at;
+            at.origin = core::Vec4{kPlaces[i], 0.0f, kDepth, 1.0f};
             copies[i]->submit_to_view(view, at);
         }
         renderer().queue_view(&view);
@@ -390,16 +392,16 @@ TEST_F(GlRendererSceneTest, CopiesDrawnAsOneInstancedDrawShowWhatSeparateDrawsSh
     };
 
     renderer().set_instancing(true);
-    graphics_manager().force_reset = false;
-    ASSERT_EQ(mesh("tile").material->shader->name, EngineString("plain_instanced"));
+    graphics::graphics_manager().force_reset = false;
+    ASSERT_EQ(mesh("tile").material->shader->name, core::EngineString("plain_instanced"));
     draw_copies();
     ASSERT_TRUE(renderer().instancing) << "the GL device keeps instancing on";
     EXPECT_EQ(renderer().instance_data_length(), 3 * Renderer::kInstanceRecordSize);
     const std::vector<uint32_t> instanced = m_pixels;
 
     renderer().set_instancing(false);
-    graphics_manager().force_reset = false;
-    ASSERT_EQ(mesh("tile").material->shader->name, EngineString("plain"));
+    graphics::graphics_manager().force_reset = false;
+    ASSERT_EQ(mesh("tile").material->shader->name, core::EngineString("plain"));
     draw_copies();
     EXPECT_EQ(m_pixels, instanced);
     // Each copy at its own place, the background between them.
@@ -410,3 +412,5 @@ TEST_F(GlRendererSceneTest, CopiesDrawnAsOneInstancedDrawShowWhatSeparateDrawsSh
 }
 
 }  // namespace
+
+}  // namespace zyn::resources

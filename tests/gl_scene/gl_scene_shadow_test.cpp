@@ -12,20 +12,22 @@
 
 #include "config/campaign_settings.h"
 #include "config/rendering_settings.h"
-#include "core/light.h"
+#include "core/math/light.h"
 #include "graphics/render_device.h"
 #include "platform/gfx/gl_context.h"
-#include "resources/main_effect.h"
-#include "resources/material.h"
-#include "resources/mesh.h"
-#include "resources/render_view.h"
-#include "resources/renderer.h"
+#include "resources/effects/main_effect.h"
+#include "resources/materials/material.h"
+#include "resources/materials/texture.h"
+#include "resources/meshes/mesh.h"
+#include "resources/renderer/render_view.h"
+#include "resources/renderer/renderer.h"
+#include "resources/renderer/shadow_maps.h"
 #include "resources/resource_fixture.h"
-#include "resources/shadow_maps.h"
-#include "resources/texture.h"
+#include "scene/lighting/shadow_casting_scene.h"
 #include "scene/scene.h"
-#include "scene/shadow_casting_scene.h"
-#include "script/post_effect.h"
+#include "script/records/post_effect.h"
+
+namespace zyn::scene {
 
 namespace {
 
@@ -57,80 +59,80 @@ parameter float fShadowMapNextPixel
 // Sums of the three colour channels: brightness without caring for hue.
 int brightness(uint32_t argb) { return static_cast<int>(((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF)); }
 
-class GlSceneShadowTest : public ResourceTest {
+class GlSceneShadowTest : public resources::ResourceTest {
 protected:
     void SetUp() override
     {
-        ResourceTest::SetUp();
+        resources::ResourceTest::SetUp();
         std::string reason;
         if (!platform::egl_available(reason))
             GTEST_SKIP() << "no EGL context can be made here: " << reason;
-        m_saved_shadow = settings::shadow_map;
-        m_saved_flora = settings::flora;
-        m_saved_effect = current_post_effect();
-        set_current_post_effect(default_post_effect());
-        settings::shadow_map.bShadowMap = true;
-        settings::shadow_map.iShadowMapTextureSize = 512;
-        settings::shadow_map.iShadowMapNumPasses = 1;
+        m_saved_shadow = config::settings::shadow_map;
+        m_saved_flora = config::settings::flora;
+        m_saved_effect = script::current_post_effect();
+        script::set_current_post_effect(script::default_post_effect());
+        config::settings::shadow_map.bShadowMap = true;
+        config::settings::shadow_map.iShadowMapTextureSize = 512;
+        config::settings::shadow_map.iShadowMapNumPasses = 1;
         install_gl_device(kSide, kSide);
         if (HasFatalFailure())
             return;
-        render_device().init_after_create();
+        graphics::render_device().init_after_create();
         write_file("tv_2b.fxo", kMainEffect);
         load_meshes_for_drawing(shadow_scene_meshes("diffuse").c_str(), "shadow.brf");
-        load_main_effect();
-        ASSERT_TRUE(main_effect());
+        resources::load_main_effect();
+        ASSERT_TRUE(resources::main_effect());
         manager->create_technique_records();
         manager->resolve_shader_techniques();
         give_stone_a_white_texture();
 
         m_scene = make_shadow_casting_scene(*manager);
         add_ground_and_block_collision(*m_scene);
-        m_scene->ambient_color = Color(0.2f, 0.2f, 0.2f, 1.0f);
+        m_scene->ambient_color = core::Color(0.2f, 0.2f, 0.2f, 1.0f);
         // A low sun in the east: its light travels west and down, so the
         // block shades the ground west of it.
-        auto sun = std::make_unique<Light>();
-        sun->kind = kLightDirectional;
+        auto sun = std::make_unique<core::Light>();
+        sun->kind = core::kLightDirectional;
         sun->direction = {-1.0f, 0.0f, -1.0f, 0.0f};
-        sun->color = Color(0.7f, 0.7f, 0.7f, 1.0f);
+        sun->color = core::Color(0.7f, 0.7f, 0.7f, 1.0f);
         m_scene->add_light(std::move(sun));
 
         // Seen straight from above, 20 units across: a pixel is 0.3125 units.
-        Camera& camera = m_view.camera;
+        core::Camera& camera = m_view.camera;
         camera.frame.set_identity();
-        camera.frame.origin = Vec4{0.0f, 0.0f, 30.0f, 0.0f};
+        camera.frame.origin = core::Vec4{0.0f, 0.0f, 30.0f, 0.0f};
         camera.perspective = false;
         camera.left = camera.bottom = -10.0f;
         camera.right = camera.top = 10.0f;
         camera.near = 1.0f;
         camera.far = 100.0f;
         m_view.viewport = {0, 0, kSide, kSide, 0.0f, 1.0f};
-        m_view.flags = kViewClearColor | kViewClearDepth;
+        m_view.flags = resources::kViewClearColor | resources::kViewClearDepth;
         m_view.clear_color = 0xFF000000;
     }
     void TearDown() override
     {
-        if (render_device().device) {
-            renderer().clear_render_lists();
+        if (graphics::render_device().device) {
+            resources::renderer().clear_render_lists();
             m_scene.reset();
-            shadow_mapper().release();
-            shadow_mapper().size = 0;
-            shadow_mapper().view.reset();
-            if (Material* stone = manager->find_material(EngineString("stone")))
+            resources::shadow_mapper().release();
+            resources::shadow_mapper().size = 0;
+            resources::shadow_mapper().view.reset();
+            if (resources::Material* stone = manager->find_material(core::EngineString("stone")))
                 stone->textures[0] = nullptr;
             if (m_white != 0)
-                render_device().device->release_texture(m_white);
-            renderer().release_renderer_device_objects();
-            settings::shadow_map = m_saved_shadow;
-            settings::flora = m_saved_flora;
-            set_current_post_effect(m_saved_effect);
+                graphics::render_device().device->release_texture(m_white);
+            resources::renderer().release_renderer_device_objects();
+            config::settings::shadow_map = m_saved_shadow;
+            config::settings::flora = m_saved_flora;
+            script::set_current_post_effect(m_saved_effect);
         }
-        ResourceTest::TearDown();
+        resources::ResourceTest::TearDown();
     }
 
     void give_stone_a_white_texture()
     {
-        platform::GraphicsDevice& device = *render_device().device;
+        platform::GraphicsDevice& device = *graphics::render_device().device;
         platform::TextureDesc desc;
         desc.width = desc.height = 1;
         desc.format = platform::PixelFormat::a8r8g8b8;
@@ -142,14 +144,14 @@ protected:
         ASSERT_EQ(device.unlock_texture(m_white, 0, 0), GfxResult::ok);
         m_white_texture.loaded = true;
         m_white_texture.frames = {m_white};
-        manager->find_material(EngineString("stone"))->textures[0] = &m_white_texture;
+        manager->find_material(core::EngineString("stone"))->textures[0] = &m_white_texture;
     }
     // Draws the scene's view and reads the back buffer back.
     void draw_and_read()
     {
         m_scene->render_to_view(m_view, true);
-        ASSERT_TRUE(renderer().render_frame());
-        renderer().clear_render_lists();
+        ASSERT_TRUE(resources::renderer().render_frame());
+        resources::renderer().clear_render_lists();
         m_pixels = read_back_buffer_argb();
         ASSERT_EQ(m_pixels.size(), static_cast<size_t>(kSide) * kSide);
     }
@@ -162,13 +164,13 @@ protected:
     }
 
     std::unique_ptr<Scene> m_scene;
-    RenderView m_view;
+    resources::RenderView m_view;
     platform::TextureId m_white = 0;
-    Texture m_white_texture;
+    resources::Texture m_white_texture;
     std::vector<uint32_t> m_pixels;
-    settings::ShadowMapSettings m_saved_shadow;
-    settings::FloraSettings m_saved_flora;
-    PostEffect m_saved_effect;
+    config::settings::ShadowMapSettings m_saved_shadow;
+    config::settings::FloraSettings m_saved_flora;
+    script::PostEffect m_saved_effect;
 };
 
 TEST_F(GlSceneShadowTest, TheBlockShadesTheGroundOnTheSideAwayFromTheSun)
@@ -183,8 +185,8 @@ TEST_F(GlSceneShadowTest, TheBlockShadesTheGroundOnTheSideAwayFromTheSun)
     // offers) and as a colour target of depths.
     for (const bool hardware : {true, false}) {
         SCOPED_TRACE(hardware ? "hardware shadow maps" : "depths in a colour target");
-        shadow_mapper().release();
-        render_device().hardware_shadow_maps = hardware;
+        resources::shadow_mapper().release();
+        graphics::render_device().hardware_shadow_maps = hardware;
         m_scene->prepare_shadow_maps();
         ASSERT_TRUE(m_scene->environment.shadow_ready);
         draw_and_read();
@@ -197,3 +199,5 @@ TEST_F(GlSceneShadowTest, TheBlockShadesTheGroundOnTheSideAwayFromTheSun)
 }
 
 }  // namespace
+
+}  // namespace zyn::scene

@@ -15,24 +15,26 @@
 #include "input/input_state.h"
 #include "platform/gfx/image_file.h"
 #include "platform/input/input_queue.h"
-#include "resources/mesh.h"
-#include "resources/render_view.h"
-#include "resources/renderer.h"
+#include "resources/meshes/mesh.h"
+#include "resources/renderer/render_view.h"
+#include "resources/renderer/renderer.h"
 #include "resources/resource_manager.h"
 #include "config/game_variables.h"
-#include "ui/arrow_selector.h"
-#include "ui/check_box.h"
-#include "ui/combo_box.h"
-#include "ui/drop_down_menu.h"
-#include "ui/image_button.h"
-#include "ui/slider.h"
-#include "ui/tab_panel.h"
+#include "ui/widgets/arrow_selector.h"
+#include "ui/widgets/check_box.h"
+#include "ui/widgets/combo_box.h"
+#include "ui/widgets/drop_down_menu.h"
+#include "ui/widgets/image_button.h"
+#include "ui/widgets/slider.h"
+#include "ui/widgets/tab_panel.h"
 #include "ui/ui_flags.h"
-#include "ui/ui_manager.h"
+#include "ui/manager/ui_manager.h"
 #include "ui/widget_container.h"
-#include "ui/widget_factories.h"
+#include "ui/widgets/widget_factories.h"
 #include "ui/widget_layout.h"
 #include "ui/widget_mesh_slots.h"
+
+namespace zyn::ui {
 
 namespace {
 
@@ -63,7 +65,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         platform::main_window_input().clear();
-        input_state().init(platform::main_window_input());
+        input::input_state().init(platform::main_window_input());
         add_quad_mesh("button5_up", kGreen);
         add_quad_mesh("button5_down", kRed);
         add_quad_mesh("button5_hl", kBlue);
@@ -72,26 +74,26 @@ protected:
     {
         if (!IsSkipped()) {
             ui_manager().reset();
-            input_state().release_devices();
+            input::input_state().release_devices();
             platform::main_window_input().clear();
         }
         GlUiTest::TearDown();
     }
 
     // A quad of one colour (a unit square by default) in the core resources' flat material.
-    void add_quad_mesh(const char* name, uint32_t argb, Vec3 size = Vec3(1.0f, 1.0f, 0.0f), Vec3 origin = Vec3())
+    void add_quad_mesh(const char* name, uint32_t argb, core::Vec3 size = core::Vec3(1.0f, 1.0f, 0.0f), core::Vec3 origin = core::Vec3())
     {
-        auto mesh = std::make_unique<Mesh>();
+        auto mesh = std::make_unique<resources::Mesh>();
         const float uv_origin[2] = {0.0f, 1.0f}, uv_size[2] = {1.0f, 1.0f};
         mesh->add_quad(origin, size, uv_origin, uv_size, argb);
-        mesh->set_material(manager->find_material(EngineString("matte")));
-        mesh->name = EngineString(name);
+        mesh->set_material(manager->find_material(core::EngineString("matte")));
+        mesh->name = core::EngineString(name);
         mesh->resource_owned = true;
         mesh->compute_bounds();
         manager->meshes.push_back(mesh.release());
     }
 
-    static void move_mouse(Vec2 point)
+    static void move_mouse(core::Vec2 point)
     {
         ui_manager().set_cursor_point(static_cast<int32_t>(point.x * kWidth),
                                       static_cast<int32_t>((1.0f - point.y / 0.75f) * kHeight));
@@ -103,11 +105,11 @@ protected:
         UiManager& ui = ui_manager();
         ui.update(0.0f);
         ui.submit();
-        RenderView& view = ui.get_ui_view();
-        view.flags |= kViewClearColor | kViewClearDepth;
+        resources::RenderView& view = ui.get_ui_view();
+        view.flags |= resources::kViewClearColor | resources::kViewClearDepth;
         view.clear_color = 0xFF000000;
-        EXPECT_TRUE(renderer().render_frame());
-        renderer().clear_render_lists();
+        EXPECT_TRUE(resources::renderer().render_frame());
+        resources::renderer().clear_render_lists();
         std::vector<uint32_t> pixels = read_back_buffer_argb();
         if (const char* folder = std::getenv("ZYN2_UI_PICTURES")) {
             std::vector<uint8_t> rgba;
@@ -145,12 +147,12 @@ protected:
 
 TEST_F(GlButtonTest, TheButtonShowsUpHighlightAndDownLooks)
 {
-    ScreenRoot& root = create_screen_root(EngineString("gl_button"), false);
-    ImageButton& button = create_button5(root, EngineString(), 0.25f, 0.25f, 0.5f, 0.25f);
-    move_mouse(Vec2(0.9f, 0.7f));
+    ScreenRoot& root = create_screen_root(core::EngineString("gl_button"), false);
+    ImageButton& button = create_button5(root, core::EngineString(), 0.25f, 0.25f, 0.5f, 0.25f);
+    move_mouse(core::Vec2(0.9f, 0.7f));
     expect_button_in(draw_frame("button_up"), kGreen, "up");
 
-    move_mouse(Vec2(0.5f, 0.4f));
+    move_mouse(core::Vec2(0.5f, 0.4f));
     expect_button_in(draw_frame("button_highlight"), kBlue, "highlight");
     EXPECT_TRUE(button.mouse_over);
 
@@ -159,7 +161,7 @@ TEST_F(GlButtonTest, TheButtonShowsUpHighlightAndDownLooks)
     EXPECT_TRUE(button.pressed);
 
     // Moved out with the button held: the up look again, and no click.
-    move_mouse(Vec2(0.9f, 0.7f));
+    move_mouse(core::Vec2(0.9f, 0.7f));
     platform::main_window_input().push_mouse_button(0, false);
     expect_button_in(draw_frame("button_cancelled"), kGreen, "cancelled");
     EXPECT_FALSE(button.has_event(kEventActivated));
@@ -171,7 +173,7 @@ TEST_F(GlButtonTest, TheButtonShowsUpHighlightAndDownLooks)
 // show over the background drawn before it, as a fitted copy does.
 TEST_F(GlButtonTest, AMeshCopyPlacedAsLoadedShowsOverAnEarlierSibling)
 {
-    add_quad_mesh("face_as_loaded", kBlue, Vec3(0.5f, 0.25f, 0.0f));
+    add_quad_mesh("face_as_loaded", kBlue, core::Vec3(0.5f, 0.25f, 0.0f));
     struct Case {
         const char* name;
         bool fitted;
@@ -179,17 +181,17 @@ TEST_F(GlButtonTest, AMeshCopyPlacedAsLoadedShowsOverAnEarlierSibling)
     for (const Case c : {Case{"as loaded", false}, Case{"fitted", true}}) {
         SCOPED_TRACE(c.name);
         ui_manager().reset();
-        ScreenRoot& root = create_screen_root(EngineString("gl_siblings"), false);
-        create_image_widget(root, EngineString("background"), EngineString("button5_up"), 0.0f, 0.0f, 1.0f, 0.75f);
+        ScreenRoot& root = create_screen_root(core::EngineString("gl_siblings"), false);
+        create_image_widget(root, core::EngineString("background"), core::EngineString("button5_up"), 0.0f, 0.0f, 1.0f, 0.75f);
         auto face = std::make_unique<Widget>();
-        face->set_position(Vec2(0.25f, 0.25f));
-        face->set_extent(Vec2(0.5f, 0.25f));
+        face->set_position(core::Vec2(0.25f, 0.25f));
+        face->set_extent(core::Vec2(0.5f, 0.25f));
         if (c.fitted)
-            face->set_mesh_fitted_to_widget(0, copy_ui_mesh(EngineString("face_as_loaded")));
+            face->set_mesh_fitted_to_widget(0, copy_ui_mesh(core::EngineString("face_as_loaded")));
         else
-            face->set_mesh(0, copy_ui_mesh(EngineString("face_as_loaded")));
+            face->set_mesh(0, copy_ui_mesh(core::EngineString("face_as_loaded")));
         root.add_child(std::move(face));
-        move_mouse(Vec2(0.9f, 0.7f));
+        move_mouse(core::Vec2(0.9f, 0.7f));
         expect_button_in(draw_frame("siblings"), kBlue, c.name, kGreen);
     }
 }
@@ -207,81 +209,81 @@ TEST_F(GlButtonTest, AScreenOfTheButtonFamilyDrawsEachWidgetWhereItStands)
     add_quad_mesh("checkbox_on", kGreen);
     add_quad_mesh("button3_down", kRed);
     add_quad_mesh("button3_hl", kBlue);
-    add_quad_mesh("short_button", kDarkGreen, Vec3(0.216f, 0.072f, 0.0f));
-    add_quad_mesh("short_button_down", kRed, Vec3(0.216f, 0.072f, 0.0f));
-    add_quad_mesh("medium_button", kPurple, Vec3(0.2664f, 0.072f, 0.0f));
-    add_quad_mesh("medium_button_down", kRed, Vec3(0.2664f, 0.072f, 0.0f));
+    add_quad_mesh("short_button", kDarkGreen, core::Vec3(0.216f, 0.072f, 0.0f));
+    add_quad_mesh("short_button_down", kRed, core::Vec3(0.216f, 0.072f, 0.0f));
+    add_quad_mesh("medium_button", kPurple, core::Vec3(0.2664f, 0.072f, 0.0f));
+    add_quad_mesh("medium_button_down", kRed, core::Vec3(0.2664f, 0.072f, 0.0f));
     for (const char* name : {"cb_ui_comp_arrow_l_d", "cb_ui_comp_arrow_r_d", "cb_ui_comp_arrow_l_p",
                              "cb_ui_comp_arrow_r_p", "cb_ui_comp_arrow_l_hl", "cb_ui_comp_arrow_r_hl"})
         add_quad_mesh(name, kYellow);
     add_quad_mesh("cb_ui_title_panel", kNavy);
-    add_quad_mesh("combo_face", kTeal, Vec3(0.2f, 0.03f, 0.0f));
-    add_quad_mesh("combo_item", kNavy, Vec3(0.2265f, 0.058f, 0.0f));
-    KeyValueMap saved_variables = game_variables();
-    game_variables()["tab_panel_posy"] = "0.065";
-    game_variables()["tab_panel_sizex"] = "0.6";
-    game_variables()["tab_panel_sizey"] = "0.1";
+    add_quad_mesh("combo_face", kTeal, core::Vec3(0.2f, 0.03f, 0.0f));
+    add_quad_mesh("combo_item", kNavy, core::Vec3(0.2265f, 0.058f, 0.0f));
+    core::KeyValueMap saved_variables = config::game_variables();
+    config::game_variables()["tab_panel_posy"] = "0.065";
+    config::game_variables()["tab_panel_sizex"] = "0.6";
+    config::game_variables()["tab_panel_sizey"] = "0.1";
 
-    ScreenRoot& root = create_screen_root(EngineString("gl_buttons"), false);
-    DropDownButton& bar = create_map_bar(root, EngineString("bar"), 0.05f);
-    bar.add_menu(EngineString("Edit"));
-    bar.add_menu(EngineString("Debug"));
+    ScreenRoot& root = create_screen_root(core::EngineString("gl_buttons"), false);
+    DropDownButton& bar = create_map_bar(root, core::EngineString("bar"), 0.05f);
+    bar.add_menu(core::EngineString("Edit"));
+    bar.add_menu(core::EngineString("Debug"));
 
-    auto check_made = std::make_unique<CheckBox>(EngineString("check"));
-    check_made->set_position(Vec2(0.05f, 0.58f));
+    auto check_made = std::make_unique<CheckBox>(core::EngineString("check"));
+    check_made->set_position(core::Vec2(0.05f, 0.58f));
     CheckBox& check = static_cast<CheckBox&>(root.add_child(std::move(check_made)));
-    check.set_size(Vec2(2.0f, 2.0f));
-    check.set_text(EngineString("Sound"));
+    check.set_size(core::Vec2(2.0f, 2.0f));
+    check.set_text(core::EngineString("Sound"));
     check.set_text_color(0xFFFFFFFF);
     check.set_int_value(1);
 
     auto slider_made = std::make_unique<Slider>();
-    slider_made->set_position(Vec2(0.05f, 0.45f));
-    slider_made->set_extent(Vec2(0.4f, 0.04f));
+    slider_made->set_position(core::Vec2(0.05f, 0.45f));
+    slider_made->set_extent(core::Vec2(0.4f, 0.04f));
     Slider& slider = static_cast<Slider&>(root.add_child(std::move(slider_made)));
-    slider.set_mesh_fitted_to_widget(0, copy_ui_mesh(EngineString("checkbox_off")));
-    add_quad_mesh("handle", kRed, Vec3(0.02f, 0.04f, 0.0f), Vec3(-0.01f, 0.0f, 0.0f));
-    slider.set_mesh(4, copy_ui_mesh(EngineString("handle")));
+    slider.set_mesh_fitted_to_widget(0, copy_ui_mesh(core::EngineString("checkbox_off")));
+    add_quad_mesh("handle", kRed, core::Vec3(0.02f, 0.04f, 0.0f), core::Vec3(-0.01f, 0.0f, 0.0f));
+    slider.set_mesh(4, copy_ui_mesh(core::EngineString("handle")));
     slider.float_value = 0.75f;
 
-    auto selector_made = std::make_unique<ArrowSelector>(EngineString("selector"));
+    auto selector_made = std::make_unique<ArrowSelector>(core::EngineString("selector"));
     ArrowSelector& selector = static_cast<ArrowSelector&>(root.add_child(std::move(selector_made)));
-    selector.set_position(Vec2(0.55f, 0.58f));
-    selector.set_size(Vec2(1.2f, 1.2f));
-    selector.add_item(EngineString("Normal"));
-    selector.add_item(EngineString("Hard"));
+    selector.set_position(core::Vec2(0.55f, 0.58f));
+    selector.set_size(core::Vec2(1.2f, 1.2f));
+    selector.add_item(core::EngineString("Normal"));
+    selector.add_item(core::EngineString("Hard"));
     selector.title->set_text_color(0xFFFFFFFF);
     selector.set_int_value(1);
 
     auto combo_made = std::make_unique<ComboBox>();
-    combo_made->set_position(Vec2(0.55f, 0.45f));
-    combo_made->set_extent(Vec2(0.2f, 0.03f));
-    combo_made->set_mesh(kButtonUpSlot, copy_ui_mesh(EngineString("combo_face")));
-    combo_made->set_mesh(kButtonDownSlot, copy_ui_mesh(EngineString("combo_face")));
+    combo_made->set_position(core::Vec2(0.55f, 0.45f));
+    combo_made->set_extent(core::Vec2(0.2f, 0.03f));
+    combo_made->set_mesh(kButtonUpSlot, copy_ui_mesh(core::EngineString("combo_face")));
+    combo_made->set_mesh(kButtonDownSlot, copy_ui_mesh(core::EngineString("combo_face")));
     ComboBox& combo = static_cast<ComboBox&>(root.add_child(std::move(combo_made)));
-    combo.set_item_mesh(kButtonUpSlot, manager->find_mesh(EngineString("combo_item")));
-    combo.set_item_mesh(kButtonHighlightSlot, manager->find_mesh(EngineString("combo_item")));
+    combo.set_item_mesh(kButtonUpSlot, manager->find_mesh(core::EngineString("combo_item")));
+    combo.set_item_mesh(kButtonHighlightSlot, manager->find_mesh(core::EngineString("combo_item")));
     combo.set_text_color(0xFFFFFFFF);
     for (const char* item : {"Low", "Medium", "High"})
-        combo.add_item(EngineString(item));
+        combo.add_item(core::EngineString(item));
 
-    TextButton& done = create_medium_text_button(root, EngineString("done"), EngineString("Done"), 0.75f, 0.25f, 0.03f);
+    TextButton& done = create_medium_text_button(root, core::EngineString("done"), core::EngineString("Done"), 0.75f, 0.25f, 0.03f);
     done.set_text_color(0xFFFFFFFF);
 
-    auto tabs_made = std::make_unique<TabPanel>(EngineString("tabs"), 1, 0.15f);
+    auto tabs_made = std::make_unique<TabPanel>(core::EngineString("tabs"), 1, 0.15f);
     TabPanel& tabs = static_cast<TabPanel&>(root.add_child(std::move(tabs_made)));
-    tabs.set_position(Vec2(0.05f, 0.05f));
-    tabs.add_tab(EngineString("Video"), 0);
-    tabs.add_tab(EngineString("Audio"), 1);
-    tabs.add_tab(EngineString("Game"), 2);
-    game_variables() = saved_variables;
+    tabs.set_position(core::Vec2(0.05f, 0.05f));
+    tabs.add_tab(core::EngineString("Video"), 0);
+    tabs.add_tab(core::EngineString("Audio"), 1);
+    tabs.add_tab(core::EngineString("Game"), 2);
+    config::game_variables() = saved_variables;
 
     // The combo box opened through the input layer.
-    move_mouse(Vec2(0.6f, 0.46f));
+    move_mouse(core::Vec2(0.6f, 0.46f));
     platform::main_window_input().push_mouse_button(0, true);
     platform::main_window_input().push_mouse_button(0, false);
     draw_frame("family_opening");
-    move_mouse(Vec2(0.95f, 0.02f));
+    move_mouse(core::Vec2(0.95f, 0.02f));
     const std::vector<uint32_t> pixels = draw_frame("family");
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
     const auto at = [&pixels](float x, float y) {
@@ -300,8 +302,10 @@ TEST_F(GlButtonTest, AScreenOfTheButtonFamilyDrawsEachWidgetWhereItStands)
     EXPECT_TRUE(near_color(at(0.57f, 0.45f - 3 * 0.029f + 0.004f), kNavy))
         << std::hex << at(0.57f, 0.45f - 3 * 0.029f + 0.004f);
     EXPECT_TRUE(near_color(at(0.57f, 0.35f), 0xFF000000)) << std::hex << at(0.57f, 0.35f);
-    EXPECT_EQ(selector.title->get_text(), EngineString("Hard"));
+    EXPECT_EQ(selector.title->get_text(), core::EngineString("Hard"));
     EXPECT_EQ(bar.menu_count, 2);
 }
 
 }  // namespace
+
+}  // namespace zyn::ui

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "gl_ui_fixture.h"
-#include "resources/mesh.h"
-#include "resources/render_view.h"
-#include "resources/renderer.h"
-#include "scene/entity.h"
+#include "resources/meshes/mesh.h"
+#include "resources/renderer/render_view.h"
+#include "resources/renderer/renderer.h"
+#include "scene/entities/entity.h"
 #include "scene/scene.h"
+
+namespace zyn::ui {
 
 namespace {
 
@@ -45,13 +47,13 @@ protected:
         fs::create_directories(here / "Resource");
         fs::copy(sample / "Resource" / "sample_village.brf", here / "Resource" / "sample_village.brf");
         fs::copy(sample / "Textures", here / "Textures");
-        ASSERT_TRUE(manager->load_resource_file(EngineString("sample_village"), false, false));
+        ASSERT_TRUE(manager->load_resource_file(core::EngineString("sample_village"), false, false));
         manager->bind_mesh_materials();
         manager->bind_material_textures();
         for (int32_t i = 0; i < manager->texture_count(); ++i)
             manager->load_texture_step(i);
         renew_renderer_objects();
-        const Mesh* village = manager->find_mesh(EngineString("sample_village_mesh"));
+        const resources::Mesh* village = manager->find_mesh(core::EngineString("sample_village_mesh"));
         ASSERT_NE(village, nullptr);
         make_scene().add_entity()->add_mesh(village->create_copy());
     }
@@ -59,21 +61,21 @@ protected:
     // Draws the village seen from straight above and reads the picture back.
     void draw_from_above()
     {
-        RenderView view;
-        Camera& camera = view.camera;
+        resources::RenderView view;
+        core::Camera& camera = view.camera;
         camera.frame.set_identity();
-        camera.frame.origin = Vec4{0.0f, 0.0f, 60.0f, 0.0f};
+        camera.frame.origin = core::Vec4{0.0f, 0.0f, 60.0f, 0.0f};
         camera.perspective = false;
         camera.left = camera.bottom = -kHalfView;
         camera.right = camera.top = kHalfView;
         camera.near = 1.0f;
         camera.far = 200.0f;
         view.viewport = {0, 0, kSide, kSide, 0.0f, 1.0f};
-        view.flags = kViewClearColor | kViewClearDepth;
+        view.flags = resources::kViewClearColor | resources::kViewClearDepth;
         view.clear_color = 0xFF000000;
         scene->render_to_view(view, true);
-        ASSERT_TRUE(renderer().render_frame());
-        renderer().clear_render_lists();
+        ASSERT_TRUE(resources::renderer().render_frame());
+        resources::renderer().clear_render_lists();
         m_pixels = read_back_buffer_argb();
         ASSERT_EQ(m_pixels.size(), static_cast<size_t>(kSide) * kSide);
     }
@@ -120,3 +122,5 @@ TEST_F(GlSampleVillageTest, FromAboveTheGroundIsGreenAndTheRoofsRedWhereTheyStan
 }
 
 }  // namespace
+
+}  // namespace zyn::ui

@@ -14,16 +14,18 @@
 #include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
 #include "gl_ui_fixture.h"
-#include "resources/material.h"
-#include "resources/mesh.h"
-#include "resources/render_view.h"
-#include "resources/renderer.h"
-#include "scene/entity.h"
+#include "resources/materials/material.h"
+#include "resources/meshes/mesh.h"
+#include "resources/renderer/render_view.h"
+#include "resources/renderer/renderer.h"
+#include "scene/entities/entity.h"
 #include "scene/scene.h"
-#include "ui/scene_view_widget.h"
-#include "ui/ui_manager.h"
+#include "ui/widgets/scene_view_widget.h"
+#include "ui/manager/ui_manager.h"
 #include "ui/widget_container.h"
 #include "ui/widget_layout.h"
+
+namespace zyn::ui {
 
 namespace {
 
@@ -52,17 +54,17 @@ protected:
 TEST_F(GlSceneViewTest, TheSceneShowsInsideTheWidgetsViewportOnly)
 {
     make_scene();
-    add_slab(Vec3(-5.0f, -5.0f, 0.0f), Vec3(10.0f, 10.0f, 0.0f), kRed);  // fills the camera's view
-    ScreenRoot& root = create_screen_root(EngineString("gl_scene_view"), false);
+    add_slab(core::Vec3(-5.0f, -5.0f, 0.0f), core::Vec3(10.0f, 10.0f, 0.0f), kRed);  // fills the camera's view
+    ScreenRoot& root = create_screen_root(core::EngineString("gl_scene_view"), false);
     auto owned = std::make_unique<SceneViewWidget>();
     SceneViewWidget& widget = static_cast<SceneViewWidget&>(root.add_child(std::move(owned)));
     widget.scene = scene.get();
-    widget.set_position(Vec2(0.25f, 0.25f));  // pixels 64..191 across, rows 64..127 from the top
-    widget.set_extent(Vec2(0.5f, 0.25f));
-    Camera& camera = widget.view->camera;
+    widget.set_position(core::Vec2(0.25f, 0.25f));  // pixels 64..191 across, rows 64..127 from the top
+    widget.set_extent(core::Vec2(0.5f, 0.25f));
+    core::Camera& camera = widget.view->camera;
     camera.perspective = false;
-    camera.frame = Position();
-    camera.frame.origin = Vec4{0.0f, 0.0f, 10.0f, 1.0f};
+    camera.frame = core::Position();
+    camera.frame.origin = core::Vec4{0.0f, 0.0f, 10.0f, 1.0f};
     camera.left = camera.bottom = -2.0f;
     camera.right = camera.top = 2.0f;
     camera.near = 1.0f;
@@ -103,3 +105,5 @@ TEST_F(GlSceneViewTest, TheSceneShowsInsideTheWidgetsViewportOnly)
 }
 
 }  // namespace
+
+}  // namespace zyn::ui

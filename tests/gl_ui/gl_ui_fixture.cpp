@@ -8,13 +8,15 @@
 #include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
 #include "platform/gfx/gl_context.h"
-#include "resources/main_effect.h"
-#include "resources/mesh.h"
-#include "resources/renderer.h"
-#include "scene/entity.h"
+#include "resources/effects/main_effect.h"
+#include "resources/meshes/mesh.h"
+#include "resources/renderer/renderer.h"
+#include "scene/entities/entity.h"
 #include "scene/scene.h"
-#include "ui/ui_font.h"
-#include "ui/ui_manager.h"
+#include "ui/manager/ui_manager.h"
+#include "ui/text/ui_font.h"
+
+namespace zyn::ui {
 
 GlUiTest::GlUiTest() = default;
 GlUiTest::~GlUiTest() = default;
@@ -27,7 +29,7 @@ std::string GlUiTest::source_game_folder()
 
 void GlUiTest::SetUp()
 {
-    ResourceTest::SetUp();
+    resources::ResourceTest::SetUp();
     if (HasFatalFailure())
         return;
     std::string reason;
@@ -39,10 +41,10 @@ void GlUiTest::SetUp()
     install_gl_device(screen_width, screen_height, true);
     if (HasFatalFailure())
         return;
-    render_device().init_after_create();
+    graphics::render_device().init_after_create();
     manager->load_core_resources();
-    load_main_effect();
-    ASSERT_TRUE(main_effect());
+    resources::load_main_effect();
+    ASSERT_TRUE(resources::main_effect());
     for (int32_t i = 0; i < manager->texture_count(); ++i)
         manager->load_texture_step(i);
     renew_renderer_objects();
@@ -56,23 +58,23 @@ void GlUiTest::TearDown()
     ui_manager().reset();
     scene.reset();
     if (m_game_frames) {
-        graphics_manager().back_buffer_desc = m_saved_back_buffer;
-        set_renderer_hooks(nullptr);
+        graphics::graphics_manager().back_buffer_desc = m_saved_back_buffer;
+        graphics::set_renderer_hooks(nullptr);
         m_game_frames = false;
     }
     ui_manager().set_screen_size(0, 0);
     zyn::ui::delete_ui_fonts();
-    if (render_device().device) {
-        renderer().clear_render_lists();
-        renderer().release_renderer_device_objects();
+    if (graphics::render_device().device) {
+        resources::renderer().clear_render_lists();
+        resources::renderer().release_renderer_device_objects();
     }
-    ResourceTest::TearDown();
+    resources::ResourceTest::TearDown();
 }
 
 void GlUiTest::draw_as_the_game_does()
 {
-    set_renderer_hooks(&renderer());
-    GraphicsManager& graphics = graphics_manager();
+    graphics::set_renderer_hooks(&resources::renderer());
+    graphics::GraphicsManager& graphics = graphics::graphics_manager();
     m_saved_back_buffer = graphics.back_buffer_desc;
     graphics.back_buffer_desc.width = screen_width;
     graphics.back_buffer_desc.height = screen_height;
@@ -82,24 +84,26 @@ void GlUiTest::draw_as_the_game_does()
 std::vector<uint32_t> GlUiTest::draw_game_frame()
 {
     ui_manager().submit();
-    execute_render_calls(false);
-    renderer().clear_render_lists();
+    graphics::execute_render_calls(false);
+    resources::renderer().clear_render_lists();
     return read_back_buffer_argb();
 }
 
-Scene& GlUiTest::make_scene()
+scene::Scene& GlUiTest::make_scene()
 {
-    scene = std::make_unique<Scene>(Vec2(-50.0f, -50.0f), Vec2(50.0f, 50.0f), 2, 2, 0);
-    scene->ambient_color = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    scene = std::make_unique<scene::Scene>(core::Vec2(-50.0f, -50.0f), core::Vec2(50.0f, 50.0f), 2, 2, 0);
+    scene->ambient_color = core::Color(1.0f, 1.0f, 1.0f, 1.0f);
     return *scene;
 }
 
-void GlUiTest::add_slab(Vec3 corner, Vec3 size, uint32_t argb)
+void GlUiTest::add_slab(core::Vec3 corner, core::Vec3 size, uint32_t argb)
 {
-    auto slab = std::make_unique<Mesh>();
+    auto slab = std::make_unique<resources::Mesh>();
     const float uv_origin[2] = {0.0f, 1.0f}, uv_size[2] = {1.0f, 1.0f};
     slab->add_quad(corner, size, uv_origin, uv_size, argb);
-    slab->set_material(manager->find_material(EngineString("matte")));
+    slab->set_material(manager->find_material(core::EngineString("matte")));
     slab->compute_bounds();
     scene->add_entity()->add_mesh(std::move(slab));
 }
+
+}  // namespace zyn::ui

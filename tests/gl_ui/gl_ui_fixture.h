@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "core/vec3.h"
+#include "core/math/vec3.h"
 #include "platform/gfx/gfx_types.h"
 #include "resource_fixture.h"
 
-class Scene;
+namespace zyn::scene { class Scene; }
 
-class GlUiTest : public ResourceTest {
+namespace zyn::ui {
+
+class GlUiTest : public resources::ResourceTest {
 public:
     static constexpr uint32_t kWidth = 256;   // pixels; the UI's screen space is 1 wide and 0.75 high:
     static constexpr uint32_t kHeight = 192;  // 256 pixels per unit on both axes
@@ -41,14 +43,16 @@ protected:
     std::vector<uint32_t> draw_game_frame();
     // A scene lit by white ambient light alone, gone in TearDown; slabs of
     // one colour in the plane z, drawn with the material "matte".
-    Scene& make_scene();
-    void add_slab(Vec3 corner, Vec3 size, uint32_t argb);
+    scene::Scene& make_scene();
+    void add_slab(core::Vec3 corner, core::Vec3 size, uint32_t argb);
 
     uint32_t screen_width = kWidth;
     uint32_t screen_height = kHeight;
-    std::unique_ptr<Scene> scene;
+    std::unique_ptr<scene::Scene> scene;
 
 private:
     bool m_game_frames = false;
     platform::SurfaceDesc m_saved_back_buffer;
 };
+
+}  // namespace zyn::ui

@@ -23,18 +23,20 @@
 #include "graphics/renderer_hooks.h"
 #include "platform/gfx/gl_context.h"
 #include "gl_ui_fixture.h"
-#include "resources/main_effect.h"
-#include "resources/mesh.h"
-#include "resources/render_view.h"
-#include "resources/renderer.h"
-#include "resources/texture.h"
+#include "resources/effects/main_effect.h"
+#include "resources/meshes/mesh.h"
+#include "resources/renderer/render_view.h"
+#include "resources/renderer/renderer.h"
+#include "resources/materials/texture.h"
 #include "support/file_text.h"
 #include "ui/ui_flags.h"
-#include "ui/ui_font.h"
-#include "ui/ui_manager.h"
+#include "ui/text/ui_font.h"
+#include "ui/manager/ui_manager.h"
 #include "ui/widget.h"
 #include "ui/widget_container.h"
 #include "ui/widget_layout.h"
+
+namespace zyn::ui {
 
 namespace {
 
@@ -54,28 +56,28 @@ TEST_F(GlUiTextTest, ALineOfTextShowsTheGlyphPicturesCoverageInItsColour)
     // A char size of one cell per cell_pixels pixels: a texel per pixel.
     const float char_size = static_cast<float>(font.cell_pixels) * kPixel;
 
-    zyn::ui::ScreenRoot& root = zyn::ui::create_screen_root(EngineString("gl_text"), false);
+    zyn::ui::ScreenRoot& root = zyn::ui::create_screen_root(core::EngineString("gl_text"), false);
     auto label = std::make_unique<Widget>();
     label->text_flags = zyn::ui::kTextWrap;
-    label->set_position(Vec2(16.0f * kPixel, 64.0f * kPixel));
-    label->set_extent(Vec2(0.9f, 0.2f));
-    label->set_text_offset(Vec2(0.0f, 0.0f));
-    label->set_text_scale(Vec2(char_size, char_size));
+    label->set_position(core::Vec2(16.0f * kPixel, 64.0f * kPixel));
+    label->set_extent(core::Vec2(0.9f, 0.2f));
+    label->set_text_offset(core::Vec2(0.0f, 0.0f));
+    label->set_text_scale(core::Vec2(char_size, char_size));
     Widget& text = root.add_child(std::move(label));
     // Two lines: the second wraps below the first at the widget's right edge.
-    text.set_text(EngineString("Zynthar 2: \xC3\x84rger \xC3\x9F g!"));
-    const Mesh& mesh = *text.mesh(Widget::kTextMeshSlot);
+    text.set_text(core::EngineString("Zynthar 2: \xC3\x84rger \xC3\x9F g!"));
+    const resources::Mesh& mesh = *text.mesh(Widget::kTextMeshSlot);
     ASSERT_GE(mesh.get_vertices().size(), 40u);
 
     // What the line covers: each glyph quad's texels, one per pixel.
-    const std::string picture = read_file_text(game_folder() + "/Textures/ui_font.dds");
+    const std::string picture = test_support::read_file_text(game_folder() + "/Textures/ui_font.dds");
     ASSERT_GE(picture.size(), kDdsHeaderBytes + kPicture * kPicture);
     std::vector<int> coverage(static_cast<size_t>(kWidth) * kHeight, 0);
-    const std::vector<MeshVertex>& vertices = mesh.get_vertices();
-    const std::vector<MeshPosition>& positions = mesh.get_positions();
+    const std::vector<resources::MeshVertex>& vertices = mesh.get_vertices();
+    const std::vector<resources::MeshPosition>& positions = mesh.get_positions();
     for (size_t v = 0; v + 3 < vertices.size(); v += 4) {
-        const Vec3& low = positions[vertices[v].position_index].rest;
-        const Vec3& high = positions[vertices[v + 2].position_index].rest;
+        const core::Vec3& low = positions[vertices[v].position_index].rest;
+        const core::Vec3& high = positions[vertices[v + 2].position_index].rest;
         const long left = std::lround((text.position.x + low.x) / kPixel);
         const long right = std::lround((text.position.x + high.x) / kPixel);
         const long top = std::lround((0.75f - (text.position.y + high.y)) / kPixel);
@@ -111,11 +113,11 @@ TEST_F(GlUiTextTest, ALineOfTextShowsTheGlyphPicturesCoverageInItsColour)
         text.set_text_color(c.text_color);
         UiManager& ui = ui_manager();
         ui.submit();
-        RenderView& view = ui.get_ui_view();
-        view.flags |= kViewClearColor | kViewClearDepth;
+        resources::RenderView& view = ui.get_ui_view();
+        view.flags |= resources::kViewClearColor | resources::kViewClearDepth;
         view.clear_color = c.background;
-        ASSERT_TRUE(renderer().render_frame());
-        renderer().clear_render_lists();
+        ASSERT_TRUE(resources::renderer().render_frame());
+        resources::renderer().clear_render_lists();
         const std::vector<uint32_t> pixels = read_back_buffer_argb();
         ASSERT_EQ(pixels.size(), coverage.size());
         const int alpha = static_cast<int>(c.text_color >> 24);
@@ -155,20 +157,20 @@ int bright_pixels(const std::vector<uint32_t>& pixels, uint32_t top, uint32_t bo
 // half and back shows only where it is now, never also where it was.
 TEST_F(GlUiTextTest, TextMovedBetweenFramesShowsOnlyWhereItIsNow)
 {
-    set_renderer_hooks(&renderer());
-    GraphicsManager& graphics = graphics_manager();
+    graphics::set_renderer_hooks(&resources::renderer());
+    graphics::GraphicsManager& graphics = graphics::graphics_manager();
     const platform::SurfaceDesc saved_back_buffer = graphics.back_buffer_desc;
     graphics.back_buffer_desc.width = kWidth;
     graphics.back_buffer_desc.height = kHeight;
 
-    zyn::ui::ScreenRoot& root = zyn::ui::create_screen_root(EngineString("gl_moving_text"), false);
+    zyn::ui::ScreenRoot& root = zyn::ui::create_screen_root(core::EngineString("gl_moving_text"), false);
     auto label = std::make_unique<Widget>();
-    label->set_extent(Vec2(0.9f, 0.1f));
-    label->set_text_offset(Vec2(0.0f, 0.0f));
-    label->set_text_scale(Vec2(0.06f, 0.06f));
+    label->set_extent(core::Vec2(0.9f, 0.1f));
+    label->set_text_offset(core::Vec2(0.0f, 0.0f));
+    label->set_text_scale(core::Vec2(0.06f, 0.06f));
     label->set_text_color(0xFFFFFFFF);
     Widget& text = root.add_child(std::move(label));
-    text.set_text(EngineString("Screenshot taken"));
+    text.set_text(core::EngineString("Screenshot taken"));
 
     struct Case {
         float y;          // the widget's bottom in screen space (0.75 high, upward)
@@ -176,10 +178,10 @@ TEST_F(GlUiTextTest, TextMovedBetweenFramesShowsOnlyWhereItIsNow)
     };
     const Case cases[] = {{0.55f, true}, {0.05f, false}, {0.55f, true}};
     for (const Case& c : cases) {
-        text.set_position(Vec2(0.05f, c.y));
+        text.set_position(core::Vec2(0.05f, c.y));
         ui_manager().submit();
-        execute_render_calls(false);
-        renderer().clear_render_lists();
+        graphics::execute_render_calls(false);
+        resources::renderer().clear_render_lists();
         const std::vector<uint32_t> pixels = read_back_buffer_argb();
         ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
         const int upper = bright_pixels(pixels, 0, kHeight / 2);
@@ -188,7 +190,9 @@ TEST_F(GlUiTextTest, TextMovedBetweenFramesShowsOnlyWhereItIsNow)
         EXPECT_EQ(c.upper_half ? lower : upper, 0) << "the text at y " << c.y << " still shows where it was before";
     }
     graphics.back_buffer_desc = saved_back_buffer;
-    set_renderer_hooks(nullptr);
+    graphics::set_renderer_hooks(nullptr);
 }
 
 }  // namespace
+
+}  // namespace zyn::ui

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zyn::graphics {
+
 namespace {
 
 using platform::DisplayMode;
@@ -42,7 +44,7 @@ platform::HeadlessGraphicsProfile profile_with_modes(std::vector<DisplayMode> mo
 
 class GraphicsSettingsGuard : public ::testing::Test {
 private:
-    SettingsGuard<settings::GraphicsSettings> m_graphics{settings::graphics};
+    test_support::SettingsGuard<config::settings::GraphicsSettings> m_graphics{config::settings::graphics};
 };
 
 using DeviceCatalogueTest = GraphicsSettingsGuard;
@@ -146,10 +148,10 @@ TEST_F(DeviceCatalogueTest, WantedFullscreenModeFromTheFourKeys)
         {1280, 720, -16, 60, desktop},
     };
     for (const Case& c : cases) {
-        settings::graphics.iFullscreenDisplayWidth = c.width;
-        settings::graphics.iFullscreenDisplayHeight = c.height;
-        settings::graphics.iFullscreenDisplayDepth = c.depth;
-        settings::graphics.iFullscreenDisplayRefreshRate = c.refresh;
+        config::settings::graphics.iFullscreenDisplayWidth = c.width;
+        config::settings::graphics.iFullscreenDisplayHeight = c.height;
+        config::settings::graphics.iFullscreenDisplayDepth = c.depth;
+        config::settings::graphics.iFullscreenDisplayRefreshRate = c.refresh;
         EXPECT_EQ(wanted_fullscreen_mode(desktop), c.expected) << c.width << " " << c.depth << " " << c.refresh;
     }
 }
@@ -289,7 +291,7 @@ TEST_F(ChooseDeviceSettingsTest, StartFullscreenFallsBackToAWindowWithoutAFullsc
     for (const Case& c : cases) {
         platform::HeadlessGraphicsProfile profile = platform::headless_desktop_profile();
         profile.adapters[0].fullscreen = c.fullscreen_supported;
-        settings::graphics.bWindowed = !c.start_fullscreen;
+        config::settings::graphics.bWindowed = !c.start_fullscreen;
         graphics = std::make_unique<GraphicsManager>();
         graphics->set_sleep_function([](uint32_t) {});
         start_manager(profile);
@@ -300,3 +302,5 @@ TEST_F(ChooseDeviceSettingsTest, StartFullscreenFallsBackToAWindowWithoutAFullsc
         graphics->release_device();
     }
 }
+
+}  // namespace zyn::graphics

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zyn::graphics {
+
 namespace {
 
 int64_t g_now = 0;
@@ -79,3 +81,5 @@ TEST_F(FrameTimerTest, AbsoluteTimeReadsTheCounterAndUnknownCommandsGiveMinusOne
     EXPECT_DOUBLE_EQ(frame_timer(7), -1.0);
     EXPECT_DOUBLE_EQ(frame_timer(-1), -1.0);
 }
+
+}  // namespace zyn::graphics

@@ -10,6 +10,8 @@
 #include "graphics/render_device.h"
 #include "input/input_state.h"
 
+namespace zyn::graphics {
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -62,12 +64,12 @@ TEST_F(GraphicsDeviceTest, DeviceObjectsAreReleasedAndRestoredInTheirFixedOrder)
 
 TEST_F(GraphicsDeviceTest, StartCreatesTheDeviceAndUnpauses)
 {
-    input_state().release_devices();
+    input::input_state().release_devices();
     start_manager();
     EXPECT_EQ(record.calls(), kInitAndRestore);
     // The input devices are made for the new device.
     EXPECT_EQ(game.start_ups, 1);
-    EXPECT_NE(input_state().keyboard, nullptr);
+    EXPECT_NE(input::input_state().keyboard, nullptr);
     EXPECT_TRUE(graphics->active());
     EXPECT_TRUE(graphics->device_objects_created);
     EXPECT_TRUE(graphics->device_objects_restored);
@@ -96,7 +98,7 @@ TEST_F(GraphicsDeviceTest, ALostPresentMakesTheNextFrameResetTheDevice)
     };
     const Case cases[] = {{true, 0, 1}, {false, 0, 1}, {true, 2, 2}};
     for (const Case& c : cases) {
-        settings::graphics.bUseDirect3D9ExIfAvailable = c.extended;
+        config::settings::graphics.bUseDirect3D9ExIfAvailable = c.extended;
         graphics = std::make_unique<GraphicsManager>();
         graphics->set_sleep_function([](uint32_t) {});
         render_device().device.reset();
@@ -176,7 +178,7 @@ TEST_F(GraphicsDeviceTest, ARemovedDeviceIsRecreatedFromAFreshChoice)
 
 TEST_F(GraphicsDeviceTest, ACreationLostAtFirstIsRetried)
 {
-    settings::graphics.bUseDirect3D9ExIfAvailable = false;
+    config::settings::graphics.bUseDirect3D9ExIfAvailable = false;
     graphics->set_sleep_function([](uint32_t) {});
     auto owned = std::make_unique<platform::HeadlessGraphicsBackend>();
     owned->fail_device_creations(3, platform::GfxResult::device_lost);
@@ -240,11 +242,11 @@ TEST_F(GraphicsDeviceTest, TogglingOnTheSameAdapterResetsAndAnotherAdapterRecrea
     };
     const Case cases[] = {{32, 1, 1}, {16, 2, 0}};
     for (const Case& c : cases) {
-        settings::graphics.iFullscreenDisplayWidth = 1280;
-        settings::graphics.iFullscreenDisplayHeight = 720;
-        settings::graphics.iFullscreenDisplayDepth = c.depth;
-        settings::graphics.iFullscreenDisplayRefreshRate = 60;
-        settings::graphics.bWindowed = true;
+        config::settings::graphics.iFullscreenDisplayWidth = 1280;
+        config::settings::graphics.iFullscreenDisplayHeight = 720;
+        config::settings::graphics.iFullscreenDisplayDepth = c.depth;
+        config::settings::graphics.iFullscreenDisplayRefreshRate = 60;
+        config::settings::graphics.bWindowed = true;
         graphics = std::make_unique<GraphicsManager>();
         graphics->set_sleep_function([](uint32_t) {});
         render_device().device.reset();
@@ -252,7 +254,7 @@ TEST_F(GraphicsDeviceTest, TogglingOnTheSameAdapterResetsAndAnotherAdapterRecrea
         ASSERT_TRUE(graphics->windowed);
         graphics->main_window_proc({platform::WindowMessageKind::command, kCommandToggleFullscreen, 0, 0});
         EXPECT_FALSE(graphics->windowed);
-        EXPECT_FALSE(settings::graphics.bWindowed);
+        EXPECT_FALSE(config::settings::graphics.bWindowed);
         EXPECT_EQ(device_stats().devices_created, c.devices_created) << c.depth;
         EXPECT_EQ(device_stats().resets, c.resets) << c.depth;
         EXPECT_EQ(graphics->back_buffer_desc.width, 1280u);
@@ -272,8 +274,8 @@ TEST_F(GraphicsDeviceTest, SizeChangesResetOnlyWhenTheClientSizeChanges)
     window->set_position({40, 50, 0, 0}, platform::kPositionNoSize);
     graphics->handle_size_change();
     EXPECT_EQ(device_stats().resets, resets);
-    EXPECT_EQ(settings::graphics.iWindowedDisplayX, 40);
-    EXPECT_EQ(settings::graphics.iWindowedDisplayY, 50);
+    EXPECT_EQ(config::settings::graphics.iWindowedDisplayX, 40);
+    EXPECT_EQ(config::settings::graphics.iWindowedDisplayY, 50);
 
     window->user_resize(800, 600);
     while (window->peek_message(message))
@@ -286,7 +288,7 @@ TEST_F(GraphicsDeviceTest, SizeChangesResetOnlyWhenTheClientSizeChanges)
     graphics->maximized = true;
     window->set_position({0, 0, 900, 700}, platform::kPositionNoMove);
     graphics->handle_size_change();
-    EXPECT_EQ(settings::graphics.iWindowedDisplayX, 40);  // a maximised window keeps the stored placement
+    EXPECT_EQ(config::settings::graphics.iWindowedDisplayX, 40);  // a maximised window keeps the stored placement
     EXPECT_EQ(device_stats().resets, resets + 2);
 }
 
@@ -308,11 +310,11 @@ TEST_F(GraphicsDeviceTest, AWindowLargerThanTheDeviceTakesStartsAtTheDefaultSize
     platform::HeadlessGraphicsProfile profile = platform::headless_desktop_profile();
     profile.adapters[0].caps.max_texture_width = 4096;
     profile.adapters[0].caps.max_texture_height = 2048;
-    settings::graphics.bWindowed = true;
-    settings::graphics.iWindowedDisplayX = 20;
-    settings::graphics.iWindowedDisplayY = 30;
-    settings::graphics.iWindowedDisplayWidth = 3000;
-    settings::graphics.iWindowedDisplayHeight = 2500;
+    config::settings::graphics.bWindowed = true;
+    config::settings::graphics.iWindowedDisplayX = 20;
+    config::settings::graphics.iWindowedDisplayY = 30;
+    config::settings::graphics.iWindowedDisplayWidth = 3000;
+    config::settings::graphics.iWindowedDisplayHeight = 2500;
     start_manager(profile);
 
     const platform::HeadlessGraphicsStats stats = device_stats();
@@ -330,3 +332,5 @@ TEST_F(GraphicsDeviceTest, AWindowLargerThanTheDeviceTakesStartsAtTheDefaultSize
     }));
     EXPECT_EQ(warnings, 1);
 }
+
+}  // namespace zyn::graphics

@@ -6,13 +6,15 @@
 #include "config/config_store.h"
 #include "config/game_variables.h"
 #include "config/module_settings.h"
-#include "core/log.h"
-#include "core/main_thread.h"
+#include "core/log/log.h"
+#include "core/tasks/main_thread.h"
 #include "graphics/frame_timer.h"
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
 #include "input/input_state.h"
 #include "platform/fs/file_system.h"
+
+namespace zyn::graphics {
 
 std::atomic<int64_t> g_fake_counter{0};
 
@@ -62,7 +64,7 @@ void RecordingRenderer::hand_over_frame()
     ++views_copied;
     // The render thread copies with the next frame held back: the frame-start
     // event is clear until the copy is done.
-    if (is_main_thread() || render_thread().frame_start_event.is_set())
+    if (core::is_main_thread() || render_thread().frame_start_event.is_set())
         ++copies_out_of_hand_over;
 }
 
@@ -102,7 +104,7 @@ bool RecordingRenderer::run_render_call(const RenderCall& call)
     return true;
 }
 
-void RecordingUi::display_message(const EngineString& text, uint32_t argb)
+void RecordingUi::display_message(const core::EngineString& text, uint32_t argb)
 {
     m_record.add(std::string("message ") + text.c_str());
 }
@@ -133,24 +135,24 @@ void RecordingUi::set_screen_size(int32_t width, int32_t height)
     screen_height = height;
 }
 
-void RecordingScriptErrors::report_script_error(const EngineString& text)
+void RecordingScriptErrors::report_script_error(const core::EngineString& text)
 {
     m_record.add(std::string("script error ") + text.c_str());
 }
 
 void GraphicsFixture::SetUp()
 {
-    m_saved_selection = module_selection();
-    module_selection() = ModuleSelection();
-    settings::threads.bThreadedRenderer = false;
-    settings::graphics.bOnDemandTextures = false;
-    settings::general.iMaxFrameRate = 0;  // no busy wait on a counter that only the test moves
+    m_saved_selection = core::module_selection();
+    core::module_selection() = core::ModuleSelection();
+    config::settings::threads.bThreadedRenderer = false;
+    config::settings::graphics.bOnDemandTextures = false;
+    config::settings::general.iMaxFrameRate = 0;  // no busy wait on a counter that only the test moves
 
     unsetenv("ZYN2_FRAMES");
     // The program's folder is the working folder, as the application makes it.
     ASSERT_TRUE(platform::set_working_folder(home.path()));
     log.emplace(home.path());
-    ASSERT_TRUE(open_log());
+    ASSERT_TRUE(core::open_log());
 
     g_fake_counter = 1000000;
     set_frame_timer_counter(&fake_counter);
@@ -174,7 +176,7 @@ void GraphicsFixture::start_manager(platform::HeadlessGraphicsProfile profile)
     backend = owned_backend.get();
     graphics->set_graphics_backend(std::move(owned_backend));
     graphics->create_direct3d();
-    graphics->start_fullscreen = !settings::graphics.bWindowed;
+    graphics->start_fullscreen = !config::settings::graphics.bWindowed;
     auto owned_window = std::make_unique<platform::HeadlessWindow>();
     window = owned_window.get();
     ASSERT_TRUE(graphics->create_window(std::move(owned_window)));
@@ -185,7 +187,7 @@ void GraphicsFixture::TearDown()
 {
     app_running = false;
     wait_render_thread_exit();
-    settings::threads.bThreadedRenderer = false;
+    config::settings::threads.bThreadedRenderer = false;
     if (graphics)
         graphics->release_device();
     RenderDevice& rd = render_device();
@@ -200,8 +202,10 @@ void GraphicsFixture::TearDown()
     log.reset();
     set_frame_timer_counter(nullptr);
     // Device creation made the input devices and read the game variables.
-    input_state().release_devices();
-    game_variables().clear();
-    module_settings().clear();
-    module_selection() = m_saved_selection;
+    input::input_state().release_devices();
+    config::game_variables().clear();
+    config::module_settings().clear();
+    core::module_selection() = m_saved_selection;
 }
+
+}  // namespace zyn::graphics

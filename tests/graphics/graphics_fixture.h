@@ -17,7 +17,7 @@
 
 #include "config/application_settings.h"
 #include "config/rendering_settings.h"
-#include "core/current_module.h"
+#include "core/files/current_module.h"
 #include "graphics/frame_queries.h"
 #include "graphics/game_loop.h"
 #include "graphics/graphics_manager.h"
@@ -29,6 +29,8 @@
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
 #include "support/temp_home.h"
+
+namespace zyn::graphics {
 
 // The calls the fakes saw, in order; any thread may add.
 class CallRecord {
@@ -95,7 +97,7 @@ class RecordingUi final : public ScreenUi {
 public:
     explicit RecordingUi(CallRecord& record) : m_record(record) {}
     void submit_frame() override { ++frames_submitted; }
-    void display_message(const EngineString& text, uint32_t argb) override;
+    void display_message(const core::EngineString& text, uint32_t argb) override;
     void display_localized_message(const char* key, uint32_t argb) override;
     void show_frame_rate(int32_t rate) override { m_record.add("show_frame_rate " + std::to_string(rate)); }
     void draw_ping_graph(const int16_t* samples, int32_t count) override;
@@ -125,7 +127,7 @@ private:
 class RecordingScriptErrors final : public ScriptErrorSink {
 public:
     explicit RecordingScriptErrors(CallRecord& record) : m_record(record) {}
-    void report_script_error(const EngineString& text) override;
+    void report_script_error(const core::EngineString& text) override;
 
 private:
     CallRecord& m_record;
@@ -154,26 +156,28 @@ protected:
     std::vector<std::string> logged() { return log->file_lines(); }
     [[nodiscard]] platform::HeadlessGraphicsStats device_stats() const { return backend->stats(); }
 
-    TempHome home;
-    std::optional<LogCapture> log;
+    test_support::TempHome home;
+    std::optional<test_support::LogCapture> log;
     CallRecord record;
     RecordingGameLoop game;
     RecordingRenderer renderer{record};
     RecordingUi ui{record};
     RecordingScriptErrors script_errors{record};
     FakePing ping;
-    SeamGuard<GameLoop> game_guard{game_loop_seam(), &game};
-    SeamGuard<RendererHooks> renderer_guard{renderer_hooks_seam(), &renderer};
-    SeamGuard<ScreenUi> ui_guard{screen_ui_seam(), &ui};
-    SeamGuard<ScriptErrorSink> script_errors_guard{script_error_sink_seam(), &script_errors};
-    SeamGuard<PlayerPing> ping_guard{player_ping_seam(), &ping};
+    test_support::SeamGuard<GameLoop> game_guard{game_loop_seam(), &game};
+    test_support::SeamGuard<RendererHooks> renderer_guard{renderer_hooks_seam(), &renderer};
+    test_support::SeamGuard<ScreenUi> ui_guard{screen_ui_seam(), &ui};
+    test_support::SeamGuard<ScriptErrorSink> script_errors_guard{script_error_sink_seam(), &script_errors};
+    test_support::SeamGuard<PlayerPing> ping_guard{player_ping_seam(), &ping};
     std::unique_ptr<GraphicsManager> graphics;
     platform::HeadlessGraphicsBackend* backend = nullptr;  // owned by the graphics manager
     platform::HeadlessWindow* window = nullptr;            // owned by the graphics manager
 
 private:
-    SettingsGuard<settings::GraphicsSettings> m_graphics{settings::graphics};
-    SettingsGuard<settings::GeneralSettings> m_general{settings::general};
-    SettingsGuard<settings::ThreadsSettings> m_threads{settings::threads};
-    ModuleSelection m_saved_selection;
+    test_support::SettingsGuard<config::settings::GraphicsSettings> m_graphics{config::settings::graphics};
+    test_support::SettingsGuard<config::settings::GeneralSettings> m_general{config::settings::general};
+    test_support::SettingsGuard<config::settings::ThreadsSettings> m_threads{config::settings::threads};
+    core::ModuleSelection m_saved_selection;
 };
+
+}  // namespace zyn::graphics

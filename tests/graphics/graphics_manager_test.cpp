@@ -7,10 +7,12 @@
 #include <iterator>
 #include <vector>
 
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "graphics/frame_timer.h"
 #include "graphics/render_device.h"
 #include "platform/window/accelerators.h"
+
+namespace zyn::graphics {
 
 namespace {
 
@@ -107,8 +109,8 @@ TEST_F(GraphicsManagerTest, FrameLimitFollowsVsyncAndTheRefreshRate)
         {false, 60, 0, 0.0, 0.0},             // no limit rather than an endless wait
     };
     for (const Case& c : cases) {
-        settings::graphics.bForceVSync = c.force_vsync;
-        settings::general.iMaxFrameRate = c.max_frame_rate;
+        config::settings::graphics.bForceVSync = c.force_vsync;
+        config::settings::general.iMaxFrameRate = c.max_frame_rate;
         graphics->display_mode.refresh_rate = c.refresh;
         graphics->load_time_budget = 0.0;
         graphics->set_min_frame_time(c.max_frame_rate > 0 ? 1.0 / c.max_frame_rate : 0.0);
@@ -238,7 +240,7 @@ TEST_F(GraphicsManagerTest, FramesOnThePlatformClockLastAtLeastTheirLimit)
 
 TEST_F(GraphicsManagerTest, FrameStatisticsOnceASecondWithHalvesRoundingDown)
 {
-    settings::general.bShowFrameRate = true;
+    config::settings::general.bShowFrameRate = true;
     start_manager();
     graphics->update_frame_stats();  // starts the first span
     record.clear();
@@ -266,7 +268,7 @@ TEST_F(GraphicsManagerTest, FrameStatisticsOnceASecondWithHalvesRoundingDown)
 TEST_F(GraphicsManagerTest, PingSamplesRingOfTwentyFive)
 {
     start_manager();
-    game_context().network_mode = NetworkMode::client;
+    core::game_context().network_mode = core::NetworkMode::client;
     ping.ping = 40;
     graphics->update_frame_stats();
     for (int16_t second = 0; second < 26; ++second) {
@@ -280,7 +282,7 @@ TEST_F(GraphicsManagerTest, PingSamplesRingOfTwentyFive)
     for (int16_t i = 1; i < 25; ++i)
         expected += " " + std::to_string(100 + i);
     EXPECT_EQ(calls.back(), expected);
-    game_context().network_mode = NetworkMode::single_player;
+    core::game_context().network_mode = core::NetworkMode::single_player;
 }
 
 TEST_F(GraphicsManagerTest, AcceleratorTableMapsItsKeysToCommands)
@@ -317,10 +319,10 @@ TEST_F(GraphicsManagerTest, AcceleratorTableMapsItsKeysToCommands)
 TEST_F(GraphicsManagerTest, AltF4ClosesOnlyWhenEnabledAndTheLoopEndsAfterTheClose)
 {
     start_manager();
-    settings::general.bEnableAltF4 = false;
+    config::settings::general.bEnableAltF4 = false;
     command(kCommandClose);
     EXPECT_TRUE(graphics->window_exists());
-    settings::general.bEnableAltF4 = true;
+    config::settings::general.bEnableAltF4 = true;
     window->post_message({WindowMessageKind::sys_key_down, platform::kVirtualKeyF4, 0, platform::kModifierAlt});
     EXPECT_EQ(graphics->run_message_loop(), 0);
     EXPECT_FALSE(graphics->window_exists());
@@ -333,7 +335,7 @@ TEST_F(GraphicsManagerTest, AltF4ClosesOnlyWhenEnabledAndTheLoopEndsAfterTheClos
 TEST_F(GraphicsManagerTest, AHeldAltEnterTogglesTheModeOnce)
 {
     start_manager();
-    settings::general.bEnableAltF4 = true;
+    config::settings::general.bEnableAltF4 = true;
     ASSERT_TRUE(graphics->windowed);
     const platform::WindowMessage press{WindowMessageKind::sys_key_down, platform::kVirtualKeyEnter, 0, platform::kModifierAlt};
     platform::WindowMessage repeat = press;
@@ -401,7 +403,7 @@ TEST_F(GraphicsManagerTest, MinimisingPausesOnlyWhenConfigured)
     };
     const Case cases[] = {{false, true}, {true, false}};
     for (const Case& c : cases) {
-        settings::general.bPauseWhenMinimized = c.pause_when_minimized;
+        config::settings::general.bPauseWhenMinimized = c.pause_when_minimized;
         send(WindowMessageKind::size, platform::kSizeMinimized);
         EXPECT_TRUE(graphics->minimized);
         EXPECT_EQ(graphics->active(), c.active_while_minimized);
@@ -465,3 +467,5 @@ TEST_F(GraphicsManagerTest, MouseMovesRecentreAHiddenCursor)
     EXPECT_EQ(stats.cursor_x, static_cast<int32_t>(graphics->back_buffer_desc.width / 2) + graphics->window_rect.left);
     EXPECT_EQ(stats.cursor_y, static_cast<int32_t>(graphics->back_buffer_desc.height / 2) + graphics->window_rect.top);
 }
+
+}  // namespace zyn::graphics

@@ -13,6 +13,8 @@
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
 
+namespace zyn::graphics {
+
 namespace {
 
 // Ends the process when the guarded work has not finished in time, so a
@@ -90,8 +92,8 @@ TEST_F(RenderCallTest, CallsWaitForADeviceAndEffectParametersAreCheckedByName)
     EXPECT_EQ(render_thread().calls.size(), 1u);
     start_manager();  // the start's first queue run comes with the first frame
     record.clear();
-    queue_shader_float(0.5f, EngineString("g_fTime"));
-    queue_shader_vector(1, 2, 3, 4, EngineString("g_vMissing"));
+    queue_shader_float(0.5f, core::EngineString("g_fTime"));
+    queue_shader_vector(1, 2, 3, 4, core::EngineString("g_vMissing"));
     execute_render_calls(false);
     EXPECT_EQ(record.calls(), (std::vector<std::string>{
                                   "resolve_shader_techniques", "effect parameter g_fTime",
@@ -121,7 +123,7 @@ TEST_F(RenderCallTest, APresentThatFailsMarksTheDeviceLost)
 
 TEST_F(RenderCallTest, LockingForWorkInAFrameDoesNothingWithoutARenderThread)
 {
-    settings::threads.bThreadedRenderer = false;
+    config::settings::threads.bThreadedRenderer = false;
     lock_render_thread_in_frame();  // no buffer lock held: it must not touch it
     RenderThreadLock nothing_taken;
     // The locks are recursive: only another thread sees whether this one holds them.
@@ -144,7 +146,7 @@ TEST_F(RenderCallTest, LockingForWorkInAFrameDoesNothingWithoutARenderThread)
 TEST_F(RenderCallTest, ThreadedSoakWithZeroSkippedAndLostFramesEndsAtTheClose)
 {
     Watchdog watchdog(std::chrono::seconds(600));
-    settings::threads.bThreadedRenderer = true;
+    config::settings::threads.bThreadedRenderer = true;
     start_render_thread();
     start_manager();
     ASSERT_TRUE(render_thread().thread.joinable());
@@ -207,7 +209,7 @@ TEST_F(RenderCallTest, ThreadedSoakWithZeroSkippedAndLostFramesEndsAtTheClose)
 TEST_F(RenderCallTest, CloseWakesARenderThreadWaitingForItsEvent)
 {
     Watchdog watchdog(std::chrono::seconds(600));
-    settings::threads.bThreadedRenderer = true;
+    config::settings::threads.bThreadedRenderer = true;
     start_render_thread();
     start_manager();
     advance_ms(16);
@@ -220,3 +222,5 @@ TEST_F(RenderCallTest, CloseWakesARenderThreadWaitingForItsEvent)
     EXPECT_FALSE(render_thread().thread.joinable());
     EXPECT_FALSE(app_running);
 }
+
+}  // namespace zyn::graphics

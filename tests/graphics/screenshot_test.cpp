@@ -3,11 +3,11 @@
 #include "graphics/screenshot.h"
 
 #include "config/application_settings.h"
-#include "core/current_module.h"
-#include "core/engine_string.h"
-#include "core/game_context.h"
-#include "core/language_table.h"
+#include "core/context/game_context.h"
+#include "core/files/current_module.h"
 #include "core/log_fixture.h"
+#include "core/text/engine_string.h"
+#include "core/text/language_table.h"
 #include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
@@ -19,6 +19,8 @@
 
 #include <string>
 #include <vector>
+
+namespace zyn::graphics {
 
 namespace {
 
@@ -39,33 +41,33 @@ public:
 // The messages shown, each followed by its colour.
 class MessageUi final : public ScreenUi {
 public:
-    void display_message(const EngineString& text, uint32_t argb) override
+    void display_message(const core::EngineString& text, uint32_t argb) override
     {
         messages.push_back(std::string(text.c_str()) + " " + std::to_string(argb));
     }
     std::vector<std::string> messages;
 };
 
-class ScreenshotTest : public LogFixture {
+class ScreenshotTest : public core::LogFixture {
 protected:
     void SetUp() override
     {
-        LogFixture::SetUp();
-        saved_selection = module_selection();
-        saved_counter = game_context().screenshot_counter;
+        core::LogFixture::SetUp();
+        saved_selection = core::module_selection();
+        saved_counter = core::game_context().screenshot_counter;
         // The program's folder is the working folder; languages are read from there.
         ASSERT_TRUE(platform::set_working_folder(m_home.path()));
-        module_selection().current_module_name = EngineString("Mod");
-        module_selection().module_path = EngineString("Modules\\Mod\\");
-        game_context().screenshot_counter = 0;
+        core::module_selection().current_module_name = core::EngineString("Mod");
+        core::module_selection().module_path = core::EngineString("Modules\\Mod\\");
+        core::game_context().screenshot_counter = 0;
         folder = m_home.path() + "/.local/share/Torvane Kaldrin ZYN2/Screenshots/Mod/";
     }
     void TearDown() override
     {
-        module_selection() = saved_selection;
-        game_context().screenshot_counter = saved_counter;
-        language_table().clear();
-        LogFixture::TearDown();
+        core::module_selection() = saved_selection;
+        core::game_context().screenshot_counter = saved_counter;
+        core::language_table().clear();
+        core::LogFixture::TearDown();
     }
 
     void write_game_file(const std::string& relative, const std::string& text) const
@@ -75,19 +77,19 @@ protected:
 
     SavingRenderer resources;
     MessageUi widgets;
-    SeamGuard<RendererHooks> renderer_guard{renderer_hooks_seam(), &resources};
-    SeamGuard<ScreenUi> ui_guard{screen_ui_seam(), &widgets};
-    SettingsGuard<settings::GeneralSettings> m_general{settings::general};
-    SettingsGuard<settings::MessagesSettings> m_messages{settings::messages};
-    ModuleSelection saved_selection;
+    test_support::SeamGuard<RendererHooks> renderer_guard{renderer_hooks_seam(), &resources};
+    test_support::SeamGuard<ScreenUi> ui_guard{screen_ui_seam(), &widgets};
+    test_support::SettingsGuard<config::settings::GeneralSettings> m_general{config::settings::general};
+    test_support::SettingsGuard<config::settings::MessagesSettings> m_messages{config::settings::messages};
+    core::ModuleSelection saved_selection;
     int32_t saved_counter = 0;
     std::string folder;
 };
 
 TEST_F(ScreenshotTest, SavesToTheNextFreeNameAndShowsThePath)
 {
-    settings::general.iScreenshotFormat = 1;
-    settings::messages.bShowScreenshotPath = true;
+    config::settings::general.iScreenshotFormat = 1;
+    config::settings::messages.bShowScreenshotPath = true;
     resources.save_succeeds = true;
     platform::make_folders(folder);
     platform::write_file(folder + "tv1.png", "x");
@@ -101,10 +103,10 @@ TEST_F(ScreenshotTest, SavesToTheNextFreeNameAndShowsThePath)
 TEST_F(ScreenshotTest, ATranslationWithOtherArgumentsIsNotUsedAsTheFormat)
 {
     write_game_file("languages/en/a.csv", "ui_screenshot_taken_to_value|%d pictures\n");
-    language_table().set_language_code(EngineString("en"));
-    language_table().load_language_files(EngineString());
-    settings::general.iScreenshotFormat = 0;
-    settings::messages.bShowScreenshotPath = true;
+    core::language_table().set_language_code(core::EngineString("en"));
+    core::language_table().load_language_files(core::EngineString());
+    config::settings::general.iScreenshotFormat = 0;
+    config::settings::messages.bShowScreenshotPath = true;
     resources.save_succeeds = true;
     take_screenshot();
     EXPECT_EQ(widgets.messages, (std::vector<std::string>{"Screenshot taken to " + folder + "tv1.jpg 4294967295"}));
@@ -112,13 +114,15 @@ TEST_F(ScreenshotTest, ATranslationWithOtherArgumentsIsNotUsedAsTheFormat)
 
 TEST_F(ScreenshotTest, FailureShowsTheFailureTextAndAnUnknownFormatDoesNothing)
 {
-    settings::general.iScreenshotFormat = 2;
+    config::settings::general.iScreenshotFormat = 2;
     take_screenshot();
     EXPECT_EQ(widgets.messages, (std::vector<std::string>{"STR NOT FOUND: ui_screenshot_failed 4294967295"}));
-    settings::general.iScreenshotFormat = 7;
+    config::settings::general.iScreenshotFormat = 7;
     take_screenshot();
     EXPECT_EQ(resources.calls.size(), 1u);
     EXPECT_EQ(widgets.messages.size(), 1u);
 }
 
 }  // namespace
+
+}  // namespace zyn::graphics

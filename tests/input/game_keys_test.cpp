@@ -1,7 +1,7 @@
 // Game keys: the defined table, the binding files, conflict removal when
 // binding, the key tests over the input state, and the binding texts.
 
-#include "core/current_module.h"
+#include "core/files/current_module.h"
 #include "input/game_keys.h"
 #include "input/input_state.h"
 #include "support/file_text.h"
@@ -16,15 +16,17 @@
 #include <string>
 #include <vector>
 
+namespace zyn::input {
+
 namespace {
 
 class GameKeysTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_selection = module_selection();
-        module_selection().current_module_name = "TestModule";
-        module_selection().module_path = EngineString((home.path() + "/module/").c_str());
+        saved_selection = core::module_selection();
+        core::module_selection().current_module_name = "TestModule";
+        core::module_selection().module_path = core::EngineString((home.path() + "/module/").c_str());
         clear_input();
         clear_game_keys();
         define_game_keys();
@@ -33,7 +35,7 @@ protected:
     {
         clear_game_keys();
         clear_input();
-        module_selection() = saved_selection;
+        core::module_selection() = saved_selection;
     }
 
     static void clear_input()
@@ -45,13 +47,13 @@ protected:
 
     std::string documents() const { return home.path() + "/.local/share/Torvane Kaldrin ZYN2/"; }
 
-    EngineString write(const std::string& name, const std::string& bytes) const
+    core::EngineString write(const std::string& name, const std::string& bytes) const
     {
-        return EngineString(home.write_file(name, bytes).c_str());
+        return core::EngineString(home.write_file(name, bytes).c_str());
     }
 
-    TempHome home;
-    ModuleSelection saved_selection;
+    test_support::TempHome home;
+    core::ModuleSelection saved_selection;
 };
 
 TEST_F(GameKeysTest, DefinitionsFollowTheTable)
@@ -115,7 +117,7 @@ TEST_F(GameKeysTest, SavedFilesHoldSixLinesPerKeyInByteOrder)
         {documents() + "TestModule/module_controls.ini", 20 * 6, {"Custom1[0]=-1", "Custom20[1][1]=-1"}},
     };
     for (const Case& c : cases) {
-        const std::vector<std::string> lines = split_crlf_lines(read_file_text(c.path));
+        const std::vector<std::string> lines = test_support::split_crlf_lines(test_support::read_file_text(c.path));
         EXPECT_EQ(lines.size(), c.lines) << c.path;
         EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
             return a.substr(0, a.find('=')) < b.substr(0, b.find('='));
@@ -125,7 +127,7 @@ TEST_F(GameKeysTest, SavedFilesHoldSixLinesPerKeyInByteOrder)
         for (const std::string& want : c.includes)
             EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
     }
-    EXPECT_EQ(split_crlf_lines(read_file_text(documents() + "controls.ini")).front(), "Attack[0]=224");
+    EXPECT_EQ(test_support::split_crlf_lines(test_support::read_file_text(documents() + "controls.ini")).front(), "Attack[0]=224");
 }
 
 TEST_F(GameKeysTest, SavedBindingsReadBackOverTheDefaults)
@@ -195,7 +197,7 @@ TEST_F(GameKeysTest, ReadingRules)
 
     clear_game_keys();
     define_game_keys();
-    read_game_key_file(EngineString((home.path() + "/missing.ini").c_str()), 0, kFixedGameKeyCount);
+    read_game_key_file(core::EngineString((home.path() + "/missing.ini").c_str()), 0, kFixedGameKeyCount);
     EXPECT_EQ(game_key_bindings[54][0].modifier_count, 1) << "a missing file changes nothing";
 }
 
@@ -219,7 +221,7 @@ TEST_F(GameKeysTest, ModuleTemplateGivesTheCustomDefaultsAndTheUserFileOverrides
 
 TEST_F(GameKeysTest, TheSampleModuleShipsCustomDefaults)
 {
-    module_selection().module_path = EngineString((source_dir() + "/game/Modules/Sample/").c_str());
+    core::module_selection().module_path = core::EngineString((test_support::source_dir() + "/game/Modules/Sample/").c_str());
     clear_game_keys();
     define_game_keys();
     load_game_keys();
@@ -380,7 +382,7 @@ TEST_F(GameKeysTest, BindingTexts)
         {53, 0, "STR NOT FOUND: ui_no_key_assigned", true},
     };
     for (const Case& c : cases) {
-        EngineString text;
+        core::EngineString text;
         bool unassigned = !c.unassigned;
         get_binding_text(c.index, c.slot, text, unassigned);
         EXPECT_STREQ(text.c_str(), c.text) << c.index << "/" << c.slot;
@@ -410,3 +412,5 @@ TEST_F(GameKeysTest, BindingFieldsAsScriptsReadThem)
 }
 
 }  // namespace
+
+}  // namespace zyn::input

@@ -2,7 +2,7 @@
 // throttle, mouse smoothing, omitted keys, lost devices and key names.
 
 #include "config/application_settings.h"
-#include "core/game_clock.h"
+#include "core/tasks/game_clock.h"
 #include "input/input_state.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/input_queue.h"
@@ -14,32 +14,34 @@
 #include <iterator>
 #include <vector>
 
+namespace zyn::input {
+
 namespace {
 
 class InputStateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::copy(std::begin(clock_ticks), std::end(clock_ticks), saved_ticks);
-        settings::input.fMouseScrollTime = 0.5f;
+        std::copy(std::begin(core::clock_ticks), std::end(core::clock_ticks), saved_ticks);
+        config::settings::input.fMouseScrollTime = 0.5f;
         input.init(queue);
     }
     void TearDown() override
     {
-        std::copy(std::begin(saved_ticks), std::end(saved_ticks), clock_ticks);
+        std::copy(std::begin(saved_ticks), std::end(saved_ticks), core::clock_ticks);
     }
 
     // One application tick's worth of clock and input.
     void frame(float seconds = 0.1f)
     {
-        advance_clock(kApplicationClock, seconds);
+        core::advance_clock(core::kApplicationClock, seconds);
         input.poll(seconds);
     }
 
     platform::InputQueue queue;
     InputState input;
-    uint64_t saved_ticks[kClockCount] = {};
-    SettingsGuard<settings::InputSettings> m_input{settings::input};
+    uint64_t saved_ticks[core::kClockCount] = {};
+    test_support::SettingsGuard<config::settings::InputSettings> m_input{config::settings::input};
 };
 
 TEST_F(InputStateTest, AHeldKeyIsPressedInItsFirstFrameAndReleasedOnce)
@@ -152,7 +154,7 @@ TEST_F(InputStateTest, SmoothedMotionFollowsTheFrameSumsDampedAndCapped)
             queue.push_mouse_motion(s.immediate_x, s.immediate_y);
             fresh.buffered_mouse_dx = s.buffered_x;
             fresh.buffered_mouse_dy = s.buffered_y;
-            advance_clock(kApplicationClock, s.seconds);
+            core::advance_clock(core::kApplicationClock, s.seconds);
             fresh.poll(s.seconds);
             ++step_number;
             EXPECT_FLOAT_EQ(fresh.smoothed_mouse_x, s.smoothed_x) << c.name << ", step " << step_number;
@@ -251,3 +253,5 @@ TEST(KeyNamesTest, NamesFollowTheTable)
 }
 
 }  // namespace
+
+}  // namespace zyn::input

@@ -9,25 +9,25 @@
 
 #include <string>
 
-#include "core/log.h"
-#include "core/text_file_reader.h"
+#include "core/files/text_file_reader.h"
+#include "core/log/log.h"
+#include "script/interpreter/script_host.h"
 #include "script/record_fixture.h"
-#include "script/script_host.h"
 
 namespace zyn::mission {
 namespace {
 
-class ActionTest : public RecordTest {
+class ActionTest : public script::RecordTest {
 protected:
     void TearDown() override
     {
         action_table().actions.clear();
-        RecordTest::TearDown();
+        script::RecordTest::TearDown();
     }
 
     void read_text(const std::string& text)
     {
-        TextFileReader reader;
+        core::TextFileReader reader;
         open_text(reader, text);
         read_actions(reader);
     }
@@ -92,8 +92,8 @@ TEST_F(ActionTest, ASecondLoadReplacesEveryActionAndCopiesShareSequences)
 TEST_F(ActionTest, TheLoaderCountsTheActionsForTheIdCheck)
 {
     m_home.write_file("Mod/actions.txt", "2\na 0 1 0\nb 0 1 0\n");
-    EXPECT_EQ(load_actions_file(EngineString((m_home.path() + "/Mod/").c_str())), 2);
-    EXPECT_EQ(script_record_counts().animations, 2);
+    EXPECT_EQ(load_actions_file(core::EngineString((m_home.path() + "/Mod/").c_str())), 2);
+    EXPECT_EQ(script::script_record_counts().animations, 2);
 }
 
 TEST_F(ActionTest, BadFilesEndTheLoadNamingTheFile)
@@ -111,9 +111,9 @@ TEST_F(ActionTest, BadFilesEndTheLoadNamingTheFile)
         {"2\na 0 1 0\nbig 0 1 65\n", "module_[0-9]+\\.txt, action 1 'big': 65 sequences; an action has 0 to 64"},
     };
     for (const Case& c : cases)
-        EXPECT_EXIT(read_text(c.text), ::testing::ExitedWithCode(kFatalErrorExitCode), c.message) << c.text;
-    EXPECT_EXIT(load_actions_file(EngineString((m_home.path() + "/NoModule/").c_str())),
-                ::testing::ExitedWithCode(kFatalErrorExitCode), "Unable to open file .*actions.txt");
+        EXPECT_EXIT(read_text(c.text), ::testing::ExitedWithCode(core::kFatalErrorExitCode), c.message) << c.text;
+    EXPECT_EXIT(load_actions_file(core::EngineString((m_home.path() + "/NoModule/").c_str())),
+                ::testing::ExitedWithCode(core::kFatalErrorExitCode), "Unable to open file .*actions.txt");
 }
 
 TEST_F(ActionTest, SixtyFourSequencesAreTheMost)

@@ -8,7 +8,7 @@
 #include "config/battle_settings.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/mission_fixture.h"
-#include "script/item_kind.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 namespace {
@@ -56,7 +56,7 @@ protected:
 
     ActionTable table;
     Agent* agent = nullptr;
-    SettingsGuard<settings::BattleSettings> m_battle{settings::battle};
+    test_support::SettingsGuard<config::settings::BattleSettings> m_battle{config::settings::battle};
 };
 
 TEST_F(AgentActionsTest, ARequestMustReachThePriorityTheChannelHolds)
@@ -95,7 +95,7 @@ TEST_F(AgentActionsTest, ARequestMustReachThePriorityTheChannelHolds)
 
 TEST_F(AgentActionsTest, TheServerEchoesRequestsOnceAndClearsByTheirPriority)
 {
-    game_context().network_mode = NetworkMode::hosted_server;
+    core::game_context().network_mode = core::NetworkMode::hosted_server;
     using R = RecordingNetwork::Replicated;
     const int32_t id = agent->id();
     EXPECT_TRUE(agent->set_action(kLowerChannel, kPriority20));
@@ -117,7 +117,7 @@ TEST_F(AgentActionsTest, TheServerEchoesRequestsOnceAndClearsByTheirPriority)
         {id, kReplicatedUpperAction, -24, true},
     };
     EXPECT_EQ(m_network.replicated, expected);
-    game_context().network_mode = NetworkMode::client;
+    core::game_context().network_mode = core::NetworkMode::client;
     EXPECT_TRUE(agent->set_action(kLowerChannel, kPriority50Lower));
     EXPECT_EQ(m_network.replicated.size(), expected.size()) << "clients send nothing";
 }
@@ -148,7 +148,7 @@ TEST_F(AgentActionsTest, SpeedIsTheAgentsFactorWithinATenthAndTen)
 
 TEST_F(AgentActionsTest, ALowerBodyActionOfHigherPriorityTakesTheUpperChannel)
 {
-    game_context().network_mode = NetworkMode::standalone_server;
+    core::game_context().network_mode = core::NetworkMode::standalone_server;
     struct Case {
         uint32_t upper_priority;
         bool cleared;
@@ -173,10 +173,10 @@ TEST_F(AgentActionsTest, ThePlayersRequestsGoToItsHistory)
     Mission& m = the_mission();
     m.player_agent = agent->id();
     m.previous_clock = 777;
-    game_context().network_mode = NetworkMode::client;
+    core::game_context().network_mode = core::NetworkMode::client;
     EXPECT_TRUE(agent->set_action(kUpperChannel, kHistoryAction));
     EXPECT_TRUE(agent->set_action(kLowerChannel, kPriority20));
-    game_context().network_mode = NetworkMode::single_player;
+    core::game_context().network_mode = core::NetworkMode::single_player;
     hold(kUpperChannel, kPriority20, 20);
     EXPECT_TRUE(agent->set_action(kUpperChannel, kHistoryAction));
     ASSERT_EQ(m.player_action_ring.count, 3);
@@ -206,11 +206,11 @@ TEST_F(AgentActionsTest, DismountingFacesTheWayTheHorseFaces)
 
 TEST_F(AgentActionsTest, AnInterruptedCrossbowReloadKeepsTheStageItReached)
 {
-    ItemText crossbow;
-    crossbow.flags = kItemTypeCrossbow;
+    script::ItemText crossbow;
+    crossbow.flags = script::kItemTypeCrossbow;
     load_item_kinds({crossbow});
-    settings::battle.bUsePhasedReload = true;
-    agent->items[0] = ItemSlot(0, 0xf00u | 3u);
+    config::settings::battle.bUsePhasedReload = true;
+    agent->items[0] = script::ItemSlot(0, 0xf00u | 3u);
     agent->wielded[0] = 0;
     agent->attack.attack_phase = kAttackReloading;
     struct Case {

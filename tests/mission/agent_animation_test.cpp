@@ -12,10 +12,10 @@
 #include "mission/agent/agent_animation.h"
 #include "mission/mission_fixture.h"
 #include "mission/sample_battle_resources.h"
-#include "resources/skeleton.h"
-#include "resources/skeleton_animator.h"
-#include "scene/entity.h"
-#include "scene/skeleton_entity_animator.h"
+#include "resources/animation/skeleton.h"
+#include "resources/animation/skeleton_animator.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/skeleton_entity_animator.h"
 
 namespace zyn::mission {
 namespace {
@@ -30,7 +30,7 @@ constexpr int32_t kLeaning = 7;      // leans with a slope
 constexpr int32_t kTwisting = 0;     // twists a rider's spine by half
 constexpr int32_t kAimOffset = 100;  // frames, the default
 
-uint64_t bits(const BoneMask& mask) { return (uint64_t{mask.high} << 32) | mask.low; }
+uint64_t bits(const resources::BoneMask& mask) { return (uint64_t{mask.high} << 32) | mask.low; }
 
 class AgentAnimationTest : public MissionTest {
 protected:
@@ -40,13 +40,13 @@ protected:
         load_sample_battle_data(m_resources);
         if (HasFatalFailure())
             return;
-        m_human = m_resources->find_skeleton(EngineString("skel_human"));
+        m_human = m_resources->find_skeleton(core::EngineString("skel_human"));
         ASSERT_NE(m_human, nullptr);
-        auto animator = std::make_unique<SkeletonAnimator>();
+        auto animator = std::make_unique<resources::SkeletonAnimator>();
         animator->bind_skeleton(*m_human);
         animator->create_channels();
         m_skeleton = animator.get();
-        m_entity.set_animator(std::make_unique<SkeletonEntityAnimator>(std::move(animator)));
+        m_entity.set_animator(std::make_unique<scene::SkeletonEntityAnimator>(std::move(animator)));
 
         m_actions.actions.resize(8);
         static_assert(kLeaning < 8);
@@ -60,7 +60,7 @@ protected:
         m_actions.actions[kFootsteps].sequences = std::make_shared<const std::vector<ActionSequence>>(1, step);
         m_actions.actions[kFootsteps].sequence_count = 1;
         ActionSequence stride;
-        stride.displacement = Vec3{0.0f, 2.0f, 0.0f};
+        stride.displacement = core::Vec3{0.0f, 2.0f, 0.0f};
         m_actions.actions[kStride].flags = kActionDisplacement;
         m_actions.actions[kStride].sequences = std::make_shared<const std::vector<ActionSequence>>(1, stride);
         m_actions.actions[kStride].sequence_count = 1;
@@ -88,10 +88,10 @@ protected:
         state.sequence = action >= 0 ? 0 : -1;
     }
 
-    std::unique_ptr<ResourceManager> m_resources;
-    const Skeleton* m_human = nullptr;
-    Entity m_entity;
-    SkeletonAnimator* m_skeleton = nullptr;
+    std::unique_ptr<resources::ResourceManager> m_resources;
+    const resources::Skeleton* m_human = nullptr;
+    scene::Entity m_entity;
+    resources::SkeletonAnimator* m_skeleton = nullptr;
     Agent* agent = nullptr;
     ActionTable m_actions;
 };
@@ -144,7 +144,7 @@ TEST_F(AgentAnimationTest, AnAimedActionBlendsTowardsItsVariantByTheLookPitch)
     for (const Case& c : cases) {
         agent->look.direction.z = std::sin(c.pitch);
         agent->choose_animation(0.02f);
-        const AnimChannel& upper = m_skeleton->channel(kUpperChannel);
+        const resources::AnimChannel& upper = m_skeleton->channel(kUpperChannel);
         EXPECT_NEAR(upper.sample_weights[1], c.weight, 1e-4f) << c.pitch;
         EXPECT_NEAR(upper.sample_weights[0], 1.0f - c.weight, 1e-4f) << c.pitch;
         EXPECT_EQ(upper.sample1_frame_offset, c.offset) << c.pitch;
@@ -163,7 +163,7 @@ TEST_F(AgentAnimationTest, AnAimedActionBlendsTowardsItsVariantByTheLookPitch)
 TEST_F(AgentAnimationTest, AnEventFiresOnceAsTheProgressPassesIt)
 {
     play(kLowerChannel, kFootsteps);
-    AnimChannel& lower = m_skeleton->channel(kLowerChannel);
+    resources::AnimChannel& lower = m_skeleton->channel(kLowerChannel);
     lower.looping = true;
     struct Step {
         float progress;
@@ -203,7 +203,7 @@ TEST_F(AgentAnimationTest, ADisplacementActionKeepsTheBodyInPlace)
     play(kLowerChannel, kStride);
     agent->lower_progress = {0.4f, 0.5f};
     agent->choose_animation(0.02f);
-    const AnimChannel& lower = m_skeleton->channel(kLowerChannel);
+    const resources::AnimChannel& lower = m_skeleton->channel(kLowerChannel);
     EXPECT_NEAR(lower.root_offset.y, -1.0f, 1e-6f) << "half of 2 m, taken back";
     EXPECT_NEAR(lower.root_offset.x, 0.0f, 1e-6f);
     EXPECT_NE(lower.extra_rotation_mask & 1u, 0u) << "the root offset is switched on";
@@ -213,7 +213,7 @@ TEST_F(AgentAnimationTest, ASlopeTiltsTheRootAndMovesItsOffset)
 {
     struct Case {
         float pitch;
-        Vec3 offset;
+        core::Vec3 offset;
     };
     const Case cases[] = {
         {0.0f, {0.0f, 0.0f, 0.0f}},
@@ -224,11 +224,11 @@ TEST_F(AgentAnimationTest, ASlopeTiltsTheRootAndMovesItsOffset)
     for (const Case& c : cases) {
         agent->slope_pitch = c.pitch;
         agent->choose_animation(0.02f);
-        const AnimChannel& upper = m_skeleton->channel(kUpperChannel);
+        const resources::AnimChannel& upper = m_skeleton->channel(kUpperChannel);
         EXPECT_NEAR(upper.root_offset.y, c.offset.y, 1e-6f) << c.pitch;
         EXPECT_NEAR(upper.root_offset.z, c.offset.z, 1e-6f) << c.pitch;
         ASSERT_NE(upper.extra_rotation_mask & 1u, 0u);
-        const Quaternion& turn = upper.extra_rotations[0];
+        const core::Quaternion& turn = upper.extra_rotations[0];
         EXPECT_NEAR(turn.x, std::sin(-c.pitch * 0.5f), 1e-6f) << "about the root's first axis, by -pitch";
         EXPECT_NEAR(turn.w, std::cos(-c.pitch * 0.5f), 1e-6f);
         EXPECT_EQ(upper.extra_rotation_mask & (uint64_t{1} << 8), 0u) << "a human's legs stay";
@@ -301,7 +301,7 @@ TEST_F(AgentAnimationTest, ALeavingBodyFadesAtTheEdgeOfTheField)
         agent->death_state = kDeathAnimated;
         agent->fade_out = 0;
         agent->status = kAgentAlive;
-        agent->position = Vec4{c.x, 50.0f, 0.0f, 0.0f};
+        agent->position = core::Vec4{c.x, 50.0f, 0.0f, 0.0f};
         agent->state_timers[kTimerDeath].set_elapsed(c.dead_for);
         agent->update_animation();
         EXPECT_EQ(agent->fade_out != 0, c.fades) << c.what;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "config/campaign_settings.h"
-#include "core/crt_random.h"
+#include "core/random/crt_random.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/agent_combat_fixture.h"
 
@@ -31,7 +31,7 @@ protected:
         return horse;
     }
 
-    SettingsGuard<settings::BattleAiSettings> m_ai{settings::battle_ai};
+    test_support::SettingsGuard<config::settings::BattleAiSettings> m_ai{config::settings::battle_ai};
 };
 
 TEST_F(AgentAttackDirectionsTest, TheCapabilityTableDecidesEachDirection)
@@ -60,12 +60,12 @@ TEST_F(AgentAttackDirectionsTest, TheCapabilityTableDecidesEachDirection)
         {"mounted ignores the foot bits", 0x40 | 0x80 | 0x10, false, true, {false, false, false, false}},
         {"mounted thrust and overswing", 0x1 | 0x2, false, true, {true, false, false, true}},
     };
-    ItemText shield;
-    shield.flags = kItemTypeShield;
-    std::vector<ItemText> kinds{shield};
+    script::ItemText shield;
+    shield.flags = script::kItemTypeShield;
+    std::vector<script::ItemText> kinds{shield};
     for (const Case& c : cases) {
-        ItemText weapon;
-        weapon.flags = kItemTypeOneHanded;
+        script::ItemText weapon;
+        weapon.flags = script::kItemTypeOneHanded;
         weapon.capabilities = c.capabilities;
         kinds.push_back(weapon);
     }
@@ -108,14 +108,14 @@ TEST_F(AgentAttackDirectionsTest, FistsAllowEveryDirectionAndDirectionsMapToThei
 
 TEST_F(AgentAttackDirectionsTest, AWeaponThatAllowsNoDirectionGivesNoAttack)
 {
-    ItemText useless;
-    useless.flags = kItemTypeOneHanded;
+    script::ItemText useless;
+    useless.flags = script::kItemTypeOneHanded;
     useless.thrust_damage = 20;
     useless.swing_damage = 25;
     load_items({useless});
     for (bool by_damage : {false, true}) {
         SCOPED_TRACE(by_damage);
-        settings::battle_ai.bAiDecideDirectionAccordingToDamage = by_damage;
+        config::settings::battle_ai.bAiDecideDirectionAccordingToDamage = by_damage;
         Agent& agent = add_human();
         agent.controller = kControllerAi;
         wield(agent, 0, 0, 0);
@@ -128,14 +128,14 @@ TEST_F(AgentAttackDirectionsTest, AWeaponThatAllowsNoDirectionGivesNoAttack)
 
 TEST_F(AgentAttackDirectionsTest, ARandomPickLandsOnAnAllowedDirection)
 {
-    ItemText swinger;
-    swinger.flags = kItemTypeOneHanded;
+    script::ItemText swinger;
+    swinger.flags = script::kItemTypeOneHanded;
     swinger.capabilities = 0x4 | 0x8;  // swings only
     load_items({swinger});
     Agent& agent = add_human();
     agent.controller = kControllerAi;
     wield(agent, 0, 0, 0);
-    crt_srand(7);
+    core::crt_srand(7);
     for (int32_t i = 0; i < 50; ++i) {
         const int32_t d = agent.choose_attack_direction();
         EXPECT_TRUE(d == kDirectionRight || d == kDirectionLeft) << d;
@@ -144,18 +144,18 @@ TEST_F(AgentAttackDirectionsTest, ARandomPickLandsOnAnAllowedDirection)
 
 TEST_F(AgentAttackDirectionsTest, TheAttackingEnemyIsFoundInsideTheSquareOnly)
 {
-    Agent& defender = add_human(0, Vec4{});
-    defender.look.direction = Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+    Agent& defender = add_human(0, core::Vec4{});
+    defender.look.direction = core::Vec4{1.0f, 0.0f, 0.0f, 0.0f};
     // An enemy readying a right swing 384 m away shares the defender's grid cell.
-    Agent& far = add_human(1, Vec4{384.0f, 0.0f, 0.0f, 0.0f});
+    Agent& far = add_human(1, core::Vec4{384.0f, 0.0f, 0.0f, 0.0f});
     far.channels[kUpperChannel].action = 200;
-    far.look.direction = Vec4{-1.0f, 0.0f, 0.0f, 0.0f};
+    far.look.direction = core::Vec4{-1.0f, 0.0f, 0.0f, 0.0f};
     EXPECT_EQ(defender.find_attacking_enemy(), -1);
     EXPECT_EQ(defender.choose_defend_bit(0), kInputDefendThrust);
 
-    Agent& near = add_human(1, Vec4{2.0f, 0.0f, 0.0f, 0.0f});
+    Agent& near = add_human(1, core::Vec4{2.0f, 0.0f, 0.0f, 0.0f});
     near.channels[kUpperChannel].action = 200;  // swing right: blocked with 0x4000
-    near.look.direction = Vec4{-1.0f, 0.0f, 0.0f, 0.0f};
+    near.look.direction = core::Vec4{-1.0f, 0.0f, 0.0f, 0.0f};
     EXPECT_EQ(defender.find_attacking_enemy(), near.id());
     EXPECT_EQ(defender.choose_defend_bit(0), kInputDefendLeft);
 
@@ -166,19 +166,19 @@ TEST_F(AgentAttackDirectionsTest, TheAttackingEnemyIsFoundInsideTheSquareOnly)
 
 TEST_F(AgentAttackDirectionsTest, AHorseAheadIsChosenToMountUnlessTooDifficult)
 {
-    ItemText horse_kind;
-    horse_kind.flags = kItemTypeHorse;
+    script::ItemText horse_kind;
+    horse_kind.flags = script::kItemTypeHorse;
     horse_kind.difficulty = 3;
     load_items({horse_kind});
-    Agent& rider = add_human(0, Vec4{});
+    Agent& rider = add_human(0, core::Vec4{});
     Agent& horse = add_agent(kAgentHorse, 0);
-    horse.position = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
-    horse.horse_item = ItemSlot(0, 0);
+    horse.position = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+    horse.horse_item = script::ItemSlot(0, 0);
     horse.grid_cell = the_mission().agent_grid.add(&horse, horse.position);
     // Without a troop the riding skill is 0: difficulty 3 is too much.
     EXPECT_EQ(rider.find_horse_to_mount(), -1);
-    TroopText troop;
-    troop.skills = {{kSkillRiding, 3}};
+    script::TroopText troop;
+    troop.skills = {{script::kSkillRiding, 3}};
     set_all_skill_max_levels(10);
     load_troops(troop.text(), 1);
     rider.troop = 0;

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "config/battle_settings.h"
-#include "core/game_clock.h"
-#include "core/text_file_reader.h"
+#include "core/files/text_file_reader.h"
+#include "core/tasks/game_clock.h"
 #include "mission/agent/action.h"
 #include "mission/agent/combat_controls.h"
 #include "mission/mission_fixture.h"
-#include "script/item_kind.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 
@@ -33,14 +33,14 @@ protected:
     void SetUp() override
     {
         MissionTest::SetUp();
-        m_saved_clock = clock_ticks[kMissionClock];
-        clock_ticks[kMissionClock] = 1000ull * kClockTicksPerUnit;  // 1000 s: stamps set ahead stay positive
+        m_saved_clock = core::clock_ticks[core::kMissionClock];
+        core::clock_ticks[core::kMissionClock] = 1000ull * core::kClockTicksPerUnit;  // 1000 s: stamps set ahead stay positive
         action_table().actions.clear();
         std::ostringstream text;
         text << kCombatTableSize << "\n";
         for (int32_t i = 0; i < kCombatTableSize; ++i)
             text << "act_" << i << " 0 " << priority_of(i) << " 0\n";
-        TextFileReader reader;
+        core::TextFileReader reader;
         open_text(reader, text.str());
         read_actions(reader);
         ASSERT_EQ(action_table().count(), kCombatTableSize);
@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         action_table().actions.clear();
-        clock_ticks[kMissionClock] = m_saved_clock;
+        core::clock_ticks[core::kMissionClock] = m_saved_clock;
         MissionTest::TearDown();
     }
 
@@ -64,7 +64,7 @@ protected:
     }
 
     // A live human at the origin, in the grid, controlled by the local player.
-    Agent& add_human(int32_t team = 0, const Vec4& at = Vec4{})
+    Agent& add_human(int32_t team = 0, const core::Vec4& at = core::Vec4{})
     {
         Agent& agent = add_agent(kAgentHuman, team);
         agent.position = at;
@@ -87,7 +87,7 @@ protected:
         }
     }
 
-    static void advance(float dt) { advance_clock(kMissionClock, dt); }
+    static void advance(float dt) { core::advance_clock(core::kMissionClock, dt); }
 
     // One frame of a human or horse under its control words, in the agent
     // step's order: the run flags, the action state, the weapon use, then
@@ -104,12 +104,12 @@ protected:
     }
 
     // Item kinds through the real reader; their ids are their indices.
-    void load_items(const std::vector<ItemText>& items) { load_item_kinds(items); }
+    void load_items(const std::vector<script::ItemText>& items) { load_item_kinds(items); }
 
     // Puts item kind `kind` into weapon slot `slot` and the hand.
     static void wield(Agent& agent, int32_t hand, int32_t slot, int32_t kind)
     {
-        agent.items[static_cast<size_t>(slot)] = ItemSlot(kind, 0);
+        agent.items[static_cast<size_t>(slot)] = script::ItemSlot(kind, 0);
         agent.wielded[static_cast<size_t>(hand)] = slot;
     }
 

@@ -9,7 +9,7 @@
 
 #include "mission/agent/combat_hooks.h"
 #include "mission/agent_combat_fixture.h"
-#include "script/troop.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 namespace {
@@ -38,8 +38,8 @@ protected:
         m_previous = set_queue_hit_function(spy_queue_hit);
         for (int32_t team = 0; team < kRelationTeamCount; ++team)
             the_mission().get_team_relations(team).reset(team);
-        ItemText sword;
-        sword.flags = kItemTypeOneHanded;
+        script::ItemText sword;
+        sword.flags = script::kItemTypeOneHanded;
         sword.capabilities = kSwordBlocks | 0x2;  // and an overswing
         load_items({sword});
     }
@@ -131,28 +131,28 @@ TEST_F(AgentDefenceTest, BlockingCancelsAnAttackBeingReadied)
 
 TEST_F(AgentDefenceTest, AKickReachesFourTenthsOfAMetreAndNeverKnocksDown)
 {
-    TroopText strong;
-    strong.attributes[kAttributeStrength] = 20;
+    script::TroopText strong;
+    strong.attributes[script::kAttributeStrength] = 20;
     load_troops(strong.text(), 1);
     struct Case {
         const char* what;
-        Vec4 victim_at;   // the kick point is (0, 0.7, 0)
+        core::Vec4 victim_at;   // the kick point is (0, 0.7, 0)
         int32_t team;
         bool hit;
     };
     const Case cases[] = {
-        {"0.35 m past the kick point", Vec4{0.0f, 1.05f, 0.0f, 0.0f}, 1, true},
-        {"0.39 m aside", Vec4{0.39f, 0.7f, 0.0f, 0.0f}, 1, true},
-        {"0.41 m aside", Vec4{0.41f, 0.7f, 0.0f, 0.0f}, 1, false},
-        {"1 m above", Vec4{0.0f, 0.7f, 1.0f, 0.0f}, 1, true},
-        {"1.1 m above", Vec4{0.0f, 0.7f, 1.1f, 0.0f}, 1, false},
-        {"a friend", Vec4{0.0f, 1.0f, 0.0f, 0.0f}, 0, false},
+        {"0.35 m past the kick point", core::Vec4{0.0f, 1.05f, 0.0f, 0.0f}, 1, true},
+        {"0.39 m aside", core::Vec4{0.39f, 0.7f, 0.0f, 0.0f}, 1, true},
+        {"0.41 m aside", core::Vec4{0.41f, 0.7f, 0.0f, 0.0f}, 1, false},
+        {"1 m above", core::Vec4{0.0f, 0.7f, 1.0f, 0.0f}, 1, true},
+        {"1.1 m above", core::Vec4{0.0f, 0.7f, 1.1f, 0.0f}, 1, false},
+        {"a friend", core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         queued.clear();
         the_mission().agent_grid.clear();
-        Agent& kicker = add_human(0, Vec4{});
+        Agent& kicker = add_human(0, core::Vec4{});
         kicker.troop = 0;
         Agent& victim = add_human(c.team, c.victim_at);
         kicker.melee.kick_request = 1;

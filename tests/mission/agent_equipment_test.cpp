@@ -6,7 +6,7 @@
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
 #include "mission_fixture.h"
-#include "script/item_kind.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 namespace {
@@ -19,34 +19,34 @@ protected:
     void SetUp() override
     {
         MissionTest::SetUp();
-        ItemText sword;
+        script::ItemText sword;
         sword.id = "itm_sword";
-        sword.flags = kItemTypeOneHanded | kWeaponHand;
+        sword.flags = script::kItemTypeOneHanded | kWeaponHand;
         sword.weight = 1.5f;
-        ItemText axe = sword;
+        script::ItemText axe = sword;
         axe.id = "itm_axe";
         axe.weight = 3.0f;
-        ItemText shield_a;
+        script::ItemText shield_a;
         shield_a.id = "itm_shield_a";
-        shield_a.flags = kItemTypeShield;
+        shield_a.flags = script::kItemTypeShield;
         shield_a.weight = 4.0f;
         shield_a.hit_points = 100;
-        ItemText shield_b = shield_a;
+        script::ItemText shield_b = shield_a;
         shield_b.id = "itm_shield_b";
         shield_b.weight = 5.0f;
-        ItemText arrows;
+        script::ItemText arrows;
         arrows.id = "itm_arrows";
-        arrows.flags = kItemTypeArrows;
+        arrows.flags = script::kItemTypeArrows;
         arrows.weight = 3.0f;
         arrows.max_ammo = 30;
-        ItemText great_sword = sword;
+        script::ItemText great_sword = sword;
         great_sword.id = "itm_great_sword";
-        great_sword.flags = kItemTypeTwoHanded | kWeaponHand | kTwoHands;
+        great_sword.flags = script::kItemTypeTwoHanded | kWeaponHand | kTwoHands;
         load_item_kinds({sword, axe, shield_a, shield_b, arrows, great_sword});
     }
 
     // A human with no entity: meshes and the figure stay out of the way.
-    Agent& equipped(std::initializer_list<std::pair<int32_t, ItemSlot>> slots)
+    Agent& equipped(std::initializer_list<std::pair<int32_t, script::ItemSlot>> slots)
     {
         Agent& agent = add_agent();
         for (const auto& [slot, item] : slots)
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(AgentEquipmentTest, TwoIntactShieldsWeighFiveTimesEach)
 {
-    Agent& agent = equipped({{1, ItemSlot(kShieldA)}, {2, ItemSlot(kShieldB)}});
+    Agent& agent = equipped({{1, script::ItemSlot(kShieldA)}, {2, script::ItemSlot(kShieldB)}});
     EXPECT_FLOAT_EQ(agent.get_equipment_weight(), 4.0f + 5.0f + 16.0f + 20.0f);
     // A broken shield weighs nothing and leaves one shield: no extra.
     agent.items[2].word = 0;
@@ -68,15 +68,15 @@ TEST_F(AgentEquipmentTest, TwoIntactShieldsWeighFiveTimesEach)
 
 TEST_F(AgentEquipmentTest, AmmunitionWeighsThePartLeft)
 {
-    ItemSlot quiver(kArrows);
+    script::ItemSlot quiver(kArrows);
     quiver.set_ammo_left(10);
-    Agent& agent = equipped({{0, ItemSlot(kSword)}, {3, quiver}});
+    Agent& agent = equipped({{0, script::ItemSlot(kSword)}, {3, quiver}});
     EXPECT_FLOAT_EQ(agent.get_equipment_weight(), 1.5f + 3.0f * 10.0f / 30.0f);
 }
 
 TEST_F(AgentEquipmentTest, CyclingTheWeaponHandGoesThroughTheWeaponsInSlotOrder)
 {
-    Agent& agent = equipped({{0, ItemSlot(kSword)}, {1, ItemSlot(kShieldA)}, {2, ItemSlot(kAxe)}});
+    Agent& agent = equipped({{0, script::ItemSlot(kSword)}, {1, script::ItemSlot(kShieldA)}, {2, script::ItemSlot(kAxe)}});
     agent.wielded[0] = 0;
     agent.wielded_shown[0] = 0;
     const int32_t expected[] = {2, 0, 2};
@@ -89,7 +89,7 @@ TEST_F(AgentEquipmentTest, CyclingTheWeaponHandGoesThroughTheWeaponsInSlotOrder)
 
 TEST_F(AgentEquipmentTest, CyclingTheShieldHandEndsOnAnEmptyHand)
 {
-    Agent& agent = equipped({{0, ItemSlot(kSword)}, {1, ItemSlot(kShieldA)}, {3, ItemSlot(kShieldB)}});
+    Agent& agent = equipped({{0, script::ItemSlot(kSword)}, {1, script::ItemSlot(kShieldA)}, {3, script::ItemSlot(kShieldB)}});
     const int32_t expected[] = {1, 3, -1, 1};
     for (int32_t slot : expected) {
         agent.cycle_weapon(1);
@@ -99,7 +99,7 @@ TEST_F(AgentEquipmentTest, CyclingTheShieldHandEndsOnAnEmptyHand)
 
 TEST_F(AgentEquipmentTest, ATwoHandedWeaponFreesTheShieldHandAndAShieldTakesItBack)
 {
-    Agent& agent = equipped({{0, ItemSlot(kGreatSword)}, {1, ItemSlot(kShieldA)}});
+    Agent& agent = equipped({{0, script::ItemSlot(kGreatSword)}, {1, script::ItemSlot(kShieldA)}});
     agent.wield_item_slot(1);
     EXPECT_EQ(agent.wielded[1], 1);
     agent.wield_item_slot(0);
@@ -117,7 +117,7 @@ TEST_F(AgentEquipmentTest, ATwoHandedWeaponFreesTheShieldHandAndAShieldTakesItBa
 
 TEST_F(AgentEquipmentTest, EmptyingAWieldedSlotEmptiesTheHand)
 {
-    Agent& agent = equipped({{0, ItemSlot(kSword)}});
+    Agent& agent = equipped({{0, script::ItemSlot(kSword)}});
     agent.wield_item_slot(0);
     ASSERT_EQ(agent.wielded[0], 0);
     agent.set_item_slot_kind(0, -1);
@@ -126,8 +126,8 @@ TEST_F(AgentEquipmentTest, EmptyingAWieldedSlotEmptiesTheHand)
 
 TEST_F(AgentEquipmentTest, AClientOnlyAsksTheServer)
 {
-    game_context().network_mode = NetworkMode::client;
-    Agent& agent = equipped({{0, ItemSlot(kSword)}, {2, ItemSlot(kShieldA)}});
+    core::game_context().network_mode = core::NetworkMode::client;
+    Agent& agent = equipped({{0, script::ItemSlot(kSword)}, {2, script::ItemSlot(kShieldA)}});
     agent.cycle_weapon(0);
     agent.cycle_weapon(1);
     EXPECT_EQ(agent.wielded[0], -1);

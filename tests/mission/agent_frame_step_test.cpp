@@ -7,13 +7,13 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
-#include "core/game_clock.h"
+#include "core/tasks/game_clock.h"
 #include "mission/agent/agent_marker.h"
 #include "mission/mission.h"
 #include "mission_fixture.h"
-#include "resources/body.h"
-#include "resources/mesh.h"
-#include "scene/entity.h"
+#include "resources/bodies/body.h"
+#include "resources/meshes/mesh.h"
+#include "scene/entities/entity.h"
 
 namespace zyn::mission {
 namespace {
@@ -43,7 +43,7 @@ TEST_F(AgentFrameStepTest, TheVisualOffsetSpringsBackOrIsDroppedPastFiveUnits)
     for (const Case& c : cases) {
         Agent& agent = add_agent(c.kind);
         agent.grounded = 0;
-        agent.visual_offset = Vec4{c.length, 0.0f, 0.0f, 0.0f};
+        agent.visual_offset = core::Vec4{c.length, 0.0f, 0.0f, 0.0f};
         agent.visual_offset_decay = c.decay;
         agent.spring_back_visual_offset(c.dt);
         EXPECT_NEAR(agent.visual_offset.x, c.expected_length, 1e-5f) << c.kind << " " << c.length;
@@ -55,10 +55,10 @@ TEST_F(AgentFrameStepTest, AGroundedOffsetRisesNoSteeperThanItSpreads)
 {
     Agent& agent = add_agent();
     agent.grounded = 1;
-    agent.visual_offset = Vec4{0.3f, 0.4f, 2.0f, 0.0f};
+    agent.visual_offset = core::Vec4{0.3f, 0.4f, 2.0f, 0.0f};
     agent.spring_back_visual_offset(0.0f);
     EXPECT_NEAR(agent.visual_offset.z, 0.5f, 1e-5f);
-    agent.visual_offset = Vec4{0.3f, 0.4f, -2.0f, 0.0f};
+    agent.visual_offset = core::Vec4{0.3f, 0.4f, -2.0f, 0.0f};
     agent.spring_back_visual_offset(0.0f);
     EXPECT_NEAR(agent.visual_offset.z, -0.5f, 1e-5f);
 }
@@ -95,13 +95,13 @@ TEST_F(AgentFrameStepTest, ACorpseInSinglePlayerDoesNothingAndStays)
 TEST_F(AgentFrameStepTest, ClientsKeepTheirEstimateWhenTheVelocityIsImplausible)
 {
     Agent& agent = add_agent();
-    agent.position = Vec4{10.0f, 0.0f, 0.0f, 0.0f};
+    agent.position = core::Vec4{10.0f, 0.0f, 0.0f, 0.0f};
     agent.last_position = {0.0f, 0.0f, 0.0f};
     agent.estimated_velocity = {1.0f, 2.0f, 3.0f};
     agent.estimate_velocity(0.02f);  // 500 m/s
     EXPECT_EQ(agent.estimated_velocity, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(agent.last_position, (std::array<float, 3>{10.0f, 0.0f, 0.0f}));
-    agent.position = Vec4{10.1f, 0.0f, 0.0f, 0.0f};
+    agent.position = core::Vec4{10.1f, 0.0f, 0.0f, 0.0f};
     agent.estimated_velocity = {0.0f, 0.0f, 0.0f};
     agent.estimate_velocity(0.02f);  // 5 m/s, blended by 0.2
     EXPECT_NEAR(agent.estimated_velocity[0], 1.0f, 1e-3f);
@@ -115,7 +115,7 @@ protected:
         for (int32_t id = the_mission().agent_pool.first_live_index(); id < the_mission().agent_pool.count_in_use();
              the_mission().agent_pool.next_live_index(id))
             the_mission().get_agent(id).entity = nullptr;
-        clock_delta[kMissionClock] = m_delta;
+        core::clock_delta[core::kMissionClock] = m_delta;
         MissionTest::TearDown();
     }
     Agent& agent_with_entity()
@@ -124,15 +124,15 @@ protected:
         agent.entity = &m_entity;
         return agent;
     }
-    Entity m_entity;
-    float m_delta = clock_delta[kMissionClock];
+    scene::Entity m_entity;
+    float m_delta = core::clock_delta[core::kMissionClock];
 };
 
 TEST_F(AgentBodyFrameTest, AnAliveAgentStandsUprightBankedAndScaledAtItsShownPlace)
 {
     Agent& agent = agent_with_entity();
-    agent.position = Vec4{1.0f, 2.0f, 3.0f, 0.0f};
-    agent.visual_offset = Vec4{0.5f, 0.0f, 0.0f, 0.0f};
+    agent.position = core::Vec4{1.0f, 2.0f, 3.0f, 0.0f};
+    agent.visual_offset = core::Vec4{0.5f, 0.0f, 0.0f, 0.0f};
     agent.push_offset = {0.0f, 0.25f, 0.0f};
     agent.facing_yaw = 0.3f;
     agent.turn_offsets = {0.2f, 0.0f, 0.0f};
@@ -155,25 +155,25 @@ TEST_F(AgentBodyFrameTest, AnAliveAgentStandsUprightBankedAndScaledAtItsShownPla
 TEST_F(AgentBodyFrameTest, ADyingAgentTiltsOntoASlopeOverOneSecond)
 {
     const float slope = 30.0f * 3.14159265f / 180.0f;
-    const Vec4 points[3] = {{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, std::tan(slope), 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}};
-    FaceBody face(points, 3);
-    face.normal = Vec4{-std::sin(slope), 0.0f, std::cos(slope), 0.0f};
+    const core::Vec4 points[3] = {{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, std::tan(slope), 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}};
+    resources::FaceBody face(points, 3);
+    face.normal = core::Vec4{-std::sin(slope), 0.0f, std::cos(slope), 0.0f};
     Agent& agent = agent_with_entity();
     agent.status = kAgentKilled;
     agent.ground_face = &face;
-    clock_delta[kMissionClock] = 0.5f;
+    core::clock_delta[core::kMissionClock] = 0.5f;
     agent.update_body_frame();
     EXPECT_FLOAT_EQ(agent.ground_tilt, 0.5f);
     // Halfway between vertical and the normal, normalised.
-    Vec3 half{0.5f * face.normal.x, 0.0f, 0.5f * face.normal.z + 0.5f};
+    core::Vec3 half{0.5f * face.normal.x, 0.0f, 0.5f * face.normal.z + 0.5f};
     half = half.normalized();
     EXPECT_NEAR(agent.frame.u.x, half.x, 1e-4f);
     EXPECT_NEAR(agent.frame.u.z, half.z, 1e-4f);
     // A steep face: the up row's z is raised to 0.65 before normalising.
-    face.normal = Vec4{-1.0f, 0.0f, 0.0f, 0.0f};
+    face.normal = core::Vec4{-1.0f, 0.0f, 0.0f, 0.0f};
     agent.ground_tilt = 1.0f;
     agent.update_body_frame();
-    const Vec3 steep = Vec3{-1.0f, 0.0f, 0.65f}.normalized();
+    const core::Vec3 steep = core::Vec3{-1.0f, 0.0f, 0.65f}.normalized();
     EXPECT_NEAR(agent.frame.u.x, steep.x, 1e-4f);
     EXPECT_NEAR(agent.frame.u.z, steep.z, 1e-4f);
     agent.ground_face = nullptr;
@@ -191,12 +191,12 @@ TEST_F(AgentBodyFrameTest, TheBannerFadesInWithTheSquaredDistance)
 
 TEST_F(AgentBodyFrameTest, ThePlayersOwnAgentShowsNoMark)
 {
-    Mesh banner;
+    resources::Mesh banner;
     Agent& agent = agent_with_entity();
     agent.visual_flag = 1;
     agent.marker = std::make_unique<AgentMarker>();
     agent.marker->banner = &banner;
-    settings::battle.iBannerMode = 3;
+    config::settings::battle.iBannerMode = 3;
     agent.update_body_frame();
     EXPECT_TRUE(agent.marker->shown);
     EXPECT_TRUE(agent.marker->banner_visible);
@@ -205,7 +205,7 @@ TEST_F(AgentBodyFrameTest, ThePlayersOwnAgentShowsNoMark)
     agent.update_body_frame();
     EXPECT_FALSE(agent.marker->shown);
     the_mission().player_agent = -1;
-    settings::battle.iBannerMode = settings::BattleSettings{}.iBannerMode;
+    config::settings::battle.iBannerMode = config::settings::BattleSettings{}.iBannerMode;
     agent.marker.reset();
 }
 

@@ -22,7 +22,7 @@ protected:
     {
         agents.push_back(std::make_unique<Agent>());
         Agent* agent = agents.back().get();
-        agent->position = Vec4{x, y, 0.0f, 0.0f};
+        agent->position = core::Vec4{x, y, 0.0f, 0.0f};
         agent->grid_cell = grid.add(agent, agent->position);
         return agent;
     }
@@ -31,7 +31,7 @@ protected:
     {
         std::vector<Agent*> found;
         AgentGridQuery q;
-        for (bool more = grid.begin_query(Vec4{x, y, 0.0f, 0.0f}, r, q); more; more = grid.next_in_query(q))
+        for (bool more = grid.begin_query(core::Vec4{x, y, 0.0f, 0.0f}, r, q); more; more = grid.next_in_query(q))
             found.push_back(q.agent());
         return found;
     }
@@ -85,9 +85,9 @@ TEST_F(AgentGridTest, MovingWithinACellKeepsTheNodeAndBetweenCellsMovesIt)
 {
     Agent* agent = agent_at(0.1f, 0.1f);
     AgentGridNode* node = agent->grid_cell.node;
-    EXPECT_TRUE(grid.update_agent(agent, Vec4{1.2f, 1.2f, 0.0f, 0.0f}, agent->grid_cell));
+    EXPECT_TRUE(grid.update_agent(agent, core::Vec4{1.2f, 1.2f, 0.0f, 0.0f}, agent->grid_cell));
     EXPECT_EQ(agent->grid_cell.node, node);
-    EXPECT_TRUE(grid.update_agent(agent, Vec4{10.0f, 1.2f, 0.0f, 0.0f}, agent->grid_cell));
+    EXPECT_TRUE(grid.update_agent(agent, core::Vec4{10.0f, 1.2f, 0.0f, 0.0f}, agent->grid_cell));
     EXPECT_EQ(agent->grid_cell.cell_x, 6);
     EXPECT_EQ(agent->grid_cell.node, node) << "the freed node is taken again";
     EXPECT_TRUE(query(0.5f, 0.5f, 0.0f).empty());
@@ -105,7 +105,7 @@ TEST_F(AgentGridTest, AStaleHandleGetsAFreshNodeAndFreesNothingTwice)
     AgentGridHandle stale = agent->grid_cell;
     grid.clear();
     EXPECT_EQ(grid.free_node_count(), AgentGrid::kNodesPerChunk);
-    EXPECT_FALSE(grid.update_agent(agent, Vec4{40.0f, 20.0f, 0.0f, 0.0f}, stale));
+    EXPECT_FALSE(grid.update_agent(agent, core::Vec4{40.0f, 20.0f, 0.0f, 0.0f}, stale));
     EXPECT_EQ(grid.free_node_count(), AgentGrid::kNodesPerChunk - 1);
     EXPECT_EQ(query(40.0f, 20.0f, 0.0f), (std::vector<Agent*>{agent}));
     AgentGridHandle also_stale = agent->grid_cell;  // the original, from before the clear

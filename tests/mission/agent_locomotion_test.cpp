@@ -9,7 +9,7 @@
 
 #include "mission/agent/horse_motion.h"
 #include "mission/agent_combat_fixture.h"
-#include "script/troop.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 namespace {
@@ -54,9 +54,9 @@ TEST_F(AgentLocomotionTest, AHumanRunsAtFullSpeedThenGainsAFifthAfterThreeSecond
 
 TEST_F(AgentLocomotionTest, TheSpeedLimitFollowsKeysWalkingWaterAndRain)
 {
-    TroopText fit;
-    fit.attributes[kAttributeAgility] = 30;
-    fit.skills = {{kSkillPathfinding, 10}};
+    script::TroopText fit;
+    fit.attributes[script::kAttributeAgility] = 30;
+    fit.skills = {{script::kSkillPathfinding, 10}};
     set_all_skill_max_levels(10);
     load_troops(fit.text(), 1);
     struct Case {
@@ -80,7 +80,7 @@ TEST_F(AgentLocomotionTest, TheSpeedLimitFollowsKeysWalkingWaterAndRain)
         {"backward", kInputBackward, -1, 1.0f, 0, 0.0f, -0.75f * kFullRun},
         {"1 m deep halves it", kInputForward, -1, -1.0f, 0, 0.0f, 0.5f * kFullRun},
         {"2 m deep keeps 40 %", kInputForward, -1, -2.0f, 0, 0.0f, 0.4f * kFullRun},
-        {"rain", kInputForward, -1, 1.0f, Weather::kPrecipitationRain, 0.0f, 0.9f * kFullRun},
+        {"rain", kInputForward, -1, 1.0f, scene::Weather::kPrecipitationRain, 0.0f, 0.9f * kFullRun},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,10 +110,10 @@ TEST_F(AgentLocomotionTest, ASpeedChangesByAtMostTheStepLimitEachFrame)
 
 TEST_F(AgentLocomotionTest, TheLegsPlayTheWalkingAndRunningTables)
 {
-    ItemText sword;
-    sword.flags = kItemTypeOneHanded;
-    ItemText great_sword;
-    great_sword.flags = kItemTypeTwoHanded | 0x200000;
+    script::ItemText sword;
+    sword.flags = script::kItemTypeOneHanded;
+    script::ItemText great_sword;
+    great_sword.flags = script::kItemTypeTwoHanded | 0x200000;
     load_items({sword, great_sword});
     struct Case {
         const char* what;
@@ -196,13 +196,13 @@ TEST_F(AgentLocomotionTest, AHorsesGaitChangesWithHysteresis)
 
 TEST_F(AgentLocomotionTest, AHorseSpurredOnClimbsTheGaitsOneAFrameWithTheirActions)
 {
-    ItemText horse_kind;
-    horse_kind.flags = kItemTypeHorse;
+    script::ItemText horse_kind;
+    horse_kind.flags = script::kItemTypeHorse;
     horse_kind.speed_rating = 40;   // maneuver
     horse_kind.missile_speed = 45;  // speed
     load_items({horse_kind});
     Agent& horse = add_agent(kAgentHorse, 0);
-    horse.horse_item = ItemSlot(0, 0);
+    horse.horse_item = script::ItemSlot(0, 0);
     horse.action_controls = kInputFaster;
     std::vector<int32_t> gaits;
     for (int32_t i = 0; i < 2000; ++i) {

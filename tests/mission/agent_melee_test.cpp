@@ -22,7 +22,7 @@ struct SweepSpy {
 };
 SweepSpy* g_spy = nullptr;
 
-int32_t spy_sweep(Agent& agent, const ItemSlot&, Hit& hit, AttackState&, float&)
+int32_t spy_sweep(Agent& agent, const script::ItemSlot&, Hit& hit, AttackState&, float&)
 {
     g_spy->progress.push_back(agent.channels[kUpperChannel].progress);
     hit.damage = g_spy->damage;
@@ -175,8 +175,8 @@ TEST_F(AgentMeleeTest, AHitBelowTheInterruptThresholdRecoilsWithoutDelayingTheNe
         spy.progress.clear();
         Agent& agent = add_human();
         // Empty hands always follow through; a weapon shows the threshold.
-        ItemText club;
-        club.flags = kItemTypeOneHanded;
+        script::ItemText club;
+        club.flags = script::kItemTypeOneHanded;
         club.capabilities = 0x2;  // overswing
         load_items({club});
         wield(agent, 0, 0, 0);
@@ -193,7 +193,7 @@ TEST_F(AgentMeleeTest, AHitBelowTheInterruptThresholdRecoilsWithoutDelayingTheNe
 
 TEST_F(AgentMeleeTest, HoldFactorTable)
 {
-    SettingsGuard<settings::BattleSettings> battle{settings::battle};
+    test_support::SettingsGuard<config::settings::BattleSettings> battle{config::settings::battle};
     struct Case {
         bool adjusted;
         float t;
@@ -206,7 +206,7 @@ TEST_F(AgentMeleeTest, HoldFactorTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.adjusted << " " << c.t);
-        settings::battle.bAdjustedAttackHoldFactor = c.adjusted;
+        config::settings::battle.bAdjustedAttackHoldFactor = c.adjusted;
         AttackState state;
         state.hold_time = c.t;
         EXPECT_NEAR(state.get_hold_factor(), c.factor, 1e-5f);

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "config/battle_settings.h"
-#include "core/position.h"
+#include "core/math/position.h"
 #include "mission/agent/agent_proxy.h"
 #include "mission/mission_fixture.h"
 #include "mission/scene_floor.h"
 #include "platform/physics/physics_world.h"
-#include "resources/body.h"
-#include "scene/physics_bridge.h"
+#include "resources/bodies/body.h"
+#include "scene/physics/physics_bridge.h"
 #include "scene/scene.h"
 #include "support/settings_guard.h"
 
@@ -35,18 +35,18 @@ protected:
     void SetUp() override
     {
         MissionTest::SetUp();
-        physics_bridge().start();
-        ASSERT_TRUE(physics_bridge().create_world(Vec4{-200, -200, -200, 0}, Vec4{200, 200, 200, 0}));
-        the_mission().scene = std::make_unique<Scene>();
+        scene::physics_bridge().start();
+        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
+        the_mission().scene = std::make_unique<scene::Scene>();
         m_actions.actions.resize(kActionCount);
     }
     void TearDown() override
     {
         MissionTest::TearDown();
-        physics_bridge().shut_down();
+        scene::physics_bridge().shut_down();
     }
 
-    const FaceBody* add_floor(float x0, float y0, float x1, float y1, float z)
+    const resources::FaceBody* add_floor(float x0, float y0, float x1, float y1, float z)
     {
         return add_scene_floor(*the_mission().scene, x0, y0, x1, y1, z);
     }
@@ -55,7 +55,7 @@ protected:
     {
         Agent& agent = add_agent();
         agent.actions = &m_actions;
-        agent.position = Vec4{x, y, z, 0};
+        agent.position = core::Vec4{x, y, z, 0};
         agent.local_speed = {0.0f, forward_speed};
         return agent;
     }
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(AgentMovementTest, AnAgentWalkingOnFlatGroundStaysOnIt)
 {
-    const FaceBody* floor = add_floor(-50, -50, 50, 50, 0);
+    const resources::FaceBody* floor = add_floor(-50, -50, 50, 50, 0);
     Agent& agent = walker(0, 0, 0, 3.0f);
     for (int32_t frame = 0; frame < 100; ++frame) {
         agent.update_movement(kStep, false);
@@ -78,7 +78,7 @@ TEST_F(AgentMovementTest, AnAgentWalkingOnFlatGroundStaysOnIt)
     EXPECT_NEAR(agent.velocity[2], 0.0f, 1e-4f);
     ASSERT_NE(agent.proxy, nullptr);
     EXPECT_EQ(agent.proxy->character->collision_layer(), kProxyLayerHuman);
-    EXPECT_EQ(physics_bridge().character_proxy_count(), 1);
+    EXPECT_EQ(scene::physics_bridge().character_proxy_count(), 1);
 }
 
 TEST_F(AgentMovementTest, AStepOfThirtyCentimetresIsAbsorbedIntoThePushOutOffset)
@@ -163,8 +163,8 @@ TEST_F(AgentMovementTest, LandingHardDealsFallDamageBeforeArmour)
         agent.grounded = 0;
         agent.velocity = {0.0f, 0.0f, -c.speed};
         agent.smoothed_velocity = {0.0f, 0.0f, -c.speed};
-        Vec4 below{0.0f, 0.0f, -0.2f, 0.0f};
-        agent.update_ground(below, Vec3{}, 0.0f, 0.0f, true, false, Vec3{0, 0, -c.speed}, kStep);
+        core::Vec4 below{0.0f, 0.0f, -0.2f, 0.0f};
+        agent.update_ground(below, core::Vec3{}, 0.0f, 0.0f, true, false, core::Vec3{0, 0, -c.speed}, kStep);
         EXPECT_EQ(agent.grounded, 1) << c.speed;
         EXPECT_NEAR(agent.position.z, 0.0f, 1e-6f) << c.speed;
         EXPECT_EQ(agent.channels[kLowerChannel].requested, c.action) << c.speed;
@@ -201,7 +201,7 @@ TEST_F(AgentMovementTest, AFallingAgentLandsThroughTheMovementStepWithDamage)
 
 TEST_F(AgentMovementTest, APositionFarOutsideTheWorldIsNotCommitted)
 {
-    const FaceBody* floor = add_floor(-50, -50, 50, 50, 0);
+    const resources::FaceBody* floor = add_floor(-50, -50, 50, 50, 0);
     struct Case {
         float z;
         bool committed;
@@ -211,8 +211,8 @@ TEST_F(AgentMovementTest, APositionFarOutsideTheWorldIsNotCommitted)
         Agent& agent = walker(0, 0, 5.0f, 0.0f);
         agent.grounded = 0;
         agent.ground_face = floor;
-        Vec4 target{1.0f, 1.0f, c.z, 0.0f};
-        agent.update_ground(target, Vec3{}, 0.0f, 0.0f, true, false, Vec3{}, kStep);
+        core::Vec4 target{1.0f, 1.0f, c.z, 0.0f};
+        agent.update_ground(target, core::Vec3{}, 0.0f, 0.0f, true, false, core::Vec3{}, kStep);
         if (c.committed) {
             EXPECT_FLOAT_EQ(agent.position.z, c.z);
         } else {

@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/agent/agent_proxy.h"
 #include "mission/mission_fixture.h"
 #include "mission/scene_floor.h"
 #include "platform/physics/fake_physics_kit.h"
-#include "scene/entity.h"
-#include "scene/physics_bridge.h"
+#include "scene/entities/entity.h"
+#include "scene/physics/physics_bridge.h"
 #include "scene/scene.h"
 
 namespace zyn::mission {
@@ -31,13 +31,13 @@ protected:
         MissionTest::SetUp();
         auto kit = std::make_unique<platform::FakePhysicsKit>();
         m_kit = kit.get();
-        physics_bridge().start_with_kit(std::move(kit));
-        ASSERT_TRUE(physics_bridge().create_world(Vec4{-100, -100, -100, 0}, Vec4{100, 100, 100, 0}));
+        scene::physics_bridge().start_with_kit(std::move(kit));
+        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-100, -100, -100, 0}, core::Vec4{100, 100, 100, 0}));
     }
     void TearDown() override
     {
         MissionTest::TearDown();
-        physics_bridge().shut_down();
+        scene::physics_bridge().shut_down();
     }
 
     static FakeCharacterProxy& fake(const Agent& agent)
@@ -71,7 +71,7 @@ TEST_F(AgentProxyTest, TheCapsuleAndSettingsFollowTheKindAndScale)
     for (const Case& c : cases) {
         Agent& agent = add_agent(c.kind);
         agent.scale = c.scale;
-        agent.position = Vec4{1, 2, 3, 0};
+        agent.position = core::Vec4{1, 2, 3, 0};
         agent.create_character_proxy();
         ASSERT_NE(agent.proxy, nullptr) << c.what;
         const FakeCharacterProxy& proxy = fake(agent);
@@ -101,7 +101,7 @@ TEST_F(AgentProxyTest, TheLayerFollowsWhoControlsTheAgent)
     Agent& horse = add_agent(kAgentHorse);
     struct Case {
         const char* what;
-        NetworkMode mode;
+        core::NetworkMode mode;
         int32_t kind;
         int32_t controller;
         int32_t network_player;
@@ -109,16 +109,16 @@ TEST_F(AgentProxyTest, TheLayerFollowsWhoControlsTheAgent)
         uint32_t layer;
     };
     const Case cases[] = {
-        {"a player's human", NetworkMode::single_player, kAgentHuman, kControllerLocalPlayer, -1, false, 2},
-        {"an AI human", NetworkMode::single_player, kAgentHuman, kControllerAi, -1, false, 3},
-        {"a rider", NetworkMode::single_player, kAgentHuman, kControllerAi, -1, true, 10},
-        {"a player's horse", NetworkMode::single_player, kAgentHorse, kControllerRemotePlayer, -1, false, 11},
-        {"an AI horse", NetworkMode::single_player, kAgentHorse, kControllerAi, -1, false, 12},
-        {"on a client: owned by a player", NetworkMode::client, kAgentHuman, kControllerAi, 3, false, 2},
-        {"on a client: owned by no player", NetworkMode::client, kAgentHuman, kControllerRemotePlayer, -1, false, 3},
+        {"a player's human", core::NetworkMode::single_player, kAgentHuman, kControllerLocalPlayer, -1, false, 2},
+        {"an AI human", core::NetworkMode::single_player, kAgentHuman, kControllerAi, -1, false, 3},
+        {"a rider", core::NetworkMode::single_player, kAgentHuman, kControllerAi, -1, true, 10},
+        {"a player's horse", core::NetworkMode::single_player, kAgentHorse, kControllerRemotePlayer, -1, false, 11},
+        {"an AI horse", core::NetworkMode::single_player, kAgentHorse, kControllerAi, -1, false, 12},
+        {"on a client: owned by a player", core::NetworkMode::client, kAgentHuman, kControllerAi, 3, false, 2},
+        {"on a client: owned by no player", core::NetworkMode::client, kAgentHuman, kControllerRemotePlayer, -1, false, 3},
     };
     for (const Case& c : cases) {
-        game_context().network_mode = c.mode;
+        core::game_context().network_mode = c.mode;
         Agent& agent = add_agent(c.kind);
         agent.controller = c.controller;
         agent.network_player = c.network_player;
@@ -142,7 +142,7 @@ TEST_F(AgentProxyTest, MountingAndDismountingSwitchTheLayerAndStopTheProxy)
     agent.set_proxy_mounted();
     EXPECT_EQ(proxy.collision_layer(), kProxyLayerRider);
     EXPECT_EQ(proxy.velocity(), PhysicsVector{});
-    agent.position = Vec4{4, 5, 6, 0};
+    agent.position = core::Vec4{4, 5, 6, 0};
     proxy.set_velocity({1, 2, 3});
     agent.set_proxy_on_foot();
     EXPECT_EQ(proxy.collision_layer(), kProxyLayerHumanAi);
@@ -154,11 +154,11 @@ TEST_F(AgentProxyTest, ARemovedProxyLeavesTheBridgeAndTheWorld)
 {
     Agent& agent = add_agent();
     agent.create_character_proxy();
-    EXPECT_EQ(physics_bridge().character_proxy_count(), 1);
+    EXPECT_EQ(scene::physics_bridge().character_proxy_count(), 1);
     EXPECT_EQ(m_kit->last_world()->proxies.size(), 1u);
     agent.destroy_character_proxy();
     EXPECT_EQ(agent.proxy, nullptr);
-    EXPECT_EQ(physics_bridge().character_proxy_count(), 0);
+    EXPECT_EQ(scene::physics_bridge().character_proxy_count(), 0);
     EXPECT_TRUE(m_kit->last_world()->proxies.empty());
     agent.destroy_character_proxy();  // harmless twice
 
@@ -178,13 +178,13 @@ TEST_F(AgentProxyTest, RootMotionMovesTheAgentButNeverStaysInItsVelocity)
     table.actions.resize(8);
     ActionSequence stride;
     stride.animation.duration = 1.0f;
-    stride.displacement = Vec3{0.0f, 2.0f, 0.0f};
+    stride.displacement = core::Vec3{0.0f, 2.0f, 0.0f};
     table.actions[7].flags = kActionDisplacement;
     table.actions[7].sequences = std::make_shared<const std::vector<ActionSequence>>(1, stride);
     table.actions[7].sequence_count = 1;
-    the_mission().scene = std::make_unique<Scene>();
+    the_mission().scene = std::make_unique<scene::Scene>();
     add_scene_floor(*the_mission().scene, -10, -10, 10, 10, 0);
-    Entity entity;
+    scene::Entity entity;
     Agent& agent = add_agent();
     agent.actions = &table;
     agent.entity = &entity;

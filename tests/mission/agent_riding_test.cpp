@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "mission/agent_combat_fixture.h"
-#include "resources/body.h"
-#include "script/troop.h"
+#include "resources/bodies/body.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 namespace {
@@ -19,28 +19,28 @@ protected:
     void SetUp() override
     {
         AgentCombatTest::SetUp();
-        ItemText horse_kind;
-        horse_kind.flags = kItemTypeHorse;
+        script::ItemText horse_kind;
+        horse_kind.flags = script::kItemTypeHorse;
         load_items({horse_kind});
     }
 
-    Agent& add_horse(const Vec4& at)
+    Agent& add_horse(const core::Vec4& at)
     {
         Agent& horse = add_agent(kAgentHorse, 0);
         horse.position = at;
-        horse.horse_item = ItemSlot(0, 0);
+        horse.horse_item = script::ItemSlot(0, 0);
         horse.grid_cell = the_mission().agent_grid.add(&horse, horse.position);
         return horse;
     }
 };
 
 // A square face rising `rise` metres over one metre along +y.
-FaceBody make_face(float rise)
+resources::FaceBody make_face(float rise)
 {
-    const Vec4 points[4] = {{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, rise, 0.0f},
+    const core::Vec4 points[4] = {{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, rise, 0.0f},
                             {0.0f, 1.0f, rise, 0.0f}};
-    FaceBody face(points, 4);
-    Position identity;
+    resources::FaceBody face(points, 4);
+    core::Position identity;
     identity.set_identity();
     face.set_frame(identity);
     return face;
@@ -63,7 +63,7 @@ TEST_F(AgentRidingTest, TheGroundsSlopeSlowsAWalkerAndOpenGroundCountsAsFlat)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const FaceBody face = make_face(c.rise);
+        const resources::FaceBody face = make_face(c.rise);
         Agent& agent = add_human();
         agent.ground_face = c.has_face ? &face : nullptr;
         agent.action_controls = kInputForward;
@@ -74,12 +74,12 @@ TEST_F(AgentRidingTest, TheGroundsSlopeSlowsAWalkerAndOpenGroundCountsAsFlat)
 
 TEST_F(AgentRidingTest, AHumanMountsTheHorseAheadAndDismountsOnceItStands)
 {
-    TroopText troop;
+    script::TroopText troop;
     load_troops(troop.text(), 1);
     Agent& rider = add_human();
     rider.controller = kControllerAi;
     rider.troop = 0;
-    Agent& horse = add_horse(Vec4{0.0f, 1.5f, 0.0f, 0.0f});
+    Agent& horse = add_horse(core::Vec4{0.0f, 1.5f, 0.0f, 0.0f});
     rider.movement_controls = kCommandMount;
     step(rider);
     ASSERT_EQ(rider.mount, horse.id());
@@ -118,8 +118,8 @@ TEST_F(AgentRidingTest, AHumanMountsTheHorseAheadAndDismountsOnceItStands)
 
 TEST_F(AgentRidingTest, LanceReadinessRisesForTheAiAndFallsWhileAPlayerCouches)
 {
-    SettingsGuard<settings::BattleSettings> battle{settings::battle};
-    settings::battle.iLanceControl = 1;
+    test_support::SettingsGuard<config::settings::BattleSettings> battle{config::settings::battle};
+    config::settings::battle.iLanceControl = 1;
     Agent& rider = add_human();
     rider.lance_readiness = 0.0f;
     rider.controller = kControllerAi;

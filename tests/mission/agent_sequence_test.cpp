@@ -12,10 +12,10 @@
 #include "mission/agent/action.h"
 #include "mission/mission_fixture.h"
 #include "mission/sample_battle_resources.h"
-#include "resources/skeleton.h"
-#include "resources/skeleton_animator.h"
-#include "scene/entity.h"
-#include "scene/skeleton_entity_animator.h"
+#include "resources/animation/skeleton.h"
+#include "resources/animation/skeleton_animator.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/skeleton_entity_animator.h"
 
 namespace zyn::mission {
 namespace {
@@ -31,13 +31,13 @@ protected:
         load_sample_battle_data(m_resources);
         if (HasFatalFailure())
             return;
-        const Skeleton* human = m_resources->find_skeleton(EngineString("skel_human"));
+        const resources::Skeleton* human = m_resources->find_skeleton(core::EngineString("skel_human"));
         ASSERT_NE(human, nullptr);
-        auto animator = std::make_unique<SkeletonAnimator>();
+        auto animator = std::make_unique<resources::SkeletonAnimator>();
         animator->bind_skeleton(*human);
         animator->create_channels();
         m_skeleton = animator.get();
-        m_entity.set_animator(std::make_unique<SkeletonEntityAnimator>(std::move(animator)));
+        m_entity.set_animator(std::make_unique<scene::SkeletonEntityAnimator>(std::move(animator)));
         agent = &add_agent();
         agent->entity = &m_entity;
     }
@@ -61,12 +61,12 @@ protected:
     // The skeleton stands in the walk at `progress` on channel 0 alone.
     void pose_in_walk(float progress)
     {
-        const AnimRange& walk = action_table().get(kWalkAction).sequence(0).animation;
+        const resources::AnimRange& walk = action_table().get(kWalkAction).sequence(0).animation;
         for (int32_t c = 0; c < m_skeleton->channel_count(); ++c) {
             m_skeleton->reset_channel(c);
             m_skeleton->channel(c).weight = 0.0f;
         }
-        AnimChannel& channel = m_skeleton->channel(0);
+        resources::AnimChannel& channel = m_skeleton->channel(0);
         channel.range = &walk;
         channel.anim = walk.anim;
         channel.duration = walk.duration;
@@ -76,9 +76,9 @@ protected:
         m_skeleton->evaluate();
     }
 
-    std::unique_ptr<ResourceManager> m_resources;
-    Entity m_entity;
-    SkeletonAnimator* m_skeleton = nullptr;
+    std::unique_ptr<resources::ResourceManager> m_resources;
+    scene::Entity m_entity;
+    resources::SkeletonAnimator* m_skeleton = nullptr;
     Agent* agent = nullptr;
 };
 
@@ -109,7 +109,7 @@ TEST_F(AgentSequenceTest, BlendAndDurationFollowTheBlendByteAndTheChannelSpeed)
         play(kUpperChannel, kWalkAction, c.speed);
         m_skeleton->channel(kUpperChannel).progress = 0.7f;
         agent->start_sequence(kUpperChannel, 0);
-        const AnimChannel& started = m_skeleton->channel(kUpperChannel);
+        const resources::AnimChannel& started = m_skeleton->channel(kUpperChannel);
         EXPECT_NEAR(started.fade_in_time, c.blend, 1e-5f) << c.blend_byte << " at " << c.speed;
         EXPECT_NEAR(started.duration, c.duration, 1e-5f) << c.blend_byte << " at " << c.speed;
         EXPECT_EQ(started.looping, c.loops);
@@ -139,7 +139,7 @@ TEST_F(AgentSequenceTest, AWalkStartsAtThePhaseWhoseFeetMatchThePose)
         pose_in_walk(c.pose_progress);
         play(kLowerChannel, kWalkAction, 1.0f);
         agent->start_sequence(kLowerChannel, 0);
-        const AnimChannel& started = m_skeleton->channel(kLowerChannel);
+        const resources::AnimChannel& started = m_skeleton->channel(kLowerChannel);
         EXPECT_NEAR(started.progress, c.start, 1.0f / (2 * kWalkSamplePoints)) << c.what;
         EXPECT_EQ(started.last_step, 0.0f) << c.what;
     }

@@ -10,10 +10,10 @@
 
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
-#include "core/game_clock.h"
+#include "core/tasks/game_clock.h"
 #include "mission/mission_fixture.h"
-#include "script/item_kind.h"
-#include "script/troop.h"
+#include "script/items/item_kind.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 namespace {
@@ -22,23 +22,23 @@ constexpr float kPi = 3.1415927f;
 
 class AgentTest : public MissionTest {
 protected:
-    SettingsGuard<settings::BattleSettings> m_battle{settings::battle};
-    SettingsGuard<settings::PhysicsSettings> m_physics{settings::physics};
+    test_support::SettingsGuard<config::settings::BattleSettings> m_battle{config::settings::battle};
+    test_support::SettingsGuard<config::settings::PhysicsSettings> m_physics{config::settings::physics};
 };
 
 // Everything a battle leaves in a record.
 void scramble(Agent& agent)
 {
-    agent.facing = Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+    agent.facing = core::Vec4{1.0f, 0.0f, 0.0f, 0.0f};
     agent.facing_yaw = 2.0f;
     agent.used_prop = 4;
     agent.kind = kAgentHorse;
     agent.skin = 2;
     agent.status = kAgentKilled;
     agent.network_player = 3;
-    agent.position = Vec4{5.0f, 6.0f, 7.0f, 0.0f};
+    agent.position = core::Vec4{5.0f, 6.0f, 7.0f, 0.0f};
     agent.turn_offsets = {1.0f, 2.0f, 3.0f};
-    agent.frame.origin = Vec4{1.0f, 1.0f, 1.0f, 0.0f};
+    agent.frame.origin = core::Vec4{1.0f, 1.0f, 1.0f, 0.0f};
     agent.mount = 7;
     agent.rider = 8;
     agent.idle_action = 12;
@@ -62,7 +62,7 @@ void scramble(Agent& agent)
     agent.division = 3;
     agent.formation_slot = 9;
     agent.wielded = {0, 1};
-    agent.items[0] = ItemSlot(3, 0);
+    agent.items[0] = script::ItemSlot(3, 0);
     agent.equipment_weight = 12.0f;
     agent.has_pending_hit = 1;
     agent.pending_hit.attacker = 5;
@@ -85,8 +85,8 @@ void scramble(Agent& agent)
 
 TEST_F(AgentTest, AResetGivesEveryFieldItsValueBeforeSpawning)
 {
-    settings::battle.fDroppedItemPruneTime = 60.0f;
-    settings::battle.fMissileItemPruneTime = 90.0f;
+    config::settings::battle.fDroppedItemPruneTime = 60.0f;
+    config::settings::battle.fMissileItemPruneTime = 90.0f;
     Agent& agent = add_agent();
     const int32_t id = agent.id();
     scramble(agent);
@@ -96,16 +96,16 @@ TEST_F(AgentTest, AResetGivesEveryFieldItsValueBeforeSpawning)
         std::function<bool(const Agent&)> holds;
     };
     const Case cases[] = {
-        {"facing (0, 1, 0)", [](const Agent& a) { return a.facing == Vec4{0.0f, 1.0f, 0.0f, 0.0f}; }},
+        {"facing (0, 1, 0)", [](const Agent& a) { return a.facing == core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}; }},
         {"facing_yaw 0", [](const Agent& a) { return a.facing_yaw == 0.0f; }},
         {"used_prop -1", [](const Agent& a) { return a.used_prop == -1; }},
         {"kind -1", [](const Agent& a) { return a.kind == -1; }},
         {"skin -1", [](const Agent& a) { return a.skin == -1; }},
         {"status 0", [](const Agent& a) { return a.status == kAgentNotSpawned; }},
         {"network_player -1", [](const Agent& a) { return a.network_player == -1; }},
-        {"position 0", [](const Agent& a) { return a.position == Vec4{}; }},
+        {"position 0", [](const Agent& a) { return a.position == core::Vec4{}; }},
         {"turn_offsets 0", [](const Agent& a) { return a.turn_offsets == std::array<float, 3>{}; }},
-        {"frame identity", [](const Agent& a) { return a.frame.equals(Position{}); }},
+        {"frame identity", [](const Agent& a) { return a.frame.equals(core::Position{}); }},
         {"mount, rider -1", [](const Agent& a) { return a.mount == -1 && a.rider == -1 && a.spawn_rider == -1; }},
         {"idle 1, walk 74", [](const Agent& a) { return a.idle_action == 1 && a.walk_action == 74; }},
         {"grounded", [](const Agent& a) { return a.grounded == 1 && a.crouching == 0; }},
@@ -129,7 +129,7 @@ TEST_F(AgentTest, AResetGivesEveryFieldItsValueBeforeSpawning)
          [](const Agent& a) { return a.team == -1 && a.command_group == -1 && a.division == -1; }},
         {"formation_slot -1", [](const Agent& a) { return a.formation_slot == -1; }},
         {"wielded -1", [](const Agent& a) { return a.wielded == std::array<int32_t, 2>{-1, -1}; }},
-        {"items kept", [](const Agent& a) { return a.items[0] == ItemSlot(3, 0); }},
+        {"items kept", [](const Agent& a) { return a.items[0] == script::ItemSlot(3, 0); }},
         {"equipment weight kept", [](const Agent& a) { return a.equipment_weight == 12.0f; }},
         {"no pending hit", [](const Agent& a) { return a.has_pending_hit == 0; }},
         {"factors 1", [](const Agent& a) { return a.factors == std::array<float, 7>{1, 1, 1, 1, 1, 1, 1}; }},
@@ -157,7 +157,7 @@ TEST_F(AgentTest, AResetGivesEveryFieldItsValueBeforeSpawning)
 TEST_F(AgentTest, AResetRestartsItsTimersButTheItemToggleAndMeleeOnes)
 {
     Agent& agent = add_agent();
-    clock_ticks[kMissionClock] += 300000;  // 3 s later
+    core::clock_ticks[core::kMissionClock] += 300000;  // 3 s later
     agent.reset();
     EXPECT_FLOAT_EQ(agent.control_timer.get_elapsed_seconds(), 0.0f);
     EXPECT_FLOAT_EQ(agent.ragdoll_timer.get_elapsed_seconds(), 0.0f);
@@ -165,7 +165,7 @@ TEST_F(AgentTest, AResetRestartsItsTimersButTheItemToggleAndMeleeOnes)
     EXPECT_FLOAT_EQ(agent.state_timers[kTimerItemModeToggle].get_elapsed_seconds(), 3.0f);
     EXPECT_FLOAT_EQ(agent.state_timers[kTimerMelee].get_elapsed_seconds(), 3.0f);
     EXPECT_FLOAT_EQ(agent.weapon_timer.get_elapsed_seconds(), 3.0f) << "ctor only";
-    EXPECT_EQ(agent.control_timer.clock, kMissionClock);
+    EXPECT_EQ(agent.control_timer.clock, core::kMissionClock);
 }
 
 // A slot reused by a new agent must not press the decisions its last
@@ -213,11 +213,11 @@ TEST_F(AgentTest, FacingFollowsAYawOrAVector)
     EXPECT_NEAR(agent.facing.y, std::cos(7.0f), 1e-5f);
     agent.set_facing_yaw(1e30f);  // a wild value still ends in range
     EXPECT_LE(std::fabs(agent.facing_yaw), kPi + 1e-5f);
-    agent.set_facing_vector(Vec3{-3.0f, 0.0f, 5.0f});
-    EXPECT_EQ(agent.facing, (Vec4{-1.0f, 0.0f, 0.0f, 0.0f}));
+    agent.set_facing_vector(core::Vec3{-3.0f, 0.0f, 5.0f});
+    EXPECT_EQ(agent.facing, (core::Vec4{-1.0f, 0.0f, 0.0f, 0.0f}));
     EXPECT_FLOAT_EQ(agent.facing_yaw, kPi / 2.0f);
-    agent.set_facing_vector(Vec3{0.0f, 0.0f, 1.0f});
-    EXPECT_EQ(agent.facing, (Vec4{0.0f, 1.0f, 0.0f, 0.0f}));
+    agent.set_facing_vector(core::Vec3{0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(agent.facing, (core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}));
     agent.set_look_pitch(2.0f);
     EXPECT_FLOAT_EQ(agent.look.direction.z, 0.999f);
     EXPECT_NEAR(std::hypot(agent.look.direction.x, agent.look.direction.y), std::sqrt(1.0f - 0.999f * 0.999f), 1e-5f);
@@ -227,22 +227,22 @@ TEST_F(AgentTest, TeamsAndCommandGroupsOutsideTheirRangeUseTheLastRecord)
 {
     Agent& agent = add_agent();
     struct Case {
-        NetworkMode mode;
+        core::NetworkMode mode;
         int32_t team;
         int32_t group;
         int32_t team_index;
         int32_t group_index;
     };
     const Case cases[] = {
-        {NetworkMode::single_player, 3, 3, 3, 3},
-        {NetworkMode::single_player, -1, 12, 7, 7},
-        {NetworkMode::single_player, 9, -3, 7, 7},
-        {NetworkMode::hosted_server, 2, 40, 2, 40},
-        {NetworkMode::hosted_server, 2, 300, 2, 250},
-        {NetworkMode::client, 2, -1, 2, 250},
+        {core::NetworkMode::single_player, 3, 3, 3, 3},
+        {core::NetworkMode::single_player, -1, 12, 7, 7},
+        {core::NetworkMode::single_player, 9, -3, 7, 7},
+        {core::NetworkMode::hosted_server, 2, 40, 2, 40},
+        {core::NetworkMode::hosted_server, 2, 300, 2, 250},
+        {core::NetworkMode::client, 2, -1, 2, 250},
     };
     for (const Case& c : cases) {
-        game_context().network_mode = c.mode;
+        core::game_context().network_mode = c.mode;
         agent.team = c.team;
         agent.command_group = c.group;
         EXPECT_EQ(agent.get_team_index(), c.team_index) << c.team;
@@ -258,9 +258,9 @@ TEST_F(AgentTest, TeamsAndCommandGroupsOutsideTheirRangeUseTheLastRecord)
 
 TEST_F(AgentTest, DivisionsComeFromTheAgentOrItsTroop)
 {
-    TroopText troop;
+    script::TroopText troop;
     load_troops(troop.text(), 1);
-    get_troop(0).troop_class = 2;
+    script::get_troop(0).troop_class = 2;
     the_mission().prepare(0, 0, 0, 0, {-1, -1}, 0, 0);
     Agent& agent = add_agent(kAgentHuman, 1);
     EXPECT_EQ(agent.get_division(), 0) << "no troop, no division of its own";
@@ -275,46 +275,46 @@ TEST_F(AgentTest, DivisionsComeFromTheAgentOrItsTroop)
     EXPECT_FLOAT_EQ(agent.division_timer.get_elapsed_seconds(), -1.5f);
     the_mission().get_team(1).get_division(5).link = 1;
     EXPECT_EQ(&agent.get_formation_division(), &the_mission().get_team(1).get_division(1));
-    get_troop(0).troop_class = 40;  // a default division the record lacks
+    script::get_troop(0).troop_class = 40;  // a default division the record lacks
     agent.division = -1;
     EXPECT_EQ(&agent.get_division_record(), &the_mission().get_team(1).get_division(0));
 }
 
 TEST_F(AgentTest, ArrowsNeedABowAndEveryItemItsDifficulty)
 {
-    ItemText bow;
-    bow.flags = kItemTypeBow;
-    ItemText arrows;
-    arrows.flags = kItemTypeArrows;
-    ItemText bolts;
-    bolts.flags = kItemTypeBolts;
-    ItemText unusable;
-    unusable.flags = kItemTypeOneHanded;
+    script::ItemText bow;
+    bow.flags = script::kItemTypeBow;
+    script::ItemText arrows;
+    arrows.flags = script::kItemTypeArrows;
+    script::ItemText bolts;
+    bolts.flags = script::kItemTypeBolts;
+    script::ItemText unusable;
+    unusable.flags = script::kItemTypeOneHanded;
     unusable.capabilities = 0x20;
     load_item_kinds({bow, arrows, bolts, unusable});
     Agent& agent = add_agent();
-    agent.items[3] = ItemSlot(0, 0);
-    EXPECT_TRUE(agent.can_use_item(ItemSlot(1, 0))) << "arrows with a bow in slot 3";
-    EXPECT_FALSE(agent.can_use_item(ItemSlot(2, 0))) << "bolts without a crossbow";
-    EXPECT_FALSE(agent.can_use_item(ItemSlot(3, 0))) << "capability 0x20";
-    EXPECT_TRUE(agent.can_use_item(ItemSlot(0, 0)));
-    agent.items[3] = ItemSlot();
-    EXPECT_FALSE(agent.can_use_item(ItemSlot(1, 0)));
-    EXPECT_FALSE(agent.can_use_item(ItemSlot(-1, 0)));
+    agent.items[3] = script::ItemSlot(0, 0);
+    EXPECT_TRUE(agent.can_use_item(script::ItemSlot(1, 0))) << "arrows with a bow in slot 3";
+    EXPECT_FALSE(agent.can_use_item(script::ItemSlot(2, 0))) << "bolts without a crossbow";
+    EXPECT_FALSE(agent.can_use_item(script::ItemSlot(3, 0))) << "capability 0x20";
+    EXPECT_TRUE(agent.can_use_item(script::ItemSlot(0, 0)));
+    agent.items[3] = script::ItemSlot();
+    EXPECT_FALSE(agent.can_use_item(script::ItemSlot(1, 0)));
+    EXPECT_FALSE(agent.can_use_item(script::ItemSlot(-1, 0)));
 }
 
 TEST_F(AgentTest, NamesComeFromThePlayerTheTroopTheHorseOrNobody)
 {
-    ItemText horse;
+    script::ItemText horse;
     horse.name = "Grey_Mare";
-    horse.flags = kItemTypeHorse;
+    horse.flags = script::kItemTypeHorse;
     load_item_kinds({horse});
-    TroopText troop;
+    script::TroopText troop;
     troop.name = "Spearman";
     load_troops(troop.text(), 1);
     Agent& agent = add_agent(kAgentHorse);
     EXPECT_EQ(agent.get_name(), "unknown agent");
-    agent.horse_item = ItemSlot(0, 0);
+    agent.horse_item = script::ItemSlot(0, 0);
     EXPECT_EQ(agent.get_name(), "Grey Mare");
     agent.troop = 0;
     EXPECT_EQ(agent.get_name(), "Spearman");
@@ -326,7 +326,7 @@ TEST_F(AgentTest, AttackDelaysOnlyMoveTheNextAttackLaterAndReachThePlayer)
 {
     Agent& agent = add_agent();
     agent.network_player = 2;
-    game_context().network_mode = NetworkMode::standalone_server;
+    core::game_context().network_mode = core::NetworkMode::standalone_server;
     agent.delay_attacks(1.0f);
     EXPECT_FLOAT_EQ(agent.melee_timers[2].get_elapsed_seconds(), -1.0f);
     agent.delay_attacks(0.2f);
@@ -335,7 +335,7 @@ TEST_F(AgentTest, AttackDelaysOnlyMoveTheNextAttackLaterAndReachThePlayer)
     EXPECT_EQ(m_network.events[1].player, 2);
     EXPECT_EQ(m_network.events[1].agent, agent.id());
     EXPECT_FLOAT_EQ(m_network.events[1].seconds, 0.2f);
-    game_context().network_mode = NetworkMode::single_player;
+    core::game_context().network_mode = core::NetworkMode::single_player;
     agent.delay_attacks(3.0f);
     EXPECT_EQ(m_network.events.size(), 2u);
 }
@@ -347,7 +347,7 @@ TEST_F(AgentTest, RagdollSoakKeepsFreshCorpsesPhysical)
     agent.status = kAgentKilled;
     agent.death_state = kDeathDying;
     EXPECT_FALSE(agent.is_physical());
-    settings::physics.bRagdollSoak = true;
+    config::settings::physics.bRagdollSoak = true;
     EXPECT_TRUE(agent.is_physical());
     agent.death_state = kDeathCorpse;
     agent.state_timers[kTimerDeath].reset();
@@ -362,7 +362,7 @@ TEST_F(AgentTest, PlacingWithoutGroundStandsTheAgentAtTenAndEntersTheGrid)
 {
     Agent& agent = add_agent();
     agent.skin = 0;
-    agent.position = Vec4{30.0f, 40.0f, 3.0f, 0.0f};
+    agent.position = core::Vec4{30.0f, 40.0f, 3.0f, 0.0f};
     agent.snap_to_ground(true);
     EXPECT_FLOAT_EQ(agent.position.z, 10.0f);
     EXPECT_NEAR(agent.position.x, 30.0f, 0.21f);
@@ -391,9 +391,9 @@ TEST_F(AgentTest, SightChecksRelationKindDistanceAndFront)
     Agent& enemy = add_agent(kAgentHuman, 1);
     Agent& friend_agent = add_agent(kAgentHuman, 0);
     Agent& horse = add_agent(kAgentHorse, -1);
-    enemy.position = Vec4{0.0f, 10.0f, 0.0f, 0.0f};
-    friend_agent.position = Vec4{0.0f, -10.0f, 0.0f, 0.0f};
-    horse.position = Vec4{3.0f, 4.0f, 0.0f, 0.0f};
+    enemy.position = core::Vec4{0.0f, 10.0f, 0.0f, 0.0f};
+    friend_agent.position = core::Vec4{0.0f, -10.0f, 0.0f, 0.0f};
+    horse.position = core::Vec4{3.0f, 4.0f, 0.0f, 0.0f};
     struct Case {
         const Agent* other;
         float limit;

@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/mission_fixture.h"
 #include "support/settings_guard.h"
 
@@ -39,12 +39,12 @@ protected:
     }
 
     ActionTable m_actions;
-    SettingsGuard<settings::BattleSettings> m_battle{settings::battle};
+    test_support::SettingsGuard<config::settings::BattleSettings> m_battle{config::settings::battle};
 };
 
 TEST_F(AgentTurningTest, TheHeadingTurnsTheShortWayAcrossPi)
 {
-    settings::battle.bTurnAgentAsMultiplayer = true;
+    config::settings::battle.bTurnAgentAsMultiplayer = true;
     Agent& agent = turner();
     agent.set_facing_yaw(3.1f);
     agent.look.yaw = -3.083f;  // 0.1 rad on, across pi
@@ -79,7 +79,7 @@ TEST_F(AgentTurningTest, AttacksCapTheTurnRate)
         {"releasing a thrust", kReleaseThrust, false, 16.0f},
     };
     for (const Case& c : cases) {
-        settings::battle.bRestrictAttacksMoreInMultiplayer = c.restrict_more;
+        config::settings::battle.bRestrictAttacksMoreInMultiplayer = c.restrict_more;
         Agent& agent = turner();
         agent.channels[kUpperChannel].action = c.upper_action;
         const float dt = 0.01f;
@@ -97,7 +97,7 @@ TEST_F(AgentTurningTest, AttacksCapTheTurnRate)
 TEST_F(AgentTurningTest, TheAdvancedFormulaWeighsTheWeaponOfAReleasedThrustOnNewServersOnly)
 {
     // Without a joined server of version 61 or more the plain cap holds.
-    settings::battle.bAdvancedTurnRateFormulaForMelee = true;
+    config::settings::battle.bAdvancedTurnRateFormulaForMelee = true;
     Agent& agent = turner();
     agent.channels[kUpperChannel].action = kReleaseThrust;
     agent.turn_towards(0.01f, 2.0f);
@@ -145,7 +145,7 @@ TEST_F(AgentTurningTest, ARisingCapIsFollowedSmoothly)
 
 TEST_F(AgentTurningTest, NothingTurnsForTheWoundedRidersAndTheKnockedBack)
 {
-    settings::battle.bTurnAgentAsMultiplayer = true;
+    config::settings::battle.bTurnAgentAsMultiplayer = true;
     Agent& horse = add_agent(kAgentHorse);
     struct Case {
         const char* what;

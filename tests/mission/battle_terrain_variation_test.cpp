@@ -5,24 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include "core/engine_string.h"
+#include "core/text/engine_string.h"
 
 namespace zyn::mission {
 namespace {
 
 constexpr const char* kBattlefieldCode = "0x0000000130000000000320c800000042000000170000002a";
 
-TerrainCode parsed()
+scene::TerrainCode parsed()
 {
-    TerrainCode code;
-    code.parse(EngineString(kBattlefieldCode));
+    scene::TerrainCode code;
+    code.parse(core::EngineString(kBattlefieldCode));
     return code;
 }
 
 TerrainVariationInputs at_the_ford(int32_t counter)
 {
     TerrainVariationInputs inputs;
-    inputs.party_position = Vec2{123.7f, -45.2f};
+    inputs.party_position = core::Vec2{123.7f, -45.2f};
     inputs.campaign_seed = 98765;
     inputs.mission_counter = counter;
     inputs.region = 3;
@@ -33,10 +33,10 @@ TerrainVariationInputs at_the_ford(int32_t counter)
 
 TEST(BattleTerrainVariationTest, TheSameSeedGivesTheSameLandAndEveryThirdBattleRepeats)
 {
-    TerrainCode first = parsed();
-    TerrainCode again = parsed();
-    TerrainCode three_later = parsed();
-    TerrainCode next = parsed();
+    scene::TerrainCode first = parsed();
+    scene::TerrainCode again = parsed();
+    scene::TerrainCode three_later = parsed();
+    scene::TerrainCode next = parsed();
     vary_battle_terrain(first, at_the_ford(4));
     vary_battle_terrain(again, at_the_ford(4));
     vary_battle_terrain(three_later, at_the_ford(7));
@@ -45,7 +45,7 @@ TEST(BattleTerrainVariationTest, TheSameSeedGivesTheSameLandAndEveryThirdBattleR
     EXPECT_EQ(first.to_text(), three_later.to_text());
     EXPECT_NE(first.to_text(), next.to_text());
     // Sizes, polygon size and the untouched bits stay as parsed.
-    const TerrainCode original = parsed();
+    const scene::TerrainCode original = parsed();
     EXPECT_EQ(first.size_x(), original.size_x());
     EXPECT_EQ(first.size_y(), original.size_y());
     EXPECT_EQ(first.words[5], original.words[5]);
@@ -62,7 +62,7 @@ TEST(BattleTerrainVariationTest, TheSameSeedGivesTheSameLandAndEveryThirdBattleR
 
 TEST(BattleTerrainVariationTest, RegionSevenKeepsItsBitsPlacesARiverAndCountsAsPlain)
 {
-    TerrainCode code = parsed();
+    scene::TerrainCode code = parsed();
     TerrainVariationInputs inputs = at_the_ford(0);
     inputs.region = 7;
     const TerrainVariation result = vary_battle_terrain(code, inputs);
@@ -75,15 +75,15 @@ TEST(BattleTerrainVariationTest, RegionSevenKeepsItsBitsPlacesARiverAndCountsAsP
 
 TEST(BattleTerrainVariationTest, ANetworkGameDependsOnTheSharedValueAlone)
 {
-    TerrainCode a = parsed();
-    TerrainCode b = parsed();
+    scene::TerrainCode a = parsed();
+    scene::TerrainCode b = parsed();
     TerrainVariationInputs first;
     first.network_game = true;
     first.shared_random = 424242;
     first.region = 12;
     first.weights[8] = 90.0f;  // ignored: the weights are drawn
     TerrainVariationInputs second = first;
-    second.party_position = Vec2{500.0f, 500.0f};
+    second.party_position = core::Vec2{500.0f, 500.0f};
     second.campaign_seed = 7;
     second.mission_counter = 1;
     const TerrainVariation result = vary_battle_terrain(a, first);

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "core/text_file_reader.h"
+#include "core/files/text_file_reader.h"
 #include "mission/mission.h"
 #include "mission_fixture.h"
-#include "scene/site_table.h"
-#include "script/mission_template.h"
-#include "script/troop.h"
+#include "scene/sites/site_table.h"
+#include "script/records/mission_template.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -22,27 +22,27 @@ protected:
 
     void load_flat_site_battle(const std::string& mission_templates)
     {
-        TroopText captain;
+        script::TroopText captain;
         captain.id = "trp_captain";
         captain.flags = 0x10;
-        TroopText soldier;
+        script::TroopText soldier;
         soldier.id = "trp_soldier";
         load_troops(captain.text() + soldier.text(), 2);
-        get_troop(kCaptain).hit_points = 40.0f;
-        TextFileReader reader;
+        script::get_troop(kCaptain).hit_points = 40.0f;
+        core::TextFileReader reader;
         open_text(reader, mission_templates);
-        read_mission_templates(reader);
-        TextFileReader sites;
+        script::read_mission_templates(reader);
+        core::TextFileReader sites;
         open_text(sites, "1\nscn_flat Flat 0 none none -40 -30 60 50 -10 0x0\n 0\n 0\n 0\n");
-        read_sites(sites);
+        scene::read_sites(sites);
         m_campaign.troop = kCaptain;
         m_campaign.attached.clear();
     }
     void TearDown() override
     {
         the_mission().clear();
-        clear_sites();
-        clear_mission_templates();
+        scene::clear_sites();
+        script::clear_mission_templates();
         MissionTest::TearDown();
     }
 };

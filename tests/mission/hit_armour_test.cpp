@@ -8,7 +8,7 @@
 #include "mission/agent/hit.h"
 #include "mission/agent/hit_armour.h"
 #include "mission/agent_combat_fixture.h"
-#include "script/item_kind.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 
@@ -18,7 +18,7 @@ constexpr ArmourDraws kHighestDraws{1.0f, 1.0f, 1.0f};
 
 TEST(HitArmour, SoakAndReduceByDamageType)
 {
-    SettingsGuard<settings::BattleSettings> battle{settings::battle};
+    test_support::SettingsGuard<config::settings::BattleSettings> battle{config::settings::battle};
     struct Case {
         float raw;
         int32_t type;
@@ -47,12 +47,12 @@ TEST(HitArmour, SoakAndReduceByDamageType)
 
 TEST(HitArmour, TheLowestDrawsAndTheSteadyRule)
 {
-    SettingsGuard<settings::BattleSettings> battle{settings::battle};
+    test_support::SettingsGuard<config::settings::BattleSettings> battle{config::settings::battle};
     // raw 100 x 0.9 = 90; cut soak 40 x 0.8 x 0.45 = 14.4; reduce 40 x 0.45 = 18.
     ArmourOutcome low = soak_damage(100.0f, 0, 40.0f, false, ArmourDraws{});
     const float absorbed = 14.4f + (90.0f - 14.4f) * (1.0f - std::exp(-18.0f * 0.014f));
     EXPECT_EQ(low.soaked, static_cast<int32_t>(std::floor(absorbed + 0.5f)));
-    settings::battle.bReduceDamageRandomness = true;
+    config::settings::battle.bReduceDamageRandomness = true;
     // soak 32 x 0.7 = 22.4, reduce 40 x 0.7 = 28.
     low = soak_damage(100.0f, 0, 40.0f, false, ArmourDraws{});
     EXPECT_EQ(low.soaked, static_cast<int32_t>(std::floor(22.4f + 67.6f * (1.0f - std::exp(-28.0f * 0.014f)) + 0.5f)));
@@ -83,10 +83,10 @@ TEST(HitArmour, DamageStaysWithin0And500)
 
 TEST(HitArmour, ShieldDamageByArmourAndSkill)
 {
-    SettingsGuard<settings::BattleSettings> battle{settings::battle};
+    test_support::SettingsGuard<config::settings::BattleSettings> battle{config::settings::battle};
     EXPECT_EQ(shield_damage_taken(40, 10, 5), 18);  // trunc(30 x 0.6)
     EXPECT_EQ(shield_damage_taken(8, 10, 0), 0);
-    settings::battle.bAdjustedShieldSkillDamage = true;
+    config::settings::battle.bAdjustedShieldSkillDamage = true;
     EXPECT_EQ(shield_damage_taken(40, 10, 5), 18);  // round(30 x 0.6)
     EXPECT_EQ(shield_damage_taken(41, 10, 0), 28);  // round(31 x 0.9) = round(27.9)
 }
@@ -97,27 +97,27 @@ protected:
     {
         AgentCombatTest::SetUp();
         set_all_skill_max_levels(10);
-        ItemText helmet;
+        script::ItemText helmet;
         helmet.id = "itm_helmet";
-        helmet.flags = kItemTypeHeadArmor;
+        helmet.flags = script::kItemTypeHeadArmor;
         helmet.head_armor = 40;
         helmet.body_armor = 5;
-        ItemText mail;
+        script::ItemText mail;
         mail.id = "itm_mail";
-        mail.flags = kItemTypeBodyArmor;
+        mail.flags = script::kItemTypeBodyArmor;
         mail.body_armor = 30;
         mail.leg_armor = 12;
-        ItemText shield;
+        script::ItemText shield;
         shield.id = "itm_shield";
-        shield.flags = kItemTypeShield;
+        shield.flags = script::kItemTypeShield;
         shield.body_armor = 10;
         shield.hit_points = 12;
         shield.weight = 3.0f;
-        ItemText bow;
+        script::ItemText bow;
         bow.id = "itm_bow";
-        bow.flags = kItemTypeBow;
+        bow.flags = script::kItemTypeBow;
         load_item_kinds({helmet, mail, shield, bow});
-        TroopText troop;
+        script::TroopText troop;
         troop.skills = {{26, 5}};
         load_troops(troop.text(), 1);
     }
@@ -127,8 +127,8 @@ protected:
 TEST_F(AgentArmourTest, TheStruckRegionChoosesTheArmour)
 {
     Agent& agent = add_agent();
-    agent.items[kEquipmentHead] = ItemSlot(kHelmet, 0);
-    agent.items[kEquipmentBody] = ItemSlot(kMail, 0);
+    agent.items[script::kEquipmentHead] = script::ItemSlot(kHelmet, 0);
+    agent.items[script::kEquipmentBody] = script::ItemSlot(kMail, 0);
     EXPECT_EQ(agent.get_armour_value(0), 40);
     EXPECT_EQ(agent.get_armour_value(1), 35);
     EXPECT_EQ(agent.get_armour_value(2), 12);
@@ -138,7 +138,7 @@ TEST_F(AgentArmourTest, TheStruckRegionChoosesTheArmour)
     hit.raw_damage = 30.0f;
     hit.damage_type = 1;
     hit.bone = 9;
-    hit.weapon = ItemSlot(kBow, 0);
+    hit.weapon = script::ItemSlot(kBow, 0);
     agent.apply_armour(hit);
     EXPECT_GE(hit.damage, 0.0f);
     EXPECT_LE(hit.damage, (30.0f - static_cast<float>(hit.soaked)) * 2.1f + 0.001f);
@@ -149,8 +149,8 @@ TEST_F(AgentArmourTest, AHeldShieldBreaksAt18AndTheBackShieldIsFound)
 {
     Agent& agent = add_agent();
     agent.troop = 0;
-    agent.items[0] = ItemSlot(kShield, 12);
-    agent.items[2] = ItemSlot(kShield, 11);
+    agent.items[0] = script::ItemSlot(kShield, 12);
+    agent.items[2] = script::ItemSlot(kShield, 11);
     agent.wielded[1] = 0;
     EXPECT_EQ(agent.find_back_shield().word, 11u);  // the held one does not count
     agent.take_shield_damage(40);
@@ -159,7 +159,7 @@ TEST_F(AgentArmourTest, AHeldShieldBreaksAt18AndTheBackShieldIsFound)
     EXPECT_EQ(agent.channels[kUpperChannel].requested, 390);
 
     // Skill 5 takes 40% off what passes the shield's armour: 30 - 18 = 12 left.
-    agent.items[1] = ItemSlot(kShield, 30);
+    agent.items[1] = script::ItemSlot(kShield, 30);
     agent.wielded[1] = 1;
     agent.take_shield_damage(40);
     EXPECT_EQ(agent.items[1].get_current_hit_points(), 12);

@@ -8,7 +8,7 @@
 #include "mission/agent/hit.h"
 #include "mission/hit_damage.h"
 #include "mission/mission_fixture.h"
-#include "script/item_kind.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 
@@ -22,28 +22,28 @@ protected:
     void SetUp() override
     {
         MissionTest::SetUp();
-        ItemText sword;
+        script::ItemText sword;
         sword.id = "itm_sword";
-        sword.flags = kItemTypeOneHanded;
+        sword.flags = script::kItemTypeOneHanded;
         sword.swing_damage = 30;
         sword.thrust_damage = 20 | (1 << 8);
         sword.speed_rating = 100;
-        ItemText great;
+        script::ItemText great;
         great.id = "itm_great";
-        great.flags = kItemTypeTwoHanded | kMayCrush;
+        great.flags = script::kItemTypeTwoHanded | kMayCrush;
         great.weight = 3.0f;
         great.swing_damage = 40;
-        ItemText shield;
+        script::ItemText shield;
         shield.id = "itm_shield";
-        shield.flags = kItemTypeShield;
+        shield.flags = script::kItemTypeShield;
         shield.weight = 4.0f;
         shield.hit_points = 100;
-        ItemText maul = great;
+        script::ItemText maul = great;
         maul.id = "itm_maul";
-        maul.flags = kItemTypeTwoHanded | kBreaksBlocks;
-        ItemText club = great;
+        maul.flags = script::kItemTypeTwoHanded | kBreaksBlocks;
+        script::ItemText club = great;
         club.id = "itm_club";
-        club.flags = kItemTypeOneHanded;
+        club.flags = script::kItemTypeOneHanded;
         load_item_kinds({sword, great, shield, maul, club});
     }
     static constexpr int32_t kSword = 0, kGreat = 1, kShield = 2, kMaul = 3, kClub = 4;
@@ -53,14 +53,14 @@ protected:
     {
         m_attacker = &add_agent(kAgentHuman, 0);
         m_victim = &add_agent(kAgentHuman, 1);
-        m_victim->position = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+        m_victim->position = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
         m_attacker->attack.direction = direction;
         m_attacker->attack.power = 1.0f;
         m_attacker->attack.hold_time = 0.5f;  // hold factor 1.5
-        m_attacker->attack.blade_frame.f = Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+        m_attacker->attack.blade_frame.f = core::Vec4{1.0f, 0.0f, 0.0f, 0.0f};
         m_attacker->channels[kUpperChannel].progress = 0.5f;
     }
-    float damage(const ItemSlot& weapon)
+    float damage(const script::ItemSlot& weapon)
     {
         float raw = -1.0f;
         uint8_t thrust = 9;
@@ -75,7 +75,7 @@ TEST_F(HitDamageTest, ASwingStraightAheadDoes37AndAHalf)
 {
     face_off(2);
     EXPECT_NEAR(get_sweet_spot_factor(m_attacker->id(), m_victim->id(), false), 1.0f, 1e-6f);
-    EXPECT_NEAR(damage(ItemSlot(kSword, 0)), 37.5f, 1e-4f);
+    EXPECT_NEAR(damage(script::ItemSlot(kSword, 0)), 37.5f, 1e-4f);
 }
 
 TEST_F(HitDamageTest, AVictimRunningIntoTheSwingGetsTheSpeedBonus)
@@ -84,11 +84,11 @@ TEST_F(HitDamageTest, AVictimRunningIntoTheSwingGetsTheSpeedBonus)
     m_victim->local_speed = {0.0f, 5.0f};
     const float p = std::pow(1.0f + 5.0f / 19.5f, 2.0f);
     EXPECT_NEAR(p, 1.578f, 0.001f);
-    EXPECT_NEAR(damage(ItemSlot(kSword, 0)), 37.5f * p, 1e-3f);
+    EXPECT_NEAR(damage(script::ItemSlot(kSword, 0)), 37.5f * p, 1e-3f);
     EXPECT_EQ(static_cast<int32_t>(std::floor((p - 1.0f) * 100.0f + 0.5f)), 58);
     // Running away from it weakens the blow.
     m_victim->local_speed = {0.0f, -5.0f};
-    EXPECT_NEAR(damage(ItemSlot(kSword, 0)), 37.5f * std::pow(1.0f - 5.0f / 19.5f, 2.0f), 1e-3f);
+    EXPECT_NEAR(damage(script::ItemSlot(kSword, 0)), 37.5f * std::pow(1.0f - 5.0f / 19.5f, 2.0f), 1e-3f);
 }
 
 TEST_F(HitDamageTest, ReferenceSpeedsAndTheSpeedMultiplier)
@@ -128,30 +128,30 @@ TEST_F(HitDamageTest, SweetSpotFactors)
     for (const Case& c : cases) {
         face_off(c.direction);
         m_attacker->channels[kUpperChannel].progress = c.progress;
-        m_victim->position = Vec4{c.victim_x, 1.0f - std::fabs(c.victim_x), 0.0f, 0.0f};
+        m_victim->position = core::Vec4{c.victim_x, 1.0f - std::fabs(c.victim_x), 0.0f, 0.0f};
         EXPECT_NEAR(get_sweet_spot_factor(m_attacker->id(), m_victim->id(), false), c.factor, 1e-5f)
             << c.direction << " at " << c.progress;
     }
     face_off(1);
-    m_victim->position = Vec4{1.0f, 0.0f, 0.0f, 0.0f};
-    EXPECT_FLOAT_EQ(damage(ItemSlot(kSword, 0)), 0.0f);
+    m_victim->position = core::Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+    EXPECT_FLOAT_EQ(damage(script::ItemSlot(kSword, 0)), 0.0f);
     EXPECT_FLOAT_EQ(get_sweet_spot_factor(-1, -1, false), 1.0f);
 }
 
 TEST_F(HitDamageTest, FistsAndClamps)
 {
     face_off(2);
-    EXPECT_NEAR(damage(ItemSlot()), 10.0f, 1e-4f);  // without a troop: 10, then the speed multiplier 1
+    EXPECT_NEAR(damage(script::ItemSlot()), 10.0f, 1e-4f);  // without a troop: 10, then the speed multiplier 1
     m_attacker->factors[kFactorMeleeDamage] = 100.0f;
-    EXPECT_FLOAT_EQ(damage(ItemSlot(kSword, 0)), 500.0f);
+    EXPECT_FLOAT_EQ(damage(script::ItemSlot(kSword, 0)), 500.0f);
 }
 
 TEST_F(HitDamageTest, CrushThroughRatios)
 {
     AttackState swing;
     swing.direction = 1;
-    const ItemKind* great = find_item_kind(kGreat);
-    const ItemKind* shield = find_item_kind(kShield);
+    const script::ItemKind* great = script::find_item_kind(kGreat);
+    const script::ItemKind* shield = script::find_item_kind(kShield);
     // 50 x 0.02 x 2 x 2 x 7/5 = 5.6 against 4 x 0.2 + 5 = 5.8.
     EXPECT_NEAR(crushthrough_ratio(50.0f, 0, great, swing, shield), 0.9655f, 1e-3f);
     AttackState thrust = swing;
@@ -159,22 +159,22 @@ TEST_F(HitDamageTest, CrushThroughRatios)
     thrust.power = 1.3f;
     EXPECT_NEAR(crushthrough_ratio(50.0f, 0, great, thrust, shield), 0.9655f * 1.3f * 0.5f, 1e-3f);
     EXPECT_NEAR(crushthrough_ratio(50.0f, 2, great, swing, nullptr), 50.0f * 0.02f * 3.0f * 2.0f * 1.4f, 1e-3f);
-    EXPECT_LT(crushthrough_ratio(500.0f, 0, find_item_kind(kClub), swing, shield), 0.0f);  // never crushes
+    EXPECT_LT(crushthrough_ratio(500.0f, 0, script::find_item_kind(kClub), swing, shield), 0.0f);  // never crushes
 }
 
 TEST_F(HitDamageTest, ABlockBreaksOnlyAboveTheThreshold)
 {
     face_off(3);
-    m_victim->items[1] = ItemSlot(kShield, 100);
+    m_victim->items[1] = script::ItemSlot(kShield, 100);
     m_victim->wielded[1] = 1;
     Hit hit;
     hit.attacker = m_attacker->id();
-    hit.weapon = ItemSlot(kGreat, 0);
+    hit.weapon = script::ItemSlot(kGreat, 0);
     hit.raw_damage = 50.0f;
     EXPECT_FALSE(check_crushthrough(m_victim->id(), hit, m_attacker->attack));
     hit.raw_damage = 130.0f;  // ratio 2.51
     EXPECT_TRUE(check_crushthrough(m_victim->id(), hit, m_attacker->attack));
-    hit.weapon = ItemSlot(kClub, 0);
+    hit.weapon = script::ItemSlot(kClub, 0);
     hit.raw_damage = 500.0f;
     EXPECT_FALSE(check_crushthrough(m_victim->id(), hit, m_attacker->attack));
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/agent/combat_hooks.h"
 #include "mission/agent/hit.h"
 #include "mission/mission_fixture.h"
@@ -89,7 +89,7 @@ TEST_F(HitQueueTest, FriendlyFireRules)
 {
     struct Case {
         const char* name;
-        NetworkMode mode;
+        core::NetworkMode mode;
         FriendlyFireSettings rules;
         bool no_friendly_fire;
         bool bots_spared;
@@ -101,8 +101,8 @@ TEST_F(HitQueueTest, FriendlyFireRules)
         float victim_share;    // -1: nothing pending
         float attacker_share;  // on the attacker (or its horse when it rides); -1 nothing
     };
-    const NetworkMode net = NetworkMode::hosted_server;
-    const NetworkMode sp = NetworkMode::single_player;
+    const core::NetworkMode net = core::NetworkMode::hosted_server;
+    const core::NetworkMode sp = core::NetworkMode::single_player;
     const Case cases[] = {
         {"enemy", net, {}, false, false, kControllerLocalPlayer, 1, kAgentHuman, false, 1.0f, 1.0f, -1.0f},
         {"neutral human", sp, {}, false, false, kControllerLocalPlayer, kNeutralTeam, kAgentHuman, false, 0.0f, -1.0f, -1.0f},
@@ -119,8 +119,8 @@ TEST_F(HitQueueTest, FriendlyFireRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        settings::battle.bNoFriendlyFireForBots = c.bots_spared;
-        game_context().network_mode = c.mode;
+        config::settings::battle.bNoFriendlyFireForBots = c.bots_spared;
+        core::game_context().network_mode = c.mode;
         Mission& m = the_mission();
         m.friendly_fire = c.rules;
         m.no_friendly_fire = c.no_friendly_fire;
@@ -160,7 +160,7 @@ TEST_F(HitQueueTest, FriendlyFireRules)
         if (horse) {
             EXPECT_EQ(attacker.has_pending_hit, 0);
         }
-        game_context().network_mode = NetworkMode::single_player;
+        core::game_context().network_mode = core::NetworkMode::single_player;
     }
 }
 

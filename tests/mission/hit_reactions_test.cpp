@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/agent/hit.h"
 #include "mission/agent/hit_reactions.h"
 #include "mission/agent_combat_fixture.h"
-#include "script/item_kind.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 
@@ -33,20 +33,20 @@ protected:
     void SetUp() override
     {
         AgentCombatTest::SetUp();
-        ItemText mace;
+        script::ItemText mace;
         mace.id = "itm_mace";
-        mace.flags = kItemTypeOneHanded | kKnocksDown;
+        mace.flags = script::kItemTypeOneHanded | kKnocksDown;
         mace.weight = 6.0f;
-        ItemText spear;
+        script::ItemText spear;
         spear.id = "itm_spear";
-        spear.flags = kItemTypePolearm;
+        spear.flags = script::kItemTypePolearm;
         spear.weight = 2.0f;
-        ItemText bow;
+        script::ItemText bow;
         bow.id = "itm_bow";
-        bow.flags = kItemTypeBow;
-        ItemText sword;
+        bow.flags = script::kItemTypeBow;
+        script::ItemText sword;
         sword.id = "itm_sword";
-        sword.flags = kItemTypeOneHanded;
+        sword.flags = script::kItemTypeOneHanded;
         sword.swing_damage = 30;
         load_item_kinds({mace, spear, bow, sword});
     }
@@ -110,7 +110,7 @@ TEST_F(HitReactionTest, ReactionTable)
         in.raw_damage = c.raw;
         in.damage = c.raw;
         in.damage_type = c.type;
-        in.weapon = c.weapon >= 0 ? find_item_kind(c.weapon) : nullptr;
+        in.weapon = c.weapon >= 0 ? script::find_item_kind(c.weapon) : nullptr;
         in.lower_action = c.lower_action;
         Draws draws{c.draws};
         const HitReaction r = choose_hit_reaction(in, draws.source());
@@ -169,9 +169,9 @@ TEST(HitDeathOutcome, KilledOrKnockedOut)
 
 TEST_F(HitReactionTest, APendingHitIsAppliedOnceAndKillsAtZeroHealth)
 {
-    TroopText plain;
+    script::TroopText plain;
     plain.level = 20;
-    TroopText hero = plain;
+    script::TroopText hero = plain;
     hero.id = "trp_hero";
     hero.flags = 0x10;
     load_troops(plain.text() + hero.text(), 2);
@@ -182,13 +182,13 @@ TEST_F(HitReactionTest, APendingHitIsAppliedOnceAndKillsAtZeroHealth)
     m.get_team_relations(1).relations[0] = kRelationHostile;
     Agent& attacker = add_human(0);
     attacker.troop = 0;
-    Agent& victim = add_human(1, Vec4{0.0f, 1.0f, 0.0f, 0.0f});
+    Agent& victim = add_human(1, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f});
     victim.troop = 0;
     victim.set_health(30.0f);
 
     Hit hit;
     hit.attacker = attacker.id();
-    hit.weapon = ItemSlot(kSword, 0);
+    hit.weapon = script::ItemSlot(kSword, 0);
     hit.damage = 12.0f;
     hit.raw_damage = 12.0f;
     victim.keep_strongest_hit(hit);
@@ -209,7 +209,7 @@ TEST_F(HitReactionTest, APendingHitIsAppliedOnceAndKillsAtZeroHealth)
     };
     const Case cases[] = {{2, 0, kAgentWounded}, {0, 1, kAgentWounded}};
     for (const Case& c : cases) {
-        Agent& target = add_human(1, Vec4{0.0f, 1.0f, 0.0f, 0.0f});
+        Agent& target = add_human(1, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f});
         target.troop = c.troop;
         target.set_health(10.0f);
         hit.damage = 20.0f;
@@ -251,7 +251,7 @@ TEST_F(HitReactionTest, KillIcons)
     const Case cases[] = {{-1, 0, 2}, {kBow, 9, 0}, {kBow, 0, 4}, {kSword, 0, 12}, {kSpear, 0, 17}, {kMace, 0, 12}};
     for (const Case& c : cases) {
         Hit hit;
-        hit.weapon = c.weapon >= 0 ? ItemSlot(c.weapon, 0) : ItemSlot();
+        hit.weapon = c.weapon >= 0 ? script::ItemSlot(c.weapon, 0) : script::ItemSlot();
         hit.bone = c.bone;
         victim.classify_kill_icon(hit);
         EXPECT_EQ(hit.kill_icon, c.icon) << c.weapon << " " << c.bone;

@@ -10,7 +10,7 @@
 #include "mission/agent/combat_hooks.h"
 #include "mission/agent/hit.h"
 #include "mission/hit_resolution.h"
-#include "script/item_kind.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 
@@ -34,24 +34,24 @@ protected:
             record.sequences = sequences;
             record.sequence_count = 1;
         }
-        ItemText sword;
+        script::ItemText sword;
         sword.id = "itm_sword";
-        sword.flags = kItemTypeOneHanded;
+        sword.flags = script::kItemTypeOneHanded;
         sword.swing_damage = 30;
         sword.thrust_damage = 20;
         sword.speed_rating = 100;
-        ItemText shield;
+        script::ItemText shield;
         shield.id = "itm_shield";
-        shield.flags = kItemTypeShield;
+        shield.flags = script::kItemTypeShield;
         shield.hit_points = 200;
         shield.body_armor = 5;
         shield.speed_rating = 100;
-        ItemText breaker = sword;
+        script::ItemText breaker = sword;
         breaker.id = "itm_breaker";
-        breaker.flags = kItemTypeTwoHanded | (1ull << 61);
+        breaker.flags = script::kItemTypeTwoHanded | (1ull << 61);
         load_item_kinds({sword, shield, breaker});
         m_victim = &add_human(1);
-        m_attacker = &add_human(0, Vec4{0.0f, 1.0f, 0.0f, 0.0f});
+        m_attacker = &add_human(0, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f});
         Mission& m = the_mission();
         m.get_team_relations(0).relations[1] = kRelationHostile;
         m.get_team_relations(1).relations[0] = kRelationHostile;
@@ -61,7 +61,7 @@ protected:
     // The attacker at angle theta from the victim's facing (+y), positive to its left.
     void attacker_at(float theta)
     {
-        m_attacker->position = Vec4{-std::sin(theta), std::cos(theta), 0.0f, 0.0f};
+        m_attacker->position = core::Vec4{-std::sin(theta), std::cos(theta), 0.0f, 0.0f};
     }
     void defend(int32_t action, float progress)
     {
@@ -71,7 +71,7 @@ protected:
     int32_t resolve(int32_t direction)
     {
         float recoil = 0.0f;
-        return resolve_agent_hit(m_attacker->id(), m_victim->id(), nullptr, Vec4{}, Vec4{}, direction, recoil);
+        return resolve_agent_hit(m_attacker->id(), m_victim->id(), nullptr, core::Vec4{}, core::Vec4{}, direction, recoil);
     }
     Agent* m_victim = nullptr;
     Agent* m_attacker = nullptr;
@@ -113,7 +113,7 @@ TEST_F(HitResolutionTest, BlockTable)
 
 TEST_F(HitResolutionTest, ABlockedBlowWearsTheShieldAndABreakerGoesThrough)
 {
-    m_victim->items[1] = ItemSlot(kShield, 200);
+    m_victim->items[1] = script::ItemSlot(kShield, 200);
     m_victim->wielded[1] = 1;
     m_attacker->attack.direction = 0;
     m_attacker->attack.hold_time = 0.0f;
@@ -122,8 +122,8 @@ TEST_F(HitResolutionTest, ABlockedBlowWearsTheShieldAndABreakerGoesThrough)
     defend(kDefendThrust, 0.95f);
     Hit hit;
     float recoil = 1.0f;
-    BlockedHit out = resolve_blocked_hit(m_attacker->id(), m_victim->id(), ItemSlot(kSword, 0), hit,
-                                         m_attacker->attack, Vec4{}, Vec4{}, recoil);
+    BlockedHit out = resolve_blocked_hit(m_attacker->id(), m_victim->id(), script::ItemSlot(kSword, 0), hit,
+                                         m_attacker->attack, core::Vec4{}, core::Vec4{}, recoil);
     EXPECT_EQ(out.result, kSweepBlocked);
     EXPECT_FALSE(out.crushed);
     EXPECT_EQ(m_attacker->attack.plain_block, 1);
@@ -133,8 +133,8 @@ TEST_F(HitResolutionTest, ABlockedBlowWearsTheShieldAndABreakerGoesThrough)
     EXPECT_EQ(m_victim->items[1].get_current_hit_points(), 185);
 
     Hit broken;
-    out = resolve_blocked_hit(m_attacker->id(), m_victim->id(), ItemSlot(kBreaker, 0), broken, m_attacker->attack,
-                              Vec4{}, Vec4{}, recoil);
+    out = resolve_blocked_hit(m_attacker->id(), m_victim->id(), script::ItemSlot(kBreaker, 0), broken, m_attacker->attack,
+                              core::Vec4{}, core::Vec4{}, recoil);
     EXPECT_EQ(out.result, 0);
     EXPECT_EQ(m_attacker->attack.crushed_through, 1);
     EXPECT_EQ(m_victim->items[1].get_current_hit_points(), 185);

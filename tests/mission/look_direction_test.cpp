@@ -8,14 +8,14 @@
 #include <cmath>
 
 #include "core/clock_fixture.h"
-#include "core/game_clock.h"
+#include "core/tasks/game_clock.h"
 
 namespace zyn::mission {
 namespace {
 
 constexpr float kPi = 3.1415927f;
 
-class LookDirectionTest : public ClockTest {};
+class LookDirectionTest : public core::ClockTest {};
 
 TEST_F(LookDirectionTest, AYawIsWrappedAndAPitchOfOneIsHeldBelowIt)
 {
@@ -33,15 +33,15 @@ TEST_F(LookDirectionTest, AYawIsWrappedAndAPitchOfOneIsHeldBelowIt)
 
 TEST_F(LookDirectionTest, TurnIntensityGrowsWithTurnsAndFadesWithTime)
 {
-    clock_ticks[kMissionClock] = 1000000;  // 10 s
+    core::clock_ticks[core::kMissionClock] = 1000000;  // 10 s
     LookDirection look;
     look.set_yaw(1.0f);
     EXPECT_FLOAT_EQ(look.turn_intensity, 0.01f);
-    clock_ticks[kMissionClock] += 10000;  // 0.1 s later
+    core::clock_ticks[core::kMissionClock] += 10000;  // 0.1 s later
     look.set_yaw(2.0f);
     EXPECT_FLOAT_EQ(look.turn_intensity, 0.018f);
-    clock_ticks[kMissionClock] += 60000;  // 0.6 s later: faded out
-    look.set_vector(Vec4{-1.0f, 0.0f, 0.0f, 0.0f});
+    core::clock_ticks[core::kMissionClock] += 60000;  // 0.6 s later: faded out
+    look.set_vector(core::Vec4{-1.0f, 0.0f, 0.0f, 0.0f});
     EXPECT_NEAR(look.turn_intensity, 0.01f * std::fabs(2.0f - kPi / 2.0f), 1e-6f);
     EXPECT_FLOAT_EQ(look.yaw, kPi / 2.0f);
     EXPECT_FLOAT_EQ(look.last_change, 10.7f);

@@ -6,21 +6,23 @@
 #include <gtest/gtest.h>
 
 #include "platform/physics/fake_physics_kit.h"
-#include "scene/entity_owners.h"
-#include "scene/physics_bridge.h"
-#include "script/scene_prop_kind.h"
+#include "scene/entities/entity_owners.h"
+#include "scene/physics/physics_bridge.h"
+#include "script/records/scene_prop_kind.h"
 #include "support/seam_guard.h"
+
+namespace zyn::mission {
 
 namespace {
 
 TEST(MissionEntityOwnersTest, UnsetAgentsRunAtNormalSpeedAndObjectsAreNoProps)
 {
     MissionEntityOwners owners;
-    SeamGuard<EntityOwners> guard(entity_owners_seam(), &owners);
+    test_support::SeamGuard<scene::EntityOwners> guard(scene::entity_owners_seam(), &owners);
     EXPECT_TRUE(owners.set_agent_time_scale(5, 0.25f));
     EXPECT_FALSE(owners.set_agent_time_scale(-1, 0.25f));
-    ScenePropKind gate;
-    ScenePropInstance prop;
+    script::ScenePropKind gate;
+    resources::ScenePropInstance prop;
     prop.instance_id = 9;
     prop.kind = &gate;
     EXPECT_TRUE(owners.set_object_scene_prop(2, prop));
@@ -30,15 +32,15 @@ TEST(MissionEntityOwnersTest, UnsetAgentsRunAtNormalSpeedAndObjectsAreNoProps)
         float scale;
     };
     for (const Case& c : {Case{5, 0.25f}, Case{4, 1.0f}, Case{6, 1.0f}, Case{-3, 1.0f}})
-        EXPECT_FLOAT_EQ(entity_owners().agent_time_scale(c.agent), c.scale) << c.agent;
-    ASSERT_NE(entity_owners().scene_prop_of_object(2), nullptr);
-    EXPECT_EQ(entity_owners().scene_prop_of_object(2)->instance_id, 9);
-    EXPECT_EQ(entity_owners().scene_prop_of_object(1), nullptr);
-    EXPECT_EQ(entity_owners().scene_prop_of_object(40), nullptr);
+        EXPECT_FLOAT_EQ(scene::entity_owners().agent_time_scale(c.agent), c.scale) << c.agent;
+    ASSERT_NE(scene::entity_owners().scene_prop_of_object(2), nullptr);
+    EXPECT_EQ(scene::entity_owners().scene_prop_of_object(2)->instance_id, 9);
+    EXPECT_EQ(scene::entity_owners().scene_prop_of_object(1), nullptr);
+    EXPECT_EQ(scene::entity_owners().scene_prop_of_object(40), nullptr);
 
     owners.clear();
-    EXPECT_FLOAT_EQ(entity_owners().agent_time_scale(5), 1.0f);
-    EXPECT_EQ(entity_owners().scene_prop_of_object(2), nullptr);
+    EXPECT_FLOAT_EQ(scene::entity_owners().agent_time_scale(5), 1.0f);
+    EXPECT_EQ(scene::entity_owners().scene_prop_of_object(2), nullptr);
 }
 
 TEST(MissionEntityOwnersTest, RagdollContactsWaitUntilTakenAndStopAtTheLimit)
@@ -49,7 +51,7 @@ TEST(MissionEntityOwnersTest, RagdollContactsWaitUntilTakenAndStopAtTheLimit)
     info.shape = kit.create_sphere_shape(1.0f);
     platform::PhysicsBody* ground = world->add_body(info);
     MissionEntityOwners owners;
-    RagdollBodyListener listener;
+    scene::RagdollBodyListener listener;
     listener.flag = 3;
     platform::PhysicsContactPoint point;
     point.depth = 0.01f;
@@ -65,3 +67,5 @@ TEST(MissionEntityOwnersTest, RagdollContactsWaitUntilTakenAndStopAtTheLimit)
 }
 
 }  // namespace
+
+}  // namespace zyn::mission

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/application_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
 #include "mission/mission_network.h"
@@ -50,7 +50,7 @@ public:
         return 1000 * stack + member;
     }
     [[nodiscard]] int32_t random_seed() const override { return seed; }
-    [[nodiscard]] Vec2 main_party_position() const override { return position; }
+    [[nodiscard]] core::Vec2 main_party_position() const override { return position; }
     [[nodiscard]] int32_t main_party_region() const override { return region; }
     [[nodiscard]] std::array<float, kRegionTypeCount> terrain_weights_near_main_party() const override
     {
@@ -69,7 +69,7 @@ public:
     std::map<int32_t, std::vector<int32_t>> attached = {{3, {4}}};
     int32_t pending_requests_cleared = 0;
     int32_t seed = 0;
-    Vec2 position;
+    core::Vec2 position;
     int32_t region = kPlainRegion;
     std::array<float, kRegionTypeCount> weights{};
     SceneOverrides scripted_overrides;
@@ -96,9 +96,9 @@ public:
                 return true;
         return false;
     }
-    [[nodiscard]] EngineString player_name(int32_t player) const override
+    [[nodiscard]] core::EngineString player_name(int32_t player) const override
     {
-        return EngineString(("player " + std::to_string(player)).c_str());
+        return core::EngineString(("player " + std::to_string(player)).c_str());
     }
     void set_replicated_int(int32_t agent, int32_t field, int32_t value, bool marked) override
     {
@@ -113,18 +113,18 @@ public:
     std::vector<MissionEvent> events;
 };
 
-class MissionTest : public RecordTest {
+class MissionTest : public script::RecordTest {
 protected:
     void SetUp() override
     {
-        RecordTest::SetUp();
+        script::RecordTest::SetUp();
         mission_holder().create_mission();
     }
     void TearDown() override
     {
         mission_holder().destroy_mission();
-        game_context().network_mode = NetworkMode::single_player;
-        RecordTest::TearDown();
+        core::game_context().network_mode = core::NetworkMode::single_player;
+        script::RecordTest::TearDown();
     }
 
     static Mission& the_mission() { return *mission(); }
@@ -145,9 +145,9 @@ protected:
 
     TwoPartyCampaign m_campaign;
     RecordingNetwork m_network;
-    SeamGuard<MissionCampaign> m_campaign_guard{mission_campaign_seam(), &m_campaign};
-    SeamGuard<MissionNetwork> m_network_guard{mission_network_seam(), &m_network};
-    SettingsGuard<int32_t> m_team_count{settings::team_record_count};
+    test_support::SeamGuard<MissionCampaign> m_campaign_guard{mission_campaign_seam(), &m_campaign};
+    test_support::SeamGuard<MissionNetwork> m_network_guard{mission_network_seam(), &m_network};
+    test_support::SettingsGuard<int32_t> m_team_count{config::settings::team_record_count};
 };
 
 }  // namespace zyn::mission

@@ -10,16 +10,16 @@
 #include <sstream>
 
 #include "config/rendering_settings.h"
-#include "core/game_clock.h"
-#include "core/text_file_reader.h"
+#include "core/tasks/game_clock.h"
+#include "core/files/text_file_reader.h"
 #include "graphics/graphics_manager.h"
 #include "mission/mission.h"
 #include "flat_site_battle_fixture.h"
-#include "scene/entity.h"
-#include "scene/site.h"
-#include "scene/site_table.h"
-#include "script/mission_template.h"
-#include "script/troop.h"
+#include "scene/entities/entity.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "script/records/mission_template.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 namespace {
@@ -40,7 +40,7 @@ protected:
              << "0 4098 0 0 2 0\n"
              << "1 8193 0 0 2 0\n"
              << "1\n"
-             << "0 0 0\n" << block_text({{kTestTrace, {kPeriodicTrace}}}) << block_text({});
+             << "0 0 0\n" << script::block_text({{script::kTestTrace, {kPeriodicTrace}}}) << script::block_text({});
         load_flat_site_battle(text.str());
         m_campaign.parties = {
             {kMainParty, {{kCaptain, 1, 0, 0, 0}, {kSoldier, 8, 0, 0, 0}}},
@@ -104,11 +104,11 @@ TEST_F(MissionFrameTest, StepsRunInTheirOrderHumansBeforeHorsesBeforeAnyPose)
 TEST_F(MissionFrameTest, TheStartWarmsUpTwiceAndPeriodicTriggersSkipOnlyTheFirstFrame)
 {
     Mission& m = the_mission();
-    const uint64_t before = clock_ticks[kMissionClock];
+    const uint64_t before = core::clock_ticks[core::kMissionClock];
     m.start();
     // The two warm-up frames of 0.1 s; the second checked the periodic trigger.
     EXPECT_EQ(m.frame_counter, 2);
-    EXPECT_EQ(clock_ticks[kMissionClock] - before, static_cast<uint64_t>(2 * clock_units_to_ticks(0.1f)));
+    EXPECT_EQ(core::clock_ticks[core::kMissionClock] - before, static_cast<uint64_t>(2 * core::clock_units_to_ticks(0.1f)));
     EXPECT_EQ(periodic_checks(), 1);
     // Once more from a first frame.
     m_executor.trace.clear();
@@ -124,14 +124,14 @@ TEST_F(MissionFrameTest, AFrameOfNoTimeCountsAndStillStepsTheGridAndThePlatformH
     Mission& m = the_mission();
     m.start();
     Agent& agent = m.get_agent(m.agent_pool.first_live_index());
-    const uint64_t clock = clock_ticks[kMissionClock];
+    const uint64_t clock = core::clock_ticks[core::kMissionClock];
     const int32_t counter = m.frame_counter;
     agent.platform_hold = 2;
     agent.turn_offsets = {0.5f, 0.0f, 0.0f};
     agent.position.x += 3.0f;  // a different grid cell
     m.update(0.0f, true);
     EXPECT_EQ(m.frame_counter, counter + 1);
-    EXPECT_EQ(clock_ticks[kMissionClock], clock);
+    EXPECT_EQ(core::clock_ticks[core::kMissionClock], clock);
     EXPECT_EQ(m.previous_clock, clock);
     EXPECT_EQ(agent.platform_hold, 1);
     EXPECT_FLOAT_EQ(agent.turn_offsets[0], 0.5f);
@@ -161,7 +161,7 @@ TEST_F(MissionFrameTest, TheCountStampMovesOnlyWhenACountChanges)
     m.update(kFrame, true);
     EXPECT_EQ(m.agent_counts[0][kAgentAlive], alive - 1);
     EXPECT_EQ(m.agent_counts[0][kAgentWounded], 1);
-    EXPECT_FLOAT_EQ(m.agent_counts_changed_at, get_clock_seconds(kMissionClock));
+    EXPECT_FLOAT_EQ(m.agent_counts_changed_at, core::get_clock_seconds(core::kMissionClock));
     EXPECT_GT(m.agent_counts_changed_at, stamp);
 }
 
@@ -171,16 +171,16 @@ protected:
     void SetUp() override
     {
         MissionTest::SetUp();
-        m_screen = graphics_manager().back_buffer_desc;
-        graphics_manager().back_buffer_desc.width = 1150;
-        graphics_manager().back_buffer_desc.height = 1150;
+        m_screen = graphics::graphics_manager().back_buffer_desc;
+        graphics::graphics_manager().back_buffer_desc.width = 1150;
+        graphics::graphics_manager().back_buffer_desc.height = 1150;
     }
     void TearDown() override
     {
         for (int32_t id = the_mission().agent_pool.first_live_index(); id < the_mission().agent_pool.count_in_use();
              the_mission().agent_pool.next_live_index(id))
             the_mission().get_agent(id).entity = nullptr;
-        graphics_manager().back_buffer_desc = m_screen;
+        graphics::graphics_manager().back_buffer_desc = m_screen;
         MissionTest::TearDown();
     }
     // Agent 0 stands 10 units above the camera, `near` others within 15
@@ -192,17 +192,17 @@ protected:
         for (int32_t i = 0; i < kAgents; ++i) {
             Agent& agent = add_agent();
             first = i == 0 ? agent.id() : first;
-            m_entities.push_back(std::make_unique<Entity>());
+            m_entities.push_back(std::make_unique<scene::Entity>());
             agent.entity = m_entities.back().get();
             const float x = i == 0 ? 0.0f : (i <= near ? 1.0f : 100.0f);
-            agent.entity->frame.origin = Vec4{x, 0.0f, i == 0 ? 10.0f : 0.0f, 1.0f};
+            agent.entity->frame.origin = core::Vec4{x, 0.0f, i == 0 ? 10.0f : 0.0f, 1.0f};
         }
-        the_mission().update_agent_detail(1.0f, Vec3{0.0f, 0.0f, 0.0f});
+        the_mission().update_agent_detail(1.0f, core::Vec3{0.0f, 0.0f, 0.0f});
         // Agent 0 itself stands within 15 units in the plane.
         return the_mission().get_agent(first).entity->detail_factor;
     }
     platform::SurfaceDesc m_screen;
-    std::vector<std::unique_ptr<Entity>> m_entities;
+    std::vector<std::unique_ptr<scene::Entity>> m_entities;
 };
 
 TEST_F(AgentDetailTest, ACrowdAroundTheCameraLowersEveryOtherAgentsDetail)
@@ -212,7 +212,7 @@ TEST_F(AgentDetailTest, ACrowdAroundTheCameraLowersEveryOtherAgentsDetail)
         float share;
     };
     const float normal = factor_with_near(7);  // 8 near: no crowd yet
-    EXPECT_FLOAT_EQ(normal, 12.25f / 100.0f * settings::fake_character_shadows.fFakeCharacterShadowDetail);
+    EXPECT_FLOAT_EQ(normal, 12.25f / 100.0f * config::settings::fake_character_shadows.fFakeCharacterShadowDetail);
     for (const Case& c : {Case{24, 0.6f}, Case{11, 0.9f}}) {
         TearDown();
         SetUp();
@@ -231,7 +231,7 @@ TEST_F(AgentDetailTest, ThePlayersAgentAndItsHorseKeepFullDetail)
     m.agent_pool.next_live_index(other);
     m.player_agent = player;
     m.get_agent(horse).rider = player;
-    m.update_agent_detail(1.0f, Vec3{0.0f, 0.0f, 0.0f});
+    m.update_agent_detail(1.0f, core::Vec3{0.0f, 0.0f, 0.0f});
     EXPECT_EQ(m.get_agent(player).entity->detail_factor, 1.0f);
     EXPECT_EQ(m.get_agent(horse).entity->detail_factor, 1.0f);
     EXPECT_LT(m.get_agent(other).entity->detail_factor, 1.0f);

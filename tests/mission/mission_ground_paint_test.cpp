@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/little_endian.h"
-#include "scene/ground_paint.h"
-#include "scene/terrain_code.h"
+#include "core/files/little_endian.h"
+#include "scene/terrain/ground_paint.h"
+#include "scene/terrain/terrain_code.h"
 #include "script/record_fixture.h"
 
 namespace zyn::mission {
@@ -29,7 +29,7 @@ public:
         return *this;
     }
     SectionWriter& integer(int32_t value) { return word(static_cast<uint32_t>(value)); }
-    SectionWriter& real(float value) { return word(float_bits(value)); }
+    SectionWriter& real(float value) { return word(core::float_bits(value)); }
     SectionWriter& byte(uint8_t value)
     {
         bytes.push_back(value);
@@ -61,25 +61,25 @@ std::vector<uint8_t> fixture_section()
     for (int32_t i = 1; i <= 10; ++i)
         w.empty_layer(-1, "none");
     // Layer 11, the elevation: six floats, no default run first.
-    w.integer(kElevationLayerId).name("ground_elevation").integer(1).integer(0).integer(6);
+    w.integer(scene::kElevationLayerId).name("ground_elevation").integer(1).integer(0).integer(6);
     for (float height : {0.5f, -1.0f, 2.0f, 0.0f, 0.25f, 3.0f})
         w.real(height);
     // Layer 12, the leveling: two cells without a value, one colour, three without.
-    w.integer(kLevelingLayerId).name("ground_leveling").integer(1).integer(2).integer(1).word(0xFF102030u).integer(3);
+    w.integer(scene::kLevelingLayerId).name("ground_leveling").integer(1).integer(2).integer(1).word(0xFF102030u).integer(3);
     for (int32_t i = 13; i < 20; ++i)
         w.empty_layer(-1, "never_read");
     return w.bytes;
 }
 
-class MissionGroundPaintTest : public RecordTest {
+class MissionGroundPaintTest : public script::RecordTest {
 protected:
     static constexpr GroundPaintLimits kLimits{41, 41};
 };
 
 TEST_F(MissionGroundPaintTest, TheFixtureDecodes)
 {
-    GroundPaint paint;
-    ASSERT_TRUE(read_ground_paint(fixture_section(), kLimits, EngineString("scn_fixture"), paint));
+    scene::GroundPaint paint;
+    ASSERT_TRUE(read_ground_paint(fixture_section(), kLimits, core::EngineString("scn_fixture"), paint));
     EXPECT_EQ(paint.layer_count, 13) << "20 layers read as 13";
     EXPECT_EQ(paint.elevation_layer, 11);
     EXPECT_EQ(paint.leveling_layer, 12);
@@ -94,7 +94,7 @@ TEST_F(MissionGroundPaintTest, TheFixtureDecodes)
     EXPECT_FALSE(paint.layers[5].has_data());
     EXPECT_FLOAT_EQ(paint.float_at(11, 2, 1), 3.0f);
     EXPECT_FLOAT_EQ(paint.float_at(11, 0, 1), -1.0f);
-    EXPECT_EQ(paint.layers[12].id, kLevelingLayerId);
+    EXPECT_EQ(paint.layers[12].id, scene::kLevelingLayerId);
     const uint32_t leveling[] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF102030u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_EQ(paint.word_at(12, i / 2, i % 2), leveling[i]) << i;
@@ -117,9 +117,9 @@ TEST_F(MissionGroundPaintTest, PaintTheSitesTerrainCannotHoldIsRefused)
     for (const Case& c : cases) {
         SectionWriter w;
         w.integer(c.layers).integer(c.width).integer(c.height).empty_layer(-1, "none");
-        GroundPaint paint;
+        scene::GroundPaint paint;
         paint.layer_count = 4;
-        EXPECT_FALSE(read_ground_paint(w.bytes, kLimits, EngineString("scn_far"), paint)) << c.what;
+        EXPECT_FALSE(read_ground_paint(w.bytes, kLimits, core::EngineString("scn_far"), paint)) << c.what;
         EXPECT_EQ(paint.layer_count, 0) << c.what;
         EXPECT_TRUE(logged("Ground paint of site scn_far refused: " + std::to_string(c.layers) + " layers of " +
                            std::to_string(c.width) + " x " + std::to_string(c.height) +
@@ -129,8 +129,8 @@ TEST_F(MissionGroundPaintTest, PaintTheSitesTerrainCannotHoldIsRefused)
     // A run that promises more values than the section holds.
     SectionWriter damaged;
     damaged.integer(1).integer(3).integer(2).integer(-1).name("gravel").integer(1).integer(0).integer(6).byte(1);
-    GroundPaint paint;
-    EXPECT_FALSE(read_ground_paint(damaged.bytes, kLimits, EngineString("scn_short"), paint));
+    scene::GroundPaint paint;
+    EXPECT_FALSE(read_ground_paint(damaged.bytes, kLimits, core::EngineString("scn_short"), paint));
     EXPECT_TRUE(logged("Ground paint of site scn_short refused: "));
 }
 
@@ -148,7 +148,7 @@ TEST_F(MissionGroundPaintTest, LimitsFollowTheTerrainsCells)
         {240.0f, 120.0f, 2, {61, 41}},
     };
     for (const Case& c : cases) {
-        TerrainCode code;
+        scene::TerrainCode code;
         code.set_size_x(c.size_x);
         code.set_size_y(c.size_y);
         code.set_polygon_size(c.polygon);

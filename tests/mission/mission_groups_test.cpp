@@ -8,15 +8,15 @@
 #include <cmath>
 #include <sstream>
 
-#include "core/text_file_reader.h"
+#include "core/files/text_file_reader.h"
 #include "mission/mission.h"
 #include "mission_fixture.h"
-#include "resources/manifold.h"
+#include "resources/bodies/manifold.h"
 #include "scene/scene.h"
-#include "scene/site.h"
-#include "scene/site_table.h"
-#include "script/mission_template.h"
-#include "script/troop.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "script/records/mission_template.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 namespace {
@@ -33,20 +33,20 @@ protected:
     void SetUp() override
     {
         MissionTest::SetUp();
-        TroopText captain;
+        script::TroopText captain;
         captain.id = "trp_captain";
         captain.flags = kHeroFlag;
-        TroopText soldier;
+        script::TroopText soldier;
         soldier.id = "trp_soldier";
-        TroopText raider;
+        script::TroopText raider;
         raider.id = "trp_raider";
         load_troops(captain.text() + soldier.text() + raider.text(), 3);
-        get_troop(kCaptain).hit_points = 40.0f;
+        script::get_troop(kCaptain).hit_points = 40.0f;
 
         // Group 0 friendly (team 0) at entry 0, group 1 enemy (team 1) at
         // entry 1, group 2 a single hero, group 3 an enemy group for the
         // empty-list mend.
-        TextFileReader reader;
+        core::TextFileReader reader;
         open_text(reader, "1\n"
                           "mt_battle Battle 0 0 Battle\n4\n"
                           "0 4098 0 0 10 0\n"
@@ -54,10 +54,10 @@ protected:
                           "2 8 0 0 50 0\n"
                           "3 1 0 0 10 0\n"
                           "0\n");
-        read_mission_templates(reader);
-        TextFileReader sites;
+        script::read_mission_templates(reader);
+        core::TextFileReader sites;
         open_text(sites, "1\nscn_flat Flat 0 none none 0 0 100 100 -10 0x0\n 0\n 0\n 0\n");
-        read_sites(sites);
+        scene::read_sites(sites);
 
         m_campaign.troop = kCaptain;
         m_campaign.attached.clear();
@@ -68,18 +68,18 @@ protected:
     }
     void TearDown() override
     {
-        clear_sites();
-        clear_mission_templates();
+        scene::clear_sites();
+        script::clear_mission_templates();
         MissionTest::TearDown();
     }
 
     // Flat ground over the site, entry point e's cursor at its origin facing +y.
-    static void build_flat_scene(const std::vector<Vec4>& origins)
+    static void build_flat_scene(const std::vector<core::Vec4>& origins)
     {
         Mission& m = the_mission();
-        m.scene = std::make_unique<Scene>(Vec2{-10.0f, -10.0f}, Vec2{110.0f, 110.0f}, 5, 5, 0);
-        auto manifold = std::make_unique<Manifold>();
-        const Vec3 ground[4] = {{-10.0f, -10.0f, 0.0f}, {110.0f, -10.0f, 0.0f}, {110.0f, 110.0f, 0.0f}, {-10.0f, 110.0f, 0.0f}};
+        m.scene = std::make_unique<scene::Scene>(core::Vec2{-10.0f, -10.0f}, core::Vec2{110.0f, 110.0f}, 5, 5, 0);
+        auto manifold = std::make_unique<resources::Manifold>();
+        const core::Vec3 ground[4] = {{-10.0f, -10.0f, 0.0f}, {110.0f, -10.0f, 0.0f}, {110.0f, 110.0f, 0.0f}, {-10.0f, 110.0f, 0.0f}};
         manifold->add_polygon(4, ground);
         m.scene->set_static_collision(std::move(manifold));
         for (size_t e = 0; e < origins.size(); ++e) {
@@ -124,7 +124,7 @@ TEST_F(MissionGroupsTest, CountsFollowTheBattleSizeAndTheSidesAdvantage)
         {-60, 0, 1, 1},     // never below one
     };
     for (const Case& c : cases) {
-        MissionTemplateGroup& group = m.get_template().groups[static_cast<size_t>(c.group)];
+        script::MissionTemplateGroup& group = m.get_template().groups[static_cast<size_t>(c.group)];
         group.pending_count = 0;
         m.battle_advantage = c.advantage;
         m.add_group_count(c.group, c.asked);
@@ -137,8 +137,8 @@ TEST_F(MissionGroupsTest, AGroupsAgentsStandInRowsOfElevenThatAlternate)
 {
     Mission& m = the_mission();
     m.prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
-    const Vec4 origin{50.0f, 20.0f, 0.0f, 0.0f};
-    build_flat_scene({origin, Vec4{50.0f, 80.0f, 0.0f, 0.0f}});
+    const core::Vec4 origin{50.0f, 20.0f, 0.0f, 0.0f};
+    build_flat_scene({origin, core::Vec4{50.0f, 80.0f, 0.0f, 0.0f}});
     m.add_group_count(0, 10);
     m.spawn_reinforcements();
 
@@ -175,7 +175,7 @@ TEST_F(MissionGroupsTest, MainPartyMembersKeepTheirSeedsAndHeroesHaveNone)
 {
     Mission& m = the_mission();
     m.prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
-    build_flat_scene({Vec4{50.0f, 20.0f, 0.0f, 0.0f}});
+    build_flat_scene({core::Vec4{50.0f, 20.0f, 0.0f, 0.0f}});
     m.add_group_count(0, 2);  // 5 agents
     m.spawn_reinforcements();
     std::vector<int32_t> seeds;
@@ -202,16 +202,16 @@ TEST_F(MissionGroupsTest, AGroupWithAnEmptySideListIsExhaustedInsteadOfDividingB
 TEST_F(MissionGroupsTest, AWoundedHeroStaysOutButThePlayerIsExempt)
 {
     Mission& m = the_mission();
-    get_troop(kCaptain).hit_points = 3.0f;  // below both thresholds (5 for the player, 15 for heroes)
+    script::get_troop(kCaptain).hit_points = 3.0f;  // below both thresholds (5 for the player, 15 for heroes)
     m.prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
-    build_flat_scene({Vec4{50.0f, 20.0f, 0.0f, 0.0f}});
+    build_flat_scene({core::Vec4{50.0f, 20.0f, 0.0f, 0.0f}});
     // The player still comes first from stack 0.
     const GroupTroopChoice first = m.choose_group_troop(0);
     EXPECT_EQ(first.troop, kCaptain);
     // A hero other than the player below its threshold is never chosen.
     m_campaign.troop = -1;
     m_campaign.parties[kEnemyParty] = {{kCaptain, 1, 0, 0, 0}};
-    get_troop(kCaptain).in_battle = 0;
+    script::get_troop(kCaptain).in_battle = 0;
     const GroupTroopChoice hero = m.choose_group_troop(1);
     EXPECT_EQ(hero.troop, -1);
     EXPECT_TRUE(m.group_exhausted[1]);
@@ -221,15 +221,15 @@ TEST_F(MissionGroupsTest, AddingReinforcementsRestartsTheRowsAndAsksForTheMessag
 {
     Mission& m = the_mission();
     m.prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
-    build_flat_scene({Vec4{50.0f, 20.0f, 0.0f, 0.0f}, Vec4{50.0f, 80.0f, 0.0f, 0.0f}});
+    build_flat_scene({core::Vec4{50.0f, 20.0f, 0.0f, 0.0f}, core::Vec4{50.0f, 80.0f, 0.0f, 0.0f}});
     EntryPoint& entry = m.entry_points[1];
     entry.rows = 3;
     entry.in_row = 4;
-    entry.cursor.origin = Vec4{1.0f, 2.0f, 3.0f, 0.0f};
+    entry.cursor.origin = core::Vec4{1.0f, 2.0f, 3.0f, 0.0f};
     m.add_reinforcements(1, 10);
     EXPECT_EQ(entry.rows, 0);
     EXPECT_EQ(entry.in_row, 0);
-    EXPECT_EQ(entry.cursor.origin, (Vec4{50.0f, 80.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(entry.cursor.origin, (core::Vec4{50.0f, 80.0f, 0.0f, 0.0f}));
     EXPECT_TRUE(m.announce_enemy_arrivals);
     EXPECT_FALSE(m.announce_friendly_arrivals);
     EXPECT_EQ(m.get_template().groups[1].pending_count, 26);

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/mission.h"
 #include "mission_object_fixture.h"
-#include "scene/entity.h"
-#include "scene/scene_object_file.h"
-#include "script/operand.h"
+#include "scene/entities/entity.h"
+#include "scene/sites/scene_object_file.h"
+#include "script/interpreter/operand.h"
 
 namespace zyn::mission {
 namespace {
@@ -20,9 +20,9 @@ protected:
     void load_door(int32_t code, int32_t traced, int32_t hit_points = 0)
     {
         load_props("1\nspr_door 0 " + std::to_string(hit_points) + " none none 1\n" + std::to_string(code) + "\n" +
-                   block_text({{kTestTrace, {register_operand(traced)}}}));
+                   script::block_text({{script::kTestTrace, {register_operand(traced)}}}));
     }
-    int32_t add_door(const Position& frame)
+    int32_t add_door(const core::Position& frame)
     {
         return the_mission().add_mission_object(kObjectAddedProp, 0, 0, frame, -1, -1);
     }
@@ -59,7 +59,7 @@ TEST_F(MissionObjectStepTest, AnAnimationOfNoDurationEndsOnTheFirstStep)
     door.start_animation(0.0f, frame_at(4, 5, 6), 0.0f);
     door.update(0.0f);
     door.update(0.0f);
-    EXPECT_EQ(door.current_frame.origin, (Vec4{4, 5, 6, 0}));
+    EXPECT_EQ(door.current_frame.origin, (core::Vec4{4, 5, 6, 0}));
     EXPECT_EQ(m_executor.trace.size(), 1u);
 }
 
@@ -134,26 +134,26 @@ TEST_F(MissionObjectStepTest, ObjectsAddedAtRunTimeTakeTheirKindsHitPoints)
 
 TEST_F(MissionObjectStepTest, SceneFileRecordsBecomeObjectsWithTheirHitPoints)
 {
-    SceneObjectRecord prop;
+    scene::SceneObjectRecord prop;
     prop.kind = kObjectSceneProp;
     prop.name = "spr_door";
     prop.frame = frame_at(1, 2, 3);
     prop.variation_1 = 4;
     prop.variation_2 = 9;
-    prop.scale = Vec3{2, 2, 2};
+    prop.scale = core::Vec3{2, 2, 2};
     prop.value = 250;
-    SceneObjectRecord item = prop;
+    scene::SceneObjectRecord item = prop;
     item.kind = kObjectSceneItem;
     item.value = 100;
 
     MissionObject from_prop;
     from_prop.read(prop);
     EXPECT_FLOAT_EQ(from_prop.hit_points, 250.0f) << "the prop kind's, as the scene resolved it";
-    EXPECT_EQ(from_prop.initial_frame.origin, (Vec4{1, 2, 3, 0}));
-    EXPECT_EQ(from_prop.current_frame.origin, (Vec4{1, 2, 3, 0}));
+    EXPECT_EQ(from_prop.initial_frame.origin, (core::Vec4{1, 2, 3, 0}));
+    EXPECT_EQ(from_prop.current_frame.origin, (core::Vec4{1, 2, 3, 0}));
     EXPECT_EQ(from_prop.value, 4);
     EXPECT_EQ(from_prop.second_value, 9);
-    EXPECT_EQ(from_prop.scale, (Vec3{2, 2, 2}));
+    EXPECT_EQ(from_prop.scale, (core::Vec3{2, 2, 2}));
     EXPECT_FALSE(from_prop.added_in_mission);
 
     MissionObject from_item;
@@ -207,7 +207,7 @@ protected:
 
 TEST_F(MissionObjectPruningTest, OneOverTheLimitLosesTheObjectNearestItsExpiry)
 {
-    settings::battle.iMaxNumPrunableMissionObjects = 500;
+    config::settings::battle.iMaxNumPrunableMissionObjects = 500;
     give_scene();
     Mission& m = the_mission();
     const std::vector<int32_t> ids = add_timed_items(501, 100.0f);
@@ -220,7 +220,7 @@ TEST_F(MissionObjectPruningTest, OneOverTheLimitLosesTheObjectNearestItsExpiry)
 
 TEST_F(MissionObjectPruningTest, ExpiredObjectsLeaveTogetherAndServersTellThePeers)
 {
-    game_context().network_mode = NetworkMode::hosted_server;
+    core::game_context().network_mode = core::NetworkMode::hosted_server;
     give_scene();
     Mission& m = the_mission();
     const std::vector<int32_t> ids = add_timed_items(3, 1.0f);  // 1 s, 2 s, 3 s
@@ -240,7 +240,7 @@ TEST_F(MissionObjectPruningTest, ExpiredObjectsLeaveTogetherAndServersTellThePee
 
 TEST_F(MissionObjectPruningTest, ClientsLeaveExpiryToTheServer)
 {
-    game_context().network_mode = NetworkMode::client;
+    core::game_context().network_mode = core::NetworkMode::client;
     Mission& m = the_mission();
     add_timed_items(1, 1.0f);
     advance_seconds(5.0f);
@@ -253,10 +253,10 @@ TEST_F(MissionObjectStepTest, ADroppedItemComesToRestOnAFlaggedPropAndRidesWithI
     give_scene();
     // Kind flag 0x10000 flags the prop's body 0x40000: things dropped on it ride along.
     load_props("1\nspr_cart 65536 0 none none 0\n");
-    get_scene_prop_kind(0).body = &make_square_body(2.0f, 0.0f);
+    script::get_scene_prop_kind(0).body = &make_square_body(2.0f, 0.0f);
     Mission& m = the_mission();
     const int32_t cart = m.add_mission_object(kObjectAddedProp, 0, 0, frame_at(0, 0, 1), -1, -1);
-    Entity* cart_entity = m.get_mission_object(cart).entity;
+    scene::Entity* cart_entity = m.get_mission_object(cart).entity;
     ASSERT_NE(cart_entity->physics_body, nullptr);
     EXPECT_TRUE(cart_entity->has_flagged_body());
 
@@ -269,9 +269,9 @@ TEST_F(MissionObjectStepTest, ADroppedItemComesToRestOnAFlaggedPropAndRidesWithI
     const int32_t placed = m.add_mission_object(kObjectSceneItem, 0, 0, frame_at(0.5f, 0.5f, 1.5f), -1, -1);
     EXPECT_EQ(m.get_mission_object(placed).current_frame.origin.z, 1.5f) << "only drops come to rest";
 
-    const ScenePropInstance* prop = mission_entity_owners().scene_prop_of_object(cart);
+    const resources::ScenePropInstance* prop = mission_entity_owners().scene_prop_of_object(cart);
     ASSERT_NE(prop, nullptr) << "the cart's entity knows the prop it stands for";
-    EXPECT_EQ(prop->kind, &get_scene_prop_kind(0));
+    EXPECT_EQ(prop->kind, &script::get_scene_prop_kind(0));
     EXPECT_EQ(mission_entity_owners().scene_prop_of_object(item), nullptr);
     m.remove_mission_object(cart, false);
     EXPECT_EQ(mission_entity_owners().scene_prop_of_object(cart), nullptr);
@@ -284,13 +284,13 @@ TEST_F(MissionObjectStepTest, MovingALiftRefreshesTheGroundOfItsRiders)
 {
     give_scene();
     load_props("1\nspr_lift 2097152 0 none none 0\n");
-    get_scene_prop_kind(0).body = &make_square_body(2.0f, 0.0f);
+    script::get_scene_prop_kind(0).body = &make_square_body(2.0f, 0.0f);
     Mission& m = the_mission();
     const int32_t lift = m.add_mission_object(kObjectAddedProp, 0, 0, frame_at(0, 0, 0), -1, -1);
     MissionObject& object = m.get_mission_object(lift);
     Agent& rider = add_agent();
-    rider.position = Vec4{0.5f, 0.5f, 0.0f, 0.0f};
-    rider.ground_face = static_cast<const FaceBody*>(object.entity->physics_body);
+    rider.position = core::Vec4{0.5f, 0.5f, 0.0f, 0.0f};
+    rider.ground_face = static_cast<const resources::FaceBody*>(object.entity->physics_body);
     Agent& bystander = add_agent();
 
     object.set_position(frame_at(0, 0, 0.5f));
@@ -304,7 +304,7 @@ TEST_F(MissionObjectStepTest, SwitchingAnObjectOffDisablesBothItsBodies)
 {
     give_scene();
     load_props("1\nspr_lever 5 0 none none 0\n");  // kind code 5: it has a use body
-    get_scene_prop_kind(0).body = &make_square_body(1.0f, 0.0f);
+    script::get_scene_prop_kind(0).body = &make_square_body(1.0f, 0.0f);
     Mission& m = the_mission();
     MissionObject& lever = m.get_mission_object(m.add_mission_object(kObjectAddedProp, 0, 0, frame_at(0, 0, 0), -1, -1));
     ASSERT_NE(lever.use_body, nullptr);
@@ -323,21 +323,21 @@ TEST_F(MissionObjectStepTest, ObjectSoundsReachClientsOnlyFromServersThatAllowIt
     Mission& m = the_mission();
     MissionObject& door = m.get_mission_object(add_door(frame_at(0, 0, 0)));
     struct Case {
-        NetworkMode mode;
+        core::NetworkMode mode;
         bool allowed;
         bool broadcast;
         size_t events;
     };
     const Case cases[] = {
-        {NetworkMode::single_player, true, true, 0},
-        {NetworkMode::hosted_server, false, true, 0},
-        {NetworkMode::hosted_server, true, false, 0},
-        {NetworkMode::hosted_server, true, true, 1},
+        {core::NetworkMode::single_player, true, true, 0},
+        {core::NetworkMode::hosted_server, false, true, 0},
+        {core::NetworkMode::hosted_server, true, false, 0},
+        {core::NetworkMode::hosted_server, true, true, 1},
     };
     for (const Case& c : cases) {
         m_network.events.clear();
-        game_context().network_mode = c.mode;
-        settings::battle.bCanObjectsMakeSound = c.allowed;
+        core::game_context().network_mode = c.mode;
+        config::settings::battle.bCanObjectsMakeSound = c.allowed;
         door.play_sound(c.broadcast, 3, 0x10);
         ASSERT_EQ(m_network.events.size(), c.events);
         if (c.events != 0) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "mission/mission.h"
-#include "resources/mesh.h"
+#include "resources/meshes/mesh.h"
 #include "mission_object_fixture.h"
-#include "scene/entity.h"
-#include "scene/terrain_grid.h"
+#include "scene/entities/entity.h"
+#include "scene/terrain/terrain_grid.h"
 
 namespace zyn::mission {
 namespace {
@@ -85,7 +85,7 @@ TEST_F(MissionQueriesTest, GroundHeightIsTheTerrainsOrZeroWithoutOne)
     EXPECT_EQ(m.get_ground_height(3, 4), 0.0f);
 
     // A flat terrain 7 high: inside it and, clamped to its edge, outside it.
-    auto grid = std::make_unique<TerrainGrid>();
+    auto grid = std::make_unique<scene::TerrainGrid>();
     grid->init(4, 4);
     for (int32_t x = 0; x <= 4; ++x)
         for (int32_t y = 0; y <= 4; ++y)
@@ -174,12 +174,12 @@ TEST_F(ObjectsByKindTest, AnAgentStandsOnAnObjectWhenItsGroundIsTheObjectsBody)
 {
     give_scene();
     load_props("1\nspr_floor 0 0 none none 0\n");
-    get_scene_prop_kind(0).body = &make_square_body(2.0f, 0.0f);
+    script::get_scene_prop_kind(0).body = &make_square_body(2.0f, 0.0f);
     Mission& m = the_mission();
     const int32_t floor = m.add_mission_object(kObjectAddedProp, 0, 0, frame_at(0, 0, 0), -1, -1);
     Agent& agent = add_agent();
     EXPECT_FALSE(m.is_agent_on_object(floor));
-    agent.ground_face = static_cast<const FaceBody*>(m.get_mission_object(floor).entity->physics_body);
+    agent.ground_face = static_cast<const resources::FaceBody*>(m.get_mission_object(floor).entity->physics_body);
     EXPECT_TRUE(m.is_agent_on_object(floor));
     EXPECT_TRUE(m.is_agent_standing_on(floor, agent.id()));
     agent.status = kAgentKilled;
@@ -195,20 +195,20 @@ TEST_F(ObjectsByKindTest, TheNearestBodyOnASegmentPrefersMissionObjects)
     Mission& m = the_mission();
     m.create_scene();
     load_props("1\nspr_lever 5 0 none none 0\n");  // kind code 5: used by agents
-    get_scene_prop_kind(0).body = &make_square_body(1.0f, 0.0f);
+    script::get_scene_prop_kind(0).body = &make_square_body(1.0f, 0.0f);
     const int32_t lever = m.add_mission_object(kObjectSceneProp, 0, 0, frame_at(5, 5, 1), -1, -1);
     ASSERT_NE(m.get_mission_object(lever).use_body, nullptr);
 
-    Body* body = nullptr;
-    Entity* entity = nullptr;
-    m.find_nearest_body_on_segment(Vec4{5, 5, 5, 0}, Vec4{5, 5, -5, 0}, body, entity);
+    resources::Body* body = nullptr;
+    scene::Entity* entity = nullptr;
+    m.find_nearest_body_on_segment(core::Vec4{5, 5, 5, 0}, core::Vec4{5, 5, -5, 0}, body, entity);
     EXPECT_EQ(body, nullptr);
     EXPECT_EQ(entity, m.get_mission_object(lever).entity);
 
-    m.find_nearest_body_on_segment(Vec4{50, 50, 5, 0}, Vec4{50, 50, -5, 0}, body, entity);
+    m.find_nearest_body_on_segment(core::Vec4{50, 50, 5, 0}, core::Vec4{50, 50, -5, 0}, body, entity);
     EXPECT_EQ(entity, nullptr);
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->type(), BodyType::face) << "the site's ground";
+    EXPECT_EQ(body->type(), resources::BodyType::face) << "the site's ground";
 }
 
 // The player's armour shows in every view from behind, and only in the
@@ -218,7 +218,7 @@ TEST_F(MissionQueriesTest, ThePlayersArmourFollowsTheFirstPersonView)
     constexpr uint32_t kShownEverywhere = 0xFFFF;
     constexpr uint32_t kRestrictedViews = 8192;
     Mission& m = the_mission();
-    Mesh helmet;
+    resources::Mesh helmet;
     Agent& agent = add_agent();
     agent.armour_meshes[0] = &helmet;
     struct Case {

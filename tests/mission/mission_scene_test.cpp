@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/crt_random.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
+#include "core/random/crt_random.h"
 #include "mission/mission.h"
 #include "mission_object_fixture.h"
-#include "scene/entity.h"
-#include "script/item_kind.h"
+#include "scene/entities/entity.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 namespace {
@@ -19,17 +19,17 @@ class MissionSceneTest : public PlacedObjectTest {
 protected:
     void TearDown() override
     {
-        crt_set_rand_state(m_saved_rand);
+        core::crt_set_rand_state(m_saved_rand);
         PlacedObjectTest::TearDown();
     }
 
     // The static bodies carrying the walls' flags.
-    static std::vector<const FaceBody*> walls()
+    static std::vector<const resources::FaceBody*> walls()
     {
-        std::vector<const FaceBody*> found;
-        for (const std::unique_ptr<Body>& body : the_mission().scene->static_bodies)
-            if (body->flags == kWallFlags && body->type() == BodyType::face)
-                found.push_back(static_cast<const FaceBody*>(body.get()));
+        std::vector<const resources::FaceBody*> found;
+        for (const std::unique_ptr<resources::Body>& body : the_mission().scene->static_bodies)
+            if (body->flags == kWallFlags && body->type() == resources::BodyType::face)
+                found.push_back(static_cast<const resources::FaceBody*>(body.get()));
         return found;
     }
 
@@ -39,13 +39,13 @@ protected:
         for (int32_t e = 0; e < kEntryPointCount; ++e) {
             EntryPoint& point = the_mission().entry_points[static_cast<size_t>(e)];
             point.placed_frame.set_identity();
-            point.placed_frame.origin = Vec4{cx + static_cast<float>(e % 8) + 1.0f, cy + static_cast<float>(e / 8) + 1.0f,
+            point.placed_frame.origin = core::Vec4{cx + static_cast<float>(e % 8) + 1.0f, cy + static_cast<float>(e / 8) + 1.0f,
                                              500.0f, 0.0f};
         }
     }
 
 private:
-    uint32_t m_saved_rand = crt_rand_state();
+    uint32_t m_saved_rand = core::crt_rand_state();
 };
 
 // A wall's plane as the test sees it: which axis is constant, at what
@@ -58,11 +58,11 @@ struct Plane {
     bool operator==(const Plane&) const = default;
 };
 
-Plane plane_of(const FaceBody& wall)
+Plane plane_of(const resources::FaceBody& wall)
 {
     float min_x = 1e9f, max_x = -1e9f, min_y = 1e9f, max_y = -1e9f;
     for (int32_t i = 0; i < wall.point_count; ++i) {
-        const Vec4& p = wall.world_points[i];
+        const core::Vec4& p = wall.world_points[i];
         min_x = std::min(min_x, p.x);
         max_x = std::max(max_x, p.x);
         min_y = std::min(min_y, p.y);
@@ -90,10 +90,10 @@ TEST_F(MissionSceneTest, AFlatSiteGetsItsGroundAndFourWallsOnItsSquare)
         Mission& m = the_mission();
         m.create_scene();
         ASSERT_NE(m.scene, nullptr);
-        EXPECT_FLOAT_EQ(m.scene->ground_height_below(Vec3{c.min_x + 5, c.min_y + 5, 10}), 0.0f)
+        EXPECT_FLOAT_EQ(m.scene->ground_height_below(core::Vec3{c.min_x + 5, c.min_y + 5, 10}), 0.0f)
             << "the flat face is the ground";
         m.add_boundary_walls();
-        const std::vector<const FaceBody*> found = walls();
+        const std::vector<const resources::FaceBody*> found = walls();
         ASSERT_EQ(found.size(), 4u);
         for (size_t i = 0; i < found.size(); ++i) {
             EXPECT_EQ(plane_of(*found[i]), c.expected[i]) << "wall " << i + 1 << " of site from " << c.min_x;
@@ -114,7 +114,7 @@ TEST_F(MissionSceneTest, EntryPointsOfTheDefaultGridDropToTheGround)
     for (int32_t e : {0, 9, 127}) {
         const EntryPoint& point = m.entry_points[static_cast<size_t>(e)];
         EXPECT_EQ(point.placed_frame.origin,
-                  (Vec4{static_cast<float>(e % 8) + 1.0f, static_cast<float>(e / 8) + 1.0f, 0.0f, 0.0f}))
+                  (core::Vec4{static_cast<float>(e % 8) + 1.0f, static_cast<float>(e / 8) + 1.0f, 0.0f, 0.0f}))
             << "entry " << e;
         EXPECT_EQ(point.cursor.origin, point.placed_frame.origin);
     }
@@ -122,7 +122,7 @@ TEST_F(MissionSceneTest, EntryPointsOfTheDefaultGridDropToTheGround)
 
 TEST_F(MissionSceneTest, NetworkEntryPointsKeepTheirDistanceOrGiveUpOnACrowdedSite)
 {
-    game_context().network_mode = NetworkMode::standalone_server;
+    core::game_context().network_mode = core::NetworkMode::standalone_server;
     struct Case {
         float size;
         bool spaced;  // room enough for 3 units between every pair
@@ -185,9 +185,9 @@ TEST_F(MissionSceneTest, ObjectBodiesTakeTheFlagsOfTheirKind)
     for (const Case& c : cases)
         text += std::string(c.id) + " " + std::to_string(c.kind_flags) + " 0 none none 0\n";
     load_props(text);
-    BodyResource& square = make_square_body(1.0f, 0.0f);
-    for (int32_t k = 0; k < scene_prop_kind_count(); ++k)
-        get_scene_prop_kind(k).body = &square;
+    resources::BodyResource& square = make_square_body(1.0f, 0.0f);
+    for (int32_t k = 0; k < script::scene_prop_kind_count(); ++k)
+        script::get_scene_prop_kind(k).body = &square;
 
     load_site(0, "none", "none", 0, 0, 100, 100);
     Mission& m = the_mission();
@@ -199,12 +199,12 @@ TEST_F(MissionSceneTest, ObjectBodiesTakeTheFlagsOfTheirKind)
         ASSERT_NE(object.entity, nullptr);
         ASSERT_NE(object.entity->physics_body, nullptr) << cases[k].id;
         EXPECT_EQ(object.entity->physics_body->flags, cases[k].body_flags) << cases[k].id;
-        EXPECT_EQ(object.entity->kind, kMissionObjectEntityKind);
+        EXPECT_EQ(object.entity->kind, scene::kMissionObjectEntityKind);
         EXPECT_EQ(object.entity->owner_index, id);
         EXPECT_EQ(object.entity->physics_body->owner, object.entity->id) << "the body knows its entity";
     }
 
-    game_context().network_mode = NetworkMode::hosted_server;
+    core::game_context().network_mode = core::NetworkMode::hosted_server;
     const int32_t id = m.add_mission_object(kObjectSceneProp, static_cast<int32_t>(std::size(cases) - 1), 0,
                                             frame_at(80, 80, 0), -1, -1);
     EXPECT_EQ(m.get_mission_object(id).entity->physics_body->flags, 0x8u) << "0x40000 loosens props in single player only";
@@ -212,20 +212,20 @@ TEST_F(MissionSceneTest, ObjectBodiesTakeTheFlagsOfTheirKind)
 
 TEST_F(MissionSceneTest, ABrokenShieldGetsTwoCapsulesAsItsBody)
 {
-    ItemText shield;
+    script::ItemText shield;
     shield.id = "itm_shield";
-    shield.flags = kItemTypeShield;
+    shield.flags = script::kItemTypeShield;
     shield.weapon_length = 60;
     load_item_kinds({shield});
     load_site(0, "none", "none", 0, 0, 100, 100);
     Mission& m = the_mission();
     m.create_scene();
     const int32_t id = m.add_mission_object(kObjectBrokenShield, 0, 0, frame_at(5, 5, 2), -1, -1);
-    const Body* body = m.get_mission_object(id).entity->physics_body;
+    const resources::Body* body = m.get_mission_object(id).entity->physics_body;
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->type(), BodyType::composite);
+    EXPECT_EQ(body->type(), resources::BodyType::composite);
     EXPECT_EQ(body->flags, 0x60000u);
-    EXPECT_EQ(static_cast<const CompositeBody*>(body)->parts.size(), 2u);
+    EXPECT_EQ(static_cast<const resources::CompositeBody*>(body)->parts.size(), 2u);
 }
 
 }  // namespace

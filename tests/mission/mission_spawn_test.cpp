@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
+#include "core/log/log.h"
 #include "mission/mission.h"
 #include "mission_fixture.h"
-#include "script/item_kind.h"
-#include "script/troop.h"
+#include "script/items/item_kind.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 namespace {
@@ -20,34 +20,34 @@ constexpr int32_t kSoldier = 1;
 constexpr int32_t kHorse = 0;
 
 std::vector<std::string> g_messages;
-void record_message(const EngineString& text, uint32_t) { g_messages.emplace_back(text.c_str()); }
+void record_message(const core::EngineString& text, uint32_t) { g_messages.emplace_back(text.c_str()); }
 
 class MissionSpawnTest : public MissionTest {
 protected:
     void SetUp() override
     {
         MissionTest::SetUp();
-        ItemText horse;
+        script::ItemText horse;
         horse.id = "itm_horse";
-        horse.flags = kItemTypeHorse;
+        horse.flags = script::kItemTypeHorse;
         horse.hit_points = 90;
         horse.body_armor = 12;
         load_item_kinds({horse});
-        TroopText hero;
+        script::TroopText hero;
         hero.id = "trp_hero";
         hero.flags = 0x10;
         hero.attributes[0] = 15;
-        TroopText soldier;
+        script::TroopText soldier;
         soldier.id = "trp_soldier";
         soldier.attributes[0] = 10;
         soldier.inventory = {{kHorse, 0}};
         load_troops(hero.text() + soldier.text(), 2);
         g_messages.clear();
-        set_screen_message_hook(&record_message);
+        core::set_screen_message_hook(&record_message);
     }
     void TearDown() override
     {
-        set_screen_message_hook(nullptr);
+        core::set_screen_message_hook(nullptr);
         MissionTest::TearDown();
     }
 
@@ -65,8 +65,8 @@ protected:
 TEST_F(MissionSpawnTest, AHeroKeepsItsWoundsAndASoldierComesWhole)
 {
     Mission& m = the_mission();
-    get_troop(kHero).hit_points = 30.0f;
-    ItemSlot horse;
+    script::get_troop(kHero).hit_points = 30.0f;
+    script::ItemSlot horse;
     const Agent& hero = m.get_agent(m.spawn_agent(request_for(kHero, 0), horse));
     EXPECT_FLOAT_EQ(hero.health, 30.0f);
     EXPECT_FLOAT_EQ(hero.max_health, 15.0f + 35.0f);
@@ -81,13 +81,13 @@ TEST_F(MissionSpawnTest, ThePlayersTroopSpawnsThePlayersAgentAndTheLastOneTakesO
 {
     Mission& m = the_mission();
     m_campaign.troop = kHero;
-    ItemSlot horse;
+    script::ItemSlot horse;
     SpawnRequest request = request_for(kHero, 0);
-    request.frame.origin = Vec4{3.0f, 4.0f, 0.0f, 0.0f};
+    request.frame.origin = core::Vec4{3.0f, 4.0f, 0.0f, 0.0f};
     const int32_t first = m.spawn_agent(request, horse);
     EXPECT_EQ(m.player_agent, first);
     EXPECT_TRUE(m.player_spawned);
-    EXPECT_EQ(m.player_spawn_position, (Vec4{3.0f, 4.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(m.player_spawn_position, (core::Vec4{3.0f, 4.0f, 0.0f, 0.0f}));
     EXPECT_EQ(m.get_agent(first).controller, kControllerLocalPlayer);
     const int32_t second = m.spawn_agent(request, horse);
     EXPECT_EQ(m.player_agent, second);
@@ -97,8 +97,8 @@ TEST_F(MissionSpawnTest, ARiderSpawnsOnTheHorseItsTroopChose)
 {
     Mission& m = the_mission();
     // A hero who keeps the equipment he was given rides the horse in his slot.
-    get_troop(kHero).flags |= 0x1000;
-    get_troop(kHero).equipment[kEquipmentHorse] = ItemSlot(kHorse);
+    script::get_troop(kHero).flags |= 0x1000;
+    script::get_troop(kHero).equipment[script::kEquipmentHorse] = script::ItemSlot(kHorse);
     const int32_t rider = m.spawn_agent_with_horse(request_for(kHero, 1));
     ASSERT_TRUE(m.is_live_agent(rider));
     const Agent& man = m.get_agent(rider);
@@ -116,7 +116,7 @@ TEST_F(MissionSpawnTest, OnlyTheFirstArrivalAfterTheAnnouncementIsShown)
     Mission& m = the_mission();
     m.reset();  // teams 0 and 1 hostile
     m_campaign.troop = kHero;
-    ItemSlot horse;
+    script::ItemSlot horse;
     (void)m.spawn_agent(request_for(kHero, 0), horse);
     m.announce_enemy_arrivals = true;
     m.announce_friendly_arrivals = true;

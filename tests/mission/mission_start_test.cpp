@@ -6,16 +6,16 @@
 
 #include <sstream>
 
-#include "core/text_file_reader.h"
+#include "core/files/text_file_reader.h"
 #include "mission/agent/combat_hooks.h"
 #include "mission/agent/hit.h"
 #include "mission/mission.h"
 #include "flat_site_battle_fixture.h"
 #include "scene/scene.h"
-#include "scene/site.h"
-#include "scene/site_table.h"
-#include "script/mission_template.h"
-#include "script/troop.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "script/records/mission_template.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 namespace {
@@ -36,10 +36,10 @@ protected:
              << "0 4098 0 0 2 0\n"
              << "1 8193 0 0 2 0\n"
              << "2\n"
-             << "-19 0 0\n" << block_text({{kTestTrace, {kFirstEventTrace}}})
-             << block_text({{kTestTrace, {kFirstEventTrace + 1}}})
-             << "-20 0 0\n" << block_text({{kTestTrace, {kLastEventTrace}}})
-             << block_text({{kTestTrace, {kLastEventTrace + 1}}});
+             << "-19 0 0\n" << script::block_text({{script::kTestTrace, {kFirstEventTrace}}})
+             << script::block_text({{script::kTestTrace, {kFirstEventTrace + 1}}})
+             << "-20 0 0\n" << script::block_text({{script::kTestTrace, {kLastEventTrace}}})
+             << script::block_text({{script::kTestTrace, {kLastEventTrace + 1}}});
         load_flat_site_battle(text.str());
         m_campaign.parties = {
             {kMainParty, {{kCaptain, 1, 0, 0, 0}, {kSoldier, 40, 0, 0, 0}}},
@@ -95,7 +95,7 @@ TEST_F(MissionStartTest, TheSiteGivesTheBoundsAndTheGroupsSpawnOnTheGround)
     // Entry point 9 of a scene without it: the default grid at (2, 2), dropped to the ground.
     const EntryPoint& nine = m.entry_points[9];
     EXPECT_EQ(nine.missing, 1);
-    EXPECT_EQ(nine.origin_frame.origin, (Vec4{2.0f, 2.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(nine.origin_frame.origin, (core::Vec4{2.0f, 2.0f, 0.0f, 0.0f}));
     // Two groups asked for 2 each at advantage 0: 5 agents a side.
     int32_t by_team[2] = {0, 0};
     for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
@@ -129,19 +129,19 @@ namespace {
 
 TEST_F(MissionStartTest, AnEntryPointObjectOfTheSceneIsLevelledAndDroppedToTheGround)
 {
-    SceneObjectRecord marker;
+    scene::SceneObjectRecord marker;
     marker.kind = 1;
     marker.name = "entry";
     marker.variation_1 = 5;
     marker.frame.set_identity();
     marker.frame.rotate_x(0.3f);  // tilted: the cursor stands upright all the same
-    marker.frame.origin = Vec4{10.0f, 20.0f, 3.0f, 0.0f};
-    find_site(0)->scene_objects.push_back(marker);
+    marker.frame.origin = core::Vec4{10.0f, 20.0f, 3.0f, 0.0f};
+    scene::find_site(0)->scene_objects.push_back(marker);
     Mission& m = the_mission();
     m.start();
     const EntryPoint& five = m.entry_points[5];
     EXPECT_EQ(five.missing, 0);
-    EXPECT_EQ(five.origin_frame.u, (Vec4{0.0f, 0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(five.origin_frame.u, (core::Vec4{0.0f, 0.0f, 1.0f, 0.0f}));
     EXPECT_NEAR(five.origin_frame.f.z, 0.0f, 1e-6f);
     EXPECT_NEAR(five.origin_frame.origin.x, 10.0f, 1e-4f);
     EXPECT_NEAR(five.origin_frame.origin.y, 20.0f, 1e-4f);
@@ -155,16 +155,16 @@ TEST_F(MissionStartTest, AnEntryPointObjectOfTheSceneIsLevelledAndDroppedToTheGr
 #include <cmath>
 #include <numbers>
 
-#include "core/game_clock.h"
+#include "core/tasks/game_clock.h"
 #include "config/campaign_settings.h"
-#include "resources/mesh.h"
-#include "resources/meta_mesh.h"
+#include "resources/meshes/mesh.h"
+#include "resources/meshes/meta_mesh.h"
 #include "resources/resource_manager.h"
-#include "resources/scene_environment.h"
-#include "scene/entity.h"
-#include "scene/terrain_generator.h"
-#include "script/post_effect.h"
-#include "script/skybox.h"
+#include "resources/renderer/scene_environment.h"
+#include "scene/entities/entity.h"
+#include "scene/terrain/terrain_generator.h"
+#include "script/records/post_effect.h"
+#include "script/records/skybox.h"
 #include "support/file_text.h"
 #include "support/source_dir.h"
 
@@ -181,52 +181,52 @@ protected:
     void SetUp() override
     {
         MissionStartTest::SetUp();
-        m_resources = std::make_unique<ResourceManager>();
-        replace_resource_manager(m_resources.get());
-        const std::string path = source_dir() + "/game/CommonRes/common_props.brf";
-        const std::optional<std::string> bytes = read_file_bytes(path);
+        m_resources = std::make_unique<resources::ResourceManager>();
+        resources::replace_resource_manager(m_resources.get());
+        const std::string path = test_support::source_dir() + "/game/CommonRes/common_props.brf";
+        const std::optional<std::string> bytes = test_support::read_file_bytes(path);
         ASSERT_TRUE(bytes.has_value()) << path;
-        EngineString error;
+        core::EngineString error;
         ASSERT_TRUE(m_resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
-                                                    EngineString(path.c_str()), error))
+                                                    core::EngineString(path.c_str()), error))
             << error.c_str();
-        m_skyboxes = skyboxes();
-        Skybox sky;
+        m_skyboxes = script::skyboxes();
+        script::Skybox sky;
         sky.mesh_name = "common_barrel";
         sky.values_a = {kSkySunHeading, 30.0f, 1.0f};
         sky.second_name = "pfx_dusk";
         sky.packed_color = kSkyFogColour;
-        skyboxes() = {sky};
-        m_post_effects = post_effects();
-        m_current_post_effect = current_post_effect();
-        PostEffect first;
+        script::skyboxes() = {sky};
+        m_post_effects = script::post_effects();
+        m_current_post_effect = script::current_post_effect();
+        script::PostEffect first;
         first.id = "pfx_default";
-        PostEffect indoors;
+        script::PostEffect indoors;
         indoors.id = "pfx_indoors";
         indoors.tonemap_op = 2;
-        PostEffect dusk;
+        script::PostEffect dusk;
         dusk.id = "pfx_dusk";
         dusk.tonemap_op = 3;
-        post_effects() = {first, indoors, dusk};
-        set_current_post_effect(first);
+        script::post_effects() = {first, indoors, dusk};
+        script::set_current_post_effect(first);
     }
     void TearDown() override
     {
         the_mission().clear();
         mission_holder().destroy_mission();  // the scene goes before the resources it copied
         mission_holder().create_mission();
-        replace_resource_manager(nullptr);
+        resources::replace_resource_manager(nullptr);
         m_resources.reset();
-        skyboxes() = m_skyboxes;
-        post_effects() = m_post_effects;
-        set_current_post_effect(m_current_post_effect);
+        script::skyboxes() = m_skyboxes;
+        script::post_effects() = m_post_effects;
+        script::set_current_post_effect(m_current_post_effect);
         MissionStartTest::TearDown();
     }
 
-    std::unique_ptr<ResourceManager> m_resources;
-    std::vector<Skybox> m_skyboxes;
-    std::vector<PostEffect> m_post_effects;
-    PostEffect m_current_post_effect;
+    std::unique_ptr<resources::ResourceManager> m_resources;
+    std::vector<script::Skybox> m_skyboxes;
+    std::vector<script::PostEffect> m_post_effects;
+    script::PostEffect m_current_post_effect;
 };
 
 // The scripts of the first event may force the fog's distance, its colour
@@ -250,7 +250,7 @@ TEST_F(MissionStartSkyTest, TheCampaignsFogOverridesReplaceTheWeathersFog)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        skyboxes()[0].packed_color = kSkyFogColour;
+        script::skyboxes()[0].packed_color = kSkyFogColour;
         m_campaign.scripted_overrides = SceneOverrides{};
         m_campaign.scripted_overrides.fog_distance = c.distance;
         m_campaign.scripted_overrides.fog_color = c.colour;
@@ -258,9 +258,9 @@ TEST_F(MissionStartSkyTest, TheCampaignsFogOverridesReplaceTheWeathersFog)
         Mission& m = the_mission();
         m.start();
         ASSERT_NE(m.scene, nullptr);
-        const SceneEnvironment& fog = m.scene->environment;
+        const resources::SceneEnvironment& fog = m.scene->environment;
         EXPECT_EQ(fog.fog_color, c.expected_colour);
-        EXPECT_EQ(skyboxes()[0].packed_color, c.expected_colour);
+        EXPECT_EQ(script::skyboxes()[0].packed_color, c.expected_colour);
         if (!c.overridden) {
             EXPECT_FLOAT_EQ(m.weather.fog_distance, std::clamp(1.0f / m.weather.haze_density, 0.0f, 10000.0f));
             continue;
@@ -291,12 +291,12 @@ TEST_F(MissionStartSkyTest, TheSkyTurnsByItsSunHeadingAndTheHour)
     Mission& m = the_mission();
     m.start();
     ASSERT_NE(m.scene->sky_entity, nullptr);
-    const int64_t hours = static_cast<int64_t>(get_clock_seconds(kCampaignClock));
+    const int64_t hours = static_cast<int64_t>(core::get_clock_seconds(core::kCampaignClock));
     const float degrees = kSkySunHeading - 15.0f * static_cast<float>(hours % 24 - 12);
-    Position expected;
+    core::Position expected;
     expected.set_identity();
     expected.rotate_z(degrees * std::numbers::pi_v<float> / 180.0f);
-    const Position& frame = m.scene->sky_entity->get_frame();
+    const core::Position& frame = m.scene->sky_entity->get_frame();
     EXPECT_NEAR(frame.f.x, expected.f.x, 1e-5f);
     EXPECT_NEAR(frame.f.y, expected.f.y, 1e-5f);
     EXPECT_NEAR(frame.s.x, expected.s.x, 1e-5f);
@@ -319,11 +319,11 @@ TEST_F(MissionStartSkyTest, InteriorsTakeTheIndoorPostEffectAndOtherSitesTheSkys
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        set_current_post_effect(post_effects()[0]);
-        find_site(0)->flags = c.site_flags;
-        skyboxes()[0].second_name = c.sky_effect;
+        script::set_current_post_effect(script::post_effects()[0]);
+        scene::find_site(0)->flags = c.site_flags;
+        script::skyboxes()[0].second_name = c.sky_effect;
         the_mission().start();
-        EXPECT_EQ(current_post_effect().id, EngineString(c.expected));
+        EXPECT_EQ(script::current_post_effect().id, core::EngineString(c.expected));
     }
 }
 
@@ -331,9 +331,9 @@ TEST_F(MissionStartSkyTest, InteriorsTakeTheIndoorPostEffectAndOtherSitesTheSkys
 // meta mesh holding the flare mesh in the flare material; interiors never.
 TEST_F(MissionStartSkyTest, TheSunFlareStandsOverOpenSitesWhenSwitchedOn)
 {
-    SettingsGuard<settings::SceneSettings> scene_settings{settings::scene};
-    settings::scene.sSunFlareMesh = "common_barrel";
-    settings::scene.sSunFlareMaterial = "common_barrel";
+    test_support::SettingsGuard<config::settings::SceneSettings> scene_settings{config::settings::scene};
+    config::settings::scene.sSunFlareMesh = "common_barrel";
+    config::settings::scene.sSunFlareMaterial = "common_barrel";
     struct Case {
         const char* name;
         bool switched_on;
@@ -347,8 +347,8 @@ TEST_F(MissionStartSkyTest, TheSunFlareStandsOverOpenSitesWhenSwitchedOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        settings::scene.bSunFlare = c.switched_on;
-        find_site(0)->flags = c.site_flags;
+        config::settings::scene.bSunFlare = c.switched_on;
+        scene::find_site(0)->flags = c.site_flags;
         Mission& m = the_mission();
         m.start();
         ASSERT_EQ(m.sun_flare_entity != nullptr, c.expected);
@@ -359,7 +359,7 @@ TEST_F(MissionStartSkyTest, TheSunFlareStandsOverOpenSitesWhenSwitchedOn)
         EXPECT_EQ(m.sun_flare_entity->meta_meshes[0].get(), m.sun_flare_mesh);
         EXPECT_EQ(m.sun_flare_mesh->visibility_mask & 0x10000u, 0u);
         ASSERT_FALSE(m.sun_flare_mesh->lod_lists[0].empty());
-        EXPECT_EQ(m.sun_flare_mesh->lod_lists[0][0]->material, m_resources->find_material(EngineString("common_barrel")));
+        EXPECT_EQ(m.sun_flare_mesh->lod_lists[0][0]->material, m_resources->find_material(core::EngineString("common_barrel")));
     }
 }
 
@@ -381,7 +381,7 @@ TEST_F(MissionStartSkyTest, PrecipitationGetsItsEntityOverOpenSites)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        find_site(0)->flags = c.site_flags;
+        scene::find_site(0)->flags = c.site_flags;
         Mission& m = the_mission();
         // The weather has just been decided when the bounds step begins.
         m.start_listener = [&](MissionStartStep step) {
@@ -394,7 +394,7 @@ TEST_F(MissionStartSkyTest, PrecipitationGetsItsEntityOverOpenSites)
         m.start_listener = nullptr;
         ASSERT_EQ(m.precipitation_entity != nullptr, c.expected);
         if (c.expected) {
-            EXPECT_EQ(m.precipitation_entity->get_frame().origin, (Vec4{0.0f, 0.0f, 30.0f, 0.0f}));
+            EXPECT_EQ(m.precipitation_entity->get_frame().origin, (core::Vec4{0.0f, 0.0f, 30.0f, 0.0f}));
         }
     }
 }
@@ -404,16 +404,16 @@ TEST_F(MissionStartSkyTest, PrecipitationGetsItsEntityOverOpenSites)
 // without "river_mud" keeps the river's own.
 TEST_F(MissionStartSkyTest, ATerrainSitesRiverBecomesTheMissionsRiverMesh)
 {
-    clear_sites();
-    TextFileReader sites;
+    scene::clear_sites();
+    core::TextFileReader sites;
     open_text(sites, "1\nscn_river River 4352 none none 0 0 100 100 -0.5 "
                      "0x00000000364a321480019064000007770005432100012345\n 0\n 0\n 0\n");
-    read_sites(sites);
+    scene::read_sites(sites);
     Mission& m = the_mission();
     m.start();
     ASSERT_NE(m.river_mesh, nullptr) << "the code places a river";
-    EXPECT_EQ(m.river_mesh, terrain_generator().water_mesh);
-    EXPECT_EQ(m.river_mesh->material, m_resources->get_material(EngineString("river")));
+    EXPECT_EQ(m.river_mesh, scene::terrain_generator().water_mesh);
+    EXPECT_EQ(m.river_mesh->material, m_resources->get_material(core::EngineString("river")));
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_clock.h"
-#include "core/text_file_reader.h"
+#include "core/files/text_file_reader.h"
+#include "core/tasks/game_clock.h"
 #include "mission/mission_fixture.h"
-#include "script/item_kind.h"
-#include "script/mission_template.h"
-#include "script/troop.h"
+#include "script/items/item_kind.h"
+#include "script/records/mission_template.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 namespace {
@@ -23,14 +23,14 @@ protected:
     // Template 0 keeps no copies of the player's items; template 1 does.
     void load_templates()
     {
-        TextFileReader reader;
+        core::TextFileReader reader;
         open_text(reader, "2\n"
                           "mt_plain Plain 0 0 Plain\n0\n0\n"
                           "mt_copies Copies 65536 0 Copies\n2\n"
                           "0 4096 0 0 5 0\n"
                           "1 8192 0 0 5 0\n"
                           "0\n");
-        read_mission_templates(reader);
+        script::read_mission_templates(reader);
     }
 
     static std::vector<int32_t> side(int32_t i)
@@ -44,7 +44,7 @@ protected:
 TEST_F(MissionObjectTest, ANewMissionHasEmptyTeamsAndNothingInPlay)
 {
     const Mission& m = the_mission();
-    ASSERT_EQ(m.team_count(), settings::team_record_count);
+    ASSERT_EQ(m.team_count(), config::settings::team_record_count);
     for (const Team& team : m.teams)
         EXPECT_TRUE(team.divisions.empty());
     EXPECT_EQ(m.scene, nullptr);
@@ -56,7 +56,7 @@ TEST_F(MissionObjectTest, ANewMissionHasEmptyTeamsAndNothingInPlay)
     EXPECT_EQ(m.ground_paint.leveling_layer, -100);
     EXPECT_EQ(m.ground_paint.layer_count, 0);
     EXPECT_TRUE(m.client_correction);
-    EXPECT_EQ(m.player_spawn_position, (Vec4{10.0f, 10.0f, 10.0f, 0.0f}));
+    EXPECT_EQ(m.player_spawn_position, (core::Vec4{10.0f, 10.0f, 10.0f, 0.0f}));
     EXPECT_EQ(m.team_prop_kinds[7], -1);
     EXPECT_EQ(m.marked_props[19], -1);
     EXPECT_FLOAT_EQ(m.agent_grid.cell_size(), 1.5f);
@@ -64,9 +64,9 @@ TEST_F(MissionObjectTest, ANewMissionHasEmptyTeamsAndNothingInPlay)
     EXPECT_FLOAT_EQ(m.time_speed.factor, 1.0f);
     EXPECT_EQ(m.rain_sound, -1);
     EXPECT_EQ(m.entry_points[127].missing, 1);
-    for (const ItemSlot& slot : m.player_equipment)
-        EXPECT_EQ(slot, ItemSlot(-1, 0));
-    EXPECT_EQ(m.start_timer.clock, kMissionClock);
+    for (const script::ItemSlot& slot : m.player_equipment)
+        EXPECT_EQ(slot, script::ItemSlot(-1, 0));
+    EXPECT_EQ(m.start_timer.clock, core::kMissionClock);
     EXPECT_EQ(m.agent_pool.capacity(), 0);
 }
 
@@ -132,7 +132,7 @@ TEST_F(MissionObjectTest, PrepareResetAndClearTwiceLeaveNothingBehind)
         m.prepare(0, 0, 0, 0, {4, -1}, 0, 0);
         for (int i = 0; i < 20; ++i) {
             Agent& agent = add_agent(kAgentHuman, i % 2);
-            agent.position = Vec4{static_cast<float>(i), 2.0f, 0.0f, 0.0f};
+            agent.position = core::Vec4{static_cast<float>(i), 2.0f, 0.0f, 0.0f};
             agent.grid_cell = m.agent_grid.add(&agent, agent.position);
         }
         m.missile_pool.allocate();
@@ -144,7 +144,7 @@ TEST_F(MissionObjectTest, PrepareResetAndClearTwiceLeaveNothingBehind)
         m.no_friendly_fire = true;
         m.local_missiles.push_back(std::make_unique<Missile>());
         m.corpses.push_back(nullptr);
-        m.terrain_name = EngineString("battlefield");
+        m.terrain_name = core::EngineString("battlefield");
 
         m.reset();
         EXPECT_EQ(m.mission_object_pool.count_in_use(), 0);
@@ -161,13 +161,13 @@ TEST_F(MissionObjectTest, PrepareResetAndClearTwiceLeaveNothingBehind)
         EXPECT_EQ(m.missile_pool.count_in_use(), 0);
         EXPECT_EQ(m.agent_grid.free_node_count(), AgentGrid::kNodesPerChunk * m.agent_grid.chunk_count());
         AgentGridQuery query;
-        EXPECT_FALSE(m.agent_grid.begin_query(Vec4{5.0f, 2.0f, 0.0f, 0.0f}, 50.0f, query));
+        EXPECT_FALSE(m.agent_grid.begin_query(core::Vec4{5.0f, 2.0f, 0.0f, 0.0f}, 50.0f, query));
         EXPECT_EQ(m.player_action_ring.count, 0);
         EXPECT_TRUE(m.local_missiles.empty());
         EXPECT_TRUE(m.corpses.empty());
         EXPECT_FALSE(m.no_friendly_fire);
         EXPECT_EQ(m.scene, nullptr);
-        EXPECT_EQ(m.player_spawn_position, (Vec4{10.0f, 10.0f, 10.0f, 0.0f}));
+        EXPECT_EQ(m.player_spawn_position, (core::Vec4{10.0f, 10.0f, 10.0f, 0.0f}));
         if (round == 0) {
             agent_capacity = m.agent_pool.capacity();
             grid_chunks = m.agent_grid.chunk_count();
@@ -182,7 +182,7 @@ TEST_F(MissionObjectTest, ClearHoldsTheNetworkLockOnlyInNetworkGames)
 {
     the_mission().clear();
     EXPECT_EQ(m_network.locks, 0);
-    game_context().network_mode = NetworkMode::client;
+    core::game_context().network_mode = core::NetworkMode::client;
     the_mission().clear();
     EXPECT_EQ(m_network.locks, 1);
     EXPECT_EQ(m_network.unlocks, 1);
@@ -204,23 +204,23 @@ protected:
     void SetUp() override
     {
         MissionObjectTest::SetUp();
-        ItemText sword;
+        script::ItemText sword;
         sword.id = "itm_sword";
-        sword.flags = kItemTypeOneHanded;
-        ItemText arrows;
+        sword.flags = script::kItemTypeOneHanded;
+        script::ItemText arrows;
         arrows.id = "itm_arrows";
-        arrows.flags = kItemTypeArrows;
+        arrows.flags = script::kItemTypeArrows;
         arrows.max_ammo = 30;
         load_item_kinds({sword, arrows});
-        TroopText player;
+        script::TroopText player;
         player.id = "trp_player";
         load_troops(player.text(), 1);
         m_campaign.troop = 0;
-        Troop& troop = get_troop(0);
-        troop.equipment[0] = ItemSlot(0, 0);             // a plain sword
-        troop.equipment[1] = ItemSlot(1, 5);             // arrows, 5 used
-        troop.inventory[2] = ItemSlot(0, 0);             // a second plain sword
-        troop.inventory[3] = ItemSlot(1, 7);             // arrows, 7 used
+        script::Troop& troop = script::get_troop(0);
+        troop.equipment[0] = script::ItemSlot(0, 0);             // a plain sword
+        troop.equipment[1] = script::ItemSlot(1, 5);             // arrows, 5 used
+        troop.inventory[2] = script::ItemSlot(0, 0);             // a second plain sword
+        troop.inventory[3] = script::ItemSlot(1, 7);             // arrows, 7 used
         the_mission().template_flags = 0x10000;
         the_mission().copy_player_items_in();
     }
@@ -229,32 +229,32 @@ protected:
 TEST_F(PlayerItemsTest, CopiesComeInAndGoBack)
 {
     Mission& m = the_mission();
-    EXPECT_EQ(m.player_equipment[1], ItemSlot(1, 5));
-    EXPECT_EQ(m.player_inventory[3], ItemSlot(1, 7));
-    m.player_inventory[3] = ItemSlot(1, 9);
+    EXPECT_EQ(m.player_equipment[1], script::ItemSlot(1, 5));
+    EXPECT_EQ(m.player_inventory[3], script::ItemSlot(1, 7));
+    m.player_inventory[3] = script::ItemSlot(1, 9);
     m.copy_player_items_out();
-    EXPECT_EQ(get_troop(0).inventory[3], ItemSlot(1, 9));
+    EXPECT_EQ(script::get_troop(0).inventory[3], script::ItemSlot(1, 9));
 }
 
 TEST_F(PlayerItemsTest, AChangedItemUpdatesTheFirstCopyHoldingIt)
 {
     Mission& m = the_mission();
     struct Case {
-        ItemSlot old_slot;
-        ItemSlot new_slot;
+        script::ItemSlot old_slot;
+        script::ItemSlot new_slot;
         int32_t equipment;  // the slot expected to change, or -1
         int32_t inventory;
-        ItemSlot result;
+        script::ItemSlot result;
     };
     const Case cases[] = {
         // The equipment's sword is found before the inventory's.
-        {ItemSlot(0, 0), ItemSlot(0, 3u << 24), 0, -1, ItemSlot(0, 3u << 24)},
+        {script::ItemSlot(0, 0), script::ItemSlot(0, 3u << 24), 0, -1, script::ItemSlot(0, 3u << 24)},
         // Ammunition also matches on the units used, and takes the new count.
-        {ItemSlot(1, 7), ItemSlot(1, 9), -1, 3, ItemSlot(1, 9)},
+        {script::ItemSlot(1, 7), script::ItemSlot(1, 9), -1, 3, script::ItemSlot(1, 9)},
         // A modifier of 43 or more replaces only the kind (and the count).
-        {ItemSlot(1, 5), ItemSlot(1, (50u << 24) | 2), 1, -1, ItemSlot(1, 2)},
+        {script::ItemSlot(1, 5), script::ItemSlot(1, (50u << 24) | 2), 1, -1, script::ItemSlot(1, 2)},
         // Nothing holds it: nothing changes.
-        {ItemSlot(1, 8), ItemSlot(1, 9), -1, -1, ItemSlot()},
+        {script::ItemSlot(1, 8), script::ItemSlot(1, 9), -1, -1, script::ItemSlot()},
     };
     const auto equipment = m.player_equipment;
     const auto inventory = m.player_inventory;
@@ -262,12 +262,12 @@ TEST_F(PlayerItemsTest, AChangedItemUpdatesTheFirstCopyHoldingIt)
         m.player_equipment = equipment;
         m.player_inventory = inventory;
         m.update_player_item(c.old_slot, c.new_slot);
-        for (int32_t i = 0; i < kEquipmentSlotCount; ++i) {
-            const ItemSlot& slot = m.player_equipment[static_cast<size_t>(i)];
+        for (int32_t i = 0; i < script::kEquipmentSlotCount; ++i) {
+            const script::ItemSlot& slot = m.player_equipment[static_cast<size_t>(i)];
             EXPECT_EQ(slot, i == c.equipment ? c.result : equipment[static_cast<size_t>(i)]) << "equipment " << i;
         }
-        for (int32_t i = 0; i < kInventorySlotCount; ++i) {
-            const ItemSlot& slot = m.player_inventory[static_cast<size_t>(i)];
+        for (int32_t i = 0; i < script::kInventorySlotCount; ++i) {
+            const script::ItemSlot& slot = m.player_inventory[static_cast<size_t>(i)];
             EXPECT_EQ(slot, i == c.inventory ? c.result : inventory[static_cast<size_t>(i)]) << "inventory " << i;
         }
     }
@@ -277,8 +277,8 @@ TEST_F(PlayerItemsTest, WithoutTheTemplateFlagNothingChanges)
 {
     Mission& m = the_mission();
     m.template_flags = kNoCopyTemplate;
-    m.update_player_item(ItemSlot(0, 0), ItemSlot(1, 0));
-    EXPECT_EQ(m.player_equipment[0], ItemSlot(0, 0));
+    m.update_player_item(script::ItemSlot(0, 0), script::ItemSlot(1, 0));
+    EXPECT_EQ(m.player_equipment[0], script::ItemSlot(0, 0));
 }
 
 TEST_F(PlayerItemsTest, AResetCopiesTheItemsInOnlyInSinglePlayerWithTheFlag)
@@ -287,16 +287,16 @@ TEST_F(PlayerItemsTest, AResetCopiesTheItemsInOnlyInSinglePlayerWithTheFlag)
     Mission& m = the_mission();
     struct Case {
         int32_t template_no;
-        NetworkMode mode;
+        core::NetworkMode mode;
         bool copied;
     };
-    for (const Case& c : {Case{1, NetworkMode::single_player, true}, Case{0, NetworkMode::single_player, false},
-                          Case{1, NetworkMode::hosted_server, false}}) {
-        m.player_equipment.fill(ItemSlot());
-        game_context().network_mode = c.mode;
+    for (const Case& c : {Case{1, core::NetworkMode::single_player, true}, Case{0, core::NetworkMode::single_player, false},
+                          Case{1, core::NetworkMode::hosted_server, false}}) {
+        m.player_equipment.fill(script::ItemSlot());
+        core::game_context().network_mode = c.mode;
         m.template_no = c.template_no;
         m.reset();
-        EXPECT_EQ(m.player_equipment[0] == ItemSlot(0, 0), c.copied) << c.template_no;
+        EXPECT_EQ(m.player_equipment[0] == script::ItemSlot(0, 0), c.copied) << c.template_no;
     }
 }
 

@@ -13,10 +13,10 @@
 #include "mission/agent/action.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/sample_battle_resources.h"
+#include "resources/animation/skeleton.h"
+#include "resources/animation/skeleton_anim.h"
+#include "resources/animation/skeleton_animator.h"
 #include "resources/resource_manager.h"
-#include "resources/skeleton.h"
-#include "resources/skeleton_anim.h"
-#include "resources/skeleton_animator.h"
 #include "script/record_fixture.h"
 
 namespace zyn::mission {
@@ -26,20 +26,20 @@ constexpr int32_t kHumanBoneCount = 20;
 constexpr int32_t kHorseBoneCount = 28;
 constexpr int32_t kRightHand = 18;
 
-class SampleBattleDataTest : public RecordTest {
+class SampleBattleDataTest : public script::RecordTest {
 protected:
     void SetUp() override
     {
-        RecordTest::SetUp();
+        script::RecordTest::SetUp();
         load_sample_battle_data(m_resources);
     }
     void TearDown() override
     {
         unload_sample_battle_data(m_resources);
-        RecordTest::TearDown();
+        script::RecordTest::TearDown();
     }
 
-    std::unique_ptr<ResourceManager> m_resources;
+    std::unique_ptr<resources::ResourceManager> m_resources;
 };
 
 bool is_horse_action(const Action& action) { return std::string(action.name.c_str()).rfind("horse_", 0) == 0; }
@@ -52,7 +52,7 @@ TEST_F(SampleBattleDataTest, EverySequencePlaysAnAnimationOfItsSkeleton)
         ASSERT_GT(action.sequence_count, 0) << number << " " << action.name.c_str();
         const int32_t bones = is_horse_action(action) ? kHorseBoneCount : kHumanBoneCount;
         for (int32_t s = 0; s < action.sequence_count; ++s) {
-            const AnimRange& range = action.sequence(s).animation;
+            const resources::AnimRange& range = action.sequence(s).animation;
             ASSERT_NE(range.anim, nullptr) << number;
             EXPECT_EQ(static_cast<int32_t>(range.anim->tracks.size()), bones) << number << " " << action.name.c_str();
             const int32_t last_key = range.anim->tracks[0].frames.back();
@@ -96,29 +96,29 @@ TEST_F(SampleBattleDataTest, EveryActionTheBattleStartsHasItsOwnPart)
 // through the front, to the left, at arm's length from the shoulder.
 TEST_F(SampleBattleDataTest, ASwingCarriesTheRightHandAlongAnArc)
 {
-    const Skeleton* human = m_resources->find_skeleton(EngineString("skel_human"));
+    const resources::Skeleton* human = m_resources->find_skeleton(core::EngineString("skel_human"));
     ASSERT_NE(human, nullptr);
-    SkeletonAnimator animator;
+    resources::SkeletonAnimator animator;
     animator.bind_skeleton(*human);
-    const AnimRange& release = action_table().get(201).sequence(0).animation;  // group 200: swing right
-    ASSERT_EQ(release.anim, m_resources->find_skeleton_anim(EngineString("anim_human_swing_right")));
-    std::vector<Vec4> hand;
+    const resources::AnimRange& release = action_table().get(201).sequence(0).animation;  // group 200: swing right
+    ASSERT_EQ(release.anim, m_resources->find_skeleton_anim(core::EngineString("anim_human_swing_right")));
+    std::vector<core::Vec4> hand;
     float path = 0.0f;
     for (int32_t i = 0; i <= 20; ++i) {
         hand.push_back(animator.sample_bone_frame(release, kRightHand, static_cast<float>(i) / 20.0f).origin);
         if (i > 0) {
-            const Vec4 step = hand[static_cast<size_t>(i)] - hand[static_cast<size_t>(i - 1)];
+            const core::Vec4 step = hand[static_cast<size_t>(i)] - hand[static_cast<size_t>(i - 1)];
             path += std::sqrt(step.dot3(step));
         }
     }
-    const Vec4 shoulder = animator.sample_bone_frame(release, 16, 0.5f).origin;
+    const core::Vec4 shoulder = animator.sample_bone_frame(release, 16, 0.5f).origin;
     EXPECT_GT(hand.front().x, shoulder.x + 0.2f) << "starts out to the right";
     EXPECT_LT(hand.front().y, shoulder.y) << "and behind";
     EXPECT_GT(hand[10].y, shoulder.y + 0.3f) << "passes in front";
     EXPECT_LT(hand.back().x, shoulder.x) << "ends to the left";
     EXPECT_GT(path, 1.0f) << "a long sweep";
-    for (const Vec4& point : hand) {
-        const Vec4 reach = point - shoulder;
+    for (const core::Vec4& point : hand) {
+        const core::Vec4 reach = point - shoulder;
         EXPECT_NEAR(std::sqrt(reach.dot3(reach)), 0.5f, 0.1f) << "at arm's length";
     }
 }

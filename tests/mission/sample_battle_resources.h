@@ -19,28 +19,28 @@ namespace zyn::mission {
 constexpr int32_t kSampleActionCount = 570;
 
 // Fills `resources` and installs it; every step is asserted.
-inline void load_sample_battle_data(std::unique_ptr<ResourceManager>& resources)
+inline void load_sample_battle_data(std::unique_ptr<resources::ResourceManager>& resources)
 {
-    resources = std::make_unique<ResourceManager>();
-    replace_resource_manager(resources.get());
-    const std::string folder = source_dir() + "/game/Modules/Sample/Resource/";
+    resources = std::make_unique<resources::ResourceManager>();
+    resources::replace_resource_manager(resources.get());
+    const std::string folder = test_support::source_dir() + "/game/Modules/Sample/Resource/";
     for (const char* name : {"sample_skeletons", "sample_skins", "sample_battle_anims"}) {
         const std::string path = folder + name + ".brf";
-        const std::optional<std::string> bytes = read_file_bytes(path);
+        const std::optional<std::string> bytes = test_support::read_file_bytes(path);
         ASSERT_TRUE(bytes.has_value()) << path;
-        EngineString error;
+        core::EngineString error;
         ASSERT_TRUE(resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
-                                                  EngineString(path.c_str()), error))
+                                                  core::EngineString(path.c_str()), error))
             << error.c_str();
     }
-    ASSERT_EQ(load_actions_file(EngineString((source_dir() + "/game/Modules/Sample/").c_str())), kSampleActionCount);
+    ASSERT_EQ(load_actions_file(core::EngineString((test_support::source_dir() + "/game/Modules/Sample/").c_str())), kSampleActionCount);
 }
 
 // Empties the action table and puts the program's resource manager back.
-inline void unload_sample_battle_data(std::unique_ptr<ResourceManager>& resources)
+inline void unload_sample_battle_data(std::unique_ptr<resources::ResourceManager>& resources)
 {
     action_table().actions.clear();
-    replace_resource_manager(nullptr);
+    resources::replace_resource_manager(nullptr);
     resources.reset();
 }
 

@@ -11,20 +11,20 @@
 #include <optional>
 #include <string>
 
-#include "core/current_module.h"
+#include "core/files/current_module.h"
 #include "mission/mission.h"
 #include "mission_fixture.h"
-#include "resources/body.h"
-#include "resources/record_lookups.h"
+#include "resources/bodies/body.h"
+#include "resources/files/record_lookups.h"
 #include "resources/resource_manager.h"
-#include "scene/entity.h"
+#include "scene/entities/entity.h"
 #include "scene/scene.h"
-#include "scene/site.h"
-#include "scene/site_table.h"
-#include "script/item_kind.h"
-#include "script/module_record_files.h"
-#include "script/record_resources.h"
-#include "script/scene_prop_kind.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "script/items/item_kind.h"
+#include "script/loading/module_record_files.h"
+#include "script/records/record_resources.h"
+#include "script/records/scene_prop_kind.h"
 #include "support/file_text.h"
 #include "support/source_dir.h"
 
@@ -39,45 +39,45 @@ protected:
     void SetUp() override
     {
         MissionTest::SetUp();
-        m_resources = std::make_unique<ResourceManager>();
-        replace_resource_manager(m_resources.get());
-        set_record_resources(&resource_record_lookups());
-        for (const std::string& path : {source_dir() + "/game/CommonRes/common_props.brf",
-                                        source_dir() + "/game/Modules/Sample/Resource/sample_props.brf",
-                                        source_dir() + "/game/Modules/Sample/Resource/sample_skeletons.brf"}) {
-            const std::optional<std::string> bytes = read_file_bytes(path);
+        m_resources = std::make_unique<resources::ResourceManager>();
+        resources::replace_resource_manager(m_resources.get());
+        script::set_record_resources(&resources::resource_record_lookups());
+        for (const std::string& path : {test_support::source_dir() + "/game/CommonRes/common_props.brf",
+                                        test_support::source_dir() + "/game/Modules/Sample/Resource/sample_props.brf",
+                                        test_support::source_dir() + "/game/Modules/Sample/Resource/sample_skeletons.brf"}) {
+            const std::optional<std::string> bytes = test_support::read_file_bytes(path);
             ASSERT_TRUE(bytes.has_value()) << path;
-            EngineString error;
+            core::EngineString error;
             ASSERT_TRUE(m_resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()),
-                                                        bytes->size(), EngineString(path.c_str()), error))
+                                                        bytes->size(), core::EngineString(path.c_str()), error))
                 << error.c_str();
         }
-        module_selection().module_path = sample_module_path();
-        load_scene_props_file(sample_module_path());
-        load_item_kinds_file(sample_module_path(), EngineString("item_kinds1.txt"));
-        load_sites_file(sample_module_path());
+        core::module_selection().module_path = sample_module_path();
+        script::load_scene_props_file(sample_module_path());
+        script::load_item_kinds_file(sample_module_path(), core::EngineString("item_kinds1.txt"));
+        scene::load_sites_file(sample_module_path());
     }
     void TearDown() override
     {
         mission_holder().destroy_mission();  // the scene goes before the resources it copied
-        clear_scene_prop_kinds();
-        clear_item_kinds();
-        clear_sites();
-        set_record_resources(nullptr);
-        replace_resource_manager(nullptr);
+        script::clear_scene_prop_kinds();
+        script::clear_item_kinds();
+        scene::clear_sites();
+        script::set_record_resources(nullptr);
+        resources::replace_resource_manager(nullptr);
         m_resources.reset();
         mission_holder().create_mission();
         MissionTest::TearDown();
     }
 
-    std::unique_ptr<ResourceManager> m_resources;
+    std::unique_ptr<resources::ResourceManager> m_resources;
 };
 
 TEST_F(SampleMeadowSceneTest, TheMeadowsPropsGetTheirMeshesAndBodiesInsideFourWalls)
 {
     Mission& m = the_mission();
-    Site& meadow = *find_site(kMeadow);
-    ASSERT_NE(meadow.flags & kSiteGeneratedTerrain, 0);
+    scene::Site& meadow = *scene::find_site(kMeadow);
+    ASSERT_NE(meadow.flags & scene::kSiteGeneratedTerrain, 0);
     m.site = kMeadow;
     m.outer_bounds = {meadow.area_min_x, meadow.area_min_y, meadow.area_max_x, meadow.area_max_y};
     m.inner_bounds = {meadow.area_min_x + kTerrainMargin, meadow.area_min_y + kTerrainMargin,
@@ -102,7 +102,7 @@ TEST_F(SampleMeadowSceneTest, TheMeadowsPropsGetTheirMeshesAndBodiesInsideFourWa
     EXPECT_TRUE(m.interior_meshes.empty()) << "a terrain site has no interior";
     EXPECT_EQ(m.mission_object_pool.live_count(), static_cast<int32_t>(meadow.scene_objects.size()));
     int32_t walls = 0;
-    for (const std::unique_ptr<Body>& body : m.scene->static_bodies)
+    for (const std::unique_ptr<resources::Body>& body : m.scene->static_bodies)
         if (body->flags == 0x1000c)
             ++walls;
     EXPECT_EQ(walls, 4);
@@ -136,14 +136,14 @@ TEST_F(SampleMeadowSceneTest, DroppedItemsGetTheirMeshAndAUseBodyFromTheirKind)
     const int32_t statics = static_cast<int32_t>(m.scene->static_bodies.size());
     struct Case {
         const char* item;
-        BodyType use_body;
+        resources::BodyType use_body;
     };
-    for (const Case& c : {Case{"itm_field_arrows", BodyType::sphere}, Case{"itm_round_shield", BodyType::composite}}) {
-        const int32_t kind = find_item_kind_by_id(c.item);
+    for (const Case& c : {Case{"itm_field_arrows", resources::BodyType::sphere}, Case{"itm_round_shield", resources::BodyType::composite}}) {
+        const int32_t kind = script::find_item_kind_by_id(c.item);
         ASSERT_GT(kind, 0) << c.item;
-        Position frame;
+        core::Position frame;
         frame.set_identity();
-        frame.origin = Vec4{10, 10, 5, 0};
+        frame.origin = core::Vec4{10, 10, 5, 0};
         const int32_t id = m.add_mission_object(kObjectDroppedItem, kind, 5, frame, -1, -1);
         const MissionObject& item = m.get_mission_object(id);
         EXPECT_EQ(item.name, c.item);

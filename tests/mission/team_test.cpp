@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_clock.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
+#include "core/tasks/game_clock.h"
 #include "mission/mission_fixture.h"
 
 namespace zyn::mission {
@@ -62,13 +62,13 @@ class TeamTest : public MissionTest {};
 
 TEST_F(TeamTest, AResetGivesNineFreshDivisionsOnTheMissionClock)
 {
-    clock_ticks[kMissionClock] = 500000;  // 5 s
+    core::clock_ticks[core::kMissionClock] = 500000;  // 5 s
     Team team;
     team.divisions.resize(12);
     team.reset(4);
     EXPECT_EQ(team.index, 4);
     ASSERT_EQ(team.divisions.size(), 9u);
-    clock_ticks[kMissionClock] = 700000;
+    core::clock_ticks[core::kMissionClock] = 700000;
     for (const Division& division : team.divisions) {
         EXPECT_EQ(division.commander, 0) << "a reset names agent 0, not -1";
         EXPECT_EQ(division.last_commander, 0);
@@ -77,18 +77,18 @@ TEST_F(TeamTest, AResetGivesNineFreshDivisionsOnTheMissionClock)
         EXPECT_EQ(division.weapon_order, 0);
         EXPECT_EQ(division.free_fire, 1);
         EXPECT_EQ(division.fire_order, 0);
-        EXPECT_EQ(division.target_position, (Vec4{20.0f, 20.0f, 20.0f, 0.0f}));
-        EXPECT_EQ(division.member_centroid, (Vec4{20.0f, 20.0f, 20.0f, 0.0f}));
-        EXPECT_EQ(division.target_direction, Vec4{});
+        EXPECT_EQ(division.target_position, (core::Vec4{20.0f, 20.0f, 20.0f, 0.0f}));
+        EXPECT_EQ(division.member_centroid, (core::Vec4{20.0f, 20.0f, 20.0f, 0.0f}));
+        EXPECT_EQ(division.target_direction, core::Vec4{});
         EXPECT_EQ(division.target_nav_face, nullptr);
-        EXPECT_EQ(division.facing, (Vec4{0.0f, 0.001f, 0.0f, 0.0f}));
+        EXPECT_EQ(division.facing, (core::Vec4{0.0f, 0.001f, 0.0f, 0.0f}));
         EXPECT_EQ(division.member_count, 0);
         EXPECT_EQ(division.spacing, 4);
         EXPECT_EQ(division.rows, 2);
         EXPECT_EQ(division.link, -1);
         EXPECT_EQ(division.formation_offset, 0.0f);
-        for (const Timer& timer : division.volley_timers) {
-            EXPECT_EQ(timer.clock, kMissionClock);
+        for (const core::Timer& timer : division.volley_timers) {
+            EXPECT_EQ(timer.clock, core::kMissionClock);
             EXPECT_FLOAT_EQ(timer.get_elapsed_seconds(), 2.0f);
         }
     }
@@ -98,8 +98,8 @@ TEST_F(TeamTest, TargetsOutsideTheNineReadDivisionZeroAndLinksLeadToTheFormation
 {
     Team team;
     team.reset(0);
-    team.get_division(0).target_position = Vec4{1.0f, 2.0f, 3.0f, 0.0f};
-    team.get_division(5).target_position = Vec4{5.0f, 5.0f, 5.0f, 0.0f};
+    team.get_division(0).target_position = core::Vec4{1.0f, 2.0f, 3.0f, 0.0f};
+    team.get_division(5).target_position = core::Vec4{5.0f, 5.0f, 5.0f, 0.0f};
     struct Case {
         int32_t index;
         float x;
@@ -124,7 +124,7 @@ TEST_F(TeamTest, ActiveGroupsAreTheRelationTeamsOrConnectedPlayers)
     team.index = 8;
     EXPECT_FALSE(team.is_active(251)) << "single player: only the eight relation teams";
 
-    game_context().network_mode = NetworkMode::hosted_server;
+    core::game_context().network_mode = core::NetworkMode::hosted_server;
     m_network.connected = {8};
     EXPECT_TRUE(team.is_active(251)) << "player 8 is connected";
     team.index = 9;

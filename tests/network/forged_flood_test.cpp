@@ -12,10 +12,10 @@
 #include <map>
 #include <random>
 
-#include "network/bit_stream.h"
-#include "network/network_clock_fixture.h"
-#include "network/packet_header.h"
 #include "network/session_world.h"
+#include "wire/bit_stream.h"
+#include "wire/network_clock_fixture.h"
+#include "wire/packet_header.h"
 
 namespace zyn::network {
 namespace {
@@ -35,7 +35,7 @@ struct SlotView {
 SlotView view_of(NetworkSession& server, int32_t slot)
 {
     std::lock_guard<std::recursive_mutex> hold(server.lock());
-    const Peer& peer = server.peers().peer_at(slot);
+    const wire::Peer& peer = server.peers().peer_at(slot);
     return SlotView{peer.key, peer.last_received_sequence, server.peers().sequence_counter + peer.sequence_offset,
                     peer.address};
 }
@@ -45,7 +45,7 @@ SlotView view_of(NetworkSession& server, int32_t slot)
 std::vector<uint8_t> forged_packet(std::mt19937& random, const SlotView& view, int32_t slot, int32_t key,
                                    bool plausible, int32_t player_width)
 {
-    BitStream body;
+    wire::BitStream body;
     if (plausible) {
         body.write_sequence(view.last_received + 1 + random() % 8);
         body.write_bits(1, 5);
@@ -56,12 +56,12 @@ std::vector<uint8_t> forged_packet(std::mt19937& random, const SlotView& view, i
     }
     const int32_t noise = static_cast<int32_t>(random() % 40);
     for (int32_t i = 0; i < noise; ++i) body.write_bits(random() & 0xFF, 8);
-    BitStream packet;
-    if (!build_packet(body, key, slot, player_width, packet)) return {};
+    wire::BitStream packet;
+    if (!wire::build_packet(body, key, slot, player_width, packet)) return {};
     return std::vector<uint8_t>(packet.data(), packet.data() + packet.byte_length());
 }
 
-class ForgedFloodTest : public NetworkClockTest {
+class ForgedFloodTest : public wire::NetworkClockTest {
 protected:
     FixtureSites sites;
 };
@@ -101,14 +101,14 @@ TEST_F(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
         // The players keep talking both ways.
         EventValues chat;
         chat.type = static_cast<uint16_t>(ClientEvent::chat);
-        chat.text = EngineString::format("line%d", round);
-        NetworkEvent line;
+        chat.text = core::EngineString::format("line%d", round);
+        wire::NetworkEvent line;
         ASSERT_TRUE(build_event_from_values(EventDirection::client_to_server, chat, world.server->settings().events, line));
         world.client(round % 2).session->send_to_server(line);
         EventValues leap;
         leap.type = static_cast<uint16_t>(ServerEvent::agent_leap);
         leap.add_int(round);
-        NetworkEvent event;
+        wire::NetworkEvent event;
         ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, event));
         {
             std::lock_guard<std::recursive_mutex> hold(world.server->lock());
@@ -122,8 +122,8 @@ TEST_F(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
 
     for (int32_t i = 0; i < 2; ++i) {
         std::lock_guard<std::recursive_mutex> hold(world.server->lock());
-        const Peer& peer = world.server->peers().peer_at(slots[i]);
-        EXPECT_EQ(peer.state, PeerState::connected) << i;
+        const wire::Peer& peer = world.server->peers().peer_at(slots[i]);
+        EXPECT_EQ(peer.state, wire::PeerState::connected) << i;
         EXPECT_TRUE(peer.joined) << i;
         EXPECT_EQ(peer.address, homes[i]) << "the slot never moved";
     }

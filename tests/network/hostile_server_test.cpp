@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "network/bit_stream.h"
-#include "network/network_clock_fixture.h"
-#include "network/network_limits.h"
-#include "network/packet_header.h"
 #include "network/replication.h"
 #include "network/session_world.h"
+#include "wire/bit_stream.h"
+#include "wire/network_clock_fixture.h"
+#include "wire/network_limits.h"
+#include "wire/packet_header.h"
 
 namespace zyn::network {
 namespace {
@@ -32,7 +32,7 @@ protected:
         alice_slot = world.server_slot_of(alice);
     }
 
-    DrivenNetworkClock clock;
+    wire::DrivenNetworkClock clock;
     FixtureSites sites;
     SessionWorld world{WorldTransport::memory};
     int32_t alice = -1;
@@ -64,12 +64,12 @@ TEST_F(HostileServerTest, EventsNamingSlotsOrTeamsBeyondTheTablesAreIgnored)
         hostile.type = static_cast<uint16_t>(c.type);
         for (int64_t value : c.values) hostile.add_int(value);
         hostile.text = "Mallory";
-        NetworkEvent event;
+        wire::NetworkEvent event;
         ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, hostile, world.server->settings().events, event)) << c.what;
         EventValues leap;
         leap.type = static_cast<uint16_t>(ServerEvent::agent_leap);
         leap.add_int(++marker);
-        NetworkEvent behind;
+        wire::NetworkEvent behind;
         ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, behind));
         {
             std::lock_guard<std::recursive_mutex> hold(world.server->lock());
@@ -84,7 +84,7 @@ TEST_F(HostileServerTest, EventsNamingSlotsOrTeamsBeyondTheTablesAreIgnored)
         EXPECT_EQ(std::count(types.begin(), types.end(), static_cast<int32_t>(ServerEvent::agent_leap)), marker)
             << "the event behind " << c.what << " arrived";
         std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
-        const PeerTable& peers = world.client(alice).session->peers();
+        const wire::PeerTable& peers = world.client(alice).session->peers();
         EXPECT_EQ(peers.slot_count(), kWorldPlayerLimit) << c.what;
         EXPECT_EQ(peers.peer_at(alice_slot).name, "Alice") << c.what;
         EXPECT_EQ(world.client(alice).session->team_record(0).faction, 1) << c.what;
@@ -107,14 +107,14 @@ std::vector<uint8_t> hand_built_server_packet(NetworkSession& server, int32_t sl
                                               int32_t flag)
 {
     std::lock_guard<std::recursive_mutex> hold(server.lock());
-    const Peer& peer = server.peers().peer_at(slot);
+    const wire::Peer& peer = server.peers().peer_at(slot);
     constexpr uint32_t kNothingAcknowledged = 1;
     constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;
-    BitStream body;
+    wire::BitStream body;
     body.write_sequence(server.peers().sequence_counter + peer.sequence_offset + 1);
-    body.write_bits(kNothingAcknowledged, kSequenceBits);
-    body.write_bits(1, kEventCountBits);  // a count of 1: no events
-    body.write_bits(0, kOffsetWidthBits);
+    body.write_bits(kNothingAcknowledged, wire::kSequenceBits);
+    body.write_bits(1, wire::kEventCountBits);  // a count of 1: no events
+    body.write_bits(0, wire::kOffsetWidthBits);
     body.write_varint64(0);  // the clock echo
     body.write_bits(0, 1);   // no agent echo
     const ReplicationRow rows[] = {ReplicationRow::agents, ReplicationRow::players};
@@ -131,8 +131,8 @@ std::vector<uint8_t> hand_built_server_packet(NetworkSession& server, int32_t sl
         }
         body.write_nibble_varint(0);
     }
-    BitStream packet;
-    if (!build_packet(body, peer.key, peer.remote_index, server.peers().player_width(), packet)) return {};
+    wire::BitStream packet;
+    if (!wire::build_packet(body, peer.key, peer.remote_index, server.peers().player_width(), packet)) return {};
     return std::vector<uint8_t>(packet.data(), packet.data() + packet.byte_length());
 }
 

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "network/network_clock_fixture.h"
 #include "network/session_world.h"
+#include "wire/network_clock_fixture.h"
 
 namespace zyn::network {
 namespace {
 
-class JoinRefusalTest : public NetworkClockTest {
+class JoinRefusalTest : public wire::NetworkClockTest {
 protected:
     // Frames until the client's connection ended; its status.
     int32_t status_of(SessionWorld& world, int32_t client)
@@ -27,7 +27,7 @@ TEST_F(JoinRefusalTest, EachRefusalEndsTheClientWithItsStatus)
         const char* name;
         std::function<void(SessionWorld&)> prepare;  // before the refused client connects
         const char* player = "Carol";
-        EngineString password = EngineString();
+        core::EngineString password = core::EngineString();
         std::function<void(SessionSettings&)> client_settings = [](SessionSettings&) {};
         int32_t status = 0;
     };
@@ -51,7 +51,7 @@ TEST_F(JoinRefusalTest, EachRefusalEndsTheClientWithItsStatus)
          }, "Carol", "", {}, kRefusedFullForNonPrivate},
         {"name not valid", [](SessionWorld&) {}, "Carol Smith", "", {}, kRefusedPlayer},
         {"campaign client at a battle server", [](SessionWorld&) {}, "Carol", "",
-         [](SessionSettings& settings) { settings.mode = NetworkMode::campaign_client; }, kRefusedVersionOrMode},
+         [](SessionSettings& settings) { settings.mode = core::NetworkMode::campaign_client; }, kRefusedVersionOrMode},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,7 +59,7 @@ TEST_F(JoinRefusalTest, EachRefusalEndsTheClientWithItsStatus)
         world.start_server();
         world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
         c.prepare(world);
-        SessionSettings settings = SessionWorld::settings(NetworkMode::client);
+        SessionSettings settings = SessionWorld::settings(core::NetworkMode::client);
         if (c.client_settings) c.client_settings(settings);
         const int32_t carol = world.add_client(c.player, c.password, settings);
         EXPECT_EQ(status_of(world, carol), c.status);
@@ -73,9 +73,9 @@ TEST_F(JoinRefusalTest, TheRightPasswordsGiveTheirKindOfSlot)
 {
     struct Case {
         const char* password;
-        JoinType kind;
+        wire::JoinType kind;
     };
-    const Case cases[] = {{"open", JoinType::public_slot}, {"friends", JoinType::private_slot}, {"admin", JoinType::administrator}};
+    const Case cases[] = {{"open", wire::JoinType::public_slot}, {"friends", wire::JoinType::private_slot}, {"admin", wire::JoinType::administrator}};
     for (const Case& c : cases) {
         SessionWorld world(WorldTransport::memory);
         world.start_server();
@@ -97,7 +97,7 @@ TEST_F(JoinRefusalTest, ABannedPlayerIsRefusedUnderAnyId)
     world.start_server();
     world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
     world.next_client_address = platform::NetAddress{0x0A000077, 5000};
-    const int32_t alice = world.add_client("Alice", "", SessionWorld::settings(NetworkMode::client), 0xAAAAAA);
+    const int32_t alice = world.add_client("Alice", "", SessionWorld::settings(core::NetworkMode::client), 0xAAAAAA);
     ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined(); }));
     world.server->ban(world.server_slot_of(alice), 600.0);
     EXPECT_EQ(status_of(world, alice), 12) << "a ban kicks";
@@ -114,11 +114,11 @@ TEST_F(JoinRefusalTest, ABannedPlayerIsRefusedUnderAnyId)
     };
     for (const Case& c : cases) {
         world.next_client_address = c.address;
-        const int32_t again = world.add_client("Alice2", "", SessionWorld::settings(NetworkMode::client), c.id);
+        const int32_t again = world.add_client("Alice2", "", SessionWorld::settings(core::NetworkMode::client), c.id);
         EXPECT_EQ(status_of(world, again), c.status) << c.name;
     }
     world.next_client_address = platform::NetAddress{0x0A000079, 5000};
-    const int32_t other = world.add_client("Dave", "", SessionWorld::settings(NetworkMode::client), 0xCCCCCC);
+    const int32_t other = world.add_client("Dave", "", SessionWorld::settings(core::NetworkMode::client), 0xCCCCCC);
     EXPECT_TRUE(world.run_until([&] { return world.client(other).has_joined(); })) << "others still join";
 }
 
@@ -132,7 +132,7 @@ TEST_F(JoinRefusalTest, PasswordGuessesFromOneAddressAreLimited)
     world.server->set_passwords({"secret", "", ""});
     for (int32_t attempt = 0; attempt < kMaxPasswordFailures; ++attempt) {
         world.next_client_address = platform::NetAddress{0x0A000050, static_cast<uint16_t>(6000 + attempt)};
-        const int32_t guess = world.add_client("Mallory", EngineString::format("guess%d", attempt));
+        const int32_t guess = world.add_client("Mallory", core::EngineString::format("guess%d", attempt));
         EXPECT_EQ(status_of(world, guess), kRefusedWrongPassword) << attempt;
         world.client(guess).silent = true;
     }
@@ -145,7 +145,7 @@ TEST_F(JoinRefusalTest, PasswordGuessesFromOneAddressAreLimited)
     const int32_t neighbour = world.add_client("Trent", "secret");
     EXPECT_TRUE(world.run_until([&] { return world.client(neighbour).has_joined(); })) << "other addresses are not held up";
 
-    advance_network_clock(kPasswordFailureWindow + 1.0);
+    wire::advance_network_clock(kPasswordFailureWindow + 1.0);
     world.next_client_address = platform::NetAddress{0x0A000050, 6200};
     const int32_t later = world.add_client("Mallory", "secret");
     EXPECT_TRUE(world.run_until([&] { return world.client(later).has_joined(); }));
@@ -161,8 +161,8 @@ TEST(JoinGuard, PasswordsCompareWholeTexts)
     const Case cases[] = {{"", "", true},          {"secret", "secret", true}, {"secret", "secreT", false},
                           {"secret", "secret2", false}, {"secret", "", false},      {"a", "b", false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(texts_equal_in_constant_time(EngineString(c.a), EngineString(c.b)), c.equal) << c.a << " / " << c.b;
-        EXPECT_EQ(texts_equal_in_constant_time(EngineString(c.b), EngineString(c.a)), c.equal) << c.b << " / " << c.a;
+        EXPECT_EQ(texts_equal_in_constant_time(core::EngineString(c.a), core::EngineString(c.b)), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(texts_equal_in_constant_time(core::EngineString(c.b), core::EngineString(c.a)), c.equal) << c.b << " / " << c.a;
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(JoinRefusalTest, AReturningPlayerKeepsItsFirstNameOnlyFromItsOwnAddress)
     };
     for (const Case& c : cases) {
         world.next_client_address = c.address;
-        const int32_t client = world.add_client(c.name, "", SessionWorld::settings(NetworkMode::client), c.id);
+        const int32_t client = world.add_client(c.name, "", SessionWorld::settings(core::NetworkMode::client), c.id);
         ASSERT_TRUE(world.run_until([&] { return world.client(client).has_joined(); })) << c.name;
         const int32_t slot = world.server_slot_of(client);
         NetworkSession& seen_by = *world.client(watcher).session;

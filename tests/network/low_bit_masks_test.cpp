@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zyn::network {
+
 namespace {
 
 TEST(LowBitMasksTest, EachMaskKeepsTheLowBits)
@@ -19,3 +21,5 @@ TEST(LowBitMasksTest, EachMaskKeepsTheLowBits)
 }
 
 }  // namespace
+
+}  // namespace zyn::network

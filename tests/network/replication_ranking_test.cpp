@@ -9,9 +9,9 @@
 
 #include <cmath>
 
-#include "core/crt_random.h"
-#include "network/network_clock_fixture.h"
+#include "core/random/crt_random.h"
 #include "network/session_world.h"
+#include "wire/network_clock_fixture.h"
 
 namespace zyn::network {
 namespace {
@@ -46,7 +46,7 @@ void change_agents(SessionWorld& world, Changes changes, int32_t frame)
     for (int32_t agent = 0; agent < kAgents; ++agent) {
         if (changes == Changes::some && agent % 7 != frame % 7) continue;
         const float t = static_cast<float>(frame) * 0.05f + static_cast<float>(agent);
-        world.server->set_replicated_vector(agent, Vec3(std::fmod(t, 20.0f), std::fmod(t * 0.5f, 20.0f), 0.0f));
+        world.server->set_replicated_vector(agent, core::Vec3(std::fmod(t, 20.0f), std::fmod(t * 0.5f, 20.0f), 0.0f));
         world.server->set_replicated_float(agent, 6, std::sin(t));
         if (changes != Changes::all) continue;
         world.server->set_replicated_float(agent, 7, 0.1f * std::cos(t));
@@ -60,8 +60,8 @@ void change_agents(SessionWorld& world, Changes changes, int32_t frame)
 // The digest and count of every datagram the server sent in the scenario.
 std::pair<uint64_t, size_t> run_scenario(const Case& c)
 {
-    drive_network_clock(1000.0);
-    crt_set_rand_state(kCrtState);
+    wire::drive_network_clock(1000.0);
+    core::crt_set_rand_state(kCrtState);
     FixtureSites sites;
     SessionWorld world(WorldTransport::memory, 9);
     world.random_seed = kSeed;
@@ -77,10 +77,10 @@ std::pair<uint64_t, size_t> run_scenario(const Case& c)
     for (int32_t agent = 0; agent < kAgents; ++agent) {
         AgentSnapshot snapshot;
         snapshot.live = snapshot.alive = true;
-        snapshot.position = Vec3(static_cast<float>(agent % 10) * 4.0f, static_cast<float>(agent / 10) * 4.0f, 0.0f);
-        snapshot.facing = Vec3(0.0f, 1.0f, 0.0f);
+        snapshot.position = core::Vec3(static_cast<float>(agent % 10) * 4.0f, static_cast<float>(agent / 10) * 4.0f, 0.0f);
+        snapshot.facing = core::Vec3(0.0f, 1.0f, 0.0f);
         world.server_game.agents.push_back(snapshot);
-        world.server->set_replicated_vector(agent, Vec3(1.0f, 1.0f, 0.0f));
+        world.server->set_replicated_vector(agent, core::Vec3(1.0f, 1.0f, 0.0f));
     }
     for (int32_t i = 0; i < kClients; ++i) world.server->set_player_agent(world.server_slot_of(i), i * 3);
     if (c.loss > 0.0) world.link()->set_fault_rates(platform::LinkFaultRates{c.loss, 0.0, 0.0});
@@ -95,7 +95,7 @@ std::pair<uint64_t, size_t> run_scenario(const Case& c)
         for (uint8_t byte : datagram) hash = fold(hash, byte);
     }
     const size_t count = world.server_tap->sent.size();
-    release_network_clock();
+    wire::release_network_clock();
     return {hash, count};
 }
 
@@ -109,13 +109,13 @@ TEST(ReplicationRankingTest, PacketsKeepTheBytesOfTheFullScanRanking)
         {"a client joins late", Changes::some, 0.0, true, 3480072446590691763ull, 393},
         {"late join, losses, all changed", Changes::all, 0.15, true, 15227559017514355155ull, 393},
     };
-    const uint32_t saved = crt_rand_state();
+    const uint32_t saved = core::crt_rand_state();
     for (const Case& c : cases) {
         const auto [digest, datagrams] = run_scenario(c);
         EXPECT_EQ(digest, c.digest) << c.name;
         EXPECT_EQ(datagrams, c.datagrams) << c.name;
     }
-    crt_set_rand_state(saved);
+    core::crt_set_rand_state(saved);
 }
 
 }  // namespace

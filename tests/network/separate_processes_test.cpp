@@ -9,10 +9,10 @@
 
 #include <chrono>
 
-#include "network/network_clock.h"
 #include "network/session_world.h"
 #include "platform/clock/clock.h"
 #include "platform/net/udp_socket.h"
+#include "wire/network_clock.h"
 
 namespace zyn::network {
 namespace {
@@ -34,7 +34,7 @@ double seconds_since(std::chrono::steady_clock::time_point start)
 int run_client_process(uint16_t server_port, const char* name, const char* other)
 {
     StandInGame game;
-    NetworkSession session(SessionWorld::settings(NetworkMode::client), &game);
+    NetworkSession session(SessionWorld::settings(core::NetworkMode::client), &game);
     ClientConnect connect;
     connect.server = platform::NetAddress{platform::kLoopbackIpv4, server_port};
     connect.profile = SessionWorld::profile(name);
@@ -47,12 +47,12 @@ int run_client_process(uint16_t server_port, const char* name, const char* other
         session.run_frame();
         if (session.last_status() != 0) return kEndedEarly;
         std::lock_guard<std::recursive_mutex> hold(session.lock());
-        const PeerTable& peers = session.peers();
+        const wire::PeerTable& peers = session.peers();
         const int32_t own = peers.local_player_index;
         bool other_seen = false;
         for (int32_t slot = 1; slot < peers.slot_count(); ++slot)
-            other_seen = other_seen || (slot != own && peers.peer_at(slot).joined && peers.peer_at(slot).name == EngineString(other));
-        saw_everyone = own > 0 && peers.peer_at(own).joined && peers.peer_at(0).name == EngineString("Host") && other_seen;
+            other_seen = other_seen || (slot != own && peers.peer_at(slot).joined && peers.peer_at(slot).name == core::EngineString(other));
+        saw_everyone = own > 0 && peers.peer_at(own).joined && peers.peer_at(0).name == core::EngineString("Host") && other_seen;
         if (!saw_everyone) platform::sleep_milliseconds(kFrameMs);
     }
     if (!saw_everyone) return kNeverJoined;
@@ -67,7 +67,7 @@ int run_client_process(uint16_t server_port, const char* name, const char* other
 
 TEST(SeparateProcessesTest, TwoClientProcessesJoinAServerProcess)
 {
-    release_network_clock();
+    wire::release_network_clock();
     FixtureSites sites;
     std::unique_ptr<platform::UdpSocket> socket = platform::UdpSocket::open({platform::kLoopbackIpv4, 0});
     ASSERT_TRUE(socket);
@@ -81,7 +81,7 @@ TEST(SeparateProcessesTest, TwoClientProcessesJoinAServerProcess)
     }
 
     StandInGame game;
-    NetworkSession server(SessionWorld::settings(NetworkMode::hosted_server), &game);
+    NetworkSession server(SessionWorld::settings(core::NetworkMode::hosted_server), &game);
     ASSERT_TRUE(server.start_server(std::move(socket), SessionWorld::profile("Host"), SessionWorld::mission(),
                                     SessionThreads::network));
     server.set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "network/network_clock_fixture.h"
 #include "network/session_world.h"
+#include "wire/network_clock_fixture.h"
 
 namespace zyn::network {
 namespace {
 
-class SessionJoinTest : public NetworkClockTest, public ::testing::WithParamInterface<WorldTransport> {
+class SessionJoinTest : public wire::NetworkClockTest, public ::testing::WithParamInterface<WorldTransport> {
 protected:
     FixtureSites sites;
 };
@@ -21,15 +21,15 @@ protected:
 void expect_joined_view(WorldClient& client, const char* own_name, const char* other_name, int32_t other_slot)
 {
     std::lock_guard<std::recursive_mutex> hold(client.session->lock());
-    const PeerTable& peers = client.session->peers();
+    const wire::PeerTable& peers = client.session->peers();
     const int32_t own = peers.local_player_index;
     ASSERT_GT(own, 0);
     EXPECT_TRUE(peers.peer_at(own).joined);
     EXPECT_EQ(peers.peer_at(own).name, own_name);
     EXPECT_EQ(peers.peer_at(0).name, "Host") << "player 0 is the host";
-    EXPECT_EQ(peers.peer_at(0).state, PeerState::connecting) << "slot 0 stays the server's connection";
+    EXPECT_EQ(peers.peer_at(0).state, wire::PeerState::connecting) << "slot 0 stays the server's connection";
     EXPECT_EQ(peers.peer_at(other_slot).name, other_name);
-    EXPECT_EQ(peers.peer_at(other_slot).state, PeerState::connected);
+    EXPECT_EQ(peers.peer_at(other_slot).state, wire::PeerState::connected);
     EXPECT_EQ(client.game->count(RecordingNetworkGame::Told::Kind::started), 1) << "the announced mission started";
     EXPECT_EQ(client.session->team_record(0).faction, 1);
     EXPECT_EQ(client.session->team_record(1).faction, 2);
@@ -50,15 +50,15 @@ TEST_P(SessionJoinTest, TwoClientsJoinAListenServer)
     // The other's player_joined follows its mission_ready.
     ASSERT_TRUE(world.run_until([&] {
         std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
-        return world.client(alice).session->peers().peer_at(bob_slot).name == EngineString("Bob");
+        return world.client(alice).session->peers().peer_at(bob_slot).name == core::EngineString("Bob");
     }));
     world.run_until([] { return false; }, 10);
 
     {
         std::lock_guard<std::recursive_mutex> hold(world.server->lock());
-        const PeerTable& peers = world.server->peers();
+        const wire::PeerTable& peers = world.server->peers();
         for (int32_t slot : {alice_slot, bob_slot}) {
-            EXPECT_EQ(peers.peer_at(slot).state, PeerState::connected) << slot;
+            EXPECT_EQ(peers.peer_at(slot).state, wire::PeerState::connected) << slot;
             EXPECT_TRUE(peers.peer_at(slot).joined) << "its mission_ready matched";
             EXPECT_TRUE(peers.peer_at(slot).proven) << "it acknowledged the server's packets";
             EXPECT_EQ(peers.peer_at(slot).version, kBuildNumber);

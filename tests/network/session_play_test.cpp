@@ -12,8 +12,8 @@
 #include <cmath>
 #include <string>
 
-#include "network/network_clock_fixture.h"
 #include "network/session_world.h"
+#include "wire/network_clock_fixture.h"
 
 namespace zyn::network {
 namespace {
@@ -28,16 +28,16 @@ AgentSnapshot live_agent(float x, float y)
     AgentSnapshot agent;
     agent.live = true;
     agent.alive = true;
-    agent.position = Vec3(x, y, 0.0f);
+    agent.position = core::Vec3(x, y, 0.0f);
     for (int32_t field = 3; field < kAgentFieldCount; ++field) agent.fields[field] = default_value(ReplicationRow::agents, field).integer;
     return agent;
 }
 
-class SessionPlayTest : public NetworkClockTest, public ::testing::WithParamInterface<WorldTransport> {
+class SessionPlayTest : public wire::NetworkClockTest, public ::testing::WithParamInterface<WorldTransport> {
 protected:
     void SetUp() override
     {
-        NetworkClockTest::SetUp();
+        wire::NetworkClockTest::SetUp();
         world.start_server();
         world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
         alice = world.add_client("Alice");
@@ -58,7 +58,7 @@ protected:
 
 class SessionSilenceTest : public SessionPlayTest {};
 
-bool near(const Vec3& a, const Vec3& b) { return std::fabs(a.x - b.x) < 0.011f && std::fabs(a.y - b.y) < 0.011f && std::fabs(a.z - b.z) < 0.011f; }
+bool near(const core::Vec3& a, const core::Vec3& b) { return std::fabs(a.x - b.x) < 0.011f && std::fabs(a.y - b.y) < 0.011f && std::fabs(a.z - b.z) < 0.011f; }
 
 TEST_P(SessionPlayTest, AnAgentsPositionReachesTheOthersButNeverItsOwnPlayer)
 {
@@ -66,8 +66,8 @@ TEST_P(SessionPlayTest, AnAgentsPositionReachesTheOthersButNeverItsOwnPlayer)
     world.server_game.agents = {live_agent(10.0f, 10.0f), live_agent(12.0f, 10.0f), live_agent(14.0f, 10.0f)};
     world.server->set_player_agent(alice_slot, 0);
     world.server->set_player_agent(bob_slot, 1);
-    const Vec3 moves[] = {Vec3(0.5f, 0.25f, 0.0f), Vec3(1.75f, -0.125f, 0.5f)};
-    for (const Vec3& offset : moves) {
+    const core::Vec3 moves[] = {core::Vec3(0.5f, 0.25f, 0.0f), core::Vec3(1.75f, -0.125f, 0.5f)};
+    for (const core::Vec3& offset : moves) {
         for (int32_t agent = 0; agent < 3; ++agent) world.server->set_replicated_vector(agent, offset);
         world.server->set_replicated_int(0, kActionField, 55);
         world.run_until([] { return false; }, 12);
@@ -115,7 +115,7 @@ TEST_P(SessionPlayTest, ManyChangedAgentsArriveNearestFirstOverSeveralPackets)
         world.server_game.agents.push_back(live_agent(static_cast<float>(rank % 7) - 3.0f, 6.0f + static_cast<float>(rank) * 0.5f));
     }
     world.server->set_player_agent(alice_slot, 0);
-    for (int32_t agent = 0; agent <= kCrowd; ++agent) world.server->set_replicated_vector(agent, Vec3(1.0f, 2.0f, 0.0f));
+    for (int32_t agent = 0; agent <= kCrowd; ++agent) world.server->set_replicated_vector(agent, core::Vec3(1.0f, 2.0f, 0.0f));
 
     // Which agents' positions Alice holds.
     const auto arrived = [&] {
@@ -158,7 +158,7 @@ TEST_P(SessionPlayTest, PlayerScoresAndPingsReachEveryClient)
     world.run_until([] { return false; }, 10);
     for (int32_t client : {alice, bob}) {
         std::lock_guard<std::recursive_mutex> hold(world.client(client).session->lock());
-        const PeerTable& peers = world.client(client).session->peers();
+        const wire::PeerTable& peers = world.client(client).session->peers();
         EXPECT_EQ(peers.peer_at(alice_slot).score, -37) << client;
         EXPECT_EQ(peers.peer_at(bob_slot).score, 1200) << client;
     }
@@ -169,14 +169,14 @@ TEST_P(SessionPlayTest, EventsFlowBothWays)
     EventValues chat;
     chat.type = static_cast<uint16_t>(ClientEvent::chat);
     chat.text = "hello all";
-    NetworkEvent to_server;
+    wire::NetworkEvent to_server;
     ASSERT_TRUE(build_event_from_values(EventDirection::client_to_server, chat, world.server->settings().events, to_server));
     world.client(alice).session->send_to_server(to_server);
 
     EventValues leap;
     leap.type = static_cast<uint16_t>(ServerEvent::agent_leap);
     leap.add_int(2);
-    NetworkEvent to_clients;
+    wire::NetworkEvent to_clients;
     ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, to_clients));
     {
         std::lock_guard<std::recursive_mutex> hold(world.server->lock());

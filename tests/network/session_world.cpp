@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/text_file_reader.h"
-#include "network/network_clock.h"
+#include "core/files/text_file_reader.h"
 #include "platform/clock/clock.h"
 #include "platform/net/udp_socket.h"
-#include "scene/site_table.h"
+#include "scene/sites/site_table.h"
+#include "wire/network_clock.h"
 
 namespace zyn::network {
 namespace {
@@ -51,11 +51,11 @@ std::vector<int32_t> StandInGame::server_event_types() const
 FixtureSites::FixtureSites()
 {
     const std::string path = m_home.write_file("scenes.txt", kScenes);
-    TextFileReader reader;
-    if (reader.open(EngineString(path.c_str()))) read_sites(reader);
+    core::TextFileReader reader;
+    if (reader.open(core::EngineString(path.c_str()))) scene::read_sites(reader);
 }
 
-FixtureSites::~FixtureSites() { clear_sites(); }
+FixtureSites::~FixtureSites() { scene::clear_sites(); }
 
 int32_t WorldClient::local_slot()
 {
@@ -66,7 +66,7 @@ int32_t WorldClient::local_slot()
 bool WorldClient::has_joined()
 {
     std::lock_guard<std::recursive_mutex> hold(session->lock());
-    const PeerTable& peers = session->peers();
+    const wire::PeerTable& peers = session->peers();
     return peers.is_valid_slot(peers.local_player_index) && peers.local_player_index > 0 &&
            peers.peer_at(peers.local_player_index).joined;
 }
@@ -85,13 +85,13 @@ SessionWorld::~SessionWorld()
     if (server) server->stop(0.0);
 }
 
-SessionSettings SessionWorld::settings(NetworkMode mode)
+SessionSettings SessionWorld::settings(core::NetworkMode mode)
 {
     SessionSettings settings;
     settings.mode = mode;
     settings.player_limit = kWorldPlayerLimit;
     settings.threaded_send = false;
-    ModuleRecordCounts counts;
+    wire::ModuleRecordCounts counts;
     counts.factions = 6;
     counts.troops = 40;
     counts.item_kinds = 300;
@@ -99,7 +99,7 @@ SessionSettings SessionWorld::settings(NetworkMode mode)
     counts.sounds = 90;
     counts.skins = 2;
     counts.party_templates = 10;
-    settings.events.widths = compute_event_bit_widths(counts, settings.player_limit, false);
+    settings.events.widths = wire::compute_event_bit_widths(counts, settings.player_limit, false);
     return settings;
 }
 
@@ -135,12 +135,12 @@ void SessionWorld::start_server(const SessionSettings& server_settings)
     server = std::make_unique<NetworkSession>(server_settings, &server_game);
     if (random_seed != 0) server->peers().seed_random(random_seed);
     const SessionThreads threads = m_transport == WorldTransport::udp ? SessionThreads::network : SessionThreads::none;
-    auto tap = std::make_unique<TappedSocket>(open_socket(platform::NetAddress{0x0A000001, 7240}));
+    auto tap = std::make_unique<wire::TappedSocket>(open_socket(platform::NetAddress{0x0A000001, 7240}));
     server_tap = tap.get();
     (void)server->start_server(std::move(tap), profile("Host"), mission(), threads);
 }
 
-int32_t SessionWorld::add_client(const char* name, const EngineString& password, const SessionSettings& client_settings,
+int32_t SessionWorld::add_client(const char* name, const core::EngineString& password, const SessionSettings& client_settings,
                                  uint64_t player_id)
 {
     WorldClient client;
@@ -165,7 +165,7 @@ void SessionWorld::frame()
     if (server) server->run_frame();
     for (WorldClient& client : m_clients)
         if (!client.silent && client.session) client.session->run_frame();
-    advance_network_clock(kFrameSeconds);
+    wire::advance_network_clock(kFrameSeconds);
     if (m_transport == WorldTransport::udp) platform::sleep_milliseconds(kUdpFramePauseMs);
 }
 
@@ -182,9 +182,9 @@ int32_t SessionWorld::server_slot_of(int32_t client_index)
 {
     const platform::NetAddress address = client(client_index).session->local_address();
     std::lock_guard<std::recursive_mutex> hold(server->lock());
-    const PeerTable& peers = server->peers();
+    const wire::PeerTable& peers = server->peers();
     for (int32_t slot = 1; slot < peers.slot_count(); ++slot) {
-        const Peer& peer = peers.peer_at(slot);
+        const wire::Peer& peer = peers.peer_at(slot);
         if (!peer.in_use()) continue;
         if (peer.address.port == address.port &&
             (m_transport == WorldTransport::udp || peer.address.ipv4 == address.ipv4))

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "network/link_ends.h"
 #include "network/network_session.h"
 #include "platform/net/memory_link.h"
 #include "support/temp_home.h"
+#include "wire/link_ends.h"
 
 namespace zyn::network {
 
@@ -50,7 +50,7 @@ public:
     static constexpr int32_t kSecondSite = 1;
 
 private:
-    TempHome m_home;
+    test_support::TempHome m_home;
 };
 
 enum class WorldTransport : uint8_t { memory, udp };
@@ -71,15 +71,15 @@ public:
     explicit SessionWorld(WorldTransport transport, uint32_t link_seed = 1);
     ~SessionWorld();
 
-    static SessionSettings settings(NetworkMode mode);
+    static SessionSettings settings(core::NetworkMode mode);
     static MissionDescription mission();
     static JoinProfile profile(const char* name);
 
     // A listen server whose host is "Host".
-    void start_server(const SessionSettings& server_settings = settings(NetworkMode::hosted_server));
+    void start_server(const SessionSettings& server_settings = settings(core::NetworkMode::hosted_server));
     // A client joining as the name, from a new address; returns its index.
-    int32_t add_client(const char* name, const EngineString& password = EngineString(),
-                       const SessionSettings& client_settings = settings(NetworkMode::client), uint64_t player_id = 0);
+    int32_t add_client(const char* name, const core::EngineString& password = core::EngineString(),
+                       const SessionSettings& client_settings = settings(core::NetworkMode::client), uint64_t player_id = 0);
     WorldClient& client(int32_t index) { return m_clients[static_cast<size_t>(index)]; }
 
     // One frame of every session (the server first), then the clock 1/30 s on.
@@ -91,7 +91,7 @@ public:
 
     StandInGame server_game;
     std::unique_ptr<NetworkSession> server;
-    TappedSocket* server_tap = nullptr;  // every datagram the server sent
+    wire::TappedSocket* server_tap = nullptr;  // every datagram the server sent
     // Not 0: the sessions draw keys and sequence offsets from generators
     // seeded with it (the server's) and with it plus the client's number.
     uint32_t random_seed = 0;

@@ -7,10 +7,10 @@
 
 #include <cmath>
 
-#include "core/crt_random.h"
-#include "core/task_pool.h"
-#include "network/network_clock_fixture.h"
+#include "core/random/crt_random.h"
+#include "core/tasks/task_pool.h"
 #include "network/session_world.h"
+#include "wire/network_clock_fixture.h"
 
 namespace zyn::network {
 namespace {
@@ -24,12 +24,12 @@ constexpr uint32_t kCrtState = 99;
 // ran about, and how many of its sends were built on the task pool.
 std::vector<std::vector<uint8_t>> run_scenario(bool threaded, int32_t& pooled_sends)
 {
-    drive_network_clock(1000.0);
-    crt_set_rand_state(kCrtState);
+    wire::drive_network_clock(1000.0);
+    core::crt_set_rand_state(kCrtState);
     FixtureSites sites;
     SessionWorld world(WorldTransport::memory, 5);
     world.random_seed = kSeed;
-    SessionSettings settings = SessionWorld::settings(NetworkMode::hosted_server);
+    SessionSettings settings = SessionWorld::settings(core::NetworkMode::hosted_server);
     settings.threaded_send = threaded;
     world.start_server(settings);
     world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
@@ -43,14 +43,14 @@ std::vector<std::vector<uint8_t>> run_scenario(bool threaded, int32_t& pooled_se
     for (int32_t agent = 0; agent < 2 * kClients; ++agent) {
         AgentSnapshot snapshot;
         snapshot.live = snapshot.alive = true;
-        snapshot.position = Vec3(static_cast<float>(agent) * 3.0f, 5.0f, 0.0f);
+        snapshot.position = core::Vec3(static_cast<float>(agent) * 3.0f, 5.0f, 0.0f);
         world.server_game.agents.push_back(snapshot);
     }
     for (int32_t i = 0; i < kClients; ++i) world.server->set_player_agent(world.server_slot_of(i), i);
     for (int32_t frame = 0; frame < kPlayFrames; ++frame) {
         for (int32_t agent = 0; agent < 2 * kClients; ++agent) {
             const float step = static_cast<float>(frame) * 0.01f;
-            world.server->set_replicated_vector(agent, Vec3(0.1f + step * static_cast<float>(agent % 3), 0.05f, 0.0f));
+            world.server->set_replicated_vector(agent, core::Vec3(0.1f + step * static_cast<float>(agent % 3), 0.05f, 0.0f));
             world.server->set_replicated_float(agent, 6, std::sin(step + static_cast<float>(agent)));
             world.server_game.agents[static_cast<size_t>(agent)].fields[27] = (frame / 30 + agent) % 2;
         }
@@ -58,21 +58,21 @@ std::vector<std::vector<uint8_t>> run_scenario(bool threaded, int32_t& pooled_se
     }
     std::vector<std::vector<uint8_t>> sent = world.server_tap->sent;
     pooled_sends = world.server->pooled_sends();
-    release_network_clock();
+    wire::release_network_clock();
     return sent;
 }
 
 TEST(ThreadedSendTest, TheTaskPoolBuildsTheSameBytesAsTheMainThread)
 {
-    const uint32_t saved = crt_rand_state();
+    const uint32_t saved = core::crt_rand_state();
     int32_t pooled = 0;
-    task_pool().start(4);
+    core::task_pool().start(4);
     const std::vector<std::vector<uint8_t>> threaded = run_scenario(true, pooled);
-    task_pool().start(0);
+    core::task_pool().start(0);
     EXPECT_GT(pooled, kPlayFrames) << "the pool built them";
     const std::vector<std::vector<uint8_t>> serial = run_scenario(false, pooled);
     EXPECT_EQ(pooled, 0);
-    crt_set_rand_state(saved);
+    core::crt_set_rand_state(saved);
     ASSERT_GT(serial.size(), static_cast<size_t>(kClients * kPlayFrames / 2)) << "every client got its packets";
     ASSERT_EQ(threaded.size(), serial.size());
     for (size_t i = 0; i < serial.size(); ++i) ASSERT_EQ(threaded[i], serial[i]) << "datagram " << i;

@@ -7,7 +7,9 @@
 #include "operations/operation_families.h"
 #include "operations/operation_fixture.h"
 #include "operations/operation_hook.h"
-#include "script/script_interpreter.h"
+#include "script/interpreter/script_interpreter.h"
+
+namespace zyn::operations {
 
 namespace {
 
@@ -45,7 +47,7 @@ public:
 // Records what reaches the extension set.
 class RecordingExtension final : public ExtensionOperations {
 public:
-    bool execute_extension_operation(OperationCall& call) override
+    bool execute_extension_operation(script::OperationCall& call) override
     {
         opcodes.push_back(call.opcode());
         values.assign(call.values, call.values + 5);
@@ -85,18 +87,18 @@ TEST_F(BaseExecutorTest, OrChainEvaluatesMembersUntilOneSucceeds)
         {10, 20, 30, {10, 1}, true},
     };
     for (const Case& c : cases) {
-        StatementBlock block = make_block({
-            {kOpEqual | kOr, {reg(1), 10}},
-            {kOpEqual | kOr, {reg(2), 20}},
-            {kOpEqual, {reg(3), 30}},
-            {kOpAssign, {reg(9), 1}},
+        script::StatementBlock block = test_support::make_block({
+            {script::kOpEqual | test_support::kOr, {test_support::reg(1), 10}},
+            {script::kOpEqual | test_support::kOr, {test_support::reg(2), 20}},
+            {script::kOpEqual, {test_support::reg(3), 30}},
+            {script::kOpAssign, {test_support::reg(9), 1}},
         });
         context().registers[1] = c.a;
         context().registers[2] = c.b;
         context().registers[3] = c.c;
         context().registers[9] = 0;
         m_hook.called.clear();
-        const bool result = run_statement_block(block, 0, 0, 0, nullptr, nullptr);
+        const bool result = script::run_statement_block(block, 0, 0, 0, nullptr, nullptr);
         EXPECT_EQ(m_hook.called, c.evaluated) << c.a << " " << c.b << " " << c.c;
         EXPECT_EQ(result, c.block_result);
         EXPECT_EQ(context().registers[9], c.block_result ? 1 : 0);
@@ -109,9 +111,9 @@ TEST_F(BaseExecutorTest, NegatedChainMemberThatSucceedsLeavesTheChainOpen)
 {
     m_hook.hook_all = true;
     context().registers[1] = 10;
-    EXPECT_TRUE(run(kOpEqual | kNeg | kOr, {reg(1), 10}));
-    EXPECT_FALSE(g_or_chain_flag);
-    EXPECT_FALSE(run(kOpEqual, {reg(3), 30}));
+    EXPECT_TRUE(run(script::kOpEqual | test_support::kNeg | test_support::kOr, {test_support::reg(1), 10}));
+    EXPECT_FALSE(script::g_or_chain_flag);
+    EXPECT_FALSE(run(script::kOpEqual, {test_support::reg(3), 30}));
     EXPECT_EQ(m_hook.called, (std::vector<int64_t>{10, 30}));
 
     struct Case {
@@ -121,59 +123,59 @@ TEST_F(BaseExecutorTest, NegatedChainMemberThatSucceedsLeavesTheChainOpen)
         bool chain_flag;
     };
     const Case cases[] = {
-        {kOpEqual | kNeg, 10, false, false},
-        {kOpEqual | kNeg, 11, true, false},
-        {kOpEqual | kNeg | kOr, 11, true, true},
-        {kOpEqual | kOr, 11, true, false},
-        {kOpEqual | kOr, 10, true, true},
+        {script::kOpEqual | test_support::kNeg, 10, false, false},
+        {script::kOpEqual | test_support::kNeg, 11, true, false},
+        {script::kOpEqual | test_support::kNeg | test_support::kOr, 11, true, true},
+        {script::kOpEqual | test_support::kOr, 11, true, false},
+        {script::kOpEqual | test_support::kOr, 10, true, true},
     };
     for (const Case& c : cases) {
-        g_or_chain_flag = false;
-        EXPECT_EQ(run(c.word, {reg(1), c.value}), c.result) << c.word << " " << c.value;
-        EXPECT_EQ(g_or_chain_flag, c.chain_flag) << c.word << " " << c.value;
+        script::g_or_chain_flag = false;
+        EXPECT_EQ(run(c.word, {test_support::reg(1), c.value}), c.result) << c.word << " " << c.value;
+        EXPECT_EQ(script::g_or_chain_flag, c.chain_flag) << c.word << " " << c.value;
     }
 }
 
 // Operands a statement leaves out read 0 even when the record holds more.
 TEST_F(BaseExecutorTest, OperandsBeyondTheCountReadZero)
 {
-    Statement statement = make_statement(kOpInRange, {5, -10});
+    script::Statement statement = test_support::make_statement(script::kOpInRange, {5, -10});
     statement.operands[2] = 1000;  // not part of the statement
-    EXPECT_FALSE(execute_operation(statement, m_locals, 0, false)) << "5 lies in [-10, 0) only if op2 read 1000";
-    Statement negative = make_statement(kOpInRange, {-5, -10});
+    EXPECT_FALSE(script::execute_operation(statement, m_locals, 0, false)) << "5 lies in [-10, 0) only if op2 read 1000";
+    script::Statement negative = test_support::make_statement(script::kOpInRange, {-5, -10});
     negative.operands[2] = 1000;
-    EXPECT_TRUE(execute_operation(negative, m_locals, 0, false));
+    EXPECT_TRUE(script::execute_operation(negative, m_locals, 0, false));
 }
 
 TEST_F(BaseExecutorTest, DeclinedHookStoresOnlyItsValueAndFails)
 {
-    m_hook.hooked = kOpAssign;
+    m_hook.hooked = script::kOpAssign;
     m_hook.run_built_in = false;
     m_hook.give_value = true;
     m_hook.given_value = 77;
-    EXPECT_FALSE(run(kOpAssign, {reg(4), 5}));
+    EXPECT_FALSE(run(script::kOpAssign, {test_support::reg(4), 5}));
     EXPECT_EQ(context().registers[4], 77);
-    EXPECT_FALSE(run(kOpAssign | kNeg, {reg(4), 5})) << "neither flag applies after a decline";
-    EXPECT_FALSE(g_or_chain_flag);
+    EXPECT_FALSE(run(script::kOpAssign | test_support::kNeg, {test_support::reg(4), 5})) << "neither flag applies after a decline";
+    EXPECT_FALSE(script::g_or_chain_flag);
 
     m_hook.give_value = false;
     context().registers[4] = 3;
-    EXPECT_TRUE(run(kOpAdd, {reg(4), 5})) << "another opcode is not hooked";
+    EXPECT_TRUE(run(script::kOpAdd, {test_support::reg(4), 5})) << "another opcode is not hooked";
     EXPECT_EQ(context().registers[4], 8);
 }
 
 TEST_F(BaseExecutorTest, HookConditionStaysWhenTheBuiltInKeepsIt)
 {
-    m_hook.hooked = kOpAssign;
+    m_hook.hooked = script::kOpAssign;
     m_hook.set_condition_false = true;
-    EXPECT_FALSE(run(kOpAssign, {reg(4), 5}));
+    EXPECT_FALSE(run(script::kOpAssign, {test_support::reg(4), 5}));
     EXPECT_EQ(context().registers[4], 5) << "the built-in operation still ran";
 }
 
 TEST_F(BaseExecutorTest, HookIsSkippedWhenBypassedOrAboveItsTable)
 {
     m_hook.hook_all = true;
-    EXPECT_TRUE(run(kOpAssign, {reg(4), 5}, true));
+    EXPECT_TRUE(run(script::kOpAssign, {test_support::reg(4), 5}, true));
     EXPECT_TRUE(m_hook.consulted.empty());
     EXPECT_TRUE(run(kHookableOpcodeEnd, {}));
     EXPECT_TRUE(m_hook.consulted.empty());
@@ -185,20 +187,20 @@ TEST_F(BaseExecutorTest, OpcodesWithoutBaseHandlerReachTheExtensionSetEvaluated)
     RecordingExtension extension;
     set_extension_operations(&extension);
     context().registers[6] = 42;
-    const uint32_t opcodes[] = {kOpExtensionFalse, 29, 2768, 2118, 30000};
+    const uint32_t opcodes[] = {script::kOpExtensionFalse, 29, 2768, 2118, 30000};
     for (uint32_t opcode : opcodes) {
         extension.values.clear();
-        EXPECT_FALSE(run(opcode, {reg(6), 7}));
+        EXPECT_FALSE(run(opcode, {test_support::reg(6), 7}));
         EXPECT_EQ(extension.values, (std::vector<int64_t>{42, 7, 0, 0, 0})) << opcode;
     }
     EXPECT_EQ(extension.opcodes, std::vector<uint32_t>(std::begin(opcodes), std::end(opcodes)));
     extension.answer = true;
-    EXPECT_FALSE(run(kOpExtensionFalse | kNeg, {}));
+    EXPECT_FALSE(run(script::kOpExtensionFalse | test_support::kNeg, {}));
 }
 
 TEST_F(BaseExecutorTest, UnknownOpcodeWithoutExtensionSetIsReportedAndTrue)
 {
-    EXPECT_TRUE(run(kOpExtensionFalse, {}));
+    EXPECT_TRUE(run(script::kOpExtensionFalse, {}));
     EXPECT_TRUE(logged("SCRIPT ERROR: Unrecognized opcode 1004"));
 }
 
@@ -211,8 +213,10 @@ TEST_F(BaseExecutorTest, EveryBaseOpcodeBelongsToOneFamily)
 
 TEST_F(BaseExecutorTest, StoringIntoALiteralIsAnIllegalLvalue)
 {
-    EXPECT_TRUE(run(kOpAssign, {5, 6}));
+    EXPECT_TRUE(run(script::kOpAssign, {5, 6}));
     EXPECT_TRUE(logged("SCRIPT ERROR: Illegal lvalue in statement"));
 }
 
 }  // namespace
+
+}  // namespace zyn::operations

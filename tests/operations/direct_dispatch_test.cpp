@@ -17,11 +17,13 @@
 #include "operations/operation_families.h"
 #include "operations/operation_fixture.h"
 #include "operations/operation_hook.h"
-#include "core/text_file_reader.h"
-#include "script/compiled_block.h"
-#include "script/script.h"
-#include "script/script_interpreter.h"
+#include "core/files/text_file_reader.h"
+#include "script/interpreter/compiled_block.h"
+#include "script/interpreter/script.h"
+#include "script/interpreter/script_interpreter.h"
 #include "support/script_loop_shapes.h"
+
+namespace zyn::operations {
 
 namespace {
 
@@ -41,7 +43,7 @@ public:
 // An extension opcode that installs the hook it is given when it runs.
 class HookInstaller final : public ExtensionOperations {
 public:
-    bool execute_extension_operation(OperationCall&) override
+    bool execute_extension_operation(script::OperationCall&) override
     {
         set_operation_hook(hook);
         return true;
@@ -61,15 +63,15 @@ struct RunOutcome {
 class DirectDispatchTest : public OperationTest {
 protected:
     // Runs the block from registers 0..3 = `start` and global variable 0 = 0.
-    RunOutcome run_from(StatementBlock block, const std::vector<int64_t>& start)
+    RunOutcome run_from(script::StatementBlock block, const std::vector<int64_t>& start)
     {
-        reset_script_machine();
+        test_support::reset_script_machine();
         for (size_t i = 0; i < start.size(); ++i)
             context().registers[i] = start[i];
-        static_cast<void>(set_global_variable(0, 0));
+        static_cast<void>(script::set_global_variable(0, 0));
         clear_log();
         RunOutcome outcome;
-        outcome.result = run_statement_block(block, 0, 0, 0, nullptr, nullptr);
+        outcome.result = script::run_statement_block(block, 0, 0, 0, nullptr, nullptr);
         outcome.registers.assign(context().registers, context().registers + 6);
         outcome.global = context().get_global_variable(0);
         outcome.log = log_lines();
@@ -77,7 +79,7 @@ protected:
     }
 
     // The block run directly and through the executor.
-    void expect_same_both_ways(const StatementBlock& block, const std::vector<int64_t>& start, const char* what)
+    void expect_same_both_ways(const script::StatementBlock& block, const std::vector<int64_t>& start, const char* what)
     {
         set_operation_hook(nullptr);
         const RunOutcome direct = run_from(block, start);
@@ -106,10 +108,10 @@ TEST_F(DirectDispatchTest, ValueFormsComputeWhatTheirHandlersCompute)
             ASSERT_NE(entry.value, nullptr) << entry.opcode;
             for (const std::vector<int64_t>& start : starts) {
                 // The operation, then a mark that shows the run went on.
-                const std::vector<int64_t> operands = entry.form == ValueForm::kStore
-                                                              ? std::vector<int64_t>{reg(0), reg(1), reg(2)}
-                                                              : std::vector<int64_t>{reg(0), reg(1)};
-                const StatementBlock block = make_block({{entry.opcode, operands}, {kOpAssign, {reg(5), 1}}});
+                const std::vector<int64_t> operands = entry.form == script::ValueForm::kStore
+                                                              ? std::vector<int64_t>{test_support::reg(0), test_support::reg(1), test_support::reg(2)}
+                                                              : std::vector<int64_t>{test_support::reg(0), test_support::reg(1)};
+                const script::StatementBlock block = test_support::make_block({{entry.opcode, operands}, {script::kOpAssign, {test_support::reg(5), 1}}});
                 expect_same_both_ways(block, start, std::to_string(entry.opcode).c_str());
             }
         }
@@ -120,27 +122,27 @@ TEST_F(DirectDispatchTest, ValueFormsComputeWhatTheirHandlersCompute)
 // without a call; the others keep their call.
 TEST_F(DirectDispatchTest, TheEverydayValueOperationsRunInline)
 {
-    const std::pair<uint32_t, ValueOperator> cases[] = {
-        {kOpAdd, ValueOperator::kAdd},
-        {kOpSubtract, ValueOperator::kSubtract},
-        {kOpAssign, ValueOperator::kAssign},
-        {kOpGreaterOrEqual, ValueOperator::kGreaterOrEqual},
-        {kOpEqual, ValueOperator::kEqual},
-        {kOpGreater, ValueOperator::kGreater},
-        {kOpMultiply, ValueOperator::kMultiply},
-        {kOpDivide, ValueOperator::kDivide},
-        {kOpRemainder, ValueOperator::kRemainder},
-        {kOpStoreSum, ValueOperator::kAdd},
-        {kOpStoreDifference, ValueOperator::kSubtract},
-        {kOpStoreProduct, ValueOperator::kMultiply},
-        {kOpStoreQuotient, ValueOperator::kDivide},
-        {kOpStoreRemainder, ValueOperator::kRemainder},
+    const std::pair<uint32_t, script::ValueOperator> cases[] = {
+        {script::kOpAdd, script::ValueOperator::kAdd},
+        {script::kOpSubtract, script::ValueOperator::kSubtract},
+        {script::kOpAssign, script::ValueOperator::kAssign},
+        {script::kOpGreaterOrEqual, script::ValueOperator::kGreaterOrEqual},
+        {script::kOpEqual, script::ValueOperator::kEqual},
+        {script::kOpGreater, script::ValueOperator::kGreater},
+        {script::kOpMultiply, script::ValueOperator::kMultiply},
+        {script::kOpDivide, script::ValueOperator::kDivide},
+        {script::kOpRemainder, script::ValueOperator::kRemainder},
+        {script::kOpStoreSum, script::ValueOperator::kAdd},
+        {script::kOpStoreDifference, script::ValueOperator::kSubtract},
+        {script::kOpStoreProduct, script::ValueOperator::kMultiply},
+        {script::kOpStoreQuotient, script::ValueOperator::kDivide},
+        {script::kOpStoreRemainder, script::ValueOperator::kRemainder},
     };
     for (const auto& [opcode, expected] : cases) {
-        const bool store = opcode >= kOpStoreRemainder && opcode <= kOpStoreQuotient;
-        StatementBlock block = make_block(
-            {{opcode, store ? std::vector<int64_t>{reg(0), reg(1), reg(2)} : std::vector<int64_t>{reg(0), reg(1)}}});
-        compile_block(block);
+        const bool store = opcode >= script::kOpStoreRemainder && opcode <= script::kOpStoreQuotient;
+        script::StatementBlock block = test_support::make_block(
+            {{opcode, store ? std::vector<int64_t>{test_support::reg(0), test_support::reg(1), test_support::reg(2)} : std::vector<int64_t>{test_support::reg(0), test_support::reg(1)}}});
+        script::compile_block(block);
         EXPECT_EQ(block.compiled.statements[0].value_operator, expected) << opcode;
     }
 }
@@ -149,29 +151,29 @@ TEST_F(DirectDispatchTest, FlagsChainsAndFallbacksMatchTheExecutor)
 {
     struct Case {
         const char* what;
-        StatementBlock block;
+        script::StatementBlock block;
     };
     const Case cases[] = {
-        {"a negated test", make_block({{kOpEqual | kNeg, {reg(0), 7}}, {kOpAssign, {reg(5), 3}}})},
+        {"a negated test", test_support::make_block({{script::kOpEqual | test_support::kNeg, {test_support::reg(0), 7}}, {script::kOpAssign, {test_support::reg(5), 3}}})},
         {"an or-chain whose first member fails",
-         make_block({{kOpGreaterOrEqual | kOr, {reg(0), 10}}, {kOpEqual, {reg(0), 7}}, {kOpAssign, {reg(5), 1}}})},
+         test_support::make_block({{script::kOpGreaterOrEqual | test_support::kOr, {test_support::reg(0), 10}}, {script::kOpEqual, {test_support::reg(0), 7}}, {script::kOpAssign, {test_support::reg(5), 1}}})},
         {"an or-chain whose first member holds skips the second",
-         make_block({{kOpGreaterOrEqual | kOr, {reg(0), 5}}, {kOpEqual, {reg(0), 99}}, {kOpAssign, {reg(5), 2}}})},
-        {"a negated update fails", make_block({{kOpAdd | kNeg, {reg(0), 1}}, {kOpAssign, {reg(5), 4}}})},
+         test_support::make_block({{script::kOpGreaterOrEqual | test_support::kOr, {test_support::reg(0), 5}}, {script::kOpEqual, {test_support::reg(0), 99}}, {script::kOpAssign, {test_support::reg(5), 2}}})},
+        {"a negated update fails", test_support::make_block({{script::kOpAdd | test_support::kNeg, {test_support::reg(0), 1}}, {script::kOpAssign, {test_support::reg(5), 4}}})},
         {"a false test inside a try left open ends the block",
-         make_block({{kOpTryBegin}, {kOpGreater, {reg(0), 100}}, {kOpAssign, {reg(5), 1}}})},
+         test_support::make_block({{script::kOpTryBegin}, {script::kOpGreater, {test_support::reg(0), 100}}, {script::kOpAssign, {test_support::reg(5), 1}}})},
         {"a false test inside a try skips to its end",
-         make_block({{kOpTryBegin}, {kOpGreater, {reg(0), 100}}, {kOpAssign, {reg(5), 1}}, {kOpTryEnd},
-                     {kOpAssign, {reg(4), 9}}})},
-        {"an update into a global variable", make_block({{kOpAdd, {gvar(0), reg(0)}}})},
-        {"an update into a literal", make_block({{kOpAdd, {5, reg(0)}}, {kOpAssign, {reg(5), 1}}})},
-        {"a bad register read", make_block({{kOpAdd, {reg(1), reg(kRegisterCount)}}})},
-        {"a bad register store", make_block({{kOpAssign, {reg(kRegisterCount), 4}}})},
-        {"a bad local read", make_block({{kOpEqual, {reg(0), local(kLocalVariableCount)}}})},
-        {"a third operand", make_block({{kOpAdd, {reg(1), 2, reg(kRegisterCount)}}})},
-        {"a single operand", make_block({{kOpGreaterOrEqual, {reg(0)}}, {kOpAssign, {reg(5), 1}}})},
-        {"locals as both operands", make_block({{kOpAssign, {local(2), reg(0)}}, {kOpAdd, {local(2), local(2)}},
-                                                {kOpAssign, {reg(5), local(2)}}})},
+         test_support::make_block({{script::kOpTryBegin}, {script::kOpGreater, {test_support::reg(0), 100}}, {script::kOpAssign, {test_support::reg(5), 1}}, {script::kOpTryEnd},
+                     {script::kOpAssign, {test_support::reg(4), 9}}})},
+        {"an update into a global variable", test_support::make_block({{script::kOpAdd, {test_support::gvar(0), test_support::reg(0)}}})},
+        {"an update into a literal", test_support::make_block({{script::kOpAdd, {5, test_support::reg(0)}}, {script::kOpAssign, {test_support::reg(5), 1}}})},
+        {"a bad register read", test_support::make_block({{script::kOpAdd, {test_support::reg(1), test_support::reg(script::kRegisterCount)}}})},
+        {"a bad register store", test_support::make_block({{script::kOpAssign, {test_support::reg(script::kRegisterCount), 4}}})},
+        {"a bad local read", test_support::make_block({{script::kOpEqual, {test_support::reg(0), test_support::local(script::kLocalVariableCount)}}})},
+        {"a third operand", test_support::make_block({{script::kOpAdd, {test_support::reg(1), 2, test_support::reg(script::kRegisterCount)}}})},
+        {"a single operand", test_support::make_block({{script::kOpGreaterOrEqual, {test_support::reg(0)}}, {script::kOpAssign, {test_support::reg(5), 1}}})},
+        {"locals as both operands", test_support::make_block({{script::kOpAssign, {test_support::local(2), test_support::reg(0)}}, {script::kOpAdd, {test_support::local(2), test_support::local(2)}},
+                                                {script::kOpAssign, {test_support::reg(5), test_support::local(2)}}})},
     };
     for (const Case& c : cases)
         expect_same_both_ways(c.block, {7, 1}, c.what);
@@ -183,31 +185,31 @@ TEST_F(DirectDispatchTest, CountingLoopsMatchTheExecutor)
 {
     struct Case {
         const char* what;
-        StatementBlock block;
+        script::StatementBlock block;
         int64_t sum;
     };
     const Case cases[] = {
         {"the bound is read again every round",
-         make_block({{kOpLoopCountUp, {reg(2), 0, reg(1)}}, {kOpAdd, {reg(3), reg(2)}}, {kOpSubtract, {reg(1), 1}},
-                     {kOpTryEnd}}),
+         test_support::make_block({{script::kOpLoopCountUp, {test_support::reg(2), 0, test_support::reg(1)}}, {script::kOpAdd, {test_support::reg(3), test_support::reg(2)}}, {script::kOpSubtract, {test_support::reg(1), 1}},
+                     {script::kOpTryEnd}}),
          0 + 1 + 2 + 3 + 4},
         {"writing the loop value does not change the rounds",
-         make_block({{kOpLoopCountDown, {local(0), 2, 6}}, {kOpAdd, {reg(3), local(0)}},
-                     {kOpAssign, {local(0), 100}}, {kOpTryEnd}}),
+         test_support::make_block({{script::kOpLoopCountDown, {test_support::local(0), 2, 6}}, {script::kOpAdd, {test_support::reg(3), test_support::local(0)}},
+                     {script::kOpAssign, {test_support::local(0), 100}}, {script::kOpTryEnd}}),
          5 + 4 + 3 + 2},
         {"a failed test ends only the round",
-         make_block({{kOpLoopCountUp, {reg(2), 0, 8}}, {kOpGreater, {reg(2), 4}}, {kOpAdd, {reg(3), 1}},
-                     {kOpTryEnd}, {kOpAssign, {reg(5), 1}}}),
+         test_support::make_block({{script::kOpLoopCountUp, {test_support::reg(2), 0, 8}}, {script::kOpGreater, {test_support::reg(2), 4}}, {script::kOpAdd, {test_support::reg(3), 1}},
+                     {script::kOpTryEnd}, {script::kOpAssign, {test_support::reg(5), 1}}}),
          3},
         {"nested loops",
-         make_block({{kOpLoopCountUp, {reg(2), 0, 3}}, {kOpLoopCountDown, {reg(4), 0, reg(2)}},
-                     {kOpAdd, {reg(3), reg(4)}}, {kOpTryEnd}, {kOpTryEnd}}),
+         test_support::make_block({{script::kOpLoopCountUp, {test_support::reg(2), 0, 3}}, {script::kOpLoopCountDown, {test_support::reg(4), 0, test_support::reg(2)}},
+                     {script::kOpAdd, {test_support::reg(3), test_support::reg(4)}}, {script::kOpTryEnd}, {script::kOpTryEnd}}),
          0 + (1 + 0)},
         {"a bound in a global variable",
-         make_block({{kOpLoopCountUp, {reg(2), 0, gvar(0)}}, {kOpTryEnd}, {kOpAssign, {reg(5), 1}}}), 0},
+         test_support::make_block({{script::kOpLoopCountUp, {test_support::reg(2), 0, test_support::gvar(0)}}, {script::kOpTryEnd}, {script::kOpAssign, {test_support::reg(5), 1}}}), 0},
         {"a bound that is a bad register",
-         make_block({{kOpLoopCountUp, {reg(2), 0, reg(kRegisterCount)}}, {kOpAdd, {reg(3), 1}}, {kOpTryEnd},
-                     {kOpAssign, {reg(5), 1}}}),
+         test_support::make_block({{script::kOpLoopCountUp, {test_support::reg(2), 0, test_support::reg(script::kRegisterCount)}}, {script::kOpAdd, {test_support::reg(3), 1}}, {script::kOpTryEnd},
+                     {script::kOpAssign, {test_support::reg(5), 1}}}),
          0},
     };
     for (const Case& c : cases) {
@@ -222,32 +224,32 @@ TEST_F(DirectDispatchTest, CountingLoopsMatchTheExecutor)
 // call from the top runs it again from the first level.
 TEST_F(DirectDispatchTest, EveryNestingLevelRunsOnItsOwnLocals)
 {
-    TextFileReader reader;
+    core::TextFileReader reader;
     ASSERT_TRUE(reader.open(m_home.write_file("scripts.txt", "scriptsfile version 1\n1\nsums 0\n0\n").c_str()));
-    read_scripts(reader);
+    script::read_scripts(reader);
     // sums(n): r3 += n; when n > 0, sums(n - 1) then r4 += n; r5 += 0 + .. + n-1.
-    get_script(0).block = make_block({{kOpStoreFirstParameter, {local(0)}},
-                                      {kOpAssign, {local(1), local(0)}},
-                                      {kOpAdd, {reg(3), local(1)}},
-                                      {kOpTryBegin},
-                                      {kOpGreater, {local(0), 0}},
-                                      {kOpAssign, {local(2), local(0)}},
-                                      {kOpSubtract, {local(2), 1}},
-                                      {kOpCallScript, {0, local(2)}},
-                                      {kOpAdd, {reg(4), local(1)}},
-                                      {kOpTryEnd},
-                                      {kOpLoopCountUp, {local(3), 0, local(1)}},
-                                      {kOpAdd, {reg(5), local(3)}},
-                                      {kOpTryEnd}});
-    const StatementBlock block = make_block({{kOpCallScript, {0, 4}}, {kOpCallScript, {0, 2}}});
+    script::get_script(0).block = test_support::make_block({{script::kOpStoreFirstParameter, {test_support::local(0)}},
+                                      {script::kOpAssign, {test_support::local(1), test_support::local(0)}},
+                                      {script::kOpAdd, {test_support::reg(3), test_support::local(1)}},
+                                      {script::kOpTryBegin},
+                                      {script::kOpGreater, {test_support::local(0), 0}},
+                                      {script::kOpAssign, {test_support::local(2), test_support::local(0)}},
+                                      {script::kOpSubtract, {test_support::local(2), 1}},
+                                      {script::kOpCallScript, {0, test_support::local(2)}},
+                                      {script::kOpAdd, {test_support::reg(4), test_support::local(1)}},
+                                      {script::kOpTryEnd},
+                                      {script::kOpLoopCountUp, {test_support::local(3), 0, test_support::local(1)}},
+                                      {script::kOpAdd, {test_support::reg(5), test_support::local(3)}},
+                                      {script::kOpTryEnd}});
+    const script::StatementBlock block = test_support::make_block({{script::kOpCallScript, {0, 4}}, {script::kOpCallScript, {0, 2}}});
     expect_same_both_ways(block, {}, "sums(4), sums(2)");
     const RunOutcome outcome = run_from(block, {});
     EXPECT_EQ(outcome.registers, (std::vector<int64_t>{0, 0, 0, 10 + 3, 10 + 3, 10 + 1}));
     EXPECT_TRUE(outcome.log.empty());
 
-    TextFileReader none;
+    core::TextFileReader none;
     ASSERT_TRUE(none.open(m_home.write_file("none.txt", "scriptsfile version 1\n0\n").c_str()));
-    read_scripts(none);
+    script::read_scripts(none);
 }
 
 // The loop shapes of the benchmark, with the base executor: the fast lane
@@ -263,24 +265,24 @@ TEST_F(DirectDispatchTest, LoopShapesRunAlikeInTheFastLaneAndTheGeneralPath)
         float position_x = 0.0f;
         std::vector<std::string> log;
     };
-    const auto run_shape = [this](const LoopShape& shape, bool lane) {
-        TextFileReader reader;
-        EXPECT_TRUE(reader.open(m_home.write_file("scripts.txt", loop_shape_scripts_text(shape)).c_str()));
-        read_scripts(reader);
-        reset_script_machine();
-        static_cast<void>(set_global_variable(0, kShapeThreshold));
+    const auto run_shape = [this](const test_support::LoopShape& shape, bool lane) {
+        core::TextFileReader reader;
+        EXPECT_TRUE(reader.open(m_home.write_file("scripts.txt", test_support::loop_shape_scripts_text(shape)).c_str()));
+        script::read_scripts(reader);
+        test_support::reset_script_machine();
+        static_cast<void>(script::set_global_variable(0, test_support::kShapeThreshold));
         clear_log();
-        set_interpreter_fast_lane(lane);
+        script::set_interpreter_fast_lane(lane);
         Outcome outcome;
-        outcome.result = run_statement_block(get_script(0).block, 0, 0, 0, nullptr, nullptr);
-        set_interpreter_fast_lane(true);
-        outcome.registers.assign(context().registers, context().registers + kRegisterCount);
+        outcome.result = script::run_statement_block(script::get_script(0).block, 0, 0, 0, nullptr, nullptr);
+        script::set_interpreter_fast_lane(true);
+        outcome.registers.assign(context().registers, context().registers + script::kRegisterCount);
         outcome.globals = context().global_variables;
         outcome.position_x = context().position_registers[1].origin.x;
         outcome.log = log_lines();
         return outcome;
     };
-    for (const LoopShape& shape : script_loop_shapes(30)) {
+    for (const test_support::LoopShape& shape : test_support::script_loop_shapes(30)) {
         const Outcome general = run_shape(shape, false);
         const Outcome lane = run_shape(shape, true);
         EXPECT_EQ(general.result, lane.result) << shape.name;
@@ -291,9 +293,9 @@ TEST_F(DirectDispatchTest, LoopShapesRunAlikeInTheFastLaneAndTheGeneralPath)
         EXPECT_NE(general.registers[shape.result_registers.back()], 0) << shape.name << ": the loop ran";
     }
 
-    TextFileReader none;
+    core::TextFileReader none;
     ASSERT_TRUE(none.open(m_home.write_file("none.txt", "scriptsfile version 1\n0\n").c_str()));
-    read_scripts(none);
+    script::read_scripts(none);
 }
 
 // A hook put in place by a statement is asked about the very next ones.
@@ -302,19 +304,21 @@ TEST_F(DirectDispatchTest, AHookInstalledDuringARunIsConsultedFromTheNextStateme
     HookInstaller installer;
     installer.hook = &m_idle;
     set_extension_operations(&installer);
-    StatementBlock block = make_block({{kOpAdd, {reg(1), 1}}, {kOpExtensionFalse}, {kOpAdd, {reg(1), 1}},
-                                       {kOpGreaterOrEqual, {reg(1), 0}}});
-    EXPECT_TRUE(run_statement_block(block, 0, 0, 0, nullptr, nullptr));
+    script::StatementBlock block = test_support::make_block({{script::kOpAdd, {test_support::reg(1), 1}}, {script::kOpExtensionFalse}, {script::kOpAdd, {test_support::reg(1), 1}},
+                                       {script::kOpGreaterOrEqual, {test_support::reg(1), 0}}});
+    EXPECT_TRUE(script::run_statement_block(block, 0, 0, 0, nullptr, nullptr));
     EXPECT_EQ(context().registers[1], 2);
-    EXPECT_EQ(m_idle.consulted, (std::vector<uint32_t>{kOpAdd, kOpGreaterOrEqual}));
+    EXPECT_EQ(m_idle.consulted, (std::vector<uint32_t>{script::kOpAdd, script::kOpGreaterOrEqual}));
 
     // Without it the same block runs directly again.
     installer.hook = nullptr;
     set_operation_hook(nullptr);
     m_idle.consulted.clear();
-    EXPECT_TRUE(run_statement_block(block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_TRUE(script::run_statement_block(block, 0, 0, 0, nullptr, nullptr));
     EXPECT_EQ(context().registers[1], 4);
     EXPECT_TRUE(m_idle.consulted.empty());
 }
 
 }  // namespace
+
+}  // namespace zyn::operations

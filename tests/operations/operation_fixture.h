@@ -18,17 +18,19 @@
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
 #include "config/config_store.h"
-#include "core/log.h"
-#include "core/position.h"
+#include "core/log/log.h"
+#include "core/math/position.h"
 #include "operations/operation_families.h"
 #include "operations/operation_world.h"
-#include "script/operand.h"
-#include "script/script_context.h"
-#include "script/statement_block.h"
+#include "script/interpreter/operand.h"
+#include "script/interpreter/script_context.h"
+#include "script/interpreter/statement_block.h"
 #include "support/log_capture.h"
 #include "support/settings_guard.h"
 #include "support/temp_home.h"
 #include "support/test_statements.h"
+
+namespace zyn::operations {
 
 // A world with a campaign, a mission scene and windows as the test sets them.
 class FakeWorld final : public OperationWorld {
@@ -37,33 +39,33 @@ public:
     int32_t chat_input_state() override { return chat_input; }
     float weather_value(int32_t which) override { return weather[which - 1]; }
     void set_weather_value(int32_t which, float value) override { weather[which - 1] = value; }
-    bool get_player_last_frame(Position& frame) override;
+    bool get_player_last_frame(core::Position& frame) override;
 
     bool has_mission_scene() override { return scene; }
-    bool is_segment_clear(const Vec3&, const Vec3&) override { return segment_clear; }
-    bool get_mission_area(Vec2& min, Vec2& max) override;
+    bool is_segment_clear(const core::Vec3&, const core::Vec3&) override { return segment_clear; }
+    bool get_mission_area(core::Vec2& min, core::Vec2& max) override;
     bool get_terrain_height(float, float, float& height) override;
     bool get_ground_height(float, float, float& height) override;
-    bool find_ground_below(const Vec3&, float& height, Vec3& normal) override;
+    bool find_ground_below(const core::Vec3&, float& height, core::Vec3& normal) override;
 
     int32_t top_window_id() override { return top_window; }
-    Vec2 mouse_position() override { return mouse; }
-    bool world_to_screen(int32_t window, const Vec3& point, Vec2& screen) override;
-    bool get_mouse_ray(int32_t window, Vec3& start, Vec3& second) override;
+    core::Vec2 mouse_position() override { return mouse; }
+    bool world_to_screen(int32_t window, const core::Vec3& point, core::Vec2& screen) override;
+    bool get_mouse_ray(int32_t window, core::Vec3& start, core::Vec3& second) override;
 
     bool game = false;
     int32_t chat_input = 0;
     float weather[2] = {0.5f, 0.5f};
-    Position player_frame;
+    core::Position player_frame;
     bool scene = false;
     bool segment_clear = true;
     float terrain_height = 0.0f;
     float ground_height = 0.0f;
-    Vec3 ground_normal{0.0f, 0.0f, 1.0f};
+    core::Vec3 ground_normal{0.0f, 0.0f, 1.0f};
     int32_t top_window = -1;
-    Vec2 mouse;
-    Vec3 ray_start;
-    Vec3 ray_second;
+    core::Vec2 mouse;
+    core::Vec3 ray_start;
+    core::Vec3 ray_second;
 };
 
 // Expects the registry an executor is built from to hold the named families
@@ -96,7 +98,7 @@ protected:
     // Lines logged and texts shown since the test began (or clear_log).
     [[nodiscard]] const std::vector<std::string>& log_lines() const { return m_log->lines(); }
     [[nodiscard]] std::vector<std::string> screen_lines() const { return m_log->screen_texts(); }
-    [[nodiscard]] const std::vector<ScreenMessage>& screen_messages() const { return m_log->screen(); }
+    [[nodiscard]] const std::vector<test_support::ScreenMessage>& screen_messages() const { return m_log->screen(); }
     [[nodiscard]] std::vector<uint32_t> screen_colors() const;
     void clear_log() { m_log->clear(); }
     // Whether some logged line ends with the text.
@@ -107,22 +109,24 @@ protected:
     // Runs op0 := f(operands) into register 0, which starts as `initial`; the register's value after.
     int64_t compute(uint32_t opcode, int64_t initial, std::initializer_list<int64_t> operands);
 
-    ScriptContext& context() { return script_context(); }
-    Position& pos(int32_t index) { return script_context().position_registers[index]; }
+    script::ScriptContext& context() { return script::script_context(); }
+    core::Position& pos(int32_t index) { return script::script_context().position_registers[index]; }
 
-    TempHome m_home;
-    std::optional<LogCapture> m_log;
+    test_support::TempHome m_home;
+    std::optional<test_support::LogCapture> m_log;
     FakeWorld m_world;
-    int64_t m_locals[kLocalVariableCount] = {};
+    int64_t m_locals[script::kLocalVariableCount] = {};
 
 private:
-    SettingsGuard<settings::GeneralSettings> m_general{settings::general};
-    SettingsGuard<settings::BattleSettings> m_battle{settings::battle};
-    SettingsGuard<settings::BattleAiSettings> m_battle_ai{settings::battle_ai};
-    SettingsGuard<settings::CampaignAiSettings> m_campaign_ai{settings::campaign_ai};
-    SettingsGuard<settings::PhysicsSettings> m_physics{settings::physics};
-    SettingsGuard<settings::MessagesSettings> m_messages{settings::messages};
+    test_support::SettingsGuard<config::settings::GeneralSettings> m_general{config::settings::general};
+    test_support::SettingsGuard<config::settings::BattleSettings> m_battle{config::settings::battle};
+    test_support::SettingsGuard<config::settings::BattleAiSettings> m_battle_ai{config::settings::battle_ai};
+    test_support::SettingsGuard<config::settings::CampaignAiSettings> m_campaign_ai{config::settings::campaign_ai};
+    test_support::SettingsGuard<config::settings::PhysicsSettings> m_physics{config::settings::physics};
+    test_support::SettingsGuard<config::settings::MessagesSettings> m_messages{config::settings::messages};
     // Operations that change a setting at run time detach its entry from its file.
-    SettingsGuard<ConfigStore> m_store{config_store};
+    test_support::SettingsGuard<config::ConfigStore> m_store{config::config_store};
 };
+
+}  // namespace zyn::operations
 

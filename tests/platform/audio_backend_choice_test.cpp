@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+namespace zyn::platform {
+
 namespace {
 
 // Sets ZYN2_AUDIO for one test and puts back what was there.
@@ -70,3 +72,5 @@ TEST(AudioBackendChoiceTest, AnUnknownValueIsReportedAndTheDeviceDecides)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

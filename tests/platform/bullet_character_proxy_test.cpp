@@ -11,6 +11,8 @@
 #include "platform/physics/bullet_physics_kit.h"
 #include "platform/physics/physics_world.h"
 
+namespace zyn::platform {
+
 namespace {
 
 using platform::PhysicsBody;
@@ -191,3 +193,5 @@ TEST_F(BulletCharacterProxyTest, AProxyIsRemovedOnce)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

@@ -11,6 +11,8 @@
 #include "platform/physics/bullet_physics_kit.h"
 #include "platform/physics/physics_world.h"
 
+namespace zyn::platform {
+
 namespace {
 
 using platform::PhysicsBody;
@@ -296,3 +298,5 @@ TEST_F(BulletPhysicsTest, ListenersHearTheContactsOfTheirBodiesAfterEachStep)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 
+namespace zyn::platform {
+
 namespace {
 
 // Day of the week of a date, 0 Sunday (Sakamoto's method).
@@ -65,3 +67,5 @@ TEST(Clock, LocalTimeFieldsAreInTheirRanges)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

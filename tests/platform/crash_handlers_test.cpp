@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace zyn::platform {
+
 namespace {
 
 constexpr int kReportedExitCode = 42;
@@ -96,7 +98,7 @@ TEST(CrashHandlers, EachFatalConditionReachesTheCallbackWithItsDescription)
          expected_line(CrashCause::kOutOfMemory, 0, 0, 0, (1ull << 62) + 100, false)},
     };
     for (const Case& c : cases) {
-        const ChildResult result = run_in_child([&] {
+        const test_support::ChildResult result = test_support::run_in_child([&] {
             ASSERT_TRUE(platform::install_crash_handlers(&report_to_error_output));
             c.fail();
         });
@@ -110,7 +112,7 @@ TEST(CrashHandlers, EachFatalConditionReachesTheCallbackWithItsDescription)
 
 TEST(CrashHandlers, StackOverflowIsReportedOnTheAlternateStack)
 {
-    const ChildResult result = run_in_child([] {
+    const test_support::ChildResult result = test_support::run_in_child([] {
         ASSERT_TRUE(platform::install_crash_handlers(&report_to_error_output));
         recurse_without_end(0);
     });
@@ -181,3 +183,5 @@ TEST(CrashHandlers, TheNothrowFormsReturnNullWithoutAHandler)
     EXPECT_EQ(array, nullptr);
     EXPECT_EQ(aligned, nullptr);
 }
+
+}  // namespace zyn::platform

@@ -10,6 +10,8 @@
 #include <dlfcn.h>
 #include <string>
 
+namespace zyn::platform {
+
 namespace {
 
 __attribute__((noinline)) int capture_here(uint64_t* frames, int max)
@@ -66,7 +68,7 @@ TEST(CrashProcess, ReadsTheMemoryOfTheProcessAndTheMachine)
 
 TEST(CrashProcess, WritesAppendsAndCopiesFiles)
 {
-    TempHome home;
+    test_support::TempHome home;
     const std::string folder = home.path() + "/Logs";
     EXPECT_TRUE(platform::crash_make_folder(folder.c_str()));
     EXPECT_TRUE(platform::crash_make_folder(folder.c_str()));  // an existing folder is fine
@@ -77,14 +79,14 @@ TEST(CrashProcess, WritesAppendsAndCopiesFiles)
     const int appended = platform::crash_append_file(file.c_str());
     platform::crash_write(appended, "second\n");
     platform::crash_close_file(appended);
-    EXPECT_EQ(read_file_text(file), "first\nsecond\n");
+    EXPECT_EQ(test_support::read_file_text(file), "first\nsecond\n");
 
     EXPECT_LT(platform::crash_append_file((folder + "/missing.txt").c_str()), 0);
     platform::crash_write(-1, "ignored");  // a file that could not be opened is skipped
 
     const std::string copy = folder + "/b.txt";
     ASSERT_TRUE(platform::crash_copy_file(file.c_str(), copy.c_str()));
-    EXPECT_EQ(read_file_text(copy), "first\nsecond\n");
+    EXPECT_EQ(test_support::read_file_text(copy), "first\nsecond\n");
     EXPECT_FALSE(platform::crash_copy_file((folder + "/missing.txt").c_str(), copy.c_str()));
 }
 
@@ -130,3 +132,5 @@ TEST(CrashProcess, KnowsTheCallingThreadsName)
     EXPECT_TRUE(platform::crash_thread_has_name(name));
     EXPECT_FALSE(platform::crash_thread_has_name("Log Thread"));
 }
+
+}  // namespace zyn::platform

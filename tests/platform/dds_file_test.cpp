@@ -7,6 +7,8 @@
 #include "dds_writer.h"
 #include "platform/gfx/pixel_format.h"
 
+namespace zyn::platform {
+
 namespace {
 
 using platform::Image;
@@ -135,3 +137,5 @@ TEST(DdsFile, DamagedFilesAreRefusedWithAReason)
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
 }
+
+}  // namespace zyn::platform

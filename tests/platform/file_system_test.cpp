@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+namespace zyn::platform {
+
 namespace {
 
 // A small module tree whose names differ in case from the way module data
@@ -27,7 +29,7 @@ protected:
 
     std::string full(const std::string& relative) const { return home.path() + "/" + relative; }
 
-    TempHome home;
+    test_support::TempHome home;
 };
 
 TEST_F(FileSystemTest, ResolvesBackslashesAndCaseInAbsoluteAndRelativePaths)
@@ -173,13 +175,13 @@ TEST_F(FileSystemTest, AFileWrittenInPiecesIsPutInPlaceWholeOrNotAtAll)
         }
         const std::string expected = c.commit ? std::string(c.pieces * piece.size(), 'x') : "the old file";
         EXPECT_EQ(platform::read_file(path), expected) << c.what;
-        EXPECT_EQ(folder_listing(folder), "profile.bin") << c.what << ": a temporary file stayed";
+        EXPECT_EQ(test_support::folder_listing(folder), "profile.bin") << c.what << ": a temporary file stayed";
     }
 
     // Past a size limit: the write that meets it fails, so does every later
     // one and the commit, with the reason; the old file stays.
     ASSERT_TRUE(platform::write_file(path, "the old file"));
-    const ChildResult child = run_where_writes_fail(WriteObstacle::size_limit, folder, [&] {
+    const test_support::ChildResult child = test_support::run_where_writes_fail(test_support::WriteObstacle::size_limit, folder, [&] {
         platform::ReplacingFile file;
         if (!file.begin(path))
             return 1;
@@ -193,7 +195,7 @@ TEST_F(FileSystemTest, AFileWrittenInPiecesIsPutInPlaceWholeOrNotAtAll)
     ASSERT_TRUE(child.exited) << child.error_output;
     EXPECT_EQ(child.exit_code, 0) << child.error_output;
     EXPECT_EQ(platform::read_file(path), "the old file");
-    EXPECT_EQ(folder_listing(folder), "profile.bin");
+    EXPECT_EQ(test_support::folder_listing(folder), "profile.bin");
 
     platform::ReplacingFile nowhere;
     EXPECT_FALSE(nowhere.begin(full("NoSuchFolder/x.bin")));
@@ -346,3 +348,5 @@ TEST(JoinPath, JoinsWithExactlyOneSeparator)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

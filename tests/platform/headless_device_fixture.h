@@ -10,6 +10,8 @@
 #include "platform/gfx/headless_graphics.h"
 #include "platform/window/window.h"
 
+namespace zyn::platform {
+
 class HeadlessDeviceFixture : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(window.create({"c", "t", platform::kStyleOverlappedWindow, {0, 0, 816, 639}})); }
@@ -49,3 +51,5 @@ protected:
     std::unique_ptr<platform::GraphicsSystem> system;
     std::unique_ptr<platform::GraphicsDevice> device;
 };
+
+}  // namespace zyn::platform

@@ -6,6 +6,8 @@
 #include "platform/gfx/effect_description.h"
 #include "support/temp_home.h"
 
+namespace zyn::platform {
+
 namespace {
 
 using platform::GfxResult;
@@ -34,7 +36,7 @@ protected:
         return effect;
     }
 
-    TempHome home;
+    test_support::TempHome home;
     std::string last_errors;
 };
 
@@ -139,3 +141,5 @@ TEST_F(HeadlessEffectTest, FilesThatAreNotDescriptionsFailWithTheReason)
     std::string errors;
     EXPECT_EQ(device->create_effect_from_file(home.path() + "/missing.fx", {}, 0, effect, errors), GfxResult::not_found);
 }
+
+}  // namespace zyn::platform

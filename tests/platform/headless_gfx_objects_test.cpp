@@ -9,6 +9,8 @@
 #include "platform/gfx/pixel_codec.h"
 #include "platform/gfx/texture_file.h"
 
+namespace zyn::platform {
+
 namespace {
 
 using platform::GfxResult;
@@ -318,3 +320,5 @@ TEST_F(HeadlessGfxObjectsTest, DrawsAreCheckedAgainstTheBoundBuffersAndRecorded)
         draw_calls += call.name == "draw_indexed_primitive" ? 1 : 0;
     EXPECT_EQ(draw_calls, 4);
 }
+
+}  // namespace zyn::platform

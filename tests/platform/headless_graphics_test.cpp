@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zyn::platform {
+
 namespace {
 
 using platform::GfxResult;
@@ -175,3 +177,5 @@ TEST_F(HeadlessGraphicsTest, RefusedFormatsAndFailedCreations)
     EXPECT_FALSE(backend.create_system(true, result));
     EXPECT_TRUE(backend.create_system(false, result));
 }
+
+}  // namespace zyn::platform

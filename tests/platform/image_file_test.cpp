@@ -10,6 +10,8 @@
 #include "support/hostile_images.h"
 #include "support/temp_home.h"
 
+namespace zyn::platform {
+
 namespace {
 
 using platform::ImageFileFormat;
@@ -40,7 +42,7 @@ bool decode_file(const std::string& path, platform::Image& image, std::string& e
 
 TEST(ImageFile, LosslessFilesDecodeToTheirPixelsInDeviceByteOrder)
 {
-    TempHome home;
+    test_support::TempHome home;
     struct Case {
         ImageFileFormat format;
         const char* name;
@@ -68,7 +70,7 @@ TEST(ImageFile, LosslessFilesDecodeToTheirPixelsInDeviceByteOrder)
 
 TEST(ImageFile, AJpegHasNoAlphaAndComesCloseToItsPixels)
 {
-    TempHome home;
+    test_support::TempHome home;
     const std::string path = platform::join_path(home.path(), "a.jpg");
     std::vector<uint8_t> rgba(16 * 16 * 4, 0);
     for (size_t i = 0; i < rgba.size(); i += 4) {
@@ -100,7 +102,7 @@ TEST(ImageFile, GarbageIsRefusedWithTheDecodersReason)
 
 TEST(ImageFile, TheHeaderGivesTheSizeOfEveryFormat)
 {
-    TempHome home;
+    test_support::TempHome home;
     struct Case {
         ImageFileFormat format;
         const char* name;
@@ -146,17 +148,17 @@ TEST(ImageFile, HeadersNoImageCanHaveAreRefusedBeforeDecoding)
         const char* reason;
     };
     const Case cases[] = {
-        {"37-byte TGA of 65535 x 65535", tga_with_header(65535, 65535, false, 19), "size 65535x65535 out of range"},
-        {"TGA of 4096 x 4096 in 37 bytes", tga_with_header(4096, 4096, false, 19),
+        {"37-byte TGA of 65535 x 65535", test_support::tga_with_header(65535, 65535, false, 19), "size 65535x65535 out of range"},
+        {"TGA of 4096 x 4096 in 37 bytes", test_support::tga_with_header(4096, 4096, false, 19),
          "pixel data cut short (37 of 67108882 bytes)"},
-        {"run-length TGA of 4096 x 4096 in 37 bytes", tga_with_header(4096, 4096, true, 19),
+        {"run-length TGA of 4096 x 4096 in 37 bytes", test_support::tga_with_header(4096, 4096, true, 19),
          "pixel data cut short (37 of 655378 bytes)"},
-        {"PNG of 65535 x 65535", png_with_header(65535, 65535), "unknown image type"},  // stb_image refuses it
-        {"PNG of 0 x 5", png_with_header(0, 5), ""},
-        {"JPEG of 20000 x 20000", jpeg_with_header(20000, 20000), "size 20000x20000 out of range"},
-        {"JPEG of 4096 x 4096 without a scan", jpeg_with_header(4096, 4096), "pixel data cut short (21 of 32768 bytes)"},
-        {"BMP of 4096 x 4096 without pixels", bmp_with_header(4096, 4096), "pixel data cut short (54 of"},
-        {"BMP of 4096 x -40000", bmp_with_header(4096, -40000), "out of range"},
+        {"PNG of 65535 x 65535", test_support::png_with_header(65535, 65535), "unknown image type"},  // stb_image refuses it
+        {"PNG of 0 x 5", test_support::png_with_header(0, 5), ""},
+        {"JPEG of 20000 x 20000", test_support::jpeg_with_header(20000, 20000), "size 20000x20000 out of range"},
+        {"JPEG of 4096 x 4096 without a scan", test_support::jpeg_with_header(4096, 4096), "pixel data cut short (21 of 32768 bytes)"},
+        {"BMP of 4096 x 4096 without pixels", test_support::bmp_with_header(4096, 4096), "pixel data cut short (54 of"},
+        {"BMP of 4096 x -40000", test_support::bmp_with_header(4096, -40000), "out of range"},
         {"DDS of the largest size with 64 bytes of pixels", huge_dds, "pixel data cut short (192 of"},
     };
     for (const Case& c : cases) {
@@ -188,15 +190,15 @@ TEST(ImageFile, APictureIsWrittenWholeOrNotAtAll)
     };
     for (const Case& c : {Case{ImageFileFormat::png, "a.png"}, Case{ImageFileFormat::bmp, "a.bmp"},
                           Case{ImageFileFormat::tga, "a.tga"}, Case{ImageFileFormat::jpg, "a.jpg"}}) {
-        TempHome home;
+        test_support::TempHome home;
         const std::string path = home.write_file(c.name, "the old picture");
-        const ChildResult child = run_where_writes_fail(WriteObstacle::size_limit, home.path(), [&] {
+        const test_support::ChildResult child = test_support::run_where_writes_fail(test_support::WriteObstacle::size_limit, home.path(), [&] {
             return platform::save_rgba_image(path, c.format, 128, 128, rgba) ? 1 : 0;
         });
         ASSERT_TRUE(child.exited) << c.name << ": " << child.error_output;
         EXPECT_EQ(child.exit_code, 0) << c.name << ": the cut write was reported as done";
         EXPECT_EQ(platform::read_file(path).value_or(""), "the old picture") << c.name;
-        EXPECT_EQ(folder_listing(home.path()), c.name) << c.name << ": a temporary file stayed";
+        EXPECT_EQ(test_support::folder_listing(home.path()), c.name) << c.name << ": a temporary file stayed";
 
         ASSERT_TRUE(platform::save_rgba_image(path, c.format, 128, 128, rgba)) << c.name;
         platform::Image image;
@@ -205,3 +207,5 @@ TEST(ImageFile, APictureIsWrittenWholeOrNotAtAll)
         EXPECT_EQ(image.width(), 128u) << c.name;
     }
 }
+
+}  // namespace zyn::platform

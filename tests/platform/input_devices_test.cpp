@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace zyn::platform {
+
 namespace {
 
 using platform::InputResult;
@@ -167,3 +169,5 @@ TEST_F(InputDevicesTest, QueueHandsOverEachEventOnceInOrder)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

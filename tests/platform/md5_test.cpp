@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+namespace zyn::platform {
+
 namespace {
 
 std::string to_hex(const uint8_t digest[16])
@@ -42,3 +44,5 @@ TEST(Md5, MatchesTheReferenceDigests)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace zyn::platform {
+
 namespace {
 
 const platform::NetAddress kA{0x0A000001, 1000};
@@ -103,3 +105,5 @@ TEST(MemoryLink, AFullInboxLosesTheRest)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace zyn::platform {
+
 namespace {
 
 using platform::AudioResult;
@@ -122,3 +124,5 @@ TEST(OcclusionGeometryTest, RefusesPolygonsBeyondWhatWasMadeRoomFor)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

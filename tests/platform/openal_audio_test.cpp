@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace zyn::platform {
+
 namespace {
 
 using platform::AudioResult;
@@ -53,15 +55,15 @@ TEST_F(OpenAlAudioTest, SamplesOfEveryFormatGiveTheirFrequencyAndLength)
     start();
     const struct {
         const char* name;
-        SoundFileKind kind;
+        test_support::SoundFileKind kind;
         int32_t rate;
         int32_t channels;
         bool exact_length;  // lossy codecs pad
     } cases[] = {
-        {"a.wav", SoundFileKind::wav_pcm16, 8000, 1, true},
-        {"b.ogg", SoundFileKind::ogg_vorbis, 44100, 2, false},
-        {"c.flac", SoundFileKind::flac, 22050, 1, true},
-        {"d.mp3", SoundFileKind::mp3, 48000, 1, false},
+        {"a.wav", test_support::SoundFileKind::wav_pcm16, 8000, 1, true},
+        {"b.ogg", test_support::SoundFileKind::ogg_vorbis, 44100, 2, false},
+        {"c.flac", test_support::SoundFileKind::flac, 22050, 1, true},
+        {"d.mp3", test_support::SoundFileKind::mp3, 48000, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,3 +297,5 @@ TEST_F(OpenAlAudioTest, A3dChannelBehindAPolygonIsOccludedAsOfTheUpdate)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

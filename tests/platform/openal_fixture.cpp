@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zyn::platform {
+
 using platform::AudioResult;
 
 namespace {
@@ -40,15 +42,15 @@ void OpenAlFixture::start(int32_t channels, uint32_t flags, bool decoding_thread
     ASSERT_EQ(audio->init(channels, flags), AudioResult::ok);
 }
 
-std::string OpenAlFixture::tone_file(const std::string& name, double seconds, SoundFileKind kind, int32_t sample_rate,
+std::string OpenAlFixture::tone_file(const std::string& name, double seconds, test_support::SoundFileKind kind, int32_t sample_rate,
                                      int32_t channels)
 {
-    ToneSpec tone;
+    test_support::ToneSpec tone;
     tone.sample_rate = sample_rate;
     tone.channels = channels;
     tone.seconds = seconds;
     const std::string path = home.path() + "/" + name;
-    EXPECT_TRUE(write_tone_file(path, kind, tone)) << name;
+    EXPECT_TRUE(test_support::write_tone_file(path, kind, tone)) << name;
     return path;
 }
 
@@ -98,3 +100,5 @@ void OpenAlFixture::watch_end(platform::ChannelHandle channel, void* user_data)
     EXPECT_EQ(audio->set_channel_user_data(channel, user_data), AudioResult::ok);
     EXPECT_EQ(audio->set_channel_end_callback(channel, record_end), AudioResult::ok);
 }
+
+}  // namespace zyn::platform

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace zyn::platform {
+
 namespace {
 
 // Sets an environment variable for one test and puts the old value back.
@@ -58,7 +60,7 @@ TEST(LaunchProcess, StartsAProgramAndWaitsForIt)
 
 TEST(LaunchProcess, ReturnsZeroWhenTheProgramCannotStart)
 {
-    TempHome home;
+    test_support::TempHome home;
     const std::string not_executable = home.write_file("plain.txt", "not a program");
     struct Case {
         std::string program;
@@ -79,7 +81,7 @@ TEST(LaunchProcess, ReturnsZeroWhenTheProgramCannotStart)
 
 TEST(LaunchProcess, PassesArgumentsAsTheyAreWithoutAShell)
 {
-    TempHome home;
+    test_support::TempHome home;
     ASSERT_TRUE(platform::set_working_folder(home.path()));
     const std::string tricky = "name with spaces; $(rm -rf x) 'quoted' \"double\" *";
     const platform::ProcessId id = platform::launch_process("touch", {tricky, "second"});
@@ -91,7 +93,7 @@ TEST(LaunchProcess, PassesArgumentsAsTheyAreWithoutAShell)
 
 TEST(LaunchProcess, ProgramPathsUseResolvedBackslashes)
 {
-    TempHome home;
+    test_support::TempHome home;
     const std::string script = home.write_file("Tools/Run.sh", "#!/bin/sh\ntouch \"$1\"\n");
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     const std::string marker = home.path() + "/ran";
@@ -155,7 +157,7 @@ TEST(ProgramFolder, ComesFromZyn2HomeOrTheExecutable)
 // Each test gets its own runtime folder, so parallel runs never share a lock.
 class SingleInstanceLockTest : public testing::Test {
 protected:
-    TempHome home;
+    test_support::TempHome home;
     ScopedEnv runtime{"XDG_RUNTIME_DIR", home.path().c_str()};
 };
 
@@ -235,3 +237,5 @@ TEST(OpenUrl, RefusesOtherSchemes)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

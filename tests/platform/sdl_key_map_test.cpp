@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zyn::platform {
+
 namespace {
 
 TEST(SdlKeyMap, ScanCodesFollowTheKeyPositions)
@@ -39,3 +41,5 @@ TEST(SdlKeyMap, VirtualKeysAreTheUpperCaseCharactersAndNamedCodes)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zyn::platform {
+
 namespace {
 
 using platform::AudioResult;
@@ -84,7 +86,7 @@ protected:
         ASSERT_EQ(m_mixer->update(), AudioResult::ok);
     }
 
-    TempHome m_home;
+    test_support::TempHome m_home;
     int64_t m_now = 0;
     std::unique_ptr<platform::SilentMixer> m_mixer;
 };
@@ -309,3 +311,5 @@ TEST_F(SilentMixerTest, NothingRunsBeforeInitOrAfterAFailedInit)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

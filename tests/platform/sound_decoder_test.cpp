@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace zyn::platform {
+
 namespace {
 
 using platform::AudioResult;
@@ -20,18 +22,18 @@ using platform::SoundDecoder;
 // Lossy codecs pad and shape the signal: their lengths and levels are compared loosely.
 struct FormatCase {
     const char* name;
-    SoundFileKind kind;
+    test_support::SoundFileKind kind;
     int32_t sample_rate;
     int32_t channels;
     bool lossless;
 };
 
 const FormatCase kFormats[] = {
-    {"tone.wav", SoundFileKind::wav_pcm16, 22050, 1, true},
-    {"tone_float.wav", SoundFileKind::wav_float, 48000, 2, true},
-    {"tone.ogg", SoundFileKind::ogg_vorbis, 44100, 2, false},
-    {"tone.flac", SoundFileKind::flac, 32000, 1, true},
-    {"tone.mp3", SoundFileKind::mp3, 44100, 1, false},
+    {"tone.wav", test_support::SoundFileKind::wav_pcm16, 22050, 1, true},
+    {"tone_float.wav", test_support::SoundFileKind::wav_float, 48000, 2, true},
+    {"tone.ogg", test_support::SoundFileKind::ogg_vorbis, 44100, 2, false},
+    {"tone.flac", test_support::SoundFileKind::flac, 32000, 1, true},
+    {"tone.mp3", test_support::SoundFileKind::mp3, 44100, 1, false},
 };
 
 double rms(const std::vector<int16_t>& samples, size_t first, size_t last)
@@ -44,16 +46,16 @@ double rms(const std::vector<int16_t>& samples, size_t first, size_t last)
 
 TEST(SoundDecoderTest, DecodesEveryFormatToItsRateChannelsLengthAndLevel)
 {
-    TempHome home;
+    test_support::TempHome home;
     for (const FormatCase& format : kFormats) {
         SCOPED_TRACE(format.name);
-        ToneSpec tone;
+        test_support::ToneSpec tone;
         tone.sample_rate = format.sample_rate;
         tone.channels = format.channels;
         tone.seconds = 1.0;
         tone.amplitude = 0.5;
         const std::string path = home.path() + "/" + format.name;
-        ASSERT_TRUE(write_tone_file(path, format.kind, tone));
+        ASSERT_TRUE(test_support::write_tone_file(path, format.kind, tone));
 
         SoundDecoder decoder;
         ASSERT_EQ(decoder.open(path), AudioResult::ok);
@@ -74,12 +76,12 @@ TEST(SoundDecoderTest, DecodesEveryFormatToItsRateChannelsLengthAndLevel)
 
 TEST(SoundDecoderTest, ReadsInBlocksAndSeeksToAFrame)
 {
-    TempHome home;
-    ToneSpec tone;
+    test_support::TempHome home;
+    test_support::ToneSpec tone;
     tone.sample_rate = 8000;
     tone.seconds = 0.5;
     const std::string path = home.path() + "/tone.wav";
-    ASSERT_TRUE(write_tone_file(path, SoundFileKind::wav_pcm16, tone));
+    ASSERT_TRUE(test_support::write_tone_file(path, test_support::SoundFileKind::wav_pcm16, tone));
     SoundDecoder decoder;
     ASSERT_EQ(decoder.open(path), AudioResult::ok);
     std::vector<int16_t> whole;
@@ -98,7 +100,7 @@ TEST(SoundDecoderTest, ReadsInBlocksAndSeeksToAFrame)
 
 TEST(SoundDecoderTest, RefusesMissingEmptyAndForeignFiles)
 {
-    TempHome home;
+    test_support::TempHome home;
     const struct {
         const char* name;
         const char* bytes;  // null: no file
@@ -119,3 +121,5 @@ TEST(SoundDecoderTest, RefusesMissingEmptyAndForeignFiles)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace zyn::platform {
+
 namespace {
 
 using platform::SoundFileStatus;
@@ -61,7 +63,7 @@ TEST(SoundFileInfo, ReadsFrequencyAndLengthFromWaveHeaders)
         {"empty file", "", SoundFileStatus::bad_format, 44100.0f, 0},
         {"other format", "OggS and more", SoundFileStatus::ok, 22050.0f, 777},
     };
-    TempHome home;
+    test_support::TempHome home;
     for (const Case& c : cases) {
         const std::string path = home.write_file("sound.bin", c.bytes);
         const platform::SoundFileInfo info = platform::read_sound_file_info(path, 22050.0f, 777);
@@ -75,3 +77,5 @@ TEST(SoundFileInfo, ReadsFrequencyAndLengthFromWaveHeaders)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

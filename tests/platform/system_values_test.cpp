@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zyn::platform {
+
 TEST(SystemValues, ReadsTheRunningMachine)
 {
     const platform::SystemValues values = platform::read_system_values();
@@ -17,3 +19,5 @@ TEST(SystemValues, ReadsTheRunningMachine)
     EXPECT_EQ(values.total_memory_bytes % 1024, 0u);  // listed in kB
     EXPECT_TRUE(values.video_controllers.empty());     // no graphics device layer to ask yet
 }
+
+}  // namespace zyn::platform

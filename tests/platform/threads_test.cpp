@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+namespace zyn::platform {
+
 namespace {
 
 size_t current_stack_size()
@@ -198,3 +200,5 @@ TEST(CriticalSection, CanBeEnteredAgainByItsOwner)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

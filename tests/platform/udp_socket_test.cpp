@@ -8,6 +8,8 @@
 #include "platform/net/net_address.h"
 #include "platform/net/system_random.h"
 
+namespace zyn::platform {
+
 namespace {
 
 const platform::NetAddress kLoopbackAnyPort{platform::kLoopbackIpv4, 0};
@@ -94,3 +96,5 @@ TEST(SystemRandom, FillsBuffersThatDiffer)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+namespace zyn::platform {
+
 namespace {
 
 void set_or_unset(const char* name, const char* value)
@@ -18,7 +20,7 @@ void set_or_unset(const char* name, const char* value)
 
 TEST(UserDirs, FollowTheXdgVariablesOrTheHomeDefaults)
 {
-    TempHome home;  // restores HOME and both XDG variables afterwards
+    test_support::TempHome home;  // restores HOME and both XDG variables afterwards
     struct Case {
         const char* home;
         const char* config;  // nullptr: unset
@@ -65,3 +67,5 @@ TEST(UserDirs, TempFolderComesFromTmpdirWhenAbsolute)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

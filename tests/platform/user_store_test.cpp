@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zyn::platform {
+
 namespace {
 
 const char* const kKey = "TorvaneKaldrinKeys";
@@ -12,7 +14,7 @@ const char* const kKey = "TorvaneKaldrinKeys";
 class UserStoreTest : public testing::Test {
 protected:
     std::string store_file() const { return home.path() + "/.config/TorvaneKaldrinKeys.ini"; }
-    TempHome home;
+    test_support::TempHome home;
 };
 
 TEST_F(UserStoreTest, ReadsWhatWasWrittenAndKeepsOtherValues)
@@ -78,7 +80,7 @@ namespace {
 
 TEST(UserStoreKeyTest, OpeningMakesTheKeyFileOnce)
 {
-    TempHome home;
+    test_support::TempHome home;
     bool created = false;
     ASSERT_TRUE(platform::open_user_key("TorvaneKaldrinKeys", &created));
     EXPECT_TRUE(created);
@@ -91,3 +93,5 @@ TEST(UserStoreKeyTest, OpeningMakesTheKeyFileOnce)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

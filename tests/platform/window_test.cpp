@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace zyn::platform {
+
 namespace {
 
 using platform::WindowMessage;
@@ -250,3 +252,5 @@ TEST(HeadlessWindow, ShowingMaximisedAndRestoringPostsSizesAndMovesTheRectangle)
     EXPECT_EQ(window.detach_input_context() != 0, true);
     EXPECT_FALSE(window.has_input_context());
 }
+
+}  // namespace zyn::platform

@@ -4,10 +4,12 @@
 
 #include "graphics/render_device.h"
 #include "brf_writer.h"
-#include "core/current_module.h"
-#include "core/language_table.h"
-#include "resources/main_effect.h"
-#include "resources/renderer.h"
+#include "core/files/current_module.h"
+#include "core/text/language_table.h"
+#include "resources/effects/main_effect.h"
+#include "resources/renderer/renderer.h"
+
+namespace zyn::resources {
 
 namespace {
 
@@ -17,7 +19,7 @@ std::vector<std::string>& captured_lines()
     return lines;
 }
 
-void capture_line(const EngineString& message) { captured_lines().emplace_back(message.c_str(), message.get_length()); }
+void capture_line(const core::EngineString& message) { captured_lines().emplace_back(message.c_str(), message.get_length()); }
 
 // The line without the log's "hh:mm:ss - " prefix.
 std::string without_time(const std::string& line)
@@ -31,21 +33,21 @@ std::string without_time(const std::string& line)
 void ResourceTest::SetUp()
 {
     captured_lines().clear();
-    m_saved_log = log_settings();
-    log_settings() = LogSettings();
-    log_settings().threaded = false;
-    log_settings().backup_on_exit = false;
-    log_settings().log_path = (m_home.path() + "/qel_log.txt").c_str();
-    ASSERT_TRUE(open_log());
-    set_log_event_hook(&capture_line);
-    m_saved_general = settings::general;
-    m_saved_graphics = settings::graphics;
-    m_saved_threads = settings::threads;
-    settings::threads.bThreadedRenderer = false;  // device work on this thread
-    m_saved_module_path = module_selection().module_path;
-    module_selection().module_path = "Modules\\Sample\\";
-    m_saved_language = language_table().language();
-    language_table().set_language_code(EngineString("en"));
+    m_saved_log = core::log_settings();
+    core::log_settings() = core::LogSettings();
+    core::log_settings().threaded = false;
+    core::log_settings().backup_on_exit = false;
+    core::log_settings().log_path = (m_home.path() + "/qel_log.txt").c_str();
+    ASSERT_TRUE(core::open_log());
+    core::set_log_event_hook(&capture_line);
+    m_saved_general = config::settings::general;
+    m_saved_graphics = config::settings::graphics;
+    m_saved_threads = config::settings::threads;
+    config::settings::threads.bThreadedRenderer = false;  // device work on this thread
+    m_saved_module_path = core::module_selection().module_path;
+    core::module_selection().module_path = "Modules\\Sample\\";
+    m_saved_language = core::language_table().language();
+    core::language_table().set_language_code(core::EngineString("en"));
     std::filesystem::current_path(m_home.path());
     ASSERT_TRUE(m_window.create({"c", "t", platform::kStyleOverlappedWindow, {0, 0, 816, 639}}));
     reset_manager();
@@ -63,20 +65,20 @@ void ResourceTest::TearDown()
     replace_resource_manager(nullptr);
     manager.reset();  // its textures let go of their device objects first
     release_effect_state_manager_and_main_effect();
-    render_device().free_render_state_objects();
-    render_device().device.reset();
-    render_device().direct3d.reset();
+    graphics::render_device().free_render_state_objects();
+    graphics::render_device().device.reset();
+    graphics::render_device().direct3d.reset();
     m_gl_backend.reset();
-    render_device().device_is_ex = false;
-    render_device().post_effect_flags = 0;
-    set_log_event_hook(nullptr);
-    close_log();
-    log_settings() = m_saved_log;
-    settings::general = m_saved_general;
-    settings::graphics = m_saved_graphics;
-    settings::threads = m_saved_threads;
-    module_selection().module_path = m_saved_module_path;
-    language_table().set_language_code(m_saved_language);
+    graphics::render_device().device_is_ex = false;
+    graphics::render_device().post_effect_flags = 0;
+    core::set_log_event_hook(nullptr);
+    core::close_log();
+    core::log_settings() = m_saved_log;
+    config::settings::general = m_saved_general;
+    config::settings::graphics = m_saved_graphics;
+    config::settings::threads = m_saved_threads;
+    core::module_selection().module_path = m_saved_module_path;
+    core::language_table().set_language_code(m_saved_language);
 }
 
 platform::HeadlessDevice& ResourceTest::install_device(bool extended, platform::HeadlessGraphicsProfile profile)
@@ -96,9 +98,9 @@ platform::HeadlessDevice& ResourceTest::install_device(bool extended, platform::
                       : m_system->create_device(0, platform::DeviceType::hal, &m_window, flags, params, made);
     EXPECT_EQ(result, platform::GfxResult::ok);
     m_device = static_cast<platform::HeadlessDevice*>(made.get());
-    render_device().device = std::move(made);
-    render_device().device_is_ex = extended;
-    render_device().direct3d = std::move(m_system);  // the caps checks ask the system
+    graphics::render_device().device = std::move(made);
+    graphics::render_device().device_is_ex = extended;
+    graphics::render_device().direct3d = std::move(m_system);  // the caps checks ask the system
     return *m_device;
 }
 
@@ -121,14 +123,14 @@ void ResourceTest::install_gl_device(uint32_t width, uint32_t height, bool exten
     result = extended ? system->create_device_ex(0, platform::DeviceType::hal, nullptr, flags, params, nullptr, made)
                       : system->create_device(0, platform::DeviceType::hal, nullptr, flags, params, made);
     ASSERT_EQ(result, platform::GfxResult::ok) << m_gl_backend->last_error();
-    render_device().device = std::move(made);
-    render_device().device_is_ex = extended;
-    render_device().direct3d = std::move(system);
+    graphics::render_device().device = std::move(made);
+    graphics::render_device().device_is_ex = extended;
+    graphics::render_device().direct3d = std::move(system);
 }
 
 std::vector<uint32_t> ResourceTest::read_back_buffer_argb()
 {
-    platform::GraphicsDevice& device = *render_device().device;
+    platform::GraphicsDevice& device = *graphics::render_device().device;
     platform::SurfaceId back = 0;
     if (!platform::gfx_succeeded(device.get_back_buffer(0, back)))
         return {};
@@ -147,9 +149,9 @@ std::vector<uint32_t> ResourceTest::read_back_buffer_argb()
 void ResourceTest::set_hdr(bool on)
 {
     if (on)
-        render_device().post_effect_flags |= kPostEffectHdr;
+        graphics::render_device().post_effect_flags |= graphics::kPostEffectHdr;
     else
-        render_device().post_effect_flags &= ~kPostEffectHdr;
+        graphics::render_device().post_effect_flags &= ~graphics::kPostEffectHdr;
 }
 
 std::string ResourceTest::brf_bytes(const std::string& description)
@@ -165,11 +167,11 @@ void ResourceTest::write_brf_file(const std::string& relative_path, const std::s
     write_file(relative_path, brf_bytes(description));
 }
 
-bool ResourceTest::read_brf(const std::string& bytes, const char* path, EngineString* error)
+bool ResourceTest::read_brf(const std::string& bytes, const char* path, core::EngineString* error)
 {
-    EngineString message;
+    core::EngineString message;
     const bool ok = manager->read_resource_file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                                EngineString(path), message);
+                                                core::EngineString(path), message);
     if (error)
         *error = message;
     return ok;
@@ -227,3 +229,5 @@ void ResourceTest::renew_renderer_objects()
     renderer().create_vertex_declarations();
     renderer().restore_gpu_buffers();
 }
+
+}  // namespace zyn::resources

@@ -13,14 +13,16 @@
 
 #include "config/application_settings.h"
 #include "config/rendering_settings.h"
-#include "core/engine_string.h"
-#include "core/log.h"
+#include "core/log/log.h"
+#include "core/text/engine_string.h"
 #include "platform/gfx/gl_graphics.h"
 #include "platform/gfx/headless_device.h"
 #include "platform/gfx/headless_graphics.h"
 #include "platform/window/window.h"
 #include "resources/resource_manager.h"
 #include "support/temp_home.h"
+
+namespace zyn::resources {
 
 class ResourceTest : public ::testing::Test {
 protected:
@@ -62,7 +64,7 @@ protected:
     // device, for what the manager holds now.
     static void renew_renderer_objects();
     // Reads resource-file bytes into the manager; false with the error.
-    bool read_brf(const std::string& bytes, const char* path, EngineString* error = nullptr);
+    bool read_brf(const std::string& bytes, const char* path, core::EngineString* error = nullptr);
 
     // Lines logged since SetUp; the count of those equal to the text (the
     // log's time prefix left out) or, for contains, holding it.
@@ -78,16 +80,18 @@ protected:
     std::unique_ptr<ResourceManager> manager;
 
 private:
-    TempHome m_home;
-    LogSettings m_saved_log;
-    settings::GeneralSettings m_saved_general;
-    settings::GraphicsSettings m_saved_graphics;
-    settings::ThreadsSettings m_saved_threads;
-    EngineString m_saved_module_path;
-    EngineString m_saved_language;
+    test_support::TempHome m_home;
+    core::LogSettings m_saved_log;
+    config::settings::GeneralSettings m_saved_general;
+    config::settings::GraphicsSettings m_saved_graphics;
+    config::settings::ThreadsSettings m_saved_threads;
+    core::EngineString m_saved_module_path;
+    core::EngineString m_saved_language;
     platform::HeadlessWindow m_window;
     std::unique_ptr<platform::HeadlessGraphicsBackend> m_backend;
     std::unique_ptr<platform::GlGraphicsBackend> m_gl_backend;
     std::unique_ptr<platform::GraphicsSystem> m_system;
     platform::HeadlessDevice* m_device = nullptr;
 };
+
+}  // namespace zyn::resources

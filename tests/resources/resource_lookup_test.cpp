@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "resource_fixture.h"
-#include "resources/material.h"
-#include "resources/render_view.h"
-#include "resources/mesh.h"
-#include "resources/texture.h"
+#include "resources/materials/material.h"
+#include "resources/renderer/render_view.h"
+#include "resources/meshes/mesh.h"
+#include "resources/materials/texture.h"
+
+namespace zyn::resources {
 
 namespace {
 
@@ -28,10 +30,10 @@ constexpr const char* kMeshes =
 TEST_F(ResourceLookupTest, AMissingMeshWarnsOnceAndAnswersTrack)
 {
     load(kMeshes);
-    Mesh* track = manager->find_mesh(EngineString("track"));
+    Mesh* track = manager->find_mesh(core::EngineString("track"));
     ASSERT_TRUE(track);
-    EXPECT_EQ(manager->get_mesh(EngineString("nope_lookup")), track);
-    EXPECT_EQ(manager->get_mesh(EngineString("nope_lookup")), track);
+    EXPECT_EQ(manager->get_mesh(core::EngineString("nope_lookup")), track);
+    EXPECT_EQ(manager->get_mesh(core::EngineString("nope_lookup")), track);
     EXPECT_EQ(logged("WARNING: Unable to find mesh nope_lookup"), 1);
     EXPECT_EQ(manager->defaults[static_cast<size_t>(DefaultSlot::mesh)], track);
 }
@@ -40,15 +42,15 @@ TEST_F(ResourceLookupTest, WithoutTheDefaultTheFirstOfTheListAnswersAndAnEmptyLi
 {
     load("mesh only_mesh_x\nend\nmesh second_mesh_x\nend\n");
     // "track" itself is missing: the first mesh in file order, cached.
-    Mesh* answer = manager->get_mesh(EngineString("nope_without_track"));
+    Mesh* answer = manager->get_mesh(core::EngineString("nope_without_track"));
     EXPECT_EQ(answer, manager->meshes[0]);
     EXPECT_EQ(logged("WARNING: Unable to find default mesh"), 1);
     EXPECT_EQ(manager->get_default_mesh(), manager->meshes[0]);
     // No material at all: nothing to fall back to, and no read of an empty list.
-    EXPECT_EQ(manager->get_material(EngineString("nope_no_material")), nullptr);
+    EXPECT_EQ(manager->get_material(core::EngineString("nope_no_material")), nullptr);
     EXPECT_EQ(manager->get_default_material(), nullptr);
-    EXPECT_EQ(manager->get_texture(EngineString("nope_no_texture")), nullptr);
-    EXPECT_EQ(manager->get_shader(EngineString("nope_no_shader")), nullptr);
+    EXPECT_EQ(manager->get_texture(core::EngineString("nope_no_texture")), nullptr);
+    EXPECT_EQ(manager->get_shader(core::EngineString("nope_no_shader")), nullptr);
 }
 
 TEST_F(ResourceLookupTest, TexturesAreFoundWithTheirExtensionsInOrder)
@@ -66,14 +68,14 @@ TEST_F(ResourceLookupTest, TexturesAreFoundWithTheirExtensionsInOrder)
         {"moss", nullptr},
     };
     for (const Case& c : cases) {
-        const Texture* texture = manager->find_texture(EngineString(c.asked));
+        const Texture* texture = manager->find_texture(core::EngineString(c.asked));
         if (!c.found) {
             EXPECT_EQ(texture, nullptr) << c.asked;
         } else {
             ASSERT_TRUE(texture) << c.asked;
         }
         if (texture && c.found) {
-            EXPECT_EQ(texture->name, EngineString(c.found)) << c.asked;
+            EXPECT_EQ(texture->name, core::EngineString(c.found)) << c.asked;
         }
     }
 }
@@ -85,28 +87,28 @@ TEST_F(ResourceLookupTest, SortedLookupsFindEveryNameAndLaterMeshesUntilTheNextS
     ASSERT_TRUE(manager->meshes_sorted);
     for (const Mesh* mesh : manager->meshes)
         EXPECT_EQ(manager->find_mesh(mesh->name), mesh) << mesh->name.c_str();
-    EXPECT_EQ(manager->find_mesh(EngineString("barrel_b")), nullptr);  // case matters by default
-    EXPECT_EQ(manager->find_mesh(EngineString("zzz")), nullptr);
-    EXPECT_EQ(manager->find_mesh(EngineString("")), nullptr);
+    EXPECT_EQ(manager->find_mesh(core::EngineString("barrel_b")), nullptr);  // case matters by default
+    EXPECT_EQ(manager->find_mesh(core::EngineString("zzz")), nullptr);
+    EXPECT_EQ(manager->find_mesh(core::EngineString("")), nullptr);
     // Sorted by unsigned bytes: capitals first, the name beginning with 0xC3 last.
-    EXPECT_EQ(manager->sorted_meshes.front()->name, EngineString("Barrel_B"));
+    EXPECT_EQ(manager->sorted_meshes.front()->name, core::EngineString("Barrel_B"));
     EXPECT_EQ(static_cast<uint8_t>(manager->sorted_meshes.back()->name[0]), 0xC3);
     EXPECT_EQ(manager->mesh_buckets['b'], 1);
     EXPECT_EQ(manager->mesh_buckets['c'], 2);
 
     load("mesh filed_later\nend\n");
     EXPECT_FALSE(manager->meshes_sorted);
-    EXPECT_EQ(manager->find_mesh(EngineString("filed_later")), manager->meshes.back());
+    EXPECT_EQ(manager->find_mesh(core::EngineString("filed_later")), manager->meshes.back());
 }
 
 TEST_F(ResourceLookupTest, CaseInsensitiveSearchesFoldTheNamesForGood)
 {
-    settings::general.bUseCaseInsensitiveMeshSearches = true;
+    config::settings::general.bUseCaseInsensitiveMeshSearches = true;
     load(kMeshes);
     manager->sort_meshes();
-    EXPECT_EQ(manager->meshes[2]->name, EngineString("barrel_b"));
-    EXPECT_EQ(manager->find_mesh(EngineString("BARREL_B")), manager->meshes[2]);
-    EXPECT_EQ(manager->find_mesh(EngineString("Track")), manager->meshes[1]);
+    EXPECT_EQ(manager->meshes[2]->name, core::EngineString("barrel_b"));
+    EXPECT_EQ(manager->find_mesh(core::EngineString("BARREL_B")), manager->meshes[2]);
+    EXPECT_EQ(manager->find_mesh(core::EngineString("Track")), manager->meshes[1]);
 }
 
 TEST_F(ResourceLookupTest, BindingGivesEveryMeshAMaterialAndEveryMaterialItsTextures)
@@ -131,15 +133,15 @@ end
 )");
     manager->bind_mesh_materials();
     manager->bind_material_textures();
-    Material* walls = manager->find_material(EngineString("walls"));
-    Material* fallback = manager->find_material(EngineString("default"));
+    Material* walls = manager->find_material(core::EngineString("walls"));
+    Material* fallback = manager->find_material(core::EngineString("default"));
     EXPECT_EQ(manager->meshes[0]->material, walls);
     EXPECT_EQ(manager->meshes[1]->material, fallback);
     EXPECT_EQ(walls->user_count, 1);
     EXPECT_EQ(fallback->user_count, 1);
     EXPECT_EQ(logged("WARNING: Unable to find material no_such_material_bind"), 1);
-    EXPECT_EQ(walls->textures[0], manager->find_texture(EngineString("bricks")));
-    EXPECT_EQ(walls->textures[1], manager->find_texture(EngineString("cursor")));  // the default texture
+    EXPECT_EQ(walls->textures[0], manager->find_texture(core::EngineString("bricks")));
+    EXPECT_EQ(walls->textures[1], manager->find_texture(core::EngineString("cursor")));  // the default texture
     EXPECT_EQ(walls->textures[2], nullptr);                                        // "none"
     EXPECT_EQ(logged("WARNING: Unable to find texture missing_bind"), 1);
     // Binding again changes nothing: a mesh keeps the material it has.
@@ -205,3 +207,5 @@ TEST_F(ResourceLookupTest, TheRenderViewPoolKeepsAtMostTenFreeViews)
     EXPECT_EQ(reused, views[9]);  // the last one kept
     manager->release_render_view(reused);
 }
+
+}  // namespace zyn::resources

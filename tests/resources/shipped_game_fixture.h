@@ -8,6 +8,8 @@
 
 #include "resource_fixture.h"
 
+namespace zyn::resources {
+
 class ShippedGameTest : public ResourceTest {
 protected:
     void SetUp() override
@@ -18,3 +20,5 @@ protected:
         std::filesystem::current_path(std::filesystem::path(source) / "game");
     }
 };
+
+}  // namespace zyn::resources

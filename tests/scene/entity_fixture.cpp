@@ -2,15 +2,17 @@
 
 #include <utility>
 
-#include "core/log.h"
+#include "core/log/log.h"
 #include "platform/physics/fake_physics_kit.h"
-#include "resources/renderer.h"
+#include "resources/animation/skeleton.h"
+#include "resources/renderer/renderer.h"
 #include "resources/resource_manager.h"
-#include "resources/skeleton.h"
-#include "scene/entity.h"
-#include "scene/physics_bridge.h"
+#include "scene/entities/entity.h"
+#include "scene/physics/physics_bridge.h"
 
-void RecordingAnimator::update(float dt, const Position&, const Vec3&)
+namespace zyn::scene {
+
+void RecordingAnimator::update(float dt, const core::Position&, const core::Vec3&)
 {
     ++updates;
     last_dt = dt;
@@ -18,13 +20,13 @@ void RecordingAnimator::update(float dt, const Position&, const Vec3&)
         on_update();
 }
 
-void RecordingAnimator::submit_update(float dt, const Position&, const Vec3&)
+void RecordingAnimator::submit_update(float dt, const core::Position&, const core::Vec3&)
 {
     ++submitted;
     last_dt = dt;
 }
 
-void RecordingAnimator::render(RenderView& view, const Position& frame, float lod_size)
+void RecordingAnimator::render(resources::RenderView& view, const core::Position& frame, float lod_size)
 {
     ++renders;
     last_view = &view;
@@ -34,7 +36,7 @@ void RecordingAnimator::render(RenderView& view, const Position& frame, float lo
 
 EntityTest::EntityTest()
 {
-    EXPECT_TRUE(open_log());
+    EXPECT_TRUE(core::open_log());
     view.camera.frame = frame_at(0.0f, 0.0f, 10.0f);
     auto owned = std::make_unique<platform::FakePhysicsKit>();
     kit = owned.get();
@@ -47,9 +49,9 @@ EntityTest::~EntityTest()
     // Views a test queued (the fixture's, a silhouette's from the pool) leave
     // the queue, so nothing queued outlives the test; the fixture's view
     // gives back the water reflection it may have taken.
-    renderer().clear_render_lists();
+    resources::renderer().clear_render_lists();
     view.release_resources();
-    resource_manager().free_render_views();
+    resources::resource_manager().free_render_views();
     physics_bridge().shut_down();
 }
 
@@ -63,25 +65,27 @@ RecordingAnimator& EntityTest::give_animator(Entity& entity)
 
 platform::FakePhysicsWorld& EntityTest::make_world()
 {
-    EXPECT_TRUE(physics_bridge().create_world(Vec4{-100, -100, -100, 0}, Vec4{100, 100, 100, 0}));
+    EXPECT_TRUE(physics_bridge().create_world(core::Vec4{-100, -100, -100, 0}, core::Vec4{100, 100, 100, 0}));
     return *kit->last_world();
 }
 
-Position frame_at(float x, float y, float z)
+core::Position frame_at(float x, float y, float z)
 {
-    Position frame;
+    core::Position frame;
     frame.set_identity();
-    frame.origin = Vec4{x, y, z, 0.0f};
+    frame.origin = core::Vec4{x, y, z, 0.0f};
     return frame;
 }
 
-void build_chain_skeleton(Skeleton& skeleton, int bones)
+void build_chain_skeleton(resources::Skeleton& skeleton, int bones)
 {
     for (int b = 0; b < bones; ++b) {
-        SkeletonBone bone;
+        resources::SkeletonBone bone;
         bone.parent = b - 1;
-        bone.local_frame.origin = Vec4{0.0f, b == 0 ? 0.0f : 1.0f, 0.0f, 0.0f};
-        bone.model_frame.origin = Vec4{0.0f, static_cast<float>(b), 0.0f, 0.0f};
+        bone.local_frame.origin = core::Vec4{0.0f, b == 0 ? 0.0f : 1.0f, 0.0f, 0.0f};
+        bone.model_frame.origin = core::Vec4{0.0f, static_cast<float>(b), 0.0f, 0.0f};
         skeleton.bones.push_back(bone);
     }
 }
+
+}  // namespace zyn::scene

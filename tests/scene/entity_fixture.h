@@ -6,25 +6,28 @@
 #include <functional>
 #include <memory>
 
-#include "core/position.h"
-#include "resources/render_view.h"
-#include "scene/entity_animator.h"
+#include "core/math/position.h"
+#include "resources/renderer/render_view.h"
+#include "scene/entities/entity_animator.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
-namespace platform {
+namespace zyn::platform {
 class FakePhysicsKit;
 class FakePhysicsWorld;
-}  // namespace platform
+}  // namespace zyn::platform
+namespace zyn::resources { class Skeleton; }
+
+namespace zyn::scene {
 
 class RecordingAnimator final : public EntityAnimator {
 public:
     [[nodiscard]] bool is_frozen() const override { return frozen; }
-    void update(float dt, const Position& frame, const Vec3& camera) override;
-    void submit_update(float dt, const Position& frame, const Vec3& camera) override;
-    void render(RenderView& view, const Position& frame, float lod_size) override;
+    void update(float dt, const core::Position& frame, const core::Vec3& camera) override;
+    void submit_update(float dt, const core::Position& frame, const core::Vec3& camera) override;
+    void render(resources::RenderView& view, const core::Position& frame, float lod_size) override;
     void set_color(uint32_t argb) override { color = argb; }
     void set_alpha(uint32_t alpha) override { color = (color & 0x00FFFFFFu) | (alpha << 24); }
     void load_pending_textures() override { ++texture_requests; }
@@ -34,8 +37,8 @@ public:
     int submitted = 0;
     int renders = 0;
     // The last render: where it drew, from which frame, at which level-of-detail size.
-    RenderView* last_view = nullptr;
-    Position last_frame;
+    resources::RenderView* last_view = nullptr;
+    core::Position last_frame;
     float last_lod_size = 0.0f;
     int texture_requests = 0;
     float last_dt = 0.0f;
@@ -53,14 +56,16 @@ protected:
     // The bridge's world on the fake kit.
     platform::FakePhysicsWorld& make_world();
 
-    TempHome home;
-    LogCapture log{home.path()};
-    RenderView view;  // looks down on the origin from (0, 0, 10)
+    test_support::TempHome home;
+    test_support::LogCapture log{home.path()};
+    resources::RenderView view;  // looks down on the origin from (0, 0, 10)
     platform::FakePhysicsKit* kit = nullptr;
 };
 
 // A frame at the point with the identity axes.
-[[nodiscard]] Position frame_at(float x, float y, float z);
+[[nodiscard]] core::Position frame_at(float x, float y, float z);
 
 // A skeleton of `bones` bones in a chain, one unit apart along y, unturned.
-void build_chain_skeleton(class Skeleton& skeleton, int bones);
+void build_chain_skeleton(class resources::Skeleton& skeleton, int bones);
+
+}  // namespace zyn::scene

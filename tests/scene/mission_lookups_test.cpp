@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zyn::scene {
+
 namespace {
 
 TEST(MissionLookupsTest, AnglesWrapIntoTheirRanges)
@@ -46,3 +48,5 @@ TEST(MissionLookupsTest, DirectionCodesMatchTheirCounterparts)
 }
 
 }  // namespace
+
+}  // namespace zyn::scene

@@ -10,16 +10,18 @@
 #include "sound/sound_system.h"
 #include "support/settings_guard.h"
 
+namespace zyn::scene {
+
 struct OccludingSound {
     OccludingSound()
     {
-        settings::sound.bOcclusion = true;
+        config::settings::sound.bOcclusion = true;
         sound.start();
     }
 
-    SoundSystemHooks hooks()
+    sound::SoundSystemHooks hooks()
     {
-        SoundSystemHooks made;
+        sound::SoundSystemHooks made;
         made.sound_enabled = [] { return true; };
         made.create_audio = [this]() -> std::unique_ptr<platform::AudioSystem> {
             auto created = std::make_unique<platform::SilentMixer>(platform::SilentMixerOptions{});
@@ -29,7 +31,9 @@ struct OccludingSound {
         return made;
     }
 
-    SettingsGuard<settings::SoundSettings> settings_guard{settings::sound};
+    test_support::SettingsGuard<config::settings::SoundSettings> settings_guard{config::settings::sound};
     platform::SilentMixer* mixer = nullptr;
-    SoundSystem sound{hooks()};
+    sound::SoundSystem sound{hooks()};
 };
+
+}  // namespace zyn::scene

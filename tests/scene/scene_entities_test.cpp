@@ -12,23 +12,25 @@
 
 #include "config/campaign_settings.h"
 #include "config/rendering_settings.h"
-#include "core/light.h"
-#include "core/log.h"
-#include "resources/body.h"
-#include "resources/mesh.h"
-#include "resources/renderer.h"
-#include "scene/entity.h"
+#include "core/log/log.h"
+#include "core/math/light.h"
+#include "resources/bodies/body.h"
+#include "resources/meshes/mesh.h"
+#include "resources/renderer/renderer.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/particle_system.h"
 #include "scene/entity_fixture.h"
 #include "scene/grid_cell.h"
-#include "scene/particle_system.h"
 #include "scene/scene.h"
 #include "support/settings_guard.h"
+
+namespace zyn::scene {
 
 namespace {
 
 using SceneEntitiesTest = EntityTest;
 
-void print_fatal_and_exit(const EngineString& message)
+void print_fatal_and_exit(const core::EngineString& message)
 {
     std::fprintf(stderr, "<fatal>%s</fatal>\n", message.c_str());
     std::fflush(stderr);
@@ -74,25 +76,25 @@ TEST_F(SceneEntitiesTest, AdmissionLinksEveryEntityWithABodyIntoTheObjectGrid)
     // it, and stays there once however often it is updated.
     struct Case {
         const char* name;
-        std::function<void(Entity&, const Position&)> place;
+        std::function<void(Entity&, const core::Position&)> place;
     };
     const Case cases[] = {
-        {"scaled frame", [](Entity& e, const Position& frame) { e.set_frame_scaled(frame, Vec3(2.0f, 2.0f, 2.0f)); }},
-        {"frame", [](Entity& e, const Position& frame) { e.set_frame(frame, Vec3(1.0f, 1.0f, 1.0f)); }},
-        {"frame written directly", [](Entity& e, const Position& frame) { e.frame = frame; }},
+        {"scaled frame", [](Entity& e, const core::Position& frame) { e.set_frame_scaled(frame, core::Vec3(2.0f, 2.0f, 2.0f)); }},
+        {"frame", [](Entity& e, const core::Position& frame) { e.set_frame(frame, core::Vec3(1.0f, 1.0f, 1.0f)); }},
+        {"frame written directly", [](Entity& e, const core::Position& frame) { e.frame = frame; }},
     };
     for (const Case& c : cases) {
-        Scene scene(Vec2(-30.0f, -30.0f), Vec2(30.0f, 30.0f), 3, 3, 0);
+        Scene scene(core::Vec2(-30.0f, -30.0f), core::Vec2(30.0f, 30.0f), 3, 3, 0);
         Entity* maker = scene.add_entity();
         Entity* made = nullptr;
         give_animator(*maker).on_update = [&] {
             if (made)
                 return;
             made = scene.add_entity();
-            made->collision_body = std::make_unique<SphereBody>(1.0f, Vec4());
-            Position frame;
+            made->collision_body = std::make_unique<resources::SphereBody>(1.0f, core::Vec4());
+            core::Position frame;
             frame.set_identity();
-            frame.origin = Vec4{12.0f, 14.0f, 0.0f, 0.0f};
+            frame.origin = core::Vec4{12.0f, 14.0f, 0.0f, 0.0f};
             c.place(*made, frame);
         };
         scene.update(0.02f);
@@ -101,9 +103,9 @@ TEST_F(SceneEntitiesTest, AdmissionLinksEveryEntityWithABodyIntoTheObjectGrid)
         for (int frame = 0; frame < 3; ++frame) {
             scene.update(0.02f);
             std::vector<Entity*> found;
-            scene.gather_objects_between(Vec4{8.0f, 10.0f, -4.0f, 0.0f}, Vec4{16.0f, 18.0f, 4.0f, 0.0f}, found);
+            scene.gather_objects_between(core::Vec4{8.0f, 10.0f, -4.0f, 0.0f}, core::Vec4{16.0f, 18.0f, 4.0f, 0.0f}, found);
             EXPECT_EQ(found, std::vector<Entity*>{made}) << c.name << ", update " << frame + 2;
-            scene.gather_objects_between(Vec4{-16.0f, -18.0f, -4.0f, 0.0f}, Vec4{-8.0f, -10.0f, 4.0f, 0.0f}, found);
+            scene.gather_objects_between(core::Vec4{-16.0f, -18.0f, -4.0f, 0.0f}, core::Vec4{-8.0f, -10.0f, 4.0f, 0.0f}, found);
             EXPECT_TRUE(found.empty()) << c.name;
         }
         int32_t links = 0;
@@ -140,7 +142,7 @@ TEST_F(SceneEntitiesTest, RemovingAnIdTwiceEndsTheProgram)
     scene.remove_entity(id);
     EXPECT_EXIT(
         {
-            set_fatal_error_hook(&print_fatal_and_exit);
+            core::set_fatal_error_hook(&print_fatal_and_exit);
             scene.remove_entity(id);
         },
         ::testing::ExitedWithCode(42), "<fatal>.*unable to remove entity 1 \n</fatal>");
@@ -156,7 +158,7 @@ TEST_F(SceneEntitiesTest, RemovalForgetsTheEntityEverywhere)
     scene.sky_entity = parent;
     scene.flora_substitute = flora;
     scene.update(0.02f);
-    auto light = std::make_unique<Light>();
+    auto light = std::make_unique<core::Light>();
     parent->attach_light(std::move(light));
     ASSERT_EQ(scene.lights.size(), 1u);
 
@@ -173,7 +175,7 @@ TEST_F(SceneEntitiesTest, RemovalForgetsTheEntityEverywhere)
 
 TEST_F(SceneEntitiesTest, FinishedParticleSystemsAreKeptAndReused)
 {
-    Scene scene(Vec2(-80.0f, -80.0f), Vec2(80.0f, 80.0f), 0, 0, 2);
+    Scene scene(core::Vec2(-80.0f, -80.0f), core::Vec2(80.0f, 80.0f), 0, 0, 2);
     ParticleSystem* running = scene.create_particle_system();
     ParticleSystem* finished = scene.create_particle_system();
     running->emit_remaining = 5;
@@ -205,7 +207,7 @@ TEST_F(SceneEntitiesTest, FogDensityIsThreeOverTheEndWithinItsLimits)
 
 TEST_F(SceneEntitiesTest, FakeShadowDistanceFollowsTheShadowsDrawnLastFrame)
 {
-    SettingsGuard<settings::FakeCharacterShadowsSettings> guard{settings::fake_character_shadows};
+    test_support::SettingsGuard<config::settings::FakeCharacterShadowsSettings> guard{config::settings::fake_character_shadows};
     struct Case {
         float detail;
         int32_t drawn;
@@ -223,7 +225,7 @@ TEST_F(SceneEntitiesTest, FakeShadowDistanceFollowsTheShadowsDrawnLastFrame)
         {0.5f, 0, 39000.0f, 40000.0f},  // never above 40000
     };
     for (const Case& c : cases) {
-        settings::fake_character_shadows.fFakeCharacterShadowDetail = c.detail;
+        config::settings::fake_character_shadows.fFakeCharacterShadowDetail = c.detail;
         Scene scene;
         scene.fake_shadow_distance_sq = c.before;
         scene.fake_shadows_last_frame = c.drawn;
@@ -235,8 +237,8 @@ TEST_F(SceneEntitiesTest, FakeShadowDistanceFollowsTheShadowsDrawnLastFrame)
 
 TEST_F(SceneEntitiesTest, FloraFadesOverTheLastQuarterOfTheDegradeDistance)
 {
-    SettingsGuard<settings::FloraSettings> guard{settings::flora};
-    settings::flora.fFloraDegradeDistance = 100.0f;
+    test_support::SettingsGuard<config::settings::FloraSettings> guard{config::settings::flora};
+    config::settings::flora.fFloraDegradeDistance = 100.0f;
     struct Case {
         float distance;
         bool visible;
@@ -248,12 +250,12 @@ TEST_F(SceneEntitiesTest, FloraFadesOverTheLastQuarterOfTheDegradeDistance)
         {87.5f, true, 127},
         {100.0f, false, 0},
     };
-    view.flags |= kViewFadeFlora;
+    view.flags |= resources::kViewFadeFlora;
     for (const Case& c : cases) {
         Scene scene;
         Entity* flora = scene.add_flora_entity();
-        auto mesh = std::make_unique<Mesh>();
-        Mesh* held = mesh.get();
+        auto mesh = std::make_unique<resources::Mesh>();
+        resources::Mesh* held = mesh.get();
         flora->add_mesh(std::move(mesh));
         // The camera looks at it from straight above.
         flora->frame = frame_at(0.0f, 0.0f, 10.0f - c.distance);
@@ -263,7 +265,7 @@ TEST_F(SceneEntitiesTest, FloraFadesOverTheLastQuarterOfTheDegradeDistance)
         if (c.visible) {
             EXPECT_EQ(held->color >> 24, c.alpha) << c.distance;
         }
-        renderer().forget_queued_view(&view);
+        resources::renderer().forget_queued_view(&view);
     }
 }
 
@@ -278,19 +280,19 @@ TEST_F(SceneEntitiesTest, ViewsThatDoNotFadeFloraShowItInsteadOfItsSubstitute)
     EXPECT_TRUE(flora->visible);
     EXPECT_FALSE(substitute->visible);
 
-    view.flags |= kViewFadeFlora;
+    view.flags |= resources::kViewFadeFlora;
     scene.render_to_view(view, true);
     EXPECT_TRUE(substitute->visible);
 }
 
 TEST_F(SceneEntitiesTest, FloraTakesTheConfiguredLevelOfDetail)
 {
-    SettingsGuard<settings::FloraSettings> guard{settings::flora};
-    settings::flora.iFloraLod = 2;
+    test_support::SettingsGuard<config::settings::FloraSettings> guard{config::settings::flora};
+    config::settings::flora.iFloraLod = 2;
     Scene scene;
     Entity* flora = scene.add_flora_entity();
     EXPECT_EQ((flora->flags & kEntityForcedLodMask) >> kEntityForcedLodShift, 3);
-    settings::flora.iFloraLod = 0;
+    config::settings::flora.iFloraLod = 0;
     scene.refresh_flora_lod();
     EXPECT_EQ((flora->flags & kEntityForcedLodMask) >> kEntityForcedLodShift, 1);
 }
@@ -298,14 +300,14 @@ TEST_F(SceneEntitiesTest, FloraTakesTheConfiguredLevelOfDetail)
 TEST_F(SceneEntitiesTest, ViewsGetTheSunFirstAndTheSceneColours)
 {
     Scene scene;
-    auto point = std::make_unique<Light>();
-    auto sun = std::make_unique<Light>();
-    sun->kind = kLightDirectional;
-    Light* sun_held = sun.get();
-    Light* point_held = point.get();
+    auto point = std::make_unique<core::Light>();
+    auto sun = std::make_unique<core::Light>();
+    sun->kind = core::kLightDirectional;
+    core::Light* sun_held = sun.get();
+    core::Light* point_held = point.get();
     scene.add_light(std::move(point));
     scene.add_light(std::move(sun));
-    scene.ambient_color = Color(0.1f, 0.2f, 0.3f, 1.0f);
+    scene.ambient_color = core::Color(0.1f, 0.2f, 0.3f, 1.0f);
 
     scene.render_to_view(view, true);
     ASSERT_EQ(view.lights.size(), 2u);
@@ -316,3 +318,5 @@ TEST_F(SceneEntitiesTest, ViewsGetTheSunFirstAndTheSceneColours)
 }
 
 }  // namespace
+
+}  // namespace zyn::scene

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
-#include "core/current_module.h"
-#include "scene/site_table.h"
-#include "scene/terrain_generator.h"
-#include "script/ground_spec.h"
-#include "script/module_record_files.h"
+#include "core/files/current_module.h"
+#include "scene/sites/site_table.h"
+#include "scene/terrain/terrain_generator.h"
+#include "script/loading/module_record_files.h"
+#include "script/records/ground_spec.h"
+
+namespace zyn::scene {
 
 void RecordingScene::shadow_bounds_begin()
 {
@@ -16,14 +18,14 @@ void RecordingScene::shadow_bounds_begin()
     shadow_max = {-1e9f, -1e9f, -1e9f};
 }
 
-void RecordingScene::widen_shadow_bounds(const Vec3& point)
+void RecordingScene::widen_shadow_bounds(const core::Vec3& point)
 {
     ++shadow_points;
     shadow_min = {std::min(shadow_min.x, point.x), std::min(shadow_min.y, point.y), std::min(shadow_min.z, point.z)};
     shadow_max = {std::max(shadow_max.x, point.x), std::max(shadow_max.y, point.y), std::max(shadow_max.z, point.z)};
 }
 
-void RecordingScene::light_at(const Vec3& point, Vec3& direction, Color& color)
+void RecordingScene::light_at(const core::Vec3& point, core::Vec3& direction, core::Color& color)
 {
     ++light_queries;
     direction = {0.0f, 0.0f, -1.0f};
@@ -36,7 +38,7 @@ void RecordingScene::replace_height_grid(std::unique_ptr<TerrainGrid> new_grid)
     ++grids_received;
 }
 
-void RecordingScene::replace_static_collision(std::unique_ptr<Manifold> new_manifold)
+void RecordingScene::replace_static_collision(std::unique_ptr<resources::Manifold> new_manifold)
 {
     manifold = std::move(new_manifold);
 }
@@ -73,27 +75,27 @@ uint64_t hash_terrain(const TerrainGenerator& generator)
 
 void SceneTest::SetUp()
 {
-    RecordTest::SetUp();
-    module_selection().module_path = (m_home.path() + "/Modules/Test/").c_str();
+    script::RecordTest::SetUp();
+    core::module_selection().module_path = (m_home.path() + "/Modules/Test/").c_str();
 }
 
 void SceneTest::TearDown()
 {
-    ground_specs() = {};
+    script::ground_specs() = {};
     clear_sites();
     terrain_generator().free_layers();
-    module_selection() = ModuleSelection();
-    RecordTest::TearDown();
+    core::module_selection() = core::ModuleSelection();
+    script::RecordTest::TearDown();
 }
 
 void SceneTest::load_sample_records()
 {
-    set_record_resources(nullptr);
-    const EngineString module_path = sample_module_path();
-    load_ground_specs_file(module_path);
-    load_flora_kinds_file(module_path);
-    load_scene_props_file(module_path);
-    load_item_kinds_file(module_path, EngineString("item_kinds1.txt"));
+    script::set_record_resources(nullptr);
+    const core::EngineString module_path = sample_module_path();
+    script::load_ground_specs_file(module_path);
+    script::load_flora_kinds_file(module_path);
+    script::load_scene_props_file(module_path);
+    script::load_item_kinds_file(module_path, core::EngineString("item_kinds1.txt"));
 }
 
 std::string SceneTest::write_home_file(const std::string& relative_path, const std::vector<uint8_t>& bytes)
@@ -108,3 +110,5 @@ int SceneTest::count_logged(const std::string& text) const
         return line.find(text) != std::string::npos;
     }));
 }
+
+}  // namespace zyn::scene

@@ -10,24 +10,26 @@
 #include <memory>
 #include <vector>
 
-#include "core/position.h"
-#include "resources/body.h"
-#include "scene/entity.h"
+#include "core/math/position.h"
+#include "resources/bodies/body.h"
+#include "scene/entities/entity.h"
 #include "scene/scene.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
 
+namespace zyn::scene {
+
 namespace {
 
-Vec4 p4(float x, float y, float z) { return Vec4{x, y, z, 0.0f}; }
+core::Vec4 p4(float x, float y, float z) { return core::Vec4{x, y, z, 0.0f}; }
 
-bool cell_lists(const Scene& scene, GridCellIndex at, const Body* body)
+bool cell_lists(const Scene& scene, GridCellIndex at, const resources::Body* body)
 {
-    const std::vector<Body*>& objects = scene.cell(at).objects;
+    const std::vector<resources::Body*>& objects = scene.cell(at).objects;
     return std::find(objects.begin(), objects.end(), body) != objects.end();
 }
 
-int32_t cells_listing(const Scene& scene, const Body* body)
+int32_t cells_listing(const Scene& scene, const resources::Body* body)
 {
     int32_t count = 0;
     for (int32_t x = 0; x < scene.cells_x(); ++x) {
@@ -55,7 +57,7 @@ int32_t total_links(const Scene& scene)
     return count;
 }
 
-Entity& add_entity(Scene& scene, const Vec4& low, const Vec4& high)
+Entity& add_entity(Scene& scene, const core::Vec4& low, const core::Vec4& high)
 {
     scene.entities.push_back(std::make_unique<Entity>());
     Entity& entity = *scene.entities.back();
@@ -65,7 +67,7 @@ Entity& add_entity(Scene& scene, const Vec4& low, const Vec4& high)
 }
 
 // Cells 1 .. 6 cover -30 .. 30 in steps of 10 on both axes.
-Scene eight_by_eight() { return Scene(Vec2(-30.0f, -30.0f), Vec2(30.0f, 30.0f), 3, 3, 0); }
+Scene eight_by_eight() { return Scene(core::Vec2(-30.0f, -30.0f), core::Vec2(30.0f, 30.0f), 3, 3, 0); }
 
 }  // namespace
 
@@ -95,14 +97,14 @@ TEST(SceneGridTest, PointsFallIntoCellsByAxis)
         {"sixteen cells: first inner boundary", 4, -10.0f + 20.0f / 14.0f * 1.5f, 2},
     };
     for (const Case& c : cases) {
-        const Scene scene(Vec2(-10.0f, -10.0f), Vec2(10.0f, 10.0f), c.log2, c.log2, 0);
-        EXPECT_EQ(scene.cell_of_point(Vec3(c.coordinate, 0.0f, 0.0f)).x, c.expected) << c.what;
-        EXPECT_EQ(scene.cell_of_point(Vec3(0.0f, c.coordinate, 0.0f)).y, c.expected) << c.what;
+        const Scene scene(core::Vec2(-10.0f, -10.0f), core::Vec2(10.0f, 10.0f), c.log2, c.log2, 0);
+        EXPECT_EQ(scene.cell_of_point(core::Vec3(c.coordinate, 0.0f, 0.0f)).x, c.expected) << c.what;
+        EXPECT_EQ(scene.cell_of_point(core::Vec3(0.0f, c.coordinate, 0.0f)).y, c.expected) << c.what;
     }
-    const Scene lopsided(Vec2(-10.0f, -10.0f), Vec2(10.0f, 10.0f), 3, 0, 0);
+    const Scene lopsided(core::Vec2(-10.0f, -10.0f), core::Vec2(10.0f, 10.0f), 3, 0, 0);
     EXPECT_EQ(lopsided.cells_x(), 8);
     EXPECT_EQ(lopsided.cells_y(), 1);
-    EXPECT_EQ(lopsided.cell_of_point(Vec3(9.0f, 9.0f, 0.0f)), (GridCellIndex{6, 0}));
+    EXPECT_EQ(lopsided.cell_of_point(core::Vec3(9.0f, 9.0f, 0.0f)), (GridCellIndex{6, 0}));
 }
 
 TEST(SceneGridTest, TheSceneWithoutArgumentsHasOneCell)
@@ -110,29 +112,29 @@ TEST(SceneGridTest, TheSceneWithoutArgumentsHasOneCell)
     const Scene scene;
     EXPECT_EQ(scene.cells_x(), 1);
     EXPECT_EQ(scene.cells_y(), 1);
-    EXPECT_EQ(scene.cell_of_point(Vec3(5000.0f, -5000.0f, 0.0f)), (GridCellIndex{0, 0}));
+    EXPECT_EQ(scene.cell_of_point(core::Vec3(5000.0f, -5000.0f, 0.0f)), (GridCellIndex{0, 0}));
 }
 
 TEST(SceneGridTest, BodiesAreBinnedIntoEveryCellUnderTheirBoxInAddressOrder)
 {
-    Scene scene(Vec2(-30.0f, -30.0f), Vec2(30.0f, 30.0f), 2, 2, 0);
+    Scene scene(core::Vec2(-30.0f, -30.0f), core::Vec2(30.0f, 30.0f), 2, 2, 0);
     Scene fine = eight_by_eight();
-    std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<std::unique_ptr<resources::Body>> bodies;
     for (int32_t i = 0; i < 20; ++i)
-        bodies.push_back(std::make_unique<SphereBody>(1.0f, p4(-15.0f + 2.0f * static_cast<float>(i), 5.0f, 0)));
-    for (const std::unique_ptr<Body>& body : bodies) {
+        bodies.push_back(std::make_unique<resources::SphereBody>(1.0f, p4(-15.0f + 2.0f * static_cast<float>(i), 5.0f, 0)));
+    for (const std::unique_ptr<resources::Body>& body : bodies) {
         scene.bin_body(*body);
         fine.bin_body(*body);
     }
     for (int32_t x = 0; x < fine.cells_x(); ++x) {
         for (int32_t y = 0; y < fine.cells_y(); ++y) {
-            const std::vector<Body*>& objects = fine.cell({x, y}).objects;
-            EXPECT_TRUE(std::is_sorted(objects.begin(), objects.end(), std::less<Body*>()));
+            const std::vector<resources::Body*>& objects = fine.cell({x, y}).objects;
+            EXPECT_TRUE(std::is_sorted(objects.begin(), objects.end(), std::less<resources::Body*>()));
             EXPECT_EQ(std::adjacent_find(objects.begin(), objects.end()), objects.end());
         }
     }
     // The sphere at (-1, 5) reaches -2 .. 0 on x: cells 3 and 4 of the fine grid.
-    const Body* straddling = bodies[7].get();
+    const resources::Body* straddling = bodies[7].get();
     EXPECT_EQ(straddling->cell_min_x, 3);
     EXPECT_EQ(straddling->cell_max_x, 4);
     EXPECT_EQ(straddling->cell_min_y, 4);
@@ -143,20 +145,20 @@ TEST(SceneGridTest, BodiesAreBinnedIntoEveryCellUnderTheirBoxInAddressOrder)
 TEST(SceneGridTest, CompositesAreBinnedByTheirLeavesAndManifoldsNotAtAll)
 {
     Scene scene = eight_by_eight();
-    auto outer = std::make_unique<CompositeBody>();
-    outer->add_part(std::make_unique<SphereBody>(1.0f, p4(-25, -25, 0)));
-    auto inner = std::make_unique<CompositeBody>();
-    inner->add_part(std::make_unique<SphereBody>(1.0f, p4(25, 25, 0)));
+    auto outer = std::make_unique<resources::CompositeBody>();
+    outer->add_part(std::make_unique<resources::SphereBody>(1.0f, p4(-25, -25, 0)));
+    auto inner = std::make_unique<resources::CompositeBody>();
+    inner->add_part(std::make_unique<resources::SphereBody>(1.0f, p4(25, 25, 0)));
     outer->add_part(std::move(inner));
-    auto manifold = std::make_unique<ManifoldBody>();
+    auto manifold = std::make_unique<resources::ManifoldBody>();
     manifold->local_points = manifold->world_points = {p4(0, 0, 0), p4(1, 0, 0), p4(0, 1, 0)};
     manifold->update_bounds();
     outer->update_bounds();
     scene.bin_body(*outer);
     scene.bin_body(*manifold);
 
-    const Body* near_leaf = outer->parts[0].get();
-    const Body* far_leaf = static_cast<CompositeBody&>(*outer->parts[1]).parts[0].get();
+    const resources::Body* near_leaf = outer->parts[0].get();
+    const resources::Body* far_leaf = static_cast<resources::CompositeBody&>(*outer->parts[1]).parts[0].get();
     EXPECT_EQ(cells_listing(scene, near_leaf), 1);
     EXPECT_TRUE(cell_lists(scene, {1, 1}, near_leaf));
     EXPECT_EQ(cells_listing(scene, far_leaf), 1);
@@ -169,11 +171,11 @@ TEST(SceneGridTest, CompositesAreBinnedByTheirLeavesAndManifoldsNotAtAll)
 TEST(SceneGridTest, ARebinnedBodyLeavesTheCellsItLeftAndEntersTheNewOnes)
 {
     Scene scene = eight_by_eight();
-    SphereBody sphere(1.0f, p4(-1, 5, 0));  // cells x 3 .. 4
-    SphereBody other(1.0f, p4(-1, 5, 0));
+    resources::SphereBody sphere(1.0f, p4(-1, 5, 0));  // cells x 3 .. 4
+    resources::SphereBody other(1.0f, p4(-1, 5, 0));
     scene.bin_body(sphere);
     scene.bin_body(other);
-    Position frame;
+    core::Position frame;
     frame.set_identity();
     frame.origin = p4(20, 0, 0);  // now 18 .. 20: cells 5 .. 6
     sphere.set_frame(frame);
@@ -194,7 +196,7 @@ TEST(SceneGridTest, ARebinnedBodyLeavesTheCellsItLeftAndEntersTheNewOnes)
     EXPECT_EQ(cells_listing(scene, &other), 2);
     EXPECT_TRUE(cell_lists(scene, {3, 4}, &other));
     // A body rebinned without ever being binned is simply binned.
-    SphereBody fresh(1.0f, p4(25, 25, 0));
+    resources::SphereBody fresh(1.0f, p4(25, 25, 0));
     scene.rebin_body(fresh);
     EXPECT_EQ(cells_listing(scene, &fresh), 1);
     EXPECT_TRUE(cell_lists(scene, {6, 6}, &fresh));
@@ -235,8 +237,8 @@ TEST(SceneGridTest, EntitiesLinkIntoEveryCellUnderTheirBoxAndUnlinkWithoutAlloca
 
 TEST(SceneGridTest, ClearGridEmptiesEveryCellAndKeepsTheSceneUsable)
 {
-    Scene scene(Vec2(-40.0f, -40.0f), Vec2(40.0f, 40.0f), 2, 2, 0);
-    scene.static_bodies.push_back(std::make_unique<SphereBody>(1.0f, p4(0, 0, 0)));
+    Scene scene(core::Vec2(-40.0f, -40.0f), core::Vec2(40.0f, 40.0f), 2, 2, 0);
+    scene.static_bodies.push_back(std::make_unique<resources::SphereBody>(1.0f, p4(0, 0, 0)));
     scene.bin_body(*scene.static_bodies.back());
     Entity& entity = add_entity(scene, p4(-50, -50, 0), p4(50, 50, 0));
     scene.link_entity(entity);
@@ -291,12 +293,12 @@ TEST(SceneGridTest, ListEntitiesCopiesAtMost8192AndCountsThemAll)
 // build (an assert would leave an optimised one to shift past 31 bits).
 TEST(SceneGridTest, CountsOutsideTheBoundAndCornersThatAreNoNumbersAreKeptInCheck)
 {
-    TempHome home;
-    LogCapture log(home.path());
-    ASSERT_TRUE(open_log());
+    test_support::TempHome home;
+    test_support::LogCapture log(home.path());
+    ASSERT_TRUE(core::open_log());
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
-        Vec2 min, max;
+        core::Vec2 min, max;
         int32_t log2_x, log2_y;
         int32_t cells_x, cells_y;
         const char* warning;
@@ -323,9 +325,11 @@ TEST(SceneGridTest, CountsOutsideTheBoundAndCornersThatAreNoNumbersAreKeptInChec
             EXPECT_TRUE(log.lines().empty());
         }
         // Every point, a number or not, falls into a cell of the grid.
-        for (const Vec3& point : {Vec3{50, 50, 0}, Vec3{-1e30f, 1e30f, 0}, Vec3{nan, nan, 0}}) {
+        for (const core::Vec3& point : {core::Vec3{50, 50, 0}, core::Vec3{-1e30f, 1e30f, 0}, core::Vec3{nan, nan, 0}}) {
             const GridCellIndex at = scene.cell_of_point(point);
             EXPECT_TRUE(scene.is_cell(at)) << at.x << ", " << at.y;
         }
     }
 }
+
+}  // namespace zyn::scene

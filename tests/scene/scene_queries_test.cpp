@@ -11,45 +11,47 @@
 #include <set>
 #include <vector>
 
-#include "core/position.h"
-#include "resources/body.h"
-#include "resources/body_contacts.h"
+#include "core/math/position.h"
+#include "resources/bodies/body.h"
+#include "resources/bodies/body_contacts.h"
 #include "scene/scene.h"
+
+namespace zyn::scene {
 
 namespace {
 
-Vec4 p4(float x, float y, float z) { return Vec4{x, y, z, 0.0f}; }
+core::Vec4 p4(float x, float y, float z) { return core::Vec4{x, y, z, 0.0f}; }
 
 // A square face of half-width `half` around (x, y) at height z, owned by entity 0.
-std::unique_ptr<FaceBody> floor_at(float x, float y, float z, float half = 1.0f)
+std::unique_ptr<resources::FaceBody> floor_at(float x, float y, float z, float half = 1.0f)
 {
-    const Vec4 points[] = {p4(x - half, y - half, z), p4(x + half, y - half, z), p4(x + half, y + half, z),
+    const core::Vec4 points[] = {p4(x - half, y - half, z), p4(x + half, y - half, z), p4(x + half, y + half, z),
                            p4(x - half, y + half, z)};
-    auto face = std::make_unique<FaceBody>(points, 4);
-    face->set_frame(kIdentityPosition);
+    auto face = std::make_unique<resources::FaceBody>(points, 4);
+    face->set_frame(core::kIdentityPosition);
     face->owner = 0;
     return face;
 }
 
-Body& add_static(Scene& scene, std::unique_ptr<Body> body)
+resources::Body& add_static(Scene& scene, std::unique_ptr<resources::Body> body)
 {
     scene.static_bodies.push_back(std::move(body));
     scene.bin_body(*scene.static_bodies.back());
     return *scene.static_bodies.back();
 }
 
-std::vector<GridCellIndex> walk(const Scene& scene, const Vec3& start, const Vec3& end)
+std::vector<GridCellIndex> walk(const Scene& scene, const core::Vec3& start, const core::Vec3& end)
 {
     std::vector<GridCellIndex> cells(kMaxQueryResults);
     cells.resize(static_cast<size_t>(scene.cells_along_segment(start, end, cells.data())));
     return cells;
 }
 
-std::vector<Body*> listed(const BodyList& list) { return std::vector<Body*>(list.begin(), list.end()); }
+std::vector<resources::Body*> listed(const BodyList& list) { return std::vector<resources::Body*>(list.begin(), list.end()); }
 
-std::vector<Body*> sorted(std::vector<Body*> bodies)
+std::vector<resources::Body*> sorted(std::vector<resources::Body*> bodies)
 {
-    std::sort(bodies.begin(), bodies.end(), std::less<Body*>());
+    std::sort(bodies.begin(), bodies.end(), std::less<resources::Body*>());
     return bodies;
 }
 
@@ -58,21 +60,21 @@ std::vector<Body*> sorted(std::vector<Body*> bodies)
 TEST(SceneQueriesTest, SegmentsWalkTheCellsTheyCross)
 {
     // Cells 1 .. 6 cover -30 .. 30 in steps of 10.
-    const Scene scene(Vec2(-30.0f, -30.0f), Vec2(30.0f, 30.0f), 3, 3, 0);
+    const Scene scene(core::Vec2(-30.0f, -30.0f), core::Vec2(30.0f, 30.0f), 3, 3, 0);
     using Cells = std::vector<GridCellIndex>;
-    EXPECT_EQ(walk(scene, Vec3(5, 5, 0), Vec3(5, 5, 9)), (Cells{{4, 4}}));  // no length in x/y
-    EXPECT_EQ(walk(scene, Vec3(-25, 5, 0), Vec3(5, 5, 0)), (Cells{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
-    EXPECT_EQ(walk(scene, Vec3(5, 5, 0), Vec3(-25, 5, 0)), (Cells{{4, 4}, {3, 4}, {2, 4}, {1, 4}}));
-    EXPECT_EQ(walk(scene, Vec3(5, -15, 0), Vec3(5, 2, 0)), (Cells{{4, 2}, {4, 3}, {4, 4}}));
-    EXPECT_EQ(walk(scene, Vec3(15, 15, 0), Vec3(29, 19, 0)), (Cells{{5, 5}, {6, 5}}));
+    EXPECT_EQ(walk(scene, core::Vec3(5, 5, 0), core::Vec3(5, 5, 9)), (Cells{{4, 4}}));  // no length in x/y
+    EXPECT_EQ(walk(scene, core::Vec3(-25, 5, 0), core::Vec3(5, 5, 0)), (Cells{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    EXPECT_EQ(walk(scene, core::Vec3(5, 5, 0), core::Vec3(-25, 5, 0)), (Cells{{4, 4}, {3, 4}, {2, 4}, {1, 4}}));
+    EXPECT_EQ(walk(scene, core::Vec3(5, -15, 0), core::Vec3(5, 2, 0)), (Cells{{4, 2}, {4, 3}, {4, 4}}));
+    EXPECT_EQ(walk(scene, core::Vec3(15, 15, 0), core::Vec3(29, 19, 0)), (Cells{{5, 5}, {6, 5}}));
     // From outside the rectangle, through it, and out the far side: the
     // border cells reach to infinity, so the walk stops in them.
-    const Cells across = walk(scene, Vec3(-100, 5, 0), Vec3(100, 5, 0));
+    const Cells across = walk(scene, core::Vec3(-100, 5, 0), core::Vec3(100, 5, 0));
     ASSERT_EQ(across.size(), 8u);
     for (int32_t i = 0; i < 8; ++i)
         EXPECT_EQ(across[static_cast<size_t>(i)], (GridCellIndex{i, 4}));
     // A diagonal steps through one neighbour per boundary.
-    const Cells diagonal = walk(scene, Vec3(-24, -26, 0), Vec3(24, 22, 0));
+    const Cells diagonal = walk(scene, core::Vec3(-24, -26, 0), core::Vec3(24, 22, 0));
     ASSERT_EQ(diagonal.front(), (GridCellIndex{1, 1}));
     ASSERT_EQ(diagonal.back(), (GridCellIndex{6, 6}));
     for (size_t i = 1; i < diagonal.size(); ++i) {
@@ -81,18 +83,18 @@ TEST(SceneQueriesTest, SegmentsWalkTheCellsTheyCross)
     }
     // One cell: every segment lists cell 0 alone.
     const Scene single;
-    EXPECT_EQ(walk(single, Vec3(-5000, -5000, 0), Vec3(5000, 5000, 0)), (Cells{{0, 0}}));
+    EXPECT_EQ(walk(single, core::Vec3(-5000, -5000, 0), core::Vec3(5000, 5000, 0)), (Cells{{0, 0}}));
 }
 
 TEST(SceneQueriesTest, BoxAndSegmentQueriesListEachUnskippedBodyOnceInAddressOrder)
 {
-    Scene scene(Vec2(-30.0f, -30.0f), Vec2(30.0f, 30.0f), 3, 3, 0);
-    Body& spanning = add_static(scene, std::make_unique<SphereBody>(15.0f, p4(0, 0, 0)));  // cells 2 .. 5
-    Body& small = add_static(scene, std::make_unique<SphereBody>(1.0f, p4(5, 5, 0)));
-    Body& high = add_static(scene, std::make_unique<SphereBody>(1.0f, p4(5, 5, 20)));
-    Body& masked = add_static(scene, std::make_unique<SphereBody>(1.0f, p4(-5, 5, 0)));
+    Scene scene(core::Vec2(-30.0f, -30.0f), core::Vec2(30.0f, 30.0f), 3, 3, 0);
+    resources::Body& spanning = add_static(scene, std::make_unique<resources::SphereBody>(15.0f, p4(0, 0, 0)));  // cells 2 .. 5
+    resources::Body& small = add_static(scene, std::make_unique<resources::SphereBody>(1.0f, p4(5, 5, 0)));
+    resources::Body& high = add_static(scene, std::make_unique<resources::SphereBody>(1.0f, p4(5, 5, 20)));
+    resources::Body& masked = add_static(scene, std::make_unique<resources::SphereBody>(1.0f, p4(-5, 5, 0)));
     masked.flags |= 0x100;
-    Body& far = add_static(scene, std::make_unique<SphereBody>(1.0f, p4(25, -25, 0)));
+    resources::Body& far = add_static(scene, std::make_unique<resources::SphereBody>(1.0f, p4(25, -25, 0)));
 
     BodyList found;
     found.count = 99;  // the query starts its own count
@@ -102,30 +104,30 @@ TEST(SceneQueriesTest, BoxAndSegmentQueriesListEachUnskippedBodyOnceInAddressOrd
     EXPECT_EQ(listed(found), sorted({&spanning, &small, &masked}));
 
     // Along a segment the cells' bodies are merged without a box test.
-    scene.collect_objects_along_segment(Vec3(-25, 5, 0), Vec3(9, 5, 0), Scene::kRayMask, found);
+    scene.collect_objects_along_segment(core::Vec3(-25, 5, 0), core::Vec3(9, 5, 0), Scene::kRayMask, found);
     EXPECT_EQ(listed(found), sorted({&spanning, &small, &high}));
-    scene.collect_objects_along_segment(Vec3(25, -25, 0), Vec3(25, -24, 0), 0, found);
-    EXPECT_EQ(listed(found), std::vector<Body*>{&far});
+    scene.collect_objects_along_segment(core::Vec3(25, -25, 0), core::Vec3(25, -24, 0), 0, found);
+    EXPECT_EQ(listed(found), std::vector<resources::Body*>{&far});
 }
 
 TEST(SceneQueriesTest, MergedResultsStopAt8192)
 {
-    Scene scene(Vec2(-30.0f, -30.0f), Vec2(30.0f, 30.0f), 1, 1, 0);
+    Scene scene(core::Vec2(-30.0f, -30.0f), core::Vec2(30.0f, 30.0f), 1, 1, 0);
     // 5000 bodies in each half of the grid and 1000 across the middle.
     for (int32_t i = 0; i < 11000; ++i) {
         const float x = i < 5000 ? -5.0f : (i < 6000 ? 0.0f : 5.0f);
-        add_static(scene, std::make_unique<SphereBody>(0.5f, p4(x, 0, 0)));
+        add_static(scene, std::make_unique<resources::SphereBody>(0.5f, p4(x, 0, 0)));
     }
     BodyList found;
     scene.collect_objects_in_rect(p4(-10, -10, -10), p4(10, 10, 10), 0, found);
     ASSERT_EQ(found.count, kMaxQueryResults);
-    EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), std::less<Body*>()));
+    EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), std::less<resources::Body*>()));
     EXPECT_EQ(std::adjacent_find(found.begin(), found.end()), found.end());
     // The lowest 8192 addresses of the 11000.
-    std::vector<Body*> all;
-    for (const std::unique_ptr<Body>& body : scene.static_bodies)
+    std::vector<resources::Body*> all;
+    for (const std::unique_ptr<resources::Body>& body : scene.static_bodies)
         all.push_back(body.get());
-    std::sort(all.begin(), all.end(), std::less<Body*>());
+    std::sort(all.begin(), all.end(), std::less<resources::Body*>());
     all.resize(kMaxQueryResults);
     EXPECT_EQ(listed(found), all);
 }
@@ -135,20 +137,20 @@ TEST(SceneQueriesTest, MergedResultsStopAt8192)
 // equals that of testing the ray's capsule against every body.
 TEST(SceneQueriesTest, RayCastsAgreeWithTestingEveryBody)
 {
-    Scene scene(Vec2(-100.0f, -100.0f), Vec2(100.0f, 100.0f), 4, 4, 0);
+    Scene scene(core::Vec2(-100.0f, -100.0f), core::Vec2(100.0f, 100.0f), 4, 4, 0);
     std::mt19937 random(20261216);
     std::uniform_real_distribution<float> across(-120.0f, 120.0f);
     std::uniform_real_distribution<float> height(0.0f, 10.0f);
     std::uniform_real_distribution<float> size(0.2f, 3.0f);
     for (int32_t i = 0; i < 1500; ++i) {
-        const Vec4 at = p4(across(random), across(random), height(random));
-        std::unique_ptr<Body> body;
+        const core::Vec4 at = p4(across(random), across(random), height(random));
+        std::unique_ptr<resources::Body> body;
         switch (i % 3) {
         case 0:
-            body = std::make_unique<SphereBody>(size(random), at);
+            body = std::make_unique<resources::SphereBody>(size(random), at);
             break;
         case 1:
-            body = std::make_unique<CapsuleBody>(size(random) * 0.3f, at,
+            body = std::make_unique<resources::CapsuleBody>(size(random) * 0.3f, at,
                                                  p4(at.x + size(random), at.y - size(random), at.z + 1.0f));
             break;
         default:
@@ -159,28 +161,28 @@ TEST(SceneQueriesTest, RayCastsAgreeWithTestingEveryBody)
             body->flags |= 0x10;  // skipped by rays
         add_static(scene, std::move(body));
     }
-    std::vector<Body*> by_address;
-    for (const std::unique_ptr<Body>& body : scene.static_bodies)
+    std::vector<resources::Body*> by_address;
+    for (const std::unique_ptr<resources::Body>& body : scene.static_bodies)
         by_address.push_back(body.get());
-    std::sort(by_address.begin(), by_address.end(), std::less<Body*>());
+    std::sort(by_address.begin(), by_address.end(), std::less<resources::Body*>());
 
     int32_t blocked = 0;
     for (int32_t i = 0; i < 400; ++i) {
-        const Vec3 start(across(random), across(random), height(random));
-        const Vec3 end(across(random), across(random), height(random));
+        const core::Vec3 start(across(random), across(random), height(random));
+        const core::Vec3 end(across(random), across(random), height(random));
         const float max_length = i % 4 == 0 ? 30.0f : 1e6f;
-        Vec3 direction = end - start;
+        core::Vec3 direction = end - start;
         const float length = direction.normalize();
-        const Vec3 clipped = length > max_length ? start + direction * max_length : end;
-        const CapsuleBody ray(0.015f, to_point4(start), to_point4(clipped));
-        Body* expected = nullptr;
-        for (Body* body : by_address) {
-            if (!is_skipped(body->flags, Scene::kRayMask) && collide_bodies(ray, *body, 0, nullptr, false) > 0) {
+        const core::Vec3 clipped = length > max_length ? start + direction * max_length : end;
+        const resources::CapsuleBody ray(0.015f, resources::to_point4(start), resources::to_point4(clipped));
+        resources::Body* expected = nullptr;
+        for (resources::Body* body : by_address) {
+            if (!is_skipped(body->flags, Scene::kRayMask) && resources::collide_bodies(ray, *body, 0, nullptr, false) > 0) {
                 expected = body;
                 break;
             }
         }
-        Body* hit = reinterpret_cast<Body*>(1);
+        resources::Body* hit = reinterpret_cast<resources::Body*>(1);
         const bool clear = scene.cast_ray(start, end, hit, max_length);
         EXPECT_EQ(clear, expected == nullptr) << "ray " << i;
         EXPECT_EQ(hit, expected) << "ray " << i;
@@ -208,74 +210,76 @@ TEST(SceneQueriesTest, GroundBelowAPoint)
         {"no face at all", {}, 5.0f, 100000.0f, -1},
     };
     for (const Case& c : cases) {
-        Scene scene(Vec2(-30.0f, -30.0f), Vec2(30.0f, 30.0f), 3, 3, 0);
-        std::vector<Body*> faces;
+        Scene scene(core::Vec2(-30.0f, -30.0f), core::Vec2(30.0f, 30.0f), 3, 3, 0);
+        std::vector<resources::Body*> faces;
         for (float z : c.faces)
             faces.push_back(&add_static(scene, floor_at(0, 0, z)));
         float height = 0.0f;
-        FaceBody* face = reinterpret_cast<FaceBody*>(1);
-        scene.find_ground_below(Vec3(0.2f, -0.3f, c.point_z), height, face);
+        resources::FaceBody* face = reinterpret_cast<resources::FaceBody*>(1);
+        scene.find_ground_below(core::Vec3(0.2f, -0.3f, c.point_z), height, face);
         EXPECT_NEAR(height, c.expected_height, 1e-5f) << c.what;
         EXPECT_EQ(face, c.expected_face < 0 ? nullptr : faces[static_cast<size_t>(c.expected_face)]) << c.what;
-        EXPECT_NEAR(scene.ground_height_below(Vec3(0.2f, -0.3f, c.point_z)), c.expected_height, 1e-5f) << c.what;
+        EXPECT_NEAR(scene.ground_height_below(core::Vec3(0.2f, -0.3f, c.point_z)), c.expected_height, 1e-5f) << c.what;
     }
 }
 
 TEST(SceneQueriesTest, GroundSkipsUnownedMaskedAndSteepFacesAndFacesBesideThePoint)
 {
-    Scene scene(Vec2(-30.0f, -30.0f), Vec2(30.0f, 30.0f), 3, 3, 0);
-    const Body& ground = add_static(scene, floor_at(0, 0, 0));
+    Scene scene(core::Vec2(-30.0f, -30.0f), core::Vec2(30.0f, 30.0f), 3, 3, 0);
+    const resources::Body& ground = add_static(scene, floor_at(0, 0, 0));
     add_static(scene, floor_at(0, 0, 1)).owner = -1;
     add_static(scene, floor_at(0, 0, 2)).flags |= 0x200;
     add_static(scene, floor_at(0, 0, 3)).flags |= 0x4;
     // Its box holds the point, its polygon does not.
-    const Vec4 triangle_points[] = {p4(-1, -1, 0.5f), p4(1, -1, 0.5f), p4(1, 1, 0.5f)};
-    auto triangle = std::make_unique<FaceBody>(triangle_points, 3);
-    triangle->set_frame(kIdentityPosition);
+    const core::Vec4 triangle_points[] = {p4(-1, -1, 0.5f), p4(1, -1, 0.5f), p4(1, 1, 0.5f)};
+    auto triangle = std::make_unique<resources::FaceBody>(triangle_points, 3);
+    triangle->set_frame(core::kIdentityPosition);
     triangle->owner = 0;
     add_static(scene, std::move(triangle));
-    const Vec4 wall_points[] = {p4(-1, 0.5f, 0), p4(1, 0.5f, 0), p4(1, 0.5f, 5), p4(-1, 0.5f, 5)};
-    auto wall = std::make_unique<FaceBody>(wall_points, 4);
-    wall->set_frame(kIdentityPosition);
+    const core::Vec4 wall_points[] = {p4(-1, 0.5f, 0), p4(1, 0.5f, 0), p4(1, 0.5f, 5), p4(-1, 0.5f, 5)};
+    auto wall = std::make_unique<resources::FaceBody>(wall_points, 4);
+    wall->set_frame(core::kIdentityPosition);
     wall->owner = 0;
     add_static(scene, std::move(wall));
     float height = 0.0f;
-    FaceBody* face = nullptr;
-    scene.find_ground_below(Vec3(-0.5f, 0.5f, 4.5f), height, face);
+    resources::FaceBody* face = nullptr;
+    scene.find_ground_below(core::Vec3(-0.5f, 0.5f, 4.5f), height, face);
     EXPECT_EQ(face, &ground);
     EXPECT_FLOAT_EQ(height, 0.0f);
 
     // Flag 4 together with 0x10000 is ground again.
     add_static(scene, floor_at(0, 0, 3.5f)).flags |= 0x10004;
-    scene.find_ground_below(Vec3(-0.5f, 0.5f, 4.5f), height, face);
+    scene.find_ground_below(core::Vec3(-0.5f, 0.5f, 4.5f), height, face);
     EXPECT_FLOAT_EQ(height, 3.5f);
 }
 
 TEST(SceneQueriesTest, FindUpwardFaceTakesTheFirstFaceFacingUpElseTheMostUpward)
 {
-    Scene scene(Vec2(-30.0f, -30.0f), Vec2(30.0f, 30.0f), 1, 1, 0);
+    Scene scene(core::Vec2(-30.0f, -30.0f), core::Vec2(30.0f, 30.0f), 1, 1, 0);
     EXPECT_EQ(scene.find_upward_face(), nullptr);
     // Steep faces only (normal z 0.2 and 0.3), one of them inside a composite.
     auto steep = [](float rise, float x) {
-        const Vec4 points[] = {p4(x, -1, 0), p4(x + 1, -1, rise), p4(x + 1, 1, rise), p4(x, 1, 0)};
-        auto face = std::make_unique<FaceBody>(points, 4);
-        face->set_frame(kIdentityPosition);
+        const core::Vec4 points[] = {p4(x, -1, 0), p4(x + 1, -1, rise), p4(x + 1, 1, rise), p4(x, 1, 0)};
+        auto face = std::make_unique<resources::FaceBody>(points, 4);
+        face->set_frame(core::kIdentityPosition);
         return face;
     };
     const float rise_02 = std::sqrt(1.0f / 0.04f - 1.0f);
     const float rise_03 = std::sqrt(1.0f / 0.09f - 1.0f);
     add_static(scene, steep(rise_02, -20.0f));
-    auto composite = std::make_unique<CompositeBody>();
-    composite->add_part(std::make_unique<SphereBody>(1.0f, p4(-20, 0, 0)));
+    auto composite = std::make_unique<resources::CompositeBody>();
+    composite->add_part(std::make_unique<resources::SphereBody>(1.0f, p4(-20, 0, 0)));
     composite->add_part(steep(rise_03, -20.0f));
     composite->update_bounds();
-    Body& holder = add_static(scene, std::move(composite));
-    FaceBody* found = scene.find_upward_face();
+    resources::Body& holder = add_static(scene, std::move(composite));
+    resources::FaceBody* found = scene.find_upward_face();
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found, static_cast<CompositeBody&>(holder).parts[1].get());
+    EXPECT_EQ(found, static_cast<resources::CompositeBody&>(holder).parts[1].get());
     EXPECT_NEAR(found->normal.z, 0.3f, 1e-4f);
 
     // A face over 0.35 in a later cell wins over the steeper ones.
-    Body& flat = add_static(scene, floor_at(20, 20, 0));
+    resources::Body& flat = add_static(scene, floor_at(20, 20, 0));
     EXPECT_EQ(scene.find_upward_face(), &flat);
 }
+
+}  // namespace zyn::scene

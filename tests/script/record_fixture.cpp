@@ -5,23 +5,25 @@
 
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
-#include "core/crt_random.h"
-#include "core/text_file_reader.h"
-#include "script/flora_kind.h"
-#include "script/item_kind.h"
-#include "script/item_modifier.h"
-#include "script/module_record_arrays.h"
-#include "script/scene_prop_kind.h"
-#include "script/skill.h"
-#include "script/troop.h"
+#include "core/files/text_file_reader.h"
+#include "core/random/crt_random.h"
+#include "script/items/item_kind.h"
+#include "script/items/item_modifier.h"
+#include "script/loading/module_record_arrays.h"
+#include "script/records/flora_kind.h"
+#include "script/records/scene_prop_kind.h"
+#include "script/records/skill.h"
+#include "script/records/troop.h"
 #include "support/source_dir.h"
+
+namespace zyn::script {
 
 namespace {
 
-MetaMesh* as_meta_mesh(FakeRecordResources::Mesh* mesh) { return reinterpret_cast<MetaMesh*>(mesh); }
-FakeRecordResources::Mesh* as_fake(MetaMesh* mesh) { return reinterpret_cast<FakeRecordResources::Mesh*>(mesh); }
+resources::MetaMesh* as_meta_mesh(FakeRecordResources::Mesh* mesh) { return reinterpret_cast<resources::MetaMesh*>(mesh); }
+FakeRecordResources::Mesh* as_fake(resources::MetaMesh* mesh) { return reinterpret_cast<FakeRecordResources::Mesh*>(mesh); }
 
-void widen(Vec3& min, Vec3& max, const Vec3& other_min, const Vec3& other_max)
+void widen(core::Vec3& min, core::Vec3& max, const core::Vec3& other_min, const core::Vec3& other_max)
 {
     min = {std::min(min.x, other_min.x), std::min(min.y, other_min.y), std::min(min.z, other_min.z)};
     max = {std::max(max.x, other_max.x), std::max(max.y, other_max.y), std::max(max.z, other_max.z)};
@@ -83,7 +85,7 @@ std::string TroopText::text(int32_t version) const
     return out.str();
 }
 
-MetaMesh* FakeRecordResources::create_meta_mesh(const EngineString& name, bool)
+resources::MetaMesh* FakeRecordResources::create_meta_mesh(const core::EngineString& name, bool)
 {
     created.emplace_back(name.c_str());
     if (!meshes_loaded)
@@ -100,7 +102,7 @@ MetaMesh* FakeRecordResources::create_meta_mesh(const EngineString& name, bool)
     return as_meta_mesh(mesh);
 }
 
-MetaMesh* FakeRecordResources::create_empty_meta_mesh(const EngineString& name)
+resources::MetaMesh* FakeRecordResources::create_empty_meta_mesh(const core::EngineString& name)
 {
     ++meshes_alive;
     auto* mesh = new Mesh();
@@ -108,7 +110,7 @@ MetaMesh* FakeRecordResources::create_empty_meta_mesh(const EngineString& name)
     return as_meta_mesh(mesh);
 }
 
-MetaMesh* FakeRecordResources::copy_meta_mesh(const MetaMesh& mesh)
+resources::MetaMesh* FakeRecordResources::copy_meta_mesh(const resources::MetaMesh& mesh)
 {
     ++meshes_alive;
     auto* copy = new Mesh(mesh_of(&mesh));
@@ -116,13 +118,13 @@ MetaMesh* FakeRecordResources::copy_meta_mesh(const MetaMesh& mesh)
     return as_meta_mesh(copy);
 }
 
-void FakeRecordResources::destroy_meta_mesh(MetaMesh* mesh)
+void FakeRecordResources::destroy_meta_mesh(resources::MetaMesh* mesh)
 {
     --meshes_alive;
     delete as_fake(mesh);
 }
 
-bool FakeRecordResources::get_meta_mesh_bounds(const MetaMesh& mesh, Vec3& min, Vec3& max)
+bool FakeRecordResources::get_meta_mesh_bounds(const resources::MetaMesh& mesh, core::Vec3& min, core::Vec3& max)
 {
     const Mesh& fake = mesh_of(&mesh);
     if (!fake.has_bounds)
@@ -132,38 +134,38 @@ bool FakeRecordResources::get_meta_mesh_bounds(const MetaMesh& mesh, Vec3& min, 
     return true;
 }
 
-void FakeRecordResources::widen_by_lod_boxes(const MetaMesh& mesh, Vec3& min, Vec3& max)
+void FakeRecordResources::widen_by_lod_boxes(const resources::MetaMesh& mesh, core::Vec3& min, core::Vec3& max)
 {
     const Mesh& fake = mesh_of(&mesh);
     if (fake.has_bounds)
         widen(min, max, fake.min, fake.max);
 }
 
-void FakeRecordResources::fit_item_picture(MetaMesh& mesh, const Position&, float scale, float size)
+void FakeRecordResources::fit_item_picture(resources::MetaMesh& mesh, const core::Position&, float scale, float size)
 {
     fits.push_back({mesh_of(&mesh).name, scale, size});
 }
 
-BodyResource* FakeRecordResources::find_body_resource(const EngineString& name)
+resources::BodyResource* FakeRecordResources::find_body_resource(const core::EngineString& name)
 {
     if (bodies.find(name.c_str()) == bodies.end())
         return nullptr;
     std::string& stored = m_body_names[name.c_str()];
     stored = name.c_str();
-    return reinterpret_cast<BodyResource*>(&stored);
+    return reinterpret_cast<resources::BodyResource*>(&stored);
 }
 
-BodyResource* FakeRecordResources::first_body_resource()
+resources::BodyResource* FakeRecordResources::first_body_resource()
 {
-    return bodies.empty() ? nullptr : find_body_resource(EngineString(bodies.begin()->first.c_str()));
+    return bodies.empty() ? nullptr : find_body_resource(core::EngineString(bodies.begin()->first.c_str()));
 }
 
-const std::string& FakeRecordResources::body_name_of(const BodyResource* body)
+const std::string& FakeRecordResources::body_name_of(const resources::BodyResource* body)
 {
     return *reinterpret_cast<const std::string*>(body);
 }
 
-bool FakeRecordResources::get_body_box(const BodyResource& body, Vec3& min, Vec3& max)
+bool FakeRecordResources::get_body_box(const resources::BodyResource& body, core::Vec3& min, core::Vec3& max)
 {
     const auto& box = bodies.at(body_name_of(&body));
     min = box.first;
@@ -171,31 +173,31 @@ bool FakeRecordResources::get_body_box(const BodyResource& body, Vec3& min, Vec3
     return true;
 }
 
-Body* FakeRecordResources::copy_body_shape(const BodyResource& body)
+resources::Body* FakeRecordResources::copy_body_shape(const resources::BodyResource& body)
 {
     ++shapes_alive;
-    return reinterpret_cast<Body*>(new std::string(body_name_of(&body)));
+    return reinterpret_cast<resources::Body*>(new std::string(body_name_of(&body)));
 }
 
-void FakeRecordResources::destroy_body_shape(Body* shape)
+void FakeRecordResources::destroy_body_shape(resources::Body* shape)
 {
     --shapes_alive;
     delete reinterpret_cast<std::string*>(shape);
 }
 
-Skeleton* FakeRecordResources::find_skeleton(const EngineString& name)
+resources::Skeleton* FakeRecordResources::find_skeleton(const core::EngineString& name)
 {
     const auto found = std::find(skeletons.begin(), skeletons.end(), name.c_str());
-    return found != skeletons.end() ? reinterpret_cast<Skeleton*>(&*found) : nullptr;
+    return found != skeletons.end() ? reinterpret_cast<resources::Skeleton*>(&*found) : nullptr;
 }
 
 void RecordTest::SetUp()
 {
     ScriptTest::SetUp();
-    m_saved_rand_state = crt_rand_state();
+    m_saved_rand_state = core::crt_rand_state();
     item_modifiers().fill(ItemModifier());
     skills().fill(Skill());
-    crt_srand(1);
+    core::crt_srand(1);
     set_record_resources(&m_resources);
 }
 
@@ -207,7 +209,7 @@ void RecordTest::TearDown()
     set_record_resources(nullptr);
     item_modifiers().fill(ItemModifier());
     skills().fill(Skill());
-    crt_set_rand_state(m_saved_rand_state);
+    core::crt_set_rand_state(m_saved_rand_state);
     EXPECT_EQ(m_resources.meshes_alive, 0) << "every meta mesh given back";
     EXPECT_EQ(m_resources.shapes_alive, 0) << "every body shape given back";
     ScriptTest::TearDown();
@@ -218,14 +220,14 @@ void RecordTest::load_item_kinds(const std::vector<ItemText>& items, int32_t ver
     std::string text = std::to_string(items.size()) + "\n";
     for (const ItemText& item : items)
         text += item.text(version);
-    TextFileReader reader;
+    core::TextFileReader reader;
     open_text(reader, text);
     read_item_kinds(reader, version);
 }
 
 void RecordTest::load_troops(const std::string& records, int32_t count, int32_t version)
 {
-    TextFileReader reader;
+    core::TextFileReader reader;
     open_text(reader, std::to_string(count) + "\n" + records);
     read_troops(reader, version);
 }
@@ -236,9 +238,9 @@ void RecordTest::set_all_skill_max_levels(int32_t max_level)
         skill.max_level = max_level;
 }
 
-EngineString RecordTest::sample_module_path()
+core::EngineString RecordTest::sample_module_path()
 {
-    return (source_dir() + "/game/Modules/Sample/").c_str();
+    return (test_support::source_dir() + "/game/Modules/Sample/").c_str();
 }
 
 bool RecordTest::logged(const std::string& text) const
@@ -247,3 +249,5 @@ bool RecordTest::logged(const std::string& text) const
     return std::any_of(lines.begin(), lines.end(),
                        [&text](const std::string& line) { return line.find(text) != std::string::npos; });
 }
+
+}  // namespace zyn::script

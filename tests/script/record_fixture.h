@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "config/battle_settings.h"
-#include "core/vec3.h"
-#include "script/record_resources.h"
+#include "core/math/vec3.h"
+#include "script/records/record_resources.h"
 #include "script/script_fixture.h"
 #include "support/settings_guard.h"
+
+namespace zyn::script {
 
 // The text of one item-kind record, with defaults for every field.
 struct ItemText {
@@ -51,8 +53,8 @@ class FakeRecordResources final : public RecordResources {
 public:
     struct Mesh {
         std::string name;
-        Vec3 min;
-        Vec3 max;
+        core::Vec3 min;
+        core::Vec3 max;
         bool has_bounds = false;
     };
     struct Fit {
@@ -61,27 +63,27 @@ public:
         float size;
     };
 
-    MetaMesh* create_meta_mesh(const EngineString& name, bool by_reference) override;
-    MetaMesh* create_empty_meta_mesh(const EngineString& name) override;
-    MetaMesh* copy_meta_mesh(const MetaMesh& mesh) override;
-    void destroy_meta_mesh(MetaMesh* mesh) override;
-    bool get_meta_mesh_bounds(const MetaMesh& mesh, Vec3& min, Vec3& max) override;
-    void widen_by_lod_boxes(const MetaMesh& mesh, Vec3& min, Vec3& max) override;
-    void fit_item_picture(MetaMesh& mesh, const Position& frame, float scale, float size) override;
-    BodyResource* find_body_resource(const EngineString& name) override;
-    BodyResource* first_body_resource() override;
-    bool get_body_box(const BodyResource& body, Vec3& min, Vec3& max) override;
-    Body* copy_body_shape(const BodyResource& body) override;
-    void destroy_body_shape(Body* shape) override;
-    Skeleton* find_skeleton(const EngineString& name) override;
+    resources::MetaMesh* create_meta_mesh(const core::EngineString& name, bool by_reference) override;
+    resources::MetaMesh* create_empty_meta_mesh(const core::EngineString& name) override;
+    resources::MetaMesh* copy_meta_mesh(const resources::MetaMesh& mesh) override;
+    void destroy_meta_mesh(resources::MetaMesh* mesh) override;
+    bool get_meta_mesh_bounds(const resources::MetaMesh& mesh, core::Vec3& min, core::Vec3& max) override;
+    void widen_by_lod_boxes(const resources::MetaMesh& mesh, core::Vec3& min, core::Vec3& max) override;
+    void fit_item_picture(resources::MetaMesh& mesh, const core::Position& frame, float scale, float size) override;
+    resources::BodyResource* find_body_resource(const core::EngineString& name) override;
+    resources::BodyResource* first_body_resource() override;
+    bool get_body_box(const resources::BodyResource& body, core::Vec3& min, core::Vec3& max) override;
+    resources::Body* copy_body_shape(const resources::BodyResource& body) override;
+    void destroy_body_shape(resources::Body* shape) override;
+    resources::Skeleton* find_skeleton(const core::EngineString& name) override;
     bool has_skeletons() override { return !skeletons.empty(); }
 
-    static const Mesh& mesh_of(const MetaMesh* mesh) { return *reinterpret_cast<const Mesh*>(mesh); }
-    static const std::string& body_name_of(const BodyResource* body);
+    static const Mesh& mesh_of(const resources::MetaMesh* mesh) { return *reinterpret_cast<const Mesh*>(mesh); }
+    static const std::string& body_name_of(const resources::BodyResource* body);
 
     // Named boxes: meshes and bodies that exist.
-    std::map<std::string, std::pair<Vec3, Vec3>> meshes;
-    std::map<std::string, std::pair<Vec3, Vec3>> bodies;  // the first in name order is the fallback
+    std::map<std::string, std::pair<core::Vec3, core::Vec3>> meshes;
+    std::map<std::string, std::pair<core::Vec3, core::Vec3>> bodies;  // the first in name order is the fallback
     std::vector<std::string> skeletons;
     bool meshes_loaded = true;  // false: create_meta_mesh answers null
     int32_t meshes_alive = 0;
@@ -106,13 +108,13 @@ protected:
     static void set_all_skill_max_levels(int32_t max_level);
 
     // The Sample module's folder, ending in a separator.
-    static EngineString sample_module_path();
+    static core::EngineString sample_module_path();
     [[nodiscard]] bool logged(const std::string& text) const;
 
     FakeRecordResources m_resources;
 
 private:
-    SettingsGuard<settings::BattleSettings> m_battle{settings::battle};  // general: ScriptTest's guard
+    test_support::SettingsGuard<config::settings::BattleSettings> m_battle{config::settings::battle};  // general: ScriptTest's guard
     uint32_t m_saved_rand_state = 0;
 };
 
@@ -135,3 +137,5 @@ struct TroopText {
 
     [[nodiscard]] std::string text(int32_t version = 2) const;
 };
+
+}  // namespace zyn::script

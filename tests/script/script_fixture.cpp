@@ -3,13 +3,15 @@
 #include <algorithm>
 
 #include "config/application_settings.h"
-#include "core/game_clock.h"
-#include "core/game_context.h"
-#include "core/text_file_reader.h"
-#include "script/script_call_stack.h"
-#include "script/script_context.h"
-#include "script/script_errors.h"
-#include "script/script_interpreter.h"
+#include "core/context/game_context.h"
+#include "core/files/text_file_reader.h"
+#include "core/tasks/game_clock.h"
+#include "script/interpreter/script_call_stack.h"
+#include "script/interpreter/script_context.h"
+#include "script/interpreter/script_errors.h"
+#include "script/interpreter/script_interpreter.h"
+
+namespace zyn::script {
 
 namespace {
 
@@ -113,7 +115,7 @@ bool FakeHost::next_dictionary_key(LoopWalkState& state)
     return static_cast<size_t>(++state.words[0]) < dictionary_keys.size();
 }
 
-const EngineString* FakeHost::dictionary_key(const LoopWalkState& state)
+const core::EngineString* FakeHost::dictionary_key(const LoopWalkState& state)
 {
     m_key = dictionary_keys.at(static_cast<size_t>(state.words[0])).c_str();
     return &m_key;
@@ -128,15 +130,15 @@ int32_t FakeHost::next_in(const std::vector<int32_t>& ids, int32_t after, int32_
 void ScriptTest::SetUp()
 {
     m_log.emplace(m_home.path());
-    ASSERT_TRUE(open_log());
-    settings::general.bLocalVariablesZeroInitialization = true;
+    ASSERT_TRUE(core::open_log());
+    config::settings::general.bLocalVariablesZeroInitialization = true;
 
-    reset_script_machine();
-    std::fill(std::begin(clock_ticks), std::end(clock_ticks), 0);
-    game_context().network_mode = NetworkMode::single_player;
+    test_support::reset_script_machine();
+    std::fill(std::begin(core::clock_ticks), std::end(core::clock_ticks), 0);
+    core::game_context().network_mode = core::NetworkMode::single_player;
     set_operation_executor(&m_executor);
     set_script_host(&m_host);
-    sound_switches() = {.sound = true, .music = true};
+    sound::sound_switches() = {.sound = true, .music = true};
 }
 
 void ScriptTest::TearDown()
@@ -146,16 +148,16 @@ void ScriptTest::TearDown()
     m_log.reset();
 }
 
-void ScriptTest::open_text(TextFileReader& reader, const std::string& text)
+void ScriptTest::open_text(core::TextFileReader& reader, const std::string& text)
 {
     const std::string path = m_home.write_file("module_" + std::to_string(++m_file_counter) + ".txt", text);
     ASSERT_TRUE(reader.open(path.c_str()));
 }
 
-std::string block_text(std::initializer_list<TestStatement> statements)
+std::string block_text(std::initializer_list<test_support::TestStatement> statements)
 {
     std::string text = std::to_string(statements.size()) + "\n";
-    for (const TestStatement& statement : statements) {
+    for (const test_support::TestStatement& statement : statements) {
         text += std::to_string(statement.word) + " " + std::to_string(statement.operands.size());
         for (int64_t operand : statement.operands)
             text += " " + std::to_string(operand);
@@ -169,3 +171,5 @@ bool run_block(StatementBlock& block, std::initializer_list<int64_t> params, int
     const std::vector<int64_t> values(params);
     return run_statement_block(block, trigger_code, 0, static_cast<int32_t>(values.size()), values.data(), nullptr);
 }
+
+}  // namespace zyn::script

@@ -13,19 +13,22 @@
 #include <vector>
 
 #include "config/application_settings.h"
-#include "core/language_table.h"
-#include "core/log.h"
-#include "script/operand.h"
-#include "script/script_host.h"
-#include "script/statement_block.h"
+#include "core/log/log.h"
+#include "core/text/language_table.h"
+#include "script/interpreter/operand.h"
+#include "script/interpreter/script_host.h"
+#include "script/interpreter/statement_block.h"
 #include "sound/sound_switches.h"
 #include "support/log_capture.h"
 #include "support/settings_guard.h"
 #include "support/temp_home.h"
 #include "support/test_statements.h"
 
+namespace zyn::core { class TextFileReader; }
+
+namespace zyn::script {
+
 class ScriptCallStack;
-class TextFileReader;
 
 enum TestOpcode : uint32_t {
     kTestSucceed = 3000,  // true
@@ -85,7 +88,7 @@ public:
 
     bool begin_dictionary_keys(int64_t handle, LoopWalkState& state) override;
     bool next_dictionary_key(LoopWalkState& state) override;
-    const EngineString* dictionary_key(const LoopWalkState& state) override;
+    const core::EngineString* dictionary_key(const LoopWalkState& state) override;
 
     // The next entry of a sorted id list after `after`, or `end`.
     static int32_t next_in(const std::vector<int32_t>& ids, int32_t after, int32_t end);
@@ -110,7 +113,7 @@ public:
     std::vector<int64_t> replaced_params;      // the Lua block hook gives these parameters when not empty
 
 private:
-    EngineString m_key;
+    core::EngineString m_key;
 };
 
 class ScriptTest : public ::testing::Test {
@@ -124,23 +127,25 @@ protected:
     void clear_log() { m_log->clear(); }
 
     // Writes a module text file into the test's home and opens it.
-    void open_text(TextFileReader& reader, const std::string& text);
+    void open_text(core::TextFileReader& reader, const std::string& text);
 
-    TempHome m_home;
-    std::optional<LogCapture> m_log;
+    test_support::TempHome m_home;
+    std::optional<test_support::LogCapture> m_log;
     FakeExecutor m_executor;
     FakeHost m_host;
 
 private:
-    SettingsGuard<settings::GeneralSettings> m_general{settings::general};
-    SettingsGuard<settings::NetworkSettings> m_network{settings::network};
-    SettingsGuard<SoundSwitches> m_sound_switches{sound_switches()};
-    SettingsGuard<LanguageTable> m_language{language_table()};
+    test_support::SettingsGuard<config::settings::GeneralSettings> m_general{config::settings::general};
+    test_support::SettingsGuard<config::settings::NetworkSettings> m_network{config::settings::network};
+    test_support::SettingsGuard<sound::SoundSwitches> m_sound_switches{sound::sound_switches()};
+    test_support::SettingsGuard<core::LanguageTable> m_language{core::language_table()};
     int m_file_counter = 0;
 };
 
 // The text form of a block, one statement a line.
-std::string block_text(std::initializer_list<TestStatement> statements);
+std::string block_text(std::initializer_list<test_support::TestStatement> statements);
 
 // Runs a block at the top level with the given parameters and code.
 bool run_block(StatementBlock& block, std::initializer_list<int64_t> params = {}, int32_t trigger_code = 0);
+
+}  // namespace zyn::script

@@ -2,8 +2,8 @@
 // frames of 0.1 s: situations, requests in modes 0, 1 and 2, fades, cues and
 // ducking, the weighted random choice and streams that open slowly or fail.
 
-#include "core/crt_random.h"
-#include "core/text_file_reader.h"
+#include "core/files/text_file_reader.h"
+#include "core/random/crt_random.h"
 #include "sound/music_player.h"
 #include "sound/music_requests.h"
 #include "sound/sound_fixture.h"
@@ -12,6 +12,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+
+namespace zyn::sound {
 
 namespace {
 
@@ -56,7 +58,7 @@ protected:
 
     void read_music()
     {
-        TextFileReader reader;
+        core::TextFileReader reader;
         reader.open_or_fail("Modules\\Sample\\music.txt");
         music->read_music(reader);
     }
@@ -64,7 +66,7 @@ protected:
     // One frame of the application tick's music part.
     void frame()
     {
-        advance_clock(kApplicationClock, kFrame);
+        core::advance_clock(core::kApplicationClock, kFrame);
         music->update();
     }
 
@@ -330,7 +332,7 @@ TEST_F(MusicPlayerTest, ACueDucksTheMusicFromItsStartAndThenEndsTheSituation)
 
 TEST_F(MusicPlayerTest, AQuietMusicVolumeStartsNothingAndDropsCues)
 {
-    settings::sound.fMusicVolume = 0.02f;
+    config::settings::sound.fMusicVolume = 0.02f;
     music->situation = kMenuMusicSituation;
     music_requests().requested_music_track = kBattle;
     music_requests().requested_cue_track = kCue;
@@ -339,7 +341,7 @@ TEST_F(MusicPlayerTest, AQuietMusicVolumeStartsNothingAndDropsCues)
     EXPECT_FALSE(music->slot_loaded[1]);
     EXPECT_EQ(music_requests().requested_cue_track, -1);
     EXPECT_EQ(music_requests().requested_music_track, kBattle);  // waits
-    settings::sound.fMusicVolume = 0.5f;
+    config::settings::sound.fMusicVolume = 0.5f;
     EXPECT_GE(run_until([&] { return playing(0) == kBattle; }, 2.0f), 0.0f);
 }
 
@@ -349,7 +351,7 @@ TEST_F(MusicPlayerTest, TheWeightedChoiceFollowsTheRandomSequenceDrawByDraw)
     // 100 s ago weighs 601. Neither has 0x80, so each selection draws once
     // for the choice and once for the 1 % chance to start.
     run(130.0f);
-    const float now = get_app_clock_seconds() + 1.0f;
+    const float now = core::get_app_clock_seconds() + 1.0f;
     const float w_slow = now + 500.0f;
     const float w_other = 100.0f + 501.0f;
     ASSERT_NEAR(w_slow, 631.0f, 0.01f);
@@ -360,11 +362,11 @@ TEST_F(MusicPlayerTest, TheWeightedChoiceFollowsTheRandomSequenceDrawByDraw)
         music->last_played.assign(music->tracks.size(), 0.0f);
         music->last_played[kOther] = now - 1.0f - 100.0f;
         music->situation = 0x1000 | 0x2000;
-        crt_srand(seed);
+        core::crt_srand(seed);
         int32_t selections = 0;
         for (; selections < 5000; ++selections) {
-            const uint32_t state = crt_rand_state();
-            int32_t r = static_cast<int32_t>(static_cast<float>(crt_rand() % 15817) / 15817.0f * (w_slow + w_other));
+            const uint32_t state = core::crt_rand_state();
+            int32_t r = static_cast<int32_t>(static_cast<float>(core::crt_rand() % 15817) / 15817.0f * (w_slow + w_other));
             int32_t choice = -1;
             r = static_cast<int32_t>(static_cast<float>(r) - w_slow);
             if (r < 0) {
@@ -374,11 +376,11 @@ TEST_F(MusicPlayerTest, TheWeightedChoiceFollowsTheRandomSequenceDrawByDraw)
                 if (r < 0)
                     choice = kOther;
             }
-            const bool starts = choice >= 0 && static_cast<float>(crt_rand() % 15817) / 15817.0f < 0.01f;
-            const uint32_t after = crt_rand_state();
-            crt_set_rand_state(state);
+            const bool starts = choice >= 0 && static_cast<float>(core::crt_rand() % 15817) / 15817.0f < 0.01f;
+            const uint32_t after = core::crt_rand_state();
+            core::crt_set_rand_state(state);
             music->select_tracks();
-            ASSERT_EQ(crt_rand_state(), after) << "seed " << seed << " selection " << selections;
+            ASSERT_EQ(core::crt_rand_state(), after) << "seed " << seed << " selection " << selections;
             ASSERT_EQ(music->slot_loaded[0], starts) << "seed " << seed << " selection " << selections;
             if (starts) {
                 EXPECT_EQ(music->slot_track[0], choice) << "seed " << seed;
@@ -488,3 +490,5 @@ TEST_F(MusicPlayerTest, WithMusicOffOnlyStreamsAndTheMixerAreUpdated)
 }
 
 }  // namespace
+
+}  // namespace zyn::sound

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/text_file_reader.h"
+#include "core/files/text_file_reader.h"
 #include "platform/fs/file_system.h"
 #include "sound/music_player.h"
 #include "sound/sound_fixture.h"
 #include "support/sound_files.h"
+
+namespace zyn::sound {
 
 namespace {
 
@@ -34,15 +36,15 @@ protected:
     }
 
     // Decodes a file below the game folder, given as the engine writes paths.
-    static std::optional<RecordedAudio> decode(const EngineString& path)
+    static std::optional<test_support::RecordedAudio> decode(const core::EngineString& path)
     {
         const std::string resolved = platform::resolve_path(path.c_str());
         EXPECT_TRUE(platform::file_exists(resolved)) << path.c_str();
-        return read_audio_file(resolved);
+        return test_support::read_audio_file(resolved);
     }
 
     // What every file must be: mono at the module's rate, audible, unclipped.
-    static void expect_audible(const RecordedAudio& audio, const char* name)
+    static void expect_audible(const test_support::RecordedAudio& audio, const char* name)
     {
         SCOPED_TRACE(name);
         EXPECT_EQ(audio.sample_rate, kSampleRate);
@@ -64,9 +66,9 @@ TEST_F(SampleSoundFilesTest, EverySampleOfTheSoundTableIsAShortAudibleWaveFile)
         // The engine found each one: loaded, or a streamed one's path kept.
         const bool streamed = (sample.flags & kSampleStreamed) != 0;
         EXPECT_TRUE(streamed ? !sample.file_name.empty() : static_cast<bool>(sample.sound));
-        const EngineString path =
-            streamed ? sample.file_name : EngineString("Modules\\Sample\\Sounds\\").concat(sample.file_name);
-        const std::optional<RecordedAudio> audio = decode(path);
+        const core::EngineString path =
+            streamed ? sample.file_name : core::EngineString("Modules\\Sample\\Sounds\\").concat(sample.file_name);
+        const std::optional<test_support::RecordedAudio> audio = decode(path);
         ASSERT_TRUE(audio);
         EXPECT_EQ(audio->container, SF_FORMAT_WAV);
         expect_audible(*audio, sample.file_name.c_str());
@@ -84,7 +86,7 @@ TEST_F(SampleSoundFilesTest, EverySampleOfTheSoundTableIsAShortAudibleWaveFile)
 TEST_F(SampleSoundFilesTest, EveryMusicTrackIsAnAudibleOggPieceOfTenToThirtySeconds)
 {
     MusicPlayer music(*sounds, [] { return true; });
-    TextFileReader reader;
+    core::TextFileReader reader;
     reader.open_or_fail("Modules\\Sample\\music.txt");
     music.read_music(reader);
     ASSERT_EQ(music.track_count(), 3);
@@ -92,7 +94,7 @@ TEST_F(SampleSoundFilesTest, EveryMusicTrackIsAnAudibleOggPieceOfTenToThirtySeco
         SCOPED_TRACE(track.file_name.c_str());
         // Found in the module's music folder, not the program's fallback.
         EXPECT_EQ(std::string(track.file_name.c_str()).rfind("Modules\\Sample\\music/", 0), 0u);
-        const std::optional<RecordedAudio> audio = decode(track.file_name);
+        const std::optional<test_support::RecordedAudio> audio = decode(track.file_name);
         ASSERT_TRUE(audio);
         EXPECT_EQ(audio->container, SF_FORMAT_OGG);
         expect_audible(*audio, track.file_name.c_str());
@@ -103,3 +105,5 @@ TEST_F(SampleSoundFilesTest, EveryMusicTrackIsAnAudibleOggPieceOfTenToThirtySeco
 }
 
 }  // namespace
+
+}  // namespace zyn::sound

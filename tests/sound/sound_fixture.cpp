@@ -6,34 +6,36 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/crt_random.h"
-#include "core/current_module.h"
+#include "core/files/current_module.h"
+#include "core/random/crt_random.h"
 #include "sound/music_requests.h"
 #include "support/source_dir.h"
+
+namespace zyn::sound {
 
 namespace fs = std::filesystem;
 
 void SoundFixture::SetUp()
 {
-    LogFixture::SetUp();
-    settings::sound = settings::SoundSettings();
-    settings::battle = settings::BattleSettings();
-    std::copy(std::begin(clock_ticks), std::end(clock_ticks), m_saved_ticks);
-    std::copy(std::begin(clock_delta), std::end(clock_delta), m_saved_delta);
-    std::fill(std::begin(clock_ticks), std::end(clock_ticks), 0);
-    m_saved_random = crt_rand_state();
-    crt_srand(1);
-    m_saved_module_path = module_selection().module_path;
-    module_selection().module_path = "Modules\\Sample\\";
+    core::LogFixture::SetUp();
+    config::settings::sound = config::settings::SoundSettings();
+    config::settings::battle = config::settings::BattleSettings();
+    std::copy(std::begin(core::clock_ticks), std::end(core::clock_ticks), m_saved_ticks);
+    std::copy(std::begin(core::clock_delta), std::end(core::clock_delta), m_saved_delta);
+    std::fill(std::begin(core::clock_ticks), std::end(core::clock_ticks), 0);
+    m_saved_random = core::crt_rand_state();
+    core::crt_srand(1);
+    m_saved_module_path = core::module_selection().module_path;
+    core::module_selection().module_path = "Modules\\Sample\\";
     reset_music_requests();
 
     game_folder = m_home.path() + "/game";
     fs::create_directories(game_folder + "/Modules/Sample");
     fs::current_path(game_folder);
-    ASSERT_TRUE(open_log());
+    ASSERT_TRUE(core::open_log());
 
     // The mixer runs on the application clock, so one clock drives both.
-    m_mixer_options.clock = [] { return static_cast<int64_t>(clock_ticks[kApplicationClock]) * 10000; };
+    m_mixer_options.clock = [] { return static_cast<int64_t>(core::clock_ticks[core::kApplicationClock]) * 10000; };
 }
 
 void SoundFixture::TearDown()
@@ -41,11 +43,11 @@ void SoundFixture::TearDown()
     sounds.reset();
     mixer = nullptr;
     reset_music_requests();
-    module_selection().module_path = m_saved_module_path;
-    crt_set_rand_state(m_saved_random);
-    std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), clock_ticks);
-    std::copy(std::begin(m_saved_delta), std::end(m_saved_delta), clock_delta);
-    LogFixture::TearDown();
+    core::module_selection().module_path = m_saved_module_path;
+    core::crt_set_rand_state(m_saved_random);
+    std::copy(std::begin(m_saved_ticks), std::end(m_saved_ticks), core::clock_ticks);
+    std::copy(std::begin(m_saved_delta), std::end(m_saved_delta), core::clock_delta);
+    core::LogFixture::TearDown();
 }
 
 void SoundFixture::start_sounds()
@@ -64,13 +66,13 @@ void SoundFixture::make_sounds()
         ++mixers_created;
         return created;
     };
-    hooks.language_code = [this] { return EngineString(language.c_str()); };
+    hooks.language_code = [this] { return core::EngineString(language.c_str()); };
     sounds = std::make_unique<SoundSystem>(hooks);
 }
 
 void SoundFixture::copy_sample_module()
 {
-    fs::copy(fs::path(source_dir()) / "game/Modules/Sample", game_folder + "/Modules/Sample",
+    fs::copy(fs::path(test_support::source_dir()) / "game/Modules/Sample", game_folder + "/Modules/Sample",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
@@ -104,7 +106,7 @@ void SoundFixture::advance_seconds(float seconds)
 {
     while (seconds > 1e-6f) {
         const float step = std::min(seconds, 0.1f);
-        advance_clock(kApplicationClock, step);
+        core::advance_clock(core::kApplicationClock, step);
         if (mixer)
             (void)mixer->update();
         seconds -= step;
@@ -130,3 +132,5 @@ int32_t SoundFixture::sound_id(const char* name) const
     }
     return -1;
 }
+
+}  // namespace zyn::sound

@@ -11,13 +11,15 @@
 
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
-#include "core/game_clock.h"
 #include "core/log_fixture.h"
+#include "core/tasks/game_clock.h"
 #include "platform/audio/silent_mixer.h"
 #include "sound/sound_system.h"
 #include "support/settings_guard.h"
 
-class SoundFixture : public LogFixture {
+namespace zyn::sound {
+
+class SoundFixture : public core::LogFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -54,10 +56,12 @@ protected:
 
 private:
     platform::SilentMixerOptions m_mixer_options;
-    SettingsGuard<settings::SoundSettings> m_sound{settings::sound};
-    SettingsGuard<settings::BattleSettings> m_battle{settings::battle};
-    uint64_t m_saved_ticks[kClockCount] = {};
-    float m_saved_delta[kClockCount] = {};
+    test_support::SettingsGuard<config::settings::SoundSettings> m_sound{config::settings::sound};
+    test_support::SettingsGuard<config::settings::BattleSettings> m_battle{config::settings::battle};
+    uint64_t m_saved_ticks[core::kClockCount] = {};
+    float m_saved_delta[core::kClockCount] = {};
     uint32_t m_saved_random = 0;
-    EngineString m_saved_module_path;
+    core::EngineString m_saved_module_path;
 };
+
+}  // namespace zyn::sound

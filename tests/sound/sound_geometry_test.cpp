@@ -5,18 +5,20 @@
 
 #include <memory>
 
+namespace zyn::sound {
+
 namespace {
 
 class FaceBody final : public OcclusionBody {
 public:
-    FaceBody(std::vector<Vec3> points, float value) : m_points(std::move(points)), m_value(value) {}
+    FaceBody(std::vector<core::Vec3> points, float value) : m_points(std::move(points)), m_value(value) {}
     OcclusionBodyKind get_body_kind() const override { return OcclusionBodyKind::face; }
     int32_t get_point_count() const override { return static_cast<int32_t>(m_points.size()); }
-    Vec3 get_point(int32_t index) const override { return m_points[index]; }
+    core::Vec3 get_point(int32_t index) const override { return m_points[index]; }
     float get_material_value() const override { return m_value; }
 
 private:
-    std::vector<Vec3> m_points;
+    std::vector<core::Vec3> m_points;
     float m_value;
 };
 
@@ -45,7 +47,7 @@ protected:
     void SetUp() override
     {
         SoundFixture::SetUp();
-        settings::sound.bOcclusion = true;
+        config::settings::sound.bOcclusion = true;
     }
 
     const FaceBody wall{{{0, 0, 0}, {4, 0, 0}, {4, 0, 3}, {0, 0, 3}}, 0.5f};
@@ -94,7 +96,7 @@ TEST_F(SoundGeometryTest, NothingIsBuiltWithoutFacesOrWithOcclusionOff)
         {"sound off", &wall, true, false},
     };
     for (const Case& c : cases) {
-        settings::sound.bOcclusion = c.occlusion;
+        config::settings::sound.bOcclusion = c.occlusion;
         sound_on = true;
         start_sounds();
         sound_on = c.sound;
@@ -127,3 +129,5 @@ TEST_F(SoundGeometryTest, GeometriesAreReleasedPerBodyOrAllAtOnce)
 }
 
 }  // namespace
+
+}  // namespace zyn::sound

@@ -2,7 +2,7 @@
 // priorities, the channel limit, channel set-up, the end callback, streamed
 // samples, stopping and the listener.
 
-#include "core/crt_random.h"
+#include "core/random/crt_random.h"
 #include "sound/music_player.h"
 #include "sound/sound_fixture.h"
 #include "sound/sound_priority.h"
@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+
+namespace zyn::sound {
 
 namespace {
 
@@ -37,7 +39,7 @@ protected:
     }
 
     // Plays a sound and returns the mixer's channel for it, if one started.
-    std::optional<platform::MixerChannel> play(int32_t id, Vec3 position, int32_t tag = 0, uint32_t flags = 0,
+    std::optional<platform::MixerChannel> play(int32_t id, core::Vec3 position, int32_t tag = 0, uint32_t flags = 0,
                                                float frequency_factor = 1.0f)
     {
         SoundPlayRequest request;
@@ -76,10 +78,10 @@ TEST_F(SoundPlayTest, DistanceVariantsStepToFartherRecordsAndPullTheSourceIn)
 
     struct Case {
         int32_t id;
-        Vec3 listener;
-        Vec3 source;
+        core::Vec3 listener;
+        core::Vec3 source;
         const char* file;
-        Vec3 heard_at;
+        core::Vec3 heard_at;
     };
     const float pull2 = 0.35f * 0.35f;
     const Case cases[] = {
@@ -93,10 +95,10 @@ TEST_F(SoundPlayTest, DistanceVariantsStepToFartherRecordsAndPullTheSourceIn)
         {2, {0, 0, 0}, {0, 100, 0}, "v2.wav", {0, 100, 0}},       // no variants flag
     };
     for (const Case& c : cases) {
-        Position frame;
+        core::Position frame;
         frame.set_identity();
         frame.origin = {c.listener.x, c.listener.y, c.listener.z, 0.0f};
-        sounds->set_sound_listener(frame, Vec3());
+        sounds->set_sound_listener(frame, core::Vec3());
         const auto channel = play(c.id, c.source);
         ASSERT_TRUE(channel.has_value()) << c.file;
         EXPECT_EQ(file_of(*channel), c.file) << c.id << " at " << c.source.x << "," << c.source.y;
@@ -143,14 +145,14 @@ TEST_F(SoundPlayTest, PriorityFormula)
 
 TEST_F(SoundPlayTest, ChannelsGetPriorityVolumeModeAndPositionFromTheRequest)
 {
-    settings::sound.fSoundVolume = 0.6f;
+    config::settings::sound.fSoundVolume = 0.6f;
     start_sounds();
     load_table({{"near.wav", 0x0, 8000}, {"flat.wav", 0x501, 8000}, {"loop.wav", 0x2, 8000}},
                {"snd_near 0 1 0 0", "snd_flat 0 1 1 0", "snd_loop 0 1 2 0"});
 
     struct Case {
         int32_t id;
-        Vec3 position;
+        core::Vec3 position;
         uint32_t request_flags;
         int32_t priority;
         uint32_t mode;
@@ -190,9 +192,9 @@ TEST_F(SoundPlayTest, QuietSettingsAndBadIdsPlayNothing)
     const Case cases[] = {{0.02f, 0, false}, {0.0201f, 0, true}, {1.0f, -1, false},
                           {1.0f, 2, false},  {1.0f, 1, false},   {1.0f, 0, true}};
     for (const Case& c : cases) {
-        settings::sound.fSoundVolume = c.volume;
+        config::settings::sound.fSoundVolume = c.volume;
         m_channel.set(7);
-        EXPECT_EQ(play(c.id, Vec3()).has_value(), c.plays) << c.volume << " " << c.id;
+        EXPECT_EQ(play(c.id, core::Vec3()).has_value(), c.plays) << c.volume << " " << c.id;
         if (!c.plays) {
             EXPECT_EQ(m_channel.get(), -1);
         }
@@ -221,16 +223,16 @@ TEST_F(SoundPlayTest, SampleChoiceFollowsTagsAndTheRandomSequence)
     };
     for (int round = 0; round < 3; ++round) {
         for (const Case& c : cases) {
-            const uint32_t state = crt_rand_state();
+            const uint32_t state = core::crt_rand_state();
             int32_t expected = 0;
             if (c.candidates >= 2)
-                expected = crt_rand() % c.candidates;
-            const uint32_t after = crt_rand_state();
-            crt_set_rand_state(state);
-            const auto channel = play(c.id, Vec3(), c.tag);
+                expected = core::crt_rand() % c.candidates;
+            const uint32_t after = core::crt_rand_state();
+            core::crt_set_rand_state(state);
+            const auto channel = play(c.id, core::Vec3(), c.tag);
             ASSERT_TRUE(channel.has_value());
             EXPECT_EQ(file_of(*channel), c.in_order[expected]) << c.id << " tag " << c.tag;
-            EXPECT_EQ(crt_rand_state(), after) << "draws for tag " << c.tag;
+            EXPECT_EQ(core::crt_rand_state(), after) << "draws for tag " << c.tag;
             sounds->stop_all_sounds(true);
         }
     }
@@ -242,13 +244,13 @@ TEST_F(SoundPlayTest, RandomStartAndPitchVariation)
     load_table({{"long.wav", 0x4, 8000}, {"tiny.wav", 0x4, 1}, {"plain.wav", 0, 8000}},
                {"snd_long 0 1 0 0", "snd_tiny 0 1 1 0", "snd_plain 0 1 2 0"});
 
-    const uint32_t state = crt_rand_state();
-    const uint32_t expected_start = static_cast<uint32_t>(crt_rand()) % 8000u;
-    crt_set_rand_state(state);
-    auto channel = play(0, Vec3());
+    const uint32_t state = core::crt_rand_state();
+    const uint32_t expected_start = static_cast<uint32_t>(core::crt_rand()) % 8000u;
+    core::crt_set_rand_state(state);
+    auto channel = play(0, core::Vec3());
     ASSERT_TRUE(channel.has_value());
     EXPECT_EQ(channel->position_pcm, expected_start);
-    channel = play(1, Vec3());
+    channel = play(1, core::Vec3());
     ASSERT_TRUE(channel.has_value());
     EXPECT_EQ(channel->position_pcm, 0u);
 
@@ -259,8 +261,8 @@ TEST_F(SoundPlayTest, RandomStartAndPitchVariation)
     };
     const Case cases[] = {{1.5f, false, 12000.0f}, {0.5f, false, 4000.0f}, {1.5f, true, 8000.0f}, {1.0f, false, 8000.0f}};
     for (const Case& c : cases) {
-        settings::sound.bDisableFrequencyVariation = c.disabled;
-        channel = play(2, Vec3(), 0, 0, c.factor);
+        config::settings::sound.bDisableFrequencyVariation = c.disabled;
+        channel = play(2, core::Vec3(), 0, 0, c.factor);
         ASSERT_TRUE(channel.has_value());
         EXPECT_EQ(channel->frequency, c.frequency) << c.factor << " " << c.disabled;
     }
@@ -271,7 +273,7 @@ TEST_F(SoundPlayTest, ABusyMixerDropsUnimportantRequests)
     start_sounds();
     load_table({{"loop.wav", 0x3, 8000}, {"shot.wav", 0, 8000}}, {"snd_loop 0 1 0 0", "snd_shot 0 1 1 0"});
     for (int i = 0; i < 99; ++i)
-        ASSERT_TRUE(play(0, Vec3()).has_value());
+        ASSERT_TRUE(play(0, core::Vec3()).has_value());
     // 99 playing: even an unimportant request plays.
     EXPECT_TRUE(play(1, {0, 20, 0}).has_value());
     // 100 playing: priority 210 and above is dropped.
@@ -282,14 +284,14 @@ TEST_F(SoundPlayTest, ABusyMixerDropsUnimportantRequests)
     };
     const Case cases[] = {{20.0f, 233, false}, {8.0f, 210, false}, {2.0f, 162, true}};
     for (const Case& c : cases) {
-        EXPECT_EQ(distance_priority(0, c.distance, settings::sound.fDistancePriorityFactor), c.priority);
+        EXPECT_EQ(distance_priority(0, c.distance, config::settings::sound.fDistancePriorityFactor), c.priority);
         EXPECT_EQ(play(1, {0, c.distance, 0}).has_value(), c.plays) << c.distance;
     }
 }
 
 TEST_F(SoundPlayTest, AtTheChannelLimitTheLeastImportantSoundIsCut)
 {
-    settings::sound.iMaxNumVirtualChannels = 3;
+    config::settings::sound.iMaxNumVirtualChannels = 3;
     start_sounds();
     load_table({{"far.wav", 0, 8000}, {"near.wav", 0, 8000}, {"flat.wav", 0x1, 8000}},
                {"snd_far 0 1 0 0", "snd_near 0 1 1 0", "snd_flat 0 1 2 0"});
@@ -315,7 +317,7 @@ TEST_F(SoundPlayTest, AtTheChannelLimitTheLeastImportantSoundIsCut)
     // Channels of flat sounds (priority 1) give way to nothing.
     sounds->stop_all_sounds(true);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(play(2, Vec3()).has_value());
+        ASSERT_TRUE(play(2, core::Vec3()).has_value());
     EXPECT_FALSE(play(1, {0, 1, 0}).has_value());
     EXPECT_EQ(m_channel.get(), -1);
     EXPECT_EQ(mixer->playing_channels().size(), 3u);
@@ -362,7 +364,7 @@ TEST_F(SoundPlayTest, PlayPercentAndStoppingByIndex)
 {
     start_sounds();
     load_table({{"second.wav", 0x1, 8000}}, {"snd_second 0 1 0 0"});
-    ASSERT_TRUE(play(0, Vec3()).has_value());
+    ASSERT_TRUE(play(0, core::Vec3()).has_value());
     const int32_t index = m_channel.get();
     platform::ChannelHandle channel;
     ASSERT_EQ(mixer->get_channel(index, channel), platform::AudioResult::ok);
@@ -416,9 +418,9 @@ TEST_F(SoundPlayTest, AStreamThatFailsToOpenFreesItsSlotAndAFullTableDropsReques
     load_table({{name, 0x8 | 0x1, 4000}}, {"snd_voice 0 1 0 0"});
     std::filesystem::remove(game_folder + "/Modules/Sample/Sounds/" + name);
     for (int i = 0; i < SoundSystem::kPendingSlotCount; ++i)
-        play(0, Vec3());
+        play(0, core::Vec3());
     EXPECT_EQ(mixer->live_sound_paths().size(), 100u);
-    play(0, Vec3());  // no free slot
+    play(0, core::Vec3());  // no free slot
     EXPECT_EQ(mixer->live_sound_paths().size(), 100u);
 
     advance_seconds(0.01f);
@@ -436,7 +438,7 @@ TEST_F(SoundPlayTest, StopAllSoundsSparesTheMusicAndResetsTheListener)
     load_table({{"loop.wav", 0x2, 8000}, {"once.wav", 0, 8000}, {"music.wav", 0x3, 8000}},
                {"snd_loop 0 1 0 0", "snd_once 0 1 1 0", "snd_music 0 1 2 0"});
     MusicPlayer music(*sounds, [] { return true; });
-    Position frame;
+    core::Position frame;
     frame.set_identity();
     frame.origin = {5, 5, 5, 0};
 
@@ -444,13 +446,13 @@ TEST_F(SoundPlayTest, StopAllSoundsSparesTheMusicAndResetsTheListener)
         mixer->clear_ended_channels();
         std::vector<int32_t> started;
         for (int32_t id : {0, 1, 2, 2}) {
-            ASSERT_TRUE(play(id, Vec3()).has_value());
+            ASSERT_TRUE(play(id, core::Vec3()).has_value());
             started.push_back(m_channel.get());
         }
         // The last two stand for the music player's two channels.
         ASSERT_EQ(mixer->get_channel(started[2], music.slot_channel[0]), platform::AudioResult::ok);
         ASSERT_EQ(mixer->get_channel(started[3], music.slot_channel[1]), platform::AudioResult::ok);
-        sounds->set_sound_listener(frame, Vec3(1, 0, 0));
+        sounds->set_sound_listener(frame, core::Vec3(1, 0, 0));
 
         sounds->stop_all_sounds(all);
         std::vector<std::string> playing;
@@ -474,11 +476,11 @@ TEST_F(SoundPlayTest, StopAllSoundsSparesTheMusicAndResetsTheListener)
 TEST_F(SoundPlayTest, TheListenerLooksAlongTheFramesDownAxisWithItsForwardAxisUp)
 {
     start_sounds();
-    Position frame;
+    core::Position frame;
     frame.set_identity();
     frame.rotate_x(0.5f);
     frame.origin = {1, 2, 3, 0};
-    sounds->set_sound_listener(frame, Vec3(4, 5, 6));
+    sounds->set_sound_listener(frame, core::Vec3(4, 5, 6));
     const platform::MixerListener& listener = mixer->listener(0);
     EXPECT_EQ(listener.position.y, 2.0f);
     EXPECT_EQ(listener.velocity.z, 6.0f);
@@ -490,3 +492,5 @@ TEST_F(SoundPlayTest, TheListenerLooksAlongTheFramesDownAxisWithItsForwardAxisUp
 }
 
 }  // namespace
+
+}  // namespace zyn::sound

@@ -4,14 +4,16 @@
 #include "sound/sound_relay.h"
 #include "support/seam_guard.h"
 
+namespace zyn::sound {
+
 namespace {
 
 class RecordingClients final : public SoundRelayClients {
 public:
-    explicit RecordingClients(std::vector<Vec3> positions) : m_positions(std::move(positions)) {}
+    explicit RecordingClients(std::vector<core::Vec3> positions) : m_positions(std::move(positions)) {}
     int32_t get_client_count() const override { return static_cast<int32_t>(m_positions.size()); }
-    Vec3 get_client_position(int32_t client) const override { return m_positions[client]; }
-    void send_sound(int32_t client, int32_t sound_id, const Vec3& position) override
+    core::Vec3 get_client_position(int32_t client) const override { return m_positions[client]; }
+    void send_sound(int32_t client, int32_t sound_id, const core::Vec3& position) override
     {
         sent.push_back(client);
         sent_ids.push_back(sound_id);
@@ -19,10 +21,10 @@ public:
     }
     std::vector<int32_t> sent;
     std::vector<int32_t> sent_ids;
-    std::vector<Vec3> sent_positions;
+    std::vector<core::Vec3> sent_positions;
 
 private:
-    std::vector<Vec3> m_positions;
+    std::vector<core::Vec3> m_positions;
 };
 
 class SoundRelayTest : public SoundFixture {};
@@ -36,25 +38,25 @@ TEST_F(SoundRelayTest, ServersSendAgentSoundsToTheClientsInRange)
                      "snd_horn 1048576 1 0 0\n");
     ASSERT_EQ(sounds->engine_sound_ids[kSndArrowHitBody], 0);
 
-    const std::vector<Vec3> clients = {{0, 20, 0}, {0, 50, 0}, {0, 69.9f, 0}, {0, 70.1f, 0}, {0, 5000, 0}};
+    const std::vector<core::Vec3> clients = {{0, 20, 0}, {0, 50, 0}, {0, 69.9f, 0}, {0, 70.1f, 0}, {0, 5000, 0}};
     struct Case {
         const char* name;
         AgentSound sound;
-        NetworkMode network_mode;
+        core::NetworkMode network_mode;
         std::vector<int32_t> receivers;
     };
     const Case cases[] = {
-        {"engine sound, 70 m", {0, kSndArrowHitBody, false, false}, NetworkMode::hosted_server, {0, 1, 2}},
-        {"other sound, 30 m", {1, -1, false, false}, NetworkMode::hosted_server, {0}},
-        {"to everyone", {2, -1, false, false}, NetworkMode::standalone_server, {0, 1, 2, 3, 4}},
-        {"campaign server", {1, -1, false, false}, NetworkMode::campaign_server, {0}},
-        {"single player", {0, kSndArrowHitBody, false, false}, NetworkMode::single_player, {}},
-        {"client", {0, kSndArrowHitBody, false, false}, NetworkMode::client, {}},
-        {"no such sound", {7, -1, false, false}, NetworkMode::hosted_server, {}},
+        {"engine sound, 70 m", {0, kSndArrowHitBody, false, false}, core::NetworkMode::hosted_server, {0, 1, 2}},
+        {"other sound, 30 m", {1, -1, false, false}, core::NetworkMode::hosted_server, {0}},
+        {"to everyone", {2, -1, false, false}, core::NetworkMode::standalone_server, {0, 1, 2, 3, 4}},
+        {"campaign server", {1, -1, false, false}, core::NetworkMode::campaign_server, {0}},
+        {"single player", {0, kSndArrowHitBody, false, false}, core::NetworkMode::single_player, {}},
+        {"client", {0, kSndArrowHitBody, false, false}, core::NetworkMode::client, {}},
+        {"no such sound", {7, -1, false, false}, core::NetworkMode::hosted_server, {}},
     };
     for (const Case& c : cases) {
         RecordingClients recording(clients);
-        SeamGuard<SoundRelayClients> relay(sound_relay_clients_seam(), &recording);
+        test_support::SeamGuard<SoundRelayClients> relay(sound_relay_clients_seam(), &recording);
         SoundChannelIndex channel;
         SoundPlayRequest request;
         request.channel_out = &channel;
@@ -82,12 +84,12 @@ TEST_F(SoundRelayTest, ClientsGetTheSourcePositionAndTheOwnAgentMayHearItFlat)
                           {false, true, platform::kMode3d}};
     for (const Case& c : cases) {
         RecordingClients recording({{0, 50, 0}});
-        SeamGuard<SoundRelayClients> relay(sound_relay_clients_seam(), &recording);
+        test_support::SeamGuard<SoundRelayClients> relay(sound_relay_clients_seam(), &recording);
         SoundChannelIndex channel;
         SoundPlayRequest request;
         request.channel_out = &channel;
         request.position = {0, 40, 0};  // far enough for the variant, which pulls the local position in
-        play_agent_sound(*sounds, {0, -1, c.flat_for_own_agent, c.is_own_agent}, request, 0, NetworkMode::hosted_server);
+        play_agent_sound(*sounds, {0, -1, c.flat_for_own_agent, c.is_own_agent}, request, 0, core::NetworkMode::hosted_server);
         const auto played = mixer->find_channel(channel.get());
         ASSERT_TRUE(played.has_value());
         EXPECT_NE(played->mode & c.mode_bit, 0u);
@@ -97,3 +99,5 @@ TEST_F(SoundRelayTest, ClientsGetTheSourcePositionAndTheOwnAgentMayHearItFlat)
 }
 
 }  // namespace
+
+}  // namespace zyn::sound

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace zyn::sound {
+
 namespace {
 
 using platform::AudioResult;
@@ -53,7 +55,7 @@ TEST_F(SoundStartTest, DriverAndSettingsShapeTheStart)
         mixer_options().driver_caps = c.caps;
         mixer_options().driver_name = c.driver_name;
         mixer_options().driver_count = c.driver_count;
-        settings::sound.bUseWinmm = c.use_legacy;
+        config::settings::sound.bUseWinmm = c.use_legacy;
         start_sounds();
         std::vector<std::string> calls = mixer->start_calls();
         calls.pop_back();  // the 3D settings
@@ -65,11 +67,11 @@ TEST_F(SoundStartTest, DriverAndSettingsShapeTheStart)
 
 TEST_F(SoundStartTest, InitFlagsFollowTheSoundSettings)
 {
-    settings::sound.bOcclusionFilter = true;
-    settings::sound.bHrtfFilter = false;
-    settings::sound.bDistanceFilter = false;
-    settings::sound.bWasapiExclusive = true;
-    settings::sound.iMaxNumVirtualChannels = 32;
+    config::settings::sound.bOcclusionFilter = true;
+    config::settings::sound.bHrtfFilter = false;
+    config::settings::sound.bDistanceFilter = false;
+    config::settings::sound.bWasapiExclusive = true;
+    config::settings::sound.iMaxNumVirtualChannels = 32;
     start_sounds();
     EXPECT_EQ(mixer->init_flags(), 0x2u | 0x4000000u | 0x8u | 0x100u);
     int32_t playing = -1;
@@ -81,7 +83,7 @@ TEST_F(SoundStartTest, InitFlagsFollowTheSoundSettings)
 
 TEST_F(SoundStartTest, FailedInitsFallBackThroughStereoAutoDetectionOutputsAndFewerChannels)
 {
-    settings::sound.iMaxNumVirtualChannels = 40;
+    config::settings::sound.iMaxNumVirtualChannels = 40;
     struct Case {
         const char* name;
         std::function<AudioResult(int32_t, int32_t, platform::SpeakerMode)> answer;
@@ -150,7 +152,7 @@ TEST_F(SoundStartTest, WhenTheDeviceFailsEntirelyTheLegacyOutputIsTriedAndEachFa
     mixer_options().init_answer = [failure](int32_t output, int32_t, platform::SpeakerMode) {
         return output == platform::kOutputLegacyDevice ? AudioResult::ok : failure;
     };
-    settings::sound.iMaxNumVirtualChannels = 4;
+    config::settings::sound.iMaxNumVirtualChannels = 4;
     start_sounds();
     EXPECT_EQ(mixers_created, 2);
     EXPECT_TRUE(mixer->is_initialized());
@@ -229,7 +231,7 @@ TEST_F(SoundStartTest, CloseStopsTheChannelsAndReleaseDropsTheAudioSystem)
 
 TEST_F(SoundStartTest, NoAudioSystemOrAnOldOneEndsTheProgram)
 {
-    close_log();  // no logger thread in the forked children
+    core::close_log();  // no logger thread in the forked children
     EXPECT_EXIT(
         {
             SoundSystemHooks hooks;
@@ -238,13 +240,15 @@ TEST_F(SoundStartTest, NoAudioSystemOrAnOldOneEndsTheProgram)
             SoundSystem system(hooks);
             system.start();
         },
-        ::testing::ExitedWithCode(kFatalErrorExitCode), "ERROR: Failed to create audio system");
+        ::testing::ExitedWithCode(core::kFatalErrorExitCode), "ERROR: Failed to create audio system");
     EXPECT_EXIT(
         {
             mixer_options().version = 0x00044463;
             start_sounds();
         },
-        ::testing::ExitedWithCode(kFatalErrorExitCode), "ERROR: Expected FMOD version 00044464, got 00044463");
+        ::testing::ExitedWithCode(core::kFatalErrorExitCode), "ERROR: Expected FMOD version 00044464, got 00044463");
 }
 
 }  // namespace
+
+}  // namespace zyn::sound

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+namespace zyn::sound {
+
 namespace {
 
 class SoundTablesTest : public SoundFixture {};
@@ -192,9 +194,9 @@ TEST_F(SoundTablesTest, CrossbowsAsFirearmsWidenTheirRelayDistancesForGood)
     EXPECT_EQ(sounds->engine_sound_relay_distances[kSndReleaseCrossbow], 30.0f);
     EXPECT_EQ(sounds->engine_sound_relay_distances[kSndArrowHitBody], 70.0f);
     EXPECT_EQ(sounds->engine_sound_relay_distances[kSndPlayerHitByArrow], 100000.0f);
-    settings::battle.bUseCrossbowAsFirearm = true;
+    config::settings::battle.bUseCrossbowAsFirearm = true;
     load_sounds_text("soundsfile version 3\n0\n0\n");
-    settings::battle.bUseCrossbowAsFirearm = false;
+    config::settings::battle.bUseCrossbowAsFirearm = false;
     load_sounds_text("soundsfile version 3\n0\n0\n");
     EXPECT_EQ(sounds->engine_sound_relay_distances[kSndReleaseCrossbow], 300.0f);
     EXPECT_EQ(sounds->engine_sound_relay_distances[kSndReleaseCrossbowFar], 200.0f);
@@ -223,9 +225,11 @@ TEST_F(SoundTablesTest, WithSoundOffTheTablesAreReadButNothingIsLoaded)
 TEST_F(SoundTablesTest, AMissingSoundsFileEndsTheProgram)
 {
     start_sounds();
-    close_log();  // no logger thread in the forked child
-    EXPECT_EXIT(load_sounds_file(*sounds), ::testing::ExitedWithCode(kFatalErrorExitCode),
+    core::close_log();  // no logger thread in the forked child
+    EXPECT_EXIT(load_sounds_file(*sounds), ::testing::ExitedWithCode(core::kFatalErrorExitCode),
                 "Unable to open file Modules\\\\Sample\\\\sounds\\.txt");
 }
 
 }  // namespace
+
+}  // namespace zyn::sound

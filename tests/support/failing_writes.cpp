@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/main_thread.h"
+#include "core/tasks/main_thread.h"
+
+namespace zyn::test_support {
 
 const char* obstacle_name(WriteObstacle obstacle)
 {
@@ -23,7 +25,7 @@ ChildResult run_where_writes_fail(WriteObstacle obstacle, const std::string& fol
     ChildResult result = run_in_child([&] {
         // The forked copy of the test's thread is the child's main thread,
         // so what it logs reaches the log's listeners at once.
-        set_main_thread_id();
+        core::set_main_thread_id();
         if (obstacle == WriteObstacle::size_limit) {
             limit_file_size(kFailingWriteSizeLimit);
         } else if (chmod(folder.c_str(), 0555) != 0 || !honour_file_permissions()) {
@@ -70,3 +72,5 @@ std::string folder_listing(const std::string& folder)
         listing += (listing.empty() ? "" : " ") + name;
     return listing;
 }
+
+}  // namespace zyn::test_support

@@ -10,6 +10,8 @@
 
 #include "support/forked_child.h"
 
+namespace zyn::test_support {
+
 enum class WriteObstacle {
     size_limit,        // no file grows past kFailingWriteSizeLimit bytes
     read_only_folder,  // the folder's permission bits forbid writing
@@ -46,3 +48,5 @@ void limit_file_size(uint64_t bytes);
 
 // The names of a folder's entries (no "." and ".."), sorted, blank-separated.
 [[nodiscard]] std::string folder_listing(const std::string& folder);
+
+}  // namespace zyn::test_support

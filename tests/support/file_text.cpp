@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace zyn::test_support {
+
 std::optional<std::string> read_file_bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -43,3 +45,5 @@ std::vector<std::string> split_crlf_lines(const std::string& text)
     }
     return lines;
 }
+
+}  // namespace zyn::test_support

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zyn::test_support {
+
 // The file's bytes; none when it cannot be opened.
 [[nodiscard]] std::optional<std::string> read_file_bytes(const std::string& path);
 // The file's bytes; empty when it cannot be opened.
@@ -18,3 +20,5 @@
 // files); a last line without it comes back with "<no line end>" appended,
 // so that a comparison shows it.
 [[nodiscard]] std::vector<std::string> split_crlf_lines(const std::string& text);
+
+}  // namespace zyn::test_support

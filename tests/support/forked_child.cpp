@@ -15,6 +15,8 @@ extern "C" const char* __asan_default_options()
     return "allocator_may_return_null=1";
 }
 
+namespace zyn::test_support {
+
 namespace {
 
 // With the null-returning allocator above, AddressSanitizer still notes each
@@ -71,3 +73,5 @@ ChildResult run_in_child(const std::function<void()>& body)
     }
     return result;
 }
+
+}  // namespace zyn::test_support

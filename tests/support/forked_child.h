@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace zyn::test_support {
+
 struct ChildResult {
     bool exited = false;     // ended through exit or _exit
     int exit_code = -1;      // when exited
@@ -15,3 +17,5 @@ struct ChildResult {
 };
 
 ChildResult run_in_child(const std::function<void()>& body);
+
+}  // namespace zyn::test_support

@@ -1,5 +1,7 @@
 #include "support/hostile_images.h"
 
+namespace zyn::test_support {
+
 namespace {
 
 void put_le(std::string& bytes, uint32_t value, int count)
@@ -76,3 +78,5 @@ std::string bmp_with_header(int32_t width, int32_t height)
     bytes.append(20, '\0');
     return bytes;
 }
+
+}  // namespace zyn::test_support

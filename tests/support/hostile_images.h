@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zyn::test_support {
+
 // A TGA of 32-bit pixels, plain (type 2) or run-length (type 10), with
 // `body_bytes` bytes after the 18-byte header.
 std::string tga_with_header(uint16_t width, uint16_t height, bool run_length, size_t body_bytes);
@@ -15,3 +17,5 @@ std::string png_with_header(uint32_t width, uint32_t height);
 std::string jpeg_with_header(uint16_t width, uint16_t height);
 // An uncompressed 32-bit BMP with a 40-byte info header and no pixels.
 std::string bmp_with_header(int32_t width, int32_t height);
+
+}  // namespace zyn::test_support

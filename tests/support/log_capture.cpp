@@ -4,8 +4,10 @@
 #include <cassert>
 #include <cctype>
 
-#include "core/main_thread.h"
+#include "core/tasks/main_thread.h"
 #include "support/file_text.h"
+
+namespace zyn::test_support {
 
 namespace {
 
@@ -41,29 +43,29 @@ LogCapture::LogCapture(const std::string& folder, Mode mode) : m_path(folder + "
     g_active = this;
     g_lines = &m_lines;
     g_screen = &m_screen;
-    m_saved_settings = log_settings();
-    LogSettings& settings = log_settings();
-    settings = LogSettings();
+    m_saved_settings = core::log_settings();
+    core::LogSettings& settings = core::log_settings();
+    settings = core::LogSettings();
     settings.log_path = m_path.c_str();
     settings.stored_log_directory = (folder + "/Logs").c_str();
     if (mode == Mode::synchronous) {
         settings.threaded = false;
         settings.backup_on_exit = false;
     }
-    set_main_thread_id();
-    set_log_event_hook([](const EngineString& message) { g_lines->emplace_back(message.c_str()); });
-    set_screen_message_hook([](const EngineString& text, uint32_t argb) {
+    core::set_main_thread_id();
+    core::set_log_event_hook([](const core::EngineString& message) { g_lines->emplace_back(message.c_str()); });
+    core::set_screen_message_hook([](const core::EngineString& text, uint32_t argb) {
         g_screen->push_back(ScreenMessage{text.c_str(), argb});
     });
 }
 
 LogCapture::~LogCapture()
 {
-    close_log();
-    pump_log_events();
-    set_log_event_hook(nullptr);
-    set_screen_message_hook(nullptr);
-    log_settings() = m_saved_settings;
+    core::close_log();
+    core::pump_log_events();
+    core::set_log_event_hook(nullptr);
+    core::set_screen_message_hook(nullptr);
+    core::log_settings() = m_saved_settings;
     g_active = nullptr;
     g_lines = nullptr;
     g_screen = nullptr;
@@ -100,6 +102,8 @@ std::vector<std::string> LogCapture::file_lines()
 
 std::string LogCapture::file_text()
 {
-    close_log();
+    core::close_log();
     return read_file_text(m_path);
 }
+
+}  // namespace zyn::test_support

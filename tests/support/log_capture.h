@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
+#include "core/log/log.h"
+
+namespace zyn::test_support {
 
 struct ScreenMessage {
     std::string text;
@@ -49,10 +51,12 @@ public:
 
 private:
     std::string m_path;
-    LogSettings m_saved_settings;
+    core::LogSettings m_saved_settings;
     std::vector<std::string> m_lines;
     std::vector<ScreenMessage> m_screen;
 };
 
 // A log line without its "hh:mm:ss - " or "[hh:mm:ss] " prefix.
 [[nodiscard]] std::string without_log_time(const std::string& line);
+
+}  // namespace zyn::test_support

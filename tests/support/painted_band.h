@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/little_endian.h"
-#include "scene/ground_paint.h"
+#include "core/files/little_endian.h"
+#include "scene/terrain/ground_paint.h"
 
-inline void paint_band_over_first_quarter(GroundPaint& paint)
+namespace zyn::test_support {
+
+inline void paint_band_over_first_quarter(scene::GroundPaint& paint)
 {
     const int32_t vx = paint.vertices_x;
     const int32_t vy = paint.vertices_y;
@@ -20,8 +22,10 @@ inline void paint_band_over_first_quarter(GroundPaint& paint)
     paint.layers[11].data.assign(static_cast<size_t>(vx * vy), 0);
     for (int32_t x = 0; x < vx; ++x) {
         for (int32_t y = 0; y < vy / 4; ++y) {
-            paint.layers[0].data[static_cast<size_t>(y + x * vy)] = float_bits(0.8f);
-            paint.layers[11].data[static_cast<size_t>(y + x * vy)] = float_bits(1.5f);
+            paint.layers[0].data[static_cast<size_t>(y + x * vy)] = core::float_bits(0.8f);
+            paint.layers[11].data[static_cast<size_t>(y + x * vy)] = core::float_bits(1.5f);
         }
     }
 }
+
+}  // namespace zyn::test_support

@@ -9,10 +9,12 @@
 
 #include "core/seam.h"
 
+namespace zyn::test_support {
+
 template <class Interface>
 class SeamGuard {
 public:
-    SeamGuard(Seam<Interface>& seam, Interface* replacement) : m_seam(seam), m_saved(seam.current())
+    SeamGuard(core::Seam<Interface>& seam, Interface* replacement) : m_seam(seam), m_saved(seam.current())
     {
         seam.set(replacement);
     }
@@ -21,7 +23,7 @@ public:
     SeamGuard& operator=(const SeamGuard&) = delete;
 
 private:
-    Seam<Interface>& m_seam;
+    core::Seam<Interface>& m_seam;
     Interface* m_saved;
 };
 
@@ -31,14 +33,14 @@ class AllSeamsGuard {
 public:
     AllSeamsGuard()
     {
-        for (SeamBase* seam : all_seams()) {
+        for (core::SeamBase* seam : core::all_seams()) {
             m_seams.push_back(seam);
             m_restore.push_back(seam->restorer());
         }
     }
     ~AllSeamsGuard()
     {
-        for (SeamBase* seam : all_seams()) {
+        for (core::SeamBase* seam : core::all_seams()) {
             if (std::find(m_seams.begin(), m_seams.end(), seam) == m_seams.end())
                 seam->restore_default();
         }
@@ -49,6 +51,8 @@ public:
     AllSeamsGuard& operator=(const AllSeamsGuard&) = delete;
 
 private:
-    std::vector<SeamBase*> m_seams;
+    std::vector<core::SeamBase*> m_seams;
     std::vector<std::function<void()>> m_restore;
 };
+
+}  // namespace zyn::test_support

@@ -5,6 +5,8 @@
 //
 //     SettingsGuard<settings::GeneralSettings> m_general{settings::general};
 
+namespace zyn::test_support {
+
 template <typename Section>
 class SettingsGuard {
 public:
@@ -17,3 +19,5 @@ private:
     Section& m_section;
     Section m_saved;
 };
+
+}  // namespace zyn::test_support

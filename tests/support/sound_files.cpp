@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zyn::test_support {
+
 namespace {
 
 int format_of(SoundFileKind kind)
@@ -87,3 +89,5 @@ int64_t RecordedAudio::first_frame_above(float threshold, int64_t from) const
     }
     return -1;
 }
+
+}  // namespace zyn::test_support

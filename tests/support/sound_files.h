@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zyn::test_support {
+
 enum class SoundFileKind { wav_pcm16, wav_float, ogg_vorbis, flac, mp3 };
 
 struct ToneSpec {
@@ -37,3 +39,5 @@ struct RecordedAudio {
 };
 
 std::optional<RecordedAudio> read_audio_file(const std::string& path);
+
+}  // namespace zyn::test_support

@@ -5,4 +5,8 @@
 
 #include <string>
 
+namespace zyn::test_support {
+
 std::string source_dir();
+
+}  // namespace zyn::test_support

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace zyn::test_support {
+
 namespace {
 const char* const kVariables[3] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
 }
@@ -45,3 +47,5 @@ std::string TempHome::write_file(const std::string& relative_path, const std::st
     out << bytes;
     return full.string();
 }
+
+}  // namespace zyn::test_support

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace zyn::test_support {
+
 class TempHome {
 public:
     TempHome();
@@ -22,3 +24,5 @@ private:
     std::string m_saved_env[3];
     bool m_had_env[3] = {};
 };
+
+}  // namespace zyn::test_support

@@ -14,23 +14,25 @@
 #include <string>
 
 #include "config/rendering_settings.h"
-#include "core/light.h"
-#include "core/vec2.h"
+#include "core/math/light.h"
+#include "core/math/vec2.h"
 #include "dds_writer.h"
 #include "graphics/render_device.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_graphics.h"
 #include "platform/gfx/image_file.h"
 #include "resource_fixture.h"
-#include "resources/render_view.h"
-#include "resources/renderer.h"
-#include "resources/screenshot_saving.h"
+#include "resources/renderer/render_view.h"
+#include "resources/renderer/renderer.h"
+#include "resources/renderer/screenshot_saving.h"
 #include "scene/scene.h"
-#include "scene/terrain_generator.h"
-#include "scene/terrain_scene_target.h"
-#include "script/ground_spec.h"
+#include "scene/terrain/terrain_generator.h"
+#include "scene/terrain/terrain_scene_target.h"
+#include "script/records/ground_spec.h"
 #include "support/file_text.h"
 #include "support/source_dir.h"
+
+namespace zyn::scene {
 
 namespace {
 
@@ -73,22 +75,22 @@ struct Rgb {
     int b = 0;
 };
 
-class TerrainRenderTest : public ResourceTest {
+class TerrainRenderTest : public resources::ResourceTest {
 protected:
     void SetUp() override
     {
-        ResourceTest::SetUp();
+        resources::ResourceTest::SetUp();
         std::string reason;
         if (!platform::egl_available(reason))
             GTEST_SKIP() << "no EGL context can be made here: " << reason;
-        m_saved_specs = ground_specs();
-        for (GroundSpec& spec : ground_specs()) {
-            spec = GroundSpec();
+        m_saved_specs = script::ground_specs();
+        for (script::GroundSpec& spec : script::ground_specs()) {
+            spec = script::GroundSpec();
             spec.name = "grass";
             spec.material_name = "grass";
         }
-        m_saved_reflections = settings::reflections;
-        settings::reflections.iReflectionsMode = 0;  // the water draws without a reflection view
+        m_saved_reflections = config::settings::reflections;
+        config::settings::reflections.iReflectionsMode = 0;  // the water draws without a reflection view
         install_gl_device(kPictureSize, kPictureSize);
         if (HasFatalFailure())
             return;
@@ -96,10 +98,10 @@ protected:
     }
     void TearDown() override
     {
-        renderer().clear_render_lists();
-        ground_specs() = m_saved_specs;
-        settings::reflections = m_saved_reflections;
-        ResourceTest::TearDown();
+        resources::renderer().clear_render_lists();
+        script::ground_specs() = m_saved_specs;
+        config::settings::reflections = m_saved_reflections;
+        resources::ResourceTest::TearDown();
     }
 
     // The textures, shaders and materials of the site, the game's main
@@ -107,9 +109,9 @@ protected:
     // graphics manager makes them.
     void load_site_resources()
     {
-        const std::string game = source_dir() + "/game/";
+        const std::string game = test_support::source_dir() + "/game/";
         for (const char* effect : {"tv_2a.fxo", "tv_2b.fxo"})
-            write_file(effect, read_file_text(game + effect));
+            write_file(effect, test_support::read_file_text(game + effect));
         write_file("Textures/grass.dds",
                    write_dds(make_pattern_image(platform::PixelFormat::a8r8g8b8, 4, 4, 1, kGrassArgb, kGrassArgb, 0)));
         write_file("Textures/river_water.dds",
@@ -118,7 +120,7 @@ protected:
         manager->resolve_material_shaders();
         manager->bind_mesh_materials();
         manager->bind_material_textures();
-        Renderer& r = renderer();
+        resources::Renderer& r = resources::renderer();
         r.clear_render_lists();
         r.release_renderer_device_objects();
         r.init();
@@ -135,30 +137,30 @@ protected:
         r.restore_gpu_buffers();
     }
 
-    std::array<GroundSpec, kGroundSpecCount> m_saved_specs;
-    settings::ReflectionsSettings m_saved_reflections;
+    std::array<script::GroundSpec, script::kGroundSpecCount> m_saved_specs;
+    config::settings::ReflectionsSettings m_saved_reflections;
 };
 
 TEST_F(TerrainRenderTest, ASiteSeenFromAboveShowsGroundAndTheRiverInTheirColours)
 {
-    Scene scene(Vec2(-50.0f, -50.0f), Vec2(250.0f, 250.0f), 4, 4, 0);
+    Scene scene(core::Vec2(-50.0f, -50.0f), core::Vec2(250.0f, 250.0f), 4, 4, 0);
     scene.ambient_color = {0.4f, 0.4f, 0.4f, 1.0f};
-    auto sun = std::make_unique<Light>();
-    sun->kind = kLightDirectional;
+    auto sun = std::make_unique<core::Light>();
+    sun->kind = core::kLightDirectional;
     sun->direction = {0.0f, 0.0f, -1.0f, 0.0f};
     sun->color = {0.6f, 0.6f, 0.6f, 1.0f};
     scene.add_light(std::move(sun));
     SceneTerrainTarget target(scene);
     TerrainGenerator generator;
     generator.site_name = "scn_render_test";
-    generator.code.parse(EngineString(kRiverCode));
+    generator.code.parse(core::EngineString(kRiverCode));
     generator.generate(target, nullptr, false);
     generator.build_flora_and_meshes(false);
     ASSERT_NE(generator.water_mesh, nullptr) << "the code has a river";
 
     // Straight down over the middle of the site, the whole site in view.
-    RenderView view;
-    view.flags = kViewClearColor | kViewClearDepth;
+    resources::RenderView view;
+    view.flags = resources::kViewClearColor | resources::kViewClearDepth;
     view.clear_color = kClearColor;
     view.visibility_mask = 0xFFFFFFFF;
     view.viewport = platform::Viewport{0, 0, kPictureSize, kPictureSize, 0.0f, 1.0f};
@@ -170,14 +172,14 @@ TEST_F(TerrainRenderTest, ASiteSeenFromAboveShowsGroundAndTheRiverInTheirColours
     view.camera.right = view.camera.top = half;
     view.camera.near = 1.0f;
     view.camera.far = 1000.0f;
-    renderer().clear_render_lists();
+    resources::renderer().clear_render_lists();
     scene.render_to_view(view, true);
-    ASSERT_TRUE(renderer().render_frame());
+    ASSERT_TRUE(resources::renderer().render_frame());
 
     // Into the test's game folder, which goes with the test.
     const std::string png = game_folder() + "/terrain_from_above.png";
-    ASSERT_TRUE(save_back_buffer_now(EngineString(png.c_str()), 1));
-    const std::string bytes = read_file_text(png);
+    ASSERT_TRUE(resources::save_back_buffer_now(core::EngineString(png.c_str()), 1));
+    const std::string bytes = test_support::read_file_text(png);
     platform::Image picture;
     std::string error;
     ASSERT_TRUE(platform::decode_image(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0, picture, error))
@@ -190,8 +192,8 @@ TEST_F(TerrainRenderTest, ASiteSeenFromAboveShowsGroundAndTheRiverInTheirColours
         return Rgb{pixels[at + 2], pixels[at + 1], pixels[at]};
     };
     // Where a world point shows: the view box maps to [0, 1], the top row first.
-    auto pixel_of = [&](const Vec3& world) {
-        const Vec3 v = view.camera.world_to_view(world);
+    auto pixel_of = [&](const core::Vec3& world) {
+        const core::Vec3 v = view.camera.world_to_view(world);
         const auto x = static_cast<uint32_t>(std::clamp(v.x * kPictureSize, 0.0f, kPictureSize - 1.0f));
         const auto y = static_cast<uint32_t>(std::clamp((1.0f - v.y) * kPictureSize, 0.0f, kPictureSize - 1.0f));
         return pixel_at(x, y);
@@ -211,8 +213,8 @@ TEST_F(TerrainRenderTest, ASiteSeenFromAboveShowsGroundAndTheRiverInTheirColours
     EXPECT_GT(colours.size(), 2u);
 
     // The deepest point of the river shows water; high dry ground shows grass.
-    Vec3 deepest{0.0f, 0.0f, 1e9f};
-    Vec3 highest{0.0f, 0.0f, -1e9f};
+    core::Vec3 deepest{0.0f, 0.0f, 1e9f};
+    core::Vec3 highest{0.0f, 0.0f, -1e9f};
     for (int32_t x = 5; x < generator.cells_x - 5; ++x) {
         for (int32_t y = 5; y < generator.cells_y - 5; ++y) {
             const TerrainVertex& v = generator.vertex(x, y);
@@ -233,4 +235,6 @@ TEST_F(TerrainRenderTest, ASiteSeenFromAboveShowsGroundAndTheRiverInTheirColours
 }
 
 }  // namespace
+
+}  // namespace zyn::scene
 

@@ -5,11 +5,13 @@
 
 #include <memory>
 
-#include "core/key_value_text.h"
-#include "core/vec2.h"
+#include "core/files/key_value_text.h"
+#include "core/math/vec2.h"
 #include "resources/resource_manager.h"
 #include "ui/ui_fixture.h"
 #include "ui/widget_container.h"
+
+namespace zyn::ui {
 
 class UiFactoryTest : public UiTest {
 protected:
@@ -17,12 +19,14 @@ protected:
     void TearDown() override;
 
     // A flat quad of the size named for the factories to find.
-    Mesh& add_mesh(const char* name, float width, float height);
-    static Vec2 mesh_size(const Mesh* mesh);
+    resources::Mesh& add_mesh(const char* name, float width, float height);
+    static core::Vec2 mesh_size(const resources::Mesh* mesh);
 
     std::unique_ptr<zyn::ui::WidgetContainer> parent;
 
 private:
-    ResourceManager m_resources;
-    KeyValueMap m_saved_variables;
+    resources::ResourceManager m_resources;
+    core::KeyValueMap m_saved_variables;
 };
+
+}  // namespace zyn::ui

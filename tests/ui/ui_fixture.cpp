@@ -4,13 +4,15 @@
 #include <filesystem>
 #include <sstream>
 
-#include "core/game_clock.h"
-#include "core/log.h"
-#include "resources/mesh.h"
-#include "resources/mesh_batch.h"
-#include "resources/render_view.h"
-#include "resources/renderer.h"
-#include "ui/ui_manager.h"
+#include "core/log/log.h"
+#include "core/tasks/game_clock.h"
+#include "resources/meshes/mesh.h"
+#include "resources/renderer/mesh_batch.h"
+#include "resources/renderer/render_view.h"
+#include "resources/renderer/renderer.h"
+#include "ui/manager/ui_manager.h"
+
+namespace zyn::ui {
 
 namespace {
 
@@ -51,34 +53,34 @@ float fixture_glyph_left_u(char letter)
     return -1.0f;
 }
 
-std::vector<Quad> quads_of(const Mesh& mesh)
+std::vector<Quad> quads_of(const resources::Mesh& mesh)
 {
-    const std::vector<MeshVertex>& vertices = mesh.get_vertices();
-    const std::vector<MeshPosition>& positions = mesh.get_positions();
+    const std::vector<resources::MeshVertex>& vertices = mesh.get_vertices();
+    const std::vector<resources::MeshPosition>& positions = mesh.get_positions();
     std::vector<Quad> quads;
     for (size_t v = 0; v + 3 < vertices.size(); v += 4) {
-        const Vec3& low = positions[vertices[v].position_index].rest;
-        const Vec3& high = positions[vertices[v + 2].position_index].rest;
+        const core::Vec3& low = positions[vertices[v].position_index].rest;
+        const core::Vec3& high = positions[vertices[v + 2].position_index].rest;
         quads.push_back({low.x, low.y, high.x, high.y, vertices[v].uv[0], vertices[v].uv[1], vertices[v + 2].uv[0],
                          vertices[v + 2].uv[1], vertices[v].color});
     }
     return quads;
 }
 
-std::unique_ptr<Mesh> make_quad_mesh(float width, float height)
+std::unique_ptr<resources::Mesh> make_quad_mesh(float width, float height)
 {
-    auto mesh = std::make_unique<Mesh>();
+    auto mesh = std::make_unique<resources::Mesh>();
     const float uv_origin[2] = {0.0f, 1.0f}, uv_size[2] = {1.0f, 1.0f};
-    mesh->add_quad(Vec3(), Vec3(width, height, 0.0f), uv_origin, uv_size, 0xFFFFFFFF);
+    mesh->add_quad(core::Vec3(), core::Vec3(width, height, 0.0f), uv_origin, uv_size, 0xFFFFFFFF);
     mesh->compute_bounds();
     return mesh;
 }
 
-std::vector<Submitted> submitted_to(const RenderView& view)
+std::vector<Submitted> submitted_to(const resources::RenderView& view)
 {
     std::vector<Submitted> out;
-    for (const MeshBatch* batch : view.batches) {
-        const Matrix4& placed = batch->mesh->world_matrix;
+    for (const resources::MeshBatch* batch : view.batches) {
+        const core::Matrix4& placed = batch->mesh->world_matrix;
         out.push_back({batch->mesh, placed.m[3][0], placed.m[3][1], placed.m[3][2]});
     }
     return out;
@@ -108,8 +110,8 @@ std::vector<Submitted> submitted_to(const RenderView& view)
 void UiTest::SetUp()
 {
     std::filesystem::current_path(m_home.path());  // the home restores the folder afterwards
-    ASSERT_TRUE(open_log());
-    m_saved_clock = clock_ticks[kApplicationClock];
+    ASSERT_TRUE(core::open_log());
+    m_saved_clock = core::clock_ticks[core::kApplicationClock];
     UiManager& ui = ui_manager();
     ui.reset();
     m_saved_messages_enabled = ui.messages_enabled;
@@ -124,12 +126,14 @@ void UiTest::TearDown()
     ui.message_log.clear();
     ui.flush_queued_messages();
     ui.message_log.clear();
-    ui.mouse_position = Vec2();
+    ui.mouse_position = core::Vec2();
     ui.set_screen_size(0, 0);
     ui.messages_enabled = m_saved_messages_enabled;
     zyn::ui::set_ui_fonts(nullptr, nullptr);
-    renderer().clear_render_lists();
-    clock_ticks[kApplicationClock] = m_saved_clock;
+    resources::renderer().clear_render_lists();
+    core::clock_ticks[core::kApplicationClock] = m_saved_clock;
 }
 
-void UiTest::advance_seconds(float seconds) { advance_clock(kApplicationClock, seconds); }
+void UiTest::advance_seconds(float seconds) { core::advance_clock(core::kApplicationClock, seconds); }
+
+}  // namespace zyn::ui

@@ -19,12 +19,17 @@
 
 #include <gtest/gtest.h>
 
-#include "core/vec2.h"
+#include "core/math/vec2.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
-#include "ui/ui_font.h"
+#include "ui/text/ui_font.h"
 
+namespace zyn::resources {
 class Mesh;
+class RenderView;
+}  // namespace zyn::resources
+
+namespace zyn::ui {
 
 // One laid-out glyph: its screen rectangle, texture rectangle and colour.
 struct Quad {
@@ -37,19 +42,18 @@ struct Quad {
 std::string fixture_font_description();
 std::unique_ptr<zyn::ui::UiFont> make_fixture_font();
 // The quads a layout appended to the mesh, in order.
-std::vector<Quad> quads_of(const Mesh& mesh);
+std::vector<Quad> quads_of(const resources::Mesh& mesh);
 // The texture rectangle of the fixture glyph of that letter ('a'..'f', 'x').
 float fixture_glyph_left_u(char letter);
 
-class RenderView;
 // A flat quad mesh of the size at the origin.
-std::unique_ptr<Mesh> make_quad_mesh(float width, float height);
+std::unique_ptr<resources::Mesh> make_quad_mesh(float width, float height);
 // What was queued into the view, in order: each mesh and the z it was placed at.
 struct Submitted {
-    const Mesh* mesh;
+    const resources::Mesh* mesh;
     float x, y, z;
 };
-std::vector<Submitted> submitted_to(const RenderView& view);
+std::vector<Submitted> submitted_to(const resources::RenderView& view);
 
 class UiTest : public ::testing::Test {
 protected:
@@ -59,8 +63,8 @@ protected:
     // Moves the application clock on, as the frames would.
     static void advance_seconds(float seconds);
 
-    TempHome m_home;
-    LogCapture m_log{m_home.path()};
+    test_support::TempHome m_home;
+    test_support::LogCapture m_log{m_home.path()};
 
 private:
     uint64_t m_saved_clock = 0;
@@ -69,3 +73,5 @@ private:
 
 // Quad comparisons with a tolerance fit for single-precision layout sums.
 ::testing::AssertionResult quads_near(const std::vector<Quad>& expected, const std::vector<Quad>& actual);
+
+}  // namespace zyn::ui

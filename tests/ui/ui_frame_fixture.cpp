@@ -4,8 +4,10 @@
 
 #include "input/input_state.h"
 #include "platform/input/input_queue.h"
-#include "ui/ui_manager.h"
+#include "ui/manager/ui_manager.h"
 #include "ui/widget_container.h"
+
+namespace zyn::ui {
 
 namespace {
 
@@ -19,26 +21,26 @@ void UiFrameTest::SetUp()
 {
     UiTest::SetUp();
     platform::main_window_input().clear();
-    input_state().init(platform::main_window_input());
+    input::input_state().init(platform::main_window_input());
     ui_manager().set_screen_size(kScreenWidth, kScreenHeight);
 }
 
 void UiFrameTest::TearDown()
 {
     ui_manager().hand_character(-1);
-    input_state().release_devices();
+    input::input_state().release_devices();
     platform::main_window_input().clear();
     UiTest::TearDown();
 }
 
 zyn::ui::ScreenRoot& UiFrameTest::add_root()
 {
-    auto root = std::make_unique<zyn::ui::ScreenRoot>(EngineString("root"));
-    root->set_extent(Vec2(1.0f, 0.75f));
+    auto root = std::make_unique<zyn::ui::ScreenRoot>(core::EngineString("root"));
+    root->set_extent(core::Vec2(1.0f, 0.75f));
     return static_cast<zyn::ui::ScreenRoot&>(ui_manager().add_top_level(std::move(root)));
 }
 
-void UiFrameTest::move_mouse(Vec2 point)
+void UiFrameTest::move_mouse(core::Vec2 point)
 {
     ui_manager().set_cursor_point(static_cast<int32_t>(point.x * kScreenWidth + 0.5f),
                                   static_cast<int32_t>((1.0f - point.y / 0.75f) * kScreenHeight + 0.5f));
@@ -62,3 +64,5 @@ void UiFrameTest::type(int32_t character)
     frame();
     ui_manager().hand_character(-1);
 }
+
+}  // namespace zyn::ui

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 
-#include "core/vec2.h"
+#include "core/math/vec2.h"
 #include "ui/ui_fixture.h"
 
 namespace zyn::ui {
 class ScreenRoot;
 }
+
+namespace zyn::ui {
 
 class UiFrameTest : public UiTest {
 protected:
@@ -21,7 +23,7 @@ protected:
     // A screen root as the topmost top-level widget.
     static zyn::ui::ScreenRoot& add_root();
     // The mouse at a point of screen space.
-    static void move_mouse(Vec2 point);
+    static void move_mouse(core::Vec2 point);
     static void press();
     static void release();
     static void wheel(int32_t counts);
@@ -30,3 +32,5 @@ protected:
     // One frame in which the character was typed.
     static void type(int32_t character);
 };
+
+}  // namespace zyn::ui

@@ -7,20 +7,22 @@
 
 #include <memory>
 
-#include "resources/mesh.h"
-#include "resources/render_view.h"
-#include "resources/renderer.h"
+#include "resources/meshes/mesh.h"
+#include "resources/renderer/render_view.h"
+#include "resources/renderer/renderer.h"
+#include "ui/manager/ui_manager.h"
 #include "ui/ui_fixture.h"
 #include "ui/ui_flags.h"
-#include "ui/ui_manager.h"
 #include "ui/widget_container.h"
+
+namespace zyn::ui {
 
 namespace {
 
 using namespace zyn::ui;
 
-const Vec2 kScreenMin{0.0f, 0.0f};
-const Vec2 kScreenMax{1.0f, 0.75f};
+const core::Vec2 kScreenMin{0.0f, 0.0f};
+const core::Vec2 kScreenMax{1.0f, 0.75f};
 
 class HighlightableWidget final : public Widget {
 public:
@@ -31,14 +33,14 @@ class WidgetTest : public UiTest {
 protected:
     std::vector<Submitted> draw(Widget& widget)
     {
-        renderer().clear_render_lists();  // the renderer lets go of the last view first
-        m_view = std::make_unique<RenderView>();
+        resources::renderer().clear_render_lists();  // the renderer lets go of the last view first
+        m_view = std::make_unique<resources::RenderView>();
         float depth = 0.0f;
         widget.render(*m_view, depth, kScreenMin, kScreenMax);
         return submitted_to(*m_view);
     }
 
-    std::unique_ptr<RenderView> m_view;
+    std::unique_ptr<resources::RenderView> m_view;
 };
 
 TEST_F(WidgetTest, ANewWidgetIsEmptyVisibleAndEnabled)
@@ -57,9 +59,9 @@ TEST_F(WidgetTest, FittingFlagsSizeTheExtentToTheText)
 {
     Widget fitted;
     fitted.text_flags = kTextFitExtent;
-    fitted.text_scale = Vec2(0.1f, 0.1f);
-    fitted.text_offset = Vec2(0.0f, 0.0f);
-    const Vec2 first = fitted.set_text(EngineString("ab"));
+    fitted.text_scale = core::Vec2(0.1f, 0.1f);
+    fitted.text_offset = core::Vec2(0.0f, 0.0f);
+    const core::Vec2 first = fitted.set_text(core::EngineString("ab"));
     EXPECT_NEAR(first.x, 0.2001f, 1e-5f);
     EXPECT_NEAR(fitted.extent_max.x, 0.2001f, 1e-5f);
     EXPECT_NEAR(fitted.extent_max.y, 0.091f, 1e-5f);  // one line: its advance and the slack
@@ -68,23 +70,23 @@ TEST_F(WidgetTest, FittingFlagsSizeTheExtentToTheText)
 
     Widget wrapping;
     wrapping.text_flags = kTextFitExtent | kTextWrap;
-    wrapping.text_scale = Vec2(0.1f, 0.1f);
-    wrapping.extent_max = Vec2(0.5f, 0.3f);
-    wrapping.set_text(EngineString("ab"));
+    wrapping.text_scale = core::Vec2(0.1f, 0.1f);
+    wrapping.extent_max = core::Vec2(0.5f, 0.3f);
+    wrapping.set_text(core::EngineString("ab"));
     EXPECT_FLOAT_EQ(wrapping.extent_max.x, 0.5f);
 }
 
 TEST_F(WidgetTest, APasswordShowsOneStarPerByteButKeepsItsText)
 {
     Widget widget;
-    widget.extent_max = Vec2(1.0f, 0.1f);
+    widget.extent_max = core::Vec2(1.0f, 0.1f);
     widget.set_password(true);
-    widget.set_text(EngineString("abc"));
+    widget.set_text(core::EngineString("abc"));
     const std::vector<Quad> quads = quads_of(*widget.mesh(Widget::kTextMeshSlot));
     ASSERT_EQ(quads.size(), 3u);
     for (const Quad& quad : quads)
         EXPECT_FLOAT_EQ(quad.u1 - quad.u0, 0.0f);  // '*' is no glyph of the fixture: not an a, b or c
-    EXPECT_EQ(widget.get_text(), EngineString("abc"));
+    EXPECT_EQ(widget.get_text(), core::EngineString("abc"));
 }
 
 TEST_F(WidgetTest, AnimationsMixLinearlyAndEndOnTheirTarget)
@@ -103,9 +105,9 @@ TEST_F(WidgetTest, AnimationsMixLinearlyAndEndOnTheirTarget)
     EXPECT_FALSE(widget.anim_active[Widget::kAnimAlpha]);
 
     // A duration of 0 applies its target on the next update.
-    widget.animate_size(0.0f, Vec2(2.0f, 3.0f));
+    widget.animate_size(0.0f, core::Vec2(2.0f, 3.0f));
     widget.update(0.0f);
-    EXPECT_EQ(widget.size, Vec2(2.0f, 3.0f));
+    EXPECT_EQ(widget.size, core::Vec2(2.0f, 3.0f));
     EXPECT_FLOAT_EQ(widget.text_scale.x, 0.04f);
 }
 
@@ -113,13 +115,13 @@ TEST_F(WidgetTest, AnimationsMixLinearlyAndEndOnTheirTarget)
 // target is an aligned position whose offset is taken each frame.
 TEST_F(WidgetTest, APositionAnimationRunsInAbsoluteCoordinates)
 {
-    WidgetContainer parent(EngineString("p"));
-    parent.set_position(Vec2(0.2f, 0.1f));
+    WidgetContainer parent(core::EngineString("p"));
+    parent.set_position(core::Vec2(0.2f, 0.1f));
     Widget& child = parent.add_child(std::make_unique<Widget>());
     child.text_flags = kTextCentred;
-    child.extent_max = Vec2(0.1f, 0.05f);
-    child.set_position(Vec2(0.1f, 0.1f));  // absolute (0.3, 0.2)
-    child.animate_position(1.0f, Vec2(0.55f, 0.2f));
+    child.extent_max = core::Vec2(0.1f, 0.05f);
+    child.set_position(core::Vec2(0.1f, 0.1f));  // absolute (0.3, 0.2)
+    child.animate_position(1.0f, core::Vec2(0.55f, 0.2f));
     advance_seconds(0.5f);
     child.update(0.0f);
     // Halfway from (0.3, 0.2) to (0.55 - 0.05, 0.2), set as a relative position.
@@ -176,10 +178,10 @@ TEST_F(WidgetTest, TwoQuickPressesRaiseTheDoublePressOnce)
 TEST_F(WidgetTest, ATooltipShowsAfterASecondOrAtOnceWhileAnotherShows)
 {
     UiManager& ui = ui_manager();
-    ui.mouse_position = Vec2(0.3f, 0.3f);
+    ui.mouse_position = core::Vec2(0.3f, 0.3f);
     Widget first, second;
-    first.set_tooltip(EngineString("ab"), false);
-    second.set_tooltip(EngineString("cd"), true);
+    first.set_tooltip(core::EngineString("ab"), false);
+    second.set_tooltip(core::EngineString("cd"), true);
     advance_seconds(1.0f);  // the last tooltip was cleared long ago
     first.on_input(kInputMouseEnter);
     EXPECT_EQ(first.tooltip_state, 1);
@@ -190,7 +192,7 @@ TEST_F(WidgetTest, ATooltipShowsAfterASecondOrAtOnceWhileAnotherShows)
     first.update(0.0f);
     EXPECT_EQ(first.tooltip_state, 2);
     ASSERT_NE(ui.get_tooltip_mesh(), nullptr);
-    EXPECT_EQ(ui.get_tooltip_line(0), EngineString("ab"));
+    EXPECT_EQ(ui.get_tooltip_line(0), core::EngineString("ab"));
     // Placed at the mouse, below and right of the box's corner.
     EXPECT_GT(ui.tooltip_position.x, 0.3f);
 
@@ -198,7 +200,7 @@ TEST_F(WidgetTest, ATooltipShowsAfterASecondOrAtOnceWhileAnotherShows)
     first.on_input(kInputMouseLeave);
     second.on_input(kInputMouseEnter);  // within 0.1 s of the first one's hiding
     EXPECT_EQ(second.tooltip_state, 2);
-    EXPECT_EQ(ui.get_tooltip_line(0), EngineString("cd"));
+    EXPECT_EQ(ui.get_tooltip_line(0), core::EngineString("cd"));
     ui.tooltip_claimed = false;
     second.on_input(kInputMouseLeave);
     EXPECT_EQ(ui.get_tooltip_mesh(), nullptr);
@@ -221,19 +223,19 @@ TEST_F(WidgetTest, ATooltipShowsAfterASecondOrAtOnceWhileAnotherShows)
 TEST_F(WidgetTest, RenderDrawsTheVisibleSlotsInOrder)
 {
     HighlightableWidget widget;
-    widget.set_position(Vec2(0.25f, 0.5f));
+    widget.set_position(core::Vec2(0.25f, 0.5f));
     for (int32_t slot : {0, 4, 5, 9})
         widget.set_mesh(slot, make_quad_mesh(0.1f, 0.1f));
     widget.mesh_visible[9] = true;
     widget.color = 0xFF102030;
     widget.highlight_color = 0xFFFFFFFF;
-    widget.extent_max = Vec2(0.5f, 0.1f);
-    widget.set_text(EngineString("a"));
-    const Mesh* slot0 = widget.mesh(0);
-    const Mesh* slot4 = widget.mesh(4);
-    const Mesh* slot5 = widget.mesh(5);
-    const Mesh* text = widget.mesh(6);
-    const Mesh* slot9 = widget.mesh(9);
+    widget.extent_max = core::Vec2(0.5f, 0.1f);
+    widget.set_text(core::EngineString("a"));
+    const resources::Mesh* slot0 = widget.mesh(0);
+    const resources::Mesh* slot4 = widget.mesh(4);
+    const resources::Mesh* slot5 = widget.mesh(5);
+    const resources::Mesh* text = widget.mesh(6);
+    const resources::Mesh* slot9 = widget.mesh(9);
 
     std::vector<Submitted> drawn = draw(widget);
     ASSERT_EQ(drawn.size(), 4u);
@@ -265,8 +267,8 @@ TEST_F(WidgetTest, SettingTheSlotsOwnMeshChangesNothing)
 {
     Widget widget;
     widget.set_mesh(0, make_quad_mesh(0.1f, 0.1f));
-    Mesh* held = widget.mesh(0);
-    widget.set_mesh(0, std::unique_ptr<Mesh>(held));
+    resources::Mesh* held = widget.mesh(0);
+    widget.set_mesh(0, std::unique_ptr<resources::Mesh>(held));
     EXPECT_EQ(widget.mesh(0), held);
     widget.set_mesh(0, make_quad_mesh(0.2f, 0.2f));
     EXPECT_NE(widget.mesh(0), nullptr);
@@ -282,7 +284,7 @@ TEST_F(WidgetTest, AnAlignedPositionIsTheAnchorOfTheAlignment)
 {
     struct Case {
         uint32_t flags;
-        Vec2 position;
+        core::Vec2 position;
     };
     const Case cases[] = {{0, {0.5f, 0.5f}},
                           {kTextCentred, {0.4f, 0.5f}},
@@ -291,11 +293,13 @@ TEST_F(WidgetTest, AnAlignedPositionIsTheAnchorOfTheAlignment)
     for (const Case& c : cases) {
         Widget widget;
         widget.text_flags = c.flags;
-        widget.extent_max = Vec2(0.2f, 0.1f);
-        widget.set_aligned_position(Vec2(0.5f, 0.5f));
+        widget.extent_max = core::Vec2(0.2f, 0.1f);
+        widget.set_aligned_position(core::Vec2(0.5f, 0.5f));
         EXPECT_NEAR(widget.position.x, c.position.x, 1e-6f) << c.flags;
         EXPECT_NEAR(widget.position.y, c.position.y, 1e-6f) << c.flags;
     }
 }
 
 }  // namespace
+
+}  // namespace zyn::ui

@@ -20,7 +20,7 @@
 #include "platform/window/sdl_window.h"
 #include "x_pointer.h"
 
-using namespace platform;
+namespace zyn::platform {
 
 namespace {
 
@@ -296,3 +296,5 @@ TEST_F(SdlWindowTest, CursorMovesOnEveryNewWindow)
 }
 
 }  // namespace
+
+}  // namespace zyn::platform

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zyn::windows {
+
 namespace {
 
 TEST(BattleWindowStateTest, ResetBringsBackOnlyTheViewScale)
@@ -25,3 +27,5 @@ TEST(BattleWindowStateTest, ResetBringsBackOnlyTheViewScale)
 }
 
 }  // namespace
+
+}  // namespace zyn::windows

@@ -3,13 +3,15 @@
 #include "windows/scene_changes.h"
 
 #include "campaign/game.h"
-#include "ui/ui_widgets.h"
+#include "ui/manager/ui_widgets.h"
 #include "windows/message_window.h"
 #include "windows/window_stack.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+namespace zyn::windows {
 
 namespace {
 
@@ -18,28 +20,28 @@ protected:
     void SetUp() override
     {
         window_stack().create_game_windows();
-        set_game(std::make_unique<Game>());
-        game()->scene_editing = true;
+        campaign::set_game(std::make_unique<campaign::Game>());
+        campaign::game()->scene_editing = true;
     }
     void TearDown() override
     {
-        set_game(nullptr);
+        campaign::set_game(nullptr);
         window_stack().delete_game_windows();
     }
 };
 
 TEST_F(SceneChangesTest, UnsavedChangesPushTheQuestion)
 {
-    game()->scene_changed = true;
+    campaign::game()->scene_changed = true;
     scene_changes_answer() = 1;
-    ui_widgets().show_tooltip(EngineString("tip"));
+    ui::ui_widgets().show_tooltip(core::EngineString("tip"));
     const size_t depth = window_stack().ids().size();
     ask_save_scene_changes(true);
-    EXPECT_FALSE(game()->scene_editing);
-    EXPECT_FALSE(game()->scene_changed);
+    EXPECT_FALSE(campaign::game()->scene_editing);
+    EXPECT_FALSE(campaign::game()->scene_changed);
     EXPECT_EQ(scene_changes_answer(), -1);
-    EXPECT_FALSE(ui_widgets().tooltip_visible());
-    EXPECT_TRUE(ui_widgets().tooltip_lines().empty());
+    EXPECT_FALSE(ui::ui_widgets().tooltip_visible());
+    EXPECT_TRUE(ui::ui_widgets().tooltip_lines().empty());
     ASSERT_EQ(window_stack().ids().size(), depth + 1);
     EXPECT_EQ(window_stack().ids().back(), MessageWindow::kRegistrySlot);
     auto* message = dynamic_cast<MessageWindow*>(window_stack().window(MessageWindow::kRegistrySlot));
@@ -54,8 +56,10 @@ TEST_F(SceneChangesTest, NoChangesOnlyLeavesEditing)
 {
     const size_t depth = window_stack().ids().size();
     ask_save_scene_changes(false);
-    EXPECT_FALSE(game()->scene_editing);
+    EXPECT_FALSE(campaign::game()->scene_editing);
     EXPECT_EQ(window_stack().ids().size(), depth);
 }
 
 }  // namespace
+
+}  // namespace zyn::windows

@@ -1,8 +1,8 @@
 #include "mission/agent/action.h"
 
-#include "core/log.h"
-#include "core/text_file_reader.h"
-#include "script/script_host.h"
+#include "core/files/text_file_reader.h"
+#include "core/log/log.h"
+#include "script/interpreter/script_host.h"
 
 namespace zyn::mission {
 
@@ -13,7 +13,7 @@ constexpr float kEventByteScale = 255.0f;
 constexpr int32_t kAimOffsetShift = 24;
 
 // The file name without its folder, as the module readers name files.
-const char* file_name_of(const TextFileReader& reader)
+const char* file_name_of(const core::TextFileReader& reader)
 {
     const char* path = reader.get_path().c_str();
     const char* name = path;
@@ -32,7 +32,7 @@ ActionTable& action_table()
     return table;
 }
 
-void ActionSequence::read(TextFileReader& reader)
+void ActionSequence::read(core::TextFileReader& reader)
 {
     animation.read(reader);
     reader.read_uint(flags);
@@ -48,7 +48,7 @@ void ActionSequence::read(TextFileReader& reader)
     reader.read_float(ragdoll_delay);
 }
 
-void Action::read(TextFileReader& reader, int32_t number)
+void Action::read(core::TextFileReader& reader, int32_t number)
 {
     reader.read_string(name);
     reader.read_uint(flags);
@@ -57,7 +57,7 @@ void Action::read(TextFileReader& reader, int32_t number)
     // The sequence chooser weighs the sequences of an action in a buffer of
     // 64: a count past it, or a negative one, is damage, not data.
     if (sequence_count < 0 || sequence_count > kMaxActionSequences)
-        fatal_error("%s, action %d '%s': %d sequences; an action has 0 to %d", file_name_of(reader), number,
+        core::fatal_error("%s, action %d '%s': %d sequences; an action has 0 to %d", file_name_of(reader), number,
                     name.c_str(), sequence_count, kMaxActionSequences);
     sequences.reset();
     if (sequence_count > 0) {
@@ -70,12 +70,12 @@ void Action::read(TextFileReader& reader, int32_t number)
     aim_frame_offset = top_byte != 0 ? top_byte : kDefaultAimFrameOffset;
 }
 
-void read_actions(TextFileReader& reader)
+void read_actions(core::TextFileReader& reader)
 {
     int32_t count = 0;
     reader.read_int(count);
     if (count < 0)
-        fatal_error("%s: %d actions; the count cannot be negative", file_name_of(reader), count);
+        core::fatal_error("%s: %d actions; the count cannot be negative", file_name_of(reader), count);
     ActionTable& table = action_table();
     table.actions.clear();
     // Grown as the actions are read, so a count that promises more than the
@@ -84,12 +84,12 @@ void read_actions(TextFileReader& reader)
         table.actions.emplace_back().read(reader, number);
 }
 
-int32_t load_actions_file(const EngineString& module_path)
+int32_t load_actions_file(const core::EngineString& module_path)
 {
-    TextFileReader reader;
+    core::TextFileReader reader;
     reader.open_or_fail(module_path.concat_cstr("actions.txt"));
     read_actions(reader);
-    script_record_counts().animations = action_table().count();
+    script::script_record_counts().animations = action_table().count();
     return action_table().count();
 }
 

@@ -18,11 +18,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/engine_string.h"
-#include "core/vec3.h"
-#include "resources/anim_range.h"
+#include "core/math/vec3.h"
+#include "core/text/engine_string.h"
+#include "resources/animation/anim_range.h"
 
-class TextFileReader;
+namespace zyn::core { class TextFileReader; }
 
 namespace zyn::mission {
 
@@ -70,15 +70,15 @@ struct ActionSequence {
     uint32_t flags = 0;
     std::array<float, kActionEventCount> event_times{kUnsetEventTime, kUnsetEventTime, kUnsetEventTime,
                                                     kUnsetEventTime};  // progress 0..1, -1 unset
-    AnimRange animation;       // duration, animation, first and last frame
-    Vec3 displacement;         // over the whole sequence, in the agent's frame (side, forward, up)
+    resources::AnimRange animation;       // duration, animation, first and last frame
+    core::Vec3 displacement;         // over the whole sequence, in the agent's frame (side, forward, up)
     float ragdoll_delay = 0.0f;  // seconds; read from a death action's first sequence
 
-    void read(TextFileReader& reader);
+    void read(core::TextFileReader& reader);
 };
 
 struct Action {
-    EngineString name;
+    core::EngineString name;
     // Shared by the copies that agents' private action tables make; null
     // when the action has no sequence.
     std::shared_ptr<const std::vector<ActionSequence>> sequences;
@@ -89,7 +89,7 @@ struct Action {
 
     // One action; `number` names it in the errors. Sequence counts outside
     // 0..64 end the load with the file named.
-    void read(TextFileReader& reader, int32_t number);
+    void read(core::TextFileReader& reader, int32_t number);
     // Sequence i; the caller keeps 0 <= i < sequence_count.
     [[nodiscard]] const ActionSequence& sequence(int32_t i) const { return (*sequences)[static_cast<size_t>(i)]; }
     [[nodiscard]] int32_t priority() const { return static_cast<int32_t>(channel_flags & kChannelPriorityMask); }
@@ -108,9 +108,9 @@ ActionTable& action_table();
 // Reads actions.txt from an open reader into action_table(), replacing the
 // actions loaded before. A negative action count ends the load with the
 // file named; a short file ends it through the reader.
-void read_actions(TextFileReader& reader);
+void read_actions(core::TextFileReader& reader);
 // <module_path>actions.txt; the number of actions read. The script
 // machine's animation id check counts them.
-int32_t load_actions_file(const EngineString& module_path);
+int32_t load_actions_file(const core::EngineString& module_path);
 
 }  // namespace zyn::mission

@@ -3,18 +3,18 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
-#include "core/numeric_helpers.h"
+#include "core/math/numeric_helpers.h"
 #include "mission/agent/agent_marker.h"
 #include "mission/agent/agent_proxy.h"
 #include "mission/mission_timer.h"
-#include "resources/agent_visual.h"
-#include "script/troop.h"
+#include "resources/characters/agent_visual.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
 namespace {
 
-static_assert(kAgentItemSlotCount == kEquipmentSlotCount, "an agent carries a troop's equipment slots");
+static_assert(kAgentItemSlotCount == script::kEquipmentSlotCount, "an agent carries a troop's equipment slots");
 
 constexpr int32_t kResetIdleAction = 1;
 constexpr int32_t kResetWalkAction = 74;
@@ -22,9 +22,9 @@ constexpr float kResetContactSmoothing = 100.0f;
 constexpr std::array<float, 4> kResetNavValues{100000.0f, 10000.0f, 100000.0f, 0.0f};
 
 template <size_t N>
-void start_timers(std::array<Timer, N>& timers)
+void start_timers(std::array<core::Timer, N>& timers)
 {
-    for (Timer& timer : timers)
+    for (core::Timer& timer : timers)
         timer = mission_timer();
 }
 
@@ -60,7 +60,7 @@ Agent::~Agent() { delete proxy; }
 void Agent::reset()
 {
     // Identity and body.
-    facing = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+    facing = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
     facing_yaw = 0.0f;
     used_prop = -1;
     kind = -1;
@@ -68,8 +68,8 @@ void Agent::reset()
     status = kAgentNotSpawned;
     network_player = -1;
     release_requested = 0;
-    position = Vec4{};
-    visual_offset = Vec4{};
+    position = core::Vec4{};
+    visual_offset = core::Vec4{};
     visual_offset_decay = 0.0f;
     network_cell = {};
     turn_offsets = {};
@@ -152,7 +152,7 @@ void Agent::reset()
     ai.reset();
     ai_value = 0;
     attack.reset();
-    server_position = Vec4{};
+    server_position = core::Vec4{};
     server_position_timer.reset();
     last_position = {};
     estimated_velocity = {};
@@ -216,8 +216,8 @@ void Agent::reset()
     action_controls = 0;
     footstep_values = {-2, -2, -2, -2, -2};
     time_factor = 1.0f;
-    dropped_item_prune_time = settings::battle.fDroppedItemPruneTime;
-    missile_prune_time = settings::battle.fMissileItemPruneTime;
+    dropped_item_prune_time = config::settings::battle.fDroppedItemPruneTime;
+    missile_prune_time = config::settings::battle.fMissileItemPruneTime;
     script_flag = 0;
     melee.reset();
 }
@@ -225,7 +225,7 @@ void Agent::reset()
 void Agent::set_health(float value)
 {
     health = value;
-    health_ceiling = truncate_float_to_int32(std::ceil(value));
+    health_ceiling = core::truncate_float_to_int32(std::ceil(value));
 }
 
 }  // namespace zyn::mission

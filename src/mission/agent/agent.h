@@ -23,10 +23,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/position.h"
-#include "core/timer.h"
-#include "core/vec3.h"
-#include "core/vec4.h"
+#include "core/math/position.h"
+#include "core/math/vec3.h"
+#include "core/math/vec4.h"
+#include "core/tasks/timer.h"
 #include "mission/agent/action.h"
 #include "mission/agent/action_channel.h"
 #include "mission/agent/attack_state.h"
@@ -36,18 +36,23 @@
 #include "mission/agent_grid.h"
 #include "mission/ai/agent_ai.h"
 #include "mission/block_pool.h"
-#include "script/item_slot.h"
+#include "script/items/item_slot.h"
 
+namespace zyn::script { struct Troop; }
+namespace zyn::resources {
 class Body;
-class Entity;
 class FaceBody;
 class Mesh;
 class MetaMesh;
 class SkeletonAnimator;
+struct VisualSlots;
+}  // namespace zyn::resources
+namespace zyn::scene {
+class Entity;
 class NavFace;
 class ParticleSystem;
-struct Troop;
-struct VisualSlots;
+}  // namespace zyn::scene
+
 
 namespace zyn::mission {
 
@@ -133,17 +138,17 @@ struct AgentRagdoll {
     uint8_t active = 0;
     int32_t index = -1;          // slot in the physics bridge's ragdoll registry
     int32_t force_bone = -1;     // bone pushed in the ragdoll's first 0.35 s; -1 none
-    Vec3 force_vector;
+    core::Vec3 force_vector;
     float force_cooldown = 0.0f;  // seconds
     std::array<uint8_t, 2> first_frame{};
-    Vec4 mount_velocity;
+    core::Vec4 mount_velocity;
     uint8_t on_ground = 0;
 };
 
 // Mission objects an agent carries on its bones.
 struct AttachedProps {
     std::array<int32_t, kAttachedPropCount> ids{-1, -1, -1, -1};
-    std::array<Vec3, kAttachedPropCount> offsets{};
+    std::array<core::Vec3, kAttachedPropCount> offsets{};
     std::array<int32_t, kAttachedPropCount> bones{};
     std::array<uint8_t, kAttachedPropCount> follow_bone{};
 };
@@ -191,7 +196,7 @@ public:
     // No check: test has_mount / has_rider first.
     [[nodiscard]] Agent& get_mount() const;
     [[nodiscard]] Agent& get_rider() const;
-    [[nodiscard]] Troop& get_troop() const;
+    [[nodiscard]] script::Troop& get_troop() const;
     // Team 7's record for teams outside 0..7.
     [[nodiscard]] TeamRelations& get_team_relations() const;
     [[nodiscard]] int32_t get_team_index() const;
@@ -210,14 +215,14 @@ public:
     void set_relation_override(int32_t agent, int32_t relation);
     void clear_relation_overrides();
     [[nodiscard]] bool is_physical() const;
-    [[nodiscard]] Vec3 get_forward_2d() const;
-    [[nodiscard]] Vec3 get_world_velocity() const;
-    void set_facing_vector(const Vec3& vector);
+    [[nodiscard]] core::Vec3 get_forward_2d() const;
+    [[nodiscard]] core::Vec3 get_world_velocity() const;
+    void set_facing_vector(const core::Vec3& vector);
     void set_facing_yaw(float yaw);
     void set_look_pitch(float z);
     [[nodiscard]] float get_height() const;
-    [[nodiscard]] EngineString get_name() const;
-    [[nodiscard]] bool can_use_item(const ItemSlot& slot) const;
+    [[nodiscard]] core::EngineString get_name() const;
+    [[nodiscard]] bool can_use_item(const script::ItemSlot& slot) const;
     void delay_attacks(float seconds);
     // Whether the other agent is a valid target under the flags; the
     // distance is written whenever the checks reach it.
@@ -237,9 +242,9 @@ public:
     void check_running_start();
     // (side, forward): the movement keys as a direction, shortened for
     // backward, sideways, walking and reloading moves.
-    [[nodiscard]] Vec3 get_input_direction() const;
+    [[nodiscard]] core::Vec3 get_input_direction() const;
     // (side, forward): the speed limit on foot, metres per second in the agent's frame.
-    [[nodiscard]] Vec3 get_foot_velocity() const;
+    [[nodiscard]] core::Vec3 get_foot_velocity() const;
     [[nodiscard]] int32_t get_weapon_stance() const;
     bool choose_movement_action(float side, float forward);
     bool choose_stand_action();
@@ -298,8 +303,8 @@ public:
 
     // Ground (agent_ground.cpp): what the ground makes of the position the
     // proxy reached; commits it when its z lies within +-9000.
-    void update_ground(Vec4& new_position, const Vec3& correction, float turn_after, float turn_before,
-                       bool may_rear, bool replaying, const Vec3& step_velocity, float dt);
+    void update_ground(core::Vec4& new_position, const core::Vec3& correction, float turn_after, float turn_before,
+                       bool may_rear, bool replaying, const core::Vec3& step_velocity, float dt);
     void replicate_position_cells();
     // Takes the hit as the pending hit when none is pending or it is at least as strong.
     void keep_strongest_hit(const Hit& hit);
@@ -312,7 +317,7 @@ public:
     [[nodiscard]] int32_t get_armour_value(int32_t region) const;
     // The first weapon slot of 3..0 holding a shield of more than 10 hit
     // points that is not in the shield hand; (-1, 0) when none.
-    [[nodiscard]] ItemSlot find_back_shield() const;
+    [[nodiscard]] script::ItemSlot find_back_shield() const;
     // The held shield takes a blow it stopped and may break.
     void take_shield_damage(int32_t damage);
 
@@ -344,7 +349,7 @@ public:
     // bone masks, the vertical-aim blend, slope offsets, displacement.
     void choose_animation(float frame_time);
     // The skeleton's bones shared out between the two channels.
-    void assign_bone_masks(SkeletonAnimator& skeleton);
+    void assign_bone_masks(resources::SkeletonAnimator& skeleton);
     // After the pose (agent_body_frame.cpp): riders let go, leaving
     // agents faded out, the dying body's proxy stilled.
     void update_leaving();
@@ -380,7 +385,7 @@ public:
 
     // Wielding (agent_wielding.cpp). Hand 0 the weapon hand, 1 the shield hand.
     // Kind -1 when the hand holds nothing; an alternate mode names the next kind.
-    [[nodiscard]] ItemSlot get_wielded_item(int32_t hand) const;
+    [[nodiscard]] script::ItemSlot get_wielded_item(int32_t hand) const;
     // Runs trigger -58 for the old item and -57 for the new one.
     void set_wielded_slot(int32_t hand, int32_t slot);
     // Clients only set the request bits in movement_controls.
@@ -405,7 +410,7 @@ public:
     void take_visual_meshes();
 
     // Identity and body.
-    Vec4 facing{0.0f, 1.0f, 0.0f, 0.0f};  // unit, horizontal
+    core::Vec4 facing{0.0f, 1.0f, 0.0f, 0.0f};  // unit, horizontal
     float facing_yaw = 0.0f;              // [-pi, pi]
     int32_t used_prop = -1;
     int32_t kind = -1;                    // kAgentHuman, kAgentHorse
@@ -413,13 +418,13 @@ public:
     int32_t status = kAgentNotSpawned;
     int32_t network_player = -1;
     uint8_t release_requested = 0;
-    Vec4 position;
-    Vec4 visual_offset;
+    core::Vec4 position;
+    core::Vec4 visual_offset;
     float visual_offset_decay = 0.0f;
     std::array<int32_t, 3> network_cell{};  // floor(x / 20), floor(y / 20), floor(z / 20) as announced
     std::array<float, 3> turn_offsets{};
-    Position frame;
-    Position render_frame;
+    core::Position frame;
+    core::Position render_frame;
     std::vector<int32_t> ragdoll_list;
     int32_t mount = -1;
     int32_t rider = -1;
@@ -428,26 +433,26 @@ public:
     int32_t walk_action = 74;
     uint8_t grounded = 1;
     uint8_t crouching = 0;
-    Timer control_timer;
+    core::Timer control_timer;
     int32_t last_attacker = -1;
     BoneContacts bone_contacts;
     uint8_t relations_changed = 0;
     std::vector<int32_t> relation_override_agents;
     std::vector<int32_t> relation_override_values;
-    Timer prop_use_timer;
+    core::Timer prop_use_timer;
     AttackSweep attack_sweep;                    // ctor
-    std::array<Timer, 2> wield_timers;           // ctor
-    Timer weapon_timer;                          // ctor
+    std::array<core::Timer, 2> wield_timers;           // ctor
+    core::Timer weapon_timer;                          // ctor
     std::array<float, 2> action_state_values{};  // bank angle (radians) and its rate
     int32_t controller = kControllerRemotePlayer;
     int32_t animation_value = 0;                 // -1, 0 or 1
-    Timer movement_action_timer;                 // ctor
+    core::Timer movement_action_timer;                 // ctor
     float scale = 1.0f;
     float lance_shift = 0.0f;
     float ground_tilt = 0.0f;
     float contact_value = 0.0f;
     int32_t troop = -1;
-    ItemSlot horse_item;                         // ctor
+    script::ItemSlot horse_item;                         // ctor
     float action_state_decay = 0.0f;
     int32_t party_member = -1;
     std::array<float, 3> push_offset{};
@@ -457,11 +462,11 @@ public:
     uint32_t movement_flags = 1;                 // 0x10 walking
     std::array<uint8_t, 2> step_flags{};         // run flag of the last and of this step
     uint8_t melee_flag = 0;
-    std::array<Timer, kMeleeTimerCount> melee_timers;  // ctor; [1] the run timer, [2] the next attack
+    std::array<core::Timer, kMeleeTimerCount> melee_timers;  // ctor; [1] the run timer, [2] the next attack
     uint32_t ranged_value = 0;
     float lance_readiness = 1.0f;
     int32_t couching_lance = 0;
-    const FaceBody* ground_face = nullptr;
+    const resources::FaceBody* ground_face = nullptr;
     int32_t platform_hold = 0;
     float contact_smoothing = 100.0f;
     std::array<float, 4> nav_values{100000.0f, 10000.0f, 100000.0f, 0.0f};
@@ -479,21 +484,21 @@ public:
     int32_t weapon_class = 0;
     int32_t ai_target_value = -1;
     uint8_t visual_flag = 0;
-    std::array<Mesh*, 4> armour_meshes{};    // head, body, foot, hand
-    std::vector<Mesh*> body_meshes;
+    std::array<resources::Mesh*, 4> armour_meshes{};    // head, body, foot, hand
+    std::vector<resources::Mesh*> body_meshes;
     std::array<uint32_t, 4> visual_values{};
-    std::array<MetaMesh*, 3 * kWeaponSlotCount> item_meshes{};
+    std::array<resources::MetaMesh*, 3 * kWeaponSlotCount> item_meshes{};
     std::array<uint32_t, 7> visual_values2{};
     std::unique_ptr<AgentMarker> marker;    // the mark over the head; none until given one
-    std::array<ParticleSystem*, 4> effects{};
+    std::array<scene::ParticleSystem*, 4> effects{};
     int32_t party = -1;
     int32_t party_stack = -1;
     int32_t team = -1;
     int32_t command_group = -1;
     int32_t division = -1;                   // -1: the troop's default division
-    Timer division_timer;
+    core::Timer division_timer;
     int32_t formation_slot = -1;
-    std::array<ItemSlot, kAgentItemSlotCount> items;  // ctor
+    std::array<script::ItemSlot, kAgentItemSlotCount> items;  // ctor
     std::array<uint8_t, kAgentItemSlotCount> item_from_troop{};
     std::array<int32_t, kHandCount> wielded{-1, -1};
     std::array<int32_t, kHandCount> wielded_shown{-1, -1};
@@ -503,17 +508,17 @@ public:
     std::array<uint32_t, 3> horse_ratings{};
     float equipment_weight = 0.0f;
     float action_speed = 1.0f;               // the rider's horse-speed factor
-    Entity* entity = nullptr;
-    std::unique_ptr<VisualSlots> visual;     // the figure's mesh slots while it has an entity
+    scene::Entity* entity = nullptr;
+    std::unique_ptr<resources::VisualSlots> visual;     // the figure's mesh slots while it has an entity
     float upper_blend_weight = 0.0f;         // the upper animator channel's weight in the pose, 0..1
 
     // AI, combat and state.
     AgentAi ai;
-    Timer scripted_defend_timer;             // ctor
+    core::Timer scripted_defend_timer;             // ctor
     int32_t ai_value = 0;
     AttackState attack;
-    Vec4 server_position;
-    Timer server_position_timer;
+    core::Vec4 server_position;
+    core::Timer server_position_timer;
     std::array<float, 3> last_position{};
     std::array<float, 3> estimated_velocity{};
     uint8_t has_pending_hit = 0;
@@ -546,22 +551,22 @@ public:
     uint32_t contact_word = 0;
     int32_t hit_total = 0;
     uint8_t fade_out = 0;
-    Timer contact_timer;                     // ctor; the dismount countdown
+    core::Timer contact_timer;                     // ctor; the dismount countdown
     uint8_t contact_timer_armed = 0;         // ctor
-    std::array<Timer, kAgentStateTimerCount> state_timers;
+    std::array<core::Timer, kAgentStateTimerCount> state_timers;
     int32_t action_state_word = 0;
     int32_t death_state = kDeathAnimated;
     uint8_t corpse = 0;
     int32_t mount_at_death = -1;
-    Body* horse_body = nullptr;              // stands in for the horse under a rider's ragdoll
+    resources::Body* horse_body = nullptr;              // stands in for the horse under a rider's ragdoll
     int32_t leaving = 0;
     std::array<int32_t, 3> sound_channels{-1, -1, -1};
     int32_t action_state_count = 0;
     uint8_t marker_dirty = 1;
-    const NavFace* nav_face = nullptr;
+    const scene::NavFace* nav_face = nullptr;
     AgentRagdoll ragdoll;
-    Timer melee_timer;                       // ctor
-    Timer ragdoll_timer;                     // the end of the death animation
+    core::Timer melee_timer;                       // ctor
+    core::Timer ragdoll_timer;                     // the end of the death animation
     float last_step_time = 0.0f;
     float smoothed_turn = 0.0f;
     AttachedProps attached_props;
@@ -584,7 +589,7 @@ public:
     MeleeControl melee;                      // the melee machines' pairs and stamps
 
     // Hits and death (agent_hits.cpp, agent_death.cpp).
-    Timer knock_back_timer;                  // ctor; a push may not repeat before it passes
+    core::Timer knock_back_timer;                  // ctor; a push may not repeat before it passes
     int32_t last_pusher = -1;
     uint8_t frightened = 0;                  // a riderless horse hit by a human
     uint8_t no_death = 0;                    // a script operation keeps the agent alive

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_proxy.h"
 #include "mission/agent/combat_controls.h"
@@ -18,8 +18,8 @@
 #include "mission/agent/wielded_items.h"
 #include "mission/division.h"
 #include "mission/mission.h"
-#include "resources/body.h"
-#include "script/troop.h"
+#include "resources/bodies/body.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -102,7 +102,7 @@ void decode_movement_input(Agent& agent)
 
 bool decodes_input(const Agent& agent)
 {
-    const GameContext& context = game_context();
+    const core::GameContext& context = core::game_context();
     if (!context.is_client())
         return true;
     const Mission& owner = *mission();
@@ -111,7 +111,7 @@ bool decodes_input(const Agent& agent)
 
 float jump_cooldown(const Agent& agent, float seconds, int32_t player_side)
 {
-    if (game_context().is_server() && mission()->player_agent != player_side)
+    if (core::game_context().is_server() && mission()->player_agent != player_side)
         seconds *= kServerCooldownShare;
     (void)agent;
     return seconds;
@@ -121,7 +121,7 @@ float jump_cooldown(const Agent& agent, float seconds, int32_t player_side)
 // otherwise the kick start.
 void start_jump_or_kick(Agent& agent, bool replaying)
 {
-    Timer& cooldown = agent.state_timers[kTimerKickCooldown];
+    core::Timer& cooldown = agent.state_timers[kTimerKickCooldown];
     if ((agent.movement_controls & kCommandJump) == 0 || cooldown.get_elapsed_seconds() < 0.0f) {
         agent.try_start_kick(replaying);
         return;
@@ -143,7 +143,7 @@ void start_jump_or_kick(Agent& agent, bool replaying)
         agent.frame_impulse[1] += py;
         agent.frame_impulse[2] += kJumpLift;
         // Servers send the jump event to the other peers once it exists.
-        cooldown.reset_delayed(jump_cooldown(agent, settings::battle.fJumpCooldown, agent.id()));
+        cooldown.reset_delayed(jump_cooldown(agent, config::settings::battle.fJumpCooldown, agent.id()));
         if (!replaying)
             agent.set_action(kLowerChannel, kHumanJumpAction);  // with the jump sound (in water its own)
         (void)owner;
@@ -155,7 +155,7 @@ void start_jump_or_kick(Agent& agent, bool replaying)
 
 void update_crouch(Agent& agent)
 {
-    if (!settings::battle.bCanCrouch || game_context().is_client())
+    if (!config::settings::battle.bCanCrouch || core::game_context().is_client())
         return;
     const uint32_t input = agent.action_controls;
     const uint32_t command = agent.movement_controls;
@@ -183,7 +183,7 @@ void dismount_horse(Agent& rider)
     rider.attack.defend_phase = 0;
     rider.contact_timer.reset_delayed(kDismountCountdown);
     rider.contact_timer_armed = 1;
-    if (game_context().is_client())
+    if (core::game_context().is_client())
         return;
     // Template trigger -56 (rider, horse), the server's mount events and
     // the on-foot character proxy join here once they exist.
@@ -206,7 +206,7 @@ void dismount_horse(Agent& rider)
 // Puts away a wielded item that may not be carried mounted.
 bool put_away_for_riding(Agent& agent, int32_t hand)
 {
-    const ItemKind* kind = wielded_kind(agent, hand);
+    const script::ItemKind* kind = wielded_kind(agent, hand);
     if (!kind || (kind->flags & kItemFlagPutAwayMounted) == 0)
         return false;
     agent.wielded[static_cast<size_t>(hand)] = -1;
@@ -217,7 +217,7 @@ void mount_horse(Agent& rider)
 {
     rider.attack.attack_phase = kAttackIdle;
     rider.attack.defend_phase = 0;
-    if (game_context().is_client())
+    if (core::game_context().is_client())
         return;
     Mission& owner = *mission();
     const int32_t id = rider.controller == kControllerLocalPlayer ? rider.ai.combat_target : rider.find_horse_to_mount();
@@ -261,7 +261,7 @@ void Agent::update_action_state(float dt, bool replaying)
         local_speed = {};
         return;
     }
-    const GameContext& context = game_context();
+    const core::GameContext& context = core::game_context();
     const Mission& owner = *mission();
     // 4. to 15.
     if (grounded != 0 && control_timer.get_elapsed_seconds() >= 0.0f) {
@@ -275,13 +275,13 @@ void Agent::update_action_state(float dt, bool replaying)
                 else
                     movement_flags &= ~kWalking;
             }
-            const Vec3 target = get_foot_velocity();
+            const core::Vec3 target = get_foot_velocity();
             target_velocity = {target.x, target.y};
             float skill = 0.0f;
             float agility = 0.0f;
             if (troop >= 0) {
-                skill = static_cast<float>(get_troop().get_skill_level(kSkillPathfinding));
-                agility = static_cast<float>(get_troop().get_attribute(kAttributeAgility));
+                skill = static_cast<float>(get_troop().get_skill_level(script::kSkillPathfinding));
+                agility = static_cast<float>(get_troop().get_attribute(script::kAttributeAgility));
             }
             const float w = equipment_weight;
             const float a = ((skill / 6.0f + (agility + 2.0f) / 15.0f) * 40.0f / (w + 40.0f) + 1.0f) * 70.0f /
@@ -355,9 +355,9 @@ void Agent::update_slope_pitch(float dt)
 {
     if (!ground_face)
         return;
-    const Vec3 f{facing.x, facing.y, facing.z};
-    const Vec3 n{ground_face->normal.x, ground_face->normal.y, ground_face->normal.z};
-    const Vec3 b = n.cross(n.cross(f));
+    const core::Vec3 f{facing.x, facing.y, facing.z};
+    const core::Vec3 n{ground_face->normal.x, ground_face->normal.y, ground_face->normal.z};
+    const core::Vec3 b = n.cross(n.cross(f));
     const float length = b.length();
     const float target = length > kTiny ? std::asin(std::clamp(b.z / length, -1.0f, 1.0f)) : 0.0f;
     slope_pitch += (target - slope_pitch) * dt * kSlopeSmoothing;

@@ -1,16 +1,16 @@
 #include <algorithm>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
-#include "resources/meta_mesh.h"
-#include "resources/skeleton_animator.h"
-#include "scene/entity.h"
-#include "scene/skeleton_entity_animator.h"
-#include "script/item_kind.h"
+#include "resources/animation/skeleton_animator.h"
+#include "resources/meshes/meta_mesh.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/skeleton_entity_animator.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 
@@ -31,11 +31,11 @@ constexpr float kBlendDefault = 1.5f;    // seconds, for a blend byte of 0
 constexpr float kBlendStep = 0.1f;       // seconds per step of the blend byte above 1
 constexpr float kBlendMargin = 0.01f;
 
-SkeletonAnimator* skeleton_of(const Entity* entity)
+resources::SkeletonAnimator* skeleton_of(const scene::Entity* entity)
 {
     if (!entity)
         return nullptr;
-    auto* skeleton = dynamic_cast<SkeletonEntityAnimator*>(entity->animator.get());
+    auto* skeleton = dynamic_cast<scene::SkeletonEntityAnimator*>(entity->animator.get());
     return skeleton ? &skeleton->animator() : nullptr;
 }
 
@@ -83,16 +83,16 @@ bool Agent::set_action(int32_t channel, int32_t request)
     target.request_flags = action >= 0 ? flags : 0u;
     target.priority_word = target.request_flags;
 
-    const GameContext& context = game_context();
+    const core::GameContext& context = core::game_context();
     // 6. A crossbow reload cut short keeps the stage it reached in the item.
     const bool upper_or_masked = channel == kUpperChannel ||
                                  (action >= 0 && (table.get(action).flags & kActionBoneMask3) != 0);
-    if (settings::battle.bUsePhasedReload && !context.is_client() && attack.attack_phase == kAttackReloading &&
+    if (config::settings::battle.bUsePhasedReload && !context.is_client() && attack.attack_phase == kAttackReloading &&
         upper_or_masked && wielded[0] >= 0) {
-        ItemSlot& weapon = items[static_cast<size_t>(wielded[0])];
-        const ItemKind* kind = weapon.find_kind();
+        script::ItemSlot& weapon = items[static_cast<size_t>(wielded[0])];
+        const script::ItemKind* kind = weapon.find_kind();
         const ActionChannel& upper = channels[kUpperChannel];
-        if (kind && kind->get_type() == kItemTypeCrossbow) {
+        if (kind && kind->get_type() == script::kItemTypeCrossbow) {
             uint32_t stage = 0;
             if ((upper.action == kActionReloadEnd && upper.progress > 0.7f) ||
                 (upper.action == kActionReloadStart && upper.progress > 0.8f))
@@ -130,7 +130,7 @@ bool Agent::set_action(int32_t channel, int32_t request)
         mission_network().set_replicated_int(id(), field, echo_value(request, priority, flags), send_marked);
     // 11.
     if ((flags & kChannelRestart) != 0) {
-        if (SkeletonAnimator* skeleton = skeleton_of(entity); skeleton && channel < skeleton->channel_count()) {
+        if (resources::SkeletonAnimator* skeleton = skeleton_of(entity); skeleton && channel < skeleton->channel_count()) {
             skeleton->channel(channel).progress = 0.0f;
             skeleton->channel(channel).last_step = 0.0f;
         }
@@ -152,7 +152,7 @@ bool Agent::set_action(int32_t channel, int32_t request)
     }
     // 13. Some upper-body actions hide the wielded weapon while they play.
     if (channel == kUpperChannel && wielded[0] >= 0 && wielded[0] < kWeaponSlotCount) {
-        if (MetaMesh* mesh = item_meshes[static_cast<size_t>(wielded[0] * 3)])
+        if (resources::MetaMesh* mesh = item_meshes[static_cast<size_t>(wielded[0] * 3)])
             mesh->set_visibility_mask((flags & kChannelHideWieldedItem) != 0 ? 0u : kAllPasses);
     }
     return true;
@@ -165,7 +165,7 @@ void Agent::set_start_progress(int32_t channel, float progress)
 
 void Agent::start_sequence(int32_t channel, int32_t sequence)
 {
-    SkeletonAnimator* skeleton = skeleton_of(entity);
+    resources::SkeletonAnimator* skeleton = skeleton_of(entity);
     const ActionChannel& state = channels[static_cast<size_t>(channel)];
     if (!skeleton || channel >= skeleton->channel_count() || state.action < 0)
         return;
@@ -183,7 +183,7 @@ void Agent::start_sequence(int32_t channel, int32_t sequence)
     }
     // 2.
     skeleton->reset_channel(channel);
-    AnimChannel& animator_channel = skeleton->channel(channel);
+    resources::AnimChannel& animator_channel = skeleton->channel(channel);
     animator_channel.duration = duration;
     animator_channel.fade_in_time = blend + kBlendMargin;
     animator_channel.range = &played.animation;
@@ -192,17 +192,17 @@ void Agent::start_sequence(int32_t channel, int32_t sequence)
     // 3. A walk starts at the phase whose feet best match the pose.
     if (!is_human() || (played.flags & (kSequenceWalkPhase | kSequenceWalkPhase2)) == 0)
         return;
-    const int32_t samples = std::max(settings::battle.iNumWalkSamplePoints, 1);
+    const int32_t samples = std::max(config::settings::battle.iNumWalkSamplePoints, 1);
     if (skeleton->bone_count() <= kRightFootBone)
         return;
-    const Vec4 left = skeleton->get_bone_frame(kLeftFootBone).origin;
-    const Vec4 right = skeleton->get_bone_frame(kRightFootBone).origin;
+    const core::Vec4 left = skeleton->get_bone_frame(kLeftFootBone).origin;
+    const core::Vec4 right = skeleton->get_bone_frame(kRightFootBone).origin;
     float best = kNoMatch;
     float best_phase = 0.0f;
     for (int32_t i = 0; i < samples; ++i) {
         const float phase = static_cast<float>(i) / static_cast<float>(samples);
-        const Vec4 l = skeleton->sample_bone_frame(played.animation, kLeftFootBone, phase).origin - left;
-        const Vec4 r = skeleton->sample_bone_frame(played.animation, kRightFootBone, phase).origin - right;
+        const core::Vec4 l = skeleton->sample_bone_frame(played.animation, kLeftFootBone, phase).origin - left;
+        const core::Vec4 r = skeleton->sample_bone_frame(played.animation, kRightFootBone, phase).origin - right;
         const float distance = l.dot3(l) + r.dot3(r);
         if (distance < best) {
             best = distance;

@@ -11,20 +11,20 @@
 #include <numbers>
 
 #include "config/battle_settings.h"
-#include "core/crash_reporter.h"
-#include "core/game_clock.h"
-#include "core/game_context.h"
-#include "core/engine_string.h"
+#include "core/crash/crash_reporter.h"
+#include "core/tasks/game_clock.h"
+#include "core/context/game_context.h"
+#include "core/text/engine_string.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_animation.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/mission.h"
-#include "resources/skeleton.h"
-#include "resources/skeleton_anim.h"
-#include "resources/skeleton_animator.h"
-#include "scene/entity.h"
-#include "scene/skeleton_entity_animator.h"
+#include "resources/animation/skeleton.h"
+#include "resources/animation/skeleton_anim.h"
+#include "resources/animation/skeleton_animator.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/skeleton_entity_animator.h"
 
 namespace zyn::mission {
 
@@ -46,18 +46,18 @@ constexpr float kRiderLeanMax = 0.16f;
 constexpr float kFadeAfterDeath = 10.0f;  // seconds a leaving body waits before it may fade
 constexpr float kFadeEdge = 2.5f;         // metres from the playable rectangle's edge
 
-SkeletonAnimator* skeleton_of(Entity* entity)
+resources::SkeletonAnimator* skeleton_of(scene::Entity* entity)
 {
     if (!entity)
         return nullptr;
-    auto* skeleton = dynamic_cast<SkeletonEntityAnimator*>(entity->animator.get());
+    auto* skeleton = dynamic_cast<scene::SkeletonEntityAnimator*>(entity->animator.get());
     return skeleton ? &skeleton->animator() : nullptr;
 }
 
-uint64_t mask_bits(const BoneMask& mask) { return (uint64_t{mask.high} << 32) | mask.low; }
+uint64_t mask_bits(const resources::BoneMask& mask) { return (uint64_t{mask.high} << 32) | mask.low; }
 
 // The skeleton's mask pair an action's flags ask for; all bones free for none.
-bool action_mask(const Skeleton* skeleton, uint32_t flags, uint64_t& out)
+bool action_mask(const resources::Skeleton* skeleton, uint32_t flags, uint64_t& out)
 {
     if (!skeleton)
         return false;
@@ -77,7 +77,7 @@ bool action_mask(const Skeleton* skeleton, uint32_t flags, uint64_t& out)
 int32_t choose_action_sequence(const Action& action) { return action.sequence_count > 0 ? 0 : -1; }
 
 // The root offset of a body pitched by a slope (mu = -pitch).
-Vec3 slope_root_offset(float pitch)
+core::Vec3 slope_root_offset(float pitch)
 {
     const float mu = -pitch;
     if (pitch < 0.0f)
@@ -91,12 +91,12 @@ constexpr int32_t kHorseLegBones[] = {8, 13, 18, 22};
 constexpr int32_t kRiderHipBones[] = {1, 4};
 
 // Turns bone b by `angle` about its first axis on top of the channel's pose.
-void set_rotation_override(SkeletonAnimator& skeleton, int32_t c, int32_t b, float angle)
+void set_rotation_override(resources::SkeletonAnimator& skeleton, int32_t c, int32_t b, float angle)
 {
-    AnimChannel& channel = skeleton.channel(c);
-    if (b >= skeleton.bone_count() || b >= kMaxSkeletonBones || !channel.extra_rotations)
+    resources::AnimChannel& channel = skeleton.channel(c);
+    if (b >= skeleton.bone_count() || b >= resources::kMaxSkeletonBones || !channel.extra_rotations)
         return;
-    Quaternion turn;
+    core::Quaternion turn;
     turn.w = std::cos(angle * 0.5f);
     turn.x = std::sin(angle * 0.5f);
     channel.extra_rotations[static_cast<size_t>(b)] = turn;
@@ -104,7 +104,7 @@ void set_rotation_override(SkeletonAnimator& skeleton, int32_t c, int32_t b, flo
 }
 
 // Switches the slope overrides off before this frame's are set.
-void clear_slope_overrides(AnimChannel& channel)
+void clear_slope_overrides(resources::AnimChannel& channel)
 {
     uint64_t bits = uint64_t{1} << kRootBone;
     for (int32_t b : kHorseLegBones)
@@ -113,7 +113,7 @@ void clear_slope_overrides(AnimChannel& channel)
         bits |= uint64_t{1} << b;
     channel.extra_rotation_mask &= ~bits;
     if (channel.extra_rotations)
-        channel.extra_rotations[kRootBone] = Quaternion{};
+        channel.extra_rotations[kRootBone] = core::Quaternion{};
 }
 
 constexpr uint32_t kActionTwistHalf = 0x100000;   // the rider's spine twists by half
@@ -141,9 +141,9 @@ constexpr TwistLimits kTwistLimits[] = {
     {0.67f, -0.5f, 0.5f}, {0.55f, -1.3f, 0.9f}, {0.55f, -1.4f, 1.3f}, {1.0f, -0.5f, 0.5f}, {0.45f, -0.5f, 0.5f},
 };
 
-Quaternion axis_turn(const Vec3& axis, float angle)
+core::Quaternion axis_turn(const core::Vec3& axis, float angle)
 {
-    Quaternion q;
+    core::Quaternion q;
     q.w = std::cos(angle * 0.5f);
     q.x = axis.x * std::sin(angle * 0.5f);
     q.y = axis.y * std::sin(angle * 0.5f);
@@ -151,18 +151,18 @@ Quaternion axis_turn(const Vec3& axis, float angle)
     return q;
 }
 
-void set_bone_override(SkeletonAnimator& skeleton, int32_t b, const Quaternion& turn)
+void set_bone_override(resources::SkeletonAnimator& skeleton, int32_t b, const core::Quaternion& turn)
 {
     if (b >= skeleton.bone_count())
         return;
-    AnimatorBone& bone = skeleton.bone(b);
-    const Rotation rows = turn.to_rotation();
+    resources::AnimatorBone& bone = skeleton.bone(b);
+    const core::Rotation rows = turn.to_rotation();
     bone.override_rotation.set_identity();
     bone.override_rotation.copy_from(rows);
     bone.override_on = true;
 }
 
-void clear_bone_override(SkeletonAnimator& skeleton, int32_t b)
+void clear_bone_override(resources::SkeletonAnimator& skeleton, int32_t b)
 {
     if (b < skeleton.bone_count())
         skeleton.bone(b).override_on = false;
@@ -243,12 +243,12 @@ void Agent::update_animation()
     if (!entity)
         return;
     // 1. - 2.
-    choose_animation(clock_delta[kMissionClock]);
+    choose_animation(core::clock_delta[core::kMissionClock]);
     if (has_mount())
         follow_mount();
     // 3. A leaving body at the edge of the field fades away.
     const Mission& owner = *mission();
-    if (!game_context().is_client() && leaving != 0 && death_state == kDeathAnimated && !has_rider() &&
+    if (!core::game_context().is_client() && leaving != 0 && death_state == kDeathAnimated && !has_rider() &&
         state_timers[kTimerDeath].get_elapsed_seconds() > kFadeAfterDeath) {
         const std::array<float, 4>& edge = owner.inner_bounds;
         const bool at_edge = position.x - edge[0] < kFadeEdge || position.y - edge[1] < kFadeEdge ||
@@ -270,7 +270,7 @@ void Agent::update_animation()
 
 void Agent::choose_animation(float frame_time)
 {
-    SkeletonAnimator* skeleton = skeleton_of(entity);
+    resources::SkeletonAnimator* skeleton = skeleton_of(entity);
     if (!skeleton || ragdoll.active || skeleton->channel_count() < kChannelCount)
         return;
     const ActionTable& table = get_actions();
@@ -279,7 +279,7 @@ void Agent::choose_animation(float frame_time)
     // 3. Requests become sequences.
     for (int32_t c = 0; c < kChannelCount; ++c) {
         ActionChannel& state = channels[static_cast<size_t>(c)];
-        AnimChannel& animated = skeleton->channel(c);
+        resources::AnimChannel& animated = skeleton->channel(c);
         bool start = false;
         if (state.requested >= 0 && state.requested != state.action) {
             start = true;
@@ -297,11 +297,11 @@ void Agent::choose_animation(float frame_time)
             const int32_t sequence = choose_action_sequence(action);
             const bool same = state.action == state.requested && sequence == state.sequence;
             if (sequence >= 0 && !same) {
-                const SkeletonAnim* anim = action.sequence(sequence).animation.anim;
+                const resources::SkeletonAnim* anim = action.sequence(sequence).animation.anim;
                 if (anim && static_cast<int32_t>(anim->tracks.size()) != skeleton->bone_count()) {
                     char text[64];
                     std::snprintf(text, sizeof text, "Incorrect skeleton type for anim %d", state.requested);
-                    raise_fatal_error(EngineString(text));
+                    core::raise_fatal_error(core::EngineString(text));
                 }
                 state.action = state.requested;
                 start_sequence(c, sequence);
@@ -330,7 +330,7 @@ void Agent::choose_animation(float frame_time)
         clear_slope_overrides(skeleton->channel(c));
     for (int32_t c = 0; c < kChannelCount; ++c) {
         const ActionChannel& state = channels[static_cast<size_t>(c)];
-        AnimChannel& animated = skeleton->channel(c);
+        resources::AnimChannel& animated = skeleton->channel(c);
         if (state.action < 0 || state.sequence < 0 || state.action >= table.count())
             continue;
         const Action& action = table.get(state.action);
@@ -358,7 +358,7 @@ void Agent::choose_animation(float frame_time)
             for (int32_t b : kHorseLegBones)
                 set_rotation_override(*skeleton, c, b, slope_pitch);
         }
-        if (settings::battle.bUseHorseSlopeForRiderPosition && kind == kAgentHuman && has_mount() &&
+        if (config::settings::battle.bUseHorseSlopeForRiderPosition && kind == kAgentHuman && has_mount() &&
             (action.flags & kActionNoHorseLean) == 0) {
             for (int32_t b : kRiderHipBones)
                 set_rotation_override(*skeleton, c, b, get_mount().slope_pitch);
@@ -379,8 +379,8 @@ void Agent::choose_animation(float frame_time)
         const float aim = std::asin(std::clamp(look.direction.z + turn_offsets[2], -1.0f, 1.0f));
         const float twist = twisted_aim(*this, aim);
         const float share = (twist_flags & kActionTwistHalf) != 0 ? 0.5f : 1.0f / 3.0f;
-        const Quaternion turned = axis_turn(Vec3{0.0f, 0.0f, 1.0f}, tau * share);
-        const Quaternion bent = axis_turn(Vec3{std::cos(tau), std::sin(tau), 0.0f}, share * twist * weight) * turned;
+        const core::Quaternion turned = axis_turn(core::Vec3{0.0f, 0.0f, 1.0f}, tau * share);
+        const core::Quaternion bent = axis_turn(core::Vec3{std::cos(tau), std::sin(tau), 0.0f}, share * twist * weight) * turned;
         for (int32_t b : kSpineBones)
             set_bone_override(*skeleton, b, bent);
         if ((twist_flags & kActionTwistFull) != 0) {
@@ -393,13 +393,13 @@ void Agent::choose_animation(float frame_time)
     }
     // 7. The rider's seat and the displacement of the lower action.
     if (kind == kAgentHuman) {
-        AnimChannel& lower = skeleton->channel(kLowerChannel);
-        Vec3 offset;
+        resources::AnimChannel& lower = skeleton->channel(kLowerChannel);
+        core::Vec3 offset;
         if (has_mount()) {
             const Agent& horse = get_mount();
             offset.z = (horse.scale - scale) * kRiderSeatHeight;
             const float pitch = -horse.slope_pitch;
-            if (settings::battle.bUseHorseSlopeForRiderPosition) {
+            if (config::settings::battle.bUseHorseSlopeForRiderPosition) {
                 offset.z -= kRiderSlopeDrop * std::sin(pitch);
                 offset.y -= (1.0f - std::cos(pitch)) * kRiderSlopeBack;
             } else if (horse.slope_pitch > kRiderLeanPitch && horse.scale > 1.0f) {
@@ -419,7 +419,7 @@ void Agent::choose_animation(float frame_time)
     }
 }
 
-void Agent::assign_bone_masks(SkeletonAnimator& skeleton)
+void Agent::assign_bone_masks(resources::SkeletonAnimator& skeleton)
 {
     const ActionTable& table = get_actions();
     uint64_t free_bones = ~uint64_t{0};
@@ -439,14 +439,14 @@ void Agent::assign_bone_masks(SkeletonAnimator& skeleton)
     else if (active[kLowerChannel])
         masks[kLowerChannel] |= free_bones;
     for (int32_t c = 0; c < kChannelCount; ++c) {
-        AnimChannel& animated = skeleton.channel(c);
+        resources::AnimChannel& animated = skeleton.channel(c);
         const uint64_t changed = animated.bone_mask ^ masks[static_cast<size_t>(c)];
-        for (int32_t b = 0; b < skeleton.bone_count() && b < kMaxSkeletonBones; ++b) {
+        for (int32_t b = 0; b < skeleton.bone_count() && b < resources::kMaxSkeletonBones; ++b) {
             if (((changed >> b) & 1u) == 0)
                 continue;
-            AnimatorBone& bone = skeleton.bone(b);
+            resources::AnimatorBone& bone = skeleton.bone(b);
             for (int32_t& key : bone.cached_key[c])
-                key = kNoCachedKey;
+                key = resources::kNoCachedKey;
         }
         animated.bone_mask = masks[static_cast<size_t>(c)];
     }
@@ -454,14 +454,14 @@ void Agent::assign_bone_masks(SkeletonAnimator& skeleton)
 
 int32_t Agent::update_animation_events()
 {
-    SkeletonAnimator* skeleton = skeleton_of(entity);
+    resources::SkeletonAnimator* skeleton = skeleton_of(entity);
     if (!skeleton || skeleton->channel_count() < kChannelCount)
         return 0;
     const ActionTable& table = get_actions();
     // 1.
     const float upper_before = channels[kUpperChannel].progress;
     for (int32_t c = 0; c < kChannelCount; ++c) {
-        const AnimChannel& animated = skeleton->channel(c);
+        const resources::AnimChannel& animated = skeleton->channel(c);
         channels[static_cast<size_t>(c)].progress =
             !animated.looping && animated.progress >= 1.0f ? 1.0f : animated.progress;
     }

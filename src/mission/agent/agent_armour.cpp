@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "core/random_draws.h"
+#include "core/random/random_draws.h"
 #include "mission/agent/action_channel.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/hit.h"
 #include "mission/agent/hit_armour.h"
-#include "script/item_kind.h"
-#include "script/troop.h"
+#include "script/items/item_kind.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -45,8 +45,8 @@ int32_t Agent::get_armour_value(int32_t region) const
     if (!is_human())
         return horse_item.get_body_armor();
     int32_t total = 0;
-    for (int32_t slot = kEquipmentHead; slot <= kEquipmentHands; ++slot) {
-        const ItemSlot& item = items[static_cast<size_t>(slot)];
+    for (int32_t slot = script::kEquipmentHead; slot <= script::kEquipmentHands; ++slot) {
+        const script::ItemSlot& item = items[static_cast<size_t>(slot)];
         if (region == kRegionHead)
             total += item.get_head_armor();
         else if (region == kRegionLegs)
@@ -60,22 +60,22 @@ int32_t Agent::get_armour_value(int32_t region) const
 void Agent::apply_armour(Hit& hit)
 {
     const float armour = static_cast<float>(get_armour_value(armour_region(*this, hit.bone)));
-    const ItemKind* weapon = hit.weapon.find_kind();
+    const script::ItemKind* weapon = hit.weapon.find_kind();
     const bool extra = weapon && weapon->has_flag(kItemFlagExtraArmourFactors);
     ArmourDraws draws;
-    draws.raw = random_unit_float();
-    draws.soak = random_unit_float();
-    draws.reduce = random_unit_float();
+    draws.raw = core::random_unit_float();
+    draws.soak = core::random_unit_float();
+    draws.reduce = core::random_unit_float();
     const ArmourOutcome outcome = soak_damage(hit.raw_damage, hit.damage_type, armour, extra, draws);
     hit.soaked = outcome.soaked;
     const bool ranged = weapon && is_ranged_item_type(weapon->get_type());
     hit.damage = clamp_armoured_damage(outcome.damage * body_part_damage_factor(is_human(), hit.bone, ranged));
 }
 
-ItemSlot Agent::find_back_shield() const
+script::ItemSlot Agent::find_back_shield() const
 {
     for (int32_t slot = kWeaponSlotCount - 1; slot >= 0; --slot) {
-        const ItemSlot& item = items[static_cast<size_t>(slot)];
+        const script::ItemSlot& item = items[static_cast<size_t>(slot)];
         if (!item.is_type_7())
             continue;
         if (slot == wielded[kShieldHand] && !shield_hand_free)
@@ -83,7 +83,7 @@ ItemSlot Agent::find_back_shield() const
         if (item.get_current_hit_points() > kBackShieldMinHitPoints)
             return item;
     }
-    return ItemSlot{};
+    return script::ItemSlot{};
 }
 
 void Agent::take_shield_damage(int32_t damage)
@@ -91,7 +91,7 @@ void Agent::take_shield_damage(int32_t damage)
     const int32_t slot = wielded[kShieldHand];
     if (shield_invulnerable || slot < 0 || shield_hand_free)
         return;
-    ItemSlot& shield = items[static_cast<size_t>(slot)];
+    script::ItemSlot& shield = items[static_cast<size_t>(slot)];
     if (!shield.is_type_7())
         return;
     const int32_t skill = troop >= 0 ? get_troop().get_skill_level(kSkillShield) : 0;
@@ -106,7 +106,7 @@ void Agent::take_shield_damage(int32_t damage)
     set_wielded_slot(kShieldHand, -1);
     refresh_wielded_items();
     (void)set_action(kUpperChannel, kShieldBrokenAction);
-    shield = ItemSlot{};
+    shield = script::ItemSlot{};
     item_from_troop[static_cast<size_t>(slot)] = 0;
     equipment_weight = get_equipment_weight();
 }

@@ -71,7 +71,7 @@ ActionPair Agent::choose_direction_attack_actions(int32_t direction) const
 {
     if (direction < 0 || direction >= kDirectionCount)
         return ActionPair{};
-    const ItemKind* kind = wielded_kind(*this, 0);
+    const script::ItemKind* kind = wielded_kind(*this, 0);
     if (!kind)
         return kFistPairs[direction];
     const uint32_t c = capability_low(kind);
@@ -143,10 +143,10 @@ ActionPair Agent::choose_direction_attack_actions(int32_t direction) const
 
 ActionPair Agent::choose_defend_actions(uint32_t defend_bits) const
 {
-    const ItemKind* shield = wielded_kind(*this, 1);
+    const script::ItemKind* shield = wielded_kind(*this, 1);
     if (shield && (item_flags_low(shield) & kShieldCannotBlock) == 0)
         return kShieldBlock;
-    const ItemKind* weapon = wielded_kind(*this, 0);
+    const script::ItemKind* weapon = wielded_kind(*this, 0);
     if (!weapon)
         return kFistBlock;
     const uint32_t c = capability_low(weapon);

@@ -7,17 +7,17 @@
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
-#include "core/crt_random.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
+#include "core/random/crt_random.h"
 #include "input/input_state.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/combat_controls.h"
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
-#include "resources/skeleton_animator.h"
-#include "scene/entity.h"
-#include "scene/skeleton_entity_animator.h"
+#include "resources/animation/skeleton_animator.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/skeleton_entity_animator.h"
 
 namespace zyn::mission {
 
@@ -38,8 +38,8 @@ constexpr float kRidingSpeedForSide = 1.0f;
 // The 2D signed angle from the facing to the look direction, counter-clockwise positive.
 float look_angle(const Agent& agent)
 {
-    const Vec4& f = agent.facing;
-    const Vec4& l = agent.look.direction;
+    const core::Vec4& f = agent.facing;
+    const core::Vec4& l = agent.look.direction;
     return std::atan2(f.x * l.y - f.y * l.x, f.x * l.x + f.y * l.y);
 }
 
@@ -49,12 +49,12 @@ bool riding(const Agent& agent) { return agent.has_mount(); }
 // and 3 (defence) turn both axes round once more.
 void mouse_axes(bool reversed, float& x, float& y)
 {
-    const InputState& input = input_state();
-    x = settings::input.fMouseXScale * input.smoothed_mouse_x;
-    y = settings::input.fMouseYScale * input.smoothed_mouse_y;
-    if (settings::input.bInvertMouseX)
+    const input::InputState& input = input::input_state();
+    x = config::settings::input.fMouseXScale * input.smoothed_mouse_x;
+    y = config::settings::input.fMouseYScale * input.smoothed_mouse_y;
+    if (config::settings::input.bInvertMouseX)
         x = -x;
-    if (settings::input.bInvertMouseY)
+    if (config::settings::input.bInvertMouseY)
         y = -y;
     if (reversed) {
         x = -x;
@@ -66,7 +66,7 @@ void mouse_axes(bool reversed, float& x, float& y)
 
 bool Agent::can_attack_in_direction(int32_t direction) const
 {
-    const ItemKind* kind = wielded_kind(*this, 0);
+    const script::ItemKind* kind = wielded_kind(*this, 0);
     if (!kind)
         return direction >= 0 && direction < kDirectionCount;  // fists allow every direction
     const uint32_t c = capability_low(kind);
@@ -95,14 +95,14 @@ bool Agent::can_attack_in_direction(int32_t direction) const
 
 int32_t Agent::choose_attack_direction() const
 {
-    const ItemKind* kind = wielded_kind(*this, 0);
+    const script::ItemKind* kind = wielded_kind(*this, 0);
     int32_t first = 0;
     int32_t second = 0;
     if (riding(*this)) {
         first = look_angle(*this) >= 0.0f ? kDirectionLeft : kDirectionRight;
         second = kDirectionThrust;
     } else {
-        if (settings::battle_ai.bAiDecideDirectionAccordingToDamage && kind) {
+        if (config::settings::battle_ai.bAiDecideDirectionAccordingToDamage && kind) {
             const int32_t t = kind->get_damage(true) & 0xff;
             int32_t s = kind->get_damage(false) & 0xff;
             if (s > 0)
@@ -115,8 +115,8 @@ int32_t Agent::choose_attack_direction() const
             int32_t m = 0;
             int32_t n = 0;
             if (total >= 2) {
-                m = crt_rand() % total;
-                n = crt_rand() % total;
+                m = core::crt_rand() % total;
+                n = core::crt_rand() % total;
             }
             auto pick = [&](int32_t value) {
                 int32_t sum = 0;
@@ -130,8 +130,8 @@ int32_t Agent::choose_attack_direction() const
             first = pick(m);
             second = pick(n);
         } else {
-            first = crt_rand() % kDirectionCount;
-            second = crt_rand() % kDirectionCount;
+            first = core::crt_rand() % kDirectionCount;
+            second = core::crt_rand() % kDirectionCount;
         }
         if (first == second)
             second = kDirectionOverswing - first;
@@ -140,7 +140,7 @@ int32_t Agent::choose_attack_direction() const
     const Mission& owner = *mission();
     if (owner.player_agent == id()) {
         const int32_t target = find_attack_target();
-        const int32_t mode = riding(*this) ? settings::battle.iMountedAttackControl : settings::battle.iAttackControl;
+        const int32_t mode = riding(*this) ? config::settings::battle.iMountedAttackControl : config::settings::battle.iAttackControl;
         if (mode != 0 || target != -1)
             result = choose_player_attack_direction(target);
     }
@@ -151,7 +151,7 @@ int32_t Agent::choose_attack_direction() const
     if (can_attack_in_direction(second))
         return second;
     for (int32_t draw = 1; draw <= kRetryDraws; ++draw) {
-        const int32_t d = crt_rand() % kDirectionCount;
+        const int32_t d = core::crt_rand() % kDirectionCount;
         if (draw < kRetryDraws && can_attack_in_direction(d))
             return d;
     }
@@ -167,7 +167,7 @@ int32_t Agent::choose_attack_direction() const
 
 int32_t Agent::choose_player_attack_direction(int32_t target) const
 {
-    const int32_t mode = riding(*this) ? settings::battle.iMountedAttackControl : settings::battle.iAttackControl;
+    const int32_t mode = riding(*this) ? config::settings::battle.iMountedAttackControl : config::settings::battle.iAttackControl;
     int32_t d = kDirectionThrust;
     int32_t fallback = kDirectionThrust;
     if (mode == 1 || mode == 2) {
@@ -199,17 +199,17 @@ int32_t Agent::choose_player_attack_direction(int32_t target) const
         const Agent& other = owner.get_agent(target);
         if (!other.entity)
             return kDirectionThrust;
-        Vec3 point{other.position.x, other.position.y, other.position.z};
+        core::Vec3 point{other.position.x, other.position.y, other.position.z};
         if (!other.is_human()) {
             point.z += kHorseAimHeight;
-        } else if (auto* skeleton = dynamic_cast<SkeletonEntityAnimator*>(other.entity->animator.get());
+        } else if (auto* skeleton = dynamic_cast<scene::SkeletonEntityAnimator*>(other.entity->animator.get());
                    skeleton && skeleton->animator().bone_count() > kTargetBone) {
-            const Vec4 bone = skeleton->animator().get_bone_frame(kTargetBone).origin;
-            point = other.entity->get_frame().transform_point(Vec3{bone.x, bone.y, bone.z});
+            const core::Vec4 bone = skeleton->animator().get_bone_frame(kTargetBone).origin;
+            point = other.entity->get_frame().transform_point(core::Vec3{bone.x, bone.y, bone.z});
         }
-        Position camera = owner.camera_frame;
+        core::Position camera = owner.camera_frame;
         camera.rotate_x(-kHalfPi);
-        const Vec4 v{point.x - camera.origin.x, point.y - camera.origin.y, point.z - camera.origin.z, 0.0f};
+        const core::Vec4 v{point.x - camera.origin.x, point.y - camera.origin.y, point.z - camera.origin.z, 0.0f};
         const float a = camera.s.dot3(v);
         const float b = camera.f.dot3(v);
         const float c = camera.u.dot3(v);

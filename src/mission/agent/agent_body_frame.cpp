@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
-#include "core/game_clock.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
+#include "core/tasks/game_clock.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_marker.h"
 #include "mission/agent/agent_pending_steps.h"
@@ -17,9 +17,9 @@
 #include "mission/division.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
-#include "resources/body.h"
-#include "resources/mesh.h"
-#include "scene/entity.h"
+#include "resources/bodies/body.h"
+#include "resources/meshes/mesh.h"
+#include "scene/entities/entity.h"
 
 namespace zyn::mission {
 
@@ -54,7 +54,7 @@ bool mark_mode_holds(const Agent& agent, int32_t mode)
     const int32_t player = owner.player_agent;
     if (mode == kBannerModeNever)
         return false;
-    if (game_context().is_multiplayer()) {
+    if (core::game_context().is_multiplayer()) {
         if (mode == kBannerModeOwnDivision)
             return agent.network_player < 0 && owner.is_live_agent(player) &&
                    agent.get_command_group_index() == owner.get_agent(player).network_player &&
@@ -75,16 +75,16 @@ bool mark_mode_holds(const Agent& agent, int32_t mode)
 uint32_t outline_colour(const Agent& agent)
 {
     const Mission& owner = *mission();
-    const settings::BattleSettings& battle = settings::battle;
+    const config::settings::BattleSettings& battle = config::settings::battle;
     int32_t viewer = -1;
-    if (game_context().is_multiplayer())
+    if (core::game_context().is_multiplayer())
         viewer = local_network_team();
     else if (owner.is_live_agent(owner.player_agent))
         viewer = owner.get_agent(owner.player_agent).team;
     const int32_t team = agent.team;
     if (viewer < 0 || team < 0)
         return battle.uBannerOutlineColorFriendly;
-    if (game_context().is_multiplayer() && viewer == kNetworkDefenders) {
+    if (core::game_context().is_multiplayer() && viewer == kNetworkDefenders) {
         if (team == 0)
             return battle.uBannerOutlineColorFriendly;
         return team == 1 ? battle.uBannerOutlineColorEnemy : battle.uBannerOutlineColorNeutral;
@@ -99,7 +99,7 @@ uint32_t outline_colour(const Agent& agent)
 
 int32_t banner_alpha(float distance_squared)
 {
-    const settings::BattleSettings& battle = settings::battle;
+    const config::settings::BattleSettings& battle = config::settings::battle;
     const float low = battle.fDynamicBannerTransparencyMinDistance;
     const float high = battle.fDynamicBannerTransparencyMaxDistance;
     if (distance_squared > high)
@@ -115,7 +115,7 @@ int32_t banner_alpha(float distance_squared)
 void Agent::update_leaving()
 {
     Mission& owner = *mission();
-    const GameContext& context = game_context();
+    const core::GameContext& context = core::game_context();
     // 1. A horse lets its dead rider go after a while.
     if (leaving == 1 && kind == kAgentHorse && has_rider() &&
         state_timers[kTimerDeath].get_elapsed_seconds() > kDetachRiderAfter && !context.is_client()) {
@@ -168,22 +168,22 @@ void Agent::update_body_frame()
     // 3. The body frame (a ragdoll's pose is read back with the ragdolls).
     if (ragdoll.active == 0 && corpse == 0) {
         const float yaw = facing_yaw + turn_offsets[0];
-        frame.f = Vec4{-std::sin(yaw), std::cos(yaw), 0.0f, 0.0f};
-        frame.u = Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+        frame.f = core::Vec4{-std::sin(yaw), std::cos(yaw), 0.0f, 0.0f};
+        frame.u = core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
         if (!is_alive()) {
-            ground_tilt = std::clamp(ground_tilt + clock_delta[kMissionClock], 0.0f, 1.0f);
-            const Vec3 normal = ground_face ? ground_face->normal.to_vec3() : Vec3{0.0f, 0.0f, 1.0f};
+            ground_tilt = std::clamp(ground_tilt + core::clock_delta[core::kMissionClock], 0.0f, 1.0f);
+            const core::Vec3 normal = ground_face ? ground_face->normal.to_vec3() : core::Vec3{0.0f, 0.0f, 1.0f};
             const float t = ground_tilt;
-            Vec3 up{t * normal.x, t * normal.y, t * normal.z + (1.0f - t)};
+            core::Vec3 up{t * normal.x, t * normal.y, t * normal.z + (1.0f - t)};
             up.z = std::max(up.z, kMinimumUpZ);
             up = up.normalized();
-            frame.u = Vec4{up.x, up.y, up.z, 0.0f};
+            frame.u = core::Vec4{up.x, up.y, up.z, 0.0f};
             frame.rebuild_s();
             frame.rebuild_f();
         }
         frame.orthonormalize();
         frame.rotate_y(action_state_values[0]);
-        frame.origin = Vec4{position.x + visual_offset.x + push_offset[0], position.y + visual_offset.y + push_offset[1],
+        frame.origin = core::Vec4{position.x + visual_offset.x + push_offset[0], position.y + visual_offset.y + push_offset[1],
                             position.z + visual_offset.z + push_offset[2], 1.0f};
         render_frame = frame;
         render_frame.s = frame.s * scale;
@@ -194,7 +194,7 @@ void Agent::update_body_frame()
     // 4. The entity's flags and its link to a rider.
     if (has_mount()) {
         entity->flags &= ~(kEntityDrawnAlone | kEntityStandsAlone);
-        if (Entity* horse = get_mount().entity)
+        if (scene::Entity* horse = get_mount().entity)
             horse->linked_entity_id = entity->id;
     } else if (death_state == kDeathDying) {
         entity->flags &= ~(kEntityDrawnAlone | kEntityStandsAlone);
@@ -205,7 +205,7 @@ void Agent::update_body_frame()
     }
     // 5. The mark over the head.
     if (marker) {
-        marker->shown = settings::battle.iBannerMode != 0 && visual_flag != 0 && owner.player_agent != id() &&
+        marker->shown = config::settings::battle.iBannerMode != 0 && visual_flag != 0 && owner.player_agent != id() &&
                         is_alive();
         if (marker->shown)
             update_marker();
@@ -216,7 +216,7 @@ void Agent::update_marker()
 {
     if (!marker || marker->mesh_count() == 0)
         return;
-    const settings::BattleSettings& battle = settings::battle;
+    const config::settings::BattleSettings& battle = config::settings::battle;
     const bool banner = mark_mode_holds(*this, battle.iBannerMode);
     const bool outline = banner && mark_mode_holds(*this, battle.iBannerOutlineMode);
     marker->banner_visible = banner;
@@ -228,7 +228,7 @@ void Agent::update_marker()
     int32_t alpha = battle.iFixedBannerTransparencyAlpha;
     int32_t outline_alpha = battle.iFixedBannerTransparencyOutlineAlpha;
     if (battle.bDynamicBannerTransparency && entity) {
-        const Vec4& camera = mission()->camera_frame.origin;
+        const core::Vec4& camera = mission()->camera_frame.origin;
         const float dx = camera.x - entity->frame.origin.x;
         const float dy = camera.y - entity->frame.origin.y;
         alpha = banner_alpha(dx * dx + dy * dy);

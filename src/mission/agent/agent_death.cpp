@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "core/game_context.h"
-#include "core/random_draws.h"
-#include "core/script_registers.h"
+#include "core/context/game_context.h"
+#include "core/context/script_registers.h"
+#include "core/random/random_draws.h"
 #include "mission/agent/action.h"
 #include "mission/agent/action_channel.h"
 #include "mission/agent/agent.h"
@@ -14,8 +14,8 @@
 #include "mission/agent/hit_armour.h"
 #include "mission/agent/hit_reactions.h"
 #include "mission/mission.h"
-#include "script/item_kind.h"
-#include "script/troop.h"
+#include "script/items/item_kind.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -104,7 +104,7 @@ constexpr int32_t kHitKindWeapon = 6;
 void Agent::classify_kill_icon(Hit& hit) const
 {
     hit.kill_icon = kIconHeadShot;
-    const ItemKind* kind = hit.weapon.find_kind();
+    const script::ItemKind* kind = hit.weapon.find_kind();
     if (!kind) {
         hit.kill_icon = kIconPunch;
         hit.kind = kHitKindFists;
@@ -117,13 +117,13 @@ void Agent::classify_kill_icon(Hit& hit) const
     if (is_ranged_item_type(type)) {
         if (hit.bone == (is_human() ? kHeadBone : kHorseHeadBone))
             return;  // a head shot shows the head-shot icon, whatever the item asks
-        if (type == kItemTypeBow) {
+        if (type == script::kItemTypeBow) {
             hit.kill_icon = kIconBow;
-        } else if (type == kItemTypeCrossbow) {
+        } else if (type == script::kItemTypeCrossbow) {
             hit.kill_icon = kIconCrossbow;
-        } else if (type == kItemTypePistol) {
+        } else if (type == script::kItemTypePistol) {
             hit.kill_icon = kIconPistol;
-        } else if (type == kItemTypeMusket) {
+        } else if (type == script::kItemTypeMusket) {
             hit.kill_icon = kIconMusket;
         } else {
             switch (kind->capabilities & 0xff000) {
@@ -134,16 +134,16 @@ void Agent::classify_kill_icon(Hit& hit) const
             default: break;
             }
         }
-    } else if (type == kItemTypeOneHanded) {
+    } else if (type == script::kItemTypeOneHanded) {
         hit.kill_icon = swing_type == 2 || swing_type == 1 ? kIconBlunt
                         : swing_type == 0                  ? (second ? kIconAxeOne : kIconSwordOne)
                                                            : kIconSwordOne;
-    } else if (type == kItemTypeTwoHanded) {
+    } else if (type == script::kItemTypeTwoHanded) {
         hit.kill_icon = swing_type == 2   ? kIconMaul
                         : swing_type == 1 ? kIconMorningStar
                         : swing_type == 0 ? (second ? kIconAxeTwo : kIconSwordTwo)
                                           : kIconSwordTwo;
-    } else if (type == kItemTypePolearm) {
+    } else if (type == script::kItemTypePolearm) {
         Mission& m = owner();
         const bool couching = m.is_live_agent(hit.attacker) && m.get_agent(hit.attacker).has_mount() &&
                               m.get_agent(hit.attacker).is_couching_lance();
@@ -157,13 +157,13 @@ void Agent::classify_kill_icon(Hit& hit) const
 int32_t Agent::choose_death_action(int32_t killer) const
 {
     if (has_mount())
-        return kDeathMounted[static_cast<int32_t>(random_unit_float() * 3.0f) % 3];
+        return kDeathMounted[static_cast<int32_t>(core::random_unit_float() * 3.0f) % 3];
     Mission& m = owner();
-    const Vec4 from = m.is_live_agent(killer) ? m.get_agent(killer).position : Vec4{};
+    const core::Vec4 from = m.is_live_agent(killer) ? m.get_agent(killer).position : core::Vec4{};
     if ((from - position).dot3(facing) <= 0.0f)
         return kDeathFromBehind;
     const bool missile = (pending_hit.flags & kHitFlagMissile) != 0;
-    if (pending_hit.bone == kHeadBone && (missile || random_unit_float() < kHeadDeathChance))
+    if (pending_hit.bone == kHeadBone && (missile || core::random_unit_float() < kHeadDeathChance))
         return kDeathHead;
     if (pending_hit.bone == 0 || pending_hit.bone == 7)
         return kDeathBody;
@@ -178,7 +178,7 @@ void Agent::survive_killing_hit(int32_t killer)
 {
     if (is_human()) {
         if (has_mount()) {
-            const Vec4 from = owner().is_live_agent(killer) ? owner().get_agent(killer).position : Vec4{};
+            const core::Vec4 from = owner().is_live_agent(killer) ? owner().get_agent(killer).position : core::Vec4{};
             const bool behind = (from - position).dot3(facing) <= 0.0f;
             const float across = pending_hit.swing_direction.dot3(frame.s);
             const int32_t side = behind ? kHitFromBehind : across > 0.5f ? kHitFromRight
@@ -194,7 +194,7 @@ void Agent::survive_killing_hit(int32_t killer)
             frame_impulse[0] += kSurvivePush * facing.x;
             frame_impulse[1] += kSurvivePush * facing.y;
         }
-        ScriptRegisters& registers = script_registers();
+        core::ScriptRegisters& registers = core::script_registers();
         registers.set_trigger_param(0, index);
         registers.set_trigger_param(1, killer);
         registers.set_trigger_param(2, 0);
@@ -207,7 +207,7 @@ void Agent::die(int32_t killer_passed, int32_t icon)
 {
     (void)icon;
     Mission& m = owner();
-    const GameContext& context = game_context();
+    const core::GameContext& context = core::game_context();
     const bool authority = !context.is_client();
     int32_t killer = killer_passed;
     if (m.is_live_agent(killer) && !m.get_agent(killer).is_human() && m.get_agent(killer).has_rider())
@@ -218,7 +218,7 @@ void Agent::die(int32_t killer_passed, int32_t icon)
     }
     used_prop = -1;
     frightened = 0;
-    ScriptRegisters& registers = script_registers();
+    core::ScriptRegisters& registers = core::script_registers();
 
     if (is_human()) {
         const int32_t action = authority ? choose_death_action(killer_passed) : -1;
@@ -239,7 +239,7 @@ void Agent::die(int32_t killer_passed, int32_t icon)
             const int32_t surgery = mission_campaign().main_party_skill_level(kSkillSurgery);
             in.spare_chance = kSpareBase + kSpareStep * static_cast<float>(surgery);
         }
-        int32_t outcome = choose_death_outcome(in, random_unit_float);
+        int32_t outcome = choose_death_outcome(in, core::random_unit_float);
         registers.set_trigger_param(0, index);
         registers.set_trigger_param(1, killer);
         registers.set_trigger_param(2, outcome == kAgentWounded ? 1 : 0);

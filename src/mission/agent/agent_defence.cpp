@@ -4,7 +4,7 @@
 // the input is let go. Blocking cancels an attack being readied or one
 // released less than halfway that has struck nothing.
 
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/combat_controls.h"
@@ -41,8 +41,8 @@ bool defence_may_go_on(Agent& agent)
         agent.melee.defend_held_stamp.reset();
         return false;
     }
-    const ItemSlot* item = wielded_slot(agent, 1);
-    const ItemKind* kind = item ? item->find_kind() : nullptr;
+    const script::ItemSlot* item = wielded_slot(agent, 1);
+    const script::ItemKind* kind = item ? item->find_kind() : nullptr;
     if (!kind || (item_flags_low(kind) & kShieldCannotBlock) != 0) {
         item = wielded_slot(agent, 0);
         kind = item ? item->find_kind() : nullptr;
@@ -72,7 +72,7 @@ void Agent::update_defence()
     const bool go_on = defence_may_go_on(*this);
     const bool defend_held = (action_controls & kInputAnyDefend) != 0;
     ActionChannel& upper = channels[kUpperChannel];
-    const bool client = game_context().is_client();
+    const bool client = core::game_context().is_client();
     if (attack.defend_phase == kDefendIdle) {
         const ActionPhase phase = decode_attack_action(upper.action);
         if ((defend_held && phase.phase != 1) || go_on) {
@@ -83,7 +83,7 @@ void Agent::update_defence()
             }
             const ActionPair pair = block_pair(*this);
             if (pair.ready == -1 || upper.priority() > kMaxBlockPriority) {
-                const ItemKind* weapon = wielded_kind(*this, 0);
+                const script::ItemKind* weapon = wielded_kind(*this, 0);
                 if (weapon && is_melee_type(weapon->get_type()) &&
                     (attack.attack_phase == kAttackReadying || attack.attack_phase == kAttackReleasing) &&
                     upper.priority() <= kMaxBlockPriority) {
@@ -138,7 +138,7 @@ void Agent::update_defence()
             }
             return;
         }
-        const bool remote_player_on_server = controller == kControllerRemotePlayer && game_context().is_server();
+        const bool remote_player_on_server = controller == kControllerRemotePlayer && core::game_context().is_server();
         if (client || !remote_player_on_server || (action_controls & kInputBlockHoldSync) != 0) {
             attack.defend_phase = kDefendHolding;
             if (client)
@@ -169,7 +169,7 @@ void Agent::update_defence()
 void Agent::restart_defence(int32_t action)
 {
     const ActionChannel& upper = channels[kUpperChannel];
-    const bool client = game_context().is_client();
+    const bool client = core::game_context().is_client();
     if (decode_attack_action(upper.action).phase == 1) {
         const float limit = client ? kClientRestartReleaseTooFar : kRestartReleaseTooFar;
         if (upper.progress > limit || attack.hit_agent != 0)

@@ -4,12 +4,12 @@
 #include <array>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "resources/meta_mesh.h"
-#include "script/item_kind.h"
+#include "resources/meshes/meta_mesh.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 
@@ -41,12 +41,12 @@ constexpr int32_t kClassCrossbowOrThrown = 32;
 constexpr int32_t kClassShield = 4096;
 constexpr uint64_t kItemFlagTwoHands = 0x200000;
 
-const ItemKind* kind_of(const ItemSlot& slot) { return slot.is_empty() ? nullptr : slot.find_kind(); }
+const script::ItemKind* kind_of(const script::ItemSlot& slot) { return slot.is_empty() ? nullptr : slot.find_kind(); }
 
 // Where a weapon is carried: bits 28..31 of the capability word's low half,
 // and the low three bits of its high half.
-int32_t carry_position(const ItemKind& kind) { return static_cast<int32_t>((kind.capabilities >> 28) & 0xF); }
-int32_t carry_bits(const ItemKind& kind) { return static_cast<int32_t>((kind.capabilities >> 32) & 0x7); }
+int32_t carry_position(const script::ItemKind& kind) { return static_cast<int32_t>((kind.capabilities >> 28) & 0xF); }
+int32_t carry_bits(const script::ItemKind& kind) { return static_cast<int32_t>((kind.capabilities >> 32) & 0x7); }
 
 struct WieldRule {
     int32_t position;  // -1: any position from 7 on
@@ -73,7 +73,7 @@ constexpr WieldRule kWieldPolearm{0, 0, 153, 76};
 constexpr WieldRule kWieldOther{0, 0, 143, 88};
 
 template <size_t N>
-const WieldRule* match_rule(const std::array<WieldRule, N>& rules, const ItemKind& kind)
+const WieldRule* match_rule(const std::array<WieldRule, N>& rules, const script::ItemKind& kind)
 {
     const int32_t p = carry_position(kind);
     const int32_t b = carry_bits(kind);
@@ -97,21 +97,21 @@ constexpr int32_t kBowWieldSound = 84;
 constexpr int32_t kShieldWieldAction = 169;
 constexpr int32_t kShieldWieldSound = 86;
 
-int32_t weapon_class_of(const ItemKind& kind)
+int32_t weapon_class_of(const script::ItemKind& kind)
 {
     switch (kind.get_type()) {
-    case kItemTypeOneHanded:
+    case script::kItemTypeOneHanded:
         return kClassOneHanded;
-    case kItemTypeTwoHanded:
+    case script::kItemTypeTwoHanded:
         return kind.has_flag(kItemFlagTwoHands) ? kClassTwoHanded : kClassOneHanded;
-    case kItemTypePolearm:
+    case script::kItemTypePolearm:
         return kClassPolearm;
-    case kItemTypeBow:
+    case script::kItemTypeBow:
         return kClassBow;
-    case kItemTypeCrossbow:
-    case kItemTypeThrown:
+    case script::kItemTypeCrossbow:
+    case script::kItemTypeThrown:
         return kClassCrossbowOrThrown;
-    case kItemTypeShield:
+    case script::kItemTypeShield:
         return kClassShield;
     default:
         return 0;
@@ -122,7 +122,7 @@ int32_t weapon_class_of(const ItemKind& kind)
 
 void Agent::set_item_slot_kind(int32_t slot, int32_t item_kind)
 {
-    ItemSlot& item = items[static_cast<size_t>(slot)];
+    script::ItemSlot& item = items[static_cast<size_t>(slot)];
     if (item.kind == item_kind)
         return;
     item.kind = item_kind;
@@ -145,19 +145,19 @@ void Agent::set_item_slot_kind(int32_t slot, int32_t item_kind)
 
 void Agent::set_item_slot_data(int32_t slot, uint32_t data)
 {
-    ItemSlot& item = items[static_cast<size_t>(slot)];
+    script::ItemSlot& item = items[static_cast<size_t>(slot)];
     if (item.is_empty()) {
         item.word = data;
         return;
     }
-    const ItemKind* kind = kind_of(item);
-    const ItemSlot before = item;
-    ItemSlot after = item;
+    const script::ItemKind* kind = kind_of(item);
+    const script::ItemSlot before = item;
+    script::ItemSlot after = item;
     after.word = data;
     if (kind && slot < kWeaponSlotCount && item_meshes[static_cast<size_t>(slot + 2 * kWeaponSlotCount)]) {
         const int32_t type = kind->get_type();
-        const bool shows_amount = type == kItemTypeBow || type == kItemTypeCrossbow || type == kItemTypeThrown ||
-                                  type == kItemTypePistol || type == kItemTypeMusket;
+        const bool shows_amount = type == script::kItemTypeBow || type == script::kItemTypeCrossbow || type == script::kItemTypeThrown ||
+                                  type == script::kItemTypePistol || type == script::kItemTypeMusket;
         item.word = data;
         if (shows_amount && before.get_ammo_left() != after.get_ammo_left())
             update_quiver_meshes();
@@ -174,16 +174,16 @@ void Agent::set_item_slot_data(int32_t slot, uint32_t data)
 
 void Agent::set_alternate_mode(int32_t slot, int32_t value)
 {
-    const ItemSlot old_item = get_wielded_item(0);
+    const script::ItemSlot old_item = get_wielded_item(0);
     alternate_mode[static_cast<size_t>(slot)] = value;
     if (!entity || wielded[0] != slot)
         return;
-    const ItemSlot new_item = get_wielded_item(0);
+    const script::ItemSlot new_item = get_wielded_item(0);
     if (new_item.kind == old_item.kind)
         return;
     refresh_equipment();
-    const ItemKind* new_kind = kind_of(new_item);
-    const ItemKind* old_kind = kind_of(old_item);
+    const script::ItemKind* new_kind = kind_of(new_item);
+    const script::ItemKind* old_kind = kind_of(old_item);
     const bool new_switches = new_kind && new_kind->has_flag(kHighFlagAlternateSwitch);
     const bool old_switches = old_kind && old_kind->has_flag(kHighFlagAlternateSwitch);
     if (!new_switches && !old_switches)
@@ -201,8 +201,8 @@ void Agent::set_alternate_mode(int32_t slot, int32_t value)
 bool Agent::has_intact_shield() const
 {
     for (int32_t slot = 0; slot < kWeaponSlotCount; ++slot) {
-        const ItemSlot& item = items[static_cast<size_t>(slot)];
-        const ItemKind* kind = kind_of(item);
+        const script::ItemSlot& item = items[static_cast<size_t>(slot)];
+        const script::ItemKind* kind = kind_of(item);
         if (kind && kind->is_shield() && item.get_current_hit_points() != 0)
             return true;
     }
@@ -215,16 +215,16 @@ float Agent::get_equipment_weight() const
     float shield_weights = 0.0f;
     int32_t shields = 0;
     for (int32_t slot = 0; slot < kArmourSlotCount; ++slot) {
-        const ItemSlot& item = items[static_cast<size_t>(slot)];
-        const ItemKind* kind = kind_of(item);
+        const script::ItemSlot& item = items[static_cast<size_t>(slot)];
+        const script::ItemKind* kind = kind_of(item);
         if (!kind)
             continue;
         const int32_t type = kind->get_type();
-        if (type == kItemTypeArrows || type == kItemTypeBolts || type == kItemTypeThrown || type == kItemTypeBullets) {
+        if (type == script::kItemTypeArrows || type == script::kItemTypeBolts || type == script::kItemTypeThrown || type == script::kItemTypeBullets) {
             const int32_t maximum = item.get_max_ammo();
             if (maximum > 0)
                 weight += kind->weight * static_cast<float>(item.get_ammo_left()) / static_cast<float>(maximum);
-        } else if (type == kItemTypeShield) {
+        } else if (type == script::kItemTypeShield) {
             if (item.get_current_hit_points() > 0) {
                 weight += kind->weight;
                 shield_weights += kind->weight;
@@ -252,14 +252,14 @@ bool Agent::is_couching_lance() const
 bool Agent::can_kick() const
 {
     const ActionChannel& upper = channels[kUpperChannel];
-    const ItemSlot weapon = get_wielded_item(0);
-    const ItemKind* weapon_kind = kind_of(weapon);
+    const script::ItemSlot weapon = get_wielded_item(0);
+    const script::ItemKind* weapon_kind = kind_of(weapon);
     // 1.
     if (weapon_kind && upper.action >= 0) {
         if (weapon_kind->is_ranged_weapon()) {
             if (attack.attack_phase != kAttackIdle)
                 return false;
-        } else if (decode_attack_action(upper.action).phase == 1 && !settings::battle.bAllowKickDuringMeleeAttacks) {
+        } else if (decode_attack_action(upper.action).phase == 1 && !config::settings::battle.bAllowKickDuringMeleeAttacks) {
             return false;
         }
     }
@@ -285,28 +285,28 @@ void Agent::choose_wield_actions()
         if (wielded[h] == wielded_shown[h])
             continue;
         changed = true;
-        const ItemSlot now = wielded[h] >= 0 ? items[static_cast<size_t>(wielded[h])] : ItemSlot{};
-        const ItemKind* now_kind = kind_of(now);
+        const script::ItemSlot now = wielded[h] >= 0 ? items[static_cast<size_t>(wielded[h])] : script::ItemSlot{};
+        const script::ItemKind* now_kind = kind_of(now);
         if (!now_kind) {
             // 1. Unwield: what the hand showed before goes away.
-            const ItemKind* shown = wielded_shown[h] >= 0 ? kind_of(items[static_cast<size_t>(wielded_shown[h])]) : nullptr;
+            const script::ItemKind* shown = wielded_shown[h] >= 0 ? kind_of(items[static_cast<size_t>(wielded_shown[h])]) : nullptr;
             if (hand == 1) {
                 if (!shield_hand_free)
                     hand_actions[h] = kShieldHandUnwieldAction;
-                if (shown && shown->get_type() == kItemTypeBow) {
+                if (shown && shown->get_type() == script::kItemTypeBow) {
                     const bool on_back = carry_position(*shown) == kBowCarriedOnBack && carry_bits(*shown) == 0;
                     hand_actions[h] = on_back ? kBowBackUnwieldAction : kBowUnwieldAction;
                     hand_sounds[h] = kBowUnwieldSound;
                 } else if (shown && shown->is_shield()) {
                     hand_sounds[h] = kShieldUnwieldSound;
                 }
-            } else if (shown && shown->get_type() != kItemTypeThrown) {
+            } else if (shown && shown->get_type() != script::kItemTypeThrown) {
                 const WieldRule* rule = match_rule(kUnwieldRules, *shown);
                 const WieldRule& chosen = rule ? *rule : kUnwieldOther;
                 hand_actions[h] = chosen.action;
                 hand_sounds[h] = chosen.sound;
             }
-        } else if (now_kind->get_type() == kItemTypeBow) {
+        } else if (now_kind->get_type() == script::kItemTypeBow) {
             // 2. Wield.
             const bool on_back = carry_position(*now_kind) == kBowCarriedOnBack && carry_bits(*now_kind) == 0;
             hand_actions[h] = on_back ? kBowBackWieldAction : kBowWieldAction;
@@ -319,7 +319,7 @@ void Agent::choose_wield_actions()
         } else {
             const WieldRule* rule = match_rule(kWieldRules, *now_kind);
             const WieldRule& chosen =
-                rule ? *rule : (now_kind->get_type() == kItemTypePolearm ? kWieldPolearm : kWieldOther);
+                rule ? *rule : (now_kind->get_type() == script::kItemTypePolearm ? kWieldPolearm : kWieldOther);
             hand_actions[h] = chosen.action;
             hand_sounds[h] = chosen.sound;
         }
@@ -343,11 +343,11 @@ void Agent::choose_wield_actions()
     (void)hand_sounds;
     // 6.
     weapon_class = 0;
-    const ItemSlot shield = get_wielded_item(1);
-    const ItemSlot weapon = get_wielded_item(0);
-    if (const ItemKind* kind = kind_of(shield))
+    const script::ItemSlot shield = get_wielded_item(1);
+    const script::ItemSlot weapon = get_wielded_item(0);
+    if (const script::ItemKind* kind = kind_of(shield))
         weapon_class = weapon_class_of(*kind);
-    else if (const ItemKind* weapon_kind = kind_of(weapon))
+    else if (const script::ItemKind* weapon_kind = kind_of(weapon))
         weapon_class = weapon_class_of(*weapon_kind);
     attack.attack_phase = kAttackIdle;
     attack.defend_phase = 0;

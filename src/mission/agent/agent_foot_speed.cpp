@@ -10,9 +10,9 @@
 #include "mission/agent/agent.h"
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
-#include "resources/body.h"
-#include "scene/weather.h"
-#include "script/troop.h"
+#include "resources/bodies/body.h"
+#include "scene/lighting/weather.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -57,22 +57,22 @@ bool slows_backward_ranged(int32_t action)
 // face lies under the agent.
 float slope_factor(const Agent& agent, float side, float forward)
 {
-    const FaceBody* face = agent.ground_face;
+    const resources::FaceBody* face = agent.ground_face;
     if (!face)
         return 1.0f;
-    Vec3 n{side, forward, 0.0f};
+    core::Vec3 n{side, forward, 0.0f};
     const float length = std::sqrt(n.x * n.x + n.y * n.y);
     if (length > kTiny) {
         n.x /= length;
         n.y /= length;
     } else {
-        n = Vec3{0.0f, 1.0f, 0.0f};
+        n = core::Vec3{0.0f, 1.0f, 0.0f};
     }
-    const Position& frame = agent.frame;
-    const Vec3 d{n.x * frame.s.x + n.y * frame.f.x, n.x * frame.s.y + n.y * frame.f.y,
+    const core::Position& frame = agent.frame;
+    const core::Vec3 d{n.x * frame.s.x + n.y * frame.f.x, n.x * frame.s.y + n.y * frame.f.y,
                  n.x * frame.s.z + n.y * frame.f.z};
-    const Vec3 normal{face->normal.x, face->normal.y, face->normal.z};
-    const Vec3 along = normal.cross(d.cross(normal));
+    const core::Vec3 normal{face->normal.x, face->normal.y, face->normal.z};
+    const core::Vec3 along = normal.cross(d.cross(normal));
     const float along_length = along.length();
     const float s = along_length > kTiny ? along.z / along_length : 0.0f;
     const uint32_t flags = face->flags;
@@ -96,15 +96,15 @@ float slope_factor(const Agent& agent, float side, float forward)
 
 }  // namespace
 
-Vec3 Agent::get_input_direction() const
+core::Vec3 Agent::get_input_direction() const
 {
     const int32_t upper = channels[kUpperChannel].action;
     bool aiming = false;
     bool reloading = false;
     float proficiency = 0.0f;
-    if (settings::battle.bCanReloadWhileMoving) {
+    if (config::settings::battle.bCanReloadWhileMoving) {
         aiming = is_one_of(upper, kAimingActions);
-        const ItemKind* weapon = wielded_kind(*this, 0);
+        const script::ItemKind* weapon = wielded_kind(*this, 0);
         reloading = is_one_of(upper, kReloadActions) && weapon;
         if (reloading && troop >= 0) {
             const int32_t index = weapon->get_proficiency_index(false);
@@ -112,14 +112,14 @@ Vec3 Agent::get_input_direction() const
                 proficiency = get_troop().get_proficiency(index);
         }
     }
-    Vec3 v{static_cast<float>(movement_input[2]), static_cast<float>(movement_input[1]), 0.0f};
+    core::Vec3 v{static_cast<float>(movement_input[2]), static_cast<float>(movement_input[1]), 0.0f};
     const float squared = v.x * v.x + v.y * v.y;
     if (squared <= 0.0f)
-        return Vec3{};
+        return core::Vec3{};
     const float length = std::sqrt(squared);
-    v = Vec3{v.x / length, v.y / length, 0.0f};
+    v = core::Vec3{v.x / length, v.y / length, 0.0f};
     const bool walking = (movement_flags & kWalking) != 0;
-    const bool more_proficiency = settings::battle.bMoreProficiencyEffectForMovingSpeedWhileReloading;
+    const bool more_proficiency = config::settings::battle.bMoreProficiencyEffectForMovingSpeedWhileReloading;
     if (v.y < kBackwardThreshold) {
         v = v * kBackwardShare;
         if (walking || aiming)
@@ -138,7 +138,7 @@ Vec3 Agent::get_input_direction() const
     return v;
 }
 
-Vec3 Agent::get_foot_velocity() const
+core::Vec3 Agent::get_foot_velocity() const
 {
     const Mission& owner = *mission();
     float g = 1.0f;
@@ -149,15 +149,15 @@ Vec3 Agent::get_foot_velocity() const
     float surroundings = 1.0f;
     if (position.z < owner.water_level)
         surroundings = std::max(1.0f - kWaterSlowing * (owner.water_level - position.z), kWaterFloor);
-    else if (owner.weather.precipitation == Weather::kPrecipitationRain)
+    else if (owner.weather.precipitation == scene::Weather::kPrecipitationRain)
         surroundings = kRainFactor;
     const float k = factors[kFactorMovementSpeed];
     float q = surroundings * flight * g * k;
-    Vec3 v = get_input_direction() * (flight * g * k);
+    core::Vec3 v = get_input_direction() * (flight * g * k);
     const int32_t upper = channels[kUpperChannel].action;
     if (upper == kThrowReadyAction && channels[kUpperChannel].progress > 0.5f)
         v.y *= 0.8f;
-    const ItemKind* weapon = wielded_kind(*this, 0);
+    const script::ItemKind* weapon = wielded_kind(*this, 0);
     if (v.y < 0.0f && weapon && weapon->is_ranged_weapon() && slows_backward_ranged(upper))
         v.y *= 0.6f;
     float b = slope_factor(*this, v.x, v.y);
@@ -182,11 +182,11 @@ Vec3 Agent::get_foot_velocity() const
     float agility = 0.0f;
     float level = 0.0f;
     if (troop >= 0) {
-        const Troop& record = get_troop();
-        agility = static_cast<float>(record.get_attribute(kAttributeAgility));
-        level = static_cast<float>(record.get_skill_level(kSkillPathfinding));
+        const script::Troop& record = get_troop();
+        agility = static_cast<float>(record.get_attribute(script::kAttributeAgility));
+        level = static_cast<float>(record.get_skill_level(script::kSkillPathfinding));
     }
-    const float r = settings::battle.bCanRunFasterWithSkills ? (6.0f * level + agility + 25.0f) * 30.0f / (load + 30.0f)
+    const float r = config::settings::battle.bCanRunFasterWithSkills ? (6.0f * level + agility + 25.0f) * 30.0f / (load + 30.0f)
                                                              : (3.0f * level + 0.7f * agility + 25.0f) * 70.0f / (load + 70.0f);
     const float c = (r + 90.0f) / 100.0f;
     v.x *= s * kSpeedPerFitness * c * kSideExtraShare;

@@ -9,13 +9,13 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/agent_proxy.h"
 #include "mission/mission.h"
-#include "resources/body.h"
-#include "scene/entity.h"
+#include "resources/bodies/body.h"
+#include "scene/entities/entity.h"
 #include "scene/scene.h"
 
 namespace zyn::mission {
@@ -97,7 +97,7 @@ constexpr int32_t kCrowdPoints = 4;
 constexpr float kFarNormalZ = 0.71f;
 constexpr float kFarQ = 0.15f;
 
-bool supported_by_closest_points(const Agent& agent, const Vec4& at, const SupportRules& rules)
+bool supported_by_closest_points(const Agent& agent, const core::Vec4& at, const SupportRules& rules)
 {
     if (!agent.proxy || !agent.proxy->character)
         return false;
@@ -125,9 +125,9 @@ bool supported_by_closest_points(const Agent& agent, const Vec4& at, const Suppo
     return count == platform::kClosestPointCapacity && up_seen && at.z - agent.position.z >= 0.0f;
 }
 
-void search_ground(const Scene* scene, const Vec3& point, float& height, const FaceBody*& face)
+void search_ground(const scene::Scene* scene, const core::Vec3& point, float& height, const resources::FaceBody*& face)
 {
-    FaceBody* found = nullptr;
+    resources::FaceBody* found = nullptr;
     height = 0.0f;
     if (scene)
         scene->find_ground_below(point, height, found);
@@ -138,16 +138,16 @@ bool is_live_agent_id(int32_t id) { return id >= 0 && mission()->is_live_agent(i
 
 }  // namespace
 
-void Agent::update_ground(Vec4& p, const Vec3& correction, float turn_after, float turn_before, bool may_rear,
-                          bool replaying, const Vec3& step_velocity, float dt)
+void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float turn_after, float turn_before, bool may_rear,
+                          bool replaying, const core::Vec3& step_velocity, float dt)
 {
     Mission& owner = *mission();
-    const Scene* scene = owner.scene.get();
-    const GameContext& context = game_context();
+    const scene::Scene* scene = owner.scene.get();
+    const core::GameContext& context = core::game_context();
 
     // 1. The ground under the position, retreating towards the agent while there is none.
     float g = 0.0f;
-    const FaceBody* face = nullptr;
+    const resources::FaceBody* face = nullptr;
     for (int32_t i = 0; i < kGroundSearches; ++i) {
         search_ground(scene, p.to_vec3(), g, face);
         if (face)
@@ -159,7 +159,7 @@ void Agent::update_ground(Vec4& p, const Vec3& correction, float turn_after, flo
     if (!face) {
         face = ground_face ? ground_face : (scene ? scene->find_upward_face() : nullptr);
         if (face) {
-            const Vec4& first = face->world_points[0];
+            const core::Vec4& first = face->world_points[0];
             p.x = first.x;
             p.y = first.y;
             p.z = std::max(first.z, kNoGroundMinHeight);
@@ -171,12 +171,12 @@ void Agent::update_ground(Vec4& p, const Vec3& correction, float turn_after, flo
     // 2. A wall: the ground is no higher than its highest corner.
     if (face && face->normal.z < kWallNormalZ) {
         float top = face->world_points[0].z;
-        for (int32_t i = 1; i < std::min(face->point_count, FaceBody::kMaxPoints); ++i)
+        for (int32_t i = 1; i < std::min(face->point_count, resources::FaceBody::kMaxPoints); ++i)
             top = std::max(top, face->world_points[i].z);
         g = std::min(g, top);
     }
 
-    Vec3 direction = (p - position).to_vec3();
+    core::Vec3 direction = (p - position).to_vec3();
     if (direction.length() <= kZeroLength)
         direction = facing.to_vec3();
     direction = direction.normalized();
@@ -189,7 +189,7 @@ void Agent::update_ground(Vec4& p, const Vec3& correction, float turn_after, flo
         // 3.1 A step down ahead, or the closest points, hold the agent up.
         if (e > 0.0f) {
             float g2 = 0.0f;
-            const FaceBody* ahead = nullptr;
+            const resources::FaceBody* ahead = nullptr;
             search_ground(scene, (position.to_vec3() + direction * kSupportProbe), g2, ahead);
             const float below = position.z - g2;
             if (ahead != ground_face && below >= kSupportBelow && below < kSupportAbove) {
@@ -214,7 +214,7 @@ void Agent::update_ground(Vec4& p, const Vec3& correction, float turn_after, flo
             } else if (face->normal.z < kHorseSteepNormalZ &&
                        (e < 0.0f || !ground_face || (ground_face->flags & kSteepFaceFlag) == 0)) {
                 float g3 = 0.0f;
-                const FaceBody* ahead = nullptr;
+                const resources::FaceBody* ahead = nullptr;
                 search_ground(scene, position.to_vec3() + direction * kHorseSlopeProbe, g3, ahead);
                 const float rise = g - g3;
                 refused = !(rise >= kHorseStepBelow && rise < kHorseStepAbove);
@@ -267,7 +267,7 @@ void Agent::update_ground(Vec4& p, const Vec3& correction, float turn_after, flo
 
     // 4.3 The landing.
     if (landed) {
-        Vec3 u{velocity[0], velocity[1], velocity[2]};
+        core::Vec3 u{velocity[0], velocity[1], velocity[2]};
         float s = u.length();
         u = u.normalized();
         s = std::min(s, kLandingSpeedCap);
@@ -285,7 +285,7 @@ void Agent::update_ground(Vec4& p, const Vec3& correction, float turn_after, flo
         const bool hurts = human ? s > kHumanFallSpeed && smoothed_velocity[2] < kHumanFallDescent
                                  : s > kHorseFallSpeed && smoothed_velocity[2] < kHorseFallDescent;
         if (!context.is_client() && hurts) {
-            const Vec4 n = face ? face->normal : Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+            const core::Vec4 n = face ? face->normal : core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
             Hit hit;
             hit.kind = kHitFall;
             hit.flags |= kHitFlagPhysical;
@@ -295,14 +295,14 @@ void Agent::update_ground(Vec4& p, const Vec3& correction, float turn_after, flo
                 hit.attacker = rider;
             else
                 hit.attacker = id();
-            hit.point = Vec4{p.x, p.y, p.z + kHitPointLift, hit.point.w};
-            hit.swing_direction = Vec4{n.x, n.y, n.z, 0.0f};
+            hit.point = core::Vec4{p.x, p.y, p.z + kHitPointLift, hit.point.w};
+            hit.swing_direction = core::Vec4{n.x, n.y, n.z, 0.0f};
             hit.impact_direction = hit.swing_direction;
             hit.bone = human ? kHumanFallBone : kHorseFallBone;
             hit.damage_type = kFallDamageType;
             hit.kill_icon = 0;
             float damage = (1.0f - n.dot3(u)) * (s - 7.0f) * kFallDamageScale * (s - 6.0f) *
-                           settings::battle.fFallDamageMultiplier;
+                           config::settings::battle.fFallDamageMultiplier;
             if (!human || mount >= 0)
                 damage *= kMountedFallFactor;
             hit.raw_damage = std::min(damage, kMaxRawDamage);
@@ -313,8 +313,8 @@ void Agent::update_ground(Vec4& p, const Vec3& correction, float turn_after, flo
 
     // 5. The velocity from what really moved.
     if (dt > kMinVelocityStep) {
-        const Vec3 moved = (p - position).to_vec3();
-        const Vec3 actual = moved * (1.0f / dt);
+        const core::Vec3 moved = (p - position).to_vec3();
+        const core::Vec3 actual = moved * (1.0f / dt);
         // The real motion, also for an agent knocked into the air: taking
         // the step's velocity less the real motion would leave it almost
         // nothing each frame, and it would sink slowly instead of falling.
@@ -325,7 +325,7 @@ void Agent::update_ground(Vec4& p, const Vec3& correction, float turn_after, flo
             smoothed_velocity[i] = (1.0f - k) * smoothed_velocity[i] + k * velocity[i];
         // Held back: the forward speed follows what the agent achieved.
         const bool blocked = correction.x != 0.0f || correction.y != 0.0f;
-        const bool did_move = !(moved == Vec3{});
+        const bool did_move = !(moved == core::Vec3{});
         if (!did_move || blocked) {
             const float r = did_move ? moved.length() / dt : 0.0f;
             if (local_speed[1] > r) {
@@ -357,8 +357,8 @@ void Agent::update_ground(Vec4& p, const Vec3& correction, float turn_after, flo
         replicate_position_cells();
         ground_face = face;
         if (grounded) {
-            const Entity* standing_on = find_face_entity(face);
-            if (standing_on && standing_on->kind == kMissionObjectEntityKind)
+            const scene::Entity* standing_on = find_face_entity(face);
+            if (standing_on && standing_on->kind == scene::kMissionObjectEntityKind)
                 touch_scene_prop(*this, standing_on->owner_index, true, position, face->normal);
         }
     }
@@ -366,7 +366,7 @@ void Agent::update_ground(Vec4& p, const Vec3& correction, float turn_after, flo
 
 void Agent::replicate_position_cells()
 {
-    if (!game_context().is_server())
+    if (!core::game_context().is_server())
         return;
     const float axes[3] = {position.x, position.y, position.z};
     for (int32_t axis = 0; axis < 3; ++axis) {
@@ -379,7 +379,7 @@ void Agent::replicate_position_cells()
         }
     }
     if (!(kind == kAgentHuman && mount > 0)) {
-        set_agent_cell_offset(*this, Vec3{position.x - kCellSize * static_cast<float>(network_cell[0]),
+        set_agent_cell_offset(*this, core::Vec3{position.x - kCellSize * static_cast<float>(network_cell[0]),
                                           position.y - kCellSize * static_cast<float>(network_cell[1]),
                                           position.z - kCellSize * static_cast<float>(network_cell[2])});
     }

@@ -6,17 +6,17 @@
 
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
-#include "core/game_context.h"
-#include "core/random_draws.h"
-#include "core/script_registers.h"
+#include "core/context/game_context.h"
+#include "core/context/script_registers.h"
+#include "core/random/random_draws.h"
 #include "mission/agent/action_channel.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/hit.h"
 #include "mission/agent/hit_reactions.h"
 #include "mission/mission.h"
-#include "script/item_kind.h"
-#include "script/troop.h"
+#include "script/items/item_kind.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -30,12 +30,12 @@ constexpr float kKnockBackSeconds = 0.6f;
 constexpr float kKnockDownPush = -0.6f;
 constexpr float kMinDamageForRewards = 0.01f;
 
-int32_t hit_side(const Agent& victim, const Hit& hit, const Vec4& attacker_position)
+int32_t hit_side(const Agent& victim, const Hit& hit, const core::Vec4& attacker_position)
 {
-    const Vec4 to_attacker = attacker_position - victim.position;
+    const core::Vec4 to_attacker = attacker_position - victim.position;
     if (to_attacker.dot3(victim.facing) <= 0.0f)
         return kHitFromBehind;
-    const Vec4& side = victim.frame.s;
+    const core::Vec4& side = victim.frame.s;
     const float across = hit.swing_direction.dot3(side);
     if (across > 0.5f)
         return kHitFromRight;
@@ -51,7 +51,7 @@ Mission& owner() { return *mission(); }
 int32_t Agent::choose_heavy_reaction() const
 {
     Mission& m = owner();
-    const Vec4 from = m.is_live_agent(pending_hit.attacker) ? m.get_agent(pending_hit.attacker).position : Vec4{};
+    const core::Vec4 from = m.is_live_agent(pending_hit.attacker) ? m.get_agent(pending_hit.attacker).position : core::Vec4{};
     return heavy_reaction_action(hit_side(*this, pending_hit, from), pending_hit.bone);
 }
 
@@ -64,8 +64,8 @@ void Agent::apply_pending_hit()
     if (!is_alive())
         return;
     Mission& m = owner();
-    const GameContext& context = game_context();
-    const RandomDraw draw = random_unit_float;
+    const core::GameContext& context = core::game_context();
+    const RandomDraw draw = core::random_unit_float;
     const Hit hit = pending_hit;
     const int32_t a = m.is_live_agent(hit.attacker) ? hit.attacker : -1;
     Agent* attacker = a >= 0 ? &m.get_agent(a) : nullptr;
@@ -80,13 +80,13 @@ void Agent::apply_pending_hit()
         if (attacker->is_human() && !is_human() && !has_rider()) {
             frightened = 1;
             ai.behaviour = kBehaviourRunAway;
-            if (settings::battle.bHorsesTryRunningAway) {
+            if (config::settings::battle.bHorsesTryRunningAway) {
                 for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
                      m.agent_pool.next_live_index(id)) {
                     Agent& other = m.get_agent(id);
                     if (id == index || other.is_human() || !other.is_alive() || other.has_rider())
                         continue;
-                    const Vec4 gap = other.position - position;
+                    const core::Vec4 gap = other.position - position;
                     if (gap.dot3(gap) < kFrightRadiusSquared) {
                         other.frightened = 1;
                         other.ai.behaviour = kBehaviourRunAway;
@@ -103,14 +103,14 @@ void Agent::apply_pending_hit()
         const bool friend_of_player = is_human() ? party >= 0 && party == main
                                                  : has_rider() && get_rider().party >= 0 && get_rider().party == main;
         if (self)
-            d *= settings::battle.fDamageToSelf;
+            d *= config::settings::battle.fDamageToSelf;
         else if (friend_of_player)
-            d *= settings::battle.fDamageToFriends;
+            d *= config::settings::battle.fDamageToFriends;
     }
 
     // The agent-hit trigger may replace the damage.
-    const ItemKind* weapon = hit.weapon.find_kind();
-    ScriptRegisters& registers = script_registers();
+    const script::ItemKind* weapon = hit.weapon.find_kind();
+    core::ScriptRegisters& registers = core::script_registers();
     registers.set_trigger_param(0, index);
     registers.set_trigger_param(1, a);
     registers.set_trigger_param(2, static_cast<int64_t>(d));
@@ -121,11 +121,11 @@ void Agent::apply_pending_hit()
     registers.set_trigger_param(7, -1);
     registers.set_trigger_param(8, hit.damage_type);
     registers.registers[0] = weapon ? hit.weapon.kind : -1;
-    Position& at = registers.position_registers[0];
-    at = Position{};
-    at.origin = Vec4{hit.point.x, hit.point.y, hit.point.z, 0.0f};
+    core::Position& at = registers.position_registers[0];
+    at = core::Position{};
+    at.origin = core::Vec4{hit.point.x, hit.point.y, hit.point.z, 0.0f};
     at.f = hit.swing_direction;
-    at.u = Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+    at.u = core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
     at.orthonormalize();
     registers.trigger_result = -1;
     m.run_template_triggers(kAgentHitTrigger);
@@ -142,12 +142,12 @@ void Agent::apply_pending_hit()
     } else if (health >= 1.0f) {
         const bool network = !context.is_single_player();
         const float threshold =
-            network ? settings::battle.fInterruptThresholdMultiplayer : settings::battle.fInterruptThreshold;
-        const float strength = troop >= 0 ? static_cast<float>(get_troop().attributes[kAttributeStrength]) : 0.0f;
+            network ? config::settings::battle.fInterruptThresholdMultiplayer : config::settings::battle.fInterruptThreshold;
+        const float strength = troop >= 0 ? static_cast<float>(get_troop().attributes[script::kAttributeStrength]) : 0.0f;
         unstoppable = troop >= 0 && attacker && attacker->is_human() && (hit.flags & kHitFlagNoInterruptTest) == 0 &&
                       is_unstoppable_hit(d, hit.raw_damage, strength, threshold, draw);
         HitReactionInputs in;
-        in.side = hit_side(*this, hit, attacker ? attacker->position : Vec4{});
+        in.side = hit_side(*this, hit, attacker ? attacker->position : core::Vec4{});
         in.bone = hit.bone;
         in.mounted = has_mount();
         in.unstoppable = unstoppable;
@@ -160,10 +160,10 @@ void Agent::apply_pending_hit()
         const HitReaction reaction = choose_hit_reaction(in, draw);
         body = reaction.body;
         upper = reaction.upper;
-        Vec3 push;
-        const Vec3 along{hit.impact_direction.x, hit.impact_direction.y, hit.impact_direction.z};
-        const Vec3 facing3{facing.x, facing.y, facing.z};
-        const Vec3 side3{frame.s.x, frame.s.y, frame.s.z};
+        core::Vec3 push;
+        const core::Vec3 along{hit.impact_direction.x, hit.impact_direction.y, hit.impact_direction.z};
+        const core::Vec3 facing3{facing.x, facing.y, facing.z};
+        const core::Vec3 side3{frame.s.x, frame.s.y, frame.s.z};
         switch (reaction.push) {
         case HitPush::heavy:
             push = along * (2.1f + 0.2f * draw());
@@ -188,7 +188,7 @@ void Agent::apply_pending_hit()
             knock_back_timer.reset_delayed(kKnockBackSeconds);
             last_pusher = a;
             if (attacker && !attacker->is_human())
-                push = Vec3{0.0f, 0.0f, 1.0f};
+                push = core::Vec3{0.0f, 0.0f, 1.0f};
             frame_impulse[0] += push.x;
             frame_impulse[1] += push.y;
             frame_impulse[2] += push.z;
@@ -205,7 +205,7 @@ void Agent::apply_pending_hit()
             const float xp = kill_experience(get_troop().level, (m.template_flags & kTemplateKnockOutOnly) != 0);
             if (xp != 0.0f && !p.get_troop().is_hero())
                 p.pending_experience +=
-                    static_cast<int32_t>(xp * settings::campaign.fRegularExperienceMultiplier);
+                    static_cast<int32_t>(xp * config::settings::campaign.fRegularExperienceMultiplier);
         }
     }
 

@@ -7,16 +7,16 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
-#include "core/random_draws.h"
+#include "core/context/game_context.h"
+#include "core/random/random_draws.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/combat_controls.h"
 #include "mission/agent/horse_motion.h"
 #include "mission/mission.h"
-#include "resources/body.h"
-#include "scene/weather.h"
-#include "script/item_kind.h"
-#include "script/troop.h"
+#include "resources/bodies/body.h"
+#include "scene/lighting/weather.h"
+#include "script/items/item_kind.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -70,19 +70,19 @@ constexpr int32_t kDefaultSkill = 5;
 
 uint32_t horse_flags_high(const Agent& horse)
 {
-    const ItemKind* kind = horse.horse_item.find_kind();
+    const script::ItemKind* kind = horse.horse_item.find_kind();
     return kind ? static_cast<uint32_t>(kind->flags >> 32) : 0u;
 }
 
 // The speed cap along the ground: slower uphill, and on steep faces slower still.
 float slope_cap(const Agent& horse, float v, float cap)
 {
-    const FaceBody* face = horse.ground_face;
+    const resources::FaceBody* face = horse.ground_face;
     if (!face)
         return cap;
-    const Vec3 n{face->normal.x, face->normal.y, face->normal.z};
-    const Vec3 motion{v * horse.frame.f.x, v * horse.frame.f.y, v * horse.frame.f.z};
-    const Vec3 d = n.cross(motion.cross(n)).normalized();
+    const core::Vec3 n{face->normal.x, face->normal.y, face->normal.z};
+    const core::Vec3 motion{v * horse.frame.f.x, v * horse.frame.f.y, v * horse.frame.f.z};
+    const core::Vec3 d = n.cross(motion.cross(n)).normalized();
     const float h = d.z;
     const bool steep_face = (face->flags & kFaceFlagsSteep) == kFaceFlagsSteep;
     if (h > 0.01f) {
@@ -119,16 +119,16 @@ void update_horse_motion(Agent& horse, float dt, bool replaying)
     float surroundings = 1.0f;
     if (owner.water_level > horse.position.z)
         surroundings = std::max(1.0f - (owner.water_level - horse.position.z) * kWaterSlowing, kWaterFloor);
-    else if (owner.weather.precipitation == Weather::kPrecipitationRain)
+    else if (owner.weather.precipitation == scene::Weather::kPrecipitationRain)
         surroundings = kRainFactor;  // the night's further 0.9 joins once the campaign's hour is read here
     // 8.
-    const bool nerf = settings::battle.bNerfHorseManeuver;
+    const bool nerf = config::settings::battle.bNerfHorseManeuver;
     float skill = kDefaultSkill;
     float rider_factor = 1.0f;
     const bool ridden = horse.has_rider();
     if (ridden) {
         const Agent& rider = horse.get_rider();
-        skill = rider.troop >= 0 ? static_cast<float>(rider.get_troop().get_skill_level(kSkillRiding)) : 0.0f;
+        skill = rider.troop >= 0 ? static_cast<float>(rider.get_troop().get_skill_level(script::kSkillRiding)) : 0.0f;
         rider_factor = nerf ? (skill + 40.0f) / 45.0f : (skill + 25.0f) / 27.0f;
     }
     // 9.
@@ -192,10 +192,10 @@ void update_horse_motion(Agent& horse, float dt, bool replaying)
                 action = kTurnLeftAction;
         }
         horse.set_action(kLowerChannel, action);
-        Timer& snort = horse.state_timers[kTimerActionState];
+        core::Timer& snort = horse.state_timers[kTimerActionState];
         if (gait == kStandingGait && (horse_flags_high(horse) & kHorseNoSnort) == 0 &&
             snort.get_elapsed_seconds() > kSnortWait) {
-            if (snort.get_elapsed_seconds() > kSnortAlways || random_unit_float() < kSnortChance)
+            if (snort.get_elapsed_seconds() > kSnortAlways || core::random_unit_float() < kSnortChance)
                 snort.reset();  // with the snort, once agents have sounds
         } else if (gait == kGallopGait && ridden && horse.rider == owner.player_agent &&
                    snort.get_elapsed_seconds() > kSnortWait) {
@@ -223,9 +223,9 @@ void update_horse_motion(Agent& horse, float dt, bool replaying)
 
 void try_horse_jump(Agent& horse, bool replaying)
 {
-    const GameContext& context = game_context();
+    const core::GameContext& context = core::game_context();
     const Mission& owner = *mission();
-    const bool lenient = (context.network_mode == NetworkMode::hosted_server || context.is_client()) &&
+    const bool lenient = (context.network_mode == core::NetworkMode::hosted_server || context.is_client()) &&
                          horse.controller != kControllerLocalPlayer;
     const float needed = lenient ? kClientJumpSpeed : kJumpSpeed;
     if (horse.local_speed[1] <= needed || (horse_flags_high(horse) & kHorseNoJump) != 0)
@@ -233,7 +233,7 @@ void try_horse_jump(Agent& horse, bool replaying)
     horse.grounded = 0;
     horse.frame_impulse[2] += kHorseJumpLift;
     // Servers send the jump event to the other peers once it exists.
-    float cooldown = settings::battle.fHorseJumpCooldown;
+    float cooldown = config::settings::battle.fHorseJumpCooldown;
     if (context.is_server() && !(horse.has_rider() && horse.rider == owner.player_agent))
         cooldown *= kServerCooldownShare;
     horse.state_timers[kTimerKickCooldown].reset_delayed(cooldown);

@@ -4,14 +4,14 @@
 
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "resources/agent_visual.h"
-#include "resources/face_key.h"
-#include "resources/mesh.h"
-#include "resources/meta_mesh.h"
-#include "scene/agent_visual_entity.h"
-#include "scene/entity.h"
-#include "script/item_kind.h"
-#include "script/troop.h"
+#include "resources/characters/agent_visual.h"
+#include "resources/characters/face_key.h"
+#include "resources/meshes/mesh.h"
+#include "resources/meshes/meta_mesh.h"
+#include "scene/entities/agent_visual_entity.h"
+#include "scene/entities/entity.h"
+#include "script/items/item_kind.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -28,32 +28,32 @@ constexpr uint64_t kItemFlagBodyExtra = 0x80;
 constexpr uint64_t kItemFlagBit31 = 1ull << 31;
 constexpr std::array<int32_t, 3> kFirstPersonBones{7, 8, 9};
 
-MetaMesh* mesh_at(const Agent& agent, int32_t slot, int32_t layer)
+resources::MetaMesh* mesh_at(const Agent& agent, int32_t slot, int32_t layer)
 {
     return agent.item_meshes[static_cast<size_t>(slot + layer * kWeaponSlotCount)];
 }
-void set_visibility(MetaMesh* mesh, uint32_t mask)
+void set_visibility(resources::MetaMesh* mesh, uint32_t mask)
 {
     if (mesh)
         mesh->set_visibility_mask(mask);
 }
-void set_time(MetaMesh* mesh, float time)
+void set_time(resources::MetaMesh* mesh, float time)
 {
     if (mesh)
         mesh->set_vertex_anim_time(time);
 }
-const ItemKind* kind_of(const ItemSlot& slot) { return slot.is_empty() ? nullptr : slot.find_kind(); }
-bool has_carry_bits(const ItemKind& kind) { return kind.get_carry_code() != 0; }
+const script::ItemKind* kind_of(const script::ItemSlot& slot) { return slot.is_empty() ? nullptr : slot.find_kind(); }
+bool has_carry_bits(const script::ItemKind& kind) { return kind.get_carry_code() != 0; }
 
 }  // namespace
 
 void Agent::show_armour_meshes()
 {
-    for (Mesh* mesh : armour_meshes) {
+    for (resources::Mesh* mesh : armour_meshes) {
         if (mesh)
             mesh->visibility_mask = kMeshShown;
     }
-    const ItemKind* body = kind_of(items[kEquipmentBody]);
+    const script::ItemKind* body = kind_of(items[script::kEquipmentBody]);
     if (body && (body->has_flag(kItemFlagBodyExtra) || body->has_flag(kItemFlagBit31)) && !body_meshes.empty() &&
         body_meshes.front())
         body_meshes.front()->visibility_mask = kMeshShown;
@@ -61,11 +61,11 @@ void Agent::show_armour_meshes()
 
 void Agent::restrict_armour_meshes()
 {
-    for (Mesh* mesh : armour_meshes) {
+    for (resources::Mesh* mesh : armour_meshes) {
         if (mesh)
             mesh->visibility_mask = kMeshRestricted;
     }
-    const ItemKind* body = kind_of(items[kEquipmentBody]);
+    const script::ItemKind* body = kind_of(items[script::kEquipmentBody]);
     if (body && (body->has_flag(kItemFlagBodyExtra) || body->has_flag(kItemFlagBit31)) && !body_meshes.empty() &&
         body_meshes.front())
         body_meshes.front()->visibility_mask = kMeshRestricted;
@@ -74,18 +74,18 @@ void Agent::restrict_armour_meshes()
 void Agent::update_quiver_meshes()
 {
     for (int32_t slot = kWeaponSlotCount - 1; slot >= 0; --slot) {
-        const ItemSlot& item = items[static_cast<size_t>(slot)];
-        const ItemKind* kind = kind_of(item);
-        MetaMesh* quiver = mesh_at(*this, slot, 2);
+        const script::ItemSlot& item = items[static_cast<size_t>(slot)];
+        const script::ItemKind* kind = kind_of(item);
+        resources::MetaMesh* quiver = mesh_at(*this, slot, 2);
         if (!kind || !quiver)
             continue;
         const int32_t type = kind->get_type();
-        if (type != kItemTypeArrows && type != kItemTypeBolts && type != kItemTypeThrown)
+        if (type != script::kItemTypeArrows && type != script::kItemTypeBolts && type != script::kItemTypeThrown)
             continue;
         int32_t left = item.get_ammo_left();
         // One of them is in the hand while the item mesh shows.
-        const MetaMesh* in_hand = mesh_at(*this, slot, 0);
-        if (in_hand && in_hand->visibility_mask != 0 && type != kItemTypeBolts)
+        const resources::MetaMesh* in_hand = mesh_at(*this, slot, 0);
+        if (in_hand && in_hand->visibility_mask != 0 && type != script::kItemTypeBolts)
             left -= 1;
         quiver->set_vertex_anim_time(left < 0 ? 1.0f : static_cast<float>(left + 1) * kQuiverTimeStep);
     }
@@ -105,7 +105,7 @@ void Agent::attach_item_meshes()
         return;
     // 1. Everything hidden first.
     for (int32_t slot = kWeaponSlotCount - 1; slot >= 0; --slot) {
-        const ItemKind* kind = kind_of(items[static_cast<size_t>(slot)]);
+        const script::ItemKind* kind = kind_of(items[static_cast<size_t>(slot)]);
         if (!kind)
             continue;
         set_visibility(mesh_at(*this, slot, 0), 0);
@@ -120,8 +120,8 @@ void Agent::attach_item_meshes()
     std::vector<int32_t> places_taken;
     for (int32_t hand = 0; hand < kHandCount; ++hand) {
         const int32_t slot = wielded[static_cast<size_t>(hand)];
-        const ItemSlot item = get_wielded_item(hand);
-        const ItemKind* kind = kind_of(item);
+        const script::ItemSlot item = get_wielded_item(hand);
+        const script::ItemKind* kind = kind_of(item);
         if (!kind || slot < 0)
             continue;
         in_hand[static_cast<size_t>(slot)] = true;
@@ -135,11 +135,11 @@ void Agent::attach_item_meshes()
     }
     // 3. The others at their carry places, one item a place.
     for (int32_t slot = kWeaponSlotCount - 1; slot >= 0; --slot) {
-        const ItemSlot& item = items[static_cast<size_t>(slot)];
-        const ItemKind* kind = kind_of(item);
+        const script::ItemSlot& item = items[static_cast<size_t>(slot)];
+        const script::ItemKind* kind = kind_of(item);
         if (!kind || in_hand[static_cast<size_t>(slot)] || !has_carry_bits(*kind))
             continue;
-        const ItemCarryFrame carry = kind->get_carry_frame();
+        const script::ItemCarryFrame carry = kind->get_carry_frame();
         if (carry.bone < 0 || (kind->is_shield() && item.get_current_hit_points() == 0))
             continue;
         bool taken = false;
@@ -148,7 +148,7 @@ void Agent::attach_item_meshes()
         if (taken && carry.slot_class != 0)
             continue;
         places_taken.push_back(carry.slot_class);
-        MetaMesh* third = mesh_at(*this, slot, 2);
+        resources::MetaMesh* third = mesh_at(*this, slot, 2);
         if (third) {
             third->set_visibility_mask(kMeshShown);
         } else {
@@ -160,7 +160,7 @@ void Agent::attach_item_meshes()
                                carry.bone == kFirstPersonBones[2];
         if (near_eyes && index == mission()->player_agent && mission()->first_person_view) {
             for (int32_t layer = 0; layer < 3; ++layer) {
-                if (MetaMesh* mesh = mesh_at(*this, slot, layer))
+                if (resources::MetaMesh* mesh = mesh_at(*this, slot, layer))
                     mesh->set_visibility_mask(mesh->visibility_mask & kMeshFirstPersonBit);
             }
         }
@@ -172,22 +172,22 @@ void Agent::attach_item_meshes()
 void Agent::rebuild_visual()
 {
     if (entity && visual) {
-        AgentVisualInputs inputs;
+        resources::AgentVisualInputs inputs;
         inputs.agent = is_human() ? index : -1;
         inputs.items = items;
         inputs.face_seed = party_member;
         inputs.skeleton = nullptr;
         if (is_human()) {
-            if (const Troop* record = find_troop(troop)) {
+            if (const script::Troop* record = script::find_troop(troop)) {
                 inputs.skin = record->get_skin();
-                inputs.face_key_1 = FaceKey(record->face_key_1);
-                inputs.face_key_2 = FaceKey(record->face_key_2);
+                inputs.face_key_1 = resources::FaceKey(record->face_key_1);
+                inputs.face_key_2 = resources::FaceKey(record->face_key_2);
             }
-            build_agent_visual(*entity, *visual, inputs, AgentVisualMode::human);
-            update_agent_item_meshes(*visual, inputs);
+            scene::build_agent_visual(*entity, *visual, inputs, scene::AgentVisualMode::human);
+            resources::update_agent_item_meshes(*visual, inputs);
         } else {
-            inputs.items[kEquipmentHorse] = horse_item;
-            build_agent_visual(*entity, *visual, inputs, AgentVisualMode::horse);
+            inputs.items[script::kEquipmentHorse] = horse_item;
+            scene::build_agent_visual(*entity, *visual, inputs, scene::AgentVisualMode::horse);
         }
         take_visual_meshes();
         reset_weapon_mesh_state();
@@ -200,11 +200,11 @@ void Agent::take_visual_meshes()
     if (!visual)
         return;
     for (int32_t slot = 0; slot < kWeaponSlotCount; ++slot) {
-        item_meshes[static_cast<size_t>(slot)] = visual->slots[static_cast<size_t>(kSlotFirstWeapon + slot)].mesh;
+        item_meshes[static_cast<size_t>(slot)] = visual->slots[static_cast<size_t>(resources::kSlotFirstWeapon + slot)].mesh;
         item_meshes[static_cast<size_t>(slot + kWeaponSlotCount)] =
-            visual->slots[static_cast<size_t>(kSlotFirstSecondWeapon + slot)].mesh;
+            visual->slots[static_cast<size_t>(resources::kSlotFirstSecondWeapon + slot)].mesh;
         item_meshes[static_cast<size_t>(slot + 2 * kWeaponSlotCount)] =
-            visual->slots[static_cast<size_t>(kSlotFirstCarried + slot)].mesh;
+            visual->slots[static_cast<size_t>(resources::kSlotFirstCarried + slot)].mesh;
     }
 }
 

@@ -8,14 +8,14 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/combat_controls.h"
 #include "mission/agent/combat_hooks.h"
 #include "mission/mission.h"
-#include "resources/body.h"
-#include "script/troop.h"
+#include "resources/bodies/body.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -50,11 +50,11 @@ bool Agent::try_start_kick(bool replaying)
 {
     if (!is_human() || has_mount() || melee.kicking_allowed == 0 || (movement_controls & kCommandKick) == 0)
         return false;
-    const GameContext& context = game_context();
+    const core::GameContext& context = core::game_context();
     if (!can_kick() || context.is_client())
         return false;
     // Servers announce the kick to the peers here once the event exists.
-    float cooldown = settings::battle.fKickCooldown;
+    float cooldown = config::settings::battle.fKickCooldown;
     if (context.is_server() && mission()->player_agent != id())
         cooldown *= kServerCooldownShare;
     state_timers[kTimerKickCooldown].reset_delayed(cooldown);
@@ -83,8 +83,8 @@ int32_t Agent::choose_kick_action() const
 void Agent::kick()
 {
     Mission& owner = *mission();
-    const Vec4 f = facing;
-    const Vec4 k{position.x + kKickReachX * f.x, position.y + kKickReachYZ * f.y, position.z + kKickReachYZ * f.z, 0.0f};
+    const core::Vec4 f = facing;
+    const core::Vec4 k{position.x + kKickReachX * f.x, position.y + kKickReachYZ * f.y, position.z + kKickReachYZ * f.z, 0.0f};
     // The loose bodies on the kick's path (a prop the kick would push
     // instead) join here once the mission can find them on a segment.
     const float ground_z = ground_face ? ground_face->normal.z : 1.0f;
@@ -102,18 +102,18 @@ void Agent::kick()
         const float dz = victim->position.z - k.z;
         const float dx = victim->position.x - k.x;
         const float dy = victim->position.y - k.y;
-        if (dz >= above || dz <= kKickBelow || dx * dx + dy * dy >= settings::battle.fKickRange)
+        if (dz >= above || dz <= kKickBelow || dx * dx + dy * dy >= config::settings::battle.fKickRange)
             continue;
         Hit hit;
         hit.reset();
         hit.kind = kHitKick;
         hit.flags |= kKickHitFlags;
         hit.attacker = id();
-        const float strength = troop >= 0 ? static_cast<float>(get_troop().get_attribute(kAttributeStrength)) : 0.0f;
+        const float strength = troop >= 0 ? static_cast<float>(get_troop().get_attribute(script::kAttributeStrength)) : 0.0f;
         hit.raw_damage = (strength + kKickStrengthBase) * kKickDamageShare * factors[kFactorMeleeDamage];
         hit.swing_direction = f;
         hit.impact_direction = f;
-        hit.point = Vec4{position.x + kKickPointAhead * f.x, position.y + kKickPointAhead * f.y,
+        hit.point = core::Vec4{position.x + kKickPointAhead * f.x, position.y + kKickPointAhead * f.y,
                          position.z + kKickPointAhead * f.z, hit.point.w};
         hit.bone = 0;
         hit.damage_type = kDamageBlunt;

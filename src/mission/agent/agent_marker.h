@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <memory>
 
-class Mesh;
+namespace zyn::resources { class Mesh; }
 
 namespace zyn::mission {
 
 struct AgentMarker {
-    Mesh* banner = nullptr;   // owned by the agent's entity
-    Mesh* outline = nullptr;  // owned by the agent's entity
+    resources::Mesh* banner = nullptr;   // owned by the agent's entity
+    resources::Mesh* outline = nullptr;  // owned by the agent's entity
     bool banner_visible = false;
     bool outline_visible = false;
     bool shown = false;

@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
-#include "core/random_draws.h"
+#include "core/context/game_context.h"
+#include "core/random/random_draws.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/combat_controls.h"
@@ -69,7 +69,7 @@ void mark_weapon_frames_missing(AttackState& attack)
 float AttackState::get_hold_factor() const
 {
     const float t = hold_time;
-    const bool adjusted = settings::battle.bAdjustedAttackHoldFactor;
+    const bool adjusted = config::settings::battle.bAdjustedAttackHoldFactor;
     if (t >= kHoldFactorRise && t < kHoldFactorPeakEnd)
         return kHoldFactorPeak;
     float factor = 0.0f;
@@ -88,14 +88,14 @@ void Agent::read_combat_input()
     const uint32_t previous_defend = sound_value & kInputAnyDirectionalDefend;
     const uint32_t attack_bits = action_controls & kInputAnyAttack;
     const uint32_t previous_attack = sound_value & kInputAnyAttack;
-    const GameContext& context = game_context();
+    const core::GameContext& context = core::game_context();
     melee.parry = 0;
     if (defend != 0) {
         const float since = melee.defend_input_stamp.get_elapsed_seconds();
         if (previous_defend == 0) {
             melee.chosen_defend = choose_defend_actions(defend);
             melee.defend_input_stamp.reset();
-        } else if (settings::battle.bSyncBlockDirections) {
+        } else if (config::settings::battle.bSyncBlockDirections) {
             const float window = context.is_server() ? kServerDefendReselectWindow : kDefendReselectWindow;
             if (since < window)
                 melee.chosen_defend = choose_defend_actions(defend);
@@ -104,7 +104,7 @@ void Agent::read_combat_input()
         } else if (since < kDefendReselectWindow) {
             melee.chosen_defend = choose_defend_actions(defend);
         }
-    } else if (settings::battle.bParry && previous_defend != 0) {
+    } else if (config::settings::battle.bParry && previous_defend != 0) {
         if (melee.defend_input_stamp.get_elapsed_seconds() < kParryWindow &&
             melee.parry_stamp.get_elapsed_seconds() > kParryCooldown) {
             melee.parry_stamp.reset();
@@ -233,7 +233,7 @@ void Agent::update_melee_attack(float dt)
     }
     if (lance) {
         attack.direction = kDirectionThrust;
-        if (random_unit_float() < kCouchedLanceForget) {
+        if (core::random_unit_float() < kCouchedLanceForget) {
             attack.hit_horse = 0;
             attack.struck_prop = 0;
         }
@@ -248,8 +248,8 @@ void Agent::update_melee_attack(float dt)
     if (lance)
         attack.power = 1.0f;
     float recoil = 1.0f;
-    const ItemSlot* weapon = wielded_slot(*this, 0);
-    const ItemSlot no_weapon;
+    const script::ItemSlot* weapon = wielded_slot(*this, 0);
+    const script::ItemSlot no_weapon;
     const int32_t outcome = hit_sweep(*this, weapon ? *weapon : no_weapon, hit, attack, recoil);
     const float extra = attack.direction == kDirectionThrust ? kThrustRecoilExtra : 0.0f;
     const bool mounted = has_mount();
@@ -294,8 +294,8 @@ void Agent::update_melee_attack(float dt)
         }
         break;
     case kSweepAgentStruck: {
-        const float threshold = game_context().is_single_player() ? settings::battle.fInterruptThreshold
-                                                                  : settings::battle.fInterruptThresholdMultiplayer;
+        const float threshold = core::game_context().is_single_player() ? config::settings::battle.fInterruptThreshold
+                                                                  : config::settings::battle.fInterruptThresholdMultiplayer;
         if (hit.damage >= threshold || weapon == nullptr) {
             attack.attack_phase = kAttackFollowThrough;
         } else {

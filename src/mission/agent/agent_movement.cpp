@@ -9,15 +9,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_context.h"
-#include "core/quaternion.h"
+#include "core/context/game_context.h"
+#include "core/math/quaternion.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/agent_proxy.h"
 #include "mission/mission.h"
 #include "platform/physics/physics_world.h"
-#include "resources/body.h"
-#include "scene/physics_bridge.h"
+#include "resources/bodies/body.h"
+#include "scene/physics/physics_bridge.h"
 
 namespace zyn::mission {
 
@@ -55,24 +55,24 @@ ProxyShape proxy_shape(bool horse, float scale)
     return {{0.0f, 0.0f, 0.75f * scale}, {0.0f, 0.0f, 1.45f * scale}, 0.25f, 100.0f, 1.570796f, 10.0f};
 }
 
-platform::PhysicsVector to_physics(const Vec4& v) { return {v.x, v.y, v.z}; }
-platform::PhysicsVector to_physics(const Vec3& v) { return {v.x, v.y, v.z}; }
-Vec3 from_physics(const platform::PhysicsVector& v) { return {v.x, v.y, v.z}; }
-Vec3 to_vec3(const std::array<float, 3>& v) { return {v[0], v[1], v[2]}; }
-void store(std::array<float, 3>& target, const Vec3& v) { target = {v.x, v.y, v.z}; }
-void add(std::array<float, 3>& target, const Vec3& v)
+platform::PhysicsVector to_physics(const core::Vec4& v) { return {v.x, v.y, v.z}; }
+platform::PhysicsVector to_physics(const core::Vec3& v) { return {v.x, v.y, v.z}; }
+core::Vec3 from_physics(const platform::PhysicsVector& v) { return {v.x, v.y, v.z}; }
+core::Vec3 to_vec3(const std::array<float, 3>& v) { return {v[0], v[1], v[2]}; }
+void store(std::array<float, 3>& target, const core::Vec3& v) { target = {v.x, v.y, v.z}; }
+void add(std::array<float, 3>& target, const core::Vec3& v)
 {
     target[0] += v.x;
     target[1] += v.y;
     target[2] += v.z;
 }
 
-platform::PhysicsQuaternion to_physics(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+platform::PhysicsQuaternion to_physics(const core::Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
 
 // On clients the AI's agents are those no network player owns.
 bool is_ai_controlled(const Agent& agent)
 {
-    return game_context().is_client() ? agent.network_player < 0 : agent.is_ai();
+    return core::game_context().is_client() ? agent.network_player < 0 : agent.is_ai();
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ void Agent::apply_frame_impulse()
 void Agent::integrate_movement(float dt, bool replaying)
 {
     // 1. Root motion of a displacement action.
-    Vec3 root_motion;
+    core::Vec3 root_motion;
     const ActionChannel& lower = channels[kLowerChannel];
     if (entity && lower.action >= 0 && lower.action < get_actions().count() && lower.sequence >= 0) {
         const Action& action = get_actions().get(lower.action);
@@ -120,7 +120,7 @@ void Agent::integrate_movement(float dt, bool replaying)
             const ActionSequence& sequence = action.sequence(lower.sequence);
             const float duration = sequence.animation.duration;
             if (duration > 0.0f) {
-                const Vec3& d = sequence.displacement;
+                const core::Vec3& d = sequence.displacement;
                 root_motion = (frame.s.to_vec3() * d.x + frame.f.to_vec3() * d.y + frame.u.to_vec3() * d.z) *
                               (1.0f / duration);
             }
@@ -130,25 +130,25 @@ void Agent::integrate_movement(float dt, bool replaying)
     if (!proxy || !proxy->character)
         create_character_proxy();
     // 3. The working frame: the facing in the forward row, kept through the orthonormalising.
-    Position work = frame;
+    core::Position work = frame;
     work.f.x = facing.x;
     work.f.y = facing.y;
     work.orthonormalize();
     work.origin = position;
-    const Quaternion rotation = work.to_quaternion();
-    const Vec3 side = work.s.to_vec3();
-    const Vec3 forward = work.f.to_vec3();
+    const core::Quaternion rotation = work.to_quaternion();
+    const core::Vec3 side = work.s.to_vec3();
+    const core::Vec3 forward = work.f.to_vec3();
 
     // 4. Under control the input drives the velocity.
     const bool under_control = is_under_control();
-    Vec3 v = to_vec3(velocity);
+    core::Vec3 v = to_vec3(velocity);
     if (under_control) {
-        Vec3 along = forward;
+        core::Vec3 along = forward;
         if (ground_face && (ground_face->flags & kSlopeFollowFaceFlags) != 0) {
-            const Vec3 n = ground_face->normal.to_vec3();
+            const core::Vec3 n = ground_face->normal.to_vec3();
             along = n.cross(forward.cross(n));
             if (n.z < kSteepFaceNormalZ)
-                along = Vec3{forward.x, forward.y, along.z}.normalized();
+                along = core::Vec3{forward.x, forward.y, along.z}.normalized();
         }
         v = side * local_speed[0] + along * local_speed[1];
         // A moving platform under the agent carries it once platforms are known.
@@ -169,12 +169,12 @@ void Agent::integrate_movement(float dt, bool replaying)
     }
     store(velocity, v);
     // 8.
-    const Vec3 step_velocity = v + root_motion;
-    const Vec3 start = position.to_vec3();
-    const Vec3 predicted = start + step_velocity * dt;
+    const core::Vec3 step_velocity = v + root_motion;
+    const core::Vec3 start = position.to_vec3();
+    const core::Vec3 predicted = start + step_velocity * dt;
 
     // 9. - 10. The proxy's pass.
-    Vec3 reached = predicted;
+    core::Vec3 reached = predicted;
     platform::PhysicsCharacterProxy* character = proxy ? proxy->character : nullptr;
     if (character) {
         if (kind == kAgentHorse)
@@ -187,7 +187,7 @@ void Agent::integrate_movement(float dt, bool replaying)
         character->integrate(dt, proxy->cast_points, proxy->start_points);
         reached = from_physics(character->position());
     }
-    Vec3 d = reached - start;
+    core::Vec3 d = reached - start;
     const float lift_cap = kLiftPerSecond * dt + std::max(frame_impulse[2], 0.0f);
     if (d.z > lift_cap) {
         d.z = lift_cap;
@@ -195,14 +195,14 @@ void Agent::integrate_movement(float dt, bool replaying)
     }
     // 11.
     float turn = 0.0f;
-    Vec3 side_direction;
+    core::Vec3 side_direction;
     if (kind == kAgentHorse) {
         turn = turn_rate * dt;
-        side_direction = Vec3{forward.y, -forward.x, 0.0f};
+        side_direction = core::Vec3{forward.y, -forward.x, 0.0f};
     }
     const float turn_before = turn;
     // 12. The agent contacts.
-    work.origin = Vec4{reached.x, reached.y, reached.z, position.w};
+    work.origin = core::Vec4{reached.x, reached.y, reached.z, position.w};
     AgentContactStep contact_step;
     contact_step.displacement = d;
     contact_step.turn = turn;
@@ -211,7 +211,7 @@ void Agent::integrate_movement(float dt, bool replaying)
     resolve_agent_contacts(*this, contact_step);
     turn = contact_step.turn;
     // 13.
-    Vec3 final_position = start + contact_step.displacement;
+    core::Vec3 final_position = start + contact_step.displacement;
     if (!(reached == predicted) && !(contact_step.displacement == d) && character) {
         character->set_penetration_recovery_speed(character->penetration_recovery_speed() * kSecondPassRecovery);
         character->set_position(to_physics(work.origin));
@@ -224,12 +224,12 @@ void Agent::integrate_movement(float dt, bool replaying)
         add(push_offset, work.origin.to_vec3() - final_position);
     }
     // 14. - 15.
-    const Vec3 correction = final_position - predicted;
-    Vec4 new_position{final_position.x, final_position.y, final_position.z, position.w};
+    const core::Vec3 correction = final_position - predicted;
+    core::Vec4 new_position{final_position.x, final_position.y, final_position.z, position.w};
     update_ground(new_position, correction, turn, turn_before, contact_step.may_rear, replaying, step_velocity, dt);
     // 16. - 17.
     if (character) {
-        character->set_transform({to_physics(position), to_physics(kind == kAgentHorse ? rotation : Quaternion{})});
+        character->set_transform({to_physics(position), to_physics(kind == kAgentHorse ? rotation : core::Quaternion{})});
         if (grounded)
             character->set_velocity({velocity[0], velocity[1], velocity[2]});
     }
@@ -262,7 +262,7 @@ void Agent::decay_pushout_offset(float dt)
 
 void Agent::create_character_proxy()
 {
-    PhysicsBridge& bridge = physics_bridge();
+    scene::PhysicsBridge& bridge = scene::physics_bridge();
     if (!bridge.has_world() || !bridge.kit())
         return;
     const bool horse = kind == kAgentHorse;
@@ -296,7 +296,7 @@ void Agent::destroy_character_proxy()
     if (!proxy)
         return;
     if (proxy->character)
-        physics_bridge().remove_character_proxy(proxy->character);
+        scene::physics_bridge().remove_character_proxy(proxy->character);
     delete proxy;
     proxy = nullptr;
 }

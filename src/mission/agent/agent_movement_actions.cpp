@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
-#include "script/troop.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -96,16 +96,16 @@ int32_t stance_index(int32_t stance) { return stance >= 1 && stance <= 3 ? stanc
 
 int32_t Agent::get_weapon_stance() const
 {
-    const ItemKind* weapon = wielded_kind(*this, 0);
+    const script::ItemKind* weapon = wielded_kind(*this, 0);
     if (!weapon)
         return 0;
     const int32_t type = weapon->get_type();
     const bool shield_empty = wielded_kind(*this, 1) == nullptr;
-    if (type == kItemTypePolearm && shield_empty)
+    if (type == script::kItemTypePolearm && shield_empty)
         return 2;
     if (is_melee_type(type))
         return (weapon->flags & kFlagTwoHandedStance) != 0 ? 3 : 1;
-    if (type == kItemTypeCrossbow || type == kItemTypeMusket)
+    if (type == script::kItemTypeCrossbow || type == script::kItemTypeMusket)
         return (capability_high(weapon) & kCapabilityStanceBits) != 0 ? 1 : 2;
     return 1;
 }
@@ -137,13 +137,13 @@ bool Agent::choose_movement_action(float side, float forward)
     }
     // 4.
     const ActionChannel& lower = channels[kLowerChannel];
-    if (settings::battle.bCanCrouch &&
+    if (config::settings::battle.bCanCrouch &&
         (crouching != 0 || (lower.action == kStandUpAction && lower.progress < 0.99f && side == 0.0f && forward == 0.0f)))
         gait = kGaitCrouched;
     // 5. The turned-body variant steps towards the upper body's turn; the
     // turn is read from the upper animation once the pose reports its weight.
     const int32_t turn = 0;
-    if (turn != animation_value && movement_action_timer.get_elapsed_seconds() > settings::battle.fStrafeCooldown) {
+    if (turn != animation_value && movement_action_timer.get_elapsed_seconds() > config::settings::battle.fStrafeCooldown) {
         animation_value += turn > animation_value ? 1 : -1;
         movement_action_timer.reset();
     }
@@ -159,7 +159,7 @@ bool Agent::choose_movement_action(float side, float forward)
             if (action == -1)
                 action = walk_action;
         } else {
-            const float level = troop >= 0 ? static_cast<float>(get_troop().get_skill_level(kSkillPathfinding)) : 0.0f;
+            const float level = troop >= 0 ? static_cast<float>(get_troop().get_skill_level(script::kSkillPathfinding)) : 0.0f;
             reference = (level + 30.0f) * scale * kRunReferencePerLevel;
             if (forward < -0.1f)
                 reference *= kBackwardRunShare;
@@ -193,18 +193,18 @@ bool Agent::choose_stand_action()
     if (!is_human() || has_mount() || lower.priority() != 0)
         return false;
     const bool c = crouching != 0;
-    const ItemKind* weapon = wielded_kind(*this, 0);
+    const script::ItemKind* weapon = wielded_kind(*this, 0);
     int32_t action = 0;
     switch (get_weapon_stance()) {
     case 1: action = c ? 467 : 8; break;
     case 2:
-        if (weapon && weapon->get_type() == kItemTypeCrossbow)
+        if (weapon && weapon->get_type() == script::kItemTypeCrossbow)
             action = c ? 470 : 11;
         else if (!c)
             action = 10;
         else
             action = (item_flags_high(weapon) & kBraceFlag) != 0 &&
-                             look.turn_intensity < std::max(settings::battle.fBraceRotationLimit, 0.01f)
+                             look.turn_intensity < std::max(config::settings::battle.fBraceRotationLimit, 0.01f)
                          ? 476
                          : 469;
         break;
@@ -213,7 +213,7 @@ bool Agent::choose_stand_action()
         const Mission& owner = *mission();
         const bool alert = (ai.ai_flags & kAiAlarmed) != 0 ||
                            (owner.player_agent == id() && (owner.template_flags & kTemplateAlertFlags) != 0) ||
-                           game_context().is_multiplayer();
+                           core::game_context().is_multiplayer();
         action = alert ? (c ? 466 : 7) : idle_action;
         break;
     }
@@ -241,7 +241,7 @@ void Agent::choose_riding_actions()
     default: break;
     }
     set_action(kLowerChannel, lower);
-    const ItemKind* weapon = wielded_slot(*this, 0) ? wielded_kind(*this, 0) : nullptr;
+    const script::ItemKind* weapon = wielded_slot(*this, 0) ? wielded_kind(*this, 0) : nullptr;
     if (!weapon || (weapon->flags & kLanceFlag) == 0)
         return;
     if (couching_lance != 0 && local_speed[1] > kCouchSpeed) {
@@ -265,7 +265,7 @@ void Agent::choose_client_movement_action()
         choose_movement_action(local_speed[0], local_speed[1]);
         return;
     }
-    const Vec4 e{estimated_velocity[0], estimated_velocity[1], estimated_velocity[2], 0.0f};
+    const core::Vec4 e{estimated_velocity[0], estimated_velocity[1], estimated_velocity[2], 0.0f};
     const float side = frame.s.dot3(e);
     const float forward = frame.f.dot3(e);
     if (side + forward + frame.u.dot3(e) < kEstimateLimit)

@@ -7,13 +7,13 @@ namespace zyn::mission {
 
 void resolve_agent_contacts(Agent& agent, AgentContactStep& step) { (void)agent, (void)step; }
 
-Entity* find_face_entity(const FaceBody* face)
+scene::Entity* find_face_entity(const resources::FaceBody* face)
 {
     (void)face;
     return nullptr;
 }
 
-void touch_scene_prop(Agent& agent, int32_t object, bool standing, const Vec4& at, const Vec4& normal)
+void touch_scene_prop(Agent& agent, int32_t object, bool standing, const core::Vec4& at, const core::Vec4& normal)
 {
     (void)agent, (void)object, (void)standing, (void)at, (void)normal;
 }
@@ -42,7 +42,7 @@ void send_agent_fall(const Agent& agent, bool with_action) { (void)agent, (void)
 
 void send_agent_cell_step(const Agent& agent, int32_t axis, bool negative) { (void)agent, (void)axis, (void)negative; }
 
-void set_agent_cell_offset(const Agent& agent, const Vec3& offset) { (void)agent, (void)offset; }
+void set_agent_cell_offset(const Agent& agent, const core::Vec3& offset) { (void)agent, (void)offset; }
 
 float run_turn_rate_triggers(const Agent& agent, float cap)
 {

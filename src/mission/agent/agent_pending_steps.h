@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
-#include "core/vec3.h"
-#include "core/vec4.h"
+#include "core/math/vec3.h"
+#include "core/math/vec4.h"
 
-class Entity;
-class FaceBody;
-struct Position;
+namespace zyn::core { struct Position; }
+namespace zyn::resources { class FaceBody; }
+namespace zyn::scene { class Entity; }
 
 namespace zyn::mission {
 
@@ -21,19 +21,19 @@ struct Hit;
 
 // What the agent contacts see and may change in a movement step.
 struct AgentContactStep {
-    Vec3 displacement;         // of this step, may be shortened or bent
+    core::Vec3 displacement;         // of this step, may be shortened or bent
     float turn = 0.0f;         // the horse's turn of this step, may be refused (0)
-    Vec3 side_direction;
-    Position* frame = nullptr;  // the working frame, whose origin they may move
+    core::Vec3 side_direction;
+    core::Position* frame = nullptr;  // the working frame, whose origin they may move
     bool may_rear = true;      // cleared when the contact allows no rearing
 };
 
 // The contacts with other agents and scene props bend the displacement.
 void resolve_agent_contacts(Agent& agent, AgentContactStep& step);
 // The entity a collision face belongs to; null for the static world.
-Entity* find_face_entity(const FaceBody* face);
+scene::Entity* find_face_entity(const resources::FaceBody* face);
 // Standing on (or touching) a mission object's prop.
-void touch_scene_prop(Agent& agent, int32_t object, bool standing, const Vec4& at, const Vec4& normal);
+void touch_scene_prop(Agent& agent, int32_t object, bool standing, const core::Vec4& at, const core::Vec4& normal);
 // A sound of the agent's sound table at its position.
 void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send_to_peers);
 // Event `event` (0..3) of the sequence playing on a channel was passed:
@@ -54,7 +54,7 @@ void apply_agent_armour(Agent& agent, Hit& hit);
 // `with_action`); the agent's network cell stepped along an axis (0..2).
 void send_agent_fall(const Agent& agent, bool with_action);
 void send_agent_cell_step(const Agent& agent, int32_t axis, bool negative);
-void set_agent_cell_offset(const Agent& agent, const Vec3& offset);
+void set_agent_cell_offset(const Agent& agent, const core::Vec3& offset);
 // The mission template's turn-rate triggers (code -102) with the agent and
 // the cap (radians per second); the cap they set, or `cap` when none sets one.
 float run_turn_rate_triggers(const Agent& agent, float cap);

@@ -1,10 +1,10 @@
 #include <cmath>
 
-#include "core/random_draws.h"
+#include "core/random/random_draws.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_proxy.h"
 #include "mission/mission.h"
-#include "scene/entity.h"
+#include "scene/entities/entity.h"
 #include "scene/scene.h"
 
 namespace zyn::mission {
@@ -22,15 +22,15 @@ constexpr int32_t kAlwaysDrawnBit = 0x10;
 constexpr int32_t kHumanWalkAction = 74;
 constexpr float kFrontDot = -0.1f;
 
-const FaceBody* first_upward_face(const Scene* scene) { return scene ? scene->find_upward_face() : nullptr; }
+const resources::FaceBody* first_upward_face(const scene::Scene* scene) { return scene ? scene->find_upward_face() : nullptr; }
 
 }  // namespace
 
 void Agent::snap_to_ground(bool randomise)
 {
     Mission& owner = *mission();
-    const Scene* scene = owner.scene.get();
-    const Vec4 remembered = position;
+    const scene::Scene* scene = owner.scene.get();
+    const core::Vec4 remembered = position;
     turn_rate = 0.0f;
     movement_input = {};
     ground_face = nullptr;
@@ -49,7 +49,7 @@ void Agent::snap_to_ground(bool randomise)
                 position.y = remembered.y;
             }
             float height = 0.0f;
-            FaceBody* face = nullptr;
+            resources::FaceBody* face = nullptr;
             if (scene)
                 scene->find_ground_below(position.to_vec3(), height, face);
             if (face) {
@@ -58,8 +58,8 @@ void Agent::snap_to_ground(bool randomise)
                 found = true;
             } else {
                 // Off the edge of a face: jitter and look again; the moves add up.
-                position.x += (random_unit_float() - 0.5f) * kJitterScale;
-                position.y += (random_unit_float() - 0.5f) * kJitterScale;
+                position.x += (core::random_unit_float() - 0.5f) * kJitterScale;
+                position.y += (core::random_unit_float() - 0.5f) * kJitterScale;
             }
         }
         if (!found) {
@@ -70,7 +70,7 @@ void Agent::snap_to_ground(bool randomise)
 
     if (randomise) {
         for (float& value : ai.random_values)
-            value = (random_unit_float() - 0.5f) * 2.0f;
+            value = (core::random_unit_float() - 0.5f) * 2.0f;
         if (is_human()) {
             walk_action = kHumanWalkAction;
             idle_action = skin == 0 ? 1 : 0;
@@ -101,7 +101,7 @@ bool Agent::can_see(const Agent& other, float distance_limit, uint32_t flags, fl
     if ((flags & kSeeNotNeutrals) != 0 && relation == kRelationNeutral)
         return false;
     // With kSeeLineOfSight the sight check (agent sight checks) refuses here.
-    const Vec4 difference = other.position - position;
+    const core::Vec4 difference = other.position - position;
     distance = std::sqrt(difference.dot3(difference));
     if (distance > distance_limit)
         return false;

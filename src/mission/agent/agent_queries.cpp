@@ -2,15 +2,15 @@
 
 #include "config/application_settings.h"
 #include "config/campaign_settings.h"
-#include "core/game_clock.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
+#include "core/tasks/game_clock.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
-#include "scene/entity.h"
-#include "scene/skeleton_entity_animator.h"
-#include "script/item_kind.h"
-#include "script/troop.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/skeleton_entity_animator.h"
+#include "script/items/item_kind.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -29,9 +29,9 @@ constexpr float kVoiceDelaySeconds = 0.5f;
 Mission& the_mission() { return *mission(); }
 
 // The item type of a slot's kind; -1 for an empty slot or a kind outside the table.
-int32_t item_type_of(const ItemSlot& slot)
+int32_t item_type_of(const script::ItemSlot& slot)
 {
-    const ItemKind* kind = slot.find_kind();
+    const script::ItemKind* kind = slot.find_kind();
     return kind ? kind->get_type() : -1;
 }
 
@@ -41,7 +41,7 @@ bool Agent::has_mount() const { return the_mission().is_live_agent(mount); }
 bool Agent::has_rider() const { return the_mission().is_live_agent(rider); }
 Agent& Agent::get_mount() const { return the_mission().get_agent(mount); }
 Agent& Agent::get_rider() const { return the_mission().get_agent(rider); }
-Troop& Agent::get_troop() const { return ::get_troop(troop); }
+script::Troop& Agent::get_troop() const { return ::zyn::script::get_troop(troop); }
 
 TeamRelations& Agent::get_team_relations() const { return the_mission().get_team_relations(get_team_index()); }
 
@@ -49,9 +49,9 @@ int32_t Agent::get_team_index() const { return is_relation_team(team) ? team : k
 
 int32_t Agent::get_command_group_index() const
 {
-    if (game_context().is_single_player())
+    if (core::game_context().is_single_player())
         return is_relation_team(command_group) ? command_group : kNeutralTeam;
-    const int32_t slots = settings::team_record_count;
+    const int32_t slots = config::settings::team_record_count;
     return command_group >= 0 && command_group < slots ? command_group : slots - 1;
 }
 
@@ -144,59 +144,59 @@ bool Agent::is_physical() const
 {
     if (is_alive())
         return true;
-    if (!settings::physics.bRagdollSoak)
+    if (!config::settings::physics.bRagdollSoak)
         return false;
     return death_state == kDeathDying ||
            (death_state == kDeathCorpse &&
             state_timers[kTimerDeath].get_elapsed_seconds() < kRagdollSoakSeconds);
 }
 
-Vec3 Agent::get_forward_2d() const
+core::Vec3 Agent::get_forward_2d() const
 {
-    Vec3 forward{facing.x, facing.y, 0.0f};
+    core::Vec3 forward{facing.x, facing.y, 0.0f};
     const float length = std::sqrt(forward.x * forward.x + forward.y * forward.y);
     if (length > 0.0f) {
         forward.x /= length;
         forward.y /= length;
     } else {
-        forward = Vec3{0.0f, 1.0f, 0.0f};
+        forward = core::Vec3{0.0f, 1.0f, 0.0f};
     }
     if (is_human() && has_mount() && (attack.attack_phase != kAttackIdle || attack.defend_phase != 0)) {
         // A rider fighting twists against the horse's turn under it.
         const float turn = riding_values.horse_turn;
         const float c = std::cos(turn);
         const float s = std::sin(turn);
-        forward = Vec3{forward.x * c - forward.y * s, forward.x * s + forward.y * c, 0.0f};
+        forward = core::Vec3{forward.x * c - forward.y * s, forward.x * s + forward.y * c, 0.0f};
     }
     return forward;
 }
 
-Vec3 Agent::get_world_velocity() const
+core::Vec3 Agent::get_world_velocity() const
 {
     const Agent& body = has_mount() ? get_mount() : *this;
     const float side = body.local_speed[0];
     const float forward = body.local_speed[1];
     if (!body.entity)
-        return Vec3{side, forward, 0.0f};
-    const Position& axes = body.frame;
-    return Vec3{axes.s.x * side + axes.f.x * forward, axes.s.y * side + axes.f.y * forward,
+        return core::Vec3{side, forward, 0.0f};
+    const core::Position& axes = body.frame;
+    return core::Vec3{axes.s.x * side + axes.f.x * forward, axes.s.y * side + axes.f.y * forward,
                 axes.s.z * side + axes.f.z * forward};
 }
 
-void Agent::set_facing_vector(const Vec3& vector)
+void Agent::set_facing_vector(const core::Vec3& vector)
 {
     const float length = std::sqrt(vector.x * vector.x + vector.y * vector.y);
     if (length > kZeroFacing)
-        facing = Vec4{vector.x / length, vector.y / length, 0.0f, 0.0f};
+        facing = core::Vec4{vector.x / length, vector.y / length, 0.0f, 0.0f};
     else
-        facing = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+        facing = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
     facing_yaw = std::atan2(-facing.x, facing.y);
 }
 
 void Agent::set_facing_yaw(float yaw)
 {
     facing_yaw = wrap_yaw(yaw);
-    facing = Vec4{-std::sin(facing_yaw), std::cos(facing_yaw), 0.0f, 0.0f};
+    facing = core::Vec4{-std::sin(facing_yaw), std::cos(facing_yaw), 0.0f, 0.0f};
 }
 
 void Agent::set_look_pitch(float z) { set_direction_z(look.direction, z); }
@@ -204,8 +204,8 @@ void Agent::set_look_pitch(float z) { set_direction_z(look.direction, z); }
 float Agent::get_height() const
 {
     if (entity) {
-        if (auto* skeleton = dynamic_cast<SkeletonEntityAnimator*>(entity->animator.get())) {
-            SkeletonAnimator& animator = skeleton->animator();
+        if (auto* skeleton = dynamic_cast<scene::SkeletonEntityAnimator*>(entity->animator.get())) {
+            resources::SkeletonAnimator& animator = skeleton->animator();
             if (animator.bone_count() > kHeadBone)
                 return animator.get_bone_frame(kHeadBone).origin.z * scale;
         }
@@ -213,7 +213,7 @@ float Agent::get_height() const
     return scale * (has_mount() ? kMountedHeightFactor : kStandingHeightFactor);
 }
 
-EngineString Agent::get_name() const
+core::EngineString Agent::get_name() const
 {
     if (network_player >= 0)
         return mission_network().player_name(network_player);
@@ -221,12 +221,12 @@ EngineString Agent::get_name() const
         return get_troop().get_name();
     if (!horse_item.is_empty())
         return horse_item.get_name();
-    return EngineString("unknown agent");
+    return core::EngineString("unknown agent");
 }
 
-bool Agent::can_use_item(const ItemSlot& slot) const
+bool Agent::can_use_item(const script::ItemSlot& slot) const
 {
-    const ItemKind* kind = slot.find_kind();
+    const script::ItemKind* kind = slot.find_kind();
     if (!kind)
         return false;
     if ((kind->capabilities & kCapabilityNoUse) != 0)
@@ -236,15 +236,15 @@ bool Agent::can_use_item(const ItemSlot& slot) const
     int32_t launcher_a = -1;
     int32_t launcher_b = -1;
     switch (kind->get_type()) {
-    case kItemTypeArrows:
-        launcher_a = kItemTypeBow;
+    case script::kItemTypeArrows:
+        launcher_a = script::kItemTypeBow;
         break;
-    case kItemTypeBolts:
-        launcher_a = kItemTypeCrossbow;
+    case script::kItemTypeBolts:
+        launcher_a = script::kItemTypeCrossbow;
         break;
-    case kItemTypeBullets:
-        launcher_a = kItemTypePistol;
-        launcher_b = kItemTypeMusket;
+    case script::kItemTypeBullets:
+        launcher_a = script::kItemTypePistol;
+        launcher_b = script::kItemTypeMusket;
         break;
     default:
         return true;
@@ -259,11 +259,11 @@ bool Agent::can_use_item(const ItemSlot& slot) const
 
 void Agent::delay_attacks(float seconds)
 {
-    Timer& next_attack = melee_timers[2];
-    const int64_t stamp = static_cast<int64_t>(clock_ticks[kMissionClock]) + clock_units_to_ticks(seconds);
+    core::Timer& next_attack = melee_timers[2];
+    const int64_t stamp = static_cast<int64_t>(core::clock_ticks[core::kMissionClock]) + core::clock_units_to_ticks(seconds);
     if (static_cast<int64_t>(next_attack.start) < stamp)
         next_attack.start = static_cast<uint64_t>(stamp);
-    if (game_context().is_server() && network_player > 0) {
+    if (core::game_context().is_server() && network_player > 0) {
         MissionEvent event;
         event.kind = MissionEventKind::attack_delay;
         event.player = network_player;

@@ -10,7 +10,7 @@
 #include "mission/agent/agent.h"
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
-#include "script/troop.h"
+#include "script/records/troop.h"
 
 namespace zyn::mission {
 
@@ -26,7 +26,7 @@ constexpr float kTinyDistance = 1e-10f;
 // Calls `visit` for each agent of the grid that lies inside the square of
 // half-size `r` around the position (the grid's wrapped aliases excluded).
 template <class Visit>
-void for_agents_in_square(const Vec4& position, float r, Visit&& visit)
+void for_agents_in_square(const core::Vec4& position, float r, Visit&& visit)
 {
     const AgentGrid& grid = mission()->agent_grid;
     AgentGridQuery query;
@@ -42,9 +42,9 @@ void for_agents_in_square(const Vec4& position, float r, Visit&& visit)
 
 // The distance between two positions and the horizontal part of the unit
 // direction from the first to the second; (0, 1) when they coincide.
-void horizontal_direction(const Vec4& from, const Vec4& to, float& distance, float& nx, float& ny)
+void horizontal_direction(const core::Vec4& from, const core::Vec4& to, float& distance, float& nx, float& ny)
 {
-    const Vec4 delta = to - from;
+    const core::Vec4 delta = to - from;
     distance = std::sqrt(delta.dot3(delta));
     nx = 0.0f;
     ny = 1.0f;
@@ -58,7 +58,7 @@ void horizontal_direction(const Vec4& from, const Vec4& to, float& distance, flo
 
 int32_t Agent::find_attack_target() const
 {
-    const ItemKind* kind = wielded_kind(*this, 0);
+    const script::ItemKind* kind = wielded_kind(*this, 0);
     float reach = kFistReach;
     if (kind) {
         if (!is_melee_type(kind->get_type()))
@@ -99,7 +99,7 @@ int32_t Agent::find_attacking_enemy() const
             return;
         if (owner.get_agent_relation(id(), other.id()) != kRelationHostile)
             return;
-        Vec3 d{other.position.x - position.x, other.position.y - position.y, other.position.z - position.z};
+        core::Vec3 d{other.position.x - position.x, other.position.y - position.y, other.position.z - position.z};
         const float distance = d.normalize();
         const float t = std::clamp(1.0f / (distance + 0.5f), 0.0f, 1.0f);
         const float m = std::clamp(look.direction.dot3(d) + 0.8f, 0.0f, 1.0f);
@@ -114,7 +114,7 @@ int32_t Agent::find_attacking_enemy() const
 
 int32_t Agent::find_horse_to_mount() const
 {
-    const int32_t riding = troop >= 0 ? get_troop().get_skill_level(kSkillRiding) : 0;
+    const int32_t riding = troop >= 0 ? get_troop().get_skill_level(script::kSkillRiding) : 0;
     float best = 0.0f;
     int32_t result = -1;
     for_agents_in_square(position, kHorseSquare, [&](const Agent& horse) {

@@ -12,12 +12,12 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/mission.h"
-#include "script/item_kind.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 
@@ -52,23 +52,23 @@ constexpr float kZeroLength = 1e-10f;
 
 bool is_ranged_type(int32_t type)
 {
-    return type == kItemTypeBow || type == kItemTypeCrossbow || type == kItemTypeThrown || type == kItemTypePistol ||
-           type == kItemTypeMusket;
+    return type == script::kItemTypeBow || type == script::kItemTypeCrossbow || type == script::kItemTypeThrown || type == script::kItemTypePistol ||
+           type == script::kItemTypeMusket;
 }
 
 // A released thrust or overswing under the advanced formula: by the weapon's weight and length.
-float weapon_release_cap(const ItemKind* weapon, float cap)
+float weapon_release_cap(const script::ItemKind* weapon, float cap)
 {
     if (!weapon)
         return std::min(cap, kUnarmedReleaseCap);
     const float w = weapon->weight;
     const auto l = static_cast<float>(weapon->weapon_length);
     switch (weapon->get_type()) {
-    case kItemTypeOneHanded:
+    case script::kItemTypeOneHanded:
         return std::clamp(14.0f - 1.5f * w - 0.06f * (l - 75.0f), 7.0f, 14.0f);
-    case kItemTypeTwoHanded:
+    case script::kItemTypeTwoHanded:
         return std::clamp(14.0f - 1.4f * w - 0.08f * (l - 90.0f), 5.0f, 11.0f);
-    case kItemTypePolearm:
+    case script::kItemTypePolearm:
         return std::clamp(13.0f - 1.8f * w - 0.04f * (l - 140.0f), 5.0f, 11.0f);
     default:
         return std::min(cap, kReleaseSwingCap);
@@ -86,8 +86,8 @@ float Agent::update_turning(float dt)
         control_timer.get_elapsed_seconds() < 0.0f || has_mount())
         return 0.0f;
     const float before = facing_yaw;
-    const GameContext& context = game_context();
-    const bool as_multiplayer = settings::battle.bTurnAgentAsMultiplayer;
+    const core::GameContext& context = core::game_context();
+    const bool as_multiplayer = config::settings::battle.bTurnAgentAsMultiplayer;
     if (controller == kControllerLocalPlayer) {
         // 2. The player's own agent.
         const bool first_person = (control_extra & 0xFFu) != 0;
@@ -122,7 +122,7 @@ void Agent::turn_towards(float dt, float target_yaw)
 {
     float& damping = contact_value;
     float& limit = contact_smoothing;
-    const GameContext& context = game_context();
+    const core::GameContext& context = core::game_context();
     // 1. - 2.
     const float error = wrap_yaw(target_yaw - facing_yaw);
     damping = std::max(damping - kDampingDecay * dt, 0.0f);
@@ -132,20 +132,20 @@ void Agent::turn_towards(float dt, float target_yaw)
     if (!grounded)
         cap = std::min(cap, kAirRateCap);
     // 4. The attack being made.
-    const ItemKind* weapon = wielded[0] >= 0 && wielded[0] < kAgentItemSlotCount
+    const script::ItemKind* weapon = wielded[0] >= 0 && wielded[0] < kAgentItemSlotCount
                                  ? items[static_cast<size_t>(wielded[0])].find_kind()
                                  : nullptr;
     if (!weapon || !is_ranged_type(weapon->get_type())) {
         const ActionPhase attack_action = decode_attack_action(channels[kUpperChannel].action);
         const bool swing = attack_action.direction == 1 || attack_action.direction == 2;
         const float thrust_cap =
-            settings::battle.bRestrictAttacksMoreInMultiplayer ? kReadyThrustCapRestricted : kReadyThrustCap;
+            config::settings::battle.bRestrictAttacksMoreInMultiplayer ? kReadyThrustCapRestricted : kReadyThrustCap;
         if (attack_action.phase == 0) {
             cap = std::min(cap, swing ? kReadySwingCap : thrust_cap);
         } else if (attack_action.phase == 1) {
             if (swing)
                 cap = std::min(cap, kReleaseSwingCap);
-            else if (settings::battle.bAdvancedTurnRateFormulaForMelee &&
+            else if (config::settings::battle.bAdvancedTurnRateFormulaForMelee &&
                      joined_server_version() >= kAdvancedFormulaServerVersion)
                 cap = weapon_release_cap(weapon, cap);
             else
@@ -183,14 +183,14 @@ void Agent::turn_towards(float dt, float target_yaw)
 void Agent::turn_towards_look(float dt)
 {
     const float pull = controller == kControllerAi ? kLookPullAi : kLookPullPlayer;
-    const Vec4& v = look.direction;
+    const core::Vec4& v = look.direction;
     const float k = (std::max(facing.dot3(v), 0.0f) * kLookPullDot + pull) * dt;
-    const Vec3 pulled{facing.x + k * v.x, facing.y + k * v.y, facing.z + k * v.z};
+    const core::Vec3 pulled{facing.x + k * v.x, facing.y + k * v.y, facing.z + k * v.z};
     const float horizontal = std::sqrt(pulled.x * pulled.x + pulled.y * pulled.y);
     if (pulled.length() < kZeroLength || horizontal < kZeroLength)
-        facing = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+        facing = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
     else
-        facing = Vec4{pulled.x / horizontal, pulled.y / horizontal, 0.0f, 0.0f};
+        facing = core::Vec4{pulled.x / horizontal, pulled.y / horizontal, 0.0f, 0.0f};
     facing_yaw = std::atan2(-facing.x, facing.y);
 }
 

@@ -7,14 +7,14 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/combat_controls.h"
 #include "mission/mission.h"
-#include "scene/entity.h"
-#include "script/item_kind.h"
+#include "scene/entities/entity.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 
@@ -47,15 +47,15 @@ constexpr int32_t kSwitchFromPole = 465;
 constexpr float kCouchReadiness = 0.95f;
 constexpr float kCouchSpeed = 6.5f;
 
-bool carried_on_back(const ItemKind& kind)
+bool carried_on_back(const script::ItemKind& kind)
 {
     return (kind.capabilities & kCarryPositionMask) == kCarryPositionBack && (kind.capabilities & kCarryHighMask) == 0;
 }
 
 // The ground the agent stands on moves with a physics-active entity.
-const Entity* moving_ground(const Agent& agent)
+const scene::Entity* moving_ground(const Agent& agent)
 {
-    const Entity* entity = agent.ground_face ? find_face_entity(agent.ground_face) : nullptr;
+    const scene::Entity* entity = agent.ground_face ? find_face_entity(agent.ground_face) : nullptr;
     return entity && entity->physics_active ? entity : nullptr;
 }
 
@@ -66,7 +66,7 @@ void Agent::spring_back_visual_offset(float dt)
     const float length = std::sqrt(visual_offset.x * visual_offset.x + visual_offset.y * visual_offset.y +
                                    visual_offset.z * visual_offset.z);
     if (length > kOffsetResetLength) {
-        visual_offset = Vec4{};
+        visual_offset = core::Vec4{};
         visual_offset_decay = 0.0f;
     } else if (length > 0.0f) {
         const bool horse = kind == kAgentHorse;
@@ -97,11 +97,11 @@ void Agent::estimate_velocity(float dt)
 {
     if (dt <= kEstimateMinimumStep)
         return;
-    const Vec3 shown{position.x + visual_offset.x, position.y + visual_offset.y, position.z + visual_offset.z};
-    Vec3 delta{shown.x - last_position[0], shown.y - last_position[1], shown.z - last_position[2]};
+    const core::Vec3 shown{position.x + visual_offset.x, position.y + visual_offset.y, position.z + visual_offset.z};
+    core::Vec3 delta{shown.x - last_position[0], shown.y - last_position[1], shown.z - last_position[2]};
     // A platform's own movement is no part of the agent's; its carry is
     // taken out once moving platforms keep their previous frame.
-    const Vec3 v{delta.x / dt, delta.y / dt, delta.z / dt};
+    const core::Vec3 v{delta.x / dt, delta.y / dt, delta.z / dt};
     if (std::fabs(v.x + v.y + v.z) < kEstimateVelocityLimit) {
         const float a = std::min(kEstimateRate * dt, 1.0f);
         estimated_velocity = {estimated_velocity[0] * (1.0f - a) + v.x * a, estimated_velocity[1] * (1.0f - a) + v.y * a,
@@ -114,15 +114,15 @@ void Agent::toggle_item_mode()
 {
     if (wielded[0] < 0 || !(is_ai() || state_timers[kTimerItemModeToggle].get_elapsed_seconds() > 0.0f))
         return;
-    const float cooldown = settings::battle.fToggleItemModeCooldown;
+    const float cooldown = config::settings::battle.fToggleItemModeCooldown;
     if (cooldown > 0.0f)
         state_timers[kTimerItemModeToggle].reset_delayed(cooldown);
-    const ItemSlot old_item = get_wielded_item(0);
-    const ItemKind* old_kind = old_item.find_kind();
+    const script::ItemSlot old_item = get_wielded_item(0);
+    const script::ItemKind* old_kind = old_item.find_kind();
     if (!old_kind)
         return;
     if (has_mount() && old_kind->has_flag(kItemFlagCouchable) &&
-        (game_context().is_multiplayer() || settings::battle.iLanceControl != 0)) {
+        (core::game_context().is_multiplayer() || config::settings::battle.iLanceControl != 0)) {
         if (couching_lance == 1)
             couching_lance = 0;
         else if (lance_readiness > kCouchReadiness && get_mount().local_speed[1] > kCouchSpeed && attack.attack_phase == 0)
@@ -134,8 +134,8 @@ void Agent::toggle_item_mode()
         return;
     int32_t& mode = alternate_mode[static_cast<size_t>(wielded[0])];
     mode = 1 - mode;
-    const ItemSlot new_item = get_wielded_item(0);
-    const ItemKind* new_kind = new_item.find_kind();
+    const script::ItemSlot new_item = get_wielded_item(0);
+    const script::ItemKind* new_kind = new_item.find_kind();
     if (new_item.kind == old_item.kind || !new_kind)
         return;
     refresh_equipment();
@@ -152,7 +152,7 @@ void Agent::toggle_item_mode()
 void Agent::update(float frame_time)
 {
     Mission& owner = *mission();
-    const GameContext& context = game_context();
+    const core::GameContext& context = core::game_context();
     const float dt = frame_time * time_factor;
 
     // 1. The replication ring's step times come with the network game's corrections.

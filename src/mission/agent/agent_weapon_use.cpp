@@ -6,13 +6,13 @@
 #include <algorithm>
 
 #include "config/battle_settings.h"
-#include "core/game_context.h"
+#include "core/context/game_context.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/wielded_items.h"
-#include "resources/skeleton_animator.h"
-#include "scene/entity.h"
-#include "scene/skeleton_entity_animator.h"
+#include "resources/animation/skeleton_animator.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/skeleton_entity_animator.h"
 
 namespace zyn::mission {
 
@@ -43,7 +43,7 @@ void store_weapon_frame(const Agent& agent, AttackState& attack)
 {
     if (!agent.entity)
         return;
-    auto* skeleton = dynamic_cast<SkeletonEntityAnimator*>(agent.entity->animator.get());
+    auto* skeleton = dynamic_cast<scene::SkeletonEntityAnimator*>(agent.entity->animator.get());
     // The left-hand weapon flag of script operations picks bone 14 once it exists.
     const int32_t bone = kWeaponBone;
     if (!skeleton || skeleton->animator().bone_count() <= bone)
@@ -56,7 +56,7 @@ void store_weapon_frame(const Agent& agent, AttackState& attack)
 
 void Agent::update_weapon_use(float dt)
 {
-    const GameContext& context = game_context();
+    const core::GameContext& context = core::game_context();
     if (controller == kControllerLocalPlayer || (!is_ai() && !context.is_client()))
         read_combat_input();
     ActionChannel& upper = channels[kUpperChannel];
@@ -89,7 +89,7 @@ void Agent::update_weapon_use(float dt)
     }
     if (!is_human())
         return;
-    const ItemKind* weapon = wielded_kind(*this, 0);
+    const script::ItemKind* weapon = wielded_kind(*this, 0);
     if (!weapon || is_melee_type(weapon->get_type())) {
         store_weapon_frame(*this, attack);
         if (!context.is_client())
@@ -105,8 +105,8 @@ void Agent::update_weapon_use(float dt)
 
 void Agent::update_lance_readiness(float dt)
 {
-    const GameContext& context = game_context();
-    const int32_t control = settings::battle.iLanceControl;
+    const core::GameContext& context = core::game_context();
+    const int32_t control = config::settings::battle.iLanceControl;
     float& readiness = lance_readiness;
     if (is_ai() || (context.is_single_player() && control == 0)) {
         readiness = std::clamp(readiness + kLanceReadyRate * dt, 0.0f, 1.0f);
@@ -133,7 +133,7 @@ void Agent::interrupt_aim_after_bump()
     if (melee.bumped == 0)
         return;
     melee.bumped = 0;
-    const ItemKind* weapon = wielded_kind(*this, 0);
+    const script::ItemKind* weapon = wielded_kind(*this, 0);
     if (is_human() && weapon && weapon->is_ranged_weapon() && attack.attack_phase == kAttackReadying &&
         attack.defend_phase == 0)
         set_action(kUpperChannel, kAimInterruptedAction);

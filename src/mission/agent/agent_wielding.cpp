@@ -2,11 +2,11 @@
 // hand an item goes to, and the wield triggers. Clients only ask the
 // server; the slots change when its answer comes back.
 
-#include "core/game_context.h"
-#include "core/script_registers.h"
+#include "core/context/game_context.h"
+#include "core/context/script_registers.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "script/item_kind.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 
@@ -22,20 +22,20 @@ constexpr std::array<uint32_t, kWeaponSlotCount> kWieldSlotRequest{0x20, 0x40, 0
 constexpr uint32_t kEmptyWeaponHandRequest = 0x200;
 constexpr uint32_t kEmptyShieldHandRequest = 0x400;
 
-const ItemKind* kind_of(const ItemSlot& slot) { return slot.is_empty() ? nullptr : slot.find_kind(); }
+const script::ItemKind* kind_of(const script::ItemSlot& slot) { return slot.is_empty() ? nullptr : slot.find_kind(); }
 
 // The same item as far as cycling cares: kind, a shield's hit points, the
 // modifier and (except for thrown weapons) the amount left.
-bool same_item(const ItemSlot& a, const ItemSlot& b)
+bool same_item(const script::ItemSlot& a, const script::ItemSlot& b)
 {
     if (a.kind != b.kind || a.get_modifier() != b.get_modifier())
         return false;
-    const ItemKind* kind = kind_of(a);
+    const script::ItemKind* kind = kind_of(a);
     if (!kind)
         return true;
     if (kind->is_shield() && a.get_current_hit_points() != b.get_current_hit_points())
         return false;
-    return kind->get_type() == kItemTypeThrown || a.get_ammo_left() == b.get_ammo_left();
+    return kind->get_type() == script::kItemTypeThrown || a.get_ammo_left() == b.get_ammo_left();
 }
 
 uint32_t wield_request(int32_t slot, uint32_t empty_bit)
@@ -45,16 +45,16 @@ uint32_t wield_request(int32_t slot, uint32_t empty_bit)
 
 }  // namespace
 
-ItemSlot Agent::get_wielded_item(int32_t hand) const
+script::ItemSlot Agent::get_wielded_item(int32_t hand) const
 {
     if (hand < 0 || hand >= kHandCount || (hand == 1 && shield_hand_free))
-        return ItemSlot{};
+        return script::ItemSlot{};
     const int32_t slot = wielded[static_cast<size_t>(hand)];
     if (slot < 0 || slot >= kWeaponSlotCount)
-        return ItemSlot{};
-    ItemSlot item = items[static_cast<size_t>(slot)];
-    const ItemKind* kind = kind_of(item);
-    if (kind && alternate_mode[static_cast<size_t>(slot)] != 0 && kind->has_flag(kItemFlagNextIsAlternate))
+        return script::ItemSlot{};
+    script::ItemSlot item = items[static_cast<size_t>(slot)];
+    const script::ItemKind* kind = kind_of(item);
+    if (kind && alternate_mode[static_cast<size_t>(slot)] != 0 && kind->has_flag(script::kItemFlagNextIsAlternate))
         item.kind += 1;
     return item;
 }
@@ -65,7 +65,7 @@ void Agent::set_wielded_slot(int32_t hand, int32_t slot)
     if (current == slot)
         return;
     Mission& owner = *mission();
-    ScriptRegisters& registers = script_registers();
+    core::ScriptRegisters& registers = core::script_registers();
     auto run = [&](int32_t code, int32_t at) {
         registers.set_trigger_param(0, index);
         registers.set_trigger_param(1, items[static_cast<size_t>(at)].kind);
@@ -81,7 +81,7 @@ void Agent::set_wielded_slot(int32_t hand, int32_t slot)
 
 void Agent::apply_wield_pair(int32_t slot0, int32_t slot1)
 {
-    if (game_context().is_client()) {
+    if (core::game_context().is_client()) {
         if (slot0 != wielded[0])
             movement_controls |= wield_request(slot0, kEmptyWeaponHandRequest);
         if (slot1 != wielded[1])
@@ -100,8 +100,8 @@ int32_t Agent::hand_for_slot(int32_t slot, bool weapon_hand_busy) const
 {
     if (slot < 0 || slot >= kWeaponSlotCount)
         return -1;
-    const ItemSlot& item = items[static_cast<size_t>(slot)];
-    const ItemKind* kind = kind_of(item);
+    const script::ItemSlot& item = items[static_cast<size_t>(slot)];
+    const script::ItemKind* kind = kind_of(item);
     if (!kind)
         return -1;
     const bool riding = has_mount();
@@ -113,7 +113,7 @@ int32_t Agent::hand_for_slot(int32_t slot, bool weapon_hand_busy) const
     }
     if (riding && kind->has_flag(kItemFlagNotMounted))
         return -1;
-    if (kind->get_type() == kItemTypeThrown)
+    if (kind->get_type() == script::kItemTypeThrown)
         return item.get_ammo_left() > 0 ? 0 : -1;
     return kind->has_flag(kItemFlagWeaponHand) ? 0 : -1;
 }
@@ -151,7 +151,7 @@ void Agent::cycle_weapon(int32_t hand)
     }
     // 2.
     const int32_t current = hand == 0 ? s0 : s1;
-    const ItemSlot wielded_item = current >= 0 ? items[static_cast<size_t>(current)] : ItemSlot{};
+    const script::ItemSlot wielded_item = current >= 0 ? items[static_cast<size_t>(current)] : script::ItemSlot{};
     int32_t candidate = current;
     bool taken = false;
     for (int32_t step = 0; step < kWeaponSlotCount && !taken; ++step) {
@@ -170,10 +170,10 @@ void Agent::cycle_weapon(int32_t hand)
 
 void Agent::refresh_wielded_items()
 {
-    const ItemSlot weapon = get_wielded_item(0);
-    const ItemKind* weapon_kind = kind_of(weapon);
+    const script::ItemSlot weapon = get_wielded_item(0);
+    const script::ItemKind* weapon_kind = kind_of(weapon);
     const int32_t shield_slot = wielded[1];
-    const ItemKind* shield_kind =
+    const script::ItemKind* shield_kind =
         shield_slot >= 0 && shield_slot < kWeaponSlotCount ? kind_of(items[static_cast<size_t>(shield_slot)]) : nullptr;
     shield_hand_free = (weapon_kind && weapon_kind->has_flag(kItemFlagTwoHands)) ||
                                (has_mount() && shield_kind && shield_kind->has_flag(kItemFlagNotMounted))
@@ -184,7 +184,7 @@ void Agent::refresh_wielded_items()
     attack.previous_blade_frame.origin.x = kMissingBladeFrame;
     attack.blade_frame.origin.x = kMissingBladeFrame;
     reset_weapon_mesh_state();
-    for (Timer& timer : wield_timers)
+    for (core::Timer& timer : wield_timers)
         timer.reset();
     attack.attack_phase = kAttackIdle;
     attack.defend_phase = 0;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/position.h"
+#include "core/math/position.h"
 
 namespace zyn::mission {
 
@@ -35,8 +35,8 @@ struct AttackState {
     float hold_time = 0.0f;              // seconds held at full readiness
     uint8_t crushed_through = 0;
     uint8_t plain_block = 0;
-    Position previous_blade_frame;       // the weapon bone's frame a frame ago
-    Position blade_frame;                // and now
+    core::Position previous_blade_frame;       // the weapon bone's frame a frame ago
+    core::Position blade_frame;                // and now
 
     // The damage factor of the hold time (with [Battle] bAdjustedAttackHoldFactor
     // a long hold weakens the blow again).

@@ -4,7 +4,7 @@ namespace zyn::mission {
 
 namespace {
 
-int32_t sweep_nothing(Agent&, const ItemSlot&, Hit&, AttackState&, float&) { return kSweepNothing; }
+int32_t sweep_nothing(Agent&, const script::ItemSlot&, Hit&, AttackState&, float&) { return kSweepNothing; }
 void queue_nowhere(Agent&, Agent&, const Hit&) {}
 
 HitSweepFunction g_hit_sweep = sweep_nothing;
@@ -12,7 +12,7 @@ QueueHitFunction g_queue_hit = queue_nowhere;
 
 }  // namespace
 
-int32_t hit_sweep(Agent& agent, const ItemSlot& weapon, Hit& hit, AttackState& attack, float& recoil)
+int32_t hit_sweep(Agent& agent, const script::ItemSlot& weapon, Hit& hit, AttackState& attack, float& recoil)
 {
     return g_hit_sweep(agent, weapon, hit, attack, recoil);
 }

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-struct ItemSlot;
+namespace zyn::script { struct ItemSlot; }
 
 namespace zyn::mission {
 
@@ -34,12 +34,12 @@ enum SweepResult : int32_t {
 // Follows the agent's weapon from the attack's previous weapon frame to
 // its current one; fills `hit` when it struck an agent and may change the
 // recoil factor (1.0 on entry).
-using HitSweepFunction = int32_t (*)(Agent& agent, const ItemSlot& weapon, Hit& hit, AttackState& attack,
+using HitSweepFunction = int32_t (*)(Agent& agent, const script::ItemSlot& weapon, Hit& hit, AttackState& attack,
                                      float& recoil);
 // Hands a hit of `attacker` to `victim`.
 using QueueHitFunction = void (*)(Agent& attacker, Agent& victim, const Hit& hit);
 
-int32_t hit_sweep(Agent& agent, const ItemSlot& weapon, Hit& hit, AttackState& attack, float& recoil);
+int32_t hit_sweep(Agent& agent, const script::ItemSlot& weapon, Hit& hit, AttackState& attack, float& recoil);
 void queue_hit(Agent& attacker, Agent& victim, const Hit& hit);
 
 // Install a function (null restores the default); the previous one is returned.

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/vec4.h"
-#include "script/item_slot.h"
+#include "core/math/vec4.h"
+#include "script/items/item_slot.h"
 
 namespace zyn::mission {
 
@@ -40,19 +40,19 @@ struct Hit {
     int32_t kind = kHitWeapon;
     uint32_t flags = 0;
     int32_t attacker = -1;            // agent id, -1 none
-    Vec4 point;                       // contact point in world space
-    Vec4 swing_direction{1.0f, 0.0f, 0.0f, 0.0f};   // how the weapon moved
-    Vec4 impact_direction{1.0f, 0.0f, 0.0f, 0.0f};  // attacker to victim, or the contact normal
+    core::Vec4 point;                       // contact point in world space
+    core::Vec4 swing_direction{1.0f, 0.0f, 0.0f, 0.0f};   // how the weapon moved
+    core::Vec4 impact_direction{1.0f, 0.0f, 0.0f, 0.0f};  // attacker to victim, or the contact normal
     int32_t bone = 0;                 // skeleton bone of the contact
     uint8_t uses_thrust = 1;          // 1: thrust damage applies (always for missiles)
     float raw_damage = 0.0f;          // before armour; at most 1000 once queued
     float damage = 0.0f;              // after armour; pending hits compete by it
     int32_t soaked = 0;               // absorbed by armour
     int32_t damage_type = 0;          // 0 cut, 1 pierce, 2 blunt, 3 falls and bumps
-    ItemSlot weapon;                  // what struck (a missile's launcher)
+    script::ItemSlot weapon;                  // what struck (a missile's launcher)
     const Missile* missile = nullptr; // a missile hit on an agent
-    Vec4 missile_direction;           // not reset
-    Vec4 missile_position;            // not reset
+    core::Vec4 missile_direction;           // not reset
+    core::Vec4 missile_position;            // not reset
     int32_t kill_icon = 0;
 
     // Every field but the missile's direction and position, and the
@@ -63,15 +63,15 @@ struct Hit {
         flags = 0;
         attacker = -1;
         point.x = point.y = point.z = 0.0f;
-        swing_direction = Vec4{1.0f, 0.0f, 0.0f, 0.0f};
-        impact_direction = Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+        swing_direction = core::Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+        impact_direction = core::Vec4{1.0f, 0.0f, 0.0f, 0.0f};
         bone = 0;
         uses_thrust = 1;
         raw_damage = 0.0f;
         damage = 0.0f;
         soaked = 0;
         damage_type = 0;
-        weapon = ItemSlot();
+        weapon = script::ItemSlot();
         missile = nullptr;
         kill_icon = 0;
     }

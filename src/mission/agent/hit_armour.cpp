@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "config/battle_settings.h"
-#include "script/item_kind.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 
@@ -35,7 +35,7 @@ constexpr float kAdjustedShieldSkillStep = 0.06f;
 
 ArmourOutcome soak_damage(float raw, int32_t damage_type, float armour, bool extra, const ArmourDraws& draws)
 {
-    const settings::BattleSettings& battle = settings::battle;
+    const config::settings::BattleSettings& battle = config::settings::battle;
     float soak_factor = 0.0f;
     float reduce_factor = 0.0f;
     switch (damage_type) {
@@ -93,15 +93,15 @@ int32_t shield_damage_taken(int32_t damage, int32_t shield_armour, int32_t skill
 {
     const float d = static_cast<float>(std::max(damage - shield_armour, 0));
     const float k = static_cast<float>(skill);
-    if (settings::battle.bAdjustedShieldSkillDamage)
+    if (config::settings::battle.bAdjustedShieldSkillDamage)
         return static_cast<int32_t>(std::lround(d * (1.0f - (kAdjustedShieldSkillBase + kAdjustedShieldSkillStep * k))));
     return static_cast<int32_t>(d * (1.0f - kShieldSkillStep * k));
 }
 
 bool is_ranged_item_type(int32_t type)
 {
-    return type == kItemTypeBow || type == kItemTypeCrossbow || type == kItemTypeThrown || type == kItemTypePistol ||
-           type == kItemTypeMusket;
+    return type == script::kItemTypeBow || type == script::kItemTypeCrossbow || type == script::kItemTypeThrown || type == script::kItemTypePistol ||
+           type == script::kItemTypeMusket;
 }
 
 }  // namespace zyn::mission

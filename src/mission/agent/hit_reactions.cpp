@@ -6,7 +6,7 @@
 #include "mission/agent/agent.h"
 #include "mission/agent/hit.h"
 #include "mission/agent/hit_armour.h"
-#include "script/item_kind.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 
@@ -50,10 +50,10 @@ int32_t bone_offset(int32_t bone)
 // Stagger chances of the ranged types, with and without the adjusted rule.
 bool ranged_stagger(int32_t type, float ca, float ta, const HitReactionInputs& in, const RandomDraw& draw)
 {
-    const bool adjusted = settings::battle.bAdjustedStagger;
-    if (type == kItemTypeThrown)
+    const bool adjusted = config::settings::battle.bAdjustedStagger;
+    if (type == script::kItemTypeThrown)
         return adjusted ? draw() < ca + 0.4f && in.damage > ta + 25.0f : draw() < 0.4f && in.raw_damage > 15.0f;
-    if (type == kItemTypeBow || type == kItemTypeCrossbow)
+    if (type == script::kItemTypeBow || type == script::kItemTypeCrossbow)
         return adjusted ? draw() < ca + 0.3f && in.damage > ta + 20.0f : draw() < 0.3f && in.raw_damage > 25.0f;
     return false;
 }
@@ -84,7 +84,7 @@ HitReaction choose_hit_reaction(const HitReactionInputs& in, const RandomDraw& d
         reaction.upper = flinch;
         return reaction;
     }
-    const settings::BattleSettings& battle = settings::battle;
+    const config::settings::BattleSettings& battle = config::settings::battle;
     float c0 = 0.05f;
     float ca = 0.0f;
     float ta = 0.0f;
@@ -101,11 +101,11 @@ HitReaction choose_hit_reaction(const HitReactionInputs& in, const RandomDraw& d
     const int32_t type = in.weapon ? in.weapon->get_type() : -1;
     const bool ranged = in.weapon && is_ranged_item_type(type);
     const bool knocks_down = in.weapon && in.weapon->has_flag(kItemFlagNoKnockDown);
-    if (ranged || (type == kItemTypePolearm && !knocks_down) || (in.flags & kHitFlagKick) != 0) {
+    if (ranged || (type == script::kItemTypePolearm && !knocks_down) || (in.flags & kHitFlagKick) != 0) {
         if (in.unstoppable)
             return reaction;
         bool heavy = (in.flags & kHitFlagKick) != 0;
-        if (!heavy && type == kItemTypePolearm)
+        if (!heavy && type == script::kItemTypePolearm)
             heavy = draw() < kPolearmStaggerChance && in.raw_damage > kPolearmStaggerDamage && battle.bPolearmStagger;
         if (!heavy)
             heavy = ranged_stagger(type, ca, ta, in, draw);

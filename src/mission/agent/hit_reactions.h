@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-struct ItemKind;
+namespace zyn::script { struct ItemKind; }
 
 namespace zyn::mission {
 
@@ -41,7 +41,7 @@ struct HitReactionInputs {
     float raw_damage = 0.0f;
     float damage = 0.0f;
     int32_t damage_type = 0;
-    const ItemKind* weapon = nullptr;  // null: no weapon
+    const script::ItemKind* weapon = nullptr;  // null: no weapon
     int32_t lower_action = -1;         // the victim's lower-body action now
 };
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_clock.h"
+#include "core/tasks/game_clock.h"
 #include "scene/mission_lookups.h"
 
 namespace zyn::mission {
@@ -21,10 +21,10 @@ constexpr float kZeroLength = 1e-9f;
 
 float wrap_yaw(float angle)
 {
-    return wrap_angle_repeated(std::clamp(angle, -kMaxWindingYaw, kMaxWindingYaw));
+    return scene::wrap_angle_repeated(std::clamp(angle, -kMaxWindingYaw, kMaxWindingYaw));
 }
 
-void set_direction_z(Vec4& direction, float z)
+void set_direction_z(core::Vec4& direction, float z)
 {
     direction.z = std::clamp(z, -kMaxLookZ, kMaxLookZ);
     const float wanted = std::sqrt(1.0f - direction.z * direction.z);
@@ -42,7 +42,7 @@ void set_direction_z(Vec4& direction, float z)
 
 void LookDirection::update_turn_intensity(float angle)
 {
-    const float now = get_clock_seconds(kMissionClock);
+    const float now = core::get_clock_seconds(core::kMissionClock);
     const float since = now - last_change;
     const float kept = std::max(0.0f, 2.0f * (kIntensityFadeSeconds - since));
     turn_intensity = std::min(1.0f, kept * turn_intensity + kIntensityPerRadian * std::fabs(yaw - angle));
@@ -53,7 +53,7 @@ void LookDirection::set_yaw(float angle)
 {
     angle = std::clamp(angle, -kMaxWindingYaw, kMaxWindingYaw);
     update_turn_intensity(angle);
-    angle = wrap_angle_repeated(angle);
+    angle = scene::wrap_angle_repeated(angle);
     direction.x = -std::sin(angle);
     direction.y = std::cos(angle);
     direction.w = 0.0f;
@@ -61,7 +61,7 @@ void LookDirection::set_yaw(float angle)
     yaw = angle;
 }
 
-void LookDirection::set_vector(const Vec4& vector)
+void LookDirection::set_vector(const core::Vec4& vector)
 {
     direction = vector;
     const float angle = std::atan2(-vector.x, vector.y);

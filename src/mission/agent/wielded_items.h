@@ -6,53 +6,53 @@
 #include <cstdint>
 
 #include "mission/agent/agent.h"
-#include "script/item_kind.h"
-#include "script/item_slot.h"
+#include "script/items/item_kind.h"
+#include "script/items/item_slot.h"
 
 namespace zyn::mission {
 
 // The slot the hand wields; null when the hand is empty (a shield hand freed
 // by a two-handed grip holds nothing) or its slot holds nothing.
-[[nodiscard]] inline const ItemSlot* wielded_slot(const Agent& agent, int32_t hand)
+[[nodiscard]] inline const script::ItemSlot* wielded_slot(const Agent& agent, int32_t hand)
 {
     if (hand == 1 && agent.shield_hand_free)
         return nullptr;
     const int32_t slot = agent.wielded[static_cast<size_t>(hand)];
     if (slot < 0 || slot >= kAgentItemSlotCount)
         return nullptr;
-    const ItemSlot& item = agent.items[static_cast<size_t>(slot)];
+    const script::ItemSlot& item = agent.items[static_cast<size_t>(slot)];
     return item.find_kind() ? &item : nullptr;
 }
 
 // The kind the hand wields, in the slot's alternate mode when it has one.
-[[nodiscard]] inline const ItemKind* wielded_kind(const Agent& agent, int32_t hand)
+[[nodiscard]] inline const script::ItemKind* wielded_kind(const Agent& agent, int32_t hand)
 {
     return agent.get_wielded_item(hand).find_kind();
 }
 
-[[nodiscard]] inline uint32_t capability_low(const ItemKind* kind)
+[[nodiscard]] inline uint32_t capability_low(const script::ItemKind* kind)
 {
     return kind ? static_cast<uint32_t>(kind->capabilities & 0xffffffffu) : 0u;
 }
 
-[[nodiscard]] inline uint32_t capability_high(const ItemKind* kind)
+[[nodiscard]] inline uint32_t capability_high(const script::ItemKind* kind)
 {
     return kind ? static_cast<uint32_t>(kind->capabilities >> 32) : 0u;
 }
 
-[[nodiscard]] inline uint32_t item_flags_high(const ItemKind* kind)
+[[nodiscard]] inline uint32_t item_flags_high(const script::ItemKind* kind)
 {
     return kind ? static_cast<uint32_t>(kind->flags >> 32) : 0u;
 }
 
-[[nodiscard]] inline uint32_t item_flags_low(const ItemKind* kind)
+[[nodiscard]] inline uint32_t item_flags_low(const script::ItemKind* kind)
 {
     return kind ? static_cast<uint32_t>(kind->flags & 0xffffffffu) : 0u;
 }
 
 [[nodiscard]] inline bool is_melee_type(int32_t type)
 {
-    return type == kItemTypeOneHanded || type == kItemTypeTwoHanded || type == kItemTypePolearm;
+    return type == script::kItemTypeOneHanded || type == script::kItemTypeTwoHanded || type == script::kItemTypePolearm;
 }
 
 }  // namespace zyn::mission

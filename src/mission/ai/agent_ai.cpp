@@ -32,12 +32,12 @@ AgentAi::AgentAi()
 
 void AgentAi::reset()
 {
-    move_target_position = Vec4{-3.0f, 0.0f, 0.0f, 0.0f};
-    move_target_velocity = Vec4{};
+    move_target_position = core::Vec4{-3.0f, 0.0f, 0.0f, 0.0f};
+    move_target_velocity = core::Vec4{};
     move_target_face = nullptr;
     repath = 0;
     arrival_distance = 1.0f;
-    heading = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+    heading = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
     weapon_switch_timer.reset();
     behaviour_timer.reset();
     behaviour_period = 0.1f;
@@ -60,7 +60,7 @@ void AgentAi::reset()
     path_length = 0;
     move_flags = 0;
     look_flags = 0;
-    look_target_position = Vec4{};
+    look_target_position = core::Vec4{};
     desired_speed = 0.0f;
     steering_bias = 0.0f;
     way_point_offset = {};

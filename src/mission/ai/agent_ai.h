@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <deque>
 
-#include "core/position.h"
-#include "core/timer.h"
-#include "core/vec3.h"
-#include "core/vec4.h"
+#include "core/math/position.h"
+#include "core/math/vec3.h"
+#include "core/math/vec4.h"
+#include "core/tasks/timer.h"
 #include "mission/agent/look_direction.h"
 
-class NavFace;
+namespace zyn::scene { class NavFace; }
 
 namespace zyn::mission {
 
@@ -38,49 +38,49 @@ struct DelayedAction {
 
 // One of the nearest enemies, nearest first.
 struct EnemyListEntry {
-    Vec3 direction;                // unit, agent to enemy; computed on first use
+    core::Vec3 direction;                // unit, agent to enemy; computed on first use
     uint8_t direction_computed = 0;
     int32_t agent = -1;
     float squared_distance = 0.0f;
-    Vec3 delta;                    // enemy minus own position when the list was built
+    core::Vec3 delta;                    // enemy minus own position when the list was built
     int32_t spare = 0;
 };
 
 struct AiPathPoint {
-    Vec4 point;
-    const NavFace* edge_face = nullptr;  // the face edge the point crosses
+    core::Vec4 point;
+    const scene::NavFace* edge_face = nullptr;  // the face edge the point crosses
 };
 
 struct AgentAi {
     AgentAi();
 
-    Vec4 move_target_position{-3.0f, 0.0f, 0.0f, 0.0f};
-    Vec4 move_target_velocity;
-    const NavFace* move_target_face = nullptr;
-    const NavFace* planned_face = nullptr;   // not reset
+    core::Vec4 move_target_position{-3.0f, 0.0f, 0.0f, 0.0f};
+    core::Vec4 move_target_velocity;
+    const scene::NavFace* move_target_face = nullptr;
+    const scene::NavFace* planned_face = nullptr;   // not reset
     int32_t repath = 0;
     float arrival_distance = 1.0f;           // metres
-    Vec4 heading{0.0f, 1.0f, 0.0f, 0.0f};
-    Timer weapon_switch_timer;
-    Timer behaviour_timer;
+    core::Vec4 heading{0.0f, 1.0f, 0.0f, 0.0f};
+    core::Timer weapon_switch_timer;
+    core::Timer behaviour_timer;
     float behaviour_period = 0.1f;           // seconds
     uint8_t ranged_failed = 0;
     int32_t ai_flags = 0;                    // bit 0: alarmed
     int32_t behaviour = 0;                   // 0..15
     int32_t behaviour_target_agent = -1;     // not reset
-    Vec4 behaviour_target_position;          // not reset
+    core::Vec4 behaviour_target_position;          // not reset
     uint8_t ranged_blocked = 0;
     int32_t melee_phase = 0;                 // 0 engaging, 1 falling back
     int32_t last_melee_phase = -100000;
     float movement_period = 1.0f;
-    Timer movement_timer;
-    Timer decision_timer;
+    core::Timer movement_timer;
+    core::Timer decision_timer;
     float decision_period = 0.1f;
-    Timer walking_timer;
+    core::Timer walking_timer;
     float retreat_urge = 0.0f;
     int32_t followed_agent = -1;
     int32_t combat_target = -1;
-    std::array<const NavFace*, kMaxAiPathPoints> path_faces{};  // not cleared by reset
+    std::array<const scene::NavFace*, kMaxAiPathPoints> path_faces{};  // not cleared by reset
     std::array<AiPathPoint, kMaxAiPathPoints> path_points{};    // edge faces cleared by the constructor
     int32_t path_valid = 0;
     int32_t path_index = 0;
@@ -89,12 +89,12 @@ struct AgentAi {
     int32_t move_flags = 0;
     int32_t look_flags = 0;
     std::array<float, 4> formation_offset{};  // side, depth and two small extras
-    Vec4 look_target_position;
+    core::Vec4 look_target_position;
     float desired_speed = 0.0f;
     float steering_bias = 0.0f;              // -1..1
     std::array<float, 2> way_point_offset{};
-    Timer aim_timer;
-    Timer melee_timer;
+    core::Timer aim_timer;
+    core::Timer melee_timer;
     int32_t stride_flags = 0;
     uint8_t turning = 0;
     int32_t combat_state = 0;
@@ -108,7 +108,7 @@ struct AgentAi {
     std::array<EnemyListEntry, kEnemyListSize> enemies{};
     int32_t enemy_count = 0;
     float progress = 1.0f;                   // -1..1, falls while stuck
-    Position scripted_destination;
+    core::Position scripted_destination;
     int32_t scripted_move_mode = 0;          // 0 none; 1 or 4 go to the scripted destination
     int32_t no_fall_back = 0;
     int32_t last_attacker = -1;
@@ -117,7 +117,7 @@ struct AgentAi {
     float retreat_urge_scale = 1.0f;
     uint8_t greet = 1;
     uint8_t crouch_allowed = 1;
-    Timer crouch_timer;
+    core::Timer crouch_timer;
     uint8_t weapon_rechoice = 1;
     uint8_t fight = 1;
     // The agent's own random leanings in -1..1 that behaviour selection

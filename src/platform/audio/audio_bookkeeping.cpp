@@ -5,7 +5,7 @@
 
 #include "platform/audio/audio_handles.h"
 
-namespace platform {
+namespace zyn::platform {
 
 using audio_handles::find_live_slot;
 using audio_handles::handle_index;
@@ -492,4 +492,4 @@ AudioResult AudioBookkeeping::release_geometry(GeometryHandle geometry)
     return m_geometry.release(geometry);
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

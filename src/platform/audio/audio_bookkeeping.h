@@ -16,7 +16,7 @@
 #include "platform/audio/channel_claim.h"
 #include "platform/audio/occlusion_geometry.h"
 
-namespace platform {
+namespace zyn::platform {
 
 class AudioBookkeeping : public AudioSystem {
 public:
@@ -152,4 +152,4 @@ private:
     uint64_t m_next_start_order = 0;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace platform::audio_handles {
+namespace zyn::platform::audio_handles {
 
 inline uint64_t make_handle(uint32_t serial, size_t index)
 {
@@ -42,4 +42,4 @@ template <typename Slot, typename Live>
     return index;
 }
 
-}  // namespace platform::audio_handles
+}  // namespace zyn::platform::audio_handles

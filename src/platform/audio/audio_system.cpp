@@ -5,7 +5,7 @@
 #include "platform/audio/openal_audio.h"
 #include "platform/audio/silent_mixer.h"
 
-namespace platform {
+namespace zyn::platform {
 
 std::unique_ptr<AudioSystem> create_audio_system(std::string& note)
 {
@@ -25,4 +25,4 @@ std::unique_ptr<AudioSystem> create_audio_system(std::string& note)
     return std::make_unique<SilentMixer>();
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-namespace platform {
+namespace zyn::platform {
 
 enum class AudioResult : int32_t {
     ok = 0,
@@ -208,4 +208,4 @@ public:
 // ZYN2_AUDIO value), else it is emptied.
 std::unique_ptr<AudioSystem> create_audio_system(std::string& note);
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 
 enum class ChannelEndReason { played_out, stopped, taken, sound_released, closed };
 
@@ -36,4 +36,4 @@ ChannelClaim claim_channel(const std::vector<Slot>& channels, int32_t priority)
     return ChannelClaim{victim, true};
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

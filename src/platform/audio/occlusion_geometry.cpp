@@ -6,7 +6,7 @@
 
 #include "platform/audio/audio_handles.h"
 
-namespace platform {
+namespace zyn::platform {
 
 using audio_handles::find_live_slot;
 using audio_handles::make_handle;
@@ -295,4 +295,4 @@ std::vector<MixerGeometry> OcclusionGeometry::live_geometries() const
     return geometries;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

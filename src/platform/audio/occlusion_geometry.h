@@ -20,7 +20,7 @@
 
 #include "platform/audio/audio_system.h"
 
-namespace platform {
+namespace zyn::platform {
 
 struct MixerPolygon {
     float direct_occlusion = 0.0f;  // [0, 1] as given; 1 blocks the direct sound
@@ -81,4 +81,4 @@ private:
     std::vector<Slot> m_slots;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

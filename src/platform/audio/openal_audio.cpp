@@ -9,7 +9,7 @@
 #include "platform/clock/clock.h"
 #include "platform/fs/file_system.h"
 
-namespace platform {
+namespace zyn::platform {
 
 namespace {
 
@@ -356,4 +356,4 @@ void OpenAlAudio::sound_releasing(size_t index)
     data = SoundData{};
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

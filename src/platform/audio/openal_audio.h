@@ -51,7 +51,7 @@
 
 #include "platform/audio/audio_bookkeeping.h"
 
-namespace platform {
+namespace zyn::platform {
 
 class OpenAlOutput;
 class StreamFeeder;
@@ -136,4 +136,4 @@ private:
     std::vector<Voice> m_voices;          // per channel
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -6,7 +6,7 @@
 #include "platform/audio/openal_audio.h"
 #include "platform/audio/openal_slots.h"
 
-namespace platform {
+namespace zyn::platform {
 
 namespace {
 
@@ -199,4 +199,4 @@ AudioResult OpenAlAudio::get_channel_position(ChannelHandle channel, uint32_t& p
     return AudioResult::ok;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

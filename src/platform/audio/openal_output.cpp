@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace platform {
+namespace zyn::platform {
 
 namespace {
 
@@ -193,4 +193,4 @@ std::string OpenAlOutput::device_name() const
     return name ? name : "";
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

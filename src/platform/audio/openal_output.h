@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 
 // The playback devices OpenAL Soft lists, in its order (the full names where
 // it offers them).
@@ -63,4 +63,4 @@ private:
     std::vector<float> m_scratch;  // loopback output, dropped
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

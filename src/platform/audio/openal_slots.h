@@ -8,7 +8,7 @@
 #include "platform/audio/openal_output.h"
 #include "platform/audio/openal_stream.h"
 
-namespace platform {
+namespace zyn::platform {
 
 struct OpenAlAudio::SoundData {
     // What was decoded: a sample's buffer, or the stream (also the record of
@@ -38,4 +38,4 @@ struct OpenAlAudio::Voice {
     }
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

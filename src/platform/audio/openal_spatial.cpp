@@ -6,7 +6,7 @@
 #include "platform/audio/openal_audio.h"
 #include "platform/audio/openal_slots.h"
 
-namespace platform {
+namespace zyn::platform {
 
 namespace {
 
@@ -165,4 +165,4 @@ std::string OpenAlAudio::device_name() const
     return m_output ? m_output->device_name() : std::string();
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-namespace platform {
+namespace zyn::platform {
 
 namespace {
 
@@ -436,4 +436,4 @@ AudioResult StreamFeeder::open_stream(AudioStream& stream)
     return AudioResult::ok;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

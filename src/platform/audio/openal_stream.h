@@ -31,7 +31,7 @@
 #include "platform/audio/sound_decoder.h"
 #include "platform/threads/threads.h"
 
-namespace platform {
+namespace zyn::platform {
 
 // The OpenAL buffer format of 16-bit frames with this many channels; 0 when none.
 ALenum openal_format(int32_t channels);
@@ -131,4 +131,4 @@ private:
     Thread m_thread;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

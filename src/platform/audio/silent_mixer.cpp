@@ -7,7 +7,7 @@
 #include "platform/clock/clock.h"
 #include "platform/fs/file_system.h"
 
-namespace platform {
+namespace zyn::platform {
 
 namespace {
 
@@ -220,4 +220,4 @@ std::vector<std::string> SilentMixer::live_sound_paths() const
     return paths;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -16,7 +16,7 @@
 
 #include "platform/audio/audio_bookkeeping.h"
 
-namespace platform {
+namespace zyn::platform {
 
 struct SilentMixerOptions {
     // Monotonic time in nanoseconds; the default is the performance counter.
@@ -120,4 +120,4 @@ private:
     std::vector<MixerChannelEnd> m_ended;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

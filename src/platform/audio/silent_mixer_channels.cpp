@@ -2,7 +2,7 @@
 
 #include "platform/audio/silent_mixer.h"
 
-namespace platform {
+namespace zyn::platform {
 
 void SilentMixer::channel_ending(int32_t index, ChannelEndReason reason)
 {
@@ -85,4 +85,4 @@ std::optional<MixerChannel> SilentMixer::find_channel(int32_t index) const
     return snapshot(index);
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -7,7 +7,7 @@
 
 #include "platform/fs/file_system.h"
 
-namespace platform {
+namespace zyn::platform {
 
 namespace {
 
@@ -124,4 +124,4 @@ bool SoundDecoder::read_all(std::vector<int16_t>& samples)
     return !m_failed && used > 0;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

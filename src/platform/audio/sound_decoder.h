@@ -10,7 +10,7 @@
 
 #include "platform/audio/audio_system.h"
 
-namespace platform {
+namespace zyn::platform {
 
 class SoundDecoder {
 public:
@@ -54,4 +54,4 @@ private:
     std::vector<float> m_scratch;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

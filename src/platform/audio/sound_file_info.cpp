@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 
 namespace {
 
@@ -92,4 +92,4 @@ SoundFileInfo read_sound_file_info(const std::string& path, float other_frequenc
     return info;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

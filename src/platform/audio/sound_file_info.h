@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace zyn::platform {
 
 enum class SoundFileStatus { ok, missing, bad_format };
 
@@ -26,4 +26,4 @@ struct SoundFileInfo {
 // whose header or chunks are broken, is bad_format.
 SoundFileInfo read_sound_file_info(const std::string& path, float other_frequency, uint32_t other_length_pcm);
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 constexpr int64_t kNanosecondsPerSecond = 1000000000;
@@ -70,4 +70,4 @@ LocalTime get_local_time()
     return local;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

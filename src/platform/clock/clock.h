@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace zyn::platform {
 
 int64_t performance_counter();            // monotonic ticks (nanoseconds)
 int64_t performance_frequency();          // ticks per second (1,000,000,000)
@@ -22,4 +22,4 @@ struct LocalTime {
 };
 LocalTime get_local_time();
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -13,7 +13,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -188,7 +188,9 @@ void end_process_now(int exit_code)
     _exit(exit_code);
 }
 
-}  // namespace platform
+}  // namespace zyn::platform
+
+namespace zyn::platform {
 
 // The replaceable global allocation functions, so that the new handler learns
 // how many bytes were asked for. The whole family is replaced, every form of
@@ -231,25 +233,27 @@ constexpr std::size_t kPlainAlignment = alignof(std::max_align_t);
 
 }  // namespace
 
-void* operator new(std::size_t size) { return allocate_or_handle(size, kPlainAlignment); }
-void* operator new[](std::size_t size) { return allocate_or_handle(size, kPlainAlignment); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate_or_null(size, kPlainAlignment); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate_or_null(size, kPlainAlignment); }
+}  // namespace zyn::platform
+
+void* operator new(std::size_t size) { return zyn::platform::allocate_or_handle(size, zyn::platform::kPlainAlignment); }
+void* operator new[](std::size_t size) { return zyn::platform::allocate_or_handle(size, zyn::platform::kPlainAlignment); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return zyn::platform::allocate_or_null(size, zyn::platform::kPlainAlignment); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return zyn::platform::allocate_or_null(size, zyn::platform::kPlainAlignment); }
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
-    return allocate_or_handle(size, static_cast<std::size_t>(alignment));
+    return zyn::platform::allocate_or_handle(size, static_cast<std::size_t>(alignment));
 }
 void* operator new[](std::size_t size, std::align_val_t alignment)
 {
-    return allocate_or_handle(size, static_cast<std::size_t>(alignment));
+    return zyn::platform::allocate_or_handle(size, static_cast<std::size_t>(alignment));
 }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    return allocate_or_null(size, static_cast<std::size_t>(alignment));
+    return zyn::platform::allocate_or_null(size, static_cast<std::size_t>(alignment));
 }
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    return allocate_or_null(size, static_cast<std::size_t>(alignment));
+    return zyn::platform::allocate_or_null(size, static_cast<std::size_t>(alignment));
 }
 
 void operator delete(void* memory) noexcept { std::free(memory); }

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace zyn::platform {
 
 // What went wrong, independent of the signal numbering.
 enum class CrashCause : uint8_t {
@@ -67,4 +67,4 @@ const char* fatal_signal_name(int signal_number);
 // Ends the process at once with the exit code, without running destructors.
 [[noreturn]] void end_process_now(int exit_code);
 
-}  // namespace platform
+}  // namespace zyn::platform

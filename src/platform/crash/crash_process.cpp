@@ -11,7 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 std::atomic<long> g_utc_offset_seconds{0};
@@ -232,4 +232,4 @@ void crash_wait_forever()
     for (;;) pause();
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
+namespace zyn::platform {
 
 // Takes what crash_local_time needs (the local time offset) while the
 // process is still healthy. install_crash_handlers calls it.
@@ -55,4 +55,4 @@ void disarm_crash_watchdog();
 // Blocks the calling thread until the process ends.
 [[noreturn]] void crash_wait_forever();
 
-}  // namespace platform
+}  // namespace zyn::platform

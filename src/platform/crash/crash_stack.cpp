@@ -4,7 +4,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 constexpr int kMaxCapturedFrames = 128;
@@ -57,4 +57,4 @@ bool describe_address(uint64_t address, AddressInfo& info)
     return true;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace zyn::platform {
 
 // Fills addresses with the return addresses of the calling thread, innermost
 // first, at most max_frames. When start_address is one of them (the address
@@ -22,4 +22,4 @@ struct AddressInfo {
 // Looks up the module and symbol of an address; false when no module holds it.
 bool describe_address(uint64_t address, AddressInfo& info);
 
-}  // namespace platform
+}  // namespace zyn::platform

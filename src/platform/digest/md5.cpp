@@ -2,7 +2,7 @@
 
 #include <openssl/evp.h>
 
-namespace platform {
+namespace zyn::platform {
 
 bool md5_digest(const void* data, size_t length, uint8_t out[16])
 {
@@ -18,4 +18,4 @@ bool md5_digest(const void* data, size_t length, uint8_t out[16])
     return true;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <functional>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 bool stat_path(const std::string& path, struct stat& info)
@@ -353,4 +353,4 @@ bool set_working_folder(const std::string& path)
     return !path.empty() && chdir(resolve_path(path).c_str()) == 0;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

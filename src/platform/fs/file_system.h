@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 
 // The path as it should be opened: separators mapped, and each component that
 // does not exist as written replaced by a case-insensitive (ASCII) match when
@@ -118,4 +118,4 @@ bool set_working_folder(const std::string& path);
 // Joins two path pieces with one '/' (an empty piece adds nothing).
 std::string join_path(const std::string& folder, const std::string& name);
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 char fold_ascii(char c)
@@ -238,4 +238,4 @@ std::string join_path(const std::string& folder, const std::string& name)
     return joined;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

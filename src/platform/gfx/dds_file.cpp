@@ -4,7 +4,7 @@
 
 #include "platform/gfx/pixel_format.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 constexpr uint32_t kFlagMipCount = 0x20000;
@@ -186,4 +186,4 @@ bool read_dds(const uint8_t* data, size_t size, uint32_t skip_levels, Image& out
     return true;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

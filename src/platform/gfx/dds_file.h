@@ -34,7 +34,7 @@
 
 #include "platform/gfx/image.h"
 
-namespace platform {
+namespace zyn::platform {
 
 constexpr uint32_t kDdsMagic = 0x20534444;  // "DDS "
 constexpr uint32_t kDdsHeaderBytes = 128;   // magic and header
@@ -75,4 +75,4 @@ struct DdsPixelFormat {
 // for a format DDS files here cannot hold.
 bool dds_pixel_format_of(PixelFormat format, DdsPixelFormat& out);
 
-}  // namespace platform
+}  // namespace zyn::platform

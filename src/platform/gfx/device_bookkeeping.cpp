@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 std::string buffer_text(uint32_t id) { return "buffer " + std::to_string(id); }
@@ -345,4 +345,4 @@ uint32_t DeviceBookkeeping::default_pool_buffers() const
     return held;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

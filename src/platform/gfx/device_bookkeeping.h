@@ -20,7 +20,7 @@
 #include "platform/gfx/gfx_draw_types.h"
 #include "platform/gfx/gfx_types.h"
 
-namespace platform {
+namespace zyn::platform {
 
 // Where a device's misuse goes.
 class DeviceMisuse {
@@ -172,4 +172,4 @@ private:
     VertexDeclarationId m_declaration = 0;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

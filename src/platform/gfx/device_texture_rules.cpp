@@ -6,7 +6,7 @@
 #include "platform/gfx/headless_pixel_ops.h"
 #include "platform/gfx/pixel_format.h"
 
-namespace platform {
+namespace zyn::platform {
 
 uint32_t texture_level_count(const TextureDesc& desc)
 {
@@ -107,4 +107,4 @@ GfxResult check_texture_update(const TextureDesc& from, const TextureDesc& to, D
     return GfxResult::ok;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -12,7 +12,7 @@
 
 #include "platform/gfx/gfx_types.h"
 
-namespace platform {
+namespace zyn::platform {
 
 class DeviceMisuse;
 
@@ -53,4 +53,4 @@ std::vector<uint8_t>& level_bytes(const TextureDesc& desc, std::vector<std::vect
 // and kind, with at least its levels, into a default-pool destination.
 GfxResult check_texture_update(const TextureDesc& from, const TextureDesc& to, DeviceMisuse& misuse);
 
-}  // namespace platform
+}  // namespace zyn::platform

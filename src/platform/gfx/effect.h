@@ -12,7 +12,7 @@
 
 #include "platform/gfx/gfx_types.h"
 
-namespace platform {
+namespace zyn::platform {
 
 // A technique or parameter of one effect; 0 is none.
 using EffectHandle = uint32_t;
@@ -86,4 +86,4 @@ public:
     virtual void set_state_manager(EffectStateManager* manager) = 0;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

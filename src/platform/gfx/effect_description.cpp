@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 constexpr const char* kMagic = "zyn2_effect";
@@ -103,4 +103,4 @@ bool parse_effect_description(const std::string& text, EffectDescription& out, s
     return true;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 
 enum class EffectParameterType : uint8_t { boolean, integer, float1, float2, float3, float4, float4x4, texture };
 
@@ -42,4 +42,4 @@ struct EffectDescription {
 // description or a line is malformed.
 bool parse_effect_description(const std::string& text, EffectDescription& out, std::string& error);
 
-}  // namespace platform
+}  // namespace zyn::platform

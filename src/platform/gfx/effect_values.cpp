@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // Parameter handles follow the technique handles.
@@ -88,4 +88,4 @@ std::vector<int32_t> EffectValues::int_values(const std::string& name) const
     return {};
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -12,7 +12,7 @@
 #include "platform/gfx/effect.h"
 #include "platform/gfx/effect_description.h"
 
-namespace platform {
+namespace zyn::platform {
 
 class EffectValues {
 public:
@@ -53,4 +53,4 @@ private:
     std::vector<Values> m_values;  // one per parameter of the description
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -5,7 +5,7 @@
 
 #include "platform/gfx/gl_context.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // The EGL display of the process. It is initialised once and never
@@ -166,4 +166,4 @@ bool egl_available(std::string& error)
     return available;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

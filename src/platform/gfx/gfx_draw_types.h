@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace zyn::platform {
 
 enum class VertexElementType : uint8_t {
     float1 = 0,
@@ -81,4 +81,4 @@ constexpr uint32_t primitive_vertex_count(PrimitiveType type, uint32_t count)
 constexpr uint32_t kStreamIndexedData = 1u << 30;
 constexpr uint32_t kStreamInstanceData = 2u << 30;
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace zyn::platform {
 
 class Window;
 
@@ -386,4 +386,4 @@ using IndexBufferId = uint32_t;
 using VertexDeclarationId = uint32_t;
 using StateBlockId = uint32_t;
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -9,7 +9,7 @@
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/gl_programs.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 GLenum primitive_mode(PrimitiveType type)
@@ -484,4 +484,4 @@ void GlDevice::release_state_block(StateBlockId block)
     m_book.release_state_block(block);
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace platform {
+namespace zyn::platform {
 
 class Window;
 
@@ -58,4 +58,4 @@ bool egl_available(std::string& error);
 // the reason in `error` otherwise.
 std::unique_ptr<GlContext> create_window_gl_context(Window* window, std::string& error);
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -9,7 +9,7 @@
 #include "platform/gfx/gl_programs.h"
 #include "platform/gfx/headless_graphics.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // The original comparison numbers (1 never .. 8 always) in GL's order.
@@ -516,4 +516,4 @@ void GlDevice::apply_depth_bias()
     }
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

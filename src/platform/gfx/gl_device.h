@@ -33,7 +33,7 @@
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/surface_table.h"
 
-namespace platform {
+namespace zyn::platform {
 
 class GlContext;
 struct GlProgram;
@@ -304,4 +304,4 @@ private:
     bool m_outermost = false;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

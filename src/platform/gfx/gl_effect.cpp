@@ -10,7 +10,7 @@
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/gl_programs.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // Changes the log keeps before it starts again; a program not sent to
@@ -334,4 +334,4 @@ GfxResult GlDevice::create_effect_from_file(const std::string& path, const std::
     return GfxResult::ok;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

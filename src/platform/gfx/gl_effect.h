@@ -18,7 +18,7 @@
 #include "platform/gfx/effect_description.h"
 #include "platform/gfx/effect_values.h"
 
-namespace platform {
+namespace zyn::platform {
 
 class GlDevice;
 struct GlProgram;
@@ -112,4 +112,4 @@ private:
     int32_t m_pass = -1;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -2,7 +2,7 @@
 
 #include <epoxy/gl.h>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 GlFormat plain(uint32_t internal_format, uint32_t format, uint32_t type)
@@ -99,4 +99,4 @@ GlFormat gl_format(PixelFormat format)
     }
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -9,7 +9,7 @@
 
 #include "platform/gfx/gfx_types.h"
 
-namespace platform {
+namespace zyn::platform {
 
 struct GlFormat {
     uint32_t internal_format = 0;  // 0: not a format this backend stores
@@ -27,4 +27,4 @@ struct GlFormat {
 [[nodiscard]] GlFormat gl_format(PixelFormat format);
 [[nodiscard]] inline bool gl_supports(PixelFormat format) { return gl_format(format).internal_format != 0; }
 
-}  // namespace platform
+}  // namespace zyn::platform

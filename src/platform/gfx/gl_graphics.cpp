@@ -12,7 +12,7 @@
 #include "platform/window/sdl_window.h"
 #include "platform/window/window.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // Size of an offscreen back buffer when neither the parameters nor a window give one.
@@ -214,4 +214,4 @@ std::unique_ptr<GraphicsSystem> GlGraphicsBackend::create_system(bool extended, 
                                               m_last_error);
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -12,7 +12,7 @@
 
 #include "platform/gfx/graphics_device.h"
 
-namespace platform {
+namespace zyn::platform {
 
 enum class GlSurfaceKind : uint8_t { offscreen, window };
 
@@ -30,4 +30,4 @@ private:
     std::shared_ptr<std::string> m_last_error;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -27,7 +27,7 @@
 
 #include "platform/gfx/gl_program_sources.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // The depth pre-pass writes the distance from the eye (clip w) as a
@@ -368,4 +368,4 @@ GlProgramSource gl_post_program_source(GlProgramFamily family)
             source.fragment_part, source.fragment};
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

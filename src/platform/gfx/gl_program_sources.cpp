@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // The one place where the original device's conventions become GL's: its
@@ -428,4 +428,4 @@ GlProgramSource gl_program_source(GlProgramFamily family)
     return {kVertexCommon, source.model, source.vertex, kFragmentCommon, source.sun, source.fragment};
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

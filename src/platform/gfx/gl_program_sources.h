@@ -5,7 +5,7 @@
 
 #include "platform/gfx/gl_programs.h"
 
-namespace platform {
+namespace zyn::platform {
 
 struct GlProgramSource {
     const char* vertex_common;    // attributes and the conversion to GL's clip space
@@ -25,4 +25,4 @@ struct GlProgramSource {
 // The depth pre-pass and the post-effect passes (gl_post_program_sources.cpp).
 [[nodiscard]] GlProgramSource gl_post_program_source(GlProgramFamily family);
 
-}  // namespace platform
+}  // namespace zyn::platform

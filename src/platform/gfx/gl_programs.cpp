@@ -6,7 +6,7 @@
 
 #include "platform/gfx/gl_program_sources.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 struct AttributeName {
@@ -312,4 +312,4 @@ void GlProgramCache::release_all()
     }
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -15,7 +15,7 @@
 
 #include "platform/gfx/gfx_draw_types.h"
 
-namespace platform {
+namespace zyn::platform {
 
 enum class GlProgramFamily : uint8_t {
     plain,            // vertex and mesh colour times the diffuse texture: UI, sky, simple meshes
@@ -146,4 +146,4 @@ struct GlTextureSampling {
 };
 [[nodiscard]] GlTextureSampling gl_texture_sampling(const std::string& parameter);
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -9,7 +9,7 @@
 #include "platform/gfx/gl_context.h"
 #include "platform/window/sdl_window.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 void read_strings(GlRendererInfo& info)
@@ -108,4 +108,4 @@ std::string gl_internal_format_name(uint32_t internal_format)
     return text;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -7,7 +7,7 @@
 
 #include "platform/gfx/gl_graphics.h"
 
-namespace platform {
+namespace zyn::platform {
 
 struct GlRendererInfo {
     std::string renderer;  // GL_RENDERER ("llvmpipe (LLVM 15.0.6, 256 bits)"); empty when no context was made
@@ -22,4 +22,4 @@ const GlRendererInfo& probe_gl_renderer(GlSurfaceKind kind);
 // for one this backend does not store.
 std::string gl_internal_format_name(uint32_t internal_format);
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -12,7 +12,7 @@
 #include "platform/gfx/headless_pixel_ops.h"
 #include "platform/gfx/pixel_format.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 bool is_render_target(const SurfaceDesc& desc) { return (desc.usage & kUsageRenderTarget) != 0; }
@@ -396,4 +396,4 @@ GfxResult GlDevice::read_surface(SurfaceId surface, std::vector<uint8_t>& out)
     return glGetError() == GL_NO_ERROR ? GfxResult::ok : GfxResult::invalid_call;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -10,7 +10,7 @@
 #include "platform/gfx/headless_pixel_ops.h"
 #include "platform/gfx/pixel_format.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 constexpr uint32_t kMaxTextureEdge = 8192;
@@ -266,4 +266,4 @@ void GlDevice::bind_texture_locked(uint32_t stage, TextureId texture)
     }
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -17,7 +17,7 @@
 #include "platform/gfx/gfx_draw_types.h"
 #include "platform/gfx/gfx_types.h"
 
-namespace platform {
+namespace zyn::platform {
 
 class GraphicsDevice {
 public:
@@ -188,4 +188,4 @@ public:
     virtual std::unique_ptr<GraphicsSystem> create_system(bool extended, GfxResult& result) = 0;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -8,7 +8,7 @@
 #include "platform/gfx/headless_device.h"
 #include "platform/gfx/headless_graphics_state.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // What discarded storage holds: a pattern, so that code reading back what it
@@ -280,4 +280,4 @@ uint32_t HeadlessDevice::index_buffer_count() const
     return static_cast<uint32_t>(m_book.buffers(BufferKind::index).size());
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -6,7 +6,7 @@
 
 #include "platform/gfx/headless_graphics_state.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 bool is_gone(GfxResult answer)
@@ -382,4 +382,4 @@ std::unique_ptr<GraphicsDevice> make_headless_device(std::shared_ptr<HeadlessGra
     return std::make_unique<HeadlessDevice>(std::move(state), adapter, extended, back_buffer, params);
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -23,7 +23,7 @@
 #include "platform/gfx/surface_table.h"
 #include "platform/gfx/headless_graphics.h"
 
-namespace platform {
+namespace zyn::platform {
 
 class HeadlessDevice final : public GraphicsDevice {
 public:
@@ -213,4 +213,4 @@ private:
     std::map<std::pair<uint32_t, SamplerState>, uint32_t> m_sampler_states;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -6,7 +6,7 @@
 #include "platform/gfx/headless_device.h"
 #include "platform/gfx/headless_graphics_state.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 const std::string kNoName;
@@ -303,4 +303,4 @@ GfxResult HeadlessDevice::create_effect_from_file(const std::string& path, const
     return GfxResult::ok;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

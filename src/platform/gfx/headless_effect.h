@@ -13,7 +13,7 @@
 #include "platform/gfx/effect_values.h"
 #include "platform/gfx/headless_graphics.h"
 
-namespace platform {
+namespace zyn::platform {
 
 class HeadlessDevice;
 
@@ -80,4 +80,4 @@ private:
     bool m_lost = false;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

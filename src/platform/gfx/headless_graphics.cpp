@@ -7,7 +7,7 @@
 #include "platform/gfx/pixel_format.h"
 #include "platform/window/window.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 using State = HeadlessGraphicsBackend::State;
@@ -460,4 +460,4 @@ HeadlessGraphicsStats HeadlessGraphicsBackend::stats() const
 
 const HeadlessGraphicsProfile& HeadlessGraphicsBackend::profile() const { return m_state->profile; }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -18,7 +18,7 @@
 
 #include "platform/gfx/graphics_device.h"
 
-namespace platform {
+namespace zyn::platform {
 
 struct HeadlessAdapterProfile {
     AdapterIdentifier identifier;
@@ -156,4 +156,4 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -12,7 +12,7 @@
 
 #include "platform/gfx/headless_graphics.h"
 
-namespace platform {
+namespace zyn::platform {
 
 struct HeadlessGraphicsBackend::State {
     std::mutex mutex;
@@ -68,4 +68,4 @@ std::unique_ptr<GraphicsDevice> make_headless_device(std::shared_ptr<HeadlessGra
 // The format a display mode has for a back-buffer format (alpha becomes unused bits).
 PixelFormat display_format_of(PixelFormat back_buffer_format);
 
-}  // namespace platform
+}  // namespace zyn::platform

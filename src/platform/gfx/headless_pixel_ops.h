@@ -9,7 +9,7 @@
 
 #include "platform/gfx/gfx_types.h"
 
-namespace platform::headless {
+namespace zyn::platform::headless {
 
 inline bool contains(const std::vector<PixelFormat>& list, PixelFormat format)
 {
@@ -41,4 +41,4 @@ inline bool clip_rect(const Rect* rect, uint32_t width, uint32_t height, Rect& o
     return out.left < out.right && out.top < out.bottom;
 }
 
-}  // namespace platform::headless
+}  // namespace zyn::platform::headless

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace zyn::platform {
 
 HeadlessGraphicsProfile headless_desktop_profile()
 {
@@ -104,4 +104,4 @@ HeadlessGraphicsProfile headless_no_depth_texture_profile()
     return profile;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

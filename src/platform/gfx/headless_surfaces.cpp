@@ -11,7 +11,7 @@
 #include "platform/gfx/pixel_codec.h"
 #include "platform/gfx/pixel_format.h"
 
-namespace platform {
+namespace zyn::platform {
 
 using headless::clip_rect;
 using headless::contains;
@@ -412,4 +412,4 @@ SurfaceDesc HeadlessDevice::depth_stencil_desc() const
     return m_depth_binding == 0 ? SurfaceDesc{} : m_surface_table.objects.at(m_depth_binding).desc;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -10,7 +10,7 @@
 #include "platform/gfx/headless_pixel_ops.h"
 #include "platform/gfx/pixel_format.h"
 
-namespace platform {
+namespace zyn::platform {
 
 using headless::clip_rect;
 using headless::contains;
@@ -251,4 +251,4 @@ TextureId HeadlessDevice::texture_at(uint32_t stage) const
     return stage < kTextureStages ? m_textures_bound[stage] : 0;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -8,7 +8,7 @@
 
 #include "platform/gfx/gfx_types.h"
 
-namespace platform {
+namespace zyn::platform {
 
 // No image file is read whose edge is longer, whatever device it is meant for.
 constexpr uint32_t kMaxImageEdge = 16384;
@@ -31,4 +31,4 @@ struct Image {
     [[nodiscard]] uint32_t height() const { return surfaces.empty() ? 0 : surfaces[0].height; }
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -9,7 +9,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/gfx/dds_file.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 constexpr int kJpegQuality = 95;
@@ -203,4 +203,4 @@ bool save_rgba_image(const std::string& path, ImageFileFormat format, uint32_t w
     return encode_rgba_image(format, width, height, rgba, bytes) && write_file(path, bytes);
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

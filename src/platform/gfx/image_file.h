@@ -9,7 +9,7 @@
 
 #include "platform/gfx/image.h"
 
-namespace platform {
+namespace zyn::platform {
 
 enum class ImageFileFormat : uint32_t { bmp = 0, jpg = 1, tga = 2, png = 3, dds = 4 };
 
@@ -49,4 +49,4 @@ bool encode_rgba_image(ImageFileFormat format, uint32_t width, uint32_t height, 
 bool save_rgba_image(const std::string& path, ImageFileFormat format, uint32_t width, uint32_t height,
                      const std::vector<uint8_t>& rgba);
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -5,7 +5,7 @@
 
 #include "platform/gfx/pixel_format.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 uint8_t channel(uint32_t argb, int shift) { return static_cast<uint8_t>((argb >> shift) & 0xFF); }
@@ -203,4 +203,4 @@ bool decode_to_rgba8(PixelFormat format, const uint8_t* pixels, uint32_t width, 
     return true;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

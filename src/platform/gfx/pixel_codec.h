@@ -9,7 +9,7 @@
 
 #include "platform/gfx/gfx_types.h"
 
-namespace platform {
+namespace zyn::platform {
 
 [[nodiscard]] uint16_t float_to_half(float value);
 [[nodiscard]] float half_to_float(uint16_t half);
@@ -23,4 +23,4 @@ bool encode_argb(PixelFormat format, uint32_t argb, uint8_t* out);
 bool decode_to_rgba8(PixelFormat format, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch,
                      std::vector<uint8_t>& rgba);
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -1,6 +1,6 @@
 #include "platform/gfx/pixel_format.h"
 
-namespace platform {
+namespace zyn::platform {
 
 PixelFormatLayout pixel_format_layout(PixelFormat format)
 {
@@ -154,4 +154,4 @@ const char* d3d_format_name(PixelFormat format)
     }
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

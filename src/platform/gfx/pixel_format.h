@@ -7,7 +7,7 @@
 
 #include "platform/gfx/gfx_types.h"
 
-namespace platform {
+namespace zyn::platform {
 
 struct PixelFormatLayout {
     uint32_t bits_per_pixel = 0;  // 0: not a pixel format this layer can store
@@ -44,4 +44,4 @@ struct PixelFormatLayout {
 // "Unknown format" for a value the list does not hold.
 [[nodiscard]] const char* d3d_format_name(PixelFormat format);
 
-}  // namespace platform
+}  // namespace zyn::platform

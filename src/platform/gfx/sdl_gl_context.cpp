@@ -4,7 +4,7 @@
 #include "platform/gfx/gl_context.h"
 #include "platform/window/sdl_window.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // The context of an SDL2 window: shows the back buffer by blitting it,
@@ -95,4 +95,4 @@ std::unique_ptr<GlContext> create_window_gl_context(Window* window, std::string&
     return std::make_unique<SdlGlContext>(sdl->sdl_window(), context);
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

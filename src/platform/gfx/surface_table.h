@@ -10,7 +10,7 @@
 
 #include "platform/gfx/gfx_types.h"
 
-namespace platform {
+namespace zyn::platform {
 
 template <class Object>
 class SurfaceTable {
@@ -66,4 +66,4 @@ private:
     uint32_t& m_next_id;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -7,7 +7,7 @@
 #include "platform/gfx/pixel_codec.h"
 #include "platform/gfx/pixel_format.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 GfxResult write_levels(GraphicsDevice& device, TextureId texture, const Image& image)
@@ -142,4 +142,4 @@ GfxResult save_surface_to_file(GraphicsDevice& device, const std::string& path, 
     return write_file(path, bytes) ? GfxResult::ok : GfxResult::fail;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

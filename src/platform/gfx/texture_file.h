@@ -12,7 +12,7 @@
 #include "platform/gfx/image.h"
 #include "platform/gfx/image_file.h"
 
-namespace platform {
+namespace zyn::platform {
 
 struct TextureLoadOptions {
     MemoryPool pool = MemoryPool::managed;
@@ -37,4 +37,4 @@ GfxResult encode_surface_image(GraphicsDevice& device, ImageFileFormat format, S
 GfxResult save_surface_to_file(GraphicsDevice& device, const std::string& path, ImageFileFormat format,
                                SurfaceId surface);
 
-}  // namespace platform
+}  // namespace zyn::platform

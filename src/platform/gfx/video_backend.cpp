@@ -8,7 +8,7 @@
 #include "platform/window/sdl_window.h"
 #include "platform/window/window.h"
 
-namespace platform {
+namespace zyn::platform {
 
 const char* video_backend_name(VideoBackend backend)
 {
@@ -63,4 +63,4 @@ VideoSetup create_video_setup()
     return setup;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace platform {
+namespace zyn::platform {
 
 class Window;
 class GraphicsBackend;
@@ -26,4 +26,4 @@ struct VideoSetup {
 [[nodiscard]] VideoSetup create_video_setup();
 [[nodiscard]] const char* video_backend_name(VideoBackend backend);
 
-}  // namespace platform
+}  // namespace zyn::platform

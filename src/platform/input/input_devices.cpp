@@ -5,7 +5,7 @@
 
 #include "platform/input/input_queue.h"
 
-namespace platform {
+namespace zyn::platform {
 
 // What the devices of one input system share: the window's queue, the
 // foreground state and the physical key and button state. Every device call
@@ -282,4 +282,4 @@ std::unique_ptr<InputSystem> create_input_system(InputQueue& window_input, Input
     return std::make_unique<InputSystem>(window_input);
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 
 class InputQueue;
 class InputHub;
@@ -140,4 +140,4 @@ private:
 
 std::unique_ptr<InputSystem> create_input_system(InputQueue& window_input, InputResult& result);
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -1,6 +1,6 @@
 #include "platform/input/input_queue.h"
 
-namespace platform {
+namespace zyn::platform {
 
 void InputQueue::push(const InputEvent& event)
 {
@@ -47,4 +47,4 @@ InputQueue& main_window_input()
     return queue;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 
 enum class InputEventKind : uint8_t {
     key_down,            // code: scan code 0..255
@@ -51,4 +51,4 @@ private:
 // The queue of the program's main window: the window layer feeds it.
 InputQueue& main_window_input();
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -8,7 +8,7 @@
 
 #include "platform/net/net_address.h"
 
-namespace platform {
+namespace zyn::platform {
 
 enum class NetStatus : uint8_t {
     ok,
@@ -36,4 +36,4 @@ public:
     [[nodiscard]] virtual NetAddress local_address() const = 0;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

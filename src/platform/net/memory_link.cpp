@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 
 namespace {
 
@@ -197,4 +197,4 @@ int64_t MemoryLink::datagrams_dropped() const
     return m_state->dropped;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

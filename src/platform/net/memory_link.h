@@ -11,7 +11,7 @@
 
 #include "platform/net/datagram_socket.h"
 
-namespace platform {
+namespace zyn::platform {
 
 enum class LinkFault : uint8_t {
     deliver,
@@ -58,4 +58,4 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace platform {
+namespace zyn::platform {
 
 bool parse_ipv4(const char* text, uint32_t& ipv4)
 {
@@ -35,4 +35,4 @@ void format_net_address(const NetAddress& address, char* text)
                   (address.ipv4 >> 8) & 0xFF, address.ipv4 & 0xFF, static_cast<unsigned>(address.port));
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace zyn::platform {
 
 struct NetAddress {
     uint32_t ipv4 = 0;  // host order; 0 = any
@@ -25,4 +25,4 @@ constexpr uint32_t kBroadcastIpv4 = 0xFFFFFFFF;
 constexpr int kNetAddressTextSize = 22;
 void format_net_address(const NetAddress& address, char* text);
 
-}  // namespace platform
+}  // namespace zyn::platform

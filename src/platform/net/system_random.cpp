@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace platform {
+namespace zyn::platform {
 
 bool fill_system_random(void* buffer, size_t byte_count)
 {
@@ -22,4 +22,4 @@ bool fill_system_random(void* buffer, size_t byte_count)
     return true;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-namespace platform {
+namespace zyn::platform {
 
 // Fills the buffer; false when the source cannot deliver (the buffer is then unspecified).
 [[nodiscard]] bool fill_system_random(void* buffer, size_t byte_count);
 
-}  // namespace platform
+}  // namespace zyn::platform

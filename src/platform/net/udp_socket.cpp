@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 sockaddr_in to_sockaddr(const NetAddress& address)
@@ -110,4 +110,4 @@ bool UdpSocket::set_send_buffer_size(int32_t bytes)
     return bytes >= 0 && set_int_option(m_descriptor, SOL_SOCKET, SO_SNDBUF, bytes);
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

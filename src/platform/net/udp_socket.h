@@ -5,7 +5,7 @@
 
 #include "platform/net/datagram_socket.h"
 
-namespace platform {
+namespace zyn::platform {
 
 class UdpSocket final : public DatagramSocket {
 public:
@@ -32,4 +32,4 @@ private:
     NetAddress m_local;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -22,7 +22,7 @@
 #include "platform/physics/bullet_shape.h"
 #include "platform/physics/physics_world.h"
 
-namespace platform {
+namespace zyn::platform {
 
 namespace {
 
@@ -408,4 +408,4 @@ std::unique_ptr<PhysicsCharacterProxy> create_bullet_character_proxy(btCollision
     return std::make_unique<BulletCharacterProxy>(world, filter, info, *shape);
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -8,7 +8,7 @@
 
 class btCollisionWorld;
 
-namespace platform {
+namespace zyn::platform {
 
 class PhysicsLayerFilter;
 
@@ -18,4 +18,4 @@ std::unique_ptr<PhysicsCharacterProxy> create_bullet_character_proxy(btCollision
                                                                      const PhysicsLayerFilter& filter,
                                                                      const PhysicsCharacterInfo& info);
 
-}  // namespace platform
+}  // namespace zyn::platform

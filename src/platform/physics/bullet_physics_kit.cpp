@@ -7,7 +7,7 @@
 #include "platform/physics/bullet_shape.h"
 #include "platform/physics/physics_world.h"
 
-namespace platform {
+namespace zyn::platform {
 
 std::unique_ptr<PhysicsWorld> create_bullet_world(const PhysicsWorldInfo& info, PhysicsReportHandler report);
 
@@ -161,4 +161,4 @@ std::string bullet_version()
     return text;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -6,11 +6,11 @@
 
 #include "platform/physics/physics_kit.h"
 
-namespace platform {
+namespace zyn::platform {
 
 std::unique_ptr<PhysicsKit> create_bullet_physics_kit();
 
 // The version of the Bullet library the kit is built on, as "3.24".
 std::string bullet_version();
 
-}  // namespace platform
+}  // namespace zyn::platform

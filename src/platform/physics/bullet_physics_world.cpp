@@ -16,7 +16,7 @@
 #include "platform/physics/bullet_shape.h"
 #include "platform/physics/physics_world.h"
 
-namespace platform {
+namespace zyn::platform {
 
 namespace {
 
@@ -443,4 +443,4 @@ std::unique_ptr<PhysicsWorld> create_bullet_world(const PhysicsWorldInfo& info, 
     return std::make_unique<BulletWorld>(info, report);
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -11,7 +11,7 @@
 
 #include "platform/physics/physics_kit.h"
 
-namespace platform {
+namespace zyn::platform {
 
 struct BulletShape final : PhysicsShape {
     [[nodiscard]] PhysicsShapeKind kind() const override { return shape_kind; }
@@ -54,4 +54,4 @@ inline btCollisionShape* bullet_shape_of(const PhysicsShapeRef& ref)
     return s ? s->shape.get() : nullptr;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace platform {
+namespace zyn::platform {
 
 std::shared_ptr<FakePhysicsShape> FakePhysicsKit::make(PhysicsShapeKind kind)
 {
@@ -206,4 +206,4 @@ int32_t FakeCharacterProxy::closest_points(float max_distance, PhysicsClosestPoi
     return out.count;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -12,7 +12,7 @@
 #include "platform/physics/physics_kit.h"
 #include "platform/physics/physics_world.h"
 
-namespace platform {
+namespace zyn::platform {
 
 struct FakePhysicsShape final : PhysicsShape {
     [[nodiscard]] PhysicsShapeKind kind() const override { return shape_kind; }
@@ -208,4 +208,4 @@ private:
     FakePhysicsWorld* m_last_world = nullptr;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

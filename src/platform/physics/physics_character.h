@@ -17,7 +17,7 @@
 
 #include "platform/physics/physics_kit.h"
 
-namespace platform {
+namespace zyn::platform {
 
 struct PhysicsCharacterInfo {
     PhysicsShapeRef shape;            // required: a capsule of the kit, in the proxy's local frame
@@ -116,4 +116,4 @@ public:
     void* user_data = nullptr;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 
 struct PhysicsVector {
     float x = 0.0f;
@@ -101,4 +101,4 @@ private:
     PhysicsReportHandler m_report_handler = nullptr;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -1,6 +1,6 @@
 #include "platform/physics/physics_world.h"
 
-namespace platform {
+namespace zyn::platform {
 
 PhysicsLayerFilter::PhysicsLayerFilter()
 {
@@ -40,4 +40,4 @@ uint32_t PhysicsLayerFilter::row(int32_t layer) const
     return layer >= 0 && layer < kLayerCount ? m_rows[layer] : 0u;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -12,7 +12,7 @@
 #include "platform/physics/physics_character.h"
 #include "platform/physics/physics_kit.h"
 
-namespace platform {
+namespace zyn::platform {
 
 // Which of the 32 collision layers collide: a symmetric matrix of bits,
 // row i bit j set when layers i and j collide. Every pair collides at first.
@@ -157,4 +157,4 @@ public:
     virtual bool remove_character_proxy(PhysicsCharacterProxy* proxy) = 0;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

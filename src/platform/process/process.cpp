@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // The children this layer started and has not reaped, each with a pidfd
@@ -271,4 +271,4 @@ bool open_url(const std::string& url)
 
 void trim_working_set() { (void)malloc_trim(0); }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 
 using ProcessId = int64_t;  // 0 = no process
 
@@ -59,4 +59,4 @@ bool open_url(const std::string& url);
 // free pages), as far as the system allows.
 void trim_working_set();
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // $XDG_RUNTIME_DIR belongs to the user alone; the temp folder is shared,
@@ -68,4 +68,4 @@ void SingleInstanceLock::release()
     m_fd = -1;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

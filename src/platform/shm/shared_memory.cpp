@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace zyn::platform {
 
 void* map_existing_shared_memory(const std::string& name, size_t size)
 {
@@ -25,4 +25,4 @@ void* map_existing_shared_memory(const std::string& name, size_t size)
     return view == MAP_FAILED ? nullptr : view;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace platform {
+namespace zyn::platform {
 
 // Maps `size` bytes of the existing shared-memory object `name` (a plain
 // name without '/') for reading and writing. Null when there is no such
@@ -14,4 +14,4 @@ namespace platform {
 // is never undone: it stays until the process ends.
 void* map_existing_shared_memory(const std::string& name, size_t size);
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -6,7 +6,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // "key<tabs>: value" of a /proc listing line; false when the line has no colon.
@@ -88,4 +88,4 @@ SystemValues read_system_values()
     return values;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

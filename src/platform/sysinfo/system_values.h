@@ -2,14 +2,14 @@
 // The machine's raw description as the system reports it: the operating
 // system's name and version, the processor's identification, physical
 // memory and the video controllers. The engine turns these into its
-// SystemInfo (core/system_info.h); tests fill the struct by hand.
+// SystemInfo (core/log/system_info.h); tests fill the struct by hand.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 
 // The version record of a Windows system, which names its edition. Never
 // filled on Linux; kept so the edition table can be checked on its own.
@@ -52,4 +52,4 @@ struct SystemValues {
 // is no graphics device layer to ask yet, so no video controllers are listed.
 SystemValues read_system_values();
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -5,7 +5,7 @@
 
 #include <locale.h>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // glibc classifies by Unicode in its built-in C.UTF-8 locale; the process
@@ -43,4 +43,4 @@ bool is_wide_space(char32_t c)
     return classify(c, [](wint_t w, locale_t l) { return iswspace_l(w, l); }, [](wint_t w) { return iswspace(w); });
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

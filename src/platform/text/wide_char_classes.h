@@ -4,10 +4,10 @@
 // an accent is a letter even in the "C" locale the engine runs in. A
 // surrogate half is in no class.
 
-namespace platform {
+namespace zyn::platform {
 
 [[nodiscard]] bool is_wide_letter(char32_t c);
 [[nodiscard]] bool is_wide_digit(char32_t c);
 [[nodiscard]] bool is_wide_space(char32_t c);
 
-}  // namespace platform
+}  // namespace zyn::platform

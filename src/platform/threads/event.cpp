@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace platform {
+namespace zyn::platform {
 
 Event::Event(bool manual_reset, bool initially_set) : m_manual(manual_reset), m_set(initially_set) {}
 
@@ -48,4 +48,4 @@ bool Event::is_set() const
     return m_set;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace platform {
+namespace zyn::platform {
 
 struct Thread::Impl {
     pthread_t handle{};
@@ -97,4 +97,4 @@ uint64_t current_thread_id()
     return static_cast<uint64_t>(gettid());
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

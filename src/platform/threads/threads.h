@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-namespace platform {
+namespace zyn::platform {
 
 // A joinable thread started with a stack size (0 = the system default) and
 // with the crash reporter's alternate signal stack.
@@ -61,4 +61,4 @@ private:
     bool m_set;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 std::string without_trailing_separators(std::string path)
@@ -70,4 +70,4 @@ std::string get_temp_folder()
     return folder.empty() ? std::string("/tmp") : folder;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

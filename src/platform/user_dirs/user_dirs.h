@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace platform {
+namespace zyn::platform {
 
 // The variables count only when they hold an absolute path. HOME comes from
 // the environment, else from the password database; both empty when there is
@@ -14,4 +14,4 @@ std::string get_app_data_folder();   // no trailing separator
 std::string get_documents_folder();  // no trailing separator
 std::string get_temp_folder();       // $TMPDIR when absolute, else /tmp; no trailing separator
 
-}  // namespace platform
+}  // namespace zyn::platform

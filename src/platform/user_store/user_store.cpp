@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // Room for ".ini" and the temporary suffix of an atomic write within the
@@ -126,4 +126,4 @@ bool write_user_value(const std::string& key, const std::string& name, const std
     return write_file(path, text);
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

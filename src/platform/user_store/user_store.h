@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace zyn::platform {
 
 // The value; nothing when the key, its file or the value is missing, or the key is refused.
 std::optional<std::string> read_user_value(const std::string& key, const std::string& name);
@@ -25,4 +25,4 @@ bool open_user_key(const std::string& key, bool* created);
 // atomically; false when refused or the file cannot be written.
 bool write_user_value(const std::string& key, const std::string& name, const std::string& value);
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -1,6 +1,6 @@
 #include "platform/window/accelerators.h"
 
-namespace platform {
+namespace zyn::platform {
 
 bool translate_accelerator(const std::vector<Accelerator>& table, const WindowMessage& message, uint32_t& command)
 {
@@ -20,4 +20,4 @@ bool translate_accelerator(const std::vector<Accelerator>& table, const WindowMe
     return false;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -7,7 +7,7 @@
 
 #include "platform/window/window.h"
 
-namespace platform {
+namespace zyn::platform {
 
 struct Accelerator {
     uint32_t virtual_key = 0;
@@ -20,4 +20,4 @@ struct Accelerator {
 // auto-repeats of a held key.
 bool translate_accelerator(const std::vector<Accelerator>& table, const WindowMessage& message, uint32_t& command);
 
-}  // namespace platform
+}  // namespace zyn::platform

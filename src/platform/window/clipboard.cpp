@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 // The headless clipboard lives in the process; any thread may use it.
@@ -45,4 +45,4 @@ std::string get_clipboard_text()
     return board.text;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace platform {
+namespace zyn::platform {
 
 bool set_clipboard_text(const std::string& text);  // false when the clipboard cannot be opened
 std::string get_clipboard_text();                   // empty when there is none
 
-}  // namespace platform
+}  // namespace zyn::platform

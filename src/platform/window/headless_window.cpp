@@ -7,7 +7,7 @@
 
 #include "platform/input/input_queue.h"
 
-namespace platform {
+namespace zyn::platform {
 
 // ZYN2_FRAMES as a whole decimal number above 0; anything else means no limit.
 int64_t frame_limit_from_environment()
@@ -349,4 +349,4 @@ int32_t HeadlessWindow::activation_count() const
     return m_activations;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

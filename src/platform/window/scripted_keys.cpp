@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 std::optional<int64_t> whole_number(std::string_view text)
@@ -47,4 +47,4 @@ std::vector<ScriptedKey> parse_scripted_keys(std::string_view text, std::optiona
     return keys;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

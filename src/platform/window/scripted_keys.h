@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace zyn::platform {
 
 struct ScriptedKey {
     int64_t frame = 0;      // pressed when this frame ends (frames count from 1)
@@ -24,4 +24,4 @@ struct ScriptedKey {
 // code 1..255.
 [[nodiscard]] std::vector<ScriptedKey> parse_scripted_keys(std::string_view text, std::optional<std::string>& bad);
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 struct ScanCodePair {
@@ -97,4 +97,4 @@ uint32_t virtual_key_code(int32_t sdl_keycode)
     return 0;
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace zyn::platform {
 
 // The input layer's scan code of an SDL scan code; 0 for a key it has none for.
 [[nodiscard]] int32_t input_scan_code(int32_t sdl_scancode);
 // The virtual key code of an SDL key code; 0 for a key it has none for.
 [[nodiscard]] uint32_t virtual_key_code(int32_t sdl_keycode);
 
-}  // namespace platform
+}  // namespace zyn::platform

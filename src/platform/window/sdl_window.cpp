@@ -10,7 +10,7 @@
 #include "platform/input/input_queue.h"
 #include "platform/window/sdl_key_map.h"
 
-namespace platform {
+namespace zyn::platform {
 namespace {
 
 constexpr int32_t kWheelDelta = 120;  // one notch of the wheel, as the original messages counted it
@@ -476,4 +476,4 @@ void SdlWindow::on_frame_end()
     }
 }
 
-}  // namespace platform
+}  // namespace zyn::platform

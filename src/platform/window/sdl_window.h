@@ -19,7 +19,7 @@
 struct SDL_Window;
 union SDL_Event;
 
-namespace platform {
+namespace zyn::platform {
 
 class InputQueue;
 
@@ -90,4 +90,4 @@ private:
     uint32_t m_wake_event = 0;  // the SDL event type that wakes get_message for a posted message
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

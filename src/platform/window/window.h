@@ -16,7 +16,7 @@
 
 #include "platform/window/scripted_keys.h"
 
-namespace platform {
+namespace zyn::platform {
 
 enum class WindowMessageKind : uint32_t {
     none = 0,
@@ -233,4 +233,4 @@ private:
     int32_t m_activations = 0;
 };
 
-}  // namespace platform
+}  // namespace zyn::platform

@@ -1,0 +1,35 @@
+#include "core/context/game_context.h"
+
+namespace zyn::core {
+
+GameContextSettings& game_context_settings()
+{
+    static GameContextSettings settings;
+    return settings;
+}
+
+GameContext& game_context()
+{
+    static GameContext context;
+    return context;
+}
+
+ScriptRegisters& script_registers() { return game_context().script; }
+
+GameContext::GameContext() : parser(script.float_registers, script.position_registers)
+{
+    for (Timer& timer : script_timers)
+        timer.init(0);
+    reset();
+    open_mumble_link("MumbleLink");
+}
+
+void GameContext::reset()
+{
+    addresses.module_download_url = game_context_settings().module_download_url;
+    screenshot_counter = 0;
+    script.reset();
+    console.clear();
+}
+
+}  // namespace zyn::core

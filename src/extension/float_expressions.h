@@ -1,9 +1,0 @@
-#pragma once
-// Float expressions of script operations, evaluated by the game context's
-// expression parser on the float registers (fp0..fp127) and the position
-// registers. The value is discarded: expressions act by assigning registers.
-
-class EngineString;
-
-// False with the parser's message in error when the expression fails.
-[[nodiscard]] bool evaluate_float_expression(const EngineString& expression, EngineString& error);

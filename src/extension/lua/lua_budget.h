@@ -1,0 +1,36 @@
+#pragma once
+// Bounds on what module Lua may take: each call from the engine into Lua
+// gets a time budget ([General] iLuaTimeBudgetMs) and the state a memory
+// limit ([General] iLuaMemoryLimitMB). A script over either is stopped with a
+// Lua error that names it ("<chunk>:<line>: stopped: ..."), which the caller
+// reports like any other Lua error; the engine and the state go on.
+//
+// Time is counted by an instruction-count hook, which runs only in the
+// interpreter: the state's JIT compiler is off (lua_library_guard.cpp), so no
+// compiled loop escapes it. Memory is counted by the state's own allocator.
+
+struct lua_State;
+
+namespace zyn::extension {
+
+// A state on the limited allocator with the count hook set, or null when it
+// cannot be made. Close it with close_bounded_lua_state.
+lua_State* new_bounded_lua_state();
+void close_bounded_lua_state(lua_State* L);
+
+// lua_pcall under the budget (same arguments and results; `handler` is 0 or
+// an absolute index below the function). The outermost call starts the clock; calls nested in
+// it (a hook run by an operation that Lua ran) share its deadline. On a state
+// not made by new_bounded_lua_state it is a plain lua_pcall.
+int bounded_lua_pcall(lua_State* L, int nargs, int nresults, int handler);
+
+// The state's budget, for work that runs outside the interpreter on Lua's
+// behalf and must stop with it (an SQLite statement); null for a state not
+// made by new_bounded_lua_state. It lives as long as the state.
+struct LuaBudget;
+LuaBudget* lua_budget(lua_State* L);
+// Whether the running call has used up its time; once it has, the script
+// stops at its next instruction.
+bool lua_time_budget_spent(LuaBudget* budget);
+
+}  // namespace zyn::extension

@@ -1,0 +1,61 @@
+#pragma once
+// AnimatorBone: the live pose of one bone of a skeleton animator: its rest,
+// local, model and skinning frames, the quaternions the smoothing works on,
+// the key caches of each channel's two samples and the meta meshes
+// attached to the bone.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/math/position.h"
+#include "core/math/quaternion.h"
+#include "core/math/vec3.h"
+
+namespace zyn::resources {
+
+class MetaMesh;
+class SkeletonAnim;
+struct SkeletonBone;
+
+// Channels and samples per channel whose keys a bone caches.
+constexpr int32_t kAnimatorChannels = 2;
+constexpr int32_t kChannelSamples = 2;
+constexpr int32_t kNoCachedKey = -1000;
+
+struct AnimatorBone {
+    core::Position model_rest_frame;  // the skeleton's rest pose in model space
+    core::Position local_frame;       // rotation from local_rotation, origin the rest origin
+    core::Position model_frame;       // parent's model frame ∘ local frame
+    core::Position skinning_frame;    // see skin_frame
+    bool skinning_stale = true;
+    core::Quaternion local_rotation;
+    core::Quaternion model_rotation;
+    core::Quaternion delta_rotation;  // conj(previous local) × local of the last evaluation
+    core::Vec3 angular_velocity;      // radians per second, at a ragdoll's hand-over
+    core::Position override_rotation;
+    bool override_on = false;
+
+    // Key caches per (channel, sample): the interval index, and its two keys.
+    int32_t cached_key[kAnimatorChannels][kChannelSamples] = {{kNoCachedKey, kNoCachedKey}, {kNoCachedKey, kNoCachedKey}};
+    const SkeletonAnim* cached_anim[kAnimatorChannels] = {nullptr, nullptr};
+    core::Quaternion cached_keys[kAnimatorChannels][kChannelSamples][2];
+
+    std::vector<MetaMesh*> attachments;  // owned by the animator
+    int32_t parent = -1;
+    std::vector<int32_t> children;
+    const SkeletonBone* skeleton_bone = nullptr;
+    float follow_weight = 1.0f;  // [0, 1]
+    float follow_rate = 1.0f;
+
+    // The skinning frame, rebuilt first when stale: rotation = the model
+    // rotation applied to the transposed rest rotation, origin = the model
+    // origin. Maps a rest-pose model point (less the bind origin) to its pose.
+    const core::Position& skin_frame();
+    // The index of the first particle system of that kind on the first mesh
+    // of level 0 of the first attachment; -1 when any of these is missing.
+    [[nodiscard]] int32_t find_particle_system(int32_t kind_id) const;
+    // On-demand textures: asks for those of the current level of every attachment.
+    int32_t load_pending_textures() const;
+};
+
+}  // namespace zyn::resources

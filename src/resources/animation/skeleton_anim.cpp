@@ -1,0 +1,64 @@
+#include "resources/animation/skeleton_anim.h"
+
+#include "resources/files/resource_file_reader.h"
+#include "resources/files/resource_file_writer.h"
+
+namespace zyn::resources {
+
+namespace {
+
+constexpr size_t kTrackBytes = 4;
+constexpr size_t kRotationKeyBytes = 20;
+constexpr size_t kRootKeyBytes = 16;
+
+float dot(const core::Quaternion& a, const core::Quaternion& b) { return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z; }
+
+}  // namespace
+
+template <class Io>
+void SkeletonAnim::transfer(Io& io)
+{
+    io.string(name);
+    uint32_t track_count = static_cast<uint32_t>(tracks.size());
+    if (!io.count(track_count, kTrackBytes))
+        return;
+    if constexpr (Io::kReading)
+        tracks.resize(track_count);
+    for (AnimTrack& track : tracks) {
+        int32_t key_count = static_cast<int32_t>(track.frames.size());
+        if (!io.count(key_count, kRotationKeyBytes))
+            return;
+        if constexpr (Io::kReading) {
+            track.frames.resize(static_cast<size_t>(key_count));
+            track.rotations.resize(static_cast<size_t>(key_count));
+        }
+        for (int32_t k = 0; k < key_count; ++k) {
+            core::Quaternion& q = track.rotations[static_cast<size_t>(k)];
+            io.i32(track.frames[static_cast<size_t>(k)]);
+            io.f32(q.x);
+            io.f32(q.y);
+            io.f32(q.z);
+            io.f32(q.w);
+            if (Io::kReading && k > 0 && dot(track.rotations[static_cast<size_t>(k - 1)], q) < 0.0f)
+                q = core::Quaternion{-q.w, -q.x, -q.y, -q.z};
+        }
+    }
+    int32_t root_count = static_cast<int32_t>(root.frames.size());
+    if (!io.count(root_count, kRootKeyBytes))
+        return;
+    if constexpr (Io::kReading) {
+        root.frames.resize(static_cast<size_t>(root_count));
+        root.translations.resize(static_cast<size_t>(root_count));
+    }
+    for (int32_t k = 0; k < root_count; ++k) {
+        core::Vec3& t = root.translations[static_cast<size_t>(k)];
+        io.i32(root.frames[static_cast<size_t>(k)]);
+        io.f32(t.x);
+        io.f32(t.y);
+        io.f32(t.z);
+    }
+}
+template void SkeletonAnim::transfer(ResourceFileReader&);
+template void SkeletonAnim::transfer(ResourceFileWriter&);
+
+}  // namespace zyn::resources

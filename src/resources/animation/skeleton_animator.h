@@ -1,0 +1,142 @@
+#pragma once
+// SkeletonAnimator: the live pose of one skinned object (an agent, a horse,
+// a corpse). Each frame it advances its two channels, samples and blends
+// their animations into local bone rotations through a smoothing filter,
+// composes the model-space bone frames and skins its meshes on the
+// processor where the shader cannot. A ragdoll drives it instead by
+// writing local frames (physics driven); a corpse freezes it.
+//
+// With [Threads] bThreadedSkeletalAnimation, update becomes a task-pool
+// job that touches this animator alone; the caller joins the batch before
+// anything reads bone frames.
+//
+// Files: skeleton_animator.cpp (life, channels, update, attachments),
+// skeleton_animator_pose.cpp (sampling and evaluation),
+// skeleton_skinning.cpp (skin matrices, CPU skinning, submission),
+// bone_attachments.cpp (per-bone lists and levels of detail).
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/math/position.h"
+#include "core/math/vec3.h"
+#include "resources/animation/anim_channel.h"
+#include "resources/animation/animator_bone.h"
+
+namespace zyn::core { class Light; }
+
+namespace zyn::resources {
+
+class MeshParticleSystem;
+class MetaMesh;
+class Mesh;
+class RenderView;
+class Skeleton;
+struct AnimRange;
+
+// Attachments collect_attachments lists at most.
+constexpr int32_t kMaxListedAttachments = 32;
+
+class SkeletonAnimator {
+public:
+    explicit SkeletonAnimator(int32_t owner = 0);
+    ~SkeletonAnimator();  // clears the attachments
+    SkeletonAnimator(const SkeletonAnimator&) = delete;
+    SkeletonAnimator& operator=(const SkeletonAnimator&) = delete;
+
+    // Bone records from the skeleton in its rest pose.
+    void bind_skeleton(const Skeleton& skeleton);
+    // Exactly two channels at their reset values.
+    void create_channels();
+    // Weight 0, target 1, progress 0, no extra rotations, no root offset.
+    void reset_channel(int32_t c);
+
+    // One frame: advances the channels (unless physics driven) and, once
+    // time has passed, evaluates the pose and steps the attachments. Not
+    // inline and threaded: stores the arguments and submits itself to the task pool.
+    void update(float dt, const core::Position& frame, const core::Vec3& camera_position, bool run_inline);
+    void advance_channels(float dt);
+    void evaluate();
+    // Composes the model frames from the local frames as they stand (physics driven).
+    void compute_world_frames();
+    // The model frame of bone b, evaluated first when stale.
+    const core::Position& get_bone_frame(int32_t b);
+
+    // Sample j of channel c at bone b, not normalised.
+    [[nodiscard]] core::Quaternion sample_channel_rotation(int32_t c, int32_t b, int32_t j);
+    // Bone b's model-space rotation in channel c's animation alone.
+    [[nodiscard]] core::Quaternion channel_model_rotation(int32_t c, int32_t b);
+    // Where bone b is, in model space, at a progress of the range; the pose is untouched.
+    [[nodiscard]] core::Position sample_bone_frame(const AnimRange& range, int32_t b, float progress) const;
+
+    // Evaluates once more, skins every whole-body mesh and stops for good.
+    void freeze_pose();
+    // Angular velocities per bone and the root velocity of the last evaluation.
+    void compute_handoff_velocities();
+
+    void submit_attached_meshes(float screen_size, RenderView& view, const core::Position& frame);
+    void skin_mesh(Mesh& mesh);
+    void skin_meta_mesh(MetaMesh& meta_mesh);
+    void load_pending_textures();
+
+    // Attachments; the animator owns what is attached.
+    void add_whole_body_mesh(std::unique_ptr<MetaMesh> meta_mesh);
+    void attach_to_bone(int32_t b, std::unique_ptr<MetaMesh> meta_mesh);
+    void attach_to_bone_at(int32_t b, std::unique_ptr<MetaMesh> meta_mesh, const core::Position& frame);
+    // Detaches it first wherever it is.
+    void reattach_to_bone_at(int32_t b, MetaMesh* meta_mesh, const core::Position& frame);
+    // The caller takes it back; null when it is not attached.
+    std::unique_ptr<MetaMesh> detach_from_bones(MetaMesh* meta_mesh);
+    [[nodiscard]] bool is_attached_to_bone(int32_t b, const MetaMesh* meta_mesh) const;
+    // The whole-body meshes, then each bone's attachments; at most 32.
+    void collect_attachments(MetaMesh** out, int32_t& count) const;
+    void clear_attachments();
+    void set_color(uint32_t argb);
+    void set_alpha(uint32_t alpha);
+
+    // On the first mesh of level 0 of bone b's first attachment.
+    void add_bone_particle_system(int32_t b, std::unique_ptr<MeshParticleSystem> system);
+    void set_bone_light(int32_t b, std::unique_ptr<struct MeshLight> light);
+    [[nodiscard]] MeshParticleSystem* find_bone_particle_system(int32_t b, int32_t kind_id) const;
+
+    [[nodiscard]] int32_t bone_count() const { return static_cast<int32_t>(m_bones.size()); }
+    [[nodiscard]] AnimatorBone& bone(int32_t b) { return m_bones[static_cast<size_t>(b)]; }
+    [[nodiscard]] const AnimatorBone& bone(int32_t b) const { return m_bones[static_cast<size_t>(b)]; }
+    [[nodiscard]] AnimChannel& channel(int32_t c) { return m_channels[static_cast<size_t>(c)]; }
+    [[nodiscard]] int32_t channel_count() const { return static_cast<int32_t>(m_channels.size()); }
+    [[nodiscard]] const Skeleton* skeleton() const { return m_skeleton; }
+    [[nodiscard]] const std::vector<std::unique_ptr<MetaMesh>>& whole_body_meshes() const { return m_whole_body; }
+
+    core::Vec3 root_translation;
+    core::Vec3 previous_root_translation;
+    int32_t root_key_cache = 0;
+    bool evaluated = false;
+    float accumulated_time = 100.0f;  // seconds since the last evaluation
+    float last_step = 0.0f;           // accumulated time the last evaluation consumed
+    bool frozen = false;
+    bool physics_driven = false;      // local frames are written from outside
+    int32_t owner = 0;
+    core::Vec3 root_velocity;
+
+private:
+    static void run_pending_update(void* animator);
+    void update_inline(float dt, const core::Position& frame, const core::Vec3& camera_position);
+    // Steps 2.2 to 2.6 of one bone's evaluation; false when no channel drives it.
+    bool blend_bone(int32_t b, const core::Quaternion& old);
+    void compose_bone(int32_t b, const core::Quaternion& old);
+    [[nodiscard]] core::Vec3 sample_root_target(const AnimChannel& channel);
+    MetaMesh* first_attachment(int32_t b) const;
+
+    std::vector<AnimatorBone> m_bones;
+    const Skeleton* m_skeleton = nullptr;
+    std::vector<std::unique_ptr<MetaMesh>> m_whole_body;
+    std::vector<std::unique_ptr<MetaMesh>> m_attached;  // what the bone lists point at
+    std::vector<AnimChannel> m_channels;
+    // The arguments of a pending task-pool update.
+    float m_pending_dt = 0.0f;
+    core::Position m_pending_frame;
+    core::Vec3 m_pending_camera;
+};
+
+}  // namespace zyn::resources

@@ -1,0 +1,270 @@
+// Sampling and evaluation of the animator's pose. Bones are evaluated in
+// index order, so a parent's frames are ready before its children's; the
+// smoothing filter blends each bone from its previous rotation, carried on
+// by the last frame's change, towards the sampled one.
+
+#include <algorithm>
+#include <cmath>
+
+#include "resources/animation/anim_range.h"
+#include "resources/animation/key_interval.h"
+#include "resources/animation/skeleton.h"
+#include "resources/animation/skeleton_anim.h"
+#include "resources/animation/skeleton_animator.h"
+
+namespace zyn::resources {
+
+namespace {
+
+constexpr float kDegenerateLength = 1e-7f;
+constexpr float kSampleWeightThreshold = 0.001f;
+constexpr float kFullWeight = 0.99f;
+constexpr float kBlendRate = 30.0f;      // per second per unit of weight
+constexpr float kCarryOnRate = 40.0f;    // how fast the carried-on change fades
+constexpr float kCarryOnDamping = 0.2f;
+
+// A degenerate quaternion becomes a fixed half turn rather than a division by nothing.
+core::Quaternion normalized(const core::Quaternion& q)
+{
+    const float length = std::sqrt(q.dot(q));
+    if (length <= kDegenerateLength)
+        return {0.0f, 1.0f, 0.0f, 0.0f};
+    return q * (1.0f / length);
+}
+
+// Interpolates two keys without normalising; the shorter way round.
+core::Quaternion blend_keys(const core::Quaternion& a, const core::Quaternion& b, float f)
+{
+    const float fb = a.dot(b) < 0.0f ? -f : f;
+    return a * (1.0f - f) + b * fb;
+}
+
+const AnimTrack* track_of(const SkeletonAnim* anim, int32_t b)
+{
+    if (anim == nullptr || b < 0 || static_cast<size_t>(b) >= anim->tracks.size())
+        return nullptr;
+    const AnimTrack& track = anim->tracks[static_cast<size_t>(b)];
+    return track.frames.empty() ? nullptr : &track;
+}
+
+float channel_frame_time(const AnimChannel& channel)
+{
+    return channel.range ? channel.range->frame_at(channel.sample_progress) : 0.0f;
+}
+
+}  // namespace
+
+core::Quaternion SkeletonAnimator::sample_channel_rotation(int32_t c, int32_t b, int32_t j)
+{
+    const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
+    // A channel without an animation (or a bone its animation lacks) adds no turn.
+    const AnimTrack* track = track_of(channel.anim, b);
+    if (track == nullptr || c >= kAnimatorChannels)
+        return core::Quaternion{};
+    float t = channel_frame_time(channel);
+    if (j == 1)
+        t += static_cast<float>(channel.sample1_frame_offset);
+
+    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+    if (bone.cached_anim[c] != channel.anim) {
+        // Both samples' keys came from the old animation.
+        for (int32_t& index : bone.cached_key[c])
+            index = kNoCachedKey;
+        bone.cached_anim[c] = channel.anim;
+    }
+    int32_t& cached = bone.cached_key[c][j];
+    const int32_t before = cached;
+    float f = 0.0f;
+    find_key_interval_cached(track->frames, t, cached, f);
+    core::Quaternion(&keys)[2] = bone.cached_keys[c][j];
+    if (cached != before) {
+        keys[0] = track->rotations[static_cast<size_t>(cached)];
+        keys[1] = track->rotations[static_cast<size_t>(upper_key_of(track->frames, cached))];
+    }
+    return blend_keys(keys[0], keys[1], f);
+}
+
+core::Quaternion SkeletonAnimator::channel_model_rotation(int32_t c, int32_t b)
+{
+    core::Quaternion q = sample_channel_rotation(c, b, 0);
+    for (int32_t p = m_bones[static_cast<size_t>(b)].parent; p >= 0; p = m_bones[static_cast<size_t>(p)].parent)
+        q = sample_channel_rotation(c, p, 0) * q;
+    return q;
+}
+
+core::Vec3 SkeletonAnimator::sample_root_target(const AnimChannel& channel)
+{
+    if (channel.anim == nullptr || channel.anim->root.frames.empty())
+        return core::Vec3{};
+    const RootTrack& root = channel.anim->root;
+    float f = 0.0f;
+    find_key_interval_cached(root.frames, channel_frame_time(channel), root_key_cache, f);
+    const core::Vec3& a = root.translations[static_cast<size_t>(root_key_cache)];
+    const core::Vec3& b = root.translations[static_cast<size_t>(upper_key_of(root.frames, root_key_cache))];
+    return a * (1.0f - f) + b * f;
+}
+
+void SkeletonAnimator::evaluate()
+{
+    previous_root_translation = root_translation;
+    for (AnimChannel& channel : m_channels)
+        channel.sample_progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
+    for (int32_t b = 0; b < bone_count(); ++b) {
+        const core::Quaternion old = m_bones[static_cast<size_t>(b)].local_rotation;
+        blend_bone(b, old);
+        compose_bone(b, old);
+    }
+    last_step = accumulated_time;
+    accumulated_time = 0.0f;
+    evaluated = true;
+}
+
+bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old)
+{
+    int32_t s = -1;
+    for (int32_t c = channel_count() - 1; c >= 0; --c) {
+        const AnimChannel& candidate = m_channels[static_cast<size_t>(c)];
+        if (candidate.weight > 0.0f && b < 64 && (candidate.bone_mask >> b) & 1u) {
+            s = c;
+            break;
+        }
+    }
+    if (s < 0)
+        return false;
+    const AnimChannel& channel = m_channels[static_cast<size_t>(s)];
+    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+
+    core::Vec3 root_target = b == 0 ? sample_root_target(channel) : core::Vec3{};
+    core::Quaternion q{0.0f, 0.0f, 0.0f, 0.0f};
+    for (int32_t j = 0; j < kChannelSamples; ++j) {
+        if (channel.sample_weights[j] > kSampleWeightThreshold)
+            q = q + sample_channel_rotation(s, b, j) * channel.sample_weights[j];
+    }
+    if (b == channel.aligned_bone && bone.parent >= 0) {
+        // Keeps the animation's model-space rotation whatever pose the other channel gave the parents.
+        q = normalized(q);
+        const core::Quaternion& parent_model = m_bones[static_cast<size_t>(bone.parent)].model_rotation;
+        q = parent_model.conjugate() * (channel_model_rotation(s, bone.parent) * q);
+    }
+    q = normalized(q);
+    if ((channel.extra_rotation_mask >> b) & 1u) {
+        core::Quaternion turned = channel.extra_rotations[static_cast<size_t>(b)] * q;
+        if (turned.dot(q) < 0.0f)
+            turned = -turned;
+        q = turned;
+        if (b == 0)
+            root_target += channel.root_offset;
+    }
+
+    const float r = bone.follow_weight * channel.weight;
+    const float l = channel.snap ? 1.0f : std::clamp(accumulated_time * r * kBlendRate, 0.0f, 1.0f);
+    if (r > kFullWeight) {
+        bone.local_rotation = q;
+    } else {
+        core::Quaternion carry = bone.delta_rotation;
+        const float damping = accumulated_time * kCarryOnRate + kCarryOnDamping;
+        carry.w += carry.w > 0.0f ? damping : -damping;
+        carry = normalized(carry);
+        core::Quaternion predicted = old * carry;
+        if (predicted.dot(q) < 0.0f)
+            predicted = -predicted;
+        bone.local_rotation = normalized(predicted * (1.0f - l) + q * l);
+    }
+    if (b == 0)
+        root_translation = previous_root_translation * (1.0f - l) + root_target * l;
+    return true;
+}
+
+void SkeletonAnimator::compose_bone(int32_t b, const core::Quaternion& old)
+{
+    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+    bone.delta_rotation = old.conjugate() * bone.local_rotation;
+    const core::Rotation rows = bone.local_rotation.to_rotation();
+    bone.local_frame.s = rows.s;
+    bone.local_frame.f = rows.f;
+    bone.local_frame.u = rows.u;
+    if (b == 0) {
+        const core::Vec4& rest = bone.skeleton_bone->local_frame.origin;
+        bone.local_frame.origin = core::Vec4{rest.x + root_translation.x, rest.y + root_translation.y,
+                                       rest.z + root_translation.z, rest.w};
+    }
+    if (bone.parent >= 0) {
+        const AnimatorBone& parent = m_bones[static_cast<size_t>(bone.parent)];
+        bone.model_rotation = parent.model_rotation * bone.local_rotation;
+        bone.model_frame = parent.model_frame.transform_to_global(bone.local_frame);
+    } else {
+        bone.model_rotation = bone.local_rotation;
+        bone.model_frame = bone.local_frame;
+    }
+    bone.skinning_stale = true;
+    if (bone.override_on) {
+        const core::Position turned = bone.override_rotation.multiply(bone.model_frame);
+        bone.model_frame.s = turned.s;
+        bone.model_frame.f = turned.f;
+        bone.model_frame.u = turned.u;
+    }
+}
+
+void SkeletonAnimator::compute_world_frames()
+{
+    for (AnimatorBone& bone : m_bones) {
+        if (bone.parent >= 0)
+            bone.model_frame = m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_global(bone.local_frame);
+        else
+            bone.model_frame = bone.local_frame;
+        bone.skinning_stale = true;
+    }
+    evaluated = true;
+    accumulated_time = 0.0f;
+}
+
+core::Position SkeletonAnimator::sample_bone_frame(const AnimRange& range, int32_t b, float progress) const
+{
+    core::Position result;
+    if (b < 0 || b >= bone_count())
+        return result;
+    const float t = range.frame_at(progress);
+    for (int32_t bone_index = b; bone_index >= 0; bone_index = m_bones[static_cast<size_t>(bone_index)].parent) {
+        const AnimatorBone& bone = m_bones[static_cast<size_t>(bone_index)];
+        core::Quaternion q;
+        if (const AnimTrack* track = track_of(range.anim, bone_index)) {
+            int32_t index = 0;
+            float f = 0.0f;
+            find_key_interval_cached(track->frames, t, index, f);
+            q = blend_keys(track->rotations[static_cast<size_t>(index)],
+                           track->rotations[static_cast<size_t>(upper_key_of(track->frames, index))], f);
+        }
+        core::Position frame = q.to_rotation().to_position();
+        if (bone_index == 0) {
+            core::Vec3 translation;
+            if (range.anim != nullptr && !range.anim->root.frames.empty()) {
+                int32_t lower = 0;
+                int32_t upper = 0;
+                float f = 0.0f;
+                find_key_interval(range.anim->root.frames, t, lower, upper, f);
+                const core::Vec3& a = range.anim->root.translations[static_cast<size_t>(lower)];
+                const core::Vec3& c = range.anim->root.translations[static_cast<size_t>(upper)];
+                translation = a * (1.0f - f) + c * f;
+            }
+            const core::Vec4& rest = bone.skeleton_bone->local_frame.origin;
+            frame.origin = core::Vec4{rest.x + translation.x, rest.y + translation.y, rest.z + translation.z, 0.0f};
+        } else {
+            // The chain composes local frames, so each bone brings its local rest offset.
+            frame.origin = bone.local_frame.origin;
+        }
+        result = frame.transform_to_global(result);
+    }
+    return result;
+}
+
+void SkeletonAnimator::compute_handoff_velocities()
+{
+    const float k = last_step > 0.0f ? 1.0f / last_step : 0.0f;
+    for (AnimatorBone& bone : m_bones) {
+        const core::AxisAngle turn = bone.delta_rotation.to_axis_angle();
+        bone.angular_velocity = turn.axis.normalized() * (turn.angle * k);
+    }
+    root_velocity = (root_translation - previous_root_translation) * k;
+}
+
+}  // namespace zyn::resources

@@ -1,0 +1,209 @@
+#pragma once
+// BlockRun: one run of a block as the interpreter's two loops share it: the
+// general loop of run_statement_block, which runs any statement, and the
+// fast lane (plain_statements.h), which runs the statements module scripts
+// are mostly made of without leaving its own loop. Both read operands
+// through the run's source table, keep the branch flag and the open try
+// blocks and loops in the run, and start and end runs and call operations
+// the same way, through the helpers here, so that either can hand a run over
+// to the other at any statement.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "script/interpreter/compiled_block.h"
+#include "script/interpreter/loop_stack.h"
+#include "script/interpreter/opcodes.h"
+#include "script/interpreter/operation_call.h"
+#include "script/interpreter/script_call_stack.h"
+#include "script/interpreter/script.h"
+#include "script/interpreter/script_context.h"
+#include "script/interpreter/script_errors.h"
+#include "script/interpreter/script_interpreter.h"
+
+namespace zyn::script {
+
+struct RunFrame;
+struct StatementBlock;
+
+// Where a run reads its operands (OperandSource): the block's literals, the
+// registers, the run's locals; the last entry is null, so that a store
+// through an operand that is no plain register or local finds no slot.
+using SourceTable = int64_t* [kSourceTableSize];
+
+struct BlockRun {
+    StatementBlock* block;
+    CompiledBlock* compiled;
+    const Statement* records;          // the block's statements
+    const CompiledStatement* codes;    // their compiled form, one more past the end
+    const CompiledOperand* operands;
+    SourceTable table;
+    RunFrame* frame;
+    ScriptCallStack* stack;
+    ScriptCallStack* previous_active;  // the active call stack before the run, put back after it
+    int32_t count;         // statements in the block
+    int32_t depth;         // of script calls; 0 at the top level
+    int32_t trigger_code;
+    int32_t param_count;   // in frame->params
+    bool branch_ran;       // the previous branch of the innermost try block ran to its end
+    // A script call the lane makes runs in the same lane: the calling run
+    // waits here, to go on at its call statement when the called one ends.
+    BlockRun* caller;
+    const CompiledStatement* call;
+};
+
+// Everything one run keeps. Runs nest strictly (a nested run always ends
+// before the run that started it), so the frames are a stack indexed by the
+// nesting level, allocated once per level and reused: a run allocates
+// nothing, and deep recursion costs the thread's stack little or nothing.
+struct RunFrame {
+    int64_t locals[kLocalVariableCount];
+    int64_t params[kMaxOperands];
+    LoopStack loops;
+    ScriptCallStack own_call_stack;  // used when the run starts a call stack of its own
+    // The operation statement this level runs. Its slots from call_width on
+    // are 0, so that a statement clears only the slots an earlier one with
+    // more operands left behind.
+    OperationCall call;
+    int32_t call_width = 0;
+    BlockRun run;
+};
+
+// The frames, and how many runs are open.
+extern std::vector<std::unique_ptr<RunFrame>> g_run_frames;
+extern int32_t g_run_nesting;
+[[gnu::cold]] void add_run_frame();
+
+// Takes the frame of the next nesting level, until leave_frame.
+[[gnu::always_inline]] inline RunFrame& enter_frame()
+{
+    if (static_cast<size_t>(g_run_nesting) == g_run_frames.size()) [[unlikely]]
+        add_run_frame();
+    return *g_run_frames[static_cast<size_t>(g_run_nesting++)];
+}
+[[gnu::always_inline]] inline void leave_frame() { --g_run_nesting; }
+
+// How a run starts.
+enum class RunStart : uint8_t {
+    kRunning,  // its statements run; end_run when they are done
+    kSkipped,  // the Lua hook skipped every statement: it ends true (end_run)
+    kFull,     // the call stack is full: it ends false, and has nothing to end
+};
+
+// Starts a run of the block in the frame, whose first `param_count`
+// parameters (at most kMaxOperands) are in place: enters the call stack
+// (`call_stack`, or a new one of the frame's when null) and the profiler,
+// compiles the block when needed, clears its locals and the flags, and asks
+// the Lua hook. The run is frame.run.
+[[nodiscard]] RunStart begin_run(StatementBlock& block, RunFrame& frame, int32_t trigger_code, int32_t depth,
+                                 int32_t param_count, ScriptCallStack* call_stack);
+// Leaves the call stack and the profiler.
+void end_run(const BlockRun& run);
+
+// The general loop from `line` on, to the run's outcome.
+[[nodiscard]] bool run_statements(BlockRun& run, int32_t line);
+
+// The block of the script call_script at `code` calls, found in the script
+// table (and kept in the statement); null when the script does not exist.
+[[nodiscard]] StatementBlock* look_up_called_block(const CompiledStatement& code);
+
+// The block of the script call_script at `code` calls; null when the call
+// is invalid: its script does not exist, or the call depth or the call stack
+// is full. An invalid call fails without a report and without touching the
+// branch flag.
+[[gnu::always_inline]] inline StatementBlock* find_called_block(const BlockRun& run, const CompiledStatement& code)
+{
+    if (run.depth >= kMaxScriptCallDepth || run.stack->get_count() >= ScriptCallStack::kMaxBlocks)
+        return nullptr;
+    if (code.callee != nullptr && code.callee_generation == script_table_generation()) [[likely]]
+        return code.callee;
+    return look_up_called_block(code);
+}
+
+// The statement's result from its operation's condition: negate inverts it;
+// with this_or_next a true one starts the or-chain skip and a false one
+// becomes true, so that the next member decides.
+[[gnu::always_inline]] inline bool apply_condition_flags(bool condition, uint32_t word)
+{
+    if ((word & kNegateFlag) != 0)
+        condition = !condition;
+    if ((word & kThisOrNextFlag) != 0) {
+        if (condition)
+            g_or_chain_flag = true;
+        else
+            condition = true;
+    }
+    return condition;
+}
+
+// An operand from a checked source: a global variable, or an index that
+// reports as it is read.
+[[gnu::cold]] int64_t read_checked_operand(const CompiledOperand& operand);
+
+[[gnu::always_inline]] inline int64_t read_operand(const SourceTable& table, const CompiledOperand& operand)
+{
+    if (operand.source < kFirstCheckedSource) [[likely]]
+        return table[operand.source][operand.index];
+    return read_checked_operand(operand);
+}
+
+// Keeps gcc from turning a short loop over `i` into calls of memset, which
+// cost more than the few stores a statement's loop makes.
+[[gnu::always_inline]] inline void keep_as_loop(int32_t& i) { __asm__("" : "+r"(i)); }
+
+// Clears the slots of the frame's call from `count` on that a statement with
+// more operands left behind.
+[[gnu::always_inline]] inline void clear_call_from(RunFrame& frame, int32_t count)
+{
+    OperationCall& call = frame.call;
+    for (int32_t i = count; i < frame.call_width; ++i) {
+        call.values[i] = 0;
+        call.ints[i] = 0;
+        call.kinds[i] = 0;
+        keep_as_loop(i);
+    }
+    frame.call_width = count;
+}
+
+// Evaluates the statement's operands into the frame's call and clears the
+// slots a longer statement left behind.
+[[gnu::always_inline]] inline void evaluate_into(RunFrame& frame, const SourceTable& table,
+                                                 const CompiledOperand* operands, int32_t count)
+{
+    OperationCall& call = frame.call;
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t value = read_operand(table, operands[i]);
+        call.values[i] = value;
+        call.ints[i] = static_cast<int32_t>(value);
+        call.kinds[i] = operands[i].tag;
+    }
+    clear_call_from(frame, count);
+}
+
+// Runs the operation at `line` through the handler its compiled statement
+// names, with the executor's condition rules; the or-chain flag is clear.
+// Answers the statement's result.
+[[gnu::always_inline]] inline bool run_operation_handler(BlockRun& run, const CompiledStatement& code, int32_t line)
+{
+    RunFrame& frame = *run.frame;
+    evaluate_into(frame, run.table, run.operands + code.first_operand, code.operand_count);
+    OperationCall& call = frame.call;
+    call.statement = run.records + line;
+    call.condition = true;
+    call.store_slot = run.table[code.store_source] + code.store_index;
+    code.handler(call);
+    return apply_condition_flags(call.condition, code.opcode_word);
+}
+
+// After a statement that may have reported: prints the call stack and
+// clears the flag.
+[[gnu::always_inline]] inline void print_reported_error(const BlockRun& run)
+{
+    if (g_script_error_flag) [[unlikely]] {
+        run.stack->print();
+        g_script_error_flag = false;
+    }
+}
+
+}  // namespace zyn::script

@@ -1,0 +1,393 @@
+#pragma once
+// The opcodes by name: the block-structure statements the interpreter runs
+// itself (below kFirstOperationOpcode), the operations of the base set
+// (30..2767) and those of the extension set (1004, 2800..5202) that the
+// engine handles. An opcode is the low 28 bits of a statement's opcode word
+// (statement.h). Each family of operations lists its opcodes once more, in
+// its own header (operations/operation_families.h,
+// extension/extension_families.h), where static_asserts tie that list, the
+// family's handler table and the executors' dispatch tables together.
+
+#include <cstdint>
+
+namespace zyn::script {
+
+enum Opcode : uint32_t {
+    // Block structure, run by the interpreter.
+    kOpCallScript = 1,            // script id, parameters...
+    kOpTryEnd = 3,                // also closes loops
+    kOpTryBegin = 4,
+    kOpElseTry = 5,
+    kOpLoopCountUp = 6,           // destination, first, end (exclusive)
+    kOpLoopCountDown = 7,         // destination, lower (inclusive), upper (exclusive)
+    kOpBreak = 8,
+    kOpContinue = 9,
+    kOpLoopParties = 11,          // destination
+    kOpLoopAgents = 12,           // destination [, position register, radius, use grid]
+    kOpLoopPropInstances = 16,    // destination [, scene prop kind, object type + 1]
+    kOpLoopPlayers = 17,          // destination [, skip slot 0]
+    kOpLoopDictionaryKeys = 18,   // string register, dictionary handle
+    kOpStoreFirstParameter = 21,  // destination
+    kOpStoreSecondParameter = 22, // destination
+    kOpStoreParameter = 23,       // destination, parameter number (1-based)
+    // Everything from here on goes to the operation executors.
+    kFirstOperationOpcode = 30,
+
+    // Base set: value comparisons (64-bit).
+    kOpGreaterOrEqual = 30,       // a, b
+    kOpEqual = 31,                // a, b
+    kOpGreater = 32,              // a, b
+    kOpInRange = 33,              // a, lo, hi (exclusive)
+    kOpAlwaysFalse = 250,
+
+    // Base set: game settings, weather and the hook result text.
+    kOpCheatModeIsOn = 53,
+    kOpStoreUnlimited = 55,       // destination := 9999
+    kOpSetMaxDeltaTimeStep = 58,  // fixed-point seconds
+    kOpSetResultString = 60,      // string
+    kOpStoreWeatherValue1 = 90,   // destination, percent
+    kOpSetWeatherValue1 = 91,     // percent
+    kOpStoreWeatherValue2 = 92,
+    kOpSetWeatherValue2 = 93,
+    kOpEditModeIsOn = 255,
+    kOpStoreDamageToSelf = 260,   // destination, mode (0: level, else percent)
+    kOpSetDamageToSelf = 261,     // value, mode
+    kOpStoreDamageToFriends = 262,
+    kOpSetDamageToFriends = 263,
+    kOpStoreBattleAi = 264,
+    kOpSetBattleAi = 265,
+    kOpStoreCampaignAi = 266,
+    kOpSetCampaignAi = 267,
+    kOpStoreCombatSpeed = 268,
+    kOpSetCombatSpeed = 269,
+    kOpStoreBattleSize = 270,     // destination, thousandths
+    kOpSetBattleSize = 271,       // thousandths
+
+    // Base set: keys, game keys and the mouse.
+    kOpStoreGameKeyText = 65,     // string register, game key, binding
+    kOpKeyIsDown = 70,            // key, do not block while typing
+    kOpKeyClicked = 71,
+    kOpGameKeyIsDown = 72,        // game key, do not block while typing
+    kOpGameKeyClicked = 73,
+    kOpStoreMousePosition = 75,   // position register
+    kOpAddScriptKey = 77,         // key
+    kOpClearScriptKeys = 78,
+
+    // Base set: sounds and music.
+    kOpPlaySoundAtPosition = 599,    // sound, position register, flags
+    kOpPlaySound = 600,              // sound, flags (at the running trigger's object)
+    kOpRequestMusicTrack = 601,      // track, mode 0..2
+    kOpRequestCueTrack = 602,        // track
+    kOpSetMusicSituation = 603,      // mask
+    kOpSetMusicCulture = 604,        // mask
+    kOpStopAllSounds = 609,          // all (0: looping ones only)
+    kOpStoreLastSoundChannel = 615,  // destination
+    kOpStopSoundChannel = 616,       // channel
+
+    // Base set: position registers.
+    kOpCopyPosition = 700,                  // register a, register b
+    kOpSetPositionIdentity = 701,           // register
+    kOpCopyPlayerLastFrame = 702,           // register
+    kOpStoreRelativeHeading = 705,          // destination, register a, register b
+    kOpSegmentIsClear = 707,                // register a, register b
+    kOpStoreDistanceCm = 710,               // destination, register a, register b
+    kOpStoreDistance = 711,
+    kOpStoreSquaredDistanceScaled = 712,
+    kOpStoreSquaredDistance = 713,
+    kOpIsBehindPosition = 714,              // register a, register b
+    kOpStoreSquaredHeightDifference = 715,  // destination, register a, register b
+    kOpTransformToGlobal = 716,             // register r, register a, register b
+    kOpTransformToLocal = 717,
+    kOpCopyRotation = 718,                  // register a, register b
+    kOpCopyOrigin = 719,
+    kOpMoveX = 720,                         // register, centimetres, global
+    kOpMoveY = 721,
+    kOpMoveZ = 722,
+    kOpRotateX = 723,                       // register, degrees, global
+    kOpRotateY = 724,
+    kOpRotateZ = 725,
+    kOpStorePositionX = 726,                // destination, register
+    kOpStorePositionY = 727,
+    kOpStorePositionZ = 728,
+    kOpSetPositionX = 729,                  // register, fixed point
+    kOpSetPositionY = 730,
+    kOpSetPositionZ = 731,
+    kOpRotateZFixedPoint = 734,             // register, fixed-point degrees, global
+    kOpStoreSideX = 735,                    // destination, register
+    kOpStoreForwardY = 736,
+    kOpStoreUpZ = 737,
+    kOpRotateXFixedPoint = 738,
+    kOpRotateYFixedPoint = 739,
+    kOpStoreHeading = 740,                  // destination, register
+    kOpNormalizeOrigin = 741,               // destination, register
+    kOpStorePitch = 742,
+    kOpStoreRoll = 743,
+    kOpSetSideX = 744,                      // register, fixed point
+    kOpSetForwardY = 745,
+    kOpSetUpZ = 746,
+    kOpProjectToScreen = 750,               // register a, register b
+    kOpStoreMouseRay = 751,                 // register a, register b
+    kOpSetZToGround = 791,                  // register
+    kOpStoreHeightAboveTerrain = 792,       // destination, register
+    kOpStoreHeightAboveGround = 793,
+
+    // Base set: messages.
+    kOpDisplayMessage = 1106,  // string, colour
+
+    // Base set: integer arithmetic (op0 is the destination and, in the
+    // two-operand forms, the left input).
+    kOpShiftLeft = 2100,
+    kOpShiftRight = 2101,
+    kOpAdd = 2105,
+    kOpSubtract = 2106,
+    kOpMultiply = 2107,
+    kOpDivide = 2108,
+    kOpRemainder = 2109,
+    kOpMinimum = 2110,
+    kOpMaximum = 2111,
+    kOpClamp = 2112,             // destination, low, end
+    kOpAbsolute = 2113,
+    kOpBitwiseOr = 2114,
+    kOpBitwiseAnd = 2115,
+    kOpStoreOr = 2116,           // destination, a, b
+    kOpStoreAnd = 2117,
+    kOpStoreRemainder = 2119,
+    kOpStoreSum = 2120,
+    kOpStoreDifference = 2121,
+    kOpStoreProduct = 2122,
+    kOpStoreQuotient = 2123,
+    kOpToFixedPoint = 2130,
+    kOpFromFixedPoint = 2131,
+    kOpAssign = 2133,            // destination, value
+
+    // Base set: fixed-point functions (angles in degrees).
+    kOpSetFixedPointMultiplier = 2124,
+    kOpFixedPointSquareRoot = 2125,
+    kOpFixedPointPower = 2126,
+    kOpFixedPointSine = 2127,
+    kOpFixedPointCosine = 2128,
+    kOpFixedPointTangent = 2129,
+    kOpFixedPointArcSine = 2140,
+    kOpFixedPointArcCosine = 2141,
+    kOpFixedPointArcTangent = 2142,
+    kOpFixedPointArcTangent2 = 2143,  // destination, y, x
+
+    // Base set: random numbers from the C runtime sequence.
+    kOpShuffleRegisters = 2134,   // first register, end register
+    kOpStoreRandom = 2135,        // destination, range
+    kOpStoreRandomInRange = 2136, // destination, low, end
+
+    // Extension set: the constant.
+    kOpExtensionFalse = 1004,
+
+    // Extension set: 64-bit shifts, exclusive or and complement.
+    kOpBitShiftRight = 2800,              // d, count (arithmetic)
+    kOpBitStoreShiftRight = 2801,         // d, value, count
+    kOpBitShiftRightLogical = 2802,
+    kOpBitStoreShiftRightLogical = 2803,
+    kOpBitShiftLeft = 2804,
+    kOpBitStoreShiftLeft = 2805,
+    kOpBitExclusiveOr = 2806,             // d, value
+    kOpBitStoreExclusiveOr = 2807,        // d, a, b
+    kOpBitComplement = 2808,              // d
+    kOpBitStoreComplement = 2809,         // d, value
+
+    // Extension set: values a called script hands back.
+    kOpSetScriptResults = 3015,        // values...
+    kOpStoreScriptResultCount = 3016,  // d
+    kOpStoreScriptResult = 3017,       // d, index 1..16
+
+    // Extension set: the Mersenne-twister engine.
+    kOpSeedRandomEngine = 3020,    // seed
+    kOpStoreUniformRandom = 3021,  // d, low, end (exclusive)
+
+    // Extension set: dictionaries held by handle.
+    kOpDictionaryCreate = 3200,         // d
+    kOpDictionaryFree = 3201,           // dictionary
+    kOpDictionaryLoadFile = 3202,       // dictionary, file name, load mode, format
+    kOpDictionaryCopy = 3203,           // target, source, copy mode
+    kOpDictionarySaveFile = 3204,       // dictionary, file name, format
+    kOpDictionaryClear = 3205,          // dictionary
+    kOpDictionaryIsEmpty = 3206,        // dictionary
+    kOpDictionaryHasKey = 3207,         // dictionary, key
+    kOpDictionaryStoreCount = 3208,     // d, dictionary
+    kOpDictionaryDeleteFile = 3209,     // file name, format
+    kOpDictionaryGetString = 3210,      // string register, dictionary, key [, default]
+    kOpDictionaryStoreInt = 3211,       // d, dictionary, key [, default]
+    kOpDictionarySetString = 3212,      // dictionary, key, value
+    kOpDictionarySetInt = 3213,         // dictionary, key, value
+    kOpDictionaryGetKey = 3214,         // string register, dictionary, index
+    kOpDictionaryGetPosition = 3215,    // position register, dictionary, key [, default register]
+    kOpDictionarySetPosition = 3216,    // dictionary, key, position register
+    kOpDictionaryLoadJson = 3217,       // dictionary, file name, load mode
+    kOpDictionarySaveJson = 3218,       // dictionary, file name
+    kOpDictionaryImportUrlJson = 3219,  // dictionary, text, load mode
+    kOpDictionaryExportUrlJson = 3220,  // string register, dictionary
+    kOpDictionaryRemoveKey = 3221,      // dictionary, key
+    kOpDictionaryDeleteJson = 3222,     // file name
+
+    // Extension set: position registers as vectors.
+    kOpAimPosition = 4100,        // d, out register, from register, to register
+    kOpAlignToGround = 4101,      // register, up, set height
+    kOpStoreVectorLength = 4102,  // d, register
+    kOpStoreDotProduct = 4103,    // d, register a, register b
+    kOpCrossProduct = 4104,       // out register, register a, register b
+
+    // Extension set: texts in string registers, on UTF-16 units unless noted.
+    kOpTextEquals = 4200,                // a, b, nocase
+    kOpTextContains = 4201,              // a, b, nocase
+    kOpTextStartsWith = 4202,            // a, b, nocase
+    kOpTextEndsWith = 4203,              // a, b, nocase
+    kOpTextIsLetters = 4204,             // a [, index]
+    kOpTextIsDigits = 4205,              // a [, index]
+    kOpTextIsSpace = 4206,               // a [, index]
+    kOpStoreTextLength = 4207,           // d, a
+    kOpStoreTextFind = 4208,             // d, a, b [, start [, end]]
+    kOpStoreTextFindLast = 4209,         // d, a, b [, start [, end]]
+    kOpStoreTextUnit = 4210,             // d, a, index
+    kOpStoreTextNumber = 4211,           // d, a, fixed
+    kOpStoreTextCompare = 4212,          // d, a, b, nocase
+    kOpStoreTextSplit = 4213,            // d, first register, text, separator, skip empty [, limit]
+    kOpSortStringRegisters = 4214,       // first register, count, nocase, descending
+    kOpTextToLower = 4215,               // register, a
+    kOpTextToUpper = 4216,               // register, a
+    kOpTextTrim = 4217,                  // register, a, side
+    kOpTextReplace = 4218,               // register, a, old, new
+    kOpTextMd5 = 4219,                   // register, a (bytes)
+    kOpTextSubstring = 4220,             // register, a [, start [, length]]
+    kOpTextReverse = 4221,               // register, a
+    kOpJoinStringRegisters = 4222,       // register, first register, count [, separator]
+    kOpTextSpacesToUnderscores = 4223,   // register, a
+    kOpTextUnderscoresToSpaces = 4224,   // register, a
+    kOpGetProfileName = 4225,            // register, profile
+    kOpGetConfigValue = 4226,            // register, section, key (bytes)
+    kOpGetJoinPasswordLevel3 = 4227,     // register
+    kOpGetJoinPasswordLevel2 = 4228,     // register
+    kOpGetOverlayText = 4229,            // register, overlay
+    kOpGetPlayerAddress = 4230,          // register, player
+    kOpGetGameVariable = 4231,           // register, key (bytes)
+    kOpGetSkillName = 4232,              // register, skill
+    kOpFormatFloatRegister = 4233,       // register, float register [, precision]
+    kOpTextRemoveMarkupBrackets = 4234,  // register
+    kOpGetItemKindId = 4235,             // register, item kind
+    kOpTextIsInteger = 4236,             // a
+    kOpGetProfileFaceKeys = 4237,        // register, profile
+    kOpTextNoEffect = 4238,
+    kOpGetItemKindMeshName = 4239,       // register, item kind
+    kOpRegexMatches = 4240,              // text, pattern (bytes)
+    kOpRegexOccurs = 4241,               // text, pattern (bytes)
+    kOpRegexCollect = 4242,              // first register, text, pattern, limit (bytes)
+    kOpRegexReplace = 4243,              // register, text, pattern, format (bytes)
+    kOpTextUrlUnescape = 4244,           // register, a (bytes)
+    kOpGetSkillDescription = 4245,       // register, skill
+
+    // Extension set: setting toggles.
+    kOpStoreShowCasualties = 4300,
+    kOpSetShowCasualties = 4301,
+    kOpStoreCheatMode = 4302,
+    kOpSetCheatMode = 4303,
+    kOpStoreRagdollHeadshots = 4304,
+    kOpSetRagdollHeadshots = 4305,
+
+    // Extension set: float registers.
+    kOpFloatSetFromFixedPoint = 4400,  // f, value
+    kOpFloatSetFromText = 4401,        // f, string
+    kOpFloatSetFromX = 4402,           // f, position register
+    kOpFloatSetFromY = 4403,
+    kOpFloatSetFromZ = 4404,
+    kOpFloatStoreFixedPoint = 4405,    // d, f
+    kOpFloatCopy = 4406,               // f, g
+    kOpFloatEqual = 4407,              // a, b
+    kOpFloatGreater = 4408,
+    kOpFloatLess = 4409,
+    kOpFloatGreaterOrEqual = 4410,
+    kOpFloatLessOrEqual = 4411,
+    kOpFloatSubtract = 4412,           // f, a, b
+    kOpFloatMultiply = 4413,
+    kOpFloatDivide = 4414,
+    kOpFloatMaximum = 4415,
+    kOpFloatMinimum = 4416,
+    kOpFloatClamp = 4417,              // f, x, bound, bound
+    kOpFloatSquareRoot = 4418,         // f, x
+    kOpFloatAbsolute = 4419,
+    kOpFloatCeiling = 4420,
+    kOpFloatFloor = 4421,
+    kOpFloatExponential = 4422,
+    kOpFloatPower = 4423,              // f, x, y
+    kOpFloatLog10 = 4424,              // f, x
+    kOpFloatLogarithm = 4425,          // f, x [, base]
+    kOpFloatRemainder = 4426,          // f, x, y
+    kOpFloatSine = 4427,               // f, x (radians)
+    kOpFloatCosine = 4428,
+    kOpFloatTangent = 4429,
+    kOpFloatHyperbolicSine = 4430,
+    kOpFloatHyperbolicCosine = 4431,
+    kOpFloatHyperbolicTangent = 4432,
+    kOpFloatArcSine = 4433,
+    kOpFloatArcCosine = 4434,
+    kOpFloatArcTangent = 4435,
+    kOpFloatArcTangent2 = 4436,        // f, y, x
+    kOpFloatEvaluateExpression = 4437, // string
+    kOpFloatAdd = 4438,                // f, a, b
+
+    // Extension set: multidimensional arrays held by handle.
+    kOpArrayCreate = 5000,                // d, kind, sizes...
+    kOpArrayFree = 5001,                  // array
+    kOpArrayCopy = 5002,                  // d, array
+    kOpArraySave = 5003,                  // array, file name
+    kOpArrayLoad = 5004,                  // d, file name
+    kOpArrayDeleteFile = 5005,            // file name
+    kOpArraySetElement = 5006,            // array, value, index path
+    kOpArrayFill = 5007,                  // array, value
+    kOpArrayGetElement = 5008,            // d or register, array, index path
+    kOpArrayPush = 5009,                  // array, value or array
+    kOpArrayPop = 5010,                   // d or register, array
+    kOpArrayResize = 5011,                // array, dimension, size
+    kOpArrayStoreDimensionSize = 5012,    // d, array, dimension
+    kOpArrayStoreDimensionCount = 5013,   // d, array
+    kOpArrayStoreKind = 5014,             // d, array
+    kOpArraySort = 5015,                  // array, mode, key path
+    kOpArraySortByScript = 5016,          // array, script, key path
+    kOpArrayElementEqual = 5017,          // array, value, index path
+    kOpArrayElementNotEqual = 5018,
+    kOpArrayElementGreater = 5019,
+    kOpArrayElementGreaterOrEqual = 5020,
+    kOpArrayElementLess = 5021,
+    kOpArrayElementLessOrEqual = 5022,
+
+    // Extension set: the main Lua state's stack.
+    kOpLuaStoreStackSize = 5100,      // d
+    kOpLuaSetStackTop = 5101,         // n
+    kOpLuaInsert = 5102,              // stack index
+    kOpLuaRemove = 5103,              // stack index
+    kOpLuaPop = 5104,                 // n
+    kOpLuaStoreInteger = 5105,        // d, stack index
+    kOpLuaStoreString = 5106,         // string register, stack index
+    kOpLuaStorePosition = 5107,       // position register, stack index
+    kOpLuaPushInteger = 5108,         // value
+    kOpLuaPushString = 5109,          // string
+    kOpLuaPushPosition = 5110,        // position register
+    kOpLuaStoreType = 5111,           // d, stack index
+    kOpLuaCallFunction = 5112,        // dotted function name, argument count
+    kOpLuaTrigger = 5113,             // registry reference, kind, trigger code
+    kOpLuaIsTrue = 5114,              // stack index
+};
+
+// The block-structure statements that open a loop; a try_end closes each.
+inline constexpr Opcode kLoopOpeners[] = {
+    kOpLoopCountUp, kOpLoopCountDown, kOpLoopParties, kOpLoopAgents,
+    kOpLoopPropInstances, kOpLoopPlayers, kOpLoopDictionaryKeys,
+};
+
+// Whether the value names a loop opener. Compared whole: given a full opcode
+// word, a condition flag makes it no opener.
+[[nodiscard]] constexpr bool is_loop_opener(uint32_t opcode)
+{
+    for (const Opcode opener : kLoopOpeners) {
+        if (opcode == opener)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace zyn::script

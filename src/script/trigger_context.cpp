@@ -1,7 +1,0 @@
-#include "script/trigger_context.h"
-
-TriggerContext& trigger_context()
-{
-    static TriggerContext context;
-    return context;
-}

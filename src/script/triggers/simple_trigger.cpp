@@ -1,0 +1,76 @@
+#include "script/triggers/simple_trigger.h"
+
+#include "core/files/file_stream.h"
+#include "core/files/text_file_reader.h"
+#include "core/log/log.h"
+#include "core/tasks/game_clock.h"
+#include "script/interpreter/script_host.h"
+#include "script/interpreter/script_interpreter.h"
+
+namespace zyn::script {
+
+namespace {
+
+// A pending screen of this kind ends a pass of odd codes.
+constexpr int32_t kStoppingScreenKind = 18;
+
+}  // namespace
+
+SimpleTrigger::SimpleTrigger() { set_clock(core::kApplicationClock); }
+
+void SimpleTrigger::run(int32_t code)
+{
+    if (is_code_trigger()) {
+        if (code == round_trigger_code(interval))
+            run_statement_block(block, code, 0, 0, nullptr, nullptr);
+        return;
+    }
+    if (code < 0 || !timer.has_elapsed(interval))
+        return;
+    timer.reset();
+    run_statement_block(block, code, 0, 0, nullptr, nullptr);
+}
+
+void SimpleTriggerList::read(core::TextFileReader& reader, const char* name_prefix)
+{
+    int32_t count = 0;
+    reader.read_int(count);
+    read_triggers(count, [&reader, name_prefix](SimpleTrigger& trigger, int32_t i) {
+        reader.read_float(trigger.interval);
+        read_statement_block(trigger.block, reader);
+        trigger.block.name = core::EngineString::format("%s Trigger [%d]", name_prefix, i);
+    });
+}
+
+void SimpleTriggerList::process(int32_t code)
+{
+    const bool stops_on_screen = code > 0 && code % 2 == 1;
+    run_pass([code, stops_on_screen](SimpleTrigger& trigger) {
+        trigger.run(code);
+        return !(stops_on_screen && script_host().pending_screen_kind() == kStoppingScreenKind);
+    });
+}
+
+void SimpleTriggerList::save_state(core::FileStreamBase& writer) const
+{
+    writer.write_int(count());
+    for (const std::unique_ptr<SimpleTrigger>& trigger : triggers())
+        writer.write_int64(static_cast<int64_t>(trigger->timer.start));
+}
+
+void SimpleTriggerList::load_state(core::FileStreamBase& reader)
+{
+    int32_t stored = 0;
+    reader.read_int(stored);
+    if (stored > count())
+        core::fatal_error("Load error: Number of simple triggers in file: %d, exceeds %d", stored, count());
+    for (int32_t i = 0; i < stored; ++i) {
+        // A read past the end leaves its target as it was.
+        core::Timer& timer = get(i).timer;
+        int64_t stamp = static_cast<int64_t>(timer.start);
+        reader.read_int64(stamp);
+        timer.start = static_cast<uint64_t>(stamp);
+    }
+}
+
+}  // namespace zyn::script

@@ -1,0 +1,113 @@
+#include "script/triggers/trigger.h"
+
+#include "core/files/file_stream.h"
+#include "core/files/text_file_reader.h"
+#include "core/log/log.h"
+#include "core/tasks/game_clock.h"
+#include "script/interpreter/script_interpreter.h"
+
+namespace zyn::script {
+
+namespace {
+
+bool run_block(StatementBlock& block, int32_t code)
+{
+    return run_statement_block(block, code, 0, 0, nullptr, nullptr);
+}
+
+}  // namespace
+
+Trigger::Trigger() { set_clock(core::kApplicationClock); }
+
+void Trigger::set_clock(int32_t clock)
+{
+    check_timer.init(clock);
+    delay_timer.init(clock);
+    rearm_timer.init(clock);
+}
+
+void TriggerList::read(core::TextFileReader& reader, const char* name_prefix)
+{
+    int32_t count = 0;
+    reader.read_int(count);
+    read_triggers(count, [&reader, name_prefix](Trigger& trigger, int32_t i) {
+        reader.read_float(trigger.interval);
+        reader.read_float(trigger.delay);
+        reader.read_float(trigger.rearm);
+        read_statement_block(trigger.conditions, reader);
+        read_statement_block(trigger.consequences, reader);
+        trigger.conditions.name = core::EngineString::format("%s Trigger [%d] Conditions", name_prefix, i);
+        trigger.consequences.name = core::EngineString::format("%s Trigger [%d] Consequences", name_prefix, i);
+    });
+}
+
+void TriggerList::step(Trigger& trigger, int32_t code)
+{
+    if (trigger.state == Trigger::kRearming && trigger.rearm_timer.has_elapsed(trigger.rearm)) {
+        trigger.state = Trigger::kWaiting;
+        trigger.check_timer.reset();
+    }
+    if (trigger.state == Trigger::kWaiting) {
+        if (trigger.is_event_trigger()) {
+            if (code == round_trigger_code(trigger.interval) && run_block(trigger.conditions, code)) {
+                trigger.state = Trigger::kRearming;
+                trigger.rearm_timer.reset();
+                run_block(trigger.consequences, code);
+            }
+        } else if (code >= 0 && trigger.check_timer.has_elapsed(trigger.interval)) {
+            trigger.check_timer.reset();
+            if (run_block(trigger.conditions, code)) {
+                trigger.state = Trigger::kDelaying;
+                trigger.delay_timer.reset();
+            }
+        }
+    }
+    if (trigger.state == Trigger::kDelaying && trigger.delay_timer.has_elapsed(trigger.delay)) {
+        trigger.state = Trigger::kRearming;
+        trigger.rearm_timer.reset();
+        run_block(trigger.consequences, code);
+    }
+}
+
+void TriggerList::process(int32_t code)
+{
+    run_pass([code](Trigger& trigger) {
+        step(trigger, code);
+        return true;
+    });
+}
+
+void TriggerList::save_state(core::FileStreamBase& writer) const
+{
+    writer.write_int(count());
+    for (const std::unique_ptr<Trigger>& trigger : triggers()) {
+        writer.write_int(trigger->state);
+        writer.write_int64(static_cast<int64_t>(trigger->check_timer.start));
+        writer.write_int64(static_cast<int64_t>(trigger->delay_timer.start));
+        writer.write_int64(static_cast<int64_t>(trigger->rearm_timer.start));
+    }
+}
+
+void TriggerList::load_state(core::FileStreamBase& reader)
+{
+    int32_t stored = 0;
+    reader.read_int(stored);
+    if (stored > count())
+        core::fatal_error("Load error: Number of triggers in file: %d, exceeds %d", stored, count());
+    for (int32_t i = 0; i < stored; ++i) {
+        Trigger& trigger = get(i);
+        // A read past the end leaves its target as it was.
+        int64_t check = static_cast<int64_t>(trigger.check_timer.start);
+        int64_t delay = static_cast<int64_t>(trigger.delay_timer.start);
+        int64_t rearm = static_cast<int64_t>(trigger.rearm_timer.start);
+        reader.read_int(trigger.state);
+        reader.read_int64(check);
+        reader.read_int64(delay);
+        reader.read_int64(rearm);
+        trigger.check_timer.start = static_cast<uint64_t>(check);
+        trigger.delay_timer.start = static_cast<uint64_t>(delay);
+        trigger.rearm_timer.start = static_cast<uint64_t>(rearm);
+    }
+}
+
+}  // namespace zyn::script

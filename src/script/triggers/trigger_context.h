@@ -1,0 +1,32 @@
+#pragma once
+// TriggerContext: what the code that raises a trigger tells the scripts
+// beside the registers: where a spawned prop, item or troop goes, the mission
+// object, agent, mesh and meta mesh the trigger is about, and a further
+// value (-1000 while an item is being created). Filled right before the run
+// and read by the operations of that run. Main thread only.
+
+#include <cstdint>
+
+#include "core/math/position.h"
+
+namespace zyn::resources {
+class Mesh;
+class MetaMesh;
+}  // namespace zyn::resources
+
+namespace zyn::script {
+
+constexpr int32_t kTriggerValueItemCreation = -1000;
+
+struct TriggerContext {
+    core::Position current_position;
+    int32_t current_object = -1;
+    int32_t current_agent = -1;
+    resources::Mesh* current_mesh = nullptr;
+    resources::MetaMesh* current_meta_mesh = nullptr;
+    int32_t value = 0;
+};
+
+TriggerContext& trigger_context();
+
+}  // namespace zyn::script

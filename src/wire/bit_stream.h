@@ -1,0 +1,283 @@
+#pragma once
+// BitStream: the buffer every network packet and event payload is built in
+// and read from. Values are packed at bit granularity:
+//
+//   bit k of the stream is bit (k mod 8) of byte (k div 8), and every field
+//   is stored least significant bit first from the cursor's bit position,
+//   so the stream reads as little-endian 32-bit words in which fields start
+//   at any bit. That layout is the wire format of the game protocol.
+//
+// Streams live on the stack: 1,500 bytes (12,000 bits) are inline and only
+// larger content moves to the heap. Writers grow the stream; readers never
+// fail loudly: a read past the end yields the field's zero value, leaves
+// the cursor where it was and sets the sticky read_failed flag, which the
+// packet reader checks once after the last field to drop the whole packet.
+//
+// Field encodings beyond raw bits (all least significant bit first):
+//   quantised float  n bits: floor(q) + (fraction > 0.5), q = (v - min) / step
+//   vector3          3 x b bits, each (c - min) / step truncated; b = 32: raw floats
+//   vector2          2 x 17 bits on write, 2 x b on read
+//   unit vector      8 + 8 bits of x, y, then 1 bit set when z < 0
+//   position         3 x b bits of origin, then w, x, y, z of its quaternion in 12 bits each
+//   sequence         16 bits: 0, or (v - 1) mod 65500 + 1
+//   nibble varint    4 bits, then (1, next 4 bits) per further nibble group, then a 0 bit
+//   varint64         (v >> 6) in 23-bit groups, each followed by 1 (more) or 0 (last)
+//   string           16-bit byte count, then the bytes
+//   byte block       10-bit byte count, then the bytes
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace zyn::core {
+struct Position;
+struct Vec2;
+struct Vec3;
+class EngineString;
+}  // namespace zyn::core
+
+
+
+namespace zyn::wire {
+
+class BitStream {
+public:
+    static constexpr int32_t kInlineBytes = 1500;
+    static constexpr int32_t kInlineBits = kInlineBytes * 8;
+    static constexpr int32_t kMaxByteBlock = 450;     // largest byte block a reader copies
+    static constexpr uint32_t kSequenceWrap = 65500;  // wire sequences run 1..65500
+
+    int32_t number = 0;       // sequence number of the packet held; 0 for a scratch stream
+    double time_stamp = 0.0;  // application clock seconds when received or built
+
+    BitStream();
+    // A received packet: the first 11 bits of the bytes give its length L in
+    // bytes; when 2 <= byte_count and L <= byte_count, L bytes are taken and
+    // the cursor is left at bit 11. Otherwise the stream stays empty.
+    // time_stamp is the application clock now.
+    BitStream(const uint8_t* bytes, int32_t byte_count);
+    BitStream(const BitStream& other);
+    BitStream& operator=(const BitStream& other);
+    BitStream(BitStream&& other) noexcept;  // a heap stream hands its storage over; the source is left empty
+    BitStream& operator=(BitStream&& other) noexcept;
+    ~BitStream();
+
+    // Storage.
+    void reserve_bits(int32_t bit_count);
+    void clear();  // length and cursor 0, read_failed cleared; storage kept
+    [[nodiscard]] int32_t length_bits() const { return m_length; }
+    [[nodiscard]] int32_t byte_length() const { return (m_length + 7) >> 3; }
+    [[nodiscard]] int32_t capacity_bits() const { return m_capacity; }
+    [[nodiscard]] int32_t cursor() const { return m_cursor; }
+    void set_cursor(int32_t bit) { m_cursor = bit; }
+    [[nodiscard]] int32_t remaining_bits() const { return m_length - m_cursor; }
+    [[nodiscard]] const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(m_words); }
+    [[nodiscard]] bool is_on_heap() const { return m_heap != nullptr; }
+    [[nodiscard]] bool read_failed() const { return m_read_failed; }
+    void mark_read_failed() { m_read_failed = true; }
+
+    // Raw bits, n from 1 to 32 (0 does nothing).
+    inline void write_bits(uint32_t value, int32_t n);
+    // n bits from bytes, least significant bit of the first byte first.
+    void write_bits_from_bytes(const void* bytes, int32_t n);
+    // n bits; when sign_width (16 or 32) is above n and bit n - 1 is set, the
+    // bits from n to sign_width - 1 are set too. 0 past the end.
+    inline uint32_t read_bits(int32_t n, int32_t sign_width = 0);
+    // n bits into bytes (ceil(n / 8) of them, the unused high bits of the
+    // last one cleared); false, with the bytes untouched, past the end.
+    bool read_bits_to_bytes(void* bytes, int32_t n);
+
+    // Typed integers.
+    void write_offset_value(int32_t value, int32_t n, int32_t offset);  // value - offset
+    // value - offset; offset 0 or INT_MIN: the low n bits of value's two's complement.
+    void write_signed_value(int32_t value, int32_t n, int32_t offset);
+    uint32_t read_u32(int32_t n, uint32_t offset = 0);  // offset + the unsigned value
+    int32_t read_i32(int32_t n, int32_t offset);        // offset INT_MIN: sign-extended; else offset + value
+    uint16_t read_u16(int32_t n);
+    int16_t read_i16(int32_t n, int32_t offset);        // offset 0x8000: sign-extended; else offset + value
+    void write_u64(uint64_t value);
+    uint64_t read_u64();
+
+    // Quantised floats and vectors (no clamping: a value out of range
+    // travels as the low bits of its step count).
+    void write_quantized_float(float value, int32_t n, float min, float step);
+    float read_quantized_float(int32_t n, float min, float step);
+    void write_vector3_quantized(const core::Vec3& v, int32_t bits, float min, float step);
+    core::Vec3 read_vector3_quantized(int32_t bits, float min, float step);
+    void write_vector2_quantized(const core::Vec2& p, float min, float step);  // 17 bits per axis
+    core::Vec2 read_vector2_quantized(int32_t bits, float min, float step);
+    void write_unit_vector(const core::Vec3& v, float min, float step);
+    core::Vec3 read_unit_vector(float min, float step);
+    void write_position(const core::Position& pos, int32_t bits, float min, float step, float qmin, float qstep);
+    // Leaves the position unchanged when fewer than 3 bits + 48 remain.
+    void read_position(core::Position& pos, int32_t bits, float min, float step, float qmin, float qstep);
+
+    // Counters and variable-length integers.
+    void write_sequence(uint32_t value);
+    uint32_t read_sequence(uint32_t reference);  // 0 for wire value 0 or past the end
+    void write_nibble_varint(uint32_t value);
+    uint32_t read_nibble_varint();
+    void write_varint64(uint64_t value);
+    uint64_t read_varint64();
+
+    // Strings and byte blocks.
+    // A text of max bytes or more is cut to its first max - 1 bytes.
+    void write_string(const char* text, int32_t length, int32_t max);
+    void write_string(const core::EngineString& text, int32_t max);
+    // The byte count; when it is not below size nothing more is read. The
+    // bytes and a terminating zero are stored only when they are all present;
+    // when they are not, the bit position they would have needed is returned.
+    // A refused or short string leaves the rest of the stream unreadable, so
+    // both set read_failed.
+    int32_t read_string(char* buffer, int32_t size);
+    void write_byte_block(const void* bytes, int32_t count);  // count 0..1023
+    // The count in any case; the bytes are copied (no terminator) only when
+    // count <= kMaxByteBlock and all are present. A count above
+    // kMaxByteBlock is a value on its own (a code) and reads nothing more.
+    int32_t read_byte_block(void* buffer);
+
+private:
+    // Storage is held as words of a type no member has (unsigned long long,
+    // where uint64_t is unsigned long), so the compiler knows that storing a
+    // word never changes a counter or the current word and keeps those in
+    // registers from one field to the next.
+    using StorageWord = unsigned long long;
+    static_assert(sizeof(StorageWord) == 8);
+    // Words for a capacity: room for the word after the one holding the
+    // last bit, and for the one after that, which appending stores too.
+    static constexpr int32_t words_for(int32_t capacity_bits) { return capacity_bits / 64 + 3; }
+    static constexpr int32_t kInlineWords = kInlineBits / 64 + 3;
+    static constexpr int32_t kWidePieceBits = 56;  // unaligned bulk reads move 7 bytes per word access
+
+    [[nodiscard]] uint8_t* bytes() { return reinterpret_cast<uint8_t*>(m_words); }
+    void grow(int32_t bit_count);
+    // Clears from from_byte to the end of the word after the one holding
+    // byte through_byte - 1, so that 8-byte reads below it meet written memory.
+    void clear_tail(int32_t from_byte, int32_t through_byte);
+    void prepare_inner_write(int32_t n);
+    // Clears the bits from m_length up in the word that holds bit m_length
+    // and takes that word into m_tail.
+    void clear_above_length();
+    // The same, and the two words after it: the state appending leaves.
+    void seal_end();
+    // write_bits at a cursor inside the stream: the bits around the field stay.
+    void merge_bits(uint32_t value, int32_t n);
+    void copy_from(const BitStream& other);
+    void move_from(BitStream& other);
+    // write_bits for up to 64 bits: fields written one after another are
+    // the same bits as their concatenation, so the compound writers join
+    // them and go through here once.
+    inline void write_wide_bits(uint64_t value, int32_t n);
+    // Three fields of the same width, joined where they fit one word.
+    void write_three(uint32_t a, uint32_t b, uint32_t c, int32_t bits);
+    // Appends bits (nothing above bit n set; n from 0 to 64) where the caller
+    // has checked that the stream ends at the cursor and has room.
+    inline void append_bits(uint64_t bits, int32_t n);
+    // read_bits for up to 57 bits (one 8-byte load reaches them at any bit offset).
+    inline uint64_t read_wide_bits(int32_t n);
+    // Three fields of the same width; the caller has checked they are there.
+    void read_three(uint32_t& a, uint32_t& b, uint32_t& c, int32_t bits);
+
+    // Invariants: every word up to the one after the word holding bit
+    // m_length - 1 has been written, the word holding bit m_length is clear
+    // from that bit up, so appending only ORs into it, and m_tail is a copy
+    // of that word. Appending takes the word from m_tail, not from the
+    // storage, so a field never waits for the store of the field before.
+    int32_t m_capacity = kInlineBits;  // bits
+    StorageWord* m_heap = nullptr;      // owned storage once grown; null while inline
+    StorageWord* m_words = m_inline;    // the storage in use
+    int32_t m_length = 0;               // valid bits
+    int32_t m_cursor = 0;               // read or write position in bits
+    uint64_t m_tail = 0;                // the word holding bit m_length
+    bool m_read_failed = false;
+    StorageWord m_inline[kInlineWords];  // not cleared as a whole: only the first two words need to be
+};
+
+// Sequence numbers on the wire (16 bits, 1 to 65,500) and unwrapped.
+[[nodiscard]] uint16_t wrap_sequence(uint32_t value);
+// The unwrapped number nearest the reference for wire value 1..65500
+// (wire 0 gives 0); results below 32,750 are raised by 65,500 because
+// sequence counters start at 65,500.
+[[nodiscard]] uint32_t unwrap_sequence(uint32_t wire, uint32_t reference);
+
+// Bits needed to write the value, at least 1.
+[[nodiscard]] constexpr int32_t bits_of(uint32_t value) { return value == 0 ? 1 : static_cast<int32_t>(std::bit_width(value)); }
+
+// The word-access fast paths below assume a little-endian host, as every
+// supported target is; the stream's byte order is fixed either way.
+static_assert(std::endian::native == std::endian::little, "BitStream word access assumes a little-endian host");
+
+// The two primitives every field goes through stay in the header so that
+// the builders and readers of events inline them.
+// Appending ORs the field into m_tail, the word that holds the end of the
+// stream, and stores that word: one store a field. Only a field that fills
+// the word stores the bits that spill past it, then zero, into the next two
+// words (the invariant), and those bits become m_tail.
+// Writing anywhere else merges into the words in place.
+inline void BitStream::append_bits(uint64_t bits, int32_t n)
+{
+    const int32_t shift = m_length & 63;
+    StorageWord* word = m_words + (m_length >> 6);
+    const uint64_t low = m_tail | (bits << shift);
+    word[0] = low;
+    if (shift + n >= 64) {
+        m_tail = bits >> (63 - shift) >> 1;  // the bits past the word, 0 when none
+        word[1] = m_tail;
+        word[2] = 0;
+    } else {
+        m_tail = low;
+    }
+    m_cursor += n;
+    m_length += n;
+}
+
+inline void BitStream::write_bits(uint32_t value, int32_t n)
+{
+    if (m_cursor != m_length || m_cursor + n > m_capacity) [[unlikely]] {
+        merge_bits(value, n);
+        return;
+    }
+    append_bits(uint64_t{value} & ((uint64_t{1} << n) - 1), n);
+}
+
+inline void BitStream::write_wide_bits(uint64_t value, int32_t n)
+{
+    if (m_cursor != m_length || m_cursor + n > m_capacity) [[unlikely]] {
+        merge_bits(static_cast<uint32_t>(value), n < 32 ? n : 32);
+        if (n > 32) merge_bits(static_cast<uint32_t>(value >> 32), n - 32);
+        return;
+    }
+    append_bits(n >= 64 ? value : value & ((uint64_t{1} << n) - 1), n);
+}
+
+// Reading loads the 8 bytes from the cursor's byte (the storage always has
+// them) and shifts the field down. The cursor is stored on every path, the
+// failing one storing it unchanged, so that a loop of reads can keep it in
+// a register rather than wait on its store at every field.
+inline uint64_t BitStream::read_wide_bits(int32_t n)
+{
+    const int32_t cursor = m_cursor;
+    const bool fits = cursor + n <= m_length;
+    uint64_t value = 0;
+    if (fits) [[likely]] {
+        uint64_t word;
+        std::memcpy(&word, data() + (cursor >> 3), 8);
+        value = (word >> (cursor & 7)) & ((uint64_t{1} << n) - 1);
+    } else {
+        m_read_failed = true;
+    }
+    m_cursor = fits ? cursor + n : cursor;
+    return value;
+}
+
+inline uint32_t BitStream::read_bits(int32_t n, int32_t sign_width)
+{
+    uint32_t value = static_cast<uint32_t>(read_wide_bits(n));  // 0 past the end: no sign to extend
+    if (sign_width > n && n > 0 && (value >> (n - 1)) & 1u) {
+        const uint32_t high = sign_width >= 32 ? ~uint32_t{0} : ((uint32_t{1} << sign_width) - 1);
+        value |= high & ~((uint32_t{1} << (n - 1) << 1) - 1);
+    }
+    return value;
+}
+
+}  // namespace zyn::wire

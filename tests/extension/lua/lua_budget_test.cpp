@@ -1,0 +1,237 @@
+// The time budget of each call into module Lua and the memory limit of its
+// state, through the engine's real calls into the state main.lua built.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include "core/files/text_file_reader.h"
+#include "core/text/engine_string.h"
+#include "extension/lua/lua_events.h"
+#include "extension/lua/lua_game_table.h"
+#include "extension/lua/lua_hooks.h"
+#include "extension/lua/lua_runtime.h"
+#include "lua_fixture.h"
+#include "script/interpreter/operand.h"
+#include "script/interpreter/script.h"
+#include "script/interpreter/script_interpreter.h"
+
+namespace zyn::extension {
+
+namespace {
+
+using Results = std::vector<std::string>;
+
+constexpr int32_t kBudgetMs = 100;
+constexpr int32_t kMemoryLimitMb = 32;
+
+constexpr const char* kMainLua =
+    "function spin() while true do end end\n"
+    // Catches every error, its own and the budget's, and goes on.
+    "function stubborn() while true do pcall(spin) end end\n"
+    "function spin_in_coroutine() coroutine.wrap(spin)() end\n"
+    "function endless_query()\n"
+    "  local db = require('lsqlite3').open_memory()\n"
+    "  db:exec('WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c')\n"
+    "  spun = true\n"
+    "end\n"
+    "function grow() local t = {} while true do t[#t + 1] = {} end end\n"
+    "function big() local s = string.rep('x', 64 * 1024 * 1024) return #s end\n"
+    "function careful()\n"
+    "  recovered = not pcall(grow)\n"
+    "  local t = {} for i = 1, 1000 do t[i] = i end\n"
+    "  after = #t\n"
+    "end\n"
+    "function fine() small = {} for i = 1, 10000 do small[i] = i end end\n"
+    "function start_growing() grow() end\n"
+    "function call_big() return big() end\n";
+
+class LuaBudgetTest : public LuaTest {
+protected:
+    void SetUp() override
+    {
+        LuaTest::SetUp();
+        config::settings::general.iLuaTimeBudgetMs = kBudgetMs;
+        config::settings::general.iLuaMemoryLimitMB = kMemoryLimitMb;
+    }
+
+    // Whether a logged or shown line holds the text.
+    bool reported(const std::string& text) const
+    {
+        for (const std::string& line : log_lines()) {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        for (const std::string& line : screen_lines()) {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    bool call_function(const char* name)
+    {
+        context().string_registers[5] = core::EngineString(name);
+        return run(script::kOpLuaCallFunction, {5, 0});
+    }
+
+    void load_scripts(const std::string& text)
+    {
+        const std::string path = m_home.write_file("scripts.txt", text);
+        core::TextFileReader reader;
+        ASSERT_TRUE(reader.open(path.c_str()));
+        script::read_scripts(reader);
+    }
+
+    static std::string time_message() { return "ran over its time budget of " + std::to_string(kBudgetMs) + " ms"; }
+    static std::string memory_message()
+    {
+        return "went over the Lua memory limit of " + std::to_string(kMemoryLimitMb) + " MB";
+    }
+};
+
+TEST_F(LuaBudgetTest, AnEndlessMainLuaIsStoppedAndTheStartGoesOn)
+{
+    write_module_file("lua/main.lua", "before = 1\nwhile true do end\n");
+    start_lua();
+    EXPECT_TRUE(lua_runtime().active);
+    EXPECT_TRUE(reported("Lua error: "));
+    EXPECT_TRUE(reported("main.lua:2: stopped: the script " + time_message())) << "names the script and its line";
+    EXPECT_EQ(eval("before"), Results{"1"});
+    // The next call has a budget of its own.
+    ASSERT_EQ(run_lua("function game.OnSave() saved = true end"), "");
+    lua_on_save();
+    EXPECT_EQ(eval("saved"), Results{"true"});
+}
+
+// Every way the engine calls into Lua runs under the budget: each call below
+// would never return without it.
+TEST_F(LuaBudgetTest, EveryCallIntoLuaIsStoppedAtItsBudget)
+{
+    write_module_file("lua/main.lua", kMainLua);
+    // Script 0 stores 5 into reg 3.
+    load_scripts("scriptsfile version 1\n1\nscript_0 0\n1\n2133 2 " +
+                 std::to_string(script::make_operand(script::kTagRegister, 3)) + " 5\n");
+    start_lua();
+    ASSERT_FALSE(reported("Lua error")) << log_lines().front();
+    const int64_t r0 = script::make_operand(script::kTagRegister, 0);
+    struct Case {
+        const char* name;
+        const char* setup;  // Lua run first
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"operation hook", "game.hookOperation(2120, spin)",
+         [&] {
+             EXPECT_TRUE(run(script::kOpStoreSum, {r0, 20, 22}));
+             EXPECT_EQ(context().registers[0], 42) << "the built-in operation ran";
+         }},
+        {"script hook", "game.hookScript(0, spin)",
+         [&] {
+             context().registers[3] = 0;
+             EXPECT_TRUE(script::run_statement_block(script::get_script(0).block, 0, 0, 0, nullptr, nullptr));
+             EXPECT_EQ(context().registers[3], 5) << "the script ran";
+         }},
+        {"event", "game.OnSave = spin", [] { lua_on_save(); }},
+        {"log event", "game.OnQelLogWrite = spin", [] { lua_on_log_write(core::EngineString("a line")); }},
+        {"chat event", "game.OnChatMessageReceived = spin",
+         [] { lua_on_chat_message_received(true, 1, core::EngineString("hello")); }},
+        {"function called by a script", "", [&] { call_function("spin"); }},
+        {"Lua trigger", "",
+         [&] {
+             lua_getglobal(state(), "spin");
+             const int reference = luaL_ref(state(), LUA_REGISTRYINDEX);
+             run(script::kOpLuaTrigger, {reference, kLuaTriggerBody, 0});
+             luaL_unref(state(), LUA_REGISTRYINDEX, reference);
+         }},
+        {"position read by a script", "",
+         [&] {
+             ASSERT_EQ(run_lua("looper = setmetatable({}, {__index = function() spin() end})"), "");
+             lua_getglobal(state(), "looper");
+             run(script::kOpLuaStorePosition, {1, -1});
+             lua_settop(state(), 0);
+         }},
+        {"a script that catches the stop", "", [&] { call_function("stubborn"); }},
+        {"a coroutine", "", [&] { call_function("spin_in_coroutine"); }},
+        {"an SQLite query", "", [&] { call_function("endless_query"); }},
+    };
+    for (const Case& c : cases) {
+        clear_log();
+        ASSERT_EQ(run_lua(c.setup), "") << c.name;
+        c.call();
+        EXPECT_TRUE(reported("stopped: the script " + time_message())) << c.name;
+        EXPECT_EQ(lua_gettop(state()), 0) << c.name;
+        EXPECT_EQ(eval("1 + 1"), Results{"2"}) << c.name << ": the state goes on";
+        ASSERT_EQ(run_lua("game.unhookOperation(2120) game.hookScript(0, nil) game.OnSave = nil "
+                          "game.OnQelLogWrite = nil game.OnChatMessageReceived = nil"),
+                  "");
+    }
+    EXPECT_EQ(eval("spun"), Results{"nil"}) << "the interrupted query did not end normally";
+    load_scripts("scriptsfile version 1\n0\n");
+}
+
+// A script's metatables cannot make the engine run Lua where no call into Lua
+// is made: there it would run out of the budget's reach, and an error would
+// end the program.
+TEST_F(LuaBudgetTest, EngineLookUpsRunNoMetamethodOfTheScript)
+{
+    start_lua();
+    ASSERT_EQ(run_lua("vector3 = setmetatable({}, {__index = function() error('looked up') end})\n"
+                      "game = nil\n"
+                      "setmetatable(_G, {__index = function() error('looked up') end})"),
+              "");
+    lua_settop(state(), 0);
+    EXPECT_TRUE(run(script::kOpLuaPushPosition, {2}));
+    EXPECT_EQ(lua_gettop(state()), 1);
+    EXPECT_TRUE(lua_istable(state(), -1));
+    lua_settop(state(), 0);
+    lua_on_save();
+    lua_on_log_write(core::EngineString("a line"));
+    EXPECT_FALSE(reported("looked up"));
+}
+
+TEST_F(LuaBudgetTest, AGrowingTableStopsWithAMemoryErrorAndTheStateStaysUsable)
+{
+    config::settings::general.iLuaTimeBudgetMs = 60000;  // memory runs out first, however slow the build
+    write_module_file("lua/main.lua", kMainLua);
+    start_lua();
+    struct Case {
+        const char* function;
+        const char* place;  // where the message says the script stopped
+    };
+    const Case cases[] = {
+        // Small blocks: the hook stops the script at the line that grows.
+        {"start_growing", "main.lua:9: stopped"},
+        // One block past the limit and a half: the allocator refuses it, and
+        // the message names the function the engine called.
+        {"call_big", "main.lua:18: stopped"},
+    };
+    for (const Case& c : cases) {
+        clear_log();
+        call_function(c.function);
+        EXPECT_TRUE(reported(memory_message())) << c.function;
+        bool placed = false;
+        for (const std::string& line : log_lines())
+            placed = placed || (line.find(c.place) != std::string::npos && line.find(memory_message()) != std::string::npos);
+        EXPECT_TRUE(placed) << c.function;
+        // What the stopped script built is gone, and the state takes new work.
+        EXPECT_LT(lua_gc(state(), LUA_GCCOUNT, 0), kMemoryLimitMb * 1024 / 2) << c.function;
+        clear_log();
+        call_function("fine");
+        EXPECT_FALSE(reported("Lua error")) << c.function;
+        EXPECT_EQ(eval("#small"), Results{"10000"}) << c.function;
+    }
+    // A script may catch the memory error itself and go on.
+    clear_log();
+    call_function("careful");
+    EXPECT_FALSE(reported("Lua error"));
+    EXPECT_EQ(eval("recovered, after"), (Results{"true", "1000"}));
+}
+
+}  // namespace
+
+}  // namespace zyn::extension

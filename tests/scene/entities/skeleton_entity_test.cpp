@@ -1,0 +1,144 @@
+// An entity posed by a skeleton animator: the scene's threaded update and
+// the entity's drawing reach the animator, its meshes and its bones.
+
+#include "scene/entities/skeleton_entity_animator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "config/application_settings.h"
+#include "core/tasks/task_pool.h"
+#include "resources/animation/anim_range.h"
+#include "resources/meshes/mesh.h"
+#include "resources/renderer/mesh_batch.h"
+#include "resources/meshes/meta_mesh.h"
+#include "resources/renderer/render_view.h"
+#include "resources/animation/skeleton.h"
+#include "resources/animation/skeleton_anim.h"
+#include "scene/entities/entity.h"
+#include "scene/scene.h"
+#include "support/settings_guard.h"
+#include "scene/entity_fixture.h"
+
+namespace zyn::scene {
+
+namespace {
+
+// A mesh of one quad, so that drawing it queues a batch.
+std::unique_ptr<resources::Mesh> quad_mesh()
+{
+    auto mesh = std::make_unique<resources::Mesh>();
+    const float uv0[2] = {0.0f, 0.0f};
+    const float uv1[2] = {1.0f, 1.0f};
+    mesh->add_quad_white(core::Vec3{0, 0, 0}, core::Vec3{1, 1, 0}, uv0, uv1);
+    return mesh;
+}
+
+class SkeletonEntityTest : public EntityTest {
+protected:
+    SkeletonEntityTest()
+    {
+        // Three bones one unit apart along y, and a sway of the two lower ones about x.
+        build_chain_skeleton(skeleton, 3);
+        for (int b = 0; b < 3; ++b) {
+            resources::AnimTrack track;
+            for (int k = 0; k < 5; ++k) {
+                const float half = 0.2f * std::sin(static_cast<float>(k + b));
+                track.frames.push_back(k * 10);
+                track.rotations.push_back(core::Quaternion{std::cos(half), std::sin(half), 0.0f, 0.0f});
+            }
+            sway.tracks.push_back(track);
+        }
+        sway.root.frames = {0, 40};
+        sway.root.translations = {core::Vec3{}, core::Vec3{0.0f, 2.0f, 0.0f}};
+        range = resources::AnimRange{1.5f, &sway, 0, 40};
+    }
+
+    std::unique_ptr<resources::SkeletonAnimator> make_animator() const
+    {
+        auto animator = std::make_unique<resources::SkeletonAnimator>();
+        animator->bind_skeleton(skeleton);
+        animator->create_channels();
+        animator->reset_channel(0);
+        resources::AnimChannel& channel = animator->channel(0);
+        channel.anim = range.anim;
+        channel.range = &range;
+        channel.duration = range.duration;
+        channel.weight = 0.5f;
+        return animator;
+    }
+
+    resources::Skeleton skeleton;
+    resources::SkeletonAnim sway;
+    resources::AnimRange range;
+    test_support::SettingsGuard<config::settings::ThreadsSettings> threads{config::settings::threads};
+};
+
+TEST_F(SkeletonEntityTest, TheScenesThreadedUpdateGivesTheInlinePose)
+{
+    Scene scene;
+    Entity& entity = *scene.add_entity();
+    auto owned = std::make_unique<SkeletonEntityAnimator>(make_animator());
+    resources::SkeletonAnimator& pooled = owned->animator();
+    entity.set_animator(std::move(owned));
+    std::unique_ptr<resources::SkeletonAnimator> twin = make_animator();
+
+    config::settings::threads.bThreadedSkeletalAnimation = true;
+    core::task_pool().start(2);
+    for (int frame = 0; frame < 12; ++frame) {
+        const float dt = 0.02f + 0.005f * static_cast<float>(frame % 2);
+        scene.update(dt);
+        twin->update(dt, entity.frame, core::Vec3{}, true);
+    }
+    core::task_pool().start(0);
+
+    EXPECT_GT(pooled.channel(0).progress, 0.0f);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_TRUE(pooled.bone(b).model_frame.equals(twin->bone(b).model_frame)) << "bone " << b;
+}
+
+TEST_F(SkeletonEntityTest, DrawingSubmitsTheAnimatorsMeshesAtTheEntitysLevelAndItsBoneAttachments)
+{
+    Scene scene;
+    Entity& entity = *scene.add_entity();
+    entity.frame = frame_at(5, 0, 0);
+    entity.add_meta_mesh(std::make_unique<resources::MetaMesh>());  // sizes are estimated for entities with meta meshes
+    auto owned = std::make_unique<SkeletonEntityAnimator>(make_animator());
+    resources::SkeletonAnimator& animator = owned->animator();
+    entity.set_animator(std::move(owned));
+
+    auto body = std::make_unique<resources::MetaMesh>();
+    auto near_mesh = quad_mesh();
+    auto far_mesh = quad_mesh();
+    resources::Mesh* far = far_mesh.get();
+    body->add_mesh(0, std::move(near_mesh));
+    body->add_mesh(1, std::move(far_mesh));
+    animator.add_whole_body_mesh(std::move(body));
+    auto sword = std::make_unique<resources::MetaMesh>();
+    auto blade = quad_mesh();
+    resources::Mesh* held = blade.get();
+    sword->add_mesh(0, std::move(blade));
+    animator.attach_to_bone(2, std::move(sword));
+    animator.evaluate();
+
+    entity.set_forced_lod(1);
+    entity.update_lod_size(core::Vec3{});
+    WaterInfo water;
+    entity.render(view, water, true);
+
+    ASSERT_EQ(view.batches.size(), 2u);
+    EXPECT_EQ(view.batches[0]->mesh, held);
+    // At the tip bone as the sway posed it, moved with the entity.
+    const core::Vec4& tip = animator.bone(2).model_frame.origin;
+    EXPECT_FLOAT_EQ(held->world_matrix.m[3][0], 5.0f + tip.x);
+    EXPECT_FLOAT_EQ(held->world_matrix.m[3][1], tip.y);
+    EXPECT_GT(tip.y, 1.5f);
+    EXPECT_EQ(view.batches[1]->mesh, far);
+    EXPECT_EQ(animator.whole_body_meshes()[0]->current_lod, 1);
+}
+
+}  // namespace
+
+}  // namespace zyn::scene

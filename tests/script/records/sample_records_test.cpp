@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "core/files/binary_file_writer.h"
+#include "core/files/little_endian.h"
+#include "core/random/crt_random.h"
+#include "script/interpreter/script_context.h"
+#include "script/items/item_kind.h"
+#include "script/items/item_modifier.h"
+#include "script/loading/global_variable_save.h"
+#include "script/loading/module_record_files.h"
+#include "script/record_fixture.h"
+#include "script/records/flora_kind.h"
+#include "script/records/mission_template.h"
+#include "script/records/scene_prop_kind.h"
+#include "script/records/skill.h"
+#include "script/records/skybox.h"
+#include "script/records/troop.h"
+
+namespace zyn::script {
+
+namespace {
+
+// The Sample module's record files through the loaders the loading stages
+// call, with no resource manager installed, as the program runs today.
+class SampleRecordsTest : public RecordTest {
+protected:
+    void SetUp() override
+    {
+        RecordTest::SetUp();
+        set_record_resources(nullptr);
+        const core::EngineString module_path = sample_module_path();
+        load_item_modifiers_file(module_path);
+        load_flora_kinds_file(module_path);
+        load_skyboxes_file(module_path);
+        load_scene_props_file(module_path);
+        load_item_kinds_file(module_path, core::EngineString("item_kinds1.txt"));
+        load_skills_file(module_path);
+        load_troops_file(module_path, core::EngineString("troops.txt"));
+        load_mission_templates(module_path);
+    }
+};
+
+TEST_F(SampleRecordsTest, EveryRecordFileLoads)
+{
+    EXPECT_EQ(get_item_modifier(42).id, "mod_full_quiver");
+    EXPECT_EQ(flora_kinds().size(), 3u);
+    EXPECT_EQ(skyboxes().size(), 2u);
+    EXPECT_EQ(scene_prop_kind_count(), 3);
+    EXPECT_EQ(script_record_counts().scene_prop_kinds, 3);
+    EXPECT_EQ(item_kind_count(), 16);
+    EXPECT_EQ(script_record_counts().item_kinds, 16);
+    EXPECT_EQ(skills()[36].id, "skl_toughness");
+    EXPECT_EQ(troop_count(), 5);
+    EXPECT_EQ(script_record_counts().troops, 5);
+    EXPECT_EQ(mission_template_count(), 3);
+    EXPECT_EQ(script_record_counts().mission_templates, 3);
+
+    EXPECT_EQ(find_item_kind_by_id("itm_hunting_bow"), 4);
+    EXPECT_EQ(get_item_kind(4).find_default_ammo(), find_item_kind_by_id("itm_field_arrows"));
+    EXPECT_EQ(get_item_kind(1).get_mesh_name(2), "sample_arming_sword_corroded");
+    EXPECT_EQ(find_scene_prop_kind_by_id("spr_sample_gate"), 2);
+    EXPECT_EQ(get_scene_prop_kind(0).hit_points, 100);
+    EXPECT_FLOAT_EQ(flora_kinds()[1].extra_b, 1.5f);
+
+    const Troop& captain = get_troop(0);
+    EXPECT_TRUE(captain.is_hero());
+    EXPECT_EQ(captain.get_inventory_capacity(), 48);
+    EXPECT_EQ(captain.get_max_hit_points(), 14 + 35 + 8);
+    EXPECT_EQ(ItemSlot(captain.inventory[10]).get_name(), "Fresh Grain");
+    const MissionTemplate& walk = get_mission_template(find_mission_template_by_id("mt_sample_village_walk"));
+    EXPECT_EQ(walk.description, "A walk through the village.");
+    ASSERT_EQ(walk.group_count(), 2);
+    EXPECT_EQ(walk.groups[1].overrides[2], find_item_kind_by_id("itm_gambeson"));
+    EXPECT_EQ(walk.triggers.count(), 1);
+    EXPECT_EQ(get_mission_template(1).triggers.count(), 2);
+    EXPECT_FALSE(logged("read as")) << "the Sample's records need no mending";
+}
+
+TEST_F(SampleRecordsTest, TheSameSeedGivesTheRegularTheSameEquipment)
+{
+    const Troop original = get_troop(1);
+    ASSERT_FALSE(original.is_hero());
+    std::vector<std::vector<int32_t>> outfits;
+    for (uint32_t seed : {17u, 17u, 4242u}) {
+        Troop spearman = original;
+        spearman.choose_equipment(seed, false, false);
+        std::vector<int32_t> kinds;
+        for (const ItemSlot& slot : spearman.equipment)
+            kinds.push_back(slot.kind);
+        EXPECT_GE(kinds[kEquipmentHead], 0) << "guaranteed by the troop's flags";
+        EXPECT_GE(kinds[kEquipmentBody], 0);
+        EXPECT_GE(kinds[kEquipmentFoot], 0);
+        outfits.push_back(kinds);
+    }
+    EXPECT_EQ(outfits[0], outfits[1]);
+
+    Troop captain = get_troop(0);
+    captain.choose_equipment(1, false, false);
+    EXPECT_EQ(captain.equipment[0].kind, find_item_kind_by_id("itm_hunting_bow")) << "the dearest ranged weapon";
+    EXPECT_EQ(captain.equipment[1].kind, find_item_kind_by_id("itm_field_arrows"));
+    EXPECT_EQ(captain.equipment[kEquipmentHorse].kind, find_item_kind_by_id("itm_pack_horse"));
+}
+
+// The battle's troops arm themselves from their inventories: the swordsman
+// with a sword and a shield, the archer with a bow and arrows, the horseman
+// on a horse; the field battle's two groups stand on teams 0 and 1.
+TEST_F(SampleRecordsTest, TheBattleTroopsAndTemplateAreReadyForAFieldBattle)
+{
+    struct Case {
+        const char* troop;
+        std::vector<const char*> items;  // among the chosen equipment
+    };
+    const Case cases[] = {
+        {"trp_sample_infantry", {"itm_arming_sword", "itm_round_shield", "itm_gambeson"}},
+        {"trp_sample_archer", {"itm_hunting_bow", "itm_field_arrows", "itm_gambeson"}},
+        {"trp_sample_cavalry", {"itm_pack_horse", "itm_arming_sword", "itm_round_shield"}},
+    };
+    for (const Case& c : cases) {
+        int32_t index = -1;
+        for (int32_t i = 0; i < troop_count(); ++i) {
+            if (get_troop(i).id == c.troop)
+                index = i;
+        }
+        ASSERT_GE(index, 0) << c.troop;
+        Troop soldier = get_troop(index);
+        EXPECT_FALSE(soldier.is_hero()) << c.troop;
+        soldier.choose_equipment(7, false, false);
+        for (const char* item : c.items) {
+            const int32_t kind = find_item_kind_by_id(item);
+            bool carried = false;
+            for (const ItemSlot& slot : soldier.equipment)
+                carried = carried || slot.kind == kind;
+            EXPECT_TRUE(carried) << c.troop << " " << item;
+        }
+    }
+    const int32_t battle = find_mission_template_by_id("mt_sample_field_battle");
+    ASSERT_GE(battle, 0);
+    const MissionTemplate& field = get_mission_template(battle);
+    ASSERT_EQ(field.group_count(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        const MissionTemplateGroup& group = field.groups[static_cast<size_t>(i)];
+        EXPECT_EQ(group.entry_point, i);
+        EXPECT_EQ(static_cast<int32_t>((group.spawn_flags >> 12) & 7u) - 1, i) << "team " << i;
+        EXPECT_EQ(group.troop_count, 50);
+    }
+}
+
+TEST_F(SampleRecordsTest, GlobalVariablesAreSavedAsCountAndValues)
+{
+    ASSERT_TRUE(set_global_variable(2, -5));
+    const int32_t count = static_cast<int32_t>(script_context().global_variables.size());
+    core::BinaryFileWriter writer;
+    write_global_variables(writer);
+    const core::EngineString& bytes = writer.get_buffer();
+    ASSERT_EQ(bytes.get_length(), 4 + count * 8);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.c_str());
+    EXPECT_EQ(static_cast<int32_t>(core::load_le(data, 4)), count);
+    EXPECT_EQ(static_cast<int64_t>(core::load_le(data + 4, 8)), 0);
+    EXPECT_EQ(static_cast<int64_t>(core::load_le(data + 4 + 2 * 8, 8)), -5);
+}
+
+}  // namespace
+
+}  // namespace zyn::script
