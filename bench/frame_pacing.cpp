@@ -26,7 +26,7 @@
 #include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
 #include "platform/clock/clock.h"
-#include "platform/gfx/headless_graphics.h"
+#include "platform/gfx/headless/headless_graphics.h"
 #include "platform/window/window.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gfx/gl_context.h"
-#include "platform/gfx/gl_program_sources.h"
+#include "platform/gfx/gl/gl_context.h"
+#include "platform/gfx/gl/gl_program_sources.h"
 
 namespace gl_bench {
 

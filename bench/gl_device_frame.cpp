@@ -22,8 +22,8 @@
 
 #include "gl_cube_grid.h"
 #include "platform/gfx/effect.h"
-#include "platform/gfx/gl_context.h"
-#include "platform/gfx/gl_graphics.h"
+#include "platform/gfx/gl/gl_context.h"
+#include "platform/gfx/gl/gl_graphics.h"
 #include "platform/gfx/graphics_device.h"
 
 using namespace zyn::platform;

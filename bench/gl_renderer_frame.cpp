@@ -25,7 +25,7 @@
 #include "core/math/position.h"
 #include "gl_cube_grid.h"
 #include "graphics/render_device.h"
-#include "platform/gfx/gl_graphics.h"
+#include "platform/gfx/gl/gl_graphics.h"
 #include "resources/effects/main_effect.h"
 #include "resources/meshes/mesh.h"
 #include "resources/renderer/render_view.h"

@@ -18,7 +18,7 @@
 
 #include "core/math/position.h"
 #include "graphics/render_device.h"
-#include "platform/gfx/headless_graphics.h"
+#include "platform/gfx/headless/headless_graphics.h"
 #include "platform/window/window.h"
 #include "resources/meshes/mesh.h"
 #include "resources/renderer/mesh_batch.h"

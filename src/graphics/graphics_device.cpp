@@ -19,7 +19,7 @@
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
 #include "input/input_state.h"
-#include "platform/gfx/headless_graphics.h"
+#include "platform/gfx/headless/headless_graphics.h"
 #include "platform/input/input_queue.h"
 
 namespace zyn::graphics {

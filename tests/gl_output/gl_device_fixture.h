@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gfx/gl_context.h"
-#include "platform/gfx/gl_graphics.h"
+#include "platform/gfx/gl/gl_context.h"
+#include "platform/gfx/gl/gl_graphics.h"
 #include "platform/gfx/graphics_device.h"
 
 namespace zyn::platform {

@@ -1,8 +1,8 @@
 // What the OpenGL device really draws, read back from its back buffer.
 
 #include "gl_output/gl_device_fixture.h"
-#include "platform/gfx/gl_context.h"
-#include "platform/gfx/gl_device.h"
+#include "platform/gfx/gl/gl_context.h"
+#include "platform/gfx/gl/gl_device.h"
 
 #include <utility>
 

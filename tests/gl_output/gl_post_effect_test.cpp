@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gl_output/gl_post_effect_fixture.h"
-#include "platform/gfx/gl_programs.h"
+#include "platform/gfx/gl/gl_programs.h"
 
 namespace zyn::platform {
 

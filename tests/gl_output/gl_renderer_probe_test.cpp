@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gl_output/gl_device_fixture.h"
-#include "platform/gfx/gl_renderer_probe.h"
+#include "platform/gfx/gl/gl_renderer_probe.h"
 
 namespace zyn::platform {
 

@@ -14,7 +14,7 @@
 #include "config/rendering_settings.h"
 #include "core/math/light.h"
 #include "graphics/render_device.h"
-#include "platform/gfx/gl_context.h"
+#include "platform/gfx/gl/gl_context.h"
 #include "resources/effects/main_effect.h"
 #include "resources/materials/material.h"
 #include "resources/materials/texture.h"

@@ -7,7 +7,7 @@
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
-#include "platform/gfx/gl_context.h"
+#include "platform/gfx/gl/gl_context.h"
 #include "resources/effects/main_effect.h"
 #include "resources/meshes/mesh.h"
 #include "resources/renderer/renderer.h"

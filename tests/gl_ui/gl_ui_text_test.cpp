@@ -21,7 +21,7 @@
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
-#include "platform/gfx/gl_context.h"
+#include "platform/gfx/gl/gl_context.h"
 #include "gl_ui_fixture.h"
 #include "resources/effects/main_effect.h"
 #include "resources/meshes/mesh.h"

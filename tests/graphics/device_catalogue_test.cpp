@@ -5,7 +5,7 @@
 #include "graphics/device_catalogue.h"
 #include "graphics/device_choice.h"
 #include "graphics/graphics_fixture.h"
-#include "platform/gfx/headless_graphics.h"
+#include "platform/gfx/headless/headless_graphics.h"
 #include "support/settings_guard.h"
 
 #include <gtest/gtest.h>

@@ -23,7 +23,7 @@
 #include "graphics/graphics_manager.h"
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
-#include "platform/gfx/headless_graphics.h"
+#include "platform/gfx/headless/headless_graphics.h"
 #include "platform/window/window.h"
 #include "support/log_capture.h"
 #include "support/seam_guard.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gfx/headless_device.h"
-#include "platform/gfx/headless_graphics.h"
+#include "platform/gfx/headless/headless_device.h"
+#include "platform/gfx/headless/headless_graphics.h"
 #include "platform/window/window.h"
 
 namespace zyn::platform {

@@ -1,4 +1,4 @@
-#include "platform/gfx/headless_effect.h"
+#include "platform/gfx/headless/headless_effect.h"
 
 #include <gtest/gtest.h>
 

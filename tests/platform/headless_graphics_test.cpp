@@ -1,4 +1,4 @@
-#include "platform/gfx/headless_graphics.h"
+#include "platform/gfx/headless/headless_graphics.h"
 #include "platform/window/window.h"
 
 #include <gtest/gtest.h>

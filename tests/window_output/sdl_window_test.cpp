@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gfx/gl_device.h"
-#include "platform/gfx/gl_graphics.h"
+#include "platform/gfx/gl/gl_device.h"
+#include "platform/gfx/gl/gl_graphics.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/input/input_queue.h"
 #include "platform/window/clipboard.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/gfx/device_bookkeeping.h"
-#include "platform/gfx/headless_pixel_ops.h"
+#include "platform/gfx/headless/headless_pixel_ops.h"
 #include "platform/gfx/pixel_format.h"
 
 namespace zyn::platform {

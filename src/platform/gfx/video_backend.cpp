@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "platform/gfx/gl_context.h"
-#include "platform/gfx/gl_graphics.h"
-#include "platform/gfx/headless_graphics.h"
+#include "platform/gfx/gl/gl_context.h"
+#include "platform/gfx/gl/gl_graphics.h"
+#include "platform/gfx/headless/headless_graphics.h"
 #include "platform/window/sdl_window.h"
 #include "platform/window/window.h"
 

@@ -12,7 +12,7 @@
 
 #include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
-#include "platform/gfx/headless_effect.h"
+#include "platform/gfx/headless/headless_effect.h"
 #include "resources/resource_fixture.h"
 #include "resources/post_effects/post_effect_shaders.h"
 #include "resources/post_effects/post_effects.h"

@@ -9,7 +9,7 @@
 
 #include "core/math/light.h"
 #include "core/math/position.h"
-#include "platform/gfx/headless_effect.h"
+#include "platform/gfx/headless/headless_effect.h"
 #include "resources/effects/effect_state_manager.h"
 #include "resources/effects/main_effect.h"
 #include "resources/materials/material.h"

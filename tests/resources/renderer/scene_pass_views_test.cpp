@@ -13,7 +13,7 @@
 #include "core/math/position.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
-#include "platform/gfx/headless_effect.h"
+#include "platform/gfx/headless/headless_effect.h"
 #include "resources/animation/skeleton.h"
 #include "resources/animation/skeleton_animator.h"
 #include "resources/effects/main_effect.h"

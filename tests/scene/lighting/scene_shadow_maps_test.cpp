@@ -17,7 +17,7 @@
 #include "core/math/light.h"
 #include "core/math/position.h"
 #include "graphics/render_device.h"
-#include "platform/gfx/headless_effect.h"
+#include "platform/gfx/headless/headless_effect.h"
 #include "resources/effects/main_effect.h"
 #include "resources/materials/material.h"
 #include "resources/materials/texture.h"

@@ -13,7 +13,7 @@
 #include "core/tasks/game_clock.h"
 #include "core/math/position.h"
 #include "graphics/render_device.h"
-#include "platform/gfx/headless_effect.h"
+#include "platform/gfx/headless/headless_effect.h"
 #include "resources/resource_fixture.h"
 #include "resources/effects/main_effect.h"
 #include "resources/materials/material.h"

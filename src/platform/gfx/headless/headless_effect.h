@@ -11,7 +11,7 @@
 #include "platform/gfx/effect.h"
 #include "platform/gfx/effect_description.h"
 #include "platform/gfx/effect_values.h"
-#include "platform/gfx/headless_graphics.h"
+#include "platform/gfx/headless/headless_graphics.h"
 
 namespace zyn::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/gl_formats.h"
+#include "platform/gfx/gl/gl_formats.h"
 
 #include <epoxy/gl.h>
 

@@ -1,10 +1,10 @@
 // The headless device's presentation, reset, states and scenes.
 
-#include "platform/gfx/headless_device.h"
+#include "platform/gfx/headless/headless_device.h"
 
 #include <algorithm>
 
-#include "platform/gfx/headless_graphics_state.h"
+#include "platform/gfx/headless/headless_graphics_state.h"
 
 namespace zyn::platform {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/gfx/headless_effect.h"
+#include "platform/gfx/headless/headless_effect.h"
 
 #include <algorithm>
 
 #include "platform/fs/file_system.h"
-#include "platform/gfx/headless_device.h"
-#include "platform/gfx/headless_graphics_state.h"
+#include "platform/gfx/headless/headless_device.h"
+#include "platform/gfx/headless/headless_graphics_state.h"
 
 namespace zyn::platform {
 namespace {

@@ -1,13 +1,13 @@
-#include "platform/gfx/gl_device.h"
+#include "platform/gfx/gl/gl_device.h"
 
 #include <epoxy/gl.h>
 
 #include <cstring>
 
-#include "platform/gfx/gl_context.h"
-#include "platform/gfx/gl_formats.h"
-#include "platform/gfx/gl_programs.h"
-#include "platform/gfx/headless_graphics.h"
+#include "platform/gfx/gl/gl_context.h"
+#include "platform/gfx/gl/gl_formats.h"
+#include "platform/gfx/gl/gl_programs.h"
+#include "platform/gfx/headless/headless_graphics.h"
 
 namespace zyn::platform {
 namespace {

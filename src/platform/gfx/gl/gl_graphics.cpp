@@ -1,14 +1,14 @@
-#include "platform/gfx/gl_graphics.h"
+#include "platform/gfx/gl/gl_graphics.h"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 
-#include "platform/gfx/gl_context.h"
-#include "platform/gfx/gl_device.h"
-#include "platform/gfx/gl_formats.h"
-#include "platform/gfx/gl_renderer_probe.h"
-#include "platform/gfx/headless_graphics.h"
+#include "platform/gfx/gl/gl_context.h"
+#include "platform/gfx/gl/gl_device.h"
+#include "platform/gfx/gl/gl_formats.h"
+#include "platform/gfx/gl/gl_renderer_probe.h"
+#include "platform/gfx/headless/headless_graphics.h"
 #include "platform/window/sdl_window.h"
 #include "platform/window/window.h"
 

@@ -6,8 +6,8 @@
 
 #include <epoxy/gl.h>
 
-#include "platform/gfx/gl_device.h"
-#include "platform/gfx/gl_programs.h"
+#include "platform/gfx/gl/gl_device.h"
+#include "platform/gfx/gl/gl_programs.h"
 
 namespace zyn::platform {
 namespace {

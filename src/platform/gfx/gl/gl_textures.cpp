@@ -5,9 +5,9 @@
 #include <epoxy/gl.h>
 
 #include "platform/gfx/device_texture_rules.h"
-#include "platform/gfx/gl_device.h"
-#include "platform/gfx/gl_formats.h"
-#include "platform/gfx/headless_pixel_ops.h"
+#include "platform/gfx/gl/gl_device.h"
+#include "platform/gfx/gl/gl_formats.h"
+#include "platform/gfx/headless/headless_pixel_ops.h"
 #include "platform/gfx/pixel_format.h"
 
 namespace zyn::platform {

@@ -1,7 +1,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
-#include "platform/gfx/gl_context.h"
+#include "platform/gfx/gl/gl_context.h"
 #include "platform/window/sdl_window.h"
 
 namespace zyn::platform {

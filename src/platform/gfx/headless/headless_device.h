@@ -21,7 +21,7 @@
 #include "platform/gfx/device_bookkeeping.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/surface_table.h"
-#include "platform/gfx/headless_graphics.h"
+#include "platform/gfx/headless/headless_graphics.h"
 
 namespace zyn::platform {
 

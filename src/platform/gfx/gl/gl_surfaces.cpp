@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "platform/gfx/gl_device.h"
-#include "platform/gfx/gl_formats.h"
-#include "platform/gfx/headless_pixel_ops.h"
+#include "platform/gfx/gl/gl_device.h"
+#include "platform/gfx/gl/gl_formats.h"
+#include "platform/gfx/headless/headless_pixel_ops.h"
 #include "platform/gfx/pixel_format.h"
 
 namespace zyn::platform {

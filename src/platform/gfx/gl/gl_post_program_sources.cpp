@@ -25,7 +25,7 @@
 
 #include <iterator>
 
-#include "platform/gfx/gl_program_sources.h"
+#include "platform/gfx/gl/gl_program_sources.h"
 
 namespace zyn::platform {
 namespace {

@@ -3,7 +3,7 @@
 // stage is a common part, a middle part and the family's own body, given
 // to the compiler in that order.
 
-#include "platform/gfx/gl_programs.h"
+#include "platform/gfx/gl/gl_programs.h"
 
 namespace zyn::platform {
 

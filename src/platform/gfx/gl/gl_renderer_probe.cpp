@@ -1,4 +1,4 @@
-#include "platform/gfx/gl_renderer_probe.h"
+#include "platform/gfx/gl/gl_renderer_probe.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/gfx/gl_context.h"
+#include "platform/gfx/gl/gl_context.h"
 #include "platform/window/sdl_window.h"
 
 namespace zyn::platform {

@@ -1,4 +1,4 @@
-#include "platform/gfx/gl_program_sources.h"
+#include "platform/gfx/gl/gl_program_sources.h"
 
 #include <iterator>
 

@@ -1,9 +1,9 @@
-#include "platform/gfx/headless_graphics.h"
+#include "platform/gfx/headless/headless_graphics.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/gfx/headless_graphics_state.h"
+#include "platform/gfx/headless/headless_graphics_state.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/window/window.h"
 

@@ -1,10 +1,10 @@
-#include "platform/gfx/gl_programs.h"
+#include "platform/gfx/gl/gl_programs.h"
 
 #include <epoxy/gl.h>
 
 #include <string_view>
 
-#include "platform/gfx/gl_program_sources.h"
+#include "platform/gfx/gl/gl_program_sources.h"
 
 namespace zyn::platform {
 namespace {

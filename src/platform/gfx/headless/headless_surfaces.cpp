@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gfx/headless_device.h"
-#include "platform/gfx/headless_graphics_state.h"
-#include "platform/gfx/headless_pixel_ops.h"
+#include "platform/gfx/headless/headless_device.h"
+#include "platform/gfx/headless/headless_graphics_state.h"
+#include "platform/gfx/headless/headless_pixel_ops.h"
 #include "platform/gfx/pixel_codec.h"
 #include "platform/gfx/pixel_format.h"
 

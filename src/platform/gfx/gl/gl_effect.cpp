@@ -1,4 +1,4 @@
-#include "platform/gfx/gl_effect.h"
+#include "platform/gfx/gl/gl_effect.h"
 
 #include <epoxy/gl.h>
 
@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "platform/fs/file_system.h"
-#include "platform/gfx/gl_device.h"
-#include "platform/gfx/gl_programs.h"
+#include "platform/gfx/gl/gl_device.h"
+#include "platform/gfx/gl/gl_programs.h"
 
 namespace zyn::platform {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "platform/gfx/gl_context.h"
+#include "platform/gfx/gl/gl_context.h"
 
 namespace zyn::platform {
 namespace {

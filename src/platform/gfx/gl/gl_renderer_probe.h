@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/gfx/gl_graphics.h"
+#include "platform/gfx/gl/gl_graphics.h"
 
 namespace zyn::platform {
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "platform/gfx/headless_device.h"
-#include "platform/gfx/headless_graphics_state.h"
+#include "platform/gfx/headless/headless_device.h"
+#include "platform/gfx/headless/headless_graphics_state.h"
 
 namespace zyn::platform {
 namespace {
