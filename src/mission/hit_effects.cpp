@@ -8,7 +8,11 @@
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "mission/agent/agent.h"
+#include "core/random/random_draws.h"
 #include "mission/agent/agent_pending_steps.h"
+#include "mission/agent/hit.h"
+#include "resources/characters/face_params.h"
+#include "resources/characters/skin.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
 #include "scene/entities/particle_system.h"
@@ -30,6 +34,20 @@ constexpr float kOffsetReachSquared = 16.0f;           // an agent farther from 
 constexpr int32_t kStainsNearPlayer = 1;
 constexpr int32_t kStainsEverywhere = 2;
 constexpr int32_t kDamagePierce = 1;
+constexpr uint32_t kTemplateNoBlood = 0x100;
+constexpr uint32_t kDefaultBloodColour = 0xFF660202;
+constexpr float kBluntBloodDamage = 30.0f;   // a blunt blow bleeds only above this, and only half the time
+constexpr float kBluntBloodChance = 0.5f;
+constexpr float kBloodDamage = 1.0f;
+constexpr float kMissileSoundSpread = 0.1f;
+constexpr float kBlowSoundSpread = 0.15f;
+constexpr int32_t kSlotArrowHitBody = 100;
+constexpr int32_t kSlotBluntHit = 101;
+constexpr int32_t kSlotPlayerHitByArrow = 102;
+constexpr int32_t kSlotFirstMeleeHit = 117;  // + 4 wooden, + 2 high armour, + 1 high damage
+constexpr int32_t kSlotBulletHitBody = 128;
+constexpr int32_t kSlotPlayerHitByBullet = 129;
+constexpr uint64_t kItemFlagWoodenHit = 0x20000;
 constexpr int32_t kDamageBlunt = 2;
 
 // The agent's mount when it has one with an entity, else its rider with one; null when neither.
@@ -56,7 +74,51 @@ void name_for_peers(const Mission& m, int32_t agent, const core::Vec3& point, in
         named = -1;
 }
 
+uint32_t blood_colour_of(const Agent& agent)
+{
+    if (!agent.is_human()) {
+        const script::ItemKind* horse = agent.horse_item.find_kind();
+        return horse ? horse->hit_effect_color : kDefaultBloodColour;
+    }
+    const resources::Skin* skin = resources::find_skin(agent.skin);
+    return skin ? skin->color : kDefaultBloodColour;
+}
+
 }  // namespace
+
+HitSound choose_hit_sound(const Hit& hit, float damage)
+{
+    const script::ItemKind* weapon = hit.weapon.kind >= 0 ? hit.weapon.find_kind() : nullptr;
+    if (!weapon)
+        return {kSlotBluntHit, kSlotBluntHit, kBlowSoundSpread};
+    if (weapon->is_ranged_weapon()) {
+        if (config::settings::battle.bUseCrossbowAsFirearm && weapon->get_type() == script::kItemTypeCrossbow)
+            return {kSlotBulletHitBody, kSlotPlayerHitByBullet, kMissileSoundSpread};
+        return {kSlotArrowHitBody, kSlotPlayerHitByArrow, kMissileSoundSpread};
+    }
+    const bool wooden = weapon->has_flag(kItemFlagWoodenHit) || hit.damage_type == kDamageBlunt;
+    const bool high_armour = hit.soaked >= config::settings::battle.iMinSoakedDamageForHighArmorHit;
+    const bool high_damage = damage >= config::settings::battle.fMinInflictedDamageForHighDamageHit;
+    const int32_t slot = kSlotFirstMeleeHit + 4 * static_cast<int32_t>(wooden) + 2 * static_cast<int32_t>(high_armour) +
+                         static_cast<int32_t>(high_damage);
+    return {slot, slot, kBlowSoundSpread};
+}
+
+void show_hit_on_agent(Agent& victim, const Hit& hit, int32_t attacker, float damage)
+{
+    if ((hit.flags & kHitFlagScripted) == 0) {
+        const HitSound sound = choose_hit_sound(hit, damage);
+        victim.play_sound(true, sound.slot, sound.own_slot, sound.spread);
+    }
+    const bool bleeds = hit.damage_type == kDamageBlunt
+                            ? damage > kBluntBloodDamage && core::random_unit_float() < kBluntBloodChance
+                            : damage > kBloodDamage;
+    Mission& m = *mission();
+    if (!bleeds || (m.template_flags & kTemplateNoBlood) != 0 || !config::settings::battle.bBlood)
+        return;
+    m.play_hit_effects(attacker, victim.id(), hit.point.to_vec3(), hit.impact_direction.to_vec3(), damage,
+                       hit.damage_type, blood_colour_of(victim));
+}
 
 float hit_mark_factor(int32_t damage_type)
 {

@@ -11,6 +11,7 @@
 namespace zyn::mission {
 
 class Agent;
+struct Hit;
 
 // Within this squared distance of the camera or the player's agent a hit leaves marks.
 constexpr float kBloodViewReachSquared = 70.0f;
@@ -36,5 +37,20 @@ struct BurstChoice {
     int32_t count = 0;
 };
 [[nodiscard]] BurstChoice choose_burst(int32_t kind, uint32_t kind_flags, int32_t count, float camera_distance_squared);
+
+// The sound of a hit on an agent: the slot others hear, the one the
+// victim's own player hears, and the pitch spread.
+struct HitSound {
+    int32_t slot = -1;
+    int32_t own_slot = -1;
+    float spread = 0.0f;
+};
+// Fists a blunt thud; missiles their own (bullets with crossbows counted
+// as firearms); blades and clubs by wood or metal, armour and damage.
+[[nodiscard]] HitSound choose_hit_sound(const Hit& hit, float damage);
+// The victim's side of a hit it takes `damage` from: the hit sound (unless
+// scripted) and, when the hit draws blood, the mission's hit effects in
+// the victim's blood colour.
+void show_hit_on_agent(Agent& victim, const Hit& hit, int32_t attacker, float damage);
 
 }  // namespace zyn::mission

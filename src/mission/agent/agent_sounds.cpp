@@ -32,7 +32,14 @@ constexpr int32_t kHorseHeadBone = 7;
 constexpr float kNeighPitchBase = 0.8f;
 constexpr float kNeighPitchRange = 0.4f;
 constexpr uint32_t kHorseSilentHigh = 0x400000;  // high half of the horse item's flags: no voice, no hooves
-constexpr int32_t kNoTroopVoice = 0;           // the sample tag of an agent without a troop voice
+constexpr int32_t kNoTroopVoice = 0;
+constexpr int32_t kWeaponBone = 19;
+constexpr float kSwingPitchBase = 0.8f;
+constexpr float kSwingPitchRange = 0.4f;
+constexpr float kCryPerHoldPower = 3.5f;  // the chance of a cry per unit of hold power above 1
+constexpr float kHighCryChance = 0.3f;
+constexpr int32_t kVoiceHighCry = 2;
+constexpr int32_t kVoiceLowCry = 3;           // the sample tag of an agent without a troop voice
 
 // The voice hash, as 32-bit arithmetic wraps; the remainder keeps the dividend's sign.
 constexpr uint32_t kVoiceIdBias = 29;
@@ -45,6 +52,17 @@ constexpr int32_t kVoiceSecondModulus = 871;
 constexpr float kVoiceSpread = 0.3f;
 
 core::Vec3 to_vec3(const std::array<float, 3>& v) { return core::Vec3{v[0], v[1], v[2]}; }
+
+// A bone's world position; the entity's (or the agent's) origin without a posed skeleton.
+core::Vec3 bone_position(const Agent& agent, int32_t bone)
+{
+    if (!agent.entity)
+        return agent.position.to_vec3();
+    auto* skeleton = dynamic_cast<scene::SkeletonEntityAnimator*>(agent.entity->animator.get());
+    if (!skeleton || skeleton->animator().bone_count() <= bone)
+        return agent.entity->origin();
+    return agent.entity->get_frame().transform_to_global(skeleton->animator().get_bone_frame(bone)).origin.to_vec3();
+}
 
 // The module sound of an engine slot; -1 outside the table or when the module lacks it.
 int32_t slot_sound(const sound::SoundSystem& system, int32_t slot)
@@ -201,13 +219,7 @@ void Agent::play_voice(bool send, int32_t voice)
     if (!is_human()) {
         if (is_silent_horse(*this))
             return;
-        core::Vec3 at = entity ? entity->origin() : position.to_vec3();
-        if (entity) {
-            if (auto* skeleton = dynamic_cast<scene::SkeletonEntityAnimator*>(entity->animator.get());
-                skeleton && skeleton->animator().bone_count() > kHorseHeadBone)
-                at = entity->get_frame().transform_to_global(skeleton->animator().get_bone_frame(kHorseHeadBone))
-                         .origin.to_vec3();
-        }
+        const core::Vec3 at = bone_position(*this, kHorseHeadBone);
         const float pitch = kNeighPitchBase + kNeighPitchRange * core::random_unit_float();
         emit_sound(send, AgentSoundType::slot, true, kSlotNeigh, kSlotNeigh, at, pitch);
         return;
@@ -218,6 +230,16 @@ void Agent::play_voice(bool send, int32_t voice)
     const int32_t sound = record->voices[static_cast<size_t>(voice)];
     if (sound >= 0)
         play_voice_sound(send, sound, false);
+}
+
+void play_swing_sounds(Agent& agent, float hold_power)
+{
+    const float pitch = kSwingPitchBase + kSwingPitchRange * core::random_unit_float();
+    agent.emit_sound(true, AgentSoundType::slot, true, kSlotSwordSwing, kSlotSwordSwing,
+                     bone_position(agent, kWeaponBone), pitch);
+    if (agent.has_mount() || core::random_unit_float() >= (hold_power - 1.0f) * kCryPerHoldPower)
+        return;
+    agent.play_voice(true, core::random_unit_float() < kHighCryChance ? kVoiceHighCry : kVoiceLowCry);
 }
 
 void move_agent_sound_channels(Agent& agent)

@@ -21,6 +21,7 @@ enum class AgentSoundType : int32_t {
 constexpr int32_t kSlotStepHuman = 15;
 constexpr int32_t kSlotStepHumanIndoors = 16;
 constexpr int32_t kSlotStepWater = 17;
+constexpr int32_t kSlotSwordSwing = 14;
 constexpr int32_t kSlotReloadCrossbow = 43;
 constexpr int32_t kSlotReloadCrossbowContinue = 44;
 constexpr int32_t kSlotPullBow = 45;
@@ -55,6 +56,12 @@ constexpr float kDefaultHearingDistance = 30.0f;
 
 // A horse whose horse item makes no voice and no hoof sounds.
 [[nodiscard]] bool is_silent_horse(const Agent& horse);
+
+// The swing of a released melee attack at the weapon bone and, on foot, a
+// cry that grows likelier with the hold power (1 to 1.3).
+void play_swing_sounds(Agent& agent, float hold_power);
+// The charge cry of a player who held a full attack long enough.
+constexpr int32_t kVoiceChargeCry = 4;
 
 // How loud a server tells a listener a sound is: 0 heard everywhere, 2 its
 // own sound or within half the hearing distance, else 4.
