@@ -185,6 +185,8 @@ int32_t merged_spent_rounds(const script::ItemSlot& held, const script::ItemSlot
 
 bool Mission::give_item_to_agent(int32_t id, const script::ItemSlot& picked)
 {
+    if (!is_live_agent(id))
+        return false;
     Agent& agent = get_agent(id);
     if (!agent.can_use_item(picked))
         return false;
@@ -291,6 +293,8 @@ void Mission::drop_wielded_item(int32_t agent_id, int32_t hand)
 
 void Mission::rebuild_agent_equipment(int32_t agent_id)
 {
+    if (!is_live_agent(agent_id))
+        return;
     Agent& agent = get_agent(agent_id);
     equip_agent_from_troop(agent_id);
     // The armour meshes belong to the figure, which the rebuild makes again.
