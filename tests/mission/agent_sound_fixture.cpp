@@ -1,5 +1,6 @@
 #include "agent_sound_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/files/current_module.h"
@@ -43,6 +44,8 @@ ProgramSilentSound::ProgramSilentSound(const std::vector<std::string>& sound_nam
 {
     if (const char* audio = std::getenv("ZYN2_AUDIO"))
         m_saved_audio = audio;
+    std::copy(std::begin(sound::sound_system().engine_sound_relay_distances),
+              std::end(sound::sound_system().engine_sound_relay_distances), m_saved_distances.begin());
     setenv("ZYN2_AUDIO", "silent", 1);
     sound::sound_switches() = {.sound = true, .music = false};
     config::settings::sound = config::settings::SoundSettings();
@@ -62,6 +65,8 @@ ProgramSilentSound::ProgramSilentSound(const std::vector<std::string>& sound_nam
 
 ProgramSilentSound::~ProgramSilentSound()
 {
+    std::copy(m_saved_distances.begin(), m_saved_distances.end(),
+              std::begin(sound::sound_system().engine_sound_relay_distances));
     sound::sound_system().release();
     sound::sound_system().samples.clear();
     sound::sound_system().sounds.clear();

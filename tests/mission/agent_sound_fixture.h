@@ -2,9 +2,11 @@
 // The program's own sound system on the silent mixer for a mission test:
 // a temporary game folder with a module whose sounds.txt names one sample
 // file per sound, so the path of a playing channel tells which sound it is.
-// Sound settings, the switches, the module selection and ZYN2_AUDIO are put
-// back, and the sound system released, afterwards.
+// Sound settings, the switches, the module selection, ZYN2_AUDIO and the
+// engine sounds' hearing distances are put back, and the sound system
+// released, afterwards.
 
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -42,6 +44,7 @@ private:
     sound::SoundSwitches m_saved_switches;
     core::EngineString m_saved_module_path;
     std::optional<std::string> m_saved_audio;
+    std::array<float, sound::kEngineSoundCount> m_saved_distances{};
 };
 
 }  // namespace zyn::mission

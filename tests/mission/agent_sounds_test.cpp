@@ -21,6 +21,8 @@ namespace zyn::mission {
 namespace {
 
 constexpr float kVoiceLow = 1.0f / 1.15f;
+constexpr int32_t kSlotGrass = 15;
+constexpr int32_t kSlotWood = 16;
 constexpr float kVoiceHigh = 1.15f;
 
 TEST(AgentSoundPitchTest, ASpreadRaisesAndLowersByTheSameRatio)
@@ -93,9 +95,6 @@ protected:
     std::unique_ptr<ProgramSilentSound> m_sound;
 };
 
-constexpr int32_t kSlotGrass = 15;
-constexpr int32_t kSlotWood = 16;
-
 TEST_F(AgentSoundTest, AServerSendsASoundToThePlayersWhoHearIt)
 {
     Agent& agent = add_agent();
@@ -153,6 +152,49 @@ TEST_F(AgentSoundTest, AServerSendsASoundToThePlayersWhoHearIt)
         // Played here too, in every mode, by its main sound.
         EXPECT_EQ(m_sound->playing("snd_footstep_grass").size(), 1u) << c.name;
     }
+}
+
+TEST_F(AgentSoundTest, VoicesReachPlayersWithin30MetresAndTheHostsOwnSoundStaysHome)
+{
+    core::game_context().network_mode = core::NetworkMode::hosted_server;
+    Agent& agent = add_agent_with_entity();
+    agent.skin = 0;
+    agent.troop = 2;
+    agent.party = 9;
+    m_network.add_peer(1, -1, core::Vec3{29.0f, 0.0f, 0.0f});
+    m_network.add_peer(2, -1, core::Vec3{0.0f, 31.0f, 0.0f});
+    const int32_t grunt = sound_id("snd_man_hit");
+    struct Case {
+        bool channel_2;
+        int32_t sound_type;
+    };
+    for (const Case& c : {Case{false, 1}, Case{true, 2}}) {
+        m_network.events.clear();
+        agent.play_voice_sound(true, grunt, c.channel_2);
+        ASSERT_EQ(m_network.events.size(), 1u) << c.sound_type;
+        const MissionEvent& event = m_network.events[0];
+        EXPECT_EQ(event.player, 1) << c.sound_type;
+        EXPECT_EQ(event.sound_type, c.sound_type);
+        EXPECT_EQ(event.sound, grunt);
+        EXPECT_EQ(event.volume_class, kVolumeFar);
+        EXPECT_FLOAT_EQ(event.pitch, fixed_voice_pitch(agent.id(), 2, 9));
+    }
+
+    // The host's own agent: the host hears its own slot in the head, the
+    // players the agent's main slot at their distance.
+    m_sound->stop_all();
+    m_network.events.clear();
+    the_mission().player_agent = agent.id();
+    agent.emit_sound(true, AgentSoundType::slot, true, kSlotGrass, kSlotWood, core::Vec3{}, 1.0f);
+    const std::vector<platform::MixerChannel> own = m_sound->playing("snd_footstep_wood");
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_NE(own[0].mode & platform::kMode2d, 0u);
+    EXPECT_TRUE(m_sound->playing("snd_footstep_grass").empty());
+    ASSERT_EQ(m_network.events.size(), 1u);
+    EXPECT_EQ(m_network.events[0].sound, kSlotGrass);
+    EXPECT_FALSE(m_network.events[0].own);
+    EXPECT_EQ(m_network.events[0].volume_class, kVolumeFar);
+    the_mission().player_agent = -1;
 }
 
 TEST_F(AgentSoundTest, AVoicePlaysAtTheAgentsOwnPitchAndReplacesTheLastOne)
