@@ -61,6 +61,7 @@ class MetaMesh;
 }  // namespace zyn::resources
 namespace zyn::scene {
 class Entity;
+class ParticleSystem;
 class Scene;
 class Site;
 class TerrainSceneTarget;
@@ -274,6 +275,35 @@ public:
     // Removes expired timed objects and, over [Battle]
     // iMaxNumPrunableMissionObjects living ones, the one nearest its expiry.
     void prune_mission_objects();
+    // An object added while the mission runs (a script's, a dropped item, a
+    // landed missile): a new id, timed when the lifetime (seconds) is above
+    // 0, and announced to every peer from a server. The id, or -1.
+    int32_t spawn_mission_object(int32_t type, int32_t kind, int32_t value, const core::Position& frame, int32_t agent,
+                                 float lifetime);
+
+    // Items in the mission (mission_items.cpp). An agent takes an item
+    // object lying within reach; nothing for objects that are no items,
+    // agents that cannot take one, or items too far away.
+    void pick_up_item(int32_t agent_id, int32_t object_id);
+    // Puts an item into one of the agent's weapon slots (merging ammunition
+    // into what it carries); false, and the player told, when none takes it.
+    bool give_item_to_agent(int32_t agent_id, const script::ItemSlot& item);
+    // Drops what a hand wields (-1: the weapon hand when it holds something, else the shield hand).
+    void drop_wielded_item(int32_t agent_id, int32_t hand);
+    // The agent's equipment chosen again from its troop, its figure rebuilt, both hands empty.
+    void rebuild_agent_equipment(int32_t agent_id);
+
+    // Hit effects (hit_effects.cpp). Blood on the agents near a hit (and
+    // the players near it told, from a server); the strength is the
+    // damage, the colour the victim's blood's.
+    void play_hit_effects(int32_t attacker, int32_t victim, const core::Vec3& point, const core::Vec3& direction,
+                          float strength, int32_t damage_type, uint32_t colour);
+    // Whether a hit at the point leaves marks here: blood on, a template
+    // that kills, and the camera or the player's living agent near it.
+    [[nodiscard]] bool are_hit_marks_shown(const core::Vec3& point) const;
+    // A particle system of the kind at the frame emitting `count`
+    // particles; far from the camera a cheaper kind with half as many. Null without a scene.
+    scene::ParticleSystem* spawn_particle_burst(int32_t kind, const core::Position& frame, int32_t count);
 
     // Objects by kind for scripts (mission_object_queries.cpp), in id order.
     [[nodiscard]] int32_t count_scene_props(int32_t prop_kind) const;
@@ -378,6 +408,7 @@ public:
     int32_t direction_key = 0;  // 0..3: forward, backward, left, right
     Missile* launching_missile = nullptr;
     std::array<bool, kHudSwitchCount> hud_switches{};
+    bool step_sounds_muted = false;  // a script silenced the agents' footsteps
     bool first_person_view = false;  // the battle camera in the player's eyes: its own armour in one pass only
 
     MissionStartListener start_listener;  // told of every step of start; empty: nobody

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/math/vec3.h"
 #include "core/text/engine_string.h"
 
 namespace zyn::core {
@@ -23,6 +24,15 @@ enum class MissionEventKind : int32_t {
     attack_delay = 0,    // the agent may not attack for `seconds`; to the agent's player
     object_removed = 1,  // mission object `object` left the mission; to every peer
     object_sound = 2,    // mission object `object` plays `sound` with `flags`; to every peer
+    // Agent `agent` makes `sound` (sound_type 0: an engine slot, 1 and 2: a
+    // module sound on voice channel 1 or 2) at `position` with `pitch`;
+    // `own` when it is the player's own agent; `volume_class` 0, 2 or 4.
+    agent_sound = 3,
+    // A hit between `agent` and `other_agent` (either -1), each with its
+    // offset to the hit, along `direction`, of `strength` and `damage_type`.
+    hit_effects = 4,
+    // Mission object `object` was added for `agent`, resting on `other_object` (-1: none); to every peer.
+    object_spawned = 5,
 };
 
 struct MissionEvent {
@@ -33,6 +43,18 @@ struct MissionEvent {
     int32_t object = -1;  // a mission object id
     int32_t sound = -1;
     uint32_t flags = 0;
+    int32_t sound_type = 0;
+    bool own = false;
+    core::Vec3 position;
+    float pitch = 1.0f;
+    int32_t volume_class = 0;
+    int32_t other_agent = -1;
+    core::Vec3 offset;
+    core::Vec3 other_offset;
+    core::Vec3 direction;
+    float strength = 0.0f;
+    int32_t damage_type = 0;
+    int32_t other_object = -1;
 };
 
 // Fields of an agent's replication entry that the mission writes.
@@ -75,6 +97,24 @@ public:
     [[nodiscard]] virtual int32_t local_player() const { return -1; }
     // The team of the local network player; -1 when none.
     [[nodiscard]] virtual int32_t local_player_team() const { return -1; }
+    // Whether the player's peer has entered the mission and is ready for its events.
+    [[nodiscard]] virtual bool is_peer_in_mission(int32_t player) const
+    {
+        (void)player;
+        return false;
+    }
+    // The agent the player's peer controls; -1 when none.
+    [[nodiscard]] virtual int32_t peer_agent(int32_t player) const
+    {
+        (void)player;
+        return -1;
+    }
+    // Where the player's peer looks from (its camera).
+    [[nodiscard]] virtual core::Vec3 peer_position(int32_t player) const
+    {
+        (void)player;
+        return core::Vec3();
+    }
 };
 
 core::Seam<MissionNetwork>& mission_network_seam();

@@ -37,6 +37,17 @@ int32_t first_free_entry_number(const MissionObjectPool& pool)
     return j;
 }
 
+// The mission object whose entity the object rests on; -1 when none.
+int32_t resting_object_of(const Mission& m, const MissionObject& object)
+{
+    if (object.rests_on_entity < 0 || !m.scene)
+        return -1;
+    const scene::Entity* below = m.scene->find_entity(object.rests_on_entity);
+    if (!below || below->kind != scene::kMissionObjectEntityKind || !m.is_live_mission_object(below->owner_index))
+        return -1;
+    return below->owner_index;
+}
+
 }  // namespace
 
 int32_t Mission::add_mission_object(int32_t type, int32_t kind, int32_t value, const core::Position& frame, int32_t agent,
@@ -57,6 +68,26 @@ int32_t Mission::add_mission_object(int32_t type, int32_t kind, int32_t value, c
             object.value = number;
     }
     build_mission_object_entity(id, added, agent);
+    return id;
+}
+
+int32_t Mission::spawn_mission_object(int32_t type, int32_t kind, int32_t value, const core::Position& frame,
+                                      int32_t agent, float lifetime)
+{
+    const int32_t id = add_mission_object(type, kind, value, frame, agent, -1);
+    if (id < 0)
+        return -1;
+    MissionObject& object = mission_object_pool.get(id);
+    if (lifetime > 0.0f)
+        object.set_lifetime(lifetime);
+    if (core::game_context().is_server()) {
+        MissionEvent event;
+        event.kind = MissionEventKind::object_spawned;
+        event.object = id;
+        event.agent = agent;
+        event.other_object = resting_object_of(*this, object);
+        mission_network().send_event(event);
+    }
     return id;
 }
 

@@ -70,7 +70,8 @@ void scramble(Agent& agent)
     agent.lower_progress = {0.0f, 0.0f};
     agent.health = 12.0f;
     agent.death_state = kDeathCorpse;
-    agent.sound_channels = {1, 2, 3};
+    for (int32_t c = 0; c < 3; ++c)
+        agent.sound_channels[static_cast<size_t>(c)].set(c + 1);
     agent.marker_dirty = 0;
     agent.grid_cell.cell_x = 4;
     agent.look.yaw = 1.0f;
@@ -136,7 +137,10 @@ TEST_F(AgentTest, AResetGivesEveryFieldItsValueBeforeSpawning)
         {"lower_progress 1", [](const Agent& a) { return a.lower_progress == std::array<float, 2>{1.0f, 1.0f}; }},
         {"health 0", [](const Agent& a) { return a.health == 0.0f && a.health_ceiling == 0; }},
         {"death_state 2", [](const Agent& a) { return a.death_state == kDeathAnimated; }},
-        {"sound channels -1", [](const Agent& a) { return a.sound_channels == std::array<int32_t, 3>{-1, -1, -1}; }},
+        {"sound channels -1",
+         [](const Agent& a) {
+             return a.sound_channels[0].get() == -1 && a.sound_channels[1].get() == -1 && a.sound_channels[2].get() == -1;
+         }},
         {"marker dirty", [](const Agent& a) { return a.marker_dirty == 1; }},
         {"out of the grid", [](const Agent& a) { return a.grid_cell.node == nullptr && a.grid_cell.cell_x == 0; }},
         {"look ahead", [](const Agent& a) { return a.look.yaw == 0.0f && a.look.direction.y == 1.0f; }},

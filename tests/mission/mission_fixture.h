@@ -105,12 +105,35 @@ public:
         replicated.push_back({agent, field, value, marked});
     }
     void send_event(const MissionEvent& event) override { events.push_back(event); }
+    [[nodiscard]] bool is_peer_in_mission(int32_t player) const override { return views.count(player) != 0; }
+    [[nodiscard]] int32_t peer_agent(int32_t player) const override
+    {
+        auto it = views.find(player);
+        return it == views.end() ? -1 : it->second.agent;
+    }
+    [[nodiscard]] core::Vec3 peer_position(int32_t player) const override
+    {
+        auto it = views.find(player);
+        return it == views.end() ? core::Vec3() : it->second.position;
+    }
+
+    // A connected peer in the mission, with its agent (-1 none) and camera position.
+    struct PeerView {
+        int32_t agent = -1;
+        core::Vec3 position;
+    };
+    void add_peer(int32_t player, int32_t agent, const core::Vec3& position)
+    {
+        connected.push_back(player);
+        views[player] = PeerView{agent, position};
+    }
 
     std::vector<int32_t> connected;
     int32_t locks = 0;
     int32_t unlocks = 0;
     std::vector<Replicated> replicated;
     std::vector<MissionEvent> events;
+    std::map<int32_t, PeerView> views;
 };
 
 class MissionTest : public script::RecordTest {

@@ -197,7 +197,8 @@ void Agent::reset()
     mount_at_death = -1;
     horse_body = nullptr;
     leaving = 0;
-    sound_channels = {-1, -1, -1};
+    for (sound::SoundChannelIndex& channel : sound_channels)
+        channel.set(-1);
     action_state_count = 0;
     marker_dirty = 1;
     nav_face = nullptr;

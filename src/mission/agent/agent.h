@@ -37,6 +37,7 @@
 #include "mission/ai/agent_ai.h"
 #include "mission/block_pool.h"
 #include "script/items/item_slot.h"
+#include "sound/sound_channel_index.h"
 
 namespace zyn::script { struct Troop; }
 namespace zyn::resources {
@@ -57,6 +58,7 @@ class ParticleSystem;
 namespace zyn::mission {
 
 class AgentProxy;
+enum class AgentSoundType : int32_t;
 struct AgentMarker;
 struct Division;
 struct Team;
@@ -409,6 +411,37 @@ public:
     // item_meshes from the visual's weapon slots.
     void take_visual_meshes();
 
+    // Dropping (agent_item_drops.cpp). A weapon slot's item thrown on the
+    // ground as a dropped item; a launcher takes its ammunition along
+    // unless `dropping_type` is its own type or another slot holds one like it.
+    void drop_item(int32_t slot, int32_t dropping_type);
+    // The slot's item as a mission object beside the agent (scattered
+    // that far in a random direction), and the slot emptied.
+    void drop_slot_item(float scatter, int32_t slot);
+
+    // Sounds (agent_sounds.cpp, agent_step_sounds.cpp). Every sound goes
+    // through emit_sound: played here, and on a server sent to the players
+    // who hear it. Slots are the engine's sound slots; the own-player sound
+    // is the one the agent's own player hears instead (-1: nothing).
+    void emit_sound(bool send, AgentSoundType type, bool own_switch, int32_t sound, int32_t own_sound,
+                    const core::Vec3& at, float pitch);
+    // A slot at the head, with a pitch drawn within the spread.
+    void play_sound(bool send, int32_t slot, int32_t own_slot, float spread);
+    // A module sound on voice channel 1 (or 2), at the agent's fixed voice pitch.
+    void play_voice_sound(bool send, int32_t sound, bool channel_2);
+    // Voice `voice` of a human's skin, or a horse's neigh.
+    void play_voice(bool send, int32_t voice);
+    // A slot heard here only, with the agent's velocity.
+    void play_local_sound(int32_t slot, const core::Vec3& at, float pitch);
+    // The splash of the feet in water, higher at low speed.
+    void play_splash(float speed);
+    // The step of a sequence's footstep event (0..3) by ground, water, gait and overrides.
+    void play_step_sound(int32_t kind);
+    // 1 for horses, other skins and the single player's own agent; else fixed per agent.
+    [[nodiscard]] float get_voice_pitch() const;
+    // Where head sounds play: the entity's origin raised to just below the agent's height.
+    [[nodiscard]] core::Vec3 get_head_sound_position() const;
+
     // Identity and body.
     core::Vec4 facing{0.0f, 1.0f, 0.0f, 0.0f};  // unit, horizontal
     float facing_yaw = 0.0f;              // [-pi, pi]
@@ -560,7 +593,7 @@ public:
     int32_t mount_at_death = -1;
     resources::Body* horse_body = nullptr;              // stands in for the horse under a rider's ragdoll
     int32_t leaving = 0;
-    std::array<int32_t, 3> sound_channels{-1, -1, -1};
+    std::array<sound::SoundChannelIndex, 3> sound_channels;  // voice channels 1 and 2, then the reload sound
     int32_t action_state_count = 0;
     uint8_t marker_dirty = 1;
     const scene::NavFace* nav_face = nullptr;

@@ -26,6 +26,9 @@ namespace zyn::mission {
 namespace {
 
 constexpr float kTurnDecay = 5.0f;
+constexpr int32_t kSlotJump = 29;
+constexpr int32_t kSlotJumpWater = 31;
+constexpr float kJumpPitchSpread = 0.1f;
 constexpr float kRollSpring = 0.2f;
 constexpr float kRollDamping = 4.0f;
 constexpr float kRollKeep = 0.9f;
@@ -144,9 +147,11 @@ void start_jump_or_kick(Agent& agent, bool replaying)
         agent.frame_impulse[2] += kJumpLift;
         // Servers send the jump event to the other peers once it exists.
         cooldown.reset_delayed(jump_cooldown(agent, config::settings::battle.fJumpCooldown, agent.id()));
-        if (!replaying)
-            agent.set_action(kLowerChannel, kHumanJumpAction);  // with the jump sound (in water its own)
-        (void)owner;
+        if (!replaying) {
+            agent.set_action(kLowerChannel, kHumanJumpAction);
+            const int32_t sound = agent.position.z < owner.water_level ? kSlotJumpWater : kSlotJump;
+            agent.play_sound(false, sound, sound, kJumpPitchSpread);
+        }
         return;
     }
     if (!agent.is_human())

@@ -56,6 +56,7 @@ struct WieldRule {
 };
 constexpr int32_t kFromSeven = -1;
 constexpr int32_t kNoSound = -1;
+constexpr float kWieldSoundQuietSeconds = 1.0f;  // mission time before wield sounds play
 
 constexpr std::array<WieldRule, 13> kUnwieldRules{{
     {0xC, 0, 150, 73}, {0x9, 0, 162, 81}, {0xA, 0, 164, 81}, {0x4, 0, 158, 83}, {0x1, 0, 146, 69},
@@ -339,8 +340,13 @@ void Agent::choose_wield_actions()
     const int32_t action = hand_actions[0] >= 0 ? hand_actions[0] : hand_actions[1];
     if (action >= 0)
         set_action(kUpperChannel, action);
-    // 5. The sounds join when the game's standard sound list exists.
-    (void)hand_sounds;
+    // 5. No rattle of arms while the agents are being equipped at the start.
+    if (mission()->start_timer.get_elapsed_seconds() > kWieldSoundQuietSeconds) {
+        for (int32_t sound : hand_sounds) {
+            if (sound != kNoSound)
+                play_local_sound(sound, (position + visual_offset).to_vec3(), 1.0f);
+        }
+    }
     // 6.
     weapon_class = 0;
     const script::ItemSlot shield = get_wielded_item(1);

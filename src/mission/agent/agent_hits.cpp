@@ -14,6 +14,7 @@
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/hit.h"
 #include "mission/agent/hit_reactions.h"
+#include "mission/hit_effects.h"
 #include "mission/mission.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
@@ -132,6 +133,7 @@ void Agent::apply_pending_hit()
     if (registers.trigger_result >= 0)
         d = static_cast<float>(registers.trigger_result);
     set_health(health - d);
+    show_hit_on_agent(*this, hit, a, d);
 
     int32_t body = -1;
     int32_t upper = -1;

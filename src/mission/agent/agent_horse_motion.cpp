@@ -58,6 +58,10 @@ constexpr float kNeckStep = 0.006f;
 constexpr float kSnortWait = 1.2f;
 constexpr float kSnortAlways = 30.2f;
 constexpr float kSnortChance = 0.05f;
+constexpr int32_t kSlotHorseSnort = 108;
+constexpr int32_t kSlotHorseJump = 33;
+constexpr int32_t kSlotHorseJumpWater = 35;
+constexpr float kJumpPitchSpread = 0.1f;
 constexpr uint32_t kHorseNoSnort = 0x400000;  // high half of the item flags
 constexpr uint32_t kHorseNoJump = 0x800000;
 constexpr float kJumpSpeed = 3.5f;
@@ -195,8 +199,10 @@ void update_horse_motion(Agent& horse, float dt, bool replaying)
         core::Timer& snort = horse.state_timers[kTimerActionState];
         if (gait == kStandingGait && (horse_flags_high(horse) & kHorseNoSnort) == 0 &&
             snort.get_elapsed_seconds() > kSnortWait) {
-            if (snort.get_elapsed_seconds() > kSnortAlways || core::random_unit_float() < kSnortChance)
-                snort.reset();  // with the snort, once agents have sounds
+            if (snort.get_elapsed_seconds() > kSnortAlways || core::random_unit_float() < kSnortChance) {
+                horse.play_sound(false, kSlotHorseSnort, kSlotHorseSnort, 0.0f);
+                snort.reset();
+            }
         } else if (gait == kGallopGait && ridden && horse.rider == owner.player_agent &&
                    snort.get_elapsed_seconds() > kSnortWait) {
             snort.reset();
@@ -237,8 +243,11 @@ void try_horse_jump(Agent& horse, bool replaying)
     if (context.is_server() && !(horse.has_rider() && horse.rider == owner.player_agent))
         cooldown *= kServerCooldownShare;
     horse.state_timers[kTimerKickCooldown].reset_delayed(cooldown);
-    if (!replaying)
-        horse.set_action(kLowerChannel, kHorseJumpAction);  // with the horse's jump sound (in water its own)
+    if (!replaying) {
+        horse.set_action(kLowerChannel, kHorseJumpAction);
+        const int32_t sound = horse.position.z < owner.water_level ? kSlotHorseJumpWater : kSlotHorseJump;
+        horse.play_sound(false, sound, sound, kJumpPitchSpread);
+    }
 }
 
 }  // namespace zyn::mission

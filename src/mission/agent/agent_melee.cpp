@@ -12,6 +12,7 @@
 #include "core/random/random_draws.h"
 #include "mission/agent/action_numbers.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/agent_sounds.h"
 #include "mission/agent/combat_controls.h"
 #include "mission/agent/combat_hooks.h"
 #include "mission/agent/wielded_items.h"
@@ -178,7 +179,7 @@ void Agent::update_melee_attack(float dt)
                     attack.power = kMaxHoldPower;
                     if (melee.charge_cry_armed != 0 && melee.charge_cry_stamp.get_elapsed_seconds() >= 0.0f &&
                         !is_ai()) {
-                        // The charge cry (voice 4) plays here once agents have voices.
+                        play_voice(true, kVoiceChargeCry);
                         melee.charge_cry_cooldown.reset_delayed(kChargeCryCooldown);
                         melee.charge_cry_armed = 0;
                     }
@@ -202,10 +203,9 @@ void Agent::update_melee_attack(float dt)
                 } else {
                     set_action(kUpperChannel, melee.current_attack.release);
                     attack.attack_phase = kAttackReleasing;
-                    // The swing sound at the weapon bone and, on foot, a
-                    // cry for a strong release play here once agents have
-                    // sounds and voices; the weapon's release trigger
-                    // (-51) runs once item triggers have their subject.
+                    play_swing_sounds(*this, attack.power);
+                    // The weapon's release trigger (-51) runs once item
+                    // triggers have their subject.
                     mark_weapon_frames_missing(attack);
                     attack.power = 1.0f;
                     attack.hit_agent = 0;

@@ -20,20 +20,18 @@ void touch_scene_prop(Agent& agent, int32_t object, bool standing, const core::V
 
 void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send_to_peers)
 {
-    (void)agent, (void)sound, (void)pitch_spread, (void)send_to_peers;
+    agent.play_sound(send_to_peers, sound, sound, pitch_spread);
 }
 
 void move_attached_props(Agent& agent) { (void)agent; }
 
-void move_agent_sound_channels(Agent& agent) { (void)agent; }
-
 void release_finished_actions(Agent& agent) { (void)agent; }
 
-void play_agent_voice(Agent& agent, int32_t voice, bool send_to_peers) { (void)agent, (void)voice, (void)send_to_peers; }
+void play_agent_voice(Agent& agent, int32_t voice, bool send_to_peers) { agent.play_voice(send_to_peers, voice); }
 
-void fire_sequence_event(Agent& agent, int32_t channel, int32_t action, int32_t event, uint32_t sequence_flags)
+void mark_agent_blood(Agent& agent, const core::Vec3& point, float strength, uint32_t colour)
 {
-    (void)agent, (void)channel, (void)action, (void)event, (void)sequence_flags;
+    (void)agent, (void)point, (void)strength, (void)colour;
 }
 
 void apply_agent_armour(Agent& agent, Hit& hit) { agent.apply_armour(hit); }

@@ -34,13 +34,13 @@ void resolve_agent_contacts(Agent& agent, AgentContactStep& step);
 scene::Entity* find_face_entity(const resources::FaceBody* face);
 // Standing on (or touching) a mission object's prop.
 void touch_scene_prop(Agent& agent, int32_t object, bool standing, const core::Vec4& at, const core::Vec4& normal);
-// A sound of the agent's sound table at its position.
+// An engine sound slot at the agent's head, its own player hearing the same (agent_sounds.cpp).
 void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send_to_peers);
 // Event `event` (0..3) of the sequence playing on a channel was passed:
-// footsteps, splashes, effects and the sounds of the actions.
+// footsteps, splashes, effects and the sounds of the actions (agent_step_sounds.cpp).
 void fire_sequence_event(Agent& agent, int32_t channel, int32_t action, int32_t event, uint32_t sequence_flags);
 // The steps of the agent's frame after its pose: the carried props moved
-// with their bones, and the sounds that follow the agent.
+// with their bones, and the sounds that follow the agent (agent_sounds.cpp).
 void move_attached_props(Agent& agent);
 void move_agent_sound_channels(Agent& agent);
 // The channels' actions that played out release their priority or chain
@@ -48,6 +48,8 @@ void move_agent_sound_channels(Agent& agent);
 void release_finished_actions(Agent& agent);
 // A voice of the agent (0: the horse's neigh), sent to the peers when asked.
 void play_agent_voice(Agent& agent, int32_t voice, bool send_to_peers);
+// Blood on the agent's meshes around a point, of a strength and colour.
+void mark_agent_blood(Agent& agent, const core::Vec3& point, float strength, uint32_t colour);
 // The armour step every hit on an agent takes: damage and soaked from raw damage.
 void apply_agent_armour(Agent& agent, Hit& hit);
 // Server events: the agent started falling (with the fall action when

@@ -25,6 +25,7 @@ constexpr float kZeroFacing = 1e-10f;
 constexpr uint64_t kCapabilityNoUse = 0x20;
 constexpr uint64_t kTroopFlagClassBit = 0x4000000;  // behaviour scoring's class bit
 constexpr float kVoiceDelaySeconds = 0.5f;
+constexpr int32_t kVoiceHeldBack = 7;  // the player's grunt when its attacks are held back
 
 Mission& the_mission() { return *mission(); }
 
@@ -271,9 +272,8 @@ void Agent::delay_attacks(float seconds)
         event.seconds = seconds;
         mission_network().send_event(event);
     }
-    if (the_mission().player_agent == id() && seconds > kVoiceDelaySeconds) {
-        // The agent's voice of kind 7 plays here once agents have voices (agent sounds).
-    }
+    if (the_mission().player_agent == id() && seconds > kVoiceDelaySeconds)
+        play_voice(false, kVoiceHeldBack);
 }
 
 }  // namespace zyn::mission
