@@ -20,7 +20,7 @@
 #include "config/application_settings.h"
 #include "core/files/text_file_reader.h"
 #include "core/text/engine_string.h"
-#include "mission/agent/action.h"
+#include "mission/agent/animation/action.h"
 #include "mission/mission.h"
 #include "resources/animation/skeleton_animator.h"
 #include "resources/resource_manager.h"

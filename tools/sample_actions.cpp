@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <iterator>
 
-#include "mission/agent/action.h"
-#include "mission/agent/action_numbers.h"
+#include "mission/agent/animation/action.h"
+#include "mission/agent/animation/action_numbers.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/log/log.h"
 #include "core/log/profiler.h"
 #include "core/text/engine_string.h"
-#include "mission/agent/action.h"
+#include "mission/agent/animation/action.h"
 #include "resources/animation/skeleton_bodies.h"
 #include "resources/characters/face_params.h"
 #include "resources/materials/tableau_material.h"

@@ -19,7 +19,7 @@
 #include "graphics/game_loop.h"
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
-#include "mission/agent/action.h"
+#include "mission/agent/animation/action.h"
 #include "mission/mission_entity_owners.h"
 #include "network/network_manager.h"
 #include "network/program_network_game.h"

@@ -6,7 +6,7 @@
 
 #include "mission/agent/agent.h"
 #include "mission/block_pool.h"
-#include "mission/mission_object.h"
+#include "mission/objects/mission_object.h"
 
 namespace zyn::mission {
 

@@ -14,7 +14,7 @@
 
 #include "core/math/position.h"
 #include "core/math/vec4.h"
-#include "mission/agent/look_direction.h"
+#include "mission/agent/motion/look_direction.h"
 
 namespace zyn::resources { class FaceBody; }
 

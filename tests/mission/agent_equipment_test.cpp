@@ -5,7 +5,7 @@
 
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "mission_fixture.h"
+#include "mission/mission_fixture.h"
 #include "script/items/item_kind.h"
 
 namespace zyn::mission {

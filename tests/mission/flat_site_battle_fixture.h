@@ -8,7 +8,7 @@
 
 #include "core/files/text_file_reader.h"
 #include "mission/mission.h"
-#include "mission_fixture.h"
+#include "mission/mission_fixture.h"
 #include "scene/sites/site_table.h"
 #include "script/records/mission_template.h"
 #include "script/records/troop.h"

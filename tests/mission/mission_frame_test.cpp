@@ -14,7 +14,7 @@
 #include "core/files/text_file_reader.h"
 #include "graphics/graphics_manager.h"
 #include "mission/mission.h"
-#include "flat_site_battle_fixture.h"
+#include "mission/flat_site_battle_fixture.h"
 #include "scene/entities/entity.h"
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"

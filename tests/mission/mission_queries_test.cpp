@@ -2,7 +2,7 @@
 
 #include "mission/mission.h"
 #include "resources/meshes/mesh.h"
-#include "mission_object_fixture.h"
+#include "mission/objects/mission_object_fixture.h"
 #include "scene/entities/entity.h"
 #include "scene/terrain/terrain_grid.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "mission/agent/action.h"
-#include "mission/agent/action_numbers.h"
+#include "mission/agent/animation/action.h"
+#include "mission/agent/animation/action_numbers.h"
 #include "mission/sample_battle_resources.h"
 #include "resources/animation/skeleton.h"
 #include "resources/animation/skeleton_anim.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "mission/agent/action.h"
+#include "mission/agent/animation/action.h"
 #include "resources/resource_manager.h"
 #include "support/file_text.h"
 #include "support/source_dir.h"

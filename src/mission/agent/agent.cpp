@@ -4,8 +4,8 @@
 
 #include "config/battle_settings.h"
 #include "core/math/numeric_helpers.h"
-#include "mission/agent/agent_marker.h"
-#include "mission/agent/agent_proxy.h"
+#include "mission/agent/animation/agent_marker.h"
+#include "mission/agent/motion/agent_proxy.h"
 #include "mission/mission_timer.h"
 #include "resources/characters/agent_visual.h"
 #include "script/records/troop.h"

@@ -5,7 +5,7 @@
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
-#include "mission/agent/action_numbers.h"
+#include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
 #include "resources/meshes/meta_mesh.h"

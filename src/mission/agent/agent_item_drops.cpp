@@ -10,8 +10,8 @@
 #include "core/random/random_draws.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "mission/mission_items.h"
-#include "mission/mission_object.h"
+#include "mission/objects/mission_items.h"
+#include "mission/objects/mission_object.h"
 #include "scene/scene.h"
 #include "script/items/item_kind.h"
 

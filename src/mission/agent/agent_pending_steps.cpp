@@ -1,7 +1,7 @@
 #include "mission/agent/agent_pending_steps.h"
 
 #include "mission/agent/agent.h"
-#include "mission/agent/hit.h"
+#include "mission/agent/combat/hit.h"
 
 namespace zyn::mission {
 

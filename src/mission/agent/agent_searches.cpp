@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mission/agent/action_numbers.h"
+#include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"

@@ -6,8 +6,8 @@
 #include <array>
 
 #include "core/random/random_draws.h"
-#include "mission/agent/action.h"
-#include "mission/agent/action_channel.h"
+#include "mission/agent/animation/action.h"
+#include "mission/agent/animation/action_channel.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/agent_sounds.h"

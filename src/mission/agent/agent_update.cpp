@@ -8,10 +8,10 @@
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
-#include "mission/agent/action_numbers.h"
+#include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_pending_steps.h"
-#include "mission/agent/combat_controls.h"
+#include "mission/agent/combat/combat_controls.h"
 #include "mission/mission.h"
 #include "scene/entities/entity.h"
 #include "script/items/item_kind.h"

@@ -13,7 +13,7 @@
 #include "core/math/vec3.h"
 #include "core/math/vec4.h"
 #include "core/tasks/timer.h"
-#include "mission/agent/look_direction.h"
+#include "mission/agent/motion/look_direction.h"
 
 namespace zyn::scene { class NavFace; }
 

@@ -1,0 +1,232 @@
+// A victim's step with its pending hit: the agent-hit trigger, the damage,
+// the reaction, death or knock-out, and the attacker's experience.
+
+#include <algorithm>
+#include <cmath>
+
+#include "config/battle_settings.h"
+#include "config/campaign_settings.h"
+#include "core/context/game_context.h"
+#include "core/context/script_registers.h"
+#include "core/random/random_draws.h"
+#include "mission/agent/animation/action_channel.h"
+#include "mission/agent/agent.h"
+#include "mission/agent/agent_pending_steps.h"
+#include "mission/agent/combat/hit.h"
+#include "mission/agent/combat/hit_reactions.h"
+#include "mission/hits/hit_effects.h"
+#include "mission/mission.h"
+#include "script/items/item_kind.h"
+#include "script/records/troop.h"
+
+namespace zyn::mission {
+
+namespace {
+
+constexpr int32_t kAgentHitTrigger = -28;
+constexpr int32_t kBehaviourRunAway = 14;
+constexpr float kFrightRadiusSquared = 4.0f;
+constexpr int32_t kVoiceHurt = 1;
+constexpr float kKnockBackSeconds = 0.6f;
+constexpr float kKnockDownPush = -0.6f;
+constexpr float kMinDamageForRewards = 0.01f;
+
+int32_t hit_side(const Agent& victim, const Hit& hit, const core::Vec4& attacker_position)
+{
+    const core::Vec4 to_attacker = attacker_position - victim.position;
+    if (to_attacker.dot3(victim.facing) <= 0.0f)
+        return kHitFromBehind;
+    const core::Vec4& side = victim.frame.s;
+    const float across = hit.swing_direction.dot3(side);
+    if (across > 0.5f)
+        return kHitFromRight;
+    if (-across > 0.5f)
+        return kHitFromLeft;
+    return kHitFromFront;
+}
+
+Mission& owner() { return *mission(); }
+
+}  // namespace
+
+int32_t Agent::choose_heavy_reaction() const
+{
+    Mission& m = owner();
+    const core::Vec4 from = m.is_live_agent(pending_hit.attacker) ? m.get_agent(pending_hit.attacker).position : core::Vec4{};
+    return heavy_reaction_action(hit_side(*this, pending_hit, from), pending_hit.bone);
+}
+
+void Agent::apply_pending_hit()
+{
+    if (!has_pending_hit)
+        return;
+    // A body that no longer fights keeps its hit for the ragdoll, which
+    // takes no hits yet.
+    if (!is_alive())
+        return;
+    Mission& m = owner();
+    const core::GameContext& context = core::game_context();
+    const RandomDraw draw = core::random_unit_float;
+    const Hit hit = pending_hit;
+    const int32_t a = m.is_live_agent(hit.attacker) ? hit.attacker : -1;
+    Agent* attacker = a >= 0 ? &m.get_agent(a) : nullptr;
+    float d = hit.damage;
+
+    // The attacker's bookkeeping.
+    int32_t person = -1;
+    if (attacker) {
+        if (attacker->is_human())
+            last_attacker = a;
+        person = attacker->is_human() ? a : (attacker->has_rider() ? attacker->rider : -1);
+        if (attacker->is_human() && !is_human() && !has_rider()) {
+            frightened = 1;
+            ai.behaviour = kBehaviourRunAway;
+            if (config::settings::battle.bHorsesTryRunningAway) {
+                for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+                     m.agent_pool.next_live_index(id)) {
+                    Agent& other = m.get_agent(id);
+                    if (id == index || other.is_human() || !other.is_alive() || other.has_rider())
+                        continue;
+                    const core::Vec4 gap = other.position - position;
+                    if (gap.dot3(gap) < kFrightRadiusSquared) {
+                        other.frightened = 1;
+                        other.ai.behaviour = kBehaviourRunAway;
+                    }
+                }
+            }
+        }
+    }
+
+    // Friends and self in single player.
+    if (context.is_single_player() && m.player_agent >= 0) {
+        const bool self = index == m.player_agent || (!is_human() && rider == m.player_agent && has_rider());
+        const int32_t main = mission_campaign().main_party();
+        const bool friend_of_player = is_human() ? party >= 0 && party == main
+                                                 : has_rider() && get_rider().party >= 0 && get_rider().party == main;
+        if (self)
+            d *= config::settings::battle.fDamageToSelf;
+        else if (friend_of_player)
+            d *= config::settings::battle.fDamageToFriends;
+    }
+
+    // The agent-hit trigger may replace the damage.
+    const script::ItemKind* weapon = hit.weapon.find_kind();
+    core::ScriptRegisters& registers = core::script_registers();
+    registers.set_trigger_param(0, index);
+    registers.set_trigger_param(1, a);
+    registers.set_trigger_param(2, static_cast<int64_t>(d));
+    registers.set_trigger_param(3, hit.bone);
+    registers.set_trigger_param(4, -1);
+    registers.set_trigger_param(5, static_cast<int64_t>(hit.raw_damage));
+    registers.set_trigger_param(6, weapon ? hit.weapon.get_modifier() : -1);
+    registers.set_trigger_param(7, -1);
+    registers.set_trigger_param(8, hit.damage_type);
+    registers.registers[0] = weapon ? hit.weapon.kind : -1;
+    core::Position& at = registers.position_registers[0];
+    at = core::Position{};
+    at.origin = core::Vec4{hit.point.x, hit.point.y, hit.point.z, 0.0f};
+    at.f = hit.swing_direction;
+    at.u = core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+    at.orthonormalize();
+    registers.trigger_result = -1;
+    m.run_template_triggers(kAgentHitTrigger);
+    if (registers.trigger_result >= 0)
+        d = static_cast<float>(registers.trigger_result);
+    set_health(health - d);
+    show_hit_on_agent(*this, hit, a, d);
+
+    int32_t body = -1;
+    int32_t upper = -1;
+    bool unstoppable = false;
+    if (!is_human()) {
+        if (health < 1.0f)
+            die(a, 0);
+    } else if (health >= 1.0f) {
+        const bool network = !context.is_single_player();
+        const float threshold =
+            network ? config::settings::battle.fInterruptThresholdMultiplayer : config::settings::battle.fInterruptThreshold;
+        const float strength = troop >= 0 ? static_cast<float>(get_troop().attributes[script::kAttributeStrength]) : 0.0f;
+        unstoppable = troop >= 0 && attacker && attacker->is_human() && (hit.flags & kHitFlagNoInterruptTest) == 0 &&
+                      is_unstoppable_hit(d, hit.raw_damage, strength, threshold, draw);
+        HitReactionInputs in;
+        in.side = hit_side(*this, hit, attacker ? attacker->position : core::Vec4{});
+        in.bone = hit.bone;
+        in.mounted = has_mount();
+        in.unstoppable = unstoppable;
+        in.flags = hit.flags;
+        in.raw_damage = hit.raw_damage;
+        in.damage = d;
+        in.damage_type = hit.damage_type;
+        in.weapon = weapon;
+        in.lower_action = channels[kLowerChannel].action;
+        const HitReaction reaction = choose_hit_reaction(in, draw);
+        body = reaction.body;
+        upper = reaction.upper;
+        core::Vec3 push;
+        const core::Vec3 along{hit.impact_direction.x, hit.impact_direction.y, hit.impact_direction.z};
+        const core::Vec3 facing3{facing.x, facing.y, facing.z};
+        const core::Vec3 side3{frame.s.x, frame.s.y, frame.s.z};
+        switch (reaction.push) {
+        case HitPush::heavy:
+            push = along * (2.1f + 0.2f * draw());
+            break;
+        case HitPush::knock_down:
+            push = facing3 * kKnockDownPush;
+            if ((hit.flags & kHitFlagCouchedLance) != 0)
+                push = push + along * (1.5f + 0.4f * draw());
+            break;
+        case HitPush::light:
+            push = side3 * ((draw() - 0.5f) * 0.5f);
+            push = push + along * ((draw() + 0.6f) * (hit.raw_damage + 30.0f) * 0.02f);
+            break;
+        case HitPush::none:
+            break;
+        }
+        const bool dismounting = contact_timer_armed && contact_timer.get_elapsed_seconds() < 0.0f;
+        if (reaction.push != HitPush::none && !unstoppable && !has_mount() && !dismounting &&
+            (grounded || knock_back_timer.get_elapsed_seconds() >= 0.0f)) {
+            crouching = 0;
+            grounded = 0;
+            knock_back_timer.reset_delayed(kKnockBackSeconds);
+            last_pusher = a;
+            if (attacker && !attacker->is_human())
+                push = core::Vec3{0.0f, 0.0f, 1.0f};
+            frame_impulse[0] += push.x;
+            frame_impulse[1] += push.y;
+            frame_impulse[2] += push.z;
+        }
+    } else {
+        die(a, hit.kill_icon);
+    }
+
+    // Experience for bringing an enemy down.
+    const bool fell = status == kAgentKilled || status == kAgentWounded;
+    if (fell && person >= 0 && troop >= 0 && d > kMinDamageForRewards) {
+        Agent& p = m.get_agent(person);
+        if (p.troop >= 0 && m.get_agent_relation(index, person) == -1) {
+            const float xp = kill_experience(get_troop().level, (m.template_flags & kTemplateKnockOutOnly) != 0);
+            if (xp != 0.0f && !p.get_troop().is_hero())
+                p.pending_experience +=
+                    static_cast<int32_t>(xp * config::settings::campaign.fRegularExperienceMultiplier);
+        }
+    }
+
+    // Casualties and the survivor's reaction.
+    if (status == kAgentKilled) {
+        if (attacker)
+            ++attacker->kill_count;
+    } else if (status == kAgentWounded) {
+        if (attacker)
+            ++attacker->knock_out_count;
+    } else if (!unstoppable) {
+        if ((hit.flags & kHitFlagScripted) == 0)
+            play_agent_voice(*this, kVoiceHurt, true);
+        if (body >= 0)
+            (void)set_action(crouching ? kUpperChannel : kLowerChannel, body);
+        if (upper >= 0)
+            (void)set_action(kUpperChannel, upper);
+    }
+    has_pending_hit = 0;
+}
+
+}  // namespace zyn::mission

@@ -1,0 +1,646 @@
+// Mission::start: a prepared mission (template, site, sides) becomes a
+// running battle. Read it as the battle's order of building: the site's
+// objects, the terrain and its bounds, the physics world, fog and sun, the
+// terrain or interior, the navigation mesh, the entry points, the objects'
+// entities, the walls, the first agents of the template groups and the
+// template's two start events. Each step tells the start listener first.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "config/application_settings.h"
+#include "config/campaign_settings.h"
+#include "core/context/game_context.h"
+#include "core/context/script_registers.h"
+#include "core/log/log.h"
+#include "core/random/crt_random.h"
+#include "core/random/random_draws.h"
+#include "core/tasks/game_clock.h"
+#include "mission/start/battle_terrain_variation.h"
+#include "mission/mission.h"
+#include "mission/mission_campaign.h"
+#include "mission/start/mission_ground_paint.h"
+#include "mission/objects/mission_object.h"
+#include "resources/bodies/body.h"
+#include "resources/bodies/manifold.h"
+#include "resources/meshes/mesh.h"
+#include "resources/meshes/meta_mesh.h"
+#include "resources/resource_manager.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/particle_system.h"
+#include "scene/lighting/scene_sun_lights.h"
+#include "scene/physics/physics_bridge.h"
+#include "scene/scene.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "scene/terrain/terrain_generator.h"
+#include "scene/terrain/terrain_grid.h"
+#include "scene/terrain/terrain_scene_target.h"
+#include "script/records/mission_template.h"
+#include "script/records/particle_system_kind.h"
+#include "script/records/post_effect.h"
+#include "script/records/scene_prop_kind.h"
+#include "script/records/skybox.h"
+#include "script/records/troop.h"
+#include "sound/sound_system.h"
+
+namespace zyn::mission {
+
+namespace {
+
+constexpr int32_t kFirstStartEvent = -19;
+constexpr int32_t kLastStartEvent = -20;
+constexpr int32_t kSiteInterior = 0x1;
+constexpr int32_t kSiteVariedTerrain = 0x200;
+constexpr int32_t kSiteMuddyRiver = 0x1000;
+constexpr const char* kMuddyRiverMaterial = "river_mud";
+constexpr const char* kDefaultMaterial = "default";
+constexpr float kGeneratedWaterLevel = -0.3f;
+constexpr float kInnerMargin = 24.0f;
+constexpr float kWorldMargin = 50.0f;
+constexpr float kWorldFloor = -40.0f;
+constexpr float kWorldCeiling = 200.0f;
+constexpr float kInteriorMaxFogDensity = 0.01f;
+constexpr float kMinFogDensity = 0.0001f;
+constexpr float kMaxFogDistance = 10000.0f;
+constexpr float kOverrideFogFactor = 3.0f;  // density = factor / distance
+constexpr float kMinOverrideFogDensity = 0.001f;
+constexpr float kMaxOverrideFogDensity = 0.95f;
+constexpr float kUnderwaterFogStart = -5.0f;
+constexpr float kUnderwaterFogEnd = 10.0f;
+constexpr uint32_t kUnderwaterFogColour = 0xFF334455;
+constexpr float kNavMeshRoughness = 10.0f;
+constexpr float kDefaultEntryHeight = 500.0f;
+constexpr int32_t kEntryGridColumns = 8;
+constexpr int32_t kGroundDropJitterTries = 100;
+constexpr int32_t kGroundDropTries = 10000;
+constexpr float kGroundDropJitter = 0.01f;  // per unit of (r - 0.5)
+constexpr float kGroundDropSpread = 100.0f;
+constexpr int32_t kWarmUpUpdates = 2;
+constexpr float kWarmUpSeconds = 0.1f;
+constexpr uint64_t kPropCarriedByPlayer = 0x1000;  // scene props that follow the player's spawn
+constexpr float kCarriedPropSpread = 2.0f;
+constexpr float kSkyScale = 200.0f;
+constexpr int32_t kSkyEntityKind = 1;
+constexpr float kDegreesPerHour = 15.0f;
+constexpr int64_t kHoursPerDay = 24;
+constexpr int64_t kNoon = 12;
+constexpr float kSkyBounds = 1e8f;
+constexpr uint32_t kSkyHiddenViews = 0x10000;  // the views that draw no sky
+constexpr const char* kInteriorPostEffect = "pfx_indoors";
+constexpr const char* kNoPostEffect = "none";
+constexpr float kPrecipitationHeight = 30.0f;
+constexpr float kPrecipitationBounds = 1e7f;
+constexpr float kPrecipitationSpread = 0.35f;  // of the weather's area factors
+constexpr float kPrecipitationDepth = -10.0f;
+constexpr float kPrecipitationTint = 1.2f;  // colour = key x (sky x tint + lift)
+constexpr float kPrecipitationLift = 0.4f;
+constexpr float kSunFlareBounds = 2e6f;
+constexpr int32_t kSnowRegion = 4;
+constexpr int32_t kSnowForestRegion = 12;
+constexpr int32_t kGadgetRenderOrder = 200;
+constexpr float kGadgetBounds = 9999.9f;
+
+bool has_stream_data(const std::vector<uint8_t>& stream) { return !stream.empty(); }
+
+}  // namespace
+
+void Mission::tell_start(MissionStartStep step)
+{
+    if (start_listener)
+        start_listener(step);
+}
+
+void Mission::start()
+{
+    const core::GameContext& context = core::game_context();
+    MissionCampaign& campaign = mission_campaign();
+
+    tell_start(MissionStartStep::clear);
+    clear();
+    install_mission_hit_queue();
+
+    tell_start(MissionStartStep::timers);
+    scripted_view_value = 0.0f;
+    start_timer.reset();
+    for (core::Timer& timer : script_timers)
+        timer.reset();
+
+    tell_start(MissionStartStep::unload_scenes);
+    if (config::settings::scene.bUseSceneUnloading) {
+        for (int32_t i = 0; i < scene::site_count(); ++i)
+            scene::find_site(i)->scene_objects.clear();
+    }
+
+    tell_start(MissionStartStep::release_physics);
+    release_agent_physics();
+    scene::physics_bridge().reset();
+    sound::sound_system().release_all_sound_geometry();
+
+    tell_start(MissionStartStep::look_up_records);
+    scene::Site& site_record = get_site();
+    script::MissionTemplate& battle = get_template();
+    frame_counter = 0;
+
+    tell_start(MissionStartStep::make_streams);
+    std::vector<uint8_t> nav_stream;
+    std::vector<uint8_t> paint_stream;
+
+    tell_start(MissionStartStep::log_start);
+    core::log_message("Starting map %s in mode %s", site_record.id.c_str(), battle.id.c_str());
+
+    tell_start(MissionStartStep::load_scene_objects);
+    (void)site_record.load_scene_objects(nav_stream, paint_stream);
+
+    tell_start(MissionStartStep::randomize_trigger_timers);
+    battle.triggers.randomize_timers();
+
+    tell_start(MissionStartStep::empty_visitors);
+    if (context.is_multiplayer()) {
+        for (scene::SiteEntrySlot& slot : site_record.entry_slots)
+            slot.values.clear();
+    }
+
+    tell_start(MissionStartStep::find_region);
+    int32_t region = campaign.main_party_region();
+    const std::array<float, kRegionTypeCount> weights = campaign.terrain_weights_near_main_party();
+
+    tell_start(MissionStartStep::copy_site_objects);
+    copy_site_objects();
+
+    tell_start(MissionStartStep::undecided_weather);
+    weather.hour = -1.0f;
+    weather.precipitation = scene::Weather::kPrecipitationUndecided;
+    weather.haze_density = -1.0f;
+    campaign.reset_scene_overrides();
+
+    tell_start(MissionStartStep::first_start_event);
+    core::script_registers().set_trigger_param(0, region);
+    for (int32_t i = 0; i < battle.triggers.count(); ++i)
+        battle.triggers.get(i).state = script::Trigger::kWaiting;
+    battle.triggers.process(kFirstStartEvent);
+
+    tell_start(MissionStartStep::note_campaign_overrides);
+    const SceneOverrides overrides = campaign.scene_overrides();
+    const bool fog_distance_overridden = overrides.fog_distance > 0.0f;
+    const bool fog_color_overridden = overrides.fog_color != 0;
+
+    tell_start(MissionStartStep::terrain_name);
+    terrain_name = site_record.terrain_code;
+
+    tell_start(MissionStartStep::update_weather);
+    scene::WeatherInputs inputs;
+    inputs.random_seed = campaign.random_seed();
+    inputs.terrain_weights = weights;
+    weather.update(inputs, region, script::skyboxes());
+
+    tell_start(MissionStartStep::terrain_and_bounds);
+    const bool generated = (site_record.flags & scene::kSiteGeneratedTerrain) != 0;
+    scene::TerrainGenerator& terrain = scene::terrain_generator();
+    if (generated) {
+        terrain.code.parse(site_record.terrain_code);
+        if ((site_record.flags & kSiteVariedTerrain) != 0) {
+            TerrainVariationInputs variation;
+            variation.network_game = context.is_multiplayer();
+            variation.party_position = campaign.main_party_position();
+            variation.campaign_seed = campaign.random_seed();
+            variation.mission_counter = mission_counter;
+            variation.region = region;
+            variation.weights = weights;
+            region = vary_battle_terrain(terrain.code, variation).region;
+        }
+        outer_bounds = {0.0f, 0.0f, static_cast<float>(terrain.code.size_x()), static_cast<float>(terrain.code.size_y())};
+        water_level = kGeneratedWaterLevel;
+    } else {
+        outer_bounds = {site_record.area_min_x, site_record.area_min_y, site_record.area_max_x, site_record.area_max_y};
+        water_level = site_record.water_level;
+    }
+    inner_bounds = outer_bounds;
+    if (generated) {
+        inner_bounds[0] += kInnerMargin;
+        inner_bounds[1] += kInnerMargin;
+        inner_bounds[2] -= kInnerMargin;
+        inner_bounds[3] -= kInnerMargin;
+    }
+
+    tell_start(MissionStartStep::terrain_generator_name);
+    terrain.site_name = terrain_name;
+
+    tell_start(MissionStartStep::occlusion_world_size);
+    // The sound system sizes its occlusion world from the inner bounds once it has one.
+
+    tell_start(MissionStartStep::physics_world);
+    (void)scene::physics_bridge().create_world(
+        core::Vec4{inner_bounds[0] - kWorldMargin, inner_bounds[1] - kWorldMargin, kWorldFloor, 0.0f},
+        core::Vec4{inner_bounds[2] + kWorldMargin, inner_bounds[3] + kWorldMargin, kWorldCeiling, 0.0f});
+
+    tell_start(MissionStartStep::grow_outer_bounds);
+    if (!generated)
+        grow_outer_bounds_over_props();
+
+    tell_start(MissionStartStep::create_scene);
+    create_scene();
+
+    tell_start(MissionStartStep::fog);
+    const bool interior = (site_record.flags & kSiteInterior) != 0;
+    float density = weather.haze_density;
+    if (interior)
+        density = std::min(density, kInteriorMaxFogDensity);
+    resources::SceneEnvironment& environment = scene->environment;
+    environment.fog_on = true;
+    environment.fog_end = std::clamp(1.0f / std::max(density, kMinFogDensity), 0.0f, kMaxFogDistance);
+    environment.fog_density = density;
+    script::Skybox* sky = find_weather_skybox();
+    if (sky)
+        environment.fog_color = sky->packed_color;
+    weather.fog_distance = std::clamp(1.0f / std::max(weather.haze_density, kMinFogDensity), 0.0f, kMaxFogDistance);
+    if (fog_distance_overridden || fog_color_overridden) {
+        if (fog_distance_overridden)
+            weather.fog_distance = overrides.fog_distance;
+        // The colour override stays on the skybox record: the sun lights read it next.
+        if (fog_color_overridden && sky)
+            sky->packed_color = overrides.fog_color;
+        environment.fog_end = weather.fog_distance;
+        if (sky)
+            environment.fog_color = sky->packed_color;
+        environment.fog_density = std::clamp(kOverrideFogFactor / weather.fog_distance, kMinOverrideFogDensity, kMaxOverrideFogDensity);
+        weather.haze_density = environment.fog_density;
+    }
+    environment.underwater_fog_start = kUnderwaterFogStart;
+    environment.underwater_fog_end = kUnderwaterFogEnd;
+    environment.underwater_fog_color = kUnderwaterFogColour;
+
+    tell_start(MissionStartStep::sun_lights);
+    scene::create_scene_sun_lights(*scene, sun_light, fill_light, interior, weather.skybox, density);
+
+    tell_start(MissionStartStep::sky);
+    add_sky_entity();
+
+    tell_start(MissionStartStep::post_effect);
+    if (interior)
+        (void)script::apply_post_effect(core::EngineString(kInteriorPostEffect));
+    else if (sky && sky->post_effect_name() != kNoPostEffect)
+        (void)script::apply_post_effect(sky->post_effect_name());
+
+    tell_start(MissionStartStep::terrain);
+    if (generated) {
+        // The generator keeps the target for the flora and the terrain body it builds later.
+        terrain_target = std::make_unique<scene::SceneTerrainTarget>(*scene);
+        const bool painted = has_stream_data(paint_stream) &&
+                             read_ground_paint(paint_stream, ground_paint_limits(terrain.code), site_record.id, ground_paint);
+        terrain.generate(*terrain_target, painted ? &ground_paint : nullptr, false);
+    } else {
+        add_interior_meshes();
+    }
+
+    tell_start(MissionStartStep::navigation_mesh);
+    if (!context.is_client()) {
+        ai_mesh.clear();
+        if (has_stream_data(nav_stream)) {
+            core::EngineString error;
+            if (ai_mesh.read(nav_stream.data(), nav_stream.size(), error))
+                ai_mesh.update_face_centres();
+            else
+                ai_mesh.clear();
+            if (generated && (site_record.flags & kSiteVariedTerrain) != 0) {
+                ai_mesh.clear();
+                if (static_cast<float>(terrain.code.ruggedness()) > kNavMeshRoughness && scene->terrain_grid) {
+                    ai_mesh.generate_from_terrain(*scene->terrain_grid);
+                    ai_mesh.update_face_centres();
+                }
+            }
+        }
+        scene->ai_mesh = &ai_mesh;
+    }
+
+    tell_start(MissionStartStep::entry_point_defaults);
+    if (!context.is_client()) {
+        const float cx = generated ? (inner_bounds[0] + inner_bounds[2]) * 0.5f : 0.0f;
+        const float cy = generated ? (inner_bounds[1] + inner_bounds[3]) * 0.5f : 0.0f;
+        for (int32_t e = 0; e < kEntryPointCount; ++e) {
+            EntryPoint& entry = entry_points[static_cast<size_t>(e)];
+            entry.missing = 1;
+            entry.placed_frame.set_identity();
+            entry.placed_frame.origin = core::Vec4{cx + static_cast<float>(e % kEntryGridColumns) + 1.0f,
+                                             cy + static_cast<float>(e / kEntryGridColumns) + 1.0f, kDefaultEntryHeight, 0.0f};
+        }
+        layout_entry_points();
+    }
+
+    tell_start(MissionStartStep::entry_points_from_scene);
+    take_entry_points_from_scene();
+
+    tell_start(MissionStartStep::mission_object_entities);
+    for (int32_t id = mission_object_pool.first_live_index(); id < mission_object_pool.count_in_use();
+         mission_object_pool.next_live_index(id)) {
+        MissionObject& object = mission_object_pool.get(id);
+        object.entity = nullptr;
+        // Flora of generated terrain grows with the terrain's own flora.
+        if (object.type == kObjectFlora && generated && !config::settings::general.bEditMode)
+            continue;
+        build_mission_object_entity(id, false, -1);
+    }
+
+    tell_start(MissionStartStep::collision_adjacency_and_rivers);
+    if (scene->collision_manifold)
+        scene->collision_manifold->build_adjacency();
+    // The terrain's render meshes, its river (the water) and the flora placed so far.
+    if (generated)
+        terrain.build_flora_and_meshes(true);
+
+    tell_start(MissionStartStep::river_mesh);
+    river_mesh = generated ? terrain.water_mesh : nullptr;
+    if ((site_record.flags & kSiteMuddyRiver) != 0 && river_mesh) {
+        resources::ResourceManager& resources = resources::resource_manager();
+        resources::Material* mud = resources.get_material(core::EngineString(kMuddyRiverMaterial));
+        if (mud != resources.get_material(core::EngineString(kDefaultMaterial)))
+            river_mesh->set_material(mud);
+    }
+
+    tell_start(MissionStartStep::boundary_walls);
+    add_boundary_walls();
+
+    tell_start(MissionStartStep::sky_ambient);
+    tell_start(MissionStartStep::object_lights_and_sounds);
+    // The objects' mesh lights and sounds are registered with their entities;
+    // the site's extra entities are already in the scene.
+
+    tell_start(MissionStartStep::precipitation);
+    precipitation_entity = nullptr;
+    if (!interior && weather.precipitation > scene::Weather::kPrecipitationNone)
+        add_precipitation_entity(sky);
+
+    tell_start(MissionStartStep::sun_flare);
+    sun_flare_entity = nullptr;
+    sun_flare_mesh = nullptr;
+    if (config::settings::scene.bSunFlare && !interior)
+        add_sun_flare_entity();
+
+    tell_start(MissionStartStep::gadgets);
+    add_gadget_entities(region);
+
+    tell_start(MissionStartStep::agent_counts);
+    for (auto& team_counts : agent_counts)
+        team_counts.fill(0);
+    script_hold_value = 0;
+    end_armed = false;
+    agent_counts_changed_at = core::get_clock_seconds(core::kMissionClock);
+
+    tell_start(MissionStartStep::drop_entry_points);
+    drop_entry_points_to_ground();
+
+    tell_start(MissionStartStep::reset_party_counters);
+    for (int32_t side = 0; side < kSideCount; ++side) {
+        for (int32_t i = 0; i < side_party_counts[static_cast<size_t>(side)]; ++i) {
+            const int32_t party = side_parties[static_cast<size_t>(side)][static_cast<size_t>(i)];
+            if (party == -1)
+                continue;
+            const int32_t stacks = static_cast<int32_t>(campaign.party_stacks(party).size());
+            for (int32_t s = 0; s < stacks; ++s)
+                campaign.set_stack_spawned_count(party, s, 0);
+        }
+    }
+    for (int32_t t = 0; t < script::troop_count(); ++t)
+        script::get_troop(t).in_battle = 0;
+
+    tell_start(MissionStartStep::spawn_groups);
+    if (!context.is_client()) {
+        group_exhausted.fill(false);
+        for (script::MissionTemplateGroup& group : battle.groups) {
+            group.pending_count = 0;
+            group.spawned_count = 0;
+        }
+        for (int32_t j = 0; j < battle.group_count() && j < kMaxTemplateGroups; ++j)
+            add_group_count(j, battle.groups[static_cast<size_t>(j)].troop_count);
+        spawn_reinforcements();
+    }
+
+    tell_start(MissionStartStep::warm_up);
+    if (context.is_single_player())
+        for (int32_t i = 0; i < kWarmUpUpdates; ++i)
+            update(kWarmUpSeconds, true);
+
+    tell_start(MissionStartStep::place_carried_props);
+    place_props_at_player_spawn();
+
+    tell_start(MissionStartStep::flora_and_shadows);
+    if (generated)
+        terrain.refresh_flora_lighting();
+    else if (!interior)
+        scene->prepare_shadow_maps();
+    terrain.free_layers();
+
+    tell_start(MissionStartStep::last_start_event);
+    starting = false;
+    core::script_registers().set_trigger_param(0, region);
+    battle.triggers.process(kLastStartEvent);
+}
+
+script::Skybox* Mission::find_weather_skybox()
+{
+    std::vector<script::Skybox>& skies = script::skyboxes();
+    if (weather.skybox < 0 || weather.skybox >= static_cast<int32_t>(skies.size()))
+        return nullptr;
+    return &skies[static_cast<size_t>(weather.skybox)];
+}
+
+void Mission::add_sky_entity()
+{
+    const script::Skybox* found_sky = find_weather_skybox();
+    if (!found_sky)
+        return;
+    const script::Skybox& sky = *found_sky;
+    resources::Mesh* found = resources::resource_manager().get_mesh(sky.mesh_name);
+    if (!found)
+        return;
+    std::unique_ptr<resources::Mesh> mesh = found->create_copy();
+    mesh->scale(kSkyScale);
+    mesh->visibility_mask &= ~kSkyHiddenViews;
+    scene::Entity* entity = scene->add_entity();
+    entity->kind = kSkyEntityKind;
+    entity->add_mesh(std::move(mesh));
+    // The sky turns with the hour: from the skybox's sun heading, 15 degrees
+    // an hour away from noon.
+    const int64_t hours = static_cast<int64_t>(core::get_clock_seconds(core::kCampaignClock));
+    const float degrees = sky.sun_heading() - kDegreesPerHour * static_cast<float>(hours % kHoursPerDay - kNoon);
+    core::Position frame = entity->get_frame();
+    frame.rotate_z(degrees * std::numbers::pi_v<float> / 180.0f);
+    entity->set_frame(frame, entity->get_scale());
+    entity->set_cube_bounds(kSkyBounds);
+    scene->sky_entity = entity;
+}
+
+void Mission::add_precipitation_entity(const script::Skybox* sky)
+{
+    const script::EngineParticleSystem which =
+        weather.precipitation == scene::Weather::kPrecipitationRain ? script::EngineParticleSystem::rain : script::EngineParticleSystem::snow;
+    scene::Entity* entity = scene->add_entity();
+    core::Position frame;
+    frame.set_identity();
+    frame.origin = core::Vec4{0.0f, 0.0f, kPrecipitationHeight, 0.0f};
+    entity->set_frame(frame, entity->get_scale());
+    entity->set_cube_bounds(kPrecipitationBounds);
+    precipitation_entity = entity;
+    // A module without the effect still gets the entity; it stays empty.
+    std::unique_ptr<scene::ParticleSystem> system =
+        scene::create_particle_system(script::engine_particle_system(which), core::Vec3{}, scene->particle_clock);
+    if (!system)
+        return;
+    core::Position emitter;
+    emitter.set_identity();
+    const core::Vec4 box{kPrecipitationSpread * weather.map_factor_2, kPrecipitationSpread * weather.map_factor_3,
+                   kPrecipitationDepth, 0.0f};
+    system->set_emitter(emitter, box, system->emit_velocity, system->emit_velocity_randomness);
+    system->emit_rate *= weather.precipitation_strength;
+    if (sky) {
+        const int shifts[] = {16, 8, 0};  // red, green and blue of the ARGB colour
+        for (size_t c = 0; c < 3; ++c) {
+            const float channel = static_cast<float>((sky->packed_color >> shifts[c]) & 0xFF) / 255.0f;
+            system->color[c] *= channel * kPrecipitationTint + kPrecipitationLift;
+        }
+    }
+    entity->attach_particle_system(std::move(system));
+}
+
+void Mission::add_sun_flare_entity()
+{
+    resources::ResourceManager& resources = resources::resource_manager();
+    auto meta = std::make_unique<resources::MetaMesh>();
+    meta->set_visibility_mask(meta->visibility_mask & ~kSkyHiddenViews);
+    if (resources::Mesh* found = resources.get_mesh(config::settings::scene.sSunFlareMesh)) {
+        std::unique_ptr<resources::Mesh> mesh = found->create_copy();
+        mesh->set_material(resources.get_material(config::settings::scene.sSunFlareMaterial));
+        meta->add_mesh(0, std::move(mesh));
+    }
+    scene::Entity* entity = scene->add_entity();
+    sun_flare_mesh = meta.get();
+    entity->add_meta_mesh(std::move(meta));
+    entity->set_cube_bounds(kSunFlareBounds);
+    sun_flare_entity = entity;
+}
+
+void Mission::add_gadget_entities(int32_t region)
+{
+    const bool snowy = region == kSnowRegion || region == kSnowForestRegion;
+    const core::EngineString crosshair_material(snowy ? "ui_gadgets_nodepth" : "ui_gadgets_add_nodepth");
+    const core::EngineString arrow_material("ui_gadgets_add_nodepth");
+    resources::ResourceManager& resources = resources::resource_manager();
+    // Without even the default mesh (no resources loaded) the entity stays empty.
+    auto gadget = [&](const char* name, const core::EngineString& material) {
+        scene::Entity* entity = scene->add_entity();
+        entity->flags = scene::kEntityNoReflection;
+        if (resources::Mesh* found = resources.get_mesh(core::EngineString(name))) {
+            std::unique_ptr<resources::Mesh> mesh = found->create_copy();
+            mesh->set_material(resources.get_material(material));
+            mesh->render_order_base = kGadgetRenderOrder;
+            entity->add_mesh(std::move(mesh));
+        }
+        entity->set_cube_bounds(kGadgetBounds);
+        entity->visible = false;
+        return entity;
+    };
+    const char* crosshairs[] = {"crosshair_up", "crosshair_left", "crosshair_right"};
+    for (size_t i = 0; i < crosshair_entities.size(); ++i)
+        crosshair_entities[i] = gadget(crosshairs[i], crosshair_material);
+    const char* arrows[] = {"arrow_up", "arrow_right", "arrow_down", "arrow_left"};
+    for (size_t i = 0; i < arrow_entities.size(); ++i)
+        arrow_entities[i] = gadget(arrows[i], arrow_material);
+}
+
+void Mission::grow_outer_bounds_over_props()
+{
+    for (int32_t id = mission_object_pool.first_live_index(); id < mission_object_pool.count_in_use();
+         mission_object_pool.next_live_index(id)) {
+        const MissionObject& object = mission_object_pool.get(id);
+        if (object.type != kObjectSceneProp || !object.has_valid_prop_kind())
+            continue;
+        const script::ScenePropKind& kind = object.get_kind();
+        const core::Vec3 centre = object.current_frame.transform_point(kind.centre);
+        outer_bounds[0] = std::min(outer_bounds[0], centre.x - kind.radius);
+        outer_bounds[1] = std::min(outer_bounds[1], centre.y - kind.radius);
+        outer_bounds[2] = std::max(outer_bounds[2], centre.x + kind.radius);
+        outer_bounds[3] = std::max(outer_bounds[3], centre.y + kind.radius);
+    }
+}
+
+void Mission::take_entry_points_from_scene()
+{
+    std::vector<int32_t> found;
+    for (int32_t id = mission_object_pool.first_live_index(); id < mission_object_pool.count_in_use();
+         mission_object_pool.next_live_index(id)) {
+        const MissionObject& object = mission_object_pool.get(id);
+        if (object.type != kObjectEntryPoint || object.value < 0 || object.value >= kEntryPointCount)
+            continue;
+        EntryPoint& entry = entry_points[static_cast<size_t>(object.value)];
+        entry.placed_frame = object.current_frame;
+        entry.cursor = object.current_frame;
+        // Levelled: up is straight up, side and forward lie flat (not normalised).
+        core::Position& cursor = entry.cursor;
+        cursor.u = core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+        cursor.s = core::Vec4{cursor.f.y * cursor.u.z - cursor.f.z * cursor.u.y, cursor.f.z * cursor.u.x - cursor.f.x * cursor.u.z,
+                        cursor.f.x * cursor.u.y - cursor.f.y * cursor.u.x, 0.0f};
+        cursor.f = core::Vec4{cursor.u.y * cursor.s.z - cursor.u.z * cursor.s.y, cursor.u.z * cursor.s.x - cursor.u.x * cursor.s.z,
+                        cursor.u.x * cursor.s.y - cursor.u.y * cursor.s.x, 0.0f};
+        entry.missing = 0;
+        entry.origin_frame = entry.row_start = entry.cursor;
+        found.push_back(object.value);
+    }
+    if (!config::settings::general.bEditMode)
+        return;
+    core::EngineString line = core::EngineString::format("Entry points for scene %d : ", site);
+    for (int32_t e : found)
+        line.append_format("%d ", e);
+    core::log_message("%s", line.c_str());
+    core::log_message("Total entry points for scene %d : %d", site, static_cast<int32_t>(found.size()));
+}
+
+void Mission::drop_entry_points_to_ground()
+{
+    for (EntryPoint& entry : entry_points) {
+        core::Vec4& origin = entry.cursor.origin;
+        float height = 0.0f;
+        resources::FaceBody* face = nullptr;
+        for (int32_t attempt = 1; scene; ++attempt) {
+            scene->find_ground_below(origin.to_vec3(), height, face);
+            if (face)
+                break;
+            if (attempt > kGroundDropTries) {
+                face = scene->find_upward_face();
+                height = face ? face->plane_height_at(origin.x, origin.y) : 0.0f;
+                break;
+            }
+            if (attempt > kGroundDropJitterTries) {
+                origin.x = (core::random_unit_float() - 0.5f) * kGroundDropSpread;
+                origin.y = (core::random_unit_float() - 0.5f) * kGroundDropSpread;
+            } else {
+                origin.x += (core::random_unit_float() - 0.5f) * kGroundDropJitter;
+                origin.y += (core::random_unit_float() - 0.5f) * kGroundDropJitter;
+            }
+        }
+        origin.z = height;
+        entry.origin_frame = entry.row_start = entry.cursor;
+        entry.spawn_timer.reset();
+        entry.rows = 0;
+        entry.in_row = 0;
+        entry.ground_face = nullptr;
+    }
+}
+
+void Mission::place_props_at_player_spawn()
+{
+    for (int32_t id = mission_object_pool.first_live_index(); id < mission_object_pool.count_in_use();
+         mission_object_pool.next_live_index(id)) {
+        MissionObject& object = mission_object_pool.get(id);
+        if (object.type != kObjectSceneProp || !object.has_valid_prop_kind() ||
+            (object.get_kind().flags & kPropCarriedByPlayer) == 0)
+            continue;
+        core::Position frame = object.current_frame;
+        frame.origin.x = player_spawn_position.x + (core::random_unit_float() - 0.5f) * kCarriedPropSpread;
+        frame.origin.y = player_spawn_position.y + (core::random_unit_float() - 0.5f) * kCarriedPropSpread;
+        frame.origin.z = scene ? scene->ground_height_below(frame.origin.to_vec3()) : 0.0f;
+        object.set_position(frame);
+    }
+}
+
+}  // namespace zyn::mission

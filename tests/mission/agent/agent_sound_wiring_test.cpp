@@ -1,0 +1,89 @@
+// The agents' sounds through the program's own wiring: a started battle on
+// the flat site, a blow that reaches its victim through the mission's hit
+// queue, and the victim's step with the hit, heard in the silent mixer
+// behind the program's sound system.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mission/agent/agent_sound_fixture.h"
+#include "mission/flat_site_battle_fixture.h"
+#include "mission/agent/agent_pending_steps.h"
+#include "mission/agent/combat/combat_hooks.h"
+#include "mission/agent/combat/hit.h"
+#include "scene/entities/entity.h"
+
+namespace zyn::mission {
+namespace {
+
+constexpr int32_t kMainParty = 3;
+constexpr int32_t kEnemyParty = 5;
+
+class AgentSoundWiringTest : public FlatSiteBattleTest {
+protected:
+    void SetUp() override
+    {
+        FlatSiteBattleTest::SetUp();
+        load_flat_site_battle("1\nmt_battle Battle 0 0 Battle\n2\n0 4098 0 0 2 0\n1 8193 0 0 2 0\n0\n");
+        m_campaign.parties = {
+            {kMainParty, {{kCaptain, 1, 0, 0, 0}, {kSoldier, 4, 0, 0, 0}}},
+            {kEnemyParty, {{kSoldier, 6, 0, 0, 0}}},
+        };
+        the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
+        m_sound = std::make_unique<ProgramSilentSound>(
+            std::vector<std::string>{"snd_blunt_hit", "snd_metal_hit_low_armor_low_damage", "snd_footstep_grass"});
+    }
+    void TearDown() override
+    {
+        the_mission().clear();
+        m_sound.reset();
+        FlatSiteBattleTest::TearDown();
+    }
+
+    std::unique_ptr<ProgramSilentSound> m_sound;
+};
+
+TEST_F(AgentSoundWiringTest, ABlowOnASpawnedAgentIsHeardAtItsHead)
+{
+    Mission& m = the_mission();
+    m.start();
+    m.get_team_relations(0).relations[1] = kRelationHostile;
+    m.get_team_relations(1).relations[0] = kRelationHostile;
+    Agent* sides[2] = {nullptr, nullptr};
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        if (m.get_agent(id).is_human())
+            sides[m.get_agent(id).team] = &m.get_agent(id);
+    ASSERT_NE(sides[0], nullptr);
+    ASSERT_NE(sides[1], nullptr);
+    Agent& victim = *sides[1];
+    ASSERT_NE(victim.entity, nullptr);
+    EXPECT_TRUE(m_sound->playing("snd_blunt_hit").empty());
+
+    Hit hit;
+    hit.attacker = sides[0]->id();
+    hit.raw_damage = 5.0f;
+    hit.damage_type = 2;
+    hit.bone = 12;
+    queue_hit(*sides[0], victim, hit);
+    ASSERT_EQ(victim.has_pending_hit, 1);
+    victim.apply_pending_hit();
+
+    const std::vector<platform::MixerChannel> heard = m_sound->playing("snd_blunt_hit");
+    ASSERT_EQ(heard.size(), 1u) << "a blow without a weapon thuds";
+    // Where the victim's body stands, at its head's height.
+    EXPECT_FLOAT_EQ(heard[0].position.x, victim.entity->origin().x);
+    EXPECT_FLOAT_EQ(heard[0].position.y, victim.entity->origin().y);
+    EXPECT_FLOAT_EQ(heard[0].position.z, victim.get_head_sound_position().z);
+    EXPECT_GE(heard[0].frequency, ProgramSilentSound::kSampleRate / 1.15f);
+    EXPECT_LE(heard[0].frequency, ProgramSilentSound::kSampleRate * 1.15f);
+
+    // A footstep event of the victim's sequence plays its step on the grass.
+    fire_sequence_event(victim, kLowerChannel, victim.channels[kLowerChannel].action, 0, kSequenceFootsteps);
+    EXPECT_EQ(m_sound->playing("snd_footstep_grass").size(), 1u);
+}
+
+}  // namespace
+}  // namespace zyn::mission

@@ -1,0 +1,217 @@
+// The melee attack machine under scripted attack bits: readying, the hold
+// power, the release, the frames in which the hit sweep follows the
+// weapon (a spy stands where the sweep is called) and what its outcome
+// does to the machine and to the next attack.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mission/agent/animation/action_numbers.h"
+#include "mission/agent/combat/combat_hooks.h"
+#include "mission/agent/combat/agent_combat_fixture.h"
+
+namespace zyn::mission {
+namespace {
+
+// The spy's record of every sweep call, and the outcome it answers.
+struct SweepSpy {
+    std::vector<float> progress;  // the upper channel's progress at each call
+    int32_t outcome = kSweepNothing;
+    float damage = 0.0f;
+};
+SweepSpy* g_spy = nullptr;
+
+int32_t spy_sweep(Agent& agent, const script::ItemSlot&, Hit& hit, AttackState&, float&)
+{
+    g_spy->progress.push_back(agent.channels[kUpperChannel].progress);
+    hit.damage = g_spy->damage;
+    return g_spy->outcome;
+}
+
+class AgentMeleeTest : public AgentCombatTest {
+protected:
+    void SetUp() override
+    {
+        AgentCombatTest::SetUp();
+        g_spy = &spy;
+        m_previous = set_hit_sweep_function(spy_sweep);
+    }
+    void TearDown() override
+    {
+        set_hit_sweep_function(m_previous);
+        g_spy = nullptr;
+        AgentCombatTest::TearDown();
+    }
+
+    // Holds `bits` until the ready action is fully raised; frames taken.
+    int32_t ready_fully(Agent& agent, uint32_t bits)
+    {
+        agent.action_controls = bits;
+        int32_t frames = 0;
+        while (!(agent.attack.attack_phase == kAttackReadying && agent.channels[kUpperChannel].progress >= 0.99f) &&
+               frames < 500) {
+            step(agent);
+            ++frames;
+        }
+        return frames;
+    }
+
+    // Lets go and steps until the machine is idle again.
+    void release(Agent& agent)
+    {
+        agent.action_controls = 0;
+        for (int32_t i = 0; i < 200 && !(agent.attack.attack_phase == kAttackIdle && i > 0); ++i)
+            step(agent);
+    }
+
+    SweepSpy spy;
+
+private:
+    HitSweepFunction m_previous = nullptr;
+};
+
+TEST_F(AgentMeleeTest, AHeldAttackReachesHoldPower13AfterThreeEighthsOfASecond)
+{
+    Agent& agent = add_human();
+    ASSERT_LT(ready_fully(agent, kInputAttackOverswing), 500);
+    EXPECT_EQ(agent.channels[kUpperChannel].action, 210);  // the fists' overswing
+    EXPECT_EQ(agent.attack.direction, kDirectionOverswing);
+    EXPECT_FLOAT_EQ(agent.attack.power, 1.0f);
+    for (int32_t i = 0; i < 30; ++i)
+        step(agent);
+    EXPECT_NEAR(agent.attack.power, 1.0f + 0.8f * 0.30f, 1e-4f);
+    EXPECT_LT(agent.attack.power, 1.3f);
+    for (int32_t i = 0; i < 8; ++i)
+        step(agent);
+    EXPECT_FLOAT_EQ(agent.attack.power, 1.3f);
+    for (int32_t i = 0; i < 50; ++i)
+        step(agent);
+    EXPECT_FLOAT_EQ(agent.attack.power, 1.3f);
+    EXPECT_NEAR(agent.attack.hold_time, 0.88f, 0.011f);
+    EXPECT_TRUE(spy.progress.empty());
+}
+
+TEST_F(AgentMeleeTest, ASwingIsSweptOnlyBetweenTwoAndNineTenthsOfItsReleaseAndAThrustFromItsStart)
+{
+    struct Case {
+        const char* what;
+        uint32_t bits;
+        bool thrust;
+    };
+    const Case cases[] = {
+        {"overswing", kInputAttackOverswing, false},
+        {"swing right", kInputAttackRight, false},
+        {"thrust", kInputAttackThrust, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spy.progress.clear();
+        Agent& agent = add_human();
+        ready_fully(agent, c.bits);
+        release(agent);
+        ASSERT_FALSE(spy.progress.empty());
+        if (c.thrust) {
+            EXPECT_FLOAT_EQ(spy.progress.front(), 0.0f);
+        } else {
+            EXPECT_GT(spy.progress.front(), 0.2f);
+            EXPECT_LE(spy.progress.front(), 0.221f);
+        }
+        for (float p : spy.progress)
+            EXPECT_LT(p, 0.9f);
+        EXPECT_GT(spy.progress.back(), 0.87f);
+        EXPECT_EQ(agent.attack.attack_phase, kAttackIdle);
+    }
+}
+
+TEST_F(AgentMeleeTest, ABlockedAttackDelaysTheNextBy035SecondsAndAThrustBy055)
+{
+    struct Case {
+        const char* what;
+        uint32_t bits;
+        float delay;
+    };
+    const Case cases[] = {
+        {"swing", kInputAttackOverswing, 0.35f},
+        {"thrust", kInputAttackThrust, 0.55f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spy.outcome = kSweepBlocked;
+        Agent& agent = add_human();
+        ready_fully(agent, c.bits);
+        agent.action_controls = 0;
+        while (spy.progress.empty())
+            step(agent);
+        EXPECT_EQ(agent.attack.attack_phase, kAttackIdle);
+        EXPECT_EQ(agent.channels[kUpperChannel].requested,
+                  attack_reaction_action_b(agent.melee.current_attack.release));
+        spy.outcome = kSweepNothing;
+        spy.progress.clear();
+        // Press again at once and count the frames until the ready starts.
+        agent.action_controls = c.bits;
+        int32_t frames = 0;
+        while (agent.attack.attack_phase != kAttackReadying && frames < 200) {
+            step(agent);
+            ++frames;
+        }
+        EXPECT_NEAR(static_cast<float>(frames) * kFrame, c.delay, 0.015f);
+    }
+}
+
+TEST_F(AgentMeleeTest, AHitBelowTheInterruptThresholdRecoilsWithoutDelayingTheNextAttack)
+{
+    struct Case {
+        const char* what;
+        float damage;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"weak: recoil", 1.0f, kAttackRecoiling},
+        {"strong: follow through", 5.0f, kAttackFollowThrough},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spy.progress.clear();
+        Agent& agent = add_human();
+        // Empty hands always follow through; a weapon shows the threshold.
+        script::ItemText club;
+        club.flags = script::kItemTypeOneHanded;
+        club.capabilities = 0x2;  // overswing
+        load_items({club});
+        wield(agent, 0, 0, 0);
+        spy.outcome = kSweepAgentStruck;
+        spy.damage = c.damage;
+        ready_fully(agent, kInputAttackOverswing);
+        agent.action_controls = 0;
+        while (spy.progress.empty())
+            step(agent);
+        EXPECT_EQ(agent.attack.attack_phase, c.state);
+        EXPECT_GE(agent.melee_timers[2].get_elapsed_seconds(), 0.0f);
+    }
+}
+
+TEST_F(AgentMeleeTest, HoldFactorTable)
+{
+    test_support::SettingsGuard<config::settings::BattleSettings> battle{config::settings::battle};
+    struct Case {
+        bool adjusted;
+        float t;
+        float factor;
+    };
+    const Case cases[] = {
+        {false, 0.0f, 1.0f},  {false, 0.49f, 1.49f}, {false, 0.5f, 1.5f},  {false, 0.59f, 1.5f},
+        {false, 0.6f, 1.5f},  {false, 1.1f, 1.2f},   {false, 5.0f, 1.2f},  {true, 2.1f, 0.9f},
+        {true, 3.5f, 0.5f},   {true, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.adjusted << " " << c.t);
+        config::settings::battle.bAdjustedAttackHoldFactor = c.adjusted;
+        AttackState state;
+        state.hold_time = c.t;
+        EXPECT_NEAR(state.get_hold_factor(), c.factor, 1e-5f);
+    }
+}
+
+}  // namespace
+}  // namespace zyn::mission
