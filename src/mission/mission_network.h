@@ -7,6 +7,7 @@
 // default is a game without peers, whose values and events go nowhere.
 // The network mode itself is the game context's (core/context/game_context.h).
 
+#include <array>
 #include <cstdint>
 
 #include "core/text/engine_string.h"
@@ -23,6 +24,10 @@ enum class MissionEventKind : int32_t {
     attack_delay = 0,    // the agent may not attack for `seconds`; to the agent's player
     object_removed = 1,  // mission object `object` left the mission; to every peer
     object_sound = 2,    // mission object `object` plays `sound` with `flags`; to every peer
+    agent_jump = 3,      // the agent jumped; to every peer but `except_player`
+    agent_mount = 4,     // rider `agent` mounted `other_agent` (-1: dismounted), with the rider's `cells`; to every peer
+    horse_rider = 5,     // horse `agent` carries rider `other_agent` (-1: none); to every peer
+    agent_kick = 6,      // the agent kicks; to every peer
 };
 
 struct MissionEvent {
@@ -33,9 +38,13 @@ struct MissionEvent {
     int32_t object = -1;  // a mission object id
     int32_t sound = -1;
     uint32_t flags = 0;
+    int32_t other_agent = -1;
+    std::array<int32_t, 3> cells{};  // an agent's network cells (x, y, z)
+    int32_t except_player = -1;      // the network player not to send to; -1: none
 };
 
 // Fields of an agent's replication entry that the mission writes.
+constexpr int32_t kReplicatedHorseSpeed = 2;   // a horse's forward speed (float)
 constexpr int32_t kReplicatedLowerAction = 4;  // channel 0's request as sent
 constexpr int32_t kReplicatedUpperAction = 5;  // channel 1's request as sent
 
@@ -62,6 +71,19 @@ public:
     virtual void set_replicated_int(int32_t agent, int32_t field, int32_t value, bool marked)
     {
         (void)agent, (void)field, (void)value, (void)marked;
+    }
+    // Sets a float field of an agent's outgoing replication entry, stamped
+    // with the next version when it changed.
+    virtual void set_replicated_float(int32_t agent, int32_t field, float value)
+    {
+        (void)agent, (void)field, (void)value;
+    }
+    // One-bit option `index` of the multiplayer mission options the server
+    // sets (3: a friendly rider's horse bumps infantry); 0 when unset.
+    [[nodiscard]] virtual int32_t mission_option(int32_t index) const
+    {
+        (void)index;
+        return 0;
     }
     // Queues an event of the mission for its player (or every peer).
     virtual void send_event(const MissionEvent& event) { (void)event; }
