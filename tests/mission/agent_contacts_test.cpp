@@ -20,6 +20,7 @@
 #include "core/tasks/game_clock.h"
 #include "mission/agent/agent_contacts.h"
 #include "mission/mission_fixture.h"
+#include "mission/mission_object_fixture.h"
 #include "mission/scene_floor.h"
 #include "resources/bodies/body.h"
 #include "scene/entities/entity.h"
@@ -514,6 +515,57 @@ TEST_F(AgentContactTest, TheTemplatesCapsuleTriggersMayReplaceTheCapsules)
         EXPECT_NEAR(body.local_end1.z, c.end1.z, 1e-5f);
     }
     script::clear_mission_templates();
+}
+
+class AgentPropTouchTest : public PlacedObjectTest {
+protected:
+    void SetUp() override
+    {
+        PlacedObjectTest::SetUp();
+        scene::physics_bridge().start();
+        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
+    }
+    void TearDown() override
+    {
+        PlacedObjectTest::TearDown();
+        scene::physics_bridge().shut_down();
+    }
+};
+
+// A plate (a prop with a touch trigger) lies on the floor across a
+// walker's path; its trigger notes the agent, the prop and the standing flag.
+TEST_F(AgentPropTouchTest, StandingOnAPropFiresItsTouchTriggerOncePerVisit)
+{
+    give_scene();
+    add_scene_floor(*the_mission().scene, -20, -20, 20, 20, 0);
+    load_props("1\nspr_plate 0 0 none none 1\n-100\n" +
+               script::block_text({{script::kTestTrace, {register_operand(0)}},
+                                   {script::kTestTrace, {register_operand(1)}},
+                                   {script::kTestTrace, {register_operand(2)}}}));
+    script::get_scene_prop_kind(0).body = &make_square_body(1.0f, 0.0f);
+    Mission& m = the_mission();
+    const int32_t plate = m.add_mission_object(kObjectAddedProp, 0, 0, frame_at(0, 3, 0.01f), -1, -1);
+    ActionTable actions;
+    actions.actions.resize(600);
+    Agent& walker = add_agent();
+    walker.actions = &actions;
+    walker.position = core::Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+    const std::vector<int64_t> one_visit = {walker.id(), plate, 1};
+    auto walk = [&](float yaw, int32_t frames) {
+        walker.set_facing_yaw(yaw);
+        for (int32_t i = 0; i < frames; ++i) {
+            walker.local_speed = {0.0f, 2.0f};
+            walker.update_movement(0.02f, false);
+        }
+    };
+    walk(0.0f, 150);  // over the plate and 2 m past it
+    EXPECT_GT(walker.position.y, 5.0f);
+    EXPECT_EQ(m_executor.trace, one_visit) << "once, not every frame on it";
+    walk(3.14159265f, 150);  // back over it
+    EXPECT_LT(walker.position.y, 1.0f);
+    std::vector<int64_t> two_visits = one_visit;
+    two_visits.insert(two_visits.end(), one_visit.begin(), one_visit.end());
+    EXPECT_EQ(m_executor.trace, two_visits) << "stepping on it again fires again";
 }
 
 }  // namespace
