@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 #include "flat_site_battle_fixture.h"
 #include "mission/agent/combat_controls.h"
@@ -26,12 +25,7 @@ protected:
     void SetUp() override
     {
         FlatSiteBattleTest::SetUp();
-        std::ostringstream text;
-        text << "1\nmt_battle Battle 0 0 Battle\n2\n"
-             << "0 4098 0 0 2 0\n"
-             << "1 8193 0 0 2 0\n"
-             << "0\n";
-        load_flat_site_battle(text.str());
+        load_flat_site_battle(two_team_battle_text("0\n"));
         m_campaign.parties = {
             {kMainParty, {{kSoldier, 1, 0, 0, 0}}},
             {kEnemyParty, {{kSoldier, 1, 0, 0, 0}}},
