@@ -271,27 +271,35 @@ TEST_F(AgentContactTest, AFastHorseBumpsTheInfantryItRunsInto)
         const char* what;
         float speed;
         int32_t rider_team;  // -1: no rider
-        bool friendly_fire;
+        bool friendly_fire;  // single player: the setting; a network game: the mission option
+        bool network;
         float damage;        // raw, before armour; 0: no hit
     };
     // Charge 10, head-on at 4 m/s: 15 x 4.1 x 4 x 0.007.
     const Case cases[] = {
-        {"a riderless horse at 4 m/s", 4.0f, -1, false, 1.722f},
-        {"an enemy's horse", 4.0f, 0, false, 1.722f},
-        {"at the least speed of a bump nothing", 3.5f, -1, false, 0.0f},
-        {"a friend's horse without friendly fire", 4.0f, 1, false, 0.0f},
-        {"a friend's horse with friendly fire", 4.0f, 1, true, 1.722f},
+        {"a riderless horse at 4 m/s", 4.0f, -1, false, false, 1.722f},
+        {"an enemy's horse", 4.0f, 0, false, false, 1.722f},
+        {"at the least speed of a bump nothing", 3.5f, -1, false, false, 0.0f},
+        {"a friend's horse without friendly fire", 4.0f, 1, false, false, 0.0f},
+        {"a friend's horse with friendly fire", 4.0f, 1, true, false, 1.722f},
+        {"a player's friendly horse in a network game without the option", 4.0f, 1, false, true, 0.0f},
+        {"a player's friendly horse in a network game with the option", 4.0f, 1, true, true, 1.722f},
     };
     float x = 0.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        config::settings::battle.bHorseFriendlyFire = c.friendly_fire;
+        config::settings::battle.bHorseFriendlyFire = c.friendly_fire && !c.network;
+        core::game_context().network_mode = c.network ? core::NetworkMode::hosted_server : core::NetworkMode::single_player;
+        m_network.options = {0, 0, 0, c.friendly_fire && c.network ? 1 : 0};
         x += kApart;
         Agent& horse = stand(kAgentHorse, 0, x, 0.0f, 0.0f);
         horse.local_speed[1] = c.speed;
         horse.velocity = {0.0f, c.speed, 0.0f};
-        if (c.rider_team >= 0)
-            ride(stand(kAgentHuman, c.rider_team, x, 0.0f, 0.0f), horse);
+        if (c.rider_team >= 0) {
+            Agent& rider = stand(kAgentHuman, c.rider_team, x, 0.0f, 0.0f);
+            rider.controller = kControllerRemotePlayer;
+            ride(rider, horse);
+        }
         Agent& infantry = stand(kAgentHuman, 1, x, 1.2f, kPi);
         (void)contact(horse, core::Vec3{0.0f, c.speed * kStep, 0.0f});
         if (c.damage == 0.0f) {
