@@ -6,6 +6,7 @@
 //
 //   zyn_battle --prepare-only [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --frames <N> [--module <name>] [--template <id>] [--site <id>]
+//   zyn_battle --scripted melee [--frames <N>] [--module <name>] [--template <id>] [--site <id>]
 //
 // --prepare-only prepares the mission on the template and site (by default
 // the Sample's field battle on its battlefield), fills the agent pool with
@@ -16,8 +17,11 @@
 // and equipment; N is the number of frames to run after the start, 0 for
 // the start alone; after N frames of 1/60 s it reports the mission clock,
 // the frames in which periodic triggers were checked, and every agent's
-// lower and upper actions and whether its right hand moved. The game folder is ZYN2_HOME's (else the executable's
-// folder), as for zyn2.
+// lower and upper actions and whether its right hand moved. --scripted
+// melee starts the same battle and runs N frames (480 by default) of a
+// duel between a human of each side under scripted controls, printing
+// their melee and defence states each frame (battle_scripted_melee.cpp).
+// The game folder is ZYN2_HOME's (else the executable's folder), as for zyn2.
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "battle_scripted_melee.h"
 
 #include "app/application.h"
 #include "app/application_loop.h"
@@ -65,8 +71,11 @@ struct Options {
     std::string template_id = "mt_sample_field_battle";
     std::string site_id = "scn_sample_battlefield";
     bool prepare_only = false;
-    int32_t frames = -1;  // -1: not asked
+    int32_t frames = -1;   // -1: not asked
+    std::string scripted;  // "melee": the scripted duel
 };
+
+constexpr int32_t kScriptedMeleeFrames = 480;
 
 // The two sides of the runner's battle, standing in for the campaign's
 // parties: the player's company (the module's troop 0 leads it) and a
@@ -104,7 +113,8 @@ private:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zyn_battle --prepare-only | --frames <N> [--module <name>] [--template <id>] [--site <id>]\n");
+    std::fprintf(stderr, "usage: zyn_battle --prepare-only | --frames <N> | --scripted melee [--frames <N>] "
+                         "[--module <name>] [--template <id>] [--site <id>]\n");
     return 2;
 }
 
@@ -123,8 +133,17 @@ bool parse(int argc, char** argv, Options& options)
             options.template_id = argv[++i];
         else if (word == "--site" && has_value)
             options.site_id = argv[++i];
+        else if (word == "--scripted" && has_value)
+            options.scripted = argv[++i];
         else
             return false;
+    }
+    // The scripted duel is a battle run for its frames (480 unless given).
+    if (!options.scripted.empty()) {
+        if (options.scripted != "melee" || options.prepare_only)
+            return false;
+        if (options.frames < 0)
+            options.frames = kScriptedMeleeFrames;
     }
     // One mode; a frame count is a number from 0.
     if (options.prepare_only == (options.frames >= 0))
@@ -392,12 +411,15 @@ bool start_battle(const Options& options)
     std::printf("Started %s on %s: %d live agents\n", m.get_template().id.c_str(), m.get_site().id.c_str(),
                 m.agent_pool.live_count());
     print_agents(m);
-    if (options.frames > 0)
+    bool ran = true;
+    if (!options.scripted.empty())
+        ran = run_scripted_melee(m, options.frames);
+    else if (options.frames > 0)
         run_frames(m, options.frames, watch);
     unwatch_periodic_triggers(m);
     m.clear();
     zyn::mission::set_mission_campaign(nullptr);
-    return true;
+    return ran;
 }
 
 // The application's game frame until the module is loaded; then the

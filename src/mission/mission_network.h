@@ -7,6 +7,7 @@
 // default is a game without peers, whose values and events go nowhere.
 // The network mode itself is the game context's (core/context/game_context.h).
 
+#include <array>
 #include <cstdint>
 
 #include "core/math/vec3.h"
@@ -33,6 +34,10 @@ enum class MissionEventKind : int32_t {
     hit_effects = 4,
     // Mission object `object` was added for `agent`, resting on `other_object` (-1: none); to every peer.
     object_spawned = 5,
+    agent_jump = 6,      // the agent jumped; to every peer but `except_player`
+    agent_mount = 7,     // rider `agent` mounted `other_agent` (-1: dismounted), with the rider's `cells`; to every peer
+    horse_rider = 8,     // horse `agent` carries rider `other_agent` (-1: none); to every peer
+    agent_kick = 9,      // the agent kicks; to every peer
 };
 
 struct MissionEvent {
@@ -55,9 +60,12 @@ struct MissionEvent {
     float strength = 0.0f;
     int32_t damage_type = 0;
     int32_t other_object = -1;
+    std::array<int32_t, 3> cells{};  // an agent's network cells (x, y, z)
+    int32_t except_player = -1;      // the network player not to send to; -1: none
 };
 
 // Fields of an agent's replication entry that the mission writes.
+constexpr int32_t kReplicatedHorseSpeed = 2;   // a horse's forward speed (float)
 constexpr int32_t kReplicatedLowerAction = 4;  // channel 0's request as sent
 constexpr int32_t kReplicatedUpperAction = 5;  // channel 1's request as sent
 
@@ -84,6 +92,19 @@ public:
     virtual void set_replicated_int(int32_t agent, int32_t field, int32_t value, bool marked)
     {
         (void)agent, (void)field, (void)value, (void)marked;
+    }
+    // Sets a float field of an agent's outgoing replication entry, stamped
+    // with the next version when it changed.
+    virtual void set_replicated_float(int32_t agent, int32_t field, float value)
+    {
+        (void)agent, (void)field, (void)value;
+    }
+    // One-bit option `index` of the multiplayer mission options the server
+    // sets (3: a friendly rider's horse bumps infantry); 0 when unset.
+    [[nodiscard]] virtual int32_t mission_option(int32_t index) const
+    {
+        (void)index;
+        return 0;
     }
     // Queues an event of the mission for its player (or every peer).
     virtual void send_event(const MissionEvent& event) { (void)event; }

@@ -38,6 +38,12 @@ protected:
         m_campaign.troop = kCaptain;
         m_campaign.attached.clear();
     }
+    // mt_battle with a group of team 0 (the player's) and one of team 1,
+    // then the template's triggers ("<count>" and the records).
+    static std::string two_team_battle_text(const std::string& triggers)
+    {
+        return "1\nmt_battle Battle 0 0 Battle\n2\n0 4098 0 0 2 0\n1 8193 0 0 2 0\n" + triggers;
+    }
     void TearDown() override
     {
         the_mission().clear();

@@ -104,6 +104,14 @@ public:
     {
         replicated.push_back({agent, field, value, marked});
     }
+    void set_replicated_float(int32_t agent, int32_t field, float value) override
+    {
+        replicated_floats.push_back({agent, field, value});
+    }
+    [[nodiscard]] int32_t mission_option(int32_t index) const override
+    {
+        return index >= 0 && index < static_cast<int32_t>(options.size()) ? options[static_cast<size_t>(index)] : 0;
+    }
     void send_event(const MissionEvent& event) override { events.push_back(event); }
     [[nodiscard]] bool is_peer_in_mission(int32_t player) const override { return views.count(player) != 0; }
     [[nodiscard]] int32_t peer_agent(int32_t player) const override
@@ -128,7 +136,15 @@ public:
         views[player] = PeerView{agent, position};
     }
 
+    struct ReplicatedFloat {
+        int32_t agent;
+        int32_t field;
+        float value;
+    };
+
     std::vector<int32_t> connected;
+    std::vector<int32_t> options;  // the multiplayer mission options by index
+    std::vector<ReplicatedFloat> replicated_floats;
     int32_t locks = 0;
     int32_t unlocks = 0;
     std::vector<Replicated> replicated;

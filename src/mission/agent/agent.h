@@ -42,6 +42,7 @@
 namespace zyn::script { struct Troop; }
 namespace zyn::resources {
 class Body;
+class CapsuleBody;
 class FaceBody;
 class Mesh;
 class MetaMesh;
@@ -59,6 +60,7 @@ namespace zyn::mission {
 
 class AgentProxy;
 enum class AgentSoundType : int32_t;
+struct AgentContactStep;
 struct AgentMarker;
 struct Division;
 struct Team;
@@ -128,6 +130,13 @@ constexpr uint32_t kSeeHorsesOnly = 0x10;
 constexpr uint32_t kSeeHumansOnly = 0x20;
 constexpr uint32_t kSeeInFront = 0x1000;
 constexpr uint32_t kSeeLineOfSight = 0x2000;
+
+// When a landing hurts: faster than `min_speed` (metres per second) with
+// a smoothed vertical speed below `max_descent`.
+struct FallDamageRule {
+    float min_speed;
+    float max_descent;
+};
 
 // The timed marks an agent keeps (int32 keys and their expiry times).
 struct BoneContacts {
@@ -310,6 +319,30 @@ public:
     void replicate_position_cells();
     // Takes the hit as the pending hit when none is pending or it is at least as strong.
     void keep_strongest_hit(const Hit& hit);
+    // A landing's damage (after the armour, as the pending hit) when the
+    // speed and the smoothed descent pass the rule; the normal is the
+    // ground's (or that of the agent landed on), `at` the feet.
+    void take_fall_damage(const core::Vec4& normal, const FallDamageRule& rule, int32_t attacker,
+                          const core::Vec4& at);
+
+    // Contacts (agent_capsules.cpp, agent_contacts.cpp,
+    // agent_horse_contacts.cpp). The body capsule in the agent's frame (x
+    // side, y forward, z up; its world ends follow set_frame) and the head
+    // capsule in the world, each as the mission template's capsule
+    // triggers may replace it; bounds refreshed.
+    void get_body_capsule(resources::CapsuleBody& body) const;
+    void get_head_capsule(resources::CapsuleBody& body) const;
+    // The other agents, props and plain entities around the body (placed
+    // where the step's displacement ends) bend the step.
+    void resolve_agent_contacts(resources::CapsuleBody& body, AgentContactStep& step);
+    // The prop's touch triggers (code -100), once per touch: not when it
+    // was touched in the last step. The trigger result, or 0.
+    int64_t touch_scene_prop(int32_t object, bool standing, const core::Vec4& point, const core::Vec4& normal);
+    // The dismount countdown (armed for 2 s) is running.
+    [[nodiscard]] bool is_dismount_countdown_running() const;
+    // A client passes through the other agent for a while (a hard horse bump the server decides).
+    void ignore_contact_with(int32_t other, float seconds);
+    [[nodiscard]] bool is_contact_ignore_running() const;
 
     // Armour and shields (agent_armour.cpp). The damage that passes the
     // armour of the struck part, and what the armour soaked, from the
@@ -580,8 +613,8 @@ public:
     int32_t health_ceiling = 0;
     int16_t kill_icon = 0;
     std::array<uint32_t, 2> hit_counts{};
-    int32_t contact_agent = -1;
-    uint32_t contact_word = 0;
+    int32_t contact_agent = -1;              // a client's agent passed through (horse bumps); -1 none
+    uint32_t contact_word = 0;               // until then: mission clock, milliseconds
     int32_t hit_total = 0;
     uint8_t fade_out = 0;
     core::Timer contact_timer;                     // ctor; the dismount countdown

@@ -5,19 +5,6 @@
 
 namespace zyn::mission {
 
-void resolve_agent_contacts(Agent& agent, AgentContactStep& step) { (void)agent, (void)step; }
-
-scene::Entity* find_face_entity(const resources::FaceBody* face)
-{
-    (void)face;
-    return nullptr;
-}
-
-void touch_scene_prop(Agent& agent, int32_t object, bool standing, const core::Vec4& at, const core::Vec4& normal)
-{
-    (void)agent, (void)object, (void)standing, (void)at, (void)normal;
-}
-
 void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send_to_peers)
 {
     agent.play_sound(send_to_peers, sound, sound, pitch_spread);

@@ -19,21 +19,6 @@ namespace zyn::mission {
 class Agent;
 struct Hit;
 
-// What the agent contacts see and may change in a movement step.
-struct AgentContactStep {
-    core::Vec3 displacement;         // of this step, may be shortened or bent
-    float turn = 0.0f;         // the horse's turn of this step, may be refused (0)
-    core::Vec3 side_direction;
-    core::Position* frame = nullptr;  // the working frame, whose origin they may move
-    bool may_rear = true;      // cleared when the contact allows no rearing
-};
-
-// The contacts with other agents and scene props bend the displacement.
-void resolve_agent_contacts(Agent& agent, AgentContactStep& step);
-// The entity a collision face belongs to; null for the static world.
-scene::Entity* find_face_entity(const resources::FaceBody* face);
-// Standing on (or touching) a mission object's prop.
-void touch_scene_prop(Agent& agent, int32_t object, bool standing, const core::Vec4& at, const core::Vec4& normal);
 // An engine sound slot at the agent's head, its own player hearing the same (agent_sounds.cpp).
 void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send_to_peers);
 // Event `event` (0..3) of the sequence playing on a channel was passed:

@@ -22,6 +22,7 @@ struct TriggerContext {
     core::Position current_position;
     int32_t current_object = -1;
     int32_t current_agent = -1;
+    int32_t current_weapon_slot = -1;  // the agent's weapon slot a weapon's use trigger is about
     resources::Mesh* current_mesh = nullptr;
     resources::MetaMesh* current_meta_mesh = nullptr;
     int32_t value = 0;

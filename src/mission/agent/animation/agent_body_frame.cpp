@@ -191,7 +191,19 @@ void Agent::update_body_frame()
         render_frame.u = frame.u * scale;
         entity->set_frame(render_frame, entity->get_scale());
     }
-    // 4. The entity's flags and its link to a rider.
+    // 4. The body capsule that places the entity in the scene's grid, where
+    // other agents meet it. The entity places it with its frame, whose axes
+    // carry the agent's scale; the capsule's ends hold the scale already.
+    if (entity->collision_body && entity->collision_body->type() == resources::BodyType::capsule) {
+        auto& capsule = static_cast<resources::CapsuleBody&>(*entity->collision_body);
+        get_body_capsule(capsule);
+        if (scale > 0.0f) {
+            capsule.local_end1 = capsule.local_end1 * (1.0f / scale);
+            capsule.local_end2 = capsule.local_end2 * (1.0f / scale);
+        }
+        entity->body_moved = true;
+    }
+    // The entity's flags and its link to a rider.
     if (has_mount()) {
         entity->flags &= ~(kEntityDrawnAlone | kEntityStandsAlone);
         if (scene::Entity* horse = get_mount().entity)

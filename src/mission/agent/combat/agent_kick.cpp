@@ -14,6 +14,7 @@
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/mission.h"
+#include "mission/mission_network.h"
 #include "resources/bodies/body.h"
 #include "script/records/troop.h"
 
@@ -53,7 +54,12 @@ bool Agent::try_start_kick(bool replaying)
     const core::GameContext& context = core::game_context();
     if (!can_kick() || context.is_client())
         return false;
-    // Servers announce the kick to the peers here once the event exists.
+    if (context.is_server()) {
+        MissionEvent event;
+        event.kind = MissionEventKind::agent_kick;
+        event.agent = id();
+        mission_network().send_event(event);
+    }
     float cooldown = config::settings::battle.fKickCooldown;
     if (context.is_server() && mission()->player_agent != id())
         cooldown *= kServerCooldownShare;

@@ -9,6 +9,7 @@
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
+#include "core/context/script_registers.h"
 #include "core/random/random_draws.h"
 #include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/agent.h"
@@ -16,11 +17,14 @@
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/agent/wielded_items.h"
+#include "script/items/item_kind.h"
+#include "script/triggers/trigger_context.h"
 
 namespace zyn::mission {
 
 namespace {
 
+constexpr int32_t kWeaponUseTrigger = -51;
 constexpr float kFullReadiness = 0.99f;
 constexpr float kPowerGrowth = 0.8f;        // per second at full readiness
 constexpr float kPowerCatchUp = 0.6f;       // a further rate while below 1.0
@@ -63,6 +67,27 @@ void mark_weapon_frames_missing(AttackState& attack)
 {
     attack.previous_blade_frame.origin.x = kMissingBladeFrame;
     attack.blade_frame.origin.x = kMissingBladeFrame;
+}
+
+// The weapon's use triggers at its release: they learn the agent, the
+// wielded slot and its mesh, and the frame of the hand that holds it
+// (the agent's own frame while no pose has placed the weapon).
+void run_weapon_use_triggers(Agent& agent, const core::Position& weapon_frame)
+{
+    const int32_t slot = agent.wielded[0];
+    const script::ItemSlot item = agent.get_wielded_item(0);
+    script::ItemKind* kind = script::find_item_kind(item.kind);
+    if (!kind || !kind->triggers.has_trigger(kWeaponUseTrigger))
+        return;
+    script::TriggerContext& context = script::trigger_context();
+    context.current_agent = agent.id();
+    context.current_weapon_slot = slot;
+    context.current_meta_mesh =
+        slot >= 0 && slot < kWeaponSlotCount ? agent.item_meshes[static_cast<size_t>(slot)] : nullptr;
+    core::ScriptRegisters& registers = core::script_registers();
+    registers.position_registers[1] = weapon_frame.origin.x == kMissingBladeFrame ? agent.frame : weapon_frame;
+    registers.set_trigger_param(0, agent.id());
+    kind->triggers.process(kWeaponUseTrigger);
 }
 
 }  // namespace
@@ -204,8 +229,7 @@ void Agent::update_melee_attack(float dt)
                     set_action(kUpperChannel, melee.current_attack.release);
                     attack.attack_phase = kAttackReleasing;
                     play_swing_sounds(*this, attack.power);
-                    // The weapon's release trigger (-51) runs once item
-                    // triggers have their subject.
+                    const core::Position weapon_frame = attack.blade_frame;
                     mark_weapon_frames_missing(attack);
                     attack.power = 1.0f;
                     attack.hit_agent = 0;
@@ -213,6 +237,7 @@ void Agent::update_melee_attack(float dt)
                     attack.struck_prop = 0;
                     attack.crushed_through = 0;
                     attack.plain_block = 0;
+                    run_weapon_use_triggers(*this, weapon_frame);
                 }
             }
         }

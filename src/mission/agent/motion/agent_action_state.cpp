@@ -11,6 +11,7 @@
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
+#include "core/context/script_registers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/motion/agent_proxy.h"
 #include "mission/agent/combat/combat_controls.h"
@@ -18,6 +19,7 @@
 #include "mission/agent/wielded_items.h"
 #include "mission/teams/division.h"
 #include "mission/mission.h"
+#include "mission/mission_network.h"
 #include "resources/bodies/body.h"
 #include "script/records/troop.h"
 
@@ -54,6 +56,8 @@ constexpr float kStepMountSpeed = 5.2f;
 constexpr float kStillMount = 0.0001f;
 constexpr float kDismountCountdown = 2.0f;
 constexpr float kHorseBehaviourPeriod = 10.0f;
+constexpr int32_t kMountedTrigger = -55;
+constexpr int32_t kDismountedTrigger = -56;
 constexpr uint32_t kStandUpInputs = 0x14000f;       // movement, prop use, cheer
 constexpr uint32_t kStandUpCommands = 0x30000013;   // kick, crouch, jump, mount, dismount
 constexpr uint32_t kCrouchBlockingCommands = 0x10000013;
@@ -145,7 +149,7 @@ void start_jump_or_kick(Agent& agent, bool replaying)
         agent.frame_impulse[0] += px;
         agent.frame_impulse[1] += py;
         agent.frame_impulse[2] += kJumpLift;
-        // Servers send the jump event to the other peers once it exists.
+        send_jump_event(agent);
         cooldown.reset_delayed(jump_cooldown(agent, config::settings::battle.fJumpCooldown, agent.id()));
         if (!replaying) {
             agent.set_action(kLowerChannel, kHumanJumpAction);
@@ -157,6 +161,22 @@ void start_jump_or_kick(Agent& agent, bool replaying)
     if (!agent.is_human())
         try_horse_jump(agent, replaying);
 }
+
+}  // namespace
+
+void send_jump_event(const Agent& agent)
+{
+    if (!core::game_context().is_server())
+        return;
+    const Agent& owner = !agent.is_human() && agent.has_rider() ? agent.get_rider() : agent;
+    MissionEvent event;
+    event.kind = MissionEventKind::agent_jump;
+    event.agent = agent.id();
+    event.except_player = owner.network_player;
+    mission_network().send_event(event);
+}
+
+namespace {
 
 void update_crouch(Agent& agent)
 {
@@ -180,6 +200,34 @@ void update_crouch(Agent& agent)
     }
 }
 
+// The template's riding triggers with the rider and the horse.
+void run_riding_triggers(int32_t code, const Agent& rider, const Agent& horse)
+{
+    core::ScriptRegisters& registers = core::script_registers();
+    registers.set_trigger_param(0, rider.id());
+    registers.set_trigger_param(1, horse.id());
+    mission()->run_template_triggers(code);
+}
+
+// Servers tell the peers who rides what: the rider's mount (-1 none) with
+// its network cells, and the horse's rider (-1 none).
+void send_riding_events(const Agent& rider, const Agent& horse, bool mounted)
+{
+    if (!core::game_context().is_server())
+        return;
+    MissionEvent mount_event;
+    mount_event.kind = MissionEventKind::agent_mount;
+    mount_event.agent = rider.id();
+    mount_event.other_agent = mounted ? horse.id() : -1;
+    mount_event.cells = rider.network_cell;
+    mission_network().send_event(mount_event);
+    MissionEvent rider_event;
+    rider_event.kind = MissionEventKind::horse_rider;
+    rider_event.agent = horse.id();
+    rider_event.other_agent = mounted ? rider.id() : -1;
+    mission_network().send_event(rider_event);
+}
+
 void dismount_horse(Agent& rider)
 {
     Agent& horse = rider.get_mount();
@@ -190,8 +238,7 @@ void dismount_horse(Agent& rider)
     rider.contact_timer_armed = 1;
     if (core::game_context().is_client())
         return;
-    // Template trigger -56 (rider, horse), the server's mount events and
-    // the on-foot character proxy join here once they exist.
+    run_riding_triggers(kDismountedTrigger, rider, horse);
     rider.set_action(kLowerChannel, kDismountAction);
     rider.set_action(kUpperChannel, kClearUpperForMount);
     horse.ai.behaviour = 0;
@@ -199,6 +246,8 @@ void dismount_horse(Agent& rider)
     horse.ai.behaviour_timer.reset();
     horse.ai.input_word = 0;
     horse.rider = -1;
+    send_riding_events(rider, horse, false);
+    rider.set_proxy_on_foot();
     rider.frame = horse.frame;
     rider.render_frame = horse.frame;
     rider.render_frame.s = rider.render_frame.s * rider.scale;
@@ -214,7 +263,10 @@ bool put_away_for_riding(Agent& agent, int32_t hand)
     const script::ItemKind* kind = wielded_kind(agent, hand);
     if (!kind || (kind->flags & kItemFlagPutAwayMounted) == 0)
         return false;
+    if (hand == 0)
+        agent.reset_weapon_mesh_state();
     agent.wielded[static_cast<size_t>(hand)] = -1;
+    agent.refresh_wielded_items();
     return true;
 }
 
@@ -237,14 +289,15 @@ void mount_horse(Agent& rider)
         horse.ai.behaviour = 0;
     }
     rider.mount = horse.id();
-    // The server's mount events, template trigger -55 (rider, horse), the
-    // refreshed wielded items and the mounted proxy join here once they exist.
+    send_riding_events(rider, horse, true);
+    run_riding_triggers(kMountedTrigger, rider, horse);
     rider.set_action(kLowerChannel, kMountAction);
     rider.set_action(kUpperChannel, kClearUpperForMount);
     rider.marker_dirty = 1;
     put_away_for_riding(rider, 0);
     if (put_away_for_riding(rider, 1))
         rider.set_action(kUpperChannel, kShieldPutAwayAction);
+    rider.set_proxy_mounted();
 }
 
 }  // namespace
@@ -305,7 +358,11 @@ void Agent::update_action_state(float dt, bool replaying)
     // 16.
     if (!replaying && !context.is_client() && has_mount())
         choose_riding_actions();
-    // 17. Servers replicate a horse's forward speed here once the float field exists.
+    // 17.
+    if (context.is_server()) {
+        NetworkHandOverLock lock;
+        mission_network().set_replicated_float(id(), kReplicatedHorseSpeed, is_human() ? 0.0f : local_speed[1]);
+    }
     // 18.
     if (replaying)
         return;

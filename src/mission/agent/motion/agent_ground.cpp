@@ -11,6 +11,7 @@
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/agent_contacts.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/motion/agent_proxy.h"
 #include "mission/mission.h"
@@ -50,10 +51,8 @@ constexpr float kVisibleStep = 0.06f;
 constexpr float kLandingSpeedCap = 50.0f;
 constexpr float kHardLandingSpeed = 10.0f;
 constexpr float kLandingPitchSpread = 0.1f;
-constexpr float kHumanFallSpeed = 10.5f;
-constexpr float kHumanFallDescent = -7.5f;
-constexpr float kHorseFallSpeed = 9.0f;
-constexpr float kHorseFallDescent = -6.5f;
+constexpr FallDamageRule kHumanLanding{10.5f, -7.5f};
+constexpr FallDamageRule kHorseLanding{9.0f, -6.5f};
 constexpr float kFallDamageScale = 0.35f;
 constexpr float kMountedFallFactor = 1.5f;
 constexpr float kHitPointLift = 0.01f;
@@ -267,10 +266,7 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
 
     // 4.3 The landing.
     if (landed) {
-        core::Vec3 u{velocity[0], velocity[1], velocity[2]};
-        float s = u.length();
-        u = u.normalized();
-        s = std::min(s, kLandingSpeedCap);
+        const float s = std::min(core::Vec3{velocity[0], velocity[1], velocity[2]}.length(), kLandingSpeedCap);
         const bool in_water = g < owner.water_level;
         if (!replaying) {
             if (kind == kAgentHuman) {
@@ -281,33 +277,15 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
                 play_agent_sound(*this, in_water ? kSoundHorseLandWater : kSoundHorseLand, kLandingPitchSpread, false);
             }
         }
-        const bool human = kind == kAgentHuman;
-        const bool hurts = human ? s > kHumanFallSpeed && smoothed_velocity[2] < kHumanFallDescent
-                                 : s > kHorseFallSpeed && smoothed_velocity[2] < kHorseFallDescent;
-        if (!context.is_client() && hurts) {
-            const core::Vec4 n = face ? face->normal : core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
-            Hit hit;
-            hit.kind = kHitFall;
-            hit.flags |= kHitFlagPhysical;
+        if (!context.is_client()) {
+            const bool human = kind == kAgentHuman;
+            int32_t attacker = id();
             if (is_live_agent_id(last_attacker))
-                hit.attacker = last_attacker;
+                attacker = last_attacker;
             else if (!human && has_rider())
-                hit.attacker = rider;
-            else
-                hit.attacker = id();
-            hit.point = core::Vec4{p.x, p.y, p.z + kHitPointLift, hit.point.w};
-            hit.swing_direction = core::Vec4{n.x, n.y, n.z, 0.0f};
-            hit.impact_direction = hit.swing_direction;
-            hit.bone = human ? kHumanFallBone : kHorseFallBone;
-            hit.damage_type = kFallDamageType;
-            hit.kill_icon = 0;
-            float damage = (1.0f - n.dot3(u)) * (s - 7.0f) * kFallDamageScale * (s - 6.0f) *
-                           config::settings::battle.fFallDamageMultiplier;
-            if (!human || mount >= 0)
-                damage *= kMountedFallFactor;
-            hit.raw_damage = std::min(damage, kMaxRawDamage);
-            apply_agent_armour(*this, hit);
-            keep_strongest_hit(hit);
+                attacker = rider;
+            take_fall_damage(face ? face->normal : core::Vec4{0.0f, 0.0f, 1.0f, 0.0f},
+                             human ? kHumanLanding : kHorseLanding, attacker, p);
         }
     }
 
@@ -359,7 +337,7 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
         if (grounded) {
             const scene::Entity* standing_on = find_face_entity(face);
             if (standing_on && standing_on->kind == scene::kMissionObjectEntityKind)
-                touch_scene_prop(*this, standing_on->owner_index, true, position, face->normal);
+                (void)touch_scene_prop(standing_on->owner_index, true, position, face->normal);
         }
     }
 }
@@ -391,6 +369,34 @@ void Agent::keep_strongest_hit(const Hit& hit)
         return;
     pending_hit = hit;
     has_pending_hit = 1;
+}
+
+void Agent::take_fall_damage(const core::Vec4& normal, const FallDamageRule& rule, int32_t attacker,
+                             const core::Vec4& at)
+{
+    core::Vec3 u{velocity[0], velocity[1], velocity[2]};
+    const float s = std::min(u.length(), kLandingSpeedCap);
+    u = u.normalized();
+    if (s <= rule.min_speed || smoothed_velocity[2] >= rule.max_descent)
+        return;
+    const bool human = kind == kAgentHuman;
+    Hit hit;
+    hit.kind = kHitFall;
+    hit.flags |= kHitFlagPhysical;
+    hit.attacker = attacker;
+    hit.point = core::Vec4{at.x, at.y, at.z + kHitPointLift, hit.point.w};
+    hit.swing_direction = core::Vec4{normal.x, normal.y, normal.z, 0.0f};
+    hit.impact_direction = hit.swing_direction;
+    hit.bone = human ? kHumanFallBone : kHorseFallBone;
+    hit.damage_type = kFallDamageType;
+    hit.kill_icon = 0;
+    float damage = (1.0f - normal.dot3(u)) * (s - 7.0f) * kFallDamageScale * (s - 6.0f) *
+                   config::settings::battle.fFallDamageMultiplier;
+    if (!human || mount >= 0)
+        damage *= kMountedFallFactor;
+    hit.raw_damage = std::min(damage, kMaxRawDamage);
+    apply_agent_armour(*this, hit);
+    keep_strongest_hit(hit);
 }
 
 }  // namespace zyn::mission

@@ -238,7 +238,7 @@ void try_horse_jump(Agent& horse, bool replaying)
         return;
     horse.grounded = 0;
     horse.frame_impulse[2] += kHorseJumpLift;
-    // Servers send the jump event to the other peers once it exists.
+    send_jump_event(horse);
     float cooldown = config::settings::battle.fHorseJumpCooldown;
     if (context.is_server() && !(horse.has_rider() && horse.rider == owner.player_agent))
         cooldown *= kServerCooldownShare;

@@ -12,6 +12,7 @@
 #include "core/context/game_context.h"
 #include "core/math/quaternion.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/agent_contacts.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/motion/agent_proxy.h"
 #include "mission/mission.h"
@@ -201,14 +202,17 @@ void Agent::integrate_movement(float dt, bool replaying)
         side_direction = core::Vec3{forward.y, -forward.x, 0.0f};
     }
     const float turn_before = turn;
-    // 12. The agent contacts.
+    // 12. The agent contacts, with the body capsule where the proxy went.
     work.origin = core::Vec4{reached.x, reached.y, reached.z, position.w};
+    resources::CapsuleBody body;
+    get_body_capsule(body);
+    body.set_frame(work);
     AgentContactStep contact_step;
     contact_step.displacement = d;
     contact_step.turn = turn;
     contact_step.side_direction = side_direction;
     contact_step.frame = &work;
-    resolve_agent_contacts(*this, contact_step);
+    resolve_agent_contacts(body, contact_step);
     turn = contact_step.turn;
     // 13.
     core::Vec3 final_position = start + contact_step.displacement;

@@ -27,5 +27,8 @@ extern const HorseGait kHorseGaits[kHorseGaitCount];
 void update_horse_motion(Agent& horse, float dt, bool replaying);
 // A jump asked of a horse: only fast enough and when its item allows it.
 void try_horse_jump(Agent& horse, bool replaying);
+// Servers tell every peer but the jumper's own player (a horse's: its
+// rider's, or its own riderless) that the agent jumped.
+void send_jump_event(const Agent& agent);
 
 }  // namespace zyn::mission

@@ -10,6 +10,13 @@
 #include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/agent/combat/agent_combat_fixture.h"
+#include "mission/agent/animation/action_numbers.h"
+#include "mission/agent/combat/combat_hooks.h"
+#include "core/context/script_registers.h"
+#include "mission/agent/combat/agent_combat_fixture.h"
+#include "script/interpreter/script_host.h"
+#include "script/triggers/trigger_context.h"
+#include "support/seam_guard.h"
 
 namespace zyn::mission {
 namespace {
@@ -189,6 +196,51 @@ TEST_F(AgentMeleeTest, AHitBelowTheInterruptThresholdRecoilsWithoutDelayingTheNe
         EXPECT_EQ(agent.attack.attack_phase, c.state);
         EXPECT_GE(agent.melee_timers[2].get_elapsed_seconds(), 0.0f);
     }
+}
+
+// Stands in for an item's scripts: notes the trigger codes it runs, with
+// the first trigger parameter, the trigger's subject and pos1 of that moment.
+class WeaponTriggerLog final : public script::OperationExecutor {
+public:
+    script::OperationResult run_operation(const script::Statement&, int64_t*, int32_t trigger_code, bool) override
+    {
+        codes.push_back(trigger_code);
+        param1 = core::script_registers().trigger_params[0];
+        subject_agent = script::trigger_context().current_agent;
+        subject_slot = script::trigger_context().current_weapon_slot;
+        hand_origin = core::script_registers().position_registers[1].origin;
+        return script::OperationResult::kTrue;
+    }
+    std::vector<int32_t> codes;
+    int64_t param1 = -1;
+    int32_t subject_agent = -1;
+    int32_t subject_slot = -1;
+    core::Vec4 hand_origin;
+};
+
+TEST_F(AgentMeleeTest, AWeaponsUseTriggerRunsOnceAtEachRelease)
+{
+    WeaponTriggerLog log;
+    test_support::SeamGuard<script::OperationExecutor> executor{script::operation_executor_seam(), &log};
+    script::ItemText club;
+    club.flags = script::kItemTypeOneHanded;
+    club.capabilities = 0x2;  // overswing
+    club.triggers = "1\n-51 " + script::block_text({{script::kTestTrace, {0}}});
+    load_items({club});
+    Agent& agent = add_human(0, core::Vec4{3.0f, 4.0f, 0.0f, 0.0f});
+    agent.frame.origin = agent.position;
+    wield(agent, 0, 2, 0);
+    ready_fully(agent, kInputAttackOverswing);
+    EXPECT_TRUE(log.codes.empty()) << "not while readying";
+    release(agent);
+    ASSERT_EQ(log.codes, std::vector<int32_t>{-51});
+    EXPECT_EQ(log.param1, agent.id());
+    EXPECT_EQ(log.subject_agent, agent.id());
+    EXPECT_EQ(log.subject_slot, 2);
+    EXPECT_FLOAT_EQ(log.hand_origin.x, 3.0f) << "no pose placed the weapon: the agent's frame";
+    ready_fully(agent, kInputAttackOverswing);
+    release(agent);
+    EXPECT_EQ(log.codes.size(), 2u);
 }
 
 TEST_F(AgentMeleeTest, HoldFactorTable)

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "mission/agent/motion/horse_motion.h"
 #include "mission/agent/combat/agent_combat_fixture.h"
+#include "mission/agent/motion/horse_motion.h"
+#include "mission/agent/combat/agent_combat_fixture.h"
+#include "mission/mission_network.h"
 #include "script/records/troop.h"
 
 namespace zyn::mission {
@@ -270,6 +274,73 @@ TEST_F(AgentLocomotionTest, ARunningJumpPushesAlongTheRunAtMostSixTenths)
     agent.update_action_state(kFrame, false);
     EXPECT_NEAR(agent.frame_impulse[1], 0.6f, 1e-5f);
     EXPECT_NEAR(agent.frame_impulse[0], 0.0f, 1e-5f);
+}
+
+TEST_F(AgentLocomotionTest, ServersTellThePeersOfJumpsKicksAndAHorsesSpeed)
+{
+    script::ItemText horse_kind;
+    horse_kind.flags = script::kItemTypeHorse;
+    load_items({horse_kind});
+    struct Case {
+        const char* what;
+        core::NetworkMode mode;
+        bool told;
+    };
+    const Case cases[] = {
+        {"single player tells nobody", core::NetworkMode::single_player, false},
+        {"a server tells the peers", core::NetworkMode::hosted_server, true},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::game_context().network_mode = c.mode;
+        m_network.events.clear();
+        m_network.replicated_floats.clear();
+        x += 10.0f;
+        // A jumper of network player 3, a kicker, and a horse at a trot.
+        Agent& jumper = add_human(0, core::Vec4{x, 0.0f, 0.0f, 0.0f});
+        jumper.network_player = 3;
+        jumper.movement_controls = kCommandJump;
+        step(jumper);
+        Agent& kicker = add_human(0, core::Vec4{x, 5.0f, 0.0f, 0.0f});
+        advance(kFrame);  // a kick waits for the cooldown the spawn restarted
+        kicker.movement_controls = kCommandKick;
+        step(kicker);
+        Agent& horse = add_agent(kAgentHorse, 0);
+        horse.position = core::Vec4{x, 10.0f, 0.0f, 0.0f};
+        horse.horse_item = script::ItemSlot(0, 0);
+        horse.local_speed[1] = 2.5f;
+        horse.update_action_state(kFrame, false);
+
+        std::vector<MissionEvent> jumps;
+        std::vector<MissionEvent> kicks;
+        for (const MissionEvent& event : m_network.events) {
+            if (event.kind == MissionEventKind::agent_jump)
+                jumps.push_back(event);
+            if (event.kind == MissionEventKind::agent_kick)
+                kicks.push_back(event);
+        }
+        if (!c.told) {
+            EXPECT_TRUE(jumps.empty());
+            EXPECT_TRUE(kicks.empty());
+            EXPECT_TRUE(m_network.replicated_floats.empty());
+            continue;
+        }
+        ASSERT_EQ(jumps.size(), 1u);
+        EXPECT_EQ(jumps[0].agent, jumper.id());
+        EXPECT_EQ(jumps[0].except_player, 3) << "the jumper's own player predicted it";
+        ASSERT_EQ(kicks.size(), 1u);
+        EXPECT_EQ(kicks[0].agent, kicker.id());
+        bool horse_speed_sent = false;
+        for (const RecordingNetwork::ReplicatedFloat& value : m_network.replicated_floats) {
+            if (value.agent == horse.id() && value.field == kReplicatedHorseSpeed)
+                horse_speed_sent = std::fabs(value.value - horse.local_speed[1]) < 1e-6f;
+            if (value.agent == jumper.id() && value.field == kReplicatedHorseSpeed) {
+                EXPECT_EQ(value.value, 0.0f) << "a human's is 0";
+            }
+        }
+        EXPECT_TRUE(horse_speed_sent);
+    }
 }
 
 }  // namespace

@@ -5,9 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <sstream>
+#include <vector>
 
 #include "mission/agent/combat/agent_combat_fixture.h"
+#include "core/context/script_registers.h"
+#include "core/files/text_file_reader.h"
+#include "mission/agent/combat/agent_combat_fixture.h"
+#include "script/interpreter/script_host.h"
+#include "script/records/mission_template.h"
+#include "support/seam_guard.h"
 #include "resources/bodies/body.h"
 #include "script/records/troop.h"
 
@@ -114,6 +123,99 @@ TEST_F(AgentRidingTest, AHumanMountsTheHorseAheadAndDismountsOnceItStands)
     rider.movement_controls = kCommandDismount;
     step(rider);
     EXPECT_EQ(rider.mount, -1);
+}
+
+// Stands in for the template's scripts: notes each trigger code it runs
+// with the first two trigger parameters of that moment.
+class TriggerLog final : public script::OperationExecutor {
+public:
+    struct Run {
+        int32_t code;
+        int64_t param1;
+        int64_t param2;
+        bool operator==(const Run&) const = default;
+    };
+    script::OperationResult run_operation(const script::Statement&, int64_t*, int32_t trigger_code, bool) override
+    {
+        const core::ScriptRegisters& registers = core::script_registers();
+        runs.push_back({trigger_code, registers.trigger_params[0], registers.trigger_params[1]});
+        return script::OperationResult::kTrue;
+    }
+    std::vector<Run> runs;
+};
+
+TEST_F(AgentRidingTest, MountingAndDismountingRaiseTheirTriggersAndServersTellThePeers)
+{
+    std::ostringstream text;
+    text << "1\nmt_ride Ride 0 0 Ride\n0\n2\n"
+         << "-55 0 0\n" << script::block_text({{script::kTestTrace, {0}}}) << script::block_text({})
+         << "-56 0 0\n" << script::block_text({{script::kTestTrace, {0}}}) << script::block_text({});
+    core::TextFileReader reader;
+    open_text(reader, text.str());
+    script::read_mission_templates(reader);
+    the_mission().template_no = 0;
+    TriggerLog log;
+    test_support::SeamGuard<script::OperationExecutor> executor{script::operation_executor_seam(), &log};
+    script::TroopText troop;
+    load_troops(troop.text(), 1);
+    struct Case {
+        const char* what;
+        core::NetworkMode mode;
+        bool events;
+    };
+    const Case cases[] = {
+        {"in single player", core::NetworkMode::single_player, false},
+        {"on a server", core::NetworkMode::standalone_server, true},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::game_context().network_mode = c.mode;
+        log.runs.clear();
+        m_network.events.clear();
+        x += 10.0f;
+        Agent& rider = add_human(0, core::Vec4{x, 0.0f, 0.0f, 0.0f});
+        rider.controller = kControllerAi;
+        rider.troop = 0;
+        rider.network_cell = {1, 2, 0};
+        Agent& horse = add_horse(core::Vec4{x, 1.5f, 0.0f, 0.0f});
+        rider.movement_controls = kCommandMount;
+        step(rider);
+        ASSERT_EQ(rider.mount, horse.id());
+        rider.movement_controls = kCommandDismount;
+        step(rider);
+        ASSERT_EQ(rider.mount, -1);
+        const std::vector<TriggerLog::Run> expected = {{-55, rider.id(), horse.id()}, {-56, rider.id(), horse.id()}};
+        EXPECT_EQ(log.runs, expected);
+        std::vector<MissionEvent> riding;
+        for (const MissionEvent& event : m_network.events)
+            if (event.kind == MissionEventKind::agent_mount || event.kind == MissionEventKind::horse_rider)
+                riding.push_back(event);
+        if (!c.events) {
+            EXPECT_TRUE(riding.empty());
+            continue;
+        }
+        struct Sent {
+            MissionEventKind kind;
+            int32_t agent;
+            int32_t other;
+        };
+        const Sent sent[] = {
+            {MissionEventKind::agent_mount, rider.id(), horse.id()},
+            {MissionEventKind::horse_rider, horse.id(), rider.id()},
+            {MissionEventKind::agent_mount, rider.id(), -1},
+            {MissionEventKind::horse_rider, horse.id(), -1},
+        };
+        ASSERT_EQ(riding.size(), std::size(sent));
+        for (size_t i = 0; i < riding.size(); ++i) {
+            EXPECT_EQ(riding[i].kind, sent[i].kind) << i;
+            EXPECT_EQ(riding[i].agent, sent[i].agent) << i;
+            EXPECT_EQ(riding[i].other_agent, sent[i].other) << i;
+            EXPECT_EQ(riding[i].player, -1) << "to every peer";
+        }
+        EXPECT_EQ(riding[0].cells, (std::array<int32_t, 3>{1, 2, 0}));
+    }
+    script::clear_mission_templates();
 }
 
 TEST_F(AgentRidingTest, LanceReadinessRisesForTheAiAndFallsWhileAPlayerCouches)
