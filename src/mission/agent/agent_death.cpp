@@ -13,6 +13,7 @@
 #include "mission/agent/hit.h"
 #include "mission/agent/hit_armour.h"
 #include "mission/agent/hit_reactions.h"
+#include "mission/agent/kill_feed.h"
 #include "mission/mission.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
@@ -205,7 +206,6 @@ void Agent::survive_killing_hit(int32_t killer)
 
 void Agent::die(int32_t killer_passed, int32_t icon)
 {
-    (void)icon;
     Mission& m = owner();
     const core::GameContext& context = core::game_context();
     const bool authority = !context.is_client();
@@ -227,6 +227,8 @@ void Agent::die(int32_t killer_passed, int32_t icon)
             if (m.get_agent(id).spawn_rider == index)
                 m.get_agent(id).spawn_rider = -1;
         }
+        if (context.is_multiplayer())
+            show_kill_feed(*this, killer, icon);
         DeathOutcomeInputs in;
         in.knock_out_only_mission = (m.template_flags & kTemplateKnockOutOnly) != 0;
         in.has_troop = troop >= 0;
