@@ -348,6 +348,9 @@ void Agent::die(int32_t killer_passed, int32_t icon)
             m.run_template_triggers(kRiderThrownTrigger);
         }
         thrown->mount = -1;
+        if (!thrown->proxy)
+            thrown->create_character_proxy();
+        thrown->set_proxy_on_foot();
     }
     ragdoll_timer.reset_delayed(length);
     rider = -1;
