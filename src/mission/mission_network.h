@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/math/vec3.h"
+#include "core/math/position.h"
 #include "core/text/engine_string.h"
 
 namespace zyn::core {
@@ -38,6 +39,9 @@ enum class MissionEventKind : int32_t {
     agent_mount = 7,     // rider `agent` mounted `other_agent` (-1: dismounted), with the rider's `cells`; to every peer
     horse_rider = 8,     // horse `agent` carries rider `other_agent` (-1: none); to every peer
     agent_kick = 9,      // the agent kicks; to every peer
+    agent_removed = 10,  // agent `agent` left the mission; to every peer
+    prop_hit = 11,       // `agent` struck scene prop `object` at `frame`, leaving `value` hit points;
+                         // flags bit 0: by a missile; to every peer
 };
 
 struct MissionEvent {
@@ -62,6 +66,8 @@ struct MissionEvent {
     int32_t other_object = -1;
     std::array<int32_t, 3> cells{};  // an agent's network cells (x, y, z)
     int32_t except_player = -1;      // the network player not to send to; -1: none
+    core::Position frame;  // where a prop was struck
+    int32_t value = 0;     // a prop's hit points after the hit
 };
 
 // Fields of an agent's replication entry that the mission writes.
@@ -136,6 +142,18 @@ public:
         (void)player;
         return core::Vec3();
     }
+    // An agent left the mission: its replicated fields go back to their
+    // defaults, the incoming ones on clients (the table first grows to
+    // `agent_rows` agents), the outgoing ones on servers.
+    virtual void reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows)
+    {
+        (void)agent, (void)incoming, (void)agent_rows;
+    }
+    // Player slot `player` no longer controls `agent` (it left the mission):
+    // the player's agent becomes -1 and its takeover flag is cleared.
+    virtual void release_player_agent(int32_t player, int32_t agent) { (void)player, (void)agent; }
+    // The battle window marks the local player's blow on a prop for `seconds`.
+    virtual void show_prop_hit_mark(float seconds) { (void)seconds; }
 };
 
 core::Seam<MissionNetwork>& mission_network_seam();

@@ -7,13 +7,12 @@
 #include "mission/agent/agent.h"
 #include "mission/block_pool.h"
 #include "mission/objects/mission_object.h"
+#include "mission/entity_fade.h"
 
 namespace zyn::mission {
 
 // A missile in flight (arrows, bolts, thrown weapons, bullets).
 class Missile : public PoolElement {};
-// A running fade of a scene entity (corpses leaving the battle).
-class EntityFade : public PoolElement {};
 
 using AgentPool = BlockPool<Agent>;
 using MissilePool = BlockPool<Missile>;

@@ -369,6 +369,9 @@ public:
     [[nodiscard]] int32_t choose_death_action(int32_t killer) const;
     // Sets the hit's kind and kill-feed icon from its weapon.
     void classify_kill_icon(Hit& hit) const;
+    // The entity is handed over (a corpse, a fade) or gone: the agent keeps
+    // no pointer into it (agent_entity_release.cpp).
+    void forget_entity();
 
     // Turning (agent_turning.cpp): the heading after the look; the change, wrapped.
     float update_turning(float dt);

@@ -10,8 +10,6 @@
 
 #include "mission/agent/motion/horse_motion.h"
 #include "mission/agent/combat/agent_combat_fixture.h"
-#include "mission/agent/motion/horse_motion.h"
-#include "mission/agent/combat/agent_combat_fixture.h"
 #include "mission/mission_network.h"
 #include "script/records/troop.h"
 

@@ -13,7 +13,6 @@
 #include "mission/agent/combat/agent_combat_fixture.h"
 #include "core/context/script_registers.h"
 #include "core/files/text_file_reader.h"
-#include "mission/agent/combat/agent_combat_fixture.h"
 #include "script/interpreter/script_host.h"
 #include "script/records/mission_template.h"
 #include "support/seam_guard.h"
