@@ -23,6 +23,7 @@ enum class MissionEventKind : int32_t {
     attack_delay = 0,    // the agent may not attack for `seconds`; to the agent's player
     object_removed = 1,  // mission object `object` left the mission; to every peer
     object_sound = 2,    // mission object `object` plays `sound` with `flags`; to every peer
+    division_commander = 3,  // `agent` (-1 none) commands `division` of the player's command group; to `player`
 };
 
 struct MissionEvent {
@@ -33,6 +34,7 @@ struct MissionEvent {
     int32_t object = -1;  // a mission object id
     int32_t sound = -1;
     uint32_t flags = 0;
+    int32_t division = -1;
 };
 
 // Fields of an agent's replication entry that the mission writes.
@@ -67,6 +69,12 @@ public:
     virtual void send_event(const MissionEvent& event) { (void)event; }
     // The ping of player slot `player` in milliseconds; 0 when unknown.
     [[nodiscard]] virtual int32_t player_ping(int32_t player) const
+    {
+        (void)player;
+        return 0;
+    }
+    // The score of player slot `player` (signed 16 bits); 0 when unknown.
+    [[nodiscard]] virtual int32_t player_score(int32_t player) const
     {
         (void)player;
         return 0;

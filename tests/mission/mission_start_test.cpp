@@ -446,3 +446,409 @@ TEST_F(MissionStartTest, TheStartInstallsTheHitQueueSoABlowReachesItsVictim)
 }
 
 }  // namespace zyn::mission
+
+#include <cstdlib>
+
+#include "platform/physics/physics_world.h"
+#include "scene/flora/flora_list.h"
+#include "scene/physics/physics_bridge.h"
+#include "script/records/flora_kind.h"
+#include "sound/sound_switches.h"
+#include "script/items/item_kind.h"
+#include "sound/sound_system.h"
+
+namespace zyn::mission {
+namespace {
+
+// The open sky lights the scene with its ambient colour and a third of the
+// sun's, unless the site is an interior or the campaign forces the ambient light.
+TEST_F(MissionStartSkyTest, TheOpenSkyAddsAThirdOfTheSunToTheAmbientLight)
+{
+    script::skyboxes()[0].light_color = {0.6f, 0.5f, 0.4f};
+    script::skyboxes()[0].ambient_color = {0.2f, 0.25f, 0.3f};
+    struct Case {
+        const char* name;
+        int32_t site_flags;
+        float forced_ambient;
+        bool lit;
+    };
+    const Case cases[] = {
+        {"open site", 0, -1.0f, true},
+        {"interior", 1, -1.0f, false},
+        {"ambient forced by the campaign", 0, 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene::find_site(0)->flags = c.site_flags;
+        m_campaign.scripted_overrides = SceneOverrides{};
+        m_campaign.scripted_overrides.ambient_light = c.forced_ambient;
+        Mission& m = the_mission();
+        m.start();
+        ASSERT_NE(m.sun_light, nullptr);
+        const core::Color& sky = m.scene->sky_ambient_color;
+        if (!c.lit) {
+            EXPECT_EQ(sky, core::Color(0.0f, 0.0f, 0.0f, 0.0f));
+            continue;
+        }
+        const core::Color& ambient = m.scene->ambient_color;
+        const core::Color& sun = m.sun_light->color;
+        EXPECT_GT(sun.r, 0.0f);
+        EXPECT_FLOAT_EQ(sky.r, ambient.r + 0.33f * sun.r);
+        EXPECT_FLOAT_EQ(sky.g, ambient.g + 0.33f * sun.g);
+        EXPECT_FLOAT_EQ(sky.b, ambient.b + 0.33f * sun.b);
+    }
+}
+
+// The flare's mesh is drawn in the sun's render class, and the scene's
+// views start to follow how much of the sun the camera sees.
+TEST_F(MissionStartSkyTest, TheSunFlareIsDrawnAtTheSunAndTheViewsWatchTheSun)
+{
+    test_support::SettingsGuard<config::settings::SceneSettings> scene_settings{config::settings::scene};
+    config::settings::scene.sSunFlareMesh = "common_barrel";
+    config::settings::scene.sSunFlareMaterial = "common_barrel";
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "flare on" : "flare off");
+        config::settings::scene.bSunFlare = on;
+        Mission& m = the_mission();
+        m.start();
+        EXPECT_EQ(m.scene->environment.sun_test_enabled, on);
+        if (!on)
+            continue;
+        ASSERT_FALSE(m.sun_flare_mesh->lod_lists[0].empty());
+        EXPECT_EQ(m.sun_flare_mesh->lod_lists[0][0]->render_class, 3);
+    }
+}
+
+// The site's flora objects: on generated terrain they become the terrain's
+// own plants and keep no entity; in edit mode they keep their entity, and
+// trees also join the terrain's flora (for their far billboards) while grass
+// does not.
+TEST_F(MissionStartSkyTest, FloraObjectsOfATerrainSiteGrowWithTheTerrainsFlora)
+{
+    scene::clear_sites();
+    core::TextFileReader sites;
+    open_text(sites, "1\nscn_wood Wood 256 none none 0 0 100 100 -0.5 "
+                     "0x00000000364a321480019064000007770005432100012345\n 0\n 0\n 0\n");
+    scene::read_sites(sites);
+    std::vector<script::FloraKind>& kinds = script::flora_kinds();
+    std::vector<script::FloraKind> kept;
+    kept.swap(kinds);
+    for (const auto& [id, flags] : {std::pair{"flora_site_oak", scene::kFloraTree},
+                                    std::pair{"flora_site_grass", scene::kFloraGrass}}) {
+        script::FloraKind& kind = kinds.emplace_back();
+        kind.id = id;
+        kind.flags = flags;
+        kind.variation_count = 2;
+        for (int32_t v = 0; v < kind.variation_count; ++v)
+            kind.variations.push_back(std::make_unique<script::FloraVariation>());
+    }
+    auto place = [](const char* name, float x, int32_t variation) {
+        scene::SceneObjectRecord plant;
+        plant.kind = scene::kSceneObjectFlora;
+        plant.name = name;
+        plant.variation_1 = variation;
+        plant.frame.set_identity();
+        plant.frame.origin = core::Vec4{x, 40.25f, 0.0f, 0.0f};
+        scene::find_site(0)->scene_objects.push_back(plant);
+    };
+    auto instance_at = [](const scene::FloraList& list, float x) -> const scene::FloraInstance* {
+        for (const scene::FloraInstance& instance : list.instances)
+            if (instance.frame.origin.x == x && instance.frame.origin.y == 40.25f)
+                return &instance;
+        return nullptr;
+    };
+    test_support::SettingsGuard<config::settings::GeneralSettings> general{config::settings::general};
+    struct Case {
+        const char* name;
+        bool edit_mode;
+        bool entities;
+        bool tree_instance;
+        int32_t tree_from_site;
+    };
+    const Case cases[] = {
+        {"in the battle", false, false, true, 0},
+        {"in edit mode", true, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        config::settings::general.bEditMode = c.edit_mode;
+        scene::find_site(0)->scene_objects.clear();
+        place("flora_site_oak", 30.5f, 5);
+        place("flora_site_grass", 60.5f, 1);
+        Mission& m = the_mission();
+        m.start();
+        int32_t flora = 0;
+        for (int32_t id = m.mission_object_pool.first_live_index(); id < m.mission_object_pool.count_in_use();
+             m.mission_object_pool.next_live_index(id)) {
+            const MissionObject& object = m.get_mission_object(id);
+            if (object.type != kObjectFlora)
+                continue;
+            ++flora;
+            EXPECT_EQ(object.entity != nullptr, c.entities) << object.name.c_str();
+            if (c.edit_mode && object.name.equals_cstr("flora_site_oak")) {
+                EXPECT_EQ(object.value, 1) << "variation 5 of two wraps to 1";
+            }
+        }
+        EXPECT_EQ(flora, 2);
+        const scene::TerrainGenerator& terrain = scene::terrain_generator();
+        const scene::FloraInstance* oak = instance_at(terrain.tree_flora, 30.5f);
+        ASSERT_EQ(oak != nullptr, c.tree_instance);
+        EXPECT_EQ(oak->from_site, c.tree_from_site);
+        EXPECT_EQ(oak->variation, 1);
+        EXPECT_EQ(instance_at(terrain.grass_flora, 60.5f) != nullptr, !c.edit_mode)
+            << "grass joins only as a plant of the terrain";
+    }
+    the_mission().clear();
+    kinds.swap(kept);
+}
+
+// A sound system on the silent mixer, started for one test and released
+// afterwards, with the switches and the backend choice put back.
+class GlobalSoundOnSilentMixer {
+public:
+    GlobalSoundOnSilentMixer()
+    {
+        const char* audio = std::getenv("ZYN2_AUDIO");
+        m_saved_audio = audio ? audio : "";
+        m_had_audio = audio != nullptr;
+        ::setenv("ZYN2_AUDIO", "silent", 1);
+        m_saved_switch = sound::sound_switches().sound;
+        sound::sound_switches().sound = true;
+        sound::sound_system().start();
+    }
+    ~GlobalSoundOnSilentMixer()
+    {
+        sound::sound_system().close();
+        sound::sound_system().release();
+        sound::sound_switches().sound = m_saved_switch;
+        if (m_had_audio)
+            ::setenv("ZYN2_AUDIO", m_saved_audio.c_str(), 1);
+        else
+            ::unsetenv("ZYN2_AUDIO");
+    }
+
+private:
+    test_support::SettingsGuard<config::settings::SoundSettings> m_settings{config::settings::sound};
+    std::string m_saved_audio;
+    bool m_had_audio = false;
+    bool m_saved_switch = false;
+};
+
+// With occlusion on, the sound system's occlusion world reaches half the
+// larger side of the battle's bounds; with it off the start leaves it be.
+TEST_F(MissionStartTest, TheOcclusionWorldCoversHalfTheLargerSideOfTheBattle)
+{
+    GlobalSoundOnSilentMixer sound;
+    ASSERT_TRUE(sound::sound_system().is_sound_on());
+    struct Case {
+        const char* name;
+        bool occlusion;
+        float max_x;
+        float expected;
+    };
+    const Case cases[] = {
+        {"100 x 80 with occlusion", true, 60.0f, 50.0f},
+        {"300 x 80 without", false, 260.0f, 50.0f},
+        {"300 x 80 with occlusion", true, 260.0f, 150.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        config::settings::sound.bOcclusion = c.occlusion;
+        scene::find_site(0)->area_max_x = c.max_x;
+        the_mission().start();
+        EXPECT_FLOAT_EQ(sound::sound_system().occlusion_world_size(), c.expected);
+    }
+    the_mission().clear();
+}
+
+// A shield that breaks off in the battle tumbles as a light, lively board:
+// its rigid body in the started battle's physics world takes the mass,
+// surface, damping and layer of loose debris.
+TEST_F(MissionStartTest, ABrokenShieldTumblesWithItsOwnMassSurfaceAndDamping)
+{
+    script::ItemText shield;
+    shield.id = "itm_round_shield";
+    shield.flags = script::kItemTypeShield;
+    shield.weapon_length = 60;
+    load_item_kinds({shield});
+    scene::physics_bridge().start();
+    Mission& m = the_mission();
+    m.start();
+    ASSERT_TRUE(scene::physics_bridge().has_world());
+    core::Position frame;
+    frame.set_identity();
+    frame.origin = core::Vec4{5.0f, 5.0f, 2.0f, 0.0f};
+    const int32_t id = m.add_mission_object(kObjectBrokenShield, 0, 0, frame, -1, -1);
+    const scene::Entity* entity = m.get_mission_object(id).entity;
+    ASSERT_NE(entity, nullptr);
+    ASSERT_NE(entity->rigid_body, nullptr);
+    const platform::PhysicsBodyMaterial material = entity->rigid_body->material();
+    EXPECT_FLOAT_EQ(material.mass, 8.0f);
+    EXPECT_FLOAT_EQ(material.friction, 0.2f);
+    EXPECT_FLOAT_EQ(material.restitution, 0.65f);
+    EXPECT_FLOAT_EQ(material.linear_damping, 0.5f);
+    EXPECT_EQ(entity->rigid_body->collision_layer(), 9u);
+    EXPECT_EQ(entity->rigid_body->motion(), platform::PhysicsMotion::dynamic);
+    m.clear();
+    scene::physics_bridge().shut_down();
+}
+
+}  // namespace
+}  // namespace zyn::mission
+
+#include "mission/mission_spawn.h"
+#include "mission/team.h"
+
+namespace zyn::mission {
+namespace {
+
+int32_t spawn_into(Mission& m, int32_t troop, int32_t command_group, int32_t network_player = -1)
+{
+    SpawnRequest request;
+    request.frame = m.entry_points[0].cursor;
+    request.troop = troop;
+    request.team = 1;
+    request.command_group = command_group;
+    request.party_member = 1;
+    request.network_player = network_player;
+    script::ItemSlot horse;
+    return m.spawn_agent(request, horse);
+}
+
+void set_commanders(Team& team, int32_t agent)
+{
+    for (Division& division : team.divisions)
+        division.commander = agent;
+}
+
+// Each agent that spawns may take the divisions of its command group: when
+// their commander is gone, fallen, or clearly outranked.
+TEST_F(MissionStartTest, ASpawnedAgentTakesTheDivisionsItOutranksOrFindsWithoutACommander)
+{
+    Mission& m = the_mission();
+    m.start();
+    // The captain, a hero and the player, leads the company.
+    for (int32_t d = 0; d < kTeamDivisionCount; ++d) {
+        EXPECT_EQ(m.get_team(0).get_division(d).commander, m.player_agent);
+        EXPECT_EQ(m.get_team(0).get_division(d).last_commander, m.player_agent);
+    }
+    int32_t raider = -1;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        if (m.get_agent(id).team == 1 && raider < 0)
+            raider = id;
+    ASSERT_GE(raider, 0);
+    struct Case {
+        const char* name;
+        int32_t commander;   // of every division of the record beforehand
+        bool fallen;         // the commander was killed
+        int32_t troop;       // of the newcomer
+        int32_t group;       // its command group
+        int32_t record;      // the record it may lead
+        bool takes;
+    };
+    const Case cases[] = {
+        {"no commander", -1, false, kSoldier, 2, 2, true},
+        {"a soldier of the same rank leads", raider, false, kSoldier, 2, 2, false},
+        {"the leader fell", raider, true, kSoldier, 2, 2, true},
+        {"the hero outranks a soldier", raider, false, kCaptain, 2, 2, true},
+        {"a group beyond the eight", -1, false, kSoldier, 12, 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_commanders(m.get_team(c.record), c.commander);
+        m.get_agent(raider).status = c.fallen ? kAgentKilled : kAgentAlive;
+        const int32_t newcomer = spawn_into(m, c.troop, c.group);
+        ASSERT_GE(newcomer, 0);
+        const Team& team = m.get_team(c.record);
+        for (int32_t d = 0; d < kTeamDivisionCount; ++d)
+            EXPECT_EQ(team.get_division(d).commander, c.takes ? newcomer : c.commander) << "division " << d;
+    }
+    m.get_agent(raider).status = kAgentAlive;
+}
+
+// On a server only a player's agent takes command, of the first three
+// divisions of its record, and the player hears of each change.
+TEST_F(MissionStartTest, OnAServerAPlayersAgentTakesTheFirstThreeDivisionsAndThePlayerIsTold)
+{
+    Mission& m = the_mission();
+    m.start();
+    core::game_context().network_mode = core::NetworkMode::hosted_server;
+    m_network.connected = {3};
+    m_network.events.clear();
+    set_commanders(m.get_team(3), -1);
+    (void)spawn_into(m, kSoldier, 3);
+    for (const Division& division : m.get_team(3).divisions)
+        EXPECT_EQ(division.commander, -1) << "an agent of no player leaves the record alone";
+    const int32_t player_agent = spawn_into(m, kSoldier, 3, 3);
+    ASSERT_GE(player_agent, 0);
+    std::vector<int32_t> told;
+    for (const MissionEvent& event : m_network.events) {
+        if (event.kind != MissionEventKind::division_commander)
+            continue;
+        EXPECT_EQ(event.player, 3);
+        EXPECT_EQ(event.agent, player_agent);
+        told.push_back(event.division);
+    }
+    EXPECT_EQ(told, (std::vector<int32_t>{0, 1, 2}));
+    for (int32_t d = 0; d < kTeamDivisionCount; ++d)
+        EXPECT_EQ(m.get_team(3).get_division(d).commander, d < 3 ? player_agent : -1) << "division " << d;
+}
+
+}  // namespace
+}  // namespace zyn::mission
+
+#include "core/files/current_module.h"
+#include "platform/audio/audio_system.h"
+
+namespace zyn::mission {
+namespace {
+
+constexpr uint64_t kHeldInWeaponHand = 0x400000;
+
+// Drawing a weapon plays the module's draw sound where the agent stands,
+// but not in the battle's first second, while the armies take the field.
+TEST_F(MissionStartTest, DrawingAWeaponPlaysItsSoundOnceTheBattleHasRunASecond)
+{
+    GlobalSoundOnSilentMixer sound;
+    const core::ModuleSelection saved_module = core::module_selection();
+    core::module_selection().module_path = (test_support::source_dir() + "/game/Modules/Sample/").c_str();
+    sound::load_sounds_file();
+    sound::SoundSystem& sounds = sound::sound_system();
+    ASSERT_GE(sounds.engine_sound_ids[88], 0) << "the Sample has snd_draw_other";
+    script::ItemText sword;
+    sword.id = "itm_plain_sword";
+    sword.flags = script::kItemTypeOneHanded | kHeldInWeaponHand;
+    load_item_kinds({sword});
+    Mission& m = the_mission();
+    m.start();
+    Agent& captain = m.get_agent(m.player_agent);
+    captain.items[0] = script::ItemSlot(0, 0u);
+    auto playing = [&sounds] {
+        int32_t count = 0;
+        (void)sounds.audio()->get_channels_playing(count);
+        return count;
+    };
+    struct Case {
+        const char* name;
+        float seconds_later;  // on the mission clock, before drawing
+        int32_t more_playing;
+    };
+    const Case cases[] = {
+        {"as the battle begins", 0.0f, 0},
+        {"two seconds on", 2.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        captain.apply_wield_pair(-1, -1);
+        core::advance_clock(core::kMissionClock, c.seconds_later);
+        const int32_t before = playing();
+        captain.wield_item_slot(0);
+        ASSERT_EQ(captain.wielded[0], 0);
+        EXPECT_EQ(playing(), before + c.more_playing);
+    }
+    m.clear();
+    core::module_selection() = saved_module;
+}
+
+}  // namespace
+}  // namespace zyn::mission

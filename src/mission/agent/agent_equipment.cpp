@@ -10,6 +10,8 @@
 #include "mission/mission.h"
 #include "resources/meshes/meta_mesh.h"
 #include "script/items/item_kind.h"
+#include "sound/engine_sounds.h"
+#include "sound/sound_system.h"
 
 namespace zyn::mission {
 
@@ -56,6 +58,7 @@ struct WieldRule {
 };
 constexpr int32_t kFromSeven = -1;
 constexpr int32_t kNoSound = -1;
+constexpr float kSilentStartSeconds = 1.0f;  // of the mission, before wield sounds play
 
 constexpr std::array<WieldRule, 13> kUnwieldRules{{
     {0xC, 0, 150, 73}, {0x9, 0, 162, 81}, {0xA, 0, 164, 81}, {0x4, 0, 158, 83}, {0x1, 0, 146, 69},
@@ -116,6 +119,23 @@ int32_t weapon_class_of(const script::ItemKind& kind)
     default:
         return 0;
     }
+}
+
+// A wield sound of the engine's own list, heard where the agent is shown
+// and moving with it; played here only (the other side hears its own
+// agent's wielding). A module without that sound plays nothing.
+void play_wield_sound(const Agent& agent, int32_t engine_sound)
+{
+    if (engine_sound < 0 || engine_sound >= sound::kEngineSoundCount)
+        return;
+    sound::SoundSystem& sounds = sound::sound_system();
+    const int32_t id = sounds.engine_sound_ids[engine_sound];
+    if (id < 0)
+        return;
+    sound::SoundPlayRequest request;
+    request.position = (agent.position + agent.visual_offset).to_vec3();
+    request.velocity = core::Vec3{agent.velocity[0], agent.velocity[1], agent.velocity[2]};
+    sounds.play_sound(id, request, 0);
 }
 
 }  // namespace
@@ -339,8 +359,11 @@ void Agent::choose_wield_actions()
     const int32_t action = hand_actions[0] >= 0 ? hand_actions[0] : hand_actions[1];
     if (action >= 0)
         set_action(kUpperChannel, action);
-    // 5. The sounds join when the game's standard sound list exists.
-    (void)hand_sounds;
+    // 5. Not in the first second, while the armies are still being put on the field.
+    if (mission()->start_timer.get_elapsed_seconds() > kSilentStartSeconds) {
+        for (int32_t sound : hand_sounds)
+            play_wield_sound(*this, sound);
+    }
     // 6.
     weapon_class = 0;
     const script::ItemSlot shield = get_wielded_item(1);
