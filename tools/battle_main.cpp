@@ -44,6 +44,7 @@
 #include "platform/window/window.h"
 #include "resources/characters/agent_visual.h"
 #include "resources/animation/skeleton_animator.h"
+#include "resources/meshes/meta_mesh.h"
 #include "scene/entities/entity.h"
 #include "scene/entities/skeleton_entity_animator.h"
 #include "scene/sites/site.h"
@@ -298,7 +299,7 @@ void print_weapon_meshes(const Mission& m)
             const zyn::core::Position bone = agent.entity->frame.transform_to_global(skeleton.get_bone_frame(mesh_slot.bone));
             const zyn::core::Position placed = bone.transform_to_global(mesh_slot.mesh->local_frame);
             const zyn::core::Vec4 apart = placed.origin - bone.origin;
-            std::printf("  agent %d: %s %s on bone %d at (%.3f, %.3f, %.3f), %.3f from the bone; right hand at (%.3f, %.3f, %.3f)\n",
+            std::printf("  weapon of agent %d: %s %s on bone %d at (%.3f, %.3f, %.3f), %.3f from the bone; right hand at (%.3f, %.3f, %.3f)\n",
                         id, kind->id.c_str(), held ? "in hand" : "carried", mesh_slot.bone, placed.origin.x,
                         placed.origin.y, placed.origin.z,
                         std::sqrt(apart.x * apart.x + apart.y * apart.y + apart.z * apart.z), has_hand ? hand.origin.x : 0.0f,
