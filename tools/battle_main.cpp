@@ -24,6 +24,7 @@
 // The game folder is ZYN2_HOME's (else the executable's folder), as for zyn2.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,7 @@
 #include "platform/window/window.h"
 #include "resources/characters/agent_visual.h"
 #include "resources/animation/skeleton_animator.h"
+#include "resources/meshes/meta_mesh.h"
 #include "scene/entities/entity.h"
 #include "scene/entities/skeleton_entity_animator.h"
 #include "scene/sites/site.h"
@@ -324,6 +326,42 @@ bool right_hand_frame(const Agent& agent, zyn::core::Position& frame)
     return true;
 }
 
+// Every weapon mesh that hangs on a bone of an agent's skeleton: the item,
+// whether it is in a hand, the bone, where the mesh stands in the world and
+// how far that is from the bone's own world origin, beside the right hand's.
+void print_weapon_meshes(const Mission& m)
+{
+    int32_t in_hand = 0;
+    int32_t hanging = 0;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        const Agent& agent = m.get_agent(id);
+        auto* animated = agent.entity ? dynamic_cast<zyn::scene::SkeletonEntityAnimator*>(agent.entity->animator.get()) : nullptr;
+        if (!agent.is_human() || !agent.visual || !animated)
+            continue;
+        zyn::resources::SkeletonAnimator& skeleton = animated->animator();
+        zyn::core::Position hand;
+        const bool has_hand = right_hand_frame(agent, hand);
+        for (int32_t slot = 0; slot < zyn::mission::kWeaponSlotCount; ++slot) {
+            const zyn::resources::VisualSlot& mesh_slot = agent.visual->slots[static_cast<size_t>(zyn::resources::kSlotFirstWeapon + slot)];
+            const zyn::script::ItemKind* kind = agent.items[static_cast<size_t>(slot)].find_kind();
+            if (!kind || !mesh_slot.mesh || mesh_slot.attachment != zyn::resources::VisualAttachment::bone ||
+                mesh_slot.bone < 0 || mesh_slot.bone >= skeleton.bone_count() || mesh_slot.mesh->visibility_mask == 0)
+                continue;
+            const bool held = agent.wielded[0] == slot || agent.wielded[1] == slot;
+            const zyn::core::Position bone = agent.entity->frame.transform_to_global(skeleton.get_bone_frame(mesh_slot.bone));
+            const zyn::core::Position placed = bone.transform_to_global(mesh_slot.mesh->local_frame);
+            const zyn::core::Vec4 apart = placed.origin - bone.origin;
+            std::printf("  weapon of agent %d: %s %s on bone %d at (%.3f, %.3f, %.3f), %.3f from the bone; right hand at (%.3f, %.3f, %.3f)\n",
+                        id, kind->id.c_str(), held ? "in hand" : "carried", mesh_slot.bone, placed.origin.x,
+                        placed.origin.y, placed.origin.z,
+                        std::sqrt(apart.x * apart.x + apart.y * apart.y + apart.z * apart.z), has_hand ? hand.origin.x : 0.0f,
+                        has_hand ? hand.origin.y : 0.0f, has_hand ? hand.origin.z : 0.0f);
+            (held ? in_hand : hanging) += 1;
+        }
+    }
+    std::printf("Weapon meshes on bones: %d in hand, %d carried\n", in_hand, hanging);
+}
+
 // Whether a periodic (non-event) trigger of the template was checked since
 // the stamps were taken: each check restamps its interval timer.
 bool periodic_triggers_checked(zyn::script::MissionTemplate& battle, std::vector<uint64_t>& stamps)
@@ -444,6 +482,7 @@ bool start_battle(const Options& options)
     std::printf("Started %s on %s: %d live agents\n", m.get_template().id.c_str(), m.get_site().id.c_str(),
                 m.agent_pool.live_count());
     print_agents(m);
+    print_weapon_meshes(m);
     bool ran = true;
     if (!options.scripted.empty())
         ran = run_scripted_melee(m, options.frames);

@@ -42,6 +42,7 @@ enum class MissionEventKind : int32_t {
     agent_removed = 10,  // agent `agent` left the mission; to every peer
     prop_hit = 11,       // `agent` struck scene prop `object` at `frame`, leaving `value` hit points;
                          // flags bit 0: by a missile; to every peer
+    division_commander = 12, // `agent` (-1 none) commands `division` of the player's command group; to `player`
 };
 
 struct MissionEvent {
@@ -68,6 +69,7 @@ struct MissionEvent {
     int32_t except_player = -1;      // the network player not to send to; -1: none
     core::Position frame;  // where a prop was struck
     int32_t value = 0;     // a prop's hit points after the hit
+    int32_t division = -1;
 };
 
 // Fields of an agent's replication entry that the mission writes.
@@ -116,6 +118,12 @@ public:
     virtual void send_event(const MissionEvent& event) { (void)event; }
     // The ping of player slot `player` in milliseconds; 0 when unknown.
     [[nodiscard]] virtual int32_t player_ping(int32_t player) const
+    {
+        (void)player;
+        return 0;
+    }
+    // The score of player slot `player` (signed 16 bits); 0 when unknown.
+    [[nodiscard]] virtual int32_t player_score(int32_t player) const
     {
         (void)player;
         return 0;

@@ -7,7 +7,7 @@
 #include "mission/agent/agent.h"
 #include "mission/block_pool.h"
 #include "mission/objects/mission_object.h"
-#include "mission/entity_fade.h"
+#include "mission/removal/entity_fade.h"
 
 namespace zyn::mission {
 

@@ -227,6 +227,9 @@ public:
     std::vector<Entity*> flora_entities;  // also in entities
     core::Color ambient_color;
     core::Color secondary_color;
+    // The light the open sky adds everywhere: the ambient colour and a third
+    // of the sun's, set by a mission on open sites (zero elsewhere).
+    core::Color sky_ambient_color{0.0f, 0.0f, 0.0f, 0.0f};
     Entity* sky_entity = nullptr;        // the only entity reflections of mode 1 show
     Entity* flora_substitute = nullptr;  // stands in for the flora in views that do not fade it
     int32_t fake_shadows_last_frame = 0;

@@ -107,4 +107,11 @@ void SoundSystem::release_body_sound_geometry(const OcclusionBody* body)
     geometry_by_body.erase(first, last);
 }
 
+void SoundSystem::set_occlusion_world_size(float size)
+{
+    if (!m_audio || !is_sound_on() || !(size > 0.0f))
+        return;
+    m_occlusion_world_size = size;
+}
+
 }  // namespace zyn::sound

@@ -139,6 +139,10 @@ public:
     void release_all_sound_geometry();
     // Releases the geometries built from one body and forgets its pairs (the body went away).
     void release_body_sound_geometry(const OcclusionBody* body);
+    // How far from the world's centre occlusion geometry reaches (metres, >
+    // 0): a mission sets it from its scene's size. Kept while sound is on.
+    void set_occlusion_world_size(float size);
+    [[nodiscard]] float occlusion_world_size() const { return m_occlusion_world_size; }
 
     // The music player whose two channels stop_all_sounds spares.
     void set_music_player(const MusicPlayer* player) { m_music_player = player; }
@@ -171,6 +175,7 @@ private:
     std::unique_ptr<platform::AudioSystem> m_audio;
     std::unique_ptr<platform::AudioSystem> m_prepared_audio;  // made by prepare_audio, taken by start
     const MusicPlayer* m_music_player = nullptr;
+    float m_occlusion_world_size = 0.0f;  // metres; 0 until a mission sets it
     // The ticket bound to each pending request's channel index (0 when none).
     uint64_t m_pending_tickets[kPendingSlotCount] = {};
     // Streams whose channels started; each is released once its channel is over.

@@ -35,6 +35,16 @@ while read -r team y; do
 done < <(sed -n "s/$humans/\1 \3/p" <<< "$output")
 # Riders sit their horses.
 grep -q -E '^  agent [0-9]+: horse itm_pack_horse, rider [0-9]+, ' <<< "$output" || fail "no horse under the horsemen"
+# Weapon meshes hang on the bones of the skeletons: the quivers of the archers
+# at their carry place on the back, a hand's breadth or two from the bone.
+carried=$(sed -n 's/^Weapon meshes on bones: \([0-9]*\) in hand, \([0-9]*\) carried$/\2/p' <<< "$output")
+[ -n "$carried" ] && [ "$carried" -gt 0 ] || fail "no weapon mesh on a bone"$'\n'"$output"
+hung='^  weapon of agent [0-9]*: itm_[a-z_]* \(in hand\|carried\) on bone \([0-9]*\) at (\([-0-9.]*\), \([-0-9.]*\), \([-0-9.]*\)), \([0-9.]*\) from the bone; right hand at .*$'
+grep -q -E '^  weapon of agent [0-9]+: itm_field_arrows carried on bone 8 at ' <<< "$output" || fail "no quiver on the back"$'\n'"$output"
+while read -r bone z apart; do
+  awk -v z="$z" -v d="$apart" 'BEGIN { exit !(z > 0.5 && z < 2.0 && d < 0.6) }' ||
+    fail "a weapon mesh on bone $bone stands at height $z, $apart from its bone"
+done < <(grep ' on bone ' <<< "$output" | sed -n "s/$hung/\2 \5 \6/p")
 for want in "Initializing mission..." "Deleting mission..." "Closing log file..."; do
   grep -q -F -x -- "$want" <<< "$lines" || fail "no log line: $want"
 done

@@ -10,7 +10,10 @@
 #include <string>
 
 #include "mission/agent/animation/action.h"
+#include "resources/animation/skeleton_animator.h"
 #include "resources/resource_manager.h"
+#include "scene/entities/entity.h"
+#include "scene/entities/skeleton_entity_animator.h"
 #include "support/file_text.h"
 #include "support/source_dir.h"
 
@@ -34,6 +37,22 @@ inline void load_sample_battle_data(std::unique_ptr<resources::ResourceManager>&
             << error.c_str();
     }
     ASSERT_EQ(load_actions_file(core::EngineString((test_support::source_dir() + "/game/Modules/Sample/").c_str())), kSampleActionCount);
+}
+
+// The Sample's human skeleton, posed by a fresh two-channel animator that
+// the entity takes; the animator, null (with a test failure) without the skeleton.
+inline resources::SkeletonAnimator* animate_sample_human(const resources::ResourceManager& resources, scene::Entity& entity)
+{
+    const resources::Skeleton* human = resources.find_skeleton(core::EngineString("skel_human"));
+    EXPECT_NE(human, nullptr);
+    if (!human)
+        return nullptr;
+    auto animator = std::make_unique<resources::SkeletonAnimator>();
+    animator->bind_skeleton(*human);
+    animator->create_channels();
+    resources::SkeletonAnimator* posed = animator.get();
+    entity.set_animator(std::make_unique<scene::SkeletonEntityAnimator>(std::move(animator)));
+    return posed;
 }
 
 // Empties the action table and puts the program's resource manager back.

@@ -1,6 +1,7 @@
 // The physics layer on Bullet, run for real: bodies fall, rest, follow
 // keyframes and pass through layers that must not collide.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -191,6 +192,80 @@ TEST_F(BulletPhysicsTest, RefusedShapesAndBodiesAreReported)
     EXPECT_EQ(world->add_body(massless), nullptr);
     EXPECT_EQ(reports().size(), 4u);
     EXPECT_EQ(world->body_count(), 0);
+}
+
+// A body given its mass, surface and damping after it was made (as a
+// shield that breaks off gets them) moves by them: damping slows it, a
+// lively surface bounces it back, and every value reads back as given.
+TEST_F(BulletPhysicsTest, AMaterialGivenAfterCreationChangesHowTheBodyMoves)
+{
+    using platform::PhysicsBodyMaterial;
+    const PhysicsBodyMaterial shield{8.0f, 0.2f, 0.65f, 0.5f};
+
+    // Damping, with nothing else acting: 4 m/s halves over a second at 0.5.
+    PhysicsWorldInfo still;
+    still.gravity = {0.0f, 0.0f, 0.0f};
+    world = kit->create_world(still);
+    struct DampingCase {
+        const char* name;
+        bool damped;
+        float speed;
+    };
+    for (const DampingCase& c : {DampingCase{"as made", false, 4.0f}, DampingCase{"damped", true, 2.0f}}) {
+        SCOPED_TRACE(c.name);
+        PhysicsBody* body = drop_sphere(10.0f, 0);
+        ASSERT_NE(body, nullptr);
+        if (c.damped)
+            body->set_material(shield);
+        body->set_velocities({4.0f, 0.0f, 0.0f}, {});
+        run(1.0f);
+        EXPECT_NEAR(body->linear_velocity().x, c.speed, 0.1f);
+        world->remove_body(body);
+    }
+
+    // Restitution: a sphere dropped 2 m onto a lively floor comes back up
+    // only when it is lively itself.
+    world = kit->create_world(PhysicsWorldInfo{});
+    PhysicsBody* floor = add_ground(ground_mesh(), 0);
+    ASSERT_NE(floor, nullptr);
+    floor->set_material({0.0f, 0.5f, 1.0f, 0.0f});
+    struct BounceCase {
+        const char* name;
+        float restitution;
+        bool bounces;
+    };
+    for (const BounceCase& c : {BounceCase{"dead", 0.0f, false}, BounceCase{"lively", 0.65f, true}}) {
+        SCOPED_TRACE(c.name);
+        PhysicsBody* sphere = drop_sphere(2.5f, 0);
+        ASSERT_NE(sphere, nullptr);
+        sphere->set_material({1.0f, 0.5f, c.restitution, 0.0f});
+        bool landed = false;
+        float highest_after = 0.0f;
+        for (int i = 0; i < static_cast<int>(2.0f / kStep); ++i) {
+            world->step(kStep);
+            const float z = sphere->transform().position.z;
+            landed = landed || z < 0.6f;
+            if (landed)
+                highest_after = std::max(highest_after, z);
+        }
+        EXPECT_TRUE(landed);
+        EXPECT_EQ(highest_after > 1.0f, c.bounces) << "rose to " << highest_after;
+        world->remove_body(sphere);
+    }
+
+    // Read back; a fixed body keeps no mass, and a mass of 0 is refused.
+    PhysicsBody* body = drop_sphere(5.0f, 0);
+    ASSERT_NE(body, nullptr);
+    body->set_material(shield);
+    const PhysicsBodyMaterial read = body->material();
+    EXPECT_FLOAT_EQ(read.mass, 8.0f);
+    EXPECT_FLOAT_EQ(read.friction, 0.2f);
+    EXPECT_FLOAT_EQ(read.restitution, 0.65f);
+    EXPECT_FLOAT_EQ(read.linear_damping, 0.5f);
+    body->set_material({0.0f, 0.2f, 0.65f, 0.5f});
+    EXPECT_FLOAT_EQ(body->material().mass, 8.0f);
+    EXPECT_FLOAT_EQ(floor->material().mass, 0.0f);
+    EXPECT_FLOAT_EQ(floor->material().restitution, 1.0f);
 }
 
 TEST_F(BulletPhysicsTest, RemovedBodyLeavesTheWorldOnce)

@@ -10,6 +10,8 @@
 #include "mission/mission.h"
 #include "resources/meshes/meta_mesh.h"
 #include "script/items/item_kind.h"
+#include "sound/engine_sounds.h"
+#include "sound/sound_system.h"
 
 namespace zyn::mission {
 

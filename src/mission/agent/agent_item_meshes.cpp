@@ -26,6 +26,7 @@ constexpr float kQuiverTimeStep = 10.0f;
 constexpr uint64_t kCapabilityShowsThird = 0x8ull << 32;  // the third mesh shows while in hand
 constexpr uint64_t kItemFlagBodyExtra = 0x80;
 constexpr uint64_t kItemFlagBit31 = 1ull << 31;
+constexpr uint64_t kItemFlagsWholeSkeleton = 0xF00;  // all four set: skinned to the whole skeleton
 constexpr std::array<int32_t, 3> kFirstPersonBones{7, 8, 9};
 
 resources::MetaMesh* mesh_at(const Agent& agent, int32_t slot, int32_t layer)
@@ -115,7 +116,21 @@ void Agent::attach_item_meshes()
         set_visibility(mesh_at(*this, slot, 2), 0);
         set_time(mesh_at(*this, slot, 2), 0.0f);
     }
-    // 2. The items in the hands.
+    // The item's mesh and its second mesh go together; the third (a
+    // sheath or quiver) keeps the carry place it was made at.
+    auto hang_on_bone = [this](int32_t slot, int32_t bone, const core::Position& frame) {
+        if (!visual)
+            return;
+        visual->move_to_bone(resources::kSlotFirstWeapon + slot, bone, frame);
+        visual->move_to_bone(resources::kSlotFirstSecondWeapon + slot, bone, frame);
+    };
+    auto hang_on_skeleton = [this](int32_t slot) {
+        if (!visual)
+            return;
+        visual->move_to_whole_body(resources::kSlotFirstWeapon + slot);
+        visual->move_to_whole_body(resources::kSlotFirstSecondWeapon + slot);
+    };
+    // 2. The items in the hands, at their hold frames on the holding bones.
     std::array<bool, kWeaponSlotCount> in_hand{};
     std::vector<int32_t> places_taken;
     for (int32_t hand = 0; hand < kHandCount; ++hand) {
@@ -125,6 +140,13 @@ void Agent::attach_item_meshes()
         if (!kind || slot < 0)
             continue;
         in_hand[static_cast<size_t>(slot)] = true;
+        const int32_t bone = kind->get_weapon_class();  // the bone that holds it
+        if (bone < 0)
+            continue;
+        if ((kind->flags & kItemFlagsWholeSkeleton) == kItemFlagsWholeSkeleton)
+            hang_on_skeleton(slot);
+        else
+            hang_on_bone(slot, bone, kind->get_hold_frame());
         set_visibility(mesh_at(*this, slot, 0), kMeshShown);
         set_visibility(mesh_at(*this, slot, 1), kMeshSecondPass);
         const bool shows_third = (kind->capabilities & kCapabilityShowsThird) != 0;
@@ -152,6 +174,7 @@ void Agent::attach_item_meshes()
         if (third) {
             third->set_visibility_mask(kMeshShown);
         } else {
+            hang_on_bone(slot, carry.bone, carry.frame);
             set_visibility(mesh_at(*this, slot, 0), kMeshSecondPass);
             set_visibility(mesh_at(*this, slot, 1), kMeshShown);
         }

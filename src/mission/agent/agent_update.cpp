@@ -10,7 +10,7 @@
 #include "core/context/game_context.h"
 #include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/agent.h"
-#include "mission/agent/agent_contacts.h"
+#include "mission/agent/motion/agent_contacts.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/mission.h"

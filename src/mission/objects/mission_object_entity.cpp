@@ -11,6 +11,7 @@
 #include "core/log/log.h"
 #include "mission/mission.h"
 #include "mission/mission_entity_owners.h"
+#include "platform/physics/physics_world.h"
 #include "resources/bodies/body.h"
 #include "resources/effects/shader.h"
 #include "resources/materials/material.h"
@@ -53,6 +54,10 @@ constexpr uint32_t kBodyPassage = 12;
 constexpr uint32_t kBodyBrokenShield = 0x60000;
 constexpr uint32_t kBodyFollowsRigidBody = 0x20000;
 constexpr uint32_t kBodyDynamicFlags = 0x860000;
+// A shield that broke off tumbles as a light, lively board that soon slows
+// down, in the layer of loose debris.
+constexpr platform::PhysicsBodyMaterial kBrokenShieldMaterial{8.0f, 0.2f, 0.65f, 0.5f};
+constexpr uint32_t kBrokenShieldLayer = 9;
 constexpr uint32_t kVisibilityNormal = 0xffff;
 constexpr uint32_t kVisibilityWithShadow = 0x1ffff;
 constexpr int32_t kGroundMeshContext = 3;  // the context word 0x30000000
@@ -393,6 +398,10 @@ void Mission::build_mission_object_entity(int32_t id, bool added, int32_t agent)
             entity->physics_driven = true;
         entity->physics_body = body.get();
         entity->rigid_body = scene->add_physics_body(std::move(body), upright(object.current_frame), dynamic);
+        if (object.type == kObjectBrokenShield && entity->rigid_body != nullptr) {
+            entity->rigid_body->set_material(kBrokenShieldMaterial);
+            entity->rigid_body->set_collision_layer(kBrokenShieldLayer);
+        }
     } else if (look.item != nullptr) {
         std::unique_ptr<resources::Body> item_body = make_item_body(object, *look.item);
         if (item_body) {

@@ -22,6 +22,7 @@ namespace zyn::mission {
 namespace {
 
 constexpr float kClientSpawnRaise = 0.3f;   // clients wait for the server's ground
+constexpr int32_t kLastRelationTeam = 7;     // single player: command groups outside 0..7 land here
 constexpr float kNetworkCellSize = 20.0f;
 constexpr int32_t kBaseHealth = 35;
 constexpr int32_t kHealthPerIronflesh = 2;
@@ -85,6 +86,26 @@ script::ItemSlot choose_agent_slot(const script::Troop& troop, uint32_t mask, in
         return candidate;
     }
     return script::ItemSlot{};
+}
+
+// A new agent may take over divisions of its command group: every agent in
+// single player, a player's agent in the server modes; clients learn
+// commanders from the server.
+void reconsider_commanders(Mission& m, const Agent& agent)
+{
+    const core::GameContext& context = core::game_context();
+    int32_t record = agent.command_group;
+    if (context.is_single_player()) {
+        if (record < 0 || record > kLastRelationTeam)
+            record = kLastRelationTeam;
+    } else if (context.is_server() && agent.network_player >= 0) {
+        if (record < 0 || record >= m.team_count())
+            record = m.team_count() - 1;
+    } else {
+        return;
+    }
+    if (record >= 0 && record < m.team_count())
+        m.get_team(record).update_commander(agent.id(), false);
 }
 
 }  // namespace
@@ -201,7 +222,8 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chos
     if (!horse)
         agent.refresh_wielded_items();
     agent.mount = -1;
-    // 13. The commanders are reconsidered here once divisions elect them.
+    // 13.
+    reconsider_commanders(*this, agent);
     // 14.
     announce_arrival(id);
     // 15.

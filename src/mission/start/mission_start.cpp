@@ -30,13 +30,16 @@
 #include "scene/entities/entity.h"
 #include "scene/entities/particle_system.h"
 #include "scene/lighting/scene_sun_lights.h"
+#include "scene/flora/flora_list.h"
 #include "scene/physics/physics_bridge.h"
 #include "scene/scene.h"
+#include "scene/sites/scene_object_kinds.h"
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"
 #include "scene/terrain/terrain_generator.h"
 #include "scene/terrain/terrain_grid.h"
 #include "scene/terrain/terrain_scene_target.h"
+#include "script/records/flora_kind.h"
 #include "script/records/mission_template.h"
 #include "script/records/particle_system_kind.h"
 #include "script/records/post_effect.h"
@@ -97,12 +100,44 @@ constexpr float kPrecipitationDepth = -10.0f;
 constexpr float kPrecipitationTint = 1.2f;  // colour = key x (sky x tint + lift)
 constexpr float kPrecipitationLift = 0.4f;
 constexpr float kSunFlareBounds = 2e6f;
+constexpr uint64_t kFloraWithBillboard = scene::kFloraOnPlane | scene::kFloraTree;  // rocks and trees
+constexpr int32_t kSunFlareRenderClass = 3;  // drawn where the sun stands, as bright as the camera sees it
+// The sky's ambient light: the scene's ambient colour and this share of the
+// sun's, scaled by the engine-wide ambient factor (no setting changes it).
+constexpr float kSkySunShare = 0.33f;
+constexpr float kGlobalAmbientFactor = 1.0f;
 constexpr int32_t kSnowRegion = 4;
 constexpr int32_t kSnowForestRegion = 12;
 constexpr int32_t kGadgetRenderOrder = 200;
 constexpr float kGadgetBounds = 9999.9f;
 
 bool has_stream_data(const std::vector<uint8_t>& stream) { return !stream.empty(); }
+
+// A flora object of the site joins the terrain's flora. On generated
+// terrain (outside edit mode) it becomes one of the terrain's own plants and
+// keeps no entity: false. Elsewhere its variation is wrapped into its kind's,
+// and trees and rocks also join the terrain's flora for their far
+// billboards while keeping their own entity: true.
+bool place_flora_object(scene::TerrainGenerator& terrain, MissionObject& object, bool generated)
+{
+    std::vector<script::FloraKind>& kinds = script::flora_kinds();
+    const int32_t kind = scene::find_flora_kind_by_name(object.name, object.kind);
+    const bool known = kind >= 0 && kind < static_cast<int32_t>(kinds.size());
+    if (generated && !config::settings::general.bEditMode) {
+        if (known)
+            terrain.add_flora_instance(kind, object.value, object.current_frame, object.scale, false);
+        return false;
+    }
+    if (!known)
+        return true;
+    const script::FloraKind& flora = kinds[static_cast<size_t>(kind)];
+    const int32_t count = flora.variation_count;
+    if (count > 0 && (object.value < 0 || object.value >= count))
+        object.value = ((object.value % count) + count) % count;
+    if ((flora.flags & kFloraWithBillboard) != 0 && (flora.flags & scene::kFloraGrass) == 0)
+        terrain.add_flora_instance(kind, object.value, object.current_frame, object.scale, true);
+    return true;
+}
 
 }  // namespace
 
@@ -228,7 +263,10 @@ void Mission::start()
     terrain.site_name = terrain_name;
 
     tell_start(MissionStartStep::occlusion_world_size);
-    // The sound system sizes its occlusion world from the inner bounds once it has one.
+    sound::SoundSystem& sound = sound::sound_system();
+    if (sound.is_sound_on() && config::settings::sound.bOcclusion)
+        sound.set_occlusion_world_size(
+            std::max(inner_bounds[2] - inner_bounds[0], inner_bounds[3] - inner_bounds[1]) * 0.5f);
 
     tell_start(MissionStartStep::physics_world);
     (void)scene::physics_bridge().create_world(
@@ -337,7 +375,7 @@ void Mission::start()
         MissionObject& object = mission_object_pool.get(id);
         object.entity = nullptr;
         // Flora of generated terrain grows with the terrain's own flora.
-        if (object.type == kObjectFlora && generated && !config::settings::general.bEditMode)
+        if (object.type == kObjectFlora && !place_flora_object(terrain, object, generated))
             continue;
         build_mission_object_entity(id, false, -1);
     }
@@ -362,6 +400,13 @@ void Mission::start()
     add_boundary_walls();
 
     tell_start(MissionStartStep::sky_ambient);
+    if (campaign.scene_overrides().ambient_light < 0.0f && !interior && sun_light) {
+        const core::Color& ambient = scene->ambient_color;
+        const core::Color& sun = sun_light->color;
+        scene->sky_ambient_color = core::Color(kGlobalAmbientFactor * (ambient.r + kSkySunShare * sun.r),
+                                               kGlobalAmbientFactor * (ambient.g + kSkySunShare * sun.g),
+                                               kGlobalAmbientFactor * (ambient.b + kSkySunShare * sun.b), ambient.a);
+    }
     tell_start(MissionStartStep::object_lights_and_sounds);
     // The objects' mesh lights and sounds are registered with their entities;
     // the site's extra entities are already in the scene.
@@ -511,6 +556,7 @@ void Mission::add_sun_flare_entity()
     if (resources::Mesh* found = resources.get_mesh(config::settings::scene.sSunFlareMesh)) {
         std::unique_ptr<resources::Mesh> mesh = found->create_copy();
         mesh->set_material(resources.get_material(config::settings::scene.sSunFlareMaterial));
+        mesh->render_class = kSunFlareRenderClass;
         meta->add_mesh(0, std::move(mesh));
     }
     scene::Entity* entity = scene->add_entity();
@@ -518,6 +564,8 @@ void Mission::add_sun_flare_entity()
     entity->add_meta_mesh(std::move(meta));
     entity->set_cube_bounds(kSunFlareBounds);
     sun_flare_entity = entity;
+    // Views of the scene now follow how much of the sun the camera sees.
+    scene->environment.sun_test_enabled = true;
 }
 
 void Mission::add_gadget_entities(int32_t region)

@@ -50,6 +50,10 @@ struct Division {
     // Fresh orders: commander 0, charge, free fire, volley timers restarted,
     // target and centroid (20, 20, 20), facing (0, 0.001, 0), spacing 4, rows 2, no link.
     void reset();
+    // Whether agent `agent` of the mission should take over from the
+    // commander: always when that one is not a live, alive agent; else when
+    // it outranks the commander clearly (team_commanders.cpp).
+    [[nodiscard]] bool prefers_leader(int32_t agent) const;
 };
 
 }  // namespace zyn::mission

@@ -34,6 +34,15 @@ struct Team {
     [[nodiscard]] const core::Vec4& get_division_target(int32_t i) const;
     // Follows division i's links to the division that leads the shared formation.
     [[nodiscard]] int32_t resolve_division(int32_t i) const;
+
+    // Commanders (team_commanders.cpp). The agent takes each of the first
+    // nine divisions (three in network games) that prefers it; in single
+    // player, unless told to keep them, it then gives up the divisions
+    // numbered 9 and above that it led.
+    void update_commander(int32_t agent, bool keep_others);
+    // Makes the agent (or -1) the division's commander; a server tells the
+    // record's player.
+    void set_division_commander(int32_t division, int32_t agent);
 };
 
 }  // namespace zyn::mission

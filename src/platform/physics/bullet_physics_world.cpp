@@ -68,6 +68,12 @@ public:
     [[nodiscard]] uint32_t collision_layer() const override { return static_cast<uint32_t>(m_body->getUserIndex()); }
     void set_collision_layer(uint32_t layer) override;
     void set_shape(PhysicsShapeRef shape) override;
+    void set_material(const PhysicsBodyMaterial& material) override;
+    [[nodiscard]] PhysicsBodyMaterial material() const override
+    {
+        return {m_mass, static_cast<float>(m_body->getFriction()), static_cast<float>(m_body->getRestitution()),
+                static_cast<float>(m_body->getLinearDamping())};
+    }
 
     // Keyframed bodies: moves the body along its velocities by `seconds`.
     void advance_keyframed(btScalar seconds)
@@ -434,6 +440,18 @@ void BulletBody::set_shape(PhysicsShapeRef shape)
         set_mass_properties();
     if (m_body->isInWorld())
         m_world.recheck(*m_body);
+}
+
+void BulletBody::set_material(const PhysicsBodyMaterial& material)
+{
+    if (material.mass > 0.0f && m_motion == PhysicsMotion::dynamic) {
+        m_mass = material.mass;
+        set_mass_properties();
+    }
+    m_body->setFriction(material.friction);
+    m_body->setRestitution(material.restitution);
+    m_body->setDamping(material.linear_damping, m_body->getAngularDamping());
+    m_body->activate(true);
 }
 
 }  // namespace

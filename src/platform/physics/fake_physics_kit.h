@@ -64,6 +64,19 @@ public:
         info.shape = std::move(shape);
         ++shapes_set;
     }
+    void set_material(const PhysicsBodyMaterial& material) override
+    {
+        if (material.mass > 0.0f && info.motion == PhysicsMotion::dynamic)
+            info.mass = material.mass;
+        info.friction = material.friction;
+        info.restitution = material.restitution;
+        info.linear_damping = material.linear_damping;
+    }
+    [[nodiscard]] PhysicsBodyMaterial material() const override
+    {
+        return {info.motion == PhysicsMotion::dynamic ? info.mass : 0.0f, info.friction, info.restitution,
+                info.linear_damping};
+    }
 
     PhysicsBodyInfo info;
     PhysicsTransform current;

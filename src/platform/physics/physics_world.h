@@ -56,6 +56,14 @@ struct PhysicsBodyInfo {
     int32_t deactivation_level = 1;
 };
 
+// What set_material changes of a body that exists.
+struct PhysicsBodyMaterial {
+    float mass = 0.0f;            // kilograms; 0 for bodies that are not dynamic
+    float friction = 0.5f;        // [0, 4]
+    float restitution = 0.4f;     // [0, 1]
+    float linear_damping = 0.0f;  // per second, >= 0
+};
+
 class PhysicsBody;
 
 // One point where two bodies touch at the end of a step.
@@ -94,6 +102,12 @@ public:
     virtual void set_collision_layer(uint32_t layer) = 0;
     // A new shape for the body; its mass properties follow for dynamic bodies.
     virtual void set_shape(PhysicsShapeRef shape) = 0;
+    // Mass, surface and damping after creation, in the units and ranges of
+    // PhysicsBodyInfo. A mass of 0 or less is refused (the body keeps its
+    // own); bodies that are not dynamic keep their infinite mass but take
+    // the rest.
+    virtual void set_material(const PhysicsBodyMaterial& material) = 0;
+    [[nodiscard]] virtual PhysicsBodyMaterial material() const = 0;
 
     // The game's own object standing behind the body; the kit never reads it.
     void* user_data = nullptr;

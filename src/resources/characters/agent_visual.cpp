@@ -409,6 +409,23 @@ void VisualSlots::move_to_bone(int32_t slot, int32_t bone, const core::Position&
     entry.frame = frame;
 }
 
+void VisualSlots::move_to_whole_body(int32_t slot)
+{
+    VisualSlot& entry = slots.at(static_cast<size_t>(slot));
+    if (!entry.mesh || entry.attachment == VisualAttachment::entity || entry.attachment == VisualAttachment::whole_body)
+        return;
+    if (m_animator) {
+        std::unique_ptr<MetaMesh> mesh = m_animator->detach_from_bones(entry.mesh);
+        if (!mesh)
+            return;
+        mesh->local_frame = core::Position{};
+        m_animator->add_whole_body_mesh(std::move(mesh));
+    }
+    entry.attachment = VisualAttachment::whole_body;
+    entry.bone = -1;
+    entry.frame = core::Position{};
+}
+
 void VisualSlots::host_in(SkeletonAnimator& animator, std::vector<std::unique_ptr<MetaMesh>>& entity_meshes)
 {
     for (int32_t i = 0; i < kVisualSlotCount; ++i) {

@@ -91,6 +91,8 @@ struct VisualSlots {
                const core::Position& frame = core::Position{});
     // Hangs slot n's mesh on another bone at a frame.
     void move_to_bone(int32_t slot, int32_t bone, const core::Position& frame);
+    // Hangs slot n's mesh on the whole skeleton instead of a bone.
+    void move_to_whole_body(int32_t slot);
 
     // Forgets every slot (meshes the slots own are freed; hosted ones stay
     // with their old owners) and hosts what comes next in the animator's

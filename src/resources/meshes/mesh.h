@@ -284,6 +284,9 @@ public:
     core::Matrix4 world_matrix;   // filled at submission
     core::Matrix4 second_matrix;  // identity
     int32_t render_order_base = kDefaultRenderOrderBase;
+    // How a draw of the mesh is placed: 0 by its frame, 1 billboard, 2 turned
+    // to the camera, 3 at the sun (the flare); carried by copies.
+    int32_t render_class = 0;
     uint32_t sort_key = 0;
     bool sort_key_valid = false;
     std::unique_ptr<core::Matrix4[]> bone_matrices;  // skin matrices of the animator, null until then

@@ -21,7 +21,7 @@ struct MeshBatch {
     static constexpr int32_t kMaxBoneMatrices = 64;
 
     // What the renderer sets per draw.
-    int32_t transform_kind = 0;  // 0 frame, 1 billboard, 2 camera-aligned, 3 sun flare
+    int32_t transform_kind = 0;  // 0 frame, 1 billboard, 2 camera-aligned, 3 sun flare: the mesh's render class
     bool blend_override = false;
     float light_radius = 0.0f;
     int32_t texture_frame = 0;

@@ -11,6 +11,7 @@
 #include "mission/agent/combat/hit.h"
 #include "mission/mission.h"
 #include "mission/flat_site_battle_fixture.h"
+#include "mission/start/mission_start_fixture.h"
 #include "scene/scene.h"
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"
@@ -19,36 +20,6 @@
 
 namespace zyn::mission {
 namespace {
-
-constexpr int32_t kMainParty = 3;
-constexpr int32_t kEnemyParty = 5;
-constexpr int64_t kFirstEventTrace = 190;
-constexpr int64_t kLastEventTrace = 200;
-
-class MissionStartTest : public FlatSiteBattleTest {
-protected:
-    void SetUp() override
-    {
-        FlatSiteBattleTest::SetUp();
-        // Events -19 and -20 trace what they see; two groups of 2 (5 at the battle size).
-        std::ostringstream text;
-        text << "1\nmt_battle Battle 0 0 Battle\n2\n"
-             << "0 4098 0 0 2 0\n"
-             << "1 8193 0 0 2 0\n"
-             << "2\n"
-             << "-19 0 0\n" << script::block_text({{script::kTestTrace, {kFirstEventTrace}}})
-             << script::block_text({{script::kTestTrace, {kFirstEventTrace + 1}}})
-             << "-20 0 0\n" << script::block_text({{script::kTestTrace, {kLastEventTrace}}})
-             << script::block_text({{script::kTestTrace, {kLastEventTrace + 1}}});
-        load_flat_site_battle(text.str());
-        m_campaign.parties = {
-            {kMainParty, {{kCaptain, 1, 0, 0, 0}, {kSoldier, 40, 0, 0, 0}}},
-            {kEnemyParty, {{kSoldier, 60, 0, 0, 0}}},
-        };
-        the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
-    }
-    std::vector<int64_t>& trace() { return m_executor.trace; }
-};
 
 TEST_F(MissionStartTest, StepsRunInTheirOrder)
 {
@@ -170,64 +141,6 @@ TEST_F(MissionStartTest, AnEntryPointObjectOfTheSceneIsLevelledAndDroppedToTheGr
 
 namespace zyn::mission {
 namespace {
-
-constexpr uint32_t kSkyFogColour = 0xFF102030;
-constexpr float kSkySunHeading = 40.0f;
-
-// The flat site under one skybox whose mesh is the Sample's barrel, and a
-// post-effect table with an interior record; both tables are put back.
-class MissionStartSkyTest : public MissionStartTest {
-protected:
-    void SetUp() override
-    {
-        MissionStartTest::SetUp();
-        m_resources = std::make_unique<resources::ResourceManager>();
-        resources::replace_resource_manager(m_resources.get());
-        const std::string path = test_support::source_dir() + "/game/CommonRes/common_props.brf";
-        const std::optional<std::string> bytes = test_support::read_file_bytes(path);
-        ASSERT_TRUE(bytes.has_value()) << path;
-        core::EngineString error;
-        ASSERT_TRUE(m_resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
-                                                    core::EngineString(path.c_str()), error))
-            << error.c_str();
-        m_skyboxes = script::skyboxes();
-        script::Skybox sky;
-        sky.mesh_name = "common_barrel";
-        sky.values_a = {kSkySunHeading, 30.0f, 1.0f};
-        sky.second_name = "pfx_dusk";
-        sky.packed_color = kSkyFogColour;
-        script::skyboxes() = {sky};
-        m_post_effects = script::post_effects();
-        m_current_post_effect = script::current_post_effect();
-        script::PostEffect first;
-        first.id = "pfx_default";
-        script::PostEffect indoors;
-        indoors.id = "pfx_indoors";
-        indoors.tonemap_op = 2;
-        script::PostEffect dusk;
-        dusk.id = "pfx_dusk";
-        dusk.tonemap_op = 3;
-        script::post_effects() = {first, indoors, dusk};
-        script::set_current_post_effect(first);
-    }
-    void TearDown() override
-    {
-        the_mission().clear();
-        mission_holder().destroy_mission();  // the scene goes before the resources it copied
-        mission_holder().create_mission();
-        resources::replace_resource_manager(nullptr);
-        m_resources.reset();
-        script::skyboxes() = m_skyboxes;
-        script::post_effects() = m_post_effects;
-        script::set_current_post_effect(m_current_post_effect);
-        MissionStartTest::TearDown();
-    }
-
-    std::unique_ptr<resources::ResourceManager> m_resources;
-    std::vector<script::Skybox> m_skyboxes;
-    std::vector<script::PostEffect> m_post_effects;
-    script::PostEffect m_current_post_effect;
-};
 
 // The scripts of the first event may force the fog's distance, its colour
 // or both; the distance then sets the density, and a forced colour stays

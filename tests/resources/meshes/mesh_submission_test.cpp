@@ -135,6 +135,28 @@ TEST_F(MeshSubmissionTest, ABatchPointsAtTheMeshPlacedAtItsFrame)
     EXPECT_EQ(batch.vertex_count, 0);
 }
 
+// A mesh's render class goes with its copies into every batch drawn of it,
+// and a pooled batch drawn next for a plain mesh takes that mesh's class.
+TEST_F(MeshSubmissionTest, ABatchIsPlacedByItsMeshsRenderClass)
+{
+    std::unique_ptr<Mesh> flare = mesh("bough").create_copy();
+    flare->render_class = 3;
+    const std::unique_ptr<Mesh> flare_copy = flare->create_copy();
+    const std::unique_ptr<Mesh> plain = mesh("twig").create_copy();
+    struct Case {
+        const char* name;
+        const Mesh* mesh;
+        int32_t expected;
+    };
+    const Case cases[] = {{"flare", flare.get(), 3}, {"copy of the flare", flare_copy.get(), 3}, {"plain", plain.get(), 0}};
+    MeshBatch batch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        batch.fill_from_mesh(*c.mesh);
+        EXPECT_EQ(batch.transform_kind, c.expected);
+    }
+}
+
 TEST_F(MeshSubmissionTest, TheTwoHundredAndFiftySeventhBatchOpensASecondPool)
 {
     RenderView view;

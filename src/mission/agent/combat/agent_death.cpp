@@ -15,7 +15,7 @@
 #include "mission/agent/combat/hit_armour.h"
 #include "mission/agent/combat/hit_reactions.h"
 #include "core/text/language_table.h"
-#include "mission/agent/kill_feed.h"
+#include "mission/agent/combat/kill_feed.h"
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
 #include "script/items/item_kind.h"

@@ -31,13 +31,8 @@ protected:
         load_sample_battle_data(m_resources);
         if (HasFatalFailure())
             return;
-        const resources::Skeleton* human = m_resources->find_skeleton(core::EngineString("skel_human"));
-        ASSERT_NE(human, nullptr);
-        auto animator = std::make_unique<resources::SkeletonAnimator>();
-        animator->bind_skeleton(*human);
-        animator->create_channels();
-        m_skeleton = animator.get();
-        m_entity.set_animator(std::make_unique<scene::SkeletonEntityAnimator>(std::move(animator)));
+        m_skeleton = animate_sample_human(*m_resources, m_entity);
+        ASSERT_NE(m_skeleton, nullptr);
         agent = &add_agent();
         agent->entity = &m_entity;
     }

@@ -1,4 +1,4 @@
-#include "mission/scene_prop_hit.h"
+#include "mission/hits/scene_prop_hit.h"
 
 #include <algorithm>
 

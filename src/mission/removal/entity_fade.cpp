@@ -1,4 +1,4 @@
-#include "mission/entity_fade.h"
+#include "mission/removal/entity_fade.h"
 
 #include <algorithm>
 #include <cmath>

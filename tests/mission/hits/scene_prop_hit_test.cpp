@@ -10,8 +10,8 @@
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/mission.h"
 #include "mission/mission_timer.h"
-#include "mission/scene_prop_hit.h"
-#include "mission_object_fixture.h"
+#include "mission/hits/scene_prop_hit.h"
+#include "mission/objects/mission_object_fixture.h"
 #include "scene/entities/entity.h"
 #include "script/interpreter/script_host.h"
 

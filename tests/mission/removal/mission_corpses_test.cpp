@@ -4,9 +4,9 @@
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
-#include "mission/entity_fade.h"
+#include "mission/removal/entity_fade.h"
 #include "mission/mission.h"
-#include "mission_object_fixture.h"
+#include "mission/objects/mission_object_fixture.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/meta_mesh.h"
 #include "scene/entities/entity.h"

@@ -10,7 +10,7 @@
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "mission/agent/agent.h"
-#include "mission/agent/agent_contacts.h"
+#include "mission/agent/motion/agent_contacts.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"

@@ -9,7 +9,7 @@
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "mission/agent/agent.h"
-#include "mission/entity_fade.h"
+#include "mission/removal/entity_fade.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
 #include "mission/objects/mission_object.h"

@@ -1,4 +1,4 @@
-#include "mission/agent/kill_feed.h"
+#include "mission/agent/combat/kill_feed.h"
 
 #include <algorithm>
 #include <array>

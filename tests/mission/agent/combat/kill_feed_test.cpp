@@ -4,9 +4,9 @@
 
 #include "config/application_settings.h"
 #include "core/context/game_context.h"
-#include "mission/agent/kill_feed.h"
+#include "mission/agent/combat/kill_feed.h"
 #include "mission/mission.h"
-#include "mission_fixture.h"
+#include "mission/mission_fixture.h"
 #include "support/settings_guard.h"
 
 namespace zyn::mission {

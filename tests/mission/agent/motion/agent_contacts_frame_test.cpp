@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "flat_site_battle_fixture.h"
+#include "mission/flat_site_battle_fixture.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/mission.h"
 

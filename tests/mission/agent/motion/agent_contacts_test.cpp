@@ -18,7 +18,7 @@
 #include "core/context/script_registers.h"
 #include "core/files/text_file_reader.h"
 #include "core/tasks/game_clock.h"
-#include "mission/agent/agent_contacts.h"
+#include "mission/agent/motion/agent_contacts.h"
 #include "mission/mission_fixture.h"
 #include "mission/objects/mission_object_fixture.h"
 #include "mission/scene_floor.h"

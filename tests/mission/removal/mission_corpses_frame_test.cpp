@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "core/context/game_context.h"
-#include "flat_site_battle_fixture.h"
+#include "mission/flat_site_battle_fixture.h"
 #include "mission/mission.h"
 #include "scene/entities/entity.h"
 #include "scene/scene.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "mission/mission.h"
-#include "flat_site_battle_fixture.h"
+#include "mission/flat_site_battle_fixture.h"
 #include "script/records/troop.h"
 
 namespace zyn::mission {

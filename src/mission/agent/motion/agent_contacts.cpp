@@ -15,7 +15,7 @@
 #include "core/context/script_registers.h"
 #include "core/tasks/game_clock.h"
 #include "mission/agent/agent.h"
-#include "mission/agent/agent_contacts.h"
+#include "mission/agent/motion/agent_contacts.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
