@@ -182,6 +182,15 @@ public:
     void estimate_velocity(float dt);
     // The wielded item's other mode, or the couched lance on horseback.
     void toggle_item_mode();
+    // The prop in use has been used long enough: its kind's use triggers
+    // run with the agent and the prop, and the use ends.
+    void complete_prop_use();
+    // A server's replicated values of the step: a human's look, a horse's heading.
+    void replicate_look() const;
+    // The AI's turn in the agent step, and its decisions onto the agent's
+    // controls (ai/agent_think.cpp).
+    void think();
+    void apply_ai_controls();
     // health = value, health_ceiling = value rounded up.
     void set_health(float value);
 
@@ -350,6 +359,10 @@ public:
     void choose_animation(float frame_time);
     // The skeleton's bones shared out between the two channels.
     void assign_bone_masks(resources::SkeletonAnimator& skeleton);
+    // Actions that played out give up their priority (or keep it until
+    // replaced) and may chain into the next action; a forced duration
+    // replaces the sequence's.
+    void release_finished_actions(resources::SkeletonAnimator& skeleton);
     // After the pose (agent_body_frame.cpp): riders let go, leaving
     // agents faded out, the dying body's proxy stilled.
     void update_leaving();
@@ -358,6 +371,10 @@ public:
     void update_body_frame();
     // The banner and outline over the head, their colours and height.
     void update_marker();
+    // After the pose (agent_followers.cpp): the carried mission objects
+    // placed on their bones, and the agent's playing sounds at its place.
+    void move_attached_props();
+    void move_sound_channels();
     // The entity fades away and the body becomes a corpse.
     void start_fade_out();
     // Fires the events the channels' progress passed since the last step;
@@ -390,6 +407,9 @@ public:
     void set_wielded_slot(int32_t hand, int32_t slot);
     // Clients only set the request bits in movement_controls.
     void apply_wield_pair(int32_t slot0, int32_t slot1);
+    // The wield requests of the command word (movement_controls): put away
+    // the weapon or the shield, or take weapon slots 0..3 into their hands.
+    void apply_wield_requests();
     // -1, 0 or 1: the hand the slot's item would go to.
     [[nodiscard]] int32_t hand_for_slot(int32_t slot, bool weapon_hand_busy) const;
     void wield_item_slot(int32_t slot);

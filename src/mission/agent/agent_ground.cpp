@@ -11,6 +11,7 @@
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/agent_network_events.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/agent_proxy.h"
 #include "mission/mission.h"
