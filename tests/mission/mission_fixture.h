@@ -104,13 +104,36 @@ public:
     {
         replicated.push_back({agent, field, value, marked});
     }
+    void set_replicated_float(int32_t agent, int32_t field, float value) override
+    {
+        replicated_floats.push_back({agent, field, value});
+    }
+    void set_replicated_vector(int32_t agent, int32_t field, const core::Vec3& value) override
+    {
+        replicated_vectors.push_back({agent, field, value});
+    }
     void send_event(const MissionEvent& event) override { events.push_back(event); }
+    [[nodiscard]] uint64_t last_server_time_stamp() const override { return server_time_stamp; }
 
     std::vector<int32_t> connected;
     int32_t locks = 0;
     int32_t unlocks = 0;
     std::vector<Replicated> replicated;
+    struct ReplicatedFloat {
+        int32_t agent;
+        int32_t field;
+        float value;
+        bool operator==(const ReplicatedFloat&) const = default;
+    };
+    std::vector<ReplicatedFloat> replicated_floats;
+    struct ReplicatedVector {
+        int32_t agent;
+        int32_t field;
+        core::Vec3 value;
+    };
+    std::vector<ReplicatedVector> replicated_vectors;
     std::vector<MissionEvent> events;
+    uint64_t server_time_stamp = 0;
 };
 
 class MissionTest : public script::RecordTest {
