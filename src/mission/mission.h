@@ -16,7 +16,8 @@
 // mission_objects.cpp (adding, removing and expiring objects),
 // mission_object_entity.cpp (an object's entity and bodies),
 // mission_object_queries.cpp (objects by kind for scripts),
-// mission_queries.cpp (id tests, relations, ground height, time speed).
+// mission_queries.cpp (id tests, relations, ground height, time speed),
+// mission_player_history.cpp (a client's record of its own agent).
 
 #include <array>
 #include <cstdint>

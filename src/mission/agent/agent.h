@@ -15,7 +15,9 @@
 // sequence events),
 // agent_equipment.cpp (item slots, weight, wield actions),
 // agent_wielding.cpp (what the hands wield), agent_item_meshes.cpp (the
-// equipment's meshes).
+// equipment's meshes), agent_followers.cpp (carried props and sounds after
+// the pose), agent_network_events.cpp (what a server tells its clients),
+// ai/agent_think.cpp (the AI's turn in the step).
 
 #include <array>
 #include <cstdint>

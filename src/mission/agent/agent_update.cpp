@@ -217,8 +217,7 @@ void Agent::update(float frame_time)
     update_animation_events();
     // 10.
     if (!has_rider()) {
-        if (is_ai() && !context.is_client() && owner.round_timer.get_elapsed_seconds() >= 0.0f)
-        {
+        if (is_ai() && !context.is_client() && owner.round_timer.get_elapsed_seconds() >= 0.0f) {
             think();
             apply_ai_controls();
         }
