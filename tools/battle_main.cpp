@@ -420,7 +420,7 @@ void unwatch_periodic_triggers(Mission& m)
 
 // Runs the started battle for n frames of a 60 Hz display with idle
 // agents and reports the clock, the triggers and the agents' poses.
-void run_frames(Mission& m, int32_t n, const TriggerWatch& watch)
+void run_frames(Mission& m, int32_t n, const TriggerWatch& watch, double clock_at_mission_start)
 {
     constexpr float kFrameSeconds = 1.0f / 60.0f;
     const double clock_at_start = static_cast<double>(zyn::core::clock_ticks[zyn::core::kMissionClock]) / 100000.0;
@@ -432,8 +432,12 @@ void run_frames(Mission& m, int32_t n, const TriggerWatch& watch)
     for (int32_t frame = 1; frame <= n; ++frame)
         m.update(kFrameSeconds, true);
     const double clock_now = static_cast<double>(zyn::core::clock_ticks[zyn::core::kMissionClock]) / 100000.0;
-    std::printf("Ran %d frames of %.4f s: the mission clock advanced %.2f s and reads %.2f s; frame counter %d\n", n,
-                static_cast<double>(kFrameSeconds), clock_now - clock_at_start, clock_now, m.frame_counter);
+    // The start's two warm-up updates ran the mission clock on as any frame
+    // does; the battle's own time is counted from its first frame.
+    std::printf("Ran %d frames of %.4f s: the mission clock reads %.2f s of battle, %.2f s since the start "
+                "(its warm-up updates included); frame counter %d\n",
+                n, static_cast<double>(kFrameSeconds), clock_now - clock_at_start, clock_now - clock_at_mission_start,
+                m.frame_counter);
     std::printf("Periodic triggers checked in %d of %d mission frames (with the start's), first in frame %d\n",
                 watch.frames_checked, m.frame_counter, watch.first_frame);
     int32_t standing = 0;
@@ -478,6 +482,7 @@ bool start_battle(const Options& options)
     m.prepare(template_no, site_no, 0, 0, {-1, RunnerCampaign::kRaiders}, 0, 1);
     TriggerWatch watch;
     watch_periodic_triggers(m, watch);
+    const double clock_before_start = static_cast<double>(zyn::core::clock_ticks[zyn::core::kMissionClock]) / 100000.0;
     m.start();
     std::printf("Started %s on %s: %d live agents\n", m.get_template().id.c_str(), m.get_site().id.c_str(),
                 m.agent_pool.live_count());
@@ -487,7 +492,7 @@ bool start_battle(const Options& options)
     if (!options.scripted.empty())
         ran = run_scripted_melee(m, options.frames);
     else if (options.frames > 0)
-        run_frames(m, options.frames, watch);
+        run_frames(m, options.frames, watch, clock_before_start);
     unwatch_periodic_triggers(m);
     m.clear();
     zyn::mission::set_mission_campaign(nullptr);

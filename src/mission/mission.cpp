@@ -96,7 +96,7 @@ void Mission::clear()
     debug_view = {};
     crosshair_entities = {};
     arrow_entities = {};
-    rain_sound = -1;
+    rain_sound.set(-1);
     // 12.
     time_speed.factor = 1.0f;
     scripted_camera.mode = 0;

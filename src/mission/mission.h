@@ -16,7 +16,8 @@
 // mission_objects.cpp (adding, removing and expiring objects),
 // mission_object_entity.cpp (an object's entity and bodies),
 // mission_object_queries.cpp (objects by kind for scripts),
-// mission_queries.cpp (id tests, relations, ground height, time speed).
+// mission_queries.cpp (id tests, relations, ground height, time speed),
+// mission_player_history.cpp (a client's record of its own agent).
 
 #include <array>
 #include <cstdint>
@@ -46,6 +47,7 @@
 #include "script/items/inventory_slots.h"
 #include "script/items/item_slot.h"
 #include "script/records/troop.h"
+#include "sound/sound_channel_index.h"
 
 namespace zyn::core { struct Light; }
 namespace zyn::script {
@@ -342,6 +344,11 @@ public:
 
     // Player histories (the network correction rings).
     void record_player_action(int32_t channel, int32_t request, bool mark);
+    // This frame's record of the player's agent (or the horse it rides), on
+    // clients before the agents step (mission_player_history.cpp).
+    void record_player_state();
+    // The step time of the newest record, from the body's agent step.
+    void set_player_step_time(float dt);
     void empty_player_rings();
 
     std::unique_ptr<scene::Scene> scene;  // null between missions
@@ -404,7 +411,7 @@ public:
     resources::MetaMesh* sun_flare_mesh = nullptr;
     std::array<scene::Entity*, kCrosshairParts> crosshair_entities{};  // up, left, right
     std::array<scene::Entity*, kDirectionArrows> arrow_entities{};    // up, right, down, left
-    int32_t rain_sound = -1;
+    sound::SoundChannelIndex rain_sound;  // the looping rain's channel, -1 when none plays
     scene::Weather weather;
     int32_t talk_target_agent = -1;
     core::Position camera_frame;
@@ -444,6 +451,8 @@ private:
     void append_side_parties(int32_t side, int32_t party);
     void tell_start(MissionStartStep step);
     void tell_update(MissionUpdateStep step);
+    // The shadow map again when it was marked or the settings changed.
+    void rebuild_stale_shadows();
     void grow_outer_bounds_over_props();
     script::Skybox* find_weather_skybox();  // null when the weather chose none
     void add_sky_entity();

@@ -43,6 +43,10 @@ enum class MissionEventKind : int32_t {
     prop_hit = 11,       // `agent` struck scene prop `object` at `frame`, leaving `value` hit points;
                          // flags bit 0: by a missile; to every peer
     division_commander = 12, // `agent` (-1 none) commands `division` of the player's command group; to `player`
+    // The agents' events of the frame, to every peer but `except_player` (-1: none).
+    agent_fade = 13,      // `agent` fades out and becomes a corpse
+    agent_fall = 14,      // `agent` starts falling; `value` 1 with the fall action
+    agent_cell_step = 15, // `agent`'s network cell steps by one along axis `value` (0..2); `flags` 1: down
 };
 
 struct MissionEvent {
@@ -73,9 +77,14 @@ struct MissionEvent {
 };
 
 // Fields of an agent's replication entry that the mission writes.
+constexpr int32_t kReplicatedHorseYaw = 1;     // a horse's facing yaw
 constexpr int32_t kReplicatedHorseSpeed = 2;   // a horse's forward speed (float)
 constexpr int32_t kReplicatedLowerAction = 4;  // channel 0's request as sent
 constexpr int32_t kReplicatedUpperAction = 5;  // channel 1's request as sent
+constexpr int32_t kReplicatedLookYaw = 6;      // a human's look yaw
+constexpr int32_t kReplicatedLookZ = 7;        // a human's look direction z
+// Vector fields of an agent's replication entry.
+constexpr int32_t kReplicatedCellOffset = 0;   // the position within the agent's network cell
 
 class MissionNetwork {
 public:
@@ -114,8 +123,17 @@ public:
         (void)index;
         return 0;
     }
+    // Sets a vector field of an agent's outgoing replication entry, stamped
+    // with the next version when it changed.
+    virtual void set_replicated_vector(int32_t agent, int32_t field, const core::Vec3& value)
+    {
+        (void)agent, (void)field, (void)value;
+    }
     // Queues an event of the mission for its player (or every peer).
     virtual void send_event(const MissionEvent& event) { (void)event; }
+    // On clients: the mission-clock tick at which the server's last time
+    // event arrived; 0 before any.
+    [[nodiscard]] virtual uint64_t last_server_time_stamp() const { return 0; }
     // The ping of player slot `player` in milliseconds; 0 when unknown.
     [[nodiscard]] virtual int32_t player_ping(int32_t player) const
     {

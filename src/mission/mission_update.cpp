@@ -14,9 +14,13 @@
 #include "mission/mission.h"
 #include "mission/mission_network.h"
 #include "resources/meshes/mesh.h"
+#include "resources/renderer/shadow_maps.h"
 #include "scene/physics/physics_bridge.h"
 #include "scene/scene.h"
 #include "scene/entities/entity.h"
+#include "scene/sites/site.h"
+#include "scene/sites/site_table.h"
+#include "scene/terrain/terrain_generator.h"
 #include "script/records/mission_template.h"
 #include "script/triggers/trigger.h"
 #include "sound/sound_system.h"
@@ -34,6 +38,8 @@ constexpr float kRiverFlowWrap = 100.0f;
 constexpr uint64_t kRiverTimeWrapTicks = 1000000000ull;
 constexpr double kTicksPerSecond = 100000.0;
 constexpr float kDeathCameraDelay = 4.0f;  // seconds a fallen network player keeps the view
+constexpr int32_t kSiteInterior = 0x1;     // a site flag: no sun, no shadow map
+constexpr uint32_t kRainSoundFlags = sound::kSampleFlat | sound::kSampleLooping;
 
 // The level of detail.
 constexpr float kReferenceScreenSize = 1150.0f;
@@ -53,13 +59,25 @@ void Mission::tell_update(MissionUpdateStep step)
         update_listener(step);
 }
 
+void Mission::rebuild_stale_shadows()
+{
+    const scene::Site* place = scene::find_site(site);
+    if (!scene || !place || !resources::shadow_mapper().needs_rebuild())
+        return;
+    // Generated terrain lights its flora from the map, so it is lit again with it.
+    if ((place->flags & scene::kSiteGeneratedTerrain) != 0)
+        scene::terrain_generator().refresh_flora_lighting();
+    else if ((place->flags & kSiteInterior) == 0)
+        resources::shadow_mapper().recreate_locked();
+}
+
 void Mission::update(float dt, bool allow_reinforcements)
 {
     const core::GameContext& context = core::game_context();
     script::MissionTemplate& battle = get_template();
 
-    // Shadow maps follow the settings of the scene's own frame; nothing to rebuild here yet.
     tell_update(MissionUpdateStep::shadows);
+    rebuild_stale_shadows();
 
     tell_update(MissionUpdateStep::physics);
     scene::physics_bridge().step(dt, time_speed.factor < kSlowMotionTimeSpeed || slow_motion);
@@ -104,6 +122,8 @@ void Mission::update(float dt, bool allow_reinforcements)
 
     tell_update(MissionUpdateStep::movement_keys);
     track_movement_keys();
+    if (context.is_client())
+        record_player_state();
 
     tell_update(MissionUpdateStep::humans);
     for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id))
@@ -200,7 +220,17 @@ void Mission::set_camera_frame(const core::Position& frame, float zoom)
         rain.s = core::Vec4{side.x, side.y, side.z, 0.0f};
         rain.f = core::Vec4{forward.x, forward.y, forward.z, 0.0f};
         precipitation_entity->set_frame(rain, precipitation_entity->get_scale());
+        if (rain_sound.get() < 0 && weather.precipitation == scene::Weather::kPrecipitationRain) {
+            sound::SoundSystem& sounds = sound::sound_system();
+            sound::SoundPlayRequest request;
+            request.channel_out = &rain_sound;
+            request.flags = kRainSoundFlags;
+            sounds.play_sound(sounds.engine_sound_ids[sound::kSndRain], request, 0);
+        }
     }
+    const scene::Site* place = scene::find_site(site);
+    if (scene && place && (place->flags & scene::kSiteGeneratedTerrain) != 0)
+        scene::terrain_generator().update_grass_cells(frame);
 }
 
 void Mission::update_agent_detail(float zoom, const core::Vec3& camera)

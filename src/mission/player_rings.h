@@ -31,12 +31,17 @@ struct PlayerRing {
 
     void append(const Record& record)
     {
+        drop_old_entries();
+        slots[static_cast<size_t>((head + count) % kPlayerRingSlots)] = record;
+        ++count;
+    }
+    // Drops the oldest entries while more than 128 are held.
+    void drop_old_entries()
+    {
         while (count > kPlayerRingKeep) {
             head = (head + 1) % kPlayerRingSlots;
             --count;
         }
-        slots[static_cast<size_t>((head + count) % kPlayerRingSlots)] = record;
-        ++count;
     }
     void empty()
     {
@@ -48,6 +53,8 @@ struct PlayerRing {
     {
         return slots[static_cast<size_t>((head + i) % kPlayerRingSlots)];
     }
+    // The newest entry; the caller makes sure the ring is not empty.
+    [[nodiscard]] Record& newest() { return slots[static_cast<size_t>((head + count - 1) % kPlayerRingSlots)]; }
 };
 
 // What the client did with its agent (or the horse it rides, the body) in one frame.

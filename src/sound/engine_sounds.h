@@ -9,7 +9,8 @@ namespace zyn::sound {
 
 constexpr int32_t kEngineSoundCount = 130;
 
-// Indices used by the sound system itself (relay distances).
+// Indices used by the sound system itself (relay distances) and by the mission.
+constexpr int32_t kSndRain = 8;
 constexpr int32_t kSndReleaseCrossbow = 38;
 constexpr int32_t kSndBattle = 99;
 constexpr int32_t kSndArrowHitBody = 100;

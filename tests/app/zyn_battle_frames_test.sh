@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the headless battle runner starts the Sample's field battle
-# and runs 600 frames of 1/60 s with idle agents: the mission clock moves
-# 10 s on (after the start's two warm-up updates of 0.1 s), the periodic
+# and runs 600 frames of 1/60 s with idle agents: the mission clock reads
+# 10 s of battle (10.2 s since the start, whose two warm-up updates of 0.1 s
+# run it on as any frame does), the periodic
 # triggers are checked in every frame but the first, every agent plays a
 # stand action (on foot, in the saddle, a horse's), and the right hand of
 # every human moves with its idle animation.
@@ -12,7 +13,7 @@ source_dir="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 
 output="$(timeout 600 "$battle" --frames 600)" || fail "zyn_battle --frames 600 failed"$'\n'"$output"
-grep -q -x "Ran 600 frames of 0.0167 s: the mission clock advanced 10.00 s and reads 10.20 s; frame counter 602" <<< "$output" ||
+grep -q -x "Ran 600 frames of 0.0167 s: the mission clock reads 10.00 s of battle, 10.20 s since the start (its warm-up updates included); frame counter 602" <<< "$output" ||
   fail "the clock or the frame counter is off"$'\n'"$(grep '^Ran' <<< "$output")"
 grep -q -x "Periodic triggers checked in 601 of 602 mission frames (with the start's), first in frame 2" <<< "$output" ||
   fail "the periodic triggers are off"$'\n'"$(grep '^Periodic' <<< "$output")"

@@ -183,11 +183,6 @@ public:
         views[player] = PeerView{agent, position};
     }
 
-    struct ReplicatedFloat {
-        int32_t agent;
-        int32_t field;
-        float value;
-    };
     [[nodiscard]] int32_t local_player() const override { return local; }
     [[nodiscard]] int32_t local_player_team() const override { return team; }
     void reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows) override
@@ -201,13 +196,30 @@ public:
         (void)seconds;
         ++prop_hit_marks;
     }
+    void set_replicated_vector(int32_t agent, int32_t field, const core::Vec3& value) override
+    {
+        replicated_vectors.push_back({agent, field, value});
+    }
+    [[nodiscard]] uint64_t last_server_time_stamp() const override { return server_time_stamp; }
 
     std::vector<int32_t> connected;
     std::vector<int32_t> options;  // the multiplayer mission options by index
-    std::vector<ReplicatedFloat> replicated_floats;
     int32_t locks = 0;
     int32_t unlocks = 0;
     std::vector<Replicated> replicated;
+    struct ReplicatedFloat {
+        int32_t agent;
+        int32_t field;
+        float value;
+        bool operator==(const ReplicatedFloat&) const = default;
+    };
+    std::vector<ReplicatedFloat> replicated_floats;
+    struct ReplicatedVector {
+        int32_t agent;
+        int32_t field;
+        core::Vec3 value;
+    };
+    std::vector<ReplicatedVector> replicated_vectors;
     std::vector<MissionEvent> events;
     std::map<int32_t, PeerView> views;
     int32_t local = -1;
@@ -215,6 +227,7 @@ public:
     std::vector<int32_t> replication_resets;
     std::vector<std::pair<int32_t, int32_t>> released;  // player, agent
     int32_t prop_hit_marks = 0;
+    uint64_t server_time_stamp = 0;
 };
 
 class MissionTest : public script::RecordTest {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "config/rendering_settings.h"
+#include "core/context/game_context.h"
 #include "core/tasks/game_clock.h"
 #include "core/files/text_file_reader.h"
 #include "graphics/graphics_manager.h"
@@ -137,6 +138,36 @@ TEST_F(MissionFrameTest, AFrameOfNoTimeCountsAndStillStepsTheGridAndThePlatformH
     EXPECT_FLOAT_EQ(agent.turn_offsets[0], 0.5f);
     EXPECT_EQ(agent.last_step_time, 0.0f);
     EXPECT_EQ(agent.grid_cell.cell_x, m.agent_grid.cell_of_x(agent.position.x));
+}
+
+TEST_F(MissionFrameTest, AClientsFrameRecordsItsAgentBeforeTheAgentsStep)
+{
+    Mission& m = the_mission();
+    m.start();
+    if (!m.is_live_agent(m.player_agent))
+        m.player_agent = m.agent_pool.first_live_index();
+    ASSERT_NE(m.get_agent(m.player_agent).entity, nullptr);
+    for (const core::NetworkMode mode : {core::NetworkMode::single_player, core::NetworkMode::client}) {
+        const bool client = mode == core::NetworkMode::client;
+        core::game_context().network_mode = mode;
+        m.empty_player_rings();
+        bool recorded_first = !client;
+        m.update_listener = [&](MissionUpdateStep step) {
+            if (step == MissionUpdateStep::humans && client)
+                recorded_first = m.player_state_ring.count == 1 && m.player_state_ring.newest().step_time == 0.0f;
+        };
+        const uint64_t clock = core::clock_ticks[core::kMissionClock];
+        m_network.server_time_stamp = clock;  // the server was heard just now
+        m.update(kFrame, true);
+        m.update_listener = nullptr;
+        EXPECT_TRUE(recorded_first) << "recorded before the agents step, its time still unwritten";
+        ASSERT_EQ(m.player_state_ring.count, client ? 1 : 0);
+        if (client) {
+            EXPECT_EQ(m.player_state_ring.newest().stamp, clock) << "the clock at the frame's start";
+            EXPECT_FLOAT_EQ(m.player_state_ring.newest().step_time, kFrame);
+        }
+    }
+    core::game_context().network_mode = core::NetworkMode::single_player;
 }
 
 TEST_F(MissionFrameTest, TheCountStampMovesOnlyWhenACountChanges)

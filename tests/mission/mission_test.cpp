@@ -62,7 +62,7 @@ TEST_F(MissionObjectTest, ANewMissionHasEmptyTeamsAndNothingInPlay)
     EXPECT_FLOAT_EQ(m.agent_grid.cell_size(), 1.5f);
     EXPECT_FLOAT_EQ(m.scripted_camera.from_field_of_view, 75.0f);
     EXPECT_FLOAT_EQ(m.time_speed.factor, 1.0f);
-    EXPECT_EQ(m.rain_sound, -1);
+    EXPECT_EQ(m.rain_sound.get(), -1);
     EXPECT_EQ(m.entry_points[127].missing, 1);
     for (const script::ItemSlot& slot : m.player_equipment)
         EXPECT_EQ(slot, script::ItemSlot(-1, 0));

@@ -41,6 +41,7 @@ enum TestOpcode : uint32_t {
     kTestDecline = 3007,  // the Lua hook declines the operation
     kTestTraceText = 3008,  // records the text of string register op0
     kTestRunNested = 3009,  // runs FakeExecutor::nested as a top-level block
+    kTestSetResult = 3010,  // the trigger result = op0
 };
 
 class FakeExecutor final : public OperationExecutor {

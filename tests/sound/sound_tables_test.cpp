@@ -25,6 +25,7 @@ TEST_F(SoundTablesTest, TheSampleModuleLoadsWithEveryEngineSoundMapped)
     }
     EXPECT_EQ(sounds->engine_sound_ids[0], 0);
     EXPECT_STREQ(kEngineSoundNames[kSndBattle], "snd_battle");
+    EXPECT_STREQ(kEngineSoundNames[kSndRain], "snd_rain");
     EXPECT_STREQ(kEngineSoundNames[129], "snd_player_hit_by_bullet");
 
     // click.wav: 1323 frames at 22050 Hz, flat, priority class 5.

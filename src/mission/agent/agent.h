@@ -15,7 +15,9 @@
 // sequence events),
 // agent_equipment.cpp (item slots, weight, wield actions),
 // agent_wielding.cpp (what the hands wield), agent_item_meshes.cpp (the
-// equipment's meshes).
+// equipment's meshes), agent_followers.cpp (carried props and sounds after
+// the pose), agent_network_events.cpp (what a server tells its clients),
+// ai/agent_think.cpp (the AI's turn in the step).
 
 #include <array>
 #include <cstdint>
@@ -193,6 +195,15 @@ public:
     void estimate_velocity(float dt);
     // The wielded item's other mode, or the couched lance on horseback.
     void toggle_item_mode();
+    // The prop in use has been used long enough: its kind's use triggers
+    // run with the agent and the prop, and the use ends.
+    void complete_prop_use();
+    // A server's replicated values of the step: a human's look, a horse's heading.
+    void replicate_look() const;
+    // The AI's turn in the agent step, and its decisions onto the agent's
+    // controls (ai/agent_think.cpp).
+    void think();
+    void apply_ai_controls();
     // health = value, health_ceiling = value rounded up.
     void set_health(float value);
 
@@ -388,6 +399,10 @@ public:
     void choose_animation(float frame_time);
     // The skeleton's bones shared out between the two channels.
     void assign_bone_masks(resources::SkeletonAnimator& skeleton);
+    // Actions that played out give up their priority (or keep it until
+    // replaced) and may chain into the next action; a forced duration
+    // replaces the sequence's.
+    void release_finished_actions(resources::SkeletonAnimator& skeleton);
     // After the pose (agent_body_frame.cpp): riders let go, leaving
     // agents faded out, the dying body's proxy stilled.
     void update_leaving();
@@ -396,6 +411,10 @@ public:
     void update_body_frame();
     // The banner and outline over the head, their colours and height.
     void update_marker();
+    // After the pose (agent_followers.cpp): the carried mission objects
+    // placed on their bones, and the agent's playing sounds at its place.
+    void move_attached_props();
+    void move_sound_channels();
     // The entity fades away and the body becomes a corpse.
     void start_fade_out();
     // Fires the events the channels' progress passed since the last step;
@@ -428,6 +447,9 @@ public:
     void set_wielded_slot(int32_t hand, int32_t slot);
     // Clients only set the request bits in movement_controls.
     void apply_wield_pair(int32_t slot0, int32_t slot1);
+    // The wield requests of the command word (movement_controls): put away
+    // the weapon or the shield, or take weapon slots 0..3 into their hands.
+    void apply_wield_requests();
     // -1, 0 or 1: the hand the slot's item would go to.
     [[nodiscard]] int32_t hand_for_slot(int32_t slot, bool weapon_hand_busy) const;
     void wield_item_slot(int32_t slot);

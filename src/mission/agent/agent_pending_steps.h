@@ -24,41 +24,21 @@ void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send
 // Event `event` (0..3) of the sequence playing on a channel was passed:
 // footsteps, splashes, effects and the sounds of the actions (agent_step_sounds.cpp).
 void fire_sequence_event(Agent& agent, int32_t channel, int32_t action, int32_t event, uint32_t sequence_flags);
-// The steps of the agent's frame after its pose: the carried props moved
-// with their bones, and the sounds that follow the agent (agent_sounds.cpp).
-void move_attached_props(Agent& agent);
-void move_agent_sound_channels(Agent& agent);
-// The channels' actions that played out release their priority or chain
-// into their next action.
-void release_finished_actions(Agent& agent);
 // A voice of the agent (0: the horse's neigh), sent to the peers when asked.
 void play_agent_voice(Agent& agent, int32_t voice, bool send_to_peers);
 // Blood on the agent's meshes around a point, of a strength and colour.
 void mark_agent_blood(Agent& agent, const core::Vec3& point, float strength, uint32_t colour);
 // The armour step every hit on an agent takes: damage and soaked from raw damage.
 void apply_agent_armour(Agent& agent, Hit& hit);
-// Server events: the agent started falling (with the fall action when
-// `with_action`); the agent's network cell stepped along an axis (0..2).
-void send_agent_fall(const Agent& agent, bool with_action);
-void send_agent_cell_step(const Agent& agent, int32_t axis, bool negative);
-void set_agent_cell_offset(const Agent& agent, const core::Vec3& offset);
-// The mission template's turn-rate triggers (code -102) with the agent and
-// the cap (radians per second); the cap they set, or `cap` when none sets one.
-float run_turn_rate_triggers(const Agent& agent, float cap);
 // The agent frame's steps of the AI, hits, orders and the network.
 void remove_agent_from_mission(Agent& agent);
 // The mission's fade of the agent's entity; the agent forgets the entity.
 void fade_out_agent_entity(Agent& agent);
 bool can_reach_used_prop(const Agent& agent);
 void end_prop_use(Agent& agent);
-void complete_prop_use(Agent& agent);
-void think_and_apply_ai_controls(Agent& agent);
-void apply_agent_pending_hit(Agent& agent);
-void apply_agent_wield_requests(Agent& agent);
 void update_agent_rider_twist(Agent& agent, float dt);
 void apply_agent_order_commands(Agent& agent);
 void update_agent_aim_spread(Agent& agent);
-void replicate_agent_look(const Agent& agent);
 // The version number of the server the game joined; 0 when none.
 int32_t joined_server_version();
 

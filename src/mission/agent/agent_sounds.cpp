@@ -242,20 +242,6 @@ void play_swing_sounds(Agent& agent, float hold_power)
     agent.play_voice(true, core::random_unit_float() < kHighCryChance ? kVoiceHighCry : kVoiceLowCry);
 }
 
-void move_agent_sound_channels(Agent& agent)
-{
-    zyn::platform::AudioSystem* audio = sound::sound_system().audio();
-    if (!audio)
-        return;
-    const zyn::platform::AudioVector at = sound::to_audio_vector(agent.position.to_vec3());
-    const zyn::platform::AudioVector moving = sound::to_audio_vector(to_vec3(agent.velocity));
-    for (const sound::SoundChannelIndex& index : agent.sound_channels) {
-        zyn::platform::ChannelHandle channel;
-        if (index.get() >= 0 && audio->get_channel(index.get(), channel) == zyn::platform::AudioResult::ok)
-            (void)audio->set_channel_3d_attributes(channel, &at, &moving);
-    }
-}
-
 void Agent::play_local_sound(int32_t slot, const core::Vec3& at, float pitch)
 {
     emit_sound(false, AgentSoundType::slot, false, slot, slot, at, pitch);

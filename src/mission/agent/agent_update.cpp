@@ -9,13 +9,17 @@
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "mission/agent/animation/action_numbers.h"
+#include "core/context/script_registers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/motion/agent_contacts.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/mission.h"
+#include "mission/mission_network.h"
+#include "mission/objects/mission_object.h"
 #include "scene/entities/entity.h"
 #include "script/items/item_kind.h"
+#include "script/records/scene_prop_kind.h"
 
 namespace zyn::mission {
 
@@ -47,6 +51,7 @@ constexpr int32_t kSwitchFromPoleBack = 495;
 constexpr int32_t kSwitchFromPole = 465;
 constexpr float kCouchReadiness = 0.95f;
 constexpr float kCouchSpeed = 6.5f;
+constexpr int32_t kPropUsedTrigger = -44;  // the scene prop kind's trigger when a use completes
 
 bool carried_on_back(const script::ItemKind& kind)
 {
@@ -150,13 +155,44 @@ void Agent::toggle_item_mode()
         set_action(kUpperChannel, kSwitchFromPole);
 }
 
+void Agent::complete_prop_use()
+{
+    prop_use_timer.reset();
+    core::ScriptRegisters& registers = core::script_registers();
+    registers.set_trigger_param(0, index);
+    registers.set_trigger_param(1, used_prop);
+    Mission& m = *mission();
+    if (m.is_live_mission_object(used_prop)) {
+        const MissionObject& prop = m.get_mission_object(used_prop);
+        if (prop.is_scene_prop() && prop.has_valid_prop_kind()) {
+            script::SimpleTriggerList& triggers = prop.get_kind().triggers;
+            for (int32_t i = 0; i < triggers.count(); ++i)
+                triggers.get(i).run(kPropUsedTrigger);
+        }
+    }
+    used_prop = -1;
+}
+
+void Agent::replicate_look() const
+{
+    MissionNetwork& network = mission_network();
+    if (is_human()) {
+        network.set_replicated_float(index, kReplicatedLookYaw, look.yaw);
+        network.set_replicated_float(index, kReplicatedLookZ, look.direction.z);
+    } else {
+        network.set_replicated_float(index, kReplicatedHorseYaw, facing_yaw);
+    }
+}
+
 void Agent::update(float frame_time)
 {
     Mission& owner = *mission();
     const core::GameContext& context = core::game_context();
     const float dt = frame_time * time_factor;
 
-    // 1. The replication ring's step times come with the network game's corrections.
+    // 1. The player's body writes its step time into this frame's record.
+    if (owner.player_agent >= 0 && (owner.player_agent == id() || (kind == kAgentHorse && rider == owner.player_agent)))
+        owner.set_player_step_time(dt);
     // 2. A corpse is inert; a server removes it after a while.
     if (death_state == kDeathCorpse) {
         if (context.is_server() && state_timers[kTimerDeath].get_elapsed_seconds() > kRemoveCorpseAfter)
@@ -167,7 +203,7 @@ void Agent::update(float frame_time)
     if (used_prop != -1 && ((action_controls & kInputUseProp) == 0 || !can_reach_used_prop(*this)))
         end_prop_use(*this);
     if (used_prop != -1 && !context.is_client() && prop_use_timer.get_elapsed_seconds() >= 0.0f)
-        complete_prop_use(*this);
+        complete_prop_use();
     // 5.
     if (marker_dirty) {
         update_marker();
@@ -182,8 +218,10 @@ void Agent::update(float frame_time)
     update_animation_events();
     // 10.
     if (!has_rider()) {
-        if (is_ai() && !context.is_client() && owner.round_timer.get_elapsed_seconds() >= 0.0f)
-            think_and_apply_ai_controls(*this);
+        if (is_ai() && !context.is_client() && owner.round_timer.get_elapsed_seconds() >= 0.0f) {
+            think();
+            apply_ai_controls();
+        }
         if (has_mount()) {
             Agent& horse = get_mount();
             horse.action_controls = action_controls;
@@ -194,11 +232,11 @@ void Agent::update(float frame_time)
         // 11.
         if (!context.is_client()) {
             interrupt_aim_after_bump();
-            apply_agent_pending_hit(*this);
+            apply_pending_hit();
             if (has_mount())
                 update_lance_readiness(dt);
             if (is_human())
-                apply_agent_wield_requests(*this);
+                apply_wield_requests();
             if ((movement_controls & kCommandToggleItemMode) != 0)
                 toggle_item_mode();
         } else if (owner.player_agent == id() && has_mount()) {
@@ -252,7 +290,7 @@ void Agent::update(float frame_time)
     last_step_time = dt;
     // 20.
     if (context.is_server())
-        replicate_agent_look(*this);
+        replicate_look();
     // 21.
     if (platform_hold > 0)
         --platform_hold;

@@ -96,6 +96,33 @@ void Agent::apply_wield_pair(int32_t slot0, int32_t slot1)
     refresh_wielded_items();
 }
 
+void Agent::apply_wield_requests()
+{
+    const uint32_t requests = movement_controls;
+    const std::array<int32_t, kHandCount> before = wielded;
+    if ((requests & kEmptyWeaponHandRequest) != 0) {
+        reset_weapon_mesh_state();
+        set_wielded_slot(0, -1);
+    }
+    if ((requests & kEmptyShieldHandRequest) != 0 && wielded[1] >= 0)
+        set_wielded_slot(1, -1);
+    for (int32_t slot = 0; slot < kWeaponSlotCount; ++slot) {
+        if ((requests & kWieldSlotRequest[static_cast<size_t>(slot)]) == 0)
+            continue;
+        const int32_t hand = hand_for_slot(slot, wielded[0] >= 0);
+        if (hand < 0)
+            continue;
+        set_wielded_slot(hand, slot);
+        if (slot == kWeaponSlotCount - 1) {
+            refresh_wielded_items();
+            return;
+        }
+    }
+    // Putting a hand's item away changes the figure as much as taking one.
+    if (wielded != before)
+        refresh_wielded_items();
+}
+
 int32_t Agent::hand_for_slot(int32_t slot, bool weapon_hand_busy) const
 {
     if (slot < 0 || slot >= kWeaponSlotCount)

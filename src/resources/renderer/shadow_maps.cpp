@@ -132,13 +132,21 @@ void ShadowMapper::release()
 void ShadowMapper::update_size()
 {
     platform::DeviceCaps caps;
-    int32_t limit = config::settings::shadow_map.iShadowMapTextureSize;
+    m_size_setting = config::settings::shadow_map.iShadowMapTextureSize;
+    int32_t limit = m_size_setting;
     if (platform::GraphicsDevice* device = gfx_device(); device && platform::gfx_succeeded(device->get_caps(caps)))
         limit = std::min(limit, static_cast<int32_t>(caps.max_texture_width));
     if (limit == size)
         return;
     release();
     size = limit;
+}
+
+bool ShadowMapper::needs_rebuild() const
+{
+    // The size may have halved since (a refusing device), so the setting is
+    // what is compared, not the size.
+    return needs_recreate || (scene && m_size_setting != config::settings::shadow_map.iShadowMapTextureSize);
 }
 
 void ShadowMapper::recreate_locked()

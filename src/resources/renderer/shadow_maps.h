@@ -57,6 +57,9 @@ public:
     // The size from the device's limit and [ShadowMap] iShadowMapTextureSize;
     // a change lets go of the targets and the copy.
     void update_size();
+    // Marked for making again (the device could not make or draw it), or
+    // made at another size than the settings and the device now ask for.
+    [[nodiscard]] bool needs_rebuild() const;
     // Renders the map; with the threaded renderer under the render-thread lock.
     void recreate_locked();
     void recreate();
@@ -81,6 +84,7 @@ public:
 private:
     bool create_target_material();
     bool m_unable_logged = false;
+    int32_t m_size_setting = -1;  // [ShadowMap] iShadowMapTextureSize when the size was last taken
 };
 
 ShadowMapper& shadow_mapper();

@@ -135,5 +135,42 @@ TEST_F(AgentEquipmentTest, AClientOnlyAsksTheServer)
     EXPECT_EQ(agent.movement_controls, 0x20u | 0x80u);
 }
 
+TEST_F(AgentEquipmentTest, TheStepTakesTheWieldRequestsOfTheCommandWord)
+{
+    struct Case {
+        const char* what;
+        core::NetworkMode mode;
+        std::array<int32_t, 2> before;
+        uint32_t requests;
+        std::array<int32_t, 2> after;
+    };
+    const Case cases[] = {
+        {"a client's cycling of both hands", core::NetworkMode::standalone_server, {-1, -1}, 0x20 | 0x80, {0, 2}},
+        {"the weapon put away", core::NetworkMode::single_player, {0, 2}, 0x200, {-1, 2}},
+        {"the shield put away", core::NetworkMode::single_player, {0, 2}, 0x400, {0, -1}},
+        {"the great sword for the sword", core::NetworkMode::single_player, {0, 2}, 0x40, {1, 2}},
+        {"arrows go to no hand", core::NetworkMode::single_player, {-1, -1}, 0x100, {-1, -1}},
+        {"a client waits for the server", core::NetworkMode::client, {-1, -1}, 0x20, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        core::game_context().network_mode = c.mode;
+        Agent& agent = equipped({{0, script::ItemSlot(kSword)},
+                                 {1, script::ItemSlot(kGreatSword)},
+                                 {2, script::ItemSlot(kShieldA)},
+                                 {3, script::ItemSlot(kArrows)}});
+        agent.wielded = c.before;
+        agent.movement_controls = c.requests;
+        agent.update(0.05f);
+        EXPECT_EQ(agent.wielded, c.after) << c.what;
+    }
+    // The great sword leaves the shield on the arm but shows nothing in that hand.
+    core::game_context().network_mode = core::NetworkMode::single_player;
+    Agent& agent = equipped({{1, script::ItemSlot(kGreatSword)}, {2, script::ItemSlot(kShieldA)}});
+    agent.wielded = {-1, 2};
+    agent.movement_controls = 0x40;
+    agent.update(0.05f);
+    EXPECT_TRUE(agent.shield_hand_free) << "the wielded items were refreshed";
+}
+
 }  // namespace
 }  // namespace zyn::mission

@@ -5,6 +5,8 @@
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
+#include "core/context/script_registers.h"
+#include "mission/agent/combat/combat_controls.h"
 #include "mission/mission.h"
 #include "mission/objects/mission_object_fixture.h"
 #include "scene/entities/entity.h"
@@ -298,6 +300,47 @@ TEST_F(MissionObjectStepTest, MovingALiftRefreshesTheGroundOfItsRiders)
     EXPECT_NE(rider.ground_face, nullptr);
     EXPECT_EQ(rider.platform_hold, 5);
     EXPECT_EQ(bystander.platform_hold, 0);
+}
+
+TEST_F(MissionObjectStepTest, AnAgentsStepCompletesAPropUseOnceItsTimeHasCome)
+{
+    constexpr int32_t kPropUsed = -44;
+    constexpr int64_t kTraced = 7;
+    give_scene();
+    load_door(kPropUsed, kTraced);
+    const int32_t door = add_door(frame_at(0, 0, 0));
+    core::script_registers().registers[kTraced] = 77;
+    struct Case {
+        const char* what;
+        core::NetworkMode mode;
+        uint32_t controls;
+        float wait;  // seconds until the use is done
+        bool completed;
+        bool still_using;
+    };
+    const Case cases[] = {
+        {"its time has come", core::NetworkMode::single_player, kInputUseProp, 0.0f, true, false},
+        {"still working at it", core::NetworkMode::single_player, kInputUseProp, 2.0f, false, true},
+        {"the key let go", core::NetworkMode::single_player, 0, 0.0f, false, false},
+        {"a client waits for the server", core::NetworkMode::client, kInputUseProp, 0.0f, false, true},
+    };
+    for (const Case& c : cases) {
+        core::game_context().network_mode = c.mode;
+        m_executor.trace.clear();
+        Agent& agent = add_agent();
+        agent.used_prop = door;
+        agent.action_controls = c.controls;
+        agent.prop_use_timer.reset_delayed(c.wait);
+        agent.update(0.05f);
+        EXPECT_EQ(m_executor.trace, c.completed ? std::vector<int64_t>{77} : std::vector<int64_t>{}) << c.what;
+        EXPECT_EQ(agent.used_prop, c.still_using ? door : -1) << c.what;
+        if (c.completed) {
+            EXPECT_EQ(core::script_registers().trigger_params[0], agent.id()) << c.what;
+            EXPECT_EQ(core::script_registers().trigger_params[1], door) << c.what;
+            EXPECT_LT(agent.prop_use_timer.get_elapsed_seconds(), 0.5f) << c.what << ": restarted";
+        }
+    }
+    core::game_context().network_mode = core::NetworkMode::single_player;
 }
 
 TEST_F(MissionObjectStepTest, SwitchingAnObjectOffDisablesBothItsBodies)

@@ -160,6 +160,29 @@ TEST_F(ShadowMapTest, RefusedTargetsAreTriedAgainAtHalfTheSizeUntilBelow256)
     EXPECT_EQ(logged("Unable to create shadowmap resources"), 1);
 }
 
+TEST_F(ShadowMapTest, AMapIsStaleWhenMarkedOrMadeForAnotherSizeSetting)
+{
+    install(platform::headless_desktop_profile());
+    config::settings::shadow_map.iShadowMapTextureSize = 1024;
+    collect_bounds();
+    shadow_mapper().recreate();
+    ShadowMapper& mapper = shadow_mapper();
+    EXPECT_FALSE(mapper.needs_rebuild());
+    config::settings::shadow_map.iShadowMapTextureSize = 2048;
+    EXPECT_TRUE(mapper.needs_rebuild()) << "the options asked for another size";
+    mapper.recreate();
+    EXPECT_FALSE(mapper.needs_rebuild());
+    EXPECT_EQ(mapper.size, 2048);
+    mapper.needs_recreate = true;
+    EXPECT_TRUE(mapper.needs_rebuild()) << "marked";
+    mapper.recreate();
+    EXPECT_FALSE(mapper.needs_rebuild());
+    // Without a scene to shadow only the mark counts.
+    mapper.scene = nullptr;
+    config::settings::shadow_map.iShadowMapTextureSize = 512;
+    EXPECT_FALSE(mapper.needs_rebuild());
+}
+
 TEST_F(ShadowMapTest, WithHardwareShadowMapsFloraShadowsOnTheProcessorAreSwitchedOff)
 {
     install(platform::headless_desktop_profile());

@@ -54,6 +54,13 @@ resources::SkeletonAnimator* skeleton_of(scene::Entity* entity)
     return skeleton ? &skeleton->animator() : nullptr;
 }
 
+// A loop has played out when its progress went back past its start (the
+// last advance was longer than the progress it left), any other at its end.
+bool has_played_out(const resources::AnimChannel& animated)
+{
+    return animated.looping ? animated.progress < animated.last_step : animated.progress >= kPlayedOut;
+}
+
 uint64_t mask_bits(const resources::BoneMask& mask) { return (uint64_t{mask.high} << 32) | mask.low; }
 
 // The skeleton's mask pair an action's flags ask for; all bones free for none.
@@ -264,8 +271,8 @@ void Agent::update_animation()
     update_leaving();
     update_body_frame();
     if (is_alive())
-        move_attached_props(*this);
-    move_agent_sound_channels(*this);
+        move_attached_props();
+    move_sound_channels();
 }
 
 void Agent::choose_animation(float frame_time)
@@ -275,7 +282,7 @@ void Agent::choose_animation(float frame_time)
         return;
     const ActionTable& table = get_actions();
     // 2.
-    release_finished_actions(*this);
+    release_finished_actions(*skeleton);
     // 3. Requests become sequences.
     for (int32_t c = 0; c < kChannelCount; ++c) {
         ActionChannel& state = channels[static_cast<size_t>(c)];
@@ -285,11 +292,7 @@ void Agent::choose_animation(float frame_time)
             start = true;
         } else if (state.action >= 0 && state.sequence >= 0 && state.requested >= 0 && state.action < table.count()) {
             const Action& action = table.get(state.action);
-            // A loop has played out when its progress went back (the lower
-            // channel's last two progresses show it), any other at its end.
-            const bool wrapped = c == kLowerChannel && lower_progress[1] < lower_progress[0];
-            const bool played_out = animated.looping ? wrapped : animated.progress >= kPlayedOut;
-            start = played_out && state.sequence < action.sequence_count &&
+            start = has_played_out(animated) && state.sequence < action.sequence_count &&
                     (action.sequence(state.sequence).flags & kSequenceLoops) != 0;
         }
         if (start && state.requested < table.count()) {
@@ -416,6 +419,30 @@ void Agent::choose_animation(float frame_time)
         lower.root_offset = offset;
         // The root offset takes effect with the root's override.
         lower.extra_rotation_mask |= uint64_t{1} << kRootBone;
+    }
+}
+
+void Agent::release_finished_actions(resources::SkeletonAnimator& skeleton)
+{
+    for (int32_t c = 0; c < kChannelCount; ++c) {
+        ActionChannel& state = channels[static_cast<size_t>(c)];
+        resources::AnimChannel& animated = skeleton.channel(c);
+        const uint32_t word = state.priority_word;
+        if ((word & kChannelForcedDuration) != 0 && state.forced_duration != 0.0f) {
+            animated.duration = state.forced_duration;
+            if (!animated.looping)
+                animated.progress = std::min(animated.progress, 1.0f);
+        }
+        // An action that holds its priority to its end finishes when its
+        // sequence has played out; any other as soon as it plays.
+        const bool holds = (word & (kChannelHoldToEnd | kChannelHoldUntilReplaced)) != 0;
+        const bool finished = !holds || has_played_out(animated);
+        if (!finished || state.action != state.requested)
+            continue;
+        if ((word & kChannelHoldUntilReplaced) == 0)
+            state.priority_word = 0;
+        if ((word & kChannelChainNext) != 0 && state.action >= 0)
+            (void)set_action(c, state.action + 1);
     }
 }
 

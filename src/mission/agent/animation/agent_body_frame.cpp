@@ -12,6 +12,7 @@
 #include "core/tasks/game_clock.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/animation/agent_marker.h"
+#include "mission/agent/agent_network_events.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/motion/agent_proxy.h"
 #include "mission/teams/division.h"
@@ -118,10 +119,14 @@ void Agent::update_leaving()
     const core::GameContext& context = core::game_context();
     // 1. A horse lets its dead rider go after a while.
     if (leaving == 1 && kind == kAgentHorse && has_rider() &&
-        state_timers[kTimerDeath].get_elapsed_seconds() > kDetachRiderAfter && !context.is_client()) {
-        get_rider().mount = -1;
-        rider = -1;
-        leaving = 2;
+        state_timers[kTimerDeath].get_elapsed_seconds() > kDetachRiderAfter) {
+        if (context.is_server())
+            send_mount_change(get_rider(), -1, *this, -1);
+        if (!context.is_client()) {
+            get_rider().mount = -1;
+            rider = -1;
+            leaving = 2;
+        }
     }
     if (death_state != kDeathDying)
         return;
@@ -158,6 +163,8 @@ void Agent::start_fade_out()
         fade_out_agent_entity(*this);
     death_state = kDeathCorpse;
     state_timers[kTimerDeath].reset();
+    if (core::game_context().is_server())
+        send_agent_fade(*this);
 }
 
 void Agent::update_body_frame()

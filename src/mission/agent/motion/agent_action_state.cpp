@@ -13,6 +13,7 @@
 #include "core/context/game_context.h"
 #include "core/context/script_registers.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/agent_network_events.h"
 #include "mission/agent/motion/agent_proxy.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/motion/horse_motion.h"
@@ -215,17 +216,7 @@ void send_riding_events(const Agent& rider, const Agent& horse, bool mounted)
 {
     if (!core::game_context().is_server())
         return;
-    MissionEvent mount_event;
-    mount_event.kind = MissionEventKind::agent_mount;
-    mount_event.agent = rider.id();
-    mount_event.other_agent = mounted ? horse.id() : -1;
-    mount_event.cells = rider.network_cell;
-    mission_network().send_event(mount_event);
-    MissionEvent rider_event;
-    rider_event.kind = MissionEventKind::horse_rider;
-    rider_event.agent = horse.id();
-    rider_event.other_agent = mounted ? rider.id() : -1;
-    mission_network().send_event(rider_event);
+    send_mount_change(rider, mounted ? horse.id() : -1, horse, mounted ? rider.id() : -1);
 }
 
 void dismount_horse(Agent& rider)

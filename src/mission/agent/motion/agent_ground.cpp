@@ -12,6 +12,7 @@
 #include "core/context/game_context.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/motion/agent_contacts.h"
+#include "mission/agent/agent_network_events.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/motion/agent_proxy.h"
 #include "mission/mission.h"

@@ -14,6 +14,7 @@
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
 #include "mission/agent/animation/action_numbers.h"
+#include "core/context/script_registers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/mission.h"
@@ -49,6 +50,31 @@ constexpr float kLookPullPlayer = 6.0f;
 constexpr float kLookPullAi = 3.0f;
 constexpr float kLookPullDot = 5.0f;
 constexpr float kZeroLength = 1e-10f;
+
+constexpr int32_t kTurnRateTrigger = -102;  // the mission template's turning trigger
+
+// A float as a fixed-point script number: nearest, with an exact half rounding down.
+int64_t to_fixed_point(float value, int32_t multiplier)
+{
+    const double scaled = static_cast<double>(value) * multiplier;
+    const double whole = std::floor(scaled);
+    return static_cast<int64_t>(whole) + (scaled - whole > 0.5 ? 1 : 0);
+}
+
+// The mission template's turning triggers may replace the cap: reg0 the
+// agent, reg1 the cap; a result of 0 or more is the new cap.
+float run_turn_rate_triggers(const Agent& agent, float cap)
+{
+    core::ScriptRegisters& registers = core::script_registers();
+    const int32_t multiplier = registers.fixed_point_multiplier;
+    registers.registers[0] = agent.id();
+    registers.registers[1] = to_fixed_point(cap, multiplier);
+    registers.trigger_result = -1;
+    mission()->run_template_triggers(kTurnRateTrigger);
+    if (registers.trigger_result >= 0 && multiplier != 0)
+        return static_cast<float>(registers.trigger_result) / static_cast<float>(multiplier);
+    return cap;
+}
 
 bool is_ranged_type(int32_t type)
 {

@@ -317,6 +317,87 @@ TEST_F(AgentAnimationTest, ALeavingBodyFadesAtTheEdgeOfTheField)
     }
 }
 
+TEST_F(AgentAnimationTest, AnActionGivesUpItsPriorityAsItsHoldBitsSay)
+{
+    struct Case {
+        const char* what;
+        uint32_t flags;     // with priority 5
+        bool looping;
+        float progress;
+        float last_step;
+        bool pending;       // a new request waits on the channel
+        uint32_t priority;  // after the frame's choice
+    };
+    const Case cases[] = {
+        {"no hold: one frame", 0, false, 0.2f, 0.05f, false, 0},
+        {"held to its end, playing", kChannelHoldToEnd, false, 0.5f, 0.05f, false, 5},
+        {"held to its end, played out", kChannelHoldToEnd, false, 1.0f, 0.05f, false, 0},
+        {"held to the end of a loop that wrapped", kChannelHoldToEnd, true, 0.02f, 0.05f, false, 0},
+        {"held to the end of a loop, going on", kChannelHoldToEnd, true, 0.6f, 0.05f, false, 5},
+        {"held until replaced, played out", kChannelHoldUntilReplaced, false, 1.0f, 0.05f, false, 5},
+        {"a request waits", 0, false, 0.2f, 0.05f, true, 5},
+    };
+    for (const Case& c : cases) {
+        play(kUpperChannel, kPlain);
+        ActionChannel& upper = agent->channels[kUpperChannel];
+        upper.priority_word = c.flags | 5u;
+        if (c.pending)
+            upper.requested = kMaskA;  // refused sequences aside, it is not the playing one
+        resources::AnimChannel& animated = m_skeleton->channel(kUpperChannel);
+        animated.looping = c.looping;
+        animated.progress = c.progress;
+        animated.last_step = c.last_step;
+        agent->release_finished_actions(*m_skeleton);
+        EXPECT_EQ(upper.priority(), static_cast<int32_t>(c.priority)) << c.what;
+    }
+
+    // A chained action starts the next one as it ends; a forced duration
+    // replaces the sequence's.
+    play(kLowerChannel, kPlain);
+    ActionChannel& lower = agent->channels[kLowerChannel];
+    lower.priority_word = kChannelChainNext | kChannelForcedDuration | 5u;
+    lower.forced_duration = 2.5f;
+    m_skeleton->channel(kLowerChannel).looping = false;
+    m_skeleton->channel(kLowerChannel).progress = 1.3f;
+    agent->release_finished_actions(*m_skeleton);
+    EXPECT_EQ(lower.requested, kPlain + 1);
+    EXPECT_FLOAT_EQ(m_skeleton->channel(kLowerChannel).duration, 2.5f);
+    EXPECT_FLOAT_EQ(m_skeleton->channel(kLowerChannel).progress, 1.0f);
+}
+
+TEST_F(AgentAnimationTest, ACarriedPropFollowsItsBone)
+{
+    constexpr int32_t kHandBone = 19;
+    Mission& m = the_mission();
+    const int32_t object = m.mission_object_pool.allocate();
+    scene::Entity prop_entity;
+    m.get_mission_object(object).entity = &prop_entity;
+    agent->attached_props.ids[0] = object;
+    agent->attached_props.bones[0] = kHandBone;
+    agent->attached_props.offsets[0] = core::Vec3{0.0f, 0.0f, 50.0f};  // half a metre up
+    agent->frame.set_identity();
+    agent->frame.rotate_z(0.5f);
+    m_entity.frame.origin = core::Vec4{10.0f, 20.0f, 0.0f, 1.0f};
+    m_skeleton->evaluated = false;
+    const core::Position bone = m_skeleton->get_bone_frame(kHandBone);
+    struct Case {
+        uint8_t follow_bone;
+        core::Rotation rows;
+    };
+    for (const Case& c : {Case{0, agent->frame}, Case{1, bone}}) {
+        agent->attached_props.follow_bone[0] = c.follow_bone;
+        agent->move_attached_props();
+        const core::Position& placed = prop_entity.frame;
+        EXPECT_NEAR(placed.origin.x, 10.0f + bone.origin.x, 1e-4f);
+        EXPECT_NEAR(placed.origin.y, 20.0f + bone.origin.y, 1e-4f);
+        EXPECT_NEAR(placed.origin.z, bone.origin.z + 0.5f, 1e-4f);
+        EXPECT_NEAR(placed.f.x, c.rows.f.x, 1e-4f) << int{c.follow_bone};
+        EXPECT_NEAR(placed.s.y, c.rows.s.y, 1e-4f) << int{c.follow_bone};
+    }
+    m.get_mission_object(object).entity = nullptr;
+    agent->attached_props.ids[0] = -1;
+}
+
 TEST_F(AgentAnimationTest, CrossedEventTimesAreTakenInOrderFromAHalfOpenRange)
 {
     ActionSequence sequence;
