@@ -41,7 +41,9 @@
 namespace zyn::script { struct Troop; }
 namespace zyn::resources {
 class Body;
+class CapsuleBody;
 class FaceBody;
+struct Contact;
 class Mesh;
 class MetaMesh;
 class SkeletonAnimator;
@@ -334,6 +336,17 @@ public:
     [[nodiscard]] int32_t choose_death_action(int32_t killer) const;
     // Sets the hit's kind and kill-feed icon from its weapon.
     void classify_kill_icon(Hit& hit) const;
+
+    // Bones (agent_bones.cpp). Whether the capsule touches one of the
+    // skeleton's hit capsules: the first bone touched, its contact, and the
+    // points of the capsule's axis nearest its first and its second end
+    // where it touches that bone (found by halving, to about 3 cm).
+    bool find_bone_contact(const resources::CapsuleBody& sweep, core::Vec4& near_point, core::Vec4& far_point,
+                           resources::Contact& contact, int32_t& bone);
+    // A bone's world frame and origin, the pose brought up to date first;
+    // the agent's own frame without a skeleton or for a bone it lacks.
+    [[nodiscard]] core::Position get_bone_frame(int32_t bone);
+    [[nodiscard]] core::Vec4 get_bone_position(int32_t bone);
 
     // Turning (agent_turning.cpp): the heading after the look; the change, wrapped.
     float update_turning(float dt);
