@@ -6,6 +6,7 @@
 //
 //   zyn_battle --prepare-only [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --frames <N> [--module <name>] [--template <id>] [--site <id>]
+//   zyn_battle --duel [--module <name>] [--template <id>] [--site <id>]
 //
 // --prepare-only prepares the mission on the template and site (by default
 // the Sample's field battle on its battlefield), fills the agent pool with
@@ -16,7 +17,8 @@
 // and equipment; N is the number of frames to run after the start, 0 for
 // the start alone; after N frames of 1/60 s it reports the mission clock,
 // the frames in which periodic triggers were checked, and every agent's
-// lower and upper actions and whether its right hand moved. The game folder is ZYN2_HOME's (else the executable's
+// lower and upper actions and whether its right hand moved. --duel starts
+// the same battle and runs a scripted duel of two of its men (battle_duel.h). The game folder is ZYN2_HOME's (else the executable's
 // folder), as for zyn2.
 
 #include <cstdio>
@@ -31,6 +33,7 @@
 #include "app/loading_window.h"
 #include "app/program_wiring.h"
 #include "app/win_main.h"
+#include "battle_duel.h"
 #include "core/tasks/game_clock.h"
 #include "core/log/profiler.h"
 #include "graphics/game_loop.h"
@@ -65,6 +68,7 @@ struct Options {
     std::string template_id = "mt_sample_field_battle";
     std::string site_id = "scn_sample_battlefield";
     bool prepare_only = false;
+    bool duel = false;
     int32_t frames = -1;  // -1: not asked
 };
 
@@ -104,7 +108,7 @@ private:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zyn_battle --prepare-only | --frames <N> [--module <name>] [--template <id>] [--site <id>]\n");
+    std::fprintf(stderr, "usage: zyn_battle --prepare-only | --frames <N> | --duel [--module <name>] [--template <id>] [--site <id>]\n");
     return 2;
 }
 
@@ -115,6 +119,8 @@ bool parse(int argc, char** argv, Options& options)
         const bool has_value = i + 1 < argc;
         if (word == "--prepare-only")
             options.prepare_only = true;
+        else if (word == "--duel")
+            options.duel = true;
         else if (word == "--frames" && has_value)
             options.frames = std::atoi(argv[++i]);
         else if (word == "--module" && has_value)
@@ -127,9 +133,8 @@ bool parse(int argc, char** argv, Options& options)
             return false;
     }
     // One mode; a frame count is a number from 0.
-    if (options.prepare_only == (options.frames >= 0))
-        return false;
-    return options.prepare_only || options.frames >= 0;
+    const int32_t modes = (options.prepare_only ? 1 : 0) + (options.frames >= 0 ? 1 : 0) + (options.duel ? 1 : 0);
+    return modes == 1;
 }
 
 int32_t find_site_by_id(const std::string& id)
@@ -391,13 +396,18 @@ bool start_battle(const Options& options)
     m.start();
     std::printf("Started %s on %s: %d live agents\n", m.get_template().id.c_str(), m.get_site().id.c_str(),
                 m.agent_pool.live_count());
-    print_agents(m);
-    if (options.frames > 0)
-        run_frames(m, options.frames, watch);
+    bool succeeded = true;
+    if (options.duel) {
+        succeeded = run_duel(m);
+    } else {
+        print_agents(m);
+        if (options.frames > 0)
+            run_frames(m, options.frames, watch);
+    }
     unwatch_periodic_triggers(m);
     m.clear();
     zyn::mission::set_mission_campaign(nullptr);
-    return true;
+    return succeeded;
 }
 
 // The application's game frame until the module is loaded; then the

@@ -66,7 +66,7 @@ void complete_prop_use(Agent& agent) { agent.used_prop = -1; }
 
 void think_and_apply_ai_controls(Agent& agent) { (void)agent; }
 
-void apply_agent_pending_hit(Agent& agent) { (void)agent; }
+void apply_agent_pending_hit(Agent& agent) { agent.apply_pending_hit(); }
 
 void apply_agent_wield_requests(Agent& agent) { (void)agent; }
 
