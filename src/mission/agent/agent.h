@@ -337,6 +337,18 @@ public:
     // Sets the hit's kind and kill-feed icon from its weapon.
     void classify_kill_icon(Hit& hit) const;
 
+    // Fighting rules (agent_combat_rules.cpp). Whether an attack may start
+    // during a jump, and a jump during an attack, by the weapon in hand.
+    [[nodiscard]] bool may_attack_while_jumping() const;
+    [[nodiscard]] bool may_jump_while_attacking() const;
+    // [Battle] iAttackControl / iDefendControl, or their mounted keys on horseback.
+    [[nodiscard]] int32_t get_attack_control() const;
+    [[nodiscard]] int32_t get_defend_control() const;
+    // A mark kept for `seconds` of mission time (0: for good); re-marking
+    // moves the expiry, and an expired mark's place is taken first.
+    void add_timed_mark(int32_t key, float seconds);
+    [[nodiscard]] bool has_timed_mark(int32_t key) const;
+
     // Bones (agent_bones.cpp). Whether the capsule touches one of the
     // skeleton's hit capsules: the first bone touched, its contact, and the
     // points of the capsule's axis nearest its first and its second end
