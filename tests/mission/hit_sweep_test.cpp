@@ -230,3 +230,31 @@ TEST_F(HitSweepMissionTest, ABlowInAStartedMissionReachesItsVictimsPendingHit)
 }  // namespace
 
 }  // namespace zyn::mission
+
+namespace zyn::mission {
+namespace {
+
+// A horse without armour in the blade's path: it takes the blow, the blade
+// cuts through with 0.4 to 0.6 of its power and goes on, and no further
+// horse is tested in the same attack.
+TEST_F(HitSweepTest, ABladeCutsThroughAnUnarmouredHorseAndGoesOn)
+{
+    m_victim->kind = kAgentHorse;
+    // A riderless horse belongs to no side: the template lets it be hurt.
+    the_mission().template_flags |= kTemplateHorsesHittable;
+    swing_across(m_attacker->attack, 0.0f);
+    m_attacker->channels[kUpperChannel].progress = 0.5f;
+    Hit hit;
+    EXPECT_EQ(sweep(hit), kSweepNothing);
+    EXPECT_EQ(m_victim->has_pending_hit, 1);
+    EXPECT_EQ(m_victim->pending_hit.attacker, m_attacker->id());
+    EXPECT_EQ(m_attacker->attack.hit_horse, 1);
+    EXPECT_GE(m_attacker->attack.power, 0.4f);
+    EXPECT_LE(m_attacker->attack.power, 0.6f);
+    m_victim->has_pending_hit = 0;
+    EXPECT_EQ(sweep(hit), kSweepNothing);
+    EXPECT_EQ(m_victim->has_pending_hit, 0) << "one horse per attack";
+}
+
+}  // namespace
+}  // namespace zyn::mission
