@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "config/battle_settings.h"
 #include "core/tasks/game_clock.h"
 #include "mission/agent_combat_fixture.h"
@@ -125,6 +128,44 @@ TEST_F(AgentCombatRulesTest, ControlSettingsOnFootAndMounted)
     EXPECT_EQ(agent->get_attack_control(), 3);
     EXPECT_EQ(agent->get_defend_control(), 2);
     agent->mount = -1;
+}
+
+TEST_F(AgentCombatRulesTest, TheSequenceThatSuitsTheWeaponIsChosen)
+{
+    constexpr int32_t kAction = 100;
+    constexpr uint32_t kTwoHanded = 0x1000000, kMountedPolearm = 0x2000000;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> flags;
+        int32_t weapon_class;
+        bool mounted;
+        int32_t sequence;
+    };
+    const Case cases[] = {
+        {"a two-handed fighter takes the two-handed sequence", {kTwoHanded, 0}, 4, false, 0},
+        {"anyone else the plain one", {kTwoHanded, 0}, 0, false, 1},
+        {"a mounted polearm", {0, kMountedPolearm}, 8, true, 1},
+        {"a polearm on foot", {0, kMountedPolearm}, 8, false, 0},
+        {"no sequence", {}, 0, false, -1},
+    };
+    Agent& horse = add_agent(kAgentHorse);
+    for (const Case& c : cases) {
+        auto sequences = std::make_shared<std::vector<ActionSequence>>(c.flags.size());
+        for (size_t i = 0; i < c.flags.size(); ++i)
+            (*sequences)[i].flags = c.flags[i];
+        Action& action = action_table().actions[static_cast<size_t>(kAction)];
+        action.sequences = c.flags.empty() ? nullptr : sequences;
+        action.sequence_count = static_cast<int32_t>(c.flags.size());
+        agent->weapon_class = c.weapon_class;
+        agent->mount = c.mounted ? horse.id() : -1;
+        agent->channels[kUpperChannel].requested = kAction;
+        // Whatever the draw.
+        for (int32_t draw = 0; draw < 50; ++draw)
+            ASSERT_EQ(agent->choose_sequence(kUpperChannel), c.sequence) << c.name;
+    }
+    agent->mount = -1;
+    agent->channels[kUpperChannel].requested = -1;
+    EXPECT_EQ(agent->choose_sequence(kUpperChannel), -1);
 }
 
 TEST_F(AgentCombatRulesTest, TimedMarksExpireAndGiveTheirPlaceToTheNext)

@@ -344,6 +344,10 @@ public:
     // [Battle] iAttackControl / iDefendControl, or their mounted keys on horseback.
     [[nodiscard]] int32_t get_attack_control() const;
     [[nodiscard]] int32_t get_defend_control() const;
+    // The sequence the action requested on the channel starts: at random
+    // among those that suit the agent best (a two-handed fighter, a
+    // mounted polearm); -1 when the action has none.
+    [[nodiscard]] int32_t choose_sequence(int32_t channel) const;
     // A mark kept for `seconds` of mission time (0: for good); re-marking
     // moves the expiry, and an expired mark's place is taken first.
     void add_timed_mark(int32_t key, float seconds);

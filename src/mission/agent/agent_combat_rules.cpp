@@ -1,10 +1,15 @@
 // Small rules of an agent's fighting that several steps ask: whether it may
 // attack in the middle of a jump or jump in the middle of an attack (each
 // by the weapon in hand and a [Battle] key), which attack and defence
-// control setting applies on foot or mounted, and the timed marks that
-// script operations set and test.
+// control setting applies on foot or mounted, which sequence of an action
+// suits its weapon, and the timed marks that script operations set and test.
+
+#include <algorithm>
+#include <array>
+#include <climits>
 
 #include "config/battle_settings.h"
+#include "core/random/random_draws.h"
 #include "core/tasks/game_clock.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/wielded_items.h"
@@ -17,6 +22,13 @@ namespace {
 constexpr int32_t kFirstJumpAction = 3;
 constexpr int32_t kLastJumpAction = 6;
 constexpr float kMarkKeptFor = 100000.0f;  // seconds a mark set for 0 s is kept
+constexpr int32_t kMaxWeighedSequences = 64;   // the actions reader refuses more
+constexpr uint32_t kSequenceForTwoHanded = 0x1000000;
+constexpr uint32_t kSequenceForMountedPolearm = 0x2000000;
+constexpr int32_t kWeaponClassTwoHanded = 4;
+constexpr int32_t kWeaponClassPolearm = 8;
+constexpr int32_t kSuits = 2;
+constexpr int32_t kDoesNotSuit = -10;
 
 // The three [Battle] switches of one rule, by the weapon-hand item: melee
 // (or nothing), thrown, or another ranged weapon; false for other items.
@@ -75,6 +87,45 @@ int32_t Agent::get_defend_control() const
 {
     const config::settings::BattleSettings& battle = config::settings::battle;
     return has_mount() ? battle.iMountedDefendControl : battle.iDefendControl;
+}
+
+int32_t Agent::choose_sequence(int32_t channel) const
+{
+    const int32_t requested = channels[static_cast<size_t>(channel)].requested;
+    const ActionTable& table = get_actions();
+    if (requested < 0 || requested >= table.count())
+        return -1;
+    const Action& action = table.get(requested);
+    const int32_t count = std::min(action.sequence_count, kMaxWeighedSequences);
+    if (count <= 0)
+        return -1;
+    std::array<int32_t, kMaxWeighedSequences> scores{};
+    int32_t best = INT_MIN;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t flags = action.sequence(i).flags;
+        int32_t score = 0;
+        if ((flags & kSequenceForTwoHanded) != 0)
+            score += (weapon_class & kWeaponClassTwoHanded) != 0 ? kSuits : kDoesNotSuit;
+        if ((flags & kSequenceForMountedPolearm) != 0)
+            score += (weapon_class & kWeaponClassPolearm) != 0 && mount != -1 ? kSuits : kDoesNotSuit;
+        scores[static_cast<size_t>(i)] = score;
+        best = std::max(best, score);
+    }
+    int32_t total = 0;
+    for (int32_t i = 0; i < count; ++i)
+        total += scores[static_cast<size_t>(i)] == best ? 1 : 0;
+    const float r = core::random_unit_float() * static_cast<float>(total);
+    // Only the best-suited sequences take part: a draw of exactly 0 picks
+    // the first of them, not a worse one before it.
+    int32_t running = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (scores[static_cast<size_t>(i)] != best)
+            continue;
+        ++running;
+        if (static_cast<float>(running) >= r)
+            return i;
+    }
+    return -1;
 }
 
 void Agent::add_timed_mark(int32_t key, float seconds)
