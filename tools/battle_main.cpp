@@ -21,6 +21,7 @@
 // the same battle and runs a scripted duel of two of its men (battle_duel.h). The game folder is ZYN2_HOME's (else the executable's
 // folder), as for zyn2.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,13 +98,45 @@ public:
     [[nodiscard]] int32_t player_troop() const override { return zyn::script::troop_count() > 0 ? 0 : -1; }
     void set_stack_spawned_count(int32_t party, int32_t stack, int32_t count) override
     {
-        if (!is_party_in_use(party) || stack < 0 || stack >= static_cast<int32_t>(m_parties[static_cast<size_t>(party)].size()))
-            return;
-        m_parties[static_cast<size_t>(party)][static_cast<size_t>(stack)].spawned_count = count;
+        if (zyn::mission::PartyStack* s = find_stack(party, stack))
+            s->spawned_count = count;
+    }
+    // The battle's results (Mission::apply_casualties) stay with the runner's parties.
+    void change_stack_members(int32_t party, int32_t stack, int32_t delta) override
+    {
+        if (zyn::mission::PartyStack* s = find_stack(party, stack))
+            s->member_count = std::max(0, s->member_count + delta);
+    }
+    void change_stack_wounded(int32_t party, int32_t stack, int32_t delta) override
+    {
+        if (zyn::mission::PartyStack* s = find_stack(party, stack))
+            s->wounded_count = std::max(0, s->wounded_count + delta);
+    }
+    void add_stack_xp(int32_t party, int32_t stack, int32_t xp) override
+    {
+        if (find_stack(party, stack))
+            m_experience[static_cast<size_t>(party)][static_cast<size_t>(stack)] += xp;
+    }
+    // Experience a stack earned in the runner's battles.
+    [[nodiscard]] int32_t stack_xp(int32_t party, int32_t stack) const
+    {
+        if (!is_party_in_use(party) || stack < 0 || stack >= kMaxStacks)
+            return 0;
+        return m_experience[static_cast<size_t>(party)][static_cast<size_t>(stack)];
     }
 
 private:
+    static constexpr int32_t kMaxStacks = 3;
+
+    zyn::mission::PartyStack* find_stack(int32_t party, int32_t stack)
+    {
+        if (!is_party_in_use(party) || stack < 0 || stack >= static_cast<int32_t>(m_parties[static_cast<size_t>(party)].size()))
+            return nullptr;
+        return &m_parties[static_cast<size_t>(party)][static_cast<size_t>(stack)];
+    }
+
     std::array<std::vector<zyn::mission::PartyStack>, 2> m_parties;
+    std::array<std::array<int32_t, kMaxStacks>, 2> m_experience{};
 };
 
 int usage()

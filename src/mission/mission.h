@@ -293,6 +293,29 @@ public:
     // Items of kind k placed by the scene file become props of kind b.
     void replace_scene_items_with_props(int32_t item_kind, int32_t prop_kind);
 
+    // Bodies leaving the battle (mission_corpses.cpp).
+    // Takes a live agent out of the mission: its body stays as a corpse,
+    // its proxy and grid place go, a server tells the peers when asked, and
+    // the slot is freed; the player's agent is forgotten with its rings.
+    void remove_agent(int32_t id, bool broadcast);
+    // The agent's entity becomes a corpse lying in the scene (lifted onto
+    // a movable prop when asked), or fades when it hangs in the air or
+    // `fade` is set; the agent forgets it.
+    void make_corpse(Agent& agent, bool lift, bool fade);
+    // The entity fades out over 3 s and leaves the scene; it belongs to nobody from now.
+    void start_entity_fade(scene::Entity& entity);
+    // The frame's step: every running fade, then the corpses that must go.
+    void update_fades_and_corpses();
+    void update_entity_fades();
+    // Corpses whose prop was moved, and those over [Battle] iMaxNumCorpses
+    // from the oldest, fade.
+    void update_corpses();
+    // The battle's results into the campaign's parties (mission_casualties.cpp):
+    // experience, heroes' health, the killed and the wounded.
+    void apply_casualties();
+    void record_killed(const Agent& agent);
+    void record_wounded(const Agent& agent);
+
     // Player histories (the network correction rings).
     void record_player_action(int32_t channel, int32_t request, bool mark);
     void empty_player_rings();

@@ -99,6 +99,32 @@ public:
     // The scene overrides: put back to "no override", and read.
     virtual void reset_scene_overrides() {}
     [[nodiscard]] virtual SceneOverrides scene_overrides() const { return {}; }
+    // The battle's results (Mission::apply_casualties). A party's level of
+    // a skill (its leader's or best hero's); 0 without the party.
+    [[nodiscard]] virtual int32_t party_skill_level(int32_t party, int32_t skill) const
+    {
+        (void)party, (void)skill;
+        return 0;
+    }
+    // A stack's member count, or its wounded count, changes by `delta`;
+    // nothing for a party or stack not in use.
+    virtual void change_stack_members(int32_t party, int32_t stack, int32_t delta)
+    {
+        (void)party, (void)stack, (void)delta;
+    }
+    virtual void change_stack_wounded(int32_t party, int32_t stack, int32_t delta)
+    {
+        (void)party, (void)stack, (void)delta;
+    }
+    // Experience for a stack's troops.
+    virtual void add_stack_xp(int32_t party, int32_t stack, int32_t xp) { (void)party, (void)stack, (void)xp; }
+    // The main party's soldier seeds of a stack: the seed leaves the list
+    // and a fresh one is appended; with `keep` the old seed stays among the
+    // living members instead.
+    virtual void update_stack_soldier_ids(int32_t stack, int32_t seed, bool keep)
+    {
+        (void)stack, (void)seed, (void)keep;
+    }
 };
 
 core::Seam<MissionCampaign>& mission_campaign_seam();

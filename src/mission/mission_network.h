@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/math/position.h"
 #include "core/text/engine_string.h"
 
 namespace zyn::core {
@@ -23,6 +24,9 @@ enum class MissionEventKind : int32_t {
     attack_delay = 0,    // the agent may not attack for `seconds`; to the agent's player
     object_removed = 1,  // mission object `object` left the mission; to every peer
     object_sound = 2,    // mission object `object` plays `sound` with `flags`; to every peer
+    agent_removed = 3,   // agent `agent` left the mission; to every peer
+    prop_hit = 4,        // `agent` struck scene prop `object` at `frame`, leaving `value` hit points;
+                         // flags bit 0: by a missile; to every peer
 };
 
 struct MissionEvent {
@@ -33,6 +37,8 @@ struct MissionEvent {
     int32_t object = -1;  // a mission object id
     int32_t sound = -1;
     uint32_t flags = 0;
+    core::Position frame;  // where a prop was struck
+    int32_t value = 0;     // a prop's hit points after the hit
 };
 
 // Fields of an agent's replication entry that the mission writes.
@@ -75,6 +81,18 @@ public:
     [[nodiscard]] virtual int32_t local_player() const { return -1; }
     // The team of the local network player; -1 when none.
     [[nodiscard]] virtual int32_t local_player_team() const { return -1; }
+    // An agent left the mission: its replicated fields go back to their
+    // defaults, the incoming ones on clients (the table first grows to
+    // `agent_rows` agents), the outgoing ones on servers.
+    virtual void reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows)
+    {
+        (void)agent, (void)incoming, (void)agent_rows;
+    }
+    // Player slot `player` no longer controls `agent` (it left the mission):
+    // the player's agent becomes -1 and its takeover flag is cleared.
+    virtual void release_player_agent(int32_t player, int32_t agent) { (void)player, (void)agent; }
+    // The battle window marks the local player's blow on a prop for `seconds`.
+    virtual void show_prop_hit_mark(float seconds) { (void)seconds; }
 };
 
 core::Seam<MissionNetwork>& mission_network_seam();

@@ -6,14 +6,13 @@
 
 #include "mission/agent/agent.h"
 #include "mission/block_pool.h"
+#include "mission/entity_fade.h"
 #include "mission/mission_object.h"
 
 namespace zyn::mission {
 
 // A missile in flight (arrows, bolts, thrown weapons, bullets).
 class Missile : public PoolElement {};
-// A running fade of a scene entity (corpses leaving the battle).
-class EntityFade : public PoolElement {};
 
 using AgentPool = BlockPool<Agent>;
 using MissilePool = BlockPool<Missile>;

@@ -118,6 +118,7 @@ void Mission::update(float dt, bool allow_reinforcements)
         get_agent(id).update_animation();
 
     tell_update(MissionUpdateStep::fades_and_corpses);
+    update_fades_and_corpses();
 
     tell_update(MissionUpdateStep::river);
     if (river_mesh) {

@@ -297,6 +297,7 @@ TEST_F(AgentAnimationTest, ALeavingBodyFadesAtTheEdgeOfTheField)
         {"at the low edge", 2.4f, 10.5f, true},
     };
     for (const Case& c : cases) {
+        agent->entity = &m_entity;  // each case starts with the body in the agent's hands
         agent->leaving = 1;
         agent->death_state = kDeathAnimated;
         agent->fade_out = 0;
@@ -312,6 +313,7 @@ TEST_F(AgentAnimationTest, ALeavingBodyFadesAtTheEdgeOfTheField)
         if (c.fades) {
             EXPECT_LT(agent->state_timers[kTimerDeath].get_elapsed_seconds(), 1.0f) << c.what << ": restarted";
         }
+        EXPECT_EQ(agent->entity == nullptr, c.fades) << c.what << ": a fading body is the mission's";
     }
 }
 

@@ -197,5 +197,25 @@ TEST_F(AgentProxyTest, RootMotionMovesTheAgentButNeverStaysInItsVelocity)
     EXPECT_NEAR(fake(agent).integrations.front(), 0.1f, 1e-7f);
 }
 
+TEST_F(AgentProxyTest, ARiderThrownByItsDyingHorseGoesOnFoot)
+{
+    for (const bool had_proxy : {true, false}) {
+        Agent& horse = add_agent(kAgentHorse);
+        Agent& rider = add_agent();
+        rider.controller = kControllerAi;
+        rider.mount = horse.id();
+        horse.rider = rider.id();
+        if (had_proxy) {
+            rider.create_character_proxy();
+            ASSERT_EQ(fake(rider).collision_layer(), kProxyLayerRider);
+        }
+        horse.die(-1, 0);
+        EXPECT_EQ(rider.mount, -1);
+        ASSERT_NE(rider.proxy, nullptr) << "made when missing: " << !had_proxy;
+        EXPECT_EQ(fake(rider).collision_layer(), kProxyLayerHumanAi) << "had a proxy: " << had_proxy;
+        rider.destroy_character_proxy();
+    }
+}
+
 }  // namespace
 }  // namespace zyn::mission

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
+#include "core/random/crt_random.h"
+#include "core/random/random_draws.h"
 #include "mission/agent/hit.h"
 #include "mission/agent/hit_reactions.h"
 #include "mission/agent_combat_fixture.h"
@@ -255,6 +258,68 @@ TEST_F(HitReactionTest, KillIcons)
         hit.bone = c.bone;
         victim.classify_kill_icon(hit);
         EXPECT_EQ(hit.kill_icon, c.icon) << c.weapon << " " << c.bone;
+    }
+}
+
+// A player's horse that falls under him in a mission that wears horses:
+// one chance in five that a sound horse goes lame and a lame one is lost.
+TEST_F(HitReactionTest, ThePlayersFallenHorseWearsInTheCampaign)
+{
+    script::ItemText horse_kind;
+    horse_kind.id = "itm_horse";
+    horse_kind.flags = 1;  // a horse
+    load_item_kinds({horse_kind});
+    script::TroopText player_troop;
+    load_troops(player_troop.text(), 1);
+    m_campaign.troop = 0;
+    // The first draw of a sequence seeded so: below 0.2, and not.
+    auto seed_whose_first_draw = [](bool low) {
+        for (uint32_t seed = 1;; ++seed) {
+            core::crt_srand(seed);
+            if ((core::random_unit_float() < 0.2f) == low)
+                return seed;
+        }
+    };
+    struct Case {
+        int32_t modifier;
+        bool low_draw;
+        uint32_t template_flags;
+        int32_t kind_after;
+        int32_t modifier_after;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, true, kTemplateHorsesHittable, 0, 30, "ui_horse_crippled"},
+        {30, true, kTemplateHorsesHittable, -1, 0, "ui_horse_fell_dead"},
+        {31, true, kTemplateHorsesHittable, -1, 0, "ui_horse_fell_dead"},
+        {0, false, kTemplateHorsesHittable, 0, 0, nullptr},
+        {0, true, 0, 0, 0, nullptr},
+    };
+    Mission& m = the_mission();
+    for (const Case& c : cases) {
+        script::ItemSlot& slot = script::get_troop(0).equipment[script::kEquipmentHorse];
+        slot = script::ItemSlot(0);
+        slot.set_modifier(c.modifier);
+        m.template_flags = c.template_flags;
+        Agent& rider = add_human(0);
+        Agent& horse = add_agent(kAgentHorse, 0);
+        rider.mount = horse.id();
+        horse.rider = rider.id();
+        m.player_agent = rider.id();
+        clear_log();
+        core::crt_srand(seed_whose_first_draw(c.low_draw));
+        horse.die(-1, 0);
+        EXPECT_EQ(slot.kind, c.kind_after) << c.modifier << " " << c.low_draw;
+        if (slot.kind >= 0) {
+            EXPECT_EQ(slot.get_modifier(), c.modifier_after) << c.modifier << " " << c.low_draw;
+        }
+        const std::vector<std::string> shown = screen_lines();
+        ASSERT_EQ(shown.size(), c.message ? 1u : 0u) << c.modifier << " " << c.low_draw;
+        if (c.message) {
+            EXPECT_NE(shown[0].find(c.message), std::string::npos) << shown[0];
+        }
+        EXPECT_EQ(horse.status, kAgentKilled);
+        EXPECT_EQ(rider.mount, -1) << "the rider is thrown off";
     }
 }
 

@@ -59,6 +59,30 @@ public:
     // A reset stands for the template's first event: the scripts then set `scripted_overrides`.
     void reset_scene_overrides() override { overrides = scripted_overrides; }
     [[nodiscard]] SceneOverrides scene_overrides() const override { return overrides; }
+    [[nodiscard]] int32_t main_party_skill_level(int32_t skill) const override { return skill_level(skill); }
+    [[nodiscard]] int32_t party_skill_level(int32_t party, int32_t skill) const override
+    {
+        return is_party_in_use(party) ? skill_level(skill) : 0;
+    }
+    void change_stack_members(int32_t party, int32_t stack, int32_t delta) override
+    {
+        if (PartyStack* s = find_stack(party, stack))
+            s->member_count += delta;
+    }
+    void change_stack_wounded(int32_t party, int32_t stack, int32_t delta) override
+    {
+        if (PartyStack* s = find_stack(party, stack))
+            s->wounded_count += delta;
+    }
+    void add_stack_xp(int32_t party, int32_t stack, int32_t xp) override
+    {
+        if (find_stack(party, stack))
+            experience.push_back(xp);
+    }
+    void update_stack_soldier_ids(int32_t stack, int32_t seed, bool keep) override
+    {
+        seed_updates.push_back({stack, seed, keep});
+    }
 
     int32_t main = 3;
     int32_t troop = -1;
@@ -74,6 +98,29 @@ public:
     std::array<float, kRegionTypeCount> weights{};
     SceneOverrides scripted_overrides;
     SceneOverrides overrides;
+    std::map<int32_t, int32_t> skill_levels;  // the levels of every party in use, by skill
+    std::vector<int32_t> experience;          // each stack experience given
+    struct SeedUpdate {
+        int32_t stack;
+        int32_t seed;
+        bool keep;
+        bool operator==(const SeedUpdate&) const = default;
+    };
+    std::vector<SeedUpdate> seed_updates;
+
+private:
+    [[nodiscard]] int32_t skill_level(int32_t skill) const
+    {
+        auto it = skill_levels.find(skill);
+        return it == skill_levels.end() ? 0 : it->second;
+    }
+    PartyStack* find_stack(int32_t party, int32_t stack)
+    {
+        auto it = parties.find(party);
+        if (it == parties.end() || stack < 0 || stack >= static_cast<int32_t>(it->second.size()))
+            return nullptr;
+        return &it->second[static_cast<size_t>(stack)];
+    }
 };
 
 // Connected peers by player slot; records locks, replicated values and events.
@@ -105,12 +152,30 @@ public:
         replicated.push_back({agent, field, value, marked});
     }
     void send_event(const MissionEvent& event) override { events.push_back(event); }
+    [[nodiscard]] int32_t local_player() const override { return local; }
+    [[nodiscard]] int32_t local_player_team() const override { return team; }
+    void reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows) override
+    {
+        (void)incoming, (void)agent_rows;
+        replication_resets.push_back(agent);
+    }
+    void release_player_agent(int32_t player, int32_t agent) override { released.push_back({player, agent}); }
+    void show_prop_hit_mark(float seconds) override
+    {
+        (void)seconds;
+        ++prop_hit_marks;
+    }
 
     std::vector<int32_t> connected;
     int32_t locks = 0;
     int32_t unlocks = 0;
     std::vector<Replicated> replicated;
     std::vector<MissionEvent> events;
+    int32_t local = -1;
+    int32_t team = -1;
+    std::vector<int32_t> replication_resets;
+    std::vector<std::pair<int32_t, int32_t>> released;  // player, agent
+    int32_t prop_hit_marks = 0;
 };
 
 class MissionTest : public script::RecordTest {

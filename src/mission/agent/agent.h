@@ -336,6 +336,9 @@ public:
     [[nodiscard]] int32_t choose_death_action(int32_t killer) const;
     // Sets the hit's kind and kill-feed icon from its weapon.
     void classify_kill_icon(Hit& hit) const;
+    // The entity is handed over (a corpse, a fade) or gone: the agent keeps
+    // no pointer into it (agent_entity_release.cpp).
+    void forget_entity();
 
     // Fighting rules (agent_combat_rules.cpp). Whether an attack may start
     // during a jump, and a jump during an attack, by the weapon in hand.

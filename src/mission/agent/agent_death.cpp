@@ -5,7 +5,9 @@
 
 #include "core/context/game_context.h"
 #include "core/context/script_registers.h"
+#include "core/log/log.h"
 #include "core/random/random_draws.h"
+#include "core/text/language_table.h"
 #include "mission/agent/action.h"
 #include "mission/agent/action_channel.h"
 #include "mission/agent/agent.h"
@@ -13,7 +15,9 @@
 #include "mission/agent/hit.h"
 #include "mission/agent/hit_armour.h"
 #include "mission/agent/hit_reactions.h"
+#include "mission/agent/kill_feed.h"
 #include "mission/mission.h"
+#include "mission/mission_campaign.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
 
@@ -98,6 +102,40 @@ enum KillIcon : int32_t {
 };
 constexpr int32_t kHitKindFists = 5;
 constexpr int32_t kHitKindWeapon = 6;
+
+// The campaign wears the player's horse that falls under him: a lame one
+// may die for good, another may go lame, each time with a chance of 0.2.
+constexpr float kHorseWearChance = 0.2f;
+constexpr int32_t kModifierLame = 30;
+constexpr int32_t kModifierCrippled = 31;
+constexpr uint64_t kItemFlagNoWear = 1ull << 12;
+constexpr uint32_t kFellDeadColour = 0xffdd6655;
+constexpr uint32_t kCrippledColour = 0xffeebbbb;
+
+void wear_players_horse(const Agent& horse)
+{
+    Mission& m = owner();
+    const script::ItemKind* kind = horse.horse_item.find_kind();
+    const int32_t troop = mission_campaign().player_troop();
+    if ((m.template_flags & kTemplateHorsesHittable) == 0 || (kind && kind->has_flag(kItemFlagNoWear)) || troop < 0 ||
+        troop >= script::troop_count())
+        return;
+    script::ItemSlot& slot = script::get_troop(troop).equipment[script::kEquipmentHorse];
+    if (slot.kind < 0)
+        return;
+    const script::ItemSlot old_slot = slot;
+    const int32_t modifier = slot.get_modifier();
+    if (core::random_unit_float() >= kHorseWearChance)
+        return;
+    if (modifier == kModifierLame || modifier == kModifierCrippled) {
+        core::show_screen_message(core::localize(core::EngineString("ui_horse_fell_dead")), kFellDeadColour);
+        slot = script::ItemSlot();
+    } else {
+        core::show_screen_message(core::localize(core::EngineString("ui_horse_crippled")), kCrippledColour);
+        slot.set_modifier(kModifierLame);
+    }
+    m.update_player_item(old_slot, slot);
+}
 
 }  // namespace
 
@@ -205,7 +243,6 @@ void Agent::survive_killing_hit(int32_t killer)
 
 void Agent::die(int32_t killer_passed, int32_t icon)
 {
-    (void)icon;
     Mission& m = owner();
     const core::GameContext& context = core::game_context();
     const bool authority = !context.is_client();
@@ -227,6 +264,8 @@ void Agent::die(int32_t killer_passed, int32_t icon)
             if (m.get_agent(id).spawn_rider == index)
                 m.get_agent(id).spawn_rider = -1;
         }
+        if (context.is_multiplayer())
+            show_kill_feed(*this, killer, icon);
         DeathOutcomeInputs in;
         in.knock_out_only_mission = (m.template_flags & kTemplateKnockOutOnly) != 0;
         in.has_troop = troop >= 0;
@@ -275,6 +314,8 @@ void Agent::die(int32_t killer_passed, int32_t icon)
     status = kAgentKilled;
     death_state = kDeathDying;
     state_timers[kTimerDeath].reset();
+    if (context.is_single_player() && has_rider() && rider == m.player_agent)
+        wear_players_horse(*this);
     const bool fast = local_speed[1] > kHorseFallSpeed;
     float length = kFastFallLength;
     Agent* thrown = has_rider() ? &get_rider() : nullptr;
@@ -307,6 +348,9 @@ void Agent::die(int32_t killer_passed, int32_t icon)
             m.run_template_triggers(kRiderThrownTrigger);
         }
         thrown->mount = -1;
+        if (!thrown->proxy)
+            thrown->create_character_proxy();
+        thrown->set_proxy_on_foot();
     }
     ragdoll_timer.reset_delayed(length);
     rider = -1;

@@ -50,10 +50,6 @@ float run_turn_rate_triggers(const Agent& agent, float cap)
     return cap;
 }
 
-void remove_agent_from_mission(Agent& agent) { (void)agent; }
-
-void fade_out_agent_entity(Agent& agent) { (void)agent; }
-
 bool can_reach_used_prop(const Agent& agent)
 {
     (void)agent;

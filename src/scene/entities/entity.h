@@ -179,6 +179,10 @@ public:
     // An entity whose animated meshes join this one's silhouette (a rider's
     // horse); -1 none.
     int32_t linked_entity_id = -1;
+    // The entity this one lies on (a body on a cart or a siege tower), by
+    // id so that the other's removal leaves nothing dangling; -1 none.
+    int32_t rests_on = -1;
+    float fade_factor = 1.0f;  // [0, 1]: a running fade's share of opacity, 1 when none runs
     core::Light* light = nullptr;  // in the scene's light list
     std::vector<std::unique_ptr<ParticleSystem>> particle_systems;
 
