@@ -410,6 +410,20 @@ void run_frames(Mission& m, int32_t n, const TriggerWatch& watch)
                 m.agent_pool.live_count(), hands_moved, with_hands);
 }
 
+// The runner's parties after the battle's results reached them.
+void print_party_results(const RunnerCampaign& campaign)
+{
+    for (const int32_t party : {RunnerCampaign::kCompany, RunnerCampaign::kRaiders}) {
+        const std::vector<zyn::mission::PartyStack> stacks = campaign.party_stacks(party);
+        for (size_t i = 0; i < stacks.size(); ++i) {
+            const zyn::script::Troop* troop = zyn::script::find_troop(stacks[i].troop);
+            std::printf("Party %d stack %zu (%s): %d members, %d wounded, %d experience\n", party, i,
+                        troop ? troop->id.c_str() : "none", stacks[i].member_count, stacks[i].wounded_count,
+                        campaign.stack_xp(party, static_cast<int32_t>(i)));
+        }
+    }
+}
+
 // Starts the battle between the runner's two parties and lists its agents.
 bool start_battle(const Options& options)
 {
@@ -432,6 +446,8 @@ bool start_battle(const Options& options)
     bool succeeded = true;
     if (options.duel) {
         succeeded = run_duel(m);
+        m.apply_casualties();
+        print_party_results(campaign);
     } else {
         print_agents(m);
         if (options.frames > 0)

@@ -16,6 +16,7 @@
 #include "mission/hit_sweep.h"
 #include "mission/hit_sweep_steps.h"
 #include "mission/mission.h"
+#include "mission/scene_prop_hit.h"
 #include "resources/bodies/body.h"
 #include "resources/bodies/body_contacts.h"
 #include "resources/characters/face_key.h"
@@ -163,11 +164,8 @@ int32_t strike_horse(Agent& x, Agent& h, const script::ItemSlot& weapon, const B
 int32_t strike_scene(Agent& x, const script::ItemSlot& weapon, const SceneContact& contact, Hit& hit,
                      AttackState& attack, int32_t result)
 {
-    // Scene props placed in the mission (their hit trigger, hit points and
-    // destruction) decide here once they take hits; until then every body
-    // the blade meets is plain scene and turns the blade back.
-    (void)x, (void)weapon, (void)contact, (void)hit, (void)attack, (void)result;
-    return kSweepSceneStruck;
+    (void)hit;
+    return hit_scene_prop(contact.point, contact.body, x.id(), weapon, nullptr, attack, result);
 }
 
 void push_struck_body(const resources::Body& body, const core::Vec4& point, const AttackState& attack)

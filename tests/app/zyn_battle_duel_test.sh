@@ -4,7 +4,7 @@
 # part of the time: the blade's sweep finds the shield (result 5, nothing
 # soaked), then the body (result 1, armour soaking part of the raw damage,
 # a flinch), until the defender is wounded or killed and named as the
-# casualty.
+# casualty, and the battle's results reach the runner's parties.
 set -euo pipefail
 battle="$1"
 source_dir="$2"
@@ -29,4 +29,8 @@ grep -q '^Duel over after [0-9]* frames .*: defender \(killed\|wounded\), attack
   fail "nobody fell"$'\n'"$(grep '^Duel over' <<< "$output")"
 grep -q '^Casualties: agent [0-9]* (trp_[a-z_]*) \(killed\|wounded\) by agent [0-9]*$' <<< "$output" ||
   fail "no casualty line"$'\n'"$(grep '^Casualties' <<< "$output")"
+# The results reach the runner's parties: the raiders' infantry (30 men)
+# lose the man who was killed, or keep him wounded.
+grep -q '^Party 1 stack 0 (trp_sample_infantry): \(29 members, 0 wounded\|30 members, 1 wounded\)' <<< "$output" ||
+  fail "the casualty is not in the party"$'\n'"$(grep '^Party' <<< "$output")"
 echo "zyn_battle --duel: ok"
