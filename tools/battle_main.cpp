@@ -7,6 +7,7 @@
 //   zyn_battle --prepare-only [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --frames <N> [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --scripted melee [--frames <N>] [--module <name>] [--template <id>] [--site <id>]
+//   zyn_battle --duel [--module <name>] [--template <id>] [--site <id>]
 //
 // --prepare-only prepares the mission on the template and site (by default
 // the Sample's field battle on its battlefield), fills the agent pool with
@@ -21,7 +22,9 @@
 // melee starts the same battle and runs N frames (480 by default) of a
 // duel between a human of each side under scripted controls, printing
 // their melee and defence states each frame (battle_scripted_melee.cpp).
-// The game folder is ZYN2_HOME's (else the executable's folder), as for zyn2.
+// --duel starts the same battle and runs a scripted duel of two of its men
+// until one falls (battle_duel.h). The game folder is ZYN2_HOME's (else the
+// executable's folder), as for zyn2.
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +42,7 @@
 #include "app/loading_window.h"
 #include "app/program_wiring.h"
 #include "app/win_main.h"
+#include "battle_duel.h"
 #include "core/tasks/game_clock.h"
 #include "core/log/profiler.h"
 #include "graphics/game_loop.h"
@@ -76,6 +80,7 @@ struct Options {
     bool prepare_only = false;
     int32_t frames = -1;   // -1: not asked
     std::string scripted;  // "melee": the scripted duel
+    bool duel = false;     // the scripted duel fought until one falls
 };
 
 constexpr int32_t kScriptedMeleeFrames = 480;
@@ -149,7 +154,7 @@ private:
 int usage()
 {
     std::fprintf(stderr, "usage: zyn_battle --prepare-only | --frames <N> | --scripted melee [--frames <N>] "
-                         "[--module <name>] [--template <id>] [--site <id>]\n");
+                         "| --duel [--module <name>] [--template <id>] [--site <id>]\n");
     return 2;
 }
 
@@ -160,6 +165,8 @@ bool parse(int argc, char** argv, Options& options)
         const bool has_value = i + 1 < argc;
         if (word == "--prepare-only")
             options.prepare_only = true;
+        else if (word == "--duel")
+            options.duel = true;
         else if (word == "--frames" && has_value)
             options.frames = std::atoi(argv[++i]);
         else if (word == "--module" && has_value)
@@ -181,9 +188,8 @@ bool parse(int argc, char** argv, Options& options)
             options.frames = kScriptedMeleeFrames;
     }
     // One mode; a frame count is a number from 0.
-    if (options.prepare_only == (options.frames >= 0))
-        return false;
-    return options.prepare_only || options.frames >= 0;
+    const int32_t modes = (options.prepare_only ? 1 : 0) + (options.frames >= 0 ? 1 : 0) + (options.duel ? 1 : 0);
+    return modes == 1;
 }
 
 int32_t find_site_by_id(const std::string& id)
@@ -466,6 +472,20 @@ void run_frames(Mission& m, int32_t n, const TriggerWatch& watch, double clock_a
                 m.agent_pool.live_count(), hands_moved, with_hands);
 }
 
+// The runner's parties after the battle's results reached them.
+void print_party_results(const RunnerCampaign& campaign)
+{
+    for (const int32_t party : {RunnerCampaign::kCompany, RunnerCampaign::kRaiders}) {
+        const std::vector<zyn::mission::PartyStack> stacks = campaign.party_stacks(party);
+        for (size_t i = 0; i < stacks.size(); ++i) {
+            const zyn::script::Troop* troop = zyn::script::find_troop(stacks[i].troop);
+            std::printf("Party %d stack %zu (%s): %d members, %d wounded, %d experience\n", party, i,
+                        troop ? troop->id.c_str() : "none", stacks[i].member_count, stacks[i].wounded_count,
+                        campaign.stack_xp(party, static_cast<int32_t>(i)));
+        }
+    }
+}
+
 // Starts the battle between the runner's two parties and lists its agents.
 bool start_battle(const Options& options)
 {
@@ -489,7 +509,11 @@ bool start_battle(const Options& options)
     print_agents(m);
     print_weapon_meshes(m);
     bool ran = true;
-    if (!options.scripted.empty())
+    if (options.duel) {
+        ran = run_duel(m);
+        m.apply_casualties();
+        print_party_results(campaign);
+    } else if (!options.scripted.empty())
         ran = run_scripted_melee(m, options.frames);
     else if (options.frames > 0)
         run_frames(m, options.frames, watch, clock_before_start);

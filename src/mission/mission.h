@@ -57,6 +57,7 @@ struct Skybox;
 }  // namespace zyn::script
 namespace zyn::resources {
 class Body;
+class CapsuleBody;
 class FaceBody;
 class Mesh;
 class MetaMesh;
@@ -97,6 +98,7 @@ struct FriendlyFireSettings {
     int32_t enabled = 1;           // 1: friends may be hurt
     int32_t friend_percent = 0;    // share of a friendly hit the friend takes
     int32_t self_percent = 100;    // share reflected on the attacker
+    int32_t melee_enabled = 0;     // 1: a player's blade hurts the friends it runs into
 };
 
 // Installs Mission::queue_hit as the melee machines' hit queue (mission start).
@@ -233,6 +235,10 @@ public:
     // The nearest face body or mission-object use body that a thin capsule
     // from start to end touches: either `body` (a face) or `entity` (an
     // object's entity; objects win ties within 0.25 of squared distance).
+    // The first scene body (walls, props; the ground only with [Battle]
+    // bWeaponsCollideWithGround) that the capsule touches, and where
+    // (hit_sweep.cpp).
+    bool find_scene_contact(const resources::CapsuleBody& capsule, core::Vec4& point, resources::Body*& body) const;
     void find_nearest_body_on_segment(const core::Vec4& start, const core::Vec4& end, resources::Body*& body, scene::Entity*& entity) const;
     // The movement key (forward, backward, left, right) pressed this frame, if any.
     void track_movement_keys();

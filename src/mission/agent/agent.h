@@ -46,6 +46,7 @@ namespace zyn::resources {
 class Body;
 class CapsuleBody;
 class FaceBody;
+struct Contact;
 class Mesh;
 class MetaMesh;
 class SkeletonAnimator;
@@ -383,6 +384,33 @@ public:
     // The entity is handed over (a corpse, a fade) or gone: the agent keeps
     // no pointer into it (agent_entity_release.cpp).
     void forget_entity();
+
+    // Fighting rules (agent_combat_rules.cpp). Whether an attack may start
+    // during a jump, and a jump during an attack, by the weapon in hand.
+    [[nodiscard]] bool may_attack_while_jumping() const;
+    [[nodiscard]] bool may_jump_while_attacking() const;
+    // [Battle] iAttackControl / iDefendControl, or their mounted keys on horseback.
+    [[nodiscard]] int32_t get_attack_control() const;
+    [[nodiscard]] int32_t get_defend_control() const;
+    // The sequence the action requested on the channel starts: at random
+    // among those that suit the agent best (a two-handed fighter, a
+    // mounted polearm); -1 when the action has none.
+    [[nodiscard]] int32_t choose_sequence(int32_t channel) const;
+    // A mark kept for `seconds` of mission time (0: for good); re-marking
+    // moves the expiry, and an expired mark's place is taken first.
+    void add_timed_mark(int32_t key, float seconds);
+    [[nodiscard]] bool has_timed_mark(int32_t key) const;
+
+    // Bones (agent_bones.cpp). Whether the capsule touches one of the
+    // skeleton's hit capsules: the first bone touched, its contact, and the
+    // points of the capsule's axis nearest its first and its second end
+    // where it touches that bone (found by halving, to about 3 cm).
+    bool find_bone_contact(const resources::CapsuleBody& sweep, core::Vec4& near_point, core::Vec4& far_point,
+                           resources::Contact& contact, int32_t& bone);
+    // A bone's world frame and origin, the pose brought up to date first;
+    // the agent's own frame without a skeleton or for a bone it lacks.
+    [[nodiscard]] core::Position get_bone_frame(int32_t bone);
+    [[nodiscard]] core::Vec4 get_bone_position(int32_t bone);
 
     // Turning (agent_turning.cpp): the heading after the look; the change, wrapped.
     float update_turning(float dt);

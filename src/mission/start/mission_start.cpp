@@ -18,6 +18,7 @@
 #include "core/random/random_draws.h"
 #include "core/tasks/game_clock.h"
 #include "mission/start/battle_terrain_variation.h"
+#include "mission/hits/hit_sweep.h"
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
 #include "mission/start/mission_ground_paint.h"
@@ -155,6 +156,7 @@ void Mission::start()
     tell_start(MissionStartStep::clear);
     clear();
     install_mission_hit_queue();
+    install_mission_hit_sweep();
 
     tell_start(MissionStartStep::timers);
     scripted_view_value = 0.0f;

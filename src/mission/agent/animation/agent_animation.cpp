@@ -79,10 +79,6 @@ bool action_mask(const resources::Skeleton* skeleton, uint32_t flags, uint64_t& 
     return true;
 }
 
-// The sequence a request starts: the first of the action until sequences
-// are chosen by the agent's state; -1 for an action without sequences.
-int32_t choose_action_sequence(const Action& action) { return action.sequence_count > 0 ? 0 : -1; }
-
 // The root offset of a body pitched by a slope (mu = -pitch).
 core::Vec3 slope_root_offset(float pitch)
 {
@@ -297,7 +293,7 @@ void Agent::choose_animation(float frame_time)
         }
         if (start && state.requested < table.count()) {
             const Action& action = table.get(state.requested);
-            const int32_t sequence = choose_action_sequence(action);
+            const int32_t sequence = choose_sequence(c);
             const bool same = state.action == state.requested && sequence == state.sequence;
             if (sequence >= 0 && !same) {
                 const resources::SkeletonAnim* anim = action.sequence(sequence).animation.anim;

@@ -59,9 +59,8 @@ constexpr float kHoldFactorLate = 1.2f;
 constexpr float kHoldFactorFall = 0.6f;
 constexpr float kHoldFactorAdjustedFall = 0.3f;
 
-// Whether the lower-body action lets the agent begin an attack; the
-// jumping rules decide it once the lower-body action checks are built.
-bool may_attack_in_lower_action(const Agent&) { return true; }
+// Whether the lower-body action lets the agent begin an attack.
+bool may_attack_in_lower_action(const Agent& agent) { return agent.may_attack_while_jumping(); }
 
 void mark_weapon_frames_missing(AttackState& attack)
 {

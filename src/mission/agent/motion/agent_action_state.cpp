@@ -69,9 +69,8 @@ constexpr float kSlopeLimit = 0.34f;
 constexpr uint32_t kFaceFlagSteep = 0x10;
 constexpr float kTiny = 1e-10f;
 
-// Whether the agent may jump in its current attack state; the jumping
-// rules of the lower-body actions decide it once they are built.
-bool may_jump(const Agent&) { return true; }
+// Whether the agent may jump in its current attack state.
+bool may_jump(const Agent& agent) { return agent.may_jump_while_attacking(); }
 
 // A human's side and forward speed move towards the target by at most `a`;
 // on steep ground a speed may drop at once.

@@ -1,0 +1,260 @@
+// The hit sweep of a released blade against a human of known shape: what
+// it finds (an enemy struck, a raised shield, a friend in the way or let
+// pass by the swing's progress, a neutral, nothing) and what the struck
+// enemy receives; and a blow in a started mission, through the sweep the
+// mission's start installs, reaching its victim's pending hit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <tuple>
+#include <sstream>
+
+#include "mission/agent/combat/agent_combat_fixture.h"
+#include "mission/agent/combat/combat_hooks.h"
+#include "mission/agent/combat/hit.h"
+#include "mission/flat_site_battle_fixture.h"
+#include "mission/hits/hit_sweep.h"
+#include "mission/hits/stick_figure.h"
+#include "script/items/item_kind.h"
+
+namespace zyn::mission {
+
+namespace {
+
+constexpr int32_t kDefendLeftSwing = 339;  // the block of a swing from the right
+constexpr int32_t kSwordSlot = 0;
+constexpr int32_t kShieldSlot = 1;
+constexpr float kBladeHeight = 1.2f;       // across the stick figure's body
+
+// A swing from the right, at the height of the body: the weapon hand a
+// metre in front of the victim (at the origin, facing +y) moving from
+// x = 0.8 to x = -0.8 (shifted by `offset`), the blade pointing at the victim.
+void swing_across(AttackState& attack, float offset)
+{
+    attack.direction = kDirectionRight;
+    for (core::Position* frame : {&attack.previous_blade_frame, &attack.blade_frame}) {
+        frame->set_identity();
+        frame->f = core::Vec4{0.0f, -1.0f, 0.0f, 0.0f};
+        frame->s = core::Vec4{-1.0f, 0.0f, 0.0f, 0.0f};
+    }
+    attack.previous_blade_frame.origin = core::Vec4{0.8f + offset, 1.0f, kBladeHeight, 1.0f};
+    attack.blade_frame.origin = core::Vec4{-0.8f + offset, 1.0f, kBladeHeight, 1.0f};
+}
+
+script::ItemText sword_text()
+{
+    script::ItemText sword;
+    sword.id = "itm_sword";
+    sword.flags = script::kItemTypeOneHanded;
+    sword.swing_damage = 30;
+    sword.thrust_damage = 20;
+    sword.speed_rating = 100;
+    sword.weapon_length = 95;
+    return sword;
+}
+
+class HitSweepTest : public AgentCombatTest {
+protected:
+    void SetUp() override
+    {
+        AgentCombatTest::SetUp();
+        auto sequences = std::make_shared<std::vector<ActionSequence>>(1);
+        (*sequences)[0].animation.duration = 1.0f;
+        Action& block = action_table().actions[static_cast<size_t>(kDefendLeftSwing)];
+        block.sequences = sequences;
+        block.sequence_count = 1;
+        script::ItemText shield;
+        shield.id = "itm_shield";
+        shield.flags = script::kItemTypeShield;
+        shield.hit_points = 200;
+        shield.body_armor = 5;
+        shield.speed_rating = 100;
+        load_items({sword_text(), shield});
+        build_stick_figure(m_skeleton);
+        pose_stick_figure(m_entity, m_skeleton);
+        m_victim = &add_human(1);
+        m_victim->entity = &m_entity;
+        stand_at_position(*m_victim);
+        m_attacker = &add_human(0, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f});
+        wield(*m_attacker, 0, kSwordSlot, 0);
+        m_attacker->set_facing_vector(core::Vec3{0.0f, -1.0f, 0.0f});
+        Mission& m = the_mission();
+        for (const auto& [a, b, relation] : {std::tuple{0, 0, kRelationFriendly}, std::tuple{0, 1, kRelationHostile},
+                                                  std::tuple{0, 2, kRelationNeutral}}) {
+            m.get_team_relations(a).relations[static_cast<size_t>(b)] = relation;
+            m.get_team_relations(b).relations[static_cast<size_t>(a)] = relation;
+        }
+    }
+    void TearDown() override
+    {
+        m_victim->entity = nullptr;
+        AgentCombatTest::TearDown();
+    }
+
+    int32_t sweep(Hit& hit)
+    {
+        hit.reset();
+        float recoil = 0.0f;
+        return hit_sweep(m_attacker->id(), m_attacker->items[kSwordSlot], nullptr, hit, m_attacker->attack, recoil);
+    }
+
+    resources::Skeleton m_skeleton;
+    scene::Entity m_entity;
+    Agent* m_victim = nullptr;
+    Agent* m_attacker = nullptr;
+};
+
+TEST_F(HitSweepTest, WhatTheBladeFinds)
+{
+    struct Case {
+        const char* name;
+        int32_t victim_team;
+        float offset;            // of the blade's path from the victim, metres along x
+        float progress;          // of the attacker's swing
+        int32_t victim_upper;    // -1 or the block raised
+        bool shield;
+        bool previous_frame;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"an enemy in the path", 1, 0.0f, 0.5f, -1, false, true, kSweepAgentStruck},
+        {"an enemy three metres aside", 1, 3.0f, 0.5f, -1, false, true, kSweepNothing},
+        {"an enemy behind a raised shield", 1, 0.0f, 0.5f, kDefendLeftSwing, true, true, kSweepBlocked},
+        {"a friend mid-swing", 0, 0.0f, 0.5f, -1, false, true, kSweepFriendInTheWay},
+        {"a friend late in the swing", 0, 0.0f, 0.7f, -1, false, true, kSweepNothing},
+        {"a neutral", 2, 0.0f, 0.5f, -1, false, true, kSweepNeutralStruck},
+        {"no weapon frame a frame ago", 1, 0.0f, 0.5f, -1, false, false, kSweepNothing},
+    };
+    for (const Case& c : cases) {
+        m_victim->set_team(c.victim_team);
+        m_victim->has_pending_hit = 0;
+        m_victim->channels[kUpperChannel].action = c.victim_upper;
+        m_victim->channels[kUpperChannel].progress = 0.95f;
+        m_victim->items[kShieldSlot] = c.shield ? script::ItemSlot(1, 200) : script::ItemSlot();
+        m_victim->wielded[1] = c.shield ? kShieldSlot : -1;
+        m_attacker->attack.reset();
+        swing_across(m_attacker->attack, c.offset);
+        if (!c.previous_frame)
+            m_attacker->attack.previous_blade_frame.origin.x = kMissingBladeFrame;
+        m_attacker->channels[kUpperChannel].progress = c.progress;
+        Hit hit;
+        EXPECT_EQ(sweep(hit), c.result) << c.name;
+        EXPECT_EQ(m_victim->has_pending_hit, c.result == kSweepAgentStruck ? 1 : 0) << c.name;
+        EXPECT_EQ(m_attacker->attack.hit_agent, c.result == kSweepAgentStruck ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(HitSweepTest, AStruckEnemyReceivesTheBlowAtTheBoneItTouched)
+{
+    swing_across(m_attacker->attack, 0.0f);
+    m_attacker->channels[kUpperChannel].progress = 0.5f;
+    Hit hit;
+    ASSERT_EQ(sweep(hit), kSweepAgentStruck);
+    ASSERT_EQ(m_victim->has_pending_hit, 1);
+    const Hit& pending = m_victim->pending_hit;
+    EXPECT_EQ(pending.attacker, m_attacker->id());
+    EXPECT_EQ(pending.bone, 1);
+    EXPECT_NEAR(pending.point.z, kBladeHeight, 0.02f);
+    EXPECT_LT(std::fabs(pending.point.x), 0.3f) << "on the body, not where the blade began";
+    EXPECT_EQ(pending.damage_type, 0) << "a swing of a sword cuts";
+    EXPECT_GT(pending.raw_damage, 0.0f);
+    EXPECT_NEAR(pending.impact_direction.y, -1.0f, 1e-5f) << "from the attacker to the victim";
+    EXPECT_NEAR(pending.swing_direction.x, -1.0f, 1e-5f) << "the way the tip moved";
+    EXPECT_EQ(pending.weapon.kind, 0);
+    EXPECT_FLOAT_EQ(hit.damage, pending.damage) << "the caller sees the damage after armour";
+}
+
+class HitSweepMissionTest : public FlatSiteBattleTest {
+protected:
+    void SetUp() override
+    {
+        FlatSiteBattleTest::SetUp();
+        load_item_kinds({sword_text()});
+        std::ostringstream text;
+        text << "1\nmt_battle Battle 0 0 Battle\n2\n"
+             << "0 4098 0 0 1 0\n"
+             << "1 8193 0 0 1 0\n"
+             << "0\n";
+        load_flat_site_battle(text.str());
+        m_campaign.parties = {{3, {{kSoldier, 1, 0, 0, 0}}}, {5, {{kSoldier, 1, 0, 0, 0}}}};
+        the_mission().prepare(0, 0, 0, 0, {-1, 5}, 0, 1);
+        build_stick_figure(m_skeleton);
+    }
+
+    resources::Skeleton m_skeleton;
+};
+
+TEST_F(HitSweepMissionTest, ABlowInAStartedMissionReachesItsVictimsPendingHit)
+{
+    const HitSweepFunction before = set_hit_sweep_function(nullptr);
+    Mission& m = the_mission();
+    m.start();
+    m.get_team_relations(0).relations[1] = kRelationHostile;
+    m.get_team_relations(1).relations[0] = kRelationHostile;
+    Agent* sides[2] = {nullptr, nullptr};
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        if (m.get_agent(id).is_human() && m.get_agent(id).team >= 0 && m.get_agent(id).team < 2)
+            sides[m.get_agent(id).team] = &m.get_agent(id);
+    ASSERT_NE(sides[0], nullptr);
+    ASSERT_NE(sides[1], nullptr);
+    Agent& attacker = *sides[0];
+    Agent& victim = *sides[1];
+    ASSERT_NE(victim.entity, nullptr);
+    pose_stick_figure(*victim.entity, m_skeleton);
+    victim.scale = 1.0f;  // the test's troops have no skin to give a scale
+    stand_at_position(victim);
+    // The attacker is a metre in front of the victim with a released swing.
+    attacker.items[0] = script::ItemSlot(0, 0);
+    attacker.wielded[0] = 0;
+    attacker.attack.reset();
+    attacker.attack.attack_phase = kAttackReleasing;
+    attacker.melee.current_attack = ActionPair{200, 201};
+    ActionChannel& upper = attacker.channels[kUpperChannel];
+    upper.action = 201;
+    upper.requested = 201;
+    upper.progress = 0.5f;
+    swing_across(attacker.attack, 0.0f);
+    for (core::Position* frame : {&attacker.attack.previous_blade_frame, &attacker.attack.blade_frame})
+        frame->origin = frame->origin + core::Vec4{victim.position.x, victim.position.y, victim.position.z, 0.0f};
+    victim.has_pending_hit = 0;
+    attacker.update_melee_attack(0.01f);
+    EXPECT_EQ(victim.has_pending_hit, 1);
+    EXPECT_EQ(victim.pending_hit.attacker, attacker.id());
+    EXPECT_EQ(victim.pending_hit.bone, 1);
+    EXPECT_EQ(attacker.attack.hit_agent, 1);
+    (void)set_hit_sweep_function(before);
+}
+
+}  // namespace
+
+}  // namespace zyn::mission
+
+namespace zyn::mission {
+namespace {
+
+// A horse without armour in the blade's path: it takes the blow, the blade
+// cuts through with 0.4 to 0.6 of its power and goes on, and no further
+// horse is tested in the same attack.
+TEST_F(HitSweepTest, ABladeCutsThroughAnUnarmouredHorseAndGoesOn)
+{
+    m_victim->kind = kAgentHorse;
+    // A riderless horse belongs to no side: the template lets it be hurt.
+    the_mission().template_flags |= kTemplateHorsesHittable;
+    swing_across(m_attacker->attack, 0.0f);
+    m_attacker->channels[kUpperChannel].progress = 0.5f;
+    Hit hit;
+    EXPECT_EQ(sweep(hit), kSweepNothing);
+    EXPECT_EQ(m_victim->has_pending_hit, 1);
+    EXPECT_EQ(m_victim->pending_hit.attacker, m_attacker->id());
+    EXPECT_EQ(m_attacker->attack.hit_horse, 1);
+    EXPECT_GE(m_attacker->attack.power, 0.4f);
+    EXPECT_LE(m_attacker->attack.power, 0.6f);
+    m_victim->has_pending_hit = 0;
+    EXPECT_EQ(sweep(hit), kSweepNothing);
+    EXPECT_EQ(m_victim->has_pending_hit, 0) << "one horse per attack";
+}
+
+}  // namespace
+}  // namespace zyn::mission
