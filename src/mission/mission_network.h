@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/math/position.h"
 #include "core/text/engine_string.h"
 
 namespace zyn::core {
@@ -18,11 +19,21 @@ class Seam;
 
 namespace zyn::mission {
 
+struct PlayerRandomSequence;
+
 // The mission's events that the network side builds and sends.
 enum class MissionEventKind : int32_t {
     attack_delay = 0,    // the agent may not attack for `seconds`; to the agent's player
     object_removed = 1,  // mission object `object` left the mission; to every peer
     object_sound = 2,    // mission object `object` plays `sound` with `flags`; to every peer
+    object_spawned = 3,  // mission object `object` joined (placed on `agent`'s behalf); to every peer
+    missile_launched = 4,   // missile `missile` flies; to every peer
+    missile_ended = 5,      // missile `missile` ended without sticking; to every peer
+    missile_in_scene = 6,   // stuck at `frame` in the world; to every peer
+    missile_in_bone = 7,    // stuck in `agent`'s `bone` at `frame` (bone space); to every peer
+    missile_in_object = 8,  // stuck in mission object `object` at `frame`; to every peer
+    missile_in_shield = 9,  // stuck in `agent`'s held shield at `frame`; to every peer
+    release_request = 10,   // a client asks to release its shot; `counter` its random draws
 };
 
 struct MissionEvent {
@@ -33,6 +44,10 @@ struct MissionEvent {
     int32_t object = -1;  // a mission object id
     int32_t sound = -1;
     uint32_t flags = 0;
+    int32_t missile = -1;  // a missile id
+    int32_t bone = -1;
+    int32_t counter = 0;
+    core::Position frame;
 };
 
 // Fields of an agent's replication entry that the mission writes.
@@ -75,6 +90,15 @@ public:
     [[nodiscard]] virtual int32_t local_player() const { return -1; }
     // The team of the local network player; -1 when none.
     [[nodiscard]] virtual int32_t local_player_team() const { return -1; }
+    // The random sequence shared with player slot `player` (the spread of
+    // its shots); null when there is none, and rand() decides.
+    [[nodiscard]] virtual PlayerRandomSequence* random_sequence(int32_t player)
+    {
+        (void)player;
+        return nullptr;
+    }
+    // The server's combat speed, 0 (slowest) to 4 (fastest).
+    [[nodiscard]] virtual int32_t combat_speed() const { return 2; }
 };
 
 core::Seam<MissionNetwork>& mission_network_seam();

@@ -1,17 +1,16 @@
 #pragma once
-// The mission's four pools. Agents and mission objects are their records'
-// own (agent.h, mission_object.h); the records of missiles and entity fades
-// grow with their own parts of the battle code (flight, corpse fades), which
-// give them their fields and their hand-out resets.
+// The mission's four pools. Agents, missiles and mission objects are their records'
+// own (agent.h, mission_object.h, missile.h); the record of entity fades
+// grows with its own part of the battle code (corpse fades), which gives it
+// its fields and its hand-out reset.
 
 #include "mission/agent/agent.h"
 #include "mission/block_pool.h"
+#include "mission/missile.h"
 #include "mission/mission_object.h"
 
 namespace zyn::mission {
 
-// A missile in flight (arrows, bolts, thrown weapons, bullets).
-class Missile : public PoolElement {};
 // A running fade of a scene entity (corpses leaving the battle).
 class EntityFade : public PoolElement {};
 

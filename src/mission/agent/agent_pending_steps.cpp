@@ -70,11 +70,11 @@ void apply_agent_pending_hit(Agent& agent) { (void)agent; }
 
 void apply_agent_wield_requests(Agent& agent) { (void)agent; }
 
-void update_agent_rider_twist(Agent& agent, float dt) { (void)agent, (void)dt; }
+void update_agent_rider_twist(Agent& agent, float dt) { (void)agent.update_rider_twist(dt); }
 
 void apply_agent_order_commands(Agent& agent) { (void)agent; }
 
-void update_agent_aim_spread(Agent& agent) { (void)agent; }
+void update_agent_aim_spread(Agent& agent) { agent.update_aim_spread(); }
 
 void replicate_agent_look(const Agent& agent) { (void)agent; }
 
