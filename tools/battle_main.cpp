@@ -6,6 +6,7 @@
 //
 //   zyn_battle --prepare-only [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --frames <N> [--module <name>] [--template <id>] [--site <id>]
+//   zyn_battle --range [--module <name>] [--template <id>] [--site <id>]
 //
 // --prepare-only prepares the mission on the template and site (by default
 // the Sample's field battle on its battlefield), fills the agent pool with
@@ -16,7 +17,8 @@
 // and equipment; N is the number of frames to run after the start, 0 for
 // the start alone; after N frames of 1/60 s it reports the mission clock,
 // the frames in which periodic triggers were checked, and every agent's
-// lower and upper actions and whether its right hand moved. The game folder is ZYN2_HOME's (else the executable's
+// lower and upper actions and whether its right hand moved. --range has an
+// archer shoot 10 arrows at a dummy 30 m away (battle_range.cpp). The game folder is ZYN2_HOME's (else the executable's
 // folder), as for zyn2.
 
 #include <cstdio>
@@ -31,6 +33,7 @@
 #include "app/loading_window.h"
 #include "app/program_wiring.h"
 #include "app/win_main.h"
+#include "battle_range.h"
 #include "core/tasks/game_clock.h"
 #include "core/log/profiler.h"
 #include "graphics/game_loop.h"
@@ -66,6 +69,7 @@ struct Options {
     std::string site_id = "scn_sample_battlefield";
     bool prepare_only = false;
     int32_t frames = -1;  // -1: not asked
+    bool range = false;
 };
 
 // The two sides of the runner's battle, standing in for the campaign's
@@ -104,7 +108,7 @@ private:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zyn_battle --prepare-only | --frames <N> [--module <name>] [--template <id>] [--site <id>]\n");
+    std::fprintf(stderr, "usage: zyn_battle --prepare-only | --frames <N> | --range [--module <name>] [--template <id>] [--site <id>]\n");
     return 2;
 }
 
@@ -115,6 +119,8 @@ bool parse(int argc, char** argv, Options& options)
         const bool has_value = i + 1 < argc;
         if (word == "--prepare-only")
             options.prepare_only = true;
+        else if (word == "--range")
+            options.range = true;
         else if (word == "--frames" && has_value)
             options.frames = std::atoi(argv[++i]);
         else if (word == "--module" && has_value)
@@ -127,9 +133,9 @@ bool parse(int argc, char** argv, Options& options)
             return false;
     }
     // One mode; a frame count is a number from 0.
-    if (options.prepare_only == (options.frames >= 0))
+    if ((options.prepare_only ? 1 : 0) + (options.frames >= 0 ? 1 : 0) + (options.range ? 1 : 0) != 1)
         return false;
-    return options.prepare_only || options.frames >= 0;
+    return true;
 }
 
 int32_t find_site_by_id(const std::string& id)
@@ -400,6 +406,14 @@ bool start_battle(const Options& options)
     return true;
 }
 
+// The range run on the template and site.
+bool range(const Options& options)
+{
+    int32_t template_no = -1;
+    int32_t site_no = -1;
+    return find_battle(options, template_no, site_no) && zyn::tools::run_range(template_no, site_no, 10);
+}
+
 // The application's game frame until the module is loaded; then the
 // runner's work, and the program is asked to close.
 class BattleRunnerLoop final : public zyn::graphics::GameLoop {
@@ -413,7 +427,9 @@ public:
         if (m_done || !module_loaded())
             return;
         m_done = true;
-        m_succeeded = m_options.prepare_only ? prepare_only(m_options) : start_battle(m_options);
+        m_succeeded = m_options.prepare_only ? prepare_only(m_options)
+                      : m_options.range      ? range(m_options)
+                                             : start_battle(m_options);
         std::fflush(stdout);
         // Closed as the user would close it: the usual shutdown follows.
         m_window.post_message(zyn::platform::WindowMessage{zyn::platform::WindowMessageKind::close, 0, 0, 0});

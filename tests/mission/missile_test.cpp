@@ -174,7 +174,7 @@ TEST_F(MissileTest, WhatFallsIntoTheGroundStaysAsItsKindAllows)
             EXPECT_NEAR(tip.z, -0.02f * 0.8f, 0.01f);
         }
     }
-    // The item keeps the arrow's kind and one round fewer than its maximum.
+    // The item keeps the arrow's kind and holds one round: all but one used.
     const Mission& m = the_mission();
     for (int32_t id = m.mission_object_pool.first_live_index(); id < m.mission_object_pool.count_in_use();
          m.mission_object_pool.next_live_index(id)) {
