@@ -8,6 +8,7 @@
 //   zyn_battle --frames <N> [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --scripted melee [--frames <N>] [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --duel [--module <name>] [--template <id>] [--site <id>]
+//   zyn_battle --range [--module <name>] [--template <id>] [--site <id>]
 //
 // --prepare-only prepares the mission on the template and site (by default
 // the Sample's field battle on its battlefield), fills the agent pool with
@@ -24,7 +25,8 @@
 // their melee and defence states each frame (battle_scripted_melee.cpp).
 // --duel starts the same battle and runs a scripted duel of two of its men
 // until one falls (battle_duel.h). The game folder is ZYN2_HOME's (else the
-// executable's folder), as for zyn2.
+// executable's folder), as for zyn2. --range has an archer shoot 10 arrows at
+// a dummy 30 m away (battle_range.cpp).
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +45,7 @@
 #include "app/program_wiring.h"
 #include "app/win_main.h"
 #include "battle_duel.h"
+#include "battle_range.h"
 #include "core/tasks/game_clock.h"
 #include "core/log/profiler.h"
 #include "graphics/game_loop.h"
@@ -81,6 +84,7 @@ struct Options {
     int32_t frames = -1;   // -1: not asked
     std::string scripted;  // "melee": the scripted duel
     bool duel = false;     // the scripted duel fought until one falls
+    bool range = false;    // the archery range
 };
 
 constexpr int32_t kScriptedMeleeFrames = 480;
@@ -154,7 +158,7 @@ private:
 int usage()
 {
     std::fprintf(stderr, "usage: zyn_battle --prepare-only | --frames <N> | --scripted melee [--frames <N>] "
-                         "| --duel [--module <name>] [--template <id>] [--site <id>]\n");
+                         "| --duel | --range [--module <name>] [--template <id>] [--site <id>]\n");
     return 2;
 }
 
@@ -167,6 +171,8 @@ bool parse(int argc, char** argv, Options& options)
             options.prepare_only = true;
         else if (word == "--duel")
             options.duel = true;
+        else if (word == "--range")
+            options.range = true;
         else if (word == "--frames" && has_value)
             options.frames = std::atoi(argv[++i]);
         else if (word == "--module" && has_value)
@@ -188,7 +194,8 @@ bool parse(int argc, char** argv, Options& options)
             options.frames = kScriptedMeleeFrames;
     }
     // One mode; a frame count is a number from 0.
-    const int32_t modes = (options.prepare_only ? 1 : 0) + (options.frames >= 0 ? 1 : 0) + (options.duel ? 1 : 0);
+    const int32_t modes = (options.prepare_only ? 1 : 0) + (options.frames >= 0 ? 1 : 0) + (options.duel ? 1 : 0) +
+                          (options.range ? 1 : 0);
     return modes == 1;
 }
 
@@ -523,6 +530,14 @@ bool start_battle(const Options& options)
     return ran;
 }
 
+// The range run on the template and site.
+bool range(const Options& options)
+{
+    int32_t template_no = -1;
+    int32_t site_no = -1;
+    return find_battle(options, template_no, site_no) && zyn::tools::run_range(template_no, site_no, 10);
+}
+
 // The application's game frame until the module is loaded; then the
 // runner's work, and the program is asked to close.
 class BattleRunnerLoop final : public zyn::graphics::GameLoop {
@@ -536,7 +551,9 @@ public:
         if (m_done || !module_loaded())
             return;
         m_done = true;
-        m_succeeded = m_options.prepare_only ? prepare_only(m_options) : start_battle(m_options);
+        m_succeeded = m_options.prepare_only ? prepare_only(m_options)
+                      : m_options.range      ? range(m_options)
+                                             : start_battle(m_options);
         std::fflush(stdout);
         // Closed as the user would close it: the usual shutdown follows.
         m_window.post_message(zyn::platform::WindowMessage{zyn::platform::WindowMessageKind::close, 0, 0, 0});

@@ -108,6 +108,7 @@ constexpr ConfigKey kBattleKeys[] = {
     plain_key(ZYN_KEY(battle, fBrokenShieldPruneTime)),
     plain_key(ZYN_KEY(battle, fDroppedItemPruneTime)),
     plain_key(ZYN_KEY(battle, fMissileItemPruneTime)),
+    clamped_key(ZYN_KEY(battle, iMaxNumStuckMissiles), 0, 100000),
     plain_key(ZYN_KEY(battle, iWeaponTrails)),
     plain_key(ZYN_KEY(battle, bDismountHorseOnUse)),
     plain_key(ZYN_KEY(battle, bShowMultiplayerGold)),
@@ -183,7 +184,7 @@ constexpr ConfigKey kBattleKeys[] = {
     plain_key(ZYN_KEY(battle, bHorseFriendlyFire)),
     plain_key(ZYN_KEY(battle, bSyncBlockDirections)),
 };
-static_assert(std::size(kBattleKeys) == 156);
+static_assert(std::size(kBattleKeys) == 157);
 
 }  // namespace
 

@@ -99,6 +99,7 @@ struct BattleSettings {
     float fBrokenShieldPruneTime = 180.0f;
     float fDroppedItemPruneTime = 180.0f;
     float fMissileItemPruneTime = 180.0f;
+    int32_t iMaxNumStuckMissiles = 500;                         // missiles left in the ground, [0, 100000]
     int32_t iWeaponTrails = 2;
     bool bDismountHorseOnUse = true;
     bool bShowMultiplayerGold = true;

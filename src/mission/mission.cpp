@@ -87,6 +87,7 @@ void Mission::clear()
     corpses.clear();
     stuck_mesh_objects.clear();
     stuck_meshes.clear();
+    stuck_missile_entities.clear();
     // 11.
     river_mesh = nullptr;
     river_flow = 0.0f;

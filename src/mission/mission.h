@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -357,12 +358,38 @@ public:
     void set_player_step_time(float dt);
     void empty_player_rings();
 
+    // Missiles (mission_missiles.cpp, missile*.cpp).
+    // A new missile on its path: in the pool (a given id, or -1 for the
+    // next free one) or, `local`, as a client's own copy of its shot; a
+    // pool missile takes over the shooter's local copy. Its id, -1 when local.
+    int32_t launch_missile(bool local, const core::Vec4& at, const core::Vec4& direction,
+                           const script::ItemSlot& launcher, const script::ItemSlot& ammunition, int32_t shooter,
+                           float speed, float reference_speed, int32_t missile_id);
+    // Launches with the shooter's motion added (its missile speed, or the
+    // item's without a live shooter); a server announces the missile.
+    int32_t shoot_missile(bool local, const core::Vec4& at, const core::Vec4& direction,
+                          const script::ItemSlot& launcher, const script::ItemSlot& ammunition, int32_t shooter);
+    // The frame's step of every pool missile, then of the local copies,
+    // which are retired once older than a second.
+    void update_missiles(float dt);
+    // Within the scene rectangle (outer_bounds) in x and y.
+    [[nodiscard]] bool is_inside_scene(const core::Vec4& point) const;
+    // A server tells its peers how a missile ended.
+    void send_missile_end(const Missile& missile);
+    // What stays of a stuck missile: a mesh on an agent's bone or in a
+    // mission object's entity (taking the mesh), or the flying entity
+    // itself in the ground, kept up to [Battle] iMaxNumStuckMissiles.
+    void attach_stuck_mesh_to_bone(int32_t agent, int32_t bone, const core::Position& frame, resources::MetaMesh* mesh);
+    void attach_stuck_mesh_to_object(int32_t object, const core::Position& frame, resources::MetaMesh* mesh);
+    void keep_stuck_missile_entity(scene::Entity* entity);
+
     std::unique_ptr<scene::Scene> scene;  // null between missions
     AgentPool agent_pool;
     std::vector<std::unique_ptr<Missile>> local_missiles;  // a client's own shots, oldest first
     MissilePool missile_pool;
     std::vector<int32_t> stuck_mesh_objects;  // mission objects carrying stuck missiles
     std::vector<resources::MetaMesh*> stuck_meshes;      // parallel to stuck_mesh_objects
+    std::deque<int32_t> stuck_missile_entities;  // entity ids of missiles left in the ground, oldest first
     int32_t player_agent = -1;
     int32_t player_horse = -1;
     std::array<script::ItemSlot, script::kInventorySlotCount> player_inventory;

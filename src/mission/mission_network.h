@@ -21,6 +21,8 @@ class Seam;
 
 namespace zyn::mission {
 
+struct PlayerRandomSequence;
+
 // The mission's events that the network side builds and sends.
 enum class MissionEventKind : int32_t {
     attack_delay = 0,    // the agent may not attack for `seconds`; to the agent's player
@@ -47,6 +49,13 @@ enum class MissionEventKind : int32_t {
     agent_fade = 13,      // `agent` fades out and becomes a corpse
     agent_fall = 14,      // `agent` starts falling; `value` 1 with the fall action
     agent_cell_step = 15, // `agent`'s network cell steps by one along axis `value` (0..2); `flags` 1: down
+    missile_launched = 16,   // missile `missile` flies; to every peer
+    missile_ended = 17,      // missile `missile` ended without sticking; to every peer
+    missile_in_scene = 18,   // stuck at `frame` in the world; to every peer
+    missile_in_bone = 19,    // stuck in `agent`'s `bone` at `frame` (bone space); to every peer
+    missile_in_object = 20,  // stuck in mission object `object` at `frame`; to every peer
+    missile_in_shield = 21,  // stuck in `agent`'s held shield at `frame`; to every peer
+    release_request = 22,   // a client asks to release its shot; `counter` its random draws
 };
 
 struct MissionEvent {
@@ -74,6 +83,9 @@ struct MissionEvent {
     core::Position frame;  // where a prop was struck
     int32_t value = 0;     // a prop's hit points after the hit
     int32_t division = -1;
+    int32_t missile = -1;  // a missile id
+    int32_t bone = -1;
+    int32_t counter = 0;
 };
 
 // Fields of an agent's replication entry that the mission writes.
@@ -180,6 +192,15 @@ public:
     virtual void release_player_agent(int32_t player, int32_t agent) { (void)player, (void)agent; }
     // The battle window marks the local player's blow on a prop for `seconds`.
     virtual void show_prop_hit_mark(float seconds) { (void)seconds; }
+    // The random sequence shared with player slot `player` (the spread of
+    // its shots); null when there is none, and rand() decides.
+    [[nodiscard]] virtual PlayerRandomSequence* random_sequence(int32_t player)
+    {
+        (void)player;
+        return nullptr;
+    }
+    // The server's combat speed, 0 (slowest) to 4 (fastest).
+    [[nodiscard]] virtual int32_t combat_speed() const { return 2; }
 };
 
 core::Seam<MissionNetwork>& mission_network_seam();

@@ -1,18 +1,17 @@
 #pragma once
-// The mission's four pools. Agents and mission objects are their records'
-// own (agent.h, mission_object.h); the records of missiles and entity fades
-// grow with their own parts of the battle code (flight, corpse fades), which
-// give them their fields and their hand-out resets.
+// The mission's four pools. Agents, missiles and mission objects are their records'
+// own (agent.h, mission_object.h, missile.h); the record of entity fades
+// grows with its own part of the battle code (corpse fades), which gives it
+// its fields and its hand-out reset.
 
 #include "mission/agent/agent.h"
 #include "mission/block_pool.h"
 #include "mission/objects/mission_object.h"
 #include "mission/removal/entity_fade.h"
+#include "mission/missiles/missile.h"
 
 namespace zyn::mission {
 
-// A missile in flight (arrows, bolts, thrown weapons, bullets).
-class Missile : public PoolElement {};
 
 using AgentPool = BlockPool<Agent>;
 using MissilePool = BlockPool<Missile>;

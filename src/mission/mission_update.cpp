@@ -114,8 +114,8 @@ void Mission::update(float dt, bool allow_reinforcements)
         battle.triggers.process(kPeriodicTriggers);
     }
 
-    // Missiles and entity fades have no records of their own yet: their pools stay empty.
     tell_update(MissionUpdateStep::missiles);
+    update_missiles(dt);
 
     tell_update(MissionUpdateStep::mission_objects);
     update_mission_objects(dt);

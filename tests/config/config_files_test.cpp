@@ -110,7 +110,7 @@ TEST_F(ConfigFilesTest, FirstStartInAnEmptyHomeWritesEveryKeySortedWithItsDefaul
         previous_key = l.key;
     }
     EXPECT_EQ(sections, 28);
-    EXPECT_EQ(keys, 518);
+    EXPECT_EQ(keys, 519);
 
     struct Case {
         const char* section;

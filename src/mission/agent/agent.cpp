@@ -221,6 +221,7 @@ void Agent::reset()
     missile_prune_time = config::settings::battle.fMissileItemPruneTime;
     script_flag = 0;
     melee.reset();
+    ranged.reset();
 }
 
 void Agent::set_health(float value)

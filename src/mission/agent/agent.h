@@ -35,13 +35,17 @@
 #include "mission/agent/combat/hit.h"
 #include "mission/agent/motion/look_direction.h"
 #include "mission/agent/combat/melee_control.h"
+#include "mission/agent/ranged/ranged_control.h"
 #include "mission/agent_grid.h"
 #include "mission/ai/agent_ai.h"
 #include "mission/block_pool.h"
 #include "script/items/item_slot.h"
 #include "sound/sound_channel_index.h"
 
-namespace zyn::script { struct Troop; }
+namespace zyn::script {
+struct ItemKind;
+struct Troop;
+}  // namespace zyn::script
 namespace zyn::resources {
 class Body;
 class CapsuleBody;
@@ -64,6 +68,7 @@ namespace zyn::mission {
 class AgentProxy;
 enum class AgentSoundType : int32_t;
 struct AgentContactStep;
+class Missile;
 struct AgentMarker;
 struct Division;
 struct Team;
@@ -449,6 +454,38 @@ public:
     // the number fired.
     int32_t update_animation_events();
 
+    // Ranged weapons (agent_ranged.cpp: the step; agent_ammo.cpp: the
+    // rounds of the weapon slots; agent_shooting.cpp: the shot and speeds).
+    // The frame's step of a bow, crossbow, thrown weapon or firearm in the weapon hand.
+    void update_ranged_reload();
+    void choose_reload_action(const script::ItemKind* kind);
+    // For a weapon slot, -1 for the weapon hand's.
+    [[nodiscard]] AmmoFound find_ammo(int32_t weapon_slot) const;
+    [[nodiscard]] int32_t get_ammo_left(int32_t weapon_slot) const;
+    // Rounds left in every slot of arrows, bolts, thrown weapons and bullets.
+    [[nodiscard]] int32_t count_ammo() const;
+    // The rounds left of the kind become n as far as its slots allow.
+    void set_ammo_amount(int32_t item_kind, int32_t n);
+    void refill_ammo();
+    // Takes up to n rounds for the wielded weapon; the number taken.
+    int32_t consume_ammo(int32_t n);
+    // The shot; the missile's id (-1 for a client's own copy).
+    int32_t release_missile();
+    [[nodiscard]] core::Vec4 get_aim_direction() const;
+    // The aim turned by an angle drawn within +-spread about a roll drawn in [0, 2 pi).
+    [[nodiscard]] core::Vec4 apply_shot_spread(float spread, const core::Vec4& aim) const;
+    // The AI's aim error at a target: a vector added to the aim.
+    [[nodiscard]] core::Vec4 aim_error(const Agent& target) const;
+    // Launch speed of the wielded ranged weapon, metres per second.
+    [[nodiscard]] float get_missile_speed() const;
+    // The speed factor of the item in a hand: the slot wielded (`by_slot`) or the item shown.
+    [[nodiscard]] float get_weapon_speed_factor(int32_t hand, bool by_slot) const;
+    // Keeps a missile stuck in the held shield as part of the shield's look.
+    void attach_missile_to_shield(const Missile& missile, const core::Position& frame);
+    // Aim (agent_aim.cpp). Whether the look lies within the twist's limits.
+    bool update_rider_twist(float dt);
+    void update_aim_spread();
+
     // Equipment (agent_equipment.cpp). Slots 0..9; the caller checks.
     // A slot emptied while wielded leaves the hand empty (trigger -58).
     void set_item_slot_kind(int32_t slot, int32_t item_kind);
@@ -706,6 +743,7 @@ public:
     float missile_prune_time = 180.0f;       // [Battle] fMissileItemPruneTime at reset
     uint8_t script_flag = 0;
     MeleeControl melee;                      // the melee machines' pairs and stamps
+    RangedControl ranged;                    // the ranged step's pairs, aim spread and rider twist
 
     // Hits and death (agent_hits.cpp, agent_death.cpp).
     core::Timer knock_back_timer;                  // ctor; a push may not repeat before it passes
@@ -715,6 +753,15 @@ public:
     int32_t kill_count = 0;
     int32_t knock_out_count = 0;
     int32_t pending_experience = 0;          // of non-hero troops, given at the battle's end
+
+private:
+    // The states of the ranged step (agent_ranged.cpp) and the aim's target (agent_aim.cpp).
+    void start_ranged_attack(const script::ItemKind& kind, const AmmoFound& ammo, bool local_player);
+    void aim_ranged_weapon(const script::ItemKind& kind, bool local_player);
+    void continue_reload(const script::ItemKind& kind);
+    void stop_reload_sound();
+    void run_release_trigger(const script::ItemKind& kind);
+    [[nodiscard]] float aim_spread_target(const script::ItemSlot& weapon, const script::ItemKind& kind, float& sway) const;
 };
 
 }  // namespace zyn::mission

@@ -28,11 +28,11 @@ bool can_reach_used_prop(const Agent& agent)
 
 void end_prop_use(Agent& agent) { agent.used_prop = -1; }
 
-void update_agent_rider_twist(Agent& agent, float dt) { (void)agent, (void)dt; }
+void update_agent_rider_twist(Agent& agent, float dt) { (void)agent.update_rider_twist(dt); }
 
 void apply_agent_order_commands(Agent& agent) { (void)agent; }
 
-void update_agent_aim_spread(Agent& agent) { (void)agent; }
+void update_agent_aim_spread(Agent& agent) { agent.update_aim_spread(); }
 
 int32_t joined_server_version() { return 0; }
 

@@ -5,6 +5,7 @@
 
 #include "config/battle_settings.h"
 #include "core/context/script_registers.h"
+#include "mission/missiles/missile.h"
 #include "mission/mission.h"
 #include "script/items/item_kind.h"
 #include "script/items/item_slot.h"
@@ -13,6 +14,8 @@
 namespace zyn::mission {
 
 namespace {
+
+constexpr float kLeastMissileReference = 0.001f;  // metres per second
 
 constexpr float kMaxRawMeleeDamage = 500.0f;
 constexpr uint64_t kCapabilityHitsLikeThrust = 1ull << 53;
@@ -259,25 +262,29 @@ bool check_crushthrough(int32_t victim, const Hit& hit, const AttackState& attac
 void compute_hit_damage(const script::ItemSlot& weapon, const Missile* missile, float& raw_damage, uint8_t& uses_thrust,
                         int32_t attacker, int32_t victim, const AttackState& attack, bool show_messages)
 {
-    // Missiles carry their own damage from their flight; their record
-    // holds none yet, so a missile blow does nothing here.
     (void)show_messages;
-    uses_thrust = 0;
-    if (missile) {
-        uses_thrust = 1;
-        raw_damage = 0.0f;
-        return;
-    }
     const Agent* x = live_agent(attacker);
     const Agent* v = live_agent(victim);
     const script::ItemKind* kind = weapon.find_kind();
     const core::Vec3 victim_velocity = v ? v->get_world_velocity() : core::Vec3{};
     const core::Vec3 attacker_velocity = x ? x->get_world_velocity() : core::Vec3{};
-    const bool couching = x && x->is_couching_lance();
-    uses_thrust = attack.direction == kDirectionThrust ? 1 : 0;
+    const bool couching = !missile && x && x->is_couching_lance();
+    uses_thrust = missile || attack.direction == kDirectionThrust ? 1 : 0;
     bool f53 = false;
     float d = 0.0f;
-    if (!kind) {
+    if (missile) {
+        // The flight's speed against the victim's, over the speed it was
+        // launched at, raised to a power.
+        const core::Vec4 flight = missile->get_velocity();
+        const core::Vec3 fv{flight.x, flight.y, flight.z};
+        const float s = (victim >= 0 ? victim_velocity - fv : fv).length();
+        const float reference = config::settings::battle.bTakeAttackersSpeedForRangedSpeedBonus
+                                    ? missile->speed
+                                    : std::max(missile->reference_speed, kLeastMissileReference);
+        d = std::pow(s / std::max(reference, kLeastMissileReference),
+                     config::settings::battle.fMissileDamageSpeedPower) *
+            missile->base_damage * attack.power;
+    } else if (!kind) {
         d = x && x->troop >= 0
                 ? (static_cast<float>(x->get_troop().attributes[script::kAttributeStrength]) * kFistStrengthFactor + kFistBase) *
                       attack.power
@@ -299,7 +306,7 @@ void compute_hit_damage(const script::ItemSlot& weapon, const Missile* missile, 
         const core::Vec3 u = s > 1e-10f ? relative * (1.0f / s) : core::Vec3{0.0f, 1.0f, 0.0f};
         d = (kCouchBase - lance.dot(u)) * kCouchScale * config::settings::battle.fCouchedLanceDamageMultiplier *
             (d + kCouchDamageBase) * std::pow(s, kCouchSpeedPower);
-    } else {
+    } else if (!missile) {
         if (attack.direction == kDirectionOverswing && !f53)
             d *= kOverswingBonus;
         const float f = get_sweet_spot_factor(attacker, victim, f53);
@@ -313,7 +320,7 @@ void compute_hit_damage(const script::ItemSlot& weapon, const Missile* missile, 
         }
     }
     if (x) {
-        d *= x->factors[kFactorMeleeDamage];
+        d *= x->factors[missile ? kFactorRangedDamage : kFactorMeleeDamage];
         const bool skip_skills = couching && !config::settings::battle.bApplySkillForCouchingDamage;
         if (kind && x->troop >= 0 && !skip_skills) {
             const script::Troop& troop = x->get_troop();

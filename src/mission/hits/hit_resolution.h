@@ -17,7 +17,8 @@ struct AttackState;
 struct Hit;
 
 // 0 not blocked, 5 block or shield, 6 timed parry, 7 chamber block; may
-// change the recoil factor. Missiles are not stopped by held shields yet.
+// change the recoil factor. A missile is stopped only by a held shield in
+// its way.
 int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missile, const core::Vec4& a, const core::Vec4& b,
                           int32_t direction, float& recoil);
 
@@ -32,5 +33,11 @@ struct BlockedHit {
 // trigger (-103).
 BlockedHit resolve_blocked_hit(int32_t attacker, int32_t victim, const script::ItemSlot& weapon, Hit& hit,
                                AttackState& attack, const core::Vec4& a, const core::Vec4& b, float& recoil);
+
+// The same step for a missile touching a human's coarse body: fills the
+// hit from the missile; a held shield in its way takes the blow (-80) and
+// keeps the missile unless it passes (-107), and the block trigger runs.
+BlockedHit resolve_blocked_missile(int32_t attacker, int32_t victim, Missile& missile, Hit& hit, AttackState& attack,
+                                   const core::Vec4& a, const core::Vec4& b, float& recoil);
 
 }  // namespace zyn::mission

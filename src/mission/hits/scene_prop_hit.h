@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/math/vec4.h"
+#include "mission/agent/combat/combat_hooks.h"
 #include "script/items/item_slot.h"
 
 namespace zyn::core { struct Timer; }
@@ -19,9 +20,6 @@ namespace zyn::mission {
 
 class Missile;
 struct AttackState;
-
-// Sweep results of this step besides those of combat_hooks.h.
-constexpr int32_t kSweepTakenByProp = 11;  // the missile stays in (or vanishes at) the prop, as its kind says
 
 // What becomes of a missile that struck the scene; the flight code, which
 // owns the missile, carries it out.

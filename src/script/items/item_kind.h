@@ -74,6 +74,7 @@ constexpr int32_t kMaxItemFactions = 16;
 enum ItemMeshContext : int32_t {
     kItemMeshNormal = 0,
     kItemMeshPicture = 1,
+    kItemMeshInFlight = 2,  // a missile in the air
     kItemMeshCarried = 3,  // hung at the carry place when not in hand
 };
 

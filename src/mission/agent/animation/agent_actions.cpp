@@ -110,11 +110,12 @@ bool Agent::set_action(int32_t channel, int32_t request)
         owner.record_player_action(channel, request, (flags & kChannelHistoryMark) != 0 && context.is_client());
     // 8. The playback speed.
     float item_factor = 1.0f;
-    if ((flags & (kChannelWeaponSpeed | kChannelOffHandSpeed)) != 0) {
-        // The wielded item's speed factor (weapon hand for 0x200000; the
-        // shield hand's item for 0x400000 alone) multiplies here once
-        // agents carry weapons with speeds (ranged weapons and reloading).
-    }
+    // The wielded item's speed factor: the weapon hand's for 0x200000, the
+    // shield hand's item for 0x400000 alone.
+    if ((flags & kChannelWeaponSpeed) != 0)
+        item_factor = get_weapon_speed_factor(0, false);
+    else if ((flags & kChannelOffHandSpeed) != 0)
+        item_factor = get_weapon_speed_factor(1, false);
     const float base = factors[is_reload_action(request) ? kFactorReloadSpeed : kFactorActionSpeed];
     target.speed = std::clamp(base * item_factor, kMinChannelSpeed, kMaxChannelSpeed);
     // 9.

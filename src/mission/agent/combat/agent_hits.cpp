@@ -15,6 +15,7 @@
 #include "mission/agent/combat/hit.h"
 #include "mission/agent/combat/hit_reactions.h"
 #include "mission/hits/hit_effects.h"
+#include "mission/missiles/missile.h"
 #include "mission/mission.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
@@ -30,6 +31,30 @@ constexpr int32_t kVoiceHurt = 1;
 constexpr float kKnockBackSeconds = 0.6f;
 constexpr float kKnockDownPush = -0.6f;
 constexpr float kMinDamageForRewards = 0.01f;
+constexpr float kLeastStickingDamage = 7.0f;
+constexpr float kLeastHeadStickingDamage = 75.0f;
+constexpr int32_t kHeadBone = 9;
+constexpr uint64_t kStoneCapabilities = 0x10000;  // a thrown stone never stays in a body
+
+// The missile of a hit stays in the body when the blow was strong enough
+// (a head keeps it only from the strongest, or from a killing blow);
+// otherwise its flight just ends.
+void stick_missile_of_hit(Mission& m, const Agent& victim, const Hit& hit, float d)
+{
+    if (!hit.missile || !m.is_live_missile(hit.missile->index) || &m.get_missile(hit.missile->index) != hit.missile)
+        return;
+    Missile& missile = m.get_missile(hit.missile->index);
+    const script::ItemKind* flying = missile.get_flying_item().find_kind();
+    const bool sticks = d > kLeastStickingDamage && flying && flying->capabilities != kStoneCapabilities &&
+                        (m.template_flags & kTemplateKnockOutOnly) == 0 &&
+                        (victim.health < 1.0f || hit.bone != kHeadBone || d > kLeastHeadStickingDamage);
+    if (sticks) {
+        missile.stick_in_agent(victim.id(), hit.bone, hit.point);
+    } else {
+        missile.state = kMissileEnded;
+        missile.update_entity();
+    }
+}
 
 int32_t hit_side(const Agent& victim, const Hit& hit, const core::Vec4& attacker_position)
 {
@@ -116,10 +141,11 @@ void Agent::apply_pending_hit()
     registers.set_trigger_param(1, a);
     registers.set_trigger_param(2, static_cast<int64_t>(d));
     registers.set_trigger_param(3, hit.bone);
-    registers.set_trigger_param(4, -1);
+    const Missile* missile = hit.missile;
+    registers.set_trigger_param(4, missile ? missile->get_flying_item().kind : -1);
     registers.set_trigger_param(5, static_cast<int64_t>(hit.raw_damage));
     registers.set_trigger_param(6, weapon ? hit.weapon.get_modifier() : -1);
-    registers.set_trigger_param(7, -1);
+    registers.set_trigger_param(7, missile ? missile->get_flying_item().get_modifier() : -1);
     registers.set_trigger_param(8, hit.damage_type);
     registers.registers[0] = weapon ? hit.weapon.kind : -1;
     core::Position& at = registers.position_registers[0];
@@ -134,6 +160,7 @@ void Agent::apply_pending_hit()
         d = static_cast<float>(registers.trigger_result);
     set_health(health - d);
     show_hit_on_agent(*this, hit, a, d);
+    stick_missile_of_hit(m, *this, hit, d);
 
     int32_t body = -1;
     int32_t upper = -1;

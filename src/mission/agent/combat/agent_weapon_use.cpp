@@ -97,8 +97,9 @@ void Agent::update_weapon_use(float dt)
         else if (controller == kControllerLocalPlayer)
             predict_melee_attack_start();
         attack.previous_blade_frame = attack.blade_frame;
+    } else {
+        update_ranged_reload();
     }
-    // Ranged weapons reload and fire in their own step once it is built.
     if (!context.is_client() || controller == kControllerLocalPlayer)
         update_defence();
 }

@@ -18,7 +18,7 @@ enum AttackPhase : int32_t {
     kAttackFollowThrough = 3,
     kAttackRecoiling = 4,
     kAttackReloading = 5,  // ranged weapons
-    kAttackAiming = 6,     // ranged weapons
+    kAttackThrowFollowThrough = 6,  // ranged weapons: a thrown weapon has left the hand
 };
 
 // Written into a weapon frame's origin x to mark the frame as missing.

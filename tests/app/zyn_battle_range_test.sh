@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# End to end: the headless battle runner's range on the Sample's
+# battlefield. An archer 30 m from a standing dummy shoots 10 arrows; every
+# arrow is accounted for as a hit or a miss, every arrow that landed is stuck
+# in the ground and left a pick-up item of the Sample's arrows holding one
+# round, and the archer's ammunition falls from 30 to 20.
+set -euo pipefail
+battle="$1"
+source_dir="$2"
+
+source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
+
+output="$(timeout 600 "$battle" --range)" || fail "zyn_battle --range failed"$'\n'"$output"
+grep -q "^Range: archer agent [0-9]* (trp_sample_archer) .*, 30.0 m apart$" <<< "$output" ||
+  fail "no archer 30 m from the dummy"$'\n'"$output"
+summary="$(sed -n 's/^Arrows shot: \([0-9]*\) in [0-9.]* s; hits: \([0-9]*\); misses: \([0-9]*\); arrows stuck: \([0-9]*\); pick-up items where arrows landed: \([0-9]*\)$/\1 \2 \3 \4 \5/p' <<< "$output")"
+[ -n "$summary" ] || fail "no summary"$'\n'"$output"
+read -r shot hits misses stuck items <<< "$summary"
+[ "$shot" -eq 10 ] || fail "$shot arrows shot"
+[ $((hits + misses)) -eq 10 ] || fail "$hits hits and $misses misses"
+arrow_lines="$(grep -c '^  arrow [0-9]*: ' <<< "$output")"
+[ "$arrow_lines" -eq 10 ] || fail "$arrow_lines arrows reported"$'\n'"$output"
+landed="$(grep -c '^  arrow [0-9]*: miss, stuck in the ground at .*; pick-up item [0-9]* (itm_field_arrows, 1 left)$' <<< "$output" || true)"
+[ "$landed" -eq "$items" ] || fail "$landed arrows in the ground with an item, $items counted"$'\n'"$output"
+[ "$items" -gt 0 ] && [ "$stuck" -ge "$items" ] || fail "$stuck stuck, $items pick-up items"$'\n'"$output"
+grep -q -x "Ammunition: 30 -> 20" <<< "$output" || fail "the ammunition did not fall from 30 to 20"$'\n'"$(grep '^Ammunition' <<< "$output")"
+echo "zyn_battle --range: ok"

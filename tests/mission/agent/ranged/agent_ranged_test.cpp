@@ -1,0 +1,225 @@
+// The ranged weapon step under scripted input: a crossbow's reload from
+// start to completion with its mission-template triggers, the refusal
+// messages once per press, the bow's launch speed from skill and weather,
+// and the shot spread's bounds.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mission/agent/combat/agent_combat_fixture.h"
+#include "config/battle_settings.h"
+#include "core/files/text_file_reader.h"
+#include "core/text/language_table.h"
+#include "mission/agent/ranged/ranged_control.h"
+#include "script/records/mission_template.h"
+#include "script/items/item_kind.h"
+#include "script/records/troop.h"
+
+namespace zyn::mission {
+namespace {
+
+constexpr int32_t kBow = 0;
+constexpr int32_t kArrows = 1;
+constexpr int32_t kCrossbow = 2;
+constexpr int32_t kBolts = 3;
+constexpr int32_t kReloadStarted = 105;
+constexpr int32_t kReloadEnded = 106;
+constexpr int32_t kPowerDraw = 33;
+
+class AgentRangedTest : public AgentCombatTest {
+protected:
+    void SetUp() override
+    {
+        AgentCombatTest::SetUp();
+        script::ItemText bow;
+        bow.id = "itm_bow";
+        bow.flags = script::kItemTypeBow;
+        bow.capabilities = 0x1000;
+        bow.missile_speed = 50;
+        bow.difficulty = 2;
+        bow.speed_rating = 100;
+        bow.thrust_damage = 20;
+        script::ItemText arrows;
+        arrows.id = "itm_arrows";
+        arrows.flags = script::kItemTypeArrows;
+        arrows.max_ammo = 30;
+        arrows.weapon_length = 95;
+        script::ItemText crossbow;
+        crossbow.id = "itm_crossbow";
+        crossbow.flags = script::kItemTypeCrossbow;
+        crossbow.capabilities = 0x4000;
+        crossbow.max_ammo = 1;
+        crossbow.speed_rating = 100;
+        script::ItemText bolts;
+        bolts.id = "itm_bolts";
+        bolts.flags = script::kItemTypeBolts;
+        bolts.max_ammo = 10;
+        load_items({bow, arrows, crossbow, bolts});
+
+        // The reload triggers trace their code and the agent they name.
+        std::ostringstream text;
+        text << "1\nmt_range Range 0 0 Range\n0\n2\n"
+             << "-105 0 0\n" << script::block_text({}) << trace_block(kReloadStarted)
+             << "-106 0 0\n" << script::block_text({}) << trace_block(kReloadEnded);
+        core::TextFileReader reader;
+        open_text(reader, text.str());
+        script::read_mission_templates(reader);
+        the_mission().player_agent = -1;
+    }
+    void TearDown() override
+    {
+        script::clear_mission_templates();
+        AgentCombatTest::TearDown();
+    }
+
+    static std::string trace_block(int32_t code)
+    {
+        return script::block_text({{script::kTestTrace, {code}}});
+    }
+
+    // A crossbowman on foot: the crossbow in slot 0, bolts in slot 1.
+    Agent& add_crossbowman(int32_t bolts_used)
+    {
+        Agent& agent = add_human();
+        wield(agent, 0, 0, kCrossbow);
+        agent.items[1] = script::ItemSlot(kBolts, static_cast<uint32_t>(bolts_used));
+        return agent;
+    }
+
+    config::settings::BattleSettings m_saved_battle = config::settings::battle;
+    void restore_battle() { config::settings::battle = m_saved_battle; }
+};
+
+TEST_F(AgentRangedTest, AnEmptyCrossbowReloadsOneBoltWithTheReloadTriggers)
+{
+    Agent& agent = add_crossbowman(0);
+    agent.items[0].set_amount_byte(1);  // fired: empty
+    agent.action_controls = kInputAttackThrust;
+    step(agent);
+    ASSERT_EQ(agent.attack.attack_phase, kRangedReloading);
+    EXPECT_EQ(agent.channels[kUpperChannel].action, 184) << "the crossbow reload on foot";
+    EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{kReloadStarted}));
+
+    // The reload plays out with the input held.
+    for (int32_t frame = 0; frame < 60 && agent.attack.attack_phase == kRangedReloading; ++frame)
+        step(agent);
+    EXPECT_EQ(agent.attack.attack_phase, kRangedIdle);
+    EXPECT_EQ(agent.items[0].get_used_amount(), 0) << "loaded";
+    EXPECT_EQ(agent.items[1].get_used_amount(), 1) << "one bolt taken";
+    EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{kReloadStarted, kReloadEnded}));
+}
+
+TEST_F(AgentRangedTest, AReloadCancelledByMovingRaisesTheEndTriggerAndTakesNothing)
+{
+    Agent& agent = add_crossbowman(0);
+    agent.items[0].set_amount_byte(1);
+    agent.action_controls = kInputAttackThrust;
+    step(agent);
+    ASSERT_EQ(agent.attack.attack_phase, kRangedReloading);
+    agent.action_controls = kInputAttackThrust | kInputForward;
+    step(agent);
+    EXPECT_EQ(agent.attack.attack_phase, kRangedIdle);
+    EXPECT_EQ(agent.items[0].get_used_amount(), 1) << "still empty";
+    EXPECT_EQ(agent.items[1].get_used_amount(), 0);
+    EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{kReloadStarted, kReloadEnded}));
+}
+
+TEST_F(AgentRangedTest, ARefusalShowsItsMessageOncePerPress)
+{
+    struct Case {
+        const char* what;
+        int32_t weapon;
+        int32_t ammo;       // -1: none carried
+        int32_t ammo_used;  // of the ammunition slot
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty crossbow, no bolts", kCrossbow, -1, 0, "ui_you_are_not_carrying_any_bolts"},
+        {"empty crossbow, bolts spent", kCrossbow, kBolts, 10, "ui_no_more_bolts"},
+        {"bow, no arrows", kBow, -1, 0, "ui_you_are_not_carrying_any_arrows"},
+        {"bow, arrows spent", kBow, kArrows, 30, "ui_no_more_arrows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Agent& agent = add_human();
+        the_mission().player_agent = agent.id();
+        wield(agent, 0, 0, c.weapon);
+        if (c.weapon == kCrossbow)
+            agent.items[0].set_amount_byte(1);
+        if (c.ammo >= 0)
+            agent.items[1] = script::ItemSlot(c.ammo, static_cast<uint32_t>(c.ammo_used));
+        m_log->clear();
+        agent.action_controls = kInputAttackThrust;
+        for (int32_t frame = 0; frame < 5; ++frame)
+            step(agent);
+        agent.action_controls = 0;
+        step(agent);
+        agent.action_controls = kInputAttackThrust;
+        step(agent);
+        ASSERT_EQ(m_log->screen().size(), 2u) << "once for each of the two presses";
+        EXPECT_EQ(m_log->screen()[0].text, core::localize(core::EngineString(c.message)).c_str());
+        EXPECT_EQ(m_log->screen()[0].argb, 0xfffffefbu);
+        EXPECT_EQ(agent.attack.attack_phase, kRangedIdle);
+    }
+}
+
+TEST_F(AgentRangedTest, ABowLaunchesFasterWithPowerDrawAndSlowerInRain)
+{
+    set_all_skill_max_levels(10);
+    script::TroopText archer;
+    archer.id = "trp_archer";
+    archer.skills = {{kPowerDraw, 4}};
+    load_troops(archer.text(), 1);
+    Agent& agent = add_human();
+    agent.troop = 0;
+    wield(agent, 0, 0, kBow);
+    agent.items[1] = script::ItemSlot(kArrows, 0);
+    // Difficulty 2 allows 6 levels of power draw; the troop has 4: 1 + 0.12 x 4.
+    EXPECT_FLOAT_EQ(agent.get_missile_speed(), std::sqrt(1.48f) * 50.0f * 1.2f);
+    the_mission().weather.precipitation = scene::Weather::kPrecipitationRain;
+    EXPECT_FLOAT_EQ(agent.get_missile_speed(), std::sqrt(1.48f * 0.9f) * 50.0f * 1.2f);
+    the_mission().weather.precipitation = -1;
+    agent.items[0] = script::ItemSlot();
+    EXPECT_FLOAT_EQ(agent.get_missile_speed(), 12.0f) << "no item: base 10 x 1.2";
+}
+
+TEST_F(AgentRangedTest, TheShotNeverLeavesTheSpreadConeAndFollowsTheAimWithoutSpread)
+{
+    Agent& agent = add_human();
+    const core::Vec4 aim{0.6f, 0.8f, 0.0f, 0.0f};
+    const core::Vec4 exact = agent.apply_shot_spread(0.0f, aim);
+    EXPECT_NEAR(exact.x, aim.x, 1e-6f);
+    EXPECT_NEAR(exact.y, aim.y, 1e-6f);
+    EXPECT_NEAR(exact.z, 0.0f, 1e-6f);
+    const float spread = 0.1f;
+    for (int32_t shot = 0; shot < 200; ++shot) {
+        const core::Vec4 d = agent.apply_shot_spread(spread, aim);
+        EXPECT_NEAR(d.dot3(d), 1.0f, 1e-5f);
+        EXPECT_LE(std::acos(std::min(d.dot3(aim), 1.0f)), spread + 1e-4f);
+    }
+}
+
+TEST_F(AgentRangedTest, AmmunitionIsFoundInTheFirstSlotWithRoundsAndCounted)
+{
+    Agent& agent = add_human();
+    wield(agent, 0, 0, kBow);
+    agent.items[1] = script::ItemSlot(kArrows, 30);  // spent
+    agent.items[2] = script::ItemSlot(kArrows, 10);  // 20 left
+    const AmmoFound found = agent.find_ammo(-1);
+    EXPECT_EQ(found.slot, 2);
+    EXPECT_EQ(found.left, 20);
+    EXPECT_EQ(found.carried, 60);
+    EXPECT_EQ(agent.consume_ammo(3), 3);
+    EXPECT_EQ(agent.items[2].get_used_amount(), 13);
+    agent.set_ammo_amount(kArrows, 25);
+    EXPECT_EQ(agent.count_ammo(), 25);
+    agent.refill_ammo();
+    EXPECT_EQ(agent.count_ammo(), 60);
+}
+
+}  // namespace
+}  // namespace zyn::mission

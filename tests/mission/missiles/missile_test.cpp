@@ -1,0 +1,237 @@
+// Missiles on a scene with a flat terrain grid: the path without gravity
+// or drag, the end of the path, what lands in the ground (a pick-up item,
+// a kept entity, nothing), sticking in a prop, the cap on the entities
+// left in the ground, and the damage a missile hit carries.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "config/battle_settings.h"
+#include "mission/agent/combat/combat_hooks.h"
+#include "mission/hits/hit_damage.h"
+#include "mission/missiles/missile.h"
+#include "script/items/item_kind.h"
+#include "mission/objects/mission_object_fixture.h"
+#include "resources/bodies/body.h"
+#include "scene/entities/entity.h"
+#include "scene/terrain/terrain_grid.h"
+#include "support/settings_guard.h"
+
+namespace zyn::mission {
+namespace {
+
+constexpr int32_t kBow = 0;
+constexpr int32_t kArrows = 1;
+constexpr int32_t kBullets = 2;
+constexpr int32_t kStone = 3;
+constexpr int32_t kStraightArrows = 4;  // neither gravity nor drag
+constexpr int32_t kHeavyArrows = 5;     // gravity without drag
+constexpr int32_t kPistol = 6;
+constexpr uint64_t kNoGravity = uint64_t{1} << 47;
+constexpr uint64_t kNoDrag = uint64_t{1} << 48;
+
+class MissileTest : public PlacedObjectTest {
+protected:
+    void SetUp() override
+    {
+        PlacedObjectTest::SetUp();
+        core::clock_ticks[core::kMissionClock] = 100ull * static_cast<uint64_t>(core::kClockTicksPerUnit);
+        script::ItemText bow;
+        bow.id = "itm_bow";
+        bow.flags = script::kItemTypeBow;
+        bow.thrust_damage = 20;
+        script::ItemText arrows;
+        arrows.id = "itm_arrows";
+        arrows.flags = script::kItemTypeArrows;
+        arrows.max_ammo = 30;
+        arrows.weapon_length = 100;
+        arrows.thrust_damage = 5;
+        script::ItemText bullets = arrows;
+        bullets.id = "itm_bullets";
+        bullets.flags = script::kItemTypeBullets;
+        script::ItemText stone = arrows;
+        stone.id = "itm_stone";
+        stone.flags = script::kItemTypeThrown;
+        stone.capabilities = 0x10000;
+        script::ItemText straight = arrows;
+        straight.id = "itm_straight_arrows";
+        straight.flags = script::kItemTypeArrows | kNoGravity | kNoDrag;
+        script::ItemText heavy = arrows;
+        heavy.id = "itm_heavy_arrows";
+        heavy.flags = script::kItemTypeArrows | kNoDrag;
+        script::ItemText pistol;
+        pistol.id = "itm_pistol";
+        pistol.flags = script::kItemTypePistol;
+        load_item_kinds({bow, arrows, bullets, stone, straight, heavy, pistol});
+        load_site(0, "none", "none", -100.0f, -100.0f, 100.0f, 100.0f);
+        give_scene();
+        Mission& m = the_mission();
+        m.water_level = -50.0f;
+        m.scene->terrain_grid = std::make_unique<scene::TerrainGrid>();
+        scene::TerrainGrid& ground = *m.scene->terrain_grid;
+        ground.cell_size = 2.0f;
+        ground.origin_x = -100.0f;
+        ground.origin_y = -100.0f;
+        ground.init(100, 100);
+    }
+
+    // A missile from (0, 0, 2) along the direction, from the launcher.
+    Missile& launch(int32_t launcher, int32_t ammunition, const core::Vec4& direction, float speed)
+    {
+        Mission& m = the_mission();
+        const script::ItemSlot launcher_slot = launcher >= 0 ? script::ItemSlot(launcher, 0) : script::ItemSlot();
+        const int32_t id = m.launch_missile(false, core::Vec4{0.0f, 0.0f, 2.0f, 0.0f}, direction, launcher_slot,
+                                            script::ItemSlot(ammunition, 0), -1, speed, speed, -1);
+        EXPECT_GE(id, 0);
+        return m.get_missile(id);
+    }
+
+    // Frames of `dt` until the missile's state changes or `seconds` pass.
+    static void fly(Missile& missile, float seconds, float dt = 0.02f)
+    {
+        for (float t = 0.0f; t < seconds && missile.state == kMissileFlying; t += dt) {
+            advance_seconds(dt);
+            missile.update_flight(dt);
+        }
+    }
+
+    int32_t count_objects(int32_t type) const
+    {
+        const Mission& m = *mission();
+        int32_t n = 0;
+        for (int32_t id = m.mission_object_pool.first_live_index(); id < m.mission_object_pool.count_in_use();
+             m.mission_object_pool.next_live_index(id))
+            n += m.get_mission_object(id).type == type ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(MissileTest, APathWithoutGravityOrDragIsAStraightLineAndOneWithGravityFalls)
+{
+    const core::Vec4 d{0.6f, 0.0f, 0.8f, 0.0f};
+    const float speed = 40.0f;
+    const Missile& straight = launch(kBow, kStraightArrows, d, speed);
+    for (int32_t i : {1, 24, 25, 250, 499}) {
+        const float along = speed * kMissilePathStep * static_cast<float>(i);
+        EXPECT_NEAR(straight.path[static_cast<size_t>(i)].x, d.x * along, 1e-3f * along) << "sample " << i;
+        EXPECT_NEAR(straight.path[static_cast<size_t>(i)].z, 2.0f + d.z * along, 1e-3f * along) << "sample " << i;
+    }
+    const Missile& heavy = launch(kBow, kHeavyArrows, d, speed);
+    for (int32_t i : {1, 10, 100}) {
+        const auto n = static_cast<float>(i);
+        const float expected = 2.0f + 0.02f * n * speed * d.z - 0.00392f * n * (n + 1.0f) / 2.0f;
+        EXPECT_NEAR(heavy.path[static_cast<size_t>(i)].z, expected, 1e-3f * (1.0f + n)) << "sample " << i;
+    }
+}
+
+TEST_F(MissileTest, AMissileFlyingStraightUpEndsAtTheEndOfItsPathAfter998Seconds)
+{
+    Missile& missile = launch(kBow, kStraightArrows, core::Vec4{0.0f, 0.0f, 1.0f, 0.0f}, 10.0f);
+    const int32_t id = missile.index;
+    advance_seconds(9.97f);
+    missile.update_flight(0.02f);
+    EXPECT_EQ(missile.state, kMissileFlying) << "still on its path at 9.97 s";
+    EXPECT_NEAR(missile.position.z, 2.0f + 99.7f, 0.05f);
+    advance_seconds(0.011f);
+    missile.update_flight(0.02f);
+    EXPECT_EQ(missile.state, kMissileEnded) << "the last sample is 9.98 s after launch";
+    EXPECT_EQ(missile.removal_countdown, 1);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        missile.update_flight(0.02f);
+    EXPECT_TRUE(the_mission().is_live_missile(id));
+    missile.update_flight(0.02f);
+    EXPECT_FALSE(the_mission().is_live_missile(id)) << "the slot is freed at a countdown of 5";
+    EXPECT_EQ(count_objects(kObjectSpentMissile), 0) << "an end in the air leaves nothing";
+}
+
+TEST_F(MissileTest, WhatFallsIntoTheGroundStaysAsItsKindAllows)
+{
+    struct Case {
+        const char* what;
+        int32_t launcher;
+        int32_t ammunition;
+        int32_t state_after_landing;  // after the end's handling
+        int32_t pick_up_items;
+    };
+    const Case cases[] = {
+        {"an arrow becomes a pick-up item", kBow, kArrows, kMissileEnded, 1},
+        {"a bullet stays in the ground", kPistol, kBullets, kMissileInScene, 0},
+        {"a thrown stone never sticks", kStone, kStone, kMissileEnded, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t before = count_objects(kObjectSpentMissile);
+        Missile& missile = launch(c.launcher, c.ammunition, core::Vec4{0.0f, 0.6f, -0.8f, 0.0f}, 20.0f);
+        fly(missile, 1.0f);
+        EXPECT_EQ(missile.state, c.state_after_landing);
+        EXPECT_EQ(count_objects(kObjectSpentMissile) - before, c.pick_up_items);
+        if (c.state_after_landing == kMissileInScene) {
+            // The tip 0.02 deep below the ground.
+            const core::Vec4 tip = missile.stuck_frame.origin + missile.get_direction() * missile.get_length();
+            EXPECT_NEAR(tip.z, -0.02f * 0.8f, 0.01f);
+        }
+    }
+    // The item keeps the arrow's kind and holds one round: all but one used.
+    const Mission& m = the_mission();
+    for (int32_t id = m.mission_object_pool.first_live_index(); id < m.mission_object_pool.count_in_use();
+         m.mission_object_pool.next_live_index(id)) {
+        const MissionObject& item = m.get_mission_object(id);
+        if (item.type != kObjectSpentMissile)
+            continue;
+        EXPECT_EQ(item.kind, kArrows);
+        EXPECT_EQ(item.value & 0xFF, 29);
+        EXPECT_NEAR(item.current_frame.origin.z, 0.98f * 0.8f, 0.02f) << "where the arrow lay";
+    }
+}
+
+TEST_F(MissileTest, AnArrowSticksInAPropRelativeToItsFrameAndFollowsIt)
+{
+    Missile& missile = launch(kBow, kArrows, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}, 30.0f);
+    core::Position prop = frame_at(0.0f, 10.0f, 2.0f);
+    prop.rotate_z(0.5f);
+    missile.position = core::Vec4{0.0f, 10.0f, 2.0f, 0.0f};
+    missile.stick_in_prop(7, prop, core::Vec4{0.0f, 10.0f, 2.0f, 0.0f});
+    EXPECT_EQ(missile.state, kMissileInObject);
+    EXPECT_EQ(missile.stuck_object, 7);
+    const core::Position world = prop.transform_to_global(missile.stuck_frame);
+    EXPECT_NEAR(world.origin.y, 10.0f + 0.12f - 1.0f, 1e-4f) << "the tip 0.12 deep";
+    EXPECT_NEAR(world.origin.x, 0.0f, 1e-4f);
+}
+
+TEST_F(MissileTest, TheEntitiesLeftInTheGroundAreCappedOldestFirst)
+{
+    test_support::SettingsGuard<config::settings::BattleSettings> battle{config::settings::battle};
+    config::settings::battle.iMaxNumStuckMissiles = 2;
+    Mission& m = the_mission();
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < 3; ++i) {
+        scene::Entity* entity = m.scene->add_entity();
+        ids.push_back(entity->id);
+        m.keep_stuck_missile_entity(entity);
+    }
+    EXPECT_EQ(m.stuck_missile_entities.size(), 2u);
+    EXPECT_EQ(m.scene->find_entity(ids[0]), nullptr) << "the oldest left the scene";
+    EXPECT_NE(m.scene->find_entity(ids[2]), nullptr);
+}
+
+TEST_F(MissileTest, AMissileHitScalesItsDamageByTheSpeedItStrikesWith)
+{
+    Missile& missile = launch(kBow, kStraightArrows, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}, 40.0f);
+    EXPECT_FLOAT_EQ(missile.base_damage, 25.0f) << "a bow adds its arrows' damage";
+    AttackState attack;
+    attack.power = 1.0f;
+    float raw = 0.0f;
+    uint8_t thrust = 0;
+    compute_hit_damage(missile.launcher, &missile, raw, thrust, -1, -1, attack, false);
+    EXPECT_EQ(thrust, 1);
+    EXPECT_NEAR(raw, 25.0f, 1e-3f) << "at its launch speed the base damage";
+    missile.speed = 80.0f;
+    compute_hit_damage(missile.launcher, &missile, raw, thrust, -1, -1, attack, false);
+    EXPECT_NEAR(raw, 25.0f * std::pow(0.5f, config::settings::battle.fMissileDamageSpeedPower), 1e-3f);
+}
+
+}  // namespace
+}  // namespace zyn::mission
