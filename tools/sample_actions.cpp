@@ -15,6 +15,10 @@ using namespace zyn::mission;
 // holds only when its priority is not lower.
 constexpr uint32_t kMovePriority = 1;
 constexpr uint32_t kCrouchPriority = 10;
+// A block begins only over an upper body holding at most this priority, and
+// the defence clears a lingering block pose at it: the block's own actions
+// must not hold more, or the first block never lets the next one in.
+constexpr uint32_t kBlockPriority = 15;
 constexpr uint32_t kCheerPriority = 30;
 constexpr uint32_t kJumpPriority = 40;
 constexpr uint32_t kWieldPriority = 40;
@@ -138,18 +142,18 @@ void add_attack_group(std::vector<SampleAction>& actions, const AttackGroup& gro
 }
 
 // The five actions of a defence group: ready (held), hold (looped), end,
-// and two reactions to a blocked blow.
+// all at the block's priority, and two reactions to a blocked blow.
 void add_defend_group(std::vector<SampleAction>& actions, const DefendGroup& group)
 {
     const char* anim = group.direction == 5 ? "anim_human_shield_block" : "anim_human_parry";
     const std::string stem = std::string("defend_") + std::to_string(group.base) + "_" + direction_name(group.direction);
-    SampleAction hold = upper(stem + "_hold", anim, 6, 12, 1.0f, kCombatPriority, kChannelHoldUntilReplaced);
+    SampleAction hold = upper(stem + "_hold", anim, 6, 12, 1.0f, kBlockPriority, kChannelHoldUntilReplaced);
     hold.sequences[0].flags |= kLoop;
     actions[static_cast<size_t>(group.base)] =
-        upper(stem + "_ready", anim, 0, 6, 0.25f, kCombatPriority, kChannelHoldUntilReplaced);
+        upper(stem + "_ready", anim, 0, 6, 0.25f, kBlockPriority, kChannelHoldUntilReplaced);
     actions[static_cast<size_t>(group.base + 1)] = hold;
     actions[static_cast<size_t>(group.base + 2)] =
-        upper(stem + "_end", anim, 12, 20, 0.3f, kCombatPriority, kChannelHoldToEnd);
+        upper(stem + "_end", anim, 12, 20, 0.3f, kBlockPriority, kChannelHoldToEnd);
     actions[static_cast<size_t>(group.base + 3)] =
         upper(stem + "_reaction_light", anim, 6, 20, 0.4f, kReactionPriority, kChannelHoldToEnd);
     actions[static_cast<size_t>(group.base + 4)] =
