@@ -92,6 +92,22 @@ TEST_F(SampleBattleDataTest, EveryActionTheBattleStartsHasItsOwnPart)
     }
 }
 
+// A block begins only over an upper body holding priority 15 or less, and
+// the defence clears a block pose that lingers after the input at 15: the
+// raise, hold and end of every defence group hold no more, so that a first
+// block lets the next one in. Its reactions to a struck block may hold more.
+TEST_F(SampleBattleDataTest, TheBlocksHoldNoMoreThanTheDefenceClearsThemAt)
+{
+    constexpr uint32_t kDefenceClearPriority = 15;
+    for (const DefendGroup& group : kDefendGroups) {
+        for (int32_t number = group.base; number <= group.base + 2; ++number) {
+            const Action& action = action_table().get(number);
+            EXPECT_LE(action.channel_flags & kChannelPriorityMask, kDefenceClearPriority)
+                << number << " " << action.name.c_str();
+        }
+    }
+}
+
 // The right swing's release carries the right hand from the right side,
 // through the front, to the left, at arm's length from the shoulder.
 TEST_F(SampleBattleDataTest, ASwingCarriesTheRightHandAlongAnArc)
