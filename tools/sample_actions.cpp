@@ -15,6 +15,12 @@ using namespace zyn::mission;
 // holds only when its priority is not lower.
 constexpr uint32_t kMovePriority = 1;
 constexpr uint32_t kCrouchPriority = 10;
+// Attacks and blocks: a block begins only over an upper body holding at
+// most this priority (cancelling an attack being readied or just released),
+// and the defence clears a lingering block pose at it; a kick is refused
+// over 30 or more, yet allowed during an attack's release. Holding more, a
+// first block would never let the next one in.
+constexpr uint32_t kMeleePriority = 15;
 constexpr uint32_t kCheerPriority = 30;
 constexpr uint32_t kJumpPriority = 40;
 constexpr uint32_t kWieldPriority = 40;
@@ -118,38 +124,39 @@ const char* direction_name(int32_t direction)
 }
 
 // The five actions of an attack group: ready (held until replaced), release
-// and the third (played to their end), and the two follow-ups.
+// and the third (played to their end), all at the melee priority, and the
+// two follow-ups.
 void add_attack_group(std::vector<SampleAction>& actions, const AttackGroup& group)
 {
     const char* anim = attack_anim(group.direction);
     const std::string stem = std::string("attack_") + std::to_string(group.base) + "_" + direction_name(group.direction);
     const uint32_t speed = kChannelWeaponSpeed;
     actions[static_cast<size_t>(group.base)] =
-        upper(stem + "_ready", anim, 0, 10, 0.5f, kCombatPriority | speed, kChannelHoldUntilReplaced);
+        upper(stem + "_ready", anim, 0, 10, 0.5f, kMeleePriority | speed, kChannelHoldUntilReplaced);
     actions[static_cast<size_t>(group.base + 1)] =
-        upper(stem + "_release", anim, 10, 30, 0.45f, kCombatPriority | speed, kChannelHoldToEnd);
+        upper(stem + "_release", anim, 10, 30, 0.45f, kMeleePriority | speed, kChannelHoldToEnd);
     const int32_t others[3] = {group.base + 2, group.reaction_a, group.reaction_b};
     const char* names[3] = {"_end", "_recoil", "_bounce"};
     for (int32_t i = 0; i < 3; ++i) {
-        const uint32_t priority = i == 0 ? kCombatPriority : kReactionPriority;
+        const uint32_t priority = i == 0 ? kMeleePriority : kReactionPriority;
         actions[static_cast<size_t>(others[i])] =
             upper(stem + names[i], anim, 30, 40, i == 0 ? 0.3f : 0.5f, priority | speed, kChannelHoldToEnd);
     }
 }
 
 // The five actions of a defence group: ready (held), hold (looped), end,
-// and two reactions to a blocked blow.
+// all at the block's priority, and two reactions to a blocked blow.
 void add_defend_group(std::vector<SampleAction>& actions, const DefendGroup& group)
 {
     const char* anim = group.direction == 5 ? "anim_human_shield_block" : "anim_human_parry";
     const std::string stem = std::string("defend_") + std::to_string(group.base) + "_" + direction_name(group.direction);
-    SampleAction hold = upper(stem + "_hold", anim, 6, 12, 1.0f, kCombatPriority, kChannelHoldUntilReplaced);
+    SampleAction hold = upper(stem + "_hold", anim, 6, 12, 1.0f, kMeleePriority, kChannelHoldUntilReplaced);
     hold.sequences[0].flags |= kLoop;
     actions[static_cast<size_t>(group.base)] =
-        upper(stem + "_ready", anim, 0, 6, 0.25f, kCombatPriority, kChannelHoldUntilReplaced);
+        upper(stem + "_ready", anim, 0, 6, 0.25f, kMeleePriority, kChannelHoldUntilReplaced);
     actions[static_cast<size_t>(group.base + 1)] = hold;
     actions[static_cast<size_t>(group.base + 2)] =
-        upper(stem + "_end", anim, 12, 20, 0.3f, kCombatPriority, kChannelHoldToEnd);
+        upper(stem + "_end", anim, 12, 20, 0.3f, kMeleePriority, kChannelHoldToEnd);
     actions[static_cast<size_t>(group.base + 3)] =
         upper(stem + "_reaction_light", anim, 6, 20, 0.4f, kReactionPriority, kChannelHoldToEnd);
     actions[static_cast<size_t>(group.base + 4)] =

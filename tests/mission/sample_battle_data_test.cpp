@@ -92,6 +92,27 @@ TEST_F(SampleBattleDataTest, EveryActionTheBattleStartsHasItsOwnPart)
     }
 }
 
+// A block begins only over an upper body holding priority 15 or less (and
+// then cancels an attack being readied or released), and the defence clears
+// a block pose that lingers after the input at 15: the ready and release of
+// every attack group and the raise, hold and end of every defence group
+// hold no more, so that a block may cut an attack short and a first block
+// lets the next one in. Their reactions to a struck blow may hold more.
+TEST_F(SampleBattleDataTest, AttacksAndBlocksHoldNoMoreThanTheDefenceClearsThemAt)
+{
+    constexpr uint32_t kDefenceClearPriority = 15;
+    std::vector<int32_t> numbers;
+    for (const AttackGroup& group : kAttackGroups)
+        numbers.insert(numbers.end(), {group.base, group.base + 1});
+    for (const DefendGroup& group : kDefendGroups)
+        numbers.insert(numbers.end(), {group.base, group.base + 1, group.base + 2});
+    for (const int32_t number : numbers) {
+        const Action& action = action_table().get(number);
+        EXPECT_LE(action.channel_flags & kChannelPriorityMask, kDefenceClearPriority)
+            << number << " " << action.name.c_str();
+    }
+}
+
 // The right swing's release carries the right hand from the right side,
 // through the front, to the left, at arm's length from the shoulder.
 TEST_F(SampleBattleDataTest, ASwingCarriesTheRightHandAlongAnArc)

@@ -145,6 +145,48 @@ TEST_F(SampleRecordsTest, TheBattleTroopsAndTemplateAreReadyForAFieldBattle)
     }
 }
 
+// The melee weapons as the engine reads them from the shipped file: each
+// goes to the weapon hand (item flag 0x400000), and its capability word
+// holds the attack and block bits of its kind with no attack-style bits
+// (0xff000), which would take it off the direction table. The carry bits
+// (28..34) stay as they were.
+TEST_F(SampleRecordsTest, TheMeleeWeaponsAreWieldableWithTheirAttackAndBlockDirections)
+{
+    constexpr uint64_t kWeaponHand = 0x400000;
+    constexpr uint64_t kAttackStyleBits = 0xff000;
+    constexpr uint64_t kCarryBits = 0x7f0000000;
+    struct Case {
+        const char* id;
+        int32_t type;
+        uint64_t attacks;  // the direction bits the kind allows (0x1..0x8, 0x10..0x80, mounted swings)
+        uint64_t blocks;   // the weapon-block bits (0x100..0x800)
+        uint64_t carry;
+    };
+    const Case cases[] = {
+        // one-handed: every direction on foot and the two swings mounted
+        {"itm_arming_sword", kItemTypeOneHanded, 0xf | 0x800000 | 0x1000000, 0xf00, 0x20000000},
+        // two-handed: swings only
+        {"itm_bearded_axe", kItemTypeTwoHanded, 0xe | 0xe0, 0xe00, 0x10000000},
+        // polearm: thrust and overswing
+        {"itm_ash_spear", kItemTypePolearm, 0x3, 0x300, 0x170000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const int32_t index = find_item_kind_by_id(c.id);
+        ASSERT_GE(index, 0);
+        const ItemKind& kind = get_item_kind(index);
+        EXPECT_EQ(kind.get_type(), c.type);
+        EXPECT_TRUE(kind.has_flag(kWeaponHand));
+        EXPECT_EQ(kind.capabilities & kAttackStyleBits, 0u);
+        EXPECT_EQ(kind.capabilities & ~kCarryBits, c.attacks | c.blocks);
+        EXPECT_EQ(kind.capabilities & kCarryBits, c.carry);
+    }
+    const ItemKind& shield = get_item_kind(find_item_kind_by_id("itm_round_shield"));
+    EXPECT_TRUE(shield.is_shield());
+    EXPECT_FALSE(shield.has_flag(kItemFlagCannotBlock)) << "the shield blocks";
+    EXPECT_GT(shield.hit_points, 0) << "a shield without hit points is never wielded";
+}
+
 TEST_F(SampleRecordsTest, GlobalVariablesAreSavedAsCountAndValues)
 {
     ASSERT_TRUE(set_global_variable(2, -5));
