@@ -26,7 +26,6 @@
 #include "scene/terrain/terrain_generator.h"
 #include "scene/terrain/terrain_scene_target.h"
 #include "script/loading/module_record_files.h"
-#include "script/records/record_resources.h"
 
 namespace {
 
@@ -50,7 +49,6 @@ void load_sample_resources()
     }
     zyn::resources::resource_manager().bind_mesh_materials();
     zyn::resources::resource_manager().sort_meshes();
-    zyn::script::set_record_resources(&zyn::resources::resource_record_lookups());
 }
 
 void load_site_records()
@@ -62,6 +60,7 @@ void load_site_records()
     const zyn::core::EngineString folder((std::string(ZYN_SOURCE_DIR) + "/tests/fixtures/terrain_site/").c_str());
     zyn::script::load_ground_specs_file(folder);
     zyn::script::load_flora_kinds_file(folder);
+    zyn::resources::look_up_flora_kind_resources();
     loaded = true;
 }
 

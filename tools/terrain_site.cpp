@@ -28,7 +28,6 @@
 #include "scene/terrain/terrain_generator.h"
 #include "scene/terrain/terrain_scene_target.h"
 #include "script/loading/module_record_files.h"
-#include "script/records/record_resources.h"
 
 namespace {
 
@@ -186,7 +185,6 @@ bool read_resource_folder(const std::string& folder)
     }
     zyn::resources::resource_manager().bind_mesh_materials();
     zyn::resources::resource_manager().sort_meshes();
-    zyn::script::set_record_resources(&zyn::resources::resource_record_lookups());
     return true;
 }
 
@@ -207,6 +205,7 @@ int main(int argc, char** argv)
     const zyn::core::EngineString module_path((std::string(argv[1]) + "/").c_str());
     zyn::script::load_ground_specs_file(module_path);
     zyn::script::load_flora_kinds_file(module_path);
+    zyn::resources::look_up_flora_kind_resources();
     for (int i = first_code; i < argc; ++i)
         describe(argv[i]);
     return 0;

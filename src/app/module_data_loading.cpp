@@ -11,6 +11,7 @@
 #include "mission/agent/animation/action.h"
 #include "resources/animation/skeleton_bodies.h"
 #include "resources/characters/face_params.h"
+#include "resources/files/record_lookups.h"
 #include "resources/materials/tableau_material.h"
 #include "scene/sites/site_table.h"
 #include "script/interpreter/script_host.h"
@@ -57,9 +58,34 @@ int32_t load_sounds(const core::EngineString&)
     return script::script_record_counts().sounds;
 }
 
+// The record tables that name resources: read, then looked up in the
+// resource manager (the records keep the names they read).
+int32_t load_flora_kinds(const core::EngineString& module_path)
+{
+    const int32_t count = script::load_flora_kinds_file(module_path);
+    resources::look_up_flora_kind_resources();
+    return count;
+}
+
+int32_t load_particle_systems(const core::EngineString& module_path)
+{
+    const int32_t count = script::load_particle_systems_file(module_path);
+    resources::look_up_particle_system_meshes();
+    return count;
+}
+
+int32_t load_scene_props(const core::EngineString& module_path)
+{
+    const int32_t count = script::load_scene_props_file(module_path);
+    resources::look_up_scene_prop_kind_resources();
+    return count;
+}
+
 int32_t load_item_kinds(const core::EngineString& module_path)
 {
-    return script::load_item_kinds_file(module_path, core::module_data_files().item_kinds_file);
+    const int32_t count = script::load_item_kinds_file(module_path, core::module_data_files().item_kinds_file);
+    resources::look_up_item_kind_skeletons();
+    return count;
 }
 
 int32_t load_troops(const core::EngineString& module_path)
@@ -91,7 +117,7 @@ void ModuleDataLoading::load_engine_data()
 {
     static constexpr DataFile kFiles[] = {
         {"Loading item modifiers...", "Data\\item_modifiers.txt", "item modifiers", &script::load_item_modifiers_file},
-        {"Loading flora kinds...", "Data\\flora_kinds.txt", "flora kinds", &script::load_flora_kinds_file},
+        {"Loading flora kinds...", "Data\\flora_kinds.txt", "flora kinds", &load_flora_kinds},
         {"Loading ground specs...", "Data\\ground_specs.txt", "ground specs", &script::load_ground_specs_file},
         {"Loading skyboxes...", "Data\\skyboxes.txt", "skyboxes", &script::load_skyboxes_file},
     };
@@ -102,9 +128,9 @@ void ModuleDataLoading::load_module_data()
 {
     const DataFile kFiles[] = {
         {"Loading sounds...", "sounds.txt", "sounds", &load_sounds},
-        {"Loading particle systems...", "particle_systems.txt", "particle systems", &script::load_particle_systems_file},
+        {"Loading particle systems...", "particle_systems.txt", "particle systems", &load_particle_systems},
         {"Loading skins...", "skins.txt", "skins", &load_skins},
-        {"Loading scene props...", "scene_props.txt", "scene props", &script::load_scene_props_file},
+        {"Loading scene props...", "scene_props.txt", "scene props", &load_scene_props},
         {"Loading menus...", "menus.txt", "menus"},
         {"Loading tableau materials...", "tableau_materials.txt", "tableau materials",
          &resources::load_tableau_materials_file},

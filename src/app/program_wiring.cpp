@@ -29,7 +29,6 @@
 #include "operations/operation_world.h"
 #include "resources/bodies/body_flag_listener.h"
 #include "resources/characters/face_params.h"
-#include "resources/files/record_lookups.h"
 #include "resources/renderer/renderer.h"
 #include "scene/entities/entity_owners.h"
 #include "scene/lighting/campaign_lighting.h"
@@ -38,7 +37,6 @@
 #include "script/interpreter/script_call_stack.h"
 #include "script/interpreter/script_error_report.h"
 #include "script/interpreter/script_host.h"
-#include "script/records/record_resources.h"
 #include "sound/sound_relay.h"
 #include "ui/manager/ui_manager.h"
 #include "windows/window_stack.h"
@@ -97,9 +95,6 @@ void wire_program()
     operations::set_extension_operations(&extension::extension_operation_executor());
     operations::set_operation_hook(&extension::lua_host());
     operations::set_operation_world(&extension::game_operation_world());
-
-    // The module records' meshes, bodies and skeletons.
-    script::set_record_resources(&resources::resource_record_lookups());
 
     // The renderer asks the scene whether the sun is in sight.
     resources::set_scene_render_queries(&scene::scene_answers_for_renderer());

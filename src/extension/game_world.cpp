@@ -67,8 +67,6 @@ bool GameScriptHost::before_block(const script::StatementBlock& block, int32_t& 
     return lua_call_script_hook(block, param_count, params);
 }
 
-int32_t GameScriptHost::lua_stack_size() { return lua_host().stack_size(); }
-
 GameScriptHost& game_script_host()
 {
     static GameScriptHost host;

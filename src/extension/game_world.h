@@ -12,7 +12,6 @@ class GameScriptHost final : public script::ScriptHost {
 public:
     // The Lua hook of the block's script, when module Lua has one.
     bool before_block(const script::StatementBlock& block, int32_t& param_count, int64_t* params) override;
-    int32_t lua_stack_size() override;
     // A dictionary's keys in key order. The walk keeps the handle and the
     // position of its key and looks both up again at every step, so a loop
     // body that removes keys or frees the dictionary cannot leave it

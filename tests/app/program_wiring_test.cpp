@@ -31,7 +31,6 @@
 #include "scene/lighting/scene_sun_lights.h"
 #include "scene/scene.h"
 #include "script/interpreter/script_host.h"
-#include "script/records/record_resources.h"
 #include "script/records/skybox.h"
 #include "sound/sound_relay.h"
 #include "support/log_capture.h"
@@ -63,7 +62,7 @@ std::vector<core::SeamBase*> expected_seams()
         &graphics::game_loop_seam(), &graphics::renderer_hooks_seam(), &graphics::screen_ui_seam(), &graphics::top_window_cursor_seam(), &graphics::player_ping_seam(),
         &graphics::script_error_sink_seam(),
         &sound::sound_relay_clients_seam(),
-        &script::script_host_seam(), &script::operation_executor_seam(), &script::record_resources_seam(),
+        &script::script_host_seam(), &script::operation_executor_seam(),
         &resources::body_flag_listener_seam(), &resources::scene_render_queries_seam(), &resources::face_generator_on_top_seam(),
         &scene::entity_owners_seam(), &scene::campaign_lighting_seam(),
         &operations::extension_operations_seam(), &operations::operation_hook_seam(), &operations::operation_world_seam(),

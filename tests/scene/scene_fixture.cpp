@@ -90,7 +90,6 @@ void SceneTest::TearDown()
 
 void SceneTest::load_sample_records()
 {
-    script::set_record_resources(nullptr);
     const core::EngineString module_path = sample_module_path();
     script::load_ground_specs_file(module_path);
     script::load_flora_kinds_file(module_path);

@@ -18,18 +18,6 @@
 
 namespace zyn::script {
 
-namespace {
-
-resources::MetaMesh* as_meta_mesh(FakeRecordResources::Mesh* mesh) { return reinterpret_cast<resources::MetaMesh*>(mesh); }
-FakeRecordResources::Mesh* as_fake(resources::MetaMesh* mesh) { return reinterpret_cast<FakeRecordResources::Mesh*>(mesh); }
-
-void widen(core::Vec3& min, core::Vec3& max, const core::Vec3& other_min, const core::Vec3& other_max)
-{
-    min = {std::min(min.x, other_min.x), std::min(min.y, other_min.y), std::min(min.z, other_min.z)};
-    max = {std::max(max.x, other_max.x), std::max(max.y, other_max.y), std::max(max.z, other_max.z)};
-}
-
-}  // namespace
 
 std::string ItemText::text(int32_t version) const
 {
@@ -85,112 +73,6 @@ std::string TroopText::text(int32_t version) const
     return out.str();
 }
 
-resources::MetaMesh* FakeRecordResources::create_meta_mesh(const core::EngineString& name, bool)
-{
-    created.emplace_back(name.c_str());
-    if (!meshes_loaded)
-        return nullptr;
-    auto* mesh = new Mesh();
-    mesh->name = name.c_str();
-    const auto found = meshes.find(name.c_str());
-    if (found != meshes.end()) {
-        mesh->min = found->second.first;
-        mesh->max = found->second.second;
-        mesh->has_bounds = true;
-    }
-    ++meshes_alive;
-    return as_meta_mesh(mesh);
-}
-
-resources::MetaMesh* FakeRecordResources::create_empty_meta_mesh(const core::EngineString& name)
-{
-    ++meshes_alive;
-    auto* mesh = new Mesh();
-    mesh->name = std::string("empty ") + name.c_str();
-    return as_meta_mesh(mesh);
-}
-
-resources::MetaMesh* FakeRecordResources::copy_meta_mesh(const resources::MetaMesh& mesh)
-{
-    ++meshes_alive;
-    auto* copy = new Mesh(mesh_of(&mesh));
-    copy->name = "copy of " + copy->name;
-    return as_meta_mesh(copy);
-}
-
-void FakeRecordResources::destroy_meta_mesh(resources::MetaMesh* mesh)
-{
-    --meshes_alive;
-    delete as_fake(mesh);
-}
-
-bool FakeRecordResources::get_meta_mesh_bounds(const resources::MetaMesh& mesh, core::Vec3& min, core::Vec3& max)
-{
-    const Mesh& fake = mesh_of(&mesh);
-    if (!fake.has_bounds)
-        return false;
-    min = fake.min;
-    max = fake.max;
-    return true;
-}
-
-void FakeRecordResources::widen_by_lod_boxes(const resources::MetaMesh& mesh, core::Vec3& min, core::Vec3& max)
-{
-    const Mesh& fake = mesh_of(&mesh);
-    if (fake.has_bounds)
-        widen(min, max, fake.min, fake.max);
-}
-
-void FakeRecordResources::fit_item_picture(resources::MetaMesh& mesh, const core::Position&, float scale, float size)
-{
-    fits.push_back({mesh_of(&mesh).name, scale, size});
-}
-
-resources::BodyResource* FakeRecordResources::find_body_resource(const core::EngineString& name)
-{
-    if (bodies.find(name.c_str()) == bodies.end())
-        return nullptr;
-    std::string& stored = m_body_names[name.c_str()];
-    stored = name.c_str();
-    return reinterpret_cast<resources::BodyResource*>(&stored);
-}
-
-resources::BodyResource* FakeRecordResources::first_body_resource()
-{
-    return bodies.empty() ? nullptr : find_body_resource(core::EngineString(bodies.begin()->first.c_str()));
-}
-
-const std::string& FakeRecordResources::body_name_of(const resources::BodyResource* body)
-{
-    return *reinterpret_cast<const std::string*>(body);
-}
-
-bool FakeRecordResources::get_body_box(const resources::BodyResource& body, core::Vec3& min, core::Vec3& max)
-{
-    const auto& box = bodies.at(body_name_of(&body));
-    min = box.first;
-    max = box.second;
-    return true;
-}
-
-resources::Body* FakeRecordResources::copy_body_shape(const resources::BodyResource& body)
-{
-    ++shapes_alive;
-    return reinterpret_cast<resources::Body*>(new std::string(body_name_of(&body)));
-}
-
-void FakeRecordResources::destroy_body_shape(resources::Body* shape)
-{
-    --shapes_alive;
-    delete reinterpret_cast<std::string*>(shape);
-}
-
-resources::Skeleton* FakeRecordResources::find_skeleton(const core::EngineString& name)
-{
-    const auto found = std::find(skeletons.begin(), skeletons.end(), name.c_str());
-    return found != skeletons.end() ? reinterpret_cast<resources::Skeleton*>(&*found) : nullptr;
-}
-
 void RecordTest::SetUp()
 {
     ScriptTest::SetUp();
@@ -198,20 +80,15 @@ void RecordTest::SetUp()
     item_modifiers().fill(ItemModifier());
     skills().fill(Skill());
     core::crt_srand(1);
-    set_record_resources(&m_resources);
 }
 
 void RecordTest::TearDown()
 {
-    // The tables give their meshes back to the fake while it still exists.
     module_record_arrays().free_module_records();
     clear_troops();
-    set_record_resources(nullptr);
     item_modifiers().fill(ItemModifier());
     skills().fill(Skill());
     core::crt_set_rand_state(m_saved_rand_state);
-    EXPECT_EQ(m_resources.meshes_alive, 0) << "every meta mesh given back";
-    EXPECT_EQ(m_resources.shapes_alive, 0) << "every body shape given back";
     ScriptTest::TearDown();
 }
 

@@ -12,7 +12,6 @@
 
 #include "config/battle_settings.h"
 #include "core/math/vec3.h"
-#include "script/records/record_resources.h"
 #include "script/script_fixture.h"
 #include "support/settings_guard.h"
 
@@ -47,54 +46,6 @@ struct ItemText {
     [[nodiscard]] std::string text(int32_t version = 3) const;
 };
 
-// Resource lookups over named boxes. Meshes and bodies are opaque to the
-// records, so the fake hands out its own objects under their pointer types.
-class FakeRecordResources final : public RecordResources {
-public:
-    struct Mesh {
-        std::string name;
-        core::Vec3 min;
-        core::Vec3 max;
-        bool has_bounds = false;
-    };
-    struct Fit {
-        std::string mesh;
-        float scale;
-        float size;
-    };
-
-    resources::MetaMesh* create_meta_mesh(const core::EngineString& name, bool by_reference) override;
-    resources::MetaMesh* create_empty_meta_mesh(const core::EngineString& name) override;
-    resources::MetaMesh* copy_meta_mesh(const resources::MetaMesh& mesh) override;
-    void destroy_meta_mesh(resources::MetaMesh* mesh) override;
-    bool get_meta_mesh_bounds(const resources::MetaMesh& mesh, core::Vec3& min, core::Vec3& max) override;
-    void widen_by_lod_boxes(const resources::MetaMesh& mesh, core::Vec3& min, core::Vec3& max) override;
-    void fit_item_picture(resources::MetaMesh& mesh, const core::Position& frame, float scale, float size) override;
-    resources::BodyResource* find_body_resource(const core::EngineString& name) override;
-    resources::BodyResource* first_body_resource() override;
-    bool get_body_box(const resources::BodyResource& body, core::Vec3& min, core::Vec3& max) override;
-    resources::Body* copy_body_shape(const resources::BodyResource& body) override;
-    void destroy_body_shape(resources::Body* shape) override;
-    resources::Skeleton* find_skeleton(const core::EngineString& name) override;
-    bool has_skeletons() override { return !skeletons.empty(); }
-
-    static const Mesh& mesh_of(const resources::MetaMesh* mesh) { return *reinterpret_cast<const Mesh*>(mesh); }
-    static const std::string& body_name_of(const resources::BodyResource* body);
-
-    // Named boxes: meshes and bodies that exist.
-    std::map<std::string, std::pair<core::Vec3, core::Vec3>> meshes;
-    std::map<std::string, std::pair<core::Vec3, core::Vec3>> bodies;  // the first in name order is the fallback
-    std::vector<std::string> skeletons;
-    bool meshes_loaded = true;  // false: create_meta_mesh answers null
-    int32_t meshes_alive = 0;
-    int32_t shapes_alive = 0;
-    std::vector<std::string> created;  // names given to create_meta_mesh, in order
-    std::vector<Fit> fits;
-
-private:
-    std::map<std::string, std::string> m_body_names;  // stable storage behind the body pointers
-};
-
 class RecordTest : public ScriptTest {
 protected:
     void SetUp() override;
@@ -111,7 +62,6 @@ protected:
     static core::EngineString sample_module_path();
     [[nodiscard]] bool logged(const std::string& text) const;
 
-    FakeRecordResources m_resources;
 
 private:
     test_support::SettingsGuard<config::settings::BattleSettings> m_battle{config::settings::battle};  // general: ScriptTest's guard

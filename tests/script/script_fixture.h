@@ -63,7 +63,6 @@ class FakeHost final : public ScriptHost {
 public:
     bool before_block(const StatementBlock& block, int32_t& param_count, int64_t* params) override;
 
-    int32_t first_party_id() override { return next_in(parties, -1, party_table); }
     int32_t next_party_id(int32_t after) override { return next_in(parties, after, party_table); }
     int32_t party_table_size() override { return party_table; }
     bool party_exists(int32_t id) override;
@@ -85,7 +84,6 @@ public:
     bool is_group_valid(int32_t id) override { return id % 2 == 0; }
     bool is_player_connected(int32_t slot) override;
     int32_t presentation_overlay_count() override { return overlays; }
-    int32_t lua_stack_size() override { return lua_stack; }
 
     bool begin_dictionary_keys(int64_t handle, LoopWalkState& state) override;
     bool next_dictionary_key(LoopWalkState& state) override;
@@ -108,7 +106,6 @@ public:
     int32_t live_missile = -1;
     std::vector<int32_t> connected_players;
     int32_t overlays = -1;
-    int32_t lua_stack = 0;
     std::vector<std::string> dictionary_keys;  // handle 7 names this dictionary
     bool skip_blocks = false;                  // the Lua block hook answers false
     std::vector<int64_t> replaced_params;      // the Lua block hook gives these parameters when not empty

@@ -13,6 +13,7 @@
 #include "core/math/position.h"
 #include "extension/extension_families.h"
 #include "extension/lua/lua_game_table.h"
+#include "extension/lua/lua_host.h"
 #include "extension/lua/lua_budget.h"
 #include "extension/lua/lua_runtime.h"
 #include "extension/strings/string_operands.h"
@@ -43,10 +44,20 @@ lua_State* state_with_room()
     return L;
 }
 
+// Reports "invalid stack index: %d" for 0 or an index beyond the Lua stack's size.
+bool check_lua_stack_index(int32_t index)
+{
+    const int64_t magnitude = index < 0 ? -static_cast<int64_t>(index) : index;
+    if (index != 0 && magnitude <= lua_host().stack_size())
+        return true;
+    script::report_script_error("invalid stack index: %d", index);
+    return false;
+}
+
 // The main state when the stack index is valid (the check reported otherwise).
 lua_State* state_at_index(int32_t index)
 {
-    return script::check_lua_stack_index(index) ? lua_runtime().state : nullptr;
+    return check_lua_stack_index(index) ? lua_runtime().state : nullptr;
 }
 
 // A Lua number as the script's 32-bit integer, sign-extended; values out of

@@ -14,6 +14,7 @@
 #include "platform/physics/physics_world.h"
 #include "resources/bodies/body.h"
 #include "resources/effects/shader.h"
+#include "resources/files/record_lookups.h"
 #include "resources/materials/material.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/meta_mesh.h"
@@ -193,7 +194,7 @@ ObjectLook choose_look(MissionObject& object)
         script::ScenePropKind& prop = script::get_scene_prop_kind(found);
         look.prop = &prop;
         if ((prop.flags & kPropNoMesh) == 0)
-            look.mesh = copy_of(prop.mesh);
+            look.mesh = copy_of(prop.mesh.get());
         look.body = prop.body;
         if (look.mesh && (prop.flags & kPropMarksMeshes))
             look.mesh->mark_meshes();
@@ -202,7 +203,7 @@ ObjectLook choose_look(MissionObject& object)
     case kObjectSceneItem:
         if (script::ItemKind* item = find_object_item(object)) {
             look.item = item;
-            look.mesh = copy_of(item->create_mesh_for_modifier(0));
+            look.mesh = copy_of(resources::create_mesh_for_modifier(*item, 0));
         }
         break;
     case kObjectDroppedItem:
@@ -214,10 +215,10 @@ ObjectLook choose_look(MissionObject& object)
             const bool ground_mesh = (object.type == kObjectDroppedItem && item->get_type() != script::kItemTypeBow) ||
                                      (object.type == kObjectSpilledItem && item->is_missile_item());
             if (ground_mesh) {
-                resources::MetaMesh* mesh = slot.get_item_mesh(kGroundMeshContext);
-                look.mesh = copy_of(mesh != nullptr ? mesh : slot.get_item_mesh());
+                resources::MetaMesh* mesh = resources::get_item_mesh(slot, kGroundMeshContext);
+                look.mesh = copy_of(mesh != nullptr ? mesh : resources::get_item_mesh(slot));
             } else {
-                look.mesh = copy_of(item->create_mesh_for_modifier(slot.get_modifier()));
+                look.mesh = copy_of(resources::create_mesh_for_modifier(*item, slot.get_modifier()));
             }
         }
         break;
@@ -232,7 +233,7 @@ ObjectLook choose_look(MissionObject& object)
             const auto count = static_cast<int32_t>(flora.variations.size());
             object.value = ((object.value % count) + count) % count;
             const script::FloraVariation& variation = *flora.variations[static_cast<size_t>(object.value)];
-            look.mesh = copy_of(variation.mesh);
+            look.mesh = copy_of(variation.mesh.get());
             look.body = variation.body;
         }
         break;
@@ -244,7 +245,7 @@ ObjectLook choose_look(MissionObject& object)
         if (script::ItemKind* item = find_object_item(object)) {
             look.item = item;
             const script::ItemSlot slot(object.kind, static_cast<uint32_t>(object.value));
-            look.mesh = copy_of(slot.get_item_mesh());
+            look.mesh = copy_of(resources::get_item_mesh(slot));
             if (item->get_type() == script::kItemTypeShield)
                 look.own_body = make_shield_body(*item, 0.08f, static_cast<float>(item->weapon_length) / 200.0f);
             else

@@ -10,14 +10,15 @@
 #include "resources/animation/skeleton.h"
 #include "resources/animation/skeleton_animator.h"
 #include "resources/characters/face_params.h"
+#include "resources/characters/item_picture.h"
 #include "resources/characters/skin.h"
+#include "resources/files/record_lookups.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/meta_mesh.h"
 #include "resources/resource_manager.h"
 #include "script/interpreter/script_context.h"
-#include "script/interpreter/script_host.h"
 #include "script/items/item_kind.h"
-#include "script/items/item_picture.h"
+#include "script/triggers/trigger_context.h"
 
 namespace zyn::resources {
 
@@ -66,20 +67,20 @@ void run_item_mesh_trigger(const script::ItemSlot& slot, int32_t agent, int32_t 
     script::ItemKind* item = script::find_item_kind(slot.kind);
     if (!item || item->triggers.count() == 0)
         return;
-    script::script_host().set_item_picture_target(&mesh);
+    script::set_item_picture_target(&mesh);
     script::ScriptContext& context = script::script_context();
     context.set_trigger_param(0, -1);
     context.set_trigger_param(1, agent);
     context.set_trigger_param(2, slot_code);
     // A trigger's block may change the item's trigger list: walk it by index.
     for (int32_t i = 0; i < item->triggers.count(); ++i)
-        item->triggers.get(i).run(script::kItemPictureTriggerCode);
+        item->triggers.get(i).run(kItemPictureTriggerCode);
 }
 
 std::unique_ptr<MetaMesh> create_item_mesh_copy(const script::ItemSlot& slot, int32_t context)
 {
     script::ItemKind* item = script::find_item_kind(slot.kind);
-    MetaMesh* mesh = item ? item->create_mesh_for_modifier(slot.get_modifier(), context) : nullptr;
+    MetaMesh* mesh = item ? create_mesh_for_modifier(*item, slot.get_modifier(), context) : nullptr;
     return mesh ? mesh->create_copy() : nullptr;
 }
 

@@ -211,7 +211,7 @@ void loop_begin(const StatementBlock& block, int64_t* locals, LoopStack& loops, 
         c = cursor_plus(to_cursor(value_of(statement, locals, 2)), -1);
         break;
     case kOpLoopParties:
-        c = script_host().first_party_id();
+        c = script_host().next_party_id(-1);
         break;
     case kOpLoopAgents:
         c = first_agent(statement, locals, *entry);

@@ -239,15 +239,6 @@ bool check_extended_protocol()
     return false;
 }
 
-bool check_lua_stack_index(int32_t index)
-{
-    const int64_t magnitude = index < 0 ? -static_cast<int64_t>(index) : index;
-    if (index != 0 && magnitude <= script_host().lua_stack_size())
-        return true;
-    report_script_error("invalid stack index: %d", index);
-    return false;
-}
-
 wire::BitStream* get_network_buffer()
 {
     wire::BitStream* buffer = script_host().current_network_buffer();

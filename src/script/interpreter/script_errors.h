@@ -64,8 +64,6 @@ extern bool g_script_error_flag;
 [[nodiscard]] bool check_file_path(core::EngineString& path);
 // Operations that need the extended network protocol ([Network] bBreakKaldrinCompatibility).
 [[nodiscard]] bool check_extended_protocol();
-// Reports "invalid stack index: %d" for 0 or an index beyond the Lua stack's size.
-[[nodiscard]] bool check_lua_stack_index(int32_t index);
 // The Game's current incoming script message, or a script error and null.
 [[nodiscard]] wire::BitStream* get_network_buffer();
 

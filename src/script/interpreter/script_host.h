@@ -71,9 +71,9 @@ public:
     // It may replace the parameters and their count; false skips the block.
     virtual bool before_block(const StatementBlock& block, int32_t& param_count, int64_t* params) { return true; }
 
-    // The Game's party table: first id, the next id after one (the table size
-    // when done), the table size, and whether a party with the id exists.
-    virtual int32_t first_party_id() { return 0; }
+    // The Game's party table: the next id in use after `after` (-1 for the
+    // first; the table size when done), the table size, and whether a party
+    // with the id exists.
     virtual int32_t next_party_id(int32_t after) { return party_table_size(); }
     virtual int32_t party_table_size() { return 0; }
     virtual bool party_exists(int32_t id) { return false; }
@@ -107,8 +107,6 @@ public:
 
     // Overlays of the running presentation; -1 when none runs.
     virtual int32_t presentation_overlay_count() { return -1; }
-    // Values on the Lua stack.
-    virtual int32_t lua_stack_size() { return 0; }
     // The Game's current incoming network message, or null.
     virtual wire::BitStream* current_network_buffer() { return nullptr; }
 
@@ -120,17 +118,13 @@ public:
     // The key the walk stands on (only while it stands on one).
     virtual const core::EngineString* dictionary_key(const LoopWalkState& state) { return nullptr; }
 
-    // What the currently handled trigger refers to (fields of the Game and the Mission).
+    // The entities of what the currently handled trigger refers to (its ids
+    // and meshes are in the trigger context, trigger_context.h).
     virtual scene::Entity* trigger_object_entity() { return nullptr; }        // the Mission's current trigger object
     virtual scene::Entity* trigger_scene_prop_entity() { return nullptr; }    // null unless the instance is live
     virtual scene::Entity* trigger_agent_entity() { return nullptr; }         // null unless the agent is live
     virtual resources::Mesh* first_mesh_of(scene::Entity* entity) { return nullptr; }
     virtual resources::MetaMesh* first_mesh_set_of(scene::Entity* entity) { return nullptr; }
-    virtual resources::Mesh* trigger_mesh() { return nullptr; }                   // the Game's current mesh
-    virtual resources::MetaMesh* trigger_mesh_set() { return nullptr; }           // the Game's current mesh set
-    // Before an item picture's triggers run: the Game's current-mesh fields
-    // become two ids -1, the value -10000, 0 and this mesh set.
-    virtual void set_item_picture_target(resources::MetaMesh* mesh_set) {}
     // Weapon class of the item in the current item slot of the current agent;
     // -1 for a negative slot index, a dead agent or an empty slot.
     virtual int32_t trigger_weapon_class() { return -1; }

@@ -9,7 +9,6 @@
 #include "core/log/log.h"
 #include "core/tasks/game_clock.h"
 #include "core/text/language_table.h"
-#include "script/records/record_resources.h"
 #include "script/records/record_table.h"
 #include "script/records/record_warning.h"
 
@@ -45,17 +44,6 @@ void read_factions(ItemKind& item, core::TextFileReader& reader, int32_t index)
 
 ItemKind::ItemKind() : triggers(core::kCampaignClock) {}
 
-ItemKind::~ItemKind() { clear_meshes(); }
-
-void ItemKind::clear_meshes()
-{
-    for (resources::MetaMesh*& mesh : variation_meshes) {
-        if (mesh != nullptr)
-            record_resources().destroy_meta_mesh(mesh);
-        mesh = nullptr;
-    }
-}
-
 void ItemKind::read(core::TextFileReader& reader, int32_t version, int32_t index)
 {
     reader.read_string(id);
@@ -68,7 +56,7 @@ void ItemKind::read(core::TextFileReader& reader, int32_t version, int32_t index
     if (variation_count > kMaxItemVariations)
         core::fatal_error("Error too many variation on mesh %s", name.c_str());
     variation_count = std::max(variation_count, 0);
-    clear_meshes();
+    variation_meshes = {};
     for (int32_t i = 0; i < variation_count; ++i) {
         ItemVariation& variation = variations[static_cast<size_t>(i)];
         reader.read_string(variation.mesh_name);
@@ -91,11 +79,6 @@ void ItemKind::read(core::TextFileReader& reader, int32_t version, int32_t index
         triggers.read(reader, core::EngineString::format("Item Kind [%d] %s", index, id.c_str()).c_str());
 
     price_multiplier = 1.0f;
-    static const core::EngineString kHorseSkeleton("skel_horse");
-    RecordResources& resources = record_resources();
-    horse_skeleton = resources.find_skeleton(kHorseSkeleton);
-    if (horse_skeleton == nullptr && resources.has_skeletons())
-        core::fatal_error("Failed to get skeleton model %s", kHorseSkeleton.c_str());
 }
 
 float ItemKind::get_length_m() const

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "core/math/position.h"
 #include "core/text/engine_string.h"
@@ -98,7 +99,6 @@ struct ItemCarryFrame {
 
 struct ItemKind {
     ItemKind();
-    ~ItemKind();
     ItemKind(const ItemKind&) = delete;
     ItemKind& operator=(const ItemKind&) = delete;
 
@@ -108,7 +108,9 @@ struct ItemKind {
     std::array<int32_t, kMaxItemFactions> factions{};
     int32_t faction_count = 0;    // 0..16; 0 = every faction
     int32_t variation_count = 0;  // 0..16
-    std::array<resources::MetaMesh*, kMaxItemVariations> variation_meshes{};  // built on first use, owned
+    // Each variation's meta mesh, built by the resources library on first use
+    // (resources::create_mesh_for_modifier); null until then.
+    std::array<std::shared_ptr<resources::MetaMesh>, kMaxItemVariations> variation_meshes{};
     std::array<ItemVariation, kMaxItemVariations> variations;
     uint64_t flags = 0;         // bits 0..7 the type, the rest the kItemFlag bits
     uint64_t capabilities = 0;  // bits 12..19 action bits; bits 28..34 the carry code
@@ -132,7 +134,7 @@ struct ItemKind {
     SimpleTriggerList triggers;         // on the campaign clock
     std::array<int32_t, 2> hit_effect_psys{-1, -1};  // particle-system kinds of a horse's hits; -1 none
     uint32_t hit_effect_color = 0xFF660202;         // ARGB
-    resources::Skeleton* horse_skeleton = nullptr;  // "skel_horse"
+    resources::Skeleton* horse_skeleton = nullptr;  // "skel_horse", looked up by the resources library after loading
 
     // Reads one record (file form above); `index` names it in messages and
     // in its triggers. More than 16 variations is fatal; more than 16
@@ -183,11 +185,6 @@ struct ItemKind {
     // Its mesh name; empty when none.
     [[nodiscard]] core::EngineString get_mesh_name(int32_t modifier, int32_t context = kItemMeshNormal) const;
     [[nodiscard]] bool has_mesh_for_modifier(int32_t modifier) const;
-    // The chosen variation's meta mesh, built on first use and kept; null
-    // when no variation fits or no meshes are loaded.
-    resources::MetaMesh* create_mesh_for_modifier(int32_t modifier, int32_t context = kItemMeshNormal);
-    // Gives back the built meta meshes.
-    void clear_meshes();
 };
 
 // The global item-kind table.

@@ -1,8 +1,9 @@
 // An item kind's meshes by modifier: each variation lists the modifiers it
-// applies to, so a masterwork sword can look different from a rusty one.
+// applies to, so a masterwork sword can look different from a rusty one. The
+// meta meshes themselves are the resources library's to build
+// (resources/files/record_lookups.h).
 
 #include "script/items/item_kind.h"
-#include "script/records/record_resources.h"
 
 namespace zyn::script {
 
@@ -39,17 +40,6 @@ core::EngineString ItemKind::get_mesh_name(int32_t modifier, int32_t context) co
 bool ItemKind::has_mesh_for_modifier(int32_t modifier) const
 {
     return choose_variation(modifier, kItemMeshNormal) >= 0;
-}
-
-resources::MetaMesh* ItemKind::create_mesh_for_modifier(int32_t modifier, int32_t context)
-{
-    const int32_t variation = choose_variation(modifier, context);
-    if (variation < 0)
-        return nullptr;
-    resources::MetaMesh*& mesh = variation_meshes[static_cast<size_t>(variation)];
-    if (mesh == nullptr)
-        mesh = record_resources().create_meta_mesh(variations[static_cast<size_t>(variation)].mesh_name, true);
-    return mesh;
 }
 
 }  // namespace zyn::script

@@ -171,14 +171,6 @@ core::EngineString ItemSlot::get_mesh_name() const
     return item->get_mesh_name(get_modifier());
 }
 
-resources::MetaMesh* ItemSlot::get_item_mesh() const { return get_item_mesh(kItemMeshNormal); }
-
-resources::MetaMesh* ItemSlot::get_item_mesh(int32_t context) const
-{
-    ItemKind* item = find_item_kind(kind);
-    return item != nullptr ? item->create_mesh_for_modifier(get_modifier(), context) : nullptr;
-}
-
 void ItemSlot::choose_random_modifier(float quality)
 {
     const ItemKind* item = find_kind();

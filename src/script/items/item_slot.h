@@ -17,7 +17,6 @@
 
 #include "core/text/engine_string.h"
 
-namespace zyn::resources { class MetaMesh; }
 
 namespace zyn::script {
 
@@ -81,12 +80,6 @@ struct ItemSlot {
     [[nodiscard]] core::EngineString get_name() const;
     // The item kind's mesh name for the slot's modifier.
     [[nodiscard]] core::EngineString get_mesh_name() const;
-    // The item kind's cached meta mesh for the modifier; null for an invalid kind.
-    [[nodiscard]] resources::MetaMesh* get_item_mesh() const;
-    [[nodiscard]] resources::MetaMesh* get_item_mesh(int32_t context) const;
-    // The item's picture (item_picture.cpp): a new meta mesh owned by the
-    // caller, null when no meshes are loaded.
-    [[nodiscard]] resources::MetaMesh* create_mesh(float size, int64_t param) const;
 
     // Weighted random choice of a modifier near the quality (1 = plain),
     // among those the item kind allows; draws from the C runtime sequence.

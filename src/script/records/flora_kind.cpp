@@ -3,30 +3,12 @@
 #include <algorithm>
 
 #include "core/files/text_file_reader.h"
-#include "core/log/log.h"
-#include "script/records/record_resources.h"
 #include "script/records/record_table.h"
 
 namespace zyn::script {
 
-namespace {
-
-bool names_body(const core::EngineString& name) { return !name.equals_cstr("0") && !name.equals_cstr("bo_SpeedTree"); }
-
-}  // namespace
-
-FloraVariation::~FloraVariation()
-{
-    RecordResources& resources = record_resources();
-    if (mesh != nullptr)
-        resources.destroy_meta_mesh(mesh);
-    if (body_shape != nullptr)
-        resources.destroy_body_shape(body_shape);
-}
-
 void FloraVariation::read(core::TextFileReader& reader, uint64_t flags)
 {
-    RecordResources& resources = record_resources();
     reader.read_string(mesh_name);
     reader.read_string(body_name);
     if ((flags & kFloraFlagExtraNames) != 0) {
@@ -34,18 +16,6 @@ void FloraVariation::read(core::TextFileReader& reader, uint64_t flags)
         reader.read_string(dropped);
         reader.read_string(dropped);
     }
-    mesh = resources.create_meta_mesh(mesh_name, true);
-    if (mesh != nullptr)
-        resources.widen_by_lod_boxes(*mesh, box_min, box_max);
-    if (!names_body(body_name))
-        return;
-    body = resources.find_body_resource(body_name);
-    if (body == nullptr) {
-        core::log_warning_once("Failed to get body %s", body_name.c_str());
-        body = resources.first_body_resource();
-    }
-    if (body != nullptr)
-        body_shape = resources.copy_body_shape(*body);
 }
 
 void FloraKind::read(core::TextFileReader& reader)

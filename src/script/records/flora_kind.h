@@ -6,7 +6,9 @@
 //   <id> <flags (u64)> <variation count>
 //   per variation: <mesh name> <body name> [flag 0x400000: two dropped names]
 //   [flag 0x4000000: <extra a> <extra b>]
-// A body named "0" or "bo_SpeedTree" means none.
+// A body named "0" or "bo_SpeedTree" means none. The records keep the names;
+// the resources library looks them up once the file is read
+// (resources/files/record_lookups.h) and fills meshes, boxes and bodies.
 
 #include <cstdint>
 #include <memory>
@@ -30,18 +32,13 @@ constexpr uint64_t kFloraFlagExtraNames = 0x400000;
 constexpr uint64_t kFloraFlagExtraValues = 0x4000000;
 
 struct FloraVariation {
-    FloraVariation() = default;
-    ~FloraVariation();
-    FloraVariation(const FloraVariation&) = delete;
-    FloraVariation& operator=(const FloraVariation&) = delete;
-
     core::EngineString mesh_name;
     core::EngineString body_name;
-    resources::MetaMesh* mesh = nullptr;  // owned; null when meshes are not loaded
+    std::shared_ptr<resources::MetaMesh> mesh;  // null when meshes are not loaded
     core::Vec3 box_min{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};     // union of every LOD mesh's box
     core::Vec3 box_max{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
     resources::BodyResource* body = nullptr;  // the resource manager's
-    resources::Body* body_shape = nullptr;    // owned copy of the body's collision shape
+    std::shared_ptr<resources::Body> body_shape;  // a copy of the body's collision shape
 
     void read(core::TextFileReader& reader, uint64_t flags);
 };

@@ -3,7 +3,6 @@
 #include "core/files/text_file_reader.h"
 #include "core/log/log.h"
 #include "script/interpreter/script_host.h"
-#include "script/records/record_resources.h"
 #include "script/records/record_table.h"
 
 namespace zyn::script {
@@ -79,7 +78,6 @@ void ParticleSystemKind::read(core::TextFileReader& reader)
     reader.read_float(rotation_speed);
     rotation_speed *= kDegreesToRadians;
     reader.read_float(rotation_damping);
-    mesh = record_resources().get_mesh(mesh_name);
 }
 
 std::vector<ParticleSystemKind>& particle_system_kinds()

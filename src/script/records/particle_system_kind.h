@@ -47,7 +47,7 @@ struct ParticleSystemKind {
     core::EngineString id;
     uint32_t flags = 0;
     core::EngineString mesh_name;
-    resources::Mesh* mesh = nullptr;  // the resource manager's; looked up from mesh_name
+    resources::Mesh* mesh = nullptr;  // the resource manager's; looked up by the resources library after loading
     float emit_rate = 0.0f;           // particles per second
     float life = 0.0f;                // seconds a particle lives
     float damping = 0.0f;             // velocity damping per second
@@ -65,8 +65,9 @@ struct ParticleSystemKind {
     float rotation_speed = 0.0f;    // radians per second (degrees in the file)
     float rotation_damping = 0.0f;  // per second
 
-    // One record; the mesh is then looked up with the resource manager's
-    // fallback (a missing one logged once and replaced by the default mesh).
+    // One record. Its mesh is looked up by the resources library once the
+    // file is read, with the resource manager's fallback (a missing one
+    // logged once and replaced by the default mesh).
     void read(core::TextFileReader& reader);
 };
 

@@ -5,9 +5,12 @@
 //
 // scene_props.txt: <kind> <word> <version> <count>, then per record:
 //   <id> <flags (u64)> <hit points> <mesh name> <body name> <simple triggers>
-// "none" or a name under 2 characters means no mesh (no body).
+// "none" or a name under 2 characters means no mesh (no body). The records
+// keep the names; the resources library looks them up once the file is read
+// (resources/files/record_lookups.h) and fills the mesh, body and sphere.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/math/vec3.h"
 #include "core/text/engine_string.h"
@@ -25,7 +28,6 @@ constexpr int32_t kDefaultScenePropHitPoints = 100;
 
 struct ScenePropKind {
     ScenePropKind();
-    ~ScenePropKind();
     ScenePropKind(const ScenePropKind&) = delete;
     ScenePropKind& operator=(const ScenePropKind&) = delete;
 
@@ -34,7 +36,7 @@ struct ScenePropKind {
     int32_t hit_points = kDefaultScenePropHitPoints;  // 0 in the file means 100
     core::EngineString mesh_name;
     core::EngineString body_name;
-    resources::MetaMesh* mesh = nullptr;      // owned; null for no mesh or when meshes are not loaded
+    std::shared_ptr<resources::MetaMesh> mesh;  // null for no mesh or when meshes are not loaded
     resources::BodyResource* body = nullptr;  // the resource manager's
     core::Vec3 centre;                   // of the box of mesh and body
     float radius = 0.1f;           // centre to the box's maximum corner

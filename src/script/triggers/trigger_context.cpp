@@ -8,4 +8,14 @@ TriggerContext& trigger_context()
     return context;
 }
 
+void set_item_picture_target(resources::MetaMesh* mesh_set)
+{
+    TriggerContext& context = trigger_context();
+    context.current_object = -1;
+    context.current_agent = -1;
+    context.value = kTriggerValueItemPicture;
+    context.current_mesh = nullptr;
+    context.current_meta_mesh = mesh_set;
+}
+
 }  // namespace zyn::script

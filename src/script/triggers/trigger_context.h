@@ -2,8 +2,10 @@
 // TriggerContext: what the code that raises a trigger tells the scripts
 // beside the registers: where a spawned prop, item or troop goes, the mission
 // object, agent, mesh and meta mesh the trigger is about, and a further
-// value (-1000 while an item is being created). Filled right before the run
-// and read by the operations of that run. Main thread only.
+// value (-1000 while an item is being created, -10000 while an item's
+// picture or worn mesh is being dressed). Filled right before the run and
+// read by the operations and the trigger targets of that run. Main thread
+// only.
 
 #include <cstdint>
 
@@ -17,6 +19,7 @@ class MetaMesh;
 namespace zyn::script {
 
 constexpr int32_t kTriggerValueItemCreation = -1000;
+constexpr int32_t kTriggerValueItemPicture = -10000;
 
 struct TriggerContext {
     core::Position current_position;
@@ -29,5 +32,9 @@ struct TriggerContext {
 };
 
 TriggerContext& trigger_context();
+
+// Before an item's mesh triggers (code -50) dress a mesh it is not placed
+// with: no object, no agent, the value -10000, no mesh and this meta mesh.
+void set_item_picture_target(resources::MetaMesh* mesh_set);
 
 }  // namespace zyn::script

@@ -1,6 +1,7 @@
 #include "script/triggers/trigger_targets.h"
 
 #include "script/interpreter/script_host.h"
+#include "script/triggers/trigger_context.h"
 
 namespace zyn::script {
 
@@ -72,7 +73,7 @@ resources::Mesh* get_trigger_target_mesh(int32_t trigger_code)
     case kScenePropItem:
     case kMeshOnly:
     case kAgentItem:
-        return host.trigger_mesh();
+        return trigger_context().current_mesh;
     default:
         return nullptr;
     }
@@ -86,7 +87,7 @@ resources::MetaMesh* get_trigger_target_mesh_set(int32_t trigger_code)
     case kScenePropItem:
     case kAgent:
     case kAgentItem:
-        return host.trigger_mesh_set();
+        return trigger_context().current_meta_mesh;
     case kScenePropMeshes: {
         scene::Entity* entity = host.trigger_scene_prop_entity();
         return entity != nullptr ? host.first_mesh_set_of(entity) : nullptr;

@@ -23,7 +23,6 @@
 #include "scene/sites/site_table.h"
 #include "script/items/item_kind.h"
 #include "script/loading/module_record_files.h"
-#include "script/records/record_resources.h"
 #include "script/records/scene_prop_kind.h"
 #include "support/file_text.h"
 #include "support/source_dir.h"
@@ -41,7 +40,6 @@ protected:
         MissionTest::SetUp();
         m_resources = std::make_unique<resources::ResourceManager>();
         resources::replace_resource_manager(m_resources.get());
-        script::set_record_resources(&resources::resource_record_lookups());
         for (const std::string& path : {test_support::source_dir() + "/game/CommonRes/common_props.brf",
                                         test_support::source_dir() + "/game/Modules/Sample/Resource/sample_props.brf",
                                         test_support::source_dir() + "/game/Modules/Sample/Resource/sample_skeletons.brf"}) {
@@ -54,7 +52,9 @@ protected:
         }
         core::module_selection().module_path = sample_module_path();
         script::load_scene_props_file(sample_module_path());
+        resources::look_up_scene_prop_kind_resources();
         script::load_item_kinds_file(sample_module_path(), core::EngineString("item_kinds1.txt"));
+        resources::look_up_item_kind_skeletons();
         scene::load_sites_file(sample_module_path());
     }
     void TearDown() override
@@ -63,7 +63,6 @@ protected:
         script::clear_scene_prop_kinds();
         script::clear_item_kinds();
         scene::clear_sites();
-        script::set_record_resources(nullptr);
         resources::replace_resource_manager(nullptr);
         m_resources.reset();
         mission_holder().create_mission();

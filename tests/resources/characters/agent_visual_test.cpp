@@ -16,9 +16,7 @@
 #include "resources/resource_fixture.h"
 #include "script/items/item_kind.h"
 #include "script/loading/module_file_frame.h"
-#include "script/records/record_resources.h"
 #include "support/file_text.h"
-#include "support/seam_guard.h"
 #include "support/source_dir.h"
 
 namespace zyn::resources {
@@ -141,6 +139,7 @@ protected:
         core::TextFileReader item_reader;
         ASSERT_TRUE(item_reader.open(core::EngineString(items_path.c_str())));
         script::read_item_kinds(item_reader, 3);
+        look_up_item_kind_skeletons();
 
         inputs.skin = 0;
         inputs.face_key_1.set_hair(0);
@@ -169,7 +168,6 @@ protected:
     AgentVisualInputs inputs;
 
 private:
-    test_support::SeamGuard<script::RecordResources> m_lookups{script::record_resources_seam(), &resource_record_lookups()};
     std::unique_ptr<VisualSlots> m_slots = std::make_unique<VisualSlots>();
     std::vector<std::unique_ptr<Skin>> m_saved_skins;
     int32_t m_saved_skin_count = 0;

@@ -28,10 +28,8 @@
 #include "script/items/item_kind.h"
 #include "script/loading/module_file_frame.h"
 #include "script/record_fixture.h"
-#include "script/records/record_resources.h"
 #include "script/records/troop.h"
 #include "support/file_text.h"
-#include "support/seam_guard.h"
 #include "support/source_dir.h"
 
 namespace zyn::scene {
@@ -135,6 +133,7 @@ protected:
         core::TextFileReader item_reader;
         ASSERT_TRUE(item_reader.open(core::EngineString(write_file("items.txt", items.str()).c_str())));
         script::read_item_kinds(item_reader, 3);
+        resources::look_up_item_kind_skeletons();
 
         // One troop of the Sample's skin, with hair and a beard.
         resources::FaceKey face;
@@ -185,7 +184,6 @@ protected:
     resources::AnimRange horse_walk;
 
 private:
-    test_support::SeamGuard<script::RecordResources> m_lookups{script::record_resources_seam(), &resources::resource_record_lookups()};
     std::vector<std::unique_ptr<resources::Skin>> m_saved_skins;
     int32_t m_saved_skin_count = 0;
 };

@@ -14,7 +14,6 @@
 #include "scene/scene.h"
 #include "scene/scene_fixture.h"
 #include "script/loading/module_record_files.h"
-#include "script/records/record_resources.h"
 #include "support/settings_guard.h"
 
 namespace zyn::scene {
@@ -284,16 +283,6 @@ TEST_F(ParticleSystemTest, AMeshMovesAndDrawsItsAttachedSystem)
 // naming each kind.
 TEST_F(ParticleSystemTest, AbsurdRatesFromTheFileStayWithinTheLiveParticleBound)
 {
-    class QuadMeshes final : public script::RecordResources {
-    public:
-        explicit QuadMeshes(resources::Mesh* mesh) : m_mesh(mesh) {}
-        resources::Mesh* get_mesh(const core::EngineString&) override { return m_mesh; }
-
-    private:
-        resources::Mesh* m_mesh;
-    };
-    QuadMeshes meshes(m_quad.get());
-    script::set_record_resources(&meshes);
     const auto record = [](const std::string& id, const std::string& rate, const std::string& life) {
         return id + " 2 prt_quad " + rate + " " + life +
                " 0 1 1 0  0 1 1 0  0 1 1 1  0 1 1 1  0 1 1 1  0 1 1 1  0.5 0.5 0.5  0 0 1  0.5 0 0\n";
@@ -302,7 +291,8 @@ TEST_F(ParticleSystemTest, AbsurdRatesFromTheFileStayWithinTheLiveParticleBound)
                              record("psys_unnumbered", "nan", "nan");
     write_home_file("Modules/Test/particle_systems.txt", std::vector<uint8_t>(text.begin(), text.end()));
     ASSERT_EQ(script::load_particle_systems_file(core::module_selection().module_path), 2);
-    script::set_record_resources(&m_resources);
+    for (script::ParticleSystemKind& kind : script::particle_system_kinds())
+        kind.mesh = m_quad.get();
 
     struct Case {
         int32_t kind;

@@ -69,12 +69,6 @@ protected:
     }
     void TearDown() override
     {
-        for (script::FloraKind& kind : script::flora_kinds()) {
-            for (auto& variation : kind.variations) {
-                variation->mesh = nullptr;  // the test's own, freed below
-                variation->body_shape = nullptr;
-            }
-        }
         script::flora_kinds().clear();
         m_scene.entities.clear();
         physics_bridge().shut_down();
@@ -98,13 +92,12 @@ protected:
                                                   static_cast<float>(v + level)));
                 meta->compute_bounds();
                 meta->get_bounding_box(variation->box_min, variation->box_max);
-                variation->mesh = meta.get();
-                m_meta_meshes.push_back(std::move(meta));
+                variation->mesh = std::move(meta);
             }
             if (recipe.body) {
                 const core::Vec4 roof[4] = {{-1, -1, 3, 0}, {1, -1, 3, 0}, {1, 1, 3, 0}, {-1, 1, 3, 0}};
-                auto body = std::make_unique<resources::FaceBody>(roof, 4);
-                variation->body_shape = body.get();
+                auto body = std::make_shared<resources::FaceBody>(roof, 4);
+                variation->body_shape = body;
                 m_bodies.push_back(std::move(body));
             }
             kind.variations.push_back(std::move(variation));
@@ -142,8 +135,7 @@ protected:
 
     resources::Material m_leaf;
     resources::Material m_bark;
-    std::vector<std::unique_ptr<resources::MetaMesh>> m_meta_meshes;
-    std::vector<std::unique_ptr<resources::Body>> m_bodies;
+    std::vector<std::shared_ptr<resources::Body>> m_bodies;  // also held by the variations
     TerrainGenerator m_generator;
     RecordingScene m_scene;
     test_support::SettingsGuard<config::settings::FloraSettings> m_flora_settings{config::settings::flora};

@@ -8,6 +8,7 @@
 #include "script/interpreter/script_errors.h"
 #include "script/loading/module_strings.h"
 #include "script/script_fixture.h"
+#include "script/triggers/trigger_context.h"
 #include "script/triggers/trigger_targets.h"
 
 namespace zyn::script {
@@ -230,7 +231,8 @@ TEST_F(ScriptErrorsTest, FilePaths)
     }
 }
 
-TEST_F(ScriptErrorsTest, ExtendedProtocolLuaStackAndNetworkBuffer)
+// The Lua stack index check is the extension's (tests/extension/lua/lua_stack_operations_test.cpp).
+TEST_F(ScriptErrorsTest, ExtendedProtocolAndNetworkBuffer)
 {
     const bool saved = config::settings::network.bBreakKaldrinCompatibility;
     config::settings::network.bBreakKaldrinCompatibility = false;
@@ -239,21 +241,15 @@ TEST_F(ScriptErrorsTest, ExtendedProtocolLuaStackAndNetworkBuffer)
     EXPECT_TRUE(check_extended_protocol());
     config::settings::network.bBreakKaldrinCompatibility = saved;
 
-    m_host.lua_stack = 2;
-    EXPECT_TRUE(check_lua_stack_index(2));
-    EXPECT_TRUE(check_lua_stack_index(-2));
-    EXPECT_FALSE(check_lua_stack_index(0));
-    EXPECT_FALSE(check_lua_stack_index(-3));
     EXPECT_EQ(get_network_buffer(), nullptr);
     EXPECT_EQ(log_lines(), (std::vector<std::string>{
                                "SCRIPT ERROR: Operation requires bBreakKaldrinCompatibility=true in config",
-                               "SCRIPT ERROR: invalid stack index: 0",
-                               "SCRIPT ERROR: invalid stack index: -3",
                                "SCRIPT ERROR: attempting to get data from uninitialized network buffer",
                            }));
 }
 
-// Stand-ins for the objects the trigger targets point at; only their addresses matter.
+// Stand-ins for the objects the trigger targets point at; only their
+// addresses matter. The current mesh and mesh set are the trigger context's.
 class TargetHost final : public ScriptHost {
 public:
     scene::Entity* trigger_object_entity() override { return object; }
@@ -261,8 +257,6 @@ public:
     scene::Entity* trigger_agent_entity() override { return agent; }
     resources::Mesh* first_mesh_of(scene::Entity* entity) override { return entity == prop ? prop_mesh : nullptr; }
     resources::MetaMesh* first_mesh_set_of(scene::Entity* entity) override { return entity == prop ? prop_mesh_set : nullptr; }
-    resources::Mesh* trigger_mesh() override { return mesh; }
-    resources::MetaMesh* trigger_mesh_set() override { return mesh_set; }
     int32_t trigger_weapon_class() override { return 6; }
 
     scene::Entity* object = reinterpret_cast<scene::Entity*>(0x10);
@@ -278,6 +272,10 @@ TEST_F(ScriptErrorsTest, TriggerTargetsByCode)
 {
     TargetHost host;
     set_script_host(&host);
+    TriggerContext& context = trigger_context();
+    const TriggerContext saved = context;
+    context.current_mesh = host.mesh;
+    context.current_meta_mesh = host.mesh_set;
     enum Target { kNone, kObject, kProp, kAgent, kPropMesh, kPropMeshSet, kMesh, kMeshSet };
     auto entity = [&](Target t) -> scene::Entity* {
         return t == kObject ? host.object : t == kProp ? host.prop : t == kAgent ? host.agent : nullptr;
@@ -318,6 +316,7 @@ TEST_F(ScriptErrorsTest, TriggerTargetsByCode)
     EXPECT_EQ(get_trigger_target_mesh(-100), nullptr);
     EXPECT_EQ(get_trigger_target_mesh_set(-100), nullptr);
     set_script_host(&m_host);
+    context = saved;
 }
 
 }  // namespace

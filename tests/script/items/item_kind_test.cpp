@@ -7,7 +7,6 @@
 #include "core/tasks/game_clock.h"
 #include "script/interpreter/script_context.h"
 #include "script/items/item_kind.h"
-#include "script/items/item_picture.h"
 #include "script/items/item_slot.h"
 #include "script/record_fixture.h"
 
@@ -156,21 +155,6 @@ TEST_F(ItemKindTest, TruncatedOrHostileFilesEndInTheReadersError)
     }
 }
 
-TEST_F(ItemKindTest, AMissingHorseSkeletonIsFatalOnceSkeletonsExist)
-{
-    load_item_kinds({typed("itm_a", kItemTypeHorse)});
-    EXPECT_EQ(get_item_kind(0).horse_skeleton, nullptr) << "no skeletons loaded: nothing to find";
-
-    m_resources.skeletons = {"skel_human", "skel_horse"};
-    load_item_kinds({typed("itm_a", kItemTypeHorse)});
-    EXPECT_NE(get_item_kind(0).horse_skeleton, nullptr);
-
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    m_resources.skeletons = {"skel_human"};
-    EXPECT_EXIT(load_item_kinds({typed("itm_a", kItemTypeHorse)}), ::testing::ExitedWithCode(core::kFatalErrorExitCode),
-                "ERROR: Failed to get skeleton model skel_horse");
-}
-
 TEST_F(ItemKindTest, VariationForAModifierIsTheLastListingItElseTheFirst)
 {
     ItemText item;
@@ -207,24 +191,6 @@ TEST_F(ItemKindTest, VariationForAModifierIsTheLastListingItElseTheFirst)
     EXPECT_FALSE(get_item_kind(1).has_mesh_for_modifier(0)) << "no variations, no mesh";
     EXPECT_EQ(ItemSlot(1).get_mesh_name(), "");
     EXPECT_EQ(ItemSlot(5).get_mesh_name(), "Error: Invalid item");
-}
-
-TEST_F(ItemKindTest, VariationMeshesAreBuiltOnceAndGivenBack)
-{
-    ItemText item;
-    item.variations = {{"sword_plain", 0}, {"sword_rusty", 1ull << 2}};
-    load_item_kinds({item});
-    ItemKind& kind = get_item_kind(0);
-    resources::MetaMesh* plain = kind.create_mesh_for_modifier(0);
-    ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(FakeRecordResources::mesh_of(plain).name, "sword_plain");
-    EXPECT_EQ(kind.create_mesh_for_modifier(4), plain) << "cached";
-    EXPECT_EQ(FakeRecordResources::mesh_of(ItemSlot(0, 2u << 24).get_item_mesh()).name, "sword_rusty");
-    EXPECT_EQ(kind.create_mesh_for_modifier(0, kItemMeshPicture), nullptr);
-    EXPECT_EQ(m_resources.created, (std::vector<std::string>{"sword_plain", "sword_rusty"}));
-    EXPECT_EQ(m_resources.meshes_alive, 2);
-    clear_item_kinds();
-    EXPECT_EQ(m_resources.meshes_alive, 0);
 }
 
 TEST_F(ItemKindTest, CarryFrameTable)
@@ -367,74 +333,6 @@ TEST_F(ItemKindTest, LookupsByIdAndDefaultAmmunition)
     EXPECT_EQ(get_item_kind(4).find_default_ammo(), -1) << "not a ranged weapon";
     EXPECT_TRUE(get_item_kind(4).has_faction(12)) << "an empty list: every faction";
     EXPECT_FLOAT_EQ(get_item_kind(4).get_length_m(), 1.0f) << "no length reads 1 m";
-}
-
-TEST_F(ItemKindTest, PictureIsDressedByItsTriggersAndFitted)
-{
-    ItemText sword;
-    sword.flags = kItemTypeOneHanded;
-    sword.weapon_length = 64;
-    sword.variations = {{"sword", 0}, {"sword_icon", 1ull << 60}};
-    sword.triggers = "3\n-50\n" + block_text({{kTestTrace, {test_support::reg(0)}}}) + "-49.5\n" +
-                     block_text({{kTestTrace, {99}}}) + "1\n" + block_text({{kTestTrace, {98}}});
-    ItemText bare;
-    bare.id = "itm_bare";
-    load_item_kinds({sword, bare});
-
-    script_context().registers[0] = 5;
-    const ItemSlot item(0, 7u << 24);
-    resources::MetaMesh* picture = item.create_mesh(2.0f, 31);
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(FakeRecordResources::mesh_of(picture).name, "copy of sword_icon");
-    EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{5, 99})) << "the -50 triggers (-49.5 rounds down to -50)";
-    EXPECT_EQ(m_executor.trigger_codes, (std::vector<int32_t>{-50, -50}));
-    const int64_t* params = script_context().trigger_params;
-    EXPECT_EQ(params[0], -1);
-    EXPECT_EQ(params[1], 31);
-    EXPECT_EQ(params[2], 7);
-    EXPECT_EQ(params[3], 0);
-    ASSERT_EQ(m_resources.fits.size(), 1u);
-    EXPECT_FLOAT_EQ(m_resources.fits[0].scale, 0.7f) << "0.64 / 1.6 + 0.3";
-    EXPECT_FLOAT_EQ(m_resources.fits[0].size, 2.0f);
-    m_resources.destroy_meta_mesh(picture);
-
-    // Without meshes: an empty picture and one warning naming the mesh.
-    clear_log();
-    m_resources.meshes_loaded = false;
-    get_item_kind(0).clear_meshes();
-    resources::MetaMesh* empty = ItemSlot(0, 3u << 24).create_mesh(1.0f, 0);
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(FakeRecordResources::mesh_of(empty).name, "empty sword");
-    EXPECT_TRUE(logged("WARNING: Unable to find mesh sword"));
-    m_resources.destroy_meta_mesh(empty);
-}
-
-TEST_F(ItemKindTest, PictureFrameAndScaleByType)
-{
-    struct Case {
-        uint64_t flags;
-        int32_t length;
-        float scale;
-        core::Vec3 side;
-    };
-    const float quarter = std::sqrt(0.5f);
-    const Case cases[] = {
-        {kItemTypeTwoHanded, 300, 1.0f, {quarter, -quarter, 0}},
-        {kItemTypePolearm, 0, 0.5f, {quarter, -quarter, 0}},
-        {kItemTypeShield, 0, 1.0f, {0, 1, 0}},
-        {kItemTypeArrows, 0, 1.0f, {quarter, quarter, 0}},
-        {kItemTypeBodyArmor, 0, 1.0f, {-1, 0, 0}},
-        {kItemTypeGoods + 100, 0, 1.0f, {1, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        ItemText item;
-        item.flags = c.flags;
-        item.weapon_length = c.length;
-        load_item_kinds({item});
-        const ItemKind& kind = get_item_kind(0);
-        EXPECT_FLOAT_EQ(get_item_picture_scale(kind), c.scale) << c.flags;
-        expect_near(get_item_picture_frame(kind, false).s, c.side, "side", static_cast<int32_t>(c.flags));
-    }
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ protected:
     void SetUp() override
     {
         RecordTest::SetUp();
-        set_record_resources(nullptr);
         // The home is the game folder; TempHome puts the working folder back.
         std::filesystem::current_path(m_home.path());
         m_home.write_file("Data/flora_kinds.txt", "1\ngame_bush 0 1 game_bush_a 0\n");

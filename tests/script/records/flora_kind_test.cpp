@@ -19,10 +19,10 @@ protected:
     }
 };
 
+// The records keep the names they read; the resources library looks them up
+// (tests/resources/files/record_lookups_test.cpp).
 TEST_F(FloraKindTest, ReadsKindsVariationsAndTheirOptionalFields)
 {
-    m_resources.meshes["pine"] = {{-1, -1, 0}, {1, 1, 8}};
-    m_resources.bodies["bo_pine"] = {{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 8}};
     read_flora("3\n"
                "bush 0 2 bush_a 0 bush_b bo_SpeedTree\n"
                "pine 71303168 1 pine bo_pine pine_far pine_billboard 0.5 1.5\n"
@@ -34,8 +34,12 @@ TEST_F(FloraKindTest, ReadsKindsVariationsAndTheirOptionalFields)
     ASSERT_EQ(bush.variations.size(), 2u);
     EXPECT_FLOAT_EQ(bush.extra_a, -1.0f) << "no flag 0x4000000";
     EXPECT_FLOAT_EQ(bush.extra_b, -1.0f);
+    EXPECT_EQ(bush.variations[0]->body_name, "0");
+    EXPECT_EQ(bush.variations[1]->mesh_name, "bush_b");
+    EXPECT_EQ(bush.variations[1]->body_name, "bo_SpeedTree");
     for (const auto& variation : bush.variations) {
-        EXPECT_EQ(variation->body, nullptr) << "\"0\" and \"bo_SpeedTree\" are no body";
+        EXPECT_EQ(variation->mesh, nullptr) << "nothing is looked up while reading";
+        EXPECT_EQ(variation->body, nullptr);
         EXPECT_EQ(variation->body_shape, nullptr);
         EXPECT_FLOAT_EQ(variation->box_min.x, 3.4028235e38f) << "no mesh box yet";
     }
@@ -45,19 +49,10 @@ TEST_F(FloraKindTest, ReadsKindsVariationsAndTheirOptionalFields)
     ASSERT_EQ(pine.variation_count, 1);
     const FloraVariation& tree = *pine.variations[0];
     EXPECT_EQ(tree.mesh_name, "pine");
-    EXPECT_EQ(tree.box_max, core::Vec3(1, 1, 8));
-    EXPECT_EQ(FakeRecordResources::body_name_of(tree.body), "bo_pine");
-    EXPECT_NE(tree.body_shape, nullptr);
+    EXPECT_EQ(tree.body_name, "bo_pine");
     EXPECT_FLOAT_EQ(pine.extra_a, 0.5f) << "the two extra names were read past";
     EXPECT_FLOAT_EQ(pine.extra_b, 1.5f);
-
-    const FloraVariation& oak = *flora_kinds()[2].variations[0];
-    EXPECT_EQ(FakeRecordResources::body_name_of(oak.body), "bo_pine") << "a missing body takes the first one";
-    EXPECT_TRUE(logged("WARNING: Failed to get body bo_oak"));
-    EXPECT_EQ(m_resources.shapes_alive, 2);
-    flora_kinds().clear();
-    EXPECT_EQ(m_resources.shapes_alive, 0);
-    EXPECT_EQ(m_resources.meshes_alive, 0);
+    EXPECT_EQ(flora_kinds()[2].variations[0]->body_name, "bo_oak");
 }
 
 TEST_F(FloraKindTest, SkyboxesReadEveryFieldInFileOrder)

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -10,26 +9,10 @@
 #include "script/loading/module_record_files.h"
 #include "script/record_fixture.h"
 #include "script/records/particle_system_kind.h"
-#include "script/records/record_resources.h"
 
 namespace zyn::script {
 
 namespace {
-
-// Meshes by name; a missing one answers the fallback, as the resource manager does.
-class ParticleMeshes final : public RecordResources {
-public:
-    resources::Mesh* get_mesh(const core::EngineString& name) override
-    {
-        asked.emplace_back(name.c_str());
-        auto found = meshes.find(name.c_str());
-        return reinterpret_cast<resources::Mesh*>(found != meshes.end() ? &found->second : &fallback);
-    }
-
-    std::map<std::string, int> meshes{{"prt_drop", 1}, {"prt_puff", 2}};
-    int fallback = 0;
-    std::vector<std::string> asked;
-};
 
 std::string kind_text(const std::string& id, const std::string& flags, const std::string& mesh,
                       const std::string& rotation_speed = "0")
@@ -43,20 +26,12 @@ std::string kind_text(const std::string& id, const std::string& flags, const std
 
 class ParticleSystemKindTest : public RecordTest {
 protected:
-    void SetUp() override
-    {
-        RecordTest::SetUp();
-        set_record_resources(&m_meshes);
-    }
-
     void load(const std::string& text)
     {
         core::TextFileReader reader;
         open_text(reader, text);
         load_particle_system_kinds(reader);
     }
-
-    ParticleMeshes m_meshes;
 };
 
 TEST_F(ParticleSystemKindTest, ARecordReadsEveryFieldInFileOrder)
@@ -68,7 +43,7 @@ TEST_F(ParticleSystemKindTest, ARecordReadsEveryFieldInFileOrder)
     EXPECT_EQ(kind.id, "psys_drops");
     EXPECT_EQ(kind.flags, 0x3100u);
     EXPECT_EQ(kind.mesh_name, "prt_drop");
-    EXPECT_EQ(kind.mesh, reinterpret_cast<resources::Mesh*>(&m_meshes.meshes["prt_drop"]));
+    EXPECT_EQ(kind.mesh, nullptr) << "looked up by the resources library after loading";
     EXPECT_FLOAT_EQ(kind.emit_rate, 10.0f);
     EXPECT_FLOAT_EQ(kind.life, 2.5f);
     EXPECT_FLOAT_EQ(kind.damping, 0.5f);
@@ -85,10 +60,9 @@ TEST_F(ParticleSystemKindTest, ARecordReadsEveryFieldInFileOrder)
     EXPECT_FLOAT_EQ(kind.emit_velocity_randomness, 0.75f);
     EXPECT_FLOAT_EQ(kind.rotation_speed, 3.14159265f) << "180 degrees per second";
     EXPECT_FLOAT_EQ(kind.rotation_damping, 0.3f);
-    EXPECT_EQ(find_particle_system_kind(1)->mesh, reinterpret_cast<resources::Mesh*>(&m_meshes.fallback));
+    EXPECT_EQ(find_particle_system_kind(1)->mesh_name, "prt_missing");
     EXPECT_EQ(find_particle_system_kind(2), nullptr);
     EXPECT_EQ(find_particle_system_kind(-1), nullptr);
-    EXPECT_EQ(m_meshes.asked, (std::vector<std::string>{"prt_drop", "prt_missing"}));
 }
 
 TEST_F(ParticleSystemKindTest, TheEngineIdsMapByNameAndTheMissingOnesAreLogged)

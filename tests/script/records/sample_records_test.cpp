@@ -21,13 +21,12 @@ namespace zyn::script {
 namespace {
 
 // The Sample module's record files through the loaders the loading stages
-// call, with no resource manager installed, as the program runs today.
+// call; what they name is looked up by the resources library, not here.
 class SampleRecordsTest : public RecordTest {
 protected:
     void SetUp() override
     {
         RecordTest::SetUp();
-        set_record_resources(nullptr);
         const core::EngineString module_path = sample_module_path();
         load_item_modifiers_file(module_path);
         load_flora_kinds_file(module_path);

@@ -21,11 +21,10 @@ protected:
     }
 };
 
-TEST_F(ScenePropKindTest, ReadsPropsWithTheirBoundingSphere)
+// The records keep the names they read; the resources library looks them up
+// (tests/resources/files/record_lookups_test.cpp).
+TEST_F(ScenePropKindTest, ReadsPropsKeepingTheNamesOfTheirMeshAndBody)
 {
-    m_resources.meshes["crate"] = {{-1, -1, 0}, {1, 1, 2}};
-    m_resources.bodies["bo_crate"] = {{-1, -1, 0}, {1, 1, 4}};
-    m_resources.bodies["bo_barrel"] = {{0, 0, 0}, {2, 2, 2}};
     read_text("4\n"
               "spr_empty 0 0 none none 0\n"
               "spr_crate 4096 300 crate bo_crate 1 -76 0\n"
@@ -35,48 +34,28 @@ TEST_F(ScenePropKindTest, ReadsPropsWithTheirBoundingSphere)
 
     const ScenePropKind& empty = get_scene_prop_kind(0);
     EXPECT_EQ(empty.hit_points, 100) << "0 in the file means 100";
-    EXPECT_EQ(empty.mesh, nullptr);
-    EXPECT_EQ(empty.body, nullptr);
-    EXPECT_EQ(empty.centre, core::Vec3(0, 0, 0));
-    EXPECT_FLOAT_EQ(empty.radius, 0.1f);
+    EXPECT_EQ(empty.mesh_name, "none");
 
     const ScenePropKind& crate = get_scene_prop_kind(1);
     EXPECT_EQ(crate.flags, 4096u);
     EXPECT_EQ(crate.hit_points, 300);
-    ASSERT_NE(crate.mesh, nullptr);
-    EXPECT_EQ(FakeRecordResources::mesh_of(crate.mesh).name, "crate");
-    EXPECT_EQ(FakeRecordResources::body_name_of(crate.body), "bo_crate");
-    EXPECT_EQ(crate.centre, core::Vec3(0, 0, 2)) << "the body widened the mesh's box to z 4";
-    EXPECT_FLOAT_EQ(crate.radius, std::sqrt(6.0f));
+    EXPECT_EQ(crate.mesh_name, "crate");
+    EXPECT_EQ(crate.body_name, "bo_crate");
+    EXPECT_EQ(crate.mesh, nullptr) << "nothing is looked up while reading";
+    EXPECT_EQ(crate.body, nullptr);
+    EXPECT_EQ(crate.centre, core::Vec3(0, 0, 0));
+    EXPECT_FLOAT_EQ(crate.radius, 0.1f);
     ASSERT_EQ(crate.triggers.count(), 1);
     EXPECT_EQ(crate.triggers.get_clock(), core::kMissionClock);
 
-    const ScenePropKind& ghost = get_scene_prop_kind(2);
-    EXPECT_EQ(ghost.mesh, nullptr) << "a one-character name is no mesh";
-    EXPECT_EQ(ghost.centre, core::Vec3(1, 1, 1)) << "a body alone gives the box";
-    EXPECT_FLOAT_EQ(ghost.radius, std::sqrt(3.0f));
-
+    EXPECT_EQ(get_scene_prop_kind(2).mesh_name, "x");
     ScenePropKind& lost = get_scene_prop_kind(3);
-    EXPECT_EQ(FakeRecordResources::body_name_of(lost.body), "bo_barrel") << "a missing body takes the first one";
-    EXPECT_TRUE(logged("WARNING: Failed to get body bo_lost"));
+    EXPECT_EQ(lost.body_name, "bo_lost");
     ASSERT_EQ(lost.triggers.count(), 2);
     EXPECT_EQ(lost.triggers.get(1).block.name, "Scene Prop [3] spr_lost Trigger [1]");
 
     EXPECT_EQ(find_scene_prop_kind_by_id("spr_ghost"), 2);
     EXPECT_EQ(find_scene_prop_kind_by_id("spr_nothing"), -1);
-    EXPECT_EQ(m_resources.created, (std::vector<std::string>{"crate"}));
-}
-
-TEST_F(ScenePropKindTest, WithoutResourcesPropsKeepTheirNames)
-{
-    set_record_resources(nullptr);
-    read_text("1\nspr_crate 0 5 crate bo_crate 0\n");
-    const ScenePropKind& crate = get_scene_prop_kind(0);
-    EXPECT_EQ(crate.mesh_name, "crate");
-    EXPECT_EQ(crate.body_name, "bo_crate");
-    EXPECT_EQ(crate.mesh, nullptr);
-    EXPECT_EQ(crate.body, nullptr);
-    EXPECT_FLOAT_EQ(crate.radius, 0.1f);
 }
 
 TEST_F(ScenePropKindTest, ATruncatedFileEndsInTheReadersError)
