@@ -33,7 +33,7 @@ constexpr float kFlagReapply = 1.0f;
 
 }  // namespace
 
-const std::array<ReplicatedFieldFormat, kAgentRowFields> kAgentFieldFormats = {{
+constexpr std::array<ReplicatedFieldFormat, kAgentRowFields> kAgentFieldFormats = {{
     vec3_field(11, -0.2f, 0.01f, 95, 39, kSkipsOwn, kPositionReapply),  // 0 position in the grid cell
     q_field(10, -4.0f, 0.01f, 90, 15, kSkipsOwn),                       // 1 horse heading
     q_field(10, -5.0f, 0.05f, 80, 15, kSkipsOwn, kStateReapply),        // 2 a float state
@@ -65,7 +65,7 @@ const std::array<ReplicatedFieldFormat, kAgentRowFields> kAgentFieldFormats = {{
     int_field(F::unsigned_bits, 1, 0, 500, 6, kSentToOwn),              // 28 a flag
 }};
 
-const std::array<ReplicatedFieldFormat, kPlayerRowFields> kPlayerFieldFormats = {{
+constexpr std::array<ReplicatedFieldFormat, kPlayerRowFields> kPlayerFieldFormats = {{
     int_field(F::signed_bits, 13, 0, 150, 18, kSentToOwn),  // 0 score
     int_field(F::unsigned_bits, 10, 0, 1, 15, kSentToOwn),  // 1 ping
 }};
@@ -74,12 +74,30 @@ namespace {
 
 // Campaign parties: not replicated by this program yet (no networked
 // campaign); the formats keep the layout for the readers' bounds.
-const std::array<ReplicatedFieldFormat, kPartyRowFields> kPartyFieldFormats = {{
+constexpr std::array<ReplicatedFieldFormat, kPartyRowFields> kPartyFieldFormats = {{
     vec3_field(17, -500.0f, 0.01f, 1, 57, kSentToOwn, 0.0f),
     vec3_field(17, -500.0f, 0.01f, 1, 57, kSentToOwn, 0.0f),
     int_field(F::unsigned_bits, 4, 0, 1, 9, kSentToOwn),
     int_field(F::biased, 17, 1, 1, 22, kSentToOwn),
 }};
+
+// The bits a field's encoding writes.
+constexpr int32_t encoded_width(const ReplicatedFieldFormat& format)
+{
+    return format.encoding == F::vector3 ? 3 * format.bits : format.bits;
+}
+
+template <size_t N>
+constexpr bool fit_one_word(const std::array<ReplicatedFieldFormat, N>& formats)
+{
+    for (const ReplicatedFieldFormat& format : formats)
+        if (encoded_width(format) < 1 || encoded_width(format) > 64) return false;
+    return true;
+}
+static_assert(fit_one_word(kAgentFieldFormats) && fit_one_word(kPlayerFieldFormats) && fit_one_word(kPartyFieldFormats),
+              "EncodedValue holds a value's bits in one word");
+
+constexpr int32_t kHalfWordBits = 32;
 
 }  // namespace
 
@@ -134,6 +152,21 @@ void write_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat
     }
 }
 
+// Written by the writer itself and read back, so the bits cannot differ
+// from what it puts on the wire.
+EncodedValue encode_replicated_value(const ReplicatedFieldFormat& format, const ReplicatedValue& value)
+{
+    wire::BitStream scratch;
+    write_replicated_value(scratch, format, value);
+    EncodedValue encoded;
+    encoded.count = scratch.length_bits();
+    scratch.set_cursor(0);
+    const uint32_t low = scratch.read_bits(std::min(encoded.count, kHalfWordBits));
+    const uint32_t high = encoded.count > kHalfWordBits ? scratch.read_bits(encoded.count - kHalfWordBits) : 0;
+    encoded.bits = low | (uint64_t{high} << kHalfWordBits);
+    return encoded;
+}
+
 ReplicatedValue read_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format)
 {
     ReplicatedValue value;
@@ -181,7 +214,9 @@ void OutgoingRows::grow(ReplicationRow row, int32_t entries)
     if (columns.field_changes.empty()) columns.field_changes.assign(static_cast<size_t>(fields), 0);
     int32_t index = static_cast<int32_t>(columns.values.size());
     while (index < entries) {
-        columns.values.push_back(default_value(row, index % fields));
+        const int32_t field = index % fields;
+        columns.values.push_back(default_value(row, field));
+        columns.encoded.push_back(encode_replicated_value(field_format(row, field), columns.values.back()));
         columns.versions.push_back(0);
         ++index;
     }
@@ -198,6 +233,7 @@ void OutgoingRows::resize(ReplicationRow row, int32_t objects)
     Row& columns = m_rows[static_cast<size_t>(row)];
     if (static_cast<int32_t>(columns.values.size()) > entries) {
         columns.values.resize(static_cast<size_t>(entries));
+        columns.encoded.resize(static_cast<size_t>(entries));
         columns.versions.resize(static_cast<size_t>(entries));
         mark_all_changed(row);
     } else {
@@ -212,8 +248,10 @@ bool OutgoingRows::store(ReplicationRow row, int32_t index, const ReplicatedValu
     ReplicatedValue& stored = columns.values[static_cast<size_t>(index)];
     if (!force && stored == value) return false;
     stored = value;
+    const int32_t field = index % fields_per_object(row);
+    columns.encoded[static_cast<size_t>(index)] = encode_replicated_value(field_format(row, field), value);
     columns.versions[static_cast<size_t>(index)] = stamp;
-    ++columns.field_changes[static_cast<size_t>(index % fields_per_object(row))];
+    ++columns.field_changes[static_cast<size_t>(field)];
     return true;
 }
 
@@ -251,6 +289,7 @@ void OutgoingRows::clear()
 {
     for (size_t row = 0; row < m_rows.size(); ++row) {
         m_rows[row].values.clear();
+        m_rows[row].encoded.clear();
         m_rows[row].versions.clear();
         mark_all_changed(static_cast<ReplicationRow>(row));
     }

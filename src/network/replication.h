@@ -124,6 +124,14 @@ constexpr uint64_t kNeverClean = ~uint64_t{0};
 [[nodiscard]] ReplicatedValue default_value(ReplicationRow row, int32_t field);
 
 void write_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format, const ReplicatedValue& value);
+// A value's bits in its field's encoding, as write_replicated_value puts
+// them on the wire: the first bit written is bit 0 of bits. Every field's
+// encoding fits one word.
+struct EncodedValue {
+    uint64_t bits = 0;
+    int32_t count = 0;  // [1, 64]
+};
+[[nodiscard]] EncodedValue encode_replicated_value(const ReplicatedFieldFormat& format, const ReplicatedValue& value);
 [[nodiscard]] ReplicatedValue read_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format);
 [[nodiscard]] const ReplicatedFieldFormat& field_format(ReplicationRow row, int32_t field);
 
@@ -144,6 +152,9 @@ public:
 
     [[nodiscard]] size_t size(ReplicationRow row) const { return at(row).values.size(); }
     [[nodiscard]] const std::vector<ReplicatedValue>& values(ReplicationRow row) const { return at(row).values; }
+    // Per entry: its value encoded, kept with the value so that a value sent
+    // to every client is quantised once rather than once a client.
+    [[nodiscard]] const std::vector<EncodedValue>& encoded(ReplicationRow row) const { return at(row).encoded; }
     // Per entry: the counter of the frame it last changed in; 0 never.
     [[nodiscard]] const std::vector<uint32_t>& versions(ReplicationRow row) const { return at(row).versions; }
     // Per field: how many times a value of that field changed or the row
@@ -153,6 +164,7 @@ public:
 private:
     struct Row {
         std::vector<ReplicatedValue> values;
+        std::vector<EncodedValue> encoded;
         std::vector<uint32_t> versions;
         std::vector<uint64_t> field_changes;
     };

@@ -100,6 +100,18 @@ bool visit_chosen(const std::vector<uint64_t>& bits, uint32_t from, uint32_t to,
     return true;
 }
 
+// A value encoded once for every client, written as its field would write it.
+void write_encoded(wire::BitStream& stream, const EncodedValue& value)
+{
+    constexpr int32_t kHalf = 32;
+    if (value.count <= kHalf) {
+        stream.write_bits(static_cast<uint32_t>(value.bits), value.count);
+        return;
+    }
+    stream.write_bits(static_cast<uint32_t>(value.bits), kHalf);
+    stream.write_bits(static_cast<uint32_t>(value.bits >> kHalf), value.count - kHalf);
+}
+
 }  // namespace
 
 void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body, wire::PacketRecord& record)
@@ -269,7 +281,7 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     int32_t* cursors[] = {&peer.agent_cursor, &peer.player_cursor};
     for (size_t r = 0; r < std::size(rows); ++r) {
         const ReplicationRow row = rows[r];
-        const std::vector<ReplicatedValue>& values = m_outgoing.values(row);
+        const std::vector<EncodedValue>& values = m_outgoing.encoded(row);
         ViewColumns& view = runtime.views[static_cast<size_t>(row)];
         const int32_t fields = fields_per_object(row);
         const int32_t objects = static_cast<int32_t>(values.size()) / fields;
@@ -280,13 +292,12 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             const uint32_t start = first + static_cast<uint32_t>(cursor * fields);
             const uint32_t end = first + static_cast<uint32_t>(objects * fields);
             uint32_t previous = kNoPreviousIndex;
-            const ReplicatedFieldFormat* formats = &field_format(row, 0);
             const uint8_t table = static_cast<uint8_t>(row);
             const auto write_entry = [&](uint32_t order) {
                 const uint32_t index = order - first;
                 const ObjectField at = split_index(index, fields);
                 body.write_nibble_varint(index - previous);
-                write_replicated_value(body, formats[at.field], values[index]);
+                write_encoded(body, values[index]);
                 view.column(static_cast<int32_t>(at.field))[at.object].sent = counter;
                 record.add_entry(table, static_cast<int32_t>(index));
                 previous = index;
