@@ -11,6 +11,7 @@
 #include "core/random/random_draws.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
+#include "resources/files/record_lookups.h"
 #include "resources/meshes/meta_mesh.h"
 #include "resources/meshes/mesh.h"
 #include "resources/animation/skeleton_animator.h"
@@ -167,7 +168,7 @@ void Missile::stick_in_shield(int32_t agent)
 resources::MetaMesh* Missile::create_stuck_mesh() const
 {
     const script::ItemSlot flying = get_flying_item();
-    resources::MetaMesh* source = flying.get_item_mesh();
+    resources::MetaMesh* source = resources::get_item_mesh(flying);
     if (!source)
         return nullptr;
     std::unique_ptr<resources::MetaMesh> copy = source->create_copy();
@@ -181,7 +182,7 @@ void Missile::stick()
     Mission& m = *mission();
     const core::GameContext& context = core::game_context();
     bool keep_entity = false;
-    if (!is_local && ammunition.find_kind() && ammunition.get_item_mesh()) {
+    if (!is_local && ammunition.find_kind() && resources::get_item_mesh(ammunition)) {
         switch (state) {
         case kMissileInScene:
             keep_entity = entity != nullptr;

@@ -14,6 +14,7 @@
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
+#include "resources/files/record_lookups.h"
 #include "resources/meshes/meta_mesh.h"
 #include "resources/meshes/mesh.h"
 #include "resources/animation/skeleton_animator.h"
@@ -89,12 +90,12 @@ std::unique_ptr<resources::MetaMesh> flying_mesh(const script::ItemSlot& launche
 {
     if (script::ItemKind* kind = const_cast<script::ItemKind*>(ammunition.find_kind())) {
         if (kind->choose_variation(ammunition.get_modifier(), script::kItemMeshInFlight) >= 0) {
-            if (resources::MetaMesh* mesh = kind->create_mesh_for_modifier(ammunition.get_modifier(), script::kItemMeshInFlight))
+            if (resources::MetaMesh* mesh = resources::create_mesh_for_modifier(*kind, ammunition.get_modifier(), script::kItemMeshInFlight))
                 return mesh->create_copy();
         }
         const script::ItemKind* thrower = launcher.find_kind();
         if (thrower && thrower->get_type() == script::kItemTypeThrown) {
-            if (resources::MetaMesh* mesh = ammunition.get_item_mesh())
+            if (resources::MetaMesh* mesh = resources::get_item_mesh(ammunition))
                 return mesh->create_copy();
         }
     }
