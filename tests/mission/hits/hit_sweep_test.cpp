@@ -17,6 +17,8 @@
 #include "mission/flat_site_battle_fixture.h"
 #include "mission/hits/hit_sweep.h"
 #include "mission/hits/stick_figure.h"
+#include "mission/missiles/missile.h"
+#include "resources/bodies/body.h"
 #include "script/items/item_kind.h"
 
 namespace zyn::mission {
@@ -27,6 +29,8 @@ constexpr int32_t kDefendLeftSwing = 339;  // the block of a swing from the righ
 constexpr int32_t kSwordSlot = 0;
 constexpr int32_t kShieldSlot = 1;
 constexpr float kBladeHeight = 1.2f;       // across the stick figure's body
+constexpr int32_t kBowKind = 2;
+constexpr int32_t kArrowsKind = 3;
 
 // A swing from the right, at the height of the body: the weapon hand a
 // metre in front of the victim (at the origin, facing +y) moving from
@@ -71,7 +75,17 @@ protected:
         shield.hit_points = 200;
         shield.body_armor = 5;
         shield.speed_rating = 100;
-        load_items({sword_text(), shield});
+        shield.weapon_length = 50;
+        script::ItemText bow;
+        bow.id = "itm_bow";
+        bow.flags = script::kItemTypeBow;
+        bow.thrust_damage = 30;
+        script::ItemText arrows;
+        arrows.id = "itm_arrows";
+        arrows.flags = script::kItemTypeArrows;
+        arrows.max_ammo = 30;
+        arrows.weapon_length = 90;
+        load_items({sword_text(), shield, bow, arrows});
         build_stick_figure(m_skeleton);
         pose_stick_figure(m_entity, m_skeleton);
         m_victim = &add_human(1);
@@ -164,6 +178,103 @@ TEST_F(HitSweepTest, AStruckEnemyReceivesTheBlowAtTheBoneItTouched)
     EXPECT_NEAR(pending.swing_direction.x, -1.0f, 1e-5f) << "the way the tip moved";
     EXPECT_EQ(pending.weapon.kind, 0);
     EXPECT_FLOAT_EQ(hit.damage, pending.damage) << "the caller sees the damage after armour";
+}
+
+// Missiles over the same figure, which here also holds a shield bone in
+// front of its chest, facing the shooter, and a body for the shield test.
+class MissileSweepTest : public HitSweepTest {
+protected:
+    void SetUp() override
+    {
+        HitSweepTest::SetUp();
+        m_before = set_missile_sweep_function(nullptr);
+        install_mission_missile_sweep();
+        m_skeleton.bones.resize(static_cast<size_t>(kMissileShieldBone) + 1);
+        resources::SkeletonBone& shield = m_skeleton.bones[static_cast<size_t>(kMissileShieldBone)];
+        shield.parent = 0;
+        shield.model_frame.set_identity();
+        shield.model_frame.s = core::Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+        shield.model_frame.f = core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+        shield.model_frame.u = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};  // the shield's face looks at the shooter
+        shield.model_frame.origin = core::Vec4{0.0f, 0.35f, kBladeHeight - 0.2f, 1.0f};
+        shield.local_frame = shield.model_frame;
+        pose_stick_figure(m_entity, m_skeleton);
+        m_entity.collision_body = std::make_unique<resources::CapsuleBody>(
+            0.3f, core::Vec4{0.0f, 0.0f, 0.2f, 1.0f}, core::Vec4{0.0f, 0.0f, 1.7f, 1.0f});
+    }
+    void TearDown() override
+    {
+        (void)set_missile_sweep_function(m_before);
+        HitSweepTest::TearDown();
+    }
+
+    // An arrow of the attacker flying along -y at the body's height, `offset`
+    // aside, that flew from 0.8 m to 0.3 m in front of the victim this frame.
+    Missile& arrow(float offset)
+    {
+        Mission& m = the_mission();
+        const core::Vec4 from{offset, 1.0f, kBladeHeight, 1.0f};
+        const int32_t id = m.launch_missile(false, from, core::Vec4{0.0f, -1.0f, 0.0f, 0.0f},
+                                            script::ItemSlot(kBowKind, 0), script::ItemSlot(kArrowsKind, 0),
+                                            m_attacker->id(), 50.0f, 50.0f, -1);
+        Missile& missile = m.get_missile(id);
+        missile.previous_position = core::Vec4{offset, 0.8f, kBladeHeight, 1.0f};
+        missile.position = core::Vec4{offset, 0.3f, kBladeHeight, 1.0f};
+        return missile;
+    }
+
+    MissileSweepFunction m_before = nullptr;
+};
+
+TEST_F(MissileSweepTest, WhatAnArrowFinds)
+{
+    struct Case {
+        const char* name;
+        int32_t victim_team;
+        float offset;  // of the arrow's path from the victim, metres along x
+        bool shield;
+        int32_t result;
+        int32_t state;  // of the missile after the sweep
+        bool pending_hit;
+    };
+    const Case cases[] = {
+        {"an enemy's body", 1, 0.0f, false, kSweepAgentStruck, kMissileFlying, true},
+        {"an enemy's raised shield", 1, 0.0f, true, kSweepBlocked, kMissileInShield, false},
+        {"past everyone", 1, 3.0f, false, kSweepNothing, kMissileFlying, false},
+        {"a friend of an AI shooter", 0, 0.0f, false, kSweepFriendMissile, kMissileEnded, false},
+        {"a neutral", 2, 0.0f, false, kSweepNeutralStruck, kMissileEnded, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_victim->set_team(c.victim_team);
+        m_victim->has_pending_hit = 0;
+        m_victim->items[kShieldSlot] = c.shield ? script::ItemSlot(1, 200) : script::ItemSlot();
+        m_victim->wielded[1] = c.shield ? kShieldSlot : -1;
+        Missile& missile = arrow(c.offset);
+        Hit hit;
+        hit.reset();
+        float recoil = 0.0f;
+        EXPECT_EQ(missile_sweep(*m_attacker, missile, hit, recoil), c.result);
+        EXPECT_FLOAT_EQ(recoil, 1.0f);
+        EXPECT_EQ(missile.state, c.state);
+        EXPECT_EQ(m_victim->has_pending_hit, c.pending_hit ? 1 : 0);
+        if (c.shield) {
+            EXPECT_EQ(missile.stuck_agent, m_victim->id());
+        }
+        if (!c.pending_hit)
+            continue;
+        const Hit& pending = m_victim->pending_hit;
+        EXPECT_EQ(pending.attacker, m_attacker->id());
+        EXPECT_EQ(pending.bone, 1) << "the body's bone, which the arrow crossed";
+        EXPECT_NEAR(pending.point.z, kBladeHeight, 0.02f);
+        EXPECT_NEAR(pending.point.y, 0.15f, 0.03f) << "where the arrow entered the body";
+        EXPECT_EQ(pending.missile, &missile);
+        EXPECT_NE(pending.flags & kHitFlagMissile, 0u);
+        EXPECT_EQ(pending.weapon.kind, kBowKind);
+        EXPECT_LT(pending.impact_direction.y, -0.9f) << "along the flight";
+        EXPECT_GT(pending.raw_damage, 0.0f);
+        EXPECT_EQ(missile.attack.hit_agent, 1);
+    }
 }
 
 class HitSweepMissionTest : public FlatSiteBattleTest {
