@@ -11,6 +11,7 @@
 #include <tuple>
 #include <sstream>
 
+#include "core/tasks/game_clock.h"
 #include "mission/agent/combat/agent_combat_fixture.h"
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/agent/combat/hit.h"
@@ -282,7 +283,16 @@ protected:
     void SetUp() override
     {
         FlatSiteBattleTest::SetUp();
-        load_item_kinds({sword_text()});
+        script::ItemText bow;
+        bow.id = "itm_bow";
+        bow.flags = script::kItemTypeBow;
+        bow.thrust_damage = 30;
+        script::ItemText arrows;
+        arrows.id = "itm_arrows";
+        arrows.flags = script::kItemTypeArrows;
+        arrows.max_ammo = 30;
+        arrows.weapon_length = 90;
+        load_item_kinds({sword_text(), bow, arrows});
         std::ostringstream text;
         text << "1\nmt_battle Battle 0 0 Battle\n2\n"
              << "0 4098 0 0 1 0\n"
@@ -294,28 +304,40 @@ protected:
         build_stick_figure(m_skeleton);
     }
 
+    // Starts the mission and poses the defending side's soldier as the
+    // stick figure; the two sides are enemies. False when a side is missing.
+    bool start_with_sides(Agent*& attacker, Agent*& victim)
+    {
+        Mission& m = the_mission();
+        m.start();
+        m.get_team_relations(0).relations[1] = kRelationHostile;
+        m.get_team_relations(1).relations[0] = kRelationHostile;
+        Agent* sides[2] = {nullptr, nullptr};
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
+            if (m.get_agent(id).is_human() && m.get_agent(id).team >= 0 && m.get_agent(id).team < 2)
+                sides[m.get_agent(id).team] = &m.get_agent(id);
+        attacker = sides[0];
+        victim = sides[1];
+        if (!attacker || !victim || !victim->entity)
+            return false;
+        pose_stick_figure(*victim->entity, m_skeleton);
+        victim->scale = 1.0f;  // the test's troops have no skin to give a scale
+        stand_at_position(*victim);
+        return true;
+    }
+
     resources::Skeleton m_skeleton;
 };
 
 TEST_F(HitSweepMissionTest, ABlowInAStartedMissionReachesItsVictimsPendingHit)
 {
     const HitSweepFunction before = set_hit_sweep_function(nullptr);
-    Mission& m = the_mission();
-    m.start();
-    m.get_team_relations(0).relations[1] = kRelationHostile;
-    m.get_team_relations(1).relations[0] = kRelationHostile;
-    Agent* sides[2] = {nullptr, nullptr};
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
-        if (m.get_agent(id).is_human() && m.get_agent(id).team >= 0 && m.get_agent(id).team < 2)
-            sides[m.get_agent(id).team] = &m.get_agent(id);
-    ASSERT_NE(sides[0], nullptr);
-    ASSERT_NE(sides[1], nullptr);
-    Agent& attacker = *sides[0];
-    Agent& victim = *sides[1];
-    ASSERT_NE(victim.entity, nullptr);
-    pose_stick_figure(*victim.entity, m_skeleton);
-    victim.scale = 1.0f;  // the test's troops have no skin to give a scale
-    stand_at_position(victim);
+    Agent* attacker_of = nullptr;
+    Agent* victim_of = nullptr;
+    ASSERT_TRUE(start_with_sides(attacker_of, victim_of));
+    Agent& attacker = *attacker_of;
+    Agent& victim = *victim_of;
     // The attacker is a metre in front of the victim with a released swing.
     attacker.items[0] = script::ItemSlot(0, 0);
     attacker.wielded[0] = 0;
@@ -336,6 +358,33 @@ TEST_F(HitSweepMissionTest, ABlowInAStartedMissionReachesItsVictimsPendingHit)
     EXPECT_EQ(victim.pending_hit.bone, 1);
     EXPECT_EQ(attacker.attack.hit_agent, 1);
     (void)set_hit_sweep_function(before);
+}
+
+TEST_F(HitSweepMissionTest, AnArrowInAStartedMissionReachesItsVictimsPendingHit)
+{
+    const MissileSweepFunction before = set_missile_sweep_function(nullptr);
+    Mission& m = the_mission();
+    Agent* shooter = nullptr;
+    Agent* victim = nullptr;
+    ASSERT_TRUE(start_with_sides(shooter, victim));
+    constexpr int32_t kBow = 1;
+    constexpr int32_t kArrows = 2;
+    // Two metres in front of the victim at its chest, flying straight at it.
+    const core::Vec4 from = victim->position + core::Vec4{0.0f, 2.0f, kBladeHeight, 0.0f};
+    const int32_t id = m.launch_missile(false, from, core::Vec4{0.0f, -1.0f, 0.0f, 0.0f}, script::ItemSlot(kBow, 0),
+                                        script::ItemSlot(kArrows, 0), shooter->id(), 50.0f, 50.0f, -1);
+    ASSERT_GE(id, 0);
+    victim->has_pending_hit = 0;
+    for (int32_t frame = 0; frame < 10 && victim->has_pending_hit == 0; ++frame) {
+        core::advance_clock(core::kMissionClock, 0.02f);
+        m.update_missiles(0.02f);
+    }
+    EXPECT_EQ(victim->has_pending_hit, 1);
+    EXPECT_EQ(victim->pending_hit.attacker, shooter->id());
+    EXPECT_EQ(victim->pending_hit.bone, 1);
+    EXPECT_NE(victim->pending_hit.flags & kHitFlagMissile, 0u);
+    EXPECT_EQ(victim->pending_hit.weapon.kind, kBow);
+    (void)set_missile_sweep_function(before);
 }
 
 }  // namespace
