@@ -60,6 +60,25 @@ script::ItemText sword_text()
     return sword;
 }
 
+script::ItemText bow_text()
+{
+    script::ItemText bow;
+    bow.id = "itm_bow";
+    bow.flags = script::kItemTypeBow;
+    bow.thrust_damage = 30;
+    return bow;
+}
+
+script::ItemText arrows_text()
+{
+    script::ItemText arrows;
+    arrows.id = "itm_arrows";
+    arrows.flags = script::kItemTypeArrows;
+    arrows.max_ammo = 30;
+    arrows.weapon_length = 90;
+    return arrows;
+}
+
 class HitSweepTest : public AgentCombatTest {
 protected:
     void SetUp() override
@@ -77,16 +96,7 @@ protected:
         shield.body_armor = 5;
         shield.speed_rating = 100;
         shield.weapon_length = 50;
-        script::ItemText bow;
-        bow.id = "itm_bow";
-        bow.flags = script::kItemTypeBow;
-        bow.thrust_damage = 30;
-        script::ItemText arrows;
-        arrows.id = "itm_arrows";
-        arrows.flags = script::kItemTypeArrows;
-        arrows.max_ammo = 30;
-        arrows.weapon_length = 90;
-        load_items({sword_text(), shield, bow, arrows});
+        load_items({sword_text(), shield, bow_text(), arrows_text()});
         build_stick_figure(m_skeleton);
         pose_stick_figure(m_entity, m_skeleton);
         m_victim = &add_human(1);
@@ -283,16 +293,7 @@ protected:
     void SetUp() override
     {
         FlatSiteBattleTest::SetUp();
-        script::ItemText bow;
-        bow.id = "itm_bow";
-        bow.flags = script::kItemTypeBow;
-        bow.thrust_damage = 30;
-        script::ItemText arrows;
-        arrows.id = "itm_arrows";
-        arrows.flags = script::kItemTypeArrows;
-        arrows.max_ammo = 30;
-        arrows.weapon_length = 90;
-        load_item_kinds({sword_text(), bow, arrows});
+        load_item_kinds({sword_text(), bow_text(), arrows_text()});
         std::ostringstream text;
         text << "1\nmt_battle Battle 0 0 Battle\n2\n"
              << "0 4098 0 0 1 0\n"
