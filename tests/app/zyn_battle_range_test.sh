@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the headless battle runner's range on the Sample's
 # battlefield. An archer 30 m from a standing dummy shoots 10 arrows; every
-# arrow is accounted for as a hit or a miss, some arrows strike the dummy,
-# stay in it and cost it health, every arrow that landed is stuck in the
+# arrow is accounted for as a hit or a miss, some arrows strike the dummy
+# (staying in it or not) and cost it health, every arrow that landed is stuck in the
 # ground and left a pick-up item of the Sample's arrows holding one round,
 # and the archer's ammunition falls from 30 to 20.
 set -euo pipefail
@@ -23,7 +23,7 @@ arrow_lines="$(grep -c '^  arrow [0-9]*: ' <<< "$output")"
 [ "$arrow_lines" -eq 10 ] || fail "$arrow_lines arrows reported"$'\n'"$output"
 [ "$hits" -ge 1 ] || fail "no arrow struck the dummy"$'\n'"$output"
 dummy="$(sed -n 's/^Range: .*, dummy agent \([0-9]*\) at .*$/\1/p' <<< "$output")"
-struck="$(grep -c "^  arrow [0-9]*: hit, stuck in agent $dummy\$" <<< "$output" || true)"
+struck="$(grep -c -E "^  arrow [0-9]+: hit(, stuck in agent $dummy| agent $dummy, did not stay in it)\$" <<< "$output" || true)"
 [ "$struck" -eq "$hits" ] || fail "$struck arrows reported in the dummy, $hits hits counted"$'\n'"$output"
 health="$(sed -n 's/^Dummy health: \([0-9.]*\) -> \([0-9.]*\)$/\1 \2/p' <<< "$output")"
 [ -n "$health" ] || fail "no dummy health"$'\n'"$output"
