@@ -115,7 +115,9 @@ struct Arrow {
     int32_t shot = 0;
     bool ended = false;
     int32_t state = mission::kMissileFlying;
-    core::Vec4 at;
+    core::Vec4 at;       // where it stuck
+    core::Vec4 ended_at;  // where its flight ended
+    bool struck_agent = false;  // it struck an agent, whether it stayed in it or not
     int32_t item = -1;  // the pick-up item it left
 };
 
@@ -212,6 +214,10 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows)
             arrow.state = missile ? missile->state : mission::kMissileEnded;
             arrow.at = missile ? (arrow.state == mission::kMissileFlying ? missile->position : missile->stuck_frame.origin)
                                : core::Vec4{};
+            if (missile) {
+                arrow.ended_at = missile->position;
+                arrow.struck_agent = missile->attack.hit_agent != 0;
+            }
             if (missile && missile->state == mission::kMissileEnded) {
                 for (int32_t id : items) {
                     if (std::find(items_before.begin(), items_before.end(), id) == items_before.end())
@@ -227,7 +233,8 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows)
     int32_t stuck = 0;
     int32_t items_left = 0;
     for (const Arrow& arrow : done) {
-        const bool hit = arrow.state == mission::kMissileInBone || arrow.state == mission::kMissileInShield;
+        const bool stays = arrow.state == mission::kMissileInBone || arrow.state == mission::kMissileInShield;
+        const bool hit = stays || arrow.struck_agent;
         hits += hit ? 1 : 0;
         if (arrow.item >= 0) {
             ++stuck;
@@ -237,12 +244,14 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows)
             std::printf("  arrow %d: miss, stuck in the ground at (%.2f, %.2f, %.2f); pick-up item %d (%s, %d left)\n",
                         arrow.shot, arrow.at.x, arrow.at.y, arrow.at.z, arrow.item, kind ? kind->id.c_str() : "none",
                         (kind ? kind->max_ammo : 0) - static_cast<int32_t>(item.value & 0xFF));
-        } else if (hit) {
+        } else if (stays) {
             ++stuck;
             std::printf("  arrow %d: hit, stuck in agent %d\n", arrow.shot, dummy_id);
+        } else if (hit) {
+            std::printf("  arrow %d: hit agent %d, did not stay in it\n", arrow.shot, dummy_id);
         } else {
-            std::printf("  arrow %d: miss, ended without sticking at (%.2f, %.2f, %.2f)\n", arrow.shot, arrow.at.x, arrow.at.y,
-                        arrow.at.z);
+            std::printf("  arrow %d: miss, ended without sticking at (%.2f, %.2f, %.2f)\n", arrow.shot, arrow.ended_at.x,
+                        arrow.ended_at.y, arrow.ended_at.z);
         }
     }
     std::printf("Arrows shot: %d in %.2f s; hits: %d; misses: %d; arrows stuck: %d; pick-up items where arrows landed: %d\n",

@@ -15,6 +15,7 @@
 #include "mission/agent/combat/hit.h"
 #include "mission/hits/hit_damage.h"
 #include "mission/mission.h"
+#include "mission/hits/hit_sweep_steps.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission_network.h"
 #include "resources/bodies/body.h"
@@ -376,8 +377,7 @@ BlockedHit resolve_blocked_missile(int32_t attacker, int32_t victim, Missile& mi
     hit.impact_direction = hit.swing_direction;
     hit.weapon = missile.launcher;
     const script::ItemKind* launcher = missile.launcher.find_kind();
-    const script::ItemKind* typed = config::settings::battle.bUseMissileDamageType ? missile.ammunition.find_kind() : launcher;
-    hit.damage_type = typed ? typed->get_damage_type(true) : 0;
+    hit.damage_type = missile_damage_type(missile);
     const script::ItemSlot shield = v.get_wielded_item(1);
     if (result == 0 || !is_held_shield(shield))
         return out;

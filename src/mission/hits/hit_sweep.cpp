@@ -39,14 +39,9 @@ constexpr float kBoneStepLength = 0.05f;    // tip travel per bone sub-step
 constexpr float kCoarseTipShortening = 0.15f;
 constexpr float kMinSwingForScene = 0.4f;
 constexpr float kSwingSceneShortening = 0.3f;
-constexpr float kCandidateMargin = 5.0f;
-constexpr float kNoSceneContact = 1000000.0f;
-constexpr int32_t kMaxCandidates = 1024;
 constexpr float kMaxBoneStepFactor = 2.0f;
 constexpr uint32_t kSceneExclusion = 0x1208116;
 constexpr uint32_t kSceneExclusionWithGround = 0x1208106;
-
-float distance_squared(const core::Vec4& a, const core::Vec4& b) { return (a - b).to_vec3().length_squared(); }
 
 bool progress_within(float progress, float low, float high) { return progress >= low && progress <= high; }
 
@@ -69,14 +64,15 @@ bool swing_meets_scene(int32_t direction, float progress)
     }
 }
 
-struct Candidate {
-    float distance = 0.0f;  // squared, from the capsule's first end
-    int32_t id = -1;
-    bool horse = false;
-};
+int32_t sweep_blade(Agent& x, const script::ItemSlot& weapon, Hit& hit, AttackState& attack, float& recoil);
 
-// The live agents near the blade that it may strike, nearest first and a
-// horse before a human at the same distance.
+int32_t sweep_from_melee(Agent& agent, const script::ItemSlot& weapon, Hit& hit, AttackState& attack, float& recoil)
+{
+    return hit_sweep(agent.id(), weapon, nullptr, hit, attack, recoil);
+}
+
+}  // namespace
+
 int32_t gather_candidates(const Mission& m, const Agent* attacker, const core::Vec4& a, float r,
                           std::array<Candidate, kMaxCandidates>& out)
 {
@@ -106,14 +102,17 @@ int32_t gather_candidates(const Mission& m, const Agent* attacker, const core::V
     return count;
 }
 
-int32_t sweep_blade(Agent& x, const script::ItemSlot& weapon, Hit& hit, AttackState& attack, float& recoil);
-
-int32_t sweep_from_melee(Agent& agent, const script::ItemSlot& weapon, Hit& hit, AttackState& attack, float& recoil)
+float sweep_scene_segment(const Mission& m, const core::Vec4& a, const core::Vec4& b, const AttackState& attack,
+                          SceneContact& contact)
 {
-    return hit_sweep(agent.id(), weapon, nullptr, hit, attack, recoil);
+    resources::CapsuleBody segment;
+    segment.set_segment(0.0f, a, b);
+    contact.found = m.find_scene_contact(segment, contact.point, contact.body);
+    if (!contact.found)
+        return kNoSceneContact;
+    push_struck_body(*contact.body, contact.point, attack);
+    return distance_squared(contact.point, a);
 }
-
-}  // namespace
 
 BladeSweep::BladeSweep(const Agent& x, const script::ItemSlot& weapon, const AttackState& attack)
 {
@@ -230,15 +229,8 @@ int32_t sweep_blade(Agent& x, const script::ItemSlot& weapon, Hit& hit, AttackSt
             if (sweep_scene)
                 b = b + direction_of(a - b) * kSwingSceneShortening;
         }
-        if (sweep_scene) {
-            resources::CapsuleBody segment;
-            segment.set_segment(0.0f, a, b);
-            scene_contact.found = m.find_scene_contact(segment, scene_contact.point, scene_contact.body);
-            if (scene_contact.found) {
-                push_struck_body(*scene_contact.body, scene_contact.point, attack);
-                nearest_scene = distance_squared(scene_contact.point, a);
-            }
-        }
+        if (sweep_scene)
+            nearest_scene = sweep_scene_segment(m, a, b, attack, scene_contact);
     }
 
     // 4. The agents near the blade, unless the scene stopped it first.

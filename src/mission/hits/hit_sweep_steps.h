@@ -1,8 +1,10 @@
 #pragma once
-// The pieces of the hit sweep that its two files share: the blade's
-// geometry over the two weapon frames, the scene pass's contact, and what
-// a struck human, a struck horse and a struck scene make of the blow.
+// The pieces of the hit sweep that its files share: the agents near a
+// weapon, the blade's geometry over the two weapon frames, the scene
+// pass's contact, and what a struck human, a struck horse and a struck
+// scene make of a blade's or a missile's blow.
 
+#include <array>
 #include <cstdint>
 
 #include "core/math/vec4.h"
@@ -17,11 +19,18 @@ struct ItemSlot;
 namespace zyn::mission {
 
 class Agent;
+class Missile;
+class Mission;
 struct AttackState;
 struct Hit;
 
 constexpr float kSweepRadius = 0.1f;   // the blade's capsule
 constexpr float kCoarseRadius = 1.0f;  // the first, coarse test of the blade against a body
+constexpr float kNoSceneContact = 1000000.0f;  // squared distance when the scene pass found nothing
+constexpr float kCandidateMargin = 5.0f;  // agents this far beyond the weapon's stretch are candidates
+constexpr int32_t kMaxCandidates = 1024;
+
+inline float distance_squared(const core::Vec4& a, const core::Vec4& b) { return (a - b).to_vec3().length_squared(); }
 
 // The unit vector of v; (0, 1, 0) for a vector too short to have one.
 inline core::Vec4 direction_of(const core::Vec4& v)
@@ -52,11 +61,29 @@ struct BladeSweep {
     int32_t bone_steps = 1;
 };
 
+struct Candidate {
+    float distance = 0.0f;  // squared, from the weapon's first end
+    int32_t id = -1;
+    bool horse = false;
+};
+
+// The live agents within r of `a` that the weapon of `attacker` (null for
+// none) may strike, nearest first and a horse before a human at the same
+// distance; at most kMaxCandidates. The count.
+int32_t gather_candidates(const Mission& m, const Agent* attacker, const core::Vec4& a, float r,
+                          std::array<Candidate, kMaxCandidates>& out);
+
 struct SceneContact {
     bool found = false;
     core::Vec4 point;
     resources::Body* body = nullptr;
 };
+
+// The scene pass along the segment a to b: the first scene body it meets
+// (a loose one is pushed), and the squared distance of the contact from a,
+// kNoSceneContact when it met none.
+float sweep_scene_segment(const Mission& m, const core::Vec4& a, const core::Vec4& b, const AttackState& attack,
+                          SceneContact& contact);
 
 struct BoneTouch {
     core::Vec4 point;
@@ -68,6 +95,13 @@ struct BoneTouch {
 // filled and queued. The sweep's result (1, 8 or 9).
 int32_t strike_human(Agent& x, Agent& v, const script::ItemSlot& weapon, const BladeSweep& blade,
                      const BoneTouch& touch, Hit& hit, AttackState& attack);
+// What every accepted blow on a human marks, once the friendly and neutral
+// rules let it land: the attack's struck-agent mark, the player's warning
+// on striking a friend, and the power a crushed block takes from the blow.
+void mark_struck_human(const Agent& x, const Agent& v, bool friends, bool crushed, AttackState& attack);
+// The damage type of a missile's blow: of its ammunition when the battle
+// settings say so, else of its launcher; 0 without a kind.
+int32_t missile_damage_type(const Missile& missile);
 // A horse near the blade: 1 when it was struck and stops the blade, 0 when
 // it was not struck or the blade cut through it.
 int32_t strike_horse(Agent& x, Agent& h, const script::ItemSlot& weapon, const BladeSweep& blade, Hit& hit,

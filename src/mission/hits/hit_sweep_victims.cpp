@@ -56,27 +56,32 @@ bool melee_friendly_fire_on(const Mission& m)
 
 }  // namespace
 
+void mark_struck_human(const Agent& x, const Agent& v, bool friends, bool crushed, AttackState& attack)
+{
+    const Mission& m = *mission();
+    attack.hit_agent = 1;
+    if (core::game_context().is_single_player() && m.player_agent == x.id() && friends && v.is_alive())
+        core::show_screen_message(core::localize(core::EngineString("ui_you_hit_a_friendly_troop")),
+                                  kFriendlyHitColour);
+    if (crushed) {
+        const float r = core::random_unit_float();
+        attack.power *= config::settings::battle.bTweakCrushthroughDamageReduction
+                            ? kTweakedCrushedPowerBase + kTweakedCrushedPowerSpread * r
+                            : kCrushedPowerBase + kCrushedPowerSpread * r;
+    }
+}
+
 int32_t strike_human(Agent& x, Agent& v, const script::ItemSlot& weapon, const BladeSweep& blade,
                      const BoneTouch& touch, Hit& hit, AttackState& attack)
 {
     Mission& m = *mission();
-    const core::GameContext& context = core::game_context();
     if (m.are_agents_neutral(x.id(), v.id()))
         return kSweepNeutralStruck;
     const bool friends = m.are_agents_friends(x.id(), v.id());
     const bool friend_stops_blade = !(melee_friendly_fire_on(m) && !x.is_ai());
     if (friends && friend_stops_blade)
         return kSweepFriendInTheWay;
-    attack.hit_agent = 1;
-    if (context.is_single_player() && m.player_agent == x.id() && friends && v.is_alive())
-        core::show_screen_message(core::localize(core::EngineString("ui_you_hit_a_friendly_troop")),
-                                  kFriendlyHitColour);
-    if (touch.crushed) {
-        const float r = core::random_unit_float();
-        attack.power *= config::settings::battle.bTweakCrushthroughDamageReduction
-                            ? kTweakedCrushedPowerBase + kTweakedCrushedPowerSpread * r
-                            : kCrushedPowerBase + kCrushedPowerSpread * r;
-    }
+    mark_struck_human(x, v, friends, touch.crushed, attack);
     hit.attacker = x.id();
     hit.bone = touch.bone;
     hit.point = touch.point;

@@ -157,6 +157,7 @@ void Mission::start()
     clear();
     install_mission_hit_queue();
     install_mission_hit_sweep();
+    install_mission_missile_sweep();
 
     tell_start(MissionStartStep::timers);
     scripted_view_value = 0.0f;

@@ -11,12 +11,15 @@
 #include <tuple>
 #include <sstream>
 
+#include "core/tasks/game_clock.h"
 #include "mission/agent/combat/agent_combat_fixture.h"
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/agent/combat/hit.h"
 #include "mission/flat_site_battle_fixture.h"
 #include "mission/hits/hit_sweep.h"
 #include "mission/hits/stick_figure.h"
+#include "mission/missiles/missile.h"
+#include "resources/bodies/body.h"
 #include "script/items/item_kind.h"
 
 namespace zyn::mission {
@@ -27,6 +30,8 @@ constexpr int32_t kDefendLeftSwing = 339;  // the block of a swing from the righ
 constexpr int32_t kSwordSlot = 0;
 constexpr int32_t kShieldSlot = 1;
 constexpr float kBladeHeight = 1.2f;       // across the stick figure's body
+constexpr int32_t kBowKind = 2;
+constexpr int32_t kArrowsKind = 3;
 
 // A swing from the right, at the height of the body: the weapon hand a
 // metre in front of the victim (at the origin, facing +y) moving from
@@ -55,6 +60,25 @@ script::ItemText sword_text()
     return sword;
 }
 
+script::ItemText bow_text()
+{
+    script::ItemText bow;
+    bow.id = "itm_bow";
+    bow.flags = script::kItemTypeBow;
+    bow.thrust_damage = 30;
+    return bow;
+}
+
+script::ItemText arrows_text()
+{
+    script::ItemText arrows;
+    arrows.id = "itm_arrows";
+    arrows.flags = script::kItemTypeArrows;
+    arrows.max_ammo = 30;
+    arrows.weapon_length = 90;
+    return arrows;
+}
+
 class HitSweepTest : public AgentCombatTest {
 protected:
     void SetUp() override
@@ -71,7 +95,8 @@ protected:
         shield.hit_points = 200;
         shield.body_armor = 5;
         shield.speed_rating = 100;
-        load_items({sword_text(), shield});
+        shield.weapon_length = 50;
+        load_items({sword_text(), shield, bow_text(), arrows_text()});
         build_stick_figure(m_skeleton);
         pose_stick_figure(m_entity, m_skeleton);
         m_victim = &add_human(1);
@@ -166,12 +191,109 @@ TEST_F(HitSweepTest, AStruckEnemyReceivesTheBlowAtTheBoneItTouched)
     EXPECT_FLOAT_EQ(hit.damage, pending.damage) << "the caller sees the damage after armour";
 }
 
+// Missiles over the same figure, which here also holds a shield bone in
+// front of its chest, facing the shooter, and a body for the shield test.
+class MissileSweepTest : public HitSweepTest {
+protected:
+    void SetUp() override
+    {
+        HitSweepTest::SetUp();
+        m_before = set_missile_sweep_function(nullptr);
+        install_mission_missile_sweep();
+        m_skeleton.bones.resize(static_cast<size_t>(kMissileShieldBone) + 1);
+        resources::SkeletonBone& shield = m_skeleton.bones[static_cast<size_t>(kMissileShieldBone)];
+        shield.parent = 0;
+        shield.model_frame.set_identity();
+        shield.model_frame.s = core::Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+        shield.model_frame.f = core::Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+        shield.model_frame.u = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};  // the shield's face looks at the shooter
+        shield.model_frame.origin = core::Vec4{0.0f, 0.35f, kBladeHeight - 0.2f, 1.0f};
+        shield.local_frame = shield.model_frame;
+        pose_stick_figure(m_entity, m_skeleton);
+        m_entity.collision_body = std::make_unique<resources::CapsuleBody>(
+            0.3f, core::Vec4{0.0f, 0.0f, 0.2f, 1.0f}, core::Vec4{0.0f, 0.0f, 1.7f, 1.0f});
+    }
+    void TearDown() override
+    {
+        (void)set_missile_sweep_function(m_before);
+        HitSweepTest::TearDown();
+    }
+
+    // An arrow of the attacker flying along -y at the body's height, `offset`
+    // aside, that flew from 0.8 m to 0.3 m in front of the victim this frame.
+    Missile& arrow(float offset)
+    {
+        Mission& m = the_mission();
+        const core::Vec4 from{offset, 1.0f, kBladeHeight, 1.0f};
+        const int32_t id = m.launch_missile(false, from, core::Vec4{0.0f, -1.0f, 0.0f, 0.0f},
+                                            script::ItemSlot(kBowKind, 0), script::ItemSlot(kArrowsKind, 0),
+                                            m_attacker->id(), 50.0f, 50.0f, -1);
+        Missile& missile = m.get_missile(id);
+        missile.previous_position = core::Vec4{offset, 0.8f, kBladeHeight, 1.0f};
+        missile.position = core::Vec4{offset, 0.3f, kBladeHeight, 1.0f};
+        return missile;
+    }
+
+    MissileSweepFunction m_before = nullptr;
+};
+
+TEST_F(MissileSweepTest, WhatAnArrowFinds)
+{
+    struct Case {
+        const char* name;
+        int32_t victim_team;
+        float offset;  // of the arrow's path from the victim, metres along x
+        bool shield;
+        int32_t result;
+        int32_t state;  // of the missile after the sweep
+        bool pending_hit;
+    };
+    const Case cases[] = {
+        {"an enemy's body", 1, 0.0f, false, kSweepAgentStruck, kMissileFlying, true},
+        {"an enemy's raised shield", 1, 0.0f, true, kSweepBlocked, kMissileInShield, false},
+        {"past everyone", 1, 3.0f, false, kSweepNothing, kMissileFlying, false},
+        {"a friend of an AI shooter", 0, 0.0f, false, kSweepFriendMissile, kMissileEnded, false},
+        {"a neutral", 2, 0.0f, false, kSweepNeutralStruck, kMissileEnded, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_victim->set_team(c.victim_team);
+        m_victim->has_pending_hit = 0;
+        m_victim->items[kShieldSlot] = c.shield ? script::ItemSlot(1, 200) : script::ItemSlot();
+        m_victim->wielded[1] = c.shield ? kShieldSlot : -1;
+        Missile& missile = arrow(c.offset);
+        Hit hit;
+        hit.reset();
+        float recoil = 0.0f;
+        EXPECT_EQ(missile_sweep(*m_attacker, missile, hit, recoil), c.result);
+        EXPECT_FLOAT_EQ(recoil, 1.0f);
+        EXPECT_EQ(missile.state, c.state);
+        EXPECT_EQ(m_victim->has_pending_hit, c.pending_hit ? 1 : 0);
+        if (c.shield) {
+            EXPECT_EQ(missile.stuck_agent, m_victim->id());
+        }
+        if (!c.pending_hit)
+            continue;
+        const Hit& pending = m_victim->pending_hit;
+        EXPECT_EQ(pending.attacker, m_attacker->id());
+        EXPECT_EQ(pending.bone, 1) << "the body's bone, which the arrow crossed";
+        EXPECT_NEAR(pending.point.z, kBladeHeight, 0.02f);
+        EXPECT_NEAR(pending.point.y, 0.15f, 0.03f) << "where the arrow entered the body";
+        EXPECT_EQ(pending.missile, &missile);
+        EXPECT_NE(pending.flags & kHitFlagMissile, 0u);
+        EXPECT_EQ(pending.weapon.kind, kBowKind);
+        EXPECT_LT(pending.impact_direction.y, -0.9f) << "along the flight";
+        EXPECT_GT(pending.raw_damage, 0.0f);
+        EXPECT_EQ(missile.attack.hit_agent, 1);
+    }
+}
+
 class HitSweepMissionTest : public FlatSiteBattleTest {
 protected:
     void SetUp() override
     {
         FlatSiteBattleTest::SetUp();
-        load_item_kinds({sword_text()});
+        load_item_kinds({sword_text(), bow_text(), arrows_text()});
         std::ostringstream text;
         text << "1\nmt_battle Battle 0 0 Battle\n2\n"
              << "0 4098 0 0 1 0\n"
@@ -183,28 +305,40 @@ protected:
         build_stick_figure(m_skeleton);
     }
 
+    // Starts the mission and poses the defending side's soldier as the
+    // stick figure; the two sides are enemies. False when a side is missing.
+    bool start_with_sides(Agent*& attacker, Agent*& victim)
+    {
+        Mission& m = the_mission();
+        m.start();
+        m.get_team_relations(0).relations[1] = kRelationHostile;
+        m.get_team_relations(1).relations[0] = kRelationHostile;
+        Agent* sides[2] = {nullptr, nullptr};
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+             m.agent_pool.next_live_index(id))
+            if (m.get_agent(id).is_human() && m.get_agent(id).team >= 0 && m.get_agent(id).team < 2)
+                sides[m.get_agent(id).team] = &m.get_agent(id);
+        attacker = sides[0];
+        victim = sides[1];
+        if (!attacker || !victim || !victim->entity)
+            return false;
+        pose_stick_figure(*victim->entity, m_skeleton);
+        victim->scale = 1.0f;  // the test's troops have no skin to give a scale
+        stand_at_position(*victim);
+        return true;
+    }
+
     resources::Skeleton m_skeleton;
 };
 
 TEST_F(HitSweepMissionTest, ABlowInAStartedMissionReachesItsVictimsPendingHit)
 {
     const HitSweepFunction before = set_hit_sweep_function(nullptr);
-    Mission& m = the_mission();
-    m.start();
-    m.get_team_relations(0).relations[1] = kRelationHostile;
-    m.get_team_relations(1).relations[0] = kRelationHostile;
-    Agent* sides[2] = {nullptr, nullptr};
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
-        if (m.get_agent(id).is_human() && m.get_agent(id).team >= 0 && m.get_agent(id).team < 2)
-            sides[m.get_agent(id).team] = &m.get_agent(id);
-    ASSERT_NE(sides[0], nullptr);
-    ASSERT_NE(sides[1], nullptr);
-    Agent& attacker = *sides[0];
-    Agent& victim = *sides[1];
-    ASSERT_NE(victim.entity, nullptr);
-    pose_stick_figure(*victim.entity, m_skeleton);
-    victim.scale = 1.0f;  // the test's troops have no skin to give a scale
-    stand_at_position(victim);
+    Agent* attacker_of = nullptr;
+    Agent* victim_of = nullptr;
+    ASSERT_TRUE(start_with_sides(attacker_of, victim_of));
+    Agent& attacker = *attacker_of;
+    Agent& victim = *victim_of;
     // The attacker is a metre in front of the victim with a released swing.
     attacker.items[0] = script::ItemSlot(0, 0);
     attacker.wielded[0] = 0;
@@ -225,6 +359,33 @@ TEST_F(HitSweepMissionTest, ABlowInAStartedMissionReachesItsVictimsPendingHit)
     EXPECT_EQ(victim.pending_hit.bone, 1);
     EXPECT_EQ(attacker.attack.hit_agent, 1);
     (void)set_hit_sweep_function(before);
+}
+
+TEST_F(HitSweepMissionTest, AnArrowInAStartedMissionReachesItsVictimsPendingHit)
+{
+    const MissileSweepFunction before = set_missile_sweep_function(nullptr);
+    Mission& m = the_mission();
+    Agent* shooter = nullptr;
+    Agent* victim = nullptr;
+    ASSERT_TRUE(start_with_sides(shooter, victim));
+    constexpr int32_t kBow = 1;
+    constexpr int32_t kArrows = 2;
+    // Two metres in front of the victim at its chest, flying straight at it.
+    const core::Vec4 from = victim->position + core::Vec4{0.0f, 2.0f, kBladeHeight, 0.0f};
+    const int32_t id = m.launch_missile(false, from, core::Vec4{0.0f, -1.0f, 0.0f, 0.0f}, script::ItemSlot(kBow, 0),
+                                        script::ItemSlot(kArrows, 0), shooter->id(), 50.0f, 50.0f, -1);
+    ASSERT_GE(id, 0);
+    victim->has_pending_hit = 0;
+    for (int32_t frame = 0; frame < 10 && victim->has_pending_hit == 0; ++frame) {
+        core::advance_clock(core::kMissionClock, 0.02f);
+        m.update_missiles(0.02f);
+    }
+    EXPECT_EQ(victim->has_pending_hit, 1);
+    EXPECT_EQ(victim->pending_hit.attacker, shooter->id());
+    EXPECT_EQ(victim->pending_hit.bone, 1);
+    EXPECT_NE(victim->pending_hit.flags & kHitFlagMissile, 0u);
+    EXPECT_EQ(victim->pending_hit.weapon.kind, kBow);
+    (void)set_missile_sweep_function(before);
 }
 
 }  // namespace

@@ -11,9 +11,13 @@
 #include "mission/mission.h"
 #include "mission/mission_timer.h"
 #include "mission/hits/scene_prop_hit.h"
+#include "mission/agent/combat/hit.h"
+#include "mission/missiles/missile.h"
+#include "mission/hits/hit_sweep.h"
 #include "mission/objects/mission_object_fixture.h"
 #include "scene/entities/entity.h"
 #include "script/interpreter/script_host.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::mission {
 namespace {
@@ -62,13 +66,13 @@ protected:
         PlacedObjectTest::TearDown();
     }
     // spr_door with the kind flags and hit points, its -42 and -43 triggers scripted.
-    int32_t add_door(uint64_t flags, int32_t hit_points = 100)
+    int32_t add_door(uint64_t flags, int32_t hit_points = 100, float x = 0.0f)
     {
         const std::string block = script::block_text({{script::kTestTrace, {register_operand(0)}}});
         load_props("1\nspr_door " + std::to_string(flags) + " " + std::to_string(hit_points) + " none none 2\n-42\n" +
                    block + "-43\n" + block);
         script::get_scene_prop_kind(0).body = &make_square_body(1.0f, 0.0f);
-        return the_mission().add_mission_object(kObjectAddedProp, 0, 0, frame_at(0, 0, 0), -1, -1);
+        return the_mission().add_mission_object(kObjectAddedProp, 0, 0, frame_at(x, 0, 0), -1, -1);
     }
     const resources::Body* body_of(int32_t object) { return the_mission().get_mission_object(object).entity->physics_body; }
     int32_t strike(int32_t object, int32_t attacker = -1, PropHitMissile* missile = nullptr)
@@ -199,6 +203,67 @@ TEST_F(ScenePropHitTest, MissilesStickInTheSceneOrAreTakenByTheProp)
     EXPECT_EQ(hit_scene_prop(core::Vec4{}, nullptr, -1, script::ItemSlot(), &arrow, m_attack, kSweepNothing), kSweepSceneStruck)
         << "the plain scene";
     EXPECT_EQ(arrow.landing, MissileLanding::stuck_in_scene);
+}
+
+// An arrow shot down through a door: the missile sweep finds the door's
+// body, hands it to this step and carries out what the step decided.
+TEST_F(ScenePropHitTest, AMissileSweptIntoAPropLandsWhereThePropStepSays)
+{
+    constexpr int32_t kBow = 0;
+    constexpr int32_t kArrows = 1;
+    constexpr float kDoorSpacing = 5.0f;
+    script::ItemText bow;
+    bow.id = "itm_bow";
+    bow.flags = script::kItemTypeBow;
+    bow.thrust_damage = 30;
+    script::ItemText arrows;
+    arrows.id = "itm_arrows";
+    arrows.flags = script::kItemTypeArrows;
+    arrows.max_ammo = 30;
+    arrows.weapon_length = 90;
+    load_item_kinds({bow, arrows});
+    const MissileSweepFunction before = set_missile_sweep_function(nullptr);
+    install_mission_missile_sweep();
+    Mission& m = the_mission();
+    Agent& shooter = add_agent();
+    shooter.position = core::Vec4{0.0f, 8.0f, 0.0f, 0.0f};
+    struct Case {
+        uint64_t flags;
+        int32_t result;
+        int32_t state;
+        bool in_door;
+    };
+    const Case cases[] = {
+        {0, kSweepMissileStuck, kMissileInScene, false},
+        {0x10000, kSweepTakenByProp, kMissileInObject, true},
+        {kDestructible | kMissilesVanish, kSweepTakenByProp, kMissileEnded, false},
+    };
+    float x = 0.0f;  // each door in a place of its own
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        x += kDoorSpacing;
+        const int32_t door = add_door(c.flags, 100, x);
+        m_scripts.runs.clear();
+        const int32_t id = m.launch_missile(false, core::Vec4{x + 0.2f, 0.2f, 1.0f, 0.0f}, core::Vec4{0.0f, 0.0f, -1.0f, 0.0f},
+                                            script::ItemSlot(kBow, 0), script::ItemSlot(kArrows, 0), shooter.id(),
+                                            50.0f, 50.0f, -1);
+        ASSERT_GE(id, 0);
+        Missile& arrow = m.get_missile(id);
+        arrow.previous_position = core::Vec4{x + 0.2f, 0.2f, 0.5f, 0.0f};
+        arrow.position = core::Vec4{x + 0.2f, 0.2f, -0.2f, 0.0f};
+        Hit hit;
+        hit.reset();
+        float recoil = 0.0f;
+        EXPECT_EQ(missile_sweep(shooter, arrow, hit, recoil), c.result);
+        EXPECT_EQ(runs_of(-42), 1) << "the door's hit trigger ran";
+        EXPECT_EQ(arrow.state, c.state);
+        EXPECT_EQ(arrow.stuck_object, c.in_door ? door : -1);
+        if (c.state == kMissileInScene) {
+            EXPECT_NEAR(arrow.stuck_frame.origin.x, x + 0.2f, 1e-3f);
+            EXPECT_NEAR(arrow.stuck_frame.origin.y, 0.2f, 1e-3f);
+        }
+    }
+    (void)set_missile_sweep_function(before);
 }
 
 // The prop-hit event's flag and the player's hit mark follow whether the
