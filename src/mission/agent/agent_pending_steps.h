@@ -17,28 +17,19 @@ namespace zyn::scene { class Entity; }
 namespace zyn::mission {
 
 class Agent;
-struct Hit;
 
-// An engine sound slot at the agent's head, its own player hearing the same (agent_sounds.cpp).
-void play_agent_sound(Agent& agent, int32_t sound, float pitch_spread, bool send_to_peers);
 // Event `event` (0..3) of the sequence playing on a channel was passed:
 // footsteps, splashes, effects and the sounds of the actions (agent_step_sounds.cpp).
 void fire_sequence_event(Agent& agent, int32_t channel, int32_t action, int32_t event, uint32_t sequence_flags);
-// A voice of the agent (0: the horse's neigh), sent to the peers when asked.
-void play_agent_voice(Agent& agent, int32_t voice, bool send_to_peers);
 // Blood on the agent's meshes around a point, of a strength and colour.
 void mark_agent_blood(Agent& agent, const core::Vec3& point, float strength, uint32_t colour);
-// The armour step every hit on an agent takes: damage and soaked from raw damage.
-void apply_agent_armour(Agent& agent, Hit& hit);
 // The agent frame's steps of the AI, hits, orders and the network.
 void remove_agent_from_mission(Agent& agent);
 // The mission's fade of the agent's entity; the agent forgets the entity.
 void fade_out_agent_entity(Agent& agent);
 bool can_reach_used_prop(const Agent& agent);
 void end_prop_use(Agent& agent);
-void update_agent_rider_twist(Agent& agent, float dt);
 void apply_agent_order_commands(Agent& agent);
-void update_agent_aim_spread(Agent& agent);
 // The version number of the server the game joined; 0 when none.
 int32_t joined_server_version();
 

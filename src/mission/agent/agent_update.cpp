@@ -249,7 +249,7 @@ void Agent::update(float frame_time)
         update_action_state(dt, false);
         // 13.
         if (has_mount())
-            update_agent_rider_twist(*this, dt);
+            (void)update_rider_twist(dt);
         else
             riding_values.horse_turn = 0.0f;
         // 14.
@@ -286,7 +286,7 @@ void Agent::update(float frame_time)
         movement_controls = 0;
     // 19.
     update_slope_pitch(dt);
-    update_agent_aim_spread(*this);
+    update_aim_spread();
     last_step_time = dt;
     // 20.
     if (context.is_server())

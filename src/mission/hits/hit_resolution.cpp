@@ -349,7 +349,7 @@ BlockedHit resolve_blocked_hit(int32_t attacker, int32_t victim, const script::I
         const script::ItemKind* parrying = v.get_wielded_item(0).find_kind();
         sound = parrying && parrying->has_flag(kItemFlagOwnClash) ? (second ? 110 : 112) : (second ? 112 : 111);
     }
-    play_agent_sound(v, sound, kClashPitch, true);
+    v.play_sound(true, sound, sound, kClashPitch);
     if (result != 0 && plain_block)
         attack.plain_block = 1;
     core::ScriptRegisters& registers = core::script_registers();
@@ -441,7 +441,7 @@ BlockedHit resolve_blocked_missile(int32_t attacker, int32_t victim, Missile& mi
         const bool second = launcher && launcher->has_flag(kItemFlagSecondClash);
         const bool own = shield_kind.has_flag(kItemFlagOwnClash);
         const int32_t sound = own ? (second ? 113 : 115) : (second ? 116 : 114);
-        play_agent_sound(v, sound, kClashPitch, true);
+        v.play_sound(true, sound, sound, kClashPitch);
     }
     registers.set_trigger_param(0, victim);
     registers.set_trigger_param(1, attacker);

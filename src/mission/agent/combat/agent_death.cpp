@@ -303,7 +303,7 @@ void Agent::die(int32_t killer_passed, int32_t icon)
             horse.state_timers[kTimerDeath].reset();
         }
         if (!(authority && (pending_hit.flags & kHitFlagScripted) != 0))
-            play_agent_voice(*this, kVoiceDeath, false);
+            play_voice(false, kVoiceDeath);
         if (action >= 0)
             (void)set_action(kLowerChannel, action);
         return;
@@ -333,7 +333,7 @@ void Agent::die(int32_t killer_passed, int32_t icon)
             (void)thrown->set_action(kLowerChannel, kRiderThrownSlow);
         }
     }
-    play_agent_voice(*this, kVoiceDeath, false);
+    play_voice(false, kVoiceDeath);
     knock_back_timer.reset_delayed(kHorseKnockBackSeconds);
     if (thrown) {
         thrown->frame_impulse = {};

@@ -247,7 +247,7 @@ void Agent::apply_pending_hit()
             ++attacker->knock_out_count;
     } else if (!unstoppable) {
         if ((hit.flags & kHitFlagScripted) == 0)
-            play_agent_voice(*this, kVoiceHurt, true);
+            play_voice(true, kVoiceHurt);
         if (body >= 0)
             (void)set_action(crouching ? kUpperChannel : kLowerChannel, body);
         if (upper >= 0)

@@ -100,7 +100,7 @@ void meet_enemy_face_to_face(Agent& agent, Agent& other)
         hit.raw_damage = kShoveDamage;
         hit.damage_type = kDamageBlunt;
         hit.kill_icon = kKillIconPunch;
-        apply_agent_armour(other, hit);
+        other.apply_armour(hit);
         other.keep_strongest_hit(hit);
         other.delay_attacks(kShoveAttackDelay);
         return;

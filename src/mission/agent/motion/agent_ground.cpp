@@ -272,10 +272,12 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
         if (!replaying) {
             if (kind == kAgentHuman) {
                 (void)set_action(kLowerChannel, s > kHardLandingSpeed ? kActionLandHard : kActionLand);
-                play_agent_sound(*this, in_water ? kSoundHumanLandWater : kSoundHumanLand, kLandingPitchSpread, false);
+                const int32_t sound = in_water ? kSoundHumanLandWater : kSoundHumanLand;
+                play_sound(false, sound, sound, kLandingPitchSpread);
             } else {
                 (void)set_action(kLowerChannel, kActionHorseLand);
-                play_agent_sound(*this, in_water ? kSoundHorseLandWater : kSoundHorseLand, kLandingPitchSpread, false);
+                const int32_t sound = in_water ? kSoundHorseLandWater : kSoundHorseLand;
+                play_sound(false, sound, sound, kLandingPitchSpread);
             }
         }
         if (!context.is_client()) {
@@ -314,7 +316,7 @@ void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float tur
                 } else if (may_rear && local_speed[1] > kRearMinSpeed && r < kRearMaxActual && speed_loss > kRearLoss) {
                     local_speed[1] = 0.0f;
                     if (!replaying && !context.is_client()) {
-                        play_agent_voice(*this, kVoiceNeigh, true);
+                        play_voice(true, kVoiceNeigh);
                         (void)set_action(kLowerChannel, kActionHorseRear);
                     }
                 } else {
@@ -396,7 +398,7 @@ void Agent::take_fall_damage(const core::Vec4& normal, const FallDamageRule& rul
     if (!human || mount >= 0)
         damage *= kMountedFallFactor;
     hit.raw_damage = std::min(damage, kMaxRawDamage);
-    apply_agent_armour(*this, hit);
+    apply_armour(hit);
     keep_strongest_hit(hit);
 }
 

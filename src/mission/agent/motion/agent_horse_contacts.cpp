@@ -160,7 +160,7 @@ void bump_infantry(Agent& horse, Agent& infantry, const resources::Contact& cont
     hit.swing_direction = core::Vec4{-n.x, -n.y, -n.z, 0.0f};
     hit.impact_direction = hit.swing_direction;
     hit.point = core::Vec4{contact.point.x, contact.point.y, contact.point.z, hit.point.w};
-    apply_agent_armour(infantry, hit);
+    infantry.apply_armour(hit);
     infantry.keep_strongest_hit(hit);
 }
 

@@ -457,7 +457,7 @@ void Agent::aim_ranged_weapon(const script::ItemKind& kind, bool local_player)
             sound = kReleaseCrossbowSound;
     }
     if (sound >= 0)
-        play_agent_sound(*this, sound, kReleasePitchSpread, true);
+        play_sound(true, sound, sound, kReleasePitchSpread);
     run_release_trigger(kind);
 }
 
