@@ -9,6 +9,7 @@
 //   zyn_battle --scripted melee [--frames <N>] [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --duel [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --range [--module <name>] [--template <id>] [--site <id>]
+//   zyn_battle --pictures <folder> [--frames <N>] [--every <K>] [--module <name>] [--template <id>] [--site <id>]
 //
 // --prepare-only prepares the mission on the template and site (by default
 // the Sample's field battle on its battlefield), fills the agent pool with
@@ -26,7 +27,10 @@
 // --duel starts the same battle and runs a scripted duel of two of its men
 // until one falls (battle_duel.h). The game folder is ZYN2_HOME's (else the
 // executable's folder), as for zyn2. --range has an archer shoot 10 arrows at
-// a dummy 30 m away (battle_range.cpp).
+// a dummy 30 m away (battle_range.cpp). --pictures starts the battle as
+// --frames does (N frames, 300 unless given) on the OpenGL device without a
+// window, and saves pictures of it every K frames (60 unless given) into
+// the folder (battle_pictures.h).
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +49,7 @@
 #include "app/program_wiring.h"
 #include "app/win_main.h"
 #include "battle_duel.h"
+#include "battle_pictures.h"
 #include "battle_range.h"
 #include "core/tasks/game_clock.h"
 #include "core/log/profiler.h"
@@ -85,9 +90,13 @@ struct Options {
     std::string scripted;  // "melee": the scripted duel
     bool duel = false;     // the scripted duel fought until one falls
     bool range = false;    // the archery range
+    std::string pictures;  // the pictures' folder; empty: no pictures
+    int32_t every = -1;    // mission frames between pictures; -1: not asked
 };
 
 constexpr int32_t kScriptedMeleeFrames = 480;
+constexpr int32_t kPictureFrames = 300;
+constexpr int32_t kPictureEvery = 60;
 
 // The two sides of the runner's battle, standing in for the campaign's
 // parties: the player's company (the module's troop 0 leads it) and a
@@ -158,7 +167,8 @@ private:
 int usage()
 {
     std::fprintf(stderr, "usage: zyn_battle --prepare-only | --frames <N> | --scripted melee [--frames <N>] "
-                         "| --duel | --range [--module <name>] [--template <id>] [--site <id>]\n");
+                         "| --duel | --range | --pictures <folder> [--frames <N>] [--every <K>] "
+                         "[--module <name>] [--template <id>] [--site <id>]\n");
     return 2;
 }
 
@@ -183,6 +193,10 @@ bool parse(int argc, char** argv, Options& options)
             options.site_id = argv[++i];
         else if (word == "--scripted" && has_value)
             options.scripted = argv[++i];
+        else if (word == "--pictures" && has_value && argv[i + 1][0] != '\0')
+            options.pictures = argv[++i];
+        else if (word == "--every" && has_value)
+            options.every = std::atoi(argv[++i]);
         else
             return false;
     }
@@ -192,6 +206,17 @@ bool parse(int argc, char** argv, Options& options)
             return false;
         if (options.frames < 0)
             options.frames = kScriptedMeleeFrames;
+    }
+    // Pictures are of the battle run for its frames, one every K (from 1).
+    if (!options.pictures.empty()) {
+        if (options.every == -1)
+            options.every = kPictureEvery;
+        if (options.every < 1 || options.prepare_only || options.duel || options.range || !options.scripted.empty())
+            return false;
+        if (options.frames < 0)
+            options.frames = kPictureFrames;
+    } else if (options.every != -1) {
+        return false;
     }
     // One mode; a frame count is a number from 0.
     const int32_t modes = (options.prepare_only ? 1 : 0) + (options.frames >= 0 ? 1 : 0) + (options.duel ? 1 : 0) +
@@ -510,7 +535,11 @@ bool start_battle(const Options& options)
     TriggerWatch watch;
     watch_periodic_triggers(m, watch);
     const double clock_before_start = static_cast<double>(zyn::core::clock_ticks[zyn::core::kMissionClock]) / 100000.0;
+    zyn::tools::BattlePictures pictures({options.pictures, options.every});
+    if (!options.pictures.empty())
+        pictures.watch_start(m);
     m.start();
+    pictures.unwatch_start(m);
     std::printf("Started %s on %s: %d live agents\n", m.get_template().id.c_str(), m.get_site().id.c_str(),
                 m.agent_pool.live_count());
     print_agents(m);
@@ -522,6 +551,8 @@ bool start_battle(const Options& options)
         print_party_results(campaign);
     } else if (!options.scripted.empty())
         ran = run_scripted_melee(m, options.frames);
+    else if (!options.pictures.empty())
+        ran = zyn::tools::run_pictures(m, pictures, options.frames);
     else if (options.frames > 0)
         run_frames(m, options.frames, watch, clock_before_start);
     unwatch_periodic_triggers(m);
@@ -583,8 +614,11 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options))
         return usage();
-    // No window, no picture, no sound device: the runner checks what the battle does.
-    setenv("ZYN2_VIDEO", "headless", 1);
+    // No window and no sound device: the runner checks what the battle does;
+    // its pictures are drawn by the OpenGL device without a window.
+    setenv("ZYN2_VIDEO", options.pictures.empty() ? "headless" : "egl", 1);
+    if (!options.pictures.empty() && !zyn::tools::BattlePictures({options.pictures, options.every}).make_folder())
+        return 1;
     setenv("ZYN2_AUDIO", "silent", 1);
     zyn::app::wire_program();
     zyn::app::Application app;

@@ -1,0 +1,162 @@
+// The pictures run of the battle runner. The camera is placed once, from
+// where the template's groups form up (their entry points, dropped to the
+// ground), so that every picture of the run, the empty field's included,
+// shows the same ground: the armies walk into and across a fixed view.
+
+#include "battle_pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "core/math/vec3.h"
+#include "core/text/engine_string.h"
+#include "graphics/graphics_manager.h"
+#include "mission/mission.h"
+#include "mission/start/mission_start_steps.h"
+#include "scene/rendering/scene_picture.h"
+#include "scene/scene.h"
+#include "script/records/mission_template.h"
+
+namespace zyn::tools {
+
+namespace {
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr int32_t kPngFormat = 1;  // the screenshot formats' PNG
+constexpr float kFieldOfView = 1.0471976f;  // 60 degrees across the width
+constexpr float kNear = 0.5f;
+constexpr float kFar = 1250.0f;
+constexpr float kMinSpan = 20.0f;         // metres between the armies the view is framed for, at least
+constexpr float kFlankDistance = 1.4f;    // of the span: how far to the side the camera stands
+constexpr float kCameraHeight = 0.4f;     // of the span, above the ground between the armies
+constexpr float kLookHeight = 1.0f;       // metres above the ground the camera looks at
+constexpr float kGroundProbeHeight = 1000.0f;
+constexpr int32_t kTeams = 2;
+
+// A group's team from its spawn flags (bits 12-14 hold the team plus one).
+int32_t group_team(const script::MissionTemplateGroup& group)
+{
+    return static_cast<int32_t>((group.spawn_flags >> 12) & 7u) - 1;
+}
+
+float ground_height(const mission::Mission& m, float x, float y)
+{
+    const float h = m.scene ? m.scene->ground_height_below(core::Vec3{x, y, kGroundProbeHeight}) : 0.0f;
+    return h < kGroundProbeHeight ? h : 0.0f;
+}
+
+}  // namespace
+
+bool BattlePictures::make_folder() const
+{
+    std::error_code error;
+    std::filesystem::create_directories(m_options.folder, error);
+    if (error || !std::filesystem::is_directory(m_options.folder)) {
+        std::fprintf(stderr, "zyn_battle: the pictures folder %s cannot be made: %s\n", m_options.folder.c_str(),
+                     error ? error.message().c_str() : "not a folder");
+        return false;
+    }
+    return true;
+}
+
+void BattlePictures::place_camera(const mission::Mission& m)
+{
+    // Where each side forms up: the mean of its groups' entry points.
+    core::Vec3 sum[kTeams];
+    int32_t count[kTeams] = {0, 0};
+    for (const script::MissionTemplateGroup& group : m.get_template().groups) {
+        const int32_t team = group_team(group);
+        if (team < 0 || team >= kTeams || group.entry_point < 0 ||
+            group.entry_point >= static_cast<int32_t>(m.entry_points.size()))
+            continue;
+        sum[team] = sum[team] + m.entry_points[static_cast<size_t>(group.entry_point)].placed_frame.origin.to_vec3();
+        ++count[team];
+    }
+    const core::Vec3 centre{0.5f * (m.inner_bounds[0] + m.inner_bounds[2]), 0.5f * (m.inner_bounds[1] + m.inner_bounds[3]),
+                            0.0f};
+    const core::Vec3 a = count[0] > 0 ? sum[0] * (1.0f / static_cast<float>(count[0])) : centre;
+    const core::Vec3 b = count[1] > 0 ? sum[1] * (1.0f / static_cast<float>(count[1])) : centre;
+    core::Vec3 across{b.x - a.x, b.y - a.y, 0.0f};
+    const float gap = across.length();
+    across = gap > 0.01f ? across * (1.0f / gap) : core::Vec3{0.0f, 1.0f, 0.0f};
+    const float span = std::max(gap, kMinSpan);
+    // On the armies' flank, looking at the ground between them: one army
+    // to each side of the picture.
+    const core::Vec3 flank{-across.y, across.x, 0.0f};
+    core::Vec3 target{0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.0f};
+    target.z = ground_height(m, target.x, target.y) + kLookHeight;
+    core::Vec3 eye = target + flank * (span * kFlankDistance);
+    eye.z = target.z + span * kCameraHeight;
+
+    // The camera looks along -u, with s to the right of the picture and f up.
+    const core::Vec3 look = (target - eye).normalized();
+    const core::Vec3 side = look.cross(core::Vec3{0.0f, 0.0f, 1.0f}).normalized();
+    const core::Vec3 up = side.cross(look);
+    m_camera.frame.set_identity();
+    m_camera.frame.s = core::Vec4{side.x, side.y, side.z, 0.0f};
+    m_camera.frame.f = core::Vec4{up.x, up.y, up.z, 0.0f};
+    m_camera.frame.u = core::Vec4{-look.x, -look.y, -look.z, 0.0f};
+    m_camera.frame.origin = core::Vec4{eye.x, eye.y, eye.z, 1.0f};
+    m_placed = true;
+}
+
+void BattlePictures::watch_start(mission::Mission& m)
+{
+    m.start_listener = [this, &m](mission::MissionStartStep step) {
+        if (step != mission::MissionStartStep::spawn_groups)
+            return;
+        place_camera(m);
+        take_picture(m);
+    };
+}
+
+void BattlePictures::unwatch_start(mission::Mission& m) { m.start_listener = nullptr; }
+
+void BattlePictures::before_frame(mission::Mission& m) const
+{
+    if (m_placed)
+        m.set_camera_frame(m_camera.frame, 1.0f);
+}
+
+void BattlePictures::after_frame(mission::Mission& m, int32_t frame)
+{
+    if (frame % std::max(m_options.every, 1) == 0)
+        take_picture(m);
+}
+
+void BattlePictures::take_picture(mission::Mission& m)
+{
+    if (!m.scene)
+        return;
+    if (!m_placed)
+        place_camera(m);
+    before_frame(m);
+    // The view's width and height follow the back buffer's, which the picture fills.
+    const platform::SurfaceDesc& screen = graphics::graphics_manager().back_buffer_desc;
+    const float ratio = screen.width > 0 ? static_cast<float>(screen.height) / static_cast<float>(screen.width) : 0.75f;
+    m_camera.set_perspective(kFieldOfView, ratio, kNear, kFar);
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%04d.png", m.frame_counter);
+    const std::string path = (std::filesystem::path(m_options.folder) / name).string();
+    const bool saved = scene::save_scene_picture(*m.scene, m_camera, core::EngineString(path.c_str()), kPngFormat);
+    std::printf("Picture %s: mission frame %d, %d live agents, %d missiles%s\n", path.c_str(), m.frame_counter,
+                m.agent_pool.live_count(), m.missile_pool.live_count(), saved ? "" : ": not saved");
+    ++(saved ? m_pictures : m_failures);
+}
+
+bool run_pictures(mission::Mission& m, BattlePictures& pictures, int32_t frames)
+{
+    pictures.take_picture(m);
+    for (int32_t frame = 1; frame <= frames; ++frame) {
+        pictures.before_frame(m);
+        m.update(kFrameSeconds, true);
+        pictures.after_frame(m, frame);
+    }
+    std::printf("Pictures: %d saved, %d failed\n", pictures.pictures(), pictures.failures());
+    return pictures.failures() == 0;
+}
+
+}  // namespace zyn::tools

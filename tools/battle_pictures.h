@@ -1,0 +1,59 @@
+#pragma once
+// zyn_battle --pictures: pictures of a running battle through the OpenGL
+// renderer. A camera stands over the field on the flank of the two armies'
+// entry points and looks at the ground between them; the field is drawn
+// once before the first agents spawn, then every K mission frames, each
+// saved as <folder>/frame_NNNN.png with NNNN the mission's frame counter.
+
+#include <cstdint>
+#include <string>
+
+#include "core/math/camera.h"
+
+namespace zyn::mission { class Mission; }
+
+namespace zyn::tools {
+
+struct PictureOptions {
+    std::string folder;  // made when missing
+    int32_t every = 60;  // mission frames between pictures, from 1
+};
+
+class BattlePictures {
+public:
+    explicit BattlePictures(PictureOptions options) : m_options(std::move(options)) {}
+
+    // Makes the folder; false (with the message) when it cannot be made.
+    [[nodiscard]] bool make_folder() const;
+    // Before Mission::start: once the field is built, the camera is placed
+    // over it and the field drawn before the first agents spawn.
+    void watch_start(mission::Mission& m);
+    // After Mission::start: the start's picture is taken, the listener goes.
+    void unwatch_start(mission::Mission& m);
+    // Before each mission frame: the mission's camera is the pictures' one
+    // (the agents' level of detail follows it).
+    void before_frame(mission::Mission& m) const;
+    // After each mission frame: a picture every K frames of the runner.
+    void after_frame(mission::Mission& m, int32_t frame);
+    // Draws the mission's scene now into the next picture file.
+    void take_picture(mission::Mission& m);
+
+    [[nodiscard]] int32_t pictures() const { return m_pictures; }
+    [[nodiscard]] int32_t failures() const { return m_failures; }
+    [[nodiscard]] const core::Camera& camera() const { return m_camera; }
+
+private:
+    void place_camera(const mission::Mission& m);
+
+    PictureOptions m_options;
+    core::Camera m_camera;
+    bool m_placed = false;
+    int32_t m_pictures = 0;
+    int32_t m_failures = 0;
+};
+
+// Runs the started battle for `frames` mission frames of 1/60 s, taking
+// the pictures; false when a picture could not be drawn or saved.
+bool run_pictures(mission::Mission& m, BattlePictures& pictures, int32_t frames);
+
+}  // namespace zyn::tools
