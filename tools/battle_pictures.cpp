@@ -30,8 +30,9 @@ constexpr float kFieldOfView = 1.0471976f;  // 60 degrees across the width
 constexpr float kNear = 0.5f;
 constexpr float kFar = 1250.0f;
 constexpr float kMinSpan = 20.0f;         // metres between the armies the view is framed for, at least
-constexpr float kFlankDistance = 1.4f;    // of the span: how far to the side the camera stands
-constexpr float kCameraHeight = 0.4f;     // of the span, above the ground between the armies
+constexpr float kBehindDistance = 0.35f;  // of the span: how far behind the first army the camera stands
+constexpr float kFlankDistance = 0.25f;   // of the span: how far out on its flank
+constexpr float kCameraHeight = 0.2f;     // of the span, above the ground under the camera
 constexpr float kLookHeight = 1.0f;       // metres above the ground the camera looks at
 constexpr float kGroundProbeHeight = 1000.0f;
 constexpr int32_t kTeams = 2;
@@ -83,13 +84,13 @@ void BattlePictures::place_camera(const mission::Mission& m)
     const float gap = across.length();
     across = gap > 0.01f ? across * (1.0f / gap) : core::Vec3{0.0f, 1.0f, 0.0f};
     const float span = std::max(gap, kMinSpan);
-    // On the armies' flank, looking at the ground between them: one army
-    // to each side of the picture.
+    // Behind the first army and out on its flank, looking at the ground
+    // between the armies: the first army near, the second across the field.
     const core::Vec3 flank{-across.y, across.x, 0.0f};
     core::Vec3 target{0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.0f};
     target.z = ground_height(m, target.x, target.y) + kLookHeight;
-    core::Vec3 eye = target + flank * (span * kFlankDistance);
-    eye.z = target.z + span * kCameraHeight;
+    core::Vec3 eye = a + flank * (span * kFlankDistance) - across * (span * kBehindDistance);
+    eye.z = ground_height(m, eye.x, eye.y) + span * kCameraHeight;
 
     // The camera looks along -u, with s to the right of the picture and f up.
     const core::Vec3 look = (target - eye).normalized();

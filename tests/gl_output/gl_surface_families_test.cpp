@@ -198,6 +198,9 @@ TEST(GlProgramFamilyTest, TechniqueNamesChooseTheirFamilies)
         {"character_shadow", GlProgramFamily::depth_only},
         {"character_shadow_skin", GlProgramFamily::depth_skinned},
         {"render_to_depth_biased", GlProgramFamily::depth_only},
+        // The fake character shadow's techniques draw a coloured mesh, not depth.
+        {"shadow", GlProgramFamily::plain},
+        {"shadow_new", GlProgramFamily::plain},
         {"sky", GlProgramFamily::plain},
         // The HDR forms run their base family's program.
         {"simple_shader_HDR", GlProgramFamily::plain},

@@ -9,6 +9,7 @@
 #include "resources/renderer/renderer.h"
 #include "resources/renderer/scene_environment.h"
 #include "resources/renderer/screenshot_saving.h"
+#include "resources/materials/texture.h"
 #include "resources/resource_manager.h"
 #include "scene/scene.h"
 
@@ -17,14 +18,6 @@ namespace zyn::scene {
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
-
-// Draws one view on its own; the view leaves the frame's queue after it.
-bool draw_view_now(resources::RenderView& view)
-{
-    const bool drawn = resources::renderer().render_frame(&view);
-    resources::renderer().forget_queued_view(&view);
-    return drawn;
-}
 
 }  // namespace
 
@@ -52,11 +45,17 @@ bool save_scene_picture(Scene& scene, const core::Camera& camera, const core::En
     scene.render_to_view(*view, true);
     (void)view->count_texture_uses(false);
     manager.flush_ondemand_textures();
-    // The water's mirror view draws first: the water samples what it drew.
-    bool drawn = true;
-    if (view->linked_view && view->linked_view->queued)
-        drawn = draw_view_now(*view->linked_view);
-    drawn = draw_view_now(*view) && drawn;
+    // Targets the scene asked for in this render (the characters' shadow
+    // textures) would be made by the render thread's calls after the frame:
+    // the picture is drawn before that, so they are made now.
+    for (resources::RenderView* queued : renderer.queued_views()) {
+        if (queued->current_color_target && !queued->current_color_target->loaded)
+            queued->current_color_target->create_device_resources();
+    }
+    // The queue holds the scene's views alone: the main view and what it
+    // asked for (the water's mirror, the characters' shadow textures), which
+    // were queued after it and so are drawn before it.
+    const bool drawn = renderer.render_frame();
     const bool saved = drawn && resources::save_back_buffer_now(path, format);
     if (!drawn)
         core::log_warning("Could not draw %s: the renderer could not fill its buffers", path.c_str());

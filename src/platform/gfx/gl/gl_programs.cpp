@@ -108,7 +108,10 @@ constexpr FamilyPrefix kFamilyPrefixes[] = {
     {"render_to_depth_skin", GlProgramFamily::depth_skinned},
     {"character_shadow_skin", GlProgramFamily::depth_skinned},
     {"render_to_depth", GlProgramFamily::depth_only},
-    {"shadow", GlProgramFamily::depth_only},
+    // The fake shadow under a figure ("shadow", "shadow_new") is no depth
+    // pass: its mesh darkens the ground by its vertex colour, shaped by the
+    // blob's or the silhouette's texture.
+    {"shadow", GlProgramFamily::plain},
     {"character_shadow", GlProgramFamily::depth_only},
     {"diffuse_skin", GlProgramFamily::lit_skinned},
     {"diffuse", GlProgramFamily::lit},
