@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/math/light.h"
 #include "core/math/vec3.h"
 #include "core/text/engine_string.h"
 #include "graphics/graphics_manager.h"
@@ -86,7 +87,12 @@ void BattlePictures::place_camera(const mission::Mission& m)
     const float span = std::max(gap, kMinSpan);
     // Behind the first army and out on its flank, looking at the ground
     // between the armies: the first army near, the second across the field.
-    const core::Vec3 flank{-across.y, across.x, 0.0f};
+    // Of the two flanks, the one that puts the sun behind the camera, so
+    // that the sides of the figures it sees are lit.
+    core::Vec3 flank{-across.y, across.x, 0.0f};
+    const core::Light* sun = m.scene ? m.scene->find_sun_light() : nullptr;
+    if (sun && flank.x * sun->direction.x + flank.y * sun->direction.y > 0.0f)
+        flank = flank * -1.0f;
     core::Vec3 target{0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.0f};
     target.z = ground_height(m, target.x, target.y) + kLookHeight;
     core::Vec3 eye = a + flank * (span * kFlankDistance) - across * (span * kBehindDistance);

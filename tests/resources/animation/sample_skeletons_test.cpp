@@ -255,6 +255,9 @@ TEST_F(SampleSkeletonsTest, PosingABoneMovesTheVerticesItHoldsByTheirWeightAndNo
         {"hand_R", {17, 18}},
         {"skin_head", {8, 9}},
         {"skin_head.lod1", {8, 9}},
+        // The body items worn over the body parts.
+        {"sample_gambeson", {0, 1, 4, 7, 8, 10, 15}},
+        {"sample_riding_boots", {1, 2, 3, 4, 5, 6}},
     };
     // A turn of 30 degrees about the bone's own x (a limb swinging forward).
     const float half = 15.0f * 0.017453292f;
