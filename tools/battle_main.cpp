@@ -617,7 +617,7 @@ int main(int argc, char** argv)
     // No window and no sound device: the runner checks what the battle does;
     // its pictures are drawn by the OpenGL device without a window.
     setenv("ZYN2_VIDEO", options.pictures.empty() ? "headless" : "egl", 1);
-    if (!options.pictures.empty() && !zyn::tools::BattlePictures({options.pictures, options.every}).make_folder())
+    if (!options.pictures.empty() && !zyn::tools::prepare_pictures(options.pictures))
         return 1;
     setenv("ZYN2_AUDIO", "silent", 1);
     zyn::app::wire_program();

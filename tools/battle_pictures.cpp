@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "config/rendering_settings.h"
 #include "core/math/light.h"
 #include "core/math/vec3.h"
 #include "core/text/engine_string.h"
 #include "graphics/graphics_manager.h"
 #include "mission/mission.h"
+#include "platform/gfx/gl/gl_context.h"
 #include "mission/start/mission_start_steps.h"
 #include "scene/rendering/scene_picture.h"
 #include "scene/scene.h"
@@ -37,11 +39,49 @@ constexpr float kCameraHeight = 0.2f;     // of the span, above the ground under
 constexpr float kLookHeight = 1.0f;       // metres above the ground the camera looks at
 constexpr float kGroundProbeHeight = 1000.0f;
 constexpr int32_t kTeams = 2;
+constexpr float kFigureHeight = 1.8f;  // metres: an agent's head above its feet
 
 // A group's team from its spawn flags (bits 12-14 hold the team plus one).
 int32_t group_team(const script::MissionTemplateGroup& group)
 {
     return static_cast<int32_t>((group.spawn_flags >> 12) & 7u) - 1;
+}
+
+// Where a world point falls in a picture of width x height pixels (from the
+// top left); false behind the camera.
+bool project(const core::Camera& camera, const core::Vec3& point, float width, float height, float& x, float& y)
+{
+    const core::Vec3 v = camera.world_to_view(point);
+    if (v.z > -camera.near)
+        return false;
+    const float sx = v.x * camera.near / -v.z;
+    const float sy = v.y * camera.near / -v.z;
+    x = (sx - camera.left) / (camera.right - camera.left) * width;
+    y = (camera.top - sy) / (camera.top - camera.bottom) * height;
+    return true;
+}
+
+// The rectangle of the picture that holds every live agent in view, from
+// its feet to its head height; false when none is in view.
+bool agents_in_view(const mission::Mission& m, const core::Camera& camera, float width, float height, float (&box)[4])
+{
+    bool any = false;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        const core::Vec4& p = m.get_agent(id).position;
+        for (const float up : {0.0f, kFigureHeight}) {
+            float x = 0.0f;
+            float y = 0.0f;
+            if (!project(camera, core::Vec3{p.x, p.y, p.z + up}, width, height, x, y) || x < 0.0f || y < 0.0f ||
+                x >= width || y >= height)
+                continue;
+            box[0] = any ? std::min(box[0], x) : x;
+            box[1] = any ? std::min(box[1], y) : y;
+            box[2] = any ? std::max(box[2], x) : x;
+            box[3] = any ? std::max(box[3], y) : y;
+            any = true;
+        }
+    }
+    return any;
 }
 
 float ground_height(const mission::Mission& m, float x, float y)
@@ -52,12 +92,18 @@ float ground_height(const mission::Mission& m, float x, float y)
 
 }  // namespace
 
-bool BattlePictures::make_folder() const
+bool prepare_pictures(const std::string& folder)
 {
+    std::string why;
+    if (!platform::egl_available(why)) {
+        std::fprintf(stderr, "zyn_battle: pictures need an OpenGL device on EGL, and none can be made here: %s\n",
+                     why.c_str());
+        return false;
+    }
     std::error_code error;
-    std::filesystem::create_directories(m_options.folder, error);
-    if (error || !std::filesystem::is_directory(m_options.folder)) {
-        std::fprintf(stderr, "zyn_battle: the pictures folder %s cannot be made: %s\n", m_options.folder.c_str(),
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder)) {
+        std::fprintf(stderr, "zyn_battle: the pictures folder %s cannot be made: %s\n", folder.c_str(),
                      error ? error.message().c_str() : "not a folder");
         return false;
     }
@@ -141,6 +187,13 @@ void BattlePictures::take_picture(mission::Mission& m)
     if (!m_placed)
         place_camera(m);
     before_frame(m);
+    // The figures' fake shadows are left out of the pictures: on the OpenGL
+    // device their silhouettes, drawn into alpha-only targets, come out as
+    // dark squares (and one stray shadow lies at the field's corner). The
+    // setting is the user's again after the picture, so it is saved as it was.
+    bool& fake_shadows = config::settings::fake_character_shadows.bFakeCharacterShadows;
+    const bool fake_shadows_before = fake_shadows;
+    fake_shadows = false;
     // The view's width and height follow the back buffer's, which the picture fills.
     const platform::SurfaceDesc& screen = graphics::graphics_manager().back_buffer_desc;
     const float ratio = screen.width > 0 ? static_cast<float>(screen.height) / static_cast<float>(screen.width) : 0.75f;
@@ -149,8 +202,15 @@ void BattlePictures::take_picture(mission::Mission& m)
     std::snprintf(name, sizeof name, "frame_%04d.png", m.frame_counter);
     const std::string path = (std::filesystem::path(m_options.folder) / name).string();
     const bool saved = scene::save_scene_picture(*m.scene, m_camera, core::EngineString(path.c_str()), kPngFormat);
-    std::printf("Picture %s: mission frame %d, %d live agents, %d missiles%s\n", path.c_str(), m.frame_counter,
-                m.agent_pool.live_count(), m.missile_pool.live_count(), saved ? "" : ": not saved");
+    fake_shadows = fake_shadows_before;
+    float box[4] = {};
+    char where[96] = "no agent in view";
+    if (agents_in_view(m, m_camera, static_cast<float>(screen.width), static_cast<float>(screen.height), box))
+        std::snprintf(where, sizeof where, "agents in view within (%d, %d)-(%d, %d)", static_cast<int>(box[0]),
+                      static_cast<int>(box[1]), static_cast<int>(box[2]) + 1, static_cast<int>(box[3]) + 1);
+    std::printf("Picture %s: %ux%u, mission frame %d, %d live agents, %d missiles, %s%s\n", path.c_str(), screen.width,
+                screen.height, m.frame_counter, m.agent_pool.live_count(), m.missile_pool.live_count(), where,
+                saved ? "" : "; not saved");
     ++(saved ? m_pictures : m_failures);
 }
 

@@ -23,8 +23,6 @@ class BattlePictures {
 public:
     explicit BattlePictures(PictureOptions options) : m_options(std::move(options)) {}
 
-    // Makes the folder; false (with the message) when it cannot be made.
-    [[nodiscard]] bool make_folder() const;
     // Before Mission::start: once the field is built, the camera is placed
     // over it and the field drawn before the first agents spawn.
     void watch_start(mission::Mission& m);
@@ -51,6 +49,10 @@ private:
     int32_t m_pictures = 0;
     int32_t m_failures = 0;
 };
+
+// Before the program starts: whether an OpenGL device can be made on EGL,
+// and the folder (made when missing); false with the message when not.
+bool prepare_pictures(const std::string& folder);
 
 // Runs the started battle for `frames` mission frames of 1/60 s, taking
 // the pictures; false when a picture could not be drawn or saved.

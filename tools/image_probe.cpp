@@ -7,6 +7,10 @@
 //                                         are near white (every channel at least 200): drawn text;
 //                                         with a level, how many have a channel at least that bright
 //                                         (text in a light colour of its own)
+//   zyn_image_probe <file> differ <other> <x0> <y0> <x1> <y1> <level>
+//                                         prints how many pixels of the rectangle differ from the
+//                                         other picture's (of the same size) by more than the level
+//                                         in some channel
 // Exits 1 with the reason on stderr when the file cannot be read or the
 // point lies outside the picture.
 
@@ -22,7 +26,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zyn_image_probe <file> size | pixel <x> <y> | bright <x0> <y0> <x1> <y1> [level]\n");
+    std::fprintf(stderr, "usage: zyn_image_probe <file> size | pixel <x> <y> | bright <x0> <y0> <x1> <y1> [level] "
+                         "| differ <other> <x0> <y0> <x1> <y1> <level>\n");
     return 2;
 }
 
@@ -93,32 +98,84 @@ bool whole_number(const char* text, long& out)
     return *text != '\0' && *end == '\0';
 }
 
+// The picture of a file, as 32-bit pixels; false with the reason on stderr.
+bool load_picture(const char* path, zyn::platform::Image& image)
+{
+    const std::optional<std::string> bytes = zyn::platform::read_file(path);
+    if (!bytes) {
+        std::fprintf(stderr, "%s: cannot be read\n", path);
+        return false;
+    }
+    std::string error;
+    const bool decoded = decode_window_dump(*bytes, image) ||
+                         zyn::platform::decode_image(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), 0, image, error);
+    if (!decoded ||
+        (image.format != zyn::platform::PixelFormat::a8r8g8b8 && image.format != zyn::platform::PixelFormat::x8r8g8b8)) {
+        std::fprintf(stderr, "%s: not a picture this reads (%s)\n", path, error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// How many pixels of [x0, x1) x [y0, y1) differ between two pictures of
+// the same size by more than `level` in some channel; -1 (the reason on
+// stderr) when the other picture cannot be read or the sizes differ.
+long count_differing(const zyn::platform::ImageLevel& level, const char* other_path, long x0, long y0, long x1, long y1,
+                     long threshold)
+{
+    zyn::platform::Image other;
+    if (!load_picture(other_path, other))
+        return -1;
+    const zyn::platform::ImageLevel& second = other.level(0, 0);
+    if (second.width != level.width || second.height != level.height) {
+        std::fprintf(stderr, "%s is %ux%u, the picture %ux%u\n", other_path, second.width, second.height, level.width,
+                     level.height);
+        return -1;
+    }
+    long differing = 0;
+    for (long row = y0; row < y1; ++row) {
+        for (long column = x0; column < x1; ++column) {
+            const uint8_t* a = pixel_at(level, column, row);
+            const uint8_t* b = pixel_at(second, column, row);
+            bool differs = false;
+            for (int c = 0; c < 3; ++c)
+                differs = differs || std::abs(int{a[c]} - int{b[c]}) > threshold;
+            differing += differs ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3)
         return usage();
-    const std::optional<std::string> bytes = zyn::platform::read_file(argv[1]);
-    if (!bytes) {
-        std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
-        return 1;
-    }
     zyn::platform::Image image;
-    std::string error;
-    const bool decoded = decode_window_dump(*bytes, image) ||
-                         zyn::platform::decode_image(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), 0, image, error);
-    if (!decoded ||
-        (image.format != zyn::platform::PixelFormat::a8r8g8b8 && image.format != zyn::platform::PixelFormat::x8r8g8b8)) {
-        std::fprintf(stderr, "%s: not a picture this reads (%s)\n", argv[1], error.c_str());
+    if (!load_picture(argv[1], image))
         return 1;
-    }
     const zyn::platform::ImageLevel& level = image.level(0, 0);
     if (std::strcmp(argv[2], "size") == 0 && argc == 3) {
         std::printf("%ux%u\n", level.width, level.height);
         return 0;
     }
     long x = 0, y = 0;
+    if (std::strcmp(argv[2], "differ") == 0) {
+        long x1 = 0, y1 = 0, threshold = 0;
+        if (argc != 9 || !whole_number(argv[4], x) || !whole_number(argv[5], y) || !whole_number(argv[6], x1) ||
+            !whole_number(argv[7], y1) || !whole_number(argv[8], threshold))
+            return usage();
+        if (x < 0 || y < 0 || x1 > static_cast<long>(level.width) || y1 > static_cast<long>(level.height)) {
+            std::fprintf(stderr, "%s: the rectangle leaves its %ux%u\n", argv[1], level.width, level.height);
+            return 1;
+        }
+        const long differing = count_differing(level, argv[3], x, y, x1, y1, threshold);
+        if (differing < 0)
+            return 1;
+        std::printf("%ld\n", differing);
+        return 0;
+    }
     if (std::strcmp(argv[2], "bright") == 0) {
         long x1 = 0, y1 = 0, at_least = -1;
         if ((argc != 7 && argc != 8) || !whole_number(argv[3], x) || !whole_number(argv[4], y) ||
