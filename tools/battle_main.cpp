@@ -9,7 +9,7 @@
 //   zyn_battle --scripted melee [--frames <N>] [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --duel [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --range [--module <name>] [--template <id>] [--site <id>]
-//   zyn_battle --pictures <folder> [--frames <N>] [--every <K>] [--module <name>] [--template <id>] [--site <id>]
+//   zyn_battle --pictures <folder> [--frames <N> | --range] [--every <K>] [--module <name>] [--template <id>] [--site <id>]
 //
 // --prepare-only prepares the mission on the template and site (by default
 // the Sample's field battle on its battlefield), fills the agent pool with
@@ -30,7 +30,8 @@
 // a dummy 30 m away (battle_range.cpp). --pictures starts the battle as
 // --frames does (N frames, 300 unless given) on the OpenGL device without a
 // window, and saves pictures of it every K frames (60 unless given) into
-// the folder (battle_pictures.h).
+// the folder (battle_pictures.h); with --range, pictures of the range's
+// arrows in flight.
 
 #include <algorithm>
 #include <cmath>
@@ -211,9 +212,9 @@ bool parse(int argc, char** argv, Options& options)
     if (!options.pictures.empty()) {
         if (options.every == -1)
             options.every = kPictureEvery;
-        if (options.every < 1 || options.prepare_only || options.duel || options.range || !options.scripted.empty())
+        if (options.every < 1 || options.prepare_only || options.duel || !options.scripted.empty())
             return false;
-        if (options.frames < 0)
+        if (options.frames < 0 && !options.range)
             options.frames = kPictureFrames;
     } else if (options.every != -1) {
         return false;
@@ -561,12 +562,14 @@ bool start_battle(const Options& options)
     return ran;
 }
 
-// The range run on the template and site.
+// The range run on the template and site, with its pictures when asked for.
 bool range(const Options& options)
 {
     int32_t template_no = -1;
     int32_t site_no = -1;
-    return find_battle(options, template_no, site_no) && zyn::tools::run_range(template_no, site_no, 10);
+    zyn::tools::BattlePictures pictures({options.pictures, options.every});
+    return find_battle(options, template_no, site_no) &&
+           zyn::tools::run_range(template_no, site_no, 10, options.pictures.empty() ? nullptr : &pictures);
 }
 
 // The application's game frame until the module is loaded; then the

@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "battle_pictures.h"
 #include "core/math/vec4.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/ranged/ranged_control.h"
@@ -134,7 +135,7 @@ int32_t count_items(const Mission& m, std::vector<int32_t>& ids)
 
 }  // namespace
 
-bool run_range(int32_t template_no, int32_t site_no, int32_t arrows)
+bool run_range(int32_t template_no, int32_t site_no, int32_t arrows, BattlePictures* pictures)
 {
     const int32_t archer_troop = find_troop_by_id("trp_sample_archer");
     const int32_t dummy_troop = find_troop_by_id("trp_sample_spearman");
@@ -146,7 +147,11 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows)
     mission::set_mission_campaign(&campaign);
     Mission& m = *mission::mission();
     m.prepare(template_no, site_no, 0, 0, {-1, 1}, 0, 1);
+    if (pictures)
+        pictures->watch_start(m);
     m.start();
+    if (pictures)
+        pictures->unwatch_start(m);
     const int32_t archer_id = find_human(m, 0, archer_troop);
     const int32_t dummy_id = find_human(m, 1, -1);
     if (archer_id < 0 || dummy_id < 0) {
@@ -193,7 +198,11 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows)
         aim_at(archer, dummy);
         std::vector<int32_t> items_before;
         (void)count_items(m, items_before);
+        if (pictures)
+            pictures->before_frame(m);
         m.update(kFrameSeconds, false);
+        if (pictures)
+            pictures->after_frame(m, frame + 1);
         (void)count_items(m, items);
         for (int32_t id = m.missile_pool.first_live_index(); id < m.missile_pool.count_in_use();
              m.missile_pool.next_live_index(id)) {

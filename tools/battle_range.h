@@ -7,9 +7,12 @@
 
 namespace zyn::tools {
 
+class BattlePictures;
+
 // Prepares and starts the template on the site with one archer and one
 // dummy, shoots `arrows` arrows and prints the outcome; false when the
-// battle could not be set up (the message printed).
-bool run_range(int32_t template_no, int32_t site_no, int32_t arrows);
+// battle could not be set up (the message printed). With pictures, they
+// are taken of the start and every K frames of the shooting.
+bool run_range(int32_t template_no, int32_t site_no, int32_t arrows, BattlePictures* pictures);
 
 }  // namespace zyn::tools

@@ -31,6 +31,7 @@ if [ "$status" -ne 0 ] && grep -q "pictures need an OpenGL device on EGL, and no
 fi
 [ "$status" -eq 0 ] || fail "zyn_battle --pictures exited with $status"$'\n'"$output"
 grep -q -F "Video: egl (ZYN2_VIDEO=egl)" "$log" || fail "the pictures were not drawn on the EGL device"
+! grep -q "ERROR" "$log" || fail "errors in the log: $(grep "ERROR" "$log" | head -3)"
 grep -q -x "Pictures: 4 saved, 0 failed" <<< "$output" || fail "not every picture was saved"$'\n'"$output"
 
 # The back buffer's size, as the log names it: the configured window's client area.

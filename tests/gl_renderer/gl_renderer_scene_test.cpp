@@ -117,6 +117,20 @@ end
     text += quad_mesh("glass_quad", "glass", 1.25f, -2, 2, -1.25f, -1.9f, "0x80FFFFFF");
     // Placed by its frame: copies of it stand side by side.
     text += quad_mesh("tile", "tiles", -0.25f, -0.25f, 0.25f, 0.25f, 0, "0xFF00FF00");
+    // Skinned: bone 0 holds nothing, bone 1 the whole quad.
+    text += R"(
+shader skinned
+  flags 0xA0000000
+  technique diffuse_skin
+end
+material flesh
+  flags 0x1
+  shader skinned
+end
+)";
+    std::string skinned = quad_mesh("skinned_quad", "flesh", -1.5f, -0.5f, -0.5f, 0.5f, -2, "0xFF00FF00");
+    skinned.insert(skinned.rfind("end\n"), "  skin 1  0 1.0  1 1.0  2 1.0  3 1.0\n");
+    text += skinned;
     return text;
 }
 
@@ -187,6 +201,7 @@ protected:
         give_texture("paint", {0xFFFFFFFF});
         give_texture("glass", {0xFFFFFFFF});
         give_texture("tiles", {0xFFFFFFFF});
+        give_texture("flesh", {0xFFFFFFFF});
     }
 
     void TearDown() override
@@ -409,6 +424,33 @@ TEST_F(GlRendererSceneTest, CopiesDrawnAsOneInstancedDrawShowWhatSeparateDrawsSh
         EXPECT_TRUE(colors_near(0xFF00FF00, pixel_at(x, 0.0f, kDepth))) << x;
     EXPECT_TRUE(colors_near(0xFF0000FF, pixel_at(-0.6f, 0.0f, kDepth)));
     EXPECT_TRUE(colors_near(0xFF0000FF, pixel_at(0.6f, 0.0f, kDepth)));
+}
+
+// A skinned mesh is drawn where its bones carry it, not where it was
+// modelled: the quad modelled left of the centre, held wholly by bone 1
+// whose skin matrix moves it 2 to the right, shows right of the centre
+// and leaves its modelled place to the background.
+TEST_F(GlRendererSceneTest, ASkinnedMeshIsDrawnWhereItsBonesCarryIt)
+{
+    RenderView view;
+    view.viewport = {0, 0, kSize, kSize, 0.0f, 1.0f};
+    view.flags = kViewClearColor | kViewClearDepth;
+    view.clear_color = 0xFF0000FF;
+    view.camera.update_frustum();
+    Mesh& quad = mesh("skinned_quad");
+    ASSERT_EQ(quad.bone_count, 2);
+    quad.bone_matrices = std::make_unique<core::Matrix4[]>(2);
+    for (int32_t bone = 0; bone < 2; ++bone) {
+        core::Matrix4& m = quad.bone_matrices[static_cast<size_t>(bone)];
+        m = core::Matrix4();
+        for (int i = 0; i < 4; ++i)
+            m.m[i][i] = 1.0f;
+    }
+    quad.bone_matrices[1].m[3][0] = 2.0f;  // row vectors: the last row moves
+    draw_frames(view, {"skinned_quad"}, 1);
+    EXPECT_TRUE(colors_near(0xFF0000FF, pixel_at(-1.0f, 0.0f, -2.0f))) << "the quad stayed where it was modelled";
+    EXPECT_TRUE(colors_near(0xFF00FF00, pixel_at(1.0f, 0.0f, -2.0f))) << "the quad is not where its bone put it";
+    EXPECT_TRUE(colors_near(0xFF0000FF, pixel_at(0.0f, 0.0f, -2.0f)));
 }
 
 }  // namespace
