@@ -283,6 +283,15 @@ protected:
 
     Mesh& mesh(const char* name) { return *manager->find_mesh(core::EngineString(name)); }
 
+    // A view of the whole picture without lights or post effects, cleared to blue.
+    static void set_up_unlit_view(RenderView& view)
+    {
+        view.viewport = {0, 0, kSize, kSize, 0.0f, 1.0f};
+        view.flags = kViewClearColor | kViewClearDepth;
+        view.clear_color = 0xFF0000FF;
+        view.camera.update_frustum();
+    }
+
     // The back buffer's pixels as ARGB, row by row from the top.
     void read_back_buffer()
     {
@@ -385,10 +394,7 @@ TEST_F(GlRendererSceneTest, DepthOfFieldBlursWhatLiesAwayFromTheFocus)
 TEST_F(GlRendererSceneTest, CopiesDrawnAsOneInstancedDrawShowWhatSeparateDrawsShow)
 {
     RenderView view;
-    view.viewport = {0, 0, kSize, kSize, 0.0f, 1.0f};
-    view.flags = kViewClearColor | kViewClearDepth;
-    view.clear_color = 0xFF0000FF;
-    view.camera.update_frustum();
+    set_up_unlit_view(view);
     constexpr float kPlaces[] = {-1.2f, 0.0f, 1.2f};
     constexpr float kDepth = -2.0f;
     std::vector<std::unique_ptr<Mesh>> copies;
@@ -433,10 +439,7 @@ TEST_F(GlRendererSceneTest, CopiesDrawnAsOneInstancedDrawShowWhatSeparateDrawsSh
 TEST_F(GlRendererSceneTest, ASkinnedMeshIsDrawnWhereItsBonesCarryIt)
 {
     RenderView view;
-    view.viewport = {0, 0, kSize, kSize, 0.0f, 1.0f};
-    view.flags = kViewClearColor | kViewClearDepth;
-    view.clear_color = 0xFF0000FF;
-    view.camera.update_frustum();
+    set_up_unlit_view(view);
     Mesh& quad = mesh("skinned_quad");
     ASSERT_EQ(quad.bone_count, 2);
     quad.bone_matrices = std::make_unique<core::Matrix4[]>(2);
