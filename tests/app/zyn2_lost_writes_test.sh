@@ -70,10 +70,12 @@ ZYN2_FRAMES=12 ZYN2_KEYS=5:0xB7 "$zyn2" --module Sample --no-intro || fail "zyn2
 rm -rf "$work/game/Logs" "$log" "$shots"
 
 # A log that meets a file-size limit: whatever fits, then a note at its end;
-# one line on standard error; the program runs on and exits normally.
+# one line on standard error; the program runs on and exits normally. A
+# hundred updates take module loading past its textures (one an update),
+# into the stages that log most.
 limit=8000
 status=0
-ZYN2_FRAMES=40 prlimit --fsize=$limit "$zyn2" --module Sample --no-intro 2> "$work/stderr" || status=$?
+ZYN2_FRAMES=100 prlimit --fsize=$limit "$zyn2" --module Sample --no-intro 2> "$work/stderr" || status=$?
 [ "$status" -eq 0 ] || fail "zyn2 exited with $status when the log could not grow: $(cat "$work/stderr")"
 said="Warning: the log $log could not take more lines (File too large); the lines after that are lost"
 [ "$(grep -c -F -x -- "$said" "$work/stderr" || true)" = 1 ] || fail "standard error did not say once that the log stopped: $(cat "$work/stderr")"
