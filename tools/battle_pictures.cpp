@@ -188,8 +188,8 @@ void BattlePictures::take_picture(mission::Mission& m)
         place_camera(m);
     before_frame(m);
     // The figures' fake shadows are left out of the pictures: on the OpenGL
-    // device their silhouettes, drawn into alpha-only targets, come out as
-    // dark squares (and one stray shadow lies at the field's corner). The
+    // device their silhouettes, drawn into alpha-only targets that GL keeps
+    // as red, come out as dark squares under the nearest figures. The
     // setting is the user's again after the picture, so it is saved as it was.
     bool& fake_shadows = config::settings::fake_character_shadows.bFakeCharacterShadows;
     const bool fake_shadows_before = fake_shadows;
