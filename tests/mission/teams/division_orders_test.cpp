@@ -5,14 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
+#include "core/log/log.h"
 #include "core/random/crt_random.h"
 #include "mission/teams/division_fixture.h"
 #include "mission/teams/order_message.h"
 
 namespace zyn::mission {
 namespace {
+
+void print_fatal_and_exit(const core::EngineString& message)
+{
+    std::fprintf(stderr, "<fatal>%s</fatal>\n", message.c_str());
+    std::fflush(stderr);
+    std::_Exit(42);
+}
 
 class DivisionOrderTest : public DivisionTest {
 protected:
@@ -84,6 +95,18 @@ TEST_F(DivisionOrderTest, EachOrderChangesItsFieldOfTheDivision)
     division.fire_order = 1;
     the_mission().apply_order(0, 0, 13);
     EXPECT_EQ(division.fire_order, 0);
+}
+
+TEST_F(DivisionOrderTest, AnOrderOutsideTheTwentySevenEndsTheProgram)
+{
+    for (int32_t order : {27, -1}) {
+        EXPECT_EXIT(
+            {
+                core::set_fatal_error_hook(&print_fatal_and_exit);
+                the_mission().apply_order(0, 0, order);
+            },
+            ::testing::ExitedWithCode(42), "<fatal>.*invalid order type " + std::to_string(order) + "</fatal>");
+    }
 }
 
 TEST_F(DivisionOrderTest, VolleyOrdersRestartTheirTimerAndAdvancedFireOrdersSetFreeFire)
