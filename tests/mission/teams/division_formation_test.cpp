@@ -74,6 +74,35 @@ TEST_F(DivisionFormationTest, AMemberBehindARiderStandsThreeBackInsteadOfOne)
     EXPECT_FLOAT_EQ(behind.ai.formation_offset[1], -1.0f);
 }
 
+TEST_F(DivisionFormationTest, AMemberDiagonallyBehindARiderStandsThreeBackToo)
+{
+    // Three ranks, riders in slots 1 and 3: an odd rank looks ahead to the
+    // slot a column on (slot 1 to 3), an even rank to the slot a column back
+    // (slot 5 to 1).
+    division_of(2, 0).spacing = 2;
+    std::vector<Agent*> members;
+    for (int32_t i = 0; i < 8; ++i)
+        members.push_back(&soldier(2, 0));
+    for (int32_t slot : {1, 3}) {
+        Agent& horse = add_agent(kAgentHorse, 2);
+        members[static_cast<size_t>(slot)]->mount = horse.id();
+    }
+    rebuild();
+    struct Case {
+        int32_t slot;
+        float depth;
+    };
+    const Case cases[] = {
+        {1, -3.0f},  // diagonal (slot 3)
+        {2, -6.0f},  // in front (slot 1)
+        {4, -3.0f},  // in front (slot 3)
+        {5, -6.0f},  // diagonal (slot 1)
+        {7, -1.0f},  // its diagonal (slot 9) is nobody
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(members[static_cast<size_t>(c.slot)]->ai.formation_offset[1], c.depth) << "slot " << c.slot;
+}
+
 TEST_F(DivisionFormationTest, DivisionsSharingATargetFormOneFormation)
 {
     const core::Vec4 target{30.0f, 30.0f, 0.0f, 0.0f};
