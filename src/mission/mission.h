@@ -177,6 +177,23 @@ public:
     [[nodiscard]] Team& get_team(int32_t command_group) { return teams[static_cast<size_t>(command_group)]; }
     [[nodiscard]] int32_t team_count() const { return static_cast<int32_t>(teams.size()); }
 
+    // Divisions and orders (teams/mission_orders.cpp, teams/division_formation.cpp).
+    // Order 0..26 on division `division` of the group's record (no check of
+    // the division); another order is a fatal error.
+    void apply_order(int32_t command_group, int32_t division, int32_t order);
+    // The order on every division the agent commands, after the agent's
+    // orphaned followers come back to it; announced unless on a client.
+    void issue_order(int32_t agent, int32_t order);
+    // The battle-order line of an order: division 0..8 names it, 9 or above
+    // is -1, a negative one lists the divisions the agent commands.
+    void announce_order(int32_t command_group, int32_t division, int32_t agent, int32_t order);
+    // x and y 15 units inside the movement rectangle (inner_bounds), the
+    // lower bound tested first; z unchanged.
+    [[nodiscard]] core::Vec4 clamp_to_movement_area(const core::Vec4& point) const;
+    // The frame's formation step (not on clients): the follow targets every
+    // frame; every 1.1 s the members, links, places, facings and attacker counts.
+    void update_divisions();
+
     // Spawning (mission_spawn.cpp, mission_agent_entity.cpp,
     // mission_entry_points.cpp). The new agent's id; the chosen horse of a
     // human goes to `chosen_horse` (kind -1 when none).
@@ -495,6 +512,12 @@ private:
     void take_entry_points_from_scene();
     void drop_entry_points_to_ground();
     void place_props_at_player_spawn();
+    // The formation step's rebuild (teams/division_formation.cpp, teams/division_facing.cpp).
+    void count_division_members();
+    void link_divisions();
+    void place_division_members();
+    void face_divisions();
+    void count_attackers();
     void choose_party_stack(int32_t j, int32_t party, const std::vector<int32_t>& parties, GroupTroopChoice& choice);
 };
 

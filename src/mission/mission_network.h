@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/math/vec3.h"
 #include "core/math/position.h"
@@ -56,6 +57,9 @@ enum class MissionEventKind : int32_t {
     missile_in_object = 20,  // stuck in mission object `object` at `frame`; to every peer
     missile_in_shield = 21,  // stuck in `agent`'s held shield at `frame`; to every peer
     release_request = 22,   // a client asks to release its shot; `counter` its random draws
+    // A battle-order line for `player`: commanding `agent`, kind `value` (0 a
+    // selection, 1 an order) and its `values`.
+    order_message = 23,
 };
 
 struct MissionEvent {
@@ -86,6 +90,7 @@ struct MissionEvent {
     int32_t missile = -1;  // a missile id
     int32_t bone = -1;
     int32_t counter = 0;
+    std::vector<int32_t> values;  // an order message's values
 };
 
 // Fields of an agent's replication entry that the mission writes.
@@ -157,6 +162,12 @@ public:
     {
         (void)player;
         return 0;
+    }
+    // The team (0 or 1) of player slot `player`; -1 when none.
+    [[nodiscard]] virtual int32_t player_team(int32_t player) const
+    {
+        (void)player;
+        return -1;
     }
     // The network player this program plays as; -1 when none.
     [[nodiscard]] virtual int32_t local_player() const { return -1; }

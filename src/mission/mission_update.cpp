@@ -149,8 +149,9 @@ void Mission::update(float dt, bool allow_reinforcements)
             static_cast<float>(static_cast<double>(core::clock_ticks[core::kMissionClock] % kRiverTimeWrapTicks) / kTicksPerSecond);
     }
 
-    // Division statistics come with the formation step.
     tell_update(MissionUpdateStep::divisions);
+    if (!context.is_client())
+        update_divisions();
     tell_update(MissionUpdateStep::scene);
     if (scene)
         scene->update(dt);

@@ -139,6 +139,7 @@ void Agent::reset()
     division = -1;
     division_timer.reset();
     formation_slot = -1;
+    attacker_count = 0;
     wielded = {-1, -1};
     wielded_shown = {-1, -1};
     shield_hand_free = 0;

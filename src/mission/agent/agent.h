@@ -213,6 +213,24 @@ public:
     // health = value, health_ceiling = value rounded up.
     void set_health(float value);
 
+    // Orders and division selection (teams/agent_orders.cpp). The command
+    // word's division and order requests of this step: commanders, a new
+    // division from the soldiers around (single player), the selection shown,
+    // the order given.
+    void apply_order_commands();
+    // Mission::issue_order, then the mission template's order trigger.
+    void give_order(int32_t order);
+    // The group's soldiers whose own division lost its commander, and whose
+    // troop's division this agent commands, follow that division again.
+    void clear_orphan_division_members();
+    // Hold this position at the point (15 units inside the movement area) for every division it commands.
+    void order_divisions_to_position(const core::Vec4& point);
+    // Used by the orders, built with the agents' other operations and the AI's
+    // weapon choice: the navigation face under the agent (cached), and
+    // whether a weapon of class 1 melee, 2 missile or 3 polearm is at hand.
+    const scene::NavFace* update_nav_face();
+    [[nodiscard]] bool has_usable_weapon(int32_t weapon_class) const;
+
     // Queries and setters (agent_queries.cpp).
     [[nodiscard]] int32_t id() const { return index; }
     [[nodiscard]] bool is_alive() const { return status == kAgentAlive; }
@@ -654,6 +672,7 @@ public:
     int32_t division = -1;                   // -1: the troop's default division
     core::Timer division_timer;
     int32_t formation_slot = -1;
+    int32_t attacker_count = 0;              // live agents whose AI combat target this one is
     std::array<script::ItemSlot, kAgentItemSlotCount> items;  // ctor
     std::array<uint8_t, kAgentItemSlotCount> item_from_troop{};
     std::array<int32_t, kHandCount> wielded{-1, -1};

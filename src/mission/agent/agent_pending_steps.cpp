@@ -17,8 +17,6 @@ bool can_reach_used_prop(const Agent& agent)
 
 void end_prop_use(Agent& agent) { agent.used_prop = -1; }
 
-void apply_agent_order_commands(Agent& agent) { (void)agent; }
-
 int32_t joined_server_version() { return 0; }
 
 }  // namespace zyn::mission

@@ -29,7 +29,6 @@ void remove_agent_from_mission(Agent& agent);
 void fade_out_agent_entity(Agent& agent);
 bool can_reach_used_prop(const Agent& agent);
 void end_prop_use(Agent& agent);
-void apply_agent_order_commands(Agent& agent);
 // The version number of the server the game joined; 0 when none.
 int32_t joined_server_version();
 

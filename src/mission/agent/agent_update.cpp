@@ -255,7 +255,7 @@ void Agent::update(float frame_time)
         // 14.
         if (is_human()) {
             if (!context.is_client() || owner.player_agent == id())
-                apply_agent_order_commands(*this);
+                apply_order_commands();
             const ActionChannel& lower = channels[kLowerChannel];
             if (!has_mount() && !context.is_client() && lower.action == kKickAction && melee.kick_request != 0 &&
                 lower.progress >= kKickFrom && lower.progress < kKickUntil)

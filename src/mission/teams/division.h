@@ -43,6 +43,9 @@ struct Division {
     int32_t spacing = 4;          // 1..6 (3..6 with advanced formations)
     int32_t rows = 2;             // 1..5, advanced formations
     core::Vec4 member_centroid;
+    // Whether the last recount found members, so that member_centroid is
+    // their mean; a division without members has no centre to fall back to.
+    bool centroid_valid = false;
     int32_t link = -1;            // an earlier division sharing this one's target; -1 none
     float formation_offset = 0.0f;
     std::array<uint8_t, kFormationSlotCount> slot_mounted{};  // per formation slot: rides a live horse
@@ -54,6 +57,10 @@ struct Division {
     // commander: always when that one is not a live, alive agent; else when
     // it outranks the commander clearly (team_commanders.cpp).
     [[nodiscard]] bool prefers_leader(int32_t agent) const;
+    // Adds delta to the spacing level, kept within the minimum (3 with
+    // advanced formations, else 1) and 6.
+    void change_spacing(int32_t delta);
+    void set_order_target(const scene::NavFace* nav_face, const core::Vec4& position, const core::Vec4& direction);
 };
 
 }  // namespace zyn::mission

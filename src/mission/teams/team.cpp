@@ -12,12 +12,17 @@ void Team::reset(int32_t command_group)
     index = command_group;
     divisions.clear();
     divisions.reserve(kTeamDivisionCount);
-    for (int32_t i = 0; i < kTeamDivisionCount; ++i) {
-        Division& division = divisions.emplace_back();
-        for (core::Timer& timer : division.volley_timers)
-            timer.init(core::kMissionClock);
-        division.reset();
-    }
+    for (int32_t i = 0; i < kTeamDivisionCount; ++i)
+        (void)add_division();
+}
+
+int32_t Team::add_division()
+{
+    Division& division = divisions.emplace_back();
+    for (core::Timer& timer : division.volley_timers)
+        timer.init(core::kMissionClock);
+    division.reset();
+    return static_cast<int32_t>(divisions.size()) - 1;
 }
 
 bool Team::is_active(int32_t team_count) const

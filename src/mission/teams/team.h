@@ -15,6 +15,8 @@
 
 namespace zyn::mission {
 
+struct OrderMessage;
+
 constexpr int32_t kTeamDivisionCount = 9;  // divisions after a reset; the player may add more
 
 struct Team {
@@ -24,6 +26,9 @@ struct Team {
     // Gives the record its number and nine fresh divisions, their volley
     // timers on the mission clock from now.
     void reset(int32_t command_group);
+    // Appends a fresh division (volley timers on the mission clock from
+    // now); its index.
+    int32_t add_division();
     // Single player: a relation team (index below 8). Network games: the
     // last record (`team_count` records), or a player whose peer is connected.
     [[nodiscard]] bool is_active(int32_t team_count) const;
@@ -43,6 +48,17 @@ struct Team {
     // Makes the agent (or -1) the division's commander; a server tells the
     // record's player.
     void set_division_commander(int32_t division, int32_t agent);
+    // A negative division: the agent gives up every division; 9 or above:
+    // update_commander without keeping; else, unless told to keep others,
+    // it gives them up first, then takes the division when it may.
+    void select_division(int32_t agent, int32_t division, bool keep_others);
+    // Every division the agent commands gets no commander (its last
+    // commander stays); a server tells the record's player of each.
+    void clear_commander(int32_t agent);
+    // Appends to the message the divisions the agent commands: -1 alone for
+    // all of the first nine (three in network games, which consider only
+    // those), else each in ascending order.
+    void list_commanded_divisions(int32_t agent, OrderMessage& message) const;
 };
 
 }  // namespace zyn::mission

@@ -10,6 +10,7 @@
 #include "mission/teams/division.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
+#include "mission/teams/order_message.h"
 #include "mission/teams/team.h"
 #include "script/records/troop.h"
 
@@ -23,6 +24,13 @@ constexpr int32_t kSinglePlayerLead = 10;  // a new commander must rank this muc
 constexpr int32_t kNetworkLead = 5;
 constexpr int32_t kNetworkElectedDivisions = 3;
 constexpr int32_t kFirstPlayerDivision = kTeamDivisionCount;  // those the player forms
+
+// The divisions a commander is elected to and that "all" means.
+int32_t elected_division_count(const Team& team)
+{
+    const int32_t elected = core::game_context().is_single_player() ? kTeamDivisionCount : kNetworkElectedDivisions;
+    return std::min(elected, static_cast<int32_t>(team.divisions.size()));
+}
 
 int32_t rank_of(const Agent& agent)
 {
@@ -56,8 +64,7 @@ bool Division::prefers_leader(int32_t agent) const
 void Team::update_commander(int32_t agent, bool keep_others)
 {
     const bool single_player = core::game_context().is_single_player();
-    const int32_t elected = std::min(single_player ? kTeamDivisionCount : kNetworkElectedDivisions,
-                                     static_cast<int32_t>(divisions.size()));
+    const int32_t elected = elected_division_count(*this);
     for (int32_t d = 0; d < elected; ++d) {
         if (get_division(d).prefers_leader(agent))
             set_division_commander(d, agent);
@@ -86,6 +93,48 @@ void Team::set_division_commander(int32_t division, int32_t agent)
     event.division = division;
     event.agent = agent;
     mission_network().send_event(event);
+}
+
+void Team::select_division(int32_t agent, int32_t division, bool keep_others)
+{
+    if (division < 0) {
+        clear_commander(agent);
+        return;
+    }
+    if (division >= kFirstPlayerDivision) {
+        update_commander(agent, false);
+        return;
+    }
+    if (!keep_others)
+        clear_commander(agent);
+    if (division < static_cast<int32_t>(divisions.size()) && get_division(division).prefers_leader(agent))
+        set_division_commander(division, agent);
+}
+
+void Team::clear_commander(int32_t agent)
+{
+    for (int32_t d = 0; d < static_cast<int32_t>(divisions.size()); ++d) {
+        if (get_division(d).commander == agent)
+            set_division_commander(d, -1);
+    }
+}
+
+void Team::list_commanded_divisions(int32_t agent, OrderMessage& message) const
+{
+    const int32_t elected = elected_division_count(*this);
+    bool commands_all = elected > 0;
+    for (int32_t d = 0; d < elected; ++d)
+        commands_all = commands_all && get_division(d).commander == agent;
+    if (commands_all) {
+        message.add_value(-1);
+        return;
+    }
+    const int32_t considered =
+        core::game_context().is_single_player() ? static_cast<int32_t>(divisions.size()) : elected;
+    for (int32_t d = 0; d < considered; ++d) {
+        if (get_division(d).commander == agent)
+            message.add_value(d);
+    }
 }
 
 }  // namespace zyn::mission
