@@ -176,6 +176,8 @@ void Agent::complete_prop_use()
         }
     }
     used_prop = -1;
+    if (index == m.player_agent)
+        m.prop_use_progress = -1.0f;
 }
 
 void Agent::replicate_look() const
