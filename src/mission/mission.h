@@ -488,6 +488,10 @@ public:
     int32_t direction_key = 0;  // 0..3: forward, backward, left, right
     Missile* launching_missile = nullptr;
     std::array<bool, kHudSwitchCount> hud_switches{};
+    // The battle HUD's bar of the player's prop use: 0 as a use starts (the
+    // timer then holds its end), -1 once none runs.
+    float prop_use_progress = -1.0f;
+    core::Timer prop_use_progress_timer;
     bool step_sounds_muted = false;  // a script silenced the agents' footsteps
     bool first_person_view = false;  // the battle camera in the player's eyes: its own armour in one pass only
 

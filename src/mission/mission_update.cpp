@@ -145,6 +145,7 @@ void Mission::update(float dt, bool allow_reinforcements)
         river_flow += kRiverFlowRate * dt;
         if (river_flow > kRiverFlowWrap)
             river_flow = std::fmod(river_flow, 1.0f);
+        river_mesh->flow_value = river_flow;
         river_mesh->time_value =
             static_cast<float>(static_cast<double>(core::clock_ticks[core::kMissionClock] % kRiverTimeWrapTicks) / kTicksPerSecond);
     }

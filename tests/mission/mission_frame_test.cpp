@@ -16,6 +16,7 @@
 #include "graphics/graphics_manager.h"
 #include "mission/mission.h"
 #include "mission/flat_site_battle_fixture.h"
+#include "resources/meshes/mesh.h"
 #include "scene/entities/entity.h"
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"
@@ -138,6 +139,26 @@ TEST_F(MissionFrameTest, AFrameOfNoTimeCountsAndStillStepsTheGridAndThePlatformH
     EXPECT_FLOAT_EQ(agent.turn_offsets[0], 0.5f);
     EXPECT_EQ(agent.last_step_time, 0.0f);
     EXPECT_EQ(agent.grid_cell.cell_x, m.agent_grid.cell_of_x(agent.position.x));
+}
+
+TEST_F(MissionFrameTest, TheRiversWaterFlowsOnItsMeshAndWrapsPastAHundred)
+{
+    Mission& m = the_mission();
+    m.start();
+    resources::Mesh river;
+    m.river_mesh = &river;
+    struct Case {
+        float flow;
+        float expected;  // after one frame: + 0.04 x dt, past 100 its fraction
+    };
+    for (const Case& c : {Case{10.0f, 10.002f}, Case{99.999f, 0.001f}}) {
+        m.river_flow = c.flow;
+        m.update(kFrame, true);
+        EXPECT_NEAR(m.river_flow, c.expected, 1e-4f) << c.flow;
+        EXPECT_EQ(river.flow_value, m.river_flow) << c.flow;
+        EXPECT_NEAR(river.time_value, core::get_clock_seconds_wrapped(core::kMissionClock), 1e-3f) << c.flow;
+    }
+    m.river_mesh = nullptr;
 }
 
 TEST_F(MissionFrameTest, AClientsFrameRecordsItsAgentBeforeTheAgentsStep)

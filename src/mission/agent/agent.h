@@ -547,6 +547,10 @@ public:
     void update_quiver_meshes();
     void reset_weapon_mesh_state();
     void attach_item_meshes();
+    // Sequences that take the weapon into the left hand (reloading, for one)
+    // move the weapon-hand item's mesh there as they start and back to the
+    // right hand as they end or are cut short.
+    void move_weapon_between_hands(const resources::SkeletonAnimator& skeleton);
     // The figure from the items (with an entity), then the equipment weight.
     void rebuild_visual();
     // item_meshes from the visual's weapon slots.

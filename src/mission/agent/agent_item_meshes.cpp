@@ -2,13 +2,19 @@
 // which weapon meshes show in hand or at their carry places, quivers that
 // show the ammunition left, armour visibility and the weapon trail.
 
+#include <cmath>
+
+#include "config/battle_settings.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/animation/action.h"
 #include "mission/mission.h"
 #include "resources/characters/agent_visual.h"
 #include "resources/characters/face_key.h"
 #include "resources/meshes/mesh.h"
+#include "resources/animation/skeleton_animator.h"
 #include "resources/meshes/meta_mesh.h"
 #include "scene/entities/agent_visual_entity.h"
+#include "scene/entities/skeleton_entity_animator.h"
 #include "scene/entities/entity.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
@@ -28,6 +34,32 @@ constexpr uint64_t kItemFlagBodyExtra = 0x80;
 constexpr uint64_t kItemFlagBit31 = 1ull << 31;
 constexpr uint64_t kItemFlagsWholeSkeleton = 0xF00;  // all four set: skinned to the whole skeleton
 constexpr std::array<int32_t, 3> kFirstPersonBones{7, 8, 9};
+constexpr int32_t kRightHandBone = 19;
+constexpr int32_t kLeftHandBone = 14;
+constexpr float kStartEdge = 0.999999f;  // progress crossing 0 crosses an integer here
+constexpr float kEndEdge = 1e-6f;        // progress crossing 1
+
+// The hold frame moved into the left hand.
+core::Position left_hand_frame(const script::ItemKind& kind)
+{
+    core::Position frame = kind.get_hold_frame();
+    const core::Vec3& offset = config::settings::battle.vStickItemToLeftHandOffset;
+    frame.origin = core::Vec4{frame.origin.x + offset.x, frame.origin.y + offset.y, frame.origin.z + offset.z, frame.origin.w};
+    return frame;
+}
+
+// Whether the upper body plays a sequence that holds the weapon in the
+// left hand, between its first and last moment.
+bool upper_sequence_holds_left(const Agent& agent, const resources::AnimChannel& upper)
+{
+    const ActionChannel& state = agent.channels[static_cast<size_t>(kUpperChannel)];
+    if (state.action < 0 || state.sequence < 0 || state.action >= agent.get_actions().count())
+        return false;
+    const Action& action = agent.get_actions().get(state.action);
+    if (state.sequence >= action.sequence_count || (action.sequence(state.sequence).flags & kSequenceLeftHand) == 0)
+        return false;
+    return upper.progress > kEndEdge && upper.progress < kStartEdge;
+}
 
 resources::MetaMesh* mesh_at(const Agent& agent, int32_t slot, int32_t layer)
 {
@@ -130,7 +162,12 @@ void Agent::attach_item_meshes()
         visual->move_to_whole_body(resources::kSlotFirstWeapon + slot);
         visual->move_to_whole_body(resources::kSlotFirstSecondWeapon + slot);
     };
-    // 2. The items in the hands, at their hold frames on the holding bones.
+    // 2. The items in the hands, at their hold frames on the holding bones
+    // (the right hand's in the left while a sequence holds it there).
+    auto* animated = dynamic_cast<scene::SkeletonEntityAnimator*>(entity->animator.get());
+    const resources::SkeletonAnimator* skeleton = animated ? &animated->animator() : nullptr;
+    const bool left_hand_held = skeleton && skeleton->channel_count() > kUpperChannel &&
+                                upper_sequence_holds_left(*this, skeleton->channel(kUpperChannel));
     std::array<bool, kWeaponSlotCount> in_hand{};
     std::vector<int32_t> places_taken;
     for (int32_t hand = 0; hand < kHandCount; ++hand) {
@@ -145,6 +182,8 @@ void Agent::attach_item_meshes()
             continue;
         if ((kind->flags & kItemFlagsWholeSkeleton) == kItemFlagsWholeSkeleton)
             hang_on_skeleton(slot);
+        else if (bone == kRightHandBone && left_hand_held)
+            hang_on_bone(slot, kLeftHandBone, left_hand_frame(*kind));
         else
             hang_on_bone(slot, bone, kind->get_hold_frame());
         set_visibility(mesh_at(*this, slot, 0), kMeshShown);
@@ -228,6 +267,35 @@ void Agent::take_visual_meshes()
             visual->slots[static_cast<size_t>(resources::kSlotFirstSecondWeapon + slot)].mesh;
         item_meshes[static_cast<size_t>(slot + 2 * kWeaponSlotCount)] =
             visual->slots[static_cast<size_t>(resources::kSlotFirstCarried + slot)].mesh;
+    }
+}
+
+void Agent::move_weapon_between_hands(const resources::SkeletonAnimator& skeleton)
+{
+    const int32_t slot = wielded[0];
+    const script::ItemKind* kind = slot >= 0 ? kind_of(get_wielded_item(0)) : nullptr;
+    if (!kind || !visual)
+        return;
+    const ActionTable& table = get_actions();
+    const auto hang = [this, slot](int32_t bone, const core::Position& frame) {
+        visual->move_to_bone(resources::kSlotFirstWeapon + slot, bone, frame);
+        visual->move_to_bone(resources::kSlotFirstSecondWeapon + slot, bone, frame);
+    };
+    for (int32_t c = 0; c < kChannelCount && c < skeleton.channel_count(); ++c) {
+        const ActionChannel& state = channels[static_cast<size_t>(c)];
+        if (state.action < 0 || state.sequence < 0 || state.action >= table.count())
+            continue;
+        const Action& action = table.get(state.action);
+        if (state.sequence >= action.sequence_count || (action.sequence(state.sequence).flags & kSequenceLeftHand) == 0)
+            continue;
+        const resources::AnimChannel& animated = skeleton.channel(c);
+        const float before = animated.progress - animated.last_step;
+        const bool started = std::floor(before + kStartEdge) < std::floor(animated.progress + kStartEdge);
+        const bool ended = std::floor(before + kEndEdge) < std::floor(animated.progress + kEndEdge);
+        if (started)
+            hang(kLeftHandBone, left_hand_frame(*kind));
+        if (ended || state.action != channels[static_cast<size_t>(kUpperChannel)].requested)
+            hang(kRightHandBone, kind->get_hold_frame());
     }
 }
 

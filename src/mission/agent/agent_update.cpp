@@ -12,6 +12,7 @@
 #include "core/context/script_registers.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/motion/agent_contacts.h"
+#include "mission/agent/motion/platform_carry.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/mission.h"
@@ -105,8 +106,12 @@ void Agent::estimate_velocity(float dt)
         return;
     const core::Vec3 shown{position.x + visual_offset.x, position.y + visual_offset.y, position.z + visual_offset.z};
     core::Vec3 delta{shown.x - last_position[0], shown.y - last_position[1], shown.z - last_position[2]};
-    // A platform's own movement is no part of the agent's; its carry is
-    // taken out once moving platforms keep their previous frame.
+    // A platform's own movement is no part of the agent's: take out where
+    // the platform carried the point the agent stood on.
+    if (const scene::Entity* platform = moving_ground(*this)) {
+        const core::Vec3 before{last_position[0], last_position[1], last_position[2]};
+        delta = delta - (carry_with_entity(*platform, before) - before);
+    }
     const core::Vec3 v{delta.x / dt, delta.y / dt, delta.z / dt};
     if (std::fabs(v.x + v.y + v.z) < kEstimateVelocityLimit) {
         const float a = std::min(kEstimateRate * dt, 1.0f);
@@ -171,6 +176,8 @@ void Agent::complete_prop_use()
         }
     }
     used_prop = -1;
+    if (index == m.player_agent)
+        m.prop_use_progress = -1.0f;
 }
 
 void Agent::replicate_look() const

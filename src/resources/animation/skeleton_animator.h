@@ -104,6 +104,7 @@ public:
     [[nodiscard]] AnimatorBone& bone(int32_t b) { return m_bones[static_cast<size_t>(b)]; }
     [[nodiscard]] const AnimatorBone& bone(int32_t b) const { return m_bones[static_cast<size_t>(b)]; }
     [[nodiscard]] AnimChannel& channel(int32_t c) { return m_channels[static_cast<size_t>(c)]; }
+    [[nodiscard]] const AnimChannel& channel(int32_t c) const { return m_channels[static_cast<size_t>(c)]; }
     [[nodiscard]] int32_t channel_count() const { return static_cast<int32_t>(m_channels.size()); }
     [[nodiscard]] const Skeleton* skeleton() const { return m_skeleton; }
     [[nodiscard]] const std::vector<std::unique_ptr<MetaMesh>>& whole_body_meshes() const { return m_whole_body; }

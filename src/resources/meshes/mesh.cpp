@@ -50,6 +50,7 @@ void Mesh::copy_shared_fields_to(Mesh& copy, bool light_copy) const
         return;
     copy.bounds = bounds;
     copy.time_value = time_value;
+    copy.flow_value = flow_value;
     copy.render_class = render_class;
     copy.skinned_on_cpu = skinned_on_cpu;
     copy.visibility_mask = visibility_mask;

@@ -263,6 +263,7 @@ public:
     uint32_t color = 0xFFFFFFFF;   // ARGB
     uint32_t color2 = 0xFFFFFFFF;  // ARGB, carried by copies
     float time_value = 0.0f;       // seconds the mesh's shader animates by (water); carried by copies
+    float flow_value = 0.0f;       // how far a river's water has flowed, in texture repeats; carried by copies
     bool skinned_on_cpu = false;   // the animator wrote skinned positions itself
     bool resource_owned = false;   // read from a file: copies and users never delete it
     std::vector<MeshVertex> vertices;

@@ -36,6 +36,7 @@ void MeshBatch::fill_from_mesh(const Mesh& source)
     color2 = source.color2;
     radius = source.bounds.radius;
     time_value = source.time_value;
+    flow_value = source.flow_value;
     transform_kind = source.render_class;
     skinned_on_cpu = source.skinned_on_cpu;
     visibility_mask = source.visibility_mask;

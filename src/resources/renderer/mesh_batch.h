@@ -55,6 +55,7 @@ struct MeshBatch {
     uint32_t color2 = 0xFFFFFFFF;
     float radius = 0.0f;
     float time_value = 0.0f;  // the mesh's shader time (water)
+    float flow_value = 0.0f;  // the mesh's river flow
     bool skinned_on_cpu = false;
     uint32_t visibility_mask = 0;
     VertexSlot vertex_slot;  // of the geometry owner

@@ -7,7 +7,9 @@
 
 #include <memory>
 
+#include "config/battle_settings.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/animation/action.h"
 #include "mission/mission_fixture.h"
 #include "resources/animation/skeleton_animator.h"
 #include "resources/characters/agent_visual.h"
@@ -26,6 +28,8 @@ constexpr uint64_t kWholeSkeleton = 0xF00;
 constexpr int32_t kRightItemBone = 19;
 constexpr int32_t kLeftForearmBone = 12;
 constexpr int32_t kCarryBone = 8;
+constexpr int32_t kLeftHandBone = 14;
+constexpr int32_t kReloadAction = 1;  // its one sequence holds the weapon in the left hand
 
 class AgentItemMeshesTest : public MissionTest {
 protected:
@@ -114,6 +118,66 @@ TEST_F(AgentItemMeshesTest, AWeaponHangsAtItsHoldFrameInHandAndAtItsCarryFrameOt
         EXPECT_EQ(mesh->local_frame.origin, expected.origin);
         EXPECT_EQ(mesh->local_frame.f, expected.f);
     }
+}
+
+// A sequence that takes the weapon into the left hand (a reload, for one):
+// the weapon-hand item moves to the left hand, moved by the setting's
+// offset, as the sequence starts, and back at its hold frame as it ends or
+// when the upper body is asked for another action.
+TEST_F(AgentItemMeshesTest, ALeftHandSequenceMovesTheWeaponThereAndBack)
+{
+    ActionTable actions;
+    actions.actions.resize(2);
+    auto sequences = std::make_shared<std::vector<ActionSequence>>(1);
+    (*sequences)[0].flags = kSequenceLeftHand;
+    actions.actions[kReloadAction].sequences = sequences;
+    actions.actions[kReloadAction].sequence_count = 1;
+    agent->actions = &actions;
+    resources::MetaMesh* mesh = give_item(script::kItemTypeCrossbow | kHeldInWeaponHand, kCarriedAtCode8);
+    ASSERT_NE(mesh, nullptr);
+    agent->wielded = {0, -1};
+    agent->attach_item_meshes();
+    ASSERT_TRUE(m_skeleton->is_attached_to_bone(kRightItemBone, mesh));
+    const script::ItemKind& kind = script::get_item_kind(0);
+    const core::Vec3 offset = config::settings::battle.vStickItemToLeftHandOffset;
+
+    ActionChannel& upper = agent->channels[kUpperChannel];
+    upper.action = upper.requested = kReloadAction;
+    upper.sequence = 0;
+    resources::AnimChannel& animated = m_skeleton->channel(kUpperChannel);
+    struct Step {
+        const char* name;
+        float progress;
+        float last_step;
+        int32_t requested;
+        int32_t bone;
+    };
+    const Step steps[] = {
+        {"the sequence starts", 0.1f, 0.1f, kReloadAction, kLeftHandBone},
+        {"it plays on", 0.6f, 0.5f, kReloadAction, kLeftHandBone},
+        {"it ends", 1.0f, 0.4f, kReloadAction, kRightItemBone},
+        {"it starts again", 0.05f, 0.05f, kReloadAction, kLeftHandBone},
+        {"another action is asked for", 0.3f, 0.25f, 0, kRightItemBone},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        animated.progress = step.progress;
+        animated.last_step = step.last_step;
+        upper.requested = step.requested;
+        agent->move_weapon_between_hands(*m_skeleton);
+        EXPECT_TRUE(m_skeleton->is_attached_to_bone(step.bone, mesh));
+        core::Vec4 expected = kind.get_hold_frame().origin;
+        if (step.bone == kLeftHandBone)
+            expected = core::Vec4{expected.x + offset.x, expected.y + offset.y, expected.z + offset.z, expected.w};
+        EXPECT_EQ(mesh->local_frame.origin, expected);
+    }
+
+    // Rebuilt mid-sequence, the figure keeps the weapon in the left hand.
+    upper.requested = kReloadAction;
+    animated.progress = 0.5f;
+    agent->attach_item_meshes();
+    EXPECT_TRUE(m_skeleton->is_attached_to_bone(kLeftHandBone, mesh));
+    agent->actions = nullptr;
 }
 
 }  // namespace

@@ -341,6 +341,19 @@ TEST_F(MissionObjectStepTest, AnAgentsStepCompletesAPropUseOnceItsTimeHasCome)
         }
     }
     core::game_context().network_mode = core::NetworkMode::single_player;
+
+    // The player's own completed use empties the HUD's bar; another's leaves it.
+    for (const bool player : {false, true}) {
+        Agent& agent = add_agent();
+        the_mission().player_agent = player ? agent.id() : -1;
+        the_mission().prop_use_progress = 0.5f;
+        agent.used_prop = door;
+        agent.action_controls = kInputUseProp;
+        agent.prop_use_timer.reset_delayed(0.0f);
+        agent.update(0.05f);
+        EXPECT_EQ(the_mission().prop_use_progress, player ? -1.0f : 0.5f) << player;
+    }
+    the_mission().player_agent = -1;
 }
 
 TEST_F(MissionObjectStepTest, SwitchingAnObjectOffDisablesBothItsBodies)

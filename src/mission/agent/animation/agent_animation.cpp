@@ -277,6 +277,8 @@ void Agent::choose_animation(float frame_time)
     if (!skeleton || ragdoll.active || skeleton->channel_count() < kChannelCount)
         return;
     const ActionTable& table = get_actions();
+    // 1.
+    move_weapon_between_hands(*skeleton);
     // 2.
     release_finished_actions(*skeleton);
     // 3. Requests become sequences.

@@ -13,11 +13,13 @@
 #include "core/math/quaternion.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/motion/agent_contacts.h"
+#include "mission/agent/motion/platform_carry.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/motion/agent_proxy.h"
 #include "mission/mission.h"
 #include "platform/physics/physics_world.h"
 #include "resources/bodies/body.h"
+#include "scene/entities/entity.h"
 #include "scene/physics/physics_bridge.h"
 
 namespace zyn::mission {
@@ -152,8 +154,13 @@ void Agent::integrate_movement(float dt, bool replaying)
                 along = core::Vec3{forward.x, forward.y, along.z}.normalized();
         }
         v = side * local_speed[0] + along * local_speed[1];
-        // A moving platform under the agent carries it once platforms are known.
-        (void)find_face_entity(ground_face);
+        // A moving platform under the agent carries it (not while a prop that
+        // carries agents was just put somewhere else: that jump is no motion).
+        const scene::Entity* platform = find_face_entity(ground_face);
+        if (platform && platform->physics_active && dt > 0.0f && platform_hold <= 0) {
+            const core::Vec3 carried = carry_with_entity(*platform, position.to_vec3());
+            v = v + (carried - position.to_vec3()) * (1.0f / dt);
+        }
     }
     // 5.
     if (frame_impulse[2] > 0.0f && v.z > kUpwardImpulseCap * frame_impulse[2])

@@ -20,6 +20,7 @@
 #include "core/tasks/game_clock.h"
 #include "mission/agent/motion/agent_contacts.h"
 #include "mission/mission_fixture.h"
+#include "mission/physics_scene_fixture.h"
 #include "mission/objects/mission_object_fixture.h"
 #include "mission/scene_floor.h"
 #include "resources/bodies/body.h"
@@ -41,14 +42,11 @@ constexpr int32_t kActionCount = 600;
 constexpr int32_t kHorseItem = 0;
 constexpr float kApart = 5.0f;  // metres between the cases of a table
 
-class AgentContactTest : public MissionTest {
+class AgentContactTest : public PhysicsSceneTest {
 protected:
     void SetUp() override
     {
-        MissionTest::SetUp();
-        scene::physics_bridge().start();
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
-        the_mission().scene = std::make_unique<scene::Scene>();
+        PhysicsSceneTest::SetUp();
         add_scene_floor(*the_mission().scene, -50, -50, 50, 50, 0);
         m_actions.actions.resize(kActionCount);
         m_saved_clock = core::clock_ticks[core::kMissionClock];
@@ -66,8 +64,7 @@ protected:
     void TearDown() override
     {
         core::clock_ticks[core::kMissionClock] = m_saved_clock;
-        MissionTest::TearDown();
-        scene::physics_bridge().shut_down();
+        PhysicsSceneTest::TearDown();
     }
 
     void load_horse(int32_t charge)

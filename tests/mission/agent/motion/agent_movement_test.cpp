@@ -13,7 +13,7 @@
 #include "config/battle_settings.h"
 #include "core/math/position.h"
 #include "mission/agent/motion/agent_proxy.h"
-#include "mission/mission_fixture.h"
+#include "mission/physics_scene_fixture.h"
 #include "mission/scene_floor.h"
 #include "platform/physics/physics_world.h"
 #include "resources/bodies/body.h"
@@ -30,20 +30,12 @@ constexpr int32_t kActionLand = 5;
 constexpr int32_t kActionLandHard = 6;
 constexpr int32_t kActionCount = 600;
 
-class AgentMovementTest : public MissionTest {
+class AgentMovementTest : public PhysicsSceneTest {
 protected:
     void SetUp() override
     {
-        MissionTest::SetUp();
-        scene::physics_bridge().start();
-        ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
-        the_mission().scene = std::make_unique<scene::Scene>();
+        PhysicsSceneTest::SetUp();
         m_actions.actions.resize(kActionCount);
-    }
-    void TearDown() override
-    {
-        MissionTest::TearDown();
-        scene::physics_bridge().shut_down();
     }
 
     const resources::FaceBody* add_floor(float x0, float y0, float x1, float y1, float z)
