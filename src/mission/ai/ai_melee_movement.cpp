@@ -144,7 +144,9 @@ void engage(Agent& agent, const Agent& target, const Crowd& crowd, const Mission
     }
     const float engage_chance = kEngageChance - kEngageChancePerEnemy * static_cast<float>(crowd.close_enemies);
     if (ai.last_melee_phase != 0 || core::random_unit_float() < engage_chance) {
-        ai.last_melee_phase = ai.melee_phase;
+        // The phase of the move made, not the one just entered: a soldier
+        // whose urge filled now must still make its fall-back move next time.
+        ai.last_melee_phase = 0;
         if (scripted_move(ai))
             agent.move_to_position(kDestinationScatter, ai.scripted_destination.origin);
         else
@@ -167,7 +169,7 @@ void fall_back(Agent& agent, const Agent& target, const Crowd& crowd)
         ai.melee_phase = 0;
     }
     if (ai.last_melee_phase != 1) {
-        ai.last_melee_phase = ai.melee_phase;
+        ai.last_melee_phase = 1;
         // Away from the enemies and towards friends.
         core::Vec3 away = crowd.friend_vector * kFriendsPull - crowd.enemy_vector;
         away.normalize();

@@ -51,6 +51,10 @@ constexpr int32_t kFormationRegionDepth = 7;
 // How many steps from the target's face a ranged agent's place may lie.
 constexpr int32_t kTargetRegionDepth = 2;
 
+// The share of each mesh edge at which an agent's path crosses it:
+// 0.2 .. 0.8 by its formation side, so that neighbours take different lines.
+[[nodiscard]] float ai_edge_fraction(float formation_side);
+
 // Where the followed agent stood when an agent last planned a path:
 // one position shared by every agent.
 core::Vec4& followed_agent_planned_position();
