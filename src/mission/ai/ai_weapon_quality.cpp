@@ -41,12 +41,13 @@ constexpr float kAccuracyScale = 10000.0f;
 
 bool rides_live_mount(const Agent& agent) { return agent.has_mount() && agent.get_mount().is_alive(); }
 
-// A damage's amount as the AI counts it: nothing when only blunt blows
-// are allowed and it is not blunt; a third more unless it cuts.
-float counted_damage(int32_t field, bool blunt_only)
+// A damage's amount (the modifier's included) as the AI counts it, by
+// the kind's damage type: nothing when only blunt blows are allowed and it
+// is not blunt; 1.3 times as much unless it cuts.
+float counted_damage(const script::ItemSlot& item, const script::ItemKind& kind, bool thrust, bool blunt_only)
 {
-    const int32_t amount = field & kDamageAmountMask;
-    const int32_t type = (field >> 8) & 3;
+    const int32_t amount = item.get_damage(thrust);
+    const int32_t type = kind.get_damage_type(thrust);
     if (blunt_only && type != kDamageBlunt && amount > 1)
         return 0.0f;
     return static_cast<float>(amount) * (type != kDamageCut ? kNotCutFactor : 1.0f);
@@ -123,7 +124,7 @@ float Agent::weapon_quality(float distance, int32_t slot, bool target_mounted, b
     const script::ItemKind* kind = item.find_kind();
     if (kind == nullptr)
         return 1.0f;
-    const float o = std::max(counted_damage(item.get_damage(false), blunt_only), counted_damage(item.get_damage(true), blunt_only));
+    const float o = std::max(counted_damage(item, *kind, false, blunt_only), counted_damage(item, *kind, true, blunt_only));
     const int32_t type = kind->get_type();
     const auto speed = static_cast<float>(item.get_speed_rating());
     if (is_missile_weapon_type(type))

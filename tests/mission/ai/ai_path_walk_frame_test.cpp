@@ -97,7 +97,7 @@ TEST_F(AiPathWalkFrameTest, AnAiSoldierPlansAroundAWallAndWalksItsPathToTheTarge
     build_mesh_with_wall(walker->position.z);
 
     ASSERT_NE(walker->update_nav_face(), nullptr);
-    const core::Vec4 target{5.0f, 30.0f, walker->position.z, 0.0f};
+    const core::Vec4 target{5.0f, 35.0f, walker->position.z, 0.0f};
     walker->move_to_position(0.0f, target);
     ASSERT_NE(walker->ai.move_target_face, nullptr);
     EXPECT_EQ(walker->ai.repath, 1) << "no path yet";

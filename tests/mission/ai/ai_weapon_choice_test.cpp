@@ -60,6 +60,10 @@ protected:
 
     static void equip(Agent& agent, const std::vector<int32_t>& kinds)
     {
+        // A reused pool record keeps its items: every weapon slot is set.
+        for (int32_t slot = 0; slot < kWeaponSlotCount; ++slot)
+            agent.items[static_cast<size_t>(slot)] = script::ItemSlot();
+        agent.wielded = {-1, -1};
         int32_t slot = 0;
         for (const int32_t kind : kinds)
             agent.items[static_cast<size_t>(slot++)] = script::ItemSlot(kind);
