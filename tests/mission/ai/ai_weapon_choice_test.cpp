@@ -22,7 +22,7 @@ constexpr int32_t kBlunt = 2 << 8;
 
 class AiWeaponChoiceTest : public AiTest {
 protected:
-    static constexpr int32_t kSword = 0, kBow = 1, kArrows = 2, kMace = 3, kSpear = 4;
+    static constexpr int32_t kSword = 0, kBow = 1, kArrows = 2, kMace = 3, kSpear = 4, kJavelin = 5;
 
     void SetUp() override
     {
@@ -55,7 +55,12 @@ protected:
         spear.speed_rating = 90;
         spear.thrust_damage = 30 | kPierce;
         spear.weapon_length = 200;
-        load_item_kinds({sword, bow, arrows, mace, spear});
+        script::ItemText javelin;
+        javelin.id = "itm_javelin";
+        javelin.flags = script::kItemTypeThrown;
+        javelin.max_ammo = 3;
+        javelin.leg_armor = 100;
+        load_item_kinds({sword, bow, arrows, mace, spear, javelin});
     }
 
     static void equip(Agent& agent, const std::vector<int32_t>& kinds)
@@ -190,6 +195,38 @@ TEST_F(AiWeaponChoiceTest, WeaponValuesByDamageSpeedAndSaddle)
     bool wielded = true;
     EXPECT_NEAR(agent.best_weapon_quality(10.0f, kAiWeaponMelee, false, false, wielded), 3000.0f, 0.05f);
     EXPECT_FALSE(wielded);
+}
+
+TEST_F(AiWeaponChoiceTest, MissileRangeByWeaponTypeAccuracyAndSaddle)
+{
+    struct Case {
+        const char* what;
+        int32_t accuracy;  // of the bow; -1: the javelin
+        bool rides;
+        float factor;      // of twice the missile speed
+    };
+    const Case cases[] = {
+        {"a bow of full accuracy", 100, false, 0.9f},
+        {"half the accuracy, a quarter of the range", 50, false, 0.9f * 0.25f},
+        {"an accuracy of 0 counts as 99", 0, false, 0.9f * 0.9801f},
+        {"from the saddle", 100, true, 0.9f * 0.9f},
+        {"a thrown weapon", -1, false, 0.65f},
+    };
+    for (const Case& c : cases) {
+        Agent& agent = add_fighter(kOwnTeam, 0.0f, 0.0f);
+        if (c.accuracy >= 0) {
+            script::get_item_kind(kBow).leg_armor = c.accuracy;
+            equip(agent, {kBow, kArrows});
+        } else {
+            equip(agent, {kJavelin});
+        }
+        if (c.rides)
+            mount(agent);
+        agent.wielded[0] = 0;
+        EXPECT_NEAR(agent.get_missile_range(0), 2.0f * agent.get_missile_speed() * c.factor, 1e-3f) << c.what;
+        EXPECT_NEAR(agent.get_missile_range(-1), agent.get_missile_range(0), 1e-6f) << c.what << ": -1 is the weapon hand's";
+        the_mission().agent_pool.clear();
+    }
 }
 
 }  // namespace
