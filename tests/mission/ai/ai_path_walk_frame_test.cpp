@@ -21,8 +21,6 @@
 namespace zyn::mission {
 namespace {
 
-constexpr int32_t kMainParty = 3;
-constexpr int32_t kEnemyParty = 5;
 constexpr float kFrame = 0.05f;
 // The flat site: x from -40 to 60, y from -30 to 50; faces of 10 m.
 constexpr float kSiteMinX = -40.0f;
@@ -39,28 +37,7 @@ protected:
     void SetUp() override
     {
         FlatSiteBattleTest::SetUp();
-        load_flat_site_battle(two_team_battle_text("0\n"));
-        m_campaign.parties = {
-            {kMainParty, {{kSoldier, 1, 0, 0, 0}}},
-            {kEnemyParty, {{kSoldier, 1, 0, 0, 0}}},
-        };
-        the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
-    }
-
-    static Agent* human_of_team(int32_t team)
-    {
-        Mission& m = the_mission();
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
-            if (m.get_agent(id).is_human() && m.get_agent(id).team == team)
-                return &m.get_agent(id);
-        return nullptr;
-    }
-    static void place(Agent& agent, float x, float y)
-    {
-        agent.scale = 1.0f;
-        agent.position.x = x;
-        agent.position.y = y;
-        agent.snap_to_ground(false);
+        prepare_soldier_against_soldier();
     }
     // The mission's mesh over the whole site, 0.25 above the ground, with the wall cut out.
     static void build_mesh_with_wall(float ground)
