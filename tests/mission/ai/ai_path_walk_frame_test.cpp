@@ -113,5 +113,47 @@ TEST_F(AiPathWalkFrameTest, AnAiSoldierPlansAroundAWallAndWalksItsPathToTheTarge
     EXPECT_GE(m.path_search_stats[1] + m.path_search_stats[3], 1u) << "counted as searched";
 }
 
+TEST_F(AiPathWalkFrameTest, TheFaceUnderTheAgentFollowsItAndAJumpAcrossTheMeshAsksForANewPath)
+{
+    Mission& m = the_mission();
+    m.start();
+    Agent* walker = human_of_team(1);
+    ASSERT_NE(walker, nullptr);
+    place(*walker, 5.0f, -15.0f);
+    build_mesh_with_wall(walker->position.z);
+    const scene::NavFace* start = walker->update_nav_face();
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(start->contains_point(walker->position.to_vec3()));
+    walker->move_to_position(0.0f, core::Vec4{5.0f, 35.0f, walker->position.z, 0.0f});
+    walker->ai.path_valid = walker->plan_path() ? 1 : 0;
+    walker->ai.repath = 0;
+    ASSERT_EQ(walker->ai.path_valid, 1);
+
+    struct Case {
+        const char* what;
+        float x;
+        float y;
+        bool path_kept;
+    };
+    const Case cases[] = {
+        {"the same face", 6.0f, -14.0f, true},
+        {"the next face", 15.0f, -14.0f, true},
+        {"across a corner", 25.0f, -5.0f, true},
+        {"far across the mesh", 45.0f, 25.0f, false},
+    };
+    for (const Case& c : cases) {
+        walker->ai.path_valid = 1;
+        walker->ai.repath = 0;
+        walker->position.x = c.x;
+        walker->position.y = c.y;
+        const scene::NavFace* now = walker->update_nav_face();
+        ASSERT_NE(now, nullptr) << c.what;
+        EXPECT_TRUE(now->contains_point(walker->position.to_vec3())) << c.what;
+        EXPECT_EQ(walker->ai.path_valid != 0, c.path_kept) << c.what;
+        EXPECT_EQ(walker->ai.repath, c.path_kept ? 0 : 1) << c.what;
+        EXPECT_EQ(walker->update_nav_face(), now) << c.what << ": unmoved, the cached face";
+    }
+}
+
 }  // namespace
 }  // namespace zyn::mission
