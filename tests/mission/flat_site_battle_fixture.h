@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/files/text_file_reader.h"
+#include "mission/agent/agent.h"
 #include "mission/mission.h"
 #include "mission/mission_fixture.h"
 #include "scene/sites/site_table.h"
@@ -19,6 +20,8 @@ class FlatSiteBattleTest : public MissionTest {
 protected:
     static constexpr int32_t kCaptain = 0;
     static constexpr int32_t kSoldier = 1;
+    static constexpr int32_t kMainPartyId = 3;
+    static constexpr int32_t kEnemyPartyId = 5;
 
     void load_flat_site_battle(const std::string& mission_templates)
     {
@@ -44,6 +47,34 @@ protected:
     {
         return "1\nmt_battle Battle 0 0 Battle\n2\n0 4098 0 0 2 0\n1 8193 0 0 2 0\n" + triggers;
     }
+    // One soldier on each side: the main party's (team 0) and party 5's (team 1).
+    void prepare_soldier_against_soldier()
+    {
+        load_flat_site_battle(two_team_battle_text("0\n"));
+        m_campaign.parties = {
+            {kMainPartyId, {{kSoldier, 1, 0, 0, 0}}},
+            {kEnemyPartyId, {{kSoldier, 1, 0, 0, 0}}},
+        };
+        the_mission().prepare(0, 0, 0, 0, {-1, kEnemyPartyId}, 0, 1);
+    }
+    // The first live human of the team, or null.
+    static Agent* human_of_team(int32_t team)
+    {
+        Mission& m = the_mission();
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+            if (m.get_agent(id).is_human() && m.get_agent(id).team == team)
+                return &m.get_agent(id);
+        return nullptr;
+    }
+    // The agent stood on the ground at (x, y).
+    static void place(Agent& agent, float x, float y)
+    {
+        agent.scale = 1.0f;  // the site's troops have no skin to give them theirs
+        agent.position.x = x;
+        agent.position.y = y;
+        agent.snap_to_ground(false);
+    }
+
     void TearDown() override
     {
         the_mission().clear();

@@ -587,6 +587,56 @@ public:
     // Where head sounds play: the entity's origin raised to just below the agent's height.
     [[nodiscard]] core::Vec3 get_head_sound_position() const;
 
+    // AI movement and targets, move targets and paths, weapon choice
+    // (ai/ai_movement.cpp and its ai_*_movement.cpp neighbours, ai/ai_targets.cpp,
+    // ai/ai_move_targets.cpp, ai/ai_paths.cpp, ai/ai_weapon_choice.cpp,
+    // ai/ai_weapon_quality.cpp). The movement layer: the behaviour's move
+    // target, combat target, look flags and arrival distance.
+    void update_ai_movement();
+    // Target choosers: an agent id or -1.
+    [[nodiscard]] int32_t choose_melee_target() const;
+    [[nodiscard]] int32_t choose_ranged_target();
+    [[nodiscard]] int32_t choose_best_listed_enemy() const;
+    [[nodiscard]] int32_t choose_target_in_range(float max_distance, uint32_t flags) const;
+    // The agent's place in the formation of its formation division.
+    void get_formation_position(core::Vec4& out) const;
+    // "No enemies" (behaviour 12) while enemy reinforcements are pending.
+    void check_pending_enemies();
+    // Move targets: an agent, a point on a known face, a scattered point,
+    // a point pulled into a region of the mesh (the region's face and a
+    // depth in steps), the division's formation; or none.
+    void move_to_agent(int32_t agent);
+    void set_move_target(const core::Vec4& point, const scene::NavFace* face);
+    void move_to_position(float scatter, const core::Vec4& point);
+    void move_to_position_in_region(float scatter, const core::Vec4& point, const scene::NavFace* region, int32_t mode);
+    void move_to_formation(float scatter, const core::Vec4& point);
+    void clear_move_target();
+    // A path to the move target, copied from another agent's or searched;
+    // true when it has at least one point.
+    bool plan_path();
+    // Takes the next path point when it can be walked to straight.
+    void advance_path(bool on_prop);
+    // The navigation face under the agent, cached by position; a jump to a
+    // face that is not adjacent makes the AI plan again.
+    const scene::NavFace* update_nav_face();
+    // Weapon choice: 1 melee, 2 missile, 3 polearm.
+    void choose_ai_weapon();
+    [[nodiscard]] bool has_usable_weapon(int32_t weapon_class) const;
+    [[nodiscard]] float best_weapon_quality(float distance, int32_t weapon_class, bool target_mounted, bool blunt_only,
+                                            bool& already_wielded) const;
+    // `alternate`: the slot's item valued in its alternate mode (the next item kind).
+    [[nodiscard]] float weapon_quality(float distance, int32_t slot, bool target_mounted, bool blunt_only,
+                                       bool alternate = false) const;
+    void wield_best_weapon(float distance, int32_t weapon_class, bool target_mounted, bool force);
+    // The effective range of the slot's missile weapon (-1: the weapon hand's), metres.
+    [[nodiscard]] float get_missile_range(int32_t slot) const;
+    int32_t attacker_count = 0;  // live agents that have this one as their AI combat target
+    // Read by the movement layer, built with behaviour selection and the
+    // combat decisions: the enemy list rebuilt; the line of fire to an
+    // agent (0 not in sight, 1 in sight, 2 near allies, 3 wrong angle).
+    void collect_nearby_enemies();
+    [[nodiscard]] int32_t check_line_of_fire(int32_t target);
+
     // Identity and body.
     core::Vec4 facing{0.0f, 1.0f, 0.0f, 0.0f};  // unit, horizontal
     float facing_yaw = 0.0f;              // [-pi, pi]

@@ -15,7 +15,10 @@
 #include "core/tasks/timer.h"
 #include "mission/agent/motion/look_direction.h"
 
-namespace zyn::scene { class NavFace; }
+namespace zyn::scene {
+struct NavEdge;
+struct NavFace;
+}  // namespace zyn::scene
 
 namespace zyn::mission {
 
@@ -48,7 +51,7 @@ struct EnemyListEntry {
 
 struct AiPathPoint {
     core::Vec4 point;
-    const scene::NavFace* edge_face = nullptr;  // the face edge the point crosses
+    const scene::NavEdge* edge = nullptr;  // the mesh edge the point crosses; none for the last point
 };
 
 struct AgentAi {
@@ -81,7 +84,7 @@ struct AgentAi {
     int32_t followed_agent = -1;
     int32_t combat_target = -1;
     std::array<const scene::NavFace*, kMaxAiPathPoints> path_faces{};  // not cleared by reset
-    std::array<AiPathPoint, kMaxAiPathPoints> path_points{};    // edge faces cleared by the constructor
+    std::array<AiPathPoint, kMaxAiPathPoints> path_points{};    // edges cleared by the constructor
     int32_t path_valid = 0;
     int32_t path_index = 0;
     int32_t path_length = 0;

@@ -107,6 +107,10 @@ public:
                    float edge_fraction);
     // Whether the destination lies within max_depth + 1 steps of the source.
     [[nodiscard]] bool is_reachable(NavFace& source, NavFace& destination, int32_t max_depth);
+    // Whether the face belongs to the region around the region's face: it
+    // lies within `mode` + 1 steps of it (mode 2 near a target, 7 around a
+    // formation's target), as is_reachable counts them.
+    [[nodiscard]] bool face_in_region(const NavFace& region, const NavFace& face, int32_t mode);
     // Whether walking straight from point on face to target_point stays on
     // the mesh and ends on target_face (at most 10 faces are crossed).
     [[nodiscard]] bool is_straight_path_clear(const NavFace& face, const core::Vec3& point, const NavFace& target_face,

@@ -186,6 +186,14 @@ bool AiMesh::is_reachable(NavFace& source, NavFace& destination, int32_t max_dep
     return destination.visit_stamp > n;
 }
 
+bool AiMesh::face_in_region(const NavFace& region, const NavFace& face, int32_t mode)
+{
+    if (&region == &face)
+        return true;
+    // The search only stamps the faces it meets; neither face changes.
+    return is_reachable(const_cast<NavFace&>(region), const_cast<NavFace&>(face), mode);
+}
+
 bool AiMesh::is_straight_path_clear(const NavFace& face, const core::Vec3& point, const NavFace& target_face,
                                     const core::Vec3& target_point) const
 {

@@ -145,6 +145,26 @@ TEST(NavPathSearchTest, ReachWithinADepth)
     }
 }
 
+TEST(NavPathSearchTest, ARegionReachesItsModeInStepsAroundItsFace)
+{
+    GridMesh grid(12, 1);
+    struct Case {
+        int32_t face;
+        int32_t mode;
+        bool inside;
+    };
+    const Case cases[] = {
+        {0, 2, true}, {3, 2, true}, {4, 2, false}, {8, 7, true}, {9, 7, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(grid.mesh.face_in_region(grid.at(0, 0), grid.at(c.face, 0), c.mode), c.inside)
+            << "face " << c.face << " in mode " << c.mode;
+    }
+    grid.at(2, 0).enabled = false;
+    EXPECT_FALSE(grid.mesh.face_in_region(grid.at(0, 0), grid.at(3, 0), 2)) << "no way round a disabled face";
+    EXPECT_TRUE(grid.mesh.face_in_region(grid.at(2, 0), grid.at(2, 0), 2)) << "the region's own face";
+}
+
 TEST(NavPathSearchTest, StraightWalksStayOnTheMesh)
 {
     GridMesh grid(4, 2);

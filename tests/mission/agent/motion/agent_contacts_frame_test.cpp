@@ -15,8 +15,6 @@
 namespace zyn::mission {
 namespace {
 
-constexpr int32_t kMainParty = 3;
-constexpr int32_t kEnemyParty = 5;
 constexpr float kFrame = 0.02f;
 constexpr float kPi = 3.14159265f;
 
@@ -25,30 +23,12 @@ protected:
     void SetUp() override
     {
         FlatSiteBattleTest::SetUp();
-        load_flat_site_battle(two_team_battle_text("0\n"));
-        m_campaign.parties = {
-            {kMainParty, {{kSoldier, 1, 0, 0, 0}}},
-            {kEnemyParty, {{kSoldier, 1, 0, 0, 0}}},
-        };
-        the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
-    }
-
-    // The first live human of the team.
-    static Agent* human_of_team(int32_t team)
-    {
-        Mission& m = the_mission();
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
-            if (m.get_agent(id).is_human() && m.get_agent(id).team == team)
-                return &m.get_agent(id);
-        return nullptr;
+        prepare_soldier_against_soldier();
     }
 
     static void face(Agent& agent, float x, float y, float yaw)
     {
-        agent.scale = 1.0f;  // the site's troops have no skin to give them theirs
-        agent.position.x = x;
-        agent.position.y = y;
-        agent.snap_to_ground(false);
+        place(agent, x, y);
         agent.set_facing_yaw(yaw);
         agent.look.set_yaw(yaw);
     }

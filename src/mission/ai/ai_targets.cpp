@@ -1,0 +1,218 @@
+// The AI's target choosers, the agent's place in its formation, and the
+// wait for enemy reinforcements. Near enemies count most; enemies that
+// many already fight count less, so attackers spread over the enemy line.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/random/random_draws.h"
+#include "mission/agent/agent.h"
+#include "mission/ai/ai_move_flags.h"
+#include "mission/mission.h"
+#include "mission/teams/division.h"
+#include "script/items/item_kind.h"
+
+namespace zyn::mission {
+
+namespace {
+
+constexpr float kMaxTargetValue = 100.0f;
+constexpr float kNoValue = -100.0f;
+constexpr float kNearestStart = 1e9f;
+constexpr float kMountedReachShift = 20.0f;
+constexpr float kFootReachShift = 0.5f;
+constexpr float kRangedWielderFactor = 1.5f;
+constexpr float kMountedEnemyFactor = 0.85f;
+constexpr float kFleeingFactor = 0.05f;
+constexpr float kCurrentTargetFactor = 1.35f;
+constexpr float kRandomShare = 0.2f;
+constexpr float kInRangeReach = 3.0f;
+constexpr float kInRangeShift = 2.0f;
+constexpr float kChargeReach = 40.0f;
+constexpr int32_t kLineOfFireClear = 1;
+// The template waits for its reinforcements before its agents give up.
+constexpr uint32_t kTemplateWaitsForReinforcements = 0x2;
+
+float distance_to(const Agent& a, const Agent& b) { return (b.position - a.position).to_vec3().length(); }
+
+bool wields_ranged_weapon(const Agent& agent)
+{
+    const script::ItemKind* kind = agent.get_wielded_item(0).find_kind();
+    return kind != nullptr && kind->is_ranged_weapon();
+}
+
+// The nearest alive enemy human of the whole mission, or -1.
+int32_t nearest_enemy_human(const Agent& agent, const Mission& m)
+{
+    int32_t best = -1;
+    float best_squared = kNearestStart;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        const Agent& other = m.get_agent(id);
+        if (&other == &agent || !other.is_alive() || !other.is_human() || !agent.is_enemy_of(other))
+            continue;
+        const float squared = (other.position - agent.position).to_vec3().length_squared();
+        if (squared < best_squared) {
+            best_squared = squared;
+            best = id;
+        }
+    }
+    return best;
+}
+
+float spacing_factor(int32_t formation_value)
+{
+    if (formation_value >= 1 && formation_value <= 3)
+        return 0.7f;
+    if (formation_value == 5)
+        return 1.65f;
+    if (formation_value == 6)
+        return 2.5f;
+    return 1.0f;
+}
+
+constexpr float kMountedSpacingFactor = 1.6f;
+constexpr float kExtraOffsetShare = 0.1f;
+
+}  // namespace
+
+int32_t Agent::choose_melee_target() const
+{
+    const Mission& m = *mission();
+    const bool mounted = has_mount();
+    int32_t best = -1;
+    float best_value = kNoValue;
+    for (int32_t i = 0; i < ai.enemy_count; ++i) {
+        const int32_t id = ai.enemies[static_cast<size_t>(i)].agent;
+        if (!m.is_live_agent(id) || !m.get_agent(id).is_alive())
+            continue;
+        const Agent& enemy = m.get_agent(id);
+        const float d = distance_to(*this, enemy);
+        float v = std::min(kMaxTargetValue, kMaxTargetValue / (d + (mounted ? kMountedReachShift : kFootReachShift)));
+        if (wields_ranged_weapon(enemy))
+            v *= kRangedWielderFactor;
+        if (enemy.mount != -1)
+            v *= kMountedEnemyFactor;
+        const auto n = static_cast<float>(enemy.attacker_count);
+        float t = 0.0f;
+        if (enemy.is_ai() && enemy.ai.behaviour == kBehaviourRunAway) {
+            t = v / ((n + 1.0f) * (n + 1.0f) + 4.0f);
+            const bool enemy_rides = enemy.has_mount() && enemy.get_mount().is_alive();
+            if (!(mounted && enemy_rides))
+                t *= kFleeingFactor;
+        } else {
+            t = v / (n + 4.0f);
+        }
+        t *= 1.0f + kRandomShare * core::random_unit_float();
+        if (t > best_value) {
+            best_value = t;
+            best = id;
+        }
+    }
+    return best != -1 ? best : nearest_enemy_human(*this, m);
+}
+
+int32_t Agent::choose_ranged_target()
+{
+    const Mission& m = *mission();
+    struct Candidate {
+        int32_t agent;
+        float value;
+    };
+    std::vector<Candidate> candidates;
+    for (int32_t i = 0; i < ai.enemy_count; ++i) {
+        const int32_t id = ai.enemies[static_cast<size_t>(i)].agent;
+        if (!m.is_live_agent(id) || !m.get_agent(id).is_alive())
+            continue;
+        const Agent& enemy = m.get_agent(id);
+        const float d = distance_to(*this, enemy);
+        float g = std::min(kMaxTargetValue, kMaxTargetValue / (d + kFootReachShift)) *
+                  (1.0f + kRandomShare * core::random_unit_float()) / (static_cast<float>(enemy.attacker_count) + 7.0f);
+        if (id == ai.combat_target)
+            g *= kCurrentTargetFactor;
+        candidates.push_back({id, g});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.value > b.value; });
+    for (const Candidate& c : candidates) {
+        if (check_line_of_fire(c.agent) == kLineOfFireClear)
+            return c.agent;
+    }
+    return nearest_enemy_human(*this, m);
+}
+
+int32_t Agent::choose_best_listed_enemy() const
+{
+    const Mission& m = *mission();
+    int32_t best = -1;
+    float best_value = kNoValue;
+    for (int32_t i = 0; i < ai.enemy_count; ++i) {
+        const int32_t id = ai.enemies[static_cast<size_t>(i)].agent;
+        if (!m.is_live_agent(id))
+            continue;
+        const Agent& enemy = m.get_agent(id);
+        const float value = std::min(kMaxTargetValue, kMaxTargetValue / (distance_to(*this, enemy) + kFootReachShift)) /
+                            (static_cast<float>(enemy.attacker_count) + 7.0f);
+        if (value > best_value) {
+            best_value = value;
+            best = id;
+        }
+    }
+    return best;
+}
+
+int32_t Agent::choose_target_in_range(float max_distance, uint32_t flags) const
+{
+    const Mission& m = *mission();
+    const bool mounted = has_mount();
+    int32_t best = -1;
+    float best_value = 0.0f;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        const Agent& other = m.get_agent(id);
+        float a = 0.0f;
+        if (!can_see(other, max_distance, flags, a))
+            continue;
+        float v = std::min(1.0f, kInRangeReach / (a + kInRangeShift));
+        if (mounted && a < kChargeReach) {
+            core::Vec3 towards = (other.position - position).to_vec3();
+            towards.normalize();
+            const float dot = frame.f.dot3(towards);
+            if (dot > 0.0f)
+                v *= dot * dot * (kChargeReach - a) + 1.0f;
+        }
+        v /= static_cast<float>(other.attacker_count) + 7.0f;
+        if (v > best_value) {
+            best_value = v;
+            best = id;
+        }
+    }
+    return best;
+}
+
+void Agent::get_formation_position(core::Vec4& out) const
+{
+    const Division& division = get_formation_division();
+    float a = spacing_factor(division.spacing);
+    if (has_mount())
+        a *= kMountedSpacingFactor;
+    const core::Vec4& p = division.target_position;
+    const float bx = division.facing.x;
+    const float by = division.facing.y;
+    const float s = ai.formation_offset[0];
+    const float e = ai.formation_offset[1];
+    out = p;
+    out.x = p.x + a * (bx * e + by * s) + kExtraOffsetShare * a * ai.formation_offset[2];
+    out.y = p.y + a * (by * e - bx * s) + kExtraOffsetShare * a * ai.formation_offset[3];
+    out.z = mission()->get_ground_height(out.x, out.y);
+}
+
+void Agent::check_pending_enemies()
+{
+    const Mission& m = *mission();
+    if ((m.template_flags & kTemplateWaitsForReinforcements) == 0 || !m.are_enemy_spawns_pending(team))
+        return;
+    ai.behaviour = kBehaviourNoEnemies;
+    ai.look_flags = 0;
+}
+
+}  // namespace zyn::mission

@@ -1,0 +1,179 @@
+// The AI's target choosers and formation places: nearer enemies, archers
+// and lightly engaged enemies are worth more, a fleeing enemy is left to
+// riders, a rider prefers what lies in front of it, and a formation's
+// spacing and facing place each member.
+
+#include <gtest/gtest.h>
+
+#include "mission/agent/agent.h"
+#include "mission/ai/ai_fixture.h"
+#include "mission/ai/ai_move_flags.h"
+#include "mission/teams/division.h"
+#include "mission/teams/team.h"
+#include "script/items/item_kind.h"
+#include "script/record_fixture.h"
+
+namespace zyn::mission {
+namespace {
+
+class AiTargetsTest : public AiTest {
+protected:
+    void SetUp() override
+    {
+        AiTest::SetUp();
+        script::ItemText bow;
+        bow.id = "itm_bow";
+        bow.flags = script::kItemTypeBow;
+        load_item_kinds({bow});
+    }
+    static void give_bow(Agent& agent)
+    {
+        agent.items[0] = script::ItemSlot(0, 0);
+        agent.wielded[0] = 0;
+    }
+};
+
+TEST_F(AiTargetsTest, MeleeTargetWeighsDistanceWeaponsAttackersAndFlight)
+{
+    // Each case: the agent at the origin, enemy A and enemy B on the +y
+    // axis; the margins exceed the 20 % random share.
+    struct Enemy {
+        float distance;
+        bool archer;
+        bool rides;
+        int32_t attackers;
+        bool flees;
+    };
+    struct Case {
+        const char* what;
+        bool agent_rides;
+        Enemy a;
+        Enemy b;
+        bool a_wins;
+    };
+    const Case cases[] = {
+        {"the nearer enemy", false, {2, false, false, 0, false}, {6, false, false, 0, false}, true},
+        {"an archer counts half again", false, {2, false, false, 0, false}, {2.5f, true, false, 0, false}, false},
+        {"an enemy many fight counts less", false, {2, false, false, 4, false}, {3, false, false, 0, false}, false},
+        {"a fleeing enemy is left alone on foot", false, {1, false, false, 0, true}, {5, false, false, 0, false}, false},
+        {"a rider chases a fleeing rider", true, {1, false, true, 0, true}, {25, false, false, 0, false}, true},
+    };
+    for (const Case& c : cases) {
+        Agent& agent = add_fighter(kOwnTeam, 0.0f, 0.0f);
+        if (c.agent_rides)
+            mount(agent);
+        Agent* enemies[2] = {};
+        const Enemy* specs[2] = {&c.a, &c.b};
+        for (int32_t i = 0; i < 2; ++i) {
+            const Enemy& e = *specs[i];
+            Agent& enemy = add_fighter(kEnemyTeam, 0.0f, e.distance);
+            if (e.archer)
+                give_bow(enemy);
+            if (e.rides)
+                mount(enemy);
+            enemy.attacker_count = e.attackers;
+            if (e.flees)
+                enemy.ai.behaviour = kBehaviourRunAway;
+            enemies[i] = &enemy;
+        }
+        list_enemies(agent, {enemies[0], enemies[1]});
+        for (int32_t draw = 0; draw < 20; ++draw)
+            EXPECT_EQ(agent.choose_melee_target(), (c.a_wins ? enemies[0] : enemies[1])->id()) << c.what;
+        the_mission().agent_pool.clear();
+    }
+}
+
+TEST_F(AiTargetsTest, WithoutListedEnemiesTheNearestEnemyHumanOfTheMissionIsTaken)
+{
+    Agent& agent = add_fighter(kOwnTeam, 0.0f, 0.0f);
+    add_fighter(kOwnTeam, 1.0f, 0.0f);  // a friend nearer than any enemy
+    add_fighter(kEnemyTeam, 7.0f, 0.0f);
+    const Agent& near = add_fighter(kEnemyTeam, 0.0f, -4.0f);
+    add_agent(kAgentHorse, kEnemyTeam).position = core::Vec4{0.5f, 0.0f, 0.0f, 0.0f};
+    Agent& dead = add_fighter(kEnemyTeam, 0.0f, 2.0f);
+    dead.status = kAgentKilled;
+    EXPECT_EQ(agent.choose_melee_target(), near.id());
+    EXPECT_EQ(agent.choose_ranged_target(), near.id()) << "no listed enemy in sight either";
+    EXPECT_EQ(agent.choose_best_listed_enemy(), -1);
+
+    the_mission().agent_pool.clear();
+    Agent& alone = add_fighter(kOwnTeam, 0.0f, 0.0f);
+    EXPECT_EQ(alone.choose_melee_target(), -1);
+}
+
+TEST_F(AiTargetsTest, BestListedEnemyIsNearAndLittleEngaged)
+{
+    Agent& agent = add_fighter(kOwnTeam, 0.0f, 0.0f);
+    Agent& near_busy = add_fighter(kEnemyTeam, 0.0f, 2.0f);
+    Agent& farther_free = add_fighter(kEnemyTeam, 0.0f, 3.0f);
+    list_enemies(agent, {&near_busy, &farther_free});
+    EXPECT_EQ(agent.choose_best_listed_enemy(), near_busy.id());
+    near_busy.attacker_count = 3;  // 40 / 10 against 28.6 / 7
+    EXPECT_EQ(agent.choose_best_listed_enemy(), farther_free.id());
+}
+
+TEST_F(AiTargetsTest, ARiderPrefersTheEnemyInFrontOnFootTheNearestCounts)
+{
+    struct Case {
+        const char* what;
+        bool rides;
+        bool ahead_wins;
+    };
+    const Case cases[] = {
+        {"a rider: 20 m ahead beats 10 m aside", true, true},
+        {"on foot: 10 m aside beats 20 m ahead", false, false},
+    };
+    for (const Case& c : cases) {
+        Agent& agent = add_fighter(kOwnTeam, 0.0f, 0.0f);
+        agent.frame.f = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+        if (c.rides)
+            mount(agent);
+        const Agent& ahead = add_fighter(kEnemyTeam, 0.0f, 20.0f);
+        const Agent& aside = add_fighter(kEnemyTeam, 10.0f, 0.0f);
+        add_fighter(kOwnTeam, 0.0f, 3.0f);  // friends are no targets
+        const int32_t chosen = agent.choose_target_in_range(300.0f, kSeeNotFriends | kSeeNotNeutrals | kSeeHumansOnly);
+        EXPECT_EQ(chosen, c.ahead_wins ? ahead.id() : aside.id()) << c.what;
+        EXPECT_EQ(agent.choose_target_in_range(5.0f, kSeeNotFriends | kSeeNotNeutrals | kSeeHumansOnly), -1) << c.what;
+        the_mission().agent_pool.clear();
+    }
+}
+
+TEST_F(AiTargetsTest, FormationPlacesFollowSpacingFacingAndMount)
+{
+    struct Case {
+        const char* what;
+        int32_t spacing;
+        core::Vec4 facing;
+        bool rides;
+        float side;
+        float depth;
+        float x;
+        float y;
+    };
+    const Case cases[] = {
+        {"tight ranks facing +y", 1, {0, 1, 0, 0}, false, 2.0f, -1.0f, 10.0f + 1.4f, 20.0f - 0.7f},
+        {"normal spacing facing +y", 4, {0, 1, 0, 0}, false, 2.0f, -1.0f, 12.0f, 19.0f},
+        {"wide spacing facing +x", 5, {1, 0, 0, 0}, false, 2.0f, -1.0f, 10.0f - 1.65f, 20.0f - 3.3f},
+        {"widest spacing", 6, {0, 1, 0, 0}, false, 1.0f, 0.0f, 12.5f, 20.0f},
+        {"a rider needs more room", 4, {0, 1, 0, 0}, true, 2.0f, -1.0f, 10.0f + 3.2f, 20.0f - 1.6f},
+    };
+    for (const Case& c : cases) {
+        Agent& agent = add_fighter(kOwnTeam, 0.0f, 0.0f);
+        if (c.rides)
+            mount(agent);
+        Division& division = agent.get_formation_division();
+        division.spacing = c.spacing;
+        division.facing = c.facing;
+        division.target_position = core::Vec4{10.0f, 20.0f, 5.0f, 0.0f};
+        agent.ai.formation_offset = {c.side, c.depth, 0.0f, 0.0f};
+        core::Vec4 place;
+        agent.get_formation_position(place);
+        EXPECT_NEAR(place.x, c.x, 1e-4f) << c.what;
+        EXPECT_NEAR(place.y, c.y, 1e-4f) << c.what;
+        EXPECT_FLOAT_EQ(place.z, 0.0f) << c.what << ": the ground below (none here)";
+        the_mission().agent_pool.clear();
+    }
+}
+
+}  // namespace
+}  // namespace zyn::mission
