@@ -225,11 +225,6 @@ public:
     void clear_orphan_division_members();
     // Hold this position at the point (15 units inside the movement area) for every division it commands.
     void order_divisions_to_position(const core::Vec4& point);
-    // Used by the orders, built with the agents' other operations and the AI's
-    // weapon choice: the navigation face under the agent (cached), and
-    // whether a weapon of class 1 melee, 2 missile or 3 polearm is at hand.
-    const scene::NavFace* update_nav_face();
-    [[nodiscard]] bool has_usable_weapon(int32_t weapon_class) const;
 
     // Queries and setters (agent_queries.cpp).
     [[nodiscard]] int32_t id() const { return index; }
@@ -630,7 +625,6 @@ public:
     void wield_best_weapon(float distance, int32_t weapon_class, bool target_mounted, bool force);
     // The effective range of the slot's missile weapon (-1: the weapon hand's), metres.
     [[nodiscard]] float get_missile_range(int32_t slot) const;
-    int32_t attacker_count = 0;  // live agents that have this one as their AI combat target
     // Read by the movement layer, built with behaviour selection and the
     // combat decisions: the enemy list rebuilt; the line of fire to an
     // agent (0 not in sight, 1 in sight, 2 near allies, 3 wrong angle).
