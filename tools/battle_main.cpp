@@ -183,6 +183,7 @@ bool parse(int argc, char** argv, Options& options)
     bool seed_given = false;
     bool cap_given = false;
     bool place_given = false;  // a template or a site
+    bool frames_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         const bool has_value = i + 1 < argc;
@@ -209,9 +210,8 @@ bool parse(int argc, char** argv, Options& options)
             if (end == text || *end != '\0' || !(options.cap_seconds > 0.0f && options.cap_seconds <= kMaxCapSeconds))
                 return false;
             cap_given = true;
-        }
-        else if (word == "--frames" && has_value)
-            options.frames = std::atoi(argv[++i]);
+        } else if (word == "--frames" && has_value)
+            options.frames = std::atoi(argv[++i]), frames_given = true;
         else if (word == "--module" && has_value)
             options.module = argv[++i];
         else if (word == "--template" && has_value)
@@ -239,7 +239,9 @@ bool parse(int argc, char** argv, Options& options)
     if (options.ai_duel) {
         if (options.prepare_only || options.duel || options.range || options.battle || !options.scripted.empty())
             return false;
-        if (options.frames < 0)
+        if (frames_given && options.frames < 0)
+            return false;
+        if (!frames_given)
             options.frames = zyn::tools::kDefaultAiDuelFrames;
         return true;
     }

@@ -30,6 +30,8 @@ done <<'CASES'
 --seed 3
 --cap-seconds 20
 --ai-duel --seed 3
+--ai-duel --frames -3
+--ai-duel --scripted melee
 --battle --ai-duel
 --battle --frames 10
 --battle --template mt_sample_field_battle
