@@ -2,7 +2,8 @@
 // does (the program's wiring, its start-up order, the loading window's
 // stages) on the headless window and device and the silent mixer, and once
 // the module is loaded it takes over the game frame to run a mission
-// without windows, then ends the program through its usual shutdown.
+// without windows, then ends the program through its usual shutdown
+// (battle_program.h).
 //
 //   zyn_battle --prepare-only [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --frames <N> [--module <name>] [--template <id>] [--site <id>]
@@ -10,6 +11,8 @@
 //   zyn_battle --duel [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --range [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --pictures <folder> [--frames <N> | --range] [--every <K>] [--module <name>] [--template <id>] [--site <id>]
+//   zyn_battle --battle [--seed <N>] [--cap-seconds <S>] [--module <name>]
+//   zyn_battle --ai-duel [--frames <N>] [--module <name>]
 //
 // --prepare-only prepares the mission on the template and site (by default
 // the Sample's field battle on its battlefield), fills the agent pool with
@@ -32,10 +35,17 @@
 // window, and saves pictures of it every K frames (60 unless given) into
 // the folder (battle_pictures.h); with --range, pictures of the range's
 // arrows in flight.
+// --battle fights the pitched battle of two AI armies of 50 on the Sample's
+// battlefield, seeded (1 by default), until a side has no man alive or S
+// seconds of battle (600 by default) pass (battle_pitched.h). --ai-duel leaves one swordsman of each army to
+// the AI, 20 m apart, for N frames (a minute by default) or until one
+// falls, printing their AI state every second (battle_ai_duel.h).
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -44,24 +54,16 @@
 
 #include "battle_scripted_melee.h"
 
-#include "app/application.h"
-#include "app/application_loop.h"
-#include "app/loading_window.h"
-#include "app/program_wiring.h"
-#include "app/win_main.h"
+#include "battle_ai_duel.h"
+#include "battle_armies.h"
 #include "battle_duel.h"
 #include "battle_pictures.h"
+#include "battle_pitched.h"
+#include "battle_program.h"
 #include "battle_range.h"
 #include "core/tasks/game_clock.h"
-#include "core/log/profiler.h"
-#include "graphics/game_loop.h"
-#include "graphics/graphics_manager.h"
-#include "core/seam.h"
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
-#include "platform/gfx/graphics_device.h"
-#include "platform/gfx/video_backend.h"
-#include "platform/window/window.h"
 #include "resources/characters/agent_visual.h"
 #include "resources/animation/skeleton_animator.h"
 #include "resources/meshes/meta_mesh.h"
@@ -75,7 +77,6 @@
 #include "script/interpreter/statement.h"
 #include "script/triggers/trigger.h"
 #include "script/records/troop.h"
-#include "windows/window_stack.h"
 
 namespace {
 
@@ -93,11 +94,16 @@ struct Options {
     bool range = false;    // the archery range
     std::string pictures;  // the pictures' folder; empty: no pictures
     int32_t every = -1;    // mission frames between pictures; -1: not asked
+    bool battle = false;   // the pitched battle of two AI armies
+    bool ai_duel = false;  // two swordsmen left to the AI
+    uint32_t seed = 1;     // the pitched battle's random sequences
+    float cap_seconds = zyn::tools::kDefaultBattleCapSeconds;  // of battle time, above 0
 };
 
 constexpr int32_t kScriptedMeleeFrames = 480;
 constexpr int32_t kPictureFrames = 300;
 constexpr int32_t kPictureEvery = 60;
+constexpr float kMaxCapSeconds = 24.0f * 3600.0f;  // a day of battle
 
 // The two sides of the runner's battle, standing in for the campaign's
 // parties: the player's company (the module's troop 0 leads it) and a
@@ -169,12 +175,26 @@ int usage()
 {
     std::fprintf(stderr, "usage: zyn_battle --prepare-only | --frames <N> | --scripted melee [--frames <N>] "
                          "| --duel | --range | --pictures <folder> [--frames <N>] [--every <K>] "
+                         "| --battle [--seed <N>] [--cap-seconds <S>] | --ai-duel [--frames <N>] "
                          "[--module <name>] [--template <id>] [--site <id>]\n");
     return 2;
 }
 
+// A whole decimal number of the range, and nothing after it.
+bool parse_number(const char* text, long long low, long long high, long long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text, &end, 10);
+    return end != text && *end == '\0' && errno == 0 && value >= low && value <= high;
+}
+
 bool parse(int argc, char** argv, Options& options)
 {
+    bool seed_given = false;
+    bool cap_given = false;
+    bool place_given = false;  // a template or a site
+    bool frames_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         const bool has_value = i + 1 < argc;
@@ -184,14 +204,31 @@ bool parse(int argc, char** argv, Options& options)
             options.duel = true;
         else if (word == "--range")
             options.range = true;
-        else if (word == "--frames" && has_value)
-            options.frames = std::atoi(argv[++i]);
+        else if (word == "--battle")
+            options.battle = true;
+        else if (word == "--ai-duel")
+            options.ai_duel = true;
+        else if (word == "--seed" && has_value) {
+            long long seed = 0;
+            if (!parse_number(argv[++i], 0, UINT32_MAX, seed))
+                return false;
+            options.seed = static_cast<uint32_t>(seed);
+            seed_given = true;
+        } else if (word == "--cap-seconds" && has_value) {
+            char* end = nullptr;
+            const char* text = argv[++i];
+            options.cap_seconds = std::strtof(text, &end);
+            if (end == text || *end != '\0' || !(options.cap_seconds > 0.0f && options.cap_seconds <= kMaxCapSeconds))
+                return false;
+            cap_given = true;
+        } else if (word == "--frames" && has_value)
+            options.frames = std::atoi(argv[++i]), frames_given = true;
         else if (word == "--module" && has_value)
             options.module = argv[++i];
         else if (word == "--template" && has_value)
-            options.template_id = argv[++i];
+            options.template_id = argv[++i], place_given = true;
         else if (word == "--site" && has_value)
-            options.site_id = argv[++i];
+            options.site_id = argv[++i], place_given = true;
         else if (word == "--scripted" && has_value)
             options.scripted = argv[++i];
         else if (word == "--pictures" && has_value && argv[i + 1][0] != '\0')
@@ -212,26 +249,33 @@ bool parse(int argc, char** argv, Options& options)
     if (!options.pictures.empty()) {
         if (options.every == -1)
             options.every = kPictureEvery;
-        if (options.every < 1 || options.prepare_only || options.duel || !options.scripted.empty())
+        if (options.every < 1 || options.prepare_only || options.duel || !options.scripted.empty() || options.battle ||
+            options.ai_duel)
             return false;
         if (options.frames < 0 && !options.range)
             options.frames = kPictureFrames;
     } else if (options.every != -1) {
         return false;
     }
+    // The seed and the cap are the pitched battle's; the AI duel's frames
+    // are its own. Both fight on their own template and site.
+    if ((seed_given || cap_given) && !options.battle)
+        return false;
+    if ((options.battle || options.ai_duel) && place_given)
+        return false;
+    if (options.ai_duel) {
+        if (options.prepare_only || options.duel || options.range || options.battle || !options.scripted.empty())
+            return false;
+        if (frames_given && options.frames < 0)
+            return false;
+        if (!frames_given)
+            options.frames = zyn::tools::kDefaultAiDuelFrames;
+        return true;
+    }
     // One mode; a frame count is a number from 0.
     const int32_t modes = (options.prepare_only ? 1 : 0) + (options.frames >= 0 ? 1 : 0) + (options.duel ? 1 : 0) +
-                          (options.range ? 1 : 0);
+                          (options.range ? 1 : 0) + (options.battle ? 1 : 0);
     return modes == 1;
-}
-
-int32_t find_site_by_id(const std::string& id)
-{
-    for (int32_t i = 0; i < zyn::scene::site_count(); ++i) {
-        if (zyn::scene::find_site(i)->id == id.c_str())
-            return i;
-    }
-    return -1;
 }
 
 // Agents in the pool by team, and the pool's bounds.
@@ -280,7 +324,7 @@ void print_groups(const zyn::script::MissionTemplate& battle)
 bool find_battle(const Options& options, int32_t& template_no, int32_t& site_no)
 {
     template_no = zyn::script::find_mission_template_by_id(options.template_id.c_str());
-    site_no = find_site_by_id(options.site_id);
+    site_no = zyn::tools::find_site_by_id(options.site_id.c_str());
     if (template_no >= 0 && site_no >= 0)
         return true;
     std::fprintf(stderr, "zyn_battle: %s %s is not in module %s\n", template_no < 0 ? "mission template" : "site",
@@ -572,44 +616,6 @@ bool range(const Options& options)
            zyn::tools::run_range(template_no, site_no, 10, options.pictures.empty() ? nullptr : &pictures);
 }
 
-// The application's game frame until the module is loaded; then the
-// runner's work, and the program is asked to close.
-class BattleRunnerLoop final : public zyn::graphics::GameLoop {
-public:
-    BattleRunnerLoop(Options options, zyn::platform::Window& window) : m_options(std::move(options)), m_window(window) {}
-
-    void start_up() override { zyn::app::application_loop().start_up(); }
-    void run_game_frame(float seconds) override
-    {
-        zyn::app::application_loop().run_game_frame(seconds);
-        if (m_done || !module_loaded())
-            return;
-        m_done = true;
-        m_succeeded = m_options.prepare_only ? prepare_only(m_options)
-                      : m_options.range      ? range(m_options)
-                                             : start_battle(m_options);
-        std::fflush(stdout);
-        // Closed as the user would close it: the usual shutdown follows.
-        m_window.post_message(zyn::platform::WindowMessage{zyn::platform::WindowMessageKind::close, 0, 0, 0});
-    }
-    void shut_down() override { zyn::app::application_loop().shut_down(); }
-    void hand_character(int32_t character) override { zyn::app::application_loop().hand_character(character); }
-
-    [[nodiscard]] bool succeeded() const { return m_done && m_succeeded; }
-
-private:
-    static bool module_loaded()
-    {
-        const auto* loading = dynamic_cast<const zyn::app::LoadingWindow*>(zyn::windows::window_stack().window(zyn::app::LoadingWindow::kRegistrySlot));
-        return loading && loading->stage() == zyn::app::LoadStage::done;
-    }
-
-    Options m_options;
-    zyn::platform::Window& m_window;
-    bool m_done = false;
-    bool m_succeeded = false;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -617,25 +623,14 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options))
         return usage();
-    // No window and no sound device: the runner checks what the battle does;
-    // its pictures are drawn by the OpenGL device without a window.
-    setenv("ZYN2_VIDEO", options.pictures.empty() ? "headless" : "egl", 1);
+    // Pictures are drawn by the OpenGL device without a window.
     if (!options.pictures.empty() && !zyn::tools::prepare_pictures(options.pictures))
         return 1;
-    setenv("ZYN2_AUDIO", "silent", 1);
-    zyn::app::wire_program();
-    zyn::app::Application app;
-    zyn::app::set_application(&app);
-    zyn::platform::VideoSetup video = zyn::platform::create_video_setup();
-    BattleRunnerLoop runner(options, *video.window);
-    zyn::graphics::set_game_loop(&runner);
-    zyn::graphics::graphics_manager().set_graphics_backend(std::move(video.graphics), std::move(video.note));
-    const int exit_code = zyn::app::win_main({"--module", options.module, "--no-intro"}, std::move(video.window));
-    zyn::core::shutdown_profiler();
-    zyn::app::set_application(nullptr);
-    if (!runner.succeeded()) {
-        std::fprintf(stderr, "zyn_battle: the module was not loaded, or the battle could not run\n");
-        return 1;
-    }
-    return exit_code;
+    return zyn::tools::run_battle_program(options.module, [&options] {
+        return options.prepare_only ? prepare_only(options)
+               : options.range      ? range(options)
+               : options.battle     ? zyn::tools::run_pitched_battle(options.seed, options.cap_seconds)
+               : options.ai_duel    ? zyn::tools::run_ai_duel(options.frames)
+                                    : start_battle(options);
+    }, options.pictures.empty() ? "headless" : "egl");
 }

@@ -10,6 +10,8 @@
 
 #include "battle_scripted_melee.h"
 
+#include "battle_armies.h"
+
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -65,17 +67,6 @@ int32_t first_human_of_team(const Mission& m, int32_t team)
             return id;
     }
     return -1;
-}
-
-// Puts the agent on the ground at (x, y), facing the yaw, looking the same way.
-void place(Agent& agent, float x, float y, float yaw)
-{
-    agent.position.x = x;
-    agent.position.y = y;
-    agent.snap_to_ground(false);
-    agent.set_facing_yaw(yaw);
-    agent.look.set_yaw(yaw);
-    agent.local_speed = {};
 }
 
 bool in_block_window(int32_t frame)
@@ -158,8 +149,8 @@ bool run_scripted_melee(Mission& m, int32_t frames)
     const float y = attacker.position.y;
     if (!arm(attacker, {kSwordId}) || !arm(defender, {kSwordId, kShieldId}))
         return false;
-    place(attacker, x, y, 0.0f);  // facing +y
-    place(defender, x, y + kDuelDistance, kPi);
+    zyn::tools::place_agent(attacker, x, y, 0.0f);  // facing +y
+    zyn::tools::place_agent(defender, x, y + kDuelDistance, kPi);
     std::printf("Scripted melee: attacker agent %d (team 0) with %s, defender agent %d (team 1) with %s and %s, "
                 "%.1f m apart, %d frames\n",
                 a, kSwordId, d, kSwordId, kShieldId, static_cast<double>(kDuelDistance), frames);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "core/files/binary_file_writer.h"
 #include "core/files/little_endian.h"
 #include "core/random/crt_random.h"
@@ -51,8 +54,8 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
     EXPECT_EQ(skills()[36].id, "skl_toughness");
     EXPECT_EQ(troop_count(), 5);
     EXPECT_EQ(script_record_counts().troops, 5);
-    EXPECT_EQ(mission_template_count(), 3);
-    EXPECT_EQ(script_record_counts().mission_templates, 3);
+    EXPECT_EQ(mission_template_count(), 4);
+    EXPECT_EQ(script_record_counts().mission_templates, 4);
 
     EXPECT_EQ(find_item_kind_by_id("itm_hunting_bow"), 4);
     EXPECT_EQ(get_item_kind(4).find_default_ammo(), find_item_kind_by_id("itm_field_arrows"));
@@ -142,6 +145,49 @@ TEST_F(SampleRecordsTest, TheBattleTroopsAndTemplateAreReadyForAFieldBattle)
         EXPECT_EQ(static_cast<int32_t>((group.spawn_flags >> 12) & 7u) - 1, i) << "team " << i;
         EXPECT_EQ(group.troop_count, 50);
     }
+}
+
+// The pitched battle's groups: each side's swordsmen, archers and riders
+// come from a group of their own, from that side's party (friendly or
+// enemy), on that side's team and entry point, preferring their kind,
+// spawning their count as given (50 a side), and start alarmed.
+TEST_F(SampleRecordsTest, ThePitchedBattleSpawnsEachKindOfEachSideAlarmedFromAGroupOfItsOwn)
+{
+    constexpr uint32_t kEnemy = 0x1;
+    constexpr uint32_t kFriendly = 0x2;
+    constexpr uint32_t kPreferFoot = 0x10000;
+    constexpr uint32_t kPreferClass = 0x20000;
+    constexpr uint32_t kPreferMounted = 0x40000;
+    constexpr uint32_t kCountAsGiven = 0x2000000;
+    constexpr uint32_t kAlarmed = 0x10;
+    struct Case {
+        int32_t team;
+        uint32_t side;
+        uint32_t prefer;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {0, kFriendly, kPreferFoot, 30}, {0, kFriendly, kPreferClass, 14}, {0, kFriendly, kPreferMounted, 6},
+        {1, kEnemy, kPreferFoot, 30},    {1, kEnemy, kPreferClass, 14},    {1, kEnemy, kPreferMounted, 6},
+    };
+    const int32_t battle = find_mission_template_by_id("mt_sample_pitched_battle");
+    ASSERT_GE(battle, 0);
+    const MissionTemplate& pitched = get_mission_template(battle);
+    ASSERT_EQ(pitched.group_count(), static_cast<int32_t>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const MissionTemplateGroup& group = pitched.groups[i];
+        EXPECT_EQ(group.entry_point, c.team) << "group " << i;
+        EXPECT_EQ(static_cast<int32_t>((group.spawn_flags >> 12) & 7u) - 1, c.team) << "group " << i;
+        EXPECT_EQ(group.spawn_flags & (kEnemy | kFriendly), c.side) << "group " << i;
+        EXPECT_EQ(group.spawn_flags & (kPreferFoot | kPreferClass | kPreferMounted), c.prefer) << "group " << i;
+        EXPECT_NE(group.spawn_flags & kCountAsGiven, 0u) << "group " << i;
+        EXPECT_EQ(group.ai_flags, kAlarmed) << "group " << i;
+        EXPECT_EQ(group.troop_count, c.count) << "group " << i;
+        EXPECT_EQ(group.equipment_flags, 0u) << "group " << i;
+        EXPECT_EQ(group.override_count, 0) << "group " << i;
+    }
+    EXPECT_EQ(pitched.triggers.count(), 0);
 }
 
 // The melee weapons as the engine reads them from the shipped file: each

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# End to end: the headless battle runner's pitched battle on the Sample's
+# battlefield. Two armies of 50 (30 swordsmen, 14 archers, 6 riders each),
+# every man AI-controlled and alarmed, fight at 1/60 s a frame until a side
+# has no man alive or the cap passes; the runner prints each side's
+# casualties, the battle time, the mean and worst frame time and a digest of
+# the end state. Two runs with one seed print the same battle; another seed
+# another one. Words the runner refuses come back as the usage and code 2.
+set -euo pipefail
+battle="$1"
+source_dir="$2"
+
+source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
+
+# Arguments refused before the program starts.
+while read -r words; do
+  set +e
+  refused="$("$battle" $words 2>&1)"
+  code=$?
+  set -e
+  [ "$code" -eq 2 ] && grep -q '^usage: zyn_battle' <<< "$refused" || fail "zyn_battle $words: exit $code"$'\n'"$refused"
+done <<'CASES'
+--battle --seed x
+--battle --seed -1
+--battle --seed 4294967296
+--battle --cap-seconds 0
+--battle --cap-seconds -5
+--battle --cap-seconds 20s
+--battle --seed
+--seed 3
+--cap-seconds 20
+--ai-duel --seed 3
+--ai-duel --frames -3
+--ai-duel --scripted melee
+--battle --ai-duel
+--battle --frames 10
+--battle --template mt_sample_field_battle
+--battle --site scn_sample_meadow
+CASES
+
+cap=20
+run() { timeout 900 "$battle" --battle --cap-seconds "$cap" --seed "$1" || fail "zyn_battle --battle --seed $1 failed"; }
+first="$(run 7)"
+second="$(run 7)"
+other="$(run 8)"
+
+grep -q -x "Pitched battle: mt_sample_pitched_battle on scn_sample_battlefield, seed 7, cap $cap s of battle" <<< "$first" ||
+  fail "no battle heading"$'\n'"$first"
+for team in 0 1; do
+  grep -q -x "Team $team: 50 men (14 trp_sample_archer, 6 trp_sample_cavalry, 30 trp_sample_infantry), 50 AI-controlled, 50 alarmed" <<< "$first" ||
+    fail "team $team's army is off"$'\n'"$(grep "^Team $team:" <<< "$first")"
+done
+
+# How the battle ended agrees with who is left, and every man is accounted for.
+ended="$(sed -n 's/^Battle ended after \([0-9.]*\) s of battle (\([0-9]*\) frames): \(.*\)$/\1 \2 \3/p' <<< "$first")"
+[ -n "$ended" ] || fail "no end line"$'\n'"$first"
+read -r seconds frames reason <<< "$ended"
+declare -A alive
+for team in 0 1; do
+  counts="$(sed -n "s/^Team $team casualties: \([0-9]*\) killed, \([0-9]*\) wounded; \([0-9]*\) alive, \([0-9]*\) left the battle$/\1 \2 \3 \4/p" <<< "$first")"
+  [ -n "$counts" ] || fail "no casualties of team $team"$'\n'"$first"
+  read -r killed wounded standing left <<< "$counts"
+  [ $((killed + wounded + standing + left)) -eq 50 ] || fail "team $team: $counts is not 50 men"
+  alive[$team]=$standing
+done
+awk -v s="$seconds" -v f="$frames" 'BEGIN { exit !(f * 1 == int(f) && (s - f / 60) ^ 2 < 1e-4) }' ||
+  fail "$seconds s is not $frames frames of 1/60 s"
+case "$reason" in
+  "the cap was reached")
+    [ "$frames" -eq $((cap * 60)) ] && [ "${alive[0]}" -gt 0 ] && [ "${alive[1]}" -gt 0 ] ||
+      fail "the cap ends the battle after $frames frames with ${alive[0]} and ${alive[1]} alive" ;;
+  "team 0 has no live agent") [ "${alive[0]}" -eq 0 ] && [ "${alive[1]}" -gt 0 ] && [ "$frames" -le $((cap * 60)) ] || fail "$reason: ${alive[*]}" ;;
+  "team 1 has no live agent") [ "${alive[1]}" -eq 0 ] && [ "${alive[0]}" -gt 0 ] && [ "$frames" -le $((cap * 60)) ] || fail "$reason: ${alive[*]}" ;;
+  *) fail "unknown end: $reason" ;;
+esac
+# Until the AI fights, nobody moves and the battle ends at the cap.
+# TIGHTEN after the AI lands: a battle run without --cap-seconds (the 600 s
+# cap) is decided, "team 0 has no live agent" or "team 1 has no live
+# agent", before the cap, with men killed or wounded on both sides.
+
+timing="$(sed -n 's/^Frame time: mean \([0-9.]*\) ms, worst \([0-9.]*\) ms over \([0-9]*\) frames of Mission::update on one thread$/\1 \2 \3/p' <<< "$first")"
+[ -n "$timing" ] || fail "no frame time"$'\n'"$first"
+read -r mean worst timed <<< "$timing"
+[ "$timed" -eq "$frames" ] || fail "$timed frames timed of $frames"
+awk -v m="$mean" -v w="$worst" 'BEGIN { exit !(m > 0 && m <= w) }' || fail "mean $mean ms, worst $worst ms"
+
+# One seed, one battle: the same end, casualties and end state. Another seed
+# spawns and fights another battle.
+outcome() { grep -E '^(Battle ended|Team [01] casualties|Battle digest)' <<< "$1"; }
+[ "$(outcome "$first" | wc -l)" -eq 4 ] || fail "no digest"$'\n'"$first"
+[ "$(outcome "$first")" = "$(outcome "$second")" ] ||
+  fail "two runs with seed 7 differ"$'\n'"$(outcome "$first")"$'\n---\n'"$(outcome "$second")"
+[ "$(grep '^Battle digest' <<< "$first")" != "$(grep '^Battle digest' <<< "$other")" ] ||
+  fail "seeds 7 and 8 end in the same state"
+echo "zyn_battle --battle: ok"

@@ -1,0 +1,145 @@
+#include "battle_pitched.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "battle_armies.h"
+#include "mission/agent/agent.h"
+#include "mission/mission.h"
+#include "platform/clock/clock.h"
+#include "script/records/troop.h"
+
+namespace zyn::tools {
+
+namespace {
+
+using mission::Agent;
+using mission::Mission;
+
+constexpr int32_t kSides = 2;
+constexpr uint32_t kDigestBasis = 2166136261u;  // FNV-1a, 32 bits
+constexpr uint32_t kDigestPrime = 16777619u;
+
+// One side's men by what became of them.
+struct SideCount {
+    int32_t men = 0;
+    int32_t alive = 0;
+    int32_t killed = 0;
+    int32_t wounded = 0;
+    int32_t left = 0;
+    int32_t alarmed = 0;
+    int32_t ai_controlled = 0;
+    std::map<std::string, int32_t> troops;
+};
+
+std::array<SideCount, kSides> count_sides(const Mission& m)
+{
+    std::array<SideCount, kSides> sides{};
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        const Agent& agent = m.get_agent(id);
+        if (!agent.is_human() || agent.team < 0 || agent.team >= kSides)
+            continue;
+        SideCount& side = sides[static_cast<size_t>(agent.team)];
+        ++side.men;
+        side.alive += agent.status == mission::kAgentAlive ? 1 : 0;
+        side.killed += agent.status == mission::kAgentKilled ? 1 : 0;
+        side.wounded += agent.status == mission::kAgentWounded ? 1 : 0;
+        side.left += agent.status == mission::kAgentLeft ? 1 : 0;
+        side.alarmed += (agent.ai.ai_flags & kAiAlarmed) != 0 ? 1 : 0;
+        side.ai_controlled += agent.is_ai() ? 1 : 0;
+        const script::Troop* troop = script::find_troop(agent.troop);
+        ++side.troops[troop ? troop->id.c_str() : "none"];
+    }
+    return sides;
+}
+
+void mix(uint32_t& digest, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+        digest = (digest ^ bytes[i]) * kDigestPrime;
+}
+
+// Every agent's troop, status, health and place, bit for bit: two runs of
+// one battle end with the same digest.
+uint32_t battle_digest(const Mission& m)
+{
+    uint32_t digest = kDigestBasis;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        const Agent& agent = m.get_agent(id);
+        const std::array<float, 4> state = {agent.health, agent.position.x, agent.position.y, agent.position.z};
+        mix(digest, &id, sizeof id);
+        mix(digest, &agent.troop, sizeof agent.troop);
+        mix(digest, &agent.status, sizeof agent.status);
+        mix(digest, state.data(), sizeof state);
+    }
+    return digest;
+}
+
+void print_armies(const std::array<SideCount, kSides>& sides)
+{
+    for (int32_t team = 0; team < kSides; ++team) {
+        const SideCount& side = sides[static_cast<size_t>(team)];
+        std::string troops;
+        for (const auto& [troop, count] : side.troops)
+            troops += (troops.empty() ? "" : ", ") + std::to_string(count) + " " + troop;
+        std::printf("Team %d: %d men (%s), %d AI-controlled, %d alarmed\n", team, side.men, troops.c_str(),
+                    side.ai_controlled, side.alarmed);
+    }
+}
+
+}  // namespace
+
+bool run_pitched_battle(uint32_t seed, float cap_seconds)
+{
+    // Every frame's work on this thread: the frame time is the whole frame's.
+    const InlineSkeletons one_thread;
+    ArmiesCampaign campaign(scaled_army(1));
+    if (!start_pitched_battle(campaign, 1, seed))
+        return false;
+    Mission& m = *mission::mission();
+    const int64_t cap_frames = std::llround(static_cast<double>(cap_seconds) * kBattleFramesPerSecond);
+    std::printf("Pitched battle: %s on %s, seed %u, cap %.0f s of battle\n", kPitchedBattleTemplate, kPitchedBattleSite,
+                seed, static_cast<double>(cap_seconds));
+    std::array<SideCount, kSides> sides = count_sides(m);
+    print_armies(sides);
+
+    const double ticks_per_ms = static_cast<double>(platform::performance_frequency()) / 1000.0;
+    double total_ms = 0.0;
+    double worst_ms = 0.0;
+    int64_t frames = 0;
+    while (frames < cap_frames && sides[0].alive > 0 && sides[1].alive > 0) {
+        const int64_t before = platform::performance_counter();
+        m.update(kBattleFrameSeconds, true);
+        const double ms = static_cast<double>(platform::performance_counter() - before) / ticks_per_ms;
+        total_ms += ms;
+        worst_ms = std::max(worst_ms, ms);
+        ++frames;
+        sides = count_sides(m);
+    }
+
+    const double battle_seconds = static_cast<double>(frames) / kBattleFramesPerSecond;
+    const char* end = sides[0].alive == 0 && sides[1].alive == 0 ? "neither team has a live agent"
+                      : sides[0].alive == 0                       ? "team 0 has no live agent"
+                      : sides[1].alive == 0                       ? "team 1 has no live agent"
+                                                                  : "the cap was reached";
+    std::printf("Battle ended after %.2f s of battle (%lld frames): %s\n", battle_seconds, static_cast<long long>(frames), end);
+    for (int32_t team = 0; team < kSides; ++team) {
+        const SideCount& side = sides[static_cast<size_t>(team)];
+        std::printf("Team %d casualties: %d killed, %d wounded; %d alive, %d left the battle\n", team, side.killed,
+                    side.wounded, side.alive, side.left);
+    }
+    std::printf("Frame time: mean %.3f ms, worst %.3f ms over %lld frames of Mission::update on one thread\n",
+                frames > 0 ? total_ms / static_cast<double>(frames) : 0.0, worst_ms, static_cast<long long>(frames));
+    std::printf("Battle digest: %08x\n", battle_digest(m));
+    m.clear();
+    mission::set_mission_campaign(nullptr);
+    return true;
+}
+
+}  // namespace zyn::tools

@@ -1,0 +1,87 @@
+#include "battle_program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "app/application.h"
+#include "app/application_loop.h"
+#include "app/loading_window.h"
+#include "app/program_wiring.h"
+#include "app/win_main.h"
+#include "core/log/profiler.h"
+#include "graphics/game_loop.h"
+#include "graphics/graphics_manager.h"
+#include "platform/gfx/graphics_device.h"
+#include "platform/gfx/video_backend.h"
+#include "platform/window/window.h"
+#include "windows/window_stack.h"
+
+namespace zyn::tools {
+
+namespace {
+
+// The application's game frame until the module is loaded; then the
+// runner's work, and the program is asked to close.
+class BattleRunnerLoop final : public graphics::GameLoop {
+public:
+    BattleRunnerLoop(const std::function<bool()>& work, platform::Window& window) : m_work(work), m_window(window) {}
+
+    void start_up() override { app::application_loop().start_up(); }
+    void run_game_frame(float seconds) override
+    {
+        app::application_loop().run_game_frame(seconds);
+        if (m_done || !module_loaded())
+            return;
+        m_done = true;
+        m_succeeded = m_work();
+        std::fflush(stdout);
+        // Closed as the user would close it: the usual shutdown follows.
+        m_window.post_message(platform::WindowMessage{platform::WindowMessageKind::close, 0, 0, 0});
+    }
+    void shut_down() override { app::application_loop().shut_down(); }
+    void hand_character(int32_t character) override { app::application_loop().hand_character(character); }
+
+    [[nodiscard]] bool succeeded() const { return m_done && m_succeeded; }
+
+private:
+    static bool module_loaded()
+    {
+        const auto* loading = dynamic_cast<const app::LoadingWindow*>(windows::window_stack().window(app::LoadingWindow::kRegistrySlot));
+        return loading && loading->stage() == app::LoadStage::done;
+    }
+
+    const std::function<bool()>& m_work;
+    platform::Window& m_window;
+    bool m_done = false;
+    bool m_succeeded = false;
+};
+
+}  // namespace
+
+int run_battle_program(const std::string& module, const std::function<bool()>& work, const char* video_backend)
+{
+    // No window and no sound device: the runner checks what the battle does
+    // (pictures, when asked for, are drawn by the OpenGL device without a window).
+    setenv("ZYN2_VIDEO", video_backend, 1);
+    setenv("ZYN2_AUDIO", "silent", 1);
+    app::wire_program();
+    app::Application application;
+    app::set_application(&application);
+    platform::VideoSetup video = platform::create_video_setup();
+    BattleRunnerLoop runner(work, *video.window);
+    graphics::set_game_loop(&runner);
+    graphics::graphics_manager().set_graphics_backend(std::move(video.graphics), std::move(video.note));
+    const int exit_code = app::win_main({"--module", module, "--no-intro"}, std::move(video.window));
+    core::shutdown_profiler();
+    graphics::set_game_loop(nullptr);
+    app::set_application(nullptr);
+    if (!runner.succeeded()) {
+        std::fprintf(stderr, "zyn_battle: the module was not loaded, or the battle could not run\n");
+        return 1;
+    }
+    return exit_code;
+}
+
+}  // namespace zyn::tools

@@ -1,0 +1,21 @@
+#pragma once
+// The battle runner's program: it starts as zyn2 does (the program's wiring,
+// its start-up order, the loading window's stages) on the headless window
+// and device and the silent mixer; once the module is loaded it runs the
+// runner's work in the game frame and then closes the program through its
+// usual shutdown. zyn_battle and the battle benchmark share it.
+
+#include <functional>
+#include <string>
+
+namespace zyn::tools {
+
+// Runs the program on the module (in the game folder of ZYN2_HOME, else the
+// executable's folder) and `work` once the module is loaded. Returns the
+// program's exit code, or 1 when the module never loaded or `work` failed
+// (the message on stderr). `video_backend` names the device: "headless", or
+// "egl" for pictures drawn without a window.
+int run_battle_program(const std::string& module, const std::function<bool()>& work,
+                       const char* video_backend = "headless");
+
+}  // namespace zyn::tools
