@@ -202,6 +202,7 @@ void Agent::reset()
     action_state_count = 0;
     marker_dirty = 1;
     nav_face = nullptr;
+    nav_face_position = core::Vec4{1e15f, 1e15f, 1e15f, 0.0f};
     ragdoll = AgentRagdoll{};
     ragdoll_timer.reset();
     last_step_time = 0.0f;
