@@ -372,6 +372,69 @@ TEST_F(BulletPhysicsTest, ListenersHearTheContactsOfTheirBodiesAfterEachStep)
     EXPECT_LT(on_ground.points.back().normal.z, -0.99f);
 }
 
+// A blow at a point of a free body: the linear velocity changes by
+// impulse / mass wherever it lands, a blow off the centre also spins the
+// body, and a body that is not dynamic takes no blow at all.
+TEST_F(BulletPhysicsTest, PointImpulseSetsALooseBodyMovingAndSpinning)
+{
+    struct Case {
+        const char* name;
+        PhysicsMotion motion;
+        PhysicsVector impulse;
+        PhysicsVector offset;  // from the body's centre
+        PhysicsVector linear;  // expected, units per second
+        float spin_z_sign;     // -1, 0 or 1
+    };
+    const Case cases[] = {
+        {"through the centre", PhysicsMotion::dynamic, {4.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, 0.0f},
+        {"on the +x side", PhysicsMotion::dynamic, {0.0f, 4.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, 1.0f},
+        {"on the -x side", PhysicsMotion::dynamic, {0.0f, 4.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, -1.0f},
+        {"keyframed", PhysicsMotion::keyframed, {4.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f},
+        {"fixed", PhysicsMotion::fixed, {4.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorldInfo weightless;
+        weightless.gravity = {0.0f, 0.0f, 0.0f};
+        world = kit->create_world(weightless);
+        PhysicsBodyInfo info;
+        info.shape = kit->create_box_shape({0.5f, 0.5f, 0.5f}, 0.01f);
+        info.motion = c.motion;
+        info.mass = c.motion == PhysicsMotion::dynamic ? 2.0f : 0.0f;
+        info.angular_damping = 0.0f;
+        info.transform.position = {3.0f, 4.0f, 5.0f};
+        PhysicsBody* body = world->add_body(info);
+        ASSERT_NE(body, nullptr);
+        body->apply_point_impulse(c.impulse, {3.0f + c.offset.x, 4.0f + c.offset.y, 5.0f + c.offset.z});
+        const PhysicsVector v = body->linear_velocity();
+        EXPECT_NEAR(v.x, c.linear.x, 1e-4f);
+        EXPECT_NEAR(v.y, c.linear.y, 1e-4f);
+        EXPECT_NEAR(v.z, c.linear.z, 1e-4f);
+        const PhysicsVector w = body->angular_velocity();
+        if (c.spin_z_sign == 0.0f)
+            EXPECT_NEAR(w.z, 0.0f, 1e-4f);
+        else
+            EXPECT_GT(w.z * c.spin_z_sign, 0.5f);
+        run(0.5f);
+        EXPECT_NEAR(body->transform().position.x, 3.0f + c.linear.x * 0.5f, 0.03f);
+        EXPECT_NEAR(body->transform().position.y, 4.0f + c.linear.y * 0.5f, 0.03f);
+    }
+}
+
+// A body asleep on the ground wakes when struck and leaves the ground.
+TEST_F(BulletPhysicsTest, PointImpulseWakesABodyAtRest)
+{
+    add_ground(ground_mesh(), 0);
+    PhysicsBody* sphere = drop_sphere(0.5f, 0);
+    ASSERT_NE(sphere, nullptr);
+    run(5.0f);
+    ASSERT_FALSE(sphere->is_active());
+    sphere->apply_point_impulse({0.0f, 0.0f, 5.0f}, {1.0f, 2.0f, 0.5f});
+    EXPECT_TRUE(sphere->is_active());
+    run(0.25f);
+    EXPECT_GT(sphere->transform().position.z, 1.0f);
+}
+
 }  // namespace
 
 }  // namespace zyn::platform

@@ -430,6 +430,32 @@ public:
     [[nodiscard]] core::Position get_bone_frame(int32_t bone);
     [[nodiscard]] core::Vec4 get_bone_position(int32_t bone);
 
+    // Other operations. Blood (agent_blood.cpp): particles at the pending
+    // hit, more and faster for a stronger blow; stains around a world point
+    // on every visible mesh the skeleton carries, wider and darker for a
+    // stronger blow.
+    void spawn_blood(float strength);
+    void mark_blood(const core::Vec3& point, float strength, uint32_t colour);
+    // Scene props (agent_prop_use.cpp): whether the agent can reach the
+    // mission object to use it, and the object in use (-1 none), whose
+    // kind's stop (-48) and start (-47) triggers run on a change.
+    [[nodiscard]] bool can_reach_scene_prop(int32_t object) const;
+    void set_used_scene_prop(int32_t object);
+    // Running away (agent_running_away.cpp): to the point, or with (0, 0, 0)
+    // to the edge of the scene farthest from the enemies near; and back to fighting.
+    void start_running_away(const core::Vec3& point);
+    void stop_running_away();
+    // The navigation face under the agent, searched again when it moved
+    // (agent_nav_face.cpp); a new face not beside the old one makes the AI
+    // plan its path again.
+    const scene::NavFace* update_nav_face();
+    // Small queries (agent_queries.cpp): whether the camera may follow the
+    // agent; the enemies whose AI follows it (one more for each on a horse);
+    // the scene entity whose body the agent stands on (null for none).
+    [[nodiscard]] bool is_camera_target_valid() const;
+    [[nodiscard]] int32_t count_enemies_following() const;
+    [[nodiscard]] scene::Entity* get_ground_entity() const;
+
     // Turning (agent_turning.cpp): the heading after the look; the change, wrapped.
     float update_turning(float dt);
     void turn_towards(float dt, float target_yaw);
@@ -611,9 +637,6 @@ public:
     bool plan_path();
     // Takes the next path point when it can be walked to straight.
     void advance_path(bool on_prop);
-    // The navigation face under the agent, cached by position; a jump to a
-    // face that is not adjacent makes the AI plan again.
-    const scene::NavFace* update_nav_face();
     // Weapon choice: 1 melee, 2 missile, 3 polearm.
     void choose_ai_weapon();
     [[nodiscard]] bool has_usable_weapon(int32_t weapon_class) const;

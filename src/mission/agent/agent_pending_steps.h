@@ -21,14 +21,10 @@ class Agent;
 // Event `event` (0..3) of the sequence playing on a channel was passed:
 // footsteps, splashes, effects and the sounds of the actions (agent_step_sounds.cpp).
 void fire_sequence_event(Agent& agent, int32_t channel, int32_t action, int32_t event, uint32_t sequence_flags);
-// Blood on the agent's meshes around a point, of a strength and colour.
-void mark_agent_blood(Agent& agent, const core::Vec3& point, float strength, uint32_t colour);
 // The agent frame's steps of the AI, hits, orders and the network.
 void remove_agent_from_mission(Agent& agent);
 // The mission's fade of the agent's entity; the agent forgets the entity.
 void fade_out_agent_entity(Agent& agent);
-bool can_reach_used_prop(const Agent& agent);
-void end_prop_use(Agent& agent);
 // The version number of the server the game joined; 0 when none.
 int32_t joined_server_version();
 

@@ -5,6 +5,7 @@
 #include "core/context/game_context.h"
 #include "core/tasks/game_clock.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/motion/agent_contacts.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
 #include "scene/entities/entity.h"
@@ -26,6 +27,8 @@ constexpr uint64_t kCapabilityNoUse = 0x20;
 constexpr uint64_t kTroopFlagClassBit = 0x4000000;  // behaviour scoring's class bit
 constexpr float kVoiceDelaySeconds = 0.5f;
 constexpr int32_t kVoiceHeldBack = 7;  // the player's grunt when its attacks are held back
+constexpr float kDeathCameraDelay = 4.0f;  // seconds the camera stays on a fallen player in a network game
+constexpr int32_t kRelationEnemy = -1;
 
 Mission& the_mission() { return *mission(); }
 
@@ -275,5 +278,31 @@ void Agent::delay_attacks(float seconds)
     if (the_mission().player_agent == id() && seconds > kVoiceDelaySeconds)
         play_voice(false, kVoiceHeldBack);
 }
+
+bool Agent::is_camera_target_valid() const
+{
+    if (!is_human() || !entity)
+        return false;
+    if (core::game_context().is_multiplayer() && !is_alive())
+        return state_timers[kTimerDeath].get_elapsed_seconds() < kDeathCameraDelay;
+    return true;
+}
+
+int32_t Agent::count_enemies_following() const
+{
+    const Mission& m = the_mission();
+    int32_t count = 0;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        const Agent& other = m.get_agent(id);
+        if (!other.is_human() || other.ai.followed_agent != index || m.get_agent_relation(index, id) != kRelationEnemy)
+            continue;
+        ++count;
+        if (other.has_mount())
+            ++count;
+    }
+    return count;
+}
+
+scene::Entity* Agent::get_ground_entity() const { return find_face_entity(ground_face); }
 
 }  // namespace zyn::mission

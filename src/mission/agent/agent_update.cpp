@@ -207,8 +207,8 @@ void Agent::update(float frame_time)
         return;
     }
     // 3. - 4. Prop use.
-    if (used_prop != -1 && ((action_controls & kInputUseProp) == 0 || !can_reach_used_prop(*this)))
-        end_prop_use(*this);
+    if (used_prop != -1 && ((action_controls & kInputUseProp) == 0 || !can_reach_scene_prop(used_prop)))
+        set_used_scene_prop(-1);
     if (used_prop != -1 && !context.is_client() && prop_use_timer.get_elapsed_seconds() >= 0.0f)
         complete_prop_use();
     // 5.

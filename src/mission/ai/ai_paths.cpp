@@ -36,7 +36,6 @@ constexpr float kEdgeFractionSideShift = 100.0f;
 constexpr float kReachOnProp = 16.0f;
 constexpr float kReach = 50.0f;
 constexpr float kReachHeightWeight = 10.0f;
-constexpr float kSamePositionSquared = 1e-13f;
 
 float horizontal_distance(const core::Vec4& a, const core::Vec4& b)
 {
@@ -88,23 +87,6 @@ ReusedPath find_reusable_path(const Agent& agent, const Mission& m, float e)
         }
     }
     return best;
-}
-
-// Neighbours, or both beside a third face (a step across a corner).
-bool faces_touch(const scene::NavFace& a, const scene::NavFace& b)
-{
-    for (int32_t i = 0; i < a.count; ++i) {
-        const scene::NavFace* n = a.neighbours[static_cast<size_t>(i)];
-        if (n == nullptr)
-            continue;
-        if (n == &b)
-            return true;
-        for (int32_t j = 0; j < b.count; ++j) {
-            if (b.neighbours[static_cast<size_t>(j)] == n)
-                return true;
-        }
-    }
-    return false;
 }
 
 core::Vec4 point_on_edge(const scene::NavEdge& edge, float f)
@@ -209,37 +191,6 @@ void Agent::advance_path(bool on_prop)
         ai.path_valid = 0;
         ai.repath = 0;
     }
-}
-
-const scene::NavFace* Agent::update_nav_face()
-{
-    const core::Vec3 at = position.to_vec3();
-    const core::Vec3 searched{nav_values[0], nav_values[1], nav_values[2]};
-    if ((at - searched).length_squared() <= kSamePositionSquared)
-        return nav_face;
-    nav_values[0] = at.x;
-    nav_values[1] = at.y;
-    nav_values[2] = at.z;
-    const Mission& m = *mission();
-    scene::Scene* scene = m.scene.get();
-    const scene::NavFace* old = nav_face;
-    const scene::NavFace* found = nullptr;
-    if (scene != nullptr) {
-        if (old != nullptr && old->contains_point(at))
-            found = old;
-        else if (old != nullptr)
-            found = scene->search_nav_faces(at, const_cast<scene::NavFace*>(old));
-        if (found == nullptr)
-            found = scene->find_nav_face(at);
-    }
-    if (ai.path_valid != 0 && old != nullptr && found != nullptr && old != found) {
-        if (!faces_touch(*old, *found)) {
-            ai.path_valid = 0;
-            ai.repath = 1;
-        }
-    }
-    nav_face = found;
-    return nav_face;
 }
 
 }  // namespace zyn::mission

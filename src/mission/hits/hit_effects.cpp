@@ -9,7 +9,6 @@
 #include "core/context/game_context.h"
 #include "mission/agent/agent.h"
 #include "core/random/random_draws.h"
-#include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/combat/hit.h"
 #include "resources/characters/face_params.h"
 #include "resources/characters/skin.h"
@@ -177,9 +176,9 @@ void Mission::play_hit_effects(int32_t attacker, int32_t victim, const core::Vec
         const bool player_alive = is_live_agent(player_agent) && get_agent(player_agent).is_alive();
         if ((stains >= kStainsEverywhere || (stains == kStainsNearPlayer && player_alive)) && is_live_agent(attacker)) {
             Agent& a = get_agent(attacker);
-            mark_agent_blood(a, point, mark, colour);
+            a.mark_blood(point, mark, colour);
             if (Agent* partner = mounted_partner(*this, a))
-                mark_agent_blood(*partner, point, mark, colour);
+                partner->mark_blood(point, mark, colour);
         }
         return;
     }
@@ -188,7 +187,7 @@ void Mission::play_hit_effects(int32_t attacker, int32_t victim, const core::Vec
         for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
             Agent& g = get_agent(id);
             if (is_within_blood_reach(g, point))
-                mark_agent_blood(g, point, mark, colour);
+                g.mark_blood(point, mark, colour);
         }
     }
     // 4. A server tells the players near the hit, whatever it showed itself.

@@ -20,6 +20,7 @@
 #include "resources/bodies/body.h"
 #include "resources/bodies/body_contacts.h"
 #include "resources/characters/face_key.h"
+#include "scene/physics/physics_bridge.h"
 #include "script/items/item_kind.h"
 #include "script/items/item_slot.h"
 
@@ -28,6 +29,9 @@ namespace zyn::mission {
 namespace {
 
 constexpr int32_t kLanceChargeAction = 476;
+constexpr uint32_t kLooseBodyFlag = 0x20000;  // a scene body the physics world moves
+constexpr float kBladePushBase = 30.0f;       // a struck loose body's impulse, plus up to the spread
+constexpr float kBladePushSpread = 10.0f;
 constexpr float kHorseStepLength = 0.15f;  // tip travel per horse sub-step
 constexpr float kHorseArmourMargin = 10.0f;
 constexpr uint32_t kFriendlyHitColour = 0xFFFF0000;
@@ -175,8 +179,13 @@ int32_t strike_scene(Agent& x, const script::ItemSlot& weapon, const SceneContac
 
 void push_struck_body(const resources::Body& body, const core::Vec4& point, const AttackState& attack)
 {
-    // Loose bodies are pushed once the physics layer takes point impulses.
-    (void)body, (void)point, (void)attack;
+    // A part of a composite moves with the whole, which is what the physics world holds.
+    const resources::Body& whole = body.parent ? *body.parent : body;
+    if ((whole.flags & kLooseBodyFlag) == 0)
+        return;
+    const core::Vec4 motion = attack.blade_frame.origin - attack.previous_blade_frame.origin;
+    const float strength = kBladePushBase + kBladePushSpread * core::random_unit_float();
+    (void)scene::physics_bridge().push_body(whole, direction_of(motion) * strength, point);
 }
 
 }  // namespace zyn::mission

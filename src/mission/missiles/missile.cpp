@@ -107,9 +107,9 @@ Missile::Missile(const Missile& other)
       pass_by_sound(other.pass_by_sound),
       incoming_hit_sound(other.incoming_hit_sound),
       outgoing_hit_sound(other.outgoing_hit_sound),
-      entity(other.entity),
-      pass_by_channel(other.pass_by_channel)
+      entity(other.entity)
 {
+    pass_by_channel.set(other.pass_by_channel.get());
     live = other.live;
     index = other.index;
 }
@@ -138,7 +138,7 @@ void Missile::setup()
     attack.crushed_through = 0;
     attack.plain_block = 0;
     attack.power = 1.0f;
-    pass_by_channel = -1;
+    pass_by_channel.set(-1);
     sound_mode = kMissileSilent;
     if (const Mission* m = mission(); m && (m->camera_frame.origin - position).dot3(launch_direction) > kCameraAheadLimit)
         sound_mode = kMissileApproaching;

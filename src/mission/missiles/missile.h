@@ -23,6 +23,7 @@
 #include "mission/agent/combat/attack_state.h"
 #include "mission/block_pool.h"
 #include "script/items/item_slot.h"
+#include "sound/sound_channel_index.h"
 
 namespace zyn::resources {
 class CapsuleBody;
@@ -144,7 +145,7 @@ public:
     int32_t incoming_hit_sound = -1;
     int32_t outgoing_hit_sound = -1;
     scene::Entity* entity = nullptr;  // the flying entity; null once removed
-    int32_t pass_by_channel = -1;
+    sound::SoundChannelIndex pass_by_channel;  // the pass-by sound's channel while it plays, else -1
 };
 
 }  // namespace zyn::mission

@@ -199,7 +199,7 @@ void Missile::update_flight(float dt)
                 sound_mode = kMissilePassed;
                 if ((camera - p).dot3(camera - p) < kPassByRangeSquared && pass_by_sound >= 0) {
                     const float pitch = 0.92f + 0.08f * core::random_unit_float() + 0.01f * speed;
-                    play_missile_sound(pass_by_sound, p, velocity, pitch, nullptr);
+                    play_missile_sound(pass_by_sound, p, velocity, pitch, &pass_by_channel);
                     pass_by_start = core::get_app_clock_seconds();
                 }
             }
@@ -215,9 +215,9 @@ void Missile::update_flight(float dt)
                 sound = incoming_hit_sound;
             else if (sound_mode == kMissilePassed || (sound_mode == kMissileSilent && own))
                 sound = outgoing_hit_sound;
-            if (pass_by_channel >= 0 && core::get_app_clock_seconds() - pass_by_start < kPassByStopWindow) {
-                (void)sound::sound_system().stop_sound_channel(pass_by_channel);
-                pass_by_channel = -1;
+            if (pass_by_channel.get() >= 0 && core::get_app_clock_seconds() - pass_by_start < kPassByStopWindow) {
+                (void)sound::sound_system().stop_sound_channel(pass_by_channel.get());
+                pass_by_channel.set(-1);
             }
             play_missile_sound(sound, position, get_velocity(), 1.0f, nullptr);
         }

@@ -16,6 +16,7 @@
 #include "resources/meshes/mesh.h"
 #include "resources/animation/skeleton_animator.h"
 #include "scene/entities/entity.h"
+#include "scene/physics/physics_bridge.h"
 #include "scene/scene.h"
 #include "script/records/scene_prop_kind.h"
 #include "scene/entities/skeleton_entity_animator.h"
@@ -38,6 +39,7 @@ constexpr float kShieldBack = 0.05f;
 constexpr float kShieldJitter = 0.02f;
 constexpr uint32_t kPropKeepsNoMeshes = 0x80000;
 const core::Vec4 kShieldCentre{0.0f, 0.23f, 0.0f, 0.0f};
+constexpr float kPropPushStrength = 20.0f;  // the impulse of a missile stuck in a loose prop
 
 uint32_t style_of(const script::ItemKind* kind) { return kind ? static_cast<uint32_t>(kind->capabilities) & kStyleMask : 0; }
 
@@ -83,6 +85,18 @@ bool refuses_to_stick(Missile& missile)
     return false;
 }
 
+// A prop whose physics body moves takes the missile's blow at the stick point.
+void push_prop_body(int32_t object, const core::Vec4& direction, const core::Vec4& point)
+{
+    const Mission& m = *mission();
+    if (!m.is_live_mission_object(object))
+        return;
+    const scene::Entity* entity = m.get_mission_object(object).entity;
+    if (!entity || !entity->physics_body || !entity->rigid_body)
+        return;
+    (void)scene::physics_bridge().push_body(*entity->physics_body, direction * kPropPushStrength, point);
+}
+
 }  // namespace
 
 void Missile::stick_in_scene(const core::Vec4& point)
@@ -104,8 +118,7 @@ void Missile::stick_in_prop(int32_t object, const core::Position& object_frame, 
     const core::Vec4 direction = get_direction();
     const core::Position world = stuck_along(direction, point + direction * (kPropDepth - get_length()), get_stick_rotation());
     stuck_frame = object_frame.transform_to_local(world);
-    // The push of the arrow on a prop's rigid body waits for the physics
-    // kit's point impulse.
+    push_prop_body(object, direction, point);
     update_entity();
 }
 

@@ -65,6 +65,14 @@ public:
         set_velocities(from_bullet(linear), from_bullet(angular));
     }
     [[nodiscard]] bool is_active() const override { return m_body->isActive(); }
+    void activate() override { m_body->activate(true); }
+    void apply_point_impulse(const PhysicsVector& impulse, const PhysicsVector& point) override
+    {
+        if (m_motion != PhysicsMotion::dynamic)
+            return;
+        m_body->activate(true);
+        m_body->applyImpulse(to_bullet(impulse), to_bullet(point) - m_body->getCenterOfMassPosition());
+    }
     [[nodiscard]] uint32_t collision_layer() const override { return static_cast<uint32_t>(m_body->getUserIndex()); }
     void set_collision_layer(uint32_t layer) override;
     void set_shape(PhysicsShapeRef shape) override;

@@ -53,6 +53,15 @@ public:
         ++keyframes_applied;
     }
     [[nodiscard]] bool is_active() const override { return active; }
+    void activate() override { active = true; }
+    // Kept as asked; the fake moves nothing by itself.
+    void apply_point_impulse(const PhysicsVector& impulse, const PhysicsVector& point) override
+    {
+        if (info.motion != PhysicsMotion::dynamic)
+            return;
+        active = true;
+        impulses.push_back({impulse, point});
+    }
     [[nodiscard]] uint32_t collision_layer() const override { return info.collision_layer; }
     void set_collision_layer(uint32_t layer) override
     {
@@ -88,6 +97,11 @@ public:
     int32_t layer_rechecks = 0;
     int32_t shapes_set = 0;
     bool active = true;
+    struct PointImpulse {
+        PhysicsVector impulse;
+        PhysicsVector point;
+    };
+    std::vector<PointImpulse> impulses;  // every point impulse taken, in order
 };
 
 // A proxy that moves along its velocity through nothing: integrate adds

@@ -108,6 +108,13 @@ public:
     // the rest.
     virtual void set_material(const PhysicsBodyMaterial& material) = 0;
     [[nodiscard]] virtual PhysicsBodyMaterial material() const = 0;
+    // Wakes a sleeping body so the next step moves it again.
+    virtual void activate() = 0;
+    // A blow: `impulse` (kilogram units per second, world space) at `point`
+    // (world space) changes the linear velocity by impulse / mass and, off
+    // the centre of mass, the angular velocity too; the body wakes. Only
+    // dynamic bodies take it: the others keep moving as the game drives them.
+    virtual void apply_point_impulse(const PhysicsVector& impulse, const PhysicsVector& point) = 0;
 
     // The game's own object standing behind the body; the kit never reads it.
     void* user_data = nullptr;

@@ -11,7 +11,7 @@
 // mesh_record.cpp (the resource-file record), mesh_geometry.cpp (normals,
 // tangents, skinning data), mesh_vertex_anim.cpp, mesh_building.cpp (quads,
 // lines, triangles, tiled bars), mesh_merging.cpp, mesh_transforms.cpp,
-// mesh_colors.cpp, mesh_upload.cpp (vertex layouts into GPU buffers),
+// mesh_colors.cpp, mesh_marks.cpp, mesh_upload.cpp (vertex layouts into GPU buffers),
 // mesh_submission.cpp (to a render view).
 //
 // The "mesh" record of a resource file (little-endian; strings are an int32
@@ -44,6 +44,7 @@
 #include "core/math/matrix4.h"
 #include "core/math/position.h"
 #include "core/math/vec3.h"
+#include "resources/meshes/mesh_marks.h"
 #include "resources/renderer/gpu_buffer_slots.h"
 #include "resources/resource.h"
 
@@ -255,6 +256,11 @@ public:
     void remove_particle_systems(int32_t id);
     void set_light(std::unique_ptr<MeshLight> record);
 
+    // Marks (mesh_marks.cpp): at most kMaxMeshMarks, a new one past the
+    // bound replacing the oldest. Copies start without marks.
+    void add_mark(const MeshMark& mark);
+    void clear_marks();
+
     Mesh* base = nullptr;  // whose geometry this one shares; null for a mesh of its own
     core::EngineString material_name;
     Material* material = nullptr;
@@ -275,6 +281,8 @@ public:
     bool owns_geometry = true;
     std::vector<std::unique_ptr<MeshParticleSystem>> particle_systems;
     std::unique_ptr<MeshLight> light;
+    std::vector<MeshMark> marks;  // in the order made until full, then a ring
+    int32_t next_mark = 0;        // the ring's oldest once full
     float applied_anim_time = -1.0f;  // key time units
     float target_anim_time = -1.0f;
     VertexAnimKeys anim_keys;

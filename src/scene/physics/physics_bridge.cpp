@@ -173,6 +173,16 @@ platform::PhysicsBody* PhysicsBridge::find_rigid_body(const resources::Body* bod
     return it == m_rigid_bodies.end() ? nullptr : it->second;
 }
 
+bool PhysicsBridge::push_body(const resources::Body& body, const core::Vec4& impulse, const core::Vec4& point)
+{
+    platform::PhysicsBody* rigid_body = m_world ? find_rigid_body(&body) : nullptr;
+    if (!rigid_body)
+        return false;
+    rigid_body->activate();
+    rigid_body->apply_point_impulse({impulse.x, impulse.y, impulse.z}, {point.x, point.y, point.z});
+    return true;
+}
+
 resources::Body* PhysicsBridge::find_body(const platform::PhysicsBody* rigid_body) const
 {
     auto it = m_bodies.find(rigid_body);

@@ -136,6 +136,10 @@ public:
     [[nodiscard]] platform::PhysicsBody* find_rigid_body(const resources::Body* body) const;
     [[nodiscard]] resources::Body* find_body(const platform::PhysicsBody* rigid_body) const;
     void unregister_rigid_body(platform::PhysicsBody* rigid_body);
+    // A blow on the rigid body standing for the body: it wakes and takes
+    // the impulse (world space, kilogram metres per second) at the point.
+    // False, doing nothing, without a world or a rigid body for it.
+    bool push_body(const resources::Body& body, const core::Vec4& impulse, const core::Vec4& point);
 
     // A character proxy in the world, on the bridge's list until removed or
     // the world goes; null (with a warning) without a world or when the kit refuses.

@@ -20,6 +20,9 @@
 #include "mission/hits/stick_figure.h"
 #include "mission/missiles/missile.h"
 #include "resources/bodies/body.h"
+#include "resources/meshes/mesh.h"
+#include "resources/meshes/meta_mesh.h"
+#include "scene/entities/skeleton_entity_animator.h"
 #include "script/items/item_kind.h"
 
 namespace zyn::mission {
@@ -328,6 +331,23 @@ protected:
         return true;
     }
 
+    // The attacker, a metre in front of the victim with a sword, releases a swing across its body.
+    static void release_swing_at(Agent& attacker, const Agent& victim)
+    {
+        attacker.items[0] = script::ItemSlot(0, 0);
+        attacker.wielded[0] = 0;
+        attacker.attack.reset();
+        attacker.attack.attack_phase = kAttackReleasing;
+        attacker.melee.current_attack = ActionPair{200, 201};
+        ActionChannel& upper = attacker.channels[kUpperChannel];
+        upper.action = 201;
+        upper.requested = 201;
+        upper.progress = 0.5f;
+        swing_across(attacker.attack, 0.0f);
+        for (core::Position* frame : {&attacker.attack.previous_blade_frame, &attacker.attack.blade_frame})
+            frame->origin = frame->origin + core::Vec4{victim.position.x, victim.position.y, victim.position.z, 0.0f};
+    }
+
     resources::Skeleton m_skeleton;
 };
 
@@ -339,25 +359,51 @@ TEST_F(HitSweepMissionTest, ABlowInAStartedMissionReachesItsVictimsPendingHit)
     ASSERT_TRUE(start_with_sides(attacker_of, victim_of));
     Agent& attacker = *attacker_of;
     Agent& victim = *victim_of;
-    // The attacker is a metre in front of the victim with a released swing.
-    attacker.items[0] = script::ItemSlot(0, 0);
-    attacker.wielded[0] = 0;
-    attacker.attack.reset();
-    attacker.attack.attack_phase = kAttackReleasing;
-    attacker.melee.current_attack = ActionPair{200, 201};
-    ActionChannel& upper = attacker.channels[kUpperChannel];
-    upper.action = 201;
-    upper.requested = 201;
-    upper.progress = 0.5f;
-    swing_across(attacker.attack, 0.0f);
-    for (core::Position* frame : {&attacker.attack.previous_blade_frame, &attacker.attack.blade_frame})
-        frame->origin = frame->origin + core::Vec4{victim.position.x, victim.position.y, victim.position.z, 0.0f};
+    release_swing_at(attacker, victim);
     victim.has_pending_hit = 0;
     attacker.update_melee_attack(0.01f);
     EXPECT_EQ(victim.has_pending_hit, 1);
     EXPECT_EQ(victim.pending_hit.attacker, attacker.id());
     EXPECT_EQ(victim.pending_hit.bone, 1);
     EXPECT_EQ(attacker.attack.hit_agent, 1);
+    (void)set_hit_sweep_function(before);
+}
+
+// The blow's visible side in a started mission: applying the hit the
+// sweep queued stains the meshes the victim's skeleton carries, at the
+// point struck, in the victim's blood colour.
+TEST_F(HitSweepMissionTest, ABlowInAStartedMissionStainsTheVictimsMeshes)
+{
+    const HitSweepFunction before = set_hit_sweep_function(nullptr);
+    Mission& m = the_mission();
+    Agent* attacker_of = nullptr;
+    Agent* victim_of = nullptr;
+    ASSERT_TRUE(start_with_sides(attacker_of, victim_of));
+    Agent& attacker = *attacker_of;
+    Agent& victim = *victim_of;
+    auto tunic = std::make_unique<resources::MetaMesh>();
+    tunic->add_mesh(0, std::make_unique<resources::Mesh>());
+    resources::Mesh& cloth = *tunic->get_mesh(0, 0);
+    static_cast<scene::SkeletonEntityAnimator&>(*victim.entity->animator).animator().add_whole_body_mesh(std::move(tunic));
+    m.camera_frame.origin = victim.position + core::Vec4{0.0f, 3.0f, 1.5f, 0.0f};  // someone sees it
+    // Face to face, so that the swing lands with its full weight.
+    attacker.position = victim.position + core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+    attacker.set_facing_vector(core::Vec3{0.0f, -1.0f, 0.0f});
+
+    release_swing_at(attacker, victim);
+    victim.has_pending_hit = 0;
+    attacker.update_melee_attack(0.01f);
+    ASSERT_EQ(victim.has_pending_hit, 1);
+    const core::Vec4 struck = victim.pending_hit.point;
+    EXPECT_TRUE(cloth.marks.empty());
+    victim.apply_pending_hit();
+    ASSERT_EQ(cloth.marks.size(), 1u);
+    const resources::MeshMark& mark = cloth.marks[0];
+    EXPECT_NEAR(mark.point.x, struck.x, 1e-5f);
+    EXPECT_NEAR(mark.point.z, struck.z, 1e-5f);
+    EXPECT_EQ(mark.color, 0xFF660202u) << "no skin: the default blood";
+    EXPECT_GT(mark.radius, 0.0f);
+    EXPECT_GT(mark.intensity, 0.0f);
     (void)set_hit_sweep_function(before);
 }
 

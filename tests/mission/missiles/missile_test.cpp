@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "config/battle_settings.h"
+#include "mission/agent/agent_sound_fixture.h"
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/hits/hit_damage.h"
 #include "mission/missiles/missile.h"
 #include "script/items/item_kind.h"
 #include "mission/objects/mission_object_fixture.h"
 #include "resources/bodies/body.h"
+#include "platform/physics/fake_physics_kit.h"
 #include "scene/entities/entity.h"
+#include "scene/physics/physics_bridge.h"
 #include "scene/terrain/terrain_grid.h"
 #include "support/settings_guard.h"
 
@@ -199,6 +202,88 @@ TEST_F(MissileTest, AnArrowSticksInAPropRelativeToItsFrameAndFollowsIt)
     const core::Position world = prop.transform_to_global(missile.stuck_frame);
     EXPECT_NEAR(world.origin.y, 10.0f + 0.12f - 1.0f, 1e-4f) << "the tip 0.12 deep";
     EXPECT_NEAR(world.origin.x, 0.0f, 1e-4f);
+}
+
+// An arrow that sticks in a prop whose physics body moves pushes it along
+// its flight at the stick point; a prop whose entity has no rigid body
+// (or a mission without a physics world) takes no push.
+TEST_F(MissileTest, AnArrowStuckInALoosePropPushesItsPhysicsBody)
+{
+    struct Case {
+        const char* name;
+        bool rigid_body;
+        bool pushed;
+    };
+    const Case cases[] = {{"a loose prop", true, true}, {"a prop without a rigid body", false, false}};
+    scene::PhysicsBridge& bridge = scene::physics_bridge();
+    bridge.start_with_kit(std::make_unique<platform::FakePhysicsKit>());
+    ASSERT_TRUE(bridge.create_world(core::Vec4{-100, -100, -100, 0}, core::Vec4{100, 100, 100, 0}));
+    Mission& m = the_mission();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resources::SphereBody body(0.5f, core::Vec4{0.0f, 10.0f, 2.0f, 0.0f});
+        platform::PhysicsBodyInfo info;
+        info.shape = bridge.kit()->create_sphere_shape(0.5f);
+        info.motion = platform::PhysicsMotion::dynamic;
+        info.mass = 10.0f;
+        auto* rigid = static_cast<platform::FakePhysicsBody*>(bridge.world()->add_body(info));
+        bridge.register_body(&body, rigid);
+        scene::Entity entity;
+        entity.physics_body = &body;
+        entity.rigid_body = c.rigid_body ? rigid : nullptr;
+        const int32_t object = m.mission_object_pool.allocate();
+        m.get_mission_object(object).entity = &entity;
+
+        Missile& missile = launch(kBow, kArrows, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f}, 30.0f);
+        missile.position = core::Vec4{0.0f, 10.0f, 2.0f, 0.0f};
+        missile.stick_in_prop(object, frame_at(0.0f, 10.0f, 2.0f), core::Vec4{0.0f, 10.0f, 2.0f, 0.0f});
+        EXPECT_EQ(missile.state, kMissileInObject);
+        if (c.pushed) {
+            ASSERT_EQ(rigid->impulses.size(), 1u);
+            EXPECT_NEAR(rigid->impulses[0].impulse.x, 0.0f, 1e-4f);
+            EXPECT_NEAR(rigid->impulses[0].impulse.y, 20.0f, 0.5f) << "20 along the flight";
+            EXPECT_EQ(rigid->impulses[0].point, (platform::PhysicsVector{0.0f, 10.0f, 2.0f}));
+        } else {
+            EXPECT_TRUE(rigid->impulses.empty());
+        }
+        m.get_mission_object(object).entity = nullptr;
+        (void)m.mission_object_pool.free(object);
+        entity.physics_body = nullptr;
+        entity.rigid_body = nullptr;
+        bridge.unregister_rigid_body(rigid);
+    }
+    bridge.shut_down();
+}
+
+// An arrow that whizzes past the camera and strikes the ground soon after
+// cuts its pass-by short as its hit is heard; one that strikes long after
+// lets the pass-by play on.
+TEST_F(MissileTest, AHitCutsShortAPassByStartedJustBefore)
+{
+    struct Case {
+        const char* name;
+        float seconds_between;  // application clock, from the pass-by to the hit
+        bool cut;
+    };
+    const Case cases[] = {{"soon after", 0.0f, true}, {"a second after", 1.0f, false}};
+    ProgramSilentSound sound({"snd_arrow_pass_by", "snd_incoming_arrow_hit_ground", "snd_outgoing_arrow_hit_ground"});
+    Mission& m = the_mission();
+    m.camera_frame.origin = core::Vec4{0.0f, 6.0f, 1.0f, 0.0f};  // just beside the path, below it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sound.stop_all();
+        Missile& missile = launch(kBow, kArrows, core::Vec4{0.0f, 0.995f, -0.0995f, 0.0f}, 30.0f);
+        ASSERT_EQ(missile.sound_mode, kMissileApproaching);
+        advance_seconds(0.02f);
+        missile.update_flight(0.02f);
+        ASSERT_EQ(missile.sound_mode, kMissilePassed);
+        ASSERT_EQ(sound.playing("snd_arrow_pass_by").size(), 1u);
+        core::advance_clock(core::kApplicationClock, c.seconds_between);
+        fly(missile, 2.0f);
+        EXPECT_NE(missile.state, kMissileFlying) << "it reached the ground";
+        EXPECT_EQ(sound.playing("snd_outgoing_arrow_hit_ground").size(), 1u);
+        EXPECT_EQ(sound.playing("snd_arrow_pass_by").size(), c.cut ? 0u : 1u);
+    }
 }
 
 TEST_F(MissileTest, TheEntitiesLeftInTheGroundAreCappedOldestFirst)

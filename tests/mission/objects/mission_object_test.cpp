@@ -308,8 +308,12 @@ TEST_F(MissionObjectStepTest, AnAgentsStepCompletesAPropUseOnceItsTimeHasCome)
     constexpr int64_t kTraced = 7;
     give_scene();
     load_door(kPropUsed, kTraced);
+    script::get_scene_prop_kind(0).body = &make_square_body(1.0f, 0.0f);  // within the user's reach
     const int32_t door = add_door(frame_at(0, 0, 0));
     core::script_registers().registers[kTraced] = 77;
+    scene::Entity user_figure;
+    user_figure.collision_body = std::make_unique<resources::CapsuleBody>(0.4f, core::Vec4{1.5f, 0.0f, 0.4f, 0.0f},
+                                                                          core::Vec4{1.5f, 0.0f, 1.4f, 0.0f});
     struct Case {
         const char* what;
         core::NetworkMode mode;
@@ -328,10 +332,14 @@ TEST_F(MissionObjectStepTest, AnAgentsStepCompletesAPropUseOnceItsTimeHasCome)
         core::game_context().network_mode = c.mode;
         m_executor.trace.clear();
         Agent& agent = add_agent();
+        agent.position = core::Vec4{1.5f, 0.0f, 0.0f, 0.0f};  // beside the door, not on it
+        agent.entity = &user_figure;
         agent.used_prop = door;
         agent.action_controls = c.controls;
         agent.prop_use_timer.reset_delayed(c.wait);
         agent.update(0.05f);
+        agent.entity = nullptr;
+        agent.status = kAgentLeft;  // gone, no longer in anyone's way
         EXPECT_EQ(m_executor.trace, c.completed ? std::vector<int64_t>{77} : std::vector<int64_t>{}) << c.what;
         EXPECT_EQ(agent.used_prop, c.still_using ? door : -1) << c.what;
         if (c.completed) {

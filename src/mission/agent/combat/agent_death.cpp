@@ -253,7 +253,7 @@ void Agent::die(int32_t killer_passed, int32_t icon)
         survive_killing_hit(killer);
         return;
     }
-    used_prop = -1;
+    set_used_scene_prop(-1);
     frightened = 0;
     core::ScriptRegisters& registers = core::script_registers();
 
