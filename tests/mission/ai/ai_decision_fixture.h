@@ -43,6 +43,7 @@ protected:
         sword.speed_rating = 100;
         sword.weapon_length = kSwordLength;
         sword.swing_damage = 30;
+        sword.capabilities = 0xf0f;  // attacks and blocks in every direction
         script::ItemText shield;
         shield.id = "itm_shield";
         shield.flags = script::kItemTypeShield;

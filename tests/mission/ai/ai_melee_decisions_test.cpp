@@ -30,7 +30,9 @@ protected:
         Agent& enemy = add_ai(team, core::Vec4{0.0f, distance, 0.0f, 0.0f}, kNovice);
         wield(enemy, 0, 0, kSword);
         enemy.set_facing_vector(core::Vec3{0.0f, facing_fighter ? -1.0f : 1.0f, 0.0f});
+        enemy.look.set_vector(enemy.facing);
         face(*fighter, enemy);
+        fighter->look.set_vector(fighter->facing);
         set_on(*fighter, enemy);
         return enemy;
     }
