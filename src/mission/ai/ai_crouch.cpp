@@ -42,12 +42,12 @@ bool in_crouching_behaviour(int32_t behaviour)
 bool kneels_in_front_rank(const Agent& agent, const AiDecisionState& state)
 {
     const AgentAi& ai = agent.ai;
-    if (agent.get_division() < 0 || ai.formation_offset[1] != 0.0f || state.on_prop ||
+    const Division* division = find_ai_division(agent);
+    if (!division || ai.formation_offset[1] != 0.0f || state.on_prop ||
         (ai.input_word & kInputFootMovement) != 0 || !in_crouching_behaviour(ai.behaviour) ||
         !holds_firearm_or_crossbow(agent))
         return false;
-    const Division& division = agent.get_division_record();
-    if (division.movement_order != kMoveHoldPosition)
+    if (division->movement_order != kMoveHoldPosition)
         return false;
     core::Vec4 place;
     agent.get_formation_position(place);

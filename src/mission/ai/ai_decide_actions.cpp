@@ -12,6 +12,7 @@
 #include "mission/agent/agent.h"
 #include "mission/ai/ai_decisions.h"
 #include "mission/ai/ai_think_scratch.h"
+#include "mission/teams/team.h"
 #include "script/records/troop.h"
 
 namespace zyn::mission {
@@ -36,6 +37,16 @@ float distance_3d(const core::Vec4& a, const core::Vec4& b) { return length_3d(b
 core::Vec4 smoothed_velocity_of(const Agent& agent)
 {
     return core::Vec4{agent.smoothed_velocity[0], agent.smoothed_velocity[1], agent.smoothed_velocity[2], 0.0f};
+}
+
+const Division* find_ai_division(const Agent& agent)
+{
+    return agent.get_team().divisions.empty() ? nullptr : &agent.get_division_record();
+}
+
+const Division* find_ai_formation_division(const Agent& agent)
+{
+    return agent.get_team().divisions.empty() ? nullptr : &agent.get_formation_division();
 }
 
 void Agent::decide_ai_actions()

@@ -12,6 +12,7 @@
 namespace zyn::mission {
 
 class Agent;
+struct Division;
 
 // AgentAi::combat_state
 constexpr int32_t kCombatFree = 0;
@@ -119,5 +120,9 @@ void set_ai_look(Agent& agent, const AiDecisionState& state);
 [[nodiscard]] float distance_3d(const core::Vec4& a, const core::Vec4& b);
 [[nodiscard]] float length_3d(const core::Vec4& v);
 [[nodiscard]] core::Vec4 smoothed_velocity_of(const Agent& agent);
+// The agent's division, and the one whose formation it keeps; null while
+// its command group has no divisions (no mission started).
+[[nodiscard]] const Division* find_ai_division(const Agent& agent);
+[[nodiscard]] const Division* find_ai_formation_division(const Agent& agent);
 
 }  // namespace zyn::mission

@@ -50,12 +50,12 @@ bool keeps_still_to_shoot(int32_t type) { return type == script::kItemTypeBow ||
 
 bool allows_fire_at_will(const Agent& agent)
 {
-    if (agent.get_division() < 0)
+    const Division* division = find_ai_formation_division(agent);
+    if (!division)
         return true;
-    const Division& division = agent.get_formation_division();
     if (config::settings::battle_ai.bUseAdvancedFormation)
-        return division.free_fire != 0;
-    return division.fire_order == 0;
+        return division->free_fire != 0;
+    return division->fire_order == 0;
 }
 
 float own_speed(const Agent& agent) { return std::hypot(agent.local_speed[0], agent.local_speed[1]); }

@@ -138,7 +138,8 @@ bool may_dismount_when_stuck(const Agent& agent)
     if (!m || (m->template_flags & kTemplateNoDismount) != 0 || !m->scene || !m->scene->terrain_grid ||
         !inside_field(*m, agent.position))
         return false;
-    return agent.get_division() < 0 || agent.get_division_record().riding_order != kRidingOrderMount;
+    const Division* division = find_ai_division(agent);
+    return !division || division->riding_order != kRidingOrderMount;
 }
 
 void track_progress(Agent& agent)

@@ -80,6 +80,8 @@ protected:
         Mission& m = the_mission();
         m.get_team_relations(0).relations[1] = kRelationHostile;
         m.get_team_relations(1).relations[0] = kRelationHostile;
+        m.get_team_relations(0).relations[0] = kRelationFriendly;
+        m.get_team_relations(1).relations[1] = kRelationFriendly;
     }
     void TearDown() override
     {
