@@ -167,9 +167,13 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows)
     place(archer, cx, cy - 0.5f * kRange, 0.0f);
     // AI agents whose AI makes no decisions: the runner writes their AI's
     // words and look, which the frame's AI step hands to their controls.
+    // What their AI decided during the start is forgotten, or its last
+    // applied bits would stay pressed.
     for (Agent* agent : {&archer, &dummy}) {
         agent->controller = mission::kControllerAi;
         agent->ai.decision_period = kNoDecisions;
+        agent->ai.delayed_actions.clear();
+        agent->ai.last_applied = mission::AgentControls{};
     }
     for (int32_t slot = 0; slot < mission::kWeaponSlotCount; ++slot) {
         const script::ItemKind* kind = archer.items[static_cast<size_t>(slot)].find_kind();
