@@ -210,6 +210,28 @@ public:
     // controls (ai/agent_think.cpp).
     void think();
     void apply_ai_controls();
+
+    // AI locomotion, steering, aiming and combat decisions (ai/ai_decide_actions.cpp and its
+    // neighbours in ai/). One action decision: the path and the way point, steering and the stuck
+    // sequence, the heading, the fight (melee or missile) and crouching, then the movement input
+    // and the AI look; it writes the AI's input, command and decision words.
+    void decide_ai_actions();
+    // 0 not in sight, 1 in sight, 2 friends in the way, 3 outside the firing arc of a rider's attack.
+    [[nodiscard]] int32_t check_line_of_fire(int32_t target);
+    // The accuracy of the weapon in the item slot; too poor for the distance, the combat state
+    // becomes seeking.
+    int32_t check_ranged_accuracy(float distance, int32_t slot);
+    // An upper-body action at priority 80 or more, or a lower-body one at 80 or more flagged 0x400.
+    [[nodiscard]] bool is_in_priority_action() const;
+
+    // Called by the action decision, built with the AI movement and sight shares (until they
+    // land: stand-ins in ai/pending_act.cpp).
+    bool plan_path();
+    void advance_path(bool on_prop);
+    [[nodiscard]] float get_missile_range(int32_t slot) const;
+    [[nodiscard]] int32_t choose_ranged_target();
+    [[nodiscard]] bool has_line_of_sight(int32_t target, const resources::Body* body);
+    void get_formation_position(core::Vec4& position) const;
     // health = value, health_ceiling = value rounded up.
     void set_health(float value);
 

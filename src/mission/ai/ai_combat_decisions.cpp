@@ -1,0 +1,149 @@
+// The fight test of an AI agent's decision and the shared combat queries:
+// whether the agent fights its combat target (melee or missile decisions
+// follow), whether its line of fire is clear of friends and inside a
+// rider's firing arc, whether its weapon is accurate enough for the
+// distance, and whether a heavy action keeps it busy.
+
+#include <cmath>
+
+#include "config/battle_settings.h"
+#include "mission/agent/agent.h"
+#include "mission/agent/combat/combat_controls.h"
+#include "mission/agent/wielded_items.h"
+#include "mission/ai/ai_decisions.h"
+#include "mission/mission.h"
+
+namespace zyn::mission {
+
+namespace {
+
+constexpr int32_t kNoFightMoveMode = 4;
+constexpr int32_t kPriorityAction = 80;
+constexpr uint32_t kActionFlagPriorityLower = 0x400;
+constexpr int32_t kNoWeaponAccuracy = 100;
+constexpr int32_t kZeroAccuracy = 99;
+constexpr uint32_t kArcClassShift = 12;
+constexpr uint32_t kArcClassMask = 0xf;
+// The lift's share in the aim's vertical part.
+constexpr float kLiftShare = 0.1f;
+
+bool is_missile_type(int32_t type)
+{
+    return type == script::kItemTypeBow || type == script::kItemTypeCrossbow || type == script::kItemTypeThrown ||
+           type == script::kItemTypePistol || type == script::kItemTypeMusket;
+}
+
+}  // namespace
+
+Agent* find_ai_fight_target(Agent& agent)
+{
+    Mission* m = mission();
+    const AgentAi& ai = agent.ai;
+    if (!m || m->in_conversation || !agent.is_human() || ai.fight == 0 || (ai.look_flags & kLookAtTarget) == 0 ||
+        ai.scripted_move_mode == kNoFightMoveMode || !m->is_live_agent(ai.combat_target))
+        return nullptr;
+    Agent& target = m->get_agent(ai.combat_target);
+    if (!target.is_alive() || !agent.is_enemy_of(target))
+        return nullptr;
+    return &target;
+}
+
+void decide_ai_combat(Agent& agent, const AiDecisionState& state)
+{
+    AgentAi& ai = agent.ai;
+    Agent* target = state.fighting ? find_ai_fight_target(agent) : nullptr;
+    if (!target) {
+        if ((state.previous_decision & kInputAnyAttack) != 0 && (state.previous_decision & kInputAnyDefend) == 0)
+            ai.decision_word |= kInputDefendHold;
+        ai.combat_state = kCombatFree;
+        return;
+    }
+    const script::ItemKind* weapon = wielded_kind(agent, 0);
+    if (weapon && is_missile_type(weapon->get_type()))
+        decide_ai_ranged(agent, *target, state);
+    else
+        decide_ai_melee(agent, *target, state);
+}
+
+bool Agent::is_in_priority_action() const
+{
+    const ActionChannel& upper = channels[kUpperChannel];
+    if (upper.action >= 0 && upper.priority() >= kPriorityAction)
+        return true;
+    const ActionChannel& lower = channels[kLowerChannel];
+    if (lower.action < 0 || lower.priority() < kPriorityAction)
+        return false;
+    const ActionTable& table = get_actions();
+    return lower.action < table.count() && (table.get(lower.action).flags & kActionFlagPriorityLower) != 0;
+}
+
+int32_t Agent::check_ranged_accuracy(float distance, int32_t slot)
+{
+    const script::ItemSlot* item =
+        slot >= 0 && slot < kAgentItemSlotCount ? &items[static_cast<size_t>(slot)] : nullptr;
+    int32_t accuracy = kNoWeaponAccuracy;
+    if (item && item->find_kind()) {
+        accuracy = item->get_accuracy();
+        if (accuracy == 0)
+            accuracy = kZeroAccuracy;
+    }
+    if (is_accuracy_too_poor(accuracy, distance))
+        ai.combat_state = kCombatSeeking;
+    return accuracy;
+}
+
+int32_t Agent::check_line_of_fire(int32_t target_id)
+{
+    Mission* m = mission();
+    if (!m || !m->is_live_agent(target_id))
+        return kFireNotInSight;
+    Agent& target = m->get_agent(target_id);
+    // A rider shoots only within the arc its attack allows.
+    if (has_mount()) {
+        const int32_t action = melee.current_attack.ready;
+        const ActionTable& table = get_actions();
+        if (action >= 0 && action < table.count()) {
+            const int32_t arc_class = static_cast<int32_t>((table.get(action).flags >> kArcClassShift) & kArcClassMask);
+            const FiringArc arc = firing_arc(arc_class);
+            const float angle = std::atan2(facing.x * ai.heading.y - facing.y * ai.heading.x,
+                                           facing.x * ai.heading.x + facing.y * ai.heading.y);
+            if (angle < arc.minimum || angle >= arc.maximum)
+                return kFireWrongAngle;
+        }
+    }
+    if (!has_line_of_sight(target_id, nullptr))
+        return kFireNotInSight;
+    constexpr float kBlockedSum = 0.9f;
+    return friends_in_line_of_fire(*this, target) > kBlockedSum ? kFireNearAllies : kFireInSight;
+}
+
+float friends_in_line_of_fire(const Agent& agent, const Agent& target)
+{
+    const Mission* m = mission();
+    const float speed = agent.get_missile_speed();
+    const float distance = distance_3d(agent.position, target.position);
+    if (!m || speed <= 0.0f || distance <= 0.0f)
+        return 0.0f;
+    const core::Vec4 to_target = (target.position - agent.position) * (1.0f / distance);
+    const float lift = ballistic_lift(target.position.z - agent.position.z, distance, speed);
+    core::Vec3 aim{to_target.x, to_target.y, kLiftShare * (lift + to_target.z)};
+    aim.normalize();
+    float sum = 0.0f;
+    for (int32_t id = m->agent_pool.first_live_index(); id < m->agent_pool.count_in_use();
+         m->agent_pool.next_live_index(id)) {
+        const Agent& other = m->get_agent(id);
+        if (id == agent.id() || id == target.id() || !other.is_alive() || !other.is_human() || !agent.is_friend_of(other))
+            continue;
+        const core::Vec4 offset = other.position - agent.position;
+        const float other_distance = length_3d(offset);
+        if (other_distance <= 0.0f)
+            continue;
+        const core::Vec4 w = offset * (1.0f / other_distance);
+        core::Vec3 lifted{w.x, w.y, kLiftShare * (ballistic_lift(offset.z, other_distance, speed) + w.z)};
+        lifted.normalize();
+        sum += friend_in_line_weight(lifted.dot(aim), length_3d(smoothed_velocity_of(other)), other_distance, distance);
+    }
+    return sum;
+}
+
+}  // namespace zyn::mission

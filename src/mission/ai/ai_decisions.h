@@ -1,0 +1,128 @@
+#pragma once
+// The steps of an AI agent's action decision (Agent::decide_ai_actions),
+// one file each under ai/, and the small rules they share: the numbers a
+// test can check without a mission (aim times, error factors, the
+// ballistic lift, the accuracy ranges, firing arcs, the weight of a friend
+// in the line of fire).
+
+#include <cstdint>
+
+#include "core/math/vec4.h"
+
+namespace zyn::mission {
+
+class Agent;
+struct Division;
+
+// AgentAi::combat_state
+constexpr int32_t kCombatFree = 0;
+constexpr int32_t kCombatPreparing = 1;    // missile: drawing and aiming
+constexpr int32_t kCombatParrying = 2;
+constexpr int32_t kCombatReadying = 3;     // melee: holding an attack ready; missile: about to loose
+constexpr int32_t kCombatReleasing = 4;    // melee: released; crossbows and firearms: pressing fire
+constexpr int32_t kCombatBlocking = 7;     // melee: blocking; missile: seeking a target
+constexpr int32_t kCombatSeeking = 7;
+constexpr int32_t kCombatManoeuvring = 8;  // a rider turning its horse to bring the target into the arc
+
+// AgentAi::ranged_target_state, Agent::check_line_of_fire
+constexpr int32_t kFireNotInSight = 0;
+constexpr int32_t kFireInSight = 1;
+constexpr int32_t kFireNearAllies = 2;
+constexpr int32_t kFireWrongAngle = 3;
+
+// AgentAi::move_flags
+constexpr int32_t kMoveToPosition = 0x1;
+constexpr int32_t kMoveToAgent = 0x2;
+constexpr int32_t kMoveRunning = 0x20;
+constexpr int32_t kMoveApproaching = 0x80;
+constexpr int32_t kMoveCharging = 0x200;
+
+// AgentAi::look_flags
+constexpr int32_t kLookAtPosition = 0x1;
+constexpr int32_t kLookAtTarget = 0x2;
+constexpr int32_t kLookAiming = 0x20;
+
+// AgentAi::stride_flags
+constexpr int32_t kStrideMoving = 0x1;
+constexpr int32_t kStrideForward = 0x2;
+constexpr int32_t kStrideBackward = 0x4;
+constexpr int32_t kStrideRight = 0x8;
+constexpr int32_t kStrideLeft = 0x10;
+
+constexpr uint32_t kInputFootMovement = 0xf;     // forward, backward, right, left
+constexpr uint32_t kInputMovementKeys = 0xff;    // on foot and mounted
+
+// The seconds an agent of the level draws and aims at a target h metres
+// away (horizontally) before it looses; thrown weapons take half as long.
+// `draw` is a random draw in [0, 1).
+[[nodiscard]] float ranged_aim_time(int32_t level, float horizontal_distance, bool thrown, float draw);
+// The melee misjudgement factor of the reduce-AI setting, around 0.9.
+[[nodiscard]] float melee_error_factor(int32_t reduce_ai, float draw);
+// How far up a missile of that speed must be aimed over that distance: the
+// vertical part z of the unit direction to the target gives the start.
+[[nodiscard]] float ballistic_lift(float z, float distance, float missile_speed);
+// Whether a weapon of that accuracy is too poor to shoot that far.
+[[nodiscard]] bool is_accuracy_too_poor(int32_t accuracy, float distance);
+
+// The yaws (radians from the facing, positive to the left) a rider's
+// attack of the class may shoot within: [minimum, maximum).
+struct FiringArc {
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+};
+[[nodiscard]] FiringArc firing_arc(int32_t arc_class);
+
+// How much a friend counts against a shot: 0 or the cube of its closeness
+// to the line of fire (above 0.7). `cosine` is the angle between the aim and
+// the friend, `speed` its speed, the distances the friend's and the target's.
+[[nodiscard]] float friend_in_line_weight(float cosine, float speed, float friend_distance, float target_distance);
+
+// The sum of the friends' weights against a shot at the target (above 0.9
+// the line of fire counts as blocked).
+[[nodiscard]] float friends_in_line_of_fire(const Agent& agent, const Agent& target);
+
+// What one decision found out, for the steps after it.
+struct AiDecisionState {
+    core::Vec4 way_point;          // where the agent walks now
+    uint32_t previous_decision = 0;  // the decision word of the last decision
+    bool on_prop = false;
+    bool fighting = false;         // the fight test of the combat step passed
+    float strafe = 0.0f;           // the sideways angle of the movement input (its sine)
+};
+
+// Steps 1 to 3: the path checked and followed, the way point chosen.
+void choose_ai_way_point(Agent& agent, AiDecisionState& state);
+// Steps 4 to 7: the steering bias decays, grows around obstacles and while
+// stuck, and turns the way point.
+void steer_ai_agent(Agent& agent, AiDecisionState& state);
+// Step 8: the heading the agent looks and aims in.
+void aim_ai_heading(Agent& agent, const AiDecisionState& state);
+// The combat target when the agent fights it (no conversation, a human
+// with its fight flag, looking at the target, not scripted to keep out of
+// fights; the target a live enemy); null otherwise.
+[[nodiscard]] Agent* find_ai_fight_target(Agent& agent);
+// The fight: melee or missile decisions, or the cancel of an attack when
+// the agent does not fight.
+void decide_ai_combat(Agent& agent, const AiDecisionState& state);
+void decide_ai_melee(Agent& agent, Agent& target, const AiDecisionState& state);
+void decide_ai_ranged(Agent& agent, Agent& target, const AiDecisionState& state);
+// Crouching of front-rank crossbowmen and gunners.
+void decide_ai_crouch(Agent& agent, const AiDecisionState& state);
+// Step 9: the way point into movement keys; the strafe angle is stored.
+void decide_ai_movement_input(Agent& agent, AiDecisionState& state);
+// The heading into the AI look.
+void set_ai_look(Agent& agent, const AiDecisionState& state);
+
+// Helpers shared by the steps.
+[[nodiscard]] float ai_rand();
+[[nodiscard]] int32_t ai_troop_level(const Agent& agent);
+[[nodiscard]] float horizontal_distance(const core::Vec4& a, const core::Vec4& b);
+[[nodiscard]] float distance_3d(const core::Vec4& a, const core::Vec4& b);
+[[nodiscard]] float length_3d(const core::Vec4& v);
+[[nodiscard]] core::Vec4 smoothed_velocity_of(const Agent& agent);
+// The agent's division, and the one whose formation it keeps; null while
+// its command group has no divisions (no mission started).
+[[nodiscard]] const Division* find_ai_division(const Agent& agent);
+[[nodiscard]] const Division* find_ai_formation_division(const Agent& agent);
+
+}  // namespace zyn::mission

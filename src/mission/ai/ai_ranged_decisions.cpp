@@ -1,0 +1,261 @@
+// The missile half of an AI agent's fight. A free archer (now and then,
+// more often the better he is) checks his line of fire when the target is
+// in range and he may shoot: with a clear line he draws and aims for a time
+// that shortens with skill, then holds for a moment and looses; friends in
+// the way, a rider's arc or a lost target send him elsewhere. Crossbowmen
+// and gunners with a loaded weapon press fire at once. Drawing and aiming
+// on foot keeps him still; a target closing in makes him give up the shot.
+
+#include <cmath>
+
+#include "config/battle_settings.h"
+#include "config/campaign_settings.h"
+#include "mission/agent/agent.h"
+#include "mission/agent/combat/combat_controls.h"
+#include "mission/agent/wielded_items.h"
+#include "mission/ai/ai_decisions.h"
+#include "mission/mission.h"
+#include "mission/teams/division.h"
+
+namespace zyn::mission {
+
+namespace {
+
+constexpr float kRiseFactor = 0.7f;
+constexpr float kStartChanceBase = 0.2f;
+constexpr float kStartChancePerLevel = 0.2f;
+constexpr float kStandingSpeed = 0.1f;
+constexpr float kGiveUpDistance = 2.0f;
+constexpr float kGiveUpRiderSpeed = 1.5f;
+constexpr float kStillBeforeLoosing = -0.7f;
+constexpr float kHoldBeforeLoosing = 0.3f;
+constexpr float kTooCloseToLoose = 2.5f;
+constexpr float kTooCloseRiderSpeed = 1.0f;
+constexpr float kFirePressTime = 1.0f;
+constexpr uint32_t kCapabilityNoMountedReload = 0x100000;
+constexpr uint32_t kCapabilityNoReloadWhileMoving = 0x4000;
+constexpr float kSlowComponent = 2.25f;
+constexpr float kComingAt = 0.5f;
+constexpr float kSwitchChance = 0.03f;
+constexpr float kHorseStillSpeed = 0.5f;
+constexpr float kInArc = 0.3f;
+constexpr float kSpeedRatingScale = 100.0f;
+
+bool is_loaded_type(int32_t type)
+{
+    return type == script::kItemTypeCrossbow || type == script::kItemTypePistol || type == script::kItemTypeMusket;
+}
+
+bool keeps_still_to_shoot(int32_t type) { return type == script::kItemTypeBow || type == script::kItemTypeCrossbow; }
+
+bool allows_fire_at_will(const Agent& agent)
+{
+    const Division* division = find_ai_formation_division(agent);
+    if (!division)
+        return true;
+    if (config::settings::battle_ai.bUseAdvancedFormation)
+        return division->free_fire != 0;
+    return division->fire_order == 0;
+}
+
+float own_speed(const Agent& agent) { return std::hypot(agent.local_speed[0], agent.local_speed[1]); }
+
+bool stands(const Agent& agent)
+{
+    return std::fabs(agent.local_speed[0]) < kStandingSpeed && std::fabs(agent.local_speed[1]) < kStandingSpeed;
+}
+
+float speed_of(const Agent& agent) { return length_3d(smoothed_velocity_of(agent)); }
+
+void switch_target(Agent& agent, bool seek_when_none)
+{
+    const int32_t next = agent.choose_ranged_target();
+    if (next >= 0)
+        agent.ai.combat_target = next;
+    else if (seek_when_none)
+        agent.ai.combat_state = kCombatSeeking;
+}
+
+// Too close to shoot: on foot, the target on foot or a slow rider.
+bool too_close(const Agent& agent, const Agent& target, float distance, float limit, float rider_speed)
+{
+    return !agent.has_mount() && distance < limit && (!target.has_mount() || speed_of(target) < rider_speed);
+}
+
+void give_up_for_now(AgentAi& ai)
+{
+    ai.combat_state = kCombatFree;
+    ai.behaviour_period = 0.0f;
+}
+
+// Whether the target closes in before a weapon of that speed can be made ready again.
+bool target_comes_too_fast(const Agent& agent, const Agent& target, float distance, int32_t speed_rating)
+{
+    const core::Vec4 v = smoothed_velocity_of(target);
+    if (std::fabs(v.x) >= kSlowComponent || std::fabs(v.y) >= kSlowComponent || std::fabs(v.z) >= kSlowComponent)
+        return false;
+    const float speed = length_3d(v);
+    if (speed <= 0.0f || distance <= 0.0f)
+        return false;
+    const core::Vec4 to_agent = (agent.position - target.position) * (1.0f / distance);
+    if (v.dot3(to_agent) / speed <= kComingAt)
+        return false;
+    const float ready_time = kSpeedRatingScale / static_cast<float>(speed_rating > 0 ? speed_rating : 1);
+    return distance / speed < ready_time;
+}
+
+}  // namespace
+
+void decide_ai_ranged(Agent& agent, Agent& target, const AiDecisionState& /*state*/)
+{
+    AgentAi& ai = agent.ai;
+    const script::ItemKind* weapon = wielded_kind(agent, 0);
+    const int32_t type = weapon ? weapon->get_type() : script::kItemTypeNone;
+    const int32_t slot = agent.wielded[0];
+    const script::ItemSlot* held = wielded_slot(agent, 0);
+    const float h = horizontal_distance(agent.position, target.position);
+    const float distance = distance_3d(agent.position, target.position);
+    const float range = agent.get_missile_range(slot);
+    const float reach_needed = std::max(1.0f, h + kRiseFactor * (target.position.z - agent.position.z));
+    const int32_t level = ai_troop_level(agent);
+    const bool on_foot = !agent.has_mount();
+    const bool crossbow_in_range = config::settings::battle.bUseCrossbowAsFirearm &&
+                                   type == script::kItemTypeCrossbow && range > reach_needed;
+    const bool loaded = held && held->get_max_ammo() > 0 && held->get_ammo_left() == held->get_max_ammo();
+
+    switch (ai.combat_state) {
+    case kCombatFree:
+        if (is_loaded_type(type) && loaded) {
+            ai.aim_timer.reset();
+            ai.combat_state = kCombatReleasing;
+        } else if (range > reach_needed) {
+            const float chance = kStartChanceBase + kStartChancePerLevel * static_cast<float>(level);
+            if (ai_rand() < chance && (allows_fire_at_will(agent) || stands(agent))) {
+                ai.ranged_target_state = agent.check_line_of_fire(target.id());
+                switch (ai.ranged_target_state) {
+                case kFireInSight:
+                    ai.combat_state = kCombatPreparing;
+                    ai.aim_timer.reset_delayed(ranged_aim_time(level, h, type == script::kItemTypeThrown, ai_rand()));
+                    break;
+                case kFireWrongAngle:
+                    ai.combat_state = kCombatManoeuvring;
+                    break;
+                case kFireNearAllies:
+                    ai.ranged_blocked = 1;
+                    break;
+                default:
+                    switch_target(agent, true);
+                    break;
+                }
+            }
+        } else {
+            ai.combat_state = kCombatSeeking;
+        }
+        break;
+    case kCombatPreparing:
+        ai.decision_word |= kInputAttackThrust;
+        if (too_close(agent, target, distance, kGiveUpDistance, kGiveUpRiderSpeed)) {
+            ai.combat_state = kCombatReadying;
+            ai.behaviour_period = 0.0f;
+            ai.aim_timer.reset();
+            break;
+        }
+        if (on_foot && keeps_still_to_shoot(type) && ai.aim_timer.get_elapsed_seconds() > kStillBeforeLoosing)
+            ai.input_word &= ~kInputMovementKeys;
+        if (ai.aim_timer.get_elapsed_seconds() >= 0.0f) {
+            if (agent.check_line_of_fire(target.id()) == kFireInSight) {
+                ai.aim_timer.reset_delayed(kHoldBeforeLoosing);
+                ai.combat_state = kCombatReadying;
+            } else {
+                ai.decision_word = (ai.decision_word & ~kInputAnyAttack) | kInputDefendHold;
+                ai.combat_state = kCombatFree;
+            }
+        } else if (!allows_fire_at_will(agent) && own_speed(agent) >= kStandingSpeed) {
+            ai.decision_word = (ai.decision_word & ~kInputAnyAttack) | kInputDefendHold;
+            ai.combat_state = kCombatFree;
+        }
+        break;
+    case kCombatReadying:
+        if (too_close(agent, target, distance, kTooCloseToLoose, kTooCloseRiderSpeed)) {
+            give_up_for_now(ai);
+            break;
+        }
+        if (on_foot && keeps_still_to_shoot(type))
+            ai.input_word &= ~kInputMovementKeys;
+        if (ai.aim_timer.get_elapsed_seconds() >= 0.0f)
+            ai.combat_state = kCombatFree;  // the key is let go and the shot goes
+        else
+            ai.decision_word |= kInputAttackThrust;
+        if (crossbow_in_range)
+            (void)agent.check_ranged_accuracy(distance, slot);
+        break;
+    case kCombatReleasing: {
+        const float pressed = ai.aim_timer.get_elapsed_seconds();
+        if (pressed < kFirePressTime)
+            ai.decision_word |= kInputAttackThrust;
+        const uint32_t capabilities = capability_low(weapon);
+        if (!on_foot && (capabilities & kCapabilityNoMountedReload) != 0) {
+            ai.input_word &= ~kInputMovementKeys;
+            if (agent.get_mount().local_speed[1] > kStandingSpeed)
+                ai.input_word |= kInputSlower;
+        }
+        if (on_foot && !target.has_mount() &&
+            target_comes_too_fast(agent, target, distance, held ? held->get_speed_rating() : 0)) {
+            give_up_for_now(ai);
+            ai.ranged_failed = 1;
+            break;
+        }
+        if ((type == script::kItemTypeCrossbow && !config::settings::battle.bCanReloadWhileMoving) ||
+            (capabilities & kCapabilityNoReloadWhileMoving) != 0)
+            ai.input_word &= ~kInputMovementKeys;
+        if (!held || held->get_ammo_left() <= 0 ||
+            (agent.channels[kUpperChannel].action < 0 && pressed > kFirePressTime))
+            ai.combat_state = kCombatFree;
+        if (crossbow_in_range)
+            (void)agent.check_ranged_accuracy(distance, slot);
+        break;
+    }
+    case kCombatSeeking: {
+        const script::ItemKind* target_weapon = wielded_kind(target, 0);
+        const script::ItemKind* shield = wielded_kind(agent, 1);
+        if (shield && shield->is_shield() && target_weapon && !is_melee_type(target_weapon->get_type()) &&
+            !target_weapon->is_shield()) {
+            ai.decision_word |= kInputDefendHold;
+            if ((ai.move_flags & kMoveToAgent) != 0 && ai.followed_agent == target.id() &&
+                (ai.move_flags & kMoveRunning) != 0) {
+                ai.input_word |= kInputWalk;
+                const core::Vec4 to = target.position - agent.position;
+                const float length = length_3d(to);
+                if (length > 0.0f)
+                    ai.heading = to * (1.0f / length);
+            }
+        }
+        if (range > reach_needed) {
+            if (ai_rand() < kSwitchChance)
+                switch_target(agent, false);
+            else if (agent.has_line_of_sight(target.id(), nullptr))
+                ai.combat_state = kCombatFree;
+        }
+        break;
+    }
+    case kCombatManoeuvring: {
+        if (on_foot || speed_of(agent.get_mount()) > kHorseStillSpeed) {
+            ai.combat_state = kCombatFree;
+            break;
+        }
+        const Agent& horse = agent.get_mount();
+        const core::Vec4 to = target.position - agent.position;
+        const float length = std::hypot(to.x, to.y);
+        const float side = length > 0.0f ? (horse.facing.x * to.y - horse.facing.y * to.x) / length : 0.0f;
+        ai.input_word |= side > 0.0f ? kInputTurnLeft : kInputTurnRight;
+        if (std::fabs(side) > kInArc)
+            ai.combat_state = kCombatFree;
+        break;
+    }
+    default:
+        ai.combat_state = kCombatFree;
+        break;
+    }
+}
+
+}  // namespace zyn::mission

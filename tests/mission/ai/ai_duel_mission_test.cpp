@@ -1,0 +1,201 @@
+// Two AI swordsmen of a started battle set on each other (behaviour
+// "melee", each the other's combat target), fought out by the mission's
+// own frame: every Mission::update thinks for them on the decision timer,
+// their decisions reach their controls after the reaction delay, the
+// Sample's animations play their attacks and blocks, and the blades'
+// sweeps meet the blocks raised against them. The duel ends when one of
+// them is hit or after a minute and a half.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+
+#include "mission/agent/combat/combat_controls.h"
+#include "mission/ai/ai_decisions.h"
+#include "mission/flat_site_battle_fixture.h"
+#include "mission/agent/combat/combat_hooks.h"
+#include "mission/hits/hit_sweep.h"
+#include "mission/mission.h"
+#include "mission/sample_battle_resources.h"
+#include "mission/teams/team_relations.h"
+#include "resources/characters/face_params.h"
+#include "resources/characters/skin.h"
+#include "script/items/item_kind.h"
+#include "script/loading/module_record_files.h"
+
+namespace zyn::mission {
+namespace {
+
+constexpr int32_t kMainParty = 3;
+constexpr int32_t kEnemyParty = 5;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int32_t kMaxFrames = 60 * 90;  // a minute and a half of fighting at most
+constexpr int32_t kMeleeBehaviour = 4;
+constexpr float kPi = 3.14159265f;
+constexpr float kSwordReach = 0.95f + 0.9f;  // the arrival distance of a fighter: the weapon's length + 0.9 m
+
+constexpr int32_t kSweepResultCount = kSweepTakenByProp + 1;
+
+// What the blades' sweeps found during the duel, by result.
+int32_t g_sweep_results[kSweepResultCount] = {};
+
+int32_t count_sweep(Agent& agent, const script::ItemSlot& weapon, Hit& hit, AttackState& attack, float& recoil)
+{
+    const int32_t result = hit_sweep(agent.id(), weapon, nullptr, hit, attack, recoil);
+    if (result >= 0 && result < kSweepResultCount)
+        ++g_sweep_results[result];
+    return result;
+}
+
+class AiDuelMissionTest : public FlatSiteBattleTest {
+protected:
+    void SetUp() override
+    {
+        FlatSiteBattleTest::SetUp();
+        load_sample_battle_data(m_resources);
+        if (HasFatalFailure())
+            return;
+        ASSERT_GT(script::load_item_kinds_file(sample_module_path(), core::EngineString("item_kinds1.txt")), 0);
+        // The weapons' meshes, whose frames the blade's sweep follows.
+        const std::string path = test_support::source_dir() + "/game/Modules/Sample/Resource/sample_props.brf";
+        const std::optional<std::string> bytes = test_support::read_file_bytes(path);
+        ASSERT_TRUE(bytes.has_value()) << path;
+        core::EngineString error;
+        ASSERT_TRUE(m_resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
+                                                    core::EngineString(path.c_str()), error))
+            << error.c_str();
+        m_resources->bind_mesh_materials();
+        m_resources->sort_meshes();
+        m_saved_skins.swap(resources::face_params().skins);
+        m_saved_skin_count = resources::face_params().skin_count;
+        resources::load_skins_file(sample_module_path());
+        ASSERT_GT(resources::face_params().skin_count, 0);
+        load_flat_site_battle(two_team_battle_text("0\n"));
+        m_campaign.parties = {
+            {kMainParty, {{kSoldier, 1, 0, 0, 0}}},
+            {kEnemyParty, {{kSoldier, 1, 0, 0, 0}}},
+        };
+        the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
+    }
+    void TearDown() override
+    {
+        the_mission().clear();
+        resources::face_params().skins.swap(m_saved_skins);
+        resources::face_params().skin_count = m_saved_skin_count;
+        resources::face_params().reset_face();
+        script::clear_item_kinds();  // their meshes belong to the resources unloaded next
+        unload_sample_battle_data(m_resources);
+        FlatSiteBattleTest::TearDown();
+    }
+
+    static Agent* human_of_team(int32_t team)
+    {
+        Mission& m = the_mission();
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+            if (m.get_agent(id).is_human() && m.get_agent(id).team == team)
+                return &m.get_agent(id);
+        return nullptr;
+    }
+
+    // A sword in hand (and a shield for the one who has one), the Sample's
+    // human skeleton to play the actions on, placed and turned.
+    void ready(Agent& agent, float x, float y, float yaw, bool shield)
+    {
+        for (script::ItemSlot& slot : agent.items)
+            slot = script::ItemSlot();
+        agent.items[0] = script::ItemSlot(script::find_item_kind_by_id("itm_arming_sword"));
+        agent.wielded = {0, -1};
+        if (shield) {
+            const int32_t kind = script::find_item_kind_by_id("itm_round_shield");
+            agent.items[1] = script::ItemSlot(kind, static_cast<uint32_t>(script::get_item_kind(kind).hit_points));
+            agent.wielded[1] = 1;
+        }
+        agent.refresh_equipment();
+        ASSERT_NE(agent.entity, nullptr);
+        agent.scale = 1.0f;
+        agent.position.x = x;
+        agent.position.y = y;
+        agent.snap_to_ground(false);
+        agent.set_facing_yaw(yaw);
+        agent.look.set_yaw(yaw);
+        agent.controller = kControllerAi;
+    }
+
+    // Behaviour "melee" against the other, as the behaviour and movement
+    // layers would set it.
+    static void set_on(Agent& agent, const Agent& enemy)
+    {
+        AgentAi& ai = agent.ai;
+        ai.behaviour = kMeleeBehaviour;
+        ai.combat_target = enemy.id();
+        ai.followed_agent = enemy.id();
+        ai.move_flags = kMoveToAgent | kMoveRunning;
+        ai.look_flags = kLookAtTarget;
+        ai.arrival_distance = kSwordReach;
+        ai.move_target_position = enemy.position;
+        ai.behaviour_period = 1.0e6f;
+        ai.movement_period = 1.0e6f;
+    }
+
+    std::unique_ptr<resources::ResourceManager> m_resources;
+    std::vector<std::unique_ptr<resources::Skin>> m_saved_skins;
+    int32_t m_saved_skin_count = 0;
+};
+
+TEST_F(AiDuelMissionTest, TwoAiSwordsmenExchangeAttacksAndBlocksThroughTheMissionFrame)
+{
+    Mission& m = the_mission();
+    m.start();
+    m.get_team_relations(0).relations[1] = kRelationHostile;
+    m.get_team_relations(1).relations[0] = kRelationHostile;
+    Agent* a = human_of_team(0);
+    Agent* b = human_of_team(1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ready(*a, 10.0f, 0.0f, 0.0f, false);  // facing +y
+    ready(*b, 10.0f, 4.0f, kPi, true);    // facing -y, with a shield
+    ASSERT_FALSE(HasFatalFailure());
+    set_on(*a, *b);
+    set_on(*b, *a);
+    const HitSweepFunction installed = set_hit_sweep_function(count_sweep);
+    for (int32_t& count : g_sweep_results)
+        count = 0;
+    const float health[2] = {a->health, b->health};
+    int32_t releases[2] = {0, 0};
+    int32_t defences[2] = {0, 0};
+    int32_t previous_attack[2] = {kAttackIdle, kAttackIdle};
+    int32_t previous_defence[2] = {0, 0};
+    int32_t frame = 0;
+    for (; frame < kMaxFrames && a->health == health[0] && b->health == health[1]; ++frame) {
+        m.update(kFrame, false);
+        Agent* both[2] = {a, b};
+        for (int32_t i = 0; i < 2; ++i) {
+            const AttackState& s = both[i]->attack;
+            if (s.attack_phase == kAttackReleasing && previous_attack[i] != kAttackReleasing)
+                ++releases[i];
+            if (s.defend_phase != 0 && previous_defence[i] == 0)
+                ++defences[i];
+            previous_attack[i] = s.attack_phase;
+            previous_defence[i] = s.defend_phase;
+        }
+    }
+    (void)set_hit_sweep_function(installed);
+    EXPECT_GT(releases[0], 0) << "the first man attacks";
+    EXPECT_GT(releases[1], 0) << "the second man attacks";
+    EXPECT_GT(defences[0] + defences[1], 0) << "attacks are blocked or parried";
+    EXPECT_GT(g_sweep_results[kSweepBlocked] + g_sweep_results[kSweepTimedParry] + g_sweep_results[kSweepChamberBlock], 0)
+        << "blades meet raised blocks";
+    EXPECT_LT(b->position.y - a->position.y, 3.0f) << "they closed in";
+    EXPECT_GT(b->position.y - a->position.y, 0.5f) << "and stand apart";
+    // Whether a blow reached a body is reported, not required: over this
+    // site the sweeps have not yet been seen to strike a body.
+    RecordProperty("frames", frame);
+    RecordProperty("struck", g_sweep_results[kSweepAgentStruck]);
+}
+
+}  // namespace
+}  // namespace zyn::mission

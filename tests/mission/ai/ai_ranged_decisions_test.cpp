@@ -1,0 +1,148 @@
+// The missile decisions of AI archers and crossbowmen: an archer drawing
+// and aiming stands still in the last moments before the shot and lets go
+// of the key when it looses, gives the shot up when the target closes in,
+// a loaded crossbow presses fire at once, and friends near the line of
+// fire add up against the shot.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mission/agent/combat/combat_controls.h"
+#include "mission/ai/ai_decision_fixture.h"
+
+namespace zyn::mission {
+namespace {
+
+class AiRangedDecisionTest : public AiDecisionTest {
+protected:
+    // A novice archer at the origin, a bow in hand and arrows in slot 1,
+    // and an enemy on foot `distance` ahead of it that it fights and walks to.
+    Agent& add_archer(float distance)
+    {
+        Agent& archer = add_ai(0, core::Vec4{}, kNovice);
+        wield(archer, 0, 0, kBow);
+        archer.items[1] = script::ItemSlot(kArrows, 0);
+        Agent& target = add_ai(1, core::Vec4{0.0f, distance, 0.0f, 0.0f}, kNovice);
+        set_on(archer, target);
+        return archer;
+    }
+    Agent& target_of(const Agent& agent) { return the_mission().get_agent(agent.ai.combat_target); }
+};
+
+TEST_F(AiRangedDecisionTest, AnArcherStopsWalkingToShootAndLetsGoWhenItLooses)
+{
+    struct Case {
+        const char* what;
+        int32_t state;
+        float aim_left;      // seconds until the aim timer passes 0
+        bool keeps_walking;
+        bool presses_attack;
+        int32_t state_after;
+    };
+    const Case cases[] = {
+        {"drawing, long before the shot", kCombatPreparing, 2.0f, true, true, kCombatPreparing},
+        {"drawing, the last 0.7 s", kCombatPreparing, 0.5f, false, true, kCombatPreparing},
+        {"about to loose", kCombatReadying, 0.2f, false, true, kCombatReadying},
+        {"loosing", kCombatReadying, -0.01f, false, false, kCombatFree},
+    };
+    Agent& archer = add_archer(30.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        archer.ai.combat_state = c.state;
+        archer.ai.aim_timer.reset_delayed(c.aim_left);
+        decide(archer);
+        EXPECT_EQ((archer.ai.input_word & kInputForward) != 0, c.keeps_walking);
+        EXPECT_EQ((archer.ai.decision_word & kInputAttackThrust) != 0, c.presses_attack);
+        EXPECT_EQ(archer.ai.combat_state, c.state_after);
+    }
+}
+
+TEST_F(AiRangedDecisionTest, AnArcherGivesUpTheShotWhenTheTargetClosesIn)
+{
+    Agent& archer = add_archer(1.5f);
+    archer.ai.combat_state = kCombatPreparing;
+    archer.ai.aim_timer.reset_delayed(2.0f);
+    archer.ai.behaviour_period = 5.0f;
+    decide(archer);
+    EXPECT_EQ(archer.ai.combat_state, kCombatReadying);
+    EXPECT_EQ(archer.ai.behaviour_period, 0.0f) << "the behaviour is chosen again";
+    decide(archer);
+    EXPECT_EQ(archer.ai.combat_state, kCombatFree);
+    // A target 3 m away is far enough to loose at.
+    target_of(archer).position.y = 3.0f;
+    archer.ai.combat_state = kCombatReadying;
+    archer.ai.aim_timer.reset_delayed(0.2f);
+    decide(archer);
+    EXPECT_EQ(archer.ai.combat_state, kCombatReadying);
+}
+
+TEST_F(AiRangedDecisionTest, ALoadedCrossbowPressesFireAtOnce)
+{
+    Agent& shooter = add_archer(30.0f);
+    wield(shooter, 0, 0, kCrossbow);
+    shooter.items[1] = script::ItemSlot(kBolts, 0);
+    shooter.ai.combat_state = kCombatFree;
+    decide(shooter);
+    ASSERT_EQ(shooter.ai.combat_state, kCombatReleasing);
+    decide(shooter);
+    EXPECT_NE(shooter.ai.decision_word & kInputAttackThrust, 0u);
+    EXPECT_EQ(shooter.ai.combat_state, kCombatReleasing);
+    // Shot: nothing loaded any more.
+    shooter.items[0].set_amount_byte(1);
+    decide(shooter);
+    EXPECT_EQ(shooter.ai.combat_state, kCombatFree);
+    // An empty crossbow is not fired.
+    decide(shooter);
+    EXPECT_NE(shooter.ai.combat_state, kCombatReleasing);
+}
+
+TEST_F(AiRangedDecisionTest, FriendsNearTheLineOfFireAddUpAgainstTheShot)
+{
+    struct Friend {
+        float x;
+        float y;
+        int32_t team;
+        bool alive;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Friend> others;
+        bool blocked;  // the sum passes 0.9
+    };
+    const Case cases[] = {
+        {"nobody between", {}, false},
+        {"a friend on the line half way", {{0.0f, 15.0f, 0, true}}, true},
+        {"a friend well to the side", {{8.0f, 10.0f, 0, true}}, false},
+        {"a friend behind the archer", {{0.0f, -5.0f, 0, true}}, false},
+        {"an enemy on the line", {{0.0f, 15.0f, 1, true}}, false},
+        {"a dead friend on the line", {{0.0f, 15.0f, 0, false}}, false},
+        {"two friends on the line", {{0.0f, 10.0f, 0, true}, {0.1f, 20.0f, 0, true}}, true},
+    };
+    Agent& archer = add_archer(30.0f);
+    const Agent& target = target_of(archer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Agent*> added;
+        for (const Friend& f : c.others) {
+            Agent& other = add_ai(f.team, core::Vec4{f.x, f.y, 0.0f, 0.0f}, kNovice);
+            if (!f.alive)
+                other.status = kAgentKilled;
+            added.push_back(&other);
+        }
+        const float sum = friends_in_line_of_fire(archer, target);
+        EXPECT_EQ(sum > 0.9f, c.blocked) << sum;
+        for (Agent* other : added)
+            remove(*other);
+    }
+    // Two friends count twice.
+    Agent& first = add_ai(0, core::Vec4{0.0f, 10.0f, 0.0f, 0.0f}, kNovice);
+    const float one = friends_in_line_of_fire(archer, target);
+    Agent& second = add_ai(0, core::Vec4{0.0f, 12.0f, 0.0f, 0.0f}, kNovice);
+    EXPECT_NEAR(friends_in_line_of_fire(archer, target), 2.0f * one, 0.05f);
+    remove(first);
+    remove(second);
+}
+
+}  // namespace
+}  // namespace zyn::mission
