@@ -56,6 +56,7 @@ enum class MissionEventKind : int32_t {
     missile_in_object = 20,  // stuck in mission object `object` at `frame`; to every peer
     missile_in_shield = 21,  // stuck in `agent`'s held shield at `frame`; to every peer
     release_request = 22,   // a client asks to release its shot; `counter` its random draws
+    agent_spawned = 23,     // agent `agent` entered the mission; to every peer
 };
 
 struct MissionEvent {
