@@ -64,6 +64,7 @@ public:
 
     // The widths of the session's module (both ends compute the same).
     void set_event_widths(const wire::EventBitWidths& widths) { m_widths = widths; }
+    void set_mission(mission::Mission* mission) { m_mission = mission; }
 
     void send_full_state(int32_t player, const std::function<void(const wire::NetworkEvent&)>& send) override;
     void apply_server_event(const EventValues& event) override;
