@@ -99,6 +99,46 @@ mission::PlayerRandomSequence* SessionMissionNetwork::random_sequence(int32_t pl
     return &s->peers().peer_at(slot).random_sequence;
 }
 
+int32_t SessionMissionNetwork::player_slot_count() const
+{
+    NetworkSession* s = session();
+    if (s == nullptr || !core::is_server_mode(s->settings().mode)) return 0;
+    std::lock_guard<std::recursive_mutex> hold(s->lock());
+    return s->peers().slot_count();
+}
+
+bool SessionMissionNetwork::joining_player(int32_t player, mission::JoiningPlayer& joining) const
+{
+    NetworkSession* s = session();
+    if (s == nullptr) return false;
+    std::lock_guard<std::recursive_mutex> hold(s->lock());
+    const wire::Peer* peer = player_peer(s, player);
+    if (peer == nullptr || peer->state != wire::PeerState::connected || !peer->joined || !peer->choice_set || peer->troop < 0)
+        return false;
+    joining.team = peer->team;
+    joining.troop = peer->troop;
+    joining.group = peer->choice_value;
+    for (int32_t slot = 0; slot < mission::kJoiningItemSlots; ++slot) {
+        joining.items[static_cast<size_t>(slot)] = peer->item_choice(slot);
+        joining.item_values[static_cast<size_t>(slot)] = peer->selected_item_flags[static_cast<size_t>(slot)];
+    }
+    return true;
+}
+
+void SessionMissionNetwork::joining_player_spawned(int32_t player, int32_t agent)
+{
+    NetworkSession* s = session();
+    if (s == nullptr) return;
+    std::lock_guard<std::recursive_mutex> hold(s->lock());
+    if (!s->peers().is_valid_slot(player)) return;
+    // The agent is the player's; it takes control when the script hands it over.
+    wire::Peer& peer = s->peers().peer_at(player);
+    if (agent >= 0) peer.agent = agent;
+    peer.choice_set = false;
+    peer.clear_item_choice();
+    peer.selected_item_flags.fill(0);
+}
+
 void SessionMissionNetwork::send_event(const mission::MissionEvent& event)
 {
     NetworkSession* s = session();

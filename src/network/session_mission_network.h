@@ -47,6 +47,11 @@ public:
     [[nodiscard]] bool is_peer_in_mission(int32_t player) const override;
     [[nodiscard]] int32_t peer_agent(int32_t player) const override;
     [[nodiscard]] mission::PlayerRandomSequence* random_sequence(int32_t player) override;
+    [[nodiscard]] int32_t player_slot_count() const override;
+    // A connected, joined player whose spawn choice is set (script operation
+    // 409) and who has a troop: its team, troop, group and chosen items.
+    [[nodiscard]] bool joining_player(int32_t player, mission::JoiningPlayer& joining) const override;
+    void joining_player_spawned(int32_t player, int32_t agent) override;
 
 protected:
     [[nodiscard]] virtual NetworkSession* session() const { return m_session; }

@@ -196,6 +196,50 @@ TEST_P(MissionOverSessionsTest, APlayerWhoJoinsLaterGetsTheMissionInTheFullState
     expect_same_agents(client_mission());
 }
 
+// A client's shot counter reaches the server's copy of its draws only
+// near the server's own count; the ping a hit's block timing uses is the
+// one the server measured, within 0..1000 ms.
+TEST_P(MissionOverSessionsTest, TheServerKeepsItsOwnDrawsAndPingsForAPlayer)
+{
+    start_world();
+    core::game_context().network_mode = core::NetworkMode::client;
+    const int32_t alice = join("Alice", client_game);
+    const int32_t slot = world.server_slot_of(alice);
+    ASSERT_GT(slot, 0);
+    const auto server_counter = [&] {
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        return world.server->peers().peer_at(slot).random_sequence.counter;
+    };
+    const int32_t own = server_counter();
+    struct Case {
+        const char* name;
+        int32_t offset;
+        bool taken;
+    };
+    const Case cases[] = {{"three draws ahead", 3, true}, {"far ahead", 300, false}, {"two behind", -2, true}};
+    int32_t expected = own;
+    for (const Case& c : cases) {
+        const int32_t reported = (expected + c.offset + mission::kRandomTableSize) % mission::kRandomTableSize;
+        world.client(alice).session->send_release_request(reported);
+        world.run_until([] { return false; }, 10);
+        if (c.taken) expected = reported;
+        EXPECT_EQ(server_counter(), expected) << c.name;
+    }
+
+    struct PingCase {
+        int16_t measured;
+        int32_t used;
+    };
+    for (const PingCase& c : {PingCase{80, 80}, PingCase{1500, 1000}, PingCase{-5, 0}}) {
+        {
+            std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+            world.server->peers().peer_at(slot).ping = c.measured;
+        }
+        EXPECT_EQ(server_network->player_ping(slot), c.used) << c.measured;
+    }
+    EXPECT_EQ(server_network->player_ping(kWorldPlayerLimit + 3), 0) << "no such player";
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, MissionOverSessionsTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),
                          [](const ::testing::TestParamInfo<WorldTransport>& info) {
                              return info.param == WorldTransport::memory ? "link" : "udp";
