@@ -80,6 +80,8 @@ void wire_program()
     sound::set_sound_relay_clients(&network::network_manager());
     // The network's game: the mission's triggers, the UI's messages.
     zyn::network::set_network_game(&zyn::network::program_network_game());
+    // The mission's events and players: the network manager's session.
+    mission::set_mission_network(&zyn::network::program_mission_network());
 
     // The physics world hears of bodies' collision-layer flags.
     resources::set_body_flag_listener(&scene::physics_bridge());

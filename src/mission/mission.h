@@ -378,6 +378,12 @@ public:
     void set_player_step_time(float dt);
     void empty_player_rings();
 
+    // Network players (mission_network_players.cpp). Server modes: every
+    // player waiting to enter gets its agent at the entry point of its
+    // template group (a group past the template's is its last one), with
+    // the chosen items that exist and its troop may use.
+    void spawn_joining_players();
+
     // Missiles (mission_missiles.cpp, missile*.cpp).
     // A new missile on its path: in the pool (a given id, or -1 for the
     // next free one) or, `local`, as a client's own copy of its shot; a

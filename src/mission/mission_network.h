@@ -60,6 +60,7 @@ enum class MissionEventKind : int32_t {
     // A battle-order line for `player`: commanding `agent`, kind `value` (0 a
     // selection, 1 an order) and its `values`.
     order_message = 23,
+    agent_spawned = 24,     // agent `agent` entered the mission; to every peer
 };
 
 struct MissionEvent {
@@ -91,6 +92,17 @@ struct MissionEvent {
     int32_t bone = -1;
     int32_t counter = 0;
     std::vector<int32_t> values;  // an order message's values
+};
+
+// A network player waiting to enter the mission with an agent of its own.
+constexpr int32_t kJoiningItemSlots = 10;
+constexpr int32_t kJoiningHorseSlot = 8;
+struct JoiningPlayer {
+    int32_t team = -1;
+    int32_t troop = -1;
+    int32_t group = 0;  // the template group it asked to enter at (the script's choice)
+    std::array<int32_t, kJoiningItemSlots> items{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // chosen kinds, -1 none
+    std::array<int32_t, kJoiningItemSlots> item_values{};  // below 1: the slot counts as the troop's own
 };
 
 // Fields of an agent's replication entry that the mission writes.
@@ -212,6 +224,18 @@ public:
     }
     // The server's combat speed, 0 (slowest) to 4 (fastest).
     [[nodiscard]] virtual int32_t combat_speed() const { return 2; }
+    // Server: the number of player slots; the player of a slot that is
+    // connected and ready, asked to spawn, plays on a team (not 2 or 3)
+    // and has a troop, as it asked (false for any other).
+    [[nodiscard]] virtual int32_t player_slot_count() const { return 0; }
+    [[nodiscard]] virtual bool joining_player(int32_t player, JoiningPlayer& joining) const
+    {
+        (void)player, (void)joining;
+        return false;
+    }
+    // Server: the player's agent was spawned (-1: none could be); its
+    // request and chosen items are used up.
+    virtual void joining_player_spawned(int32_t player, int32_t agent) { (void)player, (void)agent; }
 };
 
 core::Seam<MissionNetwork>& mission_network_seam();

@@ -101,8 +101,8 @@ void Mission::update(float dt, bool allow_reinforcements)
         }
     }
 
-    // Joining network players spawn with the network game's own spawning.
     tell_update(MissionUpdateStep::joining_players);
+    spawn_joining_players();
 
     tell_update(MissionUpdateStep::reinforcements);
     if (!context.is_client() && allow_reinforcements && !ending_network_mission)

@@ -95,4 +95,20 @@ struct PlayerActionRecord {
     int32_t mark = 0;      // 1: a client request with channel flag 0x20000000
 };
 
+// The entry a correction replays from (0 the oldest): walking from the
+// newest towards the oldest while the entry is not the oldest, its stamp
+// lies after the acknowledged one and its body is of the kind corrected,
+// the entry where the walk stops: the newest at or before the acknowledged
+// stamp, the first of another body kind, or the oldest. -1 when empty.
+[[nodiscard]] inline int32_t find_correction_base(const PlayerRing<PlayerStateRecord>& ring, uint64_t acknowledged,
+                                                  int32_t body_kind)
+{
+    if (ring.count == 0)
+        return -1;
+    int32_t i = ring.count - 1;
+    while (i > 0 && ring.entry(i).stamp > acknowledged && ring.entry(i).body_kind == body_kind)
+        --i;
+    return i;
+}
+
 }  // namespace zyn::mission

@@ -60,6 +60,11 @@ bool NetworkSession::ServerReader::read_event(const wire::ReceivedEvent& event, 
         values.type = static_cast<uint16_t>(event.type);
         read_fields(client_event_layout(event.type).fields, stream, context, values);
         if (!from_player) return true;
+        // The client's draw counter: the shot's spread is the server's to
+        // draw, so a counter far from the server's own is not taken.
+        if (!peer.random_sequence.accept_reported_counter(values.int_at(0)))
+            core::log_warning("Player %d reported shot draw counter %d, far from the server's %d; keeping the server's", slot,
+                              values.int_at(0), peer.random_sequence.counter);
         peer.connection_value = values.int_at(0);
         game.apply_client_event(slot, values);
         return true;

@@ -12,9 +12,11 @@
 #include "wire/bandwidth_control.h"
 #include "wire/client_side_packets.h"
 #include "wire/connection_events.h"
+#include "wire/event_broadcast.h"
 #include "wire/network_clock.h"
 #include "wire/packet_receiver.h"
 #include "wire/packet_sender.h"
+#include "wire/player_random_sequence.h"
 #include "wire/server_side_packets.h"
 
 namespace zyn::network {
@@ -302,6 +304,24 @@ void NetworkSession::send_sound(int32_t slot, int32_t sound_id, const core::Vec3
     wire::NetworkEvent event;
     if (build_event_from_values(EventDirection::server_to_client, values, event_context(kBuildNumber), event))
         m_table.send_event(slot, event);
+}
+
+void NetworkSession::broadcast_event(const wire::NetworkEvent& event, int32_t except_slot)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!is_server()) return;
+    wire::broadcast_event_except(m_table, event, except_slot);
+}
+
+void NetworkSession::send_release_request(int32_t counter)
+{
+    EventValues values;
+    values.type = static_cast<uint16_t>(ClientEvent::reload_request);
+    values.add_int(counter & (mission::kRandomTableSize - 1));
+    wire::NetworkEvent event;
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!is_server() && build_event_from_values(EventDirection::client_to_server, values, event_context(m_settings.server_version), event))
+        send_to_server(event);
 }
 
 void NetworkSession::set_passwords(const ServerPasswords& passwords)

@@ -136,6 +136,10 @@ public:
     void send_to_server(const wire::NetworkEvent& event);
     // Server: a sound at a position for the player of the slot (event 20).
     void send_sound(int32_t slot, int32_t sound_id, const core::Vec3& position);
+    // Server: an event for every player that passes the send test but one (-1: none).
+    void broadcast_event(const wire::NetworkEvent& event, int32_t except_slot = -1);
+    // Client: the request to start a ranged reload, with the player's shot-draw counter (event 4).
+    void send_release_request(int32_t counter);
 
     // Client: the status of the ended connection (join refusal, 9 lost,
     // 12 kicked), 0 while none; the last one the game was shown stays readable.

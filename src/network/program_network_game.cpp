@@ -4,6 +4,7 @@
 #include "core/log/log.h"
 #include "core/text/language_table.h"
 #include "mission/mission.h"
+#include "network/network_manager.h"
 #include "script/records/mission_template.h"
 #include "ui/manager/ui_manager.h"
 
@@ -47,6 +48,17 @@ ProgramNetworkGame& program_network_game()
     static ProgramNetworkGame game;
     return game;
 }
+
+mission::Mission* ProgramNetworkGame::target_mission() const { return zyn::mission::mission(); }
+
+ProgramMissionNetwork& program_mission_network()
+{
+    static ProgramMissionNetwork network;
+    return network;
+}
+
+NetworkSession* ProgramMissionNetwork::session() const { return network_manager().session(); }
+mission::Mission* ProgramMissionNetwork::target_mission() const { return zyn::mission::mission(); }
 
 // The running mission's triggers hear of a player who joined.
 void ProgramNetworkGame::player_joined(int32_t player)

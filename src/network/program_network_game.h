@@ -1,21 +1,33 @@
 #pragma once
 // The network's game in the running program: what of the game exists is
-// called directly (the mission template's triggers, the UI's messages);
-// the mission's agents, missiles and objects and the campaign's parties are
-// not part of the program yet, so it reports none and applies nothing of
-// theirs beyond the record its base keeps.
+// called directly (the mission template's triggers, the UI's messages, the
+// running mission's spawned agents, missiles and objects); the campaign's
+// parties are not part of the program yet, so it applies nothing of theirs
+// beyond the record its base keeps. And the mission's network: the network
+// manager's session for the running mission.
 
-#include "network/network_game.h"
+#include "network/session_mission_network.h"
 
 namespace zyn::network {
 
-class ProgramNetworkGame final : public RecordingNetworkGame {
+class ProgramNetworkGame final : public MissionNetworkGame {
 public:
     void player_joined(int32_t player) override;
     void connection_ended(int32_t status) override;
+
+protected:
+    [[nodiscard]] mission::Mission* target_mission() const override;
 };
 
 ProgramNetworkGame& program_network_game();
+
+class ProgramMissionNetwork final : public SessionMissionNetwork {
+protected:
+    [[nodiscard]] NetworkSession* session() const override;
+    [[nodiscard]] mission::Mission* target_mission() const override;
+};
+
+ProgramMissionNetwork& program_mission_network();
 
 // The language key of a connection status's message; null for a status
 // that shows nothing (6 and above 16, or an unknown one).

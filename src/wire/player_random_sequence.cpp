@@ -23,6 +23,17 @@ int32_t PlayerRandomSequence::next()
     return kPlayerRandomTable[static_cast<size_t>(position)];
 }
 
+bool PlayerRandomSequence::accept_reported_counter(int32_t reported)
+{
+    if (reported < 0 || reported >= kRandomTableSize)
+        return false;
+    const int32_t ahead = (reported - counter + kRandomTableSize) % kRandomTableSize;
+    if (ahead > kResyncWindow && ahead < kRandomTableSize - kResyncWindow)
+        return false;
+    counter = reported;
+    return true;
+}
+
 float PlayerRandomSequence::next_unit()
 {
     return static_cast<float>(next() % kUnitModulus) / static_cast<float>(kUnitModulus);

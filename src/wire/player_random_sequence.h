@@ -20,6 +20,9 @@ struct PlayerRandomSequence {
     static constexpr int32_t kMaxCatchUp = 10;     // entries a draw may skip to reach the counter
     static constexpr int32_t kAheadWindow = 49;    // a position up to this far ahead only creeps
     static constexpr int32_t kUnitModulus = 323482;
+    // How far (draws either way, around the table) a counter the other side
+    // reports may lie from this side's own and still be taken.
+    static constexpr int32_t kResyncWindow = 10;
 
     int32_t position = 0;  // 0..1023: the entry of the last draw
     int32_t counter = 0;   // 0..1023: draws as this side counts them
@@ -30,6 +33,11 @@ struct PlayerRandomSequence {
     int32_t next();
     // next() mod 323482 / 323482: in [0, 1).
     float next_unit();
+    // The server's side of a counter its client reported with a shot: taken
+    // when it lies within kResyncWindow draws of the server's own counter,
+    // else the server keeps its own (a client may not choose its draws).
+    // Whether it was taken.
+    bool accept_reported_counter(int32_t reported);
 };
 
 }  // namespace zyn::mission

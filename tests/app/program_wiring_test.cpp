@@ -66,15 +66,15 @@ std::vector<core::SeamBase*> expected_seams()
         &resources::body_flag_listener_seam(), &resources::scene_render_queries_seam(), &resources::face_generator_on_top_seam(),
         &scene::entity_owners_seam(), &scene::campaign_lighting_seam(),
         &operations::extension_operations_seam(), &operations::operation_hook_seam(), &operations::operation_world_seam(),
-        &zyn::network::network_game_seam(),
+        &zyn::network::network_game_seam(), &zyn::mission::mission_network_seam(),
     };
 }
 
 // Seams whose implementing subsystem is not built yet: the program keeps
-// their default (a game without a campaign's parties, without network peers).
+// their default (a game without a campaign's parties).
 std::vector<core::SeamBase*> seams_awaiting_their_subsystem()
 {
-    return {&zyn::mission::mission_campaign_seam(), &zyn::mission::mission_network_seam()};
+    return {&zyn::mission::mission_campaign_seam()};
 }
 
 bool is_expected(const std::vector<core::SeamBase*>& expected, const core::SeamBase* seam)

@@ -130,9 +130,9 @@ std::unique_ptr<platform::DatagramSocket> SessionWorld::open_socket(const platfo
     return platform::UdpSocket::open(platform::NetAddress{platform::kLoopbackIpv4, 0});
 }
 
-void SessionWorld::start_server(const SessionSettings& server_settings)
+void SessionWorld::start_server(const SessionSettings& server_settings, NetworkGame* own_game)
 {
-    server = std::make_unique<NetworkSession>(server_settings, &server_game);
+    server = std::make_unique<NetworkSession>(server_settings, own_game != nullptr ? own_game : &server_game);
     if (random_seed != 0) server->peers().seed_random(random_seed);
     const SessionThreads threads = m_transport == WorldTransport::udp ? SessionThreads::network : SessionThreads::none;
     auto tap = std::make_unique<wire::TappedSocket>(open_socket(platform::NetAddress{0x0A000001, 7240}));
@@ -141,11 +141,11 @@ void SessionWorld::start_server(const SessionSettings& server_settings)
 }
 
 int32_t SessionWorld::add_client(const char* name, const core::EngineString& password, const SessionSettings& client_settings,
-                                 uint64_t player_id)
+                                 uint64_t player_id, NetworkGame* own_game)
 {
     WorldClient client;
     client.game = std::make_unique<StandInGame>();
-    client.session = std::make_unique<NetworkSession>(client_settings, client.game.get());
+    client.session = std::make_unique<NetworkSession>(client_settings, own_game != nullptr ? own_game : client.game.get());
     if (random_seed != 0) client.session->peers().seed_random(random_seed + 1 + static_cast<uint32_t>(m_clients.size()));
     ClientConnect connect;
     connect.server = server->local_address();

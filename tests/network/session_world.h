@@ -75,11 +75,14 @@ public:
     static MissionDescription mission();
     static JoinProfile profile(const char* name);
 
-    // A listen server whose host is "Host".
-    void start_server(const SessionSettings& server_settings = settings(core::NetworkMode::hosted_server));
+    // A listen server whose host is "Host"; it plays `own_game` when given, else server_game.
+    void start_server(const SessionSettings& server_settings = settings(core::NetworkMode::hosted_server),
+                      NetworkGame* own_game = nullptr);
     // A client joining as the name, from a new address; returns its index.
+    // Its session plays `own_game` when given, else the client's stand-in.
     int32_t add_client(const char* name, const core::EngineString& password = core::EngineString(),
-                       const SessionSettings& client_settings = settings(core::NetworkMode::client), uint64_t player_id = 0);
+                       const SessionSettings& client_settings = settings(core::NetworkMode::client), uint64_t player_id = 0,
+                       NetworkGame* own_game = nullptr);
     WorldClient& client(int32_t index) { return m_clients[static_cast<size_t>(index)]; }
 
     // One frame of every session (the server first), then the clock 1/30 s on.

@@ -85,5 +85,39 @@ TEST_F(PlayerRandomSequenceTest, APositionAheadOfTheCounterOnlyCreeps)
     }
 }
 
+// The server keeps its own draws for a player's shots: a counter the
+// client reports is taken only near the server's own, across the table's
+// wrap too; anything else leaves the server's counter as it was.
+TEST_F(PlayerRandomSequenceTest, AReportedCounterIsTakenOnlyNearTheServersOwn)
+{
+    struct Case {
+        const char* name;
+        int32_t own;
+        int32_t reported;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the same counter", 500, 500, true},
+        {"a few draws ahead", 500, 507, true},
+        {"at the window's edge ahead", 500, 510, true},
+        {"past the window ahead", 500, 511, false},
+        {"a few draws behind", 500, 495, true},
+        {"past the window behind", 500, 489, false},
+        {"ahead across the wrap", 1020, 4, true},
+        {"behind across the wrap", 3, 1019, true},
+        {"half the table away", 0, 512, false},
+        {"outside the table", 500, 1024, false},
+        {"negative", 500, -1, false},
+    };
+    for (const Case& c : cases) {
+        PlayerRandomSequence sequence;
+        sequence.position = c.own;
+        sequence.counter = c.own;
+        EXPECT_EQ(sequence.accept_reported_counter(c.reported), c.taken) << c.name;
+        EXPECT_EQ(sequence.counter, c.taken ? c.reported : c.own) << c.name;
+        EXPECT_EQ(sequence.position, c.own) << c.name << ": the position follows by drawing";
+    }
+}
+
 }  // namespace
 }  // namespace zyn::mission

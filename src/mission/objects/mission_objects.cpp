@@ -9,6 +9,7 @@
 #include "mission/mission.h"
 #include "mission/mission_entity_owners.h"
 #include "mission/mission_network.h"
+#include "mission/mission_network_state.h"
 #include "resources/bodies/body.h"
 #include "scene/entities/entity.h"
 #include "scene/scene.h"
@@ -35,17 +36,6 @@ int32_t first_free_entry_number(const MissionObjectPool& pool)
         }
     }
     return j;
-}
-
-// The mission object whose entity the object rests on; -1 when none.
-int32_t resting_object_of(const Mission& m, const MissionObject& object)
-{
-    if (object.rests_on_entity < 0 || !m.scene)
-        return -1;
-    const scene::Entity* below = m.scene->find_entity(object.rests_on_entity);
-    if (!below || below->kind != scene::kMissionObjectEntityKind || !m.is_live_mission_object(below->owner_index))
-        return -1;
-    return below->owner_index;
 }
 
 }  // namespace
@@ -85,10 +75,21 @@ int32_t Mission::spawn_mission_object(int32_t type, int32_t kind, int32_t value,
         event.kind = MissionEventKind::object_spawned;
         event.object = id;
         event.agent = agent;
-        event.other_object = resting_object_of(*this, object);
+        event.other_object = resting_mission_object(*this, id);
         mission_network().send_event(event);
     }
     return id;
+}
+
+int32_t resting_mission_object(const Mission& m, int32_t id)
+{
+    const MissionObject& object = m.get_mission_object(id);
+    if (object.rests_on_entity < 0 || !m.scene)
+        return -1;
+    const scene::Entity* below = m.scene->find_entity(object.rests_on_entity);
+    if (!below || below->kind != scene::kMissionObjectEntityKind || !m.is_live_mission_object(below->owner_index))
+        return -1;
+    return below->owner_index;
 }
 
 void Mission::remove_mission_object(int32_t id, bool broadcast)

@@ -108,6 +108,17 @@ void reconsider_commanders(Mission& m, const Agent& agent)
         m.get_team(record).update_commander(agent.id(), false);
 }
 
+// A server tells every peer of a new agent, the rider before its horse.
+void announce_spawned_agent(int32_t id)
+{
+    if (id < 0 || !core::game_context().is_server())
+        return;
+    MissionEvent event;
+    event.kind = MissionEventKind::agent_spawned;
+    event.agent = id;
+    mission_network().send_event(event);
+}
+
 }  // namespace
 
 int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chosen_horse)
@@ -245,8 +256,10 @@ int32_t Mission::spawn_agent_with_horse(const SpawnRequest& request)
     human.horse_item = script::ItemSlot{};
     human.rider = -1;
     const int32_t rider = spawn_agent(human, chosen_horse);
-    if (chosen_horse.is_empty())
+    if (chosen_horse.is_empty()) {
+        announce_spawned_agent(rider);
         return rider;
+    }
     SpawnRequest mount;
     mount.frame = request.frame;
     mount.entry = request.entry;
@@ -261,6 +274,8 @@ int32_t Mission::spawn_agent_with_horse(const SpawnRequest& request)
         get_agent(rider).mount = horse;
     if (request.troop >= 0 && request.troop == mission_campaign().player_troop())
         player_horse = horse;
+    announce_spawned_agent(rider);
+    announce_spawned_agent(horse);
     return rider;
 }
 

@@ -1,0 +1,86 @@
+#pragma once
+// The mission's network over a real session, both ways:
+//
+// SessionMissionNetwork is what the mission asks of the network
+// (mission/mission_network.h): on a server it turns the mission's spawn,
+// missile and object events into network events for every peer, answers
+// for the players' slots (connected, name, agent, ping, their shot draws)
+// and holds the session's lock; on a client it sends the shot-release
+// request. Without a session (none started) it answers as a game without
+// peers.
+//
+// MissionNetworkGame is the network's game (network/network_game.h) with a
+// mission: a client reads the three creation events and applies them to its
+// mission, and a server sends a joining player every live agent, missile
+// and added object.
+//
+// Both name their session and mission through virtuals, so the program's
+// follow the network manager's session and the global mission, and a test
+// gives each side its own.
+
+#include <cstdint>
+
+#include "mission/mission_network.h"
+#include "network/network_game.h"
+#include "wire/event_bit_widths.h"
+
+namespace zyn::mission { class Mission; }
+
+namespace zyn::network {
+
+class NetworkSession;
+
+class SessionMissionNetwork : public mission::MissionNetwork {
+public:
+    SessionMissionNetwork() = default;
+    SessionMissionNetwork(NetworkSession* session, mission::Mission* mission) : m_session(session), m_mission(mission) {}
+
+    void lock_hand_over() override;
+    void unlock_hand_over() override;
+    [[nodiscard]] bool is_peer_connected(int32_t player) const override;
+    [[nodiscard]] core::EngineString player_name(int32_t player) const override;
+    void send_event(const mission::MissionEvent& event) override;
+    // The round trip the server measured itself with its own pings (never a
+    // value the client reports), 0..1000 ms; on a client, its server's.
+    [[nodiscard]] int32_t player_ping(int32_t player) const override;
+    [[nodiscard]] int32_t local_player() const override;
+    [[nodiscard]] bool is_peer_in_mission(int32_t player) const override;
+    [[nodiscard]] int32_t peer_agent(int32_t player) const override;
+    [[nodiscard]] mission::PlayerRandomSequence* random_sequence(int32_t player) override;
+    [[nodiscard]] int32_t player_slot_count() const override;
+    // A connected, joined player whose spawn choice is set (script operation
+    // 409) and who has a troop: its team, troop, group and chosen items.
+    [[nodiscard]] bool joining_player(int32_t player, mission::JoiningPlayer& joining) const override;
+    void joining_player_spawned(int32_t player, int32_t agent) override;
+
+protected:
+    [[nodiscard]] virtual NetworkSession* session() const { return m_session; }
+    [[nodiscard]] virtual mission::Mission* target_mission() const { return m_mission; }
+
+private:
+    NetworkSession* m_session = nullptr;
+    mission::Mission* m_mission = nullptr;
+};
+
+class MissionNetworkGame : public RecordingNetworkGame {
+public:
+    MissionNetworkGame() = default;
+    explicit MissionNetworkGame(mission::Mission* mission) : m_mission(mission) {}
+
+    // The widths of the session's module (both ends compute the same).
+    void set_event_widths(const wire::EventBitWidths& widths) { m_widths = widths; }
+    void set_mission(mission::Mission* mission) { m_mission = mission; }
+
+    void send_full_state(int32_t player, const std::function<void(const wire::NetworkEvent&)>& send) override;
+    void apply_server_event(const EventValues& event) override;
+    bool read_foreign_payload(EventDirection direction, int32_t type, wire::BitStream& stream, EventValues& values) override;
+
+protected:
+    [[nodiscard]] virtual mission::Mission* target_mission() const { return m_mission; }
+
+private:
+    mission::Mission* m_mission = nullptr;
+    wire::EventBitWidths m_widths;
+};
+
+}  // namespace zyn::network
