@@ -1,6 +1,7 @@
 #include "mission/objects/mission_object.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
@@ -73,11 +74,19 @@ bool body_is_part_of(const resources::Body& part, const resources::Body* whole)
 
 scene::Entity* find_entity_of_face(const scene::Scene& scene, const resources::Body& face)
 {
-    for (const auto* list : {&scene.entities, &scene.pending_entities})
-        for (const std::unique_ptr<scene::Entity>& candidate : *list)
-            if (candidate->physics_body != nullptr && body_is_part_of(face, candidate->physics_body))
-                return candidate.get();
-    return nullptr;
+    // An entity's physics body is placed with the entity's id as its owner,
+    // so the owner of the face's outermost body names the only candidate
+    // (every agent asks this of its ground face each frame: a scan of the
+    // scene's entities would grow with agents times entities).
+    const resources::Body* root = &face;
+    while (root->parent != nullptr)
+        root = root->parent;
+    if (root->owner < 0 || root->owner > std::numeric_limits<int32_t>::max())
+        return nullptr;
+    scene::Entity* candidate = scene.find_entity(static_cast<int32_t>(root->owner));
+    if (candidate == nullptr || candidate->physics_body == nullptr || !body_is_part_of(face, candidate->physics_body))
+        return nullptr;
+    return candidate;
 }
 
 MissionObject::MissionObject()

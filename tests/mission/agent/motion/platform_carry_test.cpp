@@ -83,7 +83,10 @@ protected:
             return;
         m_floor = add_scene_floor(*the_mission().scene, -50, -50, 50, 50, 0);
         m_deck = the_mission().scene->add_entity();
-        m_deck->physics_body = const_cast<resources::FaceBody*>(m_floor);
+        // The deck's body carries the deck's id, as a placed prop's does.
+        auto* deck_body = const_cast<resources::FaceBody*>(m_floor);
+        deck_body->set_owner(m_deck->id);
+        m_deck->physics_body = deck_body;
         m_deck->physics_active = true;
         m_deck->previous_frame = frame_at(0, 0, 0);
         m_deck->frame = frame_at(0.1f, 0, 0);
