@@ -210,6 +210,39 @@ public:
     // controls (ai/agent_think.cpp).
     void think();
     void apply_ai_controls();
+    // AI behaviour selection and sight (ai/ai_behavior_scores.cpp,
+    // ai/ai_behavior_choice.cpp, ai/ai_alarm.cpp, ai/agent_sight.cpp).
+    // One selection; the behaviour it replaced.
+    int32_t score_ai_behaviors();
+    // Switches behaviour (0..15; anything else changes nothing), re-choosing
+    // weapons when it crosses between melee and ranged, and draws the next
+    // behaviour period.
+    void set_ai_behavior(int32_t behavior);
+    // Alarms an agent that sees an enemy or stands by an alarmed friend.
+    void update_ai_alarm();
+    // ai.enemies: the 16 nearest enemy humans, nearest first.
+    void collect_nearby_enemies();
+    // Some enemy team still has agents to come (mission template flag 0x2).
+    [[nodiscard]] bool has_pending_enemy_reinforcements() const;
+    // The point in front of the head and the direction the head faces.
+    void get_eye(core::Vec4& eye, core::Vec4& direction) const;
+    // Whether the target stands in sight (300 units at most, not behind
+    // the head); a blocking body, when given, must not cross the line.
+    [[nodiscard]] bool has_line_of_sight(int32_t target, const resources::Body* blocker) const;
+    [[nodiscard]] bool sees_any_enemy() const;
+    // Called by the AI think and selection; the movement and action layers
+    // build them (ai/pending_think.cpp stands in until they do).
+    void update_ai_movement();
+    void decide_ai_actions();
+    [[nodiscard]] int32_t choose_melee_target();
+    [[nodiscard]] int32_t choose_ranged_target();
+    [[nodiscard]] bool has_usable_weapon(int32_t weapon_class) const;
+    void get_formation_position(core::Vec4& out);
+    void move_to_position(float scatter, const core::Vec4& point);
+    void move_to_position_in_region(float scatter, const core::Vec4& point, const scene::NavFace* region,
+                                    int32_t mode);
+    void choose_ai_weapon();
+    const scene::NavFace* update_nav_face();
     // health = value, health_ceiling = value rounded up.
     void set_health(float value);
 

@@ -6,6 +6,7 @@
 // delayed actions. Spawning resets it (AgentAi::reset).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -43,8 +44,52 @@ struct EnemyListEntry {
     int32_t agent = -1;
     float squared_distance = 0.0f;
     core::Vec3 delta;                    // enemy minus own position when the list was built
-    int32_t spare = 0;
+    // Whether the last sight check of this enemy found the way blocked (1)
+    // or clear (0); sight checks are queries, so they may note it.
+    mutable int32_t spare = 0;
 };
+
+// The nearest enemy humans, nearest first, as behaviour selection last
+// gathered them; the target choosers and the sight checks share it.
+struct EnemyList {
+    std::array<EnemyListEntry, kEnemyListSize> entries{};
+    int32_t count = 0;
+
+    // No entries; every entry's direction flag and spare word cleared.
+    void clear();
+    // The index of the entry for the agent; -1 when it has none.
+    [[nodiscard]] int32_t find(int32_t agent) const;
+    EnemyListEntry& operator[](int32_t i) { return entries[static_cast<size_t>(i)]; }
+    [[nodiscard]] const EnemyListEntry& operator[](int32_t i) const { return entries[static_cast<size_t>(i)]; }
+};
+
+// AgentAi::behaviour. Names as the mission debug window shows them.
+enum AiBehavior : int32_t {
+    kBehaviorHold = 0,
+    kBehaviorGoToPosition = 1,
+    kBehaviorMount = 2,
+    kBehaviorDismount = 3,
+    kBehaviorMelee = 4,
+    kBehaviorRanged = 5,
+    kBehaviorRangedHorseback = 6,
+    kBehaviorChargeHorseback = 7,
+    kBehaviorManeuverHorseback = 8,
+    kBehaviorFlock = 9,
+    kBehaviorRace = 10,
+    kBehaviorPatrol = 11,
+    kBehaviorNoEnemies = 12,
+    kBehaviorHorseHold = 13,
+    kBehaviorHorseRunAway = 14,
+    kBehaviorRunAway = 15,
+};
+constexpr int32_t kBehaviorCount = 16;
+
+// AgentAi::ai_flags
+constexpr int32_t kAiFlagAlarmed = 0x1;
+
+// No scripted attack or defence; -2 asks for the scripted one to be let go.
+constexpr int32_t kNoScriptedDirection = -1;
+constexpr int32_t kReleaseScriptedDirection = -2;
 
 struct AiPathPoint {
     core::Vec4 point;
@@ -105,8 +150,7 @@ struct AgentAi {
     uint32_t decision_word = 0;
     std::deque<DelayedAction> delayed_actions;  // first in, first out; due times never decrease
     AgentControls last_applied;                // the agent's controls when the last delayed action applied
-    std::array<EnemyListEntry, kEnemyListSize> enemies{};
-    int32_t enemy_count = 0;
+    EnemyList enemies;
     float progress = 1.0f;                   // -1..1, falls while stuck
     core::Position scripted_destination;
     int32_t scripted_move_mode = 0;          // 0 none; 1 or 4 go to the scripted destination
@@ -123,6 +167,14 @@ struct AgentAi {
     // The agent's own random leanings in -1..1 that behaviour selection
     // reads; drawn when the agent is first placed on the ground.
     std::array<float, 4> random_values{};
+    // What script operations ask of the agent's weapon, on top of the
+    // AI's own decisions: an attack direction 0..3 (held readied with the
+    // hold flag) or a defence direction 0..3 for a duration measured by
+    // Agent::scripted_defend_timer.
+    int32_t scripted_attack_direction = kNoScriptedDirection;
+    uint8_t scripted_attack_hold = 0;
+    int32_t scripted_defence_direction = kNoScriptedDirection;
+    float scripted_defence_duration = 0.0f;  // seconds
 
     // The start values of a spawned agent, every timer restarted. The
     // delayed actions and the last applied controls are emptied too: a
