@@ -228,21 +228,22 @@ public:
     void get_eye(core::Vec4& eye, core::Vec4& direction) const;
     // Whether the target stands in sight (300 units at most, not behind
     // the head); a blocking body, when given, must not cross the line.
-    [[nodiscard]] bool has_line_of_sight(int32_t target, const resources::Body* blocker) const;
+    [[nodiscard]] bool has_line_of_sight(int32_t target, const resources::Body* blocker);
     [[nodiscard]] bool sees_any_enemy() const;
     // Called by the AI think and selection; the movement and action layers
     // build them (ai/pending_think.cpp stands in until they do).
     void update_ai_movement();
     void decide_ai_actions();
-    [[nodiscard]] int32_t choose_melee_target();
+    [[nodiscard]] int32_t choose_melee_target() const;
     [[nodiscard]] int32_t choose_ranged_target();
     [[nodiscard]] bool has_usable_weapon(int32_t weapon_class) const;
-    void get_formation_position(core::Vec4& out);
+    void get_formation_position(core::Vec4& out) const;
     void move_to_position(float scatter, const core::Vec4& point);
     void move_to_position_in_region(float scatter, const core::Vec4& point, const scene::NavFace* region,
                                     int32_t mode);
     void choose_ai_weapon();
     const scene::NavFace* update_nav_face();
+    int32_t attacker_count = 0;  // live agents that have this one as their AI combat target
     // health = value, health_ceiling = value rounded up.
     void set_health(float value);
 

@@ -31,7 +31,7 @@ AgentAi::AgentAi()
       melee_timer(mission_timer()),
       crouch_timer(mission_timer())
 {
-    enemies.clear();
+    enemy_list().clear();
 }
 
 void AgentAi::reset()
@@ -80,7 +80,7 @@ void AgentAi::reset()
     decision_word = 0;
     delayed_actions.clear();
     last_applied = AgentControls{};
-    enemies.clear();
+    enemy_list().clear();
     progress = 1.0f;
     scripted_destination.set_identity();
     scripted_move_mode = 0;

@@ -44,23 +44,20 @@ struct EnemyListEntry {
     int32_t agent = -1;
     float squared_distance = 0.0f;
     core::Vec3 delta;                    // enemy minus own position when the list was built
-    // Whether the last sight check of this enemy found the way blocked (1)
-    // or clear (0); sight checks are queries, so they may note it.
-    mutable int32_t spare = 0;
+    int32_t spare = 0;  // the last sight check of this enemy: 1 the way was blocked, 0 clear
 };
 
 // The nearest enemy humans, nearest first, as behaviour selection last
-// gathered them; the target choosers and the sight checks share it.
+// gathered them into an AI's entries and count (AgentAi::enemy_list); the
+// target choosers and the sight checks share them.
 struct EnemyList {
-    std::array<EnemyListEntry, kEnemyListSize> entries{};
-    int32_t count = 0;
+    std::array<EnemyListEntry, kEnemyListSize>& entries;
+    int32_t& count;
 
     // No entries; every entry's direction flag and spare word cleared.
     void clear();
     // The index of the entry for the agent; -1 when it has none.
     [[nodiscard]] int32_t find(int32_t agent) const;
-    EnemyListEntry& operator[](int32_t i) { return entries[static_cast<size_t>(i)]; }
-    [[nodiscard]] const EnemyListEntry& operator[](int32_t i) const { return entries[static_cast<size_t>(i)]; }
 };
 
 // AgentAi::behaviour. Names as the mission debug window shows them.
@@ -150,7 +147,8 @@ struct AgentAi {
     uint32_t decision_word = 0;
     std::deque<DelayedAction> delayed_actions;  // first in, first out; due times never decrease
     AgentControls last_applied;                // the agent's controls when the last delayed action applied
-    EnemyList enemies;
+    std::array<EnemyListEntry, kEnemyListSize> enemies{};
+    int32_t enemy_count = 0;
     float progress = 1.0f;                   // -1..1, falls while stuck
     core::Position scripted_destination;
     int32_t scripted_move_mode = 0;          // 0 none; 1 or 4 go to the scripted destination
@@ -180,6 +178,7 @@ struct AgentAi {
     // delayed actions and the last applied controls are emptied too: a
     // reused pool slot must not press the bits of the agent that held it.
     void reset();
+    [[nodiscard]] EnemyList enemy_list() { return EnemyList{enemies, enemy_count}; }
 };
 
 }  // namespace zyn::mission

@@ -66,7 +66,7 @@ void Agent::get_eye(core::Vec4& eye, core::Vec4& direction) const
     direction = normalised_or_forward(rotate(body, head.u));
 }
 
-bool Agent::has_line_of_sight(int32_t target, const resources::Body* blocker) const
+bool Agent::has_line_of_sight(int32_t target, const resources::Body* blocker)
 {
     Mission& m = *mission();
     if (!m.is_live_agent(target))
@@ -101,9 +101,9 @@ bool Agent::has_line_of_sight(int32_t target, const resources::Body* blocker) co
     const bool clear = !m.scene || m.scene->cast_ray(eye.to_vec3(), target_eye.to_vec3(), hit, kRayLength);
     // The enemy list notes whether the way to a listed enemy was blocked;
     // the blocking body itself does not fit its word.
-    const int32_t listed = ai.enemies.find(target);
+    const int32_t listed = ai.enemy_list().find(target);
     if (listed >= 0)
-        ai.enemies.entries[static_cast<size_t>(listed)].spare = clear ? 0 : 1;
+        ai.enemies[static_cast<size_t>(listed)].spare = clear ? 0 : 1;
     return clear;
 }
 

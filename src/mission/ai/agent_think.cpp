@@ -13,7 +13,7 @@
 #include "core/tasks/game_clock.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/combat/combat_controls.h"
-#include "mission/ai/ai_scratch.h"
+#include "mission/ai/ai_think_scratch.h"
 #include "script/records/troop.h"
 
 namespace zyn::mission {
@@ -47,15 +47,17 @@ constexpr int32_t kDefendHolding = 2;
 // Every bit a scripted attack or defence owns.
 constexpr uint32_t kScriptedCombatBits = 0x3fe00;
 
-AiScratch g_scratch;
-
 }  // namespace
 
-AiScratch& ai_scratch() { return g_scratch; }
+AiThinkScratch& ai_think_scratch()
+{
+    static AiThinkScratch scratch;
+    return scratch;
+}
 
 void Agent::think()
 {
-    AiScratch& scratch = ai_scratch();
+    AiThinkScratch& scratch = ai_think_scratch();
     // 1. - 2.
     scratch.extra_input_bits = 0;
     scratch.extra_command_bits = 0;

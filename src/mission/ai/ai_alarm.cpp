@@ -48,7 +48,7 @@ void Agent::update_ai_alarm()
 void Agent::collect_nearby_enemies()
 {
     Mission& m = *mission();
-    EnemyList& list = ai.enemies;
+    EnemyList list = ai.enemy_list();
     list.clear();
     for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
          m.agent_pool.next_live_index(id)) {
@@ -60,15 +60,15 @@ void Agent::collect_nearby_enemies()
         const float squared = delta.dot3(delta);
         // Before the first entry at least as far: an equal distance goes first.
         int32_t at = 0;
-        while (at < list.count && list[at].squared_distance < squared)
+        while (at < list.count && list.entries[static_cast<size_t>(at)].squared_distance < squared)
             ++at;
         if (at >= kEnemyListSize)
             continue;
         if (list.count < kEnemyListSize)
             ++list.count;
         for (int32_t i = list.count - 1; i > at; --i)
-            list[i] = list[i - 1];
-        EnemyListEntry& entry = list[at];
+            list.entries[static_cast<size_t>(i)] = list.entries[static_cast<size_t>(i - 1)];
+        EnemyListEntry& entry = list.entries[static_cast<size_t>(at)];
         entry.agent = id;
         entry.squared_distance = squared;
         entry.delta = delta.to_vec3();

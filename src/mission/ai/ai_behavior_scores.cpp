@@ -126,11 +126,11 @@ void score_charge(Agent& agent, BehaviorScores& scores)
     Mission& m = *mission();
     float best = kChargeStart;
     int32_t best_agent = -1;
-    for (int32_t i = 0; i < agent.ai.enemies.count; ++i) {
-        EnemyListEntry& entry = agent.ai.enemies[i];
+    for (int32_t i = 0; i < agent.ai.enemy_count; ++i) {
+        EnemyListEntry& entry = agent.ai.enemies[static_cast<size_t>(i)];
         const Agent& enemy = m.get_agent(entry.agent);
         float w = std::min(1.0f, kChargeReach / (std::sqrt(entry.squared_distance) + kChargeOffset)) /
-                  static_cast<float>(std::max(0, enemy.ai_value) + 1);
+                  static_cast<float>(std::max(0, enemy.attacker_count) + 1);
         const float c = agent.facing.dot3(entry_direction(entry));
         if (c > 0.0f) {
             const float f = enemy.has_mount() ? std::max(kMinimumMountedFacing, -enemy.facing.dot3(agent.facing)) : 1.0f;
@@ -290,7 +290,7 @@ void score_alarmed_behaviors(Agent& agent, int32_t attacker, BehaviorScores& sco
         set(scores, kBehaviorGoToPosition, kScriptedGoScore, agent.ai.scripted_destination.origin);
         return;
     }
-    if (agent.ai.enemies.count > 0)
+    if (agent.ai.enemy_count > 0)
         score_enemies(agent, attacker, has_target ? t : -1, d, scores);
     else if (agent.has_pending_enemy_reinforcements())
         scores[kBehaviorNoEnemies] = kNoEnemiesScore;

@@ -13,7 +13,7 @@ void Agent::update_ai_movement() {}
 void Agent::decide_ai_actions() {}
 
 // No target choice: no target.
-int32_t Agent::choose_melee_target() { return -1; }
+int32_t Agent::choose_melee_target() const { return -1; }
 
 // No target choice: no target.
 int32_t Agent::choose_ranged_target() { return -1; }
@@ -26,7 +26,7 @@ bool Agent::has_usable_weapon(int32_t weapon_class) const
 }
 
 // No formations: the agent's place is where it stands.
-void Agent::get_formation_position(core::Vec4& out) { out = position; }
+void Agent::get_formation_position(core::Vec4& out) const { out = position; }
 
 // No move targets: nothing moves.
 void Agent::move_to_position(float scatter, const core::Vec4& point)

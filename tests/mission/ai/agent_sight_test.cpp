@@ -91,11 +91,11 @@ TEST_F(AgentSightTest, TheEnemyListNotesWhetherTheWayToAListedEnemyWasBlocked)
     Agent& hidden = place(20.0f, 0.0f, 1);
     add_obstacle(core::Vec4{10.0f, 0.0f, looker.get_height(), 0.0f}, 1.0f);
     looker.collect_nearby_enemies();
-    ASSERT_EQ(looker.ai.enemies.count, 2);
+    ASSERT_EQ(looker.ai.enemy_count, 2);
     EXPECT_TRUE(looker.has_line_of_sight(near.id(), nullptr));
     EXPECT_FALSE(looker.has_line_of_sight(hidden.id(), nullptr));
-    EXPECT_EQ(looker.ai.enemies[looker.ai.enemies.find(near.id())].spare, 0);
-    EXPECT_EQ(looker.ai.enemies[looker.ai.enemies.find(hidden.id())].spare, 1);
+    EXPECT_EQ(looker.ai.enemies[looker.ai.enemy_list().find(near.id())].spare, 0);
+    EXPECT_EQ(looker.ai.enemies[looker.ai.enemy_list().find(hidden.id())].spare, 1);
 }
 
 TEST_F(AgentSightTest, OnlyEnemyHumansInSightCountAsEnemiesSeen)

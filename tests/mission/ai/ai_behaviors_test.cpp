@@ -156,7 +156,7 @@ TEST_F(AiBehaviorsTest, AnAlarmedAgentWithAScriptedDestinationScoresOnlyGoingThe
     for (int32_t b = 0; b < kBehaviorCount; ++b)
         EXPECT_EQ(scores[b], b == kBehaviorGoToPosition ? 10.0f : 0.0f) << b;
     EXPECT_EQ(scores.position[kBehaviorGoToPosition], (core::Vec4{30.0f, 0.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(agent.ai.enemies.count, 1) << "the enemy list is rebuilt first";
+    EXPECT_EQ(agent.ai.enemy_count, 1) << "the enemy list is rebuilt first";
 }
 
 // Nothing scores: every behaviour ties at 0 and the lowest, "hold", wins;
@@ -314,7 +314,7 @@ TEST_F(AiBehaviorsTest, TheEnemyListKeepsTheSixteenNearestEnemyHumansNearestFirs
         enemies.push_back(place(0.0f, 30.0f - static_cast<float>(i), 1).id());  // 30 m down to 11 m
     const int32_t level = place(0.0f, -12.0f, 1).id();  // as far as the 12 m one, listed later in the pool
     agent.collect_nearby_enemies();
-    ASSERT_EQ(agent.ai.enemies.count, 16);
+    ASSERT_EQ(agent.ai.enemy_count, 16);
     // Of the two at 12 m, the one found later in the pool goes before the one already listed.
     const int32_t later = std::max(level, enemies[18]);
     const int32_t earlier = std::min(level, enemies[18]);
@@ -325,8 +325,8 @@ TEST_F(AiBehaviorsTest, TheEnemyListKeepsTheSixteenNearestEnemyHumansNearestFirs
         EXPECT_LE(agent.ai.enemies[i - 1].squared_distance, agent.ai.enemies[i].squared_distance);
     EXPECT_FLOAT_EQ(agent.ai.enemies[15].squared_distance, 25.0f * 25.0f) << "the farther ones fall off";
     EXPECT_EQ(agent.ai.enemies[1].delta.y, later == level ? -12.0f : 12.0f);
-    EXPECT_EQ(agent.ai.enemies.find(later), 1);
-    EXPECT_EQ(agent.ai.enemies.find(enemies[0]), -1);
+    EXPECT_EQ(agent.ai.enemy_list().find(later), 1);
+    EXPECT_EQ(agent.ai.enemy_list().find(enemies[0]), -1);
 }
 
 TEST_F(AiBehaviorsTest, AnAgentIsAlarmedBySeeingAnEnemyOrByAnAlarmedFriendBesideIt)

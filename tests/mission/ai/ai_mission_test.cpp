@@ -37,7 +37,7 @@ TEST_F(MissionStartTest, AnAiSoldierThatSeesTheEnemyIsAlarmedAndChoosesToFightTh
         m.update(0.05f, false);
     EXPECT_NE(agent.ai.ai_flags & kAiFlagAlarmed, 0);
     EXPECT_EQ(agent.ai.behaviour, kBehaviorMelee) << "an unarmed soldier facing the enemy closes in";
-    EXPECT_GT(agent.ai.enemies.count, 0) << "the selection listed the enemies";
+    EXPECT_GT(agent.ai.enemy_count, 0) << "the selection listed the enemies";
     EXPECT_GE(agent.ai.behaviour_period, 0.75f * 8.0f) << "melee's own period";
     EXPECT_LT(agent.ai.decision_timer.get_elapsed_seconds(), 0.2f) << "decisions are being taken";
 }
