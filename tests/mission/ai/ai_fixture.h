@@ -1,9 +1,9 @@
 #pragma once
 // AI agents for a test: agents standing at chosen places with entities of
 // their own (no skeleton: the eye sits at the agent's height, looking where
-// it looks), two troops of level 1 and 30, and the mission clock moved by
-// hand. The clock, the random sequence, the AI and battle settings are put
-// back afterwards.
+// it looks), troops of level 1 and 30 and a riding hero, the mission clock
+// moved by hand and the random sequence seeded. The clock, the random
+// sequence, the AI and battle settings are put back afterwards.
 
 #include <gtest/gtest.h>
 
@@ -26,10 +26,12 @@ protected:
     static constexpr int32_t kRecruit = 0;  // level 1
     static constexpr int32_t kVeteran = 1;  // level 30
     static constexpr int32_t kHero = 2;     // level 10, a hero who rides (skill 24 at 3)
+    static constexpr uint32_t kSeed = 49;
 
     void SetUp() override
     {
         MissionTest::SetUp();
+        core::crt_srand(kSeed);  // the same draws on every run, whatever ran before
         script::TroopText recruit;
         recruit.id = "trp_recruit";
         recruit.level = 1;
