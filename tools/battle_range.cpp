@@ -37,6 +37,7 @@ constexpr float kGravity = 9.8f;
 constexpr float kFullDraw = 0.99f;
 constexpr float kSteadyAim = 1.6f;  // seconds of aiming before the shot
 constexpr int32_t kHeadBone = 9;
+constexpr float kNoDecisions = 1.0e9f;  // seconds between two AI decisions: none in the run
 
 // The runner's two sides: one archer of the module against one dummy.
 class RangeCampaign final : public mission::MissionCampaign {
@@ -90,6 +91,7 @@ void place(Agent& agent, float x, float y, float yaw)
     agent.snap_to_ground(false);
     agent.set_facing_yaw(yaw);
     agent.look.set_yaw(yaw);
+    agent.ai.look = agent.look;
 }
 
 // Looks at the dummy's chest, raised by the arrow's drop over the distance.
@@ -108,6 +110,7 @@ void aim_at(Agent& archer, const Agent& dummy)
     core::Vec4 direction = to - from;
     direction = direction * (1.0f / std::sqrt(direction.dot3(direction)));
     archer.look.set_vector(direction);
+    archer.ai.look.set_vector(direction);
 }
 
 // What became of one arrow.
@@ -162,8 +165,16 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows)
     const float cy = 0.5f * (m.inner_bounds[1] + m.inner_bounds[3]);
     place(dummy, cx, cy + 0.5f * kRange, 3.14159265f);
     place(archer, cx, cy - 0.5f * kRange, 0.0f);
-    archer.controller = mission::kControllerAi;
-    dummy.controller = mission::kControllerAi;
+    // AI agents whose AI makes no decisions: the runner writes their AI's
+    // words and look, which the frame's AI step hands to their controls.
+    // What their AI decided during the start is forgotten, or its last
+    // applied bits would stay pressed.
+    for (Agent* agent : {&archer, &dummy}) {
+        agent->controller = mission::kControllerAi;
+        agent->ai.decision_period = kNoDecisions;
+        agent->ai.delayed_actions.clear();
+        agent->ai.last_applied = mission::AgentControls{};
+    }
     for (int32_t slot = 0; slot < mission::kWeaponSlotCount; ++slot) {
         const script::ItemKind* kind = archer.items[static_cast<size_t>(slot)].find_kind();
         if (kind && kind->get_type() == script::kItemTypeBow && archer.wielded[0] != slot)
@@ -188,8 +199,8 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows)
         const bool drawn = archer.attack.attack_phase == mission::kRangedAiming &&
                            archer.channels[mission::kUpperChannel].progress > kFullDraw &&
                            archer.state_timers[mission::kTimerRangedRiding].get_elapsed_seconds() > kSteadyAim;
-        archer.action_controls = shots < arrows && !drawn ? mission::kInputAttackThrust : 0u;
-        dummy.action_controls = 0;
+        archer.ai.input_word = shots < arrows && !drawn ? mission::kInputAttackThrust : 0u;
+        dummy.ai.input_word = 0;
         aim_at(archer, dummy);
         std::vector<int32_t> items_before;
         (void)count_items(m, items_before);
