@@ -531,8 +531,12 @@ void run_frames(Mission& m, int32_t n, const TriggerWatch& watch, double clock_a
         const int32_t lower = agent.channels[zyn::mission::kLowerChannel].action;
         const zyn::mission::ActionTable& table = agent.get_actions();
         const std::string name = lower >= 0 && lower < table.count() ? table.get(lower).name.c_str() : "none";
-        // A stand on foot, in the saddle or of a horse.
-        const bool stands = name.size() >= 5 && name.compare(name.size() - 5, 5, "stand") == 0;
+        // A stand on foot, in the saddle or of a horse; soldiers who have
+        // seen the enemy stand alarmed.
+        const auto ends_with = [&name](const std::string& end) {
+            return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+        };
+        const bool stands = ends_with("stand") || ends_with("stand_alarmed");
         standing += stands ? 1 : 0;
         zyn::core::Position hand;
         bool moved = false;

@@ -262,9 +262,6 @@ public:
     void track_movement_keys();
     // The terrain height at (x, y); 0 without a scene or terrain.
     [[nodiscard]] float get_ground_height(float x, float y) const;
-    // Whether a team hostile to the team still has agents waiting to spawn
-    // while reinforcements may come (the AI waits for them instead of cheering).
-    [[nodiscard]] bool are_enemy_spawns_pending(int32_t team) const;
     // The live agent of the troop with the highest id; -1 when none.
     [[nodiscard]] int32_t find_agent_by_troop(int32_t troop_id) const;
     // The player agent's item meshes again, its armour as the first-person view flag wants it.

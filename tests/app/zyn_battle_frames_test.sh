@@ -4,7 +4,8 @@
 # 10 s of battle (10.2 s since the start, whose two warm-up updates of 0.1 s
 # run it on as any frame does), the periodic
 # triggers are checked in every frame but the first, every agent plays a
-# stand action (on foot, in the saddle, a horse's), and the right hand of
+# stand action (on foot, in the saddle, a horse's; alarmed once its AI has
+# seen the enemy), and the right hand of
 # every human moves with its idle animation.
 set -euo pipefail
 battle="$1"

@@ -223,15 +223,26 @@ public:
     int32_t check_ranged_accuracy(float distance, int32_t slot);
     // An upper-body action at priority 80 or more, or a lower-body one at 80 or more flagged 0x400.
     [[nodiscard]] bool is_in_priority_action() const;
-
-    // Called by the action decision, built with the AI movement and sight shares (until they
-    // land: stand-ins in ai/pending_act.cpp).
-    bool plan_path();
-    void advance_path(bool on_prop);
-    [[nodiscard]] float get_missile_range(int32_t slot) const;
-    [[nodiscard]] int32_t choose_ranged_target();
-    [[nodiscard]] bool has_line_of_sight(int32_t target, const resources::Body* body);
-    void get_formation_position(core::Vec4& position) const;
+    // AI behaviour selection and sight (ai/ai_behavior_scores.cpp,
+    // ai/ai_behavior_choice.cpp, ai/ai_alarm.cpp, ai/agent_sight.cpp).
+    // One selection; the behaviour it replaced.
+    int32_t score_ai_behaviors();
+    // Switches behaviour (0..15; anything else changes nothing), re-choosing
+    // weapons when it crosses between melee and ranged, and draws the next
+    // behaviour period.
+    void set_ai_behavior(int32_t behavior);
+    // Alarms an agent that sees an enemy or stands by an alarmed friend.
+    void update_ai_alarm();
+    // ai.enemies: the 16 nearest enemy humans, nearest first.
+    void collect_nearby_enemies();
+    // Some enemy team still has agents to come (mission template flag 0x2).
+    [[nodiscard]] bool has_pending_enemy_reinforcements() const;
+    // The point in front of the head and the direction the head faces.
+    void get_eye(core::Vec4& eye, core::Vec4& direction) const;
+    // Whether the target stands in sight (300 units at most, not behind
+    // the head); a blocking body, when given, must not cross the line.
+    [[nodiscard]] bool has_line_of_sight(int32_t target, const resources::Body* blocker);
+    [[nodiscard]] bool sees_any_enemy() const;
     // health = value, health_ceiling = value rounded up.
     void set_health(float value);
 
@@ -670,11 +681,6 @@ public:
     void wield_best_weapon(float distance, int32_t weapon_class, bool target_mounted, bool force);
     // The effective range of the slot's missile weapon (-1: the weapon hand's), metres.
     [[nodiscard]] float get_missile_range(int32_t slot) const;
-    // Read by the movement layer, built with behaviour selection and the
-    // combat decisions: the enemy list rebuilt; the line of fire to an
-    // agent (0 not in sight, 1 in sight, 2 near allies, 3 wrong angle).
-    void collect_nearby_enemies();
-    [[nodiscard]] int32_t check_line_of_fire(int32_t target);
 
     // Identity and body.
     core::Vec4 facing{0.0f, 1.0f, 0.0f, 0.0f};  // unit, horizontal

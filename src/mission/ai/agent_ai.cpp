@@ -4,18 +4,22 @@
 
 namespace zyn::mission {
 
-namespace {
-
-void clear_enemy_list(std::array<EnemyListEntry, kEnemyListSize>& enemies, int32_t& count)
+void EnemyList::clear()
 {
-    for (EnemyListEntry& entry : enemies) {
+    for (EnemyListEntry& entry : entries) {
         entry.direction_computed = 0;
         entry.spare = 0;
     }
     count = 0;
 }
 
-}  // namespace
+int32_t EnemyList::find(int32_t agent) const
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (entries[static_cast<size_t>(i)].agent == agent)
+            return i;
+    return -1;
+}
 
 AgentAi::AgentAi()
     : weapon_switch_timer(mission_timer()),
@@ -27,7 +31,7 @@ AgentAi::AgentAi()
       melee_timer(mission_timer()),
       crouch_timer(mission_timer())
 {
-    clear_enemy_list(enemies, enemy_count);
+    enemy_list().clear();
 }
 
 void AgentAi::reset()
@@ -76,7 +80,7 @@ void AgentAi::reset()
     decision_word = 0;
     delayed_actions.clear();
     last_applied = AgentControls{};
-    clear_enemy_list(enemies, enemy_count);
+    enemy_list().clear();
     progress = 1.0f;
     scripted_destination.set_identity();
     scripted_move_mode = 0;
@@ -89,6 +93,10 @@ void AgentAi::reset()
     crouch_timer.reset();
     weapon_rechoice = 1;
     fight = 1;
+    scripted_attack_direction = kNoScriptedDirection;
+    scripted_attack_hold = 0;
+    scripted_defence_direction = kNoScriptedDirection;
+    scripted_defence_duration = 0.0f;
 }
 
 }  // namespace zyn::mission

@@ -6,6 +6,7 @@
 // delayed actions. Spawning resets it (AgentAi::reset).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -46,8 +47,49 @@ struct EnemyListEntry {
     int32_t agent = -1;
     float squared_distance = 0.0f;
     core::Vec3 delta;                    // enemy minus own position when the list was built
-    int32_t spare = 0;
+    int32_t spare = 0;  // the last sight check of this enemy: 1 the way was blocked, 0 clear
 };
+
+// The nearest enemy humans, nearest first, as behaviour selection last
+// gathered them into an AI's entries and count (AgentAi::enemy_list); the
+// target choosers and the sight checks share them.
+struct EnemyList {
+    std::array<EnemyListEntry, kEnemyListSize>& entries;
+    int32_t& count;
+
+    // No entries; every entry's direction flag and spare word cleared.
+    void clear();
+    // The index of the entry for the agent; -1 when it has none.
+    [[nodiscard]] int32_t find(int32_t agent) const;
+};
+
+// AgentAi::behaviour. Names as the mission debug window shows them.
+enum AiBehavior : int32_t {
+    kBehaviorHold = 0,
+    kBehaviorGoToPosition = 1,
+    kBehaviorMount = 2,
+    kBehaviorDismount = 3,
+    kBehaviorMelee = 4,
+    kBehaviorRanged = 5,
+    kBehaviorRangedHorseback = 6,
+    kBehaviorChargeHorseback = 7,
+    kBehaviorManeuverHorseback = 8,
+    kBehaviorFlock = 9,
+    kBehaviorRace = 10,
+    kBehaviorPatrol = 11,
+    kBehaviorNoEnemies = 12,
+    kBehaviorHorseHold = 13,
+    kBehaviorHorseRunAway = 14,
+    kBehaviorRunAway = 15,
+};
+constexpr int32_t kBehaviorCount = 16;
+
+// AgentAi::ai_flags
+constexpr int32_t kAiFlagAlarmed = 0x1;
+
+// No scripted attack or defence; -2 asks for the scripted one to be let go.
+constexpr int32_t kNoScriptedDirection = -1;
+constexpr int32_t kReleaseScriptedDirection = -2;
 
 struct AiPathPoint {
     core::Vec4 point;
@@ -126,11 +168,20 @@ struct AgentAi {
     // The agent's own random leanings in -1..1 that behaviour selection
     // reads; drawn when the agent is first placed on the ground.
     std::array<float, 4> random_values{};
+    // What script operations ask of the agent's weapon, on top of the
+    // AI's own decisions: an attack direction 0..3 (held readied with the
+    // hold flag) or a defence direction 0..3 for a duration measured by
+    // Agent::scripted_defend_timer.
+    int32_t scripted_attack_direction = kNoScriptedDirection;
+    uint8_t scripted_attack_hold = 0;
+    int32_t scripted_defence_direction = kNoScriptedDirection;
+    float scripted_defence_duration = 0.0f;  // seconds
 
     // The start values of a spawned agent, every timer restarted. The
     // delayed actions and the last applied controls are emptied too: a
     // reused pool slot must not press the bits of the agent that held it.
     void reset();
+    [[nodiscard]] EnemyList enemy_list() { return EnemyList{enemies, enemy_count}; }
 };
 
 }  // namespace zyn::mission

@@ -108,7 +108,7 @@ void choose_melee_target_step(Agent& agent, const MovementStep& step, const Miss
         }
     }
     const auto reduce = static_cast<float>(config::settings::battle_ai.iReduceBattleAi);
-    const float chance = static_cast<float>(ai_troop_level(agent)) * kSwitchChancePerLevel * (3.0f - reduce);
+    const float chance = static_cast<float>(troop_level_or_one(agent)) * kSwitchChancePerLevel * (3.0f - reduce);
     if (core::random_unit_float() >= chance)
         return;
     float keep = 0.0f;
@@ -128,7 +128,7 @@ void engage(Agent& agent, const Agent& target, const Crowd& crowd, const Mission
     const float k = ai.retreat_urge_scale;
     float& u = ai.retreat_urge;
     if (ai.no_fall_back == 0 && (m.template_flags & kTemplateNoFallBack) == 0) {
-        const auto level = static_cast<float>(ai_troop_level(agent));
+        const auto level = static_cast<float>(troop_level_or_one(agent));
         const auto reduce = static_cast<float>(config::settings::battle_ai.iReduceBattleAi);
         const float outnumbered = std::clamp(crowd.enemy_weight - crowd.friend_weight, kOutnumberedMin, kOutnumberedMax);
         u += (kUrgeLevelCap - level) * kUrgePerLevel + kUrgeRandom * core::random_unit_float() * outnumbered +

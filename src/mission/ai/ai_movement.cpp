@@ -240,7 +240,7 @@ void finish_movement(Agent& agent, MovementStep& step, Mission& m)
 
 void force_behaviour_selection(Agent& agent) { agent.ai.behaviour_timer.start -= kForcedSelectionTicks; }
 
-int32_t ai_troop_level(const Agent& agent)
+int32_t troop_level_or_one(const Agent& agent)
 {
     const script::Troop* troop = script::find_troop(agent.troop);
     return troop != nullptr ? troop->level : 1;

@@ -22,7 +22,7 @@ struct MovementStep {
 // Behaviour selection runs in the next frame.
 void force_behaviour_selection(Agent& agent);
 // The troop's level (1 without a troop).
-[[nodiscard]] int32_t ai_troop_level(const Agent& agent);
+[[nodiscard]] int32_t troop_level_or_one(const Agent& agent);
 // An alive agent under a live id.
 [[nodiscard]] bool is_alive_agent(const Mission& m, int32_t id);
 [[nodiscard]] float agent_distance(const Agent& a, const Agent& b);

@@ -97,7 +97,7 @@ void move_ranged(Agent& agent, MovementStep& step)
         force_behaviour_selection(agent);
     } else {
         const auto reduce = static_cast<float>(config::settings::battle_ai.iReduceBattleAi);
-        if (core::random_unit_float() < static_cast<float>(ai_troop_level(agent)) * kSwitchChancePerLevel * (3.0f - reduce)) {
+        if (core::random_unit_float() < static_cast<float>(troop_level_or_one(agent)) * kSwitchChancePerLevel * (3.0f - reduce)) {
             nearest = agent.choose_best_listed_enemy();
             nearest_chosen = true;
             if (m.is_live_agent(nearest) && !m.get_agent(nearest).has_mount() &&

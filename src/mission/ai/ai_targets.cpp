@@ -32,7 +32,6 @@ constexpr float kInRangeShift = 2.0f;
 constexpr float kChargeReach = 40.0f;
 constexpr int32_t kLineOfFireClear = 1;
 // The template waits for its reinforcements before its agents give up.
-constexpr uint32_t kTemplateWaitsForReinforcements = 0x2;
 
 float distance_to(const Agent& a, const Agent& b) { return (b.position - a.position).to_vec3().length(); }
 
@@ -208,8 +207,7 @@ void Agent::get_formation_position(core::Vec4& out) const
 
 void Agent::check_pending_enemies()
 {
-    const Mission& m = *mission();
-    if ((m.template_flags & kTemplateWaitsForReinforcements) == 0 || !m.are_enemy_spawns_pending(team))
+    if (!has_pending_enemy_reinforcements())
         return;
     ai.behaviour = kBehaviourNoEnemies;
     ai.look_flags = 0;

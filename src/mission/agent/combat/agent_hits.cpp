@@ -102,6 +102,7 @@ void Agent::apply_pending_hit()
     if (attacker) {
         if (attacker->is_human())
             last_attacker = a;
+        ai.last_attacker = a;  // the AI's next behaviour selection weighs it
         person = attacker->is_human() ? a : (attacker->has_rider() ? attacker->rider : -1);
         if (attacker->is_human() && !is_human() && !has_rider()) {
             frightened = 1;

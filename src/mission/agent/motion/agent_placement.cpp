@@ -100,7 +100,9 @@ bool Agent::can_see(const Agent& other, float distance_limit, uint32_t flags, fl
         return false;
     if ((flags & kSeeNotNeutrals) != 0 && relation == kRelationNeutral)
         return false;
-    // With kSeeLineOfSight the sight check (agent sight checks) refuses here.
+    // The sight check notes what it found in the enemy list: agents are never const objects.
+    if ((flags & kSeeLineOfSight) != 0 && !const_cast<Agent*>(this)->has_line_of_sight(other.id(), nullptr))
+        return false;
     const core::Vec4 difference = other.position - position;
     distance = std::sqrt(difference.dot3(difference));
     if (distance > distance_limit)

@@ -1,0 +1,95 @@
+// What an AI agent knows of its enemies: whether it is alarmed at all (it
+// saw one, or a friend beside it is alarmed), the sixteen nearest enemy
+// humans that target choice and sight share, and whether enemies are
+// still to come.
+
+#include "mission/agent/agent.h"
+#include "mission/mission.h"
+#include "script/records/mission_template.h"
+
+namespace zyn::mission {
+
+namespace {
+
+constexpr float kAlarmedFriendRadiusSquared = 10.0f * 10.0f;  // metres
+
+// Mission template flag: agents that run out of enemies wait for the
+// enemy reinforcements still to come.
+constexpr uint32_t kTemplateAwaitsEnemyReinforcements = 0x2;
+// Group spawn flags bits 12..14: the group's team + 1 (0: none).
+constexpr uint32_t kGroupTeamShift = 12;
+constexpr uint32_t kGroupTeamMask = 0x7;
+
+}  // namespace
+
+void Agent::update_ai_alarm()
+{
+    if ((ai.ai_flags & kAiFlagAlarmed) != 0)
+        return;
+    Mission& m = *mission();
+    bool alarmed = false;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use() && !alarmed;
+         m.agent_pool.next_live_index(id)) {
+        const Agent& other = m.get_agent(id);
+        if (id == index || id == mount || !other.is_alive() || !other.is_human() ||
+            (other.ai.ai_flags & kAiFlagAlarmed) == 0 || m.get_agent_relation(index, id) != kRelationFriendly)
+            continue;
+        const core::Vec4 gap = other.position - position;
+        alarmed = gap.dot3(gap) < kAlarmedFriendRadiusSquared;
+    }
+    if (!alarmed)
+        alarmed = sees_any_enemy();
+    if (!alarmed)
+        return;
+    ai.ai_flags |= kAiFlagAlarmed;
+    ai.behaviour_period = 0.0f;  // select in the next frame
+}
+
+void Agent::collect_nearby_enemies()
+{
+    Mission& m = *mission();
+    EnemyList list = ai.enemy_list();
+    list.clear();
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
+         m.agent_pool.next_live_index(id)) {
+        const Agent& other = m.get_agent(id);
+        if (id == index || !other.is_human() || !other.is_alive() ||
+            m.get_agent_relation(index, id) != kRelationHostile)
+            continue;
+        const core::Vec4 delta = other.position - position;
+        const float squared = delta.dot3(delta);
+        // Before the first entry at least as far: an equal distance goes first.
+        int32_t at = 0;
+        while (at < list.count && list.entries[static_cast<size_t>(at)].squared_distance < squared)
+            ++at;
+        if (at >= kEnemyListSize)
+            continue;
+        if (list.count < kEnemyListSize)
+            ++list.count;
+        for (int32_t i = list.count - 1; i > at; --i)
+            list.entries[static_cast<size_t>(i)] = list.entries[static_cast<size_t>(i - 1)];
+        EnemyListEntry& entry = list.entries[static_cast<size_t>(at)];
+        entry.agent = id;
+        entry.squared_distance = squared;
+        entry.delta = delta.to_vec3();
+        entry.direction_computed = 0;
+        entry.spare = 0;
+    }
+}
+
+bool Agent::has_pending_enemy_reinforcements() const
+{
+    const Mission& m = *mission();
+    if ((m.template_flags & kTemplateAwaitsEnemyReinforcements) == 0 || m.template_no < 0 ||
+        m.template_no >= script::mission_template_count())
+        return false;
+    const int32_t own_team = get_team_index();
+    for (const script::MissionTemplateGroup& group : script::get_mission_template(m.template_no).groups) {
+        const int32_t team = static_cast<int32_t>((group.spawn_flags >> kGroupTeamShift) & kGroupTeamMask) - 1;
+        if (team >= 0 && group.pending_count > 0 && m.get_team_relation(own_team, team) == kRelationHostile)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace zyn::mission
