@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # End to end: the headless battle runner starts the Sample's field battle
-# and runs 600 frames of 1/60 s with idle agents: the mission clock reads
+# and runs 600 frames of 1/60 s: the mission clock reads
 # 10 s of battle (10.2 s since the start, whose two warm-up updates of 0.1 s
 # run it on as any frame does), the periodic
-# triggers are checked in every frame but the first, every agent plays a
-# stand action (on foot, in the saddle, a horse's; alarmed once its AI has
-# seen the enemy), and the right hand of
-# every human moves with its idle animation.
+# triggers are checked in every frame but the first, the two armies' AI
+# has most of them off their stand actions and on the move by then, and the
+# right hand of every human moves.
 set -euo pipefail
 battle="$1"
 source_dir="$2"
@@ -21,6 +20,6 @@ grep -q -x "Periodic triggers checked in 601 of 602 mission frames (with the sta
 summary="$(sed -n 's/^Agents playing a stand action: \([0-9]*\) of \([0-9]*\); right hands moved: \([0-9]*\) of \([0-9]*\)$/\1 \2 \3 \4/p' <<< "$output")"
 read -r standing agents moved hands <<< "$summary"
 [ -n "$summary" ] && [ "$agents" -gt 40 ] || fail "no agent summary"$'\n'"$output"
-[ "$standing" -eq "$agents" ] || fail "$standing of $agents agents stand"$'\n'"$(grep -v 'stand, ' <<< "$output" | grep '^  agent [0-9]*: lower')"
+[ $((standing * 2)) -lt "$agents" ] || fail "$standing of $agents agents still stand: the armies did not advance"$'\n'"$output"
 [ "$hands" -gt 40 ] && [ "$moved" -eq "$hands" ] || fail "$moved of $hands right hands moved"
 echo "zyn_battle --frames 600: ok"

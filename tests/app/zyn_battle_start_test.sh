@@ -28,10 +28,11 @@ grep '^  agent [0-9]*: team' <<< "$output" | grep -v -q "$humans" && fail "a mal
 # The player leads the company from the first place of entry point 0, armed.
 grep -q -E '^  agent [0-9]+: team 0, troop trp_sample_captain, position \(94\.00, 70\.00, 0\.00\), equipment: itm_' <<< "$output" ||
   fail "the captain is not at the head of his company"$'\n'"$output"
-# Rows of 11 stand behind their entry points: the company south of y 70, the raiders north of y 130.
+# Rows of 11 stand behind their entry points: the company south of y 70, the raiders north of y 130
+# (give or take the half metre their AI may have stepped in the start's two warm-up updates).
 while read -r team y; do
-  if [ "$team" = 0 ]; then awk -v y="$y" 'BEGIN { exit !(y <= 70.0) }' || fail "a soldier of the company stands at y $y"
-  else awk -v y="$y" 'BEGIN { exit !(y >= 130.0) }' || fail "a raider stands at y $y"; fi
+  if [ "$team" = 0 ]; then awk -v y="$y" 'BEGIN { exit !(y <= 70.5) }' || fail "a soldier of the company stands at y $y"
+  else awk -v y="$y" 'BEGIN { exit !(y >= 129.5) }' || fail "a raider stands at y $y"; fi
 done < <(sed -n "s/$humans/\1 \3/p" <<< "$output")
 # Riders sit their horses.
 grep -q -E '^  agent [0-9]+: horse itm_pack_horse, rider [0-9]+, ' <<< "$output" || fail "no horse under the horsemen"

@@ -36,10 +36,11 @@ while read -r team x y z; do
   awk -v x="$x" -v y="$y" -v z="$z" 'BEGIN { exit !(z == 0 && x > -40 && x < 40 && y > -40 && y < 40) }' ||
     fail "team $team has a man at ($x, $y, $z)"
   if [ "$team" = 0 ]; then
-    awk -v y="$y" 'BEGIN { exit !(y <= -20.0) }' || fail "the walker's company stands at y $y"
+    awk -v y="$y" 'BEGIN { exit !(y <= -19.5) }' || fail "the walker's company stands at y $y"
   else
-    # Entry point 3 faces the gate from the square: its rows run back to the north.
-    awk -v x="$x" -v y="$y" 'BEGIN { exit !(y >= 9.0 && x <= 1.0) }' || fail "a villager stands at ($x, $y)"
+    # Entry point 3 faces the gate from the square: its rows run back to the north
+    # (give or take the half metre their AI may have stepped in the warm-up updates).
+    awk -v x="$x" -v y="$y" 'BEGIN { exit !(y >= 8.5 && x <= 1.5) }' || fail "a villager stands at ($x, $y)"
     villagers=$((villagers + 1))
   fi
 done < <(sed -n "s/$humans/\1 \2 \3 \4/p" <<< "$output")

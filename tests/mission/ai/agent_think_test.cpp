@@ -96,7 +96,7 @@ TEST_F(AgentThinkTest, EachLayerRunsOnItsOwnTimer)
     EXPECT_LT(agent.ai.movement_timer.get_elapsed_seconds(), 0.001f) << "movement ran";
     EXPECT_GE(agent.ai.movement_period, 0.5f);
     EXPECT_LT(agent.ai.movement_period, 1.5f);
-    EXPECT_TRUE(agent.ai.delayed_actions.empty()) << "no decision yet";
+    EXPECT_FALSE(agent.ai.delayed_actions.empty()) << "a movement update asks for a decision in the same think";
     advance(1.5f);
     agent.think();
     EXPECT_EQ(agent.ai.behaviour, kBehaviorPatrol) << "a calm human selects patrol";

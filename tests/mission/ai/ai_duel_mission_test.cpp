@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -189,8 +191,10 @@ TEST_F(AiDuelMissionTest, TwoAiSwordsmenExchangeAttacksAndBlocksThroughTheMissio
     EXPECT_GT(defences[0] + defences[1], 0) << "attacks are blocked or parried";
     EXPECT_GT(g_sweep_results[kSweepBlocked] + g_sweep_results[kSweepTimedParry] + g_sweep_results[kSweepChamberBlock], 0)
         << "blades meet raised blocks";
-    EXPECT_LT(b->position.y - a->position.y, 3.0f) << "they closed in";
-    EXPECT_GT(b->position.y - a->position.y, 0.5f) << "and stand apart";
+    // They manoeuvre round each other: apart is measured on the ground, any way round.
+    const float apart = std::hypot(b->position.x - a->position.x, b->position.y - a->position.y);
+    EXPECT_LT(apart, 3.0f) << "they closed in";
+    EXPECT_GT(apart, 0.5f) << "and stand apart";
     // Whether a blow reached a body is reported, not required: over this
     // site the sweeps have not yet been seen to strike a body.
     RecordProperty("frames", frame);

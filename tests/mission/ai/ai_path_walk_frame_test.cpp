@@ -67,6 +67,9 @@ TEST_F(AiPathWalkFrameTest, AnAiSoldierPlansAroundAWallAndWalksItsPathToTheTarge
     ASSERT_NE(walker, nullptr);
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(walker->controller, kControllerAi);
+    // The test takes the action layer's part itself: the walker's own AI
+    // (which would see the enemy and fight) stays out of it.
+    walker->controller = kControllerRemotePlayer;
     place(*other, -35.0f, 45.0f);
     place(*walker, 5.0f, -15.0f);
     ASSERT_NE(m.scene, nullptr);

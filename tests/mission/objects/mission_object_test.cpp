@@ -355,10 +355,15 @@ TEST_F(MissionObjectStepTest, AnAgentsStepCompletesAPropUseOnceItsTimeHasCome)
         Agent& agent = add_agent();
         the_mission().player_agent = player ? agent.id() : -1;
         the_mission().prop_use_progress = 0.5f;
+        agent.position = core::Vec4{1.5f, 0.0f, 0.0f, 0.0f};
+        agent.entity = &user_figure;
         agent.used_prop = door;
         agent.action_controls = kInputUseProp;
         agent.prop_use_timer.reset_delayed(0.0f);
         agent.update(0.05f);
+        agent.entity = nullptr;
+        agent.status = kAgentLeft;
+        EXPECT_EQ(agent.used_prop, -1) << player << ": the use completed";
         EXPECT_EQ(the_mission().prop_use_progress, player ? -1.0f : 0.5f) << player;
     }
     the_mission().player_agent = -1;

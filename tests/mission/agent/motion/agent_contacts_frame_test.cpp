@@ -44,6 +44,9 @@ TEST_F(AgentContactFrameTest, TwoSoldiersWalkingIntoEachOtherStopWhereTheyMeet)
     ASSERT_NE(b, nullptr);
     face(*a, 10.0f, 0.0f, 0.0f);   // facing +y
     face(*b, 10.0f, 4.0f, kPi);    // facing -y
+    // Walked by the test's own keys, not by their AI.
+    a->controller = kControllerRemotePlayer;
+    b->controller = kControllerRemotePlayer;
     float closest = 4.0f;
     for (int32_t frame = 0; frame < 200; ++frame) {
         a->action_controls = kInputForward;
