@@ -83,7 +83,8 @@ int32_t find_site_by_id(const char* id)
     return -1;
 }
 
-bool start_pitched_battle(ArmiesCampaign& campaign, int32_t scale, uint32_t seed)
+bool start_pitched_battle(ArmiesCampaign& campaign, int32_t scale, uint32_t seed,
+                          const mission::MissionStartListener& also_told)
 {
     const int32_t template_no = script::find_mission_template_by_id(kPitchedBattleTemplate);
     const int32_t site_no = find_site_by_id(kPitchedBattleSite);
@@ -105,9 +106,11 @@ bool start_pitched_battle(ArmiesCampaign& campaign, int32_t scale, uint32_t seed
     // A terrain-code site's terrain restarts the sequence from the code's own
     // seeds while it is built; the battle's seed takes over again right after.
     seed_randomness(seed);
-    m.start_listener = [seed](mission::MissionStartStep step) {
+    m.start_listener = [seed, &also_told](mission::MissionStartStep step) {
         if (step == mission::MissionStartStep::navigation_mesh)
             seed_randomness(seed);
+        if (also_told)
+            also_told(step);
     };
     m.start();
     m.start_listener = nullptr;

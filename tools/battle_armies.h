@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mission/mission_campaign.h"
+#include "mission/start/mission_start_steps.h"
 
 namespace zyn::mission {
 class Agent;
@@ -79,7 +80,9 @@ private:
 // sequence, the C library's own, the scripts' random engine) starts from
 // `seed`. False, with a message on stderr, when the module lacks the
 // template or the site.
-[[nodiscard]] bool start_pitched_battle(ArmiesCampaign& campaign, int32_t scale, uint32_t seed);
+// `also_told` hears every step of the start as well (the pictures' camera).
+[[nodiscard]] bool start_pitched_battle(ArmiesCampaign& campaign, int32_t scale, uint32_t seed,
+                                        const mission::MissionStartListener& also_told = {});
 
 // The site whose id is the text, -1 when the module has none.
 [[nodiscard]] int32_t find_site_by_id(const char* id);

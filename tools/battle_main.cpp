@@ -10,7 +10,7 @@
 //   zyn_battle --scripted melee [--frames <N>] [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --duel [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --range [--module <name>] [--template <id>] [--site <id>]
-//   zyn_battle --pictures <folder> [--frames <N> | --range] [--every <K>] [--module <name>] [--template <id>] [--site <id>]
+//   zyn_battle --pictures <folder> [--frames <N> | --range | --battle ...] [--every <K>] [--module <name>] [--template <id>] [--site <id>]
 //   zyn_battle --battle [--seed <N>] [--cap-seconds <S>] [--module <name>]
 //   zyn_battle --ai-duel [--frames <N>] [--module <name>]
 //
@@ -34,7 +34,7 @@
 // --frames does (N frames, 300 unless given) on the OpenGL device without a
 // window, and saves pictures of it every K frames (60 unless given) into
 // the folder (battle_pictures.h); with --range, pictures of the range's
-// arrows in flight.
+// arrows in flight; with --battle, of the pitched battle.
 // --battle fights the pitched battle of two AI armies of 50 on the Sample's
 // battlefield, seeded (1 by default), until a side has no man alive or S
 // seconds of battle (600 by default) pass (battle_pitched.h). --ai-duel leaves one swordsman of each army to
@@ -249,10 +249,9 @@ bool parse(int argc, char** argv, Options& options)
     if (!options.pictures.empty()) {
         if (options.every == -1)
             options.every = kPictureEvery;
-        if (options.every < 1 || options.prepare_only || options.duel || !options.scripted.empty() || options.battle ||
-            options.ai_duel)
+        if (options.every < 1 || options.prepare_only || options.duel || !options.scripted.empty() || options.ai_duel)
             return false;
-        if (options.frames < 0 && !options.range)
+        if (options.frames < 0 && !options.range && !options.battle)
             options.frames = kPictureFrames;
     } else if (options.every != -1) {
         return false;
@@ -620,6 +619,14 @@ bool range(const Options& options)
            zyn::tools::run_range(template_no, site_no, 10, options.pictures.empty() ? nullptr : &pictures);
 }
 
+// The pitched battle, with its pictures when asked for.
+bool pitched_battle(const Options& options)
+{
+    zyn::tools::BattlePictures pictures({options.pictures, options.every});
+    return zyn::tools::run_pitched_battle(options.seed, options.cap_seconds,
+                                          options.pictures.empty() ? nullptr : &pictures);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -633,7 +640,7 @@ int main(int argc, char** argv)
     return zyn::tools::run_battle_program(options.module, [&options] {
         return options.prepare_only ? prepare_only(options)
                : options.range      ? range(options)
-               : options.battle     ? zyn::tools::run_pitched_battle(options.seed, options.cap_seconds)
+               : options.battle     ? pitched_battle(options)
                : options.ai_duel    ? zyn::tools::run_ai_duel(options.frames)
                                     : start_battle(options);
     }, options.pictures.empty() ? "headless" : "egl");

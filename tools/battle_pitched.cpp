@@ -9,6 +9,7 @@
 #include <string>
 
 #include "battle_armies.h"
+#include "battle_pictures.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
 #include "platform/clock/clock.h"
@@ -95,14 +96,21 @@ void print_armies(const std::array<SideCount, kSides>& sides)
 
 }  // namespace
 
-bool run_pitched_battle(uint32_t seed, float cap_seconds)
+bool run_pitched_battle(uint32_t seed, float cap_seconds, BattlePictures* pictures)
 {
     // Every frame's work on this thread: the frame time is the whole frame's.
     const InlineSkeletons one_thread;
     ArmiesCampaign campaign(scaled_army(1));
-    if (!start_pitched_battle(campaign, 1, seed))
-        return false;
     Mission& m = *mission::mission();
+    // The pictures' camera is placed, and the empty field drawn, during the start.
+    mission::MissionStartListener picture_steps;
+    if (pictures) {
+        pictures->watch_start(m);
+        picture_steps = std::move(m.start_listener);
+        m.start_listener = nullptr;
+    }
+    if (!start_pitched_battle(campaign, 1, seed, picture_steps))
+        return false;
     const int64_t cap_frames = std::llround(static_cast<double>(cap_seconds) * kBattleFramesPerSecond);
     std::printf("Pitched battle: %s on %s, seed %u, cap %.0f s of battle\n", kPitchedBattleTemplate, kPitchedBattleSite,
                 seed, static_cast<double>(cap_seconds));
@@ -114,12 +122,16 @@ bool run_pitched_battle(uint32_t seed, float cap_seconds)
     double worst_ms = 0.0;
     int64_t frames = 0;
     while (frames < cap_frames && sides[0].alive > 0 && sides[1].alive > 0) {
+        if (pictures)
+            pictures->before_frame(m);
         const int64_t before = platform::performance_counter();
         m.update(kBattleFrameSeconds, true);
         const double ms = static_cast<double>(platform::performance_counter() - before) / ticks_per_ms;
         total_ms += ms;
         worst_ms = std::max(worst_ms, ms);
         ++frames;
+        if (pictures)
+            pictures->after_frame(m, static_cast<int32_t>(frames));
         sides = count_sides(m);
     }
 
@@ -137,9 +149,11 @@ bool run_pitched_battle(uint32_t seed, float cap_seconds)
     std::printf("Frame time: mean %.3f ms, worst %.3f ms over %lld frames of Mission::update on one thread\n",
                 frames > 0 ? total_ms / static_cast<double>(frames) : 0.0, worst_ms, static_cast<long long>(frames));
     std::printf("Battle digest: %08x\n", battle_digest(m));
+    if (pictures)
+        std::printf("Pictures: %d drawn, %d failed\n", pictures->pictures(), pictures->failures());
     m.clear();
     mission::set_mission_campaign(nullptr);
-    return true;
+    return pictures == nullptr || pictures->failures() == 0;
 }
 
 }  // namespace zyn::tools

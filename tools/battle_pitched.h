@@ -11,7 +11,10 @@ namespace zyn::tools {
 
 constexpr float kDefaultBattleCapSeconds = 600.0f;
 
-// False, with a message on stderr, when the battle could not be set up.
-bool run_pitched_battle(uint32_t seed, float cap_seconds);
+class BattlePictures;
+
+// False, with a message on stderr, when the battle could not be set up or
+// a picture asked for could not be drawn.
+bool run_pitched_battle(uint32_t seed, float cap_seconds, BattlePictures* pictures = nullptr);
 
 }  // namespace zyn::tools

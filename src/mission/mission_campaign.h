@@ -91,6 +91,9 @@ public:
     }
     // The campaign's random seed.
     [[nodiscard]] virtual int32_t random_seed() const { return 0; }
+    // Whether the campaign's hour lies in the day (night slows horses and
+    // spoils the AI's aim).
+    [[nodiscard]] virtual bool is_daytime() const { return true; }
     // The main party's position on the map, the map's region type under it
     // and the 16 terrain weights around it (by region type).
     [[nodiscard]] virtual core::Vec2 main_party_position() const { return core::Vec2{}; }

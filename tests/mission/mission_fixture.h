@@ -50,6 +50,7 @@ public:
         return 1000 * stack + member;
     }
     [[nodiscard]] int32_t random_seed() const override { return seed; }
+    [[nodiscard]] bool is_daytime() const override { return daytime; }
     [[nodiscard]] core::Vec2 main_party_position() const override { return position; }
     [[nodiscard]] int32_t main_party_region() const override { return region; }
     [[nodiscard]] std::array<float, kRegionTypeCount> terrain_weights_near_main_party() const override
@@ -93,6 +94,7 @@ public:
     std::map<int32_t, std::vector<int32_t>> attached = {{3, {4}}};
     int32_t pending_requests_cleared = 0;
     int32_t seed = 0;
+    bool daytime = true;
     core::Vec2 position;
     int32_t region = kPlainRegion;
     std::array<float, kRegionTypeCount> weights{};

@@ -13,6 +13,7 @@
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/motion/horse_motion.h"
 #include "mission/mission.h"
+#include "mission/mission_campaign.h"
 #include "resources/bodies/body.h"
 #include "scene/lighting/weather.h"
 #include "script/items/item_kind.h"
@@ -52,6 +53,7 @@ constexpr float kCapPerSkill = 0.02f;
 constexpr float kWaterSlowing = 0.6f;
 constexpr float kWaterFloor = 0.3f;
 constexpr float kRainFactor = 0.9f;
+constexpr float kNightFactor = 0.9f;  // and again at night
 constexpr float kRollPerTurn = 0.007f;
 constexpr float kNeckKeep = 0.97f;
 constexpr float kNeckStep = 0.006f;
@@ -123,8 +125,12 @@ void update_horse_motion(Agent& horse, float dt, bool replaying)
     float surroundings = 1.0f;
     if (owner.water_level > horse.position.z)
         surroundings = std::max(1.0f - (owner.water_level - horse.position.z) * kWaterSlowing, kWaterFloor);
-    else if (owner.weather.precipitation == scene::Weather::kPrecipitationRain)
-        surroundings = kRainFactor;  // the night's further 0.9 joins once the campaign's hour is read here
+    else {
+        if (owner.weather.precipitation == scene::Weather::kPrecipitationRain)
+            surroundings = kRainFactor;
+        if (!mission_campaign().is_daytime())
+            surroundings *= kNightFactor;
+    }
     // 8.
     const bool nerf = config::settings::battle.bNerfHorseManeuver;
     float skill = kDefaultSkill;

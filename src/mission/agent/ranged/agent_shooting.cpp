@@ -14,6 +14,7 @@
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
+#include "mission/mission_campaign.h"
 #include "mission/mission_network.h"
 #include "mission/missiles/missile.h"
 #include "scene/entities/entity.h"
@@ -38,6 +39,7 @@ constexpr float kSpeedScale = 1.2f;
 constexpr float kProficiencyBase = 20.0f;
 constexpr float kMaxAimError = 0.2f;
 constexpr float kFogLimit = 200.0f;
+constexpr float kNightErrorPerMetre = 0.001f;
 constexpr uint32_t kTwoHandedPenaltyFlag = 0x200000;
 
 float skill(const Agent& agent, int32_t number)
@@ -148,6 +150,8 @@ core::Vec4 Agent::aim_error(const Agent& target) const
     const float fog = mission()->weather.fog_distance;
     if (fog > 0.0f && fog < kFogLimit)
         e += n * 0.05f / fog;
+    if (!mission_campaign().is_daytime())
+        e += n * kNightErrorPerMetre;
     core::Vec4 error;
     error.x = (0.5f - core::random_unit_float()) * e;
     error.y = (0.5f - core::random_unit_float()) * e;

@@ -11,6 +11,7 @@
 #include "mission/agent/motion/horse_motion.h"
 #include "mission/agent/combat/agent_combat_fixture.h"
 #include "mission/mission_network.h"
+#include "scene/lighting/weather.h"
 #include "script/records/troop.h"
 
 namespace zyn::mission {
@@ -228,6 +229,34 @@ TEST_F(AgentLocomotionTest, AHorseSpurredOnClimbsTheGaitsOneAFrameWithTheirActio
     horse.local_speed[1] = 3.79f;
     step(horse);
     EXPECT_EQ(horse.movement_flags & 0x7u, 3u);
+}
+
+TEST_F(AgentLocomotionTest, RainAndNightEachTakeATenthOffAHorsesTopSpeed)
+{
+    script::ItemText horse_kind;
+    horse_kind.flags = script::kItemTypeHorse;
+    horse_kind.speed_rating = 40;
+    horse_kind.missile_speed = 45;
+    load_items({horse_kind});
+    struct Case {
+        bool rain;
+        bool night;
+        float factor;
+    };
+    const float clear_day_cap = 46.0f * 0.19f * (1.0f + 0.02f * 5.0f);
+    for (const Case& c : {Case{false, false, 1.0f}, Case{true, false, 0.9f}, Case{false, true, 0.9f}, Case{true, true, 0.81f}}) {
+        the_mission().weather.precipitation = c.rain ? scene::Weather::kPrecipitationRain : 0;
+        m_campaign.daytime = !c.night;
+        Agent& horse = add_agent(kAgentHorse, 0);
+        horse.horse_item = script::ItemSlot(0, 0);
+        horse.action_controls = kInputFaster;
+        for (int32_t i = 0; i < 2000; ++i)
+            step(horse);
+        EXPECT_NEAR(horse.local_speed[1], clear_day_cap * c.factor, 1e-3f) << "rain " << c.rain << ", night " << c.night;
+        horse.status = kAgentLeft;
+    }
+    the_mission().weather.precipitation = 0;
+    m_campaign.daytime = true;
 }
 
 TEST_F(AgentLocomotionTest, AJumpWaitsForItsCooldown)

@@ -13,6 +13,7 @@
 #include "mission/agent/combat/agent_combat_fixture.h"
 #include "config/battle_settings.h"
 #include "core/files/text_file_reader.h"
+#include "core/random/crt_random.h"
 #include "core/text/language_table.h"
 #include "mission/agent/ranged/ranged_control.h"
 #include "script/records/mission_template.h"
@@ -201,6 +202,34 @@ TEST_F(AgentRangedTest, TheShotNeverLeavesTheSpreadConeAndFollowsTheAimWithoutSp
         EXPECT_NEAR(d.dot3(d), 1.0f, 1e-5f);
         EXPECT_LE(std::acos(std::min(d.dot3(aim), 1.0f)), spread + 1e-4f);
     }
+}
+
+// The AI's aim error: with nothing moving and no weapon, (g + 1) x 0.65 / 20
+// at the default AI level (g = 1), and at night 0.001 more per metre to the
+// target. The same draws spread both, so night scales each component alike.
+TEST_F(AgentRangedTest, AtNightTheAisAimErrorGrowsWithTheDistance)
+{
+    Agent& archer = add_agent();
+    Agent& target = add_agent(kAgentHuman, 1);
+    target.position = core::Vec4{0.0f, 100.0f, 0.0f, 0.0f};
+    the_mission().weather.fog_distance = 0.0f;
+    const uint32_t state = core::crt_rand_state();
+    const auto error_with = [&](bool day) {
+        m_campaign.daytime = day;
+        core::crt_srand(7);
+        return archer.aim_error(target);
+    };
+    const core::Vec4 day = error_with(true);
+    const core::Vec4 night = error_with(false);
+    core::crt_set_rand_state(state);
+    m_campaign.daytime = true;
+    const float by_day = 2.0f * 0.65f / 20.0f;
+    const float scale = (by_day + 100.0f * 0.001f) / by_day;
+    EXPECT_NE(day.x, 0.0f);
+    EXPECT_NEAR(night.x, day.x * scale, 1e-6f);
+    EXPECT_NEAR(night.y, day.y * scale, 1e-6f);
+    EXPECT_NEAR(night.z, day.z * scale, 1e-6f);
+    EXPECT_LE(std::fabs(day.x), 0.5f * by_day);
 }
 
 TEST_F(AgentRangedTest, AmmunitionIsFoundInTheFirstSlotWithRoundsAndCounted)
