@@ -11,8 +11,9 @@ source_dir="$2"
 
 source "$(dirname "${BASH_SOURCE[0]}")/zyn2_test_folder.sh"
 
-frames=300
-output="$(timeout 600 "$battle" --ai-duel --frames "$frames")" || fail "zyn_battle --ai-duel failed"$'\n'"$output"
+# The default minute of battle.
+frames=3600
+output="$(timeout 600 "$battle" --ai-duel)" || fail "zyn_battle --ai-duel failed"$'\n'"$output"
 heading="$(sed -n 's/^AI duel: agent \([0-9]*\) (team 0, \(.*\)) and agent \([0-9]*\) (team 1, \(.*\)), \([0-9.]*\) m apart, for at most \([0-9]*\) frames$/\1 \3 \5 \6/p' <<< "$output")"
 [ -n "$heading" ] || fail "no duel heading"$'\n'"$output"
 read -r a b apart most <<< "$heading"
@@ -42,9 +43,25 @@ done
 if [ "$ran" -lt "$frames" ]; then
   grep -q -E '(wounded|killed|left the battle)' <<< "${over#* }" || fail "the duel stopped early with both standing: $over"
 fi
-# Until the AI thinks, both stand calm where they were put.
-# TIGHTEN after the AI lands (run with the default minute): each raises the
-# alarm (alarm 1) within a few seconds, chooses melee (its behaviour and
-# combat state change from the start's), the distance falls below 2 m, and
-# one of them is wounded or killed before the minute is out.
+# The AI fights: each raises the alarm within a few seconds, chooses melee
+# (behaviour 4) and readies, attacks or defends (a combat state other than
+# the calm start's 0); they close to under 2 m, and one of them is wounded
+# or killed before the minute is out.
+for agent in "$a" "$b"; do
+  lines="$(grep -E "^  [0-9]+\.[0-9]{2} s: agent $agent \(" <<< "$output")"
+  awk '/alarm 1,/ { split($1, t, " "); if (t[1] + 0 <= 5) found = 1 } END { exit !found }' <<< "$lines" ||
+    fail "agent $agent raises no alarm within 5 s"$'\n'"$lines"
+  grep -q -E "behaviour 4, combat state -?[1-9][0-9]*, alarm 1," <<< "$lines" ||
+    fail "agent $agent never fights in melee"$'\n'"$lines"
+done
+awk '/ m from agent / { for (i = 1; i < NF; ++i) if ($(i + 1) == "m" && $i + 0 < 2) close_in = 1 } END { exit !close_in }' <<< "$output" ||
+  fail "the two never come within 2 m"$'\n'"$output"
+# Once they have met they fight it out: neither walks away from the other
+# (swordsmen who did strolled 150 m apart in a minute).
+awk '/ m from agent / { for (i = 1; i < NF; ++i) if ($(i + 1) == "m") { d = $i + 0; if (d < 2) met = 1; else if (met && d > 10) { print; bad = 1 } } } END { exit bad }' <<< "$output" >/dev/null ||
+  fail "the two part more than 10 m after meeting"$'\n'"$output"
+start_hp="$(sed -n 's/^  0\.00 s: .* with \([0-9]*\) hp, .*$/\1/p' <<< "$output" | sort -n | head -1)"
+hurt="$(grep -E "^  [0-9]+\.[0-9]{2} s: agent " <<< "$output" | sed -n 's/^.* with \(-\?[0-9]*\) hp, .*$/\1/p' | sort -n | head -1)"
+[ "$hurt" -lt "$start_hp" ] || grep -q -E '(wounded|killed)' <<< "${over#* }" ||
+  fail "nobody is hit in a minute: $over"$'\n'"$output"
 echo "zyn_battle --ai-duel: ok"

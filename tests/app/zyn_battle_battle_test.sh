@@ -73,10 +73,27 @@ case "$reason" in
   "team 1 has no live agent") [ "${alive[1]}" -eq 0 ] && [ "${alive[0]}" -gt 0 ] && [ "$frames" -le $((cap * 60)) ] || fail "$reason: ${alive[*]}" ;;
   *) fail "unknown end: $reason" ;;
 esac
-# Until the AI fights, nobody moves and the battle ends at the cap.
-# TIGHTEN after the AI lands: a battle run without --cap-seconds (the 600 s
-# cap) is decided, "team 0 has no live agent" or "team 1 has no live
-# agent", before the cap, with men killed or wounded on both sides.
+# Left to the default cap of 600 s the armies fight it out: a side is
+# wiped out well before the cap (within 300 s of battle; two armies of 50
+# that close in and fight need about two minutes), and both sides lose men.
+decided="$(timeout 900 "$battle" --battle --seed 7)" || fail "zyn_battle --battle --seed 7 failed"
+grep -q -x "Pitched battle: mt_sample_pitched_battle on scn_sample_battlefield, seed 7, cap 600 s of battle" <<< "$decided" ||
+  fail "no battle heading for the default cap"$'\n'"$decided"
+ended="$(sed -n 's/^Battle ended after \([0-9.]*\) s of battle (\([0-9]*\) frames): team \([01]\) has no live agent$/\2 \3/p' <<< "$decided")"
+[ -n "$ended" ] || fail "the battle is not decided"$'\n'"$decided"
+read -r decided_frames loser <<< "$ended"
+[ "$decided_frames" -lt $((300 * 60)) ] || fail "decided only after $decided_frames frames"$'\n'"$decided"
+for team in 0 1; do
+  counts="$(sed -n "s/^Team $team casualties: \([0-9]*\) killed, \([0-9]*\) wounded; \([0-9]*\) alive, \([0-9]*\) left the battle$/\1 \2 \3 \4/p" <<< "$decided")"
+  read -r killed wounded standing left <<< "$counts"
+  [ $((killed + wounded)) -gt 0 ] || fail "team $team lost nobody"$'\n'"$decided"
+  [ $((killed + wounded + standing + left)) -eq 50 ] || fail "team $team: $counts is not 50 men"
+  if [ "$team" -eq "$loser" ]; then
+    [ "$standing" -eq 0 ] || fail "team $team lost with $standing alive"
+  else
+    [ "$standing" -gt 0 ] || fail "team $team won with nobody alive"
+  fi
+done
 
 timing="$(sed -n 's/^Frame time: mean \([0-9.]*\) ms, worst \([0-9.]*\) ms over \([0-9]*\) frames of Mission::update on one thread$/\1 \2 \3/p' <<< "$first")"
 [ -n "$timing" ] || fail "no frame time"$'\n'"$first"

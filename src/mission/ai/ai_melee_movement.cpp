@@ -144,9 +144,13 @@ void engage(Agent& agent, const Agent& target, const Crowd& crowd, const Mission
     }
     const float engage_chance = kEngageChance - kEngageChancePerEnemy * static_cast<float>(crowd.close_enemies);
     if (ai.last_melee_phase != 0 || core::random_unit_float() < engage_chance) {
-        // The phase of the move made, not the one just entered: a soldier
-        // whose urge filled now must still make its fall-back move next time.
-        ai.last_melee_phase = 0;
+        // The phase just entered, even when it is the fall-back: a soldier
+        // who closes in on this update does not turn round on the next one.
+        // It keeps closing in until a behaviour selection (which resets the
+        // phases) finds its urge below the mark again; otherwise a lone
+        // soldier, whose urge barely empties without friends near, would
+        // step in and walk 15 m away after every selection, for ever.
+        ai.last_melee_phase = ai.melee_phase;
         if (scripted_move(ai))
             agent.move_to_position(kDestinationScatter, ai.scripted_destination.origin);
         else

@@ -51,12 +51,74 @@ TEST_F(AiMovementTest, TheRetreatUrgeFillsToTenTimesItsScaleThenTheSoldierFallsB
         EXPECT_EQ(soldier.ai.melee_phase, 1) << c.what;
         EXPECT_FLOAT_EQ(soldier.ai.retreat_urge, 10.0f * c.scale) << c.what;
         EXPECT_GT(updates, 1) << c.what;
-        // The next update falls back: away from the enemy, towards the friend
-        // (15 m; outside the empty field every scatter shrinks to almost nothing).
+        // Unless the update that filled the urge also closed in (then the
+        // soldier keeps closing in until the next selection), the next one
+        // falls back: away from the enemy, towards the friend (15 m; outside
+        // the empty field every scatter shrinks to almost nothing).
+        const bool closed_in_when_full = soldier.ai.last_melee_phase == 1;
         soldier.update_ai_movement();
-        EXPECT_EQ(soldier.ai.move_flags & kMoveToPosition, kMoveToPosition) << c.what;
-        EXPECT_LT(soldier.ai.move_target_position.y, -5.0f) << c.what;
+        if (closed_in_when_full) {
+            EXPECT_EQ(soldier.ai.move_flags & kMoveToAgent, kMoveToAgent) << c.what;
+        } else {
+            EXPECT_EQ(soldier.ai.move_flags & kMoveToPosition, kMoveToPosition) << c.what;
+            EXPECT_LT(soldier.ai.move_target_position.y, -5.0f) << c.what;
+        }
         EXPECT_LE(soldier.ai.retreat_urge, 10.0f * c.scale) << c.what;
+        the_mission().agent_pool.clear();
+    }
+}
+
+// A lone soldier's urge barely empties (no friends near), so a selection
+// finds it still full. Closing in on the update after the selection, the
+// soldier must keep closing in, not turn round next time: otherwise two
+// lone swordsmen step in and walk 15 m apart after every selection and
+// never fight again. Only an update that fills the urge without closing in
+// leads to the one fall-back move, which is not repeated while it lasts.
+TEST_F(AiMovementTest, AFullUrgeFallsBackOnlyWhenTheUpdateThatFilledItDidNotCloseIn)
+{
+    struct Case {
+        const char* what;
+        int32_t last_melee_phase;  // -1 as every selection leaves it, 0 while engaging
+        int32_t crowd;             // enemies within 5 m; six leave no chance to close in
+        bool falls_back;
+    };
+    const Case cases[] = {
+        {"just selected: closes in and keeps closing in", -1, 1, false},
+        {"engaging, no closing move drawn: falls back once", 0, 6, true},
+    };
+    for (const Case& c : cases) {
+        Agent& soldier = add_fighter(kOwnTeam, 0.0f, 0.0f);
+        const Agent& enemy = add_fighter(kEnemyTeam, 0.0f, 2.0f);
+        for (int32_t i = 1; i < c.crowd; ++i)
+            add_fighter(kEnemyTeam, 3.0f, 1.0f + 0.5f * static_cast<float>(i));
+        soldier.ai.behaviour = kBehaviourMelee;
+        soldier.ai.combat_target = enemy.id();
+        soldier.ai.melee_phase = 0;
+        soldier.ai.last_melee_phase = c.last_melee_phase;
+        soldier.ai.retreat_urge = 10.0f;
+        soldier.ai.move_flags = 0;
+        soldier.update_ai_movement();
+        ASSERT_EQ(soldier.ai.melee_phase, 1) << c.what << ": the urge is full";
+        EXPECT_EQ(soldier.ai.move_flags & kMoveToAgent, c.falls_back ? 0 : kMoveToAgent) << c.what;
+        int32_t fall_backs = 0;
+        for (int32_t i = 0; i < 8; ++i) {
+            const core::Vec4 before = soldier.ai.move_target_position;
+            const int32_t flags_before = soldier.ai.move_flags;
+            soldier.update_ai_movement();
+            ASSERT_EQ(soldier.ai.melee_phase, 1) << c.what << ": only a selection resets the phase";
+            if ((soldier.ai.move_flags & kMoveToPosition) != 0 &&
+                ((flags_before & kMoveToPosition) == 0 || !(before == soldier.ai.move_target_position))) {
+                ++fall_backs;
+                EXPECT_LT(soldier.ai.move_target_position.y, -5.0f) << c.what << ": away from the enemies";
+            }
+        }
+        if (c.falls_back) {
+            EXPECT_EQ(fall_backs, 1) << c.what;
+        } else {
+            EXPECT_EQ(fall_backs, 0) << c.what;
+            EXPECT_EQ(soldier.ai.move_flags & kMoveToAgent, kMoveToAgent) << c.what;
+            EXPECT_EQ(soldier.ai.followed_agent, enemy.id()) << c.what;
+        }
         the_mission().agent_pool.clear();
     }
 }
