@@ -21,7 +21,9 @@ using platform::PhysicsCharacterInfo;
 using platform::PhysicsCharacterProxy;
 using platform::PhysicsClosestPoints;
 using platform::PhysicsMotion;
+using platform::PhysicsCollectedPoint;
 using platform::PhysicsPointCollector;
+using platform::PhysicsPointJudge;
 using platform::PhysicsShapeKind;
 using platform::PhysicsVector;
 using platform::PhysicsWorldInfo;
@@ -190,6 +192,105 @@ TEST_F(BulletCharacterProxyTest, AProxyIsRemovedOnce)
     EXPECT_FALSE(world->remove_character_proxy(proxy));
     PhysicsCharacterInfo without_shape;
     EXPECT_EQ(world->add_character_proxy(without_shape), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps or drops every point, and remembers what it was asked.
+struct AskedJudge final : PhysicsPointJudge {
+    bool keep_point(const PhysicsCollectedPoint& point) override
+    {
+        asked.push_back(point);
+        return keep;
+    }
+    void points_reset() override { ++resets; }
+    bool keep = true;
+    int32_t resets = 0;
+    std::vector<PhysicsCollectedPoint> asked;
+};
+
+// The game's judge has the last word: a wall whose points it drops
+// neither stops the sweep nor pushes the proxy back, and is not collected;
+// one it keeps stops the proxy a keep distance away. Each point names the
+// body met, its forward axis and the part of it met.
+TEST_F(BulletCharacterProxyTest, TheJudgeDecidesWhichSurfacesStopTheProxy)
+{
+    struct Case {
+        const char* what;
+        bool keep;
+        float min_x;
+        float max_x;
+    };
+    const Case cases[] = {
+        {"a kept wall stops it", true, 2.0f, 2.25f},
+        {"a dropped wall lets it through", false, 3.9f, 4.1f},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        // A wall turned a quarter about z: its forward axis points along -x.
+        PhysicsBodyInfo info;
+        info.shape = kit->create_box_shape({10, 0.5f, 5}, 0.0f);
+        info.motion = PhysicsMotion::fixed;
+        info.transform.position = {3, 0, 5};
+        info.transform.rotation = {0, 0, 0.70710678f, 0.70710678f};
+        info.collision_layer = kGroundLayer;
+        PhysicsBody* wall = world->add_body(info);
+        ASSERT_NE(wall, nullptr);
+        AskedJudge judge;
+        judge.keep = c.keep;
+        cast.judge = &judge;
+        start.judge = &judge;
+        PhysicsCharacterProxy* proxy = add_walker({0, 0, 0.5f}, {});
+        run(*proxy, 20, {10, 0, 0});  // 4 units in all
+        const float x = proxy->position().x;
+        EXPECT_GE(x, c.min_x) << c.what;
+        EXPECT_LE(x, c.max_x) << c.what;
+        EXPECT_EQ(judge.resets, 40) << c.what << ": each collector reset tells the judge";
+        ASSERT_FALSE(judge.asked.empty()) << c.what;
+        const PhysicsCollectedPoint& first = judge.asked.front();
+        EXPECT_EQ(first.other_body, wall) << c.what;
+        EXPECT_NEAR(first.other_forward.x, -1.0f, 1e-4f) << c.what;
+        EXPECT_EQ(first.part_kind, PhysicsShapeKind::box) << c.what;
+        EXPECT_EQ(cast.points().empty() && start.points().empty(), !c.keep) << c.what;
+        cast.judge = nullptr;
+        start.judge = nullptr;
+    }
+}
+
+// A face of a mesh is one part: dropping it does not drop the mesh's other
+// faces. The proxy walks through a dropped slanted face of a mesh and is
+// stopped by the upright face of the same mesh behind it.
+TEST_F(BulletCharacterProxyTest, ADroppedMeshFaceLeavesTheMeshsOtherFacesSolid)
+{
+    struct DropSlanted final : PhysicsPointJudge {
+        bool keep_point(const PhysicsCollectedPoint& point) override
+        {
+            if (point.part_kind == PhysicsShapeKind::triangle && point.triangle_normal.z > 0.3f) {
+                ++dropped;
+                return false;
+            }
+            return true;
+        }
+        int32_t dropped = 0;
+    } judge;
+    // A slanted face from x = 1 to x = 2 rising to z = 2, then an upright wall at x = 3.
+    add_fixed(kit->create_mesh_shape({{1, -5, 0}, {2, -5, 2}, {2, 5, 2}, {1, 5, 0},
+                                      {3, -5, 0}, {3, -5, 3}, {3, 5, 3}, {3, 5, 0}},
+                                     {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, 0.0f),
+              {}, kGroundLayer);
+    cast.judge = &judge;
+    start.judge = &judge;
+    PhysicsCharacterProxy* proxy = add_walker({0, 0, 0.5f}, {});
+    run(*proxy, 30, {10, 0, 0});
+    EXPECT_GT(judge.dropped, 0);
+    const float x = proxy->position().x;
+    EXPECT_GT(x, 2.0f) << "through the dropped slope";
+    EXPECT_NEAR(proxy->position().z, 0.5f, 0.01f) << "not lifted by it";
+    EXPECT_LT(x + 0.25f, 3.0f) << "not through the wall of the same mesh";
+    cast.judge = nullptr;
+    start.judge = nullptr;
 }
 
 }  // namespace

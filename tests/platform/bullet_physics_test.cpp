@@ -372,6 +372,70 @@ TEST_F(BulletPhysicsTest, ListenersHearTheContactsOfTheirBodiesAfterEachStep)
     EXPECT_LT(on_ground.points.back().normal.z, -0.99f);
 }
 
+// A listener that rejects points as they are found: the step neither
+// solves nor reports them, so a sphere whose ground contacts are all
+// rejected falls through the ground; accepted points rest it on the
+// ground. Each point found tells the parts met and the face's own normal.
+struct ContactVeto final : platform::PhysicsContactListener {
+    void contact_point(PhysicsBody&, PhysicsBody&, const platform::PhysicsContactPoint&) override { ++reported; }
+    bool contact_point_added(PhysicsBody& body, PhysicsBody& other, const platform::PhysicsContactAdded& point) override
+    {
+        bodies.push_back(&body);
+        others.push_back(&other);
+        added.push_back(point);
+        return accept;
+    }
+    bool accept = true;
+    int32_t reported = 0;
+    std::vector<PhysicsBody*> bodies;
+    std::vector<PhysicsBody*> others;
+    std::vector<platform::PhysicsContactAdded> added;
+};
+
+TEST_F(BulletPhysicsTest, ContactListenersRejectPointsBeforeTheyAreSolved)
+{
+    struct Case {
+        const char* what;
+        bool listen_on_sphere;
+        bool accept;
+        bool rests_on_ground;
+    };
+    const Case cases[] = {
+        {"the sphere's listener accepts", true, true, true},
+        {"the sphere's listener rejects", true, false, false},
+        {"the ground's listener rejects", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        PhysicsBody* ground = add_ground(ground_mesh(), 0);
+        PhysicsBody* sphere = drop_sphere(0.6f, 0);
+        ContactVeto veto;
+        veto.accept = c.accept;
+        (c.listen_on_sphere ? sphere : ground)->contact_listener = &veto;
+        run(1.0f);
+        const float z = sphere->transform().position.z;
+        if (c.rests_on_ground) {
+            EXPECT_NEAR(z, 0.5f, 0.1f) << c.what;
+            EXPECT_GT(veto.reported, 0) << c.what;
+        } else {
+            EXPECT_LT(z, -1.0f) << c.what << ": fell through";
+            EXPECT_EQ(veto.reported, 0) << c.what << ": rejected points are not reported";
+        }
+        ASSERT_FALSE(veto.added.empty()) << c.what;
+        const platform::PhysicsContactAdded& first = veto.added.front();
+        PhysicsBody* listened = c.listen_on_sphere ? sphere : ground;
+        EXPECT_EQ(veto.bodies.front(), listened) << c.what;
+        EXPECT_EQ(veto.others.front(), c.listen_on_sphere ? ground : sphere) << c.what;
+        const platform::PhysicsShapeKind face_part = c.listen_on_sphere ? first.other_part : first.body_part;
+        const PhysicsVector face = c.listen_on_sphere ? first.other_surface_normal : first.body_surface_normal;
+        EXPECT_EQ(face_part, platform::PhysicsShapeKind::triangle) << c.what;
+        EXPECT_GT(face.z, 0.99f) << c.what << ": the ground face's own normal";
+        EXPECT_EQ(c.listen_on_sphere ? first.body_part : first.other_part, platform::PhysicsShapeKind::sphere)
+            << c.what;
+        EXPECT_NEAR(first.normal.z, c.listen_on_sphere ? 1.0f : -1.0f, 0.01f) << c.what << ": towards the listened body";
+    }
+}
+
 // A blow at a point of a free body: the linear velocity changes by
 // impulse / mass wherever it lands, a blow off the centre also spins the
 // body, and a body that is not dynamic takes no blow at all.

@@ -8,6 +8,12 @@
 // each stopping short of what it hits by the keep distance and sliding the
 // rest of the motion along the hit surface.
 //
+// The collectors have the last word on every point: a start contact they
+// drop makes no plane and no push, and a sweep hit they drop is swept
+// through (the sweep is cast again without that face, or that body when it
+// is not a mesh, up to kMaxDroppedHits times in one sweep; past that the
+// shape stops at the hit as if it had been kept).
+//
 // The shape is never in the world: it cannot be hit by bodies, rays or
 // other proxies, and it pushes nothing.
 
@@ -40,6 +46,19 @@ PhysicsShapeKind kind_of(const btCollisionObject& object)
 }
 
 uint32_t layer_of(const btCollisionObject& object) { return static_cast<uint32_t>(object.getUserIndex()); }
+
+constexpr int32_t kMaxDroppedHits = 8;
+
+// What a point says of the collidable it lies on.
+void describe_other(const btCollisionObject& object, bool on_triangle, PhysicsCollectedPoint& point)
+{
+    point.other_kind = kind_of(object);
+    point.part_kind = on_triangle ? PhysicsShapeKind::triangle : point.other_kind;
+    point.other_layer = layer_of(object);
+    point.other_forward = from_bullet(object.getWorldTransform().getBasis().getColumn(1));
+    // The world's bodies keep their kit body here; nothing else in the world has one.
+    point.other_body = static_cast<const PhysicsBody*>(object.getUserPointer());
+}
 
 // The winding normal of triangle `triangle` of a mesh shape, in world space.
 bool mesh_triangle_normal(const btCollisionObject& object, int part, int triangle, btVector3& out)
@@ -113,15 +132,15 @@ struct ClosestPointsCallback final : btCollisionWorld::ContactResultCallback {
         found.position = from_bullet(self_is_a ? point.getPositionWorldOnB() : point.getPositionWorldOnA());
         found.distance = static_cast<float>(point.getDistance());
         found.triangle_normal = found.normal;
-        if (other->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+        const bool on_triangle = other->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+        if (on_triangle) {
             const auto* triangle = static_cast<const btTriangleShape*>(other->getCollisionShape());
             const btVector3 n =
                 (triangle->m_vertices1[1] - triangle->m_vertices1[0]).cross(triangle->m_vertices1[2] - triangle->m_vertices1[0]);
             if (n.length2() > SIMD_EPSILON)
                 found.triangle_normal = from_bullet(other->getWorldTransform().getBasis() * n.normalized());
         }
-        found.other_kind = kind_of(*other->getCollisionObject());
-        found.other_layer = layer_of(*other->getCollisionObject());
+        describe_other(*other->getCollisionObject(), on_triangle, found);
         insert(found);
         return 0;
     }
@@ -150,21 +169,47 @@ private:
     int32_t m_capacity;
 };
 
+// A sweep hit the collector dropped: the face of a mesh (part and
+// triangle), or the whole collidable (part and triangle -1).
+struct DroppedHit {
+    const btCollisionObject* object = nullptr;
+    int part = -1;
+    int triangle = -1;
+};
+
 // The nearest hit of a sweep against surfaces the motion runs into.
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(const PhysicsLayerFilter& filter, uint32_t layer, const btVector3& motion)
-        : m_filter(filter), m_layer(layer), m_motion(motion)
+    SweepCallback(const PhysicsLayerFilter& filter, uint32_t layer, const btVector3& motion,
+                  const DroppedHit* dropped, int32_t dropped_count)
+        : m_filter(filter), m_layer(layer), m_motion(motion), m_dropped(dropped), m_dropped_count(dropped_count)
     {
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        for (int32_t i = 0; i < m_dropped_count; ++i) {
+            if (m_dropped[i].object == other && m_dropped[i].triangle < 0)
+                return false;
+        }
         return m_filter.collides(static_cast<int32_t>(m_layer), other->getUserIndex());
+    }
+
+    [[nodiscard]] bool was_dropped(const btCollisionObject* object, int part, int triangle) const
+    {
+        for (int32_t i = 0; i < m_dropped_count; ++i) {
+            if (m_dropped[i].object == object && m_dropped[i].part == part && m_dropped[i].triangle == triangle)
+                return true;
+        }
+        return false;
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normal_in_world) override
     {
+        const int part = result.m_localShapeInfo ? result.m_localShapeInfo->m_shapePart : -1;
+        const int triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        if (was_dropped(result.m_hitCollisionObject, part, triangle))
+            return m_closestHitFraction;
         const btVector3 normal = normal_in_world
                                      ? result.m_hitNormalLocal
                                      : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
@@ -175,10 +220,13 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
             hit = result.m_hitCollisionObject;
             hit_normal = normal.length2() > SIMD_EPSILON ? normal.normalized() : btVector3(0, 0, 1);
             hit_point = result.m_hitPointLocal;
+            hit_part = part;
+            hit_triangle = triangle;
             triangle_normal = hit_normal;
-            if (result.m_localShapeInfo)
-                mesh_triangle_normal(*hit, result.m_localShapeInfo->m_shapePart,
-                                     result.m_localShapeInfo->m_triangleIndex, triangle_normal);
+            on_triangle = hit->getCollisionShape() &&
+                          hit->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+            if (result.m_localShapeInfo && mesh_triangle_normal(*hit, part, triangle, triangle_normal))
+                on_triangle = true;
         }
         return result.m_hitFraction;
     }
@@ -187,11 +235,16 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     btVector3 hit_normal{0, 0, 1};
     btVector3 hit_point{0, 0, 0};
     btVector3 triangle_normal{0, 0, 1};
+    int hit_part = -1;
+    int hit_triangle = -1;
+    bool on_triangle = false;
 
 private:
     const PhysicsLayerFilter& m_filter;
     uint32_t m_layer;
     btVector3 m_motion;
+    const DroppedHit* m_dropped;
+    int32_t m_dropped_count;
 };
 
 // Removes the part of v that runs into the plane of normal n.
@@ -335,14 +388,19 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
         return;
     const btScalar keep = std::max(0.0f, m_info.keep_distance);
     // 1. What touches the shape where it starts.
+    // Only the points the start collector keeps become planes, the nearest first.
     std::array<PhysicsCollectedPoint, kMaxStartPlanes> touching;
-    const int32_t planes = std::min<int32_t>(gather(keep + kStartContactMargin, touching.data(), kMaxStartPlanes),
-                                             std::clamp(m_info.user_planes, 1, kMaxStartPlanes));
+    const int32_t found = gather(keep + kStartContactMargin, touching.data(), kMaxStartPlanes);
+    const int32_t max_planes = std::clamp(m_info.user_planes, 1, kMaxStartPlanes);
+    int32_t planes = 0;
+    for (int32_t i = 0; i < found && planes < max_planes; ++i) {
+        if (start.add(touching[static_cast<size_t>(i)]))
+            touching[static_cast<size_t>(planes++)] = touching[static_cast<size_t>(i)];
+    }
     btVector3 velocity = m_velocity;
     btVector3 recovery(0, 0, 0);
     for (int32_t i = 0; i < planes; ++i) {
         const PhysicsCollectedPoint& point = touching[static_cast<size_t>(i)];
-        start.add(point);
         const btVector3 n = walkable_normal(to_bullet(point.normal));
         clip(velocity, n);
         if (point.distance < keep) {
@@ -369,25 +427,38 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
         const btTransform from = frame * m_part_frame;
         btTransform to = from;
         to.setOrigin(from.getOrigin() + motion);
-        SweepCallback sweep(m_filter, m_info.collision_layer, motion);
-        m_world.convexSweepTest(m_convex, from, to, sweep);
-        if (!sweep.hit) {
+        // Cast again past every hit the collector drops.
+        std::array<DroppedHit, kMaxDroppedHits> dropped;
+        int32_t dropped_count = 0;
+        const btCollisionObject* hit = nullptr;
+        btScalar fraction = 1;
+        btVector3 hit_normal(0, 0, 1);
+        for (;;) {
+            SweepCallback sweep(m_filter, m_info.collision_layer, motion, dropped.data(), dropped_count);
+            m_world.convexSweepTest(m_convex, from, to, sweep);
+            hit = sweep.hit;
+            if (!hit)
+                break;
+            fraction = sweep.m_closestHitFraction;
+            hit_normal = sweep.hit_normal;
+            PhysicsCollectedPoint point;
+            point.position = from_bullet(sweep.hit_point);
+            point.normal = from_bullet(sweep.hit_normal);
+            point.triangle_normal = from_bullet(sweep.triangle_normal);
+            point.distance = 0.0f;
+            describe_other(*sweep.hit, sweep.on_triangle, point);
+            if (cast.add(point) || dropped_count == kMaxDroppedHits)
+                break;
+            dropped[static_cast<size_t>(dropped_count++)] = {sweep.hit, sweep.hit_part, sweep.hit_triangle};
+        }
+        if (!hit) {
             m_position += motion;
             break;
         }
         const btScalar length = motion.length();
-        const btScalar fraction = sweep.m_closestHitFraction;
         const btScalar travel = std::max<btScalar>(0, fraction * length - keep);
         m_position += motion * (travel / length);
-        PhysicsCollectedPoint point;
-        point.position = from_bullet(sweep.hit_point);
-        point.normal = from_bullet(sweep.hit_normal);
-        point.triangle_normal = from_bullet(sweep.triangle_normal);
-        point.distance = 0.0f;
-        point.other_kind = kind_of(*sweep.hit);
-        point.other_layer = layer_of(*sweep.hit);
-        cast.add(point);
-        const btVector3 n = walkable_normal(sweep.hit_normal);
+        const btVector3 n = walkable_normal(hit_normal);
         motion *= (length - travel) / length;
         clip(motion, n);
         clip(velocity, n);

@@ -3,6 +3,12 @@
 // index and asks the installed matrix. Keyframed bodies are Bullet's
 // kinematic bodies, moved here before every step by the velocities a hard
 // keyframe gave them, so Bullet sees their motion and pushes dynamic bodies.
+//
+// Listeners may reject contact points as they are found: Bullet's
+// contact-added callback (every body asks for it) asks both bodies'
+// listeners and marks a rejected point; the world takes the marked points
+// out of their manifolds before the solver runs, so they push nothing and
+// are not reported. A point found again in a later step is asked again.
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +16,7 @@
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <LinearMath/btTransformUtil.h>
 
 #include "platform/physics/bullet_character_proxy.h"
@@ -21,6 +28,81 @@ namespace zyn::platform {
 namespace {
 
 class BulletWorld;
+
+// A bit of Bullet's per-point flags that Bullet itself leaves alone.
+constexpr int kRejectedContactFlag = 1 << 20;
+
+PhysicsBody* kit_body_of(const btCollisionObject* object)
+{
+    return object ? static_cast<PhysicsBody*>(object->getUserPointer()) : nullptr;
+}
+
+// The part of a body a contact met and its outward face normal (world space).
+void describe_part(const btCollisionObjectWrapper& wrapper, const btVector3& outward_contact_normal,
+                   PhysicsShapeKind& part, PhysicsVector& surface_normal)
+{
+    const btCollisionShape* shape = wrapper.getCollisionShape();
+    surface_normal = from_bullet(outward_contact_normal);
+    const int whole = wrapper.getCollisionObject()->getUserIndex2();
+    part = whole >= 0 && whole <= static_cast<int>(PhysicsShapeKind::mesh) ? static_cast<PhysicsShapeKind>(whole)
+                                                                           : PhysicsShapeKind::mesh;
+    if (shape && shape->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+        part = PhysicsShapeKind::triangle;
+        const auto* triangle = static_cast<const btTriangleShape*>(shape);
+        const btVector3 n = (triangle->m_vertices1[1] - triangle->m_vertices1[0])
+                                .cross(triangle->m_vertices1[2] - triangle->m_vertices1[0]);
+        if (n.length2() > SIMD_EPSILON)
+            surface_normal = from_bullet(wrapper.getWorldTransform().getBasis() * n.normalized());
+    }
+}
+
+bool contact_added(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper_a, int, int,
+                   const btCollisionObjectWrapper* wrapper_b, int, int)
+{
+    PhysicsBody* a = kit_body_of(wrapper_a->getCollisionObject());
+    PhysicsBody* b = kit_body_of(wrapper_b->getCollisionObject());
+    if (!a || !b || (!a->contact_listener && !b->contact_listener))
+        return false;
+    const btVector3& n = point.m_normalWorldOnB;  // from B towards A
+    PhysicsContactAdded on_a;
+    on_a.position = from_bullet(point.getPositionWorldOnA());
+    on_a.normal = from_bullet(n);
+    describe_part(*wrapper_a, -n, on_a.body_part, on_a.body_surface_normal);
+    describe_part(*wrapper_b, n, on_a.other_part, on_a.other_surface_normal);
+    bool stands = !a->contact_listener || a->contact_listener->contact_point_added(*a, *b, on_a);
+    if (b->contact_listener) {
+        PhysicsContactAdded on_b;
+        on_b.position = from_bullet(point.getPositionWorldOnB());
+        on_b.normal = from_bullet(-n);
+        on_b.body_part = on_a.other_part;
+        on_b.body_surface_normal = on_a.other_surface_normal;
+        on_b.other_part = on_a.body_part;
+        on_b.other_surface_normal = on_a.body_surface_normal;
+        stands = b->contact_listener->contact_point_added(*b, *a, on_b) && stands;
+    }
+    if (!stands)
+        point.m_contactPointFlags |= kRejectedContactFlag;
+    return false;  // friction and restitution unchanged
+}
+
+// Takes the points the listeners rejected out before the solver sees them.
+class FilteredDynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void solveConstraints(btContactSolverInfo& info) override
+    {
+        btDispatcher* dispatcher = getDispatcher();
+        for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+            btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+            for (int k = manifold->getNumContacts() - 1; k >= 0; --k) {
+                if (manifold->getContactPoint(k).m_contactPointFlags & kRejectedContactFlag)
+                    manifold->removeContactPoint(k);
+            }
+        }
+        btDiscreteDynamicsWorld::solveConstraints(info);
+    }
+};
 
 class BulletBody final : public PhysicsBody {
 public:
@@ -165,6 +247,7 @@ public:
         m_world.setGravity(to_bullet(info.gravity));
         m_world.getSolverInfo().m_numIterations = std::clamp(info.solver_iterations, 1, 64);
         m_world.getPairCache()->setOverlapFilterCallback(&m_filter);
+        gContactAddedCallback = contact_added;
     }
 
     ~BulletWorld() override
@@ -245,8 +328,8 @@ public:
         const int manifolds = dispatcher->getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
             const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
-            auto* a = static_cast<BulletBody*>(manifold->getBody0()->getUserPointer());
-            auto* b = static_cast<BulletBody*>(manifold->getBody1()->getUserPointer());
+            PhysicsBody* a = kit_body_of(manifold->getBody0());
+            PhysicsBody* b = kit_body_of(manifold->getBody1());
             if (!a || !b || (!a->contact_listener && !b->contact_listener))
                 continue;
             for (int k = 0; k < manifold->getNumContacts(); ++k) {
@@ -312,7 +395,7 @@ private:
     btCollisionDispatcher m_dispatcher;
     btDbvtBroadphase m_broad_phase;
     btSequentialImpulseConstraintSolver m_solver;
-    btDiscreteDynamicsWorld m_world;
+    FilteredDynamicsWorld m_world;
     std::vector<std::unique_ptr<BulletBody>> m_bodies;
     std::vector<std::unique_ptr<BulletSystem>> m_systems;
     std::vector<std::unique_ptr<PhysicsCharacterProxy>> m_proxies;
@@ -412,7 +495,11 @@ BulletBody::BulletBody(BulletWorld& world, const PhysicsBodyInfo& info)
     m_body->setUserIndex(static_cast<int>(info.collision_layer));
     // Character proxies read the kind of what they touch from here.
     m_body->setUserIndex2(static_cast<int>(m_shape->kind()));
-    m_body->setUserPointer(this);
+    // Kept as the kit body, which contact callbacks and proxies read back.
+    m_body->setUserPointer(static_cast<PhysicsBody*>(this));
+    // Every body asks for the contact-added callback; it returns at once
+    // when neither body has a listener.
+    m_body->setCollisionFlags(m_body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     // Higher levels let a slowly settling body sleep sooner.
     if (info.deactivation_level > 1) {
         const btScalar scale = info.deactivation_level == 2 ? 2.0f : 4.0f;

@@ -158,6 +158,22 @@ void FakePhysicsWorld::touch(PhysicsBody& a, PhysicsBody& b, const PhysicsContac
     }
 }
 
+bool FakePhysicsWorld::add_contact(PhysicsBody& a, PhysicsBody& b, const PhysicsContactAdded& point_on_a)
+{
+    bool stands = !a.contact_listener || a.contact_listener->contact_point_added(a, b, point_on_a);
+    if (b.contact_listener) {
+        const PhysicsVector& n = point_on_a.normal;
+        PhysicsContactAdded turned = point_on_a;
+        turned.normal = {-n.x, -n.y, -n.z};
+        turned.body_part = point_on_a.other_part;
+        turned.body_surface_normal = point_on_a.other_surface_normal;
+        turned.other_part = point_on_a.body_part;
+        turned.other_surface_normal = point_on_a.body_surface_normal;
+        stands = b.contact_listener->contact_point_added(b, a, turned) && stands;
+    }
+    return stands;
+}
+
 PhysicsCharacterProxy* FakePhysicsWorld::add_character_proxy(const PhysicsCharacterInfo& proxy_info)
 {
     if (refuse_bodies || !proxy_info.shape)

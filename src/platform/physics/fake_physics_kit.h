@@ -196,6 +196,10 @@ public:
     // As the end of a step where a touches b at the point (normal from b
     // towards a): each body's listener hears of it, b's with the normal turned.
     void touch(PhysicsBody& a, PhysicsBody& b, const PhysicsContactPoint& point_on_a);
+    // As the kit finding a new point between a and b (seen from a, normal
+    // from b towards a): each body's listener may reject it, b's hearing it
+    // turned round. True when the point stands.
+    bool add_contact(PhysicsBody& a, PhysicsBody& b, const PhysicsContactAdded& point_on_a);
     PhysicsCharacterProxy* add_character_proxy(const PhysicsCharacterInfo& proxy_info) override;
     bool remove_character_proxy(PhysicsCharacterProxy* proxy) override;
 

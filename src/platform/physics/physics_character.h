@@ -5,7 +5,10 @@
 // shape could go; the world's bodies are not pushed. What the step touched
 // is handed to two point collectors (the points met by the cast, and those
 // touching the shape where it started), each keeping only the points its
-// filter lets through. A closest-points query fills a fixed buffer of the
+// filter lets through (and, when the game gives one, its judge keeps).
+// The proxy's own solving uses only the points its collectors keep: a
+// surface the game drops neither stops nor pushes the shape. A
+// closest-points query fills a fixed buffer of the
 // six nearest points around the shape, without allocating.
 //
 // A proxy meets the bodies whose layers its own layer collides with under
@@ -18,6 +21,8 @@
 #include "platform/physics/physics_kit.h"
 
 namespace zyn::platform {
+
+class PhysicsBody;
 
 struct PhysicsCharacterInfo {
     PhysicsShapeRef shape;            // required: a capsule of the kit, in the proxy's local frame
@@ -43,7 +48,25 @@ struct PhysicsCollectedPoint {
     float distance = 0.0f;          // gap (negative: overlap), world units
     PhysicsVector triangle_normal;  // the face's own normal on meshes and triangles, else the normal
     PhysicsShapeKind other_kind = PhysicsShapeKind::sphere;  // the other collidable's whole shape
+    // The part of it that was met: triangle for a face of a mesh or a
+    // triangle shape, else the whole shape's kind.
+    PhysicsShapeKind part_kind = PhysicsShapeKind::sphere;
     uint32_t other_layer = 0;
+    // The other collidable's frame: its second (forward) axis in world space.
+    PhysicsVector other_forward{0.0f, 1.0f, 0.0f};
+    // The rigid body met; null for what is not one of the world's bodies.
+    const PhysicsBody* other_body = nullptr;
+};
+
+// The game's say over the points a collector gathers: asked once for each
+// point the collector's fixed filter lets through, in the order met.
+class PhysicsPointJudge {
+public:
+    virtual ~PhysicsPointJudge() = default;
+    // True keeps the point (it is stored and the proxy's solving uses it).
+    virtual bool keep_point(const PhysicsCollectedPoint& point) = 0;
+    // The collector was reset: whatever the judge remembers of the last step goes.
+    virtual void points_reset() {}
 };
 
 // What a collector keeps: points of the layers in the mask whose normal
@@ -65,12 +88,21 @@ struct PhysicsPointFilter {
 class PhysicsPointCollector {
 public:
     PhysicsPointFilter filter;
+    PhysicsPointJudge* judge = nullptr;  // the game's; null keeps what the filter lets through
 
-    void reset() { m_points.clear(); }
-    void add(const PhysicsCollectedPoint& point)
+    void reset()
     {
-        if (filter.accepts(point))
-            m_points.push_back(point);
+        m_points.clear();
+        if (judge)
+            judge->points_reset();
+    }
+    // True when the point was kept.
+    bool add(const PhysicsCollectedPoint& point)
+    {
+        if (!filter.accepts(point) || (judge && !judge->keep_point(point)))
+            return false;
+        m_points.push_back(point);
+        return true;
     }
     [[nodiscard]] const std::vector<PhysicsCollectedPoint>& points() const { return m_points; }
 
@@ -107,6 +139,7 @@ public:
     // what it meets and backing out of overlaps; the velocity left is what
     // the surfaces allowed. The cast's points go to `cast`, the points
     // touching the shape at the start to `start`; neither is reset here.
+    // Only the points a collector keeps shape the motion.
     virtual void integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start) = 0;
     // The nearest points within `max_distance` of the shape where it stands;
     // the number found (at most kClosestPointCapacity).

@@ -73,12 +73,37 @@ struct PhysicsContactPoint {
     float depth = 0.0f;      // how far they overlap, world units, >= 0
 };
 
+// A point the kit has just found between a listened body and another,
+// before the step solves it.
+struct PhysicsContactAdded {
+    PhysicsVector position;  // on the listened body's surface, world space
+    PhysicsVector normal;    // unit, from the other body towards the listened one
+    // The part of each body met (triangle for a face of a mesh or a
+    // triangle shape, else the body's whole shape kind) and that part's own
+    // outward face normal on triangles (the contact normal, turned to point
+    // out of that body, on other parts).
+    PhysicsShapeKind body_part = PhysicsShapeKind::sphere;
+    PhysicsVector body_surface_normal;
+    PhysicsShapeKind other_part = PhysicsShapeKind::sphere;
+    PhysicsVector other_surface_normal;
+};
+
 // Hears of a body's contacts: after every step, once for each point where
 // the body touches another. The listener belongs to the game; the kit only calls it.
 class PhysicsContactListener {
 public:
     virtual ~PhysicsContactListener() = default;
     virtual void contact_point(PhysicsBody& body, PhysicsBody& other, const PhysicsContactPoint& point) = 0;
+    // A point was just found between the body and another, as it is found
+    // (again) in each step; false rejects it: the step neither solves nor
+    // reports it. A point either body's listener rejects is rejected.
+    virtual bool contact_point_added(PhysicsBody& body, PhysicsBody& other, const PhysicsContactAdded& point)
+    {
+        (void)body;
+        (void)other;
+        (void)point;
+        return true;
+    }
 };
 
 class PhysicsBody {
