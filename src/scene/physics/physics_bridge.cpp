@@ -10,6 +10,7 @@
 #include "platform/physics/bullet_physics_kit.h"
 #include "platform/physics/physics_world.h"
 #include "resources/bodies/body.h"
+#include "scene/physics/contact_filter_listener.h"
 #include "scene/physics/physics_transform.h"
 
 namespace zyn::scene {
@@ -81,6 +82,7 @@ void PhysicsBridge::clear()
     m_bodies.clear();
     m_proxies.clear();
     m_world.reset();
+    m_contact_filters.clear();
 }
 
 platform::PhysicsCharacterProxy* PhysicsBridge::add_character_proxy(const platform::PhysicsCharacterInfo& info)
@@ -158,7 +160,19 @@ bool PhysicsBridge::remove_rigid_body(platform::PhysicsBody* rigid_body)
     unregister_rigid_body(rigid_body);
     if (!m_world)
         return true;
-    return m_world->remove_body(rigid_body);
+    const bool removed = m_world->remove_body(rigid_body);
+    if (removed)
+        m_contact_filters.erase(rigid_body);
+    return removed;
+}
+
+void PhysicsBridge::add_contact_filter(platform::PhysicsBody& rigid_body)
+{
+    if (rigid_body.contact_listener)
+        return;
+    auto listener = std::make_unique<ContactFilterListener>();
+    rigid_body.contact_listener = listener.get();
+    m_contact_filters[&rigid_body] = std::move(listener);
 }
 
 void PhysicsBridge::register_body(resources::Body* body, platform::PhysicsBody* rigid_body)
@@ -187,6 +201,12 @@ resources::Body* PhysicsBridge::find_body(const platform::PhysicsBody* rigid_bod
 {
     auto it = m_bodies.find(rigid_body);
     return it == m_bodies.end() ? nullptr : it->second;
+}
+
+bool PhysicsBridge::owner_has_property_flag(const platform::PhysicsBody* rigid_body) const
+{
+    const resources::Body* owner = rigid_body ? find_body(rigid_body) : nullptr;
+    return owner && (owner->flags & kOwnerPropertyFlag) != 0;
 }
 
 void PhysicsBridge::unregister_rigid_body(platform::PhysicsBody* rigid_body)

@@ -31,8 +31,13 @@ namespace zyn::resources { class Body; }
 
 namespace zyn::scene {
 
+class ContactFilterListener;
+
 // Layers the bridge itself gives.
 inline constexpr uint32_t kCapsuleBodyLayer = 15;
+// The property flag of a rigid body's owner (its own collision body) that
+// marks a body agents may not climb onto by its slanted faces.
+inline constexpr uint32_t kOwnerPropertyFlag = 0x80000;
 inline constexpr uint32_t kRagdollBoneLayer = 9;
 
 // Listens to a ragdoll bone's contacts for the agent code: it holds the
@@ -136,6 +141,13 @@ public:
     [[nodiscard]] platform::PhysicsBody* find_rigid_body(const resources::Body* body) const;
     [[nodiscard]] resources::Body* find_body(const platform::PhysicsBody* rigid_body) const;
     void unregister_rigid_body(platform::PhysicsBody* rigid_body);
+    // True when the rigid body stands for an own body whose flags carry
+    // kOwnerPropertyFlag; false for null and for bodies the bridge does not know.
+    [[nodiscard]] bool owner_has_property_flag(const platform::PhysicsBody* rigid_body) const;
+    // Gives an entity's rigid body the contact filter (contact_filter_listener.h)
+    // unless it already has a listener; the bridge keeps the listener until
+    // the body is removed through it or the world goes.
+    void add_contact_filter(platform::PhysicsBody& rigid_body);
     // A blow on the rigid body standing for the body: it wakes and takes
     // the impulse (world space, kilogram metres per second) at the point.
     // False, doing nothing, without a world or a rigid body for it.
@@ -157,6 +169,7 @@ private:
     std::unordered_map<const resources::Body*, platform::PhysicsBody*> m_rigid_bodies;
     std::unordered_map<const platform::PhysicsBody*, resources::Body*> m_bodies;
     std::vector<platform::PhysicsCharacterProxy*> m_proxies;  // owned by the world
+    std::unordered_map<const platform::PhysicsBody*, std::unique_ptr<ContactFilterListener>> m_contact_filters;
     [[nodiscard]] PhysicsSlot* find_slot(int32_t index);
 
     std::vector<PhysicsSlot> m_slots;

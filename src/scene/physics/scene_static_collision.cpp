@@ -115,6 +115,9 @@ platform::PhysicsBody* Scene::add_physics_body(std::unique_ptr<resources::Body> 
     }
     rigid_body->user_data = &body;
     bridge.register_body(&body, rigid_body);
+    // Only moving bodies meet the faces the filter guards against.
+    if (info.motion == platform::PhysicsMotion::dynamic)
+        bridge.add_contact_filter(*rigid_body);
     return rigid_body;
 }
 

@@ -165,6 +165,8 @@ TEST_F(SceneStaticCollisionTest, AddedBodiesGetRigidBodiesByTheirFlags)
         EXPECT_EQ(rigid->info.collision_layer, c.layer) << c.flags;
         EXPECT_FLOAT_EQ(rigid->current.position.x, 3.0f);
         EXPECT_EQ(rigid->user_data, held);
+        EXPECT_EQ(rigid->contact_listener != nullptr, c.motion == PhysicsMotion::dynamic)
+            << c.flags << ": moving bodies get the contact filter";
         EXPECT_EQ(physics_bridge().find_rigid_body(held), rigid);
         EXPECT_EQ(world.body_count(), 1);
         EXPECT_EQ(scene.static_bodies.back().get(), held);
