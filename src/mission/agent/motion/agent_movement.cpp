@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "core/context/game_context.h"
 #include "core/math/quaternion.h"
@@ -297,9 +298,11 @@ void Agent::create_character_proxy()
         proxy = new AgentProxy;
     proxy->character = character;
     // 4.
-    const ProxyCollectorOwner owner{static_cast<uint8_t>(is_ai_controlled(*this)), static_cast<uint8_t>(horse), this};
-    proxy->cast_owner = owner;
-    proxy->start_owner = owner;
+    for (AgentPointCollector* owner : {&proxy->cast_owner, &proxy->start_owner}) {
+        owner->ai_controlled = static_cast<uint8_t>(is_ai_controlled(*this));
+        owner->horse = static_cast<uint8_t>(horse);
+        owner->agent = this;
+    }
 }
 
 void Agent::destroy_character_proxy()

@@ -2,14 +2,16 @@
 // AgentProxy: what an agent holds of the physics layer while it moves: the
 // character proxy in the mission's physics world (owned by the world) and
 // the two point collectors of its steps (owned here, reused every frame so
-// the movement step allocates nothing once they have grown). The
-// collectors carry who gathered them, which the contact filters read.
+// the movement step allocates nothing once they have grown). Each
+// collector asks its AgentPointCollector which points to keep; that knows
+// who gathered them.
 //
 // Agents never meet each other through the physics layer: their proxies'
 // layers collide only with the static world and the props.
 
 #include <cstdint>
 
+#include "mission/agent/motion/agent_point_collector.h"
 #include "platform/physics/physics_character.h"
 
 namespace zyn::mission {
@@ -23,19 +25,20 @@ constexpr uint32_t kProxyLayerRider = 10;
 constexpr uint32_t kProxyLayerHorse = 11;
 constexpr uint32_t kProxyLayerHorseAi = 12;
 
-// Who a collector gathers for.
-struct ProxyCollectorOwner {
-    uint8_t ai_controlled = 0;
-    uint8_t horse = 0;
-    Agent* agent = nullptr;
-};
-
 struct AgentProxy {
     platform::PhysicsCharacterProxy* character = nullptr;  // owned by the physics world
     platform::PhysicsPointCollector cast_points;
     platform::PhysicsPointCollector start_points;
-    ProxyCollectorOwner cast_owner;
-    ProxyCollectorOwner start_owner;
+    AgentPointCollector cast_owner;
+    AgentPointCollector start_owner;
+
+    AgentProxy()
+    {
+        cast_points.judge = &cast_owner;
+        start_points.judge = &start_owner;
+    }
+    AgentProxy(const AgentProxy&) = delete;
+    AgentProxy& operator=(const AgentProxy&) = delete;
 };
 
 }  // namespace zyn::mission
