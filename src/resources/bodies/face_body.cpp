@@ -133,9 +133,12 @@ void FaceBody::create_physics_shapes(platform::PhysicsKit& kit, PhysicsShapeList
 {
     shapes.push_back(kit.create_triangle_shape(kit_point(local_points[0]), kit_point(local_points[1]),
                                                kit_point(local_points[2])));
+    // The second half of a quad is wound like the first, so both halves
+    // face where the face's normal does: the physics filters tell the front
+    // of a face from its back by that winding.
     if (point_count == 4)
-        shapes.push_back(kit.create_triangle_shape(kit_point(local_points[3]), kit_point(local_points[2]),
-                                                   kit_point(local_points[0])));
+        shapes.push_back(kit.create_triangle_shape(kit_point(local_points[0]), kit_point(local_points[2]),
+                                                   kit_point(local_points[3])));
 }
 
 bool FaceBody::contains_xy(float x, float y) const

@@ -409,10 +409,10 @@ TEST(BodyTest, BodiesAskTheKitForShapesOfTheirLocalShape)
     EXPECT_EQ(shape(parts, 0).radius, 0.25f);
     EXPECT_EQ(shape(parts, 1).kind(), PhysicsShapeKind::triangle);
     EXPECT_EQ(shape(parts, 1).points[2], (platform::PhysicsVector{1, 1, 0}));
-    // The second triangle of a quad is (P3, P2, P0).
-    EXPECT_EQ(shape(parts, 2).points[0], (platform::PhysicsVector{0, 1, 0}));
+    // The second triangle of a quad is (P0, P2, P3): wound like the first.
+    EXPECT_EQ(shape(parts, 2).points[0], (platform::PhysicsVector{0, 0, 0}));
     EXPECT_EQ(shape(parts, 2).points[1], (platform::PhysicsVector{1, 1, 0}));
-    EXPECT_EQ(shape(parts, 2).points[2], (platform::PhysicsVector{0, 0, 0}));
+    EXPECT_EQ(shape(parts, 2).points[2], (platform::PhysicsVector{0, 1, 0}));
 }
 
 TEST(BodyTest, ContainsXyTakesUpwardFacesEdgesIncluded)

@@ -237,21 +237,17 @@ TEST_F(AgentPointCollectorBulletTest, TheRulesKeepTheProxyOffALedgeFaceTheyDrop)
         ASSERT_TRUE(scene::physics_bridge().create_world(core::Vec4{-200, -200, -200, 0}, core::Vec4{200, 200, 200, 0}));
         the_mission().scene = std::make_unique<scene::Scene>();
         add_scene_floor(*the_mission().scene, -20, -20, 20, 20, 0);
-        // Two triangles wound alike, towards the walker (a quad face would
-        // wind its second half the other way).
+        // One quad face, as scene props have them: both its triangles must
+        // face the walker for the rules to tell its front.
         const float end = 1.0f + c.top;
-        const core::Vec4 corners[4] = {{-5, 1, 0, 0}, {5, 1, 0, 0}, {5, end, c.top, 0}, {-5, end, c.top, 0}};
-        const int32_t halves[2][3] = {{0, 1, 2}, {0, 2, 3}};
-        for (const auto& half : halves) {
-            const core::Vec4 points[3] = {corners[half[0]], corners[half[1]], corners[half[2]]};
-            auto face = std::make_unique<resources::FaceBody>(points, 3);
-            core::Position identity;
-            identity.set_identity();
-            face->set_frame(identity);
-            ASSERT_LT(face->normal.y, -0.7f) << c.what << ": the face looks at the walker";
-            face->flags |= c.ledge_flags;
-            ASSERT_NE(the_mission().scene->add_physics_body(std::move(face), identity, false), nullptr) << c.what;
-        }
+        const core::Vec4 points[4] = {{-5, 1, 0, 0}, {5, 1, 0, 0}, {5, end, c.top, 0}, {-5, end, c.top, 0}};
+        auto face = std::make_unique<resources::FaceBody>(points, 4);
+        core::Position identity;
+        identity.set_identity();
+        face->set_frame(identity);
+        ASSERT_LT(face->normal.y, -0.7f) << c.what << ": the face looks at the walker";
+        face->flags |= c.ledge_flags;
+        ASSERT_NE(the_mission().scene->add_physics_body(std::move(face), identity, false), nullptr) << c.what;
         Agent& agent = add_agent();
         agent.position = core::Vec4{0, 0, 0, 0};
         if (c.cooling_down)
