@@ -406,6 +406,46 @@ public:
     void attach_stuck_mesh_to_object(int32_t object, const core::Position& frame, resources::MetaMesh* mesh);
     void keep_stuck_missile_entity(scene::Entity* entity);
 
+    // Mission services: the small questions and commands of script
+    // operations, the battle window and the network (services/). None keeps
+    // state of its own; each reads or writes the fields below. Missing
+    // player agents answer 0, false or -1.
+    // The value the battle window consults when the player asks to leave.
+    void set_script_hold_value(int32_t value);
+    // Arms the end timer to run out that many seconds from now on the mission clock.
+    void schedule_end(int32_t seconds);
+    // Teams 0..7 with an alive human.
+    [[nodiscard]] int32_t count_teams_with_alive_agents() const;
+    // No hostile team of the player's agent has an alive human, and the
+    // counts have not changed for that many seconds.
+    [[nodiscard]] bool enemies_gone_for(int32_t seconds) const;
+    [[nodiscard]] int32_t get_last_team_with_alive_agents() const;
+    // The alive humans of the team's friends in template-group terms (at
+    // least 1 when there are any); 0 without a live player agent.
+    [[nodiscard]] int32_t get_scaled_team_count(int32_t team) const;
+    // The first live mission object (id order) whose entity it is; -1 none.
+    [[nodiscard]] int32_t find_object_by_entity(const scene::Entity* entity) const;
+    // The best scored of entry points 0..63 for a team about to spawn
+    // (services/spawn_entry_choice.cpp); -1 when none was sampled.
+    [[nodiscard]] int32_t choose_spawn_entry_point(int32_t team, uint32_t flags);
+    // The order numbers of apply_order that would set the division's
+    // standing orders; -1 when none does. The division is clamped to 0..8.
+    [[nodiscard]] int32_t get_division_fire_order(int32_t command_group, int32_t division);
+    [[nodiscard]] int32_t get_division_movement_order(int32_t command_group, int32_t division);
+    [[nodiscard]] int32_t get_division_riding_order(int32_t command_group, int32_t division);
+    [[nodiscard]] int32_t get_division_weapon_order(int32_t command_group, int32_t division);
+    // The scripted blends (services/mission_blends.cpp). The time speed
+    // without settling it (get_time_speed settles a finished blend).
+    [[nodiscard]] float blended_time_speed() const;
+    [[nodiscard]] core::Position get_scripted_camera_frame() const;
+    [[nodiscard]] float get_scripted_camera_fov() const;
+    // The tint now; a finished tint settles on its target.
+    [[nodiscard]] uint32_t get_screen_tint_colour();
+    // The player's agent commands a division that may shoot freely.
+    [[nodiscard]] bool player_has_free_fire_division();
+    // The mouse cursor shown, and the player's agent's armour meshes.
+    void show_cursor_and_player_armour();
+
     std::unique_ptr<scene::Scene> scene;  // null between missions
     AgentPool agent_pool;
     std::vector<std::unique_ptr<Missile>> local_missiles;  // a client's own shots, oldest first
