@@ -2,6 +2,7 @@
 // Values the battle window keeps from one mission to the next. A new game
 // brings back the view scale (reset_battle_window_state). Main thread only.
 
+#include "core/math/vec4.h"
 #include "core/tasks/timer.h"
 
 namespace zyn::windows {
@@ -17,6 +18,16 @@ struct BattleWindowState {
     bool slow_motion = false;               // battle frame time x 0.2 while set
     bool battle_key_toggle = false;
     float battle_view_scale = kDefaultViewScale;
+
+    // The battle's free camera, which the mission debug window takes over
+    // when it opens.
+    static constexpr float kDefaultFieldOfViewDegrees = 75.0f;
+    core::Vec4 camera_position;
+    float camera_yaw = 0.0f;  // radians
+    float camera_pitch = 0.0f;
+    float camera_yaw_rate = 0.0f;
+    float camera_pitch_rate = 0.0f;
+    float field_of_view_degrees = kDefaultFieldOfViewDegrees;
 };
 
 BattleWindowState& battle_window_state();

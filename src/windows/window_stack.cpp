@@ -2,6 +2,7 @@
 
 #include "windows/game_window.h"
 #include "windows/message_window.h"
+#include "windows/mission_debug_window.h"
 
 namespace zyn::windows {
 
@@ -24,6 +25,7 @@ GameWindow* WindowStack::window(int32_t window_id) const
 void WindowStack::create_game_windows()
 {
     m_windows[MessageWindow::kRegistrySlot] = std::make_unique<MessageWindow>();
+    m_windows[MissionDebugWindow::kRegistrySlot] = std::make_unique<MissionDebugWindow>();
 }
 
 void WindowStack::register_window(int32_t window_id, std::unique_ptr<GameWindow> window)
