@@ -25,6 +25,13 @@ protected:
     {
         the_mission().agent_counts[static_cast<size_t>(team)][kAgentAlive] = count;
     }
+    // Every command group with its nine fresh divisions, as a mission reset leaves them.
+    static void reset_teams()
+    {
+        Mission& m = the_mission();
+        for (int32_t g = 0; g < m.team_count(); ++g)
+            m.get_team(g).reset(g);
+    }
     // A live player agent on the team.
     static Agent& add_player(int32_t team)
     {
@@ -148,6 +155,7 @@ TEST_F(MissionServicesTest, DivisionOrdersAnswerTheOrderNumberThatSetsThem)
 {
     test_support::SettingsGuard<bool> advanced{config::settings::battle_ai.bUseAdvancedFormation};
     Mission& m = the_mission();
+    reset_teams();
     ASSERT_GT(m.team_count(), 1);
     Division& d = m.get_team(1).get_division(8);
     struct Case {
@@ -184,6 +192,8 @@ TEST_F(MissionServicesTest, DivisionOrdersAnswerTheOrderNumberThatSetsThem)
 TEST_F(MissionServicesTest, OnlyTheCommanderOfAFreeFiringDivisionHasOne)
 {
     Mission& m = the_mission();
+    reset_teams();
+    ASSERT_GT(m.team_count(), 2);
     EXPECT_FALSE(m.player_has_free_fire_division()) << "no player agent";
     const Agent& player = add_player(0);
     for (Team& record : m.teams)
