@@ -18,6 +18,7 @@
 #include "ui/widget_container.h"
 #include "windows/game_window.h"
 #include "windows/message_window.h"
+#include "windows/mission_debug_window.h"
 #include "support/settings_guard.h"
 #include "windows/window_stack.h"
 
@@ -101,6 +102,8 @@ TEST_F(ApplicationOrderTest, StartUpRunsItsServicesInOrderAndOpensTheLoadingWind
     windows::WindowStack& windows = windows::window_stack();
     EXPECT_NE(dynamic_cast<windows::MessageWindow*>(windows.window(windows::MessageWindow::kRegistrySlot)), nullptr);
     EXPECT_NE(dynamic_cast<LoadingWindow*>(windows.window(LoadingWindow::kRegistrySlot)), nullptr);
+    EXPECT_NE(dynamic_cast<windows::MissionDebugWindow*>(windows.window(windows::MissionDebugWindow::kRegistrySlot)),
+              nullptr);
     EXPECT_EQ(windows.ids(), std::vector<int32_t>{LoadingWindow::kRegistrySlot});
     // The loading window opened: its screen is the one top-level widget.
     ASSERT_EQ(ui::ui_manager().top_levels.size(), 1u);

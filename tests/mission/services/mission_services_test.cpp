@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
 #include "core/tasks/game_clock.h"
+#include "graphics/screen_ui.h"
+#include "resources/meshes/mesh.h"
+#include "support/seam_guard.h"
 #include "mission/flat_site_battle_fixture.h"
 #include "mission/mission.h"
 #include "mission/objects/mission_object_fixture.h"
@@ -223,6 +228,32 @@ TEST_F(MissionServicesTest, AnObjectIsFoundByItsEntityAmongLiveObjects)
     ASSERT_TRUE(m.mission_object_pool.free(b));
     EXPECT_EQ(m.find_object_by_entity(second), -1) << "a freed object is not found";
     m.get_mission_object(a).entity = nullptr;
+}
+
+// The screen UI as the graphics manager reaches it, counting cursor requests.
+class CursorRecorder final : public graphics::ScreenUi {
+public:
+    void set_cursor_visible(bool visible) override { shown.push_back(visible); }
+    std::vector<bool> shown;
+};
+
+TEST_F(MissionServicesTest, ShowingTheCursorAlsoShowsThePlayersArmourEverywhere)
+{
+    constexpr uint32_t kShownEverywhere = 0xFFFF;
+    CursorRecorder screen;
+    test_support::SeamGuard<graphics::ScreenUi> guard{graphics::screen_ui_seam(), &screen};
+    Mission& m = the_mission();
+    m.show_cursor_and_player_armour();
+    EXPECT_EQ(screen.shown, std::vector<bool>{true}) << "without a player agent too";
+
+    resources::Mesh helmet;
+    Agent& player = add_player(0);
+    player.armour_meshes[0] = &helmet;
+    helmet.visibility_mask = 1u;
+    m.show_cursor_and_player_armour();
+    EXPECT_EQ(screen.shown, (std::vector<bool>{true, true}));
+    EXPECT_EQ(helmet.visibility_mask, kShownEverywhere);
+    player.armour_meshes[0] = nullptr;
 }
 
 TEST_F(MissionServicesTest, TheHoldValueIsStored)
