@@ -26,13 +26,19 @@ void submit_bone_attachments(AnimatorBone& bone, float projected_size, RenderVie
 
 void update_bone_attachments(AnimatorBone& bone, float dt, const core::Position& entity_frame, const core::Vec3& camera_position)
 {
-    if (bone.attachments.empty())
-        return;
-    const core::Position world = entity_frame.transform_to_global(bone.model_frame);
+    // Few attachments carry particle systems: the bone's world frame is
+    // worked out for the first one that does.
+    core::Position world;
+    bool world_known = false;
     for (MetaMesh* meta_mesh : bone.attachments) {
         for (Mesh* mesh : meta_mesh->lod_lists[0]) {
-            if (!mesh->particle_systems.empty())
-                mesh->update_particle_systems(dt, world, camera_position);
+            if (mesh->particle_systems.empty())
+                continue;
+            if (!world_known) {
+                world = entity_frame.transform_to_global(bone.model_frame);
+                world_known = true;
+            }
+            mesh->update_particle_systems(dt, world, camera_position);
         }
         meta_mesh->update_vertex_anim();
     }
