@@ -18,6 +18,7 @@
 #include "scene/physics/physics_bridge.h"
 #include "scene/scene.h"
 #include "scene/entities/entity.h"
+#include "scene/entities/entity_animator.h"
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"
 #include "scene/terrain/terrain_generator.h"
@@ -50,6 +51,40 @@ constexpr int32_t kCrowdStartCount = 8;
 constexpr float kCrowdedShadowFactor = 0.6f;
 constexpr float kCrowdShadowLoss = 0.4f / 16.0f;
 constexpr float kNearDetailDistanceSquared = 12.25f;  // 3.5 units
+
+// Stepping an agent follows pointers from the agent to its entity, the
+// entity's animator and the skeleton animator behind it, each cold by the
+// time the agent's turn comes. The frame's agent loops ask for one link of
+// that chain per live agent ahead of the one stepped: the entity field four
+// ahead, the entity's animator field three ahead, the animator two ahead and
+// the skeleton one ahead. Each link was asked for the agent before, so
+// reading it does not wait; nothing is changed.
+void ask_ahead_for_agent_chains(const Mission& m, int32_t id)
+{
+    const AgentPool& pool = m.agent_pool;
+    const int32_t end = pool.count_in_use();
+    int32_t ahead = id;
+    if (pool.next_live_index(ahead) >= end)
+        return;
+    const scene::Entity* entity = m.get_agent(ahead).entity;
+    if (entity && entity->animator) {
+        if (const resources::SkeletonAnimator* skeleton = entity->animator->skeleton())
+            __builtin_prefetch(skeleton);
+    }
+    if (pool.next_live_index(ahead) >= end)
+        return;
+    entity = m.get_agent(ahead).entity;
+    if (entity && entity->animator)
+        __builtin_prefetch(entity->animator.get());
+    if (pool.next_live_index(ahead) >= end)
+        return;
+    entity = m.get_agent(ahead).entity;
+    if (entity)
+        __builtin_prefetch(&entity->animator);
+    if (pool.next_live_index(ahead) >= end)
+        return;
+    __builtin_prefetch(&m.get_agent(ahead).entity);
+}
 
 }  // namespace
 
@@ -126,16 +161,20 @@ void Mission::update(float dt, bool allow_reinforcements)
         record_player_state();
 
     tell_update(MissionUpdateStep::humans);
-    for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id))
+    for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
+        ask_ahead_for_agent_chains(*this, id);
         if (get_agent(id).kind == kAgentHuman)
             get_agent(id).update(dt);
+    }
     tell_update(MissionUpdateStep::horses);
     for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id))
         if (get_agent(id).kind == kAgentHorse)
             get_agent(id).update(dt);
     tell_update(MissionUpdateStep::animation);
-    for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id))
+    for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
+        ask_ahead_for_agent_chains(*this, id);
         get_agent(id).update_animation();
+    }
 
     tell_update(MissionUpdateStep::fades_and_corpses);
     update_fades_and_corpses();

@@ -208,8 +208,8 @@ void Agent::set_look_pitch(float z) { set_direction_z(look.direction, z); }
 float Agent::get_height() const
 {
     if (entity) {
-        if (auto* skeleton = dynamic_cast<scene::SkeletonEntityAnimator*>(entity->animator.get())) {
-            resources::SkeletonAnimator& animator = skeleton->animator();
+        if (resources::SkeletonAnimator* skeleton = entity->animator ? entity->animator->skeleton() : nullptr) {
+            resources::SkeletonAnimator& animator = *skeleton;
             if (animator.bone_count() > kHeadBone)
                 return animator.get_bone_frame(kHeadBone).origin.z * scale;
         }

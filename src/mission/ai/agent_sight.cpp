@@ -48,10 +48,7 @@ core::Vec4 normalised_or_forward(const core::Vec4& v)
 void Agent::get_eye(core::Vec4& eye, core::Vec4& direction) const
 {
     const core::Position& body = entity ? entity->frame : frame;
-    resources::SkeletonAnimator* skeleton = nullptr;
-    if (entity)
-        if (auto* animated = dynamic_cast<scene::SkeletonEntityAnimator*>(entity->animator.get()))
-            skeleton = &animated->animator();
+    resources::SkeletonAnimator* skeleton = entity && entity->animator ? entity->animator->skeleton() : nullptr;
     if (!skeleton || skeleton->bone_count() <= kHeadBone) {
         // No head to look from: the agent's height above its feet, looking where it looks.
         const core::Vec4 forward = normalised_or_forward(core::Vec4{facing.x, facing.y, 0.0f, 0.0f});

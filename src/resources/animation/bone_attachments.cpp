@@ -24,15 +24,52 @@ void submit_bone_attachments(AnimatorBone& bone, float projected_size, RenderVie
     }
 }
 
+namespace {
+
+void prefetch_meta_mesh(const MetaMesh& meta_mesh)
+{
+    __builtin_prefetch(&meta_mesh.anim_mode);
+    __builtin_prefetch(&meta_mesh.lod_lists[0]);
+}
+
+void prefetch_level_zero_meshes(const MetaMesh& meta_mesh)
+{
+    for (const Mesh* mesh : meta_mesh.lod_lists[0])
+        __builtin_prefetch(&mesh->particle_systems);
+}
+
+}  // namespace
+
+void prefetch_attachment_lists(const std::vector<std::unique_ptr<MetaMesh>>& attached,
+                               const std::vector<std::unique_ptr<MetaMesh>>& whole_body)
+{
+    for (const std::unique_ptr<MetaMesh>& meta_mesh : attached)
+        prefetch_meta_mesh(*meta_mesh);
+    for (const std::unique_ptr<MetaMesh>& meta_mesh : whole_body)
+        prefetch_meta_mesh(*meta_mesh);
+}
+
+void prefetch_attachment_meshes(const std::vector<std::unique_ptr<MetaMesh>>& attached)
+{
+    for (const std::unique_ptr<MetaMesh>& meta_mesh : attached)
+        prefetch_level_zero_meshes(*meta_mesh);
+}
+
 void update_bone_attachments(AnimatorBone& bone, float dt, const core::Position& entity_frame, const core::Vec3& camera_position)
 {
-    if (bone.attachments.empty())
-        return;
-    const core::Position world = entity_frame.transform_to_global(bone.model_frame);
+    // Few attachments carry particle systems: the bone's world frame is
+    // worked out for the first one that does.
+    core::Position world;
+    bool world_known = false;
     for (MetaMesh* meta_mesh : bone.attachments) {
         for (Mesh* mesh : meta_mesh->lod_lists[0]) {
-            if (!mesh->particle_systems.empty())
-                mesh->update_particle_systems(dt, world, camera_position);
+            if (mesh->particle_systems.empty())
+                continue;
+            if (!world_known) {
+                world = entity_frame.transform_to_global(bone.model_frame);
+                world_known = true;
+            }
+            mesh->update_particle_systems(dt, world, camera_position);
         }
         meta_mesh->update_vertex_anim();
     }

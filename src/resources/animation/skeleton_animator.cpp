@@ -92,10 +92,12 @@ void SkeletonAnimator::update_inline(float dt, const core::Position& frame, cons
     if (!(accumulated_time > 0.0f))
         return;
     evaluated = false;
+    prefetch_attachment_lists(m_attached, m_whole_body);
     if (physics_driven)
         compute_world_frames();
     else
         evaluate();
+    prefetch_attachment_meshes(m_attached);
     for (AnimatorBone& bone : m_bones)
         update_bone_attachments(bone, dt, frame, camera_position);
     for (const auto& meta_mesh : m_whole_body)

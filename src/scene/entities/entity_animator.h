@@ -10,7 +10,10 @@ namespace zyn::core {
 struct Position;
 struct Vec3;
 }  // namespace zyn::core
-namespace zyn::resources { class RenderView; }
+namespace zyn::resources {
+class RenderView;
+class SkeletonAnimator;
+}  // namespace zyn::resources
 
 namespace zyn::scene {
 
@@ -34,6 +37,10 @@ public:
     virtual void set_alpha(uint32_t alpha) = 0;
     // Asks for the full on-demand textures its meshes miss.
     virtual void load_pending_textures() = 0;
+    // The skeleton animator it stands for; null for any other kind. Agents
+    // ask for it several times a frame, so it is a plain virtual call
+    // rather than a type test.
+    [[nodiscard]] virtual resources::SkeletonAnimator* skeleton() { return nullptr; }
 };
 
 }  // namespace zyn::scene

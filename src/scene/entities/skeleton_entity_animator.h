@@ -29,6 +29,7 @@ public:
     void set_color(uint32_t argb) override { m_animator->set_color(argb); }
     void set_alpha(uint32_t alpha) override { m_animator->set_alpha(alpha); }
     void load_pending_textures() override { m_animator->load_pending_textures(); }
+    [[nodiscard]] resources::SkeletonAnimator* skeleton() override { return m_animator.get(); }
 
     [[nodiscard]] resources::SkeletonAnimator& animator() { return *m_animator; }
 

@@ -76,6 +76,22 @@ protected:
     test_support::SettingsGuard<config::settings::ThreadsSettings> threads{config::settings::threads};
 };
 
+// Agents reach the pose through the entity's animator alone: a skeleton
+// animator answers with itself, any other kind with nothing.
+TEST_F(SkeletonEntityTest, TheEntitysAnimatorNamesTheSkeletonItPoses)
+{
+    Scene scene;
+    Entity& posed = *scene.add_entity();
+    auto owned = std::make_unique<SkeletonEntityAnimator>(make_animator());
+    resources::SkeletonAnimator* skeleton = &owned->animator();
+    posed.set_animator(std::move(owned));
+    EXPECT_EQ(posed.animator->skeleton(), skeleton);
+
+    Entity& other = *scene.add_entity();
+    other.set_animator(std::make_unique<RecordingAnimator>());
+    EXPECT_EQ(other.animator->skeleton(), nullptr);
+}
+
 TEST_F(SkeletonEntityTest, TheScenesThreadedUpdateGivesTheInlinePose)
 {
     Scene scene;

@@ -35,8 +35,7 @@ resources::SkeletonAnimator* skeleton_of(const scene::Entity* entity)
 {
     if (!entity)
         return nullptr;
-    auto* skeleton = dynamic_cast<scene::SkeletonEntityAnimator*>(entity->animator.get());
-    return skeleton ? &skeleton->animator() : nullptr;
+    return entity->animator ? entity->animator->skeleton() : nullptr;
 }
 
 bool is_reload_action(int32_t action)

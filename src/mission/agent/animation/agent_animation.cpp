@@ -50,8 +50,7 @@ resources::SkeletonAnimator* skeleton_of(scene::Entity* entity)
 {
     if (!entity)
         return nullptr;
-    auto* skeleton = dynamic_cast<scene::SkeletonEntityAnimator*>(entity->animator.get());
-    return skeleton ? &skeleton->animator() : nullptr;
+    return entity->animator ? entity->animator->skeleton() : nullptr;
 }
 
 // A loop has played out when its progress went back past its start (the

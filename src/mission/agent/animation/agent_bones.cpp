@@ -25,8 +25,7 @@ resources::SkeletonAnimator* posed_skeleton(const Agent& agent)
 {
     if (!agent.entity)
         return nullptr;
-    auto* animated = dynamic_cast<scene::SkeletonEntityAnimator*>(agent.entity->animator.get());
-    return animated ? &animated->animator() : nullptr;
+    return agent.entity->animator ? agent.entity->animator->skeleton() : nullptr;
 }
 
 core::Vec4 to_point(const core::Vec3& v) { return core::Vec4{v.x, v.y, v.z, 0.0f}; }

@@ -43,13 +43,13 @@ void store_weapon_frame(const Agent& agent, AttackState& attack)
 {
     if (!agent.entity)
         return;
-    auto* skeleton = dynamic_cast<scene::SkeletonEntityAnimator*>(agent.entity->animator.get());
+    resources::SkeletonAnimator* skeleton = agent.entity->animator ? agent.entity->animator->skeleton() : nullptr;
     // The left-hand weapon flag of script operations picks bone 14 once it exists.
     const int32_t bone = kWeaponBone;
-    if (!skeleton || skeleton->animator().bone_count() <= bone)
+    if (!skeleton || skeleton->bone_count() <= bone)
         return;
     (void)kLeftHandWeaponBone;
-    attack.blade_frame = agent.entity->get_frame().transform_to_global(skeleton->animator().get_bone_frame(bone));
+    attack.blade_frame = agent.entity->get_frame().transform_to_global(skeleton->get_bone_frame(bone));
 }
 
 }  // namespace

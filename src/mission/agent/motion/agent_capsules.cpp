@@ -58,10 +58,10 @@ resources::SkeletonAnimator* posed_skeleton(const Agent& agent, int32_t highest_
 {
     if (!agent.entity)
         return nullptr;
-    auto* animated = dynamic_cast<scene::SkeletonEntityAnimator*>(agent.entity->animator.get());
-    if (!animated || animated->animator().bone_count() <= highest_bone)
+    resources::SkeletonAnimator* skeleton = agent.entity->animator ? agent.entity->animator->skeleton() : nullptr;
+    if (!skeleton || skeleton->bone_count() <= highest_bone)
         return nullptr;
-    return &animated->animator();
+    return skeleton;
 }
 
 core::Vec4 bone_origin(resources::SkeletonAnimator& skeleton, int32_t bone) { return skeleton.get_bone_frame(bone).origin; }
