@@ -142,6 +142,7 @@ void decide_ai_ranged(Agent& agent, Agent& target, const AiDecisionState& /*stat
                     break;
                 case kFireNearAllies:
                     ai.ranged_blocked = 1;
+                    switch_target(agent, false);
                     break;
                 default:
                     switch_target(agent, true);

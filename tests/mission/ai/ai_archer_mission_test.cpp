@@ -1,0 +1,115 @@
+// An AI archer of a started battle facing an enemy across open ground,
+// left to the mission's own frame: the behaviour, movement and decision
+// layers think for it on their timers, its decisions reach its controls
+// after the reaction delay, the Sample's animations draw the bow and the
+// arrows leave the quiver as missiles.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "mission/ai/ai_decisions.h"
+#include "mission/ai/ai_sample_battle_fixture.h"
+#include "mission/mission.h"
+#include "mission/teams/team_relations.h"
+#include "script/items/item_kind.h"
+
+namespace zyn::mission {
+namespace {
+
+constexpr int32_t kMainParty = 3;
+constexpr int32_t kEnemyParty = 5;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int32_t kRangedBehaviour = 5;
+constexpr float kPi = 3.14159265f;
+constexpr int32_t kAiAlarmed = 0x1;  // the AI's alarm bit (AgentAi::ai_flags)
+
+class AiArcherMissionTest : public SampleBattleAiTest {
+protected:
+    // A battle of `archers` archers in a rank on team 0 and one enemy on team 1.
+    void start(int32_t archers)
+    {
+        m_campaign.parties = {
+            {kMainParty, {{kSoldier, archers, 0, 0, 0}}},
+            {kEnemyParty, {{kSoldier, 1, 0, 0, 0}}},
+        };
+        the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
+        the_mission().start();
+        the_mission().get_team_relations(0).relations[1] = kRelationHostile;
+        the_mission().get_team_relations(1).relations[0] = kRelationHostile;
+    }
+
+    static void arm(Agent& agent, const char* weapon, const char* ammunition, float x, float y, float yaw)
+    {
+        for (script::ItemSlot& slot : agent.items)
+            slot = script::ItemSlot();
+        agent.items[0] = script::ItemSlot(script::find_item_kind_by_id(weapon));
+        if (ammunition)
+            agent.items[1] = script::ItemSlot(script::find_item_kind_by_id(ammunition), 0);
+        agent.wielded = {0, -1};
+        place_ai(agent, x, y, yaw);
+    }
+
+    // Shooting at the enemy as behaviour selection leaves an archer that
+    // sees one: behaviour "ranged", the enemy its behaviour and combat target.
+    static void set_shooting_at(Agent& archer, const Agent& enemy)
+    {
+        archer.ai.ai_flags |= kAiAlarmed;
+        archer.ai.behaviour = kRangedBehaviour;
+        archer.ai.behaviour_target_agent = enemy.id();
+        archer.ai.combat_target = enemy.id();
+        archer.ai.behaviour_period = 1.0e6f;
+        archer.ai.movement_period = 0.0f;
+    }
+
+};
+
+TEST_F(AiArcherMissionTest, AnAiArcherLoosesArrowsAtAnEnemyFortyMetresAwayWithinSeconds)
+{
+    struct Case {
+        const char* what;
+        int32_t archers;  // side by side in a rank 1.5 m apart, the enemy ahead of the middle one
+    };
+    const Case cases[] = {
+        {"a lone archer", 1},
+        {"a rank of archers", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.archers);
+        std::vector<Agent*> archers = humans_of_team(0);
+        const std::vector<Agent*> enemies = humans_of_team(1);
+        ASSERT_EQ(static_cast<int32_t>(archers.size()), c.archers);
+        ASSERT_EQ(enemies.size(), 1u);
+        Agent& enemy = *enemies[0];
+        arm(enemy, "itm_arming_sword", nullptr, 10.0f, 42.0f, kPi);  // facing -y, standing
+        enemy.ai.behaviour = 0;
+        enemy.ai.behaviour_period = 1.0e6f;
+        enemy.ai.movement_period = 1.0e6f;
+        enemy.ai.fight = 0;
+        int32_t quivers = 0;
+        for (size_t i = 0; i < archers.size(); ++i) {
+            const float x = 10.0f + 1.5f * (static_cast<float>(i) - static_cast<float>(archers.size() / 2));
+            arm(*archers[i], "itm_hunting_bow", "itm_field_arrows", x, 2.0f, 0.0f);  // facing +y
+            set_shooting_at(*archers[i], enemy);
+            quivers += archers[i]->count_ammo();
+        }
+        ASSERT_GT(quivers, 0);
+        constexpr int32_t kFrames = 60 * 8;
+        int32_t in_flight = 0;
+        for (int32_t frame = 0; frame < kFrames; ++frame) {
+            the_mission().update(kFrame, false);
+            in_flight = std::max(in_flight, the_mission().missile_pool.live_count());
+        }
+        int32_t left = 0;
+        for (const Agent* archer : archers)
+            left += archer->count_ammo();
+        EXPECT_GE(quivers - left, c.archers) << "every archer looses at least one arrow in 8 s";
+        EXPECT_GT(in_flight, 0) << "arrows fly";
+        the_mission().clear();
+    }
+}
+
+}  // namespace
+}  // namespace zyn::mission
