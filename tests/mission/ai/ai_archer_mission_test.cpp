@@ -111,5 +111,53 @@ TEST_F(AiArcherMissionTest, AnAiArcherLoosesArrowsAtAnEnemyFortyMetresAwayWithin
     }
 }
 
+// A friend who steps into the shot as the archer is about to loose makes
+// him hold the drawn bow, and the arrow goes as soon as the friend has
+// passed, without drawing again from the start.
+TEST_F(AiArcherMissionTest, AnArcherHoldsTheDrawWhileAFriendStandsInTheShot)
+{
+    start(2);
+    const std::vector<Agent*> ours = humans_of_team(0);
+    const std::vector<Agent*> enemies = humans_of_team(1);
+    ASSERT_EQ(ours.size(), 2u);
+    ASSERT_EQ(enemies.size(), 1u);
+    Agent& archer = *ours[0];
+    Agent& friend_ = *ours[1];
+    Agent& enemy = *enemies[0];
+    arm(enemy, "itm_arming_sword", nullptr, 10.0f, 32.0f, kPi);
+    enemy.ai.behaviour_period = 1.0e6f;
+    enemy.ai.movement_period = 1.0e6f;
+    enemy.ai.fight = 0;
+    arm(friend_, "itm_arming_sword", nullptr, 30.0f, 2.0f, 0.0f);  // well out of the way
+    friend_.ai.behaviour_period = 1.0e6f;
+    friend_.ai.movement_period = 1.0e6f;
+    friend_.ai.fight = 0;
+    arm(archer, "itm_hunting_bow", "itm_field_arrows", 10.0f, 2.0f, 0.0f);
+    set_shooting_at(archer, enemy);
+    const int32_t quiver = archer.count_ammo();
+    // Until the aim is about to be done.
+    int32_t frame = 0;
+    for (; frame < 60 * 10; ++frame) {
+        the_mission().update(kFrame, false);
+        if (archer.ai.combat_state == kCombatPreparing && archer.ai.aim_timer.get_elapsed_seconds() > -0.1f)
+            break;
+    }
+    ASSERT_EQ(archer.ai.combat_state, kCombatPreparing) << "the archer draws within 10 s";
+    ASSERT_EQ(archer.count_ammo(), quiver);
+    // A friend right in the shot, 5 m ahead, for 1 s.
+    friend_.position = archer.position + (enemy.position - archer.position) * 0.2f;
+    friend_.snap_to_ground(false);
+    for (int32_t i = 0; i < 60; ++i)
+        the_mission().update(kFrame, false);
+    EXPECT_EQ(archer.ai.combat_state, kCombatPreparing) << "he holds the draw";
+    EXPECT_EQ(archer.count_ammo(), quiver) << "and does not shoot his friend";
+    // The friend steps aside: the arrow goes well before a new draw could end.
+    friend_.position.x += 20.0f;
+    friend_.snap_to_ground(false);
+    for (int32_t i = 0; i < 60 && archer.count_ammo() == quiver; ++i)
+        the_mission().update(kFrame, false);
+    EXPECT_EQ(archer.count_ammo(), quiver - 1) << "he looses within a second of the way clearing";
+}
+
 }  // namespace
 }  // namespace zyn::mission
