@@ -27,17 +27,22 @@ constexpr int32_t kAiAlarmed = 0x1;  // the AI's alarm bit (AgentAi::ai_flags)
 
 class AiArcherMissionTest : public SampleBattleAiTest {
 protected:
-    // A battle of `archers` archers in a rank on team 0 and one enemy on team 1.
-    void start(int32_t archers)
+    // A battle of `ours` men on team 0 and `theirs` on team 1, each side's
+    // men in `m_ours` and `m_theirs`.
+    void start(int32_t ours, int32_t theirs = 1)
     {
         m_campaign.parties = {
-            {kMainParty, {{kSoldier, archers, 0, 0, 0}}},
-            {kEnemyParty, {{kSoldier, 1, 0, 0, 0}}},
+            {kMainParty, {{kSoldier, ours, 0, 0, 0}}},
+            {kEnemyParty, {{kSoldier, theirs, 0, 0, 0}}},
         };
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
         the_mission().start();
         the_mission().get_team_relations(0).relations[1] = kRelationHostile;
         the_mission().get_team_relations(1).relations[0] = kRelationHostile;
+        m_ours = humans_of_team(0);
+        m_theirs = humans_of_team(1);
+        ASSERT_EQ(static_cast<int32_t>(m_ours.size()), ours);
+        ASSERT_EQ(static_cast<int32_t>(m_theirs.size()), theirs);
     }
 
     static void arm(Agent& agent, const char* weapon, const char* ammunition, float x, float y, float yaw)
@@ -51,6 +56,16 @@ protected:
         place_ai(agent, x, y, yaw);
     }
 
+    // A swordsman who stays where he is put and fights nobody.
+    static void arm_bystander(Agent& agent, float x, float y, float yaw)
+    {
+        arm(agent, "itm_arming_sword", nullptr, x, y, yaw);
+        agent.ai.behaviour = 0;
+        agent.ai.behaviour_period = 1.0e6f;
+        agent.ai.movement_period = 1.0e6f;
+        agent.ai.fight = 0;
+    }
+
     // Shooting at the enemy as behaviour selection leaves an archer that
     // sees one: behaviour "ranged", the enemy its behaviour and combat target.
     static void set_shooting_at(Agent& archer, const Agent& enemy)
@@ -62,6 +77,9 @@ protected:
         archer.ai.behaviour_period = 1.0e6f;
         archer.ai.movement_period = 0.0f;
     }
+
+    std::vector<Agent*> m_ours;
+    std::vector<Agent*> m_theirs;
 
 };
 
@@ -78,16 +96,10 @@ TEST_F(AiArcherMissionTest, AnAiArcherLoosesArrowsAtAnEnemyFortyMetresAwayWithin
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         start(c.archers);
-        std::vector<Agent*> archers = humans_of_team(0);
-        const std::vector<Agent*> enemies = humans_of_team(1);
-        ASSERT_EQ(static_cast<int32_t>(archers.size()), c.archers);
-        ASSERT_EQ(enemies.size(), 1u);
-        Agent& enemy = *enemies[0];
-        arm(enemy, "itm_arming_sword", nullptr, 10.0f, 42.0f, kPi);  // facing -y, standing
-        enemy.ai.behaviour = 0;
-        enemy.ai.behaviour_period = 1.0e6f;
-        enemy.ai.movement_period = 1.0e6f;
-        enemy.ai.fight = 0;
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<Agent*> archers = m_ours;
+        Agent& enemy = *m_theirs[0];
+        arm_bystander(enemy, 10.0f, 42.0f, kPi);  // facing -y, standing
         int32_t quivers = 0;
         for (size_t i = 0; i < archers.size(); ++i) {
             const float x = 10.0f + 1.5f * (static_cast<float>(i) - static_cast<float>(archers.size() / 2));
@@ -117,21 +129,12 @@ TEST_F(AiArcherMissionTest, AnAiArcherLoosesArrowsAtAnEnemyFortyMetresAwayWithin
 TEST_F(AiArcherMissionTest, AnArcherHoldsTheDrawWhileAFriendStandsInTheShot)
 {
     start(2);
-    const std::vector<Agent*> ours = humans_of_team(0);
-    const std::vector<Agent*> enemies = humans_of_team(1);
-    ASSERT_EQ(ours.size(), 2u);
-    ASSERT_EQ(enemies.size(), 1u);
-    Agent& archer = *ours[0];
-    Agent& friend_ = *ours[1];
-    Agent& enemy = *enemies[0];
-    arm(enemy, "itm_arming_sword", nullptr, 10.0f, 32.0f, kPi);
-    enemy.ai.behaviour_period = 1.0e6f;
-    enemy.ai.movement_period = 1.0e6f;
-    enemy.ai.fight = 0;
-    arm(friend_, "itm_arming_sword", nullptr, 30.0f, 2.0f, 0.0f);  // well out of the way
-    friend_.ai.behaviour_period = 1.0e6f;
-    friend_.ai.movement_period = 1.0e6f;
-    friend_.ai.fight = 0;
+    ASSERT_FALSE(HasFatalFailure());
+    Agent& archer = *m_ours[0];
+    Agent& friend_ = *m_ours[1];
+    Agent& enemy = *m_theirs[0];
+    arm_bystander(enemy, 10.0f, 32.0f, kPi);
+    arm_bystander(friend_, 30.0f, 2.0f, 0.0f);  // well out of the way
     arm(archer, "itm_hunting_bow", "itm_field_arrows", 10.0f, 2.0f, 0.0f);
     set_shooting_at(archer, enemy);
     const int32_t quiver = archer.count_ammo();
@@ -157,6 +160,32 @@ TEST_F(AiArcherMissionTest, AnArcherHoldsTheDrawWhileAFriendStandsInTheShot)
     for (int32_t i = 0; i < 60 && archer.count_ammo() == quiver; ++i)
         the_mission().update(kFrame, false);
     EXPECT_EQ(archer.count_ammo(), quiver - 1) << "he looses within a second of the way clearing";
+}
+
+// An archer whose target stands behind a friend turns to an enemy he can
+// hit rather than wait for the friend to move.
+TEST_F(AiArcherMissionTest, AnArcherWhoseTargetIsBehindAFriendShootsAnotherEnemy)
+{
+    start(2, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    Agent& archer = *m_ours[0];
+    Agent& friend_ = *m_ours[1];
+    Agent& hidden = *m_theirs[0];
+    Agent& open = *m_theirs[1];
+    arm_bystander(hidden, 10.0f, 27.0f, kPi);  // straight ahead, behind the friend
+    arm_bystander(open, 22.0f, 30.0f, kPi);    // off to the right, in clear view
+    arm_bystander(friend_, 10.0f, 8.0f, kPi);
+    arm(archer, "itm_hunting_bow", "itm_field_arrows", 10.0f, 2.0f, 0.0f);
+    set_shooting_at(archer, hidden);
+    archer.ai.movement_period = 1.0e6f;  // he stays where he stands
+    const int32_t quiver = archer.count_ammo();
+    for (int32_t frame = 0; frame < 60 * 8 && archer.count_ammo() == quiver; ++frame) {
+        the_mission().update(kFrame, false);
+        friend_.position.x = 10.0f;  // the friend keeps his place in the line
+        friend_.position.y = 8.0f;
+    }
+    EXPECT_EQ(archer.ai.combat_target, open.id()) << "he takes the enemy in clear view";
+    EXPECT_LT(archer.count_ammo(), quiver) << "and shoots him";
 }
 
 }  // namespace
