@@ -109,4 +109,22 @@ outcome() { grep -E '^(Battle ended|Team [01] casualties|Battle digest)' <<< "$1
   fail "two runs with seed 7 differ"$'\n'"$(outcome "$first")"$'\n---\n'"$(outcome "$second")"
 [ "$(grep '^Battle digest' <<< "$first")" != "$(grep '^Battle digest' <<< "$other")" ] ||
   fail "seeds 7 and 8 end in the same state"
+# The archers shoot: in pictures every half second of the first 30 s of
+# battle, arrows are in the air in a good share of them (each side's 14
+# archers start 60 m from the enemy; an arrow flies about a second). Drawn
+# on EGL; without a device this part is left out.
+pictures="$work/pictures"
+set +e
+drawn="$(env -u ZYN2_VIDEO timeout 900 "$battle" --battle --cap-seconds 30 --pictures "$pictures" --every 30 2>&1)"
+code=$?
+set -e
+if [ "$code" -ne 0 ] && grep -q "pictures need an OpenGL device on EGL, and none can be made here" <<< "$drawn"; then
+  echo "no EGL device: the arrows in flight are not counted"
+else
+  [ "$code" -eq 0 ] || fail "zyn_battle --battle --pictures exited with $code"$'\n'"$drawn"
+  taken="$(grep -c '^Picture .*, mission frame [0-9]*, [0-9]* live agents, [0-9]* missiles' <<< "$drawn" || true)"
+  flying="$(grep -c '^Picture .*, mission frame [0-9]*, [0-9]* live agents, [1-9][0-9]* missiles' <<< "$drawn" || true)"
+  [ "$taken" -ge 60 ] || fail "only $taken pictures of the battle"$'\n'"$drawn"
+  [ "$flying" -ge $((taken / 6)) ] || fail "arrows fly in only $flying of $taken pictures"
+fi
 echo "zyn_battle --battle: ok"
