@@ -123,10 +123,10 @@ int32_t Agent::check_line_of_fire(int32_t target_id)
     if (!has_line_of_sight(target_id, nullptr))
         return kFireNotInSight;
     constexpr float kBlockedSum = 0.9f;
-    return friends_in_line_of_fire(*this, target) > kBlockedSum ? kFireNearAllies : kFireInSight;
+    return friends_in_line_of_fire(*this, target, kBlockedSum) > kBlockedSum ? kFireNearAllies : kFireInSight;
 }
 
-float friends_in_line_of_fire(const Agent& agent, const Agent& target)
+float friends_in_line_of_fire(const Agent& agent, const Agent& target, float enough)
 {
     const Mission* m = mission();
     const float speed = agent.get_missile_speed();
@@ -151,6 +151,8 @@ float friends_in_line_of_fire(const Agent& agent, const Agent& target)
         core::Vec3 lifted{w.x, w.y, kLiftShare * (ballistic_lift(offset.z, other_distance, speed) + w.z)};
         lifted.normalize();
         sum += friend_in_line_weight(lifted.dot(aim), speed_across(smoothed_velocity_of(other), aim), other_distance, distance);
+        if (sum > enough)
+            break;
     }
     return sum;
 }
