@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the headless battle runner's pitched battle on the Sample's
 # battlefield. Two armies of 50 (30 swordsmen, 14 archers, 6 riders each),
-# every man AI-controlled and alarmed, fight at 1/60 s a frame until a side
+# every man AI-controlled and alarmed, each kind in a division of its own,
+# fight at 1/60 s a frame until a side
 # has no man alive or the cap passes; the runner prints each side's
 # casualties, the battle time, the mean and worst frame time and a digest of
 # the end state. Two runs with one seed print the same battle; another seed
@@ -49,6 +50,9 @@ grep -q -x "Pitched battle: mt_sample_pitched_battle on scn_sample_battlefield, 
 for team in 0 1; do
   grep -q -x "Team $team: 50 men (14 trp_sample_archer, 6 trp_sample_cavalry, 30 trp_sample_infantry), 50 AI-controlled, 50 alarmed" <<< "$first" ||
     fail "team $team's army is off"$'\n'"$(grep "^Team $team:" <<< "$first")"
+  # The troops as a new campaign prepares them: each kind in its own division.
+  grep -q -x "Team $team divisions: 30 trp_sample_infantry in division 0, 14 trp_sample_archer in division 1, 6 trp_sample_cavalry in division 2" <<< "$first" ||
+    fail "team $team's divisions are off"$'\n'"$(grep "^Team $team divisions:" <<< "$first")"
 done
 
 # How the battle ended agrees with who is left, and every man is accounted for.
