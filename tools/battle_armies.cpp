@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "campaign/troop_preparation.h"
 #include "config/application_settings.h"
 #include "core/random/crt_random.h"
 #include "extension/math/random_engine.h"
@@ -38,6 +39,9 @@ int32_t find_troop_by_id(const char* id)
 
 ArmiesCampaign::ArmiesCampaign(const std::vector<ArmyStack>& army)
 {
+    // The troops as a new campaign prepares them: archers and riders fall
+    // into divisions of their own when the battle starts.
+    campaign::assign_troop_default_divisions();
     for (std::vector<mission::PartyStack>& party : m_parties) {
         for (const ArmyStack& stack : army) {
             const int32_t troop = find_troop_by_id(stack.troop);

@@ -41,7 +41,8 @@ inline constexpr std::array<ArmyStack, 3> kSampleArmy = {{
 }};
 
 // The two sides' parties: party 0 (team 0) and party 1 (team 1), each the
-// army given. Stacks whose troop the module lacks are left out.
+// army given. Stacks whose troop the module lacks are left out. Making one
+// gives every troop its default division, as a new campaign does.
 class ArmiesCampaign final : public mission::MissionCampaign {
 public:
     static constexpr int32_t kPartyCount = 2;

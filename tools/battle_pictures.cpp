@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "config/rendering_settings.h"
 #include "core/math/light.h"
 #include "core/math/vec3.h"
 #include "core/text/engine_string.h"
@@ -187,13 +186,6 @@ void BattlePictures::take_picture(mission::Mission& m)
     if (!m_placed)
         place_camera(m);
     before_frame(m);
-    // The figures' fake shadows are left out of the pictures: on the OpenGL
-    // device their silhouettes, drawn into alpha-only targets that GL keeps
-    // as red, come out as dark squares under the nearest figures. The
-    // setting is the user's again after the picture, so it is saved as it was.
-    bool& fake_shadows = config::settings::fake_character_shadows.bFakeCharacterShadows;
-    const bool fake_shadows_before = fake_shadows;
-    fake_shadows = false;
     // The view's width and height follow the back buffer's, which the picture fills.
     const platform::SurfaceDesc& screen = graphics::graphics_manager().back_buffer_desc;
     const float ratio = screen.width > 0 ? static_cast<float>(screen.height) / static_cast<float>(screen.width) : 0.75f;
@@ -202,7 +194,6 @@ void BattlePictures::take_picture(mission::Mission& m)
     std::snprintf(name, sizeof name, "frame_%04d.png", m.frame_counter);
     const std::string path = (std::filesystem::path(m_options.folder) / name).string();
     const bool saved = scene::save_scene_picture(*m.scene, m_camera, core::EngineString(path.c_str()), kPngFormat);
-    fake_shadows = fake_shadows_before;
     float box[4] = {};
     char where[96] = "no agent in view";
     if (agents_in_view(m, m_camera, static_cast<float>(screen.width), static_cast<float>(screen.height), box))

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "battle_armies.h"
 #include "battle_pictures.h"
@@ -36,6 +37,7 @@ struct SideCount {
     int32_t alarmed = 0;
     int32_t ai_controlled = 0;
     std::map<std::string, int32_t> troops;
+    std::map<std::pair<int32_t, std::string>, int32_t> divisions;  // men by division and troop
 };
 
 std::array<SideCount, kSides> count_sides(const Mission& m)
@@ -55,6 +57,7 @@ std::array<SideCount, kSides> count_sides(const Mission& m)
         side.ai_controlled += agent.is_ai() ? 1 : 0;
         const script::Troop* troop = script::find_troop(agent.troop);
         ++side.troops[troop ? troop->id.c_str() : "none"];
+        ++side.divisions[{agent.division, troop ? troop->id.c_str() : "none"}];
     }
     return sides;
 }
@@ -91,6 +94,11 @@ void print_armies(const std::array<SideCount, kSides>& sides)
             troops += (troops.empty() ? "" : ", ") + std::to_string(count) + " " + troop;
         std::printf("Team %d: %d men (%s), %d AI-controlled, %d alarmed\n", team, side.men, troops.c_str(),
                     side.ai_controlled, side.alarmed);
+        std::string divisions;
+        for (const auto& [key, count] : side.divisions)
+            divisions += (divisions.empty() ? "" : ", ") + std::to_string(count) + " " + key.second + " in division " +
+                         std::to_string(key.first);
+        std::printf("Team %d divisions: %s\n", team, divisions.c_str());
     }
 }
 

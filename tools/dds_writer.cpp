@@ -1,6 +1,7 @@
 #include "dds_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gfx/dds_file.h"
@@ -123,6 +124,45 @@ zyn::platform::Image make_pattern_image(zyn::platform::PixelFormat format, uint3
                 const bool odd = check != 0 && ((x / check + y / check) & 1);
                 std::memcpy(surface.bytes.data() + (static_cast<size_t>(y) * surface.width + x) * size,
                             odd ? second : first, size);
+            }
+        }
+        image.surfaces.push_back(std::move(surface));
+    }
+    return image;
+}
+
+zyn::platform::Image make_spot_image(zyn::platform::PixelFormat format, uint32_t width, uint32_t height, uint32_t levels,
+                                     uint32_t centre_argb, uint32_t edge_argb)
+{
+    using namespace zyn::platform;
+    const uint32_t size = pixel_format_layout(format).bits_per_pixel / 8;
+    uint8_t probe[16] = {};
+    if (is_block_compressed(format) || size == 0 || !encode_argb(format, centre_argb, probe))
+        return Image{};
+    Image image;
+    image.format = format;
+    image.levels = levels;
+    for (uint32_t level = 0; level < levels; ++level) {
+        ImageLevel surface{mip_edge(width, level), mip_edge(height, level), {}};
+        surface.bytes.resize(static_cast<size_t>(surface.width) * surface.height * size);
+        const float half_width = 0.5f * static_cast<float>(surface.width);
+        const float half_height = 0.5f * static_cast<float>(surface.height);
+        for (uint32_t y = 0; y < surface.height; ++y) {
+            for (uint32_t x = 0; x < surface.width; ++x) {
+                // Pixel centres, -1 .. 1 across the image.
+                const float u = (static_cast<float>(x) + 0.5f - half_width) / half_width;
+                const float v = (static_cast<float>(y) + 0.5f - half_height) / half_height;
+                const float t = std::min(std::sqrt(u * u + v * v), 1.0f);
+                const float weight = (1.0f - t) * (1.0f - t) * (1.0f + 2.0f * t);  // smooth, 1 at the centre, 0 at the edge
+                uint32_t argb = 0;
+                for (uint32_t shift = 0; shift < 32; shift += 8) {
+                    const float a = static_cast<float>((centre_argb >> shift) & 0xFFu);
+                    const float b = static_cast<float>((edge_argb >> shift) & 0xFFu);
+                    const auto channel = static_cast<uint32_t>(std::lround(b + (a - b) * weight));
+                    argb |= std::min(channel, 255u) << shift;
+                }
+                (void)encode_argb(format, argb,
+                                  surface.bytes.data() + (static_cast<size_t>(y) * surface.width + x) * size);
             }
         }
         image.surfaces.push_back(std::move(surface));

@@ -6,7 +6,9 @@
 //   <colour> <second colour> <check size> [cube]
 // .dds files take a pixel format name (a8r8g8b8, x8r8g8b8, r5g6b5, a8, l8,
 // dxt1, dxt3, dxt5); .png, .tga, .bmp and .jpg files take rgba or rgb and one
-// level. Colours are packed ARGB; a check size of 0 makes a solid image.
+// level. Colours are packed ARGB; a check size of 0 makes a solid image,
+// the word "spot" instead of a size a round spot of the first colour
+// fading to the second at its edge.
 
 #include <cstdio>
 #include <sstream>
@@ -42,12 +44,14 @@ bool make_file(const std::string& line, const std::string& root, std::string& er
 {
     std::istringstream words(line);
     std::string path, format_name, cube;
-    uint32_t width = 0, height = 0, levels = 0, check = 0;
-    std::string first_text, second_text;
-    if (!(words >> path >> format_name >> width >> height >> levels >> first_text >> second_text >> check)) {
+    uint32_t width = 0, height = 0, levels = 0;
+    std::string first_text, second_text, check_text;
+    if (!(words >> path >> format_name >> width >> height >> levels >> first_text >> second_text >> check_text)) {
         error = "expected: path format width height levels colour colour check [cube]";
         return false;
     }
+    const bool spot = check_text == "spot";
+    const uint32_t check = spot ? 0 : static_cast<uint32_t>(std::stoul(check_text, nullptr, 0));
     words >> cube;
     const uint32_t first = static_cast<uint32_t>(std::stoul(first_text, nullptr, 0));
     const uint32_t second = static_cast<uint32_t>(std::stoul(second_text, nullptr, 0));
@@ -61,7 +65,12 @@ bool make_file(const std::string& line, const std::string& root, std::string& er
         error = "unknown format or a size and level count that do not fit";
         return false;
     }
-    zyn::platform::Image image = make_pattern_image(format, width, height, levels, first, second, check);
+    zyn::platform::Image image = spot ? make_spot_image(format, width, height, levels, first, second)
+                                      : make_pattern_image(format, width, height, levels, first, second, check);
+    if (image.surfaces.empty()) {
+        error = "the format cannot hold that pattern";
+        return false;
+    }
     const std::string target = zyn::platform::join_path(root, path);
     if (!zyn::platform::make_folders(target.substr(0, target.find_last_of('/')))) {
         error = "cannot make the folder of " + target;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "campaign/game.h"
+#include "campaign/troop_preparation.h"
 #include "script/interpreter/script.h"
 #include "script/interpreter/script_interpreter.h"
 
@@ -22,8 +23,10 @@ void CampaignLoading::create_game(int32_t save_slot, int32_t mode)
     set_game(std::make_unique<Game>());
 }
 
-// Parties, the world map, troop equipment and the game flow are not built yet.
-void CampaignLoading::start_new_game() {}
+// Of a new campaign only the troops' default divisions are prepared: the
+// parties, the world map, troop equipment and the game flow are not built.
+void CampaignLoading::start_new_game() { assign_troop_default_divisions(); }
+
 void CampaignLoading::read_map_file() {}
 void CampaignLoading::reequip_regular_troops() {}
 

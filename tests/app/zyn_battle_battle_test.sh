@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the headless battle runner's pitched battle on the Sample's
 # battlefield. Two armies of 50 (30 swordsmen, 14 archers, 6 riders each),
-# every man AI-controlled and alarmed, fight at 1/60 s a frame until a side
+# every man AI-controlled and alarmed, each kind in a division of its own,
+# fight at 1/60 s a frame until a side
 # has no man alive or the cap passes; the runner prints each side's
 # casualties, the battle time, the mean and worst frame time and a digest of
 # the end state. Two runs with one seed print the same battle; another seed
@@ -49,6 +50,9 @@ grep -q -x "Pitched battle: mt_sample_pitched_battle on scn_sample_battlefield, 
 for team in 0 1; do
   grep -q -x "Team $team: 50 men (14 trp_sample_archer, 6 trp_sample_cavalry, 30 trp_sample_infantry), 50 AI-controlled, 50 alarmed" <<< "$first" ||
     fail "team $team's army is off"$'\n'"$(grep "^Team $team:" <<< "$first")"
+  # The troops as a new campaign prepares them: each kind in its own division.
+  grep -q -x "Team $team divisions: 30 trp_sample_infantry in division 0, 14 trp_sample_archer in division 1, 6 trp_sample_cavalry in division 2" <<< "$first" ||
+    fail "team $team's divisions are off"$'\n'"$(grep "^Team $team divisions:" <<< "$first")"
 done
 
 # How the battle ended agrees with who is left, and every man is accounted for.
@@ -109,4 +113,22 @@ outcome() { grep -E '^(Battle ended|Team [01] casualties|Battle digest)' <<< "$1
   fail "two runs with seed 7 differ"$'\n'"$(outcome "$first")"$'\n---\n'"$(outcome "$second")"
 [ "$(grep '^Battle digest' <<< "$first")" != "$(grep '^Battle digest' <<< "$other")" ] ||
   fail "seeds 7 and 8 end in the same state"
+# The archers shoot: in pictures every half second of the first 30 s of
+# battle, arrows are in the air in a good share of them (each side's 14
+# archers start 60 m from the enemy; an arrow flies about a second). Drawn
+# on EGL; without a device this part is left out.
+pictures="$work/pictures"
+set +e
+drawn="$(env -u ZYN2_VIDEO timeout 900 "$battle" --battle --cap-seconds 30 --pictures "$pictures" --every 30 2>&1)"
+code=$?
+set -e
+if [ "$code" -ne 0 ] && grep -q "pictures need an OpenGL device on EGL, and none can be made here" <<< "$drawn"; then
+  echo "no EGL device: the arrows in flight are not counted"
+else
+  [ "$code" -eq 0 ] || fail "zyn_battle --battle --pictures exited with $code"$'\n'"$drawn"
+  taken="$(grep -c '^Picture .*, mission frame [0-9]*, [0-9]* live agents, [0-9]* missiles' <<< "$drawn" || true)"
+  flying="$(grep -c '^Picture .*, mission frame [0-9]*, [0-9]* live agents, [1-9][0-9]* missiles' <<< "$drawn" || true)"
+  [ "$taken" -ge 60 ] || fail "only $taken pictures of the battle"$'\n'"$drawn"
+  [ "$flying" -ge $((taken / 6)) ] || fail "arrows fly in only $flying of $taken pictures"
+fi
 echo "zyn_battle --battle: ok"

@@ -30,6 +30,7 @@ technique flora
 technique flora_PRESHADED
 technique water
 technique diffuse_SHDW
+technique shadow
 parameter float4x4 matWorldViewProj
 parameter float4x4 matWorld
 parameter float4x4 matWorldView

@@ -320,6 +320,45 @@ TEST_F(GlShaderFamiliesTest, InstancesArePlacedByTheirRecords)
     device->release_index_buffer(index_buffer);
 }
 
+// A texture drawn with coordinates past its edge repeats for the ordinary
+// techniques, but the fake shadow's technique lays it once: past the edge
+// the edge texel stays, so a blob is not stamped again all over the ground
+// under the figure. Switching between the two with the texture unchanged
+// changes the sampling each time.
+TEST_F(GlShaderFamiliesTest, TheFakeShadowTechniqueClampsItsTextureWhereOthersRepeatIt)
+{
+    // Four texels across: two red, two blue; u runs 0..2 over the picture.
+    std::vector<uint8_t> bytes;
+    for (uint32_t argb : {kRed, kRed, kBlue, kBlue})
+        push_argb(bytes, argb);
+    const TextureId stripes = make_texture(PixelFormat::a8r8g8b8, 4, 1, bytes);
+    const QuadVertex quad[6] = {
+        {-1, 1, 0.5f, kWhite, 0, 0}, {1, 1, 0.5f, kWhite, 2, 0}, {1, -1, 0.5f, kWhite, 2, 1},
+        {-1, 1, 0.5f, kWhite, 0, 0}, {1, -1, 0.5f, kWhite, 2, 1}, {-1, -1, 0.5f, kWhite, 0, 1},
+    };
+    struct Case {
+        const char* technique;
+        uint32_t past_the_edge;  // at u = 1.27
+    };
+    const Case cases[] = {
+        {"simple_shader", kRed},
+        {"shadow", kBlue},
+        {"simple_shader", kRed},
+        {"shadow", kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.technique);
+        begin_frame(kBlack);
+        with_technique(c.technique, stripes, [&] {
+            EXPECT_EQ(device->draw_primitive_up(PrimitiveType::triangle_list, 2, quad, sizeof(QuadVertex)), GfxResult::ok);
+        });
+        end_frame();
+        EXPECT_TRUE(colors_near(kRed, pixel(8, 32), 8)) << "u = 0.27, inside the texture";
+        EXPECT_TRUE(colors_near(c.past_the_edge, pixel(40, 32), 8));
+    }
+    device->release_texture(stripes);
+}
+
 }  // namespace
 
 }  // namespace zyn::platform

@@ -209,3 +209,28 @@ TEST(ImageFile, APictureIsWrittenWholeOrNotAtAll)
 }
 
 }  // namespace zyn::platform
+
+namespace zyn::platform {
+
+// The blob shadow's spot: darkest in the middle, fading smoothly outwards,
+// nothing left at the edge of its circle or in the corners, on every level
+// down to 4 x 4; a compressed format cannot hold it and gets no image.
+TEST(ImageFile, ASpotImageFadesFromItsCentreToNothingAtItsEdge)
+{
+    const Image spot = make_spot_image(PixelFormat::a8r8g8b8, 32, 32, 4, 0xFFFFFFFF, 0x00FFFFFF);
+    ASSERT_EQ(spot.surfaces.size(), 4u);
+    for (const ImageLevel& level : spot.surfaces) {
+        SCOPED_TRACE(level.width);
+        // Stored B, G, R, A.
+        auto alpha = [&level](uint32_t x, uint32_t y) { return level.bytes[(static_cast<size_t>(y) * level.width + x) * 4 + 3]; };
+        const uint32_t middle = level.width / 2;
+        EXPECT_EQ(alpha(0, 0), 0) << "a corner";
+        EXPECT_EQ(alpha(level.width - 1, level.height - 1), 0) << "a corner";
+        EXPECT_GE(alpha(middle, middle), 150) << "the middle";
+        for (uint32_t x = middle; x + 1 < level.width; ++x)
+            EXPECT_GT(alpha(x, middle), alpha(x + 1, middle)) << "darkest in the middle, at " << x;
+    }
+    EXPECT_TRUE(make_spot_image(PixelFormat::dxt5, 32, 32, 1, 0xFFFFFFFF, 0x00FFFFFF).surfaces.empty());
+}
+
+}  // namespace zyn::platform

@@ -33,6 +33,15 @@ bool is_missile_type(int32_t type)
            type == script::kItemTypePistol || type == script::kItemTypeMusket;
 }
 
+// How fast a friend moves across the line of fire: running along it, or
+// beside it, never brings him into the shot.
+float speed_across(const core::Vec4& velocity, const core::Vec3& aim)
+{
+    const float along = velocity.x * aim.x + velocity.y * aim.y + velocity.z * aim.z;
+    const core::Vec3 across{velocity.x - along * aim.x, velocity.y - along * aim.y, velocity.z - along * aim.z};
+    return across.length();
+}
+
 }  // namespace
 
 Agent* find_ai_fight_target(Agent& agent)
@@ -114,10 +123,10 @@ int32_t Agent::check_line_of_fire(int32_t target_id)
     if (!has_line_of_sight(target_id, nullptr))
         return kFireNotInSight;
     constexpr float kBlockedSum = 0.9f;
-    return friends_in_line_of_fire(*this, target) > kBlockedSum ? kFireNearAllies : kFireInSight;
+    return friends_in_line_of_fire(*this, target, kBlockedSum) > kBlockedSum ? kFireNearAllies : kFireInSight;
 }
 
-float friends_in_line_of_fire(const Agent& agent, const Agent& target)
+float friends_in_line_of_fire(const Agent& agent, const Agent& target, float enough)
 {
     const Mission* m = mission();
     const float speed = agent.get_missile_speed();
@@ -141,7 +150,9 @@ float friends_in_line_of_fire(const Agent& agent, const Agent& target)
         const core::Vec4 w = offset * (1.0f / other_distance);
         core::Vec3 lifted{w.x, w.y, kLiftShare * (ballistic_lift(offset.z, other_distance, speed) + w.z)};
         lifted.normalize();
-        sum += friend_in_line_weight(lifted.dot(aim), length_3d(smoothed_velocity_of(other)), other_distance, distance);
+        sum += friend_in_line_weight(lifted.dot(aim), speed_across(smoothed_velocity_of(other), aim), other_distance, distance);
+        if (sum > enough)
+            break;
     }
     return sum;
 }

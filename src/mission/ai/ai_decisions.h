@@ -6,6 +6,7 @@
 // in the line of fire).
 
 #include <cstdint>
+#include <limits>
 
 #include "core/math/vec4.h"
 
@@ -78,8 +79,10 @@ struct FiringArc {
 [[nodiscard]] float friend_in_line_weight(float cosine, float speed, float friend_distance, float target_distance);
 
 // The sum of the friends' weights against a shot at the target (above 0.9
-// the line of fire counts as blocked).
-[[nodiscard]] float friends_in_line_of_fire(const Agent& agent, const Agent& target);
+// the line of fire counts as blocked); the count stops once the sum passes
+// `enough`.
+[[nodiscard]] float friends_in_line_of_fire(const Agent& agent, const Agent& target,
+                                            float enough = std::numeric_limits<float>::max());
 
 // What one decision found out, for the steps after it.
 struct AiDecisionState {

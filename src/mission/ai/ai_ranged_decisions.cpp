@@ -29,6 +29,7 @@ constexpr float kGiveUpDistance = 2.0f;
 constexpr float kGiveUpRiderSpeed = 1.5f;
 constexpr float kStillBeforeLoosing = -0.7f;
 constexpr float kHoldBeforeLoosing = 0.3f;
+constexpr float kLongestHeldDraw = 2.0f;  // seconds past the aim time
 constexpr float kTooCloseToLoose = 2.5f;
 constexpr float kTooCloseRiderSpeed = 1.0f;
 constexpr float kFirePressTime = 1.0f;
@@ -142,6 +143,7 @@ void decide_ai_ranged(Agent& agent, Agent& target, const AiDecisionState& /*stat
                     break;
                 case kFireNearAllies:
                     ai.ranged_blocked = 1;
+                    switch_target(agent, false);
                     break;
                 default:
                     switch_target(agent, true);
@@ -163,9 +165,14 @@ void decide_ai_ranged(Agent& agent, Agent& target, const AiDecisionState& /*stat
         if (on_foot && keeps_still_to_shoot(type) && ai.aim_timer.get_elapsed_seconds() > kStillBeforeLoosing)
             ai.input_word &= ~kInputMovementKeys;
         if (ai.aim_timer.get_elapsed_seconds() >= 0.0f) {
-            if (agent.check_line_of_fire(target.id()) == kFireInSight) {
+            const int32_t line = agent.check_line_of_fire(target.id());
+            if (line == kFireInSight) {
                 ai.aim_timer.reset_delayed(kHoldBeforeLoosing);
                 ai.combat_state = kCombatReadying;
+            } else if (line == kFireNearAllies && ai.aim_timer.get_elapsed_seconds() < kLongestHeldDraw) {
+                // A friend stepped into the shot: hold the draw a while for
+                // him to pass rather than let it down and draw again.
+                ai.ranged_target_state = line;
             } else {
                 ai.decision_word = (ai.decision_word & ~kInputAnyAttack) | kInputDefendHold;
                 ai.combat_state = kCombatFree;

@@ -58,6 +58,8 @@ constexpr uint64_t kTroopFlagSkinMask = 0xF;
 constexpr uint64_t kTroopFlagHero = 0x10;
 constexpr uint64_t kTroopFlagKeepsEquipment = 0x20;
 constexpr uint64_t kTroopFlagMounted = 0x400;
+constexpr uint64_t kTroopFlagGuaranteeHorse = 0x1000000;
+constexpr uint64_t kTroopFlagGuaranteeRanged = 0x4000000;
 
 struct Troop {
     uint8_t renamed = 0;  // 1: the stored names are used instead of the localised ones

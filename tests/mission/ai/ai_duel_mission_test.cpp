@@ -10,24 +10,17 @@
 
 #include <cmath>
 
-#include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/ai/ai_decisions.h"
-#include "mission/flat_site_battle_fixture.h"
 #include "mission/agent/combat/combat_hooks.h"
+#include "mission/ai/ai_sample_battle_fixture.h"
 #include "mission/hits/hit_sweep.h"
 #include "mission/mission.h"
-#include "mission/sample_battle_resources.h"
 #include "mission/teams/team_relations.h"
-#include "resources/characters/face_params.h"
-#include "resources/characters/skin.h"
 #include "script/items/item_kind.h"
-#include "script/loading/module_record_files.h"
 
 namespace zyn::mission {
 namespace {
@@ -53,54 +46,18 @@ int32_t count_sweep(Agent& agent, const script::ItemSlot& weapon, Hit& hit, Atta
     return result;
 }
 
-class AiDuelMissionTest : public FlatSiteBattleTest {
+class AiDuelMissionTest : public SampleBattleAiTest {
 protected:
     void SetUp() override
     {
-        FlatSiteBattleTest::SetUp();
-        load_sample_battle_data(m_resources);
+        SampleBattleAiTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_GT(script::load_item_kinds_file(sample_module_path(), core::EngineString("item_kinds1.txt")), 0);
-        // The weapons' meshes, whose frames the blade's sweep follows.
-        const std::string path = test_support::source_dir() + "/game/Modules/Sample/Resource/sample_props.brf";
-        const std::optional<std::string> bytes = test_support::read_file_bytes(path);
-        ASSERT_TRUE(bytes.has_value()) << path;
-        core::EngineString error;
-        ASSERT_TRUE(m_resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
-                                                    core::EngineString(path.c_str()), error))
-            << error.c_str();
-        m_resources->bind_mesh_materials();
-        m_resources->sort_meshes();
-        m_saved_skins.swap(resources::face_params().skins);
-        m_saved_skin_count = resources::face_params().skin_count;
-        resources::load_skins_file(sample_module_path());
-        ASSERT_GT(resources::face_params().skin_count, 0);
-        load_flat_site_battle(two_team_battle_text("0\n"));
         m_campaign.parties = {
             {kMainParty, {{kSoldier, 1, 0, 0, 0}}},
             {kEnemyParty, {{kSoldier, 1, 0, 0, 0}}},
         };
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
-    }
-    void TearDown() override
-    {
-        the_mission().clear();
-        resources::face_params().skins.swap(m_saved_skins);
-        resources::face_params().skin_count = m_saved_skin_count;
-        resources::face_params().reset_face();
-        script::clear_item_kinds();  // their meshes belong to the resources unloaded next
-        unload_sample_battle_data(m_resources);
-        FlatSiteBattleTest::TearDown();
-    }
-
-    static Agent* human_of_team(int32_t team)
-    {
-        Mission& m = the_mission();
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
-            if (m.get_agent(id).is_human() && m.get_agent(id).team == team)
-                return &m.get_agent(id);
-        return nullptr;
     }
 
     // A sword in hand (and a shield for the one who has one), the Sample's
@@ -116,15 +73,8 @@ protected:
             agent.items[1] = script::ItemSlot(kind, static_cast<uint32_t>(script::get_item_kind(kind).hit_points));
             agent.wielded[1] = 1;
         }
-        agent.refresh_equipment();
+        place_ai(agent, x, y, yaw);
         ASSERT_NE(agent.entity, nullptr);
-        agent.scale = 1.0f;
-        agent.position.x = x;
-        agent.position.y = y;
-        agent.snap_to_ground(false);
-        agent.set_facing_yaw(yaw);
-        agent.look.set_yaw(yaw);
-        agent.controller = kControllerAi;
     }
 
     // Behaviour "melee" against the other, as the behaviour and movement
@@ -143,9 +93,6 @@ protected:
         ai.movement_period = 1.0e6f;
     }
 
-    std::unique_ptr<resources::ResourceManager> m_resources;
-    std::vector<std::unique_ptr<resources::Skin>> m_saved_skins;
-    int32_t m_saved_skin_count = 0;
 };
 
 TEST_F(AiDuelMissionTest, TwoAiSwordsmenExchangeAttacksAndBlocksThroughTheMissionFrame)
@@ -154,10 +101,12 @@ TEST_F(AiDuelMissionTest, TwoAiSwordsmenExchangeAttacksAndBlocksThroughTheMissio
     m.start();
     m.get_team_relations(0).relations[1] = kRelationHostile;
     m.get_team_relations(1).relations[0] = kRelationHostile;
-    Agent* a = human_of_team(0);
-    Agent* b = human_of_team(1);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
+    const std::vector<Agent*> first = humans_of_team(0);
+    const std::vector<Agent*> second = humans_of_team(1);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    Agent* a = first[0];
+    Agent* b = second[0];
     ready(*a, 10.0f, 0.0f, 0.0f, false);  // facing +y
     ready(*b, 10.0f, 4.0f, kPi, true);    // facing -y, with a shield
     ASSERT_FALSE(HasFatalFailure());

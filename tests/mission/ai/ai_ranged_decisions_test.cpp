@@ -144,5 +144,40 @@ TEST_F(AiRangedDecisionTest, FriendsNearTheLineOfFireAddUpAgainstTheShot)
     remove(second);
 }
 
+// Only the part of a friend's run that crosses the line of fire can bring
+// him into the shot: a friend running beside the archer towards the target,
+// or along the line behind it, leaves the shot clear; one running across it
+// near the archer spoils it.
+TEST_F(AiRangedDecisionTest, OnlyFriendsRunningAcrossTheLineOfFireSpoilTheShot)
+{
+    struct Case {
+        const char* what;
+        float x;   // where the friend runs, the target 30 m up the y axis
+        float y;
+        float vx;  // and how, m/s
+        float vy;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"standing just ahead, beside the line", 1.0f, 2.0f, 0.0f, 0.0f, false},
+        {"running just ahead, beside the line, towards the target", 1.0f, 2.0f, 0.0f, 3.0f, false},
+        {"running just ahead, beside the line, away from the target", 1.0f, 2.0f, 0.0f, -3.0f, false},
+        {"running just ahead across the line", 1.0f, 2.0f, -3.0f, 0.0f, true},
+        {"standing on the line", 0.0f, 10.0f, 0.0f, 0.0f, true},
+        {"running along the line towards the target", 0.0f, 10.0f, 0.0f, 4.0f, true},
+    };
+    Agent& archer = add_archer(30.0f);
+    const Agent& target = target_of(archer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Agent& other = add_ai(0, core::Vec4{c.x, c.y, 0.0f, 0.0f}, kNovice);
+        other.smoothed_velocity[0] = c.vx;
+        other.smoothed_velocity[1] = c.vy;
+        const float sum = friends_in_line_of_fire(archer, target);
+        EXPECT_EQ(sum > 0.9f, c.blocked) << sum;
+        remove(other);
+    }
+}
+
 }  // namespace
 }  // namespace zyn::mission

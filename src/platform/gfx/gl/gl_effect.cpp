@@ -126,6 +126,7 @@ GfxResult GlEffect::begin_pass(uint32_t pass)
     if (!program)
         return GfxResult::invalid_call;
     m_pass = static_cast<int32_t>(pass);
+    m_clamp_textures = gl_technique_clamps_textures(m_description.techniques[m_technique - 1].name);
     m_device.use_program(program);
     send_values(*program);
     if (program->hdr_output >= 0)
@@ -192,8 +193,12 @@ void GlEffect::send_values(const GlProgram& program)
         send_macros(at);
     // Textures are bound at every send (the device's own bindings may have
     // changed in between); their sampling is set when they change.
-    for (const uint32_t i : m_bound_textures)
-        bind_texture(i, at.parameters[i], all || m_changed_at[i] > sent_at);
+    const bool resample = m_clamp_textures != m_sampled_clamped;
+    m_sampled_clamped = m_clamp_textures;
+    for (const uint32_t i : m_bound_textures) {
+        const bool changed = all || m_changed_at[i] > sent_at;
+        bind_texture(i, at.parameters[i], changed, changed || resample);
+    }
     if (all || sent_at < m_log_base) {
         for (uint32_t i = 0; i < m_description.parameters.size(); ++i) {
             if (all || m_changed_at[i] > sent_at)
@@ -209,7 +214,7 @@ void GlEffect::send_values(const GlProgram& program)
     }
 }
 
-void GlEffect::bind_texture(uint32_t parameter, int32_t bound_location, bool changed)
+void GlEffect::bind_texture(uint32_t parameter, int32_t bound_location, bool changed, bool resample)
 {
     const TextureSlot& slot = m_texture_slots[parameter];
     const TextureId texture = static_cast<TextureId>(m_values.ints(parameter)[0]);
@@ -219,9 +224,9 @@ void GlEffect::bind_texture(uint32_t parameter, int32_t bound_location, bool cha
         return;
     const uint32_t stage = static_cast<uint32_t>(slot.unit);
     m_device.bind_texture_locked(stage, texture);
-    if (!changed)
+    if (!resample)
         return;
-    const uint32_t address = slot.clamped ? kAddressClamp : kAddressWrap;
+    const uint32_t address = slot.clamped || m_clamp_textures ? kAddressClamp : kAddressWrap;
     const uint32_t filter = slot.point ? kFilterPoint : kFilterLinear;
     m_device.set_sampler_state_locked(stage, SamplerState::address_u, address);
     m_device.set_sampler_state_locked(stage, SamplerState::address_v, address);

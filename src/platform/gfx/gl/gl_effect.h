@@ -75,7 +75,10 @@ private:
     // the device's lock is held.
     void send_values(const GlProgram& program);
     void send_value(uint32_t parameter, int32_t location);
-    void bind_texture(uint32_t parameter, int32_t bound_location, bool changed);
+    // `changed`: the texture changed since the program's last send; its
+    // sampling is set again then, or when `resample` says the technique's
+    // clamping changed.
+    void bind_texture(uint32_t parameter, int32_t bound_location, bool changed, bool resample);
     void send_macros(const ProgramLocations& at);
     void note_change(uint32_t parameter);
 
@@ -110,6 +113,8 @@ private:
     EffectHandle m_technique = 0;
     bool m_begun = false;
     int32_t m_pass = -1;
+    bool m_clamp_textures = false;   // the running technique samples every texture clamped
+    bool m_sampled_clamped = false;  // the clamping the bound textures' sampling was last set for
 };
 
 }  // namespace zyn::platform

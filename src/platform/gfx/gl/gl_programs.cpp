@@ -99,6 +99,9 @@ constexpr ShadowedForm kShadowedForms[] = {
     {GlProgramFamily::flora, GlProgramFamily::flora_shadowed},
 };
 
+// The fake shadows' techniques ("shadow", "shadow_new").
+constexpr std::string_view kFakeShadowPrefix = "shadow";
+
 // Technique name prefixes by family; the first match holds, the rest are plain.
 struct FamilyPrefix {
     std::string_view prefix;
@@ -111,7 +114,7 @@ constexpr FamilyPrefix kFamilyPrefixes[] = {
     // The fake shadow under a figure ("shadow", "shadow_new") is no depth
     // pass: its mesh darkens the ground by its vertex colour, shaped by the
     // blob's or the silhouette's texture.
-    {"shadow", GlProgramFamily::plain},
+    {kFakeShadowPrefix, GlProgramFamily::plain},
     {"character_shadow", GlProgramFamily::depth_only},
     {"diffuse_skin", GlProgramFamily::lit_skinned},
     {"diffuse", GlProgramFamily::lit},
@@ -219,6 +222,11 @@ int32_t gl_texture_unit(const std::string& parameter)
             return entry.unit;
     }
     return -1;
+}
+
+bool gl_technique_clamps_textures(const std::string& technique)
+{
+    return starts_with(technique, kFakeShadowPrefix);
 }
 
 GlTextureSampling gl_texture_sampling(const std::string& parameter)

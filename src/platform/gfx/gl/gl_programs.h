@@ -74,6 +74,12 @@ enum class GlProgramFamily : uint8_t {
 // The family a technique of the main effect belongs to, by its name.
 [[nodiscard]] GlProgramFamily gl_program_family(const std::string& technique);
 
+// Whether a technique samples its textures clamped at the edge whatever
+// their parameter: the fake shadows under figures lay their blob or
+// silhouette once over the ground, where a repeat would stamp copies of it
+// all over the faces under the figure.
+[[nodiscard]] bool gl_technique_clamps_textures(const std::string& technique);
+
 // Attribute locations by vertex element usage; -1 for one the programs do not read.
 [[nodiscard]] int32_t gl_attribute_location(VertexElementUsage usage, uint8_t usage_index);
 constexpr uint32_t kGlAttributePosition = 0;

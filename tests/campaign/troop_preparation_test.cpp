@@ -1,0 +1,92 @@
+// A new campaign puts each troop's soldiers into the division of their kind:
+// riders sure of a horse, archers sure of a ranged weapon, everyone else
+// the infantry.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "campaign/campaign_loading.h"
+#include "campaign/troop_preparation.h"
+#include "script/items/item_kind.h"
+#include "script/loading/module_record_files.h"
+#include "script/record_fixture.h"
+#include "script/records/troop.h"
+
+namespace zyn::campaign {
+namespace {
+
+TEST(TroopPreparationTest, TheDefaultDivisionFollowsTheTroopFlags)
+{
+    struct Case {
+        const char* what;
+        uint64_t flags;
+        int32_t division;
+    };
+    const Case cases[] = {
+        {"no flags", 0x0, kInfantryDivision},
+        {"a hero with a skin", 0x13, kInfantryDivision},
+        {"mounted, no horse guaranteed", 0x400, kInfantryDivision},
+        {"a horse guaranteed, not mounted", 0x1000000, kInfantryDivision},
+        {"mounted with a horse guaranteed", 0x1000400, kCavalryDivision},
+        {"a ranged weapon guaranteed", 0x4000000, kArcherDivision},
+        {"a ranged weapon and a horse guaranteed, not mounted", 0x5000000, kArcherDivision},
+        {"a mounted archer: the riders win", 0x5000400, kCavalryDivision},
+        {"other guarantees only (helmet, armour, boots)", 0x0700000, kInfantryDivision},
+        {"the high bits set besides", 0xFFFFFFFF00000000ull, kInfantryDivision},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(troop_default_division(c.flags), c.division) << c.what;
+}
+
+// The Sample's troops as the module loader reads them, prepared by the
+// start of a new campaign.
+class SampleTroopPreparationTest : public script::RecordTest {
+protected:
+    void SetUp() override
+    {
+        script::RecordTest::SetUp();
+        const core::EngineString module_path = sample_module_path();
+        script::load_item_modifiers_file(module_path);
+        script::load_item_kinds_file(module_path, core::EngineString("item_kinds1.txt"));
+        script::load_skills_file(module_path);
+        ASSERT_GT(script::load_troops_file(module_path, core::EngineString("troops.txt")), 0);
+    }
+    void TearDown() override
+    {
+        script::clear_troops();
+        script::clear_item_kinds();
+        script::RecordTest::TearDown();
+    }
+};
+
+TEST_F(SampleTroopPreparationTest, ANewCampaignPutsTheSampleArchersAndRidersInDivisionsOfTheirOwn)
+{
+    struct Case {
+        const char* troop;
+        int32_t division;
+    };
+    const Case cases[] = {
+        {"trp_sample_captain", kInfantryDivision},
+        {"trp_sample_spearman", kInfantryDivision},
+        {"trp_sample_infantry", kInfantryDivision},
+        {"trp_sample_archer", kArcherDivision},
+        {"trp_sample_cavalry", kCavalryDivision},
+    };
+    // A stale class from an earlier game is replaced.
+    for (int32_t t = 0; t < script::troop_count(); ++t)
+        script::get_troop(t).troop_class = 7;
+    campaign_loading().start_new_game();
+    for (const Case& c : cases) {
+        const script::Troop* found = nullptr;
+        for (int32_t t = 0; t < script::troop_count(); ++t) {
+            if (script::get_troop(t).id == c.troop)
+                found = &script::get_troop(t);
+        }
+        ASSERT_NE(found, nullptr) << c.troop;
+        EXPECT_EQ(found->troop_class, c.division) << c.troop;
+    }
+}
+
+}  // namespace
+}  // namespace zyn::campaign

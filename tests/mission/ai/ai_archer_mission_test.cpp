@@ -1,0 +1,192 @@
+// An AI archer of a started battle facing an enemy across open ground,
+// left to the mission's own frame: the behaviour, movement and decision
+// layers think for it on their timers, its decisions reach its controls
+// after the reaction delay, the Sample's animations draw the bow and the
+// arrows leave the quiver as missiles.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "mission/ai/ai_decisions.h"
+#include "mission/ai/ai_sample_battle_fixture.h"
+#include "mission/mission.h"
+#include "mission/teams/team_relations.h"
+#include "script/items/item_kind.h"
+
+namespace zyn::mission {
+namespace {
+
+constexpr int32_t kMainParty = 3;
+constexpr int32_t kEnemyParty = 5;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int32_t kRangedBehaviour = 5;
+constexpr float kPi = 3.14159265f;
+constexpr int32_t kAiAlarmed = 0x1;  // the AI's alarm bit (AgentAi::ai_flags)
+
+class AiArcherMissionTest : public SampleBattleAiTest {
+protected:
+    // A battle of `ours` men on team 0 and `theirs` on team 1, each side's
+    // men in `m_ours` and `m_theirs`.
+    void start(int32_t ours, int32_t theirs = 1)
+    {
+        m_campaign.parties = {
+            {kMainParty, {{kSoldier, ours, 0, 0, 0}}},
+            {kEnemyParty, {{kSoldier, theirs, 0, 0, 0}}},
+        };
+        the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
+        the_mission().start();
+        the_mission().get_team_relations(0).relations[1] = kRelationHostile;
+        the_mission().get_team_relations(1).relations[0] = kRelationHostile;
+        m_ours = humans_of_team(0);
+        m_theirs = humans_of_team(1);
+        ASSERT_EQ(static_cast<int32_t>(m_ours.size()), ours);
+        ASSERT_EQ(static_cast<int32_t>(m_theirs.size()), theirs);
+    }
+
+    static void arm(Agent& agent, const char* weapon, const char* ammunition, float x, float y, float yaw)
+    {
+        for (script::ItemSlot& slot : agent.items)
+            slot = script::ItemSlot();
+        agent.items[0] = script::ItemSlot(script::find_item_kind_by_id(weapon));
+        if (ammunition)
+            agent.items[1] = script::ItemSlot(script::find_item_kind_by_id(ammunition), 0);
+        agent.wielded = {0, -1};
+        place_ai(agent, x, y, yaw);
+    }
+
+    // A swordsman who stays where he is put and fights nobody.
+    static void arm_bystander(Agent& agent, float x, float y, float yaw)
+    {
+        arm(agent, "itm_arming_sword", nullptr, x, y, yaw);
+        agent.ai.behaviour = 0;
+        agent.ai.behaviour_period = 1.0e6f;
+        agent.ai.movement_period = 1.0e6f;
+        agent.ai.fight = 0;
+    }
+
+    // Shooting at the enemy as behaviour selection leaves an archer that
+    // sees one: behaviour "ranged", the enemy its behaviour and combat target.
+    static void set_shooting_at(Agent& archer, const Agent& enemy)
+    {
+        archer.ai.ai_flags |= kAiAlarmed;
+        archer.ai.behaviour = kRangedBehaviour;
+        archer.ai.behaviour_target_agent = enemy.id();
+        archer.ai.combat_target = enemy.id();
+        archer.ai.behaviour_period = 1.0e6f;
+        archer.ai.movement_period = 0.0f;
+    }
+
+    std::vector<Agent*> m_ours;
+    std::vector<Agent*> m_theirs;
+
+};
+
+TEST_F(AiArcherMissionTest, AnAiArcherLoosesArrowsAtAnEnemyFortyMetresAwayWithinSeconds)
+{
+    struct Case {
+        const char* what;
+        int32_t archers;  // side by side in a rank 1.5 m apart, the enemy ahead of the middle one
+    };
+    const Case cases[] = {
+        {"a lone archer", 1},
+        {"a rank of archers", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.archers);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<Agent*> archers = m_ours;
+        Agent& enemy = *m_theirs[0];
+        arm_bystander(enemy, 10.0f, 42.0f, kPi);  // facing -y, standing
+        int32_t quivers = 0;
+        for (size_t i = 0; i < archers.size(); ++i) {
+            const float x = 10.0f + 1.5f * (static_cast<float>(i) - static_cast<float>(archers.size() / 2));
+            arm(*archers[i], "itm_hunting_bow", "itm_field_arrows", x, 2.0f, 0.0f);  // facing +y
+            set_shooting_at(*archers[i], enemy);
+            quivers += archers[i]->count_ammo();
+        }
+        ASSERT_GT(quivers, 0);
+        constexpr int32_t kFrames = 60 * 8;
+        int32_t in_flight = 0;
+        for (int32_t frame = 0; frame < kFrames; ++frame) {
+            the_mission().update(kFrame, false);
+            in_flight = std::max(in_flight, the_mission().missile_pool.live_count());
+        }
+        int32_t left = 0;
+        for (const Agent* archer : archers)
+            left += archer->count_ammo();
+        EXPECT_GE(quivers - left, c.archers) << "every archer looses at least one arrow in 8 s";
+        EXPECT_GT(in_flight, 0) << "arrows fly";
+        the_mission().clear();
+    }
+}
+
+// A friend who steps into the shot as the archer is about to loose makes
+// him hold the drawn bow, and the arrow goes as soon as the friend has
+// passed, without drawing again from the start.
+TEST_F(AiArcherMissionTest, AnArcherHoldsTheDrawWhileAFriendStandsInTheShot)
+{
+    start(2);
+    ASSERT_FALSE(HasFatalFailure());
+    Agent& archer = *m_ours[0];
+    Agent& friend_ = *m_ours[1];
+    Agent& enemy = *m_theirs[0];
+    arm_bystander(enemy, 10.0f, 32.0f, kPi);
+    arm_bystander(friend_, 30.0f, 2.0f, 0.0f);  // well out of the way
+    arm(archer, "itm_hunting_bow", "itm_field_arrows", 10.0f, 2.0f, 0.0f);
+    set_shooting_at(archer, enemy);
+    const int32_t quiver = archer.count_ammo();
+    // Until the aim is about to be done.
+    int32_t frame = 0;
+    for (; frame < 60 * 10; ++frame) {
+        the_mission().update(kFrame, false);
+        if (archer.ai.combat_state == kCombatPreparing && archer.ai.aim_timer.get_elapsed_seconds() > -0.1f)
+            break;
+    }
+    ASSERT_EQ(archer.ai.combat_state, kCombatPreparing) << "the archer draws within 10 s";
+    ASSERT_EQ(archer.count_ammo(), quiver);
+    // A friend right in the shot, 5 m ahead, for 1 s.
+    friend_.position = archer.position + (enemy.position - archer.position) * 0.2f;
+    friend_.snap_to_ground(false);
+    for (int32_t i = 0; i < 60; ++i)
+        the_mission().update(kFrame, false);
+    EXPECT_EQ(archer.ai.combat_state, kCombatPreparing) << "he holds the draw";
+    EXPECT_EQ(archer.count_ammo(), quiver) << "and does not shoot his friend";
+    // The friend steps aside: the arrow goes well before a new draw could end.
+    friend_.position.x += 20.0f;
+    friend_.snap_to_ground(false);
+    for (int32_t i = 0; i < 60 && archer.count_ammo() == quiver; ++i)
+        the_mission().update(kFrame, false);
+    EXPECT_EQ(archer.count_ammo(), quiver - 1) << "he looses within a second of the way clearing";
+}
+
+// An archer whose target stands behind a friend turns to an enemy he can
+// hit rather than wait for the friend to move.
+TEST_F(AiArcherMissionTest, AnArcherWhoseTargetIsBehindAFriendShootsAnotherEnemy)
+{
+    start(2, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    Agent& archer = *m_ours[0];
+    Agent& friend_ = *m_ours[1];
+    Agent& hidden = *m_theirs[0];
+    Agent& open = *m_theirs[1];
+    arm_bystander(hidden, 10.0f, 27.0f, kPi);  // straight ahead, behind the friend
+    arm_bystander(open, 22.0f, 30.0f, kPi);    // off to the right, in clear view
+    arm_bystander(friend_, 10.0f, 8.0f, kPi);
+    arm(archer, "itm_hunting_bow", "itm_field_arrows", 10.0f, 2.0f, 0.0f);
+    set_shooting_at(archer, hidden);
+    archer.ai.movement_period = 1.0e6f;  // he stays where he stands
+    const int32_t quiver = archer.count_ammo();
+    for (int32_t frame = 0; frame < 60 * 8 && archer.count_ammo() == quiver; ++frame) {
+        the_mission().update(kFrame, false);
+        friend_.position.x = 10.0f;  // the friend keeps his place in the line
+        friend_.position.y = 8.0f;
+    }
+    EXPECT_EQ(archer.ai.combat_target, open.id()) << "he takes the enemy in clear view";
+    EXPECT_LT(archer.count_ammo(), quiver) << "and shoots him";
+}
+
+}  // namespace
+}  // namespace zyn::mission
