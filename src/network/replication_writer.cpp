@@ -100,16 +100,19 @@ bool visit_chosen(const std::vector<uint64_t>& bits, uint32_t from, uint32_t to,
     return true;
 }
 
-// A value encoded once for every client, written as its field would write it.
-void write_encoded(wire::BitStream& stream, const EncodedValue& value)
+// One entry: its index delta and its value, encoded once for every client,
+// joined into a single append where they fit one word (the same bits as
+// writing the two one after the other).
+void write_entry_bits(wire::BitStream& stream, uint32_t delta, const EncodedValue& value)
 {
-    constexpr int32_t kHalf = 32;
-    if (value.count <= kHalf) {
-        stream.write_bits(static_cast<uint32_t>(value.bits), value.count);
+    constexpr int32_t kWordBits = 64;
+    const wire::NibbleVarintBits index = wire::nibble_varint_bits(delta);
+    if (index.count + value.count <= kWordBits) {
+        stream.write_wide_bits(index.bits | (value.bits << index.count), index.count + value.count);
         return;
     }
-    stream.write_bits(static_cast<uint32_t>(value.bits), kHalf);
-    stream.write_bits(static_cast<uint32_t>(value.bits >> kHalf), value.count - kHalf);
+    stream.write_wide_bits(index.bits, index.count);
+    stream.write_wide_bits(value.bits, value.count);
 }
 
 }  // namespace
@@ -296,8 +299,7 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             const auto write_entry = [&](uint32_t order) {
                 const uint32_t index = order - first;
                 const ObjectField at = split_index(index, fields);
-                body.write_nibble_varint(index - previous);
-                write_encoded(body, values[index]);
+                write_entry_bits(body, index - previous, values[index]);
                 view.column(static_cast<int32_t>(at.field))[at.object].sent = counter;
                 record.add_entry(table, static_cast<int32_t>(index));
                 previous = index;

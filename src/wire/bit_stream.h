@@ -112,6 +112,11 @@ public:
     // Leaves the position unchanged when fewer than 3 bits + 48 remain.
     void read_position(core::Position& pos, int32_t bits, float min, float step, float qmin, float qstep);
 
+    // write_bits for up to 64 bits (n from 0 to 64): fields written one
+    // after another are the same bits as their concatenation, so writers
+    // that join fields go through here once.
+    inline void write_wide_bits(uint64_t value, int32_t n);
+
     // Counters and variable-length integers.
     void write_sequence(uint32_t value);
     uint32_t read_sequence(uint32_t reference);  // 0 for wire value 0 or past the end
@@ -164,10 +169,6 @@ private:
     void merge_bits(uint32_t value, int32_t n);
     void copy_from(const BitStream& other);
     void move_from(BitStream& other);
-    // write_bits for up to 64 bits: fields written one after another are
-    // the same bits as their concatenation, so the compound writers join
-    // them and go through here once.
-    inline void write_wide_bits(uint64_t value, int32_t n);
     // Three fields of the same width, joined where they fit one word.
     void write_three(uint32_t a, uint32_t b, uint32_t c, int32_t bits);
     // Appends bits (nothing above bit n set; n from 0 to 64) where the caller
@@ -199,6 +200,25 @@ private:
 // (wire 0 gives 0); results below 32,750 are raised by 65,500 because
 // sequence counters start at 65,500.
 [[nodiscard]] uint32_t unwrap_sequence(uint32_t wire, uint32_t reference);
+
+// A value's nibble varint as write_nibble_varint puts it on the wire: the
+// first bit written is bit 0 of bits. A 32-bit value takes at most 40 bits.
+struct NibbleVarintBits {
+    uint64_t bits = 0;
+    int32_t count = 0;
+};
+[[nodiscard]] inline NibbleVarintBits nibble_varint_bits(uint32_t value)
+{
+    constexpr int32_t kGroupBits = 4;
+    constexpr uint32_t kGroupMask = 0xF;
+    NibbleVarintBits joined{value & kGroupMask, kGroupBits};
+    for (value >>= kGroupBits; value != 0; value >>= kGroupBits) {
+        joined.bits |= uint64_t{1 | ((value & kGroupMask) << 1)} << joined.count;
+        joined.count += 1 + kGroupBits;
+    }
+    ++joined.count;  // the closing 0
+    return joined;
+}
 
 // Bits needed to write the value, at least 1.
 [[nodiscard]] constexpr int32_t bits_of(uint32_t value) { return value == 0 ? 1 : static_cast<int32_t>(std::bit_width(value)); }

@@ -37,13 +37,8 @@ uint32_t BitStream::read_sequence(uint32_t reference)
 // The groups are joined first (at most 4 + 7 x 5 + 1 = 40 bits) and written at once.
 void BitStream::write_nibble_varint(uint32_t value)
 {
-    uint64_t joined = value & 0xF;
-    int32_t bits = kNibbleBits;
-    for (value >>= kNibbleBits; value != 0; value >>= kNibbleBits) {
-        joined |= uint64_t{1 | ((value & 0xF) << 1)} << bits;
-        bits += 1 + kNibbleBits;
-    }
-    write_wide_bits(joined, bits + 1);  // the closing 0
+    const NibbleVarintBits joined = nibble_varint_bits(value);
+    write_wide_bits(joined.bits, joined.count);
 }
 
 // More groups than a 32-bit value can have only come from a corrupt
