@@ -31,7 +31,7 @@ using platform::PhysicsVector;
 constexpr float kFrame = 1.0f / 30.0f;
 constexpr int32_t kHead = 9;       // given a second, wider capsule below
 constexpr float kSecondHeadRadius = 0.2f;
-constexpr int32_t kHeavyBone = 13; // made 40 kg below
+constexpr int32_t kHeavyBone = 5;  // calf.R, made 40 kg below
 constexpr int32_t kFoot = 3;       // 1 kg, a leaf
 constexpr int32_t kCalf = 2;       // 4 kg, parent of the foot
 
@@ -297,7 +297,8 @@ TEST_F(AgentRagdollTest, ADeadArcherLeavesHisBowAndArrowsOnTheGround)
         }
         EXPECT_EQ(bow_found, c.bow) << c.what;
         EXPECT_EQ(arrows_found, c.arrows) << c.what;
-        EXPECT_TRUE(dead.items[0].is_empty() && dead.items[2].is_empty()) << c.what << ": the weapon slots are emptied";
+        EXPECT_EQ(dead.items[0].is_empty() && dead.items[2].is_empty(), !c.players_own)
+            << c.what << ": the weapon slots are emptied by the drop";
     }
     m.player_agent = -1;
 }

@@ -36,7 +36,8 @@ TEST_F(RagdollMissionTest, TheFirstDeathsFallAsRagdollsThatSettleAndLaterOnesLie
 {
     config::settings::battle.iMaxNumRagdolls = kRagdollLimit;
     config::settings::battle.iMaxNumCorpses = kCorpseCap;
-    start_battle(true, 7);
+    config::settings::battle.fBattleSize = 10.0f;  // every soldier of the parties takes the field
+    start_battle(true, 8);
     Mission& m = the_mission();
     std::vector<Agent*> all = soldiers();
     ASSERT_GE(all.size(), kDeaths);
@@ -81,7 +82,9 @@ TEST_F(RagdollMissionTest, TheFirstDeathsFallAsRagdollsThatSettleAndLaterOnesLie
             EXPECT_GT(fate.lowest_root, -kLying) << "soldier " << i << " and not through it";
             EXPECT_LT(fate.corpse_at, 30.0f) << "soldier " << i << " was purged before the last purge time";
         } else {
-            EXPECT_NEAR(fate.corpse_at, 3.0f, 2.0f * kFrame) << "soldier " << i << ": no room for a ragdoll";
+            // Killed in the first frame, a corpse in the first frame more than 3 s later.
+            EXPECT_GT(fate.corpse_at, 3.0f + kFrame) << "soldier " << i << ": no room for a ragdoll";
+            EXPECT_LE(fate.corpse_at, 3.0f + 2.0f * kFrame + 1e-3f) << "soldier " << i;
         }
     }
     EXPECT_EQ(m.corpses.size(), static_cast<size_t>(kCorpseCap)) << "the oldest corpses faded";
