@@ -486,8 +486,8 @@ TEST_F(BulletPhysicsTest, PointImpulseSetsALooseBodyMovingAndSpinning)
     }
 }
 
-// Two capsules lying across each other, joined at their shared centre:
-// without a system group they push each other apart; in one they do not.
+// Two capsules lying in each other, joined between their centres:
+// without a system group their collision moves them; in one they stay put.
 TEST_F(BulletPhysicsTest, JoinedBodiesOfASystemGroupDoNotCollide)
 {
     struct Case {
@@ -525,13 +525,14 @@ TEST_F(BulletPhysicsTest, JoinedBodiesOfASystemGroupDoNotCollide)
         joint.twist_min = -1.0f;
         joint.twist_max = 1.0f;
         ASSERT_TRUE(system->add_ragdoll_joint(*b, *a, joint));
-        world->step(kStep);
-        const PhysicsVector va = a->linear_velocity();
-        const float speed = std::hypot(va.x, va.y, va.z);
+        run(0.5f);
+        const PhysicsVector pa = a->transform().position;
+        const PhysicsVector pb = b->transform().position;
+        const float moved = std::hypot(pa.x, pa.y, pa.z) + std::hypot(pb.x, pb.y - 0.1f, pb.z);
         if (c.pushed_apart)
-            EXPECT_GT(speed, 0.01f);
+            EXPECT_GT(moved, 0.01f);
         else
-            EXPECT_LT(speed, 1e-4f);
+            EXPECT_LT(moved, 1e-4f);
     }
 }
 
