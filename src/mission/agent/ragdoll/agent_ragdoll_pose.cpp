@@ -8,7 +8,6 @@
 
 #include "core/log/log.h"
 #include "core/math/position.h"
-#include "core/random/random_draws.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/ragdoll/ragdoll_bodies.h"
 #include "mission/mission.h"
@@ -28,6 +27,9 @@ constexpr float kMaxRagdollCoordinate = 1.0e6f;
 constexpr int32_t kSlotBodyFall = 91;
 constexpr float kFallPitchBase = 0.8f;
 constexpr float kFallPitchSpread = 0.4f;
+constexpr uint32_t kShareMultiplier = 2654435761u;  // Knuth's multiplicative hash
+constexpr uint32_t kShareShift = 15;
+constexpr uint32_t kShareSteps = 15817;
 
 // The bones whose touching the ground lays the ragdoll down, with how close they must come.
 struct LandingBone {
@@ -41,6 +43,17 @@ constexpr LandingBone kLandingBones[] = {
     {kAgentHuman, 15, 0.15f},
     {kAgentHorse, 2, 0.4f},
 };
+
+// The pitch's random share of a body falling, in [0, 1): from the agent
+// and the bone, not from the decisions' random sequence, since a sound
+// heard here only must not change how the battle goes on.
+float landing_share(int32_t agent, int32_t bone)
+{
+    uint32_t mixed = static_cast<uint32_t>(agent) * kShareMultiplier + static_cast<uint32_t>(bone);
+    mixed ^= mixed >> kShareShift;
+    mixed *= kShareMultiplier;
+    return static_cast<float>(mixed % kShareSteps) / static_cast<float>(kShareSteps);
+}
 
 // How close the bone must come to the ground to count; negative when it is not checked.
 float landing_threshold(int32_t kind, int32_t bone)
@@ -101,7 +114,7 @@ void Agent::read_ragdoll_pose()
                     owner.scene->find_ground_below(placed.origin.to_vec3(), ground, face);
                     if (face && placed.origin.z - ground < threshold) {
                         play_local_sound(kSlotBodyFall, entity->frame.origin.to_vec3(),
-                                         kFallPitchBase + kFallPitchSpread * core::random_unit_float());
+                                         kFallPitchBase + kFallPitchSpread * landing_share(id(), b));
                         ragdoll.on_ground = 1;
                     }
                 }
