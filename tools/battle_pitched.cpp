@@ -154,6 +154,7 @@ bool run_pitched_battle(uint32_t seed, float cap_seconds, BattlePictures* pictur
         std::printf("Team %d casualties: %d killed, %d wounded; %d alive, %d left the battle\n", team, side.killed,
                     side.wounded, side.alive, side.left);
     }
+    std::printf("Ragdolls: %d made, %d purged\n", m.ragdoll_tally.made, m.ragdoll_tally.purged);
     std::printf("Frame time: mean %.3f ms, worst %.3f ms over %lld frames of Mission::update on one thread\n",
                 frames > 0 ? total_ms / static_cast<double>(frames) : 0.0, worst_ms, static_cast<long long>(frames));
     std::printf("Battle digest: %08x\n", battle_digest(m));

@@ -86,6 +86,7 @@ void Mission::clear()
     // 10. Corpses and stuck meshes died with the scene.
     local_missiles.clear();
     corpses.clear();
+    ragdoll_tally = {};
     stuck_mesh_objects.clear();
     stuck_meshes.clear();
     stuck_missile_entities.clear();

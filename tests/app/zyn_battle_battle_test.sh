@@ -99,6 +99,13 @@ for team in 0 1; do
   fi
 done
 
+# The fallen become ragdolls (at most 10 at a time) and are purged once they lie still.
+ragdolls="$(sed -n 's/^Ragdolls: \([0-9]*\) made, \([0-9]*\) purged$/\1 \2/p' <<< "$decided")"
+[ -n "$ragdolls" ] || fail "no ragdoll count"$'\n'"$decided"
+read -r made purged <<< "$ragdolls"
+[ "$made" -gt 0 ] && [ "$purged" -le "$made" ] && [ "$purged" -ge $((made - 10)) ] ||
+  fail "$made ragdolls made, $purged purged"
+
 timing="$(sed -n 's/^Frame time: mean \([0-9.]*\) ms, worst \([0-9.]*\) ms over \([0-9]*\) frames of Mission::update on one thread$/\1 \2 \3/p' <<< "$first")"
 [ -n "$timing" ] || fail "no frame time"$'\n'"$first"
 read -r mean worst timed <<< "$timing"

@@ -281,6 +281,7 @@ TEST_F(BulletPhysicsTest, RagdollJointHoldsTwoBodiesTogetherUntilTheSystemGoes)
 {
     add_ground(ground_mesh(), 0);
     platform::PhysicsSystem* system = world->create_system();
+    system->set_system_group(1);  // the ends overlap at the pivot
     PhysicsBodyInfo info;
     info.shape = kit->create_capsule_shape({-0.25f, 0, 0}, {0.25f, 0, 0}, 0.1f);
     info.motion = PhysicsMotion::dynamic;
@@ -483,6 +484,101 @@ TEST_F(BulletPhysicsTest, PointImpulseSetsALooseBodyMovingAndSpinning)
         EXPECT_NEAR(body->transform().position.x, 3.0f + c.linear.x * 0.5f, 0.03f);
         EXPECT_NEAR(body->transform().position.y, 4.0f + c.linear.y * 0.5f, 0.03f);
     }
+}
+
+// Two capsules lying in each other, joined between their centres:
+// without a system group their collision moves them; in one they stay put.
+TEST_F(BulletPhysicsTest, JoinedBodiesOfASystemGroupDoNotCollide)
+{
+    struct Case {
+        const char* name;
+        int32_t group;
+        bool pushed_apart;
+    };
+    const Case cases[] = {{"no group", 0, true}, {"a group", 9, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorldInfo weightless;
+        weightless.gravity = {0.0f, 0.0f, 0.0f};
+        world = kit->create_world(weightless);
+        platform::PhysicsSystem* system = world->create_system();
+        system->set_system_group(c.group);
+        EXPECT_EQ(system->system_group(), c.group);
+        PhysicsBodyInfo info;
+        info.shape = kit->create_capsule_shape({-0.5f, 0, 0}, {0.5f, 0, 0}, 0.2f);
+        info.motion = PhysicsMotion::dynamic;
+        info.mass = 2.0f;
+        info.transform.position = {0.0f, 0.0f, 0.0f};
+        PhysicsBody* a = system->add_body(info);
+        info.transform.position = {0.0f, 0.1f, 0.0f};
+        PhysicsBody* b = system->add_body(info);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        platform::PhysicsRagdollJoint joint;
+        joint.pivot = {0.0f, 0.05f, 0.0f};
+        joint.twist_axis = {1, 0, 0};
+        joint.plane_axis = {0, 1, 0};
+        joint.cone_min = -1.0f;
+        joint.cone_max = 1.0f;
+        joint.plane_min = -1.0f;
+        joint.plane_max = 1.0f;
+        joint.twist_min = -1.0f;
+        joint.twist_max = 1.0f;
+        ASSERT_TRUE(system->add_ragdoll_joint(*b, *a, joint));
+        run(0.5f);
+        const PhysicsVector pa = a->transform().position;
+        const PhysicsVector pb = b->transform().position;
+        const float moved = std::hypot(pa.x, pa.y, pa.z) + std::hypot(pb.x, pb.y - 0.1f, pb.z);
+        if (c.pushed_apart)
+            EXPECT_GT(moved, 0.01f);
+        else
+            EXPECT_LT(moved, 1e-4f);
+    }
+}
+
+// A force over a time changes a dynamic body's velocity by force x time /
+// mass, and wakes it; other bodies take no force.
+TEST_F(BulletPhysicsTest, AForceOverAStepChangesTheVelocityByForceTimesTimeOverMass)
+{
+    struct Case {
+        const char* name;
+        PhysicsMotion motion;
+        float mass;
+        PhysicsVector force;
+        float seconds;
+        PhysicsVector linear;
+    };
+    const Case cases[] = {
+        {"2 kg pushed for half a second", PhysicsMotion::dynamic, 2.0f, {4.0f, 0.0f, 2.0f}, 0.5f, {1.0f, 0.0f, 0.5f}},
+        {"10 kg pushed for a step", PhysicsMotion::dynamic, 10.0f, {0.0f, 100.0f, 0.0f}, 0.025f, {0.0f, 0.25f, 0.0f}},
+        {"keyframed", PhysicsMotion::keyframed, 0.0f, {4.0f, 0.0f, 0.0f}, 0.5f, {0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorldInfo weightless;
+        weightless.gravity = {0.0f, 0.0f, 0.0f};
+        world = kit->create_world(weightless);
+        PhysicsBodyInfo info;
+        info.shape = kit->create_capsule_shape({-0.3f, 0, 0}, {0.3f, 0, 0}, 0.1f);
+        info.motion = c.motion;
+        info.mass = c.mass;
+        PhysicsBody* body = world->add_body(info);
+        ASSERT_NE(body, nullptr);
+        body->apply_force(c.force, c.seconds);
+        const PhysicsVector v = body->linear_velocity();
+        EXPECT_NEAR(v.x, c.linear.x, 1e-5f);
+        EXPECT_NEAR(v.y, c.linear.y, 1e-5f);
+        EXPECT_NEAR(v.z, c.linear.z, 1e-5f);
+    }
+    // A sleeping body wakes.
+    world = kit->create_world(PhysicsWorldInfo{});
+    add_ground(ground_mesh(), 0);
+    PhysicsBody* sphere = drop_sphere(0.5f, 0);
+    run(5.0f);
+    ASSERT_FALSE(sphere->is_active());
+    sphere->apply_force({0.0f, 0.0f, 100.0f}, 0.1f);
+    EXPECT_TRUE(sphere->is_active());
+    EXPECT_NEAR(sphere->linear_velocity().z, 10.0f, 1e-4f);
 }
 
 // A body asleep on the ground wakes when struck and leaves the ground.

@@ -522,6 +522,32 @@ public:
     void move_sound_channels();
     // The entity fades away and the body becomes a corpse.
     void start_fade_out();
+
+    // Ragdolls and corpses (ragdoll/agent_ragdoll.cpp: the bodies and their
+    // life; ragdoll/agent_ragdoll_pose.cpp: the pose read back;
+    // ragdoll/agent_corpse.cpp: the corpse and its dropped items).
+    // The dying body becomes physics bodies, one per bone with ragdoll
+    // capsules, started with the last pose's velocities; the skeleton
+    // instance, null (nothing built) without a world, entity or capsules.
+    resources::SkeletonAnimator* build_ragdoll();
+    // Removes the ragdoll and makes the body a corpse (faded with `fade`).
+    void destroy_ragdoll(bool fade);
+    // Freezes the pose and drops the items, then makes the body a corpse
+    // unless it is one already and fade is false.
+    void turn_into_corpse(bool fade);
+    // The weapons (or every carried item) become pick-up items beside the body.
+    void drop_items_on_death();
+    // Pushes the bone's body by force x k (k = clamp(mass / 2, 1, 10)) over a
+    // step, and the bodies below it with random shares.
+    void push_ragdoll_bone(const core::Vec3& force, int32_t bone);
+    // Pushes the bone and each ancestor, each with its subtree.
+    void push_ragdoll_chain(const core::Vec3& force, int32_t bone);
+    // The dying body's ragdoll rules, each frame of death state 3: the
+    // corpse after 3 s, a ragdoll under the limit, the shot's push, the purges.
+    void update_ragdoll_life();
+    // While a ragdoll drives the body: the agent's frame and the bones from its bodies.
+    void read_ragdoll_pose();
+    float ragdoll_landing_z = 0.0f;  // the last checked bone's height, for the landing check
     // Fires the events the channels' progress passed since the last step;
     // the number fired.
     int32_t update_animation_events();

@@ -155,6 +155,14 @@ public:
         m_body->activate(true);
         m_body->applyImpulse(to_bullet(impulse), to_bullet(point) - m_body->getCenterOfMassPosition());
     }
+    // The force over the time is the impulse it gives.
+    void apply_force(const PhysicsVector& force, float seconds) override
+    {
+        if (m_motion != PhysicsMotion::dynamic)
+            return;
+        m_body->activate(true);
+        m_body->applyCentralImpulse(to_bullet(force) * seconds);
+    }
     [[nodiscard]] uint32_t collision_layer() const override { return static_cast<uint32_t>(m_body->getUserIndex()); }
     void set_collision_layer(uint32_t layer) override;
     void set_shape(PhysicsShapeRef shape) override;
@@ -201,6 +209,8 @@ public:
     PhysicsBody* add_body(const PhysicsBodyInfo& info) override;
     bool add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint) override;
     void project_joints() override;
+    void set_system_group(int32_t group) override;
+    [[nodiscard]] int32_t system_group() const override { return m_group; }
     [[nodiscard]] int32_t body_count() const override { return static_cast<int32_t>(m_bodies.size()); }
     [[nodiscard]] PhysicsBody* body(int32_t index) const override
     {
@@ -215,9 +225,18 @@ private:
         return std::find(m_bodies.begin(), m_bodies.end(), &body) != m_bodies.end();
     }
 
+    // Joined bodies of a system group skip each other's collisions.
+    void apply_group(btTypedConstraint& joint) const
+    {
+        const bool ignore = m_group > 0;
+        joint.getRigidBodyA().setIgnoreCollisionCheck(&joint.getRigidBodyB(), ignore);
+        joint.getRigidBodyB().setIgnoreCollisionCheck(&joint.getRigidBodyA(), ignore);
+    }
+
     BulletWorld& m_world;
     std::vector<BulletBody*> m_bodies;  // owned by the world
     std::vector<std::unique_ptr<btConeTwistConstraint>> m_joints;
+    int32_t m_group = 0;
 };
 
 // Bullet's default rule (static bodies do not meet static bodies) and then
@@ -444,9 +463,17 @@ bool BulletSystem::add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, con
     const btScalar twist_span = std::max(0.0f, (joint.twist_max - joint.twist_min) * 0.5f);
     constraint->setLimit(cone, std::min(cone, plane_span), twist_span);
     constraint->setDamping(joint.friction_torque);
-    m_world.dynamics().addConstraint(constraint.get(), true);
+    m_world.dynamics().addConstraint(constraint.get(), false);
+    apply_group(*constraint);
     m_joints.push_back(std::move(constraint));
     return true;
+}
+
+void BulletSystem::set_system_group(int32_t group)
+{
+    m_group = std::max(group, 0);
+    for (auto& joint : m_joints)
+        apply_group(*joint);
 }
 
 // Puts every child back at its joint's pivot where the solver let it drift.

@@ -62,6 +62,16 @@ public:
         active = true;
         impulses.push_back({impulse, point});
     }
+    // The velocity change a force makes, as the real kit makes it.
+    void apply_force(const PhysicsVector& force, float seconds) override
+    {
+        if (info.motion != PhysicsMotion::dynamic || !(info.mass > 0.0f))
+            return;
+        active = true;
+        forces.push_back({force, seconds});
+        const float share = seconds / info.mass;
+        linear = {linear.x + force.x * share, linear.y + force.y * share, linear.z + force.z * share};
+    }
     [[nodiscard]] uint32_t collision_layer() const override { return info.collision_layer; }
     void set_collision_layer(uint32_t layer) override
     {
@@ -102,6 +112,11 @@ public:
         PhysicsVector point;
     };
     std::vector<PointImpulse> impulses;  // every point impulse taken, in order
+    struct Force {
+        PhysicsVector force;
+        float seconds;
+    };
+    std::vector<Force> forces;  // every force taken, in order
 };
 
 // A proxy that moves along its velocity through nothing: integrate adds
@@ -158,6 +173,8 @@ public:
     PhysicsBody* add_body(const PhysicsBodyInfo& info) override;
     bool add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint) override;
     void project_joints() override { ++projections; }
+    void set_system_group(int32_t new_group) override { group = new_group; }
+    [[nodiscard]] int32_t system_group() const override { return group; }
     [[nodiscard]] int32_t body_count() const override { return static_cast<int32_t>(bodies.size()); }
     [[nodiscard]] PhysicsBody* body(int32_t index) const override
     {
@@ -172,6 +189,7 @@ public:
     std::vector<FakePhysicsBody*> bodies;  // owned by the world
     std::vector<Joint> joints;
     int32_t projections = 0;
+    int32_t group = 0;  // the system group; 0 none
 
 private:
     FakePhysicsWorld& m_world;

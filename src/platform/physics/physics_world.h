@@ -140,6 +140,10 @@ public:
     // the centre of mass, the angular velocity too; the body wakes. Only
     // dynamic bodies take it: the others keep moving as the game drives them.
     virtual void apply_point_impulse(const PhysicsVector& impulse, const PhysicsVector& point) = 0;
+    // A force (kilogram units per second squared, world space) acting on the
+    // centre of mass for `seconds`: the linear velocity grows by
+    // force x seconds / mass at once; the body wakes. Dynamic bodies only.
+    virtual void apply_force(const PhysicsVector& force, float seconds) = 0;
 
     // The game's own object standing behind the body; the kit never reads it.
     void* user_data = nullptr;
@@ -173,6 +177,10 @@ public:
     virtual bool add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint) = 0;
     // Moves the bodies back within the limits of violated joints.
     virtual void project_joints() = 0;
+    // Puts every body of the system in the system group `group` (> 0): two
+    // bodies of one group that a joint joins never collide; the others still do.
+    virtual void set_system_group(int32_t group) = 0;
+    [[nodiscard]] virtual int32_t system_group() const = 0;
     [[nodiscard]] virtual int32_t body_count() const = 0;
     [[nodiscard]] virtual PhysicsBody* body(int32_t index) const = 0;
 };

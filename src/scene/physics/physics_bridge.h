@@ -39,6 +39,10 @@ inline constexpr uint32_t kCapsuleBodyLayer = 15;
 // marks a body agents may not climb onto by its slanted faces.
 inline constexpr uint32_t kOwnerPropertyFlag = 0x80000;
 inline constexpr uint32_t kRagdollBoneLayer = 9;
+// Meets ragdoll bones only: the horse under a fallen rider, the ground under a ragdoll.
+inline constexpr uint32_t kRagdollGroundLayer = 14;
+// The system group of every slot's system: joined bones do not collide.
+inline constexpr int32_t kRagdollSystemGroup = 9;
 
 // Listens to a ragdoll bone's contacts for the agent code: it holds the
 // body and one flag of the agent code's own, and hands every contact point
@@ -107,8 +111,9 @@ public:
 
     // Slots: the last freed index, else a new one at the end; state moving.
     int32_t take_slot();
-    // A new empty system for the slot (its previous one released). False
-    // for a slot index out of range or without a world.
+    // A new empty system for the slot (its previous one released), in
+    // system group kRagdollSystemGroup. False for a slot index out of range
+    // or without a world.
     bool create_system(int32_t slot);
     // Removes the slot's system, listeners and loose bodies; the slot is free.
     void release_slot(int32_t slot);
@@ -133,6 +138,12 @@ public:
                                             const core::Position& bone_frame, float radius, float length,
                                             const core::Position& shape_frame, const RagdollBoneLimits& limits,
                                             int32_t flag);
+    // A fixed triangle mesh (world space) on kRagdollGroundLayer, a loose
+    // body of the slot: the ground a ragdoll lies on where the scene's own
+    // ground has no rigid body. Null without a world, for a free slot or
+    // when the kit refuses.
+    platform::PhysicsBody* add_ragdoll_ground(int32_t slot, const std::vector<platform::PhysicsVector>& vertices,
+                                              const std::vector<int32_t>& indices);
     // Unregisters the body and removes it from the world; true when there
     // is no world or the removal succeeded.
     bool remove_rigid_body(platform::PhysicsBody* rigid_body);

@@ -22,6 +22,7 @@ constexpr float kJointFrictionTorque = 0.7f;
 constexpr float kHeavyBoneMass = 20.0f;                // kilograms
 constexpr int32_t kManySlotsForBounce = 10;            // above this, bones do not bounce
 constexpr int32_t kManySlotsForSleep = 2;              // above this, bones sleep sooner
+constexpr float kGroundFriction = 1.0f;
 
 float squared_length(const platform::PhysicsVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 platform::PhysicsVector to_kit(const core::Vec3& v) { return {v.x, v.y, v.z}; }
@@ -67,7 +68,31 @@ bool PhysicsBridge::create_system(int32_t index)
         core::log_warning("The physics kit could not make a ragdoll system");
         return false;
     }
+    slot->system->set_system_group(kRagdollSystemGroup);
     return true;
+}
+
+platform::PhysicsBody* PhysicsBridge::add_ragdoll_ground(int32_t index, const std::vector<platform::PhysicsVector>& vertices,
+                                                        const std::vector<int32_t>& indices)
+{
+    PhysicsSlot* slot = find_slot(index);
+    if (!slot || slot->state == PhysicsSlotState::free || !m_world)
+        return nullptr;
+    platform::PhysicsBodyInfo info;
+    info.shape = make_mesh_shape(*m_kit, vertices, indices);
+    if (!info.shape)
+        return nullptr;
+    info.motion = platform::PhysicsMotion::fixed;
+    info.friction = kGroundFriction;
+    info.restitution = 0.0f;
+    info.collision_layer = kRagdollGroundLayer;
+    platform::PhysicsBody* body = m_world->add_body(info);
+    if (!body) {
+        core::log_warning("The physics kit could not make the ground under a ragdoll");
+        return nullptr;
+    }
+    slot->loose_bodies.push_back(body);
+    return body;
 }
 
 void PhysicsBridge::release_slot(int32_t index)

@@ -498,6 +498,30 @@ TEST_F(PhysicsBridgeTest, FastBodiesRepairTheirJointsBeforeEachStep)
     EXPECT_EQ(world.systems[0]->projections, 4) << "exactly 30 is slow enough";
 }
 
+// A slot's system keeps its joined bones from colliding; the ground laid
+// under a ragdoll is fixed, meets ragdoll bones alone and goes with the slot.
+TEST_F(PhysicsBridgeTest, SlotSystemsAreOneSystemGroupAndTheirGroundMeetsBonesOnly)
+{
+    FakePhysicsWorld& world = make_world();
+    const Ragdoll ragdoll = build_ragdoll(bridge, 5.0f);
+    EXPECT_EQ(world.systems[0]->system_group(), kRagdollSystemGroup);
+    const std::vector<PhysicsVector> corners{{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    auto* ground = static_cast<FakePhysicsBody*>(bridge.add_ragdoll_ground(ragdoll.slot, corners, {0, 1, 2, 0, 2, 3}));
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->motion(), PhysicsMotion::fixed);
+    EXPECT_EQ(ground->collision_layer(), kRagdollGroundLayer);
+    EXPECT_EQ(fake(ground->info.shape).kind(), PhysicsShapeKind::mesh);
+    const platform::PhysicsLayerFilter filter = build_collision_filter();
+    for (int32_t layer = 0; layer < platform::PhysicsLayerFilter::kLayerCount; ++layer)
+        EXPECT_EQ(filter.collides(static_cast<int32_t>(kRagdollGroundLayer), layer),
+                  layer == 0 || layer == static_cast<int32_t>(kRagdollBoneLayer))
+            << "layer " << layer;
+    EXPECT_EQ(bridge.add_ragdoll_ground(ragdoll.slot + 5, corners, {}), nullptr) << "no such slot";
+    bridge.release_slot(ragdoll.slot);
+    EXPECT_EQ(world.body_count(), 0);
+    EXPECT_EQ(bridge.add_ragdoll_ground(ragdoll.slot, corners, {}), nullptr) << "a free slot";
+}
+
 TEST_F(PhysicsBridgeTest, ReleasedSlotTakesItsBodiesOutOfTheWorld)
 {
     FakePhysicsWorld& world = make_world();

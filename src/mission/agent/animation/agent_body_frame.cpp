@@ -1,8 +1,8 @@
 // What finishes an agent's appearance each frame after its pose: the
 // leaving and dying checks, the body frame that places its entity (upright
 // and banked while alive, tilted onto the ground while it dies), and the
-// mark over its head. A ragdoll's read-back joins the body frame with the
-// ragdolls themselves.
+// mark over its head. While a ragdoll drives the body, its pose is read
+// back instead (ragdoll/agent_ragdoll_pose.cpp).
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +115,6 @@ int32_t banner_alpha(float distance_squared)
 
 void Agent::update_leaving()
 {
-    Mission& owner = *mission();
     const core::GameContext& context = core::game_context();
     // 1. A horse lets its dead rider go after a while.
     if (leaving == 1 && kind == kAgentHorse && has_rider() &&
@@ -150,11 +149,11 @@ void Agent::update_leaving()
         }
         return;
     }
-    // 5. The corpse and ragdoll rules come with the ragdolls.
+    // 5. The corpse after a while, the ragdoll, its push and its purge.
+    update_ragdoll_life();
     // 6.
     if (proxy && death_state == kDeathCorpse)
         destroy_character_proxy();
-    (void)owner;
 }
 
 void Agent::start_fade_out()
@@ -172,7 +171,10 @@ void Agent::update_body_frame()
     if (!entity)
         return;
     Mission& owner = *mission();
-    // 3. The body frame (a ragdoll's pose is read back with the ragdolls).
+    // 1.-2. A ragdoll places the body and the bones.
+    if (ragdoll.active)
+        read_ragdoll_pose();
+    // 3. The body frame.
     if (ragdoll.active == 0 && corpse == 0) {
         const float yaw = facing_yaw + turn_offsets[0];
         frame.f = core::Vec4{-std::sin(yaw), std::cos(yaw), 0.0f, 0.0f};
