@@ -343,12 +343,13 @@ bool apply_death(Mission& m, const MissionEvent& event)
     Agent& agent = m.get_agent(event.agent);
     if (!agent.is_alive())
         return refuse(event, "living agent", event.agent);
-    if (with_action && event.counter >= agent.get_actions().count())
-        return refuse(event, "death action", event.counter);
-    // The server decided this death: nothing here keeps the agent alive.
+    // The server decided this death: nothing here keeps the agent alive. A
+    // death action this module lacks only leaves the fall unanimated.
     agent.no_death = 0;
     agent.die(event.other_agent, event.value);
-    if (with_action && event.counter >= 0 && agent.is_human())
+    if (with_action && event.counter >= agent.get_actions().count())
+        core::log_warning("Synchronization error: a death names action %d, which this module does not have", event.counter);
+    else if (with_action && event.counter >= 0 && agent.is_human())
         (void)agent.set_action(kLowerChannel, event.counter);
     if (with_cells)
         agent.network_cell = event.cells;

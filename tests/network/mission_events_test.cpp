@@ -257,6 +257,8 @@ TEST_F(MissionEventsTest, EachEventOfTheServersMissionRepeatsItsEffectInTheClien
         MissionEvent e = agent_event(Kind::agent_death, kDoomed);
         e.other_agent = kOther;
         e.value = 3;
+        e.flags = mission::kDeathFormWithAction;
+        e.counter = 7;  // an action this module lacks: the death stands, unanimated
         e.cells = {1, 2, 0};
         cases.push_back({"a death", e, [](const mission::Mission& c) {
                              EXPECT_FALSE(c.get_agent(kDoomed).is_alive());
@@ -362,8 +364,11 @@ TEST_F(MissionEventsTest, EachEventOfTheServersMissionRepeatsItsEffectInTheClien
         ASSERT_TRUE(arrive(c.event));
         c.expect(m());
     }
-    for (const std::string& line : log.lines())
-        EXPECT_EQ(line.find("Synchronization error"), std::string::npos) << line;
+    for (const std::string& line : log.lines()) {
+        const bool unanimated = line.find("names action 7") != std::string::npos;
+        EXPECT_TRUE(unanimated || line.find("Synchronization error") == std::string::npos) << line;
+    }
+    EXPECT_TRUE(log.logged("Synchronization error: a death names action 7, which this module does not have"));
 }
 
 // Events whose effect is shown, not kept: what arrives is what was sent,
@@ -510,11 +515,6 @@ TEST_F(MissionEventsTest, AHostileEventChangesNothingAndIsLogged)
     };
     cases.push_back({"a death of an agent out of range", with(Kind::agent_death, [](MissionEvent& e) { e.agent = 1022; })});
     cases.push_back({"a death of a dead agent", with(Kind::agent_death, [](MissionEvent& e) { e.agent = kFallen; })});
-    cases.push_back({"a death with an action the module lacks", with(Kind::agent_death, [](MissionEvent& e) {
-                         e.agent = kOther;
-                         e.flags = mission::kDeathFormWithAction;
-                         e.counter = 1 << 20;
-                     })});
     cases.push_back({"a removal of a free id", with(Kind::agent_removed, [](MissionEvent& e) { e.agent = 900; })});
     cases.push_back({"a negative agent", with(Kind::agent_removed, [](MissionEvent& e) { e.agent = -5; })});
     cases.push_back({"a living agent faded", with(Kind::agent_fade, [](MissionEvent& e) { e.agent = kOther; })});
