@@ -629,8 +629,13 @@ bool pitched_battle(const Options& options)
 
 }  // namespace
 
+// --server: the battle of a server and two clients in one process (battle_server.h).
+#include "battle_server.h"
+
 int main(int argc, char** argv)
 {
+    if (zyn::tools::is_server_battle(argc, argv))
+        return zyn::tools::server_battle_main(argc, argv);
     Options options;
     if (!parse(argc, argv, options))
         return usage();

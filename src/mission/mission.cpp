@@ -187,4 +187,10 @@ void MissionHolder::create_mission() { g_mission = std::make_unique<Mission>(); 
 bool MissionHolder::has_mission() const { return g_mission != nullptr; }
 void MissionHolder::destroy_mission() { g_mission.reset(); }
 
+std::unique_ptr<Mission> MissionHolder::exchange_mission(std::unique_ptr<Mission> other)
+{
+    std::swap(g_mission, other);
+    return other;
+}
+
 }  // namespace zyn::mission

@@ -586,6 +586,10 @@ public:
     void create_mission();
     [[nodiscard]] bool has_mission() const;
     void destroy_mission();
+    // Missions in turn: puts `other` (null: none) where the mission is and
+    // hands back the one that was there, so that one program can step a
+    // server's mission and its clients' in one process.
+    std::unique_ptr<Mission> exchange_mission(std::unique_ptr<Mission> other);
 };
 
 MissionHolder& mission_holder();

@@ -61,6 +61,10 @@ enum class MissionEventKind : int32_t {
     // selection, 1 an order) and its `values`.
     order_message = 23,
     agent_spawned = 24,     // agent `agent` entered the mission; to every peer
+    // Deaths: `agent` fell to `other_agent` (-1 none) with kill icon `value`;
+    // `flags` how it fell (0 plain, 2 with death action `counter`), `cells`
+    // its network cells; to every peer.
+    agent_death = 25,
 };
 
 struct MissionEvent {

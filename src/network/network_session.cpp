@@ -313,6 +313,15 @@ void NetworkSession::broadcast_event(const wire::NetworkEvent& event, int32_t ex
     wire::broadcast_event_except(m_table, event, except_slot);
 }
 
+void NetworkSession::send_event_to(int32_t slot, const wire::NetworkEvent& event)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!is_server() || slot <= 0 || !m_table.is_valid_slot(slot)) return;
+    const wire::Peer& peer = m_table.peer_at(slot);
+    if (peer.state != wire::PeerState::connected || !peer.joined) return;
+    m_table.send_event(slot, event);
+}
+
 void NetworkSession::send_release_request(int32_t counter)
 {
     EventValues values;

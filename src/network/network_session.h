@@ -140,6 +140,9 @@ public:
     void broadcast_event(const wire::NetworkEvent& event, int32_t except_slot = -1);
     // Client: the request to start a ranged reload, with the player's shot-draw counter (event 4).
     void send_release_request(int32_t counter);
+    // Server: queues the event for player slot `slot` alone (nothing for a
+    // slot that is not a connected, joined player's).
+    void send_event_to(int32_t slot, const wire::NetworkEvent& event);
 
     // Client: the status of the ended connection (join refusal, 9 lost,
     // 12 kicked), 0 while none; the last one the game was shown stays readable.

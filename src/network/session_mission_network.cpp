@@ -6,7 +6,9 @@
 #include "core/context/game_context.h"
 #include "core/log/log.h"
 #include "mission/mission.h"
+#include "mission/mission_event_apply.h"
 #include "mission/mission_network_state.h"
+#include "network/mission_event_forms.h"
 #include "network/mission_event_values.h"
 #include "network/network_session.h"
 
@@ -163,9 +165,12 @@ void SessionMissionNetwork::send_event(const mission::MissionEvent& event)
                build_mission_object_event(mission::mission_object_state(*m, event.object, event.agent), widths, built);
         break;
     default:
-        return;  // the mission's other events are not carried yet
+        made = build_mission_event(event, s->settings().events, built);
+        break;
     }
-    if (made) s->broadcast_event(built, event.except_player);
+    if (!made) return;
+    if (event.player >= 0) s->send_event_to(event.player, built);
+    else s->broadcast_event(built, event.except_player);
 }
 
 void MissionNetworkGame::send_full_state(int32_t player, const std::function<void(const wire::NetworkEvent&)>& send)
@@ -191,11 +196,25 @@ bool MissionNetworkGame::read_foreign_payload(EventDirection direction, int32_t 
     return read_mission_creation_payload(type, stream, m_widths, values);
 }
 
+void MissionNetworkGame::apply_client_event(int32_t player, const EventValues& event)
+{
+    RecordingNetworkGame::apply_client_event(player, event);
+    mission::Mission* m = target_mission();
+    if (m != nullptr && event.type == static_cast<uint16_t>(ClientEvent::reload_request))
+        (void)mission::apply_release_request(*m, player);
+}
+
 void MissionNetworkGame::apply_server_event(const EventValues& event)
 {
     RecordingNetworkGame::apply_server_event(event);
     mission::Mission* m = target_mission();
-    if (m == nullptr || !is_mission_creation_event(event.type)) return;
+    if (m == nullptr) return;
+    mission::MissionEvent applied;
+    if (mission_event_from_values(event, applied)) {
+        (void)mission::apply_mission_event(*m, applied);
+        return;
+    }
+    if (!is_mission_creation_event(event.type)) return;
     switch (static_cast<ServerEvent>(event.type)) {
     case ServerEvent::agent_spawn: (void)mission::apply_agent_spawn_state(*m, agent_spawn_from_values(event)); break;
     case ServerEvent::missile: (void)mission::apply_missile_state(*m, missile_from_values(event)); break;

@@ -2,17 +2,18 @@
 // The mission's network over a real session, both ways:
 //
 // SessionMissionNetwork is what the mission asks of the network
-// (mission/mission_network.h): on a server it turns the mission's spawn,
-// missile and object events into network events for every peer, answers
+// (mission/mission_network.h): on a server it turns the mission's events
+// into network events for every peer (or the one player an event is for), answers
 // for the players' slots (connected, name, agent, ping, their shot draws)
 // and holds the session's lock; on a client it sends the shot-release
 // request. Without a session (none started) it answers as a game without
 // peers.
 //
 // MissionNetworkGame is the network's game (network/network_game.h) with a
-// mission: a client reads the three creation events and applies them to its
-// mission, and a server sends a joining player every live agent, missile
-// and added object.
+// mission: a client reads the three creation events and the mission's other
+// events and applies them to its mission; a server sends a joining player
+// every live agent, missile and added object, and applies a player's
+// release request to that player's own agent.
 //
 // Both name their session and mission through virtuals, so the program's
 // follow the network manager's session and the global mission, and a test
@@ -73,6 +74,8 @@ public:
 
     void send_full_state(int32_t player, const std::function<void(const wire::NetworkEvent&)>& send) override;
     void apply_server_event(const EventValues& event) override;
+    // A player's release request marks the agent that player controls, and no other.
+    void apply_client_event(int32_t player, const EventValues& event) override;
     bool read_foreign_payload(EventDirection direction, int32_t type, wire::BitStream& stream, EventValues& values) override;
 
 protected:

@@ -13,6 +13,7 @@
 
 #include "core/context/game_context.h"
 #include "mission/mission.h"
+#include "mission/missiles/missile.h"
 #include "mission/mission_network.h"
 #include "mission/scene_floor.h"
 #include "network/session_mission_network.h"
@@ -194,6 +195,59 @@ TEST_P(MissionOverSessionsTest, APlayerWhoJoinsLaterGetsTheMissionInTheFullState
     (void)join("Bob", client_game);
     ASSERT_TRUE(mirrored(client_mission()));
     expect_same_agents(client_mission());
+}
+
+// What happens to the server's agents and missiles afterwards reaches the
+// client's mission too: a man killed falls there, a man removed leaves it,
+// an arrow that stuck in the ground ends there.
+TEST_P(MissionOverSessionsTest, TheServersDeathsRemovalsAndMissileEndsReachTheClientsMission)
+{
+    start_world();
+    core::game_context().network_mode = core::NetworkMode::client;
+    (void)join("Alice", client_game);
+    spawn_soldiers();
+    ASSERT_TRUE(mirrored(client_mission()));
+
+    std::vector<int32_t> footmen;
+    for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use();
+         server_mission.agent_pool.next_live_index(id))
+        if (server_mission.get_agent(id).troop == kFootman) footmen.push_back(id);
+    ASSERT_GE(footmen.size(), 2u);
+    const int32_t killed = footmen[0];
+    const int32_t removed = footmen[1];
+    int32_t arrow = -1;
+    {
+        test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+        core::game_context().network_mode = core::NetworkMode::hosted_server;
+        server_mission.get_agent(killed).die(removed, 0);
+        server_mission.remove_agent(removed, true);
+        arrow = server_mission.shoot_missile(false, core::Vec4{0.0f, 0.0f, 1.5f, 0.0f}, core::Vec4{0.0f, 1.0f, 0.0f, 0.0f},
+                                             script::ItemSlot(), script::ItemSlot(kArrows, 0), -1);
+        ASSERT_GE(arrow, 0);
+        core::game_context().network_mode = core::NetworkMode::client;
+    }
+    ASSERT_TRUE(world.run_until([&] { return client_mission().is_live_missile(arrow); }));
+    {
+        test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+        core::game_context().network_mode = core::NetworkMode::hosted_server;
+        mission::Missile& flying = server_mission.get_missile(arrow);
+        flying.state = mission::kMissileInScene;
+        flying.stuck_frame.set_identity();
+        flying.stuck_frame.origin = core::Vec4{0.0f, 12.0f, 0.0f, 0.0f};
+        server_mission.send_missile_end(flying);
+        core::game_context().network_mode = core::NetworkMode::client;
+    }
+    ASSERT_TRUE(world.run_until([&] {
+        const mission::Mission& c = client_mission();
+        return c.is_live_agent(killed) && !c.get_agent(killed).is_alive() && !c.is_live_agent(removed) &&
+               !c.is_live_missile(arrow);
+    }));
+    EXPECT_FALSE(server_mission.get_agent(killed).is_alive());
+    for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use();
+         server_mission.agent_pool.next_live_index(id)) {
+        ASSERT_TRUE(client_mission().is_live_agent(id)) << id;
+        EXPECT_EQ(client_mission().get_agent(id).is_alive(), server_mission.get_agent(id).is_alive()) << id;
+    }
 }
 
 // A client's shot counter reaches the server's copy of its draws only

@@ -1,6 +1,7 @@
 #include "mission/agent/agent_network_events.h"
 
 #include "mission/agent/agent.h"
+#include "mission/mission_event_apply.h"
 #include "mission/mission_network.h"
 
 namespace zyn::mission {
@@ -49,6 +50,17 @@ void send_mount_change(const Agent& rider, int32_t horse_of_rider, const Agent& 
     MissionEvent carried = agent_event(MissionEventKind::horse_rider, horse);
     carried.other_agent = rider_of_horse;
     mission_network().send_event(carried);
+}
+
+void send_agent_death(const Agent& agent, int32_t killer, int32_t icon, int32_t death_action)
+{
+    MissionEvent event = agent_event(MissionEventKind::agent_death, agent);
+    event.other_agent = killer;
+    event.value = icon;
+    event.flags = death_action >= 0 ? kDeathFormWithAction : kDeathFormPlain;
+    event.counter = death_action;
+    event.cells = agent.network_cell;
+    mission_network().send_event(event);
 }
 
 }  // namespace zyn::mission

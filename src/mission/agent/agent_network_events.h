@@ -23,5 +23,8 @@ void send_agent_fade(const Agent& agent);
 // Rider and horse part (or meet): the rider's mount event with its cells,
 // then the horse's rider event.
 void send_mount_change(const Agent& rider, int32_t horse_of_rider, const Agent& horse, int32_t rider_of_horse);
+// The agent died, to `killer` (-1 none) with kill icon `icon`, starting
+// `death_action` (-1 none); to every peer with the agent's network cells.
+void send_agent_death(const Agent& agent, int32_t killer, int32_t icon, int32_t death_action);
 
 }  // namespace zyn::mission

@@ -16,6 +16,7 @@
 #include "mission/agent/combat/hit_reactions.h"
 #include "core/text/language_table.h"
 #include "mission/agent/combat/kill_feed.h"
+#include "mission/agent/agent_network_events.h"
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
 #include "script/items/item_kind.h"
@@ -306,6 +307,8 @@ void Agent::die(int32_t killer_passed, int32_t icon)
             play_voice(false, kVoiceDeath);
         if (action >= 0)
             (void)set_action(kLowerChannel, action);
+        if (context.is_server())
+            send_agent_death(*this, killer, icon, action);  // the death's network side
         return;
     }
 
@@ -358,6 +361,8 @@ void Agent::die(int32_t killer_passed, int32_t icon)
     registers.set_trigger_param(1, killer);
     registers.set_trigger_param(2, 0);
     m.run_template_triggers(kKillTrigger);
+    if (context.is_server())
+        send_agent_death(*this, killer, icon, -1);  // the death's network side
 }
 
 }  // namespace zyn::mission

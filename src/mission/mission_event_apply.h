@@ -1,0 +1,35 @@
+#pragma once
+// A client repeating on its own mission what the server's mission did: the
+// server's events other than the three creations (mission_network_state.h
+// applies those). Every id and number in an event arrived over the network,
+// so each is checked against this mission first; an event that names an
+// agent, missile, object, division or action this mission does not have
+// (or no longer has) changes nothing and leaves a line in the log.
+//
+// The server's side sends; the client's mission applies; a server applies
+// a client's release request for the agent that player controls only.
+
+#include <cstdint>
+
+#include "mission/mission_network.h"
+
+namespace zyn::mission {
+
+class Mission;
+
+// How a death event's agent fell (MissionEvent::flags of agent_death).
+constexpr uint32_t kDeathFormPlain = 0;
+constexpr uint32_t kDeathFormWithAction = 2;
+// A death event's cells when the server sent none: the agent keeps its own.
+constexpr int32_t kDeathCellsAbsent = -10000;
+
+// Client: repeats the event on the mission. False, logged and with the
+// mission unchanged, when the event names something out of range or not
+// live here, or is not one a client applies.
+bool apply_mission_event(Mission& m, const MissionEvent& event);
+
+// Server: player `player` asks to release its shot; only the live, alive
+// agent that player controls is marked. False (logged) when it has none.
+bool apply_release_request(Mission& m, int32_t player);
+
+}  // namespace zyn::mission
