@@ -177,6 +177,66 @@ protected:
     int32_t dropped = -1;
 };
 
+// Agent state: the server's agents walk and turn in scripted steps (each
+// within its network cell) while the client's mission runs its frames; the
+// client's agents follow the replicated places and headings to within the
+// fields' hundredth.
+TEST_P(MissionOverSessionsTest, TheClientsAgentsFollowTheServersAsTheyMove)
+{
+    start_world();
+    core::game_context().network_mode = core::NetworkMode::client;
+    (void)join("Alice", client_game);
+    spawn_soldiers();
+    ASSERT_TRUE(mirrored(client_mission()));
+    constexpr int32_t kSteps = 5;
+    const core::Vec3 step{0.07f, 0.04f, 0.0f};
+    for (int32_t n = 0; n < kSteps; ++n) {
+        {
+            test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+            core::game_context().network_mode = core::NetworkMode::hosted_server;
+            for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use();
+                 server_mission.agent_pool.next_live_index(id)) {
+                mission::Agent& agent = server_mission.get_agent(id);
+                if (agent.is_human() && agent.mount >= 0) continue;  // a rider goes where its horse goes
+                agent.position.x += step.x;
+                agent.position.y += step.y;
+                agent.replicate_position_cells();
+                agent.set_facing_yaw(agent.facing_yaw + 0.3f);
+                agent.look.set_yaw(agent.facing_yaw);
+                agent.replicate_look();
+            }
+            core::game_context().network_mode = core::NetworkMode::client;
+        }
+        world.run_until([] { return false; }, 3);
+    }
+    const auto followed = [&] {
+        for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use();
+             server_mission.agent_pool.next_live_index(id)) {
+            const mission::Agent& sent = server_mission.get_agent(id);
+            const mission::Agent& got = client_mission().get_agent(id);
+            if (std::fabs(got.position.x - sent.position.x) > 0.01f || std::fabs(got.position.y - sent.position.y) > 0.01f)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(world.run_until(followed));
+    for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use();
+         server_mission.agent_pool.next_live_index(id)) {
+        const mission::Agent& sent = server_mission.get_agent(id);
+        const mission::Agent& got = client_mission().get_agent(id);
+        EXPECT_NEAR(got.position.x, sent.position.x, 0.01f) << id;
+        EXPECT_NEAR(got.position.y, sent.position.y, 0.01f) << id;
+        EXPECT_NEAR(got.position.z, sent.position.z, 0.01f) << id;
+        if (sent.kind == mission::kAgentHorse) {
+            EXPECT_NEAR(got.facing_yaw, sent.facing_yaw, 0.01f) << id;
+        } else if (sent.mount < 0) {
+            EXPECT_NEAR(got.look.yaw, sent.look.yaw, 0.01f) << id;
+            const float drawn_x = got.position.x + got.visual_offset.x;
+            EXPECT_LT(std::fabs(drawn_x - sent.position.x), kSteps * step.x + 0.02f) << id << ": drawn near, springing back";
+        }
+    }
+}
+
 TEST_P(MissionOverSessionsTest, TheServersSpawnedAgentsAndObjectsArriveInTheClientsMission)
 {
     start_world();
