@@ -26,7 +26,7 @@
 #include "resources/animation/skeleton_animator.h"
 #include "resources/meshes/meta_mesh.h"
 #include "scene/entities/entity.h"
-#include "scene/entities/skeleton_entity_animator.h"
+#include "scene/entities/agent_visual_entity.h"
 #include "script/items/item_slot.h"
 
 namespace zyn::mission {
@@ -44,7 +44,6 @@ constexpr int32_t kMountChangeUpperClear = -33;
 constexpr int32_t kLanceReadyAction = 128;
 constexpr uint32_t kClearHistoryMark = 0x20000000;
 constexpr uint64_t kEchoWindowTicks = 50000;  // 0.5 s of the mission clock
-constexpr int32_t kReloadActions[] = {184, 185, 196, 199, 473, 474, 475, 483};
 constexpr uint32_t kAllPasses = 0xffff;
 constexpr int32_t kMeshesPerWeaponSlot = 3;
 
@@ -52,19 +51,6 @@ constexpr int32_t kMeshesPerWeaponSlot = 3;
 constexpr int32_t kClassOnFoot = 0;
 constexpr int32_t kClassAny = 1;
 constexpr int32_t kClassHorse = 2;
-
-resources::SkeletonAnimator* skeleton_of(const scene::Entity* entity)
-{
-    if (!entity)
-        return nullptr;
-    auto* skeleton = dynamic_cast<scene::SkeletonEntityAnimator*>(entity->animator.get());
-    return skeleton ? &skeleton->animator() : nullptr;
-}
-
-bool is_reload_request(int32_t request)
-{
-    return std::find(std::begin(kReloadActions), std::end(kReloadActions), request) != std::end(kReloadActions);
-}
 
 bool is_finite(const core::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -207,7 +193,7 @@ void Agent::apply_network_action(int32_t channel, int32_t request)
         action = request;
         const Action& chosen = table.get(action);
         flags = chosen.channel_flags;
-        const resources::SkeletonAnimator* skeleton = skeleton_of(entity);
+        const resources::SkeletonAnimator* skeleton = scene::agent_visual_animator(*entity);
         if (chosen.sequence_count > 0 && chosen.sequences && skeleton) {
             const resources::SkeletonAnim* anim = chosen.sequence(0).animation.anim;
             if (anim && static_cast<int32_t>(anim->tracks.size()) != skeleton->bone_count())
@@ -232,7 +218,7 @@ void Agent::apply_network_action(int32_t channel, int32_t request)
     if (owner.player_agent == id() && action == kLanceReadyAction && lance_readiness > 0.0f)
         lance_readiness = 0.0f;
     // 5. The playback speed.
-    const bool reload = is_reload_request(request);
+    const bool reload = is_reload_action(request);
     float item_factor = 1.0f;
     if ((flags & kChannelWeaponSpeed) != 0) {
         item_factor = get_weapon_speed_factor(0, reload);
@@ -248,7 +234,7 @@ void Agent::apply_network_action(int32_t channel, int32_t request)
     target.speed = std::clamp(base * item_factor, kMinChannelSpeed, kMaxChannelSpeed);
     // 6.
     if ((flags & kChannelRestart) != 0) {
-        if (resources::SkeletonAnimator* skeleton = skeleton_of(entity); skeleton && channel < skeleton->channel_count()) {
+        if (resources::SkeletonAnimator* skeleton = scene::agent_visual_animator(*entity); skeleton && channel < skeleton->channel_count()) {
             skeleton->channel(channel).progress = 0.0f;
             skeleton->channel(channel).last_step = 0.0f;
         }
