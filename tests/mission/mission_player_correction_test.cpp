@@ -162,14 +162,29 @@ TEST_F(MissionPlayerCorrectionTest, TheLocalPlayerTakesItsAgentAndTheRoundResetE
     m.set_player_agent(2, 500);
     EXPECT_EQ(m.player_agent, mine.id()) << "an agent that is not there is not taken";
 
-    core::game_context().network_mode = core::NetworkMode::client;
-    core::clock_ticks[core::kMissionClock] = 1000000;
-    m.reset_round();
-    EXPECT_FALSE(m.is_live_agent(mine.id()));
-    EXPECT_FALSE(m.is_live_agent(1));
-    EXPECT_EQ(m.player_agent, -1);
-    EXPECT_TRUE(m.round_reset_done);
-    EXPECT_EQ(m.round_timer.start, 1000000u + 300000u) << "a network game waits 3 s";
+    const int32_t mine_id = mine.id();
+    const int32_t theirs_id = theirs.id();
+    struct Case {
+        const char* name;
+        core::NetworkMode mode;
+        uint64_t round_start;
+    };
+    const uint64_t untouched = m.round_timer.start;
+    const Case cases[] = {
+        {"single player keeps its round timer", core::NetworkMode::single_player, untouched},
+        {"a network game waits 3 s", core::NetworkMode::client, 1000000u + 300000u},
+    };
+    for (const Case& c : cases) {
+        core::game_context().network_mode = c.mode;
+        core::clock_ticks[core::kMissionClock] = 1000000;
+        m.round_reset_done = false;
+        m.reset_round();
+        EXPECT_FALSE(m.is_live_agent(mine_id)) << c.name;
+        EXPECT_FALSE(m.is_live_agent(theirs_id)) << c.name;
+        EXPECT_EQ(m.player_agent, -1) << c.name;
+        EXPECT_TRUE(m.round_reset_done) << c.name;
+        EXPECT_EQ(m.round_timer.start, c.round_start) << c.name;
+    }
 }
 
 }  // namespace
