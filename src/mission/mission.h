@@ -381,6 +381,19 @@ public:
     // the chosen items that exist and its troop may use.
     void spawn_joining_players();
 
+    // Players' agents, rounds and the client's correction of its own agent
+    // (mission_player_agents.cpp, mission_player_correction.cpp). Player
+    // slot `player` takes the live agent: the local player's becomes the
+    // player agent, and a server tells every peer.
+    void set_player_agent(int32_t player, int32_t agent_id);
+    // Empties the mission of agents, missiles and timed objects for a new
+    // round; in a network game the AI and the respawns then wait 3 s.
+    void reset_round();
+    // Clients: the server's state of the player's body (its agent, or the
+    // horse it rides) after the acknowledged record; the records since are
+    // replayed on it and the body springs from where it was drawn.
+    void apply_player_correction(int32_t agent_id, const PlayerCorrection& server);
+
     // Missiles (mission_missiles.cpp, missile*.cpp).
     // A new missile on its path: in the pool (a given id, or -1 for the
     // next free one) or, `local`, as a client's own copy of its shot; a

@@ -240,6 +240,9 @@ public:
     // Server: the player's agent was spawned (-1: none could be); its
     // request and chosen items are used up.
     virtual void joining_player_spawned(int32_t player, int32_t agent) { (void)player, (void)agent; }
+    // Players' agents: player slot `player` controls `agent` from now (its
+    // takeover done); a server tells every peer.
+    virtual void set_player_agent(int32_t player, int32_t agent) { (void)player, (void)agent; }
 };
 
 core::Seam<MissionNetwork>& mission_network_seam();

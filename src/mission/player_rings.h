@@ -95,6 +95,15 @@ struct PlayerActionRecord {
     int32_t mark = 0;      // 1: a client request with channel flag 0x20000000
 };
 
+// The server's state of the player's body (the agent, or the horse it
+// rides) after the client's input up to the acknowledged record stamp.
+struct PlayerCorrection {
+    uint64_t acknowledged = 0;
+    core::Vec4 position;
+    std::array<float, 2> local_speed{};  // side, forward
+    float facing_yaw = 0.0f;
+};
+
 // The entry a correction replays from (0 the oldest): walking from the
 // newest towards the oldest while the entry is not the oldest, its stamp
 // lies after the acknowledged one and its body is of the kind corrected,

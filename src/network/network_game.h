@@ -46,6 +46,17 @@ struct ControlState {
 // (3 and 8 to 28; the others come from the setters), by field number.
 constexpr int32_t kAgentFieldCount = 29;
 
+// The server's state of a client's own agent, echoed in its packets: the
+// client's clock up to which the server applied its input, and where that
+// left the agent (its horse when it rides).
+struct OwnAgentState {
+    uint64_t acknowledged = 0;
+    core::Vec3 position;
+    float side_speed = 0.0f;
+    float forward_speed = 0.0f;
+    float facing_yaw = 0.0f;
+};
+
 // What replication reads of one agent on the server, once a frame.
 struct AgentSnapshot {
     bool live = false;       // the id names an agent of the mission
@@ -92,6 +103,8 @@ public:
     virtual void apply_agent_field(int32_t agent, int32_t field, const ReplicatedAgentValue& value) {}
     // The local player's live agent's control state; false without one.
     virtual bool local_control_state(ControlState& control) { return false; }
+    // The server's echo of the local player's agent arrived.
+    virtual void apply_own_agent_state(const OwnAgentState& state) {}
     // The site of an announced mission loaded and matched: the mission starts.
     virtual void start_mission(const MissionDescription& mission) {}
     // The connection ended with a status code (a join refusal,

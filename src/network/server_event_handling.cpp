@@ -136,6 +136,7 @@ bool NetworkSession::ClientReader::read_event(const wire::ReceivedEvent& event, 
     }
     case ServerEvent::player_agent: {
         EventValues values;
+        values.type = static_cast<uint16_t>(event.type);
         read_fields(server_event_layout(event.type).fields, stream, context, values);
         wire::Peer* peer = player_slot(values.int_at(0));
         const int32_t agent = values.int_at(1);

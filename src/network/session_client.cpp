@@ -68,6 +68,11 @@ void NetworkSession::ClientReader::read_state(int32_t from_slot, wire::BitStream
     const bool apply = pass == wire::ReadPass::apply && newer && from_slot == 0;
     if (!session.read_replicated_state(stream, static_cast<uint32_t>(stream.number), apply)) stream.mark_read_failed();
     if (apply && !stream.read_failed()) session.m_snapshot = snapshot;
+    if (apply && !stream.read_failed() && snapshot.agent_echo) {
+        const OwnAgentState own{snapshot.client_clock, snapshot.position, snapshot.motion[0], snapshot.motion[1],
+                                snapshot.motion[2]};
+        session.m_game->apply_own_agent_state(own);
+    }
 }
 
 void NetworkSession::client_tick(bool apply)

@@ -53,6 +53,14 @@ public:
     // 409) and who has a troop: its team, troop, group and chosen items.
     [[nodiscard]] bool joining_player(int32_t player, mission::JoiningPlayer& joining) const override;
     void joining_player_spawned(int32_t player, int32_t agent) override;
+    // Agent state: the agent code's replicated values go into the server
+    // session's rows; a player's agent is set in its slot (and every peer
+    // told) or released.
+    void set_replicated_int(int32_t agent, int32_t field, int32_t value, bool marked) override;
+    void set_replicated_float(int32_t agent, int32_t field, float value) override;
+    void set_replicated_vector(int32_t agent, int32_t field, const core::Vec3& value) override;
+    void set_player_agent(int32_t player, int32_t agent) override;
+    void release_player_agent(int32_t player, int32_t agent) override;
 
 protected:
     [[nodiscard]] virtual NetworkSession* session() const { return m_session; }
@@ -77,6 +85,12 @@ public:
     // A player's release request marks the agent that player controls, and no other.
     void apply_client_event(int32_t player, const EventValues& event) override;
     bool read_foreign_payload(EventDirection direction, int32_t type, wire::BitStream& stream, EventValues& values) override;
+    // Agent state: a server reads its mission's agents for the refresh; a
+    // client applies the agents' replicated values and its own agent's
+    // correction to its mission, each agent id checked first.
+    void collect_agents(std::vector<AgentSnapshot>& agents) override;
+    void apply_agent_field(int32_t agent, int32_t field, const ReplicatedAgentValue& value) override;
+    void apply_own_agent_state(const OwnAgentState& state) override;
 
 protected:
     [[nodiscard]] virtual mission::Mission* target_mission() const { return m_mission; }

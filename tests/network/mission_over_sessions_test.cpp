@@ -9,9 +9,11 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/context/game_context.h"
+#include "core/tasks/game_clock.h"
 #include "mission/mission.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission_network.h"
@@ -23,7 +25,9 @@
 #include "script/items/item_kind.h"
 #include "script/record_fixture.h"
 #include "script/records/troop.h"
+#include "support/log_capture.h"
 #include "support/seam_guard.h"
+#include "support/temp_home.h"
 #include "wire/network_clock_fixture.h"
 
 namespace zyn::network {
@@ -177,6 +181,126 @@ protected:
     std::unique_ptr<SessionMissionNetwork> server_network;
     int32_t dropped = -1;
 };
+
+// Agent state: the server's agents walk and turn in scripted steps (each
+// within its network cell) while the client's mission runs its frames; the
+// client's agents follow the replicated places and headings to within the
+// fields' hundredth.
+TEST_P(MissionOverSessionsTest, TheClientsAgentsFollowTheServersAsTheyMove)
+{
+    start_world();
+    core::game_context().network_mode = core::NetworkMode::client;
+    (void)join("Alice", client_game);
+    spawn_soldiers();
+    ASSERT_TRUE(mirrored(client_mission()));
+    constexpr int32_t kSteps = 5;
+    const core::Vec3 step{0.07f, 0.04f, 0.0f};
+    for (int32_t n = 0; n < kSteps; ++n) {
+        {
+            test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+            core::game_context().network_mode = core::NetworkMode::hosted_server;
+            for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use();
+                 server_mission.agent_pool.next_live_index(id)) {
+                mission::Agent& agent = server_mission.get_agent(id);
+                if (agent.is_human() && agent.mount >= 0) continue;  // a rider goes where its horse goes
+                agent.position.x += step.x;
+                agent.position.y += step.y;
+                agent.replicate_position_cells();
+                if (agent.kind == mission::kAgentHorse && server_mission.is_live_agent(agent.rider))
+                    server_mission.get_agent(agent.rider).position = agent.position;
+                agent.set_facing_yaw(agent.facing_yaw + 0.3f);
+                agent.look.set_yaw(agent.facing_yaw);
+                agent.replicate_look();
+            }
+            core::game_context().network_mode = core::NetworkMode::client;
+        }
+        world.run_until([] { return false; }, 3);
+    }
+    const auto followed = [&] {
+        for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use();
+             server_mission.agent_pool.next_live_index(id)) {
+            const mission::Agent& sent = server_mission.get_agent(id);
+            const mission::Agent& got = client_mission().get_agent(id);
+            if (std::fabs(got.position.x - sent.position.x) > 0.01f || std::fabs(got.position.y - sent.position.y) > 0.01f)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(world.run_until(followed));
+    for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use();
+         server_mission.agent_pool.next_live_index(id)) {
+        const mission::Agent& sent = server_mission.get_agent(id);
+        const mission::Agent& got = client_mission().get_agent(id);
+        EXPECT_NEAR(got.position.x, sent.position.x, 0.01f) << id;
+        EXPECT_NEAR(got.position.y, sent.position.y, 0.01f) << id;
+        EXPECT_NEAR(got.position.z, sent.position.z, 0.01f) << id;
+        if (sent.kind == mission::kAgentHorse) {
+            EXPECT_NEAR(got.facing_yaw, sent.facing_yaw, 0.01f) << id;
+        } else if (sent.mount < 0) {
+            EXPECT_NEAR(got.look.yaw, sent.look.yaw, 0.01f) << id;
+            const float drawn_x = got.position.x + got.visual_offset.x;
+            EXPECT_LT(std::fabs(drawn_x - sent.position.x), kSteps * step.x + 0.02f) << id << ": drawn near, springing back";
+        }
+    }
+}
+
+// The player's own agent: the server hands it over (the client's mission
+// makes it the player agent), the client predicts it, and the server's echo
+// of where it stands corrects it; replicated values that name an agent the
+// client does not have change nothing and are logged.
+TEST_P(MissionOverSessionsTest, TheServersEchoCorrectsThePlayersOwnAgent)
+{
+    test_support::TempHome home;
+    test_support::LogCapture log{home.path()};
+    start_world();
+    core::game_context().network_mode = core::NetworkMode::client;
+    const int32_t alice = join("Alice", client_game);
+    spawn_soldiers();
+    ASSERT_TRUE(mirrored(client_mission()));
+    const int32_t slot = world.server_slot_of(alice);
+    int32_t own = -1;
+    for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use() && own < 0;
+         server_mission.agent_pool.next_live_index(id))
+        if (server_mission.get_agent(id).is_human() && server_mission.get_agent(id).mount < 0) own = id;
+    ASSERT_GE(own, 0);
+
+    SessionMissionNetwork client_network(world.client(alice).session.get(), &client_mission());
+    test_support::SeamGuard<mission::MissionNetwork> client_side{mission::mission_network_seam(), &client_network};
+    {
+        test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+        core::game_context().network_mode = core::NetworkMode::hosted_server;
+        server_mission.set_player_agent(slot, own);
+        core::game_context().network_mode = core::NetworkMode::client;
+    }
+    ASSERT_TRUE(world.run_until([&] { return client_mission().player_agent == own; }));
+    EXPECT_EQ(client_mission().get_agent(own).controller, mission::kControllerLocalPlayer);
+
+    // The client's own records of the agent, then the server moves it elsewhere.
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        client_mission().previous_clock = core::clock_ticks[core::kMissionClock];
+        client_mission().record_player_state();
+    }
+    ASSERT_EQ(client_mission().player_state_ring.count, 3);
+    mission::Agent& moved = server_mission.get_agent(own);
+    moved.position.x += 0.43f;
+    moved.position.y -= 0.27f;
+    const auto corrected = [&] {
+        const mission::Agent& got = client_mission().get_agent(own);
+        return std::fabs(got.position.x - moved.position.x) <= 0.01f && std::fabs(got.position.y - moved.position.y) <= 0.01f;
+    };
+    ASSERT_TRUE(world.run_until(corrected));
+    EXPECT_NEAR(client_mission().get_agent(own).visual_offset.x, -0.43f, 0.02f) << "drawn from where it was";
+
+    const int32_t absent = kMaxReplicatedAgents - 1;
+    ASSERT_FALSE(client_mission().is_live_agent(absent));
+    const core::Vec4 before = client_mission().get_agent(own).position;
+    client_game.apply_agent_field(absent, 0, ReplicatedAgentValue{0, 0.0f, core::Vec3(1.0f, 1.0f, 1.0f)});
+    client_game.apply_agent_field(-5, 4, ReplicatedAgentValue{7, 0.0f, core::Vec3()});
+    EXPECT_TRUE(log.logged("Synchronization error: replicated value 0 for agent " + std::to_string(absent) +
+                           ", which is not in the mission"));
+    EXPECT_TRUE(log.logged("Synchronization error: replicated value 4 for agent -5, which is not in the mission"));
+    EXPECT_EQ(client_mission().get_agent(own).position.x, before.x);
+}
 
 TEST_P(MissionOverSessionsTest, TheServersSpawnedAgentsAndObjectsArriveInTheClientsMission)
 {

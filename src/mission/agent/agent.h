@@ -708,6 +708,21 @@ public:
     // The effective range of the slot's missile weapon (-1: the weapon hand's), metres.
     [[nodiscard]] float get_missile_range(int32_t slot) const;
 
+    // Agent state from the server on clients (agent_network_state.cpp): the
+    // mount with the network cells, the place within the cell, the heading,
+    // the look pitch and a channel's request word (an action, or -n: a clear
+    // with flags n >> 1, plus the history mark when n is odd). Position and
+    // heading changes go into the visual and heading offsets; the player's
+    // own prediction is left alone. Values that name nothing are logged and
+    // change nothing.
+    void apply_network_mount(int32_t mount_id, int32_t cell_x, int32_t cell_y, int32_t cell_z);
+    void apply_network_position(const core::Vec3& offset);
+    void apply_network_heading(float yaw);
+    void apply_network_look_z(float z);
+    void apply_network_action(int32_t channel, int32_t request);
+    // 0: not a rider on a live horse; 1: every agent; 2: horses only.
+    [[nodiscard]] bool accepts_action_class(int32_t action_class) const;
+
     // Identity and body.
     core::Vec4 facing{0.0f, 1.0f, 0.0f, 0.0f};  // unit, horizontal
     float facing_yaw = 0.0f;              // [-pi, pi]

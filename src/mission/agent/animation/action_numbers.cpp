@@ -27,6 +27,7 @@ constexpr int32_t kGroupSize = 5;
 constexpr int32_t kDefendPhaseCount = 3;
 constexpr int32_t kRangedReleases[] = {179, 181, 183, 187, 189, 191, 193, 195, 198, 472};
 constexpr int32_t kThrownReleases[] = {187, 189, 191, 193};
+constexpr int32_t kReloadActions[] = {184, 185, 196, 199, 473, 474, 475, 483};
 // The two reaction sets leave out the groups 200, 205, 210, 215 and 245.
 constexpr int32_t kGroupsWithoutReactionSet[] = {200, 205, 210, 215, 245};
 
@@ -117,6 +118,7 @@ bool is_attack_ready_action(int32_t action) { return find_attack_group(action, 0
 bool is_attack_release_action(int32_t action) { return find_attack_group(action, 1) != nullptr; }
 bool is_ranged_release_action(int32_t action) { return contains(kRangedReleases, action); }
 bool is_thrown_release_action(int32_t action) { return contains(kThrownReleases, action); }
+bool is_reload_action(int32_t action) { return contains(kReloadActions, action); }
 
 bool is_defend_ready_action(int32_t action)
 {

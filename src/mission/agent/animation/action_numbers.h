@@ -35,6 +35,8 @@ struct ActionPhase {
 [[nodiscard]] bool is_attack_release_action(int32_t action);
 [[nodiscard]] bool is_ranged_release_action(int32_t action);
 [[nodiscard]] bool is_thrown_release_action(int32_t action);
+// The reloads, which play at the agent's reload speed.
+[[nodiscard]] bool is_reload_action(int32_t action);
 [[nodiscard]] bool is_defend_ready_action(int32_t action);
 [[nodiscard]] bool is_attack_reaction_a(int32_t action);
 [[nodiscard]] bool is_attack_reaction_b(int32_t action);

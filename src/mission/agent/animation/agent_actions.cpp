@@ -22,7 +22,6 @@ constexpr uint32_t kReloadStage2 = 0x200;
 constexpr int32_t kActionReloadCrossbow = 196;
 constexpr int32_t kActionReloadStart = 473;
 constexpr int32_t kActionReloadEnd = 474;
-constexpr int32_t kReloadActions[] = {184, 185, 196, 199, 473, 474, 475, 483};
 constexpr uint32_t kAllPasses = 0xffff;
 constexpr int32_t kLeftFootBone = 3;
 constexpr int32_t kRightFootBone = 6;
@@ -36,11 +35,6 @@ resources::SkeletonAnimator* skeleton_of(const scene::Entity* entity)
     if (!entity)
         return nullptr;
     return entity->animator ? entity->animator->skeleton() : nullptr;
-}
-
-bool is_reload_action(int32_t action)
-{
-    return std::find(std::begin(kReloadActions), std::end(kReloadActions), action) != std::end(kReloadActions);
 }
 
 // The value the network sends for a request: the action, or for a clear
