@@ -61,6 +61,9 @@ enum class MissionEventKind : int32_t {
     // selection, 1 an order) and its `values`.
     order_message = 23,
     agent_spawned = 24,     // agent `agent` entered the mission; to every peer
+    // Script operations on agents: factor `value` (0 accuracy, 1 speed, 2
+    // reload, 3 prop-use time) of `agent` became `strength`; to every peer.
+    agent_factor = 25,
 };
 
 struct MissionEvent {

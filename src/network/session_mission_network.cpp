@@ -7,6 +7,7 @@
 #include "core/log/log.h"
 #include "mission/mission.h"
 #include "mission/mission_network_state.h"
+#include "network/agent_factor_event.h"
 #include "network/mission_event_values.h"
 #include "network/network_session.h"
 
@@ -162,6 +163,10 @@ void SessionMissionNetwork::send_event(const mission::MissionEvent& event)
         made = m->is_live_mission_object(event.object) &&
                build_mission_object_event(mission::mission_object_state(*m, event.object, event.agent), widths, built);
         break;
+    case mission::MissionEventKind::agent_factor:  // script operations on agents
+        made = m->is_live_agent(event.agent) &&
+               build_agent_factor_event(event.agent, event.value, event.strength, s->settings().events, built);
+        break;
     default:
         return;  // the mission's other events are not carried yet
     }
@@ -195,6 +200,10 @@ void MissionNetworkGame::apply_server_event(const EventValues& event)
 {
     RecordingNetworkGame::apply_server_event(event);
     mission::Mission* m = target_mission();
+    if (m != nullptr && event.type == static_cast<uint16_t>(ServerEvent::agent_factor)) {  // script operations on agents
+        (void)apply_agent_factor_event(*m, event);
+        return;
+    }
     if (m == nullptr || !is_mission_creation_event(event.type)) return;
     switch (static_cast<ServerEvent>(event.type)) {
     case ServerEvent::agent_spawn: (void)mission::apply_agent_spawn_state(*m, agent_spawn_from_values(event)); break;
