@@ -33,7 +33,11 @@ protected:
 
 TEST_F(AgentOperationsTest, AmmunitionOfASlotSetWithinItsMaximum)
 {
-    load_item_kinds({script::ItemText{.id = "itm_arrows", .flags = script::kItemTypeArrows, .max_ammo = 30}});
+    script::ItemText arrows;
+    arrows.id = "itm_arrows";
+    arrows.flags = script::kItemTypeArrows;
+    arrows.max_ammo = 30;
+    load_items({arrows});
     struct Case {
         const char* what;
         int64_t count;
@@ -142,7 +146,7 @@ TEST_F(AgentOperationsTest, ActionSpeedFactorOutsideItsRangeChangesNothing)
 
 TEST_F(AgentOperationsTest, JumpOfAMountedAgentDoesNothing)
 {
-    core::game_context().network_mode = core::NetworkMode::server;
+    core::game_context().network_mode = core::NetworkMode::standalone_server;
     mission::Agent& rider = add_fighter(10.0f, 10.0f);
     mission::Agent& horse = add_agent(mission::kAgentHorse);
     rider.state_timers[mission::kTimerKickCooldown].set_elapsed(5.0f);
@@ -155,7 +159,7 @@ TEST_F(AgentOperationsTest, JumpOfAMountedAgentDoesNothing)
 
 TEST_F(AgentOperationsTest, JumpOnAServerIsToldToThePlayers)
 {
-    core::game_context().network_mode = core::NetworkMode::server;
+    core::game_context().network_mode = core::NetworkMode::standalone_server;
     mission::Agent& agent = add_fighter(10.0f, 10.0f);
     agent.state_timers[mission::kTimerKickCooldown].set_elapsed(5.0f);  // long past its last kick
     run_statements({{script::kOpMakeAgentJump, {agent.id()}}});

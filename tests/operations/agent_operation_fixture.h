@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "mission/agent/animation/action.h"
 #include "mission/mission_fixture.h"
@@ -17,6 +18,7 @@
 #include "script/interpreter/script_host.h"
 #include "script/interpreter/script_interpreter.h"
 #include "script/interpreter/statement_block.h"
+#include "script/items/item_kind.h"
 #include "script/script_fixture.h"
 #include "support/settings_guard.h"
 #include "support/test_statements.h"
@@ -50,6 +52,13 @@ protected:
     static int64_t& r(int32_t index) { return script::script_context().registers[index]; }
     static core::Position& pos(int32_t index) { return script::script_context().position_registers[index]; }
     [[nodiscard]] bool reported(const std::string& text) const { return logged("SCRIPT ERROR: " + text); }
+
+    // Item kinds as the module's loading reads them, counted for the id checks.
+    void load_items(const std::vector<script::ItemText>& items)
+    {
+        load_item_kinds(items);
+        script::script_record_counts().item_kinds = script::item_kind_count();
+    }
 
     // A live agent with its hit points and their maximum.
     static mission::Agent& add_fighter(float health, float maximum, int32_t team = 0)

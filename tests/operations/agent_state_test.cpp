@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "operations/agent_operation_fixture.h"
+#include "script/items/item_kind.h"
 
 namespace zyn::operations {
 
@@ -71,6 +72,7 @@ TEST_F(AgentStateOperationsTest, HitPointsSetWithinZeroAndTheMaximum)
 
 TEST_F(AgentStateOperationsTest, ScriptedHitIsCappedThenScaledByTheAttackersFactor)
 {
+    load_items({script::ItemText{}});  // kind 0: no weapon of the hit's own
     struct Case {
         const char* what;
         int64_t damage;
@@ -250,14 +252,17 @@ TEST_F(AgentStateOperationsTest, OrdersForTheAiLeaveOtherAgentsAlone)
 
 TEST_F(AgentStateOperationsTest, WieldingAKindOnlyTheHeadHoldsDoesNothing)
 {
-    load_item_kinds({script::ItemText{.id = "itm_helmet", .flags = script::kItemTypeHeadArmor}});
+    script::ItemText helmet;
+    helmet.id = "itm_helmet";
+    helmet.flags = script::kItemTypeHeadArmor;
+    load_items({helmet});
     mission::Agent& agent = add_fighter(10.0f, 10.0f);
     agent.items[4] = script::ItemSlot(0);
     run_statements({{script::kOpSetAgentWieldedItem, {agent.id(), 0}}});
     EXPECT_EQ(agent.wielded[0], -1);
     EXPECT_EQ(agent.wielded[1], -1);
     EXPECT_EQ(agent.script_values.weapon_slot, -1);
-    EXPECT_FALSE(logged("SCRIPT ERROR"));
+    EXPECT_FALSE(logged("SCRIPT ERROR")) << ::testing::PrintToString(log_lines());
 }
 
 TEST_F(AgentStateOperationsTest, LeavingNeedsAnAgentStillInItsFight)

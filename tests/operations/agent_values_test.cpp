@@ -47,8 +47,9 @@ TEST_F(AgentValueOperationsTest, TriggerParametersReadByNumberWithinOneToSixteen
         run_statements({c.statement});
         EXPECT_EQ(r(0), c.stored) << c.what;
         EXPECT_EQ(logged("SCRIPT ERROR"), c.error != nullptr) << c.what;
-        if (c.error)
+        if (c.error) {
             EXPECT_TRUE(reported(c.error)) << c.what;
+        }
     }
     run_statements({{script::kOpSetTriggerResult, {0x123456789LL}}});
     EXPECT_EQ(script::script_context().trigger_result, 0x123456789LL);
@@ -79,7 +80,7 @@ TEST_F(AgentValueOperationsTest, MaximumHitPointsSetWholeOrAsPercentHealTheAgent
 // change nothing. A server tells its clients of the four factors they keep.
 TEST_F(AgentValueOperationsTest, FactorsSetInPercentReadBackAndReachClientsFromAServer)
 {
-    core::game_context().network_mode = core::NetworkMode::server;
+    core::game_context().network_mode = core::NetworkMode::standalone_server;
     mission::Agent& agent = add_fighter(10.0f, 10.0f);
     struct Case {
         script::Opcode set;
@@ -174,7 +175,7 @@ TEST_F(AgentValueOperationsTest, NearbyAgentsListedAreReadWhileLive)
 
 TEST_F(AgentValueOperationsTest, AgentThatIsNotLiveIsReportedAndNothingChanges)
 {
-    core::game_context().network_mode = core::NetworkMode::server;
+    core::game_context().network_mode = core::NetworkMode::standalone_server;
     const std::vector<TestStatement> statements = {
         {script::kOpStoreAgentDamageFactor, {reg(0), kNoAgent}},
         {script::kOpSetAgentAccuracyFactor, {kNoAgent, 50}},
