@@ -44,8 +44,10 @@ void test_agent(script::OperationCall& call)
 void test_ally(script::OperationCall& call)
 {
     const mission::Agent* agent = get_agent_operand(call, 0);
+    if (agent == nullptr)
+        return;
     mission::Mission& m = running_mission();
-    if (agent == nullptr || !m.is_live_agent(m.player_agent))
+    if (!m.is_live_agent(m.player_agent))
         return;
     call.condition = m.get_agent_relation(m.player_agent, agent->id()) == kRelationAlly;
 }
@@ -54,8 +56,10 @@ void test_ally(script::OperationCall& call)
 void test_player_side(script::OperationCall& call)
 {
     const mission::Agent* agent = get_agent_operand(call, 0);
+    if (agent == nullptr)
+        return;
     mission::Mission& m = running_mission();
-    if (agent == nullptr || !m.is_live_agent(m.player_agent))
+    if (!m.is_live_agent(m.player_agent))
         return;
     const int32_t relation = m.get_agent_relation(m.player_agent, agent->id());
     const bool allies_count = m.side_mode == 0 || (m.side_mode == kMixedSides && m.other_side == 1);

@@ -136,6 +136,42 @@ TEST_F(AgentStateOperationsTest, TestsAnswerForTheAgent)
     }
 }
 
+// Allies are the player's friends; the player's side is its friends
+// unless the mission's side word makes the enemies the side the test names.
+TEST_F(AgentStateOperationsTest, AlliesAndThePlayersSideFollowRelationsAndTheSideWord)
+{
+    mission::Mission& m = the_mission();
+    for (int32_t team = 0; team < mission::kRelationTeamCount; ++team)
+        m.get_team_relations(team).reset(team);
+    mission::Agent& player = add_fighter(10.0f, 10.0f, 0);
+    mission::Agent& friend_agent = add_fighter(10.0f, 10.0f, 0);
+    mission::Agent& enemy = add_fighter(10.0f, 10.0f, 1);
+    m.player_agent = player.id();
+    struct Case {
+        const char* what;
+        int32_t side_mode;
+        int32_t other_side;
+        script::Opcode opcode;
+        int32_t agent;
+        bool result;
+    };
+    const Case cases[] = {
+        {"a friend is an ally", 0, 0, script::kOpAgentIsAlly, friend_agent.id(), true},
+        {"an enemy is no ally", 0, 0, script::kOpAgentIsAlly, enemy.id(), false},
+        {"side word 0: friends", 0, 0, script::kOpAgentIsOnPlayerSide, friend_agent.id(), true},
+        {"side word 0: not enemies", 0, 0, script::kOpAgentIsOnPlayerSide, enemy.id(), false},
+        {"side word 2, second 1: friends", 2, 1, script::kOpAgentIsOnPlayerSide, friend_agent.id(), true},
+        {"side word 1: enemies", 1, 0, script::kOpAgentIsOnPlayerSide, enemy.id(), true},
+        {"side word 1: not friends", 1, 0, script::kOpAgentIsOnPlayerSide, friend_agent.id(), false},
+        {"side word 2, second 0: enemies", 2, 0, script::kOpAgentIsOnPlayerSide, enemy.id(), true},
+    };
+    for (const Case& c : cases) {
+        m.side_mode = c.side_mode;
+        m.other_side = c.other_side;
+        EXPECT_EQ(run_statements({{c.opcode, {c.agent}}}), c.result) << c.what;
+    }
+}
+
 TEST_F(AgentStateOperationsTest, SilentRangesStoreNothing)
 {
     mission::Agent& agent = add_fighter(10.0f, 10.0f);
