@@ -33,6 +33,7 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"regular expressions", regex_operations()},
         {"arrays", array_operations()},
         {"Lua stack", lua_stack_operations()},
+        {"agent operations", agent_operations()},
     };
     return families;
 }

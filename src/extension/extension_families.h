@@ -85,12 +85,29 @@ inline constexpr script::Opcode kLuaStackOpcodes[] = {
     script::kOpLuaPushPosition, script::kOpLuaStoreType, script::kOpLuaCallFunction, script::kOpLuaTrigger, script::kOpLuaIsTrue,
 };
 
+// Script operations on agents.
+inline constexpr script::Opcode kAgentOpcodes[] = {
+    script::kOpStoreHorseModifier, script::kOpStoreItemSlotModifier, script::kOpStoreChannelProgress,
+    script::kOpStoreAgentPartyMember, script::kOpSetItemSlotAmmo, script::kOpStoreItemSlotAmount,
+    script::kOpSetItemSlotHitPoints, script::kOpStoreWieldedSlot, script::kOpStoreAgentScale,
+    script::kOpStoreItemSlotData, script::kOpStoreAiTargetFrame, script::kOpSetAgentMount,
+    script::kOpSetAgentBehavior, script::kOpPushAgent, script::kOpSetItemSlotModifier,
+    script::kOpCopyAgentAction, script::kOpStoreAgentActionSource, script::kOpResetAgentActions,
+    script::kOpClearAgentChannel, script::kOpStoreSpareFactor, script::kOpDelayAgentAttacks,
+    script::kOpSetAgentSoundOverride, script::kOpStoreDecayingMovement, script::kOpStoreForwardSpeed,
+    script::kOpSetMovementFactor, script::kOpStoreMovementFactor, script::kOpMakeAgentJump,
+    script::kOpSetDroppedItemPruneTime, script::kOpSetMissilePruneTime, script::kOpSetActionSpeedFactor,
+    script::kOpStoreActionSpeedFactor, script::kOpSetHeadBoneChoice, script::kOpSetAgentExtraFlag1,
+    script::kOpSetAgentExtraFlag2,
+};
+
 // Every family of the extension set that is built so far.
 inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kExtensionConstantOpcodes, kBitOpcodes, kSettingToggleOpcodes,
     kRandomEngineOpcodes, kPositionVectorOpcodes, kFloatRegisterOpcodes,
     kScriptResultOpcodes, kDictionaryOpcodes, kStringTestOpcodes, kStringEditOpcodes,
     kEngineTextOpcodes, kRegexOpcodes, kArrayOpcodes, kLuaStackOpcodes,
+    kAgentOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -107,6 +124,7 @@ std::span<const operations::OperationEntry> engine_text_operations();
 std::span<const operations::OperationEntry> regex_operations();
 std::span<const operations::OperationEntry> array_operations();
 std::span<const operations::OperationEntry> lua_stack_operations();
+std::span<const operations::OperationEntry> agent_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const operations::OperationFamily> extension_operation_families();

@@ -65,6 +65,9 @@ enum class MissionEventKind : int32_t {
     // `flags` how it fell (0 plain, 2 with death action `counter`), `cells`
     // its network cells; to every peer.
     agent_death = 25,
+    // Script operations on agents: factor `value` (0 accuracy, 1 speed, 2
+    // reload, 3 prop-use time) of `agent` became `strength`; to every peer.
+    agent_factor = 26,
 };
 
 struct MissionEvent {

@@ -9,6 +9,7 @@
 #include "mission/mission_event_apply.h"
 #include "mission/mission_network_state.h"
 #include "network/mission_event_forms.h"
+#include "network/agent_factor_event.h"
 #include "network/mission_event_values.h"
 #include "network/network_session.h"
 
@@ -164,6 +165,10 @@ void SessionMissionNetwork::send_event(const mission::MissionEvent& event)
         made = m->is_live_mission_object(event.object) &&
                build_mission_object_event(mission::mission_object_state(*m, event.object, event.agent), widths, built);
         break;
+    case mission::MissionEventKind::agent_factor:  // script operations on agents
+        made = m->is_live_agent(event.agent) &&
+               build_agent_factor_event(event.agent, event.value, event.strength, s->settings().events, built);
+        break;
     default:
         made = build_mission_event(event, s->settings().events, built);
         break;
@@ -217,6 +222,10 @@ void MissionNetworkGame::apply_server_event(const EventValues& event)
     }
     if (event.type == static_cast<uint16_t>(ServerEvent::reset_round)) {
         m->reset_round();
+        return;
+    }
+    if (event.type == static_cast<uint16_t>(ServerEvent::agent_factor)) {  // script operations on agents
+        (void)apply_agent_factor_event(*m, event);
         return;
     }
     mission::MissionEvent applied;

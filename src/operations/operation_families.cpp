@@ -14,6 +14,9 @@ std::span<const OperationFamily> base_operation_families()
         {"integer arithmetic", integer_arithmetic_operations()},
         {"fixed point", fixed_point_operations()},
         {"random numbers", random_number_operations()},
+        {"agent state", agent_state_operations()},
+        {"agent orders", agent_order_operations()},
+        {"agent values", agent_value_operations()},
     };
     return families;
 }

@@ -71,10 +71,46 @@ inline constexpr script::Opcode kRandomNumberOpcodes[] = {
     script::kOpShuffleRegisters, script::kOpStoreRandom, script::kOpStoreRandomInRange,
 };
 
+// Script operations on agents.
+inline constexpr script::Opcode kAgentStateOpcodes[] = {
+    script::kOpStorePlayerAgent, script::kOpAgentIsAlive, script::kOpAgentIsWounded, script::kOpAgentIsHuman,
+    script::kOpAgentIsAlly, script::kOpAgentIsAi, script::kOpAgentIsOnPlayerSide, script::kOpStoreAgentLookFrame,
+    script::kOpStoreAgentFrame, script::kOpSetAgentFrame, script::kOpAgentIdIsLive, script::kOpStoreAgentMount,
+    script::kOpStoreAgentRider, script::kOpStoreAgentParty, script::kOpStoreAgentGroup, script::kOpStoreAgentTroop,
+    script::kOpStoreAgentHorseItem, script::kOpStoreAgentHitPoints, script::kOpSetAgentHitPoints, script::kOpDealAgentHit,
+    script::kOpStoreAgentKillCount, script::kOpStoreAgentPlayer, script::kOpSetAgentShieldProof, script::kOpStoreAgentWieldedItem,
+    script::kOpStoreAgentAmmo, script::kOpRefillAgentAmmo, script::kOpAgentHasItem,
+};
+inline constexpr script::Opcode kAgentOrderOpcodes[] = {
+    script::kOpSetAgentTargetAgent, script::kOpSetAgentScriptedTarget, script::kOpStoreAgentScriptedTarget,
+    script::kOpClearAgentTargetAgent, script::kOpSetAgentNoDeath, script::kOpSetAgentRidingSpeed,
+    script::kOpClearAgentScriptedTarget, script::kOpSetAgentSpeedLimit, script::kOpSetAgentMovementWord,
+    script::kOpStoreAgentBehavior, script::kOpStoreAgentCombatState, script::kOpSetAgentAction,
+    script::kOpSetAgentStandAction, script::kOpSetAgentWalkAction, script::kOpSetAgentActionProgress,
+    script::kOpSetAgentTargetPoint, script::kOpSetAgentAttack, script::kOpSetAgentDefence,
+    script::kOpSetAgentWieldedItem, script::kOpSetAgentScriptedTargetHeld, script::kOpMakeAgentLeave,
+    script::kOpPlayAgentVoice, script::kOpMakeAgentRunAway, script::kOpMakeAgentChooseBehavior,
+    script::kOpSetAgentMovementCap, script::kOpSetAgentMayJump, script::kOpKillAgent,
+    script::kOpStoreAgentAttachedProp, script::kOpAttachPropToAgent, script::kOpSetAttachedPropOffsetX,
+    script::kOpSetAttachedPropOffsetZ,
+};
+inline constexpr script::Opcode kAgentValueOpcodes[] = {
+    script::kOpStoreAgentDamageFactor, script::kOpStoreAgentAccuracyFactor, script::kOpStoreAgentSpeedFactor,
+    script::kOpStoreAgentReloadFactor, script::kOpStoreAgentUseTimeFactor, script::kOpStoreTriggerParam,
+    script::kOpStoreTriggerParam1, script::kOpStoreTriggerParam2, script::kOpStoreTriggerParam3,
+    script::kOpSetTriggerResult, script::kOpStoreAgentBoneFrame, script::kOpSetAgentMovementFlag,
+    script::kOpStoreAgentTargetAgent, script::kOpStoreAgentCombatTarget, script::kOpStoreAgentLookValue,
+    script::kOpSetAgentCombatFlag, script::kOpSetAgentMaxHitPoints, script::kOpSetAgentDamageFactor,
+    script::kOpSetAgentAccuracyFactor, script::kOpSetAgentSpeedFactor, script::kOpSetAgentReloadFactor,
+    script::kOpSetAgentUseTimeFactor, script::kOpStoreAgentCrouching, script::kOpSetAgentCrouching,
+    script::kOpSetAgentSpareFactor, script::kOpStoreNearbyAgentCount, script::kOpStoreNearbyAgent,
+};
+
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes, kKeyInputOpcodes, kGameSettingOpcodes, kSoundOpcodes, kPositionRegisterOpcodes,
     kMessageOpcodes, kIntegerArithmeticOpcodes, kFixedPointOpcodes, kRandomNumberOpcodes,
+    kAgentStateOpcodes, kAgentOrderOpcodes, kAgentValueOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -86,6 +122,9 @@ std::span<const OperationEntry> message_operations();
 std::span<const OperationEntry> integer_arithmetic_operations();
 std::span<const OperationEntry> fixed_point_operations();
 std::span<const OperationEntry> random_number_operations();
+std::span<const OperationEntry> agent_state_operations();
+std::span<const OperationEntry> agent_order_operations();
+std::span<const OperationEntry> agent_value_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

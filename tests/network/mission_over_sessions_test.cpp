@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -416,6 +419,57 @@ TEST_P(MissionOverSessionsTest, TheServerKeepsItsOwnDrawsAndPingsForAPlayer)
         EXPECT_EQ(server_network->player_ping(slot), c.used) << c.measured;
     }
     EXPECT_EQ(server_network->player_ping(kWorldPlayerLimit + 3), 0) << "no such player";
+}
+
+// Script operations on agents: a factor a script changed on the server
+// reaches the client's copy of the agent, clamped into the event's field; an
+// event naming no agent of the client's mission or no factor it keeps is dropped.
+TEST_P(MissionOverSessionsTest, AgentFactorsChangedOnTheServerReachTheClientsAgent)
+{
+    start_world();
+    core::game_context().network_mode = core::NetworkMode::client;
+    (void)join("Alice", client_game);
+    spawn_soldiers();
+    ASSERT_TRUE(mirrored(client_mission()));
+    const int32_t agent = server_mission.agent_pool.first_live_index();
+    struct Case {
+        const char* what;
+        int32_t agent;
+        int32_t factor;
+        float value;
+        int32_t slot;    // the factor of the client's agent that changes; -1 none
+        float arrived;
+    };
+    const Case cases[] = {
+        {"accuracy", agent, 0, 2.5f, mission::kFactorRangedAccuracy, 2.5f},
+        {"speed", agent, 1, 0.8f, mission::kFactorMovementSpeed, 0.8f},
+        {"reload", agent, 2, 1.5f, mission::kFactorReloadSpeed, 1.5f},
+        {"prop-use time, clamped", agent, 3, 40.0f, mission::kFactorPropUseTime, 10.0f},
+        {"a factor clients do not keep", agent, 4, 3.0f, -1, 0.0f},
+        {"no such agent on the server", 900, 1, 3.0f, -1, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const std::array<float, mission::kAgentFactorCount> before = client_mission().get_agent(agent).factors;
+        {
+            test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+            core::game_context().network_mode = core::NetworkMode::hosted_server;
+            mission::MissionEvent event;
+            event.kind = mission::MissionEventKind::agent_factor;
+            event.agent = c.agent;
+            event.value = c.factor;
+            event.strength = c.value;
+            mission::mission_network().send_event(event);
+            core::game_context().network_mode = core::NetworkMode::client;
+        }
+        mission::Agent& copy = client_mission().get_agent(agent);
+        if (c.slot < 0) {
+            world.run_until([] { return false; }, 10);
+            EXPECT_EQ(copy.factors, before) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(world.run_until([&] { return std::abs(copy.factors[static_cast<size_t>(c.slot)] - c.arrived) < 0.01f; }))
+            << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, MissionOverSessionsTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),

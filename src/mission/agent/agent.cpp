@@ -186,6 +186,10 @@ void Agent::reset()
     kill_count = 0;
     knock_out_count = 0;
     pending_experience = 0;
+    // A reused slot keeps no script's orders or flags.
+    script_values = AgentScriptValues();
+    no_death = 0;
+    shield_invulnerable = 0;
     contact_word = 0;
     fade_out = 0;
     for (int32_t i = 0; i < kAgentStateTimerCount; ++i) {

@@ -31,6 +31,7 @@
 #include "core/tasks/timer.h"
 #include "mission/agent/animation/action.h"
 #include "mission/agent/animation/action_channel.h"
+#include "mission/agent/agent_script_values.h"
 #include "mission/agent/combat/attack_state.h"
 #include "mission/agent/combat/hit.h"
 #include "mission/agent/motion/look_direction.h"
@@ -912,6 +913,9 @@ public:
     int32_t kill_count = 0;
     int32_t knock_out_count = 0;
     int32_t pending_experience = 0;          // of non-hero troops, given at the battle's end
+
+    // Script operations on agents: the values only scripts set (agent_script_values.h).
+    AgentScriptValues script_values;
 
 private:
     // The states of the ranged step (agent_ranged.cpp) and the aim's target (agent_aim.cpp).
