@@ -244,6 +244,18 @@ public:
     [[nodiscard]] bool are_agents_neutral(int32_t agent_a, int32_t agent_b) const;
     // The end timer is armed and has run out.
     [[nodiscard]] bool is_end_time_reached() const;
+    // Mission services for script operations: the mission's end
+    // (services/pending_ops_props.cpp).
+    // The number of teams 0..7 with an alive human agent (agent_counts).
+    [[nodiscard]] int32_t count_teams_with_alive_agents() const;
+    // Arms the end timer: the end comes `seconds` of mission time from now.
+    void schedule_end(int32_t seconds);
+    // The order that gives a division (command group taken as valid, the
+    // division clamped to 0..8) its movement, riding or weapon order; -1
+    // for a value no order gives.
+    [[nodiscard]] int32_t get_division_movement_order(int32_t command_group, int32_t division);
+    [[nodiscard]] int32_t get_division_riding_order(int32_t command_group, int32_t division);
+    [[nodiscard]] int32_t get_division_weapon_order(int32_t command_group, int32_t division);
     // The blended time-speed factor; a finished blend settles on its target.
     [[nodiscard]] float get_time_speed();
     // Some live, alive agent stands on the object (its ground face is one

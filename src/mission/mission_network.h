@@ -61,6 +61,10 @@ enum class MissionEventKind : int32_t {
     // selection, 1 an order) and its `values`.
     order_message = 23,
     agent_spawned = 24,     // agent `agent` entered the mission; to every peer
+    // Scene prop operations of the scripts; to every peer.
+    prop_animation = 25,       // `object` moves to `frame` over `seconds`; flags bit 0: turning `value` hundredths of a degree
+    prop_animation_stop = 26,  // `object` stops where it stands
+    prop_position = 27,        // `object` stands at `frame` at once
 };
 
 struct MissionEvent {

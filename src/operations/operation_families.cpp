@@ -14,6 +14,8 @@ std::span<const OperationFamily> base_operation_families()
         {"integer arithmetic", integer_arithmetic_operations()},
         {"fixed point", fixed_point_operations()},
         {"random numbers", random_number_operations()},
+        {"teams and divisions", team_operations()},
+        {"scene props", prop_operations()},
     };
     return families;
 }

@@ -71,10 +71,28 @@ inline constexpr script::Opcode kRandomNumberOpcodes[] = {
     script::kOpShuffleRegisters, script::kOpStoreRandom, script::kOpStoreRandomInRange,
 };
 
+inline constexpr script::Opcode kTeamOpcodes[] = {
+    script::kOpTeamsWithAliveAgentsAtMost, script::kOpScheduleMissionEnd, script::kOpStoreAgentTeamNumber,
+    script::kOpSetAgentTeamNumber, script::kOpStoreAgentDivision, script::kOpMarkAgentFor, script::kOpAgentHasMark,
+    script::kOpStoreEntryPointFrame, script::kOpSetEntryPointFrame, script::kOpEntryPointIsDefault,
+    script::kOpStoreDivisionMovementOrder, script::kOpStoreDivisionRidingOrder, script::kOpStoreDivisionWeaponOrder,
+    script::kOpTeamsAreEnemies, script::kOpGiveDivisionOrder, script::kOpStoreTeamLeader, script::kOpSetTeamRelation,
+    script::kOpStoreSceneBounds,
+};
+inline constexpr script::Opcode kPropOpcodes[] = {
+    script::kOpStorePropCount, script::kOpStorePropInstance, script::kOpSetPropFullHitPoints,
+    script::kOpStorePropHitPoints, script::kOpStorePropFullHitPoints, script::kOpStorePropTeam, script::kOpSetPropTeam,
+    script::kOpSetPropHitPoints, script::kOpIsLiveMissionObject, script::kOpStorePropFrame,
+    script::kOpStorePropStartFrame, script::kOpStorePropKind, script::kOpSetPropFrame, script::kOpAnimatePropTo,
+    script::kOpStopPropAnimation, script::kOpPropIsAnimating, script::kOpStorePropAnimationTarget,
+    script::kOpSetPropActive, script::kOpAnimatePropTurning, script::kOpRestorePropHitPoints, script::kOpDamageProp,
+};
+
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes, kKeyInputOpcodes, kGameSettingOpcodes, kSoundOpcodes, kPositionRegisterOpcodes,
     kMessageOpcodes, kIntegerArithmeticOpcodes, kFixedPointOpcodes, kRandomNumberOpcodes,
+    kTeamOpcodes, kPropOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -86,6 +104,8 @@ std::span<const OperationEntry> message_operations();
 std::span<const OperationEntry> integer_arithmetic_operations();
 std::span<const OperationEntry> fixed_point_operations();
 std::span<const OperationEntry> random_number_operations();
+std::span<const OperationEntry> team_operations();
+std::span<const OperationEntry> prop_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();
