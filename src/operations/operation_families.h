@@ -85,7 +85,8 @@ inline constexpr script::Opcode kPropOpcodes[] = {
     script::kOpSetPropHitPoints, script::kOpIsLiveMissionObject, script::kOpStorePropFrame,
     script::kOpStorePropStartFrame, script::kOpStorePropKind, script::kOpSetPropFrame, script::kOpAnimatePropTo,
     script::kOpStopPropAnimation, script::kOpPropIsAnimating, script::kOpStorePropAnimationTarget,
-    script::kOpSetPropActive, script::kOpAnimatePropTurning, script::kOpRestorePropHitPoints, script::kOpDamageProp,
+    script::kOpSetPropActive, script::kOpAnimatePropTurning, script::kOpRestorePropHitPoints, script::kOpDamageProp, script::kOpStorePropVisible, script::kOpSetPropVisible,
+    script::kOpSetPropLifetime, script::kOpClearPropTurn, script::kOpPropsCollide,
 };
 
 // Every family of the base set that is built so far.

@@ -1,6 +1,7 @@
 // Scene prop instances for scripts: finding the props of a kind, their hit
 // points and team, their frames, moving and animating them, switching their
-// bodies and damaging them through their kind's hit triggers. On a server
+// bodies, testing them for contact and damaging them through their kind's
+// hit triggers. On a server
 // every move, animation and scripted hit reaches the peers.
 
 #include "core/context/game_context.h"
@@ -10,6 +11,9 @@
 #include "mission/mission_network.h"
 #include "mission/objects/mission_object.h"
 #include "operations/mission_operands.h"
+#include "resources/bodies/body.h"
+#include "resources/bodies/body_contacts.h"
+#include "scene/entities/entity.h"
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
 #include "script/interpreter/script_errors.h"
@@ -22,7 +26,8 @@ namespace {
 constexpr float kHundredthsPerUnit = 100.0f;  // durations in hundredths of a second, turns of a degree
 constexpr uint32_t kEventTurning = 1;         // prop_animation: the animation turns the prop
 constexpr uint32_t kEventScriptedHit = 1;     // prop_hit: the hit came from a script
-constexpr int32_t kHitTriggerUnsetParams = 4;  // parameters 4..7 of the hit trigger: no weapon, no missile
+constexpr int32_t kHitTriggerUnsetParams = 4;
+constexpr uint32_t kBodyFlagsOutOfCollisions = 0x8002;  // switched off, or passed through  // parameters 4..7 of the hit trigger: no weapon, no missile
 
 void send_to_peers(const mission::MissionEvent& event)
 {
@@ -286,6 +291,74 @@ void damage_prop(script::OperationCall& call)
     }
 }
 
+void store_prop_visible(script::OperationCall& call)
+{
+    if (const mission::MissionObject* prop = get_prop(call, 1))
+        call.store_int(prop->entity != nullptr && prop->entity->visible ? 1 : 0);
+}
+
+void set_prop_visible(script::OperationCall& call)
+{
+    mission::MissionObject* prop = get_prop(call, 0);
+    if (prop && prop->entity)
+        prop->entity->visible = call.ints[1] != 0;
+}
+
+// Only an object that expires already gets a new time.
+void set_prop_lifetime(script::OperationCall& call)
+{
+    mission::MissionObject* prop = get_prop(call, 0);
+    if (prop && prop->timed && call.values[1] >= 0)
+        prop->set_lifetime(static_cast<float>(call.values[1]));
+}
+
+void clear_prop_turn(script::OperationCall& call)
+{
+    if (mission::MissionObject* prop = get_prop(call, 0)) {
+        prop->spin_angle = 0.0f;
+        prop->spin_base = 0.0f;
+        prop->spin_done = 0.0f;
+    }
+}
+
+// The body of a scene prop that takes part in collision tests: not switched
+// off and not a body that other things pass through.
+const resources::Body* colliding_body(const mission::MissionObject& prop)
+{
+    if (!prop.is_scene_prop() || !prop.entity || !prop.entity->physics_body)
+        return nullptr;
+    const resources::Body* body = prop.entity->physics_body;
+    return (body->flags & kBodyFlagsOutOfCollisions) == 0 ? body : nullptr;
+}
+
+// Whether prop a touches prop b, or with -1 any other scene prop; false
+// after a failed check too.
+void props_collide(script::OperationCall& call)
+{
+    mission::MissionObject* a = get_prop(call, 0);
+    const int32_t other = call.ints[1];
+    mission::MissionObject* b = a && other != -1 ? get_prop(call, 1) : nullptr;
+    call.condition = false;
+    const bool precise = call.operand_count() > 2 && call.values[2] != 0;
+    const resources::Body* body = a ? colliding_body(*a) : nullptr;
+    if (!body || (other != -1 && (!b || b == a)))
+        return;
+    if (b) {
+        const resources::Body* touched = colliding_body(*b);
+        call.condition = touched && resources::collide_bodies(*body, *touched, 0, nullptr, precise) > 0;
+        return;
+    }
+    const mission::Mission& m = *running_mission();
+    for (int32_t id = m.mission_object_pool.first_live_index(); id < m.mission_object_pool.count_in_use();
+         m.mission_object_pool.next_live_index(id)) {
+        const resources::Body* touched = id == a->index ? nullptr : colliding_body(m.get_mission_object(id));
+        if (touched && resources::collide_bodies(*body, *touched, 0, nullptr, precise) > 0) {
+            call.condition = true;
+            return;
+        }
+    }
+}
+
 constexpr OperationEntry kOperations[] = {
     {script::kOpStorePropCount, store_prop_count},
     {script::kOpStorePropInstance, store_prop_instance},
@@ -308,6 +381,11 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpAnimatePropTurning, animate_prop_turning},
     {script::kOpRestorePropHitPoints, restore_prop_hit_points},
     {script::kOpDamageProp, damage_prop},
+    {script::kOpStorePropVisible, store_prop_visible},
+    {script::kOpSetPropVisible, set_prop_visible},
+    {script::kOpSetPropLifetime, set_prop_lifetime},
+    {script::kOpClearPropTurn, clear_prop_turn},
+    {script::kOpPropsCollide, props_collide},
 };
 static_assert(entries_match(kOperations, kPropOpcodes));
 

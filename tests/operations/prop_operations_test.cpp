@@ -34,8 +34,16 @@ protected:
         const std::string broken = script::block_text({{script::kTestTrace, {4300}}});
         load_props("2\nspr_crate 0 0 none none 0\nspr_gate " + std::to_string(gate_flags) +
                    " 0 none none 2\n-42\n" + hit + "-43\n" + broken);
-        script::get_scene_prop_kind(1).body = &make_square_body(1.0f, 0.0f);
+        script::get_scene_prop_kind(1).body = &make_ball_body(1.0f);
         script::script_record_counts().scene_prop_kinds = script::scene_prop_kind_count();
+    }
+    // A ball of that radius about the origin, owned by the test.
+    resources::BodyResource& make_ball_body(float radius)
+    {
+        auto resource = std::make_unique<resources::BodyResource>();
+        resource->body = std::make_unique<resources::SphereBody>(radius, core::Vec4{0.0f, 0.0f, 0.0f, 0.0f});
+        m_bodies.push_back(std::move(resource));
+        return *m_bodies.back();
     }
     // Trigger parameter n (1-based) as the last trigger left it.
     static int64_t trigger_param(int32_t n) { return core::script_registers().trigger_params[n - 1]; }
@@ -191,6 +199,51 @@ TEST_F(PropOperationTest, MovesAndAnimationsReachThePeersUnlessLocal)
     ASSERT_TRUE(run(script::kOpAnimatePropTo, {crate, 1, 100}));
     ASSERT_EQ(events().size(), 4u);
     EXPECT_EQ(events()[3].flags, 0u) << "no turn";
+}
+
+// Gates (balls of radius 1) at x = 0, 1.5 and 10.
+TEST_F(PropOperationTest, PropsCollideWithAnotherPropOrAnyOtherOne)
+{
+    load_kinds(0);
+    const int32_t near_a = add_prop(1, 0.0f);
+    const int32_t near_b = add_prop(1, 1.5f);
+    const int32_t far = add_prop(1, 10.0f);
+    const int32_t crate = add_prop(0, 0.5f);  // no body
+    struct Case {
+        int64_t a, b;
+        bool touch;
+    };
+    const Case cases[] = {
+        {near_a, near_b, true}, {near_b, near_a, true}, {near_a, far, false}, {near_a, near_a, false},
+        {near_a, crate, false}, {near_a, -1, true},     {far, -1, false},     {crate, -1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(script::kOpPropsCollide, {c.a, c.b}), c.touch) << c.a << " with " << c.b;
+
+    ASSERT_TRUE(run(script::kOpSetPropActive, {near_b, 0}));
+    EXPECT_FALSE(run(script::kOpPropsCollide, {near_a, near_b})) << "a switched-off prop touches nothing";
+    EXPECT_FALSE(run(script::kOpPropsCollide, {near_a, -1}));
+    EXPECT_FALSE(run(script::kOpPropsCollide, {near_a, 4000})) << "false after the failed check";
+    EXPECT_TRUE(logged("SCRIPT ERROR: Invalid Scene_prop Instance ID: 4000"));
+}
+
+TEST_F(PropOperationTest, VisibilityAndLifetime)
+{
+    load_kinds(0);
+    const int32_t crate = add_prop(0);
+    ASSERT_TRUE(run(script::kOpStorePropVisible, {kDestination, crate}));
+    EXPECT_EQ(reg(0), 1);
+    ASSERT_TRUE(run(script::kOpSetPropVisible, {crate, 0}));
+    ASSERT_TRUE(run(script::kOpStorePropVisible, {kDestination, crate}));
+    EXPECT_EQ(reg(0), 0);
+
+    ASSERT_TRUE(run(script::kOpSetPropLifetime, {crate, 5}));
+    EXPECT_FALSE(object(crate).timed) << "an object that does not expire stays";
+    object(crate).set_lifetime(100.0f);
+    ASSERT_TRUE(run(script::kOpSetPropLifetime, {crate, -1}));
+    EXPECT_NEAR(object(crate).expiry.get_elapsed_seconds(), -100.0f, 1e-3f) << "a negative lifetime is refused";
+    ASSERT_TRUE(run(script::kOpSetPropLifetime, {crate, 5}));
+    EXPECT_NEAR(object(crate).expiry.get_elapsed_seconds(), -5.0f, 1e-3f);
 }
 
 // An instance operand that names no live object reports it and changes nothing.

@@ -221,6 +221,11 @@ enum Opcode : uint32_t {
     kOpAnimatePropTurning = 1865,          // instance, position register, hundredths of a second, hundredths of a degree
     kOpRestorePropHitPoints = 1870,        // instance
     kOpDamageProp = 1877,                  // instance, agent or -1, damage, run triggers
+    kOpStorePropVisible = 1812,            // destination, instance
+    kOpSetPropVisible = 1813,              // instance, visible
+    kOpSetPropLifetime = 1819,             // instance, seconds (timed objects only)
+    kOpClearPropTurn = 1866,               // instance
+    kOpPropsCollide = 1880,                // instance a, instance b or -1 (any other prop) [, precise]
 
     // Extension set: the constant.
     kOpExtensionFalse = 1004,
