@@ -129,7 +129,9 @@ bool run_pitched_battle(uint32_t seed, float cap_seconds, BattlePictures* pictur
     double total_ms = 0.0;
     double worst_ms = 0.0;
     int64_t frames = 0;
-    while (frames < cap_frames && sides[0].alive > 0 && sides[1].alive > 0) {
+    // The template's trigger ends the battle once at most one team has a man
+    // alive (it checks every frame, on the counts the frame before left).
+    while (frames < cap_frames && !m.is_end_time_reached()) {
         if (pictures)
             pictures->before_frame(m);
         const int64_t before = platform::performance_counter();

@@ -68,6 +68,10 @@ enum class MissionEventKind : int32_t {
     // Script operations on agents: factor `value` (0 accuracy, 1 speed, 2
     // reload, 3 prop-use time) of `agent` became `strength`; to every peer.
     agent_factor = 26,
+    // Scene prop operations of the scripts; to every peer.
+    prop_animation = 27,       // `object` moves to `frame` over `seconds`; flags bit 0: turning `value` hundredths of a degree
+    prop_animation_stop = 28,  // `object` stops where it stands
+    prop_position = 29,        // `object` stands at `frame` at once
 };
 
 struct MissionEvent {

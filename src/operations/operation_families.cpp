@@ -17,6 +17,8 @@ std::span<const OperationFamily> base_operation_families()
         {"agent state", agent_state_operations()},
         {"agent orders", agent_order_operations()},
         {"agent values", agent_value_operations()},
+        {"teams and divisions", team_operations()},
+        {"scene props", prop_operations()},
     };
     return families;
 }

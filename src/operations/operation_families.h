@@ -105,12 +105,30 @@ inline constexpr script::Opcode kAgentValueOpcodes[] = {
     script::kOpSetAgentUseTimeFactor, script::kOpStoreAgentCrouching, script::kOpSetAgentCrouching,
     script::kOpSetAgentSpareFactor, script::kOpStoreNearbyAgentCount, script::kOpStoreNearbyAgent,
 };
+inline constexpr script::Opcode kTeamOpcodes[] = {
+    script::kOpTeamsWithAliveAgentsAtMost, script::kOpScheduleMissionEnd, script::kOpStoreAgentTeamNumber,
+    script::kOpSetAgentTeamNumber, script::kOpStoreAgentDivision, script::kOpMarkAgentFor, script::kOpAgentHasMark,
+    script::kOpStoreEntryPointFrame, script::kOpSetEntryPointFrame, script::kOpEntryPointIsDefault,
+    script::kOpStoreDivisionMovementOrder, script::kOpStoreDivisionRidingOrder, script::kOpStoreDivisionWeaponOrder,
+    script::kOpTeamsAreEnemies, script::kOpGiveDivisionOrder, script::kOpStoreTeamLeader, script::kOpSetTeamRelation,
+    script::kOpStoreSceneBounds,
+};
+inline constexpr script::Opcode kPropOpcodes[] = {
+    script::kOpStorePropCount, script::kOpStorePropInstance, script::kOpSetPropFullHitPoints,
+    script::kOpStorePropHitPoints, script::kOpStorePropFullHitPoints, script::kOpStorePropTeam, script::kOpSetPropTeam,
+    script::kOpSetPropHitPoints, script::kOpIsLiveMissionObject, script::kOpStorePropFrame,
+    script::kOpStorePropStartFrame, script::kOpStorePropKind, script::kOpSetPropFrame, script::kOpAnimatePropTo,
+    script::kOpStopPropAnimation, script::kOpPropIsAnimating, script::kOpStorePropAnimationTarget,
+    script::kOpSetPropActive, script::kOpAnimatePropTurning, script::kOpRestorePropHitPoints, script::kOpDamageProp, script::kOpStorePropVisible, script::kOpSetPropVisible,
+    script::kOpSetPropLifetime, script::kOpClearPropTurn, script::kOpPropsCollide,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kValueComparisonOpcodes, kKeyInputOpcodes, kGameSettingOpcodes, kSoundOpcodes, kPositionRegisterOpcodes,
     kMessageOpcodes, kIntegerArithmeticOpcodes, kFixedPointOpcodes, kRandomNumberOpcodes,
     kAgentStateOpcodes, kAgentOrderOpcodes, kAgentValueOpcodes,
+    kTeamOpcodes, kPropOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -125,6 +143,8 @@ std::span<const OperationEntry> random_number_operations();
 std::span<const OperationEntry> agent_state_operations();
 std::span<const OperationEntry> agent_order_operations();
 std::span<const OperationEntry> agent_value_operations();
+std::span<const OperationEntry> team_operations();
+std::span<const OperationEntry> prop_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

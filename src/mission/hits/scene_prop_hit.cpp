@@ -24,12 +24,9 @@ namespace zyn::mission {
 
 namespace {
 
-constexpr int32_t kTriggerPropHit = -42;
-constexpr int32_t kTriggerPropDestroyed = -43;
 constexpr int32_t kCouchedLanceCharge = 476;  // upper-body action of a lance couched at the charge
 
 // Scene prop kind flags.
-constexpr uint64_t kPropDestructible = 0x8000;
 constexpr uint64_t kPropStopsBlades = 0x10000000;       // a destructible prop that still stops melee weapons
 constexpr uint64_t kPropTakesMissiles = 0x8000 | 0x10000 | 0x40000;
 constexpr uint64_t kPropMissilesVanish = 0x80000;       // a missile vanishes instead of sticking

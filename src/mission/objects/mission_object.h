@@ -56,8 +56,12 @@ constexpr int32_t kMaxEntryPointValue = 127;
 
 // Trigger codes of a scene prop kind that these objects raise.
 constexpr int32_t kTriggerPropCreated = -40;
+constexpr int32_t kTriggerPropHit = -42;        // a hit; its result (0 or more) replaces the damage
+constexpr int32_t kTriggerPropDestroyed = -43;  // a destructible prop's hit points ran out
 constexpr int32_t kTriggerPropAnimating = -45;  // every step of a running animation
 constexpr int32_t kTriggerPropAnimationEnded = -46;
+// Scene prop kind flag: hits take the prop's hit points.
+constexpr uint64_t kPropDestructible = 0x8000;
 // Of an item kind.
 constexpr int32_t kTriggerItemCreated = -50;
 

@@ -177,6 +177,56 @@ enum Opcode : uint32_t {
     kOpStoreRandom = 2135,        // destination, range
     kOpStoreRandomInRange = 2136, // destination, low, end
 
+    // Base set: the mission's end (teams with living agents, the end timer).
+    kOpTeamsWithAliveAgentsAtMost = 1005,  // count
+    kOpScheduleMissionEnd = 1907,          // seconds
+
+    // Base set: agent teams, divisions, entry points and scene bounds.
+    kOpStoreAgentTeamNumber = 1770,        // destination, agent
+    kOpSetAgentTeamNumber = 1771,          // agent, team
+    kOpStoreAgentDivision = 1773,          // destination, agent
+    kOpMarkAgentFor = 1777,                // agent a, agent b, milliseconds (0: 100,000 s)
+    kOpAgentHasMark = 1778,                // agent a, agent b
+    kOpStoreEntryPointFrame = 1780,        // position register, entry point, second
+    kOpSetEntryPointFrame = 1781,          // entry point, position register
+    kOpEntryPointIsDefault = 1782,         // entry point
+    kOpStoreDivisionMovementOrder = 1785,  // destination, team, division
+    kOpStoreDivisionRidingOrder = 1786,    // destination, team, division
+    kOpStoreDivisionWeaponOrder = 1787,    // destination, team, division
+    kOpTeamsAreEnemies = 1788,             // team a, team b
+    kOpGiveDivisionOrder = 1790,           // team, division (9: all), order
+    kOpStoreTeamLeader = 1792,             // destination, team
+    kOpSetTeamRelation = 1796,             // team a, team b, relation
+    kOpStoreSceneBounds = 1799,            // position register min, position register max
+
+    // Base set: scene prop instances.
+    kOpStorePropCount = 1810,              // destination, kind
+    kOpStorePropInstance = 1811,           // destination, kind, index
+    kOpSetPropFullHitPoints = 1814,        // instance, hit points
+    kOpStorePropHitPoints = 1815,          // destination, instance
+    kOpStorePropFullHitPoints = 1816,      // destination, instance
+    kOpStorePropTeam = 1817,               // destination, instance
+    kOpSetPropTeam = 1818,                 // instance, team
+    kOpSetPropHitPoints = 1820,            // instance, hit points
+    kOpIsLiveMissionObject = 1838,         // id
+    kOpStorePropFrame = 1850,              // position register, instance
+    kOpStorePropStartFrame = 1851,         // position register, instance
+    kOpStorePropKind = 1853,               // destination, instance
+    kOpSetPropFrame = 1855,                // instance, position register, local only
+    kOpAnimatePropTo = 1860,               // instance, position register, hundredths of a second
+    kOpStopPropAnimation = 1861,           // instance
+    kOpPropIsAnimating = 1862,             // destination, instance
+    kOpStorePropAnimationTarget = 1863,    // position register, instance
+    kOpSetPropActive = 1864,               // instance, active
+    kOpAnimatePropTurning = 1865,          // instance, position register, hundredths of a second, hundredths of a degree
+    kOpRestorePropHitPoints = 1870,        // instance
+    kOpDamageProp = 1877,                  // instance, agent or -1, damage, run triggers
+    kOpStorePropVisible = 1812,            // destination, instance
+    kOpSetPropVisible = 1813,              // instance, visible
+    kOpSetPropLifetime = 1819,             // instance, seconds (timed objects only)
+    kOpClearPropTurn = 1866,               // instance
+    kOpPropsCollide = 1880,                // instance a, instance b or -1 (any other prop) [, precise]
+
     // Extension set: the constant.
     kOpExtensionFalse = 1004,
 

@@ -6,6 +6,7 @@
 #include "core/files/binary_file_writer.h"
 #include "core/files/little_endian.h"
 #include "core/random/crt_random.h"
+#include "script/interpreter/opcodes.h"
 #include "script/interpreter/script_context.h"
 #include "script/items/item_kind.h"
 #include "script/items/item_modifier.h"
@@ -150,7 +151,9 @@ TEST_F(SampleRecordsTest, TheBattleTroopsAndTemplateAreReadyForAFieldBattle)
 // The pitched battle's groups: each side's swordsmen, archers and riders
 // come from a group of their own, from that side's party (friendly or
 // enemy), on that side's team and entry point, preferring their kind,
-// spawning their count as given (50 a side), and start alarmed.
+// spawning their count as given (50 a side), and start alarmed. One trigger,
+// checked every frame, ends the battle at once when at most one team has a
+// man alive.
 TEST_F(SampleRecordsTest, ThePitchedBattleSpawnsEachKindOfEachSideAlarmedFromAGroupOfItsOwn)
 {
     constexpr uint32_t kEnemy = 0x1;
@@ -187,7 +190,16 @@ TEST_F(SampleRecordsTest, ThePitchedBattleSpawnsEachKindOfEachSideAlarmedFromAGr
         EXPECT_EQ(group.equipment_flags, 0u) << "group " << i;
         EXPECT_EQ(group.override_count, 0) << "group " << i;
     }
-    EXPECT_EQ(pitched.triggers.count(), 0);
+    ASSERT_EQ(pitched.triggers.count(), 1);
+    const Trigger& end = get_mission_template(battle).triggers.get(0);
+    EXPECT_FLOAT_EQ(end.interval, 0.0f);
+    EXPECT_FLOAT_EQ(end.delay, 0.0f);
+    ASSERT_EQ(end.conditions.count(), 1);
+    EXPECT_EQ(end.conditions.statements[0].opcode(), kOpTeamsWithAliveAgentsAtMost);
+    EXPECT_EQ(end.conditions.statements[0].operands[0], 1);
+    ASSERT_EQ(end.consequences.count(), 1);
+    EXPECT_EQ(end.consequences.statements[0].opcode(), kOpScheduleMissionEnd);
+    EXPECT_EQ(end.consequences.statements[0].operands[0], 0);
 }
 
 // The melee weapons as the engine reads them from the shipped file: each
