@@ -129,7 +129,7 @@ void set_mount(script::OperationCall& call)
     Agent* agent = get_agent_operand(call, 0);
     if (agent == nullptr || (call.ints[1] >= 0 && get_agent_operand(call, 1) == nullptr))
         return;
-    mission::Mission& m = operations::running_mission();
+    mission::Mission& m = *operations::running_mission();
     if (m.is_live_agent(agent->mount)) {
         Agent& old = m.get_agent(agent->mount);
         old.rider = -1;

@@ -11,16 +11,8 @@ namespace zyn::operations {
 
 mission::Agent* get_agent_operand(const script::OperationCall& call, int32_t operand)
 {
-    const int32_t id = call.ints[operand];
-    mission::Mission* m = mission::mission();
-    if (m == nullptr || !m->is_live_agent(id)) {
-        script::report_script_error("Invalid Agent ID: %d", id);
-        return nullptr;
-    }
-    return &m->get_agent(id);
+    return get_agent_operand(call.ints[operand]);
 }
-
-mission::Mission& running_mission() { return *mission::mission(); }
 
 bool is_factor_percent(const script::OperationCall& call, int32_t operand)
 {

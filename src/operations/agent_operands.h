@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "operations/mission_operands.h"
+
 namespace zyn::mission {
 class Agent;
 class Mission;
@@ -17,8 +19,6 @@ namespace zyn::operations {
 // The live agent that operand i names; null after "Invalid Agent ID: %d"
 // (no mission, an id outside the pool, a free slot).
 [[nodiscard]] mission::Agent* get_agent_operand(const script::OperationCall& call, int32_t operand);
-// The running mission; the agent operands above imply one.
-[[nodiscard]] mission::Mission& running_mission();
 
 // lo <= v < end, silently.
 [[nodiscard]] constexpr bool is_within(int64_t v, int64_t lo, int64_t end) { return v >= lo && v < end; }

@@ -41,7 +41,7 @@ void set_scripted_target(script::OperationCall& call)
     core::Position* target = agent ? get_position_register(call, 1) : nullptr;
     if (target == nullptr)
         return;
-    mission::Mission& m = running_mission();
+    mission::Mission& m = *running_mission();
     if (call.values[2] != 0 && m.is_inside_scene(target->origin))
         target->origin.z = m.get_ground_height(target->origin.x, target->origin.y);
     agent->ai.scripted_destination = *target;
@@ -303,7 +303,7 @@ void attach_prop(script::OperationCall& call)
     const int32_t slot = call.ints[2];
     if (agent == nullptr || !is_within(slot, 0, mission::kAttachedPropCount))
         return;
-    if (call.values[1] != -1 && !running_mission().is_live_mission_object(call.ints[1])) {
+    if (call.values[1] != -1 && !running_mission()->is_live_mission_object(call.ints[1])) {
         script::report_script_error("Invalid Scene_prop Instance ID: %d", call.ints[1]);
         return;
     }

@@ -46,7 +46,7 @@ void test_ally(script::OperationCall& call)
     const mission::Agent* agent = get_agent_operand(call, 0);
     if (agent == nullptr)
         return;
-    mission::Mission& m = running_mission();
+    mission::Mission& m = *running_mission();
     if (!m.is_live_agent(m.player_agent))
         return;
     call.condition = m.get_agent_relation(m.player_agent, agent->id()) == kRelationAlly;
@@ -58,7 +58,7 @@ void test_player_side(script::OperationCall& call)
     const mission::Agent* agent = get_agent_operand(call, 0);
     if (agent == nullptr)
         return;
-    mission::Mission& m = running_mission();
+    mission::Mission& m = *running_mission();
     if (!m.is_live_agent(m.player_agent))
         return;
     const int32_t relation = m.get_agent_relation(m.player_agent, agent->id());

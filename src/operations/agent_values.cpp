@@ -163,7 +163,7 @@ void store_nearby_agent(script::OperationCall& call)
     if (agent == nullptr || !is_within(call.ints[2], 0, agent->ai.enemy_count))
         return;
     const int32_t listed = agent->ai.enemies[static_cast<size_t>(call.ints[2])].agent;
-    call.store_int(running_mission().is_live_agent(listed) ? listed : -1);
+    call.store_int(running_mission()->is_live_agent(listed) ? listed : -1);
 }
 
 constexpr int32_t kNotSent = -1;
