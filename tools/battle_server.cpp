@@ -173,16 +173,26 @@ std::array<SideCount, kSides> count_sides(const Mission& m)
     return sides;
 }
 
-// What the server and a client both count: who fell and who stands. (Who of
-// the fallen is wounded rather than killed is each side's own draw.)
-std::string casualties(const Mission& m)
+// What the server and a client both count: who fell and who stands, of the
+// men each side started with (a fallen man's body may since have left the
+// mission). Who of the fallen is wounded rather than killed is each side's
+// own draw.
+using SideMen = std::array<int32_t, kSides>;
+
+SideMen count_men(const Mission& m)
+{
+    const std::array<SideCount, kSides> sides = count_sides(m);
+    return {sides[0].men, sides[1].men};
+}
+
+std::string casualties(const Mission& m, const SideMen& men)
 {
     const std::array<SideCount, kSides> sides = count_sides(m);
     std::string line;
     for (int32_t team = 0; team < kSides; ++team) {
-        const SideCount& side = sides[static_cast<size_t>(team)];
-        line += (team > 0 ? "; team " : "team ") + std::to_string(team) + ": " + std::to_string(side.men) + " men, " +
-                std::to_string(side.men - side.alive) + " fallen, " + std::to_string(side.alive) + " alive";
+        const auto t = static_cast<size_t>(team);
+        line += (team > 0 ? "; team " : "team ") + std::to_string(team) + ": " + std::to_string(men[t]) + " men, " +
+                std::to_string(men[t] - sides[t].alive) + " fallen, " + std::to_string(sides[t].alive) + " alive";
     }
     return line;
 }
@@ -324,7 +334,8 @@ bool run_server_battle(const ServerOptions& options)
     }
     std::printf("Server battle: %s on %s, seed %u, cap %.0f s of battle, %d clients on 127.0.0.1\n", kPitchedBattleTemplate,
                 kPitchedBattleSite, options.seed, static_cast<double>(options.cap_seconds), kClients);
-    std::printf("Server: %s\n", casualties(m).c_str());
+    const SideMen men = count_men(m);
+    std::printf("Server: %s\n", casualties(m, men).c_str());
 
     // The clients join the running battle: the join's full state brings them every agent.
     std::vector<std::unique_ptr<Client>> clients;
@@ -387,10 +398,10 @@ bool run_server_battle(const ServerOptions& options)
     }
 
     bool mirrored = joined;
-    std::printf("Server casualties: %s\n", casualties(m).c_str());
+    std::printf("Server casualties: %s\n", casualties(m, men).c_str());
     for (const std::unique_ptr<Client>& client : clients) {
         const Mission& seen = parked(*client);
-        std::printf("%s casualties: %s\n", client->name, casualties(seen).c_str());
+        std::printf("%s casualties: %s\n", client->name, casualties(seen, men).c_str());
         int32_t narrow_kinds = 0;
         const std::vector<std::string> differences = compare(m, seen, kind_bits, narrow_kinds);
         if (differences.empty()) {
