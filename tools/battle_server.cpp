@@ -13,6 +13,7 @@
 #include "battle_pitched.h"
 #include "battle_program.h"
 #include "core/context/game_context.h"
+#include "core/random/crt_random.h"
 #include "core/seam.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
@@ -95,6 +96,10 @@ struct Client {
     std::unique_ptr<network::NetworkSession> session;
     std::unique_ptr<network::SessionMissionNetwork> network;
     const char* name = "";
+    // The client's own random sequence: what a client draws (a fallen man's
+    // wound, a death sound) must not shift the server's draws in between,
+    // or the server's battle would depend on when packets arrive.
+    uint32_t random_state = 1;
 
     [[nodiscard]] int32_t local_player() const
     {
@@ -111,7 +116,8 @@ struct Client {
 };
 
 // While it lives the client's mission is the program's, the game a
-// client's and the client's network the mission's; then the server's again.
+// client's, the client's network the mission's and the client's random
+// sequence the one drawn from; then the server's again.
 class ClientTurn {
 public:
     explicit ClientTurn(Client& client) : m_client(client), m_mode(core::game_context().network_mode)
@@ -120,9 +126,13 @@ public:
         m_network = mission::mission_network_seam().current();
         mission::set_mission_network(client.network.get());
         core::game_context().network_mode = core::NetworkMode::client;
+        m_random_state = core::crt_rand_state();
+        core::crt_set_rand_state(client.random_state);
     }
     ~ClientTurn()
     {
+        m_client.random_state = core::crt_rand_state();
+        core::crt_set_rand_state(m_random_state);
         core::game_context().network_mode = m_mode;
         mission::set_mission_network(m_network);
         m_client.mission = mission::mission_holder().exchange_mission(std::move(m_held));
@@ -135,6 +145,7 @@ private:
     core::NetworkMode m_mode;
     std::unique_ptr<Mission> m_held;
     mission::MissionNetwork* m_network = nullptr;
+    uint32_t m_random_state = 0;
 };
 
 // The mission of a client while it is parked (not its turn).
