@@ -130,6 +130,10 @@ public:
     void set_replicated_vector(int32_t agent, const core::Vec3& value);
     void set_replicated_float(int32_t agent, int32_t field, float value);
     void set_replicated_int(int32_t agent, int32_t field, int32_t value, bool force = false);
+    // An agent left the mission: a client's incoming fields of it (the row
+    // first grown to `agent_rows` agents) or a server's outgoing ones go
+    // back to their defaults, and none is applied or sent again for it.
+    void reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows);
     // Server: the agent a player controls (-1 none).
     void set_player_agent(int32_t slot, int32_t agent);
     // Client: the next event to the server, through the send test.

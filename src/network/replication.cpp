@@ -285,6 +285,20 @@ void OutgoingRows::refresh(ReplicationRow row, int32_t index, const ReplicatedVa
     (void)store(row, index, value, false, counter);
 }
 
+void OutgoingRows::reset_agent(int32_t agent)
+{
+    Row& columns = m_rows[static_cast<size_t>(ReplicationRow::agents)];
+    if (agent < 0 || agent >= kMaxReplicatedAgents) return;
+    const size_t first = static_cast<size_t>(agent) * kAgentRowFields;
+    for (int32_t field = 0; field < kAgentRowFields; ++field) {
+        const size_t index = first + static_cast<size_t>(field);
+        if (index >= columns.values.size()) break;
+        columns.values[index] = default_value(ReplicationRow::agents, field);
+        columns.encoded[index] = encode_replicated_value(field_format(ReplicationRow::agents, field), columns.values[index]);
+        columns.versions[index] = 0;
+    }
+}
+
 void OutgoingRows::clear()
 {
     for (size_t row = 0; row < m_rows.size(); ++row) {

@@ -148,6 +148,10 @@ public:
     void refresh(ReplicationRow row, int32_t index, const ReplicatedValue& value, uint32_t counter);
     // Cuts or grows a row to the objects.
     void resize(ReplicationRow row, int32_t objects);
+    // An agent left the mission: its fields go back to their defaults with
+    // version 0, so nothing of it is sent again until a new agent under
+    // the id changes a value.
+    void reset_agent(int32_t agent);
     void clear();
 
     [[nodiscard]] size_t size(ReplicationRow row) const { return at(row).values.size(); }

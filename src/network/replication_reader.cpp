@@ -76,6 +76,24 @@ bool NetworkSession::read_replicated_state(wire::BitStream& stream, uint32_t pac
     return true;
 }
 
+void NetworkSession::reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows)
+{
+    if (agent < 0 || agent >= kMaxReplicatedAgents) return;
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!incoming) {
+        m_outgoing.reset_agent(agent);
+        return;
+    }
+    std::vector<IncomingEntry>& entries = m_incoming[static_cast<size_t>(ReplicationRow::agents)];
+    const int32_t rows = std::clamp(agent_rows, agent + 1, kMaxReplicatedAgents);
+    grow_incoming(entries, ReplicationRow::agents, rows * kAgentRowFields);
+    for (int32_t field = 0; field < kAgentRowFields; ++field) {
+        IncomingEntry& entry = entries[static_cast<size_t>(agent * kAgentRowFields + field)];
+        entry = IncomingEntry{};
+        entry.value = default_value(ReplicationRow::agents, field);
+    }
+}
+
 // A value the server stopped sending is applied again now and then, so an
 // agent that drifted on its own comes back to it.
 void NetworkSession::reapply_stale_agent_values(uint32_t packet_number, double now)

@@ -293,6 +293,12 @@ void SessionMissionNetwork::release_player_agent(int32_t player, int32_t agent)
     if (agent < 0 || peer.agent == agent) peer.agent = -1;
 }
 
+void SessionMissionNetwork::reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows)
+{
+    NetworkSession* s = session();
+    if (s != nullptr) s->reset_agent_replication(agent, incoming, agent_rows);
+}
+
 void MissionNetworkGame::collect_agents(std::vector<AgentSnapshot>& agents)
 {
     agents.clear();

@@ -61,6 +61,9 @@ public:
     void set_replicated_vector(int32_t agent, int32_t field, const core::Vec3& value) override;
     void set_player_agent(int32_t player, int32_t agent) override;
     void release_player_agent(int32_t player, int32_t agent) override;
+    // A removed agent's replicated fields: a client's incoming ones, a
+    // server's outgoing ones, back to their defaults.
+    void reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows) override;
 
 protected:
     [[nodiscard]] virtual NetworkSession* session() const { return m_session; }

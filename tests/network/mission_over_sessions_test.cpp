@@ -377,6 +377,76 @@ TEST_P(MissionOverSessionsTest, TheServersDeathsRemovalsAndMissileEndsReachTheCl
     }
 }
 
+// A removed agent's replicated values: the server stops offering them and
+// the client forgets what it had, so neither side sends or re-applies them
+// (the re-application of a value older than a few seconds would otherwise
+// name the gone agent, with a log line each time).
+TEST_P(MissionOverSessionsTest, ARemovedAgentsReplicatedValuesAreNeitherSentNorAppliedAgain)
+{
+    test_support::TempHome home;
+    test_support::LogCapture log{home.path()};
+    start_world();
+    core::game_context().network_mode = core::NetworkMode::client;
+    const int32_t alice = join("Alice", client_game);
+    spawn_soldiers();
+    ASSERT_TRUE(mirrored(client_mission()));
+    SessionMissionNetwork client_network(world.client(alice).session.get(), &client_mission());
+    test_support::SeamGuard<mission::MissionNetwork> client_side{mission::mission_network_seam(), &client_network};
+    NetworkSession& client_session = *world.client(alice).session;
+
+    int32_t removed = -1;
+    for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use() && removed < 0;
+         server_mission.agent_pool.next_live_index(id))
+        if (server_mission.get_agent(id).troop == kFootman) removed = id;
+    ASSERT_GE(removed, 0);
+    const size_t first = static_cast<size_t>(removed) * kAgentRowFields;
+    const auto carried = [&] {
+        std::lock_guard<std::recursive_mutex> hold(client_session.lock());
+        const std::vector<IncomingEntry>& row = client_session.incoming_row(ReplicationRow::agents);
+        return row.size() > first && row[first].sequence != 0;
+    };
+    {
+        test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+        core::game_context().network_mode = core::NetworkMode::hosted_server;
+        server_mission.get_agent(removed).position.x += 0.5f;
+        server_mission.get_agent(removed).replicate_position_cells();
+        core::game_context().network_mode = core::NetworkMode::client;
+    }
+    ASSERT_TRUE(world.run_until(carried)) << "the client holds a value of the agent before it leaves";
+    {
+        test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+        core::game_context().network_mode = core::NetworkMode::hosted_server;
+        server_mission.remove_agent(removed, true);
+        core::game_context().network_mode = core::NetworkMode::client;
+    }
+    ASSERT_TRUE(world.run_until([&] { return !client_mission().is_live_agent(removed); }));
+    {
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        const std::vector<uint32_t>& versions = world.server->outgoing_rows().versions(ReplicationRow::agents);
+        const std::vector<ReplicatedValue>& values = world.server->outgoing_rows().values(ReplicationRow::agents);
+        ASSERT_GE(versions.size(), first + kAgentRowFields);
+        for (int32_t field = 0; field < kAgentRowFields; ++field) {
+            EXPECT_EQ(versions[first + static_cast<size_t>(field)], 0u) << "field " << field;
+            EXPECT_EQ(values[first + static_cast<size_t>(field)], default_value(ReplicationRow::agents, field)) << field;
+        }
+    }
+    {
+        std::lock_guard<std::recursive_mutex> hold(client_session.lock());
+        const std::vector<IncomingEntry>& row = client_session.incoming_row(ReplicationRow::agents);
+        ASSERT_GE(row.size(), first + kAgentRowFields);
+        for (int32_t field = 0; field < kAgentRowFields; ++field) {
+            EXPECT_EQ(row[first + static_cast<size_t>(field)].sequence, 0u) << "field " << field;
+            EXPECT_EQ(row[first + static_cast<size_t>(field)].value, default_value(ReplicationRow::agents, field)) << field;
+        }
+    }
+
+    log.clear();
+    constexpr int32_t kFramesPastEveryReapply = 150;  // 5 s at 30 frames a second
+    world.run_until([] { return false; }, kFramesPastEveryReapply);
+    const std::string gone = "for agent " + std::to_string(removed) + ",";
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.find(gone), std::string::npos) << line;
+}
+
 // A client's shot counter reaches the server's copy of its draws only
 // near the server's own count; the ping a hit's block timing uses is the
 // one the server measured, within 0..1000 ms.

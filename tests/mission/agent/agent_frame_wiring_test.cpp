@@ -178,6 +178,46 @@ TEST_F(AgentFrameWiringTest, AServerStepsTheNetworkCellsOneAtATimeAndSendsThePla
     EXPECT_EQ(m_network.events[0].except_player, 4);
 }
 
+// A rider's place is its horse's, so only agents on their own feet (and
+// horses) send the place in their cell; the horse with id 0 is a horse
+// like any other.
+TEST_F(AgentFrameWiringTest, OnlyAgentsNotRidingSendThePlaceInTheirCell)
+{
+    set_mode(NetworkMode::standalone_server);
+    Mission& m = the_mission();
+    ASSERT_TRUE(m.agent_pool.allocate_at(0));
+    Agent& first_horse = m.get_agent(0);
+    first_horse.reset();
+    first_horse.kind = kAgentHorse;
+    first_horse.status = kAgentAlive;
+    ASSERT_EQ(first_horse.id(), 0);
+    Agent& second_horse = add_agent(kAgentHorse);
+    struct Case {
+        const char* name;
+        int32_t kind;
+        int32_t mount;
+        bool sends;
+    };
+    const Case cases[] = {
+        {"footman", kAgentHuman, -1, true},
+        {"rider of horse 0", kAgentHuman, first_horse.id(), false},
+        {"rider of another horse", kAgentHuman, second_horse.id(), false},
+        {"horse", kAgentHorse, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Agent& agent = add_agent(c.kind);
+        agent.mount = c.mount;
+        agent.position = core::Vec4{3.0f, 4.0f, 0.5f, 0.0f};
+        m_network.replicated_vectors.clear();
+        agent.replicate_position_cells();
+        ASSERT_EQ(m_network.replicated_vectors.size(), c.sends ? 1u : 0u);
+        if (c.sends) {
+            EXPECT_EQ(m_network.replicated_vectors[0].agent, agent.id());
+        }
+    }
+}
+
 TEST_F(AgentFrameWiringTest, AClientRecordsItsBodyEachFrameAndItsStepWritesTheTime)
 {
     set_mode(NetworkMode::client);

@@ -359,7 +359,7 @@ void Agent::replicate_position_cells()
             send_agent_cell_step(*this, axis, negative);
         }
     }
-    if (!(kind == kAgentHuman && mount > 0)) {
+    if (!(kind == kAgentHuman && mount >= 0)) {
         set_agent_cell_offset(*this, core::Vec3{position.x - kCellSize * static_cast<float>(network_cell[0]),
                                           position.y - kCellSize * static_cast<float>(network_cell[1]),
                                           position.z - kCellSize * static_cast<float>(network_cell[2])});
