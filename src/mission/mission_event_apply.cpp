@@ -10,6 +10,7 @@
 #include "mission/agent/animation/action_channel.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
+#include "mission/objects/prop_event_apply.h"
 #include "mission/teams/order_message.h"
 #include "mission/teams/team.h"
 #include "sound/sound_system.h"
@@ -90,11 +91,7 @@ bool is_live_agent_id(const Mission& m, int32_t id) { return is_in(id, 0, kLarge
 bool is_agent_or_none(const Mission& m, int32_t id) { return id == -1 || is_live_agent_id(m, id); }
 
 bool is_finite(const core::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool is_finite(const core::Position& frame)
-{
-    return is_finite(frame.origin.to_vec3()) && is_finite(frame.s.to_vec3()) && is_finite(frame.f.to_vec3()) &&
-           is_finite(frame.u.to_vec3());
-}
+bool is_finite(const core::Position& frame) { return is_finite_frame(frame); }
 
 bool apply_attack_delay(Mission& m, const MissionEvent& event)
 {
@@ -389,6 +386,11 @@ bool apply_mission_event(Mission& m, const MissionEvent& event)
     case MissionEventKind::missile_in_shield: return apply_missile_end(m, event);
     case MissionEventKind::order_message: return apply_order_message(m, event);
     case MissionEventKind::agent_death: return apply_death(m, event);
+    // Scene prop events: moves, animations and hits.
+    case MissionEventKind::prop_hit:
+    case MissionEventKind::prop_animation:
+    case MissionEventKind::prop_animation_stop:
+    case MissionEventKind::prop_position: return apply_prop_event(m, event);
     default:
         core::log_warning("Synchronization error: mission event %d is not one a client applies", static_cast<int32_t>(event.kind));
         return false;

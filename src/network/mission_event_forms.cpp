@@ -30,6 +30,12 @@ constexpr Box kSceneFrameBox{17, -50.0f, 0.01f};
 constexpr Box kBoneFrameBox{10, -10.0f, 0.02f};
 constexpr Box kObjectFrameBox{13, -40.0f, 0.01f};
 constexpr Box kDeathPointBox{11, -50.0f, 0.05f};
+constexpr Box kDurationBox{17, 0.0f, 0.01f};
+constexpr Box kTurnBox{20, -3000.0f, 0.01f};  // degrees
+constexpr int32_t kPropHitPointBits = 14;
+constexpr int32_t kPropHitPointBias = 1000;
+constexpr uint32_t kPropTurningFlag = 1;      // prop_animation: `value` is the turn
+constexpr float kHundredthsOfDegree = 100.0f;
 constexpr int32_t kSoundFlagBits = 12;
 constexpr int32_t kDamageTypeBits = 2;
 constexpr int32_t kDivisionBits = 7;
@@ -215,8 +221,36 @@ EventValues values_of(const MissionEvent& e, const EventContext& context)
         v.add_vector(vector_in(e.position, kDeathPointBox));
         v.add_int(id_in(e.counter, kDeathActionBits));
         break;
+    // Scene prop events: moves, animations and hits.
+    case Kind::prop_animation: {
+        typed(ServerEvent::prop_animation);
+        add_object(v, e.object);
+        v.add_frame(frame_in(e.frame, kSceneFrameBox));
+        v.add_float(number_in(e.seconds, kDurationBox));
+        const bool turning = (e.flags & kPropTurningFlag) != 0;
+        v.add_int(turning ? 1 : 0);
+        if (turning) v.add_float(number_in(static_cast<float>(e.value) / kHundredthsOfDegree, kTurnBox));
+        break;
+    }
+    case Kind::prop_animation_stop:
+        typed(ServerEvent::prop_animation_stop);
+        add_object(v, e.object);
+        break;
+    case Kind::prop_position:
+        typed(ServerEvent::prop_position);
+        add_object(v, e.object);
+        v.add_frame(frame_in(e.frame, kSceneFrameBox));
+        break;
+    case Kind::prop_hit:
+        typed(ServerEvent::prop_hit);
+        add_object(v, e.object);
+        add_agent(v, e.agent);
+        v.add_frame(frame_in(e.frame, kSceneFrameBox));
+        v.add_int(biased_in(e.value, kPropHitPointBias, kPropHitPointBits));
+        v.add_int((e.flags & 1u) != 0 ? 1 : 0);
+        break;
     default:
-        break;  // the creations, a client's requests and the script operations' events go their own ways
+        break;  // the creations, a client's requests and the agent factors go their own ways
     }
     return v;
 }
@@ -248,7 +282,11 @@ bool is_mission_event_type(int32_t type)
     case ServerEvent::order_message:
     case ServerEvent::division_agent:
     case ServerEvent::attack_delay:
-    case ServerEvent::agent_action: return true;
+    case ServerEvent::agent_action:
+    case ServerEvent::prop_animation:
+    case ServerEvent::prop_animation_stop:
+    case ServerEvent::prop_position:
+    case ServerEvent::prop_hit: return true;
     default: return false;
     }
 }
@@ -403,6 +441,31 @@ bool mission_event_from_values(const EventValues& v, MissionEvent& e)
         e.bone = v.int_at(kDeathBoneAt);
         e.position = v.vector_at(kDeathPointAt);
         e.counter = v.int_at(kDeathActionAt);
+        break;
+    case ServerEvent::prop_animation:
+        e.kind = Kind::prop_animation;
+        e.object = v.int_at(0);
+        e.frame = v.frames[0];
+        e.seconds = v.float_at(1);
+        e.flags = v.int_at(2) != 0 ? kPropTurningFlag : 0u;
+        e.value = e.flags != 0 ? static_cast<int32_t>(std::lround(v.float_at(3) * kHundredthsOfDegree)) : 0;
+        break;
+    case ServerEvent::prop_animation_stop:
+        e.kind = Kind::prop_animation_stop;
+        e.object = v.int_at(0);
+        break;
+    case ServerEvent::prop_position:
+        e.kind = Kind::prop_position;
+        e.object = v.int_at(0);
+        e.frame = v.frames[0];
+        break;
+    case ServerEvent::prop_hit:
+        e.kind = Kind::prop_hit;
+        e.object = v.int_at(0);
+        e.agent = v.int_at(1);
+        e.frame = v.frames[0];
+        e.value = v.int_at(2);
+        e.flags = v.int_at(3) != 0 ? 1u : 0u;
         break;
     default: return false;
     }

@@ -24,7 +24,7 @@ namespace zyn::network {
 
 // The server event of a mission event; false (the event unchanged) for a
 // kind that does not travel from a server this way (the creations, a
-// client's requests, the events script operations send), for an object
+// client's requests, the agent factors), for an object
 // sound while objects make no sound, or a payload that does not fit.
 [[nodiscard]] bool build_mission_event(const mission::MissionEvent& source, const EventContext& context,
                                        wire::NetworkEvent& event);

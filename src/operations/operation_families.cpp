@@ -19,6 +19,7 @@ std::span<const OperationFamily> base_operation_families()
         {"agent values", agent_value_operations()},
         {"teams and divisions", team_operations()},
         {"scene props", prop_operations()},
+        {"agent items", agent_item_operations()},
     };
     return families;
 }

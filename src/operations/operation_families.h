@@ -122,6 +122,8 @@ inline constexpr script::Opcode kPropOpcodes[] = {
     script::kOpSetPropActive, script::kOpAnimatePropTurning, script::kOpRestorePropHitPoints, script::kOpDamageProp, script::kOpStorePropVisible, script::kOpSetPropVisible,
     script::kOpSetPropLifetime, script::kOpClearPropTurn, script::kOpPropsCollide,
 };
+// Items an agent carries.
+inline constexpr script::Opcode kAgentItemOpcodes[] = {script::kOpRemoveAgentItem, script::kOpGiveAgentItem};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -129,6 +131,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kMessageOpcodes, kIntegerArithmeticOpcodes, kFixedPointOpcodes, kRandomNumberOpcodes,
     kAgentStateOpcodes, kAgentOrderOpcodes, kAgentValueOpcodes,
     kTeamOpcodes, kPropOpcodes,
+    kAgentItemOpcodes,  // items an agent carries
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -145,6 +148,7 @@ std::span<const OperationEntry> agent_order_operations();
 std::span<const OperationEntry> agent_value_operations();
 std::span<const OperationEntry> team_operations();
 std::span<const OperationEntry> prop_operations();
+std::span<const OperationEntry> agent_item_operations();  // items an agent carries
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

@@ -20,6 +20,7 @@
 #include "mission/mission.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission_network.h"
+#include "mission/objects/mission_object.h"
 #include "mission/scene_floor.h"
 #include "network/session_mission_network.h"
 #include "network/session_world.h"
@@ -540,6 +541,51 @@ TEST_P(MissionOverSessionsTest, AgentFactorsChangedOnTheServerReachTheClientsAge
         EXPECT_TRUE(world.run_until([&] { return std::abs(copy.factors[static_cast<size_t>(c.slot)] - c.arrived) < 0.01f; }))
             << c.what;
     }
+}
+
+// Scene prop events: a move, a turning animation and its stop that the
+// server's scripts made reach the client's copy of the object; a hit on an
+// object that is no scene prop there changes nothing.
+TEST_P(MissionOverSessionsTest, PropMovesAndAnimationsFromTheServerReachTheClientsObject)
+{
+    start_world();
+    core::game_context().network_mode = core::NetworkMode::client;
+    (void)join("Alice", client_game);
+    spawn_soldiers();
+    ASSERT_TRUE(mirrored(client_mission()));
+    const auto send = [this](mission::MissionEventKind kind, float x, float seconds, int32_t turn) {
+        test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+        core::game_context().network_mode = core::NetworkMode::hosted_server;
+        mission::MissionEvent event;
+        event.kind = kind;
+        event.object = dropped;
+        event.frame.set_identity();
+        event.frame.origin = core::Vec4{x, 3.0f, 0.5f, 0.0f};
+        event.seconds = seconds;
+        event.value = turn;
+        event.flags = turn != 0 ? 1u : 0u;
+        mission::mission_network().send_event(event);
+        core::game_context().network_mode = core::NetworkMode::client;
+    };
+    mission::MissionObject& copy = client_mission().get_mission_object(dropped);
+
+    send(mission::MissionEventKind::prop_position, 12.5f, 0.0f, 0);
+    EXPECT_TRUE(world.run_until([&] { return std::abs(copy.current_frame.origin.x - 12.5f) < 0.01f; }));
+    EXPECT_NEAR(copy.current_frame.origin.y, 3.0f, 0.01f);
+
+    send(mission::MissionEventKind::prop_animation, -8.0f, 4.0f, 9000);
+    EXPECT_TRUE(world.run_until([&] { return copy.animation_state == 0; }));
+    EXPECT_NEAR(copy.animation_target.origin.x, -8.0f, 0.01f);
+    EXPECT_NEAR(copy.animation_spin, 90.0f, 0.01f);
+
+    send(mission::MissionEventKind::prop_animation_stop, 0.0f, 0.0f, 0);
+    EXPECT_TRUE(world.run_until([&] { return copy.animation_state == -1; }));
+
+    clear_log();
+    const float hit_points = copy.hit_points;
+    send(mission::MissionEventKind::prop_hit, 0.0f, 0.0f, 0);
+    EXPECT_TRUE(world.run_until([&] { return logged("names scene prop " + std::to_string(dropped)); }));
+    EXPECT_EQ(copy.hit_points, hit_points) << "a dropped item is no scene prop";
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, MissionOverSessionsTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),

@@ -199,6 +199,10 @@ enum Opcode : uint32_t {
     kOpSetTeamRelation = 1796,             // team a, team b, relation
     kOpStoreSceneBounds = 1799,            // position register min, position register max
 
+    // Base set: items an agent carries.
+    kOpRemoveAgentItem = 1774,             // agent, item kind, weapon slot (1-4)
+    kOpGiveAgentItem = 1779,               // agent, item kind, weapon slot (1-4), modifier
+
     // Base set: scene prop instances.
     kOpStorePropCount = 1810,              // destination, kind
     kOpStorePropInstance = 1811,           // destination, kind, index
