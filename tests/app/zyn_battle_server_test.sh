@@ -28,8 +28,8 @@ done <<'CASES'
 --server --battle
 CASES
 
-run="$(timeout 900 "$battle" --server --seed 7)" || fail "zyn_battle --server --seed 7 failed"$'\n'"$run"
-grep -q -x "Server battle: mt_sample_pitched_battle on scn_sample_battlefield, seed 7, cap 600 s of battle, 2 clients on 127.0.0.1" <<< "$run" ||
+run="$(timeout 900 "$battle" --server --seed 1)" || fail "zyn_battle --server --seed 1 failed"$'\n'"$run"
+grep -q -x "Server battle: mt_sample_pitched_battle on scn_sample_battlefield, seed 1, cap 600 s of battle, 2 clients on 127.0.0.1" <<< "$run" ||
   fail "no heading"$'\n'"$run"
 grep -q -x "Server: team 0: 20 men, 0 fallen, 20 alive; team 1: 20 men, 0 fallen, 20 alive" <<< "$run" ||
   fail "the armies are not 20 a side"$'\n'"$run"
