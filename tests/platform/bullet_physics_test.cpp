@@ -536,6 +536,61 @@ TEST_F(BulletPhysicsTest, JoinedBodiesOfASystemGroupDoNotCollide)
     }
 }
 
+// A light hand joined to a heavy trunk: balancing the tree from the trunk
+// makes the hand turn far less under the same blow off its centre, while
+// its mass (and so its linear response) stays; from a body that is not the
+// system's nothing changes.
+TEST_F(BulletPhysicsTest, BalancedInertiasSteadyALightBodyJoinedToAHeavyOne)
+{
+    struct Case {
+        const char* name;
+        bool balance;
+        bool from_a_stranger;
+    };
+    const Case cases[] = {{"as built", false, false}, {"balanced", true, false}, {"a stranger root", true, true}};
+    float spin_as_built = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorldInfo weightless;
+        weightless.gravity = {0.0f, 0.0f, 0.0f};
+        world = kit->create_world(weightless);
+        platform::PhysicsSystem* system = world->create_system();
+        PhysicsBodyInfo info;
+        info.motion = PhysicsMotion::dynamic;
+        info.shape = kit->create_capsule_shape({-0.4f, 0, 0}, {0.4f, 0, 0}, 0.25f);
+        info.mass = 40.0f;
+        PhysicsBody* trunk = system->add_body(info);
+        info.shape = kit->create_capsule_shape({-0.05f, 0, 0}, {0.05f, 0, 0}, 0.04f);
+        info.mass = 0.5f;
+        info.transform.position = {1.0f, 0.0f, 0.0f};
+        PhysicsBody* hand = system->add_body(info);
+        ASSERT_NE(trunk, nullptr);
+        ASSERT_NE(hand, nullptr);
+        platform::PhysicsRagdollJoint joint;
+        joint.pivot = {0.9f, 0.0f, 0.0f};
+        joint.twist_axis = {1, 0, 0};
+        joint.plane_axis = {0, 1, 0};
+        ASSERT_TRUE(system->add_ragdoll_joint(*hand, *trunk, joint));
+        PhysicsBodyInfo other_info = info;
+        other_info.transform.position = {20.0f, 0.0f, 0.0f};
+        PhysicsBody* stranger = world->add_body(other_info);
+        ASSERT_NE(stranger, nullptr);
+        if (c.balance)
+            system->balance_inertias(c.from_a_stranger ? *stranger : *trunk, 1.5f);
+        hand->apply_point_impulse({0.0f, 0.0f, 0.1f}, {1.05f, 0.0f, 0.0f});
+        EXPECT_NEAR(hand->linear_velocity().z, 0.2f, 1e-4f) << "the mass stays";
+        const float spin = std::fabs(hand->angular_velocity().y);
+        if (!c.balance) {
+            spin_as_built = spin;
+            EXPECT_GT(spin, 1.0f);
+        } else if (c.from_a_stranger) {
+            EXPECT_NEAR(spin, spin_as_built, spin_as_built * 1e-4f);
+        } else {
+            EXPECT_LT(spin, spin_as_built * 0.05f);
+        }
+    }
+}
+
 // A force over a time changes a dynamic body's velocity by force x time /
 // mass, and wakes it; other bodies take no force.
 TEST_F(BulletPhysicsTest, AForceOverAStepChangesTheVelocityByForceTimesTimeOverMass)

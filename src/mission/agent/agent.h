@@ -43,6 +43,8 @@
 #include "script/items/item_slot.h"
 #include "sound/sound_channel_index.h"
 
+// The horse under a rider's ragdoll is a body of the physics layer.
+namespace zyn::platform { class PhysicsBody; }
 namespace zyn::script {
 struct ItemKind;
 struct Troop;
@@ -159,6 +161,8 @@ struct AgentRagdoll {
     int32_t index = -1;          // slot in the physics bridge's ragdoll registry
     int32_t force_bone = -1;     // bone pushed in the ragdoll's first 0.35 s; -1 none
     core::Vec3 force_vector;
+    int32_t impulse_bone = -1;   // the killing shot's bone, kept by the hit until the death takes it
+    core::Vec3 impulse_vector;   // the killing shot's direction
     float force_cooldown = 0.0f;  // seconds
     std::array<uint8_t, 2> first_frame{};
     core::Vec4 mount_velocity;
@@ -538,6 +542,8 @@ public:
     void turn_into_corpse(bool fade);
     // The weapons (or every carried item) become pick-up items beside the body.
     void drop_items_on_death();
+    // A dead body's hands lay what they hold along the ground under them.
+    void lay_weapons_on_ground();
     // Pushes the bone's body by force x k (k = clamp(mass / 2, 1, 10)) over a
     // step, and the bodies below it with random shares.
     void push_ragdoll_bone(const core::Vec3& force, int32_t bone);
@@ -874,7 +880,7 @@ public:
     int32_t death_state = kDeathAnimated;
     uint8_t corpse = 0;
     int32_t mount_at_death = -1;
-    resources::Body* horse_body = nullptr;              // stands in for the horse under a rider's ragdoll
+    platform::PhysicsBody* horse_body = nullptr;        // stands in for the horse under a rider's ragdoll
     int32_t leaving = 0;
     std::array<sound::SoundChannelIndex, 3> sound_channels;  // voice channels 1 and 2, then the reload sound
     int32_t action_state_count = 0;

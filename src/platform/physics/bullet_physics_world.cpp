@@ -21,6 +21,7 @@
 
 #include "platform/physics/bullet_character_proxy.h"
 #include "platform/physics/bullet_shape.h"
+#include "platform/physics/physics_inertia.h"
 #include "platform/physics/physics_world.h"
 
 namespace zyn::platform {
@@ -209,6 +210,7 @@ public:
     PhysicsBody* add_body(const PhysicsBodyInfo& info) override;
     bool add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint) override;
     void project_joints() override;
+    void balance_inertias(PhysicsBody& root, float factor) override;
     void set_system_group(int32_t group) override;
     [[nodiscard]] int32_t system_group() const override { return m_group; }
     [[nodiscard]] int32_t body_count() const override { return static_cast<int32_t>(m_bodies.size()); }
@@ -487,6 +489,46 @@ void BulletSystem::project_joints()
         btTransform moved = child.getWorldTransform();
         moved.setOrigin(moved.getOrigin() + (at_parent - at_child));
         child.setWorldTransform(moved);
+    }
+}
+
+void BulletSystem::balance_inertias(PhysicsBody& root, float factor)
+{
+    const auto found = std::find(m_bodies.begin(), m_bodies.end(), &root);
+    if (found == m_bodies.end())
+        return;
+    const int32_t count = body_count();
+    auto index_of = [&](const btRigidBody& rigid) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (&m_bodies[static_cast<size_t>(i)]->body() == &rigid)
+                return i;
+        }
+        return -1;
+    };
+    std::vector<std::pair<int32_t, int32_t>> joints;
+    for (const auto& joint : m_joints)
+        joints.emplace_back(index_of(joint->getRigidBodyA()), index_of(joint->getRigidBodyB()));
+    const std::vector<int32_t> parents =
+        joint_tree_parents(count, joints, static_cast<int32_t>(found - m_bodies.begin()));
+    std::vector<btVector3> diagonals;
+    std::vector<float> largest;
+    for (BulletBody* body : m_bodies) {
+        const btVector3 inverse = body->body().getInvInertiaDiagLocal();
+        const btVector3 diagonal(inverse.x() > 0 ? 1 / inverse.x() : 0, inverse.y() > 0 ? 1 / inverse.y() : 0,
+                                 inverse.z() > 0 ? 1 / inverse.z() : 0);
+        diagonals.push_back(diagonal);
+        largest.push_back(diagonal.x() > diagonal.y() ? std::max(diagonal.x(), diagonal.z())
+                                                      : std::max(diagonal.y(), diagonal.z()));
+    }
+    std::vector<float> balanced = largest;
+    balance_tree_inertias(balanced, parents, factor);
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        btRigidBody& rigid = m_bodies[at]->body();
+        if (balanced[at] <= largest[at] || largest[at] <= 0 || rigid.getInvMass() <= 0)
+            continue;
+        rigid.setMassProps(1 / rigid.getInvMass(), diagonals[at] * (balanced[at] / largest[at]));
+        rigid.updateInertiaTensor();
     }
 }
 

@@ -173,6 +173,11 @@ public:
     PhysicsBody* add_body(const PhysicsBodyInfo& info) override;
     bool add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint) override;
     void project_joints() override { ++projections; }
+    void balance_inertias(PhysicsBody& root, float factor) override
+    {
+        inertia_root = &root;
+        inertia_factor = factor;
+    }
     void set_system_group(int32_t new_group) override { group = new_group; }
     [[nodiscard]] int32_t system_group() const override { return group; }
     [[nodiscard]] int32_t body_count() const override { return static_cast<int32_t>(bodies.size()); }
@@ -190,6 +195,8 @@ public:
     std::vector<Joint> joints;
     int32_t projections = 0;
     int32_t group = 0;  // the system group; 0 none
+    PhysicsBody* inertia_root = nullptr;  // the last balance_inertias call
+    float inertia_factor = 0.0f;
 
 private:
     FakePhysicsWorld& m_world;

@@ -177,6 +177,11 @@ public:
     virtual bool add_ragdoll_joint(PhysicsBody& body, PhysicsBody& parent, const PhysicsRagdollJoint& joint) = 0;
     // Moves the bodies back within the limits of violated joints.
     virtual void project_joints() = 0;
+    // Raises the inertias along the joint tree grown from `root` (a body of
+    // the system; otherwise nothing happens) so that no joined body has
+    // less than 1/factor of its neighbour's: light limbs on heavy ones stay
+    // steady. Masses stay.
+    virtual void balance_inertias(PhysicsBody& root, float factor) = 0;
     // Puts every body of the system in the system group `group` (> 0): two
     // bodies of one group that a joint joins never collide; the others still do.
     virtual void set_system_group(int32_t group) = 0;

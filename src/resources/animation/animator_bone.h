@@ -34,6 +34,7 @@ struct AnimatorBone {
     core::Vec3 angular_velocity;      // radians per second, at a ragdoll's hand-over
     core::Position override_rotation;
     bool override_on = false;
+    bool hand_posed = false;          // the local frame was set from outside; evaluation keeps it
 
     // Key caches per (channel, sample): the interval index, and its two keys.
     int32_t cached_key[kAnimatorChannels][kChannelSamples] = {{kNoCachedKey, kNoCachedKey}, {kNoCachedKey, kNoCachedKey}};

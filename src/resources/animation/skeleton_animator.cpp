@@ -135,6 +135,23 @@ const core::Position& SkeletonAnimator::get_bone_frame(int32_t b)
     return m_bones[static_cast<size_t>(b)].model_frame;
 }
 
+void SkeletonAnimator::pose_bone_by_hand(int32_t b, const core::Position& model_frame)
+{
+    if (b < 0 || b >= bone_count())
+        return;
+    if (!evaluated)
+        (void)get_bone_frame(b);
+    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+    core::Position local =
+        bone.parent >= 0 ? m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_local(model_frame)
+                         : model_frame;
+    local.orthonormalize();
+    bone.local_frame = local;
+    bone.local_rotation = local.to_quaternion();
+    bone.hand_posed = true;
+    compute_world_frames();
+}
+
 void SkeletonAnimator::freeze_pose()
 {
     if (frozen)

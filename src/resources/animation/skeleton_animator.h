@@ -62,6 +62,10 @@ public:
     void compute_world_frames();
     // The model frame of bone b, evaluated first when stale.
     const core::Position& get_bone_frame(int32_t b);
+    // Puts bone b at a model frame by hand (a corpse's weapon laid on the
+    // ground): its local frame follows from its parent's and later
+    // evaluations keep it; the bones below it move along.
+    void pose_bone_by_hand(int32_t b, const core::Position& model_frame);
 
     // Sample j of channel c at bone b, not normalised.
     [[nodiscard]] core::Quaternion sample_channel_rotation(int32_t c, int32_t b, int32_t j);

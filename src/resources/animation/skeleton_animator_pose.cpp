@@ -110,7 +110,22 @@ void SkeletonAnimator::evaluate()
     for (AnimChannel& channel : m_channels)
         channel.sample_progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
     for (int32_t b = 0; b < bone_count(); ++b) {
-        const core::Quaternion old = m_bones[static_cast<size_t>(b)].local_rotation;
+        AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+        if (bone.hand_posed) {
+            // Posed from outside: only carried along by its parent.
+            bone.delta_rotation = core::Quaternion{};
+            if (bone.parent >= 0) {
+                const AnimatorBone& parent = m_bones[static_cast<size_t>(bone.parent)];
+                bone.model_rotation = parent.model_rotation * bone.local_rotation;
+                bone.model_frame = parent.model_frame.transform_to_global(bone.local_frame);
+            } else {
+                bone.model_rotation = bone.local_rotation;
+                bone.model_frame = bone.local_frame;
+            }
+            bone.skinning_stale = true;
+            continue;
+        }
+        const core::Quaternion old = bone.local_rotation;
         blend_bone(b, old);
         compose_bone(b, old);
     }

@@ -441,6 +441,33 @@ TEST_F(SkeletonAnimatorTest, AFrozenAnimatorNeitherUpdatesNorSkins)
     EXPECT_FLOAT_EQ(animator->channel(0).progress, 0.0f);
 }
 
+// A bone posed by hand (a corpse's arm laid on the ground) keeps that pose
+// through the freeze's last evaluation, the bone below it follows it, and
+// the bone above it still takes the animation.
+TEST_F(SkeletonAnimatorTest, ABonePosedByHandKeepsItsPoseThroughLaterEvaluations)
+{
+    auto animator = make_animator();
+    play(animator->channel(0), bend, 0.5f, 1.0f);
+    animator->channel(0).snap = true;
+    animator->evaluate();
+    core::Position laid = animator->bone(1).model_frame;
+    laid.s = core::Vec4{1, 0, 0, 0};
+    laid.f = core::Vec4{0, 1, 0, 0};
+    laid.u = core::Vec4{0, 0, 1, 0};
+    animator->pose_bone_by_hand(1, laid);
+    EXPECT_TRUE(animator->bone(1).hand_posed);
+    expect_near(animator->bone(1).model_frame.f, {0, 1, 0}, "posed forward");
+    expect_near(animator->bone(2).model_frame.origin, {1, 1, 0}, "the tip moves along at once");
+
+    animator->freeze_pose();  // evaluating would turn its forward up again
+    expect_near(animator->bone(1).model_frame.f, {0, 1, 0}, "kept forward");
+    expect_near(animator->bone(1).model_frame.origin, laid.origin.to_vec3(), "kept origin");
+    expect_near(animator->bone(2).model_frame.origin, {1, 1, 0}, "the tip still follows it");
+
+    animator->pose_bone_by_hand(7, laid);  // no such bone: nothing happens
+    animator->pose_bone_by_hand(-1, laid);
+}
+
 TEST_F(SkeletonAnimatorTest, AttachmentsAreListedUpToThirtyTwoAndDetachInOrder)
 {
     auto animator = make_animator();

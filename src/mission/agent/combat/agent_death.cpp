@@ -1,6 +1,7 @@
 // The end of an agent's fight: killed or knocked out, the fall and the
 // death cry, a horse's rider thrown off; and the kill-feed icon of a hit.
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/context/game_context.h"
@@ -11,6 +12,7 @@
 #include "mission/agent/animation/action_channel.h"
 #include "mission/agent/agent.h"
 #include "mission/agent/agent_pending_steps.h"
+#include "mission/agent/ragdoll/ragdoll_bodies.h"
 #include "mission/agent/combat/hit.h"
 #include "mission/agent/combat/hit_armour.h"
 #include "mission/agent/combat/hit_reactions.h"
@@ -136,6 +138,34 @@ void wear_players_horse(const Agent& horse)
         slot.set_modifier(kModifierLame);
     }
     m.update_player_item(old_slot, slot);
+}
+
+// The shot that killed the body pushes its ragdoll: the ragdoll starts at
+// once, its force bone the shot's bone, the push rising a little and
+// harder against a body that ran into the shot.
+constexpr float kShotLift = 0.2f;
+constexpr float kLowestShotLift = -0.1f;
+constexpr float kHighestShotLift = 0.5f;
+constexpr float kRunningSpeed = 1.0f;        // forward, units per second
+constexpr float kHeadOnShare = -0.5f;         // the shot's share along the facing below which it meets him head on
+constexpr float kHeadOnPush = 1.5f;
+constexpr float kShotRagdollDelay = 0.001f;  // seconds until the ragdoll may start
+constexpr float kShortShot = 1e-10f;
+
+void take_killing_shot(Agent& victim)
+{
+    AgentRagdoll& ragdoll = victim.ragdoll;
+    if (ragdoll.impulse_bone < 0 || !agent_skeleton(victim))
+        return;
+    core::Vec3 push = ragdoll.impulse_vector.length() < kShortShot ? core::Vec3{0.0f, 1.0f, 0.0f}
+                                                                   : ragdoll.impulse_vector.normalized();
+    push.z = std::clamp(push.z + kShotLift, kLowestShotLift, kHighestShotLift);
+    if (victim.local_speed[1] > kRunningSpeed && push.dot(victim.facing.to_vec3()) < kHeadOnShare)
+        push = push * kHeadOnPush;
+    ragdoll.force_bone = ragdoll.impulse_bone;
+    ragdoll.force_vector = push;
+    victim.ragdoll_timer.reset_delayed(kShotRagdollDelay);
+    ragdoll.impulse_bone = -1;
 }
 
 }  // namespace
@@ -309,6 +339,7 @@ void Agent::die(int32_t killer_passed, int32_t icon)
             (void)set_action(kLowerChannel, action);
         if (context.is_server())
             send_agent_death(*this, killer, icon, action);  // the death's network side
+        take_killing_shot(*this);
         return;
     }
 
@@ -363,6 +394,7 @@ void Agent::die(int32_t killer_passed, int32_t icon)
     m.run_template_triggers(kKillTrigger);
     if (context.is_server())
         send_agent_death(*this, killer, icon, -1);  // the death's network side
+    take_killing_shot(*this);
 }
 
 }  // namespace zyn::mission

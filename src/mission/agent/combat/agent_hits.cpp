@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
@@ -17,6 +18,7 @@
 #include "mission/hits/hit_effects.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
+#include "scene/physics/physics_bridge.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
 
@@ -80,6 +82,35 @@ int32_t Agent::choose_heavy_reaction() const
     const core::Vec4 from = m.is_live_agent(pending_hit.attacker) ? m.get_agent(pending_hit.attacker).position : core::Vec4{};
     return heavy_reaction_action(hit_side(*this, pending_hit, from), pending_hit.bone);
 }
+
+namespace {
+
+// Bones the killing shot does not push: the lower legs, the feet and the
+// forearms flail without moving the body.
+constexpr int32_t kUnpushedBones[] = {3, 6, 12, 13, 17, 18};
+constexpr float kLeastShotDamage = 10.0f;
+constexpr float kLowestShotZ = -0.2f;       // a shot from further above goes into the ground
+constexpr float kLeastFacingShare = 0.5f;   // on foot, shots from the side push nothing
+
+// A shot from a crossbow or a firearm that kills a human is kept for his
+// ragdoll, which it pushes once the body falls.
+void keep_killing_shot(Agent& victim, const Hit& hit, float damage)
+{
+    const script::ItemKind* weapon = script::find_item_kind(hit.weapon.kind);
+    if (!config::settings::physics.bRagdollHeadshots || !weapon || !weapon->is_type_9_16_17() ||
+        scene::physics_bridge().slots_in_use() >= config::settings::battle.iMaxNumRagdolls ||
+        !(damage > kLeastShotDamage) || !(hit.missile_direction.z > kLowestShotZ))
+        return;
+    if (std::find(std::begin(kUnpushedBones), std::end(kUnpushedBones), hit.bone) != std::end(kUnpushedBones))
+        return;
+    const core::Vec3 direction = hit.missile_direction.to_vec3();
+    if (!victim.has_mount() && !(std::fabs(victim.facing.to_vec3().dot(direction)) > kLeastFacingShare))
+        return;
+    victim.ragdoll.impulse_bone = hit.bone;
+    victim.ragdoll.impulse_vector = direction;
+}
+
+}  // namespace
 
 void Agent::apply_pending_hit()
 {
@@ -224,6 +255,7 @@ void Agent::apply_pending_hit()
             frame_impulse[2] += push.z;
         }
     } else {
+        keep_killing_shot(*this, hit, d);
         die(a, hit.kill_icon);
     }
 

@@ -1,4 +1,5 @@
-// A dead body becomes a corpse: its pose freezes, its weapons fall beside
+// A dead body becomes a corpse: its hands lay their weapons along the
+// ground, its pose freezes, its weapons fall beside
 // it as items to pick up (the held ones where the hands held them, the
 // others where they hung), and the mission keeps the body among its corpses.
 
@@ -7,6 +8,7 @@
 
 #include "config/battle_settings.h"
 #include "core/context/game_context.h"
+#include "core/math/interpolation.h"
 #include "core/math/position.h"
 #include "core/random/random_draws.h"
 #include "mission/agent/agent.h"
@@ -15,6 +17,7 @@
 #include "mission/objects/mission_items.h"
 #include "mission/objects/mission_object.h"
 #include "resources/animation/skeleton_animator.h"
+#include "resources/bodies/body.h"
 #include "resources/meshes/meta_mesh.h"
 #include "scene/scene.h"
 #include "script/items/item_kind.h"
@@ -32,6 +35,24 @@ constexpr float kSpreadHalf = 0.4f;     // units, each way, of an item without a
 constexpr float kSpreadTurn = 35.0f * 0.017453292f;
 constexpr int32_t kShieldHand = 1;
 constexpr int32_t kWeaponHand = 0;
+// Laying weapons down: the hand bones give way to their parents (the
+// forearms), which lie within reach of the ground; the long-weapon bone
+// reaches half the weapon's length.
+constexpr int32_t kRightHandBone = 14;
+constexpr int32_t kLeftHandBone = 19;
+constexpr int32_t kLongWeaponBone = 18;
+constexpr float kLayReach = 0.5f;            // units above the ground where a bone starts to lie flat
+constexpr float kCentimetres = 0.01f;
+constexpr float kShortRow = 1e-10f;
+
+// The row normalised; (0, 1, 0) when too short to have a direction.
+core::Vec4 unit_row(const core::Vec3& row)
+{
+    if (row.length() < kShortRow)
+        return core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+    const core::Vec3 n = row.normalized();
+    return core::Vec4{n.x, n.y, n.z, 0.0f};
+}
 
 // Where an item falls from: its holding bone's frame, or where it is carried.
 core::Position holding_frame(Agent& agent, const script::ItemKind& kind)
@@ -86,6 +107,8 @@ void Agent::turn_into_corpse(bool fade)
     Mission& owner = *mission();
     const core::GameContext& context = core::game_context();
     if (!is_alive()) {
+        if (is_human())
+            lay_weapons_on_ground();
         if (resources::SkeletonAnimator* skeleton = agent_skeleton(*this))
             skeleton->freeze_pose();
         const bool players_own = context.is_single_player() && index == owner.player_agent;
@@ -98,6 +121,51 @@ void Agent::turn_into_corpse(bool fade)
     death_state = kDeathCorpse;
     state_timers[kTimerDeath].reset();
     corpse = 1;
+}
+
+void Agent::lay_weapons_on_ground()
+{
+    Mission& owner = *mission();
+    resources::SkeletonAnimator* skeleton = agent_skeleton(*this);
+    if (!skeleton || !owner.scene)
+        return;
+    for (const int32_t hand : {kWeaponHand, kShieldHand}) {
+        const int32_t slot = wielded[static_cast<size_t>(hand)];
+        const script::ItemKind* kind =
+            slot >= 0 && slot < kWeaponSlotCount ? script::find_item_kind(items[static_cast<size_t>(slot)].kind) : nullptr;
+        if (!kind)
+            continue;
+        int32_t bone = kind->get_weapon_class();
+        if (bone == kRightHandBone || bone == kLeftHandBone)
+            bone = skeleton->bone(bone).parent;
+        if (bone < 0 || bone >= skeleton->bone_count())
+            continue;
+        core::Position laid = frame.transform_to_global(skeleton->get_bone_frame(bone));
+        laid.f = unit_row(laid.f.to_vec3());
+        laid.orthonormalize();
+        float ground = 0.0f;
+        resources::FaceBody* face = nullptr;
+        owner.scene->find_ground_below(laid.origin.to_vec3(), ground, face);
+        if (!face)
+            continue;
+        const float reach = bone == kLongWeaponBone
+                                ? std::max(static_cast<float>(kind->weapon_length) * kCentimetres * 0.5f, kLayReach)
+                                : kLayReach;
+        if (!(laid.origin.z < ground + reach))
+            continue;
+        const float depth = std::min((ground + reach - laid.origin.z) / reach, 1.0f);
+        // Flat: the side row within the ground's plane.
+        const core::Vec3 normal = face->normal.to_vec3();
+        const core::Vec3 side = laid.s.to_vec3();
+        core::Position flat = laid;
+        flat.s = unit_row(side - normal * side.dot(normal));
+        flat.f = unit_row(flat.u.to_vec3().cross(flat.s.to_vec3()));
+        flat.u = unit_row(flat.s.to_vec3().cross(flat.f.to_vec3()));
+        flat.orthonormalize();
+        core::Position posed = core::lerp_position(frame.transform_to_local(laid), depth, frame.transform_to_local(flat));
+        posed.orthonormalize();
+        skeleton->pose_bone_by_hand(bone, posed);
+    }
 }
 
 void Agent::drop_items_on_death()

@@ -44,6 +44,12 @@ constexpr float kMaxForceScale = 10.0f;
 constexpr float kMinPushStep = 0.025f;        // seconds a push acts at least
 constexpr float kChildShareBase = 0.4f;       // a child takes 0.4 to 0.7 of its parent's push
 constexpr float kChildShareSpread = 0.3f;
+constexpr float kInertiaBalance = 1.5f;       // joined bodies' inertias within this ratio
+// The capsule that takes the place of a horse's back under its fallen
+// rider, in the horse's root bone frame and units of the horse's scale.
+constexpr float kHorseBackRadius = 0.2414f;
+constexpr core::Vec3 kHorseBackAxis{0.0f, 1.2886f, 0.06f};
+constexpr float kHorseBackCentre = 0.5443f;   // along the root bone's forward axis
 // The ground a ragdoll lies on: a grid of ground heights around the body.
 constexpr int32_t kGroundCellsPerSide = 8;
 constexpr float kGroundCell = 0.75f;          // units between grid points
@@ -120,6 +126,13 @@ void add_ground_under(const Agent& agent, const Mission& owner, int32_t slot)
 }
 
 }  // namespace
+
+core::Position horse_back_frame(const Agent& horse, resources::SkeletonAnimator& skeleton)
+{
+    core::Position back = horse.render_frame.transform_to_global(skeleton.get_bone_frame(kRootBone));
+    back.normalize_axes();
+    return back;
+}
 
 resources::SkeletonAnimator* Agent::build_ragdoll()
 {
@@ -224,12 +237,32 @@ resources::SkeletonAnimator* Agent::build_ragdoll()
         body->set_velocities(to_kit(linear), to_kit(angular));
     }
 
+    // 5. Light limbs on a heavy trunk jitter: the joint tree's inertias are
+    // evened out from the first body.
+    if (const scene::PhysicsSlot* made = bridge.slot(slot); made && made->system && bodies[kRootBone])
+        made->system->balance_inertias(*bodies[kRootBone], kInertiaBalance);
+
     // 6. Every body exactly at its bone (a child was placed through its parent's body).
     for (int32_t b = 0; b < count; ++b) {
         if (platform::PhysicsBody* body = bodies[static_cast<size_t>(b)])
             body->set_transform(scene::to_physics_transform(world[static_cast<size_t>(b)]));
     }
     add_ground_under(*this, owner, slot);
+
+    // 7. A rider killed in the saddle falls onto his horse's back, not through it.
+    horse_body = nullptr;
+    if (mount_at_death >= 0 && owner.is_live_agent(mount_at_death)) {
+        const Agent& horse = owner.get_agent(mount_at_death);
+        if (resources::SkeletonAnimator* horse_skeleton = agent_skeleton(horse)) {
+            const float s = horse.scale;
+            const core::Position back = horse_back_frame(horse, *horse_skeleton);
+            const core::Position shape = capsule_frame(kHorseBackAxis, core::Vec3{0.0f, kHorseBackCentre * s, 0.0f});
+            horse_body = bridge.add_capsule_body(kHorseBackRadius * s, kHorseBackAxis.length() * s, slot, 0.0f, back,
+                                                 shape);
+            if (horse_body)
+                horse_body->set_collision_layer(scene::kRagdollGroundLayer);
+        }
+    }
 
     // 8.
     ragdoll.index = slot;

@@ -1,7 +1,8 @@
 // While a ragdoll drives the body, the agent's frame and the skeleton's
 // bones are read back from its bodies each frame (parents first), a bone
 // that touches the ground marks the ragdoll as lying there, and a rider's
-// ragdoll takes its horse's speed in its first frame.
+// ragdoll rides on the capsule standing in for his horse, or takes its
+// speed in its first frame.
 
 #include <cmath>
 #include <vector>
@@ -30,6 +31,7 @@ constexpr float kFallPitchSpread = 0.4f;
 constexpr uint32_t kShareMultiplier = 2654435761u;  // Knuth's multiplicative hash
 constexpr uint32_t kShareShift = 15;
 constexpr uint32_t kShareSteps = 15817;
+constexpr uint32_t kFallenHorseLayer = 10;    // meets nothing: once the horse is down, its back holds no one
 
 // The bones whose touching the ground lays the ragdoll down, with how close they must come.
 struct LandingBone {
@@ -130,11 +132,36 @@ void Agent::read_ragdoll_pose()
         bone.local_rotation = bone.local_frame.to_quaternion();
     }
     skeleton->compute_world_frames();
+    if (skeleton->physics_driven)
+        lay_weapons_on_ground();
 
-    // A rider's ragdoll keeps its horse's speed once.
-    if (ragdoll.first_frame[1]) {
+    // A fallen rider's horse: the capsule standing in for its back follows
+    // it, and carries the rider along while he lies above it.
+    const bool on_horse = mount_at_death >= 0 && owner.is_live_agent(mount_at_death);
+    bool carried = false;
+    if (on_horse && horse_body) {
+        const Agent& horse = owner.get_agent(mount_at_death);
+        if (resources::SkeletonAnimator* horse_skeleton = agent_skeleton(horse)) {
+            if (!horse.is_alive() && horse_body->collision_layer() != kFallenHorseLayer)
+                horse_body->set_collision_layer(kFallenHorseLayer);
+            const platform::PhysicsVector was = horse_body->transform().position;
+            const core::Position back = horse_back_frame(horse, *horse_skeleton);
+            horse_body->set_transform(scene::to_physics_transform(back));
+            const platform::PhysicsBody* root = slot->bodies.empty() ? nullptr : slot->bodies.front();
+            if (root && root->transform().position.z > was.z) {
+                carried = true;
+                const core::Vec3 moved = back.origin.to_vec3() - core::Vec3{was.x, was.y, was.z};
+                for (platform::PhysicsBody* body : slot->bodies) {
+                    platform::PhysicsTransform at = body->transform();
+                    at.position = {at.position.x + moved.x, at.position.y + moved.y, at.position.z + moved.z};
+                    body->set_transform(at);
+                }
+            }
+        }
+    }
+    // Otherwise the ragdoll takes its horse's speed once.
+    if (!carried && ragdoll.first_frame[1]) {
         ragdoll.first_frame[1] = 0;
-        const bool on_horse = mount_at_death >= 0 && owner.is_live_agent(mount_at_death);
         const std::array<float, 3>* horse = on_horse ? &owner.get_agent(mount_at_death).velocity : nullptr;
         const float vx = horse ? (*horse)[0] : ragdoll.mount_velocity.x;
         const float vy = horse ? (*horse)[1] : ragdoll.mount_velocity.y;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 namespace zyn::platform { class PhysicsBody; }
+namespace zyn::core { struct Position; }
 namespace zyn::resources { class SkeletonAnimator; }
 
 namespace zyn::mission {
@@ -21,5 +22,8 @@ class Agent;
 [[nodiscard]] platform::PhysicsBody* ragdoll_bone_body(const Agent& agent, int32_t bone);
 // The ragdoll mass of a bone (its definition's), 0 outside the skeleton.
 [[nodiscard]] float ragdoll_bone_mass(const Agent& agent, int32_t bone);
+// Where the capsule under a fallen rider lies: the horse's root bone frame
+// in the world, axes of unit length.
+[[nodiscard]] core::Position horse_back_frame(const Agent& horse, resources::SkeletonAnimator& skeleton);
 
 }  // namespace zyn::mission
