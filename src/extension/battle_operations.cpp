@@ -1,7 +1,8 @@
 // The extension set's battle operations: battle switches and collision
 // windows that scripts change while the game runs (only the value in use
 // changes; the key leaves its file, so the save at exit keeps what the file
-// held), frames along a missile's path, and the entry points' cursors.
+// held), frames along a missile's path, the camera's frame and the entry
+// points' cursors.
 
 #include <array>
 
@@ -154,6 +155,15 @@ void store_missile_frame(script::OperationCall& call)
     set_missile_frame(*out, missile->position, forward);
 }
 
+// Nothing without a mission: there is no camera of a battle to read.
+void store_camera_frame(script::OperationCall& call)
+{
+    const mission::Mission* m = operations::running_mission();
+    core::Position* out = m != nullptr ? operations::get_position_register(call, 0) : nullptr;
+    if (out != nullptr)
+        *out = m->camera_frame;
+}
+
 void advance_entry_point(script::OperationCall& call)
 {
     mission::Mission* m = operations::running_mission();
@@ -168,6 +178,7 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpIsLiveMissile, is_live_missile},
     {script::kOpStoreMissileFrame, store_missile_frame},
     {script::kOpSetPropCollisionProgress, set_prop_collision_progress},
+    {script::kOpStoreCameraFrame, store_camera_frame},
     {script::kOpSetHorseFriendlyFire, set_horse_friendly_fire},
     {script::kOpSetShowCrosshair, set_show_crosshair},
     {script::kOpAdvanceEntryPoint, advance_entry_point},

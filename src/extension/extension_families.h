@@ -104,7 +104,7 @@ inline constexpr script::Opcode kAgentOpcodes[] = {
 // Script operations on battle settings, missiles and entry points.
 inline constexpr script::Opcode kBattleOpcodes[] = {
     script::kOpStoreMissionTemplate, script::kOpSetAllyCollisionProgress, script::kOpStoreMissilePathFrame,
-    script::kOpIsLiveMissile, script::kOpStoreMissileFrame, script::kOpSetPropCollisionProgress,
+    script::kOpIsLiveMissile, script::kOpStoreMissileFrame, script::kOpSetPropCollisionProgress, script::kOpStoreCameraFrame,
     script::kOpSetHorseFriendlyFire, script::kOpSetShowCrosshair, script::kOpAdvanceEntryPoint,
 };
 

@@ -231,6 +231,25 @@ TEST_F(BattleOperationsTest, MissileFramesOfABadMissileOrPointChangeNothing)
     EXPECT_FALSE(logged("SCRIPT ERROR: Invalid Missile ID: -1"));
 }
 
+TEST_F(BattleOperationsTest, CameraFrameIsReadOnlyWithAMission)
+{
+    the_mission().camera_frame.set_identity();
+    the_mission().camera_frame.origin = core::Vec4{1.0f, 2.0f, 3.0f, 0.0f};
+    the_mission().camera_frame.rotate_z(1.0f);
+    pos(2).set_identity();
+    EXPECT_TRUE(run_statements({{script::kOpStoreCameraFrame, {2}}}));
+    EXPECT_EQ(pos(2).origin.y, 2.0f);
+    EXPECT_EQ(pos(2).f.x, the_mission().camera_frame.f.x);
+    EXPECT_NE(pos(2).f.x, 0.0f);
+
+    mission::mission_holder().destroy_mission();
+    pos(2).set_identity();
+    run_statements({{script::kOpStoreCameraFrame, {2}}});
+    EXPECT_EQ(pos(2).origin.y, 0.0f);
+    EXPECT_EQ(pos(2).f.y, 1.0f);
+    mission::mission_holder().create_mission();
+}
+
 // Without a scene no place is found, so the cursor opens new rows.
 TEST_F(BattleOperationsTest, AdvancingAnEntryPointMovesOnlyItsCursor)
 {

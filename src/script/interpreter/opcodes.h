@@ -555,6 +555,7 @@ enum Opcode : uint32_t {
     kOpIsLiveMissile = 3612,              // missile
     kOpStoreMissileFrame = 3613,          // position register, missile
     kOpSetPropCollisionProgress = 3614,   // direction 0..3, min, max (percent 0..100)
+    kOpStoreCameraFrame = 3615,           // position register
     kOpSetHorseFriendlyFire = 3619,       // on
     kOpSetShowCrosshair = 3622,           // on
     kOpAdvanceEntryPoint = 3623,          // entry 0..127
