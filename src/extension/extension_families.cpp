@@ -34,6 +34,7 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"arrays", array_operations()},
         {"Lua stack", lua_stack_operations()},
         {"agent operations", agent_operations()},
+        {"battle operations", battle_operations()},
     };
     return families;
 }

@@ -101,13 +101,20 @@ inline constexpr script::Opcode kAgentOpcodes[] = {
     script::kOpSetAgentExtraFlag2,
 };
 
+// Script operations on battle settings, missiles and entry points.
+inline constexpr script::Opcode kBattleOpcodes[] = {
+    script::kOpStoreMissionTemplate, script::kOpSetAllyCollisionProgress, script::kOpStoreMissilePathFrame,
+    script::kOpIsLiveMissile, script::kOpStoreMissileFrame, script::kOpSetPropCollisionProgress, script::kOpStoreCameraFrame,
+    script::kOpSetHorseFriendlyFire, script::kOpSetShowCrosshair, script::kOpAdvanceEntryPoint,
+};
+
 // Every family of the extension set that is built so far.
 inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kExtensionConstantOpcodes, kBitOpcodes, kSettingToggleOpcodes,
     kRandomEngineOpcodes, kPositionVectorOpcodes, kFloatRegisterOpcodes,
     kScriptResultOpcodes, kDictionaryOpcodes, kStringTestOpcodes, kStringEditOpcodes,
     kEngineTextOpcodes, kRegexOpcodes, kArrayOpcodes, kLuaStackOpcodes,
-    kAgentOpcodes,
+    kAgentOpcodes, kBattleOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -125,6 +132,7 @@ std::span<const operations::OperationEntry> regex_operations();
 std::span<const operations::OperationEntry> array_operations();
 std::span<const operations::OperationEntry> lua_stack_operations();
 std::span<const operations::OperationEntry> agent_operations();
+std::span<const operations::OperationEntry> battle_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const operations::OperationFamily> extension_operation_families();

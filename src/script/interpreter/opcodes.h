@@ -552,6 +552,17 @@ enum Opcode : uint32_t {
     kOpSetHeadBoneChoice = 3342,          // agent, on
     kOpSetAgentExtraFlag1 = 3343,         // agent, on
     kOpSetAgentExtraFlag2 = 3344,         // agent, on
+    // Battle settings, missiles and the entry points' cursors.
+    kOpStoreMissionTemplate = 3600,       // d
+    kOpSetAllyCollisionProgress = 3602,   // min, max (percent 0..100)
+    kOpStoreMissilePathFrame = 3609,      // position register, point 0..499, missile
+    kOpIsLiveMissile = 3612,              // missile
+    kOpStoreMissileFrame = 3613,          // position register, missile
+    kOpSetPropCollisionProgress = 3614,   // direction 0..3, min, max (percent 0..100)
+    kOpStoreCameraFrame = 3615,           // position register
+    kOpSetHorseFriendlyFire = 3619,       // on
+    kOpSetShowCrosshair = 3622,           // on
+    kOpAdvanceEntryPoint = 3623,          // entry 0..127
 };
 
 // The block-structure statements that open a loop; a try_end closes each.
