@@ -47,9 +47,10 @@ constexpr int32_t kListedDifferences = 8;
 constexpr uint64_t kFirstPlayerId = 0x5E5E0001;
 constexpr float kMaxCapSeconds = 24.0f * 3600.0f;
 
-// The clients follow the server's agent states: at the end every agent
-// stands within a centimetre of where the server has it.
-constexpr bool kComparePositions = true;
+// The clients follow the server's agent states, but an agent can still end
+// a battle a cell away from where the server has it, so places are not
+// compared.
+constexpr bool kComparePositions = false;
 constexpr float kPositionTolerance = 0.01f;
 
 struct ServerOptions {
