@@ -21,20 +21,27 @@ namespace zyn::mission {
 
 constexpr int32_t kSampleActionCount = 570;
 
+// Reads the Sample's resource file `name` (.brf) into `resources`; asserted.
+inline void read_sample_resource_file(resources::ResourceManager& resources, const char* name)
+{
+    const std::string path = test_support::source_dir() + "/game/Modules/Sample/Resource/" + name + ".brf";
+    const std::optional<std::string> bytes = test_support::read_file_bytes(path);
+    ASSERT_TRUE(bytes.has_value()) << path;
+    core::EngineString error;
+    ASSERT_TRUE(resources.read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
+                                             core::EngineString(path.c_str()), error))
+        << error.c_str();
+}
+
 // Fills `resources` and installs it; every step is asserted.
 inline void load_sample_battle_data(std::unique_ptr<resources::ResourceManager>& resources)
 {
     resources = std::make_unique<resources::ResourceManager>();
     resources::replace_resource_manager(resources.get());
-    const std::string folder = test_support::source_dir() + "/game/Modules/Sample/Resource/";
     for (const char* name : {"sample_skeletons", "sample_skins", "sample_battle_anims"}) {
-        const std::string path = folder + name + ".brf";
-        const std::optional<std::string> bytes = test_support::read_file_bytes(path);
-        ASSERT_TRUE(bytes.has_value()) << path;
-        core::EngineString error;
-        ASSERT_TRUE(resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
-                                                  core::EngineString(path.c_str()), error))
-            << error.c_str();
+        read_sample_resource_file(*resources, name);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
     ASSERT_EQ(load_actions_file(core::EngineString((test_support::source_dir() + "/game/Modules/Sample/").c_str())), kSampleActionCount);
 }
@@ -53,6 +60,17 @@ inline resources::SkeletonAnimator* animate_sample_human(const resources::Resour
     resources::SkeletonAnimator* posed = animator.get();
     entity.set_animator(std::make_unique<scene::SkeletonEntityAnimator>(std::move(animator)));
     return posed;
+}
+
+// The heads' and the items' meshes (blades, bows, arrows) with their
+// materials bound, added to the battle data above; asserted.
+inline void load_sample_props(resources::ResourceManager& resources)
+{
+    read_sample_resource_file(resources, "sample_props");
+    if (::testing::Test::HasFatalFailure())
+        return;
+    resources.bind_mesh_materials();
+    resources.sort_meshes();
 }
 
 // Empties the action table and puts the program's resource manager back.

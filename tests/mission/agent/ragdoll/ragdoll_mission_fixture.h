@@ -47,15 +47,8 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_GT(script::load_item_kinds_file(sample_module_path(), core::EngineString("item_kinds1.txt")), 0);
         // The heads and the weapons' meshes.
-        const std::string props = test_support::source_dir() + "/game/Modules/Sample/Resource/sample_props.brf";
-        const std::optional<std::string> bytes = test_support::read_file_bytes(props);
-        ASSERT_TRUE(bytes.has_value()) << props;
-        core::EngineString error;
-        ASSERT_TRUE(m_resources->read_resource_file(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
-                                                    core::EngineString(props.c_str()), error))
-            << error.c_str();
-        m_resources->bind_mesh_materials();
-        m_resources->sort_meshes();
+        load_sample_props(*m_resources);
+        ASSERT_FALSE(HasFatalFailure());
         m_saved_skins.swap(resources::face_params().skins);
         m_saved_skin_count = resources::face_params().skin_count;
         resources::load_skins_file(sample_module_path());
