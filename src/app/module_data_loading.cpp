@@ -134,7 +134,7 @@ void ModuleDataLoading::load_module_data()
         {"Loading menus...", "menus.txt", "menus"},
         {"Loading tableau materials...", "tableau_materials.txt", "tableau materials",
          &resources::load_tableau_materials_file},
-        {"Loading presentations...", "presentations.txt", "presentations"},
+        {"Loading presentations...", "presentations.txt", "presentations", &script::load_presentations_file},
         {"Loading scripts...", "scripts.txt", "scripts", &script::load_scripts_file},
         {"Loading map icons...", "map_icons.txt", "map icons"},
         {"Loading strings...", "strings.txt", "strings", &script::load_strings_file},

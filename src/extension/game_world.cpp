@@ -7,9 +7,10 @@
 #include "extension/collections/script_handles.h"
 #include "extension/lua/lua_hooks.h"
 #include "extension/lua/lua_host.h"
+#include "windows/presentation.h"
 
-// The campaign's parties, the mission's agents and objects, the running
-// presentation, the scene views and the UI's mouse are not
+// The campaign's parties, the mission's agents and objects, the scene
+// views and the UI's mouse are not
 // built yet, so the other answers of the host and the world are still the
 // ones their interfaces give for a program without them (the world's input
 // entries read the input state and game keys already).
@@ -60,6 +61,12 @@ const core::EngineString* GameScriptHost::dictionary_key(const script::LoopWalkS
         return nullptr;
     const core::KeyValueMap& entries = walked_dictionary(state)->entries();
     return &std::next(entries.begin(), state.words[kWalkPosition])->first;
+}
+
+int32_t GameScriptHost::presentation_overlay_count()
+{
+    const windows::Presentation* running = windows::running_presentation();
+    return running ? running->overlay_count() : -1;
 }
 
 bool GameScriptHost::before_block(const script::StatementBlock& block, int32_t& param_count, int64_t* params)

@@ -19,6 +19,8 @@ public:
     bool begin_dictionary_keys(int64_t handle, script::LoopWalkState& state) override;
     bool next_dictionary_key(script::LoopWalkState& state) override;
     const core::EngineString* dictionary_key(const script::LoopWalkState& state) override;
+    // The running presentation's overlays; -1 when none runs.
+    int32_t presentation_overlay_count() override;
 };
 
 class GameOperationWorld final : public operations::OperationWorld {};

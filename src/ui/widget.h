@@ -177,6 +177,7 @@ public:
     int32_t tooltip_state = 0;  // 0 none, 1 hovering, 2 shown
     core::Timer tooltip_timer;
     bool presentation_timed = true;
+    bool animate_meshes = true;  // a presentation plays its meshes' vertex animation
     core::Vec2 size{1.0f, 1.0f};      // content scale; 1 is the natural size
     core::Vec2 position;              // absolute
     core::Vec2 relative_position;     // to the parent

@@ -14,6 +14,7 @@
 #include "resources/renderer/render_view.h"
 #include "scene/entities/entity.h"
 #include "scene/scene.h"
+#include "script/records/presentation_kind.h"
 #include "ui/manager/ui_manager.h"
 #include "ui/widget_container.h"
 #include "ui/widget_layout.h"
@@ -59,6 +60,8 @@ MissionDebugWindow::MissionDebugWindow()
 void MissionDebugWindow::open()
 {
     ui::UiManager& ui = ui::ui_manager();
+    // Its root lives in the UI about to be reset.
+    presentation.stop();
     ui.reset();
     paused = true;
     picked_entity = -1;
@@ -96,10 +99,13 @@ void MissionDebugWindow::open()
     pitch_rate = battle.camera_pitch_rate;
     field_of_view_degrees = battle.field_of_view_degrees;
     selected_agent = -1;
+
+    presentation.start(*screen_root, script::builtin_presentation_id(script::kPrsntMissionDebugWindow));
 }
 
 void MissionDebugWindow::close()
 {
+    presentation.stop();
     ui::ui_manager().reset();
     screen_root = nullptr;
     scene_view = nullptr;
@@ -143,6 +149,7 @@ void MissionDebugWindow::update(float seconds)
     // The module's own controls for this window read the selected agent here.
     constexpr int32_t kSelectedAgentParam = 1;  // trigger parameter 2
     core::script_registers().set_trigger_param(kSelectedAgentParam, selected_agent);
+    presentation.update();
 }
 
 void MissionDebugWindow::toggle_pause()

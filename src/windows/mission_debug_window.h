@@ -4,7 +4,9 @@
 // with the mission paused (P pauses and resumes), picks what lies under the
 // mouse on a right click and, for an agent, shows its identity, position
 // and AI state as tooltip lines and its remaining path on the navigation
-// mesh. Ctrl+R goes back to the battle window.
+// mesh. Ctrl+R goes back to the battle window. While it is open it runs
+// the module's presentation "prsnt_zyn_mission_debug_window" (when the
+// module has one), through which a module adds its own controls.
 //
 // What it picked is kept as the scene entity's id and the agent's id and
 // looked up again each frame: an agent removed or a corpse faded away in
@@ -20,6 +22,7 @@
 #include "core/math/vec4.h"
 #include "core/tasks/timer.h"
 #include "windows/game_window.h"
+#include "windows/presentation.h"
 
 namespace zyn::scene { class Entity; }
 namespace zyn::ui {
@@ -46,6 +49,7 @@ public:
     void update_camera(float dt);
 
     ui::ScreenRoot* screen_root = nullptr;  // the UI manager's; gone at its reset
+    Presentation presentation;  // stopped before the UI is reset under it
     ui::SceneViewWidget* scene_view = nullptr;
     ui::Widget* paused_label = nullptr;
     core::Camera camera;

@@ -3,6 +3,7 @@
 #include "windows/game_window.h"
 #include "windows/message_window.h"
 #include "windows/mission_debug_window.h"
+#include "windows/presentation.h"
 
 namespace zyn::windows {
 
@@ -39,6 +40,9 @@ void WindowStack::switch_to(int32_t window_id)
 {
     if (window_id < 0 || window_id >= kRegistrySlots)
         return;
+    // Whatever opens, the running presentation ends with the screen it ran on.
+    if (Presentation* running = running_presentation())
+        running->stop();
     if (m_ids.empty()) {
         m_ids.push_back(window_id);
     } else {

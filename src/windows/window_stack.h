@@ -37,8 +37,9 @@ public:
     void create_game_windows();
     // Puts a window made elsewhere into its registry slot (ignored outside 0..37).
     void register_window(int32_t window_id, std::unique_ptr<GameWindow> window);
-    // Closes the window on top (when registered), puts the id in its place
-    // (or on the empty stack) and opens that window.
+    // Stops the running presentation, closes the window on top (when
+    // registered), puts the id in its place (or on the empty stack) and
+    // opens that window.
     void switch_to(int32_t window_id);
     void update_top_window(float seconds);
     void delete_game_windows();  // all 38 registry slots; the stack is empty afterwards

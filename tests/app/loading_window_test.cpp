@@ -18,6 +18,7 @@
 #include "scene/sites/site_table.h"
 #include "script/interpreter/script_errors.h"
 #include "script/interpreter/script_host.h"
+#include "script/records/presentation_kind.h"
 #include "sound/sound_channel_index.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
@@ -198,6 +199,10 @@ TEST_F(LoadingWindowTest, StagesInOrderWithTheirTexts)
     EXPECT_EQ(log.find("Skipping Modules\\Mod\\scenes.txt"), std::string::npos) << log;
     EXPECT_NE(log.find("Read 3 scenes from scenes.txt."), std::string::npos) << log;
     EXPECT_NE(log.find("Read 6 tableau materials from tableau_materials.txt."), std::string::npos) << log;
+    // The script library read its presentations and mapped the debug window's.
+    EXPECT_NE(log.find("Read 1 presentations from presentations.txt."), std::string::npos) << log;
+    EXPECT_EQ(script::builtin_presentation_id(script::kPrsntMissionDebugWindow), 0);
+    script::clear_presentations();
     ASSERT_EQ(scene::site_count(), 3);
     EXPECT_EQ(scene::find_site(0)->id, "scn_sample_meadow");
     scene::clear_sites();

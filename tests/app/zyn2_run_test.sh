@@ -154,7 +154,7 @@ done
 grep -q "Lua error" <<< "$lines" && fail "a Lua error was logged"
 grep -q "SCRIPT ERROR" <<< "$lines" && fail "a script error was logged"
 for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt scene_props.txt item_kinds1.txt skills.txt \
-            troops.txt scenes.txt particle_systems.txt mission_templates.txt skins.txt skeleton_bodies.xml; do
+            troops.txt scenes.txt particle_systems.txt mission_templates.txt skins.txt skeleton_bodies.xml presentations.txt; do
   grep -q "Skipping .*$file" "$log" && fail "$file was skipped"
 done
 grep -q -E "WARNING: skins.txt" "$log" && fail "the Sample's skin was refused in part"

@@ -2,17 +2,20 @@
 // stack: it opens paused, P pauses and resumes the mission, a right click on
 // an agent selects it and shows its AI state, a click on the sky deselects,
 // the camera keys fly it, Ctrl+R goes back to the battle window, and a
-// picked entity that leaves the scene is no longer touched.
+// picked entity that leaves the scene is no longer touched; the module's
+// presentation for the window runs while it is open.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "config/battle_settings.h"
 #include "core/context/script_registers.h"
+#include "core/files/text_file_reader.h"
 #include "core/tasks/game_clock.h"
 #include "input/game_keys.h"
 #include "input/input_state.h"
@@ -23,11 +26,15 @@
 #include "resources/renderer/render_view.h"
 #include "scene/entities/entity.h"
 #include "scene/scene.h"
+#include "script/records/presentation_kind.h"
+#include "script/script_fixture.h"
 #include "support/settings_guard.h"
 #include "ui/manager/ui_manager.h"
+#include "ui/widget_container.h"
 #include "ui/widgets/scene_view_widget.h"
 #include "windows/ai_state_names.h"
 #include "windows/mission_debug_window.h"
+#include "windows/presentation.h"
 #include "windows/window_stack.h"
 
 namespace zyn::windows {
@@ -76,11 +83,13 @@ protected:
             m.scene->unlink_entity(*entity);
             m.scene->link_entity(*entity);
         }
+        script::clear_presentations();
         window_stack().create_game_windows();
     }
     void TearDown() override
     {
         window_stack().delete_game_windows();
+        script::clear_presentations();
         ui::ui_manager().reset();
         release_keys();
         for (size_t i = 0; i < m_saved_keys.size(); ++i)
@@ -276,6 +285,59 @@ TEST_F(MissionDebugWindowTest, CtrlRGoesBackToTheBattleWindowAndRAloneDoesNot)
     EXPECT_EQ(window_stack().ids().back(), MissionDebugWindow::kRegistrySlot);
     frame_with({kKeyR}, {kKeyLeftCtrl});
     EXPECT_EQ(window_stack().ids().back(), MissionDebugWindow::kBattleWindowSlot);
+}
+
+TEST_F(MissionDebugWindowTest, ItRunsTheModulesPresentationWhileOpenAndStopsItOnClose)
+{
+    // The window's presentation sets global variable 5 when it starts and
+    // records the milliseconds since then every frame; another record comes first.
+    core::TextFileReader reader;
+    open_text(reader, "presentationsfile version 1\n2\nprsnt_other 0 0\n0\nprsnt_zyn_mission_debug_window 0 0\n2\n-60\n" +
+                          script::block_text({{script::kTestAssign, {test_support::gvar(5), 42}}}) + "-61\n" +
+                          script::block_text({{script::kTestTrace, {test_support::reg(0)}}}));
+    script::read_presentations(reader);
+    m_executor.trace.clear();
+
+    MissionDebugWindow& window = open_window();
+    EXPECT_EQ(core::script_registers().get_global_variable(5), 42);
+    EXPECT_EQ(running_presentation(), &window.presentation);
+    EXPECT_EQ(window.presentation.kind_id, 1);
+    ASSERT_NE(window.presentation.root, nullptr);
+    EXPECT_EQ(window.presentation.root->parent, window.screen_root) << "hosted by the screen root";
+    EXPECT_EQ(window.presentation.add_overlay(std::make_unique<ui::Widget>()), 0);
+
+    frame_with({});
+    core::advance_clock(core::kApplicationClock, 0.5f);
+    frame_with({});
+    EXPECT_EQ(m_executor.trace, (std::vector<int64_t>{0, 500}));
+
+    // Back to the battle: the presentation stops with its overlays.
+    frame_with({kKeyR}, {kKeyLeftCtrl});
+    ASSERT_EQ(window_stack().ids().back(), MissionDebugWindow::kBattleWindowSlot);
+    EXPECT_EQ(running_presentation(), nullptr);
+    EXPECT_EQ(window.presentation.root, nullptr);
+    EXPECT_EQ(window.presentation.overlay_count(), 0);
+
+    // Opening again starts it afresh.
+    core::script_registers().global_variables[5] = 0;
+    open_window();
+    EXPECT_EQ(core::script_registers().get_global_variable(5), 42);
+    EXPECT_EQ(running_presentation(), &window.presentation);
+    EXPECT_EQ(window.presentation.add_overlay(std::make_unique<ui::Widget>()), 0) << "overlay ids start at 0 again";
+}
+
+TEST_F(MissionDebugWindowTest, AModuleWithoutThePresentationOpensTheWindowWithNone)
+{
+    core::TextFileReader reader;
+    open_text(reader, "presentationsfile version 1\n1\nprsnt_other 0 0\n1\n-60\n" +
+                          script::block_text({{script::kTestTrace, {1}}}));
+    script::read_presentations(reader);
+    m_executor.trace.clear();
+    MissionDebugWindow& window = open_window();
+    frame_with({});
+    EXPECT_EQ(window.presentation.root, nullptr);
+    EXPECT_EQ(running_presentation(), nullptr);
+    EXPECT_TRUE(m_executor.trace.empty()) << "no other record runs in its place";
 }
 
 TEST_F(MissionDebugWindowTest, HoldingForwardFliesTheCameraAndItsSpeedIsClampedBeforeEachStep)

@@ -12,6 +12,7 @@
 #include "script/records/mission_template.h"
 #include "script/records/particle_system_kind.h"
 #include "script/records/post_effect.h"
+#include "script/records/presentation_kind.h"
 #include "script/records/scene_prop_kind.h"
 #include "script/records/skill.h"
 #include "script/records/skybox.h"
@@ -123,6 +124,14 @@ int32_t load_mission_templates(const core::EngineString& module_path)
     read_mission_templates(reader);
     script_record_counts().mission_templates = mission_template_count();
     return mission_template_count();
+}
+
+int32_t load_presentations_file(const core::EngineString& module_path)
+{
+    core::TextFileReader reader;
+    open_module_file(reader, module_path, "presentations.txt");
+    read_presentations(reader);
+    return presentation_count();
 }
 
 }  // namespace zyn::script

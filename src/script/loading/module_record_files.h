@@ -38,5 +38,8 @@ int32_t load_skills_file(const core::EngineString& module_path);
 int32_t load_troops_file(const core::EngineString& module_path, const core::EngineString& file_name);
 // mission_templates.txt: a header, then the count and the records.
 int32_t load_mission_templates(const core::EngineString& module_path);
+// presentations.txt: a header, then the count and the records; the
+// built-in presentation names are looked up afterwards.
+int32_t load_presentations_file(const core::EngineString& module_path);
 
 }  // namespace zyn::script

@@ -15,6 +15,7 @@
 #include "script/record_fixture.h"
 #include "script/records/flora_kind.h"
 #include "script/records/mission_template.h"
+#include "script/records/presentation_kind.h"
 #include "script/records/scene_prop_kind.h"
 #include "script/records/skill.h"
 #include "script/records/skybox.h"
@@ -40,6 +41,11 @@ protected:
         load_skills_file(module_path);
         load_troops_file(module_path, core::EngineString("troops.txt"));
         load_mission_templates(module_path);
+    }
+    void TearDown() override
+    {
+        clear_presentations();
+        RecordTest::TearDown();
     }
 };
 
@@ -77,6 +83,21 @@ TEST_F(SampleRecordsTest, EveryRecordFileLoads)
     EXPECT_EQ(walk.triggers.count(), 1);
     EXPECT_EQ(get_mission_template(1).triggers.count(), 2);
     EXPECT_FALSE(logged("read as")) << "the Sample's records need no mending";
+}
+
+TEST_F(SampleRecordsTest, TheDebugWindowsPresentationSetsGlobalVariable9WhenItStarts)
+{
+    EXPECT_EQ(load_presentations_file(sample_module_path()), 1);
+    EXPECT_EQ(builtin_presentation_id(kPrsntMissionDebugWindow), 0);
+    EXPECT_EQ(builtin_presentation_id(kPrsntGameStart), -1);
+    PresentationKind& kind = *find_presentation(0);
+    ASSERT_EQ(kind.triggers.count(), 1);
+    EXPECT_FLOAT_EQ(kind.triggers.get(0).interval, -60.0f);
+    ASSERT_EQ(kind.triggers.get(0).block.statements.size(), 1u);
+    const Statement& assign = kind.triggers.get(0).block.statements[0];
+    EXPECT_EQ(assign.opcode_word, static_cast<uint32_t>(kOpAssign));
+    EXPECT_EQ(assign.operands[0], test_support::gvar(9));
+    EXPECT_EQ(assign.operands[1], 1);
 }
 
 TEST_F(SampleRecordsTest, TheSameSeedGivesTheRegularTheSameEquipment)

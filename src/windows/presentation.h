@@ -1,0 +1,92 @@
+#pragma once
+// Presentation: one running instance of a module presentation record
+// (script/records/presentation_kind.h). It places a root overlay inside a
+// host widget, keeps the overlays its scripts create (an overlay id is the
+// index in that list), and runs the record's triggers by code:
+//   -60 once, at the end of start
+//   -61 every update; reg0 = milliseconds since start
+//   -62 an overlay's value changed; reg0 = overlay id, reg1 or string
+//       register 0 = the new value
+//   -63 the mouse entered (reg1 = 0) or left (1) overlay reg0
+//   -64 a mouse button went down on overlay reg0; reg1 = 0 left, 1 right,
+//       2 middle
+// A trigger runs for a code when its interval is -1 or less and rounds to
+// the code (floor, plus one above a half); every match runs, in file order.
+//
+// Script operations act on the one running presentation, the most recently
+// started. The overlays belong to the widget tree under the root: stop
+// deletes the root with every overlay, and the owner must stop the
+// presentation before the UI is reset under it.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zyn::ui {
+class Widget;
+class WidgetContainer;
+}  // namespace zyn::ui
+
+namespace zyn::windows {
+
+// Trigger codes of presentation triggers.
+constexpr int32_t kPresentationLoadCode = -60;
+constexpr int32_t kPresentationFrameCode = -61;
+constexpr int32_t kPresentationValueCode = -62;
+constexpr int32_t kPresentationHoverCode = -63;
+constexpr int32_t kPresentationPressCode = -64;
+
+class Presentation {
+public:
+    static constexpr float kHostedDepth = 10.0f;   // a read-only presentation over the battle
+    static constexpr float kDefaultDepth = 100.0f;
+
+    Presentation();  // idle: no presentation, stamped now on the application clock
+    // Clears the running presentation when it is this one. The root is not
+    // touched: by then the UI it lived in may be gone.
+    ~Presentation();
+    Presentation(const Presentation&) = delete;
+    Presentation& operator=(const Presentation&) = delete;
+
+    // Stops, then (for an id that is not negative) starts the record inside
+    // the host, makes this the running presentation and runs -60. Owners
+    // that keep a list of presentations over them (the battle and party
+    // windows) pass it: a read-only record then sits at the lower depth.
+    void start(ui::WidgetContainer& host, int32_t id, const std::vector<Presentation*>* host_list = nullptr);
+    // Runs -61, hands the frame's wheel to the nearest scroll panel, then
+    // the overlays' events. Keys on kind_id alone: it runs after a stop too.
+    void update();
+    // No running presentation any more; the root and every overlay deleted.
+    void stop();
+
+    // No range check: script operations check the id first.
+    [[nodiscard]] ui::Widget* get_overlay(int32_t id) const { return overlays[static_cast<size_t>(id)]; }
+    [[nodiscard]] int32_t overlay_count() const { return static_cast<int32_t>(overlays.size()); }
+    // Puts the widget into the current container (the root, or the content
+    // of the scroll panel container_overlay names) and lists it; its id.
+    // -1 when the presentation is stopped.
+    int32_t add_overlay(std::unique_ptr<ui::Widget> widget);
+    // Seconds on the presentation's clock since start.
+    [[nodiscard]] float elapsed_seconds() const;
+    // Runs every trigger of the record for the code.
+    void run_triggers(int32_t code);
+
+    std::vector<ui::Widget*> overlays;  // not owned
+    int32_t kind_id = -1;
+    int32_t flags = 0;
+    int32_t clock = 0;
+    uint64_t start_time = 0;
+    float duration = 1.0f;  // seconds; scripts set and extend it
+    ui::WidgetContainer* root = nullptr;
+    int32_t container_overlay = -1;  // -1: the root
+
+private:
+    void scroll_nearest_panel(int32_t wheel);
+    void handle_overlay_events(int32_t index);
+};
+
+// The presentation script operations address; null when none runs.
+[[nodiscard]] Presentation* running_presentation();
+void set_running_presentation(Presentation* presentation);
+
+}  // namespace zyn::windows
