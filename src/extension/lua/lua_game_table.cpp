@@ -158,7 +158,7 @@ struct LuaFunctionEntry {
     lua_CFunction function;
 };
 
-// The subsystems behind the item and scene prop trigger, presentation,
+// The subsystems behind the item and scene prop trigger,
 // particle-system and iterator functions have no Lua side yet; those names
 // reach operations through the "game" metatable like any other name.
 constexpr LuaFunctionEntry kGameFunctions[] = {
@@ -176,6 +176,8 @@ constexpr LuaFunctionEntry kGameFunctions[] = {
     {"addTrigger", lua_add_template_trigger},
     {"removeTrigger", lua_remove_template_trigger},
     {"getNumTriggers", lua_get_template_trigger_count},
+    {"addPrsnt", lua_add_presentation},
+    {"removePrsnt", lua_remove_presentation},
     {"getMeshId", lua_get_mesh_id},
     {"getNumMeshes", lua_get_mesh_count},
     {"hookOperation", lua_hook_operation},

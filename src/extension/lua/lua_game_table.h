@@ -10,6 +10,7 @@ namespace zyn::core {
 struct Position;
 struct Vec3;
 }  // namespace zyn::core
+namespace zyn::script { struct StatementBlock; }
 
 namespace zyn::extension {
 
@@ -30,6 +31,11 @@ constexpr int32_t kArgAny = 65535;
 // operation): a condition's boolean result decides; a body's is ignored.
 constexpr int32_t kLuaTriggerCondition = 0;
 constexpr int32_t kLuaTriggerBody = 1;
+
+// Makes the block one Lua trigger statement calling the function kept
+// under `reference` in the registry, with the kind and the trigger code the
+// call sees.
+void make_lua_trigger_block(script::StatementBlock& block, int reference, int64_t kind, int64_t trigger_code);
 
 // Builds "game" with its "const" table, the global functions, then runs the
 // "LuaGlobals" chunk. Runs for every state the program creates.
@@ -69,5 +75,7 @@ int lua_add_template_trigger(lua_State* L);
 int lua_remove_template_trigger(lua_State* L);
 int lua_get_template_trigger_count(lua_State* L);
 int lua_get_mesh_count(lua_State* L);
+int lua_add_presentation(lua_State* L);
+int lua_remove_presentation(lua_State* L);
 
 }  // namespace zyn::extension

@@ -39,7 +39,14 @@ int32_t resolve_template(lua_State* L, int index)
     return luaL_error(L, "error trying to extract template no");
 }
 
-// A block of one Lua trigger statement calling the function under `reference`.
+int current_template_no()
+{
+    const Mission* current = mission::mission();
+    return current != nullptr ? current->template_no : -1;
+}
+
+}  // namespace
+
 void make_lua_trigger_block(script::StatementBlock& block, int reference, int64_t kind, int64_t trigger_code)
 {
     script::Statement statement;
@@ -51,14 +58,6 @@ void make_lua_trigger_block(script::StatementBlock& block, int reference, int64_
     statement.operands[2] = trigger_code;
     block.statements.assign(1, statement);
 }
-
-int current_template_no()
-{
-    const Mission* current = mission::mission();
-    return current != nullptr ? current->template_no : -1;
-}
-
-}  // namespace
 
 int lua_get_current_template_no(lua_State* L)
 {
