@@ -24,6 +24,7 @@
 #include "resources/resource_manager.h"
 #include "scene/physics/physics_bridge.h"
 #include "script/loading/module_record_arrays.h"
+#include "script/records/presentation_kind.h"
 #include "sound/music_player.h"
 #include "sound/sound_switches.h"
 #include "sound/sound_system.h"
@@ -138,6 +139,7 @@ void Application::shut_down()
         mission::mission_holder().destroy_mission();
     core::log_message("Deleting resources...");
     script::module_record_arrays().free_module_records();
+    script::clear_presentations();
     core::log_message("Deleting font...");
     ui::ui_manager().delete_fonts();
     core::log_message("Deleting game windows...");

@@ -1,7 +1,9 @@
 // Module Lua on presentations: a record added from a table, whose Lua
 // functions a running presentation then calls for their codes, bad tables
-// refused whole, and records removed by id.
+// refused whole, and records removed by id; and the program's script host
+// checking overlay ids against the running presentation.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 
 #include "extension/lua/lua_runtime.h"
 #include "lua_fixture.h"
+#include "script/interpreter/script_errors.h"
 #include "script/interpreter/script_host.h"
 #include "script/records/presentation_kind.h"
 #include "ui/widget_container.h"
@@ -99,6 +102,24 @@ TEST_F(LuaPresentationFunctionsTest, RemovingTakesARecordOutByIdAndAnswersFalseO
     ASSERT_EQ(script::presentation_count(), 1);
     EXPECT_EQ(script::find_presentation(0)->name, "prsnt_2");
     EXPECT_NE(error_of("game.removePrsnt('x')"), "(ran)");
+}
+
+TEST_F(LuaPresentationFunctionsTest, OverlayIdsAreCheckedAgainstTheRunningPresentation)
+{
+    ASSERT_EQ(run_lua("game.addPrsnt({id='prsnt_lua', triggers={[-60]=function() end}})"), "");
+    EXPECT_FALSE(script::check_overlay_id(0)) << "no presentation runs";
+    m_presentation.start(m_host, 0);
+    EXPECT_FALSE(script::check_overlay_id(0)) << "no overlay yet";
+    (void)m_presentation.add_overlay(std::make_unique<ui::Widget>());
+    EXPECT_TRUE(script::check_overlay_id(0));
+    EXPECT_FALSE(script::check_overlay_id(1));
+    EXPECT_FALSE(script::check_overlay_id(-1));
+    m_presentation.stop();
+    EXPECT_FALSE(script::check_overlay_id(0));
+    bool reported = false;
+    for (const std::string& line : log_lines())
+        reported = reported || line.find("Invalid Overlay ID: 1") != std::string::npos;
+    EXPECT_TRUE(reported);
 }
 
 }  // namespace
