@@ -68,7 +68,8 @@ void animate_meshes(ui::Widget& widget)
     }
 }
 
-// reg1 or string register 0 for a value change; false leaves both alone.
+// reg1 or string register 0 for a value change; other kinds, and buttons
+// that are no toggles, leave both as they were.
 void report_value(const ui::Widget& widget, core::ScriptRegisters& registers)
 {
     switch (widget.get_kind()) {
