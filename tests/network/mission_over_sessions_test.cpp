@@ -175,6 +175,22 @@ protected:
         EXPECT_TRUE(client.get_mission_object(dropped).timed);
     }
 
+    // While it lives the server's mission is the program's (the client's
+    // waits aside), as code that asks the program's mission needs.
+    class ServerMissionTurn {
+    public:
+        explicit ServerMissionTurn(mission::Mission& server)
+            : m_client(mission::mission_holder().exchange_mission(std::unique_ptr<mission::Mission>(&server)))
+        {
+        }
+        ~ServerMissionTurn() { (void)mission::mission_holder().exchange_mission(std::move(m_client)).release(); }
+        ServerMissionTurn(const ServerMissionTurn&) = delete;
+        ServerMissionTurn& operator=(const ServerMissionTurn&) = delete;
+
+    private:
+        std::unique_ptr<mission::Mission> m_client;
+    };
+
     // The sessions go first, then the games they play, then the missions.
     FixtureSites sites;
     wire::DrivenNetworkClock clock;
@@ -398,6 +414,8 @@ TEST_P(MissionOverSessionsTest, ARiderThrownByItsKilledHorseWalksOnWhereTheServe
     {
         test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
         core::game_context().network_mode = core::NetworkMode::hosted_server;
+        // A death asks the program's mission about the agents it names.
+        const ServerMissionTurn turn(server_mission);
         mission::Agent& carrier = server_mission.get_agent(horse);
         mission::Agent& carried = server_mission.get_agent(rider);
         // The horse carries its rider three cells on.

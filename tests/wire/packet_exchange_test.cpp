@@ -149,21 +149,21 @@ TEST_F(ServerPacketJumpTest, AJumpPastTheWindowNeedsAnAcknowledgementOfTheClient
     struct Case {
         const char* name;
         uint32_t jump;
-        uint32_t acknowledgement_wire;
+        uint32_t acknowledgement;  // 0: the wire's "nothing received yet"
         ServerPacketOutcome expected;
     };
-    constexpr uint32_t kNothing = 1;  // the wire's "nothing received yet"
     const Case cases[] = {
-        {"a jump past the window acknowledging nothing", 5000, kNothing, ServerPacketOutcome::bad},
-        {"a jump past the window acknowledging an older packet", 5000, (acknowledged - 2) & 0xFFFF, ServerPacketOutcome::bad},
-        {"a jump within the window", 20, (acknowledged - 2) & 0xFFFF, ServerPacketOutcome::read},
-        {"a jump past the window acknowledging the latest", 5000, acknowledged & 0xFFFF, ServerPacketOutcome::read},
+        {"a jump past the window acknowledging nothing", 5000, 0, ServerPacketOutcome::bad},
+        {"a jump past the window acknowledging an older packet", 5000, acknowledged - 2, ServerPacketOutcome::bad},
+        {"a jump within the window", 20, acknowledged - 2, ServerPacketOutcome::read},
+        {"a jump past the window acknowledging the latest", 5000, acknowledged, ServerPacketOutcome::read},
     };
     for (const Case& c : cases) {
         const uint32_t previous = server.last_received_sequence;
         BitStream body;
         body.write_sequence(previous + c.jump);
-        body.write_bits(c.acknowledgement_wire, kSequenceBits);
+        if (c.acknowledgement == 0) body.write_bits(1, kSequenceBits);
+        else body.write_sequence(c.acknowledgement);
         body.write_bits(1, kEventCountBits);  // no events
         body.write_bits(0, kOffsetWidthBits);
         BitStream packet;
