@@ -31,7 +31,7 @@ CASES
 # Each battle's own last frames: seeds whose riders lose their horses, whose
 # last arrows strike as the battle ends, whose server races through its
 # frames faster than its packets go.
-for seed in 1 2 3 8 10; do
+for seed in 1 2 3 7 8; do
   run="$(timeout 900 "$battle" --server --seed "$seed")" || fail "zyn_battle --server --seed $seed failed"$'\n'"$run"
   grep -q -x "Server battle: mt_sample_pitched_battle on scn_sample_battlefield, seed $seed, cap 600 s of battle, 2 clients on 127.0.0.1" <<< "$run" ||
     fail "no heading"$'\n'"$run"
