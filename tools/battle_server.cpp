@@ -47,11 +47,10 @@ constexpr int32_t kListedDifferences = 8;
 constexpr uint64_t kFirstPlayerId = 0x5E5E0001;
 constexpr float kMaxCapSeconds = 24.0f * 3600.0f;
 
-// The clients follow the server's agent states, but an agent can still end
-// a battle a cell away from where the server has it, so places are not
-// compared.
-constexpr bool kComparePositions = false;
-constexpr float kPositionTolerance = 0.01f;
+// A place travels as a 20 m cell and an offset in it truncated to
+// hundredths: a client's agent stands up to a hundredth short of the
+// server's, plus the rounding of floats some hundred metres out.
+constexpr float kPositionTolerance = 0.01f + 1e-4f;
 
 struct ServerOptions {
     uint32_t seed = 1;
@@ -214,8 +213,16 @@ void add_difference(std::vector<std::string>& differences, const std::string& wh
     differences.push_back(what);
 }
 
+// A server's missile whose end the mission decided in the battle's last
+// frame has not told it yet: the next frame's missile step does that, and
+// counts the frames until its slot is freed.
+bool has_sent_its_end(const mission::Missile& missile)
+{
+    return missile.state != mission::kMissileFlying && missile.removal_countdown > 0;
+}
+
 // Every way the client's mission differs from the server's: agents by id
-// (troop, team, kind, alive, rider and mount), missiles by id, the
+// (troop, team, kind, alive, rider and mount, place), missiles by id, the
 // objects added in the mission by id, type and kind. An object's kind
 // travels in the kind field (as wide as the module's scene prop kinds
 // need): an item kind past it arrives as the largest the field carries, so
@@ -239,10 +246,16 @@ std::vector<std::string> compare(const Mission& server, const Mission& client, i
             add_difference(differences, "agent " + std::to_string(id) + (sent.is_alive() ? " fell" : " stands"));
         if (got.rider != sent.rider || got.mount != sent.mount)
             add_difference(differences, "agent " + std::to_string(id) + " rides or carries another");
-        if (kComparePositions && (std::fabs(got.position.x - sent.position.x) > kPositionTolerance ||
-                                  std::fabs(got.position.y - sent.position.y) > kPositionTolerance ||
-                                  std::fabs(got.position.z - sent.position.z) > kPositionTolerance))
-            add_difference(differences, "agent " + std::to_string(id) + " stands elsewhere");
+        if (std::fabs(got.position.x - sent.position.x) > kPositionTolerance ||
+            std::fabs(got.position.y - sent.position.y) > kPositionTolerance ||
+            std::fabs(got.position.z - sent.position.z) > kPositionTolerance) {
+            char place[160];
+            std::snprintf(place, sizeof place, " stands elsewhere (%.3f, %.3f, %.3f; the server's %.3f, %.3f, %.3f)",
+                          static_cast<double>(got.position.x), static_cast<double>(got.position.y),
+                          static_cast<double>(got.position.z), static_cast<double>(sent.position.x),
+                          static_cast<double>(sent.position.y), static_cast<double>(sent.position.z));
+            add_difference(differences, "agent " + std::to_string(id) + place);
+        }
     }
     for (int32_t id = client.agent_pool.first_live_index(); id < client.agent_pool.count_in_use();
          client.agent_pool.next_live_index(id))
@@ -252,13 +265,12 @@ std::vector<std::string> compare(const Mission& server, const Mission& client, i
          server.missile_pool.next_live_index(id)) {
         const mission::Missile& missile = const_cast<Mission&>(server).get_missile(id);
         // A missile whose end was sent and whose slot waits to be freed is gone on clients.
-        if (missile.state == mission::kMissileFlying && !client.is_live_missile(id))
+        if (!has_sent_its_end(missile) && !client.is_live_missile(id))
             add_difference(differences, "missile " + std::to_string(id) + " is missing");
     }
     for (int32_t id = client.missile_pool.first_live_index(); id < client.missile_pool.count_in_use();
          client.missile_pool.next_live_index(id)) {
-        const bool flying_there = server.is_live_missile(id) &&
-                                  const_cast<Mission&>(server).get_missile(id).state == mission::kMissileFlying;
+        const bool flying_there = server.is_live_missile(id) && !has_sent_its_end(const_cast<Mission&>(server).get_missile(id));
         if (!flying_there)
             add_difference(differences, "missile " + std::to_string(id) + " still flies");
     }

@@ -73,7 +73,16 @@ ServerPacketOutcome read_server_packet(PeerTable& table, int32_t slot, BitStream
     // guess, and would drop our queued events unsent.
     const uint32_t acknowledged =
         acknowledgement_wire == kNothingAcknowledged ? 0 : unwrap_sequence(acknowledgement_wire, own_counter);
-    if (acknowledged > own_counter || !is_sequence_plausible(number, previous, packet.time_stamp - peer.last_read_packet_time))
+    if (acknowledged > own_counter) return ServerPacketOutcome::bad;
+    // The server's sequence moves on with every frame it runs, sent or not:
+    // a server running hundreds of frames a second passes the jump window
+    // between two packets, and every later packet lies further past it. Such
+    // a jump is taken when the packet acknowledges one of our recent packets
+    // no older than the last one the server acknowledged, which a sender
+    // guessing at the connection cannot know.
+    const bool knows_our_counter = acknowledged != 0 && acknowledged >= peer.acknowledged_sequence &&
+                                   acknowledged + kGiveUpSequences > own_counter;
+    if (!knows_our_counter && !is_sequence_plausible(number, previous, packet.time_stamp - peer.last_read_packet_time))
         return ServerPacketOutcome::bad;
 
     // Check pass over everything this packet will have read from it.

@@ -34,8 +34,10 @@ enum class ServerPacketOutcome : uint8_t {
 
 // Reads a queued packet from the server of the slot. With apply clear (while
 // disconnecting) the packet is acknowledged but its events and state are
-// not applied. A packet that acknowledges one of ours we never sent, or
-// whose sequence jumps too far ahead (is_sequence_plausible), is bad.
+// not applied. A packet that acknowledges one of ours we never sent is bad;
+// so is one whose sequence jumps too far ahead (is_sequence_plausible)
+// unless it acknowledges a recent packet of ours no older than the last one
+// acknowledged.
 ServerPacketOutcome read_server_packet(PeerTable& table, int32_t slot, BitStream& packet, PacketContentReader& reader,
                                        bool apply);
 

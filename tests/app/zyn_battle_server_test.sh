@@ -4,9 +4,9 @@
 # each with a mission of its own, join over UDP on 127.0.0.1 and apply what
 # the server tells them. The battle is fought to its end; each client then
 # holds the server's agents (ids, troops, teams, who stands and who fell,
-# riders and mounts), its flying missiles and its added objects, and counts
-# the same casualties. Words the runner refuses come back as the usage and
-# code 2.
+# riders and mounts, where each stands), its flying missiles and its added
+# objects, and counts the same casualties. Words the runner refuses come
+# back as the usage and code 2.
 set -euo pipefail
 battle="$1"
 source_dir="$2"
@@ -28,27 +28,32 @@ done <<'CASES'
 --server --battle
 CASES
 
-run="$(timeout 900 "$battle" --server --seed 1)" || fail "zyn_battle --server --seed 1 failed"$'\n'"$run"
-grep -q -x "Server battle: mt_sample_pitched_battle on scn_sample_battlefield, seed 1, cap 600 s of battle, 2 clients on 127.0.0.1" <<< "$run" ||
-  fail "no heading"$'\n'"$run"
-grep -q -x "Server: team 0: 20 men, 0 fallen, 20 alive; team 1: 20 men, 0 fallen, 20 alive" <<< "$run" ||
-  fail "the armies are not 20 a side"$'\n'"$run"
-for client in 1 2; do
-  grep -q -x "Client $client joined as player [0-9]*" <<< "$run" || fail "client $client did not join"$'\n'"$run"
-done
-# Fought to its end: one side has nobody standing.
-grep -q -E "^Battle ended after [0-9.]+ s of battle \([0-9]+ frames\): team [01] has no live agent$" <<< "$run" ||
-  fail "the battle was not decided"$'\n'"$run"
+# Each battle's own last frames: seeds whose riders lose their horses, whose
+# last arrows strike as the battle ends, whose server races through its
+# frames faster than its packets go.
+for seed in 1 2 3 7 8; do
+  run="$(timeout 900 "$battle" --server --seed "$seed")" || fail "zyn_battle --server --seed $seed failed"$'\n'"$run"
+  grep -q -x "Server battle: mt_sample_pitched_battle on scn_sample_battlefield, seed $seed, cap 600 s of battle, 2 clients on 127.0.0.1" <<< "$run" ||
+    fail "no heading"$'\n'"$run"
+  grep -q -x "Server: team 0: 20 men, 0 fallen, 20 alive; team 1: 20 men, 0 fallen, 20 alive" <<< "$run" ||
+    fail "the armies are not 20 a side"$'\n'"$run"
+  for client in 1 2; do
+    grep -q -x "Client $client joined as player [0-9]*" <<< "$run" || fail "client $client did not join"$'\n'"$run"
+  done
+  # Fought to its end: one side has nobody standing.
+  grep -q -E "^Battle ended after [0-9.]+ s of battle \([0-9]+ frames\): team [01] has no live agent$" <<< "$run" ||
+    fail "the battle was not decided"$'\n'"$run"
 
-server="$(sed -n 's/^Server casualties: //p' <<< "$run")"
-[ -n "$server" ] || fail "no server casualties"$'\n'"$run"
-grep -q -E "^team 0: 20 men, [0-9]+ fallen, [0-9]+ alive; team 1: 20 men, [0-9]+ fallen, [0-9]+ alive$" <<< "$server" ||
-  fail "server casualties: $server"
-[ "$server" != "team 0: 20 men, 0 fallen, 20 alive; team 1: 20 men, 0 fallen, 20 alive" ] || fail "nobody fell"
-for client in 1 2; do
-  seen="$(sed -n "s/^Client $client casualties: //p" <<< "$run")"
-  [ "$seen" = "$server" ] || fail "client $client counts $seen; the server $server"
-  grep -q -E "^Client $client mirrors the server: [0-9]+ agents, [0-9]+ missiles, [0-9]+ mission objects$" <<< "$run" ||
-    fail "client $client does not mirror the server"$'\n'"$(grep "^Client $client" <<< "$run")"
+  server="$(sed -n 's/^Server casualties: //p' <<< "$run")"
+  [ -n "$server" ] || fail "no server casualties"$'\n'"$run"
+  grep -q -E "^team 0: 20 men, [0-9]+ fallen, [0-9]+ alive; team 1: 20 men, [0-9]+ fallen, [0-9]+ alive$" <<< "$server" ||
+    fail "server casualties: $server"
+  [ "$server" != "team 0: 20 men, 0 fallen, 20 alive; team 1: 20 men, 0 fallen, 20 alive" ] || fail "nobody fell"
+  for client in 1 2; do
+    seen="$(sed -n "s/^Client $client casualties: //p" <<< "$run")"
+    [ "$seen" = "$server" ] || fail "client $client counts $seen; the server $server"
+    grep -q -E "^Client $client mirrors the server: [0-9]+ agents, [0-9]+ missiles, [0-9]+ mission objects$" <<< "$run" ||
+      fail "client $client does not mirror the server"$'\n'"$(grep "^Client $client" <<< "$run")"
+  done
 done
 echo "zyn_battle --server: ok"

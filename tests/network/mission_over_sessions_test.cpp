@@ -175,6 +175,22 @@ protected:
         EXPECT_TRUE(client.get_mission_object(dropped).timed);
     }
 
+    // While it lives the server's mission is the program's (the client's
+    // waits aside), as code that asks the program's mission needs.
+    class ServerMissionTurn {
+    public:
+        explicit ServerMissionTurn(mission::Mission& server)
+            : m_client(mission::mission_holder().exchange_mission(std::unique_ptr<mission::Mission>(&server)))
+        {
+        }
+        ~ServerMissionTurn() { (void)mission::mission_holder().exchange_mission(std::move(m_client)).release(); }
+        ServerMissionTurn(const ServerMissionTurn&) = delete;
+        ServerMissionTurn& operator=(const ServerMissionTurn&) = delete;
+
+    private:
+        std::unique_ptr<mission::Mission> m_client;
+    };
+
     // The sessions go first, then the games they play, then the missions.
     FixtureSites sites;
     wire::DrivenNetworkClock clock;
@@ -376,6 +392,56 @@ TEST_P(MissionOverSessionsTest, TheServersDeathsRemovalsAndMissileEndsReachTheCl
         ASSERT_TRUE(client_mission().is_live_agent(id)) << id;
         EXPECT_EQ(client_mission().get_agent(id).is_alive(), server_mission.get_agent(id).is_alive()) << id;
     }
+}
+
+// A rider's cells follow its horse's on the server without a word to the
+// clients. When the horse is killed under it, the thrown rider's dismount
+// tells them, so the rider walking on from there stands where the server
+// has it on the client too, not cells away.
+TEST_P(MissionOverSessionsTest, ARiderThrownByItsKilledHorseWalksOnWhereTheServerHasIt)
+{
+    start_world();
+    core::game_context().network_mode = core::NetworkMode::client;
+    (void)join("Alice", client_game);
+    spawn_soldiers();
+    ASSERT_TRUE(mirrored(client_mission()));
+    int32_t rider = -1;
+    for (int32_t id = server_mission.agent_pool.first_live_index(); id < server_mission.agent_pool.count_in_use() && rider < 0;
+         server_mission.agent_pool.next_live_index(id))
+        if (server_mission.get_agent(id).is_human() && server_mission.get_agent(id).mount >= 0) rider = id;
+    ASSERT_GE(rider, 0);
+    const int32_t horse = server_mission.get_agent(rider).mount;
+    {
+        test_support::SeamGuard<mission::MissionNetwork> sending{mission::mission_network_seam(), server_network.get()};
+        core::game_context().network_mode = core::NetworkMode::hosted_server;
+        // A death asks the program's mission about the agents it names.
+        const ServerMissionTurn turn(server_mission);
+        mission::Agent& carrier = server_mission.get_agent(horse);
+        mission::Agent& carried = server_mission.get_agent(rider);
+        // The horse carries its rider three cells on.
+        for (int32_t step = 0; step < 6; ++step) {
+            carrier.position.x += 10.0f;
+            carrier.replicate_position_cells();
+            carried.follow_mount();
+        }
+        carrier.die(-1, 0);
+        ASSERT_EQ(carried.mount, -1) << "thrown";
+        carried.position.x += 0.5f;
+        carried.replicate_position_cells();
+        core::game_context().network_mode = core::NetworkMode::client;
+    }
+    const mission::Agent& sent = server_mission.get_agent(rider);
+    const auto walked_on = [&] {
+        const mission::Agent& got = client_mission().get_agent(rider);
+        return got.mount == -1 && std::fabs(got.position.x - sent.position.x) <= 0.01f &&
+               std::fabs(got.position.y - sent.position.y) <= 0.01f;
+    };
+    EXPECT_TRUE(world.run_until(walked_on));
+    const mission::Agent& got = client_mission().get_agent(rider);
+    EXPECT_EQ(got.network_cell, sent.network_cell);
+    EXPECT_NEAR(got.position.x, sent.position.x, 0.01f);
+    EXPECT_FALSE(client_mission().get_agent(horse).is_alive());
+    EXPECT_EQ(client_mission().get_agent(horse).rider, -1);
 }
 
 // A removed agent's replicated values: the server stops offering them and

@@ -198,6 +198,40 @@ TEST_P(SessionPlayTest, EventsFlowBothWays)
     EXPECT_EQ(std::count(at_alice.begin(), at_alice.end(), static_cast<int32_t>(ServerEvent::agent_leap)), 0);
 }
 
+// The server's sequence moves on with every frame it runs, sent or not: a
+// server running a thousand frames between two of its packets (a dedicated
+// server unthrottled, or catching up) jumps far past the window a client
+// allows for the silence between them, and every later packet further. Its
+// client still takes its packets: the events arrive, each once and in order.
+TEST_P(SessionPlayTest, AServerRunningManyFramesBetweenItsPacketsIsStillHeard)
+{
+    constexpr int32_t kRounds = 10;
+    constexpr int32_t kFramesBetweenPackets = 1000;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        EventValues leap;
+        leap.type = static_cast<uint16_t>(ServerEvent::agent_leap);
+        leap.add_int(round);
+        wire::NetworkEvent event;
+        ASSERT_TRUE(build_event_from_values(EventDirection::server_to_client, leap, world.server->settings().events, event));
+        {
+            std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+            world.server->peers().send_event(alice_slot, event);
+        }
+        for (int32_t frame = 0; frame < kFramesBetweenPackets; ++frame) world.server->send_frame();
+        world.frame();
+    }
+    world.run_until([] { return false; }, 10);
+
+    std::vector<int32_t> leaps;
+    for (const RecordingNetworkGame::Told& told : world.client(alice).game->told())
+        if (told.kind == Kind::server_event && told.value == static_cast<int32_t>(ServerEvent::agent_leap))
+            leaps.push_back(told.event.int_at(0));
+    std::vector<int32_t> expected(kRounds);
+    for (int32_t round = 0; round < kRounds; ++round) expected[static_cast<size_t>(round)] = round;
+    EXPECT_EQ(leaps, expected);
+    EXPECT_EQ(world.client(alice).session->last_status(), 0);
+}
+
 TEST_P(SessionSilenceTest, ASilentClientIsRemovedAfterTwentySeconds)
 {
     world.client(alice).silent = true;

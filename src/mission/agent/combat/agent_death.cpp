@@ -392,8 +392,14 @@ void Agent::die(int32_t killer_passed, int32_t icon)
     registers.set_trigger_param(1, killer);
     registers.set_trigger_param(2, 0);
     m.run_template_triggers(kKillTrigger);
-    if (context.is_server())
+    if (context.is_server()) {
         send_agent_death(*this, killer, icon, -1);  // the death's network side
+        // The thrown rider's cells followed the horse's while it rode, which
+        // no client was told: its dismount carries them, after the death
+        // that throws it there too.
+        if (thrown)
+            send_mount_change(*thrown, -1, *this, -1);
+    }
     take_killing_shot(*this);
 }
 
