@@ -8,7 +8,7 @@
 #include "extension/lua/lua_hooks.h"
 #include "extension/lua/lua_host.h"
 
-// The campaign's parties, the mission's agents and objects, the running
+// The campaign's parties, the mission's objects, the running
 // presentation, the scene views and the UI's mouse are not
 // built yet, so the other answers of the host and the world are still the
 // ones their interfaces give for a program without them (the world's input
