@@ -33,8 +33,6 @@ namespace {
 
 constexpr float kFrame = 0.05f;
 constexpr int32_t kTarget = 3;  // the position register the orders take
-constexpr int32_t kFirstKickAction = 20;
-constexpr int32_t kLastKickAction = 24;
 constexpr int32_t kBones = 20;  // the weapon hand's bone is 19, the left hand's 14
 
 class AgentOrdersFrameTest : public mission::FlatSiteBattleTest {
@@ -301,16 +299,20 @@ TEST_F(AgentOrdersFrameTest, TheMayJumpByteDecidesWhetherAnAgentKicks)
         for (int32_t frame = 0; frame < 5 && !kicked; ++frame) {
             kicker.movement_controls |= mission::kCommandKick;
             the_mission().update(kFrame, false);
-            const int32_t action = kicker.channels[mission::kLowerChannel].action;
-            kicked = action >= kFirstKickAction && action <= kLastKickAction;
+            // The fixture has no action table to play the kick from: its
+            // start shows in the kick request and the cooldown it restarts.
+            kicked = kicker.melee.kick_request != 0 &&
+                     kicker.state_timers[mission::kTimerKickCooldown].get_elapsed_seconds() < 0.0f;
         }
         EXPECT_EQ(kicked, c.kicks) << "may jump " << c.may;
         the_mission().clear();
     }
 }
 
-// The left-hand weapon flag: the blade's frame, taken every step from the
-// weapon hand's bone, comes from the left hand's instead.
+// The left-hand weapon flag: the blade's frame, taken by every weapon-use
+// step of the agent from the weapon hand's bone, comes from the left
+// hand's instead. The step runs alone here: the mission's frame would pose
+// the skeleton from actions the fixture does not have.
 TEST_F(AgentOrdersFrameTest, TheLeftHandWeaponFlagMovesTheBladeToTheLeftHandsBone)
 {
     start_battle();
@@ -337,7 +339,7 @@ TEST_F(AgentOrdersFrameTest, TheLeftHandWeaponFlagMovesTheBladeToTheLeftHandsBon
     };
     for (const Case c : {Case{0, 19}, Case{1, 14}, Case{0, 19}}) {
         run({{script::kOpSetHeadBoneChoice, {fighter.id(), c.flag}}});
-        the_mission().update(kFrame, false);
+        fighter.update_weapon_use(kFrame);
         const float above = fighter.attack.blade_frame.origin.z - fighter.entity->get_frame().origin.z;
         EXPECT_NEAR(above, 0.1f * static_cast<float>(c.bone) * fighter.entity->get_frame().u.z, 0.02f)
             << "flag " << c.flag << ": bone " << c.bone;

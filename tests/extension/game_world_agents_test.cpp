@@ -28,6 +28,7 @@ using test_support::reg;
 constexpr int64_t kCount = 0;   // global variable: the rounds a loop ran
 constexpr int64_t kTrace = 1;   // global variable: the ids it yielded, two digits each
 constexpr int32_t kNear = 5;    // position register at the first agent
+constexpr int32_t kAway = 6;    // position register far from it
 constexpr int64_t kIdBase = 100;
 
 class GameWorldAgentsTest : public mission::FlatSiteBattleTest {
@@ -148,21 +149,26 @@ TEST_F(GameWorldAgentsTest, LoopsNearAPositionRegisterFindTheAgentsWithinTheRadi
     }
 }
 
-// The grid walk keeps only ids between rounds: a body that kills the agent
-// it stands on does not lose the rest of the cell.
-TEST_F(GameWorldAgentsTest, AGridLoopWalksOnWhenItsBodyKillsTheAgentItStandsOn)
+// The grid walk keeps only ids between rounds: a body that moves the agent
+// it stands on out of the cell (the move files it in its new cell at once)
+// does not lose the rest of the cell, nor walk into the new cell's agents.
+TEST_F(GameWorldAgentsTest, AGridLoopWalksOnWhenItsBodyMovesTheAgentItStandsOnAway)
 {
     const std::vector<int32_t> ids = live_ids();
+    ASSERT_GE(ids.size(), 2u);
     for (const int32_t id : ids)
         place(the_mission().get_agent(id), 10.2f, 10.2f);
-    the_mission().update(0.02f, false);
-    script::script_context().position_registers[kNear].set_identity();
-    script::script_context().position_registers[kNear].origin = the_mission().get_agent(ids[0]).position;
+    core::Position& near = script::script_context().position_registers[kNear];
+    near.set_identity();
+    near.origin = the_mission().get_agent(ids[0]).position;
+    core::Position& away = script::script_context().position_registers[kAway];
+    away.set_identity();
+    away.origin = core::Vec4{40.0f, 40.0f, 0.0f, 0.0f};
 
-    run_counting_loop({script::kOpLoopAgents, {reg(1), kNear, 100, 1}}, {{script::kOpKillAgent, {reg(1)}}});
-    EXPECT_EQ(global(kCount), static_cast<int64_t>(ids.size())) << "every agent of the cell was visited once";
+    run_counting_loop({script::kOpLoopAgents, {reg(1), kNear, 100, 1}}, {{script::kOpSetAgentFrame, {reg(1), kAway}}});
+    EXPECT_EQ(global(kCount), static_cast<int64_t>(ids.size())) << "every agent of the cell, each once";
     for (const int32_t id : ids)
-        EXPECT_FALSE(the_mission().get_agent(id).is_alive()) << id;
+        EXPECT_NEAR(the_mission().get_agent(id).position.x, 40.0f, 0.01f) << id;
 }
 
 TEST_F(GameWorldAgentsTest, TheAgentIdCheckAsksTheMissionsPool)
