@@ -157,8 +157,9 @@ void set_behavior(script::OperationCall& call)
     agent->ai.behaviour_period = seconds < 1.0f ? kEndlessPeriod : seconds;
 }
 
-// Off the ground with the register's origin added to its velocity; a
-// fixed-point time keeps it airborne that long.
+// Off the ground with the register's origin added to the velocity change
+// its next movement step applies; a fixed-point time keeps it out of its
+// own control (and so off its feet) that long.
 void push_agent(script::OperationCall& call)
 {
     Agent* agent = get_agent_operand(call, 0);
@@ -166,9 +167,11 @@ void push_agent(script::OperationCall& call)
     if (push == nullptr)
         return;
     agent->grounded = 0;
-    agent->script_values.pending_velocity += push->origin.to_vec3();
+    agent->frame_impulse[0] += push->origin.x;
+    agent->frame_impulse[1] += push->origin.y;
+    agent->frame_impulse[2] += push->origin.z;
     if (call.values[2] != 0)
-        agent->script_values.airborne_timer.reset_delayed(operations::from_fixed_point(call.values[2]));
+        agent->control_timer.reset_delayed(operations::from_fixed_point(call.values[2]));
 }
 
 // Actions 0..count-1 of the table the agent plays from exist for certain;
@@ -268,6 +271,13 @@ void store_fixed_point(script::OperationCall& call)
         call.store(operations::to_fixed_point_rounded(agent->script_values.*Field));
 }
 
+// The value every movement step shrinks by (1 - 5 dt): the turn rate.
+void store_decaying_movement(script::OperationCall& call)
+{
+    if (const Agent* agent = get_agent_operand(call, 1))
+        call.store(operations::to_fixed_point_rounded(agent->turn_rate));
+}
+
 void set_movement_factor(script::OperationCall& call)
 {
     if (Agent* agent = get_agent_operand(call, 0))
@@ -286,7 +296,7 @@ void make_jump(script::OperationCall& call)
 {
     Agent* agent = get_agent_operand(call, 0);
     const core::GameContext& context = core::game_context();
-    if (agent == nullptr || context.is_client() || !agent->is_ai() || agent->script_values.may_jump == 0 ||
+    if (agent == nullptr || context.is_client() || !agent->is_ai() || agent->melee.kicking_allowed == 0 ||
         !agent->is_human() || agent->has_mount() || !agent->can_kick())
         return;
     mission::send_jump_event(*agent);
@@ -310,11 +320,13 @@ void set_head_bone_choice(script::OperationCall& call)
         agent->script_values.head_bone_choice = call.ints[1] != 0 ? 1 : 0;
 }
 
-template <size_t Flag>
-void set_extra_flag(script::OperationCall& call)
+// The AI's switches: weapons re-chosen between the melee and ranged
+// behaviours, and fighting at all.
+template <uint8_t mission::AgentAi::*Flag>
+void set_ai_switch(script::OperationCall& call)
 {
     if (Agent* agent = get_agent_operand(call, 0))
-        agent->script_values.extra_flags[Flag] = call.ints[1] != 0 ? 1 : 0;
+        agent->ai.*Flag = call.ints[1] != 0 ? 1 : 0;
 }
 
 constexpr operations::OperationEntry kOperations[] = {
@@ -340,7 +352,7 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpStoreSpareFactor, store_factor<mission::kFactorRangedDamage>},
     {script::kOpDelayAgentAttacks, delay_attacks},
     {script::kOpSetAgentSoundOverride, set_sound_override},
-    {script::kOpStoreDecayingMovement, store_fixed_point<&mission::AgentScriptValues::decaying_movement>},
+    {script::kOpStoreDecayingMovement, store_decaying_movement},
     {script::kOpStoreForwardSpeed, store_forward_speed},
     {script::kOpSetMovementFactor, set_movement_factor},
     {script::kOpStoreMovementFactor, store_fixed_point<&mission::AgentScriptValues::movement_factor>},
@@ -350,8 +362,8 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpSetActionSpeedFactor, set_action_speed_factor},
     {script::kOpStoreActionSpeedFactor, store_factor<mission::kFactorActionSpeed>},
     {script::kOpSetHeadBoneChoice, set_head_bone_choice},
-    {script::kOpSetAgentExtraFlag1, set_extra_flag<0>},
-    {script::kOpSetAgentExtraFlag2, set_extra_flag<1>},
+    {script::kOpSetAgentExtraFlag1, set_ai_switch<&mission::AgentAi::weapon_rechoice>},
+    {script::kOpSetAgentExtraFlag2, set_ai_switch<&mission::AgentAi::fight>},
 };
 static_assert(operations::entries_match(kOperations, kAgentOpcodes));
 

@@ -21,6 +21,14 @@ public:
     const core::EngineString* dictionary_key(const script::LoopWalkState& state) override;
     // The running presentation's overlays; -1 when none runs.
     int32_t presentation_overlay_count() override;
+    // The running mission's agent pool, its agents near a position register
+    // and its agent grid (game_world_agents.cpp).
+    int32_t agent_slot_count() override;
+    int32_t next_live_agent(int32_t after) override;
+    bool is_live_agent(int32_t id) override;
+    bool is_agent_within(int32_t agent, int32_t position_register, float radius) override;
+    int32_t begin_agent_search(int32_t position_register, float radius, script::LoopWalkState& state) override;
+    int32_t next_agent_search(script::LoopWalkState& state) override;
 };
 
 class GameOperationWorld final : public operations::OperationWorld {};

@@ -34,6 +34,7 @@ constexpr float kMovementCapScale = 1000.0f;
 void make_ai_step_run(core::Timer& timer) { timer.set_elapsed(kRunNow); }
 
 // Snap: the register's z drops to the ground when its origin lies in the scene.
+// Without keep the agent chooses its behaviour anew in its next step.
 template <int32_t Mode>
 void set_scripted_target(script::OperationCall& call)
 {
@@ -47,7 +48,7 @@ void set_scripted_target(script::OperationCall& call)
     agent->ai.scripted_destination = *target;
     agent->ai.scripted_move_mode = Mode;
     if (call.values[3] == 0)
-        agent->script_values.ai_movement_hold = 0;
+        agent->ai.behaviour_period = 0.0f;
 }
 
 void store_scripted_target(script::OperationCall& call)
@@ -263,13 +264,13 @@ void set_movement_cap(script::OperationCall& call)
 {
     mission::Agent* agent = get_agent_operand(call, 0);
     if (agent != nullptr && call.values[1] >= 0 && agent->is_ai())
-        agent->script_values.ai_movement_cap = static_cast<float>(call.values[1]) / kMovementCapScale;
+        agent->ai.retreat_urge_scale = static_cast<float>(call.values[1]) / kMovementCapScale;
 }
 
 void set_may_jump(script::OperationCall& call)
 {
     if (mission::Agent* agent = get_agent_operand(call, 0))
-        agent->script_values.may_jump = call.values[1] != 0 ? 1 : 0;
+        agent->melee.kicking_allowed = call.values[1] != 0 ? 1 : 0;
 }
 
 void kill_agent(script::OperationCall& call)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/context/game_context.h"
@@ -144,6 +145,19 @@ TEST_F(AgentOperationsTest, ActionSpeedFactorOutsideItsRangeChangesNothing)
     EXPECT_EQ(r(0), 150);
 }
 
+// The value every movement step shrinks by (1 - 5 dt) is the turn rate.
+TEST_F(AgentOperationsTest, DecayingMovementIsTheTurnRateInFixedPoint)
+{
+    mission::Agent& horse = add_agent(mission::kAgentHorse);
+    const float rates[] = {0.0f, 0.426f, -1.5f};
+    for (const float rate : rates) {
+        horse.turn_rate = rate;
+        r(0) = kUntouched;
+        run_statements({{script::kOpStoreDecayingMovement, {reg(0), horse.id()}}});
+        EXPECT_EQ(r(0), static_cast<int64_t>(std::lround(rate * 100.0f))) << rate;
+    }
+}
+
 TEST_F(AgentOperationsTest, JumpOfAMountedAgentDoesNothing)
 {
     core::game_context().network_mode = core::NetworkMode::standalone_server;
@@ -185,6 +199,7 @@ TEST_F(AgentOperationsTest, AgentThatIsNotLiveIsReportedAndNothingChanges)
         {script::kOpSetAgentMount, {kNoAgent, -1}},
         {script::kOpCopyAgentAction, {-2, 1, 1}},
         {script::kOpStoreMovementFactor, {reg(0), kNoAgent}},
+        {script::kOpStoreDecayingMovement, {reg(0), kNoAgent}},
         {script::kOpMakeAgentJump, {kNoAgent}},
     };
     for (const TestStatement& statement : statements) {

@@ -211,16 +211,18 @@ TEST_F(AgentStateOperationsTest, ScriptedTargetSnapsToGroundOnlyInsideTheScene)
     for (const Case& c : cases) {
         pos(3) = core::kIdentityPosition;
         pos(3).origin = c.origin;
-        agent.script_values.ai_movement_hold = 5;
+        agent.ai.behaviour_period = 5.0f;
         run_statements({{script::kOpSetAgentScriptedTarget, {agent.id(), 3, c.snap, 0}}});
         EXPECT_FLOAT_EQ(pos(3).origin.z, c.z) << c.what;
         EXPECT_FLOAT_EQ(agent.ai.scripted_destination.origin.z, c.z) << c.what;
         EXPECT_EQ(agent.ai.scripted_move_mode, 1) << c.what;
-        EXPECT_EQ(agent.script_values.ai_movement_hold, 0) << c.what;
+        EXPECT_FLOAT_EQ(agent.ai.behaviour_period, 0.0f) << c.what << ": keep 0 asks for a new choice";
     }
+    agent.ai.behaviour_period = 5.0f;
     run_statements({{script::kOpSetAgentScriptedTargetHeld, {agent.id(), 3, 0, 1}},
                     {script::kOpStoreAgentScriptedTarget, {4, agent.id()}}});
     EXPECT_EQ(agent.ai.scripted_move_mode, 4);
+    EXPECT_FLOAT_EQ(agent.ai.behaviour_period, 5.0f) << "keep 1 leaves the choice to its time";
     EXPECT_FLOAT_EQ(pos(4).origin.x, 50.0f);
     run_statements({{script::kOpClearAgentScriptedTarget, {agent.id()}}});
     EXPECT_EQ(agent.ai.scripted_move_mode, 0);
@@ -253,7 +255,7 @@ TEST_F(AgentStateOperationsTest, OrdersSetTheirValues)
     EXPECT_EQ(agent.ai.scripted_defence_direction, 3);
     EXPECT_FLOAT_EQ(agent.ai.scripted_defence_duration, 1.5f);
     EXPECT_EQ(agent.no_death, 1);
-    EXPECT_FLOAT_EQ(agent.script_values.ai_movement_cap, 2.5f);
+    EXPECT_FLOAT_EQ(agent.ai.retreat_urge_scale, 2.5f);
 
     // Out of their ranges, the same operations change nothing.
     run_statements({
@@ -283,7 +285,7 @@ TEST_F(AgentStateOperationsTest, OrdersForTheAiLeaveOtherAgentsAlone)
                     {script::kOpSetAgentMovementCap, {player.id(), 1000}}});
     EXPECT_EQ(player.script_values.target_agent, -1);
     EXPECT_EQ(player.script_values.ai_target_kind, mission::kAiTargetNone);
-    EXPECT_FLOAT_EQ(player.script_values.ai_movement_cap, 0.0f);
+    EXPECT_FLOAT_EQ(player.ai.retreat_urge_scale, 1.0f);
 }
 
 TEST_F(AgentStateOperationsTest, WieldingAKindOnlyTheHeadHoldsDoesNothing)

@@ -680,6 +680,9 @@ public:
     // ai/ai_weapon_quality.cpp). The movement layer: the behaviour's move
     // target, combat target, look flags and arrival distance.
     void update_ai_movement();
+    // The target agent or point a script gave the AI, over its own choice
+    // (ai/ai_scripted_target.cpp).
+    void follow_scripted_ai_target();
     // Target choosers: an agent id or -1.
     [[nodiscard]] int32_t choose_melee_target() const;
     [[nodiscard]] int32_t choose_ranged_target();

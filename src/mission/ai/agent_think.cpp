@@ -76,6 +76,7 @@ void Agent::think()
     if (ai.movement_timer.get_elapsed_seconds() > ai.movement_period) {
         ai.movement_seed = core::crt_rand();
         update_ai_movement();
+        follow_scripted_ai_target();
         ai.movement_timer.reset();
         ai.movement_period = kMovementPeriodBase + kMovementPeriodSpread * core::random_unit_float();
     }
@@ -87,6 +88,7 @@ void Agent::think()
     ai.command_word = 0;
     ai.input_word = 0;
     ai.decision_word = 0;
+    follow_scripted_ai_target();
     decide_ai_actions();
     ai.decision_timer.reset();
 

@@ -44,11 +44,10 @@ void store_weapon_frame(const Agent& agent, AttackState& attack)
     if (!agent.entity)
         return;
     resources::SkeletonAnimator* skeleton = agent.entity->animator ? agent.entity->animator->skeleton() : nullptr;
-    // The left-hand weapon flag of script operations picks bone 14 once it exists.
-    const int32_t bone = kWeaponBone;
+    // A script's left-hand weapon flag has the blade follow the left hand.
+    const int32_t bone = agent.script_values.head_bone_choice != 0 ? kLeftHandWeaponBone : kWeaponBone;
     if (!skeleton || skeleton->bone_count() <= bone)
         return;
-    (void)kLeftHandWeaponBone;
     attack.blade_frame = agent.entity->get_frame().transform_to_global(skeleton->get_bone_frame(bone));
 }
 
