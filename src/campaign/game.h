@@ -34,6 +34,9 @@ public:
     core::Color sun_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
     core::Color ambient_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
     core::Color ground_ambient_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
+    // The fog scripts last set, for the missions to come.
+    float fog_distance = 0.0f;  // metres
+    uint32_t fog_color = 0;     // ARGB; 0 leaves the sky's colour
 };
 
 // The global game pointer; null until module loading builds the campaign.

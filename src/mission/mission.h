@@ -454,6 +454,17 @@ public:
     [[nodiscard]] float get_scripted_camera_fov() const;
     // The tint now; a finished tint settles on its target.
     [[nodiscard]] uint32_t get_screen_tint_colour();
+    // Scripts' reach past one agent (services/script_scene_services.cpp).
+    // The humans of the pool hostile to the agent whose AI fights it; riders count twice.
+    [[nodiscard]] int32_t count_hostile_pursuers(int32_t agent) const;
+    // The division's (outside 0..8: each of the nine's) order target: the AI-mesh
+    // face under the point, the point 15 units inside the movement area, no direction.
+    void set_division_order_target(int32_t command_group, int32_t division, const core::Vec4& point);
+    // Rain (1) or snow (2) of that strength (0..1); a strength above 0.5 darkens the sky.
+    void force_precipitation(int32_t kind, float strength);
+    // The fog distance; a colour other than 0 becomes the sky record's fog
+    // colour; the scene, when there is one, fogs over with the sky's colour.
+    void force_fog(float distance, uint32_t colour);
     // The player's agent commands a division that may shoot freely.
     [[nodiscard]] bool player_has_free_fire_division();
     // The mouse cursor shown, and the player's agent's armour meshes.

@@ -30,4 +30,12 @@ mission::MissionObject* get_instance_operand(int32_t id)
     return nullptr;
 }
 
+mission::Team* get_team_operand(mission::Mission*& m, int32_t team)
+{
+    m = running_mission();
+    if (!script::check_group_id(team) || !m || team >= m->team_count())
+        return nullptr;
+    return &m->get_team(team);
+}
+
 }  // namespace zyn::operations

@@ -10,6 +10,7 @@ namespace zyn::mission {
 class Agent;
 class Mission;
 class MissionObject;
+struct Team;
 }  // namespace zyn::mission
 
 namespace zyn::operations {
@@ -21,5 +22,8 @@ namespace zyn::operations {
 [[nodiscard]] mission::Agent* get_agent_operand(int32_t id);
 // The live mission object, or null after "Invalid Scene_prop Instance ID: %d".
 [[nodiscard]] mission::MissionObject* get_instance_operand(int32_t id);
+// The team record of a team operand after the group check ("Invalid Group
+// ID: %d"), with the running mission in `m`; null when either is missing.
+[[nodiscard]] mission::Team* get_team_operand(mission::Mission*& m, int32_t team);
 
 }  // namespace zyn::operations

@@ -20,6 +20,9 @@ std::span<const OperationFamily> base_operation_families()
         {"teams and divisions", team_operations()},
         {"scene props", prop_operations()},
         {"agent items", agent_item_operations()},
+        {"agent team state", agent_team_state_operations()},
+        {"division commands", division_command_operations()},
+        {"scene weather", scene_weather_operations()},
     };
     return families;
 }

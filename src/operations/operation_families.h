@@ -110,6 +110,7 @@ inline constexpr script::Opcode kTeamOpcodes[] = {
     script::kOpSetAgentTeamNumber, script::kOpStoreAgentDivision, script::kOpMarkAgentFor, script::kOpAgentHasMark,
     script::kOpStoreEntryPointFrame, script::kOpSetEntryPointFrame, script::kOpEntryPointIsDefault,
     script::kOpStoreDivisionMovementOrder, script::kOpStoreDivisionRidingOrder, script::kOpStoreDivisionWeaponOrder,
+    script::kOpStoreDivisionFireOrder,
     script::kOpTeamsAreEnemies, script::kOpGiveDivisionOrder, script::kOpStoreTeamLeader, script::kOpSetTeamRelation,
     script::kOpStoreSceneBounds,
 };
@@ -124,6 +125,21 @@ inline constexpr script::Opcode kPropOpcodes[] = {
 };
 // Items an agent carries.
 inline constexpr script::Opcode kAgentItemOpcodes[] = {script::kOpRemoveAgentItem, script::kOpGiveAgentItem};
+// An agent's fighting state, team record and division.
+inline constexpr script::Opcode kAgentTeamStateOpcodes[] = {
+    script::kOpStoreAgentLifeSeconds, script::kOpStoreAgentAttackerCount, script::kOpSetAgentFreeFloating,
+    script::kOpStoreAgentAttackState, script::kOpStoreAgentDefendState, script::kOpStoreAgentTeamRecord,
+    script::kOpSetAgentTeamRecord, script::kOpStoreAgentActionDirection, script::kOpStoreAgentChannelAction,
+    script::kOpAgentIsAttackingOrDefending, script::kOpStoreAgentClass, script::kOpSetAgentItemAmount,
+    script::kOpSetAgentDivision,
+};
+// Divisions' commanders and order targets.
+inline constexpr script::Opcode kDivisionCommandOpcodes[] = {
+    script::kOpPlayerCommandsDivision, script::kOpSetDivisionOrderTarget, script::kOpMakeAgentTeamCommander,
+    script::kOpSetDivisionTargetPoint, script::kOpMakePlayerDivisionCommander,
+};
+// The mission's rain, snow and fog.
+inline constexpr script::Opcode kSceneWeatherOpcodes[] = {script::kOpSetPrecipitation, script::kOpSetFog};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -132,6 +148,9 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kAgentStateOpcodes, kAgentOrderOpcodes, kAgentValueOpcodes,
     kTeamOpcodes, kPropOpcodes,
     kAgentItemOpcodes,  // items an agent carries
+    kAgentTeamStateOpcodes,  // an agent's fighting state, team record and division
+    kDivisionCommandOpcodes,  // divisions' commanders and order targets
+    kSceneWeatherOpcodes,  // the mission's rain, snow and fog
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -149,6 +168,9 @@ std::span<const OperationEntry> agent_value_operations();
 std::span<const OperationEntry> team_operations();
 std::span<const OperationEntry> prop_operations();
 std::span<const OperationEntry> agent_item_operations();  // items an agent carries
+std::span<const OperationEntry> agent_team_state_operations();
+std::span<const OperationEntry> division_command_operations();
+std::span<const OperationEntry> scene_weather_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

@@ -28,16 +28,6 @@ constexpr float kMarkMillisecondsPerSecond = 1000.0f;
 constexpr float kMarkForGoodSeconds = 100000.0f;    // a mark given without a time
 constexpr float kLowestEntryPointHeight = -100.0f;  // below it an entry point's frame stands at 0
 
-// The running mission and the team record of the operand, after the group
-// check; null when either fails (the check reported a bad team).
-mission::Team* get_team_operand(mission::Mission*& m, int32_t team)
-{
-    m = running_mission();
-    if (!script::check_group_id(team) || !m || team >= m->team_count())
-        return nullptr;
-    return &m->get_team(team);
-}
-
 // The entry point of the operand; null (silently) outside 0..127 or without a mission.
 mission::EntryPoint* get_entry_point(int32_t entry)
 {
@@ -251,6 +241,7 @@ constexpr OperationEntry kOperations[] = {
     {script::kOpStoreDivisionMovementOrder, store_division_order<&mission::Mission::get_division_movement_order>},
     {script::kOpStoreDivisionRidingOrder, store_division_order<&mission::Mission::get_division_riding_order>},
     {script::kOpStoreDivisionWeaponOrder, store_division_order<&mission::Mission::get_division_weapon_order>},
+    {script::kOpStoreDivisionFireOrder, store_division_order<&mission::Mission::get_division_fire_order>},
     {script::kOpTeamsAreEnemies, teams_are_enemies},
     {script::kOpGiveDivisionOrder, give_division_order},
     {script::kOpStoreTeamLeader, store_team_leader},

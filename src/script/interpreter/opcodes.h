@@ -199,6 +199,33 @@ enum Opcode : uint32_t {
     kOpSetTeamRelation = 1796,             // team a, team b, relation
     kOpStoreSceneBounds = 1799,            // position register min, position register max
 
+    // Base set: an agent's fighting state, team record and division.
+    kOpStoreAgentLifeSeconds = 1760,       // destination, agent
+    kOpStoreAgentAttackerCount = 1761,     // destination, agent
+    kOpSetAgentFreeFloating = 1762,        // agent, flag
+    kOpStoreAgentAttackState = 1763,       // destination, agent
+    kOpStoreAgentDefendState = 1764,       // destination, agent
+    kOpStoreAgentTeamRecord = 1765,        // destination, agent
+    kOpSetAgentTeamRecord = 1766,          // agent, team record
+    kOpStoreAgentActionDirection = 1767,   // destination, agent
+    kOpStoreAgentChannelAction = 1768,     // destination, agent, channel
+    kOpAgentIsAttackingOrDefending = 1769, // agent
+    kOpStoreAgentClass = 1772,             // destination, agent
+    kOpSetAgentItemAmount = 1776,          // agent, item kind, amount
+    kOpSetAgentDivision = 1783,            // agent, division (0-8)
+
+    // Base set: divisions' commanders and targets.
+    kOpPlayerCommandsDivision = 1775,      // team, division
+    kOpStoreDivisionFireOrder = 1784,      // destination, team, division
+    kOpSetDivisionOrderTarget = 1791,      // team, division (outside 0-8: all), position register
+    kOpMakeAgentTeamCommander = 1793,      // team, agent
+    kOpSetDivisionTargetPoint = 1794,      // position register, team, division
+    kOpMakePlayerDivisionCommander = 1795, // team, division, keep others
+
+    // Base set: the mission's rain, snow and fog.
+    kOpSetPrecipitation = 1797,            // kind, strength (percent)
+    kOpSetFog = 1798,                      // distance, colour (ARGB, 0: keep the sky's)
+
     // Base set: items an agent carries.
     kOpRemoveAgentItem = 1774,             // agent, item kind, weapon slot (1-4)
     kOpGiveAgentItem = 1779,               // agent, item kind, weapon slot (1-4), modifier
