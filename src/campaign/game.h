@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/math/color.h"
+#include "core/text/engine_string.h"
 #include "core/tasks/timer.h"
 
 namespace zyn::campaign {
@@ -16,6 +17,9 @@ constexpr std::array<float, 24> kWorldMapConstantsAtLoad = {
     23.0f, 0.2f, 3.0f, 3.0f, 15.0f, 0.1f, 5.0f, 1.0f, 11.0f, 0.9f, 1.0f, -3.0f,
     3.0f, 0.3f, -5.0f, -3.0f, -100.0f, -50.0f, 100.0f, -50.0f, -100.0f, 50.0f, 100.0f, 50.0f,
 };
+
+// The command groups the player names on the battle screen.
+constexpr int32_t kGroupNameCount = 9;
 
 class Game {
 public:
@@ -34,6 +38,8 @@ public:
     core::Color sun_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
     core::Color ambient_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
     core::Color ground_ambient_color_override{-1.0f, 0.0f, 0.0f, 1.0f};
+    // The names of the player's command groups: "ui_group_1" to "ui_group_9" until a script renames them.
+    std::array<core::EngineString, kGroupNameCount> group_names;
 };
 
 // The global game pointer; null until module loading builds the campaign.

@@ -20,6 +20,9 @@ std::span<const OperationFamily> base_operation_families()
         {"teams and divisions", team_operations()},
         {"scene props", prop_operations()},
         {"agent items", agent_item_operations()},
+        {"agents in the scene", agent_scene_operations()},
+        {"scene prop effects", prop_effect_operations()},
+        {"scene items", scene_item_operations()},
     };
     return families;
 }
