@@ -126,8 +126,10 @@ void agent_sees_position(script::OperationCall& call)
     call.condition = running_mission()->is_line_clear(eyes, point);
 }
 
-// A hit that the mission's friendly-fire rules may soften or refuse; the
-// damage they let through is stored and b takes the hit at once.
+// A hit that the mission's friendly-fire rules may soften or refuse; b
+// takes it at once and the damage they let through is stored. The store
+// comes last: the hit's trigger is handed the weapon in register 0, which
+// would otherwise overwrite a result a script stores there.
 void store_queued_hit(script::OperationCall& call)
 {
     mission::Agent* a = get_agent_operand(call, 1);
@@ -136,8 +138,8 @@ void store_queued_hit(script::OperationCall& call)
         return;
     mission::Hit hit = make_scripted_hit(*a, *b, call.ints[3], call.ints[4]);
     const float damage = running_mission()->queue_hit(a->id(), b->id(), hit);
-    call.store(core::truncate_float_to_int64(damage));
     b->apply_pending_hit();
+    call.store(core::truncate_float_to_int64(damage));
 }
 
 script::ItemSlot launched_item(int32_t kind, int64_t modifier)
