@@ -12,6 +12,8 @@ Game::Game()
 {
     campaign_timer.clock = core::kCampaignClock;
     campaign_timer.start = 0;
+    for (int32_t i = 0; i < kGroupNameCount; ++i)
+        group_names[static_cast<size_t>(i)] = core::EngineString::format("ui_group_%d", i + 1);
 }
 
 Game::~Game() = default;

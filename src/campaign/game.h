@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/math/color.h"
+#include "core/text/engine_string.h"
 #include "core/tasks/timer.h"
 
 namespace zyn::campaign {
@@ -16,6 +17,9 @@ constexpr std::array<float, 24> kWorldMapConstantsAtLoad = {
     23.0f, 0.2f, 3.0f, 3.0f, 15.0f, 0.1f, 5.0f, 1.0f, 11.0f, 0.9f, 1.0f, -3.0f,
     3.0f, 0.3f, -5.0f, -3.0f, -100.0f, -50.0f, 100.0f, -50.0f, -100.0f, 50.0f, 100.0f, 50.0f,
 };
+
+// The command groups the player names on the battle screen.
+constexpr int32_t kGroupNameCount = 9;
 
 class Game {
 public:
@@ -37,6 +41,8 @@ public:
     // The fog scripts last set, for the missions to come.
     float fog_distance = 0.0f;  // metres
     uint32_t fog_color = 0;     // ARGB; 0 leaves the sky's colour
+    // The names of the player's command groups: "ui_group_1" to "ui_group_9" until a script renames them.
+    std::array<core::EngineString, kGroupNameCount> group_names;
 };
 
 // The global game pointer; null until module loading builds the campaign.

@@ -438,6 +438,16 @@ public:
     [[nodiscard]] int32_t get_scaled_team_count(int32_t team) const;
     // The first live mission object (id order) whose entity it is; -1 none.
     [[nodiscard]] int32_t find_object_by_entity(const scene::Entity* entity) const;
+    // Scene changes scripts ask for (services/script_scene_services.cpp).
+    // Every AI-mesh face of the group is enabled or disabled; every AI
+    // agent then chooses its way anew over the changed faces.
+    void set_face_group_enabled(int32_t group, bool enabled);
+    // No body of the scene but those passed through or switched off lies on
+    // a thin capsule from start to end (true without a scene).
+    [[nodiscard]] bool is_line_clear(const core::Vec4& start, const core::Vec4& end) const;
+    // The missile meshes stuck in the object leave the stuck lists (the
+    // others keep their order) and its entity, which destroys them.
+    void remove_stuck_meshes(int32_t object);
     // The best scored of entry points 0..63 for a team about to spawn
     // (services/spawn_entry_choice.cpp); -1 when none was sampled.
     [[nodiscard]] int32_t choose_spawn_entry_point(int32_t team, uint32_t flags);

@@ -11,6 +11,7 @@
 namespace zyn::mission {
 class Agent;
 class Mission;
+struct Hit;
 }  // namespace zyn::mission
 namespace zyn::script { struct OperationCall; }
 
@@ -30,6 +31,11 @@ constexpr int32_t kMaxFactorPercent = 1000;
 [[nodiscard]] float percent_to_factor(int64_t percent);
 // A factor x 100, rounded, as scripts read it.
 [[nodiscard]] int64_t factor_to_percent(float factor);
+
+// The hit a script has agent a deal agent b: the damage operand (above 0,
+// at most 1000) or else the most any weapon in a's hands deals, times a's
+// melee damage factor; an item kind above 0 is the weapon it names.
+[[nodiscard]] mission::Hit make_scripted_hit(mission::Agent& a, const mission::Agent& b, int32_t damage, int32_t item_kind);
 
 // On a server: every client hears that the agent's factor (0 accuracy,
 // 1 speed, 2 reload, 3 prop-use time) has the value. Nothing elsewhere.

@@ -23,7 +23,6 @@ namespace {
 constexpr int32_t kRelationAlly = 1;
 constexpr int32_t kRelationEnemy = -1;
 constexpr int32_t kMixedSides = 2;            // the mission's side word when both lists fight with the player
-constexpr float kMaxScriptedDamage = 1000.0f;  // before the attacker's damage factor
 constexpr uint64_t kItemFlagNoRefill = 0x4;   // ammunition that a refill leaves alone
 
 void store_player_agent(script::OperationCall& call)
@@ -161,28 +160,7 @@ void deal_hit(script::OperationCall& call)
     mission::Agent* b = a ? get_agent_operand(call, 1) : nullptr;
     if (b == nullptr || !script::check_item_kind_id(call.ints[3]) || !b->is_alive())
         return;
-    mission::Hit hit;
-    hit.attacker = a->id();
-    hit.flags |= mission::kHitFlagScripted;
-    hit.point = b->position;
-    float damage = 0.0f;
-    if (call.ints[2] > 0) {
-        damage = std::min(static_cast<float>(call.ints[2]), kMaxScriptedDamage);
-    } else {
-        for (int32_t hand = 0; hand < mission::kHandCount; ++hand) {
-            const script::ItemSlot wielded = a->get_wielded_item(hand);
-            if (wielded.is_empty())
-                continue;
-            damage = std::max({damage, static_cast<float>(wielded.get_damage(true)),
-                               static_cast<float>(wielded.get_damage(false))});
-        }
-    }
-    if (call.ints[3] > 0)
-        hit.weapon = script::ItemSlot(call.ints[3]);
-    a->classify_kill_icon(hit);
-    hit.damage = damage * a->factors[mission::kFactorMeleeDamage];
-    hit.raw_damage = hit.damage;
-    hit.damage = std::min(hit.damage, mission::kMaxRawDamage);
+    mission::Hit hit = make_scripted_hit(*a, *b, call.ints[2], call.ints[3]);
     b->keep_strongest_hit(hit);
     b->apply_pending_hit();
 }

@@ -23,6 +23,9 @@ std::span<const OperationFamily> base_operation_families()
         {"agent team state", agent_team_state_operations()},
         {"division commands", division_command_operations()},
         {"scene weather", scene_weather_operations()},
+        {"agents in the scene", agent_scene_operations()},
+        {"scene prop effects", prop_effect_operations()},
+        {"scene items", scene_item_operations()},
     };
     return families;
 }

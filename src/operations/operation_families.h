@@ -140,6 +140,27 @@ inline constexpr script::Opcode kDivisionCommandOpcodes[] = {
 };
 // The mission's rain, snow and fog.
 inline constexpr script::Opcode kSceneWeatherOpcodes[] = {script::kOpSetPrecipitation, script::kOpSetFog};
+// Agents in the scene: their ground, sight, relations, slots and voice; the AI mesh; scripted shots.
+inline constexpr script::Opcode kAgentSceneOpcodes[] = {
+    script::kOpAgentStandsOnProp, script::kOpClearAgentRelations, script::kOpSetAgentRelation,
+    script::kOpStoreAgentItemSlot, script::kOpSetFaceGroupEnabled, script::kOpAgentIsAlerted,
+    script::kOpSetAgentAlerted, script::kOpStopAgentVoice, script::kOpSetAttachedPropOffsetY,
+    script::kOpStoreAgentItemAmount, script::kOpAgentSeesPosition, script::kOpStoreQueuedAgentHit,
+    script::kOpLaunchMissile,
+};
+// Scene prop effects: timer, fades, variations, scale, physics, sound, stuck missiles, particles.
+inline constexpr script::Opcode kPropEffectOpcodes[] = {
+    script::kOpResetPropTimer, script::kOpFadePropIn, script::kOpFadePropOut, script::kOpStorePropVariation,
+    script::kOpStorePropSecondVariation, script::kOpStorePropScale, script::kOpSetPropScale, script::kOpSetPropMass,
+    script::kOpSetPropLinearVelocity, script::kOpSetPropAngularVelocity, script::kOpPushProp, script::kOpPlayPropSound,
+    script::kOpStopPropSound, script::kOpClearPropMissiles, script::kOpAddPropParticles, script::kOpClearPropParticles,
+};
+// Items lying in the scene, division values, the site, group names and the kinds the mission start swaps.
+inline constexpr script::Opcode kSceneItemOpcodes[] = {
+    script::kOpStoreDivisionValue, script::kOpStoreSceneItemCount, script::kOpStoreSceneItem,
+    script::kOpStoreDroppedItemCount, script::kOpStoreDroppedItem, script::kOpMissionSiteLacksFlag800,
+    script::kOpSetGroupName, script::kOpSetPropKind, script::kOpReplacePropKind, script::kOpReplaceSceneItems,
+};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -151,6 +172,9 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kAgentTeamStateOpcodes,  // an agent's fighting state, team record and division
     kDivisionCommandOpcodes,  // divisions' commanders and order targets
     kSceneWeatherOpcodes,  // the mission's rain, snow and fog
+    kAgentSceneOpcodes,  // agents in the scene
+    kPropEffectOpcodes,  // scene prop effects
+    kSceneItemOpcodes,   // items in the scene and the mission start's kinds
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -171,6 +195,9 @@ std::span<const OperationEntry> agent_item_operations();  // items an agent carr
 std::span<const OperationEntry> agent_team_state_operations();
 std::span<const OperationEntry> division_command_operations();
 std::span<const OperationEntry> scene_weather_operations();
+std::span<const OperationEntry> agent_scene_operations();  // agents in the scene
+std::span<const OperationEntry> prop_effect_operations();  // scene prop effects
+std::span<const OperationEntry> scene_item_operations();   // items in the scene and the mission start's kinds
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

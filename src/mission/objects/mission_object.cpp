@@ -246,6 +246,12 @@ void MissionObject::play_sound(bool broadcast, int32_t sound_id, uint32_t flags)
     }
 }
 
+void MissionObject::set_prop_kind(int32_t new_kind)
+{
+    kind = new_kind;
+    name = has_valid_prop_kind() ? get_kind().id : core::EngineString();
+}
+
 bool MissionObject::has_valid_prop_kind() const { return kind >= 0 && kind < script::scene_prop_kind_count(); }
 
 script::ScenePropKind& MissionObject::get_kind() const { return script::get_scene_prop_kind(kind); }

@@ -107,6 +107,9 @@ public:
     // Plays a sound at the entity; broadcast reaches clients from a server
     // when [Battle] bCanObjectsMakeSound is on. Sound -1 or no entity: nothing.
     void play_sound(bool broadcast, int32_t sound_id, uint32_t flags);
+    // A scene prop of another kind: the kind and a copy of its id as the
+    // name; the entity stays as it was built.
+    void set_prop_kind(int32_t new_kind);
 
     [[nodiscard]] bool is_scene_prop() const { return type == kObjectSceneProp || type == kObjectAddedProp; }
     // Types 2 and 6 to 9: the kind is an item kind and the value an item slot word.

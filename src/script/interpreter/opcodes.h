@@ -258,6 +258,51 @@ enum Opcode : uint32_t {
     kOpClearPropTurn = 1866,               // instance
     kOpPropsCollide = 1880,                // instance a, instance b or -1 (any other prop) [, precise]
 
+    // Base set: agents in the scene (their ground, sight, relations, slots and voice; the AI mesh; scripted shots).
+    kOpAgentStandsOnProp = 1801,           // instance, agent
+    kOpClearAgentRelations = 1802,         // agent
+    kOpSetAgentRelation = 1803,            // agent a, agent b, relation (-1..1)
+    kOpStoreAgentItemSlot = 1804,          // destination, agent, slot (0..7)
+    kOpSetFaceGroupEnabled = 1805,         // AI-mesh face group, enable
+    kOpAgentIsAlerted = 1806,              // agent
+    kOpSetAgentAlerted = 1807,             // agent, flag
+    kOpStopAgentVoice = 1808,              // agent
+    kOpSetAttachedPropOffsetY = 1809,      // agent, offset, slot (0..3)
+    kOpStoreAgentItemAmount = 1825,        // destination, agent, slot (0..9)
+    kOpAgentSeesPosition = 1826,           // agent, position register
+    kOpStoreQueuedAgentHit = 1827,         // destination, agent a, agent b, damage, item kind
+    kOpLaunchMissile = 1829,               // agent, position register, fixed-point speed, launcher, its modifier, missile, its modifier
+
+    // Base set: scene prop effects (timer, fades, variations, scale, physics, sound, stuck missiles, particles).
+    kOpResetPropTimer = 1800,              // instance, delay (hundredths of a second)
+    kOpFadePropIn = 1822,                  // instance, fixed-point seconds
+    kOpFadePropOut = 1823,                 // instance, fixed-point seconds
+    kOpStorePropVariation = 1840,          // destination, instance
+    kOpStorePropSecondVariation = 1841,    // destination, instance
+    kOpStorePropScale = 1852,              // position register, instance
+    kOpSetPropScale = 1854,                // instance, fixed-point x, y, z
+    kOpSetPropMass = 1871,                 // instance, position register (x mass, y friction)
+    kOpSetPropLinearVelocity = 1872,       // instance, position register
+    kOpSetPropAngularVelocity = 1873,      // instance, position register
+    kOpPushProp = 1874,                    // instance, position register (the impulse)
+    kOpPlayPropSound = 1881,               // instance, sound, flags
+    kOpStopPropSound = 1882,               // instance
+    kOpClearPropMissiles = 1885,           // instance
+    kOpAddPropParticles = 1886,            // instance, particle system, position register
+    kOpClearPropParticles = 1887,          // instance
+
+    // Base set: items lying in the scene, division values, the site, group names and the kinds the mission start swaps.
+    kOpStoreDivisionValue = 1828,          // destination, team, division
+    kOpStoreSceneItemCount = 1830,         // destination, item kind
+    kOpStoreSceneItem = 1831,              // destination, item kind, index
+    kOpStoreDroppedItemCount = 1832,       // destination, item kind
+    kOpStoreDroppedItem = 1833,            // destination, item kind, index
+    kOpMissionSiteLacksFlag800 = 1834,     // -
+    kOpSetGroupName = 1837,                // group (0..8), string
+    kOpSetPropKind = 1889,                 // instance, kind (mission start triggers only)
+    kOpReplacePropKind = 1890,             // kind a, kind b (mission start triggers only)
+    kOpReplaceSceneItems = 1891,           // item kind, prop kind (mission start triggers only)
+
     // Extension set: the constant.
     kOpExtensionFalse = 1004,
 
