@@ -438,6 +438,11 @@ public:
     [[nodiscard]] int32_t get_scaled_team_count(int32_t team) const;
     // The first live mission object (id order) whose entity it is; -1 none.
     [[nodiscard]] int32_t find_object_by_entity(const scene::Entity* entity) const;
+    // A point light in the colour and at the offset the scripts set last
+    // (the trigger context), flickering by magnitude and speed; a radius of 0
+    // or less gives 10 x (red + green + blue). The caller owns it.
+    [[nodiscard]] static std::unique_ptr<core::Light> create_light(float flicker_magnitude, float flicker_speed,
+                                                                   float radius);
     // The best scored of entry points 0..63 for a team about to spawn
     // (services/spawn_entry_choice.cpp); -1 when none was sampled.
     [[nodiscard]] int32_t choose_spawn_entry_point(int32_t team, uint32_t flags);

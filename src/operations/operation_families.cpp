@@ -20,6 +20,7 @@ std::span<const OperationFamily> base_operation_families()
         {"teams and divisions", team_operations()},
         {"scene props", prop_operations()},
         {"agent items", agent_item_operations()},
+        {"light colour and effect offset", effect_operations()},
     };
     return families;
 }

@@ -124,6 +124,8 @@ inline constexpr script::Opcode kPropOpcodes[] = {
 };
 // Items an agent carries.
 inline constexpr script::Opcode kAgentItemOpcodes[] = {script::kOpRemoveAgentItem, script::kOpGiveAgentItem};
+// The colour and offset of the lights scripts make.
+inline constexpr script::Opcode kEffectOpcodes[] = {script::kOpSetLightColor, script::kOpSetEffectOffset};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -132,6 +134,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kAgentStateOpcodes, kAgentOrderOpcodes, kAgentValueOpcodes,
     kTeamOpcodes, kPropOpcodes,
     kAgentItemOpcodes,  // items an agent carries
+    kEffectOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -149,6 +152,7 @@ std::span<const OperationEntry> agent_value_operations();
 std::span<const OperationEntry> team_operations();
 std::span<const OperationEntry> prop_operations();
 std::span<const OperationEntry> agent_item_operations();  // items an agent carries
+std::span<const OperationEntry> effect_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

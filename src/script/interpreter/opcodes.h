@@ -231,6 +231,10 @@ enum Opcode : uint32_t {
     kOpClearPropTurn = 1866,               // instance
     kOpPropsCollide = 1880,                // instance a, instance b or -1 (any other prop) [, precise]
 
+    // Base set: the colour and offset of the lights scripts make.
+    kOpSetLightColor = 1950,               // red, green, blue (hundredths)
+    kOpSetEffectOffset = 1955,             // x, y, z (hundredths)
+
     // Extension set: the constant.
     kOpExtensionFalse = 1004,
 
