@@ -147,11 +147,18 @@ TEST_F(RagdollMissionTest, TheBoltThatKillsASoldierPushesTheBoneItStruckAlongIts
         ASSERT_GE(m.launch_missile(false, from, along, script::ItemSlot(crossbow, 0), script::ItemSlot(bolts, 0),
                                    shooter->id(), kBoltSpeed, kBoltSpeed, -1),
                   0);
-        for (int32_t frame = 0; frame < 150 && !victim.ragdoll.active; ++frame)
+        int32_t died_at = -1;
+        int32_t ragdoll_at = -1;
+        for (int32_t frame = 0; frame < 150 && !victim.ragdoll.active; ++frame) {
             m.update(kFrame, false);
-        ASSERT_NE(victim.status, kAgentAlive) << "the bolt killed him";
+            if (died_at < 0 && victim.status != kAgentAlive)
+                died_at = frame;
+            ragdoll_at = frame;
+        }
+        ASSERT_GE(died_at, 0) << "the bolt killed him";
         ASSERT_EQ(victim.ragdoll.active, 1);
         if (c.shots_push) {
+            EXPECT_LE(ragdoll_at - died_at, 1) << "the shot cuts the death animation short";
             struck = victim.ragdoll.force_bone;
             ASSERT_GE(struck, 0) << "the killing shot recorded the bone it struck";
             EXPECT_GT(victim.ragdoll.force_vector.dot(along.to_vec3()), 0.5f) << "along the bolt's flight";
