@@ -448,6 +448,11 @@ public:
     // The missile meshes stuck in the object leave the stuck lists (the
     // others keep their order) and its entity, which destroys them.
     void remove_stuck_meshes(int32_t object);
+    // A point light in the colour and at the offset the scripts set last
+    // (the trigger context), flickering by magnitude and speed; a radius of 0
+    // or less gives 10 x (red + green + blue). The caller owns it.
+    [[nodiscard]] static std::unique_ptr<core::Light> create_light(float flicker_magnitude, float flicker_speed,
+                                                                   float radius);
     // The best scored of entry points 0..63 for a team about to spawn
     // (services/spawn_entry_choice.cpp); -1 when none was sampled.
     [[nodiscard]] int32_t choose_spawn_entry_point(int32_t team, uint32_t flags);

@@ -26,6 +26,7 @@ std::span<const OperationFamily> base_operation_families()
         {"agents in the scene", agent_scene_operations()},
         {"scene prop effects", prop_effect_operations()},
         {"scene items", scene_item_operations()},
+        {"light colour and effect offset", effect_operations()},
     };
     return families;
 }

@@ -161,6 +161,8 @@ inline constexpr script::Opcode kSceneItemOpcodes[] = {
     script::kOpStoreDroppedItemCount, script::kOpStoreDroppedItem, script::kOpMissionSiteLacksFlag800,
     script::kOpSetGroupName, script::kOpSetPropKind, script::kOpReplacePropKind, script::kOpReplaceSceneItems,
 };
+// The colour and offset of the lights scripts make.
+inline constexpr script::Opcode kEffectOpcodes[] = {script::kOpSetLightColor, script::kOpSetEffectOffset};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -175,6 +177,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kAgentSceneOpcodes,  // agents in the scene
     kPropEffectOpcodes,  // scene prop effects
     kSceneItemOpcodes,   // items in the scene and the mission start's kinds
+    kEffectOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -198,6 +201,7 @@ std::span<const OperationEntry> scene_weather_operations();
 std::span<const OperationEntry> agent_scene_operations();  // agents in the scene
 std::span<const OperationEntry> prop_effect_operations();  // scene prop effects
 std::span<const OperationEntry> scene_item_operations();   // items in the scene and the mission start's kinds
+std::span<const OperationEntry> effect_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

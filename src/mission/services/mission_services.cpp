@@ -1,17 +1,21 @@
 // The mission's small services for script operations, the battle window and
 // the network: the hold value, the scheduled end, team counts, objects by
-// entity, the divisions' standing orders as order numbers, and the player's
-// cursor and armour. Each answers from the mission's fields at once.
+// entity, the divisions' standing orders as order numbers, a script's light,
+// and the player's cursor and armour. Each answers at once from the mission's
+// fields (the light from what the scripts set in the trigger context).
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
 #include "core/context/game_context.h"
+#include "core/math/light.h"
 #include "core/tasks/game_clock.h"
 #include "graphics/screen_ui.h"
 #include "mission/mission.h"
+#include "script/triggers/trigger_context.h"
 
 namespace zyn::mission {
 
@@ -28,6 +32,8 @@ constexpr float kRoundUpAbove = 0.5f;
 constexpr int32_t kMaxRidingOrder = 2;
 constexpr int32_t kMaxWeaponOrder = 3;
 constexpr int32_t kMaxClassicFireOrder = 1;
+constexpr int32_t kPointLight = 0;
+constexpr float kRadiusPerColour = 10.0f;  // a light without a radius reaches this far per unit of r + g + b
 
 // Division::movement_order 0..4 and the order of apply_order that sets it.
 constexpr int32_t kMovementOrderNumbers[] = {2, 0, 1, 11, 14};
@@ -111,6 +117,21 @@ int32_t Mission::find_object_by_entity(const scene::Entity* entity) const
         if (get_mission_object(id).entity == entity)
             return id;
     return -1;
+}
+
+std::unique_ptr<core::Light> Mission::create_light(float flicker_magnitude, float flicker_speed, float radius)
+{
+    const script::TriggerContext& context = script::trigger_context();
+    auto light = std::make_unique<core::Light>();
+    light->kind = kPointLight;
+    light->color = context.light_color;
+    light->second_color = context.light_color;
+    light->position = context.effect_offset;
+    const core::Color& c = context.light_color;
+    light->radius = radius > 0.0f ? radius : kRadiusPerColour * (c.r + c.g + c.b);
+    light->flicker_magnitude = flicker_magnitude;
+    light->flicker_speed = flicker_speed;
+    return light;
 }
 
 int32_t Mission::get_division_fire_order(int32_t command_group, int32_t division)

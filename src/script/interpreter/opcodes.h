@@ -302,6 +302,9 @@ enum Opcode : uint32_t {
     kOpSetPropKind = 1889,                 // instance, kind (mission start triggers only)
     kOpReplacePropKind = 1890,             // kind a, kind b (mission start triggers only)
     kOpReplaceSceneItems = 1891,           // item kind, prop kind (mission start triggers only)
+    // Base set: the colour and offset of the lights scripts make.
+    kOpSetLightColor = 1950,               // red, green, blue (hundredths)
+    kOpSetEffectOffset = 1955,             // x, y, z (hundredths)
 
     // Extension set: the constant.
     kOpExtensionFalse = 1004,

@@ -4,12 +4,16 @@
 // object, agent, mesh and meta mesh the trigger is about, and a further
 // value (-1000 while an item is being created, -10000 while an item's
 // picture or worn mesh is being dressed). Filled right before the run and
-// read by the operations and the trigger targets of that run. Main thread
+// read by the operations and the trigger targets of that run. Also the
+// colour and the offset the next light a script makes takes (the mission's
+// create_light); those two stay as the last script set them. Main thread
 // only.
 
 #include <cstdint>
 
+#include "core/math/color.h"
 #include "core/math/position.h"
+#include "core/math/vec4.h"
 
 namespace zyn::resources {
 class Mesh;
@@ -29,6 +33,11 @@ struct TriggerContext {
     resources::Mesh* current_mesh = nullptr;
     resources::MetaMesh* current_meta_mesh = nullptr;
     int32_t value = 0;
+    core::Color light_color;    // alpha 1 once a script sets it
+    core::Vec4 effect_offset;   // where a light or particle system sits on its target
+
+    void set_light_color(float red, float green, float blue) { light_color = core::Color(red, green, blue, 1.0f); }
+    void set_effect_offset(float x, float y, float z) { effect_offset = core::Vec4{x, y, z, 0.0f}; }
 };
 
 TriggerContext& trigger_context();

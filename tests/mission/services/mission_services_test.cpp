@@ -1,14 +1,17 @@
 // The mission's services for scripts: the scheduled end and the wait for
 // the enemies to be gone, team counts, the divisions' standing orders as
-// order numbers, the free-fire question and objects by entity. The started
-// battle's frame runs the scheduled end and the count stamp.
+// order numbers, the free-fire question, objects by entity and the light a
+// script makes. The started battle's frame runs the scheduled end and the
+// count stamp.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
+#include "core/math/light.h"
 #include "core/tasks/game_clock.h"
 #include "graphics/screen_ui.h"
 #include "resources/meshes/mesh.h"
@@ -18,6 +21,7 @@
 #include "mission/objects/mission_object_fixture.h"
 #include "scene/entities/entity.h"
 #include "scene/scene.h"
+#include "script/triggers/trigger_context.h"
 #include "support/settings_guard.h"
 
 namespace zyn::mission {
@@ -260,6 +264,49 @@ TEST_F(MissionServicesTest, TheHoldValueIsStored)
 {
     the_mission().set_script_hold_value(7);
     EXPECT_EQ(the_mission().script_hold_value, 7);
+}
+
+TEST_F(MissionServicesTest, AScriptsLightTakesTheSetColourAndOffsetAndARadiusFromTheColourWithoutOne)
+{
+    struct ContextGuard {
+        script::TriggerContext saved = script::trigger_context();
+        ~ContextGuard() { script::trigger_context() = saved; }
+    } guard;
+    script::TriggerContext& context = script::trigger_context();
+    context.set_light_color(0.5f, 0.25f, 0.75f);  // r + g + b = 1.5
+    context.set_effect_offset(1.0f, -2.0f, 3.5f);
+    struct Case {
+        const char* what;
+        float radius;
+        float expected;
+    };
+    const Case cases[] = {
+        {"a radius given", 4.0f, 4.0f},
+        {"none: 10 x (r + g + b)", 0.0f, 15.0f},
+        {"a negative one counts as none", -3.0f, 15.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<core::Light> light = Mission::create_light(0.3f, 2.0f, c.radius);
+        ASSERT_NE(light, nullptr);
+        EXPECT_FLOAT_EQ(light->radius, c.expected);
+        EXPECT_EQ(light->kind, 0) << "a point light";
+        EXPECT_EQ(light->color, core::Color(0.5f, 0.25f, 0.75f, 1.0f));
+        EXPECT_EQ(light->second_color, light->color);
+        EXPECT_FLOAT_EQ(light->position.x, 1.0f);
+        EXPECT_FLOAT_EQ(light->position.y, -2.0f);
+        EXPECT_FLOAT_EQ(light->position.z, 3.5f);
+        EXPECT_FLOAT_EQ(light->flicker_magnitude, 0.3f);
+        EXPECT_FLOAT_EQ(light->flicker_speed, 2.0f);
+        EXPECT_EQ(light->flicker_phase, -1) << "drawn when first rendered";
+    }
+    // A later colour reaches only the lights made after it.
+    const std::unique_ptr<core::Light> before = Mission::create_light(0.0f, 0.0f, 0.0f);
+    context.set_light_color(1.0f, 1.0f, 1.0f);
+    const std::unique_ptr<core::Light> after = Mission::create_light(0.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(before->radius, 15.0f);
+    EXPECT_FLOAT_EQ(after->radius, 30.0f);
+    EXPECT_EQ(after->color, core::Color(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
 class StartedBattleServicesTest : public FlatSiteBattleTest {

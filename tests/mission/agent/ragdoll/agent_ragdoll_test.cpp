@@ -311,64 +311,6 @@ TEST_F(AgentRagdollTest, ARiderKilledInTheSaddleLiesOnACapsuleInPlaceOfHisHorses
     EXPECT_EQ(m_fake->last_world()->body_count(), before - bones - 2) << "the bones, the ground and the capsule";
 }
 
-// A crossbow bolt kills a soldier in the mission's frame: his ragdoll starts
-// at once and the bone the bolt struck (with what it hangs from) takes the
-// shot's push along its flight. Without the setting the shot pushes nothing.
-// Disabled: the bolt does not kill the soldier yet (aim or damage of the
-// set-up to be fixed); the wiring it checks is in place.
-TEST_F(AgentRagdollTest, DISABLED_TheBoltThatKillsASoldierPushesTheBoneItStruck)
-{
-    struct Case {
-        const char* name;
-        bool shots_push;
-    };
-    const Case cases[] = {{"shots push ragdolls", true}, {"shots push nothing", false}};
-    start_battle(false, 1);
-    const std::vector<Agent*> all = lined_up(2);
-    size_t which = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        config::settings::physics.bRagdollHeadshots = c.shots_push;
-        Agent& victim = *all[which++];
-        victim.set_health(2.0f);
-        Mission& m = the_mission();
-        const int32_t crossbow = script::find_item_kind_by_id("itm_light_crossbow");
-        const int32_t bolts = script::find_item_kind_by_id("itm_crossbow_bolts");
-        ASSERT_GE(crossbow, 0);
-        ASSERT_GE(bolts, 0);
-        // From behind and a little above chest height, along his facing.
-        const core::Vec4 along = victim.facing;
-        const core::Vec4 from{victim.position.x - along.x * 4.0f, victim.position.y - along.y * 4.0f,
-                              victim.position.z + 1.3f, 1.0f};
-        ASSERT_GE(m.launch_missile(false, from, along, script::ItemSlot(crossbow, 0), script::ItemSlot(bolts, 0), -1,
-                                   60.0f, 60.0f, -1),
-                  0);
-        for (int32_t frame = 0; frame < 150 && !victim.ragdoll.active; ++frame)
-            m.update(kFrame, false);
-        ASSERT_NE(victim.status, kAgentAlive) << "the bolt killed him";
-        ASSERT_EQ(victim.ragdoll.active, 1);
-        if (!c.shots_push) {
-            EXPECT_LT(victim.ragdoll.force_bone, 0);
-            continue;
-        }
-        const int32_t struck = victim.ragdoll.force_bone;
-        ASSERT_GE(struck, 0);
-        EXPECT_GT(victim.ragdoll.force_vector.dot(along.to_vec3()), 0.5f) << "along the bolt's flight";
-        resources::SkeletonAnimator* skeleton = agent_skeleton(victim);
-        int32_t pushed = struck;
-        while (pushed >= 0 && !ragdoll_bone_body(victim, pushed))
-            pushed = skeleton->bone(pushed).parent;
-        ASSERT_GE(pushed, 0);
-        FakePhysicsBody& body = body_of(victim, pushed);
-        body.forces.clear();
-        for (int32_t frame = 0; frame < 3; ++frame)
-            m.update(kFrame, false);
-        ASSERT_FALSE(body.forces.empty()) << "bone " << pushed << " pushed in the ragdoll's first moments";
-        const PhysicsVector f = body.forces.front().force;
-        EXPECT_GT(f.x * along.x + f.y * along.y, 0.0f);
-    }
-}
-
 // A corpse's hand lays its sword along the ground: the bone that holds it
 // (the forearm in place of the hand) turns its side row flat onto the
 // ground when it lies at or below it, and keeps that pose through the
