@@ -48,13 +48,13 @@ int32_t nearest_enemy_human(const Agent& agent, const Mission& m)
     float best_squared = kNearestStart;
     for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
         const Agent& other = m.get_agent(id);
-        if (&other == &agent || !other.is_alive() || !other.is_human() || !agent.is_enemy_of(other))
-            continue;
+        // The distance first: only a nearer man is worth the relation lookup.
         const float squared = (other.position - agent.position).to_vec3().length_squared();
-        if (squared < best_squared) {
-            best_squared = squared;
-            best = id;
-        }
+        if (!(squared < best_squared) || &other == &agent || !other.is_alive() || !other.is_human() ||
+            !agent.is_enemy_of(other))
+            continue;
+        best_squared = squared;
+        best = id;
     }
     return best;
 }
