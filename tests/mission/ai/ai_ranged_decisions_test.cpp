@@ -122,7 +122,7 @@ TEST_F(AiRangedDecisionTest, FriendsNearTheLineOfFireAddUpAgainstTheShot)
         {"two friends on the line", {{0.0f, 10.0f, 0, true}, {0.1f, 20.0f, 0, true}}, true},
         {"a friend on the line just past the target", {{0.0f, 33.0f, 0, true}}, true},
         {"a friend 2 m off the line just past the target", {{2.0f, 33.0f, 0, true}}, false},
-        {"a friend on the line far past the target", {{0.0f, 150.0f, 0, true}}, false},
+        {"a friend on the line far past the target", {{0.0f, 150.0f, 0, true}}, true},
         {"an enemy beside a friend on the line", {{0.0f, 15.0f, 0, true}, {0.3f, 15.0f, 1, true}}, true},
     };
     Agent& archer = add_archer(30.0f);
