@@ -260,6 +260,10 @@ private:
     void add_to_cells(resources::Body& body, const GridCellIndex& low, const GridCellIndex& high);
     void rebin_leaf(resources::Body& body);
     [[nodiscard]] NavFace* find_nav_face_near_cell(const core::Vec3& point) const;
+    // Calls visit(GridCellIndex) for each cell the x/y segment crosses, in
+    // order, at most kMaxQueryResults; returns how many (scene_queries.cpp).
+    template <typename Visit>
+    int32_t walk_cells_along_segment(const core::Vec3& start, const core::Vec3& end, Visit&& visit) const;
     NavFace* search_nav_neighbours(const core::Vec3& point, const NavFace& from, int32_t depth, float& best) const;
 
     int32_t m_log2_x = 0;

@@ -66,7 +66,8 @@ bool boxes_overlap(const core::Vec4& a_min, const core::Vec4& a_max, const core:
 
 // A 2-D grid walk: from the start cell, step into whichever neighbouring
 // cell the segment reaches first (y on ties) until the segment ends.
-int32_t Scene::cells_along_segment(const core::Vec3& start, const core::Vec3& end, GridCellIndex* out) const
+template <typename Visit>
+int32_t Scene::walk_cells_along_segment(const core::Vec3& start, const core::Vec3& end, Visit&& visit) const
 {
     float dx = end.x - start.x;
     float dy = end.y - start.y;
@@ -81,7 +82,8 @@ int32_t Scene::cells_along_segment(const core::Vec3& start, const core::Vec3& en
     WalkAxis x = start_axis(start.x, dx, m_min.x, m_max.x, m_cell_size.x, m_cells_x);
     WalkAxis y = start_axis(start.y, dy, m_min.y, m_max.y, m_cell_size.y, m_cells_y);
     int32_t count = 0;
-    out[count++] = {x.cell, y.cell};
+    visit(GridCellIndex{x.cell, y.cell});
+    ++count;
     float travelled = 0.0f;
     while (count < kMaxQueryResults && (length > travelled + x.remaining || length > travelled + y.remaining)) {
         WalkAxis& stepped = x.remaining < y.remaining ? x : y;
@@ -91,9 +93,16 @@ int32_t Scene::cells_along_segment(const core::Vec3& start, const core::Vec3& en
         other.remaining -= distance;
         travelled += distance;
         stepped.remaining = stepped.cell == 0 || stepped.cell == stepped.last_cell ? kNever : stepped.spacing;
-        out[count++] = {x.cell, y.cell};
+        visit(GridCellIndex{x.cell, y.cell});
+        ++count;
     }
     return count;
+}
+
+int32_t Scene::cells_along_segment(const core::Vec3& start, const core::Vec3& end, GridCellIndex* out) const
+{
+    int32_t count = 0;
+    return walk_cells_along_segment(start, end, [&](const GridCellIndex& at) { out[count++] = at; });
 }
 
 void Scene::collect_objects_in_rect(const core::Vec4& min, const core::Vec4& max, uint32_t mask, BodyList& out) const
@@ -110,10 +119,9 @@ void Scene::collect_objects_in_rect(const core::Vec4& min, const core::Vec4& max
 void Scene::collect_objects_along_segment(const core::Vec3& start, const core::Vec3& end, uint32_t mask, BodyList& out) const
 {
     out.count = 0;
-    GridCellIndex cells[kMaxQueryResults];
-    const int32_t count = cells_along_segment(start, end, cells);
-    for (int32_t i = 0; i < count; ++i)
-        cell(cells[i]).merge_objects(mask, out);
+    // Merged as the walk reaches each cell: sight lines and missiles ask this
+    // many times a frame, and a list of the cells would be cleared each time.
+    (void)walk_cells_along_segment(start, end, [&](const GridCellIndex& at) { cell(at).merge_objects(mask, out); });
 }
 
 void Scene::gather_objects_between(const core::Vec4& min, const core::Vec4& max, std::vector<Entity*>& out) const

@@ -53,11 +53,15 @@ void Agent::collect_nearby_enemies()
     for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
          m.agent_pool.next_live_index(id)) {
         const Agent& other = m.get_agent(id);
+        const core::Vec4 delta = other.position - position;
+        const float squared = delta.dot3(delta);
+        // A full list keeps only a man nearer than its last (or as near):
+        // the others are passed over before the relation lookup.
+        if (list.count == kEnemyListSize && list.entries[static_cast<size_t>(kEnemyListSize - 1)].squared_distance < squared)
+            continue;
         if (id == index || !other.is_human() || !other.is_alive() ||
             m.get_agent_relation(index, id) != kRelationHostile)
             continue;
-        const core::Vec4 delta = other.position - position;
-        const float squared = delta.dot3(delta);
         // Before the first entry at least as far: an equal distance goes first.
         int32_t at = 0;
         while (at < list.count && list.entries[static_cast<size_t>(at)].squared_distance < squared)

@@ -141,16 +141,21 @@ float friends_in_line_of_fire(const Agent& agent, const Agent& target, float eno
     for (int32_t id = m->agent_pool.first_live_index(); id < m->agent_pool.count_in_use();
          m->agent_pool.next_live_index(id)) {
         const Agent& other = m->get_agent(id);
+        // Most of the field stands well off the line: passed over before
+        // the relation and the exact weight are looked at.
+        const core::Vec4 offset = other.position - agent.position;
+        const core::Vec4 velocity = smoothed_velocity_of(other);
+        if (!may_weigh_against_shot(aim, offset, velocity))
+            continue;
         if (id == agent.id() || id == target.id() || !other.is_alive() || !other.is_human() || !agent.is_friend_of(other))
             continue;
-        const core::Vec4 offset = other.position - agent.position;
         const float other_distance = length_3d(offset);
         if (other_distance <= 0.0f)
             continue;
         const core::Vec4 w = offset * (1.0f / other_distance);
         core::Vec3 lifted{w.x, w.y, kLiftShare * (ballistic_lift(offset.z, other_distance, speed) + w.z)};
         lifted.normalize();
-        sum += friend_in_line_weight(lifted.dot(aim), speed_across(smoothed_velocity_of(other), aim), other_distance, distance);
+        sum += friend_in_line_weight(lifted.dot(aim), speed_across(velocity, aim), other_distance, distance);
         if (sum > enough)
             break;
     }

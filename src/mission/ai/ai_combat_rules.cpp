@@ -58,6 +58,11 @@ constexpr float kBeyondTargetFactor = 1.3f;
 constexpr float kClearWidth = 0.3f;
 constexpr float kNegligible = 0.01f;
 constexpr float kCountedWeight = 0.7f;
+// A friend's offset from the line must stay under 0.3 (1 - 0.7^(1/3)) =
+// 0.0337 for his weight to count; the bound rounds it up and widens the
+// whole band by a margin for the rounding of the exact test.
+constexpr float kWeighingSine = 0.035f;
+constexpr float kWeighingMargin = 1.05f;
 
 }  // namespace
 
@@ -112,6 +117,23 @@ float friend_in_line_weight(float cosine, float speed, float friend_distance, fl
         closeness = 0.0f;
     const float weight = closeness * closeness * closeness;
     return weight > kCountedWeight ? weight : 0.0f;
+}
+
+// A friend weighs only while the sine of the angle between his lifted
+// direction and the aim, less his width 0.4 (speed + 1) / (B + 0.2), stays
+// under 0.0337 (beyond the target the offset only grows). The sine is at
+// least the vertical part of the cross product of the two unit vectors,
+// |aim.x offset.y - aim.y offset.x| / (B n), where n <= 1.0051 is the
+// length of his lifted direction before normalising. So he stands within
+// n (0.0337 B + 0.4 (speed + 1)) of the line across it, horizontally. Sums
+// of absolute values stand in for the distance B and the speed (never
+// smaller), so the test never passes over a friend who weighs.
+bool may_weigh_against_shot(const core::Vec3& aim, const core::Vec4& offset, const core::Vec4& velocity)
+{
+    const float across = std::abs(aim.x * offset.y - aim.y * offset.x);
+    const float distance_bound = std::abs(offset.x) + std::abs(offset.y) + std::abs(offset.z);
+    const float speed_bound = std::abs(velocity.x) + std::abs(velocity.y) + std::abs(velocity.z);
+    return across <= kWeighingMargin * (kWeighingSine * distance_bound + kFriendSpeedWidth * speed_bound + kFriendBaseWidth);
 }
 
 }  // namespace zyn::mission

@@ -77,6 +77,12 @@ struct FiringArc {
 // to the line of fire (above 0.7). `cosine` is the angle between the aim and
 // the friend, `speed` its speed, the distances the friend's and the target's.
 [[nodiscard]] float friend_in_line_weight(float cosine, float speed, float friend_distance, float target_distance);
+// Whether a friend at `offset` from the shooter, moving at `velocity`, can
+// weigh against a shot along the unit `aim` at all: a quick test on his
+// place across the line that says yes to every friend whose weight is
+// above 0 (and to a few more), so the exact weight is computed for them
+// alone.
+[[nodiscard]] bool may_weigh_against_shot(const core::Vec3& aim, const core::Vec4& offset, const core::Vec4& velocity);
 
 // The sum of the friends' weights against a shot at the target (above 0.9
 // the line of fire counts as blocked); the count stops once the sum passes

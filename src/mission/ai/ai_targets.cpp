@@ -31,6 +31,9 @@ constexpr float kInRangeReach = 3.0f;
 constexpr float kInRangeShift = 2.0f;
 constexpr float kChargeReach = 40.0f;
 constexpr int32_t kLineOfFireClear = 1;
+// Widens the nearest listed enemy's distance, so that rounding never
+// passes over that man himself.
+constexpr float kBoundMargin = 1.001f;
 // The template waits for its reinforcements before its agents give up.
 
 float distance_to(const Agent& a, const Agent& b) { return (b.position - a.position).to_vec3().length(); }
@@ -41,20 +44,34 @@ bool wields_ranged_weapon(const Agent& agent)
     return kind != nullptr && kind->is_ranged_weapon();
 }
 
-// The nearest alive enemy human of the whole mission, or -1.
+bool is_enemy_human(const Agent& agent, const Agent& other)
+{
+    return &other != &agent && other.is_alive() && other.is_human() && agent.is_enemy_of(other);
+}
+
+// The nearest alive enemy human of the whole mission (the lowest id among
+// equals), or -1. The nearest listed enemy who still is one bounds the
+// search: a man farther away cannot be the nearest, so he is passed over
+// before the relation lookup.
 int32_t nearest_enemy_human(const Agent& agent, const Mission& m)
 {
+    float bound = kNearestStart;
+    for (int32_t i = 0; i < agent.ai.enemy_count; ++i) {
+        const int32_t id = agent.ai.enemies[static_cast<size_t>(i)].agent;
+        if (!m.is_live_agent(id) || !is_enemy_human(agent, m.get_agent(id)))
+            continue;
+        bound = std::min(bound, (m.get_agent(id).position - agent.position).to_vec3().length_squared());
+    }
+    bound *= kBoundMargin;
     int32_t best = -1;
     float best_squared = kNearestStart;
     for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
         const Agent& other = m.get_agent(id);
-        if (&other == &agent || !other.is_alive() || !other.is_human() || !agent.is_enemy_of(other))
-            continue;
         const float squared = (other.position - agent.position).to_vec3().length_squared();
-        if (squared < best_squared) {
-            best_squared = squared;
-            best = id;
-        }
+        if (!(squared < best_squared) || squared > bound || !is_enemy_human(agent, other))
+            continue;
+        best_squared = squared;
+        best = id;
     }
     return best;
 }

@@ -2,10 +2,12 @@
 // and aiming stands still in the last moments before the shot and lets go
 // of the key when it looses, gives the shot up when the target closes in,
 // a loaded crossbow presses fire at once, and friends near the line of
-// fire add up against the shot.
+// fire add up against the shot; the quick test that passes over friends
+// far off the line never passes over one who weighs.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "mission/agent/combat/combat_controls.h"
@@ -118,6 +120,10 @@ TEST_F(AiRangedDecisionTest, FriendsNearTheLineOfFireAddUpAgainstTheShot)
         {"an enemy on the line", {{0.0f, 15.0f, 1, true}}, false},
         {"a dead friend on the line", {{0.0f, 15.0f, 0, false}}, false},
         {"two friends on the line", {{0.0f, 10.0f, 0, true}, {0.1f, 20.0f, 0, true}}, true},
+        {"a friend on the line just past the target", {{0.0f, 33.0f, 0, true}}, true},
+        {"a friend 2 m off the line just past the target", {{2.0f, 33.0f, 0, true}}, false},
+        {"a friend on the line far past the target", {{0.0f, 150.0f, 0, true}}, true},
+        {"an enemy beside a friend on the line", {{0.0f, 15.0f, 0, true}, {0.3f, 15.0f, 1, true}}, true},
     };
     Agent& archer = add_archer(30.0f);
     const Agent& target = target_of(archer);
@@ -177,6 +183,66 @@ TEST_F(AiRangedDecisionTest, OnlyFriendsRunningAcrossTheLineOfFireSpoilTheShot)
         EXPECT_EQ(sum > 0.9f, c.blocked) << sum;
         remove(other);
     }
+}
+
+// The quick test on a friend's place across the line decides who is
+// weighed at all: it must say yes to every friend whose exact weight is
+// above 0, wherever he stands (far past the target, above or below the
+// shooter, running across the line), or a blocked shot would be loosed.
+TEST(FriendsInLineOfFire, TheQuickTestNeverPassesOverAFriendWhoWeighs)
+{
+    struct Shot {
+        float distance;  // to the target, straight up the y axis, metres
+        float height;    // of the target over the shooter
+        float speed;     // of the missile, m/s
+    };
+    const Shot shots[] = {{8.0f, 0.0f, 20.0f}, {40.0f, 0.0f, 60.0f}, {60.0f, 6.0f, 30.0f}, {90.0f, -8.0f, 80.0f}};
+    const core::Vec4 velocities[] = {{0.0f, 0.0f, 0.0f, 0.0f}, {6.0f, 0.0f, 0.0f, 0.0f}, {-2.0f, 5.0f, 0.5f, 0.0f}};
+    // A friend's lifted direction, as the shot's: its vertical part a tenth
+    // of the lift and the direction's own.
+    const auto lifted = [](const core::Vec4& offset, float speed) {
+        const float length = std::sqrt(offset.dot3(offset));
+        core::Vec3 v{offset.x / length, offset.y / length,
+                     0.1f * (ballistic_lift(offset.z, length, speed) + offset.z / length)};
+        v.normalize();
+        return v;
+    };
+    int32_t weighing = 0;
+    for (const Shot& shot : shots) {
+        const core::Vec4 target{0.0f, shot.distance, shot.height, 0.0f};
+        const float target_distance = std::sqrt(target.dot3(target));
+        const core::Vec3 aim = lifted(target, shot.speed);
+        for (const core::Vec4& velocity : velocities) {
+            const float along = velocity.dot3(core::Vec4{aim.x, aim.y, aim.z, 0.0f});
+            const core::Vec3 across_velocity{velocity.x - along * aim.x, velocity.y - along * aim.y,
+                                             velocity.z - along * aim.z};
+            const float speed_across = across_velocity.length();
+            for (float y = -5.0f; y <= 3.0f * shot.distance + 20.0f; y += 0.5f) {
+                for (float x = -6.0f; x <= 6.0f; x += 0.05f) {
+                    for (const float z : {-4.0f, 0.0f, 3.0f}) {
+                        const core::Vec4 offset{x, y, z, 0.0f};
+                        const float friend_distance = std::sqrt(offset.dot3(offset));
+                        if (friend_distance <= 0.0f)
+                            continue;
+                        const float weight = friend_in_line_weight(lifted(offset, shot.speed).dot(aim), speed_across,
+                                                                   friend_distance, target_distance);
+                        if (weight <= 0.0f)
+                            continue;
+                        ++weighing;
+                        ASSERT_TRUE(may_weigh_against_shot(aim, offset, velocity))
+                            << "shot " << shot.distance << " m, friend at " << x << ", " << y << ", " << z
+                            << " moving " << velocity.x << ", " << velocity.y << " weighs " << weight;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(weighing, 1000) << "the sweep reaches the friends who weigh";
+    // And it does pass over the field away from the line.
+    const core::Vec3 aim{0.0f, 1.0f, 0.0f};
+    EXPECT_FALSE(may_weigh_against_shot(aim, core::Vec4{8.0f, 10.0f, 0.0f, 0.0f}, core::Vec4{}));
+    EXPECT_FALSE(may_weigh_against_shot(aim, core::Vec4{-3.0f, 20.0f, 0.0f, 0.0f}, core::Vec4{1.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(may_weigh_against_shot(aim, core::Vec4{0.5f, 20.0f, 0.0f, 0.0f}, core::Vec4{}));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "mission/agent/agent.h"
 #include "mission/ai/ai_fixture.h"
 #include "mission/ai/ai_move_flags.h"
@@ -99,6 +101,45 @@ TEST_F(AiTargetsTest, WithoutListedEnemiesTheNearestEnemyHumanOfTheMissionIsTake
     the_mission().agent_pool.clear();
     Agent& alone = add_fighter(kOwnTeam, 0.0f, 0.0f);
     EXPECT_EQ(alone.choose_melee_target(), -1);
+}
+
+// The listed enemies only narrow the search for the nearest enemy: a list
+// made a while ago (men have moved, died or changed sides since) never
+// hides a nearer enemy, and of two equally near the lower id wins.
+TEST_F(AiTargetsTest, TheNearestEnemyHumanIsFoundWhateverTheListHolds)
+{
+    enum class Winner { listed, other, lower_id };
+    struct Case {
+        const char* what;
+        float listed_y;       // the listed man, on the +y axis
+        int32_t listed_team;
+        bool listed_alive;
+        float other_y;        // an enemy left off the list, on the -y axis
+        Winner winner;
+    };
+    const Case cases[] = {
+        {"the listed enemy is the nearest", 3.0f, kEnemyTeam, true, 8.0f, Winner::listed},
+        {"an unlisted enemy came nearer", 20.0f, kEnemyTeam, true, 5.0f, Winner::other},
+        {"the listed man is a friend now", 1.0f, kOwnTeam, true, 6.0f, Winner::other},
+        {"the listed enemy has fallen", 1.0f, kEnemyTeam, false, 6.0f, Winner::other},
+        {"both as near", 4.0f, kEnemyTeam, true, 4.0f, Winner::lower_id},
+    };
+    for (const Case& c : cases) {
+        Agent& archer = add_fighter(kOwnTeam, 0.0f, 0.0f);
+        give_bow(archer);
+        add_fighter(kOwnTeam, 0.5f, 0.5f);  // a friend nearer than any enemy
+        const Agent& other = add_fighter(kEnemyTeam, 0.0f, -c.other_y);
+        Agent& listed = add_fighter(c.listed_team, 0.0f, c.listed_y);
+        if (!c.listed_alive)
+            listed.status = kAgentKilled;
+        list_enemies(archer, {&listed});
+        // Nobody is in sight here, so the choice falls back to the nearest enemy.
+        const int32_t expected = c.winner == Winner::listed ? listed.id()
+                                 : c.winner == Winner::other ? other.id()
+                                                             : std::min(listed.id(), other.id());
+        EXPECT_EQ(archer.choose_ranged_target(), expected) << c.what;
+        the_mission().agent_pool.clear();
+    }
 }
 
 TEST_F(AiTargetsTest, BestListedEnemyIsNearAndLittleEngaged)
