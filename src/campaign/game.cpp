@@ -1,6 +1,7 @@
 #include "campaign/game.h"
 
 #include "core/tasks/game_clock.h"
+#include "mission/hits/player_tallies.h"
 
 namespace zyn::campaign {
 
@@ -12,6 +13,8 @@ Game::Game()
 {
     campaign_timer.clock = core::kCampaignClock;
     campaign_timer.start = 0;
+    // The player's casualty tallies are the game's: a new one counts from nought.
+    mission::player_tallies() = mission::PlayerTallies{};
 }
 
 Game::~Game() = default;

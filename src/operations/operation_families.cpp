@@ -20,6 +20,8 @@ std::span<const OperationFamily> base_operation_families()
         {"teams and divisions", team_operations()},
         {"scene props", prop_operations()},
         {"agent items", agent_item_operations()},
+        {"player tallies", player_tally_operations()},
+        {"agent entities", agent_entity_operations()},
     };
     return families;
 }

@@ -124,6 +124,9 @@ inline constexpr script::Opcode kPropOpcodes[] = {
 };
 // Items an agent carries.
 inline constexpr script::Opcode kAgentItemOpcodes[] = {script::kOpRemoveAgentItem, script::kOpGiveAgentItem};
+// The player's casualty tallies, and an agent's entity shown or hidden.
+inline constexpr script::Opcode kPlayerTallyOpcodes[] = {script::kOpStorePlayerKillTally, script::kOpStorePlayerFriendKillTally};
+inline constexpr script::Opcode kAgentEntityOpcodes[] = {script::kOpSetAgentEntityFlag};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -132,6 +135,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kAgentStateOpcodes, kAgentOrderOpcodes, kAgentValueOpcodes,
     kTeamOpcodes, kPropOpcodes,
     kAgentItemOpcodes,  // items an agent carries
+    kPlayerTallyOpcodes, kAgentEntityOpcodes,  // the player's tallies, an agent's entity
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -149,6 +153,8 @@ std::span<const OperationEntry> agent_value_operations();
 std::span<const OperationEntry> team_operations();
 std::span<const OperationEntry> prop_operations();
 std::span<const OperationEntry> agent_item_operations();  // items an agent carries
+std::span<const OperationEntry> player_tally_operations();
+std::span<const OperationEntry> agent_entity_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();
