@@ -119,7 +119,7 @@ inline constexpr script::Opcode kAgentBodyOpcodes[] = {
 inline constexpr script::Opcode kScenePropExtensionOpcodes[] = {
     script::kOpSetMissionSwitch, script::kOpSetPropEntityField, script::kOpSetPropScriptValue1,
     script::kOpSetPropScriptValue2, script::kOpSetCampaignCheatSwitch, script::kOpRemovePropParticles,
-    script::kOpCastRayAtAgents, script::kOpMoveNavFaceGroup,
+    script::kOpCastRayAtAgents, script::kOpMoveNavFaceGroup, script::kOpRemoveTargetParticles,
 };
 
 // Every family of the extension set that is built so far.

@@ -1,6 +1,7 @@
 // The extension set's operations on scene props and the mission around
 // them: the mission's switches, a prop's entity field, particle systems and
-// the two values scripts keep on it, the campaign's cheat switch, a ray
+// the two values scripts keep on it, the particle systems of the running
+// trigger's target, the campaign's cheat switch, a ray
 // cast at the agents' bones, and groups of the navigation mesh moved whole.
 
 #include <algorithm>
@@ -20,8 +21,11 @@
 #include "operations/operand_values.h"
 #include "resources/bodies/body.h"
 #include "resources/bodies/body_contacts.h"
+#include "resources/meshes/mesh.h"
+#include "resources/meshes/meta_mesh.h"
 #include "scene/entities/entity.h"
 #include "scene/navigation/ai_mesh.h"
+#include "script/triggers/trigger_targets.h"
 
 namespace zyn::extension {
 
@@ -66,6 +70,18 @@ void set_campaign_cheat_switch(script::OperationCall& call)
     campaign::Game* game = campaign::game();
     if (config::settings::general.bCheatMode && game != nullptr)
         game->cheat_switch = call.values[0] != 0;
+}
+
+// From the running trigger's target: its mesh, else its mesh set, else its entity.
+void remove_target_particles(script::OperationCall& call)
+{
+    const int32_t kind = call.operand_count() < 1 ? kAllParticleKinds : call.ints[0];
+    if (resources::Mesh* mesh = script::get_trigger_target_mesh(call.trigger_code))
+        mesh->remove_particle_systems(kind);
+    else if (resources::MetaMesh* mesh_set = script::get_trigger_target_mesh_set(call.trigger_code))
+        mesh_set->remove_particle_systems(kind);
+    else if (scene::Entity* entity = script::get_trigger_target_entity(call.trigger_code))
+        entity->remove_particle_systems(kind);
 }
 
 void remove_prop_particles(script::OperationCall& call)
@@ -167,6 +183,7 @@ constexpr operations::OperationEntry kOperations[] = {
     {script::kOpRemovePropParticles, remove_prop_particles},
     {script::kOpCastRayAtAgents, cast_ray_at_agents},
     {script::kOpMoveNavFaceGroup, move_nav_face_group},
+    {script::kOpRemoveTargetParticles, remove_target_particles},
 };
 static_assert(operations::entries_match(kOperations, kScenePropExtensionOpcodes));
 

@@ -17,9 +17,12 @@
 #include "mission/objects/mission_object.h"
 #include "operations/extension_operations.h"
 #include "operations/mission_operation_fixture.h"
+#include "resources/meshes/mesh.h"
+#include "resources/meshes/meta_mesh.h"
 #include "scene/entities/entity.h"
 #include "scene/entities/particle_system.h"
 #include "scene/navigation/ai_mesh.h"
+#include "script/triggers/trigger_context.h"
 #include "support/settings_guard.h"
 
 namespace zyn::extension {
@@ -103,6 +106,48 @@ TEST_F(ScenePropExtensionTest, ParticleSystemsOfAKindOrAll)
     EXPECT_EQ(entity.find_particle_system(7), 0);
     run_statements({{script::kOpRemovePropParticles, {crate}}});  // no kind: all
     EXPECT_TRUE(entity.particle_systems.empty());
+}
+
+// The running trigger's target: its mesh (code -70 names only the mesh),
+// else its mesh set (code -51, an agent's); a code without a target, nothing.
+TEST_F(ScenePropExtensionTest, ParticleSystemsOfTheTriggersTarget)
+{
+    const auto give_systems = [](resources::Mesh& mesh) {
+        for (int32_t kind : {4, 7, 4}) {
+            auto system = std::make_unique<scene::ParticleSystem>(0);
+            system->kind = kind;
+            mesh.attach_particle_system(std::move(system));
+        }
+    };
+    resources::Mesh alone;
+    give_systems(alone);
+    auto in_set = std::make_unique<resources::Mesh>();
+    give_systems(*in_set);
+    resources::Mesh& member = *in_set;
+    resources::MetaMesh mesh_set;
+    mesh_set.add_mesh(0, std::move(in_set));
+    script::TriggerContext& context = script::trigger_context();
+    const script::TriggerContext saved = context;
+    context.current_mesh = &alone;
+    context.current_meta_mesh = &mesh_set;
+
+    const auto run_under = [](int32_t code, std::initializer_list<int64_t> operands) {
+        script::StatementBlock block = test_support::make_block({TestStatement{script::kOpRemoveTargetParticles, operands}});
+        return script::run_block(block, {}, code);
+    };
+    EXPECT_TRUE(run_under(0, {4})) << "no target";
+    EXPECT_EQ(alone.particle_systems.size(), 3u);
+    EXPECT_EQ(member.particle_systems.size(), 3u);
+
+    run_under(-70, {4});
+    ASSERT_EQ(alone.particle_systems.size(), 1u);
+    EXPECT_EQ(alone.particle_systems[0]->kind_id(), 7);
+    EXPECT_EQ(member.particle_systems.size(), 3u) << "the mesh first";
+
+    run_under(-51, {});  // no kind: all
+    EXPECT_TRUE(member.particle_systems.empty());
+    EXPECT_EQ(alone.particle_systems.size(), 1u);
+    context = saved;
 }
 
 TEST_F(ScenePropExtensionTest, CheatSwitchOnlyInCheatModeWithAGame)

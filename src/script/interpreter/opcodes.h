@@ -567,6 +567,7 @@ enum Opcode : uint32_t {
     kOpStoreMissionTemplate = 3600,       // d
     kOpSetMissionSwitch = 3601,           // index 0..10, on
     kOpSetAllyCollisionProgress = 3602,   // min, max (percent 0..100)
+    kOpRemoveTargetParticles = 3603,      // [kind or -1]
     kOpSetPropEntityField = 3605,         // instance, value 0..5
     kOpSetPropScriptValue1 = 3606,        // instance, value
     kOpSetPropScriptValue2 = 3607,        // instance, value
