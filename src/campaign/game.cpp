@@ -1,6 +1,7 @@
 #include "campaign/game.h"
 
 #include "core/tasks/game_clock.h"
+#include "mission/hits/player_tallies.h"
 
 namespace zyn::campaign {
 
@@ -14,6 +15,8 @@ Game::Game()
     campaign_timer.start = 0;
     for (int32_t i = 0; i < kGroupNameCount; ++i)
         group_names[static_cast<size_t>(i)] = core::EngineString::format("ui_group_%d", i + 1);
+    // The player's casualty tallies are the game's: a new one counts from nought.
+    mission::player_tallies() = mission::PlayerTallies{};
 }
 
 Game::~Game() = default;

@@ -31,6 +31,7 @@ public:
     bool scene_editing = false;  // the battle window edits the scene
     bool scene_changed = false;  // the edited scene has unsaved changes
     bool started = false;        // the campaign's game_start hook has run
+    bool cheat_switch = false;   // set by scripts in cheat mode only
 
     // Measures campaign hours from the clock's zero (a new campaign starts at 06:00).
     core::Timer campaign_timer;

@@ -35,6 +35,8 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"Lua stack", lua_stack_operations()},
         {"agent operations", agent_operations()},
         {"battle operations", battle_operations()},
+        {"agent bodies", agent_body_operations()},
+        {"scene prop extensions", scene_prop_extension_operations()},
     };
     return families;
 }

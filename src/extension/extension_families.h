@@ -108,6 +108,20 @@ inline constexpr script::Opcode kBattleOpcodes[] = {
     script::kOpSetHorseFriendlyFire, script::kOpSetShowCrosshair, script::kOpAdvanceEntryPoint,
 };
 
+// Script operations on an agent's body in the scene.
+inline constexpr script::Opcode kAgentBodyOpcodes[] = {
+    script::kOpStoreAgentGroundProp, script::kOpSetAgentEntityField, script::kOpSetAgentMeshAnimTime,
+    script::kOpSetAgentMeshVisible, script::kOpStartAgentMeshAnim, script::kOpLoopAgentMeshAnim,
+    script::kOpStoreAgentMeshAnimProgress, script::kOpStoreAgentMeshAnimTime, script::kOpSetForwardSpeed,
+    script::kOpStoreAgentNavGroup, script::kOpFadeInAgent, script::kOpFadeOutAgent,
+};
+// Script operations on scene props, the mission's switches, rays and the navigation mesh.
+inline constexpr script::Opcode kScenePropExtensionOpcodes[] = {
+    script::kOpSetMissionSwitch, script::kOpSetPropEntityField, script::kOpSetPropScriptValue1,
+    script::kOpSetPropScriptValue2, script::kOpSetCampaignCheatSwitch, script::kOpRemovePropParticles,
+    script::kOpCastRayAtAgents, script::kOpMoveNavFaceGroup, script::kOpRemoveTargetParticles,
+};
+
 // Every family of the extension set that is built so far.
 inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kExtensionConstantOpcodes, kBitOpcodes, kSettingToggleOpcodes,
@@ -115,6 +129,8 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kScriptResultOpcodes, kDictionaryOpcodes, kStringTestOpcodes, kStringEditOpcodes,
     kEngineTextOpcodes, kRegexOpcodes, kArrayOpcodes, kLuaStackOpcodes,
     kAgentOpcodes, kBattleOpcodes,
+    kAgentBodyOpcodes,           // an agent's body in the scene
+    kScenePropExtensionOpcodes,  // scene props, switches, rays, the navigation mesh
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -133,6 +149,8 @@ std::span<const operations::OperationEntry> array_operations();
 std::span<const operations::OperationEntry> lua_stack_operations();
 std::span<const operations::OperationEntry> agent_operations();
 std::span<const operations::OperationEntry> battle_operations();
+std::span<const operations::OperationEntry> agent_body_operations();
+std::span<const operations::OperationEntry> scene_prop_extension_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const operations::OperationFamily> extension_operation_families();

@@ -354,6 +354,9 @@ public:
     void make_corpse(Agent& agent, bool lift, bool fade);
     // The entity fades out over 3 s and leaves the scene; it belongs to nobody from now.
     void start_entity_fade(scene::Entity& entity);
+    // The entity turns transparent (or back to opaque) over the seconds and
+    // stays in the scene with its owner, keeping its final transparency.
+    void fade_entity_in_place(scene::Entity& entity, float seconds, bool fade_out);
     // The frame's step: every running fade, then the corpses that must go.
     void update_fades_and_corpses();
     void update_entity_fades();

@@ -27,6 +27,8 @@ std::span<const OperationFamily> base_operation_families()
         {"scene prop effects", prop_effect_operations()},
         {"scene items", scene_item_operations()},
         {"light colour and effect offset", effect_operations()},
+        {"player tallies", player_tally_operations()},
+        {"agent entities", agent_entity_operations()},
     };
     return families;
 }

@@ -163,6 +163,9 @@ inline constexpr script::Opcode kSceneItemOpcodes[] = {
 };
 // The colour and offset of the lights scripts make.
 inline constexpr script::Opcode kEffectOpcodes[] = {script::kOpSetLightColor, script::kOpSetEffectOffset};
+// The player's casualty tallies, and an agent's entity shown or hidden.
+inline constexpr script::Opcode kPlayerTallyOpcodes[] = {script::kOpStorePlayerKillTally, script::kOpStorePlayerFriendKillTally};
+inline constexpr script::Opcode kAgentEntityOpcodes[] = {script::kOpSetAgentEntityFlag};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -178,6 +181,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kPropEffectOpcodes,  // scene prop effects
     kSceneItemOpcodes,   // items in the scene and the mission start's kinds
     kEffectOpcodes,
+    kPlayerTallyOpcodes, kAgentEntityOpcodes,  // the player's tallies, an agent's entity
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -202,6 +206,8 @@ std::span<const OperationEntry> agent_scene_operations();  // agents in the scen
 std::span<const OperationEntry> prop_effect_operations();  // scene prop effects
 std::span<const OperationEntry> scene_item_operations();   // items in the scene and the mission start's kinds
 std::span<const OperationEntry> effect_operations();
+std::span<const OperationEntry> player_tally_operations();
+std::span<const OperationEntry> agent_entity_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

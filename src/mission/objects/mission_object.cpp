@@ -108,6 +108,7 @@ void MissionObject::reset()
     kind = 0;
     value = 0;
     second_value = 0;
+    script_values.fill(0);
     entity = nullptr;
     animation_target.set_identity();
     scale = core::Vec3{1.0f, 1.0f, 1.0f};

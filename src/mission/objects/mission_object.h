@@ -12,6 +12,7 @@
 // Files: mission_object.cpp (record, placement, sound, triggers),
 // mission_object_animation.cpp (the frame's step and the animation).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -148,6 +149,7 @@ public:
     core::EngineString name;
     int32_t value = 0;
     int32_t second_value = 0;
+    std::array<int32_t, 2> script_values{};  // two values only scripts set and read
     scene::Entity* entity = nullptr;
     float hit_points = kDefaultObjectHitPoints;
     float full_hit_points = kDefaultObjectHitPoints;

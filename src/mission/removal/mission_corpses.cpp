@@ -39,6 +39,15 @@ void Mission::start_entity_fade(scene::Entity& entity)
     fade.set_entity(entity, true);
 }
 
+void Mission::fade_entity_in_place(scene::Entity& entity, float seconds, bool fade_out)
+{
+    EntityFade& fade = entity_fade_pool.get(entity_fade_pool.allocate());
+    fade.set_entity(entity, false);
+    fade.duration = seconds;
+    fade.fade_out = fade_out;
+    fade.remove_at_end = false;
+}
+
 void Mission::update_entity_fades()
 {
     for (int32_t id = entity_fade_pool.first_live_index(); id < entity_fade_pool.count_in_use();

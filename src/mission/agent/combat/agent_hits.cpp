@@ -16,6 +16,7 @@
 #include "mission/agent/combat/hit.h"
 #include "mission/agent/combat/hit_reactions.h"
 #include "mission/hits/hit_effects.h"
+#include "mission/hits/player_tallies.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
 #include "scene/physics/physics_bridge.h"
@@ -275,9 +276,11 @@ void Agent::apply_pending_hit()
     if (status == kAgentKilled) {
         if (attacker)
             ++attacker->kill_count;
+        count_player_casualty(m, a, index, false);
     } else if (status == kAgentWounded) {
         if (attacker)
             ++attacker->knock_out_count;
+        count_player_casualty(m, a, index, true);
     } else if (!unstoppable) {
         if ((hit.flags & kHitFlagScripted) == 0)
             play_voice(true, kVoiceHurt);
