@@ -37,6 +37,9 @@ std::span<const operations::OperationFamily> extension_operation_families()
         {"battle operations", battle_operations()},
         {"agent bodies", agent_body_operations()},
         {"scene prop extensions", scene_prop_extension_operations()},
+        {"battle values", battle_value_operations()},
+        {"prop resources", prop_resource_operations()},
+        {"agent ground", agent_ground_operations()},
     };
     return families;
 }

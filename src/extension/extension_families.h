@@ -121,6 +121,14 @@ inline constexpr script::Opcode kScenePropExtensionOpcodes[] = {
     script::kOpSetPropScriptValue2, script::kOpSetCampaignCheatSwitch, script::kOpRemovePropParticles,
     script::kOpCastRayAtAgents, script::kOpMoveNavFaceGroup, script::kOpRemoveTargetParticles,
 };
+// The battle window's and the mission's values for scripts, and the contact trigger's missiles.
+inline constexpr script::Opcode kBattleValueOpcodes[] = {
+    script::kOpStoreBattleWindowValue, script::kOpStoreMissionFloatValue, script::kOpEndTriggerAgentMissiles,
+};
+// A scene prop's mesh buffers and its sound's progress.
+inline constexpr script::Opcode kPropResourceOpcodes[] = {script::kOpFreePropMeshBuffers, script::kOpStorePropSoundProgress};
+// The ground ahead of an agent.
+inline constexpr script::Opcode kAgentGroundOpcodes[] = {script::kOpStoreLookAheadPoint};
 
 // Every family of the extension set that is built so far.
 inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
@@ -131,6 +139,7 @@ inline constexpr operations::OpcodeList kExtensionFamilyOpcodes[] = {
     kAgentOpcodes, kBattleOpcodes,
     kAgentBodyOpcodes,           // an agent's body in the scene
     kScenePropExtensionOpcodes,  // scene props, switches, rays, the navigation mesh
+    kBattleValueOpcodes, kPropResourceOpcodes, kAgentGroundOpcodes,
 };
 
 std::span<const operations::OperationEntry> extension_constant_operations();
@@ -151,6 +160,9 @@ std::span<const operations::OperationEntry> agent_operations();
 std::span<const operations::OperationEntry> battle_operations();
 std::span<const operations::OperationEntry> agent_body_operations();
 std::span<const operations::OperationEntry> scene_prop_extension_operations();
+std::span<const operations::OperationEntry> battle_value_operations();
+std::span<const operations::OperationEntry> prop_resource_operations();
+std::span<const operations::OperationEntry> agent_ground_operations();
 
 // Every family built so far, in the order of kExtensionFamilyOpcodes.
 std::span<const operations::OperationFamily> extension_operation_families();

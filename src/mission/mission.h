@@ -415,6 +415,11 @@ public:
     [[nodiscard]] bool is_inside_scene(const core::Vec4& point) const;
     // A server tells its peers how a missile ended.
     void send_missile_end(const Missile& missile);
+    // A contact trigger's say over its shooter's missiles: every missile of
+    // the shooter that lies in the ground or in a mission object ends
+    // (nothing of it stays or becomes a pick-up) and its entity is hidden
+    // (missile_recall.cpp).
+    void end_stuck_missiles_of(int32_t shooter);
     // What stays of a stuck missile: a mesh on an agent's bone or in a
     // mission object's entity (taking the mesh), or the flying entity
     // itself in the ground, kept up to [Battle] iMaxNumStuckMissiles.
@@ -511,6 +516,7 @@ public:
     std::array<TeamRelations, kRelationTeamCount> team_relations;
     core::Timer division_timer;
     int32_t template_no = 0;   // the mission template
+    float script_float_value = 0.0f;  // a value of the mission scripts read; 0 until something sets it
     int32_t site = 0;
     int32_t player_entry = 0;  // where template groups with flag 4 place the player
     bool ai_casualty_switch = true;

@@ -29,6 +29,7 @@ std::span<const OperationFamily> base_operation_families()
         {"light colour and effect offset", effect_operations()},
         {"player tallies", player_tally_operations()},
         {"agent entities", agent_entity_operations()},
+        {"order menu", order_menu_operations()},
     };
     return families;
 }

@@ -166,6 +166,8 @@ inline constexpr script::Opcode kEffectOpcodes[] = {script::kOpSetLightColor, sc
 // The player's casualty tallies, and an agent's entity shown or hidden.
 inline constexpr script::Opcode kPlayerTallyOpcodes[] = {script::kOpStorePlayerKillTally, script::kOpStorePlayerFriendKillTally};
 inline constexpr script::Opcode kAgentEntityOpcodes[] = {script::kOpSetAgentEntityFlag};
+// The tactical window's order menu.
+inline constexpr script::Opcode kOrderMenuOpcodes[] = {script::kOpRefreshOrderMenu};
 
 // Every family of the base set that is built so far.
 inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
@@ -182,6 +184,7 @@ inline constexpr OpcodeList kBaseFamilyOpcodes[] = {
     kSceneItemOpcodes,   // items in the scene and the mission start's kinds
     kEffectOpcodes,
     kPlayerTallyOpcodes, kAgentEntityOpcodes,  // the player's tallies, an agent's entity
+    kOrderMenuOpcodes,
 };
 
 std::span<const OperationEntry> value_comparison_operations();
@@ -208,6 +211,7 @@ std::span<const OperationEntry> scene_item_operations();   // items in the scene
 std::span<const OperationEntry> effect_operations();
 std::span<const OperationEntry> player_tally_operations();
 std::span<const OperationEntry> agent_entity_operations();
+std::span<const OperationEntry> order_menu_operations();
 
 // The operations of the families above that have a value form.
 std::span<const ValueOperationEntry> value_comparison_value_operations();

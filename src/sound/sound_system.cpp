@@ -118,6 +118,16 @@ int32_t SoundSystem::get_channel_play_percent(ChannelHandle channel)
     return static_cast<int32_t>(static_cast<uint64_t>(position) * 100u / length);
 }
 
+int32_t SoundSystem::get_channel_index_play_percent(int32_t channel_index)
+{
+    if (!m_audio || !is_sound_on() || channel_index < 0)
+        return -1;
+    ChannelHandle channel;
+    if (m_audio->get_channel(channel_index, channel) != AudioResult::ok)
+        return -1;
+    return get_channel_play_percent(channel);
+}
+
 void SoundSystem::stop_all_sounds(bool all)
 {
     if (!m_audio || !is_sound_on())
@@ -170,6 +180,11 @@ AudioResult stop_sound_channel(int32_t channel_index)
 int32_t get_channel_play_percent(ChannelHandle channel)
 {
     return sound_system().get_channel_play_percent(channel);
+}
+
+int32_t get_channel_index_play_percent(int32_t channel_index)
+{
+    return sound_system().get_channel_index_play_percent(channel_index);
 }
 
 void stop_all_sounds(bool all)

@@ -123,6 +123,8 @@ public:
     platform::AudioResult stop_sound_channel(int32_t channel_index);
     // Play position x 100 / length, both in milliseconds; -1 when the channel does not play.
     int32_t get_channel_play_percent(platform::ChannelHandle channel);
+    // The same for the channel of that index; -1 also for an index the audio system refuses.
+    int32_t get_channel_index_play_percent(int32_t channel_index);
     // Stops every playing channel (only looping ones unless `all`) except the
     // two music channels, and puts the listener back at the identity frame.
     void stop_all_sounds(bool all);
@@ -194,6 +196,7 @@ inline platform::AudioVector to_audio_vector(const core::Vec3& v)
 // The operations other subsystems call, on the global sound system.
 platform::AudioResult stop_sound_channel(int32_t channel_index);
 int32_t get_channel_play_percent(platform::ChannelHandle channel);
+int32_t get_channel_index_play_percent(int32_t channel_index);
 void stop_all_sounds(bool all);
 void set_sound_listener(const core::Position& frame, const core::Vec3& velocity);
 platform::GeometryHandle create_sound_geometry(const OcclusionBody* body, float occlusion_scale);

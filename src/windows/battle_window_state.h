@@ -2,10 +2,25 @@
 // Values the battle window keeps from one mission to the next. A new game
 // brings back the view scale (reset_battle_window_state). Main thread only.
 
+#include <cstdint>
+
 #include "core/math/vec4.h"
 #include "core/tasks/timer.h"
 
 namespace zyn::windows {
+
+// The tactical window's order menu as a script asks it to be redrawn: the
+// window's update redraws the menu from these when the refresh mark is set.
+struct OrderMenuRefresh {
+    static constexpr int32_t kMenuClosed = -2;
+    static constexpr int32_t kNoPage = -1;
+
+    bool refresh = false;
+    int32_t menu_state = kMenuClosed;
+    int32_t menu_page = kNoPage;
+    bool child_panel_visible = false;
+    core::Timer timer;  // application clock; restarted with each refresh
+};
 
 struct BattleWindowState {
     static constexpr float kDefaultViewScale = 1.3f;
@@ -28,6 +43,9 @@ struct BattleWindowState {
     float camera_yaw_rate = 0.0f;
     float camera_pitch_rate = 0.0f;
     float field_of_view_degrees = kDefaultFieldOfViewDegrees;
+
+    OrderMenuRefresh order_menu;
+    int32_t script_value = 0;  // the in-battle window's value scripts read
 };
 
 BattleWindowState& battle_window_state();

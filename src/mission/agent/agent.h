@@ -487,6 +487,10 @@ public:
     // (agent_nav_face.cpp); a new face not beside the old one makes the AI
     // plan its path again.
     const scene::NavFace* update_nav_face();
+    // The ground 0.4 m ahead along the agent's facing, where the movement
+    // step looks for a step down; at the agent's own height where the
+    // scene has no ground there (agent_ground.cpp).
+    [[nodiscard]] core::Vec4 get_look_ahead_ground_point() const;
     // Small queries (agent_queries.cpp): whether the camera may follow the
     // agent; the enemies whose AI follows it (one more for each on a horse);
     // the scene entity whose body the agent stands on (null for none).

@@ -182,6 +182,7 @@ void Missile::update_flight(float dt)
             if (script::ItemKind* kind = const_cast<script::ItemKind*>(flying.find_kind());
                 kind && kind->triggers.has_trigger(kContactTrigger)) {
                 script::trigger_context().current_position = flight_frame(direction, position);
+                script::trigger_context().current_agent = shooter;  // whose missiles the trigger may end
                 core::ScriptRegisters& registers = core::script_registers();
                 registers.set_trigger_param(0, shooter);
                 const int32_t reported = code == kSweepTakenByProp ? kSweepFriendMissile : code;

@@ -233,6 +233,22 @@ void Entity::clear_meshes()
     meta_meshes.clear();
 }
 
+void Entity::release_mesh_buffers()
+{
+    if (meshes.empty() && meta_meshes.empty()) {
+        if (light && scene)
+            scene->remove_light(light);
+        light = nullptr;
+        return;
+    }
+    for (const std::unique_ptr<resources::Mesh>& mesh : meshes)
+        mesh->bone_matrices.reset();
+    for (const std::unique_ptr<resources::MetaMesh>& meta : meta_meshes)
+        for (int32_t level = 0; level < meta->lod_count; ++level)
+            for (resources::Mesh* mesh : meta->lod_lists[static_cast<size_t>(level)])
+                mesh->bone_matrices.reset();
+}
+
 void Entity::set_color(uint32_t argb)
 {
     for (const std::unique_ptr<resources::Mesh>& mesh : meshes)

@@ -110,6 +110,10 @@ public:
     void attach_light(std::unique_ptr<core::Light> new_light);
     void set_animator(std::unique_ptr<EntityAnimator> new_animator);
     void clear_meshes();
+    // Frees what each mesh keeps for drawing it posed (its skin matrices,
+    // made again when it is next skinned); an entity without meshes lets
+    // go of its light instead, which leaves the scene's light list.
+    void release_mesh_buffers();
     void set_color(uint32_t argb);
     void set_alpha(uint32_t alpha);
     void set_forced_lod(int32_t level);

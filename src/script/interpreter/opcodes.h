@@ -194,6 +194,7 @@ enum Opcode : uint32_t {
     kOpStoreDivisionRidingOrder = 1786,    // destination, team, division
     kOpStoreDivisionWeaponOrder = 1787,    // destination, team, division
     kOpTeamsAreEnemies = 1788,             // team a, team b
+    kOpRefreshOrderMenu = 1789,            // (the tactical window on top only)
     kOpGiveDivisionOrder = 1790,           // team, division (9: all), order
     kOpStoreTeamLeader = 1792,             // destination, team
     kOpSetTeamRelation = 1796,             // team a, team b, relation
@@ -625,6 +626,7 @@ enum Opcode : uint32_t {
     kOpStoreDecayingMovement = 3330,      // d, agent (fixed point)
     kOpStoreForwardSpeed = 3331,          // d, agent
     kOpSetForwardSpeed = 3332,            // agent, speed
+    kOpStoreLookAheadPoint = 3333,        // position register, agent
     kOpStoreAgentNavGroup = 3334,         // d, agent
     kOpSetMovementFactor = 3335,          // agent, value (fixed point)
     kOpStoreMovementFactor = 3336,        // d, agent (fixed point)
@@ -643,16 +645,21 @@ enum Opcode : uint32_t {
     kOpSetMissionSwitch = 3601,           // index 0..10, on
     kOpSetAllyCollisionProgress = 3602,   // min, max (percent 0..100)
     kOpRemoveTargetParticles = 3603,      // [kind or -1]
+    kOpStoreBattleWindowValue = 3604,     // d
     kOpSetPropEntityField = 3605,         // instance, value 0..5
     kOpSetPropScriptValue1 = 3606,        // instance, value
     kOpSetPropScriptValue2 = 3607,        // instance, value
     kOpSetCampaignCheatSwitch = 3608,     // on (cheat mode only)
     kOpStoreMissilePathFrame = 3609,      // position register, point 0..499, missile
+    kOpStoreMissionFloatValue = 3610,     // d (fixed point)
+    kOpEndTriggerAgentMissiles = 3611,    // (inside a missile's contact trigger only)
     kOpIsLiveMissile = 3612,              // missile
     kOpStoreMissileFrame = 3613,          // position register, missile
     kOpSetPropCollisionProgress = 3614,   // direction 0..3, min, max (percent 0..100)
     kOpStoreCameraFrame = 3615,           // position register
     kOpRemovePropParticles = 3616,        // instance [, kind or -1]
+    kOpFreePropMeshBuffers = 3617,        // instance
+    kOpStorePropSoundProgress = 3618,     // d, instance
     kOpSetHorseFriendlyFire = 3619,       // on
     kOpCastRayAtAgents = 3620,            // d, hit position register, ray position register, length (fixed point)
     kOpMoveNavFaceGroup = 3621,           // group, position register

@@ -138,6 +138,19 @@ bool is_live_agent_id(int32_t id) { return id >= 0 && mission()->is_live_agent(i
 
 }  // namespace
 
+core::Vec4 Agent::get_look_ahead_ground_point() const
+{
+    core::Vec4 ahead = position + facing * kSupportProbe;
+    const Mission* owner = mission();
+    float height = 0.0f;
+    const resources::FaceBody* face = nullptr;
+    search_ground(owner ? owner->scene.get() : nullptr, ahead.to_vec3(), height, face);
+    if (face)
+        ahead.z = height;
+    ahead.w = 0.0f;
+    return ahead;
+}
+
 void Agent::update_ground(core::Vec4& p, const core::Vec3& correction, float turn_after, float turn_before, bool may_rear,
                           bool replaying, const core::Vec3& step_velocity, float dt)
 {
