@@ -16,6 +16,7 @@
 #include "core/math/light.h"
 #include "extension/extension_operation_executor.h"
 #include "mission/missiles/missile.h"
+#include "mission/missiles/missile_field.h"
 #include "mission/objects/mission_object.h"
 #include "operations/extension_operations.h"
 #include "operations/mission_operation_fixture.h"
@@ -23,7 +24,6 @@
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/meta_mesh.h"
 #include "scene/entities/entity.h"
-#include "scene/terrain/terrain_grid.h"
 #include "script/items/item_kind.h"
 #include "script/triggers/trigger_context.h"
 #include "sound/sound_switches.h"
@@ -105,17 +105,7 @@ protected:
     {
         BattleValuesTest::SetUp();
         core::clock_ticks[core::kMissionClock] = 100ull * static_cast<uint64_t>(core::kClockTicksPerUnit);
-        script::ItemText bow;
-        bow.id = "itm_bow";
-        bow.flags = script::kItemTypeBow;
-        bow.thrust_damage = 20;
-        script::ItemText arrows;
-        arrows.id = "itm_arrows";
-        arrows.flags = script::kItemTypeArrows;
-        arrows.max_ammo = 30;
-        arrows.weapon_length = 100;
-        arrows.thrust_damage = 5;
-        load_item_kinds({bow, arrows});
+        load_item_kinds({mission::make_test_bow(), mission::make_test_arrows()});
         core::TextFileReader reader;
         open_text(reader, "1\n" + std::to_string(kContactTrigger) + "\n" +
                               script::block_text({{script::kOpEndTriggerAgentMissiles, {}}}));
@@ -123,14 +113,7 @@ protected:
         ASSERT_TRUE(script::get_item_kind(kArrows).triggers.has_trigger(kContactTrigger));
 
         load_site(0, "none", "none", -100.0f, -100.0f, 100.0f, 100.0f);
-        mission::Mission& m = the_mission();
-        m.water_level = -50.0f;
-        m.scene->terrain_grid = std::make_unique<scene::TerrainGrid>();
-        scene::TerrainGrid& ground = *m.scene->terrain_grid;
-        ground.cell_size = 2.0f;
-        ground.origin_x = -100.0f;
-        ground.origin_y = -100.0f;
-        ground.init(100, 100);
+        mission::lay_flat_missile_field(the_mission());
     }
 
     // An arrow of the shooter, launched from (x, 0, 2) down into the ground.

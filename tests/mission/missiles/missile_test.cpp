@@ -14,6 +14,7 @@
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/hits/hit_damage.h"
 #include "mission/missiles/missile.h"
+#include "mission/missiles/missile_field.h"
 #include "script/items/item_kind.h"
 #include "mission/objects/mission_object_fixture.h"
 #include "resources/bodies/body.h"
@@ -42,16 +43,8 @@ protected:
     {
         PlacedObjectTest::SetUp();
         core::clock_ticks[core::kMissionClock] = 100ull * static_cast<uint64_t>(core::kClockTicksPerUnit);
-        script::ItemText bow;
-        bow.id = "itm_bow";
-        bow.flags = script::kItemTypeBow;
-        bow.thrust_damage = 20;
-        script::ItemText arrows;
-        arrows.id = "itm_arrows";
-        arrows.flags = script::kItemTypeArrows;
-        arrows.max_ammo = 30;
-        arrows.weapon_length = 100;
-        arrows.thrust_damage = 5;
+        const script::ItemText bow = make_test_bow();
+        const script::ItemText arrows = make_test_arrows();
         script::ItemText bullets = arrows;
         bullets.id = "itm_bullets";
         bullets.flags = script::kItemTypeBullets;
@@ -71,14 +64,7 @@ protected:
         load_item_kinds({bow, arrows, bullets, stone, straight, heavy, pistol});
         load_site(0, "none", "none", -100.0f, -100.0f, 100.0f, 100.0f);
         give_scene();
-        Mission& m = the_mission();
-        m.water_level = -50.0f;
-        m.scene->terrain_grid = std::make_unique<scene::TerrainGrid>();
-        scene::TerrainGrid& ground = *m.scene->terrain_grid;
-        ground.cell_size = 2.0f;
-        ground.origin_x = -100.0f;
-        ground.origin_y = -100.0f;
-        ground.init(100, 100);
+        lay_flat_missile_field(the_mission());
     }
 
     // A missile from (0, 0, 2) along the direction, from the launcher.
