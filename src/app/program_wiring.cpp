@@ -26,7 +26,6 @@
 #include "operations/base_operation_executor.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
-#include "operations/operation_world.h"
 #include "resources/bodies/body_flag_listener.h"
 #include "resources/characters/face_params.h"
 #include "resources/renderer/renderer.h"
@@ -96,7 +95,6 @@ void wire_program()
     script::set_operation_executor(&operations::base_operation_executor());
     operations::set_extension_operations(&extension::extension_operation_executor());
     operations::set_operation_hook(&extension::lua_host());
-    operations::set_operation_world(&extension::game_operation_world());
 
     // The renderer asks the scene whether the sun is in sight.
     resources::set_scene_render_queries(&scene::scene_answers_for_renderer());

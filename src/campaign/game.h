@@ -42,6 +42,8 @@ public:
     // The fog scripts last set, for the missions to come.
     float fog_distance = 0.0f;  // metres
     uint32_t fog_color = 0;     // ARGB; 0 leaves the sky's colour
+    // The two weather values scripts keep, 0..1.
+    std::array<float, 2> weather_values{0.5f, 0.5f};
     // The names of the player's command groups: "ui_group_1" to "ui_group_9" until a script renames them.
     std::array<core::EngineString, kGroupNameCount> group_names;
 };

@@ -79,10 +79,4 @@ GameScriptHost& game_script_host()
     return host;
 }
 
-GameOperationWorld& game_operation_world()
-{
-    static GameOperationWorld world;
-    return world;
-}
-
 }  // namespace zyn::extension

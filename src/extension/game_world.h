@@ -1,9 +1,8 @@
 #pragma once
-// The running game as the script machine and the operations see it: the
-// program's script host and operation world, which answer from the
-// campaign, the mission, the window stack, the UI and the Lua state.
+// The running game as the script machine sees it: the program's script
+// host, which answers from the mission, the running presentation and the
+// Lua state.
 
-#include "operations/operation_world.h"
 #include "script/interpreter/script_host.h"
 
 namespace zyn::extension {
@@ -31,9 +30,6 @@ public:
     int32_t next_agent_search(script::LoopWalkState& state) override;
 };
 
-class GameOperationWorld final : public operations::OperationWorld {};
-
 GameScriptHost& game_script_host();
-GameOperationWorld& game_operation_world();
 
 }  // namespace zyn::extension

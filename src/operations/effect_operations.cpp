@@ -3,9 +3,9 @@
 // the mission's create_light reads them. Each needs the campaign game and
 // does nothing without one.
 
+#include "campaign/game.h"
 #include "operations/agent_operands.h"
 #include "operations/operation_families.h"
-#include "operations/operation_world.h"
 #include "script/triggers/trigger_context.h"
 
 namespace zyn::operations {
@@ -15,7 +15,7 @@ namespace {
 // Red, green and blue in hundredths.
 void set_light_color(script::OperationCall& call)
 {
-    if (!operation_world().has_game())
+    if (campaign::game() == nullptr)
         return;
     script::trigger_context().set_light_color(percent_to_factor(call.ints[0]), percent_to_factor(call.ints[1]),
                                               percent_to_factor(call.ints[2]));
@@ -24,7 +24,7 @@ void set_light_color(script::OperationCall& call)
 // x, y and z in hundredths.
 void set_effect_offset(script::OperationCall& call)
 {
-    if (!operation_world().has_game())
+    if (campaign::game() == nullptr)
         return;
     script::trigger_context().set_effect_offset(percent_to_factor(call.ints[0]), percent_to_factor(call.ints[1]),
                                                 percent_to_factor(call.ints[2]));

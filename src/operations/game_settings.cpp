@@ -5,8 +5,10 @@
 // physics step the configuration store keeps its entry and writes it back
 // as it was read.
 
+#include <cstddef>
 #include <mutex>
 
+#include "campaign/game.h"
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
@@ -14,7 +16,6 @@
 #include "core/math/numeric_helpers.h"
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
-#include "operations/operation_world.h"
 #include "script/interpreter/script_context.h"
 #include "script/interpreter/script_errors.h"
 
@@ -26,6 +27,8 @@ constexpr int64_t kUnlimitedValue = 9999;
 // The physics loop takes steps of at most this length; a step of 0 or less
 // would make it endless, a tiny one nearly so.
 constexpr float kMinPhysicsStep = 0.001f;  // seconds
+// A weather value read while there is no campaign Game.
+constexpr float kNoGameWeatherValue = 0.5f;
 
 void cheat_mode_is_on(script::OperationCall& call) { call.condition = config::settings::general.bCheatMode; }
 
@@ -54,15 +57,20 @@ void set_result_string(script::OperationCall& call)
     script::script_context().result_string = get_expanded_string_operand(call, 0);
 }
 
-// Weather value 1 or 2 as a percentage.
+// Weather value 1 or 2 as a percentage; kept by the campaign Game, so 50
+// (a new game's value) while there is none.
 void store_weather_value(script::OperationCall& call, int32_t which)
 {
-    call.store(core::truncate_float_to_int64(operation_world().weather_value(which) * 100.0f));
+    const campaign::Game* game = campaign::game();
+    const float value = game != nullptr ? game->weather_values[static_cast<size_t>(which - 1)] : kNoGameWeatherValue;
+    call.store(core::truncate_float_to_int64(value * 100.0f));
 }
 
 void set_weather_value(script::OperationCall& call, int32_t which)
 {
-    operation_world().set_weather_value(which, static_cast<float>(clamp_to_range(call.ints[0], 0, 100)) / 100.0f);
+    if (campaign::Game* game = campaign::game())
+        game->weather_values[static_cast<size_t>(which - 1)] =
+            static_cast<float>(clamp_to_range(call.ints[0], 0, 100)) / 100.0f;
 }
 
 void store_weather_value_1(script::OperationCall& call) { store_weather_value(call, 1); }

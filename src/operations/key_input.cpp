@@ -1,14 +1,13 @@
 // Keys and game keys as scripts test them, the mouse position, and the key
-// list that scripts fill. The key tests check their range, then whether the
-// player is typing into the chat or console line (only when the flag operand
-// is 0 and a campaign Game exists, so scripts that run before a game is
-// loaded are never blocked), then the key state.
+// list that scripts fill. The key tests check their range, then the key
+// state. (A chat or console line the player types into would block them
+// when the flag operand is 0; the program has no such line.)
 
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
-#include "operations/operation_world.h"
 #include "input/game_keys.h"
 #include "input/input_state.h"
+#include "ui/manager/ui_manager.h"
 #include "core/math/position.h"
 #include "script/interpreter/script_context.h"
 #include "script/interpreter/script_errors.h"
@@ -20,12 +19,6 @@ namespace {
 constexpr int32_t kKeyCount = 256;
 constexpr int32_t kGameKeyCount = 95;
 constexpr int32_t kBindingCount = 2;
-
-bool is_typing_blocked(const script::OperationCall& call)
-{
-    OperationWorld& world = operation_world();
-    return call.ints[1] == 0 && world.has_game() && world.chat_input_state() != 0;
-}
 
 // String register, game key, binding.
 void store_game_key_text(script::OperationCall& call)
@@ -39,18 +32,12 @@ void store_game_key_text(script::OperationCall& call)
     script::script_context().string_registers[call.ints[0]] = input::get_game_key_text(game_key, binding);
 }
 
-// The four key tests: a code outside its table leaves the condition as it
-// is; while a campaign's chat input is open and the second operand is 0,
-// the test fails.
+// The four key tests: a code outside its table leaves the condition as it is.
 void test_key(script::OperationCall& call, int32_t count, bool (*test)(int32_t))
 {
     const int32_t key = call.ints[0];
     if (key < 0 || key >= count)
         return;
-    if (is_typing_blocked(call)) {
-        call.condition = false;
-        return;
-    }
     call.condition = test(key);
 }
 
@@ -68,7 +55,7 @@ void store_mouse_position(script::OperationCall& call)
     core::Position* position = get_position_register(call, 0);
     if (position == nullptr)
         return;
-    const core::Vec2 mouse = operation_world().mouse_position();
+    const core::Vec2 mouse = ui::ui_manager().mouse_position;
     position->origin.x = mouse.x;
     position->origin.y = mouse.y;
     position->origin.z = 0.0f;

@@ -1,11 +1,8 @@
 // The tactical window's order menu redrawn closed at a script's request.
 
-#include <vector>
-
 #include "operations/operation_families.h"
-#include "operations/operation_world.h"
+#include "operations/top_window.h"
 #include "windows/battle_window_state.h"
-#include "windows/window_stack.h"
 
 namespace zyn::operations {
 
@@ -15,8 +12,7 @@ namespace {
 // on top has no order menu to redraw.
 void refresh_order_menu(script::OperationCall&)
 {
-    const std::vector<int32_t>& ids = windows::window_stack().ids();
-    if (ids.empty() || ids.back() != kTacticalWindow)
+    if (top_window_id() != kTacticalWindow)
         return;
     windows::OrderMenuRefresh& menu = windows::battle_window_state().order_menu;
     menu.refresh = true;

@@ -11,7 +11,7 @@
 #include "core/math/position.h"
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
-#include "operations/operation_world.h"
+#include "operations/mission_scene_queries.h"
 
 namespace zyn::operations {
 
@@ -62,12 +62,9 @@ void set_identity(script::OperationCall& call)
 
 void copy_player_last_frame(script::OperationCall& call)
 {
-    core::Position* p = get_position_register(call, 0);
-    if (p == nullptr)
-        return;
-    core::Position frame;
-    if (operation_world().get_player_last_frame(frame))
-        *p = frame;
+    // Only the register id is checked: the campaign keeps no frame of the
+    // player's, so the register stays as it is.
+    static_cast<void>(get_position_register(call, 0));
 }
 
 // The heading of b seen from a, fixed point, signed and not wrapped.
@@ -89,10 +86,9 @@ void segment_is_clear(script::OperationCall& call)
     const core::Position* b = nullptr;
     if (!get_position_registers(call, 0, a, b))
         return;
-    OperationWorld& world = operation_world();
-    if (!world.has_mission_scene())
+    if (!has_mission_scene())
         return;
-    call.condition = world.is_segment_clear(origin_of(*a), origin_of(*b));
+    call.condition = is_segment_clear(origin_of(*a), origin_of(*b));
 }
 
 void store_distance_cm(script::OperationCall& call)
@@ -304,45 +300,24 @@ void store_roll(script::OperationCall& call)
     call.store(wrapped_degrees(a));
 }
 
-// Only while the battle's tactical window is on top.
+// Into the scene view of the battle's tactical window while it is on top.
+// The window stack's tactical window (slot 10) is not built and gives no
+// scene view, so the register stays as it is; only the ids are checked.
 void project_to_screen(script::OperationCall& call)
 {
     core::Position* a = nullptr;
     const core::Position* b = nullptr;
-    if (!get_position_registers(call, 0, a, b))
-        return;
-    OperationWorld& world = operation_world();
-    if (world.top_window_id() != kTacticalWindow)
-        return;
-    core::Vec2 screen;
-    if (!world.world_to_screen(kTacticalWindow, origin_of(*b), screen))
-        return;
-    a->origin.x = screen.x;
-    a->origin.y = screen.y;
-    a->origin.z = 0.0f;
+    static_cast<void>(get_position_registers(call, 0, a, b));
 }
 
-// The mouse ray of the battle view, else of the map view.
+// The mouse ray of the battle view, else of the map view. Neither window
+// (slots 10 and 6) is built to give a scene view, so both registers stay as
+// they are; only the ids are checked.
 void store_mouse_ray(script::OperationCall& call)
 {
     core::Position* a = nullptr;
     core::Position* b = nullptr;
-    if (!get_position_registers(call, 0, a, b))
-        return;
-    OperationWorld& world = operation_world();
-    const int32_t top = world.top_window_id();
-    if (top != kTacticalWindow && top != kMapBarWindow)
-        return;
-    core::Vec3 start;
-    core::Vec3 second;
-    if (!world.get_mouse_ray(top, start, second))
-        return;
-    a->origin.x = start.x;
-    a->origin.y = start.y;
-    a->origin.z = start.z;
-    b->origin.x = second.x;
-    b->origin.y = second.y;
-    b->origin.z = second.z;
+    static_cast<void>(get_position_registers(call, 0, a, b));
 }
 
 // Onto the ground, objects included, inside the mission's area only.
@@ -351,17 +326,16 @@ void set_z_to_ground(script::OperationCall& call)
     core::Position* p = get_position_register(call, 0);
     if (p == nullptr)
         return;
-    OperationWorld& world = operation_world();
     core::Vec2 min;
     core::Vec2 max;
-    if (!world.get_mission_area(min, max))
+    if (!get_mission_area(min, max))
         return;
     const float x = p->origin.x;
     const float y = p->origin.y;
     if (x < min.x || x >= max.x || y < min.y || y >= max.y)
         return;
     float height = 0.0f;
-    if (world.get_ground_height(x, y, height))
+    if (get_ground_height(x, y, height))
         p->origin.z = height;
 }
 
@@ -370,10 +344,9 @@ void store_height_above(script::OperationCall& call, bool with_objects)
     const core::Position* p = get_position_register(call, 1);
     if (p == nullptr)
         return;
-    OperationWorld& world = operation_world();
     float height = 0.0f;
-    const bool found = with_objects ? world.get_ground_height(p->origin.x, p->origin.y, height)
-                                    : world.get_terrain_height(p->origin.x, p->origin.y, height);
+    const bool found = with_objects ? get_ground_height(p->origin.x, p->origin.y, height)
+                                    : get_terrain_height(p->origin.x, p->origin.y, height);
     if (found)
         call.store(to_fixed_point_rounded(p->origin.z - height));
 }

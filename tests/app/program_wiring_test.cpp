@@ -22,7 +22,6 @@
 #include "network/network_game.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
-#include "operations/operation_world.h"
 #include "resources/bodies/body_flag_listener.h"
 #include "resources/characters/face_params.h"
 #include "resources/renderer/scene_render_queries.h"
@@ -30,14 +29,23 @@
 #include "scene/lighting/campaign_lighting.h"
 #include "scene/lighting/scene_sun_lights.h"
 #include "scene/scene.h"
+#include "script/interpreter/opcodes.h"
+#include "script/interpreter/script_context.h"
 #include "script/interpreter/script_host.h"
+#include "script/interpreter/script_interpreter.h"
+#include "script/records/presentation_kind.h"
 #include "script/records/skybox.h"
+#include "script/triggers/trigger_context.h"
 #include "sound/sound_relay.h"
 #include "support/log_capture.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
 #include "support/temp_home.h"
+#include "support/test_statements.h"
 #include "ui/manager/ui_manager.h"
+#include "ui/widget.h"
+#include "ui/widget_container.h"
+#include "windows/presentation.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +73,7 @@ std::vector<core::SeamBase*> expected_seams()
         &script::script_host_seam(), &script::operation_executor_seam(),
         &resources::body_flag_listener_seam(), &resources::scene_render_queries_seam(), &resources::face_generator_on_top_seam(),
         &scene::entity_owners_seam(), &scene::campaign_lighting_seam(),
-        &operations::extension_operations_seam(), &operations::operation_hook_seam(), &operations::operation_world_seam(),
+        &operations::extension_operations_seam(), &operations::operation_hook_seam(),
         &zyn::network::network_game_seam(), &zyn::mission::mission_network_seam(),
     };
 }
@@ -197,6 +205,76 @@ TEST(ProgramWiringTest, ASceneSunFollowsTheCampaignHourAndTheGamesForcedColours)
     campaign::set_game(nullptr);
     core::clock_ticks[core::kCampaignClock] = saved_clock;
     script::skyboxes() = saved_skyboxes;
+}
+
+// A script's light colour and effect offset reach the trigger context once
+// the campaign Game exists, and only then.
+TEST(ProgramWiringTest, AScriptSetsTheLightColourOnlyWithACampaignGame)
+{
+    test_support::TempHome home;
+    test_support::LogCapture log(home.path());
+    ASSERT_TRUE(core::open_log());
+    ASSERT_EQ(campaign::game(), nullptr);
+    test_support::AllSeamsGuard restore;
+    wire_program();
+    test_support::reset_script_machine();
+    const script::TriggerContext saved = script::trigger_context();
+    script::TriggerContext& context = script::trigger_context();
+    context.set_light_color(0.1f, 0.2f, 0.3f);
+    context.set_effect_offset(4.0f, 5.0f, 6.0f);
+    script::StatementBlock block = test_support::make_block({
+        {script::kOpSetLightColor, {150, 50, 25}},
+        {script::kOpSetEffectOffset, {-250, 100, 75}},
+    });
+
+    EXPECT_TRUE(script::run_statement_block(block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(context.light_color, core::Color(0.1f, 0.2f, 0.3f, 1.0f)) << "no Game yet";
+
+    campaign::set_game(std::make_unique<campaign::Game>());
+    EXPECT_TRUE(script::run_statement_block(block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(context.light_color, core::Color(1.5f, 0.5f, 0.25f, 1.0f));
+    EXPECT_FLOAT_EQ(context.effect_offset.x, -2.5f);
+    EXPECT_FLOAT_EQ(context.effect_offset.z, 0.75f);
+
+    campaign::set_game(nullptr);
+    script::trigger_context() = saved;
+}
+
+// A script reads an overlay's text from the running presentation, checked
+// against it by the program's script host.
+TEST(ProgramWiringTest, AScriptReadsTheTextOfTheRunningPresentationsOverlay)
+{
+    test_support::TempHome home;
+    test_support::LogCapture log(home.path());
+    ASSERT_TRUE(core::open_log());
+    test_support::AllSeamsGuard restore;
+    wire_program();
+    test_support::reset_script_machine();
+    script::clear_presentations();
+    auto kind = std::make_unique<script::PresentationKind>();
+    kind->name = "prsnt_banner";
+    const int32_t id = script::add_presentation(std::move(kind));
+    ui::WidgetContainer host{core::EngineString("host")};
+    windows::Presentation presentation;
+    presentation.start(host, id);
+    auto label = std::make_unique<ui::Widget>();
+    static_cast<void>(label->set_text(core::EngineString("Banner")));
+    const int32_t overlay = presentation.add_overlay(std::move(label));
+    ASSERT_EQ(overlay, 0);
+
+    core::EngineString* strings = script::script_context().string_registers;
+    strings[3] = core::EngineString("before");
+    strings[4] = core::EngineString("before");
+    script::StatementBlock block = test_support::make_block({
+        {script::kOpGetOverlayText, {3, overlay}},
+        {script::kOpGetOverlayText, {4, overlay + 1}},  // no such overlay: left as it was
+    });
+    EXPECT_TRUE(script::run_statement_block(block, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(strings[3], core::EngineString("Banner"));
+    EXPECT_EQ(strings[4], core::EngineString("before"));
+
+    presentation.stop();
+    script::clear_presentations();
 }
 
 }  // namespace zyn::app

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 #include "config/config_store.h"
 #include "input/game_keys.h"
 #include "input/input_state.h"
 #include "operations/operation_fixture.h"
+#include "ui/manager/ui_manager.h"
 
 namespace zyn::operations {
 
@@ -187,18 +189,25 @@ TEST_F(ComparisonsAndSettingsTest, ModesAndConstants)
     EXPECT_EQ(compute(script::kOpStoreUnlimited, 0, {}), 9999);
 }
 
-TEST_F(ComparisonsAndSettingsTest, WeatherValuesInPercent)
+TEST_F(ComparisonsAndSettingsTest, WeatherValuesInPercentKeptByTheGame)
 {
+    // No Game: a new game's 50 is read and a set keeps nothing.
+    EXPECT_TRUE(run(script::kOpSetWeatherValue1, {80}));
+    EXPECT_EQ(compute(script::kOpStoreWeatherValue1, -1, {}), 50);
+
+    campaign::Game& game = install_game();
+    EXPECT_EQ(compute(script::kOpStoreWeatherValue2, -1, {}), 50) << "a new game's value";
     EXPECT_TRUE(run(script::kOpSetWeatherValue1, {150}));
-    EXPECT_FLOAT_EQ(m_world.weather[0], 0.99f);
+    EXPECT_FLOAT_EQ(game.weather_values[0], 0.99f);
     EXPECT_EQ(compute(script::kOpStoreWeatherValue1, -1, {}), 99);
     EXPECT_TRUE(run(script::kOpSetWeatherValue2, {-20}));
-    EXPECT_FLOAT_EQ(m_world.weather[1], 0.0f);
+    EXPECT_FLOAT_EQ(game.weather_values[1], 0.0f);
+    EXPECT_FLOAT_EQ(game.weather_values[0], 0.99f) << "the values are kept apart";
     EXPECT_TRUE(run(script::kOpSetWeatherValue2, {37}));
     EXPECT_EQ(compute(script::kOpStoreWeatherValue2, -1, {}), 37);
 }
 
-TEST_F(ComparisonsAndSettingsTest, KeyTestsCheckRangeThenTypingThenState)
+TEST_F(ComparisonsAndSettingsTest, KeyTestsCheckRangeThenState)
 {
     // Key 30 held since the last frame, key 31 pressed in this one, key 32
     // up; game keys 30 and 31 bound to keys 30 and 31.
@@ -215,30 +224,29 @@ TEST_F(ComparisonsAndSettingsTest, KeyTestsCheckRangeThenTypingThenState)
     struct Case {
         uint32_t opcode;
         int64_t key, flag;
-        bool game, typing;
+        bool game;
         bool expected;
     };
     const Case cases[] = {
-        {script::kOpKeyIsDown, 30, 0, false, false, true},
-        {script::kOpKeyIsDown, 31, 0, false, false, true},    // pressed keys are down too
-        {script::kOpKeyIsDown, 32, 0, false, false, false},
-        {script::kOpKeyIsDown, 256, 0, false, false, true},   // out of range: ends, true
-        {script::kOpKeyIsDown, -1, 0, true, true, true},
-        {script::kOpKeyIsDown, 30, 0, true, true, false},     // blocked while typing
-        {script::kOpKeyIsDown, 30, 1, true, true, true},      // unless the flag says otherwise
-        {script::kOpKeyIsDown, 30, 0, false, true, true},     // never before a game exists
-        {script::kOpKeyClicked, 31, 0, false, false, true},
-        {script::kOpKeyClicked, 30, 0, false, false, false},
-        {script::kOpGameKeyIsDown, 30, 0, false, false, true},
-        {script::kOpGameKeyIsDown, 95, 0, false, false, true},
-        {script::kOpGameKeyIsDown, 30, 0, true, true, false},
-        {script::kOpGameKeyClicked, 31, 0, false, false, true},
-        {script::kOpGameKeyClicked, 30, 0, false, false, false},
+        {script::kOpKeyIsDown, 30, 0, false, true},
+        {script::kOpKeyIsDown, 31, 0, false, true},    // pressed keys are down too
+        {script::kOpKeyIsDown, 32, 0, false, false},
+        {script::kOpKeyIsDown, 256, 0, false, true},   // out of range: ends, true
+        {script::kOpKeyIsDown, -1, 0, true, true},
+        // With a Game the program has no chat line to block them: the key state answers.
+        {script::kOpKeyIsDown, 30, 0, true, true},
+        {script::kOpKeyIsDown, 32, 1, true, false},
+        {script::kOpKeyClicked, 31, 0, false, true},
+        {script::kOpKeyClicked, 30, 0, false, false},
+        {script::kOpGameKeyIsDown, 30, 0, false, true},
+        {script::kOpGameKeyIsDown, 95, 0, false, true},
+        {script::kOpGameKeyIsDown, 30, 0, true, true},
+        {script::kOpGameKeyClicked, 31, 0, false, true},
+        {script::kOpGameKeyClicked, 30, 0, true, false},
     };
     for (const Case& c : cases) {
-        m_world.game = c.game;
-        m_world.chat_input = c.typing ? 3 : 0;
-        EXPECT_EQ(run(c.opcode, {c.key, c.flag}), c.expected) << c.opcode << " key " << c.key;
+        campaign::set_game(c.game ? std::make_unique<campaign::Game>() : nullptr);
+        EXPECT_EQ(run(c.opcode, {c.key, c.flag}), c.expected) << c.opcode << " key " << c.key << " game " << c.game;
     }
 }
 
@@ -252,9 +260,13 @@ TEST_F(ComparisonsAndSettingsTest, KeyListMouseAndBindingText)
     EXPECT_TRUE(run(script::kOpClearScriptKeys, {}));
     EXPECT_TRUE(input::input_state().omitted_keys.empty());
 
-    m_world.mouse = {0.25f, 0.75f};
+    // The UI manager's mouse, as its input step keeps it.
+    ui::UiManager& ui = ui::ui_manager();
+    const core::Vec2 saved_mouse = ui.mouse_position;
+    ui.mouse_position = {0.25f, 0.75f};
     pos(4).origin.z = 9.0f;
     EXPECT_TRUE(run(script::kOpStoreMousePosition, {4}));
+    ui.mouse_position = saved_mouse;
     EXPECT_FLOAT_EQ(pos(4).origin.x, 0.25f);
     EXPECT_FLOAT_EQ(pos(4).origin.y, 0.75f);
     EXPECT_FLOAT_EQ(pos(4).origin.z, 0.0f);

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(EffectOperationTest, TheLightAScriptMakesTakesTheColourAndOffsetItsBlockSet)
 {
-    m_world.game = true;
+    install_game();
     script::StatementBlock block = colour_and_offset_block();
     ASSERT_TRUE(script::run_statement_block(block, 0, 0, 0, nullptr, nullptr));
     ASSERT_FALSE(block.compiled.statements.empty()) << "run from its compiled form";
@@ -62,7 +62,6 @@ TEST_F(EffectOperationTest, WithoutTheGameTheColourAndOffsetStayAsTheyWere)
     script::TriggerContext& context = script::trigger_context();
     context.set_light_color(0.1f, 0.2f, 0.3f);
     context.set_effect_offset(4.0f, 5.0f, 6.0f);
-    m_world.game = false;
     script::StatementBlock block = colour_and_offset_block();
     EXPECT_TRUE(script::run_statement_block(block, 0, 0, 0, nullptr, nullptr)) << "no game is no failure";
     EXPECT_EQ(context.light_color, core::Color(0.1f, 0.2f, 0.3f, 1.0f));

@@ -1,6 +1,7 @@
 #include "operations/operation_fixture.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/random/crt_random.h"
 #include "operations/base_operation_executor.h"
@@ -11,54 +12,6 @@
 #include "script/interpreter/script_interpreter.h"
 
 namespace zyn::operations {
-
-bool FakeWorld::get_player_last_frame(core::Position& frame)
-{
-    if (!game)
-        return false;
-    frame = player_frame;
-    return true;
-}
-
-bool FakeWorld::get_mission_area(core::Vec2& min, core::Vec2& max)
-{
-    min = {-10.0f, -10.0f};
-    max = {10.0f, 10.0f};
-    return scene;
-}
-
-bool FakeWorld::get_terrain_height(float, float, float& height)
-{
-    height = terrain_height;
-    return scene;
-}
-
-bool FakeWorld::get_ground_height(float, float, float& height)
-{
-    height = ground_height;
-    return scene;
-}
-
-bool FakeWorld::find_ground_below(const core::Vec3&, float& height, core::Vec3& normal)
-{
-    height = ground_height;
-    normal = ground_normal;
-    return scene;
-}
-
-bool FakeWorld::world_to_screen(int32_t window, const core::Vec3& point, core::Vec2& screen)
-{
-    screen = {point.x / 100.0f, point.y / 100.0f};
-    return window == kTacticalWindow;
-}
-
-bool FakeWorld::get_mouse_ray(int32_t window, core::Vec3& start, core::Vec3& second)
-{
-    start = ray_start;
-    second = ray_second;
-    start.z = static_cast<float>(window);  // tells the test which view answered
-    return true;
-}
 
 void OperationTest::SetUp()
 {
@@ -71,7 +24,7 @@ void OperationTest::SetUp()
     std::fill(std::begin(c.position_registers), std::end(c.position_registers), core::kIdentityPosition);
     core::crt_srand(1);
     script::set_operation_executor(&base_operation_executor());
-    set_operation_world(&m_world);
+    ASSERT_EQ(campaign::game(), nullptr) << "a test before this one left its Game";
 }
 
 void OperationTest::TearDown()
@@ -79,8 +32,14 @@ void OperationTest::TearDown()
     script::set_operation_executor(nullptr);
     set_extension_operations(nullptr);
     set_operation_hook(nullptr);
-    set_operation_world(nullptr);
+    campaign::set_game(nullptr);
     m_log.reset();
+}
+
+campaign::Game& OperationTest::install_game()
+{
+    campaign::set_game(std::make_unique<campaign::Game>());
+    return *campaign::game();
 }
 
 std::vector<uint32_t> OperationTest::screen_colors() const

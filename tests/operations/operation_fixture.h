@@ -2,8 +2,9 @@
 // The operation executors in a known state for one test: an open log whose
 // lines and on-screen messages are recorded, fresh registers of every kind,
 // the multiplier at 100, the settings the operations change saved and
-// restored, and a world the test describes. Statements run one at a time
-// through the interpreter's condition rules, or as blocks.
+// restored, and no campaign Game unless the test installs one (removed at
+// its end). Statements run one at a time through the interpreter's
+// condition rules, or as blocks.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign/game.h"
 #include "config/application_settings.h"
 #include "config/battle_settings.h"
 #include "config/campaign_settings.h"
@@ -21,7 +23,6 @@
 #include "core/log/log.h"
 #include "core/math/position.h"
 #include "operations/operation_families.h"
-#include "operations/operation_world.h"
 #include "script/interpreter/operand.h"
 #include "script/interpreter/script_context.h"
 #include "script/interpreter/statement_block.h"
@@ -31,42 +32,6 @@
 #include "support/test_statements.h"
 
 namespace zyn::operations {
-
-// A world with a campaign, a mission scene and windows as the test sets them.
-class FakeWorld final : public OperationWorld {
-public:
-    bool has_game() override { return game; }
-    int32_t chat_input_state() override { return chat_input; }
-    float weather_value(int32_t which) override { return weather[which - 1]; }
-    void set_weather_value(int32_t which, float value) override { weather[which - 1] = value; }
-    bool get_player_last_frame(core::Position& frame) override;
-
-    bool has_mission_scene() override { return scene; }
-    bool is_segment_clear(const core::Vec3&, const core::Vec3&) override { return segment_clear; }
-    bool get_mission_area(core::Vec2& min, core::Vec2& max) override;
-    bool get_terrain_height(float, float, float& height) override;
-    bool get_ground_height(float, float, float& height) override;
-    bool find_ground_below(const core::Vec3&, float& height, core::Vec3& normal) override;
-
-    int32_t top_window_id() override { return top_window; }
-    core::Vec2 mouse_position() override { return mouse; }
-    bool world_to_screen(int32_t window, const core::Vec3& point, core::Vec2& screen) override;
-    bool get_mouse_ray(int32_t window, core::Vec3& start, core::Vec3& second) override;
-
-    bool game = false;
-    int32_t chat_input = 0;
-    float weather[2] = {0.5f, 0.5f};
-    core::Position player_frame;
-    bool scene = false;
-    bool segment_clear = true;
-    float terrain_height = 0.0f;
-    float ground_height = 0.0f;
-    core::Vec3 ground_normal{0.0f, 0.0f, 1.0f};
-    int32_t top_window = -1;
-    core::Vec2 mouse;
-    core::Vec3 ray_start;
-    core::Vec3 ray_second;
-};
 
 // Expects the registry an executor is built from to hold the named families
 // in order, each with a handler for exactly its listed opcodes, no opcode in
@@ -109,12 +74,14 @@ protected:
     // Runs op0 := f(operands) into register 0, which starts as `initial`; the register's value after.
     int64_t compute(uint32_t opcode, int64_t initial, std::initializer_list<int64_t> operands);
 
+    // A new campaign Game, installed as the global one until the test ends.
+    static campaign::Game& install_game();
+
     script::ScriptContext& context() { return script::script_context(); }
     core::Position& pos(int32_t index) { return script::script_context().position_registers[index]; }
 
     test_support::TempHome m_home;
     std::optional<test_support::LogCapture> m_log;
-    FakeWorld m_world;
     int64_t m_locals[script::kLocalVariableCount] = {};
 
 private:

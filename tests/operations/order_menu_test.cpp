@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "operations/agent_operation_fixture.h"
-#include "operations/operation_world.h"
+#include "operations/top_window.h"
 #include "windows/battle_window_state.h"
 #include "windows/window_stack.h"
 

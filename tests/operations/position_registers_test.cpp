@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "core/math/position.h"
+#include "operations/mission_operands.h"
 #include "operations/operation_fixture.h"
+#include "operations/top_window.h"
+#include "windows/window_stack.h"
 
 namespace zyn::operations {
 
@@ -199,50 +202,42 @@ TEST_F(PositionRegistersTest, CoordinatesInFixedPoint)
     EXPECT_EQ(compute(script::kOpStorePositionX, -1, {1}), 12);
 }
 
-TEST_F(PositionRegistersTest, SceneAndViewQueriesNeedTheirWorld)
+TEST_F(PositionRegistersTest, SceneQueriesWithoutAMissionChangeNothing)
 {
+    ASSERT_EQ(running_mission(), nullptr);
     EXPECT_TRUE(run(script::kOpSegmentIsClear, {1, 2})) << "no mission scene: succeeds without testing";
-    m_world.scene = true;
-    m_world.segment_clear = false;
-    EXPECT_FALSE(run(script::kOpSegmentIsClear, {1, 2}));
-
     pos(1).origin = {1.0f, 1.0f, 5.0f, 0.0f};
-    m_world.ground_height = 2.0f;
-    m_world.terrain_height = 1.5f;
-    EXPECT_EQ(compute(script::kOpStoreHeightAboveTerrain, -1, {1}), 350);
-    EXPECT_EQ(compute(script::kOpStoreHeightAboveGround, -1, {1}), 300);
-    EXPECT_TRUE(run(script::kOpSetZToGround, {1}));
-    EXPECT_FLOAT_EQ(pos(1).origin.z, 2.0f);
-    pos(1).origin = {10.0f, 1.0f, 5.0f, 0.0f};  // x at the area's end: outside
+    EXPECT_EQ(compute(script::kOpStoreHeightAboveTerrain, -1, {1}), -1);
+    EXPECT_EQ(compute(script::kOpStoreHeightAboveGround, -1, {1}), -1);
     EXPECT_TRUE(run(script::kOpSetZToGround, {1}));
     EXPECT_FLOAT_EQ(pos(1).origin.z, 5.0f);
+}
 
-    m_world.game = true;
-    m_world.player_frame.origin = {7.0f, 8.0f, 9.0f, 0.0f};
+TEST_F(PositionRegistersTest, PlayerFrameAndViewQueriesLeaveTheirRegisters)
+{
+    // The campaign keeps no frame of the player's, even with a Game.
+    install_game();
+    pos(3).origin = {7.0f, 8.0f, 9.0f, 0.0f};
     EXPECT_TRUE(run(script::kOpCopyPlayerLastFrame, {3}));
     EXPECT_FLOAT_EQ(pos(3).origin.y, 8.0f);
 
+    // The window stack's tactical and map windows give no scene view to
+    // project into or cast the mouse ray from, on top or not.
+    windows::WindowStack& stack = windows::window_stack();
+    ASSERT_TRUE(stack.ids().empty());
     pos(2).origin = {300.0f, 400.0f, 1.0f, 0.0f};
     pos(4).origin = {9.0f, 9.0f, 9.0f, 0.0f};
-    EXPECT_TRUE(run(script::kOpProjectToScreen, {4, 2}));
-    EXPECT_FLOAT_EQ(pos(4).origin.x, 9.0f) << "only while the tactical window is on top";
-    m_world.top_window = kTacticalWindow;
-    EXPECT_TRUE(run(script::kOpProjectToScreen, {4, 2}));
-    EXPECT_FLOAT_EQ(pos(4).origin.x, 3.0f);
-    EXPECT_FLOAT_EQ(pos(4).origin.z, 0.0f);
-
-    m_world.ray_start = {1.0f, 2.0f, 0.0f};
-    m_world.ray_second = {4.0f, 5.0f, 6.0f};
-    EXPECT_TRUE(run(script::kOpStoreMouseRay, {5, 6}));
-    EXPECT_FLOAT_EQ(pos(5).origin.z, static_cast<float>(kTacticalWindow));
-    EXPECT_FLOAT_EQ(pos(6).origin.y, 5.0f);
-    m_world.top_window = kMapBarWindow;
-    EXPECT_TRUE(run(script::kOpStoreMouseRay, {5, 6}));
-    EXPECT_FLOAT_EQ(pos(5).origin.z, static_cast<float>(kMapBarWindow));
-    m_world.top_window = 3;
-    pos(5).origin.z = 0.0f;
-    EXPECT_TRUE(run(script::kOpStoreMouseRay, {5, 6}));
-    EXPECT_FLOAT_EQ(pos(5).origin.z, 0.0f);
+    pos(5).origin = {5.0f, 5.0f, 5.0f, 0.0f};
+    for (const int32_t top : {-1, kTacticalWindow, kMapBarWindow}) {
+        if (top >= 0)
+            stack.push(top);
+        EXPECT_EQ(top_window_id(), top);
+        EXPECT_TRUE(run(script::kOpProjectToScreen, {4, 2}));
+        EXPECT_TRUE(run(script::kOpStoreMouseRay, {5, 6}));
+        EXPECT_FLOAT_EQ(pos(4).origin.x, 9.0f) << top;
+        EXPECT_FLOAT_EQ(pos(5).origin.z, 5.0f) << top;
+    }
+    stack.delete_game_windows();
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "core/math/position.h"
 #include "extension/extension_families.h"
 #include "operations/operand_values.h"
-#include "operations/operation_world.h"
+#include "operations/mission_scene_queries.h"
 
 namespace zyn::extension {
 
@@ -59,7 +59,7 @@ void align_to_ground(script::OperationCall& call)
         return;
     float height = 0.0f;
     core::Vec3 normal(0.0f, 0.0f, 1.0f);
-    if (!operations::operation_world().find_ground_below(origin_of(*p), height, normal))
+    if (!operations::find_ground_below(origin_of(*p), height, normal))
         return;
     if (call.values[1] != 0) {
         set_row(p->u, normal);

@@ -13,10 +13,11 @@
 #include "extension/extension_families.h"
 #include "extension/strings/string_operands.h"
 #include "operations/operand_values.h"
-#include "operations/operation_world.h"
 #include "script/interpreter/script_errors.h"
 #include "script/items/item_kind.h"
 #include "script/records/skill.h"
+#include "ui/widget.h"
+#include "windows/presentation.h"
 
 namespace zyn::extension {
 
@@ -36,20 +37,28 @@ void read_indexed(script::OperationCall& call, int32_t count, Text text)
         *target = text(index);
 }
 
+// The text of a running presentation's overlay (its id already checked); empty for a deleted one.
+core::EngineString running_overlay_text(int32_t overlay)
+{
+    const windows::Presentation* running = windows::running_presentation();
+    const ui::Widget* widget = running != nullptr ? running->get_overlay(overlay) : nullptr;
+    return widget != nullptr ? widget->get_text() : core::EngineString();
+}
+
+// The player's multiplayer profiles (name, face keys as hexadecimal text):
+// the program keeps no list of them, so every profile index is out of range.
+constexpr int32_t kMultiplayerProfileCount = 0;
+
 // 4225: reg, profile.
 void profile_name(script::OperationCall& call)
 {
-    operations::OperationWorld& world = operations::operation_world();
-    read_indexed(call, world.multiplayer_profile_count(),
-                 [&world](int32_t profile) { return world.multiplayer_profile_name(profile); });
+    read_indexed(call, kMultiplayerProfileCount, [](int32_t) { return core::EngineString(); });
 }
 
 // 4237: reg, profile.
 void profile_face_keys(script::OperationCall& call)
 {
-    operations::OperationWorld& world = operations::operation_world();
-    read_indexed(call, world.multiplayer_profile_count(),
-                 [&world](int32_t profile) { return world.multiplayer_profile_face_keys(profile); });
+    read_indexed(call, kMultiplayerProfileCount, [](int32_t) { return core::EngineString(); });
 }
 
 // 4226: reg, section, key: blanks in both read as underscores; empty when absent.
@@ -66,16 +75,17 @@ void configuration_value(script::OperationCall& call)
     *target = entry != nullptr ? entry->text : core::EngineString();
 }
 
-// 4227, 4228: reg.
+// 4227, 4228: reg. The server's join passwords (administrator, private
+// slots) are secrets no module script reads: the register is emptied.
 void join_password_level_3(script::OperationCall& call)
 {
     if (core::EngineString* target = get_string_register(call, 0))
-        *target = operations::operation_world().join_password(3);
+        *target = core::EngineString();
 }
 void join_password_level_2(script::OperationCall& call)
 {
     if (core::EngineString* target = get_string_register(call, 0))
-        *target = operations::operation_world().join_password(2);
+        *target = core::EngineString();
 }
 
 // 4229: reg, overlay of the running presentation.
@@ -83,7 +93,7 @@ void overlay_text(script::OperationCall& call)
 {
     core::EngineString* target = get_string_register(call, 0);
     if (target != nullptr && script::check_overlay_id(call.ints[1]))
-        *target = operations::operation_world().overlay_text(call.ints[1]);
+        *target = running_overlay_text(call.ints[1]);
 }
 
 // 4230: reg, player. Server only.
@@ -93,7 +103,7 @@ void player_address(script::OperationCall& call)
         return;
     core::EngineString* target = get_string_register(call, 0);
     if (target != nullptr && script::check_player_id(call.ints[1]))
-        *target = operations::operation_world().player_address_text(call.ints[1]);
+        *target = core::EngineString();  // the network session gives no player's address as text
 }
 
 // 4231: reg, key: blanks read as underscores; empty when absent.
