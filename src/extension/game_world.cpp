@@ -9,10 +9,8 @@
 #include "extension/lua/lua_host.h"
 #include "windows/presentation.h"
 
-// The campaign's parties, the mission's objects, the scene views and the
-// UI's mouse are not built yet, so the other answers of the host and the
-// world are still the ones their interfaces give for a program without them
-// (the world's input entries read the input state and game keys already).
+// The campaign's parties are not built yet, so the host's other answers are
+// still the ones its interface gives for a program without them.
 
 namespace zyn::extension {
 
