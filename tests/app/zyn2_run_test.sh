@@ -184,7 +184,9 @@ for file in item_modifiers.txt flora_kinds.txt ground_specs.txt skyboxes.txt sou
   grep -q -F "$file: its reader is not built yet" <<< "$lines" && fail "$file has no reader"
 done
 sample="$work/game/Modules/Sample"
-first_word() { tr -d '\r' < "$1" | awk -v n="$2" 'NR == n { print $1; exit }'; }
+# awk reads the whole file itself: fed by a pipe and leaving at line n, it
+# would let the writer die of SIGPIPE whenever the file outgrows one write.
+first_word() { awk -v n="$2" 'NR == n { sub(/\r$/, ""); word = $1 } END { print word }' "$1"; }
 counts=(
   "43 item modifiers from Data\\item_modifiers.txt"
   "$(first_word "$sample/Data/flora_kinds.txt" 1) flora kinds from Data\\flora_kinds.txt"
