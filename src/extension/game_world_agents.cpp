@@ -14,6 +14,7 @@
 #include "mission/agent/agent.h"
 #include "mission/agent_grid.h"
 #include "mission/mission.h"
+#include "operations/mission_operands.h"
 #include "script/interpreter/script_context.h"
 
 namespace zyn::extension {
@@ -28,12 +29,9 @@ constexpr int32_t kWalkActive = 3;   // 1 while it stands on one
 constexpr int32_t kCellBits = 16;
 constexpr int64_t kCellMask = 0xFFFF;
 constexpr int32_t kAgentShift = 32;
-constexpr int32_t kPositionRegisterCount = 128;
+constexpr int32_t kPositionRegisterCount = core::ScriptRegisters::kRegisterCount;
 
-mission::Mission* running_mission()
-{
-    return mission::mission_holder().has_mission() ? mission::mission() : nullptr;
-}
+using operations::running_mission;
 
 int32_t cell_word(const script::LoopWalkState& state, int32_t word, int32_t field)
 {
