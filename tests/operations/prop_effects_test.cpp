@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <string>
@@ -153,6 +154,26 @@ TEST_F(PropEffectsTest, VariationsAndScaleAreReadAndTheScaleIsSet)
     EXPECT_FLOAT_EQ(out.f.x, 0.0f);
     EXPECT_FLOAT_EQ(out.origin.x, 1.0f);
     EXPECT_FLOAT_EQ(out.origin.z, 3.0f);
+}
+
+// A scale of 0 on an axis is kept at the smallest scale, so scaling back
+// restores the prop instead of leaving its frame divided by zero.
+TEST_F(PropEffectsTest, AZeroScaleShrinksThePropAndScalingBackRestoresIt)
+{
+    const int32_t crate = add_prop(kCrate);
+    ASSERT_TRUE(run(script::kOpSetPropScale, {crate, 0, -0, 100}));
+    EXPECT_GT(object(crate).scale.x, 0.0f);
+    EXPECT_LT(object(crate).scale.x, 0.01f);
+    EXPECT_FLOAT_EQ(object(crate).scale.z, 1.0f);
+    const scene::Entity& entity = *object(crate).entity;
+    EXPECT_TRUE(std::isfinite(entity.bounds.center.x) && std::isfinite(entity.bounds.center.y))
+        << "the bounds' centre is divided by the scale";
+
+    ASSERT_TRUE(run(script::kOpSetPropScale, {crate, 100, 100, 100}));
+    EXPECT_FLOAT_EQ(entity.get_scale().x, 1.0f);
+    for (const core::Vec4& axis : {entity.frame.s, entity.frame.f, entity.frame.u, entity.frame.origin})
+        EXPECT_TRUE(std::isfinite(axis.x) && std::isfinite(axis.y) && std::isfinite(axis.z));
+    EXPECT_NEAR(std::hypot(entity.frame.s.x, entity.frame.s.y, entity.frame.s.z), 1.0f, 1e-4f);
 }
 
 // The barrel is simulated; the crate is not, and takes nothing.

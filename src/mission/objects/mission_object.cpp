@@ -1,6 +1,7 @@
 #include "mission/objects/mission_object.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "config/battle_settings.h"
@@ -24,6 +25,17 @@ namespace {
 constexpr uint32_t kBodyDisabled = 2;
 constexpr float kSettleLift = 1.0f;     // the ground is looked for from this far above the origin
 constexpr float kSettleClearance = 0.1f;
+// A scale axis of 0 could never be undone: the entity divides by the old
+// scale to rescale its body and to take the scale out of its frame. The
+// smallest scale keeps such a prop as good as gone and restorable.
+constexpr float kSmallestScale = 0.001f;
+
+float usable_scale(float value)
+{
+    if (std::fabs(value) >= kSmallestScale)
+        return value;
+    return value < 0.0f ? -kSmallestScale : kSmallestScale;
+}
 
 core::EngineString item_kind_name(int32_t kind)
 {
@@ -173,7 +185,7 @@ void MissionObject::init(int32_t new_type, int32_t new_kind, int32_t new_value, 
 
 void MissionObject::set_scale(const core::Vec3& new_scale)
 {
-    scale = new_scale;
+    scale = {usable_scale(new_scale.x), usable_scale(new_scale.y), usable_scale(new_scale.z)};
     if (entity != nullptr)
         entity->set_frame(current_frame, scale);
     platform::AudioSystem* audio = sound::sound_system().audio();
