@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "core/math/light.h"
@@ -16,6 +17,7 @@
 #include "core/text/engine_string.h"
 #include "graphics/graphics_manager.h"
 #include "mission/mission.h"
+#include "mission/missiles/missile.h"
 #include "platform/gfx/gl/gl_context.h"
 #include "mission/start/mission_start_steps.h"
 #include "scene/rendering/scene_picture.h"
@@ -81,6 +83,28 @@ bool agents_in_view(const mission::Mission& m, const core::Camera& camera, float
         }
     }
     return any;
+}
+
+// Where the flying missiles in view fall in the picture, as " (x, y)" each,
+// so that a look at the picture can find them; empty when none is in view.
+std::string missiles_in_view(const mission::Mission& m, const core::Camera& camera, float width, float height)
+{
+    std::string places;
+    for (int32_t id = m.missile_pool.first_live_index(); id < m.missile_pool.count_in_use();
+         m.missile_pool.next_live_index(id)) {
+        const mission::Missile& missile = m.missile_pool.get(id);
+        if (missile.state != mission::kMissileFlying)
+            continue;
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!project(camera, missile.position.to_vec3(), width, height, x, y) || x < 0.0f || y < 0.0f || x >= width ||
+            y >= height)
+            continue;
+        char place[32];
+        std::snprintf(place, sizeof place, " (%d, %d)", static_cast<int>(x), static_cast<int>(y));
+        places += place;
+    }
+    return places;
 }
 
 float ground_height(const mission::Mission& m, float x, float y)
@@ -199,9 +223,11 @@ void BattlePictures::take_picture(mission::Mission& m)
     if (agents_in_view(m, m_camera, static_cast<float>(screen.width), static_cast<float>(screen.height), box))
         std::snprintf(where, sizeof where, "agents in view within (%d, %d)-(%d, %d)", static_cast<int>(box[0]),
                       static_cast<int>(box[1]), static_cast<int>(box[2]) + 1, static_cast<int>(box[3]) + 1);
-    std::printf("Picture %s: %ux%u, mission frame %d, %d live agents, %d missiles, %s%s\n", path.c_str(), screen.width,
-                screen.height, m.frame_counter, m.agent_pool.live_count(), m.missile_pool.live_count(), where,
-                saved ? "" : "; not saved");
+    const std::string flying =
+        missiles_in_view(m, m_camera, static_cast<float>(screen.width), static_cast<float>(screen.height));
+    std::printf("Picture %s: %ux%u, mission frame %d, %d live agents, %d missiles, %s%s%s%s\n", path.c_str(),
+                screen.width, screen.height, m.frame_counter, m.agent_pool.live_count(), m.missile_pool.live_count(),
+                where, flying.empty() ? "" : "; missiles in flight at", flying.c_str(), saved ? "" : "; not saved");
     ++(saved ? m_pictures : m_failures);
 }
 

@@ -86,4 +86,15 @@ moved="$("$probe" "$pictures/frame_0062.png" differ "$pictures/frame_0002.png" "
 [ "$moved" -gt 0 ] || fail "the battle's pictures a second apart are the same where the agents stand"
 sky="$("$probe" "$pictures/frame_0062.png" differ "$pictures/frame_0002.png" 0 0 "$width" "$((height / 4))" 16)"
 [ "$sky" -eq 0 ] || fail "$sky pixels of the sky changed in a second"
+
+# Arrows in flight are drawn: on the range, where the runner says a flying
+# arrow is, the picture differs from the empty field (the archer and his
+# target stand elsewhere).
+range="$work/range"
+output="$(timeout 600 "$battle" --pictures "$range" --range 2>&1)" || fail "zyn_battle --pictures --range failed"$'\n'"$output"
+flight="$(sed -n 's|^Picture \([^:]*\): .*; missiles in flight at (\([0-9]*\), \([0-9]*\)).*$|\1 \2 \3|p' <<< "$output" | head -1)"
+[ -n "$flight" ] || fail "no picture of the range shows a missile in flight"$'\n'"$output"
+read -r file mx my <<< "$flight"
+arrow="$("$probe" "$file" differ "$range/frame_0000.png" $((mx - 4)) $((my - 4)) $((mx + 5)) $((my + 5)) 16)"
+[ "$arrow" -ge 2 ] || fail "nothing is drawn where the missile flies at ($mx, $my) in $file"
 echo "zyn_battle --pictures: ok"
