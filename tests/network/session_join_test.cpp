@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "network/session_world.h"
 #include "wire/network_clock_fixture.h"
 
 namespace zyn::network {
 namespace {
+
+constexpr int32_t kPlacedAgents = 2;
 
 class SessionJoinTest : public wire::NetworkClockTest, public ::testing::WithParamInterface<WorldTransport> {
 protected:
@@ -30,7 +34,7 @@ void expect_joined_view(WorldClient& client, const char* own_name, const char* o
     EXPECT_EQ(peers.peer_at(0).state, wire::PeerState::connecting) << "slot 0 stays the server's connection";
     EXPECT_EQ(peers.peer_at(other_slot).name, other_name);
     EXPECT_EQ(peers.peer_at(other_slot).state, wire::PeerState::connected);
-    EXPECT_EQ(client.game->count(RecordingNetworkGame::Told::Kind::started), 1) << "the announced mission started";
+    EXPECT_EQ(client.side().count(Told::Kind::started), 1) << "the announced mission started";
     EXPECT_EQ(client.session->team_record(0).faction, 1);
     EXPECT_EQ(client.session->team_record(1).faction, 2);
 }
@@ -38,6 +42,7 @@ void expect_joined_view(WorldClient& client, const char* own_name, const char* o
 TEST_P(SessionJoinTest, TwoClientsJoinAListenServer)
 {
     SessionWorld world(GetParam());
+    for (int32_t agent = 0; agent < kPlacedAgents; ++agent) world.place_agent(agent, core::Vec3(3.0f * static_cast<float>(agent), 4.0f, 0.0f));
     world.start_server();
     const int32_t alice = world.add_client("Alice");
     const int32_t bob = world.add_client("Bob");
@@ -66,8 +71,13 @@ TEST_P(SessionJoinTest, TwoClientsJoinAListenServer)
         EXPECT_EQ(peers.peer_at(alice_slot).name, "Alice");
         EXPECT_EQ(peers.peer_at(bob_slot).name, "Bob");
     }
-    EXPECT_EQ(world.server_game.count(RecordingNetworkGame::Told::Kind::joined), 3) << "the host and both clients";
-    EXPECT_EQ(world.server_game.count(RecordingNetworkGame::Told::Kind::full_state), 2);
+    EXPECT_EQ(world.server_side().count(Told::Kind::joined), 3) << "the host and both clients";
+    EXPECT_EQ(world.server_side().count(Told::Kind::full_state), 2);
+    // The full state carried the server mission's agents to each of them.
+    for (int32_t client : {alice, bob}) {
+        const std::vector<int32_t> types = server_event_types(world.client(client).side());
+        EXPECT_EQ(std::count(types.begin(), types.end(), static_cast<int32_t>(ServerEvent::agent_spawn)), kPlacedAgents) << client;
+    }
     expect_joined_view(world.client(alice), "Alice", "Bob", bob_slot);
     expect_joined_view(world.client(bob), "Bob", "Alice", alice_slot);
 }
