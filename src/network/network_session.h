@@ -28,11 +28,11 @@
 #include <vector>
 
 #include "core/context/network_mode.h"
+#include "network/agent_snapshot.h"
 #include "network/ban_list.h"
 #include "network/event_catalogue.h"
 #include "network/join_guard.h"
 #include "network/join_messages.h"
-#include "network/agent_snapshot.h"
 #include "network/replication.h"
 #include "network/session_mission_side.h"
 #include "platform/net/datagram_socket.h"
