@@ -2,8 +2,8 @@
 // link: the server's tick (receive, time-outs, every client's packet read)
 // and its send (the replicated values refreshed, one packet built per client
 // whose interval has passed, all flushed), serially on one core. Every
-// player's agent moves, turns and looks around each frame, so every client
-// has agent values waiting. The clients run their own frames between the
+// player's agent (a man of the server's mission) moves, turns and looks
+// around each frame, so every client has agent values waiting. The clients run their own frames between the
 // server's, outside the timing. Counters: bytes the server sent per client
 // per second of game time, and datagrams per tick.
 //
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/files/text_file_reader.h"
+#include "mission/mission.h"
 #include "network/network_session.h"
 #include "platform/net/memory_link.h"
 #include "platform/net/udp_socket.h"
@@ -81,13 +82,6 @@ public:
 
 private:
     std::unique_ptr<zyn::platform::DatagramSocket> m_inner;
-};
-
-// The server's mission: one agent per player, walking in circles.
-class FieldGame final : public NetworkGame {
-public:
-    void collect_agents(std::vector<AgentSnapshot>& out) override { out = agents; }
-    std::vector<AgentSnapshot> agents;
 };
 
 SessionSettings settings_for(zyn::core::NetworkMode mode)
@@ -148,10 +142,11 @@ private:
 struct ServerWithClients {
     BenchSites sites;
     zyn::platform::MemoryLink link{7};
-    FieldGame game;
+    // The server's mission: one agent per player, walking in circles.
+    zyn::mission::Mission mission;
+    int32_t agent_count = 0;
     std::unique_ptr<NetworkSession> server;
     CountingSocket* server_socket = nullptr;
-    std::vector<std::unique_ptr<RecordingNetworkGame>> client_games;
     std::vector<std::unique_ptr<NetworkSession>> clients;
     int32_t frame_number = 0;
     bool ready = false;
@@ -159,7 +154,7 @@ struct ServerWithClients {
     ServerWithClients()
     {
         zyn::wire::drive_network_clock(1000.0);
-        server = std::make_unique<NetworkSession>(settings_for(zyn::core::NetworkMode::hosted_server), &game);
+        server = std::make_unique<NetworkSession>(settings_for(zyn::core::NetworkMode::hosted_server), &mission);
         auto socket = std::make_unique<CountingSocket>(link.open(zyn::platform::NetAddress{kServerIpv4, kServerPort}));
         server_socket = socket.get();
         MissionDescription mission;
@@ -171,8 +166,7 @@ struct ServerWithClients {
         if (!server->start_server(std::move(socket), profile_named("Host"), mission, SessionThreads::none)) return;
         server->set_player_limits(kSlots, kSlots);
         for (int32_t i = 0; i < kClients; ++i) {
-            client_games.push_back(std::make_unique<RecordingNetworkGame>());
-            clients.push_back(std::make_unique<NetworkSession>(settings_for(zyn::core::NetworkMode::client), client_games.back().get()));
+            clients.push_back(std::make_unique<NetworkSession>(settings_for(zyn::core::NetworkMode::client), nullptr));
             ClientConnect connect;
             connect.server = server->local_address();
             connect.profile = profile_named("Player" + std::to_string(i));
@@ -211,30 +205,32 @@ struct ServerWithClients {
             for (int32_t slot = 1; slot < server->peers().slot_count(); ++slot)
                 if (server->peers().peer_at(slot).joined) slots.push_back(slot);
         }
-        game.agents.resize(slots.size());
-        for (size_t agent = 0; agent < slots.size(); ++agent) {
-            AgentSnapshot& snapshot = game.agents[agent];
-            snapshot.live = snapshot.alive = true;
-            snapshot.fields[3] = 1;
-            server->set_player_agent(slots[agent], static_cast<int32_t>(agent));
+        agent_count = static_cast<int32_t>(slots.size());
+        for (int32_t agent = 0; agent < agent_count; ++agent) {
+            (void)mission.agent_pool.allocate_at(agent);
+            zyn::mission::Agent& man = mission.get_agent(agent);
+            man.reset();
+            man.kind = zyn::mission::kAgentHuman;
+            man.status = zyn::mission::kAgentAlive;
+            server->set_player_agent(slots[static_cast<size_t>(agent)], agent);
         }
     }
 
     // Every agent takes a step on its circle, turns and looks; every tenth
-    // frame each swaps its wielded item.
+    // frame each changes one whole-number field of its own (its team).
     void move_agents()
     {
         const float t = static_cast<float>(frame_number) * static_cast<float>(kFrameSeconds);
-        for (size_t i = 0; i < game.agents.size(); ++i) {
-            AgentSnapshot& agent = game.agents[i];
+        for (int32_t id = 0; id < agent_count; ++id) {
+            zyn::mission::Agent& agent = mission.get_agent(id);
+            const size_t i = static_cast<size_t>(id);
             const float phase = t * 0.5f + static_cast<float>(i) * 0.37f;
             const float radius = 5.0f + static_cast<float>(i % 17);
             const float cx = static_cast<float>(i % 16) * 15.0f - kFieldHalfWidth;
             const float cy = static_cast<float>(i / 16) * 15.0f - kFieldHalfWidth;
-            agent.position = zyn::core::Vec3(cx + radius * std::cos(phase), cy + radius * std::sin(phase), 0.0f);
-            agent.facing = zyn::core::Vec3(-std::sin(phase), std::cos(phase), 0.0f);
-            agent.fields[8] = (frame_number / 10 + static_cast<int32_t>(i)) % 4;
-            const int32_t id = static_cast<int32_t>(i);
+            agent.position = zyn::core::Vec4{cx + radius * std::cos(phase), cy + radius * std::sin(phase), 0.0f, 0.0f};
+            agent.facing = zyn::core::Vec4{-std::sin(phase), std::cos(phase), 0.0f, 0.0f};
+            agent.team = (frame_number / 10 + id) % 4;
             server->set_replicated_vector(id, zyn::core::Vec3(std::fmod(agent.position.x + 1000.0f, 20.0f),
                                                    std::fmod(agent.position.y + 1000.0f, 20.0f), 0.0f));
             server->set_replicated_float(id, 6, std::remainder(phase, 6.2831853f));

@@ -88,11 +88,10 @@ bool parse_server(int argc, char** argv, ServerOptions& options)
     return true;
 }
 
-// One client: its own mission, the game that applies the server's events
-// to it, its session, and the mission's network.
+// One client: its own mission, its session (which applies the server's
+// events to that mission), and the mission's network.
 struct Client {
     std::unique_ptr<Mission> mission = std::make_unique<Mission>();
-    network::MissionNetworkGame game{mission.get()};
     std::unique_ptr<network::NetworkSession> session;
     std::unique_ptr<network::SessionMissionNetwork> network;
     const char* name = "";
@@ -331,9 +330,7 @@ bool run_server_battle(const ServerOptions& options)
     // The server: a listen server on 127.0.0.1 whose mission is the program's.
     network::SessionSettings server_settings = network::SessionSettings::from_configuration(core::NetworkMode::hosted_server);
     server_settings.threaded_send = false;
-    network::MissionNetworkGame server_game(&m);
-    server_game.set_event_widths(server_settings.events.widths);
-    auto server = std::make_unique<network::NetworkSession>(server_settings, &server_game);
+    auto server = std::make_unique<network::NetworkSession>(server_settings, &m);
     network::MissionDescription description;
     description.site = site_no;
     description.seed = options.seed;
@@ -375,8 +372,7 @@ bool run_server_battle(const ServerOptions& options)
             client->mission->get_team(team).reset(team);
         network::SessionSettings settings = network::SessionSettings::from_configuration(core::NetworkMode::client);
         settings.threaded_send = false;
-        client->game.set_event_widths(settings.events.widths);
-        client->session = std::make_unique<network::NetworkSession>(settings, &client->game);
+        client->session = std::make_unique<network::NetworkSession>(settings, client->mission.get());
         client->network = std::make_unique<network::SessionMissionNetwork>(client->session.get(), client->mission.get());
         network::ClientConnect connect;
         connect.server = server->local_address();

@@ -77,8 +77,6 @@ void wire_program()
 
     // The sound relay's clients.
     sound::set_sound_relay_clients(&network::network_manager());
-    // The network's game: the mission's triggers, the UI's messages.
-    zyn::network::set_network_game(&zyn::network::program_network_game());
     // The mission's events and players: the network manager's session.
     mission::set_mission_network(&zyn::network::program_mission_network());
 

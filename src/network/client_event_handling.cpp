@@ -34,7 +34,7 @@ bool NetworkSession::ServerReader::read_event(const wire::ReceivedEvent& event, 
     const EventContext context = session.event_context(peer.version);
     const bool newer = pass == wire::ReadPass::apply && event.is_newer();
     const bool from_player = newer && peer.state == wire::PeerState::connected;
-    NetworkGame& game = *session.m_game;
+    SessionMissionSide& game = session.m_mission_side;
 
     if (event.type >= static_cast<int32_t>(ClientEvent::count)) {
         static std::atomic<int32_t> warnings{0};

@@ -83,7 +83,7 @@ struct EventField {
 // Who reads and applies a type.
 enum class EventOwner : uint8_t {
     network,  // the network core, with code of its own (join, players, connection)
-    game,     // read by its field list; applied by the game (network_game.h)
+    game,     // read by its field list; applied by the session's mission side (session_mission_side.h)
     custom,   // read by code of its own (forms, switches); applied by the game
     foreign,  // a payload another subsystem defines: the game reads it, or the packet cannot be read
 };

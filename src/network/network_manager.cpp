@@ -5,7 +5,6 @@
 #include "config/application_settings.h"
 #include "core/log/log.h"
 #include "network/network_session.h"
-#include "network/program_network_game.h"
 #include "platform/net/udp_socket.h"
 
 namespace zyn::network {
@@ -63,7 +62,6 @@ bool NetworkManager::start_server(core::NetworkMode mode, const zyn::network::Jo
         return false;
     }
     m_session = std::make_unique<zyn::network::NetworkSession>(zyn::network::SessionSettings::from_configuration(mode));
-    program_network_game().set_event_widths(m_session->settings().events.widths);
     return m_session->start_server(std::move(socket), host, mission, zyn::network::SessionThreads::network);
 }
 
@@ -72,7 +70,6 @@ bool NetworkManager::start_client(core::NetworkMode mode, const zyn::network::Cl
     stop_threads();
     const int32_t port = config::settings::network.bAutoSelectClientPort ? 0 : config::settings::network.iClientPort;
     m_session = std::make_unique<zyn::network::NetworkSession>(zyn::network::SessionSettings::from_configuration(mode));
-    program_network_game().set_event_widths(m_session->settings().events.widths);
     return m_session->start_client(open_socket(bind_address(config::settings::network.sClientAddress, port)), connect,
                                    zyn::network::SessionThreads::network);
 }

@@ -54,11 +54,16 @@ SessionSettings SessionSettings::from_configuration(core::NetworkMode mode)
     return settings;
 }
 
-NetworkSession::NetworkSession(const SessionSettings& settings, NetworkGame* game)
-    : m_settings(settings), m_game(game != nullptr ? game : &network_game())
+NetworkSession::NetworkSession(const SessionSettings& settings) : m_settings(settings)
 {
     m_settings.player_limit = std::clamp(m_settings.player_limit, 1, 1000);
     m_settings.events.widths.player = wire::bits_of(static_cast<uint32_t>(m_settings.player_limit) + 1);
+    m_mission_side.set_event_widths(m_settings.events.widths);
+}
+
+NetworkSession::NetworkSession(const SessionSettings& settings, mission::Mission* own_mission) : NetworkSession(settings)
+{
+    m_mission_side.set_mission(own_mission);
 }
 
 NetworkSession::~NetworkSession() { stop(); }
@@ -113,7 +118,7 @@ bool NetworkSession::start_server(std::unique_ptr<platform::DatagramSocket> sock
         (void)m_table.add_player(own, join);
         m_table.peer_at(own).joined = true;
         m_table.peer_at(own).proven = true;
-        m_game->player_joined(own);
+        m_mission_side.player_joined(own);
     }
     m_running.store(true, std::memory_order_release);
     m_started = true;
@@ -363,7 +368,7 @@ void NetworkSession::show_status()
     if (status == 0) return;
     m_last_status.store(status, std::memory_order_release);
     core::log_message("Network connection ended with status %d", status);
-    m_game->connection_ended(status);
+    m_mission_side.connection_ended(status);
 }
 
 void NetworkSession::end_connection(int32_t status)

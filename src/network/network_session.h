@@ -3,7 +3,8 @@
 // server or a client: its peer table, socket, network thread and lock, the
 // join, the ticks and sends of each side, and the replicated values. The
 // program runs one (the network manager's); tests run a server and several
-// clients in one process, each with its own game (network_game.h).
+// clients in one process, each acting on its own mission (its mission side,
+// session_mission_side.h).
 //
 // Threads: the network thread ("Network Server Thread" / "Network Client
 // Thread") receives, pings and keeps the connection alive; the main thread
@@ -27,12 +28,13 @@
 #include <vector>
 
 #include "core/context/network_mode.h"
+#include "network/agent_snapshot.h"
 #include "network/ban_list.h"
 #include "network/event_catalogue.h"
 #include "network/join_guard.h"
 #include "network/join_messages.h"
-#include "network/network_game.h"
 #include "network/replication.h"
+#include "network/session_mission_side.h"
 #include "platform/net/datagram_socket.h"
 #include "wire/packet_socket.h"
 #include "wire/peer_table.h"
@@ -90,8 +92,10 @@ struct ClientConnect {
 
 class NetworkSession {
 public:
-    // game: null takes the program's (the seam's current target).
-    explicit NetworkSession(const SessionSettings& settings, NetworkGame* game = nullptr);
+    // The program's session: it acts on whichever mission runs.
+    explicit NetworkSession(const SessionSettings& settings);
+    // A session that acts on this mission alone (null: on none).
+    NetworkSession(const SessionSettings& settings, mission::Mission* own_mission);
     ~NetworkSession();  // stops like stop()
     NetworkSession(const NetworkSession&) = delete;
     NetworkSession& operator=(const NetworkSession&) = delete;
@@ -153,7 +157,9 @@ public:
     [[nodiscard]] int32_t last_status() const { return m_last_status.load(std::memory_order_acquire); }
     [[nodiscard]] bool is_running() const { return m_running.load(std::memory_order_acquire); }
     [[nodiscard]] const SessionSettings& settings() const { return m_settings; }
-    [[nodiscard]] NetworkGame& game() { return *m_game; }
+    // What the session's handlers do to the game (tests read its record).
+    [[nodiscard]] SessionMissionSide& mission_side() { return m_mission_side; }
+    [[nodiscard]] const SessionMissionSide& mission_side() const { return m_mission_side; }
     [[nodiscard]] platform::NetAddress local_address() const;
 
     // The network lock, and what it guards (tests read these under it).
@@ -232,7 +238,7 @@ private:
     [[nodiscard]] uint32_t server_counter_of(const wire::Peer& peer) const { return m_table.sequence_counter + peer.sequence_offset; }
 
     SessionSettings m_settings;
-    NetworkGame* m_game = nullptr;
+    SessionMissionSide m_mission_side;
     std::recursive_mutex m_lock;
     std::mutex m_drop_lock;  // the drop list, appended to by parallel packet builds
 

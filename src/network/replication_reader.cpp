@@ -63,7 +63,7 @@ bool NetworkSession::read_replicated_state(wire::BitStream& stream, uint32_t pac
     for (int32_t index : m_incoming_touched) {
         const IncomingEntry& entry = m_incoming[0][static_cast<size_t>(index)];
         ReplicatedAgentValue value{entry.value.integer, entry.value.number, entry.value.vector};
-        m_game->apply_agent_field(index / kAgentRowFields, index % kAgentRowFields, value);
+        m_mission_side.apply_agent_field(index / kAgentRowFields, index % kAgentRowFields, value);
     }
     reapply_stale_agent_values(packet_number, now);
     const std::vector<IncomingEntry>& players = m_incoming[static_cast<size_t>(ReplicationRow::players)];
@@ -107,7 +107,7 @@ void NetworkSession::reapply_stale_agent_values(uint32_t packet_number, double n
         if (due <= 0.0f || now - entry.applied_time <= due) continue;
         entry.applied_time = now;
         ReplicatedAgentValue value{entry.value.integer, entry.value.number, entry.value.vector};
-        m_game->apply_agent_field(static_cast<int32_t>(index) / kAgentRowFields, field, value);
+        m_mission_side.apply_agent_field(static_cast<int32_t>(index) / kAgentRowFields, field, value);
     }
 }
 

@@ -30,7 +30,7 @@ bool NetworkSession::ClientReader::read_event(const wire::ReceivedEvent& event, 
     wire::PeerTable& table = s.m_table;
     const EventContext context = s.event_context(s.m_settings.server_version);
     const bool apply = pass == wire::ReadPass::apply && event.is_newer() && event.slot == 0;
-    NetworkGame& game = *s.m_game;
+    SessionMissionSide& game = s.m_mission_side;
     const auto player_slot = [&table](int32_t player) -> wire::Peer* {
         return table.is_valid_slot(player) ? &table.peer_at(player) : nullptr;
     };

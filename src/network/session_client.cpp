@@ -71,7 +71,7 @@ void NetworkSession::ClientReader::read_state(int32_t from_slot, wire::BitStream
     if (apply && !stream.read_failed() && snapshot.agent_echo) {
         const OwnAgentState own{snapshot.client_clock, snapshot.position, snapshot.motion[0], snapshot.motion[1],
                                 snapshot.motion[2]};
-        session.m_game->apply_own_agent_state(own);
+        session.m_mission_side.apply_own_agent_state(own);
     }
 }
 
@@ -137,7 +137,7 @@ bool NetworkSession::build_server_packet(int32_t slot, double now)
 {
     wire::Peer& peer = m_table.peer_at(slot);
     ControlState control;
-    const bool agent_alive = m_game->local_control_state(control);
+    const bool agent_alive = m_mission_side.local_control_state(control);
     const bool changed = agent_alive && control_changed(control, m_last_sent_control);
     const double interval = m_table.local_player_index < 0 ? kConnectingSendInterval : peer.send_interval;
     m_table.release_deferred_events(slot, now);

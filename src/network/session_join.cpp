@@ -190,7 +190,7 @@ void NetworkSession::handle_mission_ready(int32_t slot, const MissionDescription
     wire::NetworkEvent joined;
     if (build_event_from_values(EventDirection::server_to_client, player_joined_values(slot, peer), context, joined))
         wire::broadcast_event(m_table, joined);
-    m_game->player_joined(slot);
+    m_mission_side.player_joined(slot);
 }
 
 // Teams and players, then whatever the game holds (agents, missiles, objects).
@@ -222,7 +222,7 @@ void NetworkSession::send_full_state(int32_t slot)
         if (build_event_from_values(EventDirection::server_to_client, stats, context, stats_event))
             m_table.send_event(slot, stats_event);
     }
-    m_game->send_full_state(slot, [this, slot](const wire::NetworkEvent& event) { m_table.send_event(slot, event); });
+    m_mission_side.send_full_state(slot, [this, slot](const wire::NetworkEvent& event) { m_table.send_event(slot, event); });
 }
 
 void NetworkSession::handle_join_reply(const JoinReply& reply)
@@ -282,7 +282,7 @@ void NetworkSession::load_announced_mission()
         return;
     }
     m_announced_loaded = true;
-    m_game->start_mission(m_announced);
+    m_mission_side.start_mission(m_announced);
     wire::Peer& own = m_table.peer_at(m_table.local_player_index);
     own.joined = true;
     wire::NetworkEvent ready;

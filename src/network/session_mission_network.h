@@ -1,28 +1,20 @@
 #pragma once
-// The mission's network over a real session, both ways:
+// The mission's network over a real session: what the mission asks of the
+// network (mission/mission_network.h). On a server it turns the mission's
+// events into network events for every peer (or the one player an event is
+// for), answers for the players' slots (connected, name, agent, ping, their
+// shot draws) and holds the session's lock; on a client it sends the
+// shot-release request. Without a session (none started) it answers as a
+// game without peers. (The other way, the session's handlers acting on the
+// mission, is the session's mission side, session_mission_side.h.)
 //
-// SessionMissionNetwork is what the mission asks of the network
-// (mission/mission_network.h): on a server it turns the mission's events
-// into network events for every peer (or the one player an event is for), answers
-// for the players' slots (connected, name, agent, ping, their shot draws)
-// and holds the session's lock; on a client it sends the shot-release
-// request. Without a session (none started) it answers as a game without
-// peers.
-//
-// MissionNetworkGame is the network's game (network/network_game.h) with a
-// mission: a client reads the three creation events and the mission's other
-// events and applies them to its mission; a server sends a joining player
-// every live agent, missile and added object, and applies a player's
-// release request to that player's own agent.
-//
-// Both name their session and mission through virtuals, so the program's
-// follow the network manager's session and the global mission, and a test
+// It names its session and mission through virtuals, so the program's
+// follows the network manager's session and the global mission, and a test
 // gives each side its own.
 
 #include <cstdint>
 
 #include "mission/mission_network.h"
-#include "network/network_game.h"
 #include "wire/event_bit_widths.h"
 
 namespace zyn::mission { class Mission; }
@@ -72,35 +64,6 @@ protected:
 private:
     NetworkSession* m_session = nullptr;
     mission::Mission* m_mission = nullptr;
-};
-
-class MissionNetworkGame : public RecordingNetworkGame {
-public:
-    MissionNetworkGame() = default;
-    explicit MissionNetworkGame(mission::Mission* mission) : m_mission(mission) {}
-
-    // The widths of the session's module (both ends compute the same).
-    void set_event_widths(const wire::EventBitWidths& widths) { m_widths = widths; }
-    void set_mission(mission::Mission* mission) { m_mission = mission; }
-
-    void send_full_state(int32_t player, const std::function<void(const wire::NetworkEvent&)>& send) override;
-    void apply_server_event(const EventValues& event) override;
-    // A player's release request marks the agent that player controls, and no other.
-    void apply_client_event(int32_t player, const EventValues& event) override;
-    bool read_foreign_payload(EventDirection direction, int32_t type, wire::BitStream& stream, EventValues& values) override;
-    // Agent state: a server reads its mission's agents for the refresh; a
-    // client applies the agents' replicated values and its own agent's
-    // correction to its mission, each agent id checked first.
-    void collect_agents(std::vector<AgentSnapshot>& agents) override;
-    void apply_agent_field(int32_t agent, int32_t field, const ReplicatedAgentValue& value) override;
-    void apply_own_agent_state(const OwnAgentState& state) override;
-
-protected:
-    [[nodiscard]] virtual mission::Mission* target_mission() const { return m_mission; }
-
-private:
-    mission::Mission* m_mission = nullptr;
-    wire::EventBitWidths m_widths;
 };
 
 }  // namespace zyn::network

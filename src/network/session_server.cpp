@@ -146,7 +146,7 @@ void NetworkSession::read_client_packets(int32_t slot)
         if (!snapshot.alive || snapshot.is_horse || !(runtime.control_read || runtime.event_flags != 0)) continue;
         ControlState control = runtime.control;
         control.flags |= runtime.event_flags;
-        m_game->apply_control_state(agent, control);
+        m_mission_side.apply_control_state(agent, control);
     }
 }
 
@@ -176,7 +176,7 @@ void NetworkSession::remove_player(int32_t slot)
         wire::NetworkEvent event;
         if (build_event_from_values(EventDirection::server_to_client, values, event_context(kBuildNumber), event))
             wire::broadcast_event_except(m_table, event, slot);
-        m_game->player_left(slot);
+        m_mission_side.player_left(slot);
     }
     m_slots[static_cast<size_t>(slot)] = SlotRuntime{};
     m_table.free_slot(slot);
@@ -230,7 +230,7 @@ void NetworkSession::set_player_agent(int32_t slot, int32_t agent)
 void NetworkSession::refresh_replicated_values()
 {
     const uint32_t counter = ++m_table.sequence_counter;
-    m_game->collect_agents(m_agents);
+    m_mission_side.collect_agents(m_agents);
     if (static_cast<int32_t>(m_agents.size()) > kMaxReplicatedAgents) m_agents.resize(kMaxReplicatedAgents);
     m_agent_places.resize(m_agents.size());
     for (size_t agent = 0; agent < m_agents.size(); ++agent)

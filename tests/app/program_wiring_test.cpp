@@ -19,7 +19,6 @@
 #include "graphics/screen_ui.h"
 #include "mission/mission_campaign.h"
 #include "mission/mission_network.h"
-#include "network/network_game.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
 #include "resources/bodies/body_flag_listener.h"
@@ -74,7 +73,7 @@ std::vector<core::SeamBase*> expected_seams()
         &resources::body_flag_listener_seam(), &resources::scene_render_queries_seam(), &resources::face_generator_on_top_seam(),
         &scene::entity_owners_seam(), &scene::campaign_lighting_seam(),
         &operations::extension_operations_seam(), &operations::operation_hook_seam(),
-        &zyn::network::network_game_seam(), &zyn::mission::mission_network_seam(),
+        &zyn::mission::mission_network_seam(),
     };
 }
 

@@ -20,7 +20,7 @@
 namespace zyn::network {
 namespace {
 
-using Kind = RecordingNetworkGame::Told::Kind;
+using Kind = Told::Kind;
 
 constexpr int32_t kRounds = 60;
 constexpr int32_t kDatagramsPerRound = 400;
@@ -132,7 +132,7 @@ TEST_F(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
 
     // Every line once, in each sender's order, from its sender.
     std::map<int32_t, std::vector<std::string>> lines;  // by slot
-    for (const RecordingNetworkGame::Told& told : world.server_game.told())
+    for (const Told& told : world.server_side().told())
         if (told.kind == Kind::client_event && told.value == static_cast<int32_t>(ClientEvent::chat))
             lines[told.player].emplace_back(told.event.text.c_str());
     for (int32_t sender = 0; sender < 2; ++sender) {
@@ -141,7 +141,7 @@ TEST_F(ForgedFloodTest, JoinedPlayersStayConnectedAndTheirEventsArrive)
         EXPECT_EQ(lines[slots[sender]], expected) << sender;
     }
     for (int32_t client : {alice, bob}) {
-        const std::vector<int32_t> types = world.client(client).game->server_event_types();
+        const std::vector<int32_t> types = server_event_types(world.client(client).side());
         EXPECT_EQ(std::count(types.begin(), types.end(), static_cast<int32_t>(ServerEvent::agent_leap)), sent_events) << client;
     }
 

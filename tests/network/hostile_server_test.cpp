@@ -80,7 +80,7 @@ TEST_F(HostileServerTest, EventsNamingSlotsOrTeamsBeyondTheTablesAreIgnored)
 
         EXPECT_EQ(world.client(alice).session->last_status(), 0) << c.what;
         EXPECT_TRUE(world.client(alice).has_joined()) << c.what;
-        const std::vector<int32_t> types = world.client(alice).game->server_event_types();
+        const std::vector<int32_t> types = server_event_types(world.client(alice).side());
         EXPECT_EQ(std::count(types.begin(), types.end(), static_cast<int32_t>(ServerEvent::agent_leap)), marker)
             << "the event behind " << c.what << " arrived";
         std::lock_guard<std::recursive_mutex> hold(world.client(alice).session->lock());
@@ -136,11 +136,11 @@ std::vector<uint8_t> hand_built_server_packet(NetworkSession& server, int32_t sl
     return std::vector<uint8_t>(packet.data(), packet.data() + packet.byte_length());
 }
 
-int32_t flags_applied(const RecordingNetworkGame& game, int32_t flag)
+int32_t flags_applied(const SessionMissionSide& side, int32_t flag)
 {
     int32_t applied = 0;
-    for (const RecordingNetworkGame::Told& told : game.told())
-        applied += told.kind == RecordingNetworkGame::Told::Kind::agent_field && told.player == 0 && told.value == 3 &&
+    for (const Told& told : side.told())
+        applied += told.kind == Told::Kind::agent_field && told.player == 0 && told.value == 3 &&
                    told.agent_value.integer == flag;
     return applied;
 }
@@ -180,7 +180,7 @@ TEST_F(HostileServerTest, PacketsNamingReplicatedEntriesBeyondTheirRowAreRefused
         // The hand-built packet arrives before the server's own of this frame.
         world.frame();
 
-        EXPECT_EQ(flags_applied(*world.client(alice).game, flag), c.refused ? 0 : 1)
+        EXPECT_EQ(flags_applied(world.client(alice).side(), flag), c.refused ? 0 : 1)
             << c.what << ": the entry before the bad one is applied only with the packet";
         EXPECT_GT(last_received_from_server(world.client(alice)), before) << c.what << ": the server's packets still arrive";
         EXPECT_EQ(world.client(alice).session->last_status(), 0) << c.what;

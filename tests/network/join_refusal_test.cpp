@@ -61,11 +61,13 @@ TEST_F(JoinRefusalTest, EachRefusalEndsTheClientWithItsStatus)
         c.prepare(world);
         SessionSettings settings = SessionWorld::settings(core::NetworkMode::client);
         if (c.client_settings) c.client_settings(settings);
+        const ShownMessages shown;
         const int32_t carol = world.add_client(c.player, c.password, settings);
         EXPECT_EQ(status_of(world, carol), c.status);
-        EXPECT_TRUE(world.client(carol).game->was_told_status(c.status)) << "the player is told";
+        EXPECT_TRUE(was_told_status(world.client(carol).side(), c.status)) << "the player is told";
+        EXPECT_EQ(shown.count_of(connection_status_message_key(c.status)), 1) << "on screen";
         EXPECT_FALSE(world.client(carol).has_joined());
-        EXPECT_EQ(world.client(carol).game->count(RecordingNetworkGame::Told::Kind::started), 0);
+        EXPECT_EQ(world.client(carol).side().count(Told::Kind::started), 0);
     }
 }
 

@@ -82,13 +82,9 @@ protected:
         client_mission().scene = std::make_unique<scene::Scene>();
         mission::add_scene_floor(*client_mission().scene, -100.0f, -100.0f, 100.0f, 100.0f, 0.0f);
 
-        client_game.set_mission(mission::mission());
-        client_game.set_event_widths(SessionWorld::settings(core::NetworkMode::client).events.widths);
-        server_game.set_event_widths(SessionWorld::settings(core::NetworkMode::hosted_server).events.widths);
     }
     void TearDown() override
     {
-        client_game.set_mission(nullptr);
         client_mission().clear();
         mission::mission_holder().destroy_mission();
         scene::physics_bridge().shut_down();
@@ -101,14 +97,15 @@ protected:
     // The server's world: its session plays the server's mission.
     void start_world()
     {
-        world.start_server(SessionWorld::settings(core::NetworkMode::hosted_server), &server_game);
+        world.start_server(SessionWorld::settings(core::NetworkMode::hosted_server), &server_mission);
         world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
         server_network = std::make_unique<SessionMissionNetwork>(world.server.get(), &server_mission);
     }
-    int32_t join(const char* name, MissionNetworkGame& game)
+    // A client whose session plays the program's mission, the client's.
+    int32_t join(const char* name)
     {
         const int32_t index = world.add_client(name, core::EngineString(), SessionWorld::settings(core::NetworkMode::client),
-                                               0, &game);
+                                               0, &client_mission());
         EXPECT_TRUE(world.run_until([&] { return world.client(index).has_joined(); }));
         return index;
     }
@@ -191,12 +188,10 @@ protected:
         std::unique_ptr<mission::Mission> m_client;
     };
 
-    // The sessions go first, then the games they play, then the missions.
+    // The sessions go first, then the missions they play.
     FixtureSites sites;
     wire::DrivenNetworkClock clock;
     mission::Mission server_mission;
-    MissionNetworkGame server_game{&server_mission};
-    MissionNetworkGame client_game;
     SessionWorld world{GetParam()};
     std::unique_ptr<SessionMissionNetwork> server_network;
     int32_t dropped = -1;
@@ -210,7 +205,7 @@ TEST_P(MissionOverSessionsTest, TheClientsAgentsFollowTheServersAsTheyMove)
 {
     start_world();
     core::game_context().network_mode = core::NetworkMode::client;
-    (void)join("Alice", client_game);
+    (void)join("Alice");
     spawn_soldiers();
     ASSERT_TRUE(mirrored(client_mission()));
     constexpr int32_t kSteps = 5;
@@ -274,7 +269,7 @@ TEST_P(MissionOverSessionsTest, TheServersEchoCorrectsThePlayersOwnAgent)
     test_support::LogCapture log{home.path()};
     start_world();
     core::game_context().network_mode = core::NetworkMode::client;
-    const int32_t alice = join("Alice", client_game);
+    const int32_t alice = join("Alice");
     spawn_soldiers();
     ASSERT_TRUE(mirrored(client_mission()));
     const int32_t slot = world.server_slot_of(alice);
@@ -314,8 +309,8 @@ TEST_P(MissionOverSessionsTest, TheServersEchoCorrectsThePlayersOwnAgent)
     const int32_t absent = kMaxReplicatedAgents - 1;
     ASSERT_FALSE(client_mission().is_live_agent(absent));
     const core::Vec4 before = client_mission().get_agent(own).position;
-    client_game.apply_agent_field(absent, 0, ReplicatedAgentValue{0, 0.0f, core::Vec3(1.0f, 1.0f, 1.0f)});
-    client_game.apply_agent_field(-5, 4, ReplicatedAgentValue{7, 0.0f, core::Vec3()});
+    world.client(alice).session->mission_side().apply_agent_field(absent, 0, ReplicatedAgentValue{0, 0.0f, core::Vec3(1.0f, 1.0f, 1.0f)});
+    world.client(alice).session->mission_side().apply_agent_field(-5, 4, ReplicatedAgentValue{7, 0.0f, core::Vec3()});
     EXPECT_TRUE(log.logged("Synchronization error: replicated value 0 for agent " + std::to_string(absent) +
                            ", which is not in the mission"));
     EXPECT_TRUE(log.logged("Synchronization error: replicated value 4 for agent -5, which is not in the mission"));
@@ -326,7 +321,7 @@ TEST_P(MissionOverSessionsTest, TheServersSpawnedAgentsAndObjectsArriveInTheClie
 {
     start_world();
     core::game_context().network_mode = core::NetworkMode::client;
-    (void)join("Alice", client_game);
+    (void)join("Alice");
     spawn_soldiers();
     ASSERT_TRUE(mirrored(client_mission()));
     expect_same_agents(client_mission());
@@ -336,7 +331,7 @@ TEST_P(MissionOverSessionsTest, APlayerWhoJoinsLaterGetsTheMissionInTheFullState
 {
     start_world();
     spawn_soldiers();
-    (void)join("Bob", client_game);
+    (void)join("Bob");
     ASSERT_TRUE(mirrored(client_mission()));
     expect_same_agents(client_mission());
 }
@@ -348,7 +343,7 @@ TEST_P(MissionOverSessionsTest, TheServersDeathsRemovalsAndMissileEndsReachTheCl
 {
     start_world();
     core::game_context().network_mode = core::NetworkMode::client;
-    (void)join("Alice", client_game);
+    (void)join("Alice");
     spawn_soldiers();
     ASSERT_TRUE(mirrored(client_mission()));
 
@@ -402,7 +397,7 @@ TEST_P(MissionOverSessionsTest, ARiderThrownByItsKilledHorseWalksOnWhereTheServe
 {
     start_world();
     core::game_context().network_mode = core::NetworkMode::client;
-    (void)join("Alice", client_game);
+    (void)join("Alice");
     spawn_soldiers();
     ASSERT_TRUE(mirrored(client_mission()));
     int32_t rider = -1;
@@ -454,7 +449,7 @@ TEST_P(MissionOverSessionsTest, ARemovedAgentsReplicatedValuesAreNeitherSentNorA
     test_support::LogCapture log{home.path()};
     start_world();
     core::game_context().network_mode = core::NetworkMode::client;
-    const int32_t alice = join("Alice", client_game);
+    const int32_t alice = join("Alice");
     spawn_soldiers();
     ASSERT_TRUE(mirrored(client_mission()));
     SessionMissionNetwork client_network(world.client(alice).session.get(), &client_mission());
@@ -521,7 +516,7 @@ TEST_P(MissionOverSessionsTest, TheServerKeepsItsOwnDrawsAndPingsForAPlayer)
 {
     start_world();
     core::game_context().network_mode = core::NetworkMode::client;
-    const int32_t alice = join("Alice", client_game);
+    const int32_t alice = join("Alice");
     const int32_t slot = world.server_slot_of(alice);
     ASSERT_GT(slot, 0);
     const auto server_counter = [&] {
@@ -565,7 +560,7 @@ TEST_P(MissionOverSessionsTest, AgentFactorsChangedOnTheServerReachTheClientsAge
 {
     start_world();
     core::game_context().network_mode = core::NetworkMode::client;
-    (void)join("Alice", client_game);
+    (void)join("Alice");
     spawn_soldiers();
     ASSERT_TRUE(mirrored(client_mission()));
     const int32_t agent = server_mission.agent_pool.first_live_index();
@@ -616,7 +611,7 @@ TEST_P(MissionOverSessionsTest, PropMovesAndAnimationsFromTheServerReachTheClien
 {
     start_world();
     core::game_context().network_mode = core::NetworkMode::client;
-    (void)join("Alice", client_game);
+    (void)join("Alice");
     spawn_soldiers();
     ASSERT_TRUE(mirrored(client_mission()));
     const auto send = [this](mission::MissionEventKind kind, float x, float seconds, int32_t turn) {

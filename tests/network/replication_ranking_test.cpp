@@ -61,11 +61,16 @@ void change_agents(SessionWorld& world, Changes changes, int32_t frame)
 std::pair<uint64_t, size_t> run_scenario(const Case& c)
 {
     wire::drive_network_clock(1000.0);
-    core::crt_set_rand_state(kCrtState);
     FixtureSites sites;
     SessionWorld world(WorldTransport::memory, 9);
+    // After the world's mission was made (making one draws), so the sessions
+    // draw what they drew when the digests were recorded.
+    core::crt_set_rand_state(kCrtState);
     world.random_seed = kSeed;
     world.start_server();
+    // The recorded bytes come from agents whose every field is chosen here,
+    // zeros included, which no mission's agents give: a server without one.
+    world.server->mission_side().set_mission(nullptr);
     world.server->set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
     const char* names[kClients] = {"Ann", "Ben", "Cid", "Dee"};
     for (const char* name : names) world.add_client(name);
@@ -79,7 +84,7 @@ std::pair<uint64_t, size_t> run_scenario(const Case& c)
         snapshot.live = snapshot.alive = true;
         snapshot.position = core::Vec3(static_cast<float>(agent % 10) * 4.0f, static_cast<float>(agent / 10) * 4.0f, 0.0f);
         snapshot.facing = core::Vec3(0.0f, 1.0f, 0.0f);
-        world.server_game.agents.push_back(snapshot);
+        world.server->mission_side().agents_without_mission.push_back(snapshot);
         world.server->set_replicated_vector(agent, core::Vec3(1.0f, 1.0f, 0.0f));
     }
     for (int32_t i = 0; i < kClients; ++i) world.server->set_player_agent(world.server_slot_of(i), i * 3);

@@ -33,8 +33,7 @@ double seconds_since(std::chrono::steady_clock::time_point start)
 // are players it knows, stays a little so the other sees it too.
 int run_client_process(uint16_t server_port, const char* name, const char* other)
 {
-    StandInGame game;
-    NetworkSession session(SessionWorld::settings(core::NetworkMode::client), &game);
+    NetworkSession session(SessionWorld::settings(core::NetworkMode::client), nullptr);
     ClientConnect connect;
     connect.server = platform::NetAddress{platform::kLoopbackIpv4, server_port};
     connect.profile = SessionWorld::profile(name);
@@ -80,8 +79,8 @@ TEST(SeparateProcessesTest, TwoClientProcessesJoinAServerProcess)
         if (children[i] == 0) _exit(run_client_process(port, names[i], names[1 - i]));
     }
 
-    StandInGame game;
-    NetworkSession server(SessionWorld::settings(core::NetworkMode::hosted_server), &game);
+    mission::Mission mission;
+    NetworkSession server(SessionWorld::settings(core::NetworkMode::hosted_server), &mission);
     ASSERT_TRUE(server.start_server(std::move(socket), SessionWorld::profile("Host"), SessionWorld::mission(),
                                     SessionThreads::network));
     server.set_player_limits(kWorldPlayerLimit, kWorldPlayerLimit);
@@ -105,7 +104,7 @@ TEST(SeparateProcessesTest, TwoClientProcessesJoinAServerProcess)
         }
         EXPECT_EQ(exit_codes[i], kJoinedAndSawEveryone) << names[i];
     }
-    EXPECT_EQ(game.count(RecordingNetworkGame::Told::Kind::joined), 1 + kClientProcesses);
+    EXPECT_EQ(server.mission_side().count(Told::Kind::joined), 1 + kClientProcesses);
     server.stop(0.0);
 }
 

@@ -5,11 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/context/script_registers.h"
+#include "core/files/text_file_reader.h"
 #include "network/session_world.h"
+#include "script/interpreter/opcodes.h"
+#include "script/interpreter/script_host.h"
+#include "script/records/mission_template.h"
+#include "support/seam_guard.h"
+#include "support/temp_home.h"
+#include "support/test_statements.h"
 #include "wire/network_clock_fixture.h"
 
 namespace zyn::network {
 namespace {
+
+constexpr int32_t kPlacedAgents = 2;
 
 class SessionJoinTest : public wire::NetworkClockTest, public ::testing::WithParamInterface<WorldTransport> {
 protected:
@@ -30,7 +42,7 @@ void expect_joined_view(WorldClient& client, const char* own_name, const char* o
     EXPECT_EQ(peers.peer_at(0).state, wire::PeerState::connecting) << "slot 0 stays the server's connection";
     EXPECT_EQ(peers.peer_at(other_slot).name, other_name);
     EXPECT_EQ(peers.peer_at(other_slot).state, wire::PeerState::connected);
-    EXPECT_EQ(client.game->count(RecordingNetworkGame::Told::Kind::started), 1) << "the announced mission started";
+    EXPECT_EQ(client.side().count(Told::Kind::started), 1) << "the announced mission started";
     EXPECT_EQ(client.session->team_record(0).faction, 1);
     EXPECT_EQ(client.session->team_record(1).faction, 2);
 }
@@ -38,6 +50,7 @@ void expect_joined_view(WorldClient& client, const char* own_name, const char* o
 TEST_P(SessionJoinTest, TwoClientsJoinAListenServer)
 {
     SessionWorld world(GetParam());
+    for (int32_t agent = 0; agent < kPlacedAgents; ++agent) world.place_agent(agent, core::Vec3(3.0f * static_cast<float>(agent), 4.0f, 0.0f));
     world.start_server();
     const int32_t alice = world.add_client("Alice");
     const int32_t bob = world.add_client("Bob");
@@ -66,10 +79,64 @@ TEST_P(SessionJoinTest, TwoClientsJoinAListenServer)
         EXPECT_EQ(peers.peer_at(alice_slot).name, "Alice");
         EXPECT_EQ(peers.peer_at(bob_slot).name, "Bob");
     }
-    EXPECT_EQ(world.server_game.count(RecordingNetworkGame::Told::Kind::joined), 3) << "the host and both clients";
-    EXPECT_EQ(world.server_game.count(RecordingNetworkGame::Told::Kind::full_state), 2);
+    EXPECT_EQ(world.server_side().count(Told::Kind::joined), 3) << "the host and both clients";
+    EXPECT_EQ(world.server_side().count(Told::Kind::full_state), 2);
+    // The full state carried the server mission's agents to each of them.
+    for (int32_t client : {alice, bob}) {
+        const std::vector<int32_t> types = server_event_types(world.client(client).side());
+        EXPECT_EQ(std::count(types.begin(), types.end(), static_cast<int32_t>(ServerEvent::agent_spawn)), kPlacedAgents) << client;
+    }
     expect_joined_view(world.client(alice), "Alice", "Bob", bob_slot);
     expect_joined_view(world.client(bob), "Bob", "Alice", alice_slot);
+}
+
+// The operations the template's triggers run, with the player each was run for.
+class JoinedPlayers final : public script::OperationExecutor {
+public:
+    script::OperationResult run_operation(const script::Statement& statement, int64_t*, int32_t, bool) override
+    {
+        players.push_back(core::script_registers().trigger_params[0]);
+        return script::OperationResult::kTrue;
+    }
+    std::vector<int64_t> players;
+};
+
+// The server's mission hears of every player who joins it, the host first:
+// its template's player-joined triggers run with the player's slot.
+TEST_F(SessionJoinTest, EachJoiningPlayerRunsTheMissionsPlayerJoinedTriggers)
+{
+    constexpr int32_t kPlayerJoinedCode = -15;
+    struct TemplatesCleared {
+        ~TemplatesCleared() { script::clear_mission_templates(); }
+    } cleared;
+    test_support::TempHome home;
+    core::TextFileReader reader;
+    ASSERT_TRUE(reader.open(core::EngineString(home.write_file("mission_templates.txt", "1\nmt_duel Duel 0 0 Duel\n0\n0\n").c_str())));
+    script::read_mission_templates(reader);
+    ASSERT_EQ(script::mission_template_count(), 1);
+    struct Case {
+        int32_t code;
+        int64_t marker;
+    };
+    // The trigger of another event code stays silent.
+    for (const Case& c : {Case{kPlayerJoinedCode, 1}, Case{kPlayerJoinedCode - 1, 2}}) {
+        script::Trigger trigger;
+        trigger.interval = static_cast<float>(c.code);
+        trigger.consequences = test_support::make_block({{script::kOpDisplayMessage, {c.marker}}});
+        (void)script::get_mission_template(0).add_trigger(trigger, 0, "");
+    }
+    JoinedPlayers operations;
+    test_support::SeamGuard<script::OperationExecutor> running{script::operation_executor_seam(), &operations};
+
+    SessionWorld world(WorldTransport::memory);
+    world.server_mission.template_no = 0;
+    world.start_server();
+    const int32_t alice = world.add_client("Alice");
+    const int32_t bob = world.add_client("Bob");
+    ASSERT_TRUE(world.run_until([&] { return world.client(alice).has_joined() && world.client(bob).has_joined(); }));
+    world.run_until([] { return false; }, 10);
+    const std::vector<int64_t> expected = {0, world.server_slot_of(alice), world.server_slot_of(bob)};
+    EXPECT_EQ(operations.players, expected) << "the host, then each client once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, SessionJoinTest, ::testing::Values(WorldTransport::memory, WorldTransport::udp),

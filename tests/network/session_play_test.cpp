@@ -18,20 +18,10 @@
 namespace zyn::network {
 namespace {
 
-using Kind = RecordingNetworkGame::Told::Kind;
+using Kind = Told::Kind;
 
 constexpr int32_t kPositionField = 0;
 constexpr int32_t kActionField = 4;
-
-AgentSnapshot live_agent(float x, float y)
-{
-    AgentSnapshot agent;
-    agent.live = true;
-    agent.alive = true;
-    agent.position = core::Vec3(x, y, 0.0f);
-    for (int32_t field = 3; field < kAgentFieldCount; ++field) agent.fields[field] = default_value(ReplicationRow::agents, field).integer;
-    return agent;
-}
 
 class SessionPlayTest : public wire::NetworkClockTest, public ::testing::WithParamInterface<WorldTransport> {
 protected:
@@ -63,7 +53,7 @@ bool near(const core::Vec3& a, const core::Vec3& b) { return std::fabs(a.x - b.x
 TEST_P(SessionPlayTest, AnAgentsPositionReachesTheOthersButNeverItsOwnPlayer)
 {
     // Agent 0 is Alice's, agent 1 Bob's, agent 2 nobody's.
-    world.server_game.agents = {live_agent(10.0f, 10.0f), live_agent(12.0f, 10.0f), live_agent(14.0f, 10.0f)};
+    for (int32_t agent = 0; agent < 3; ++agent) world.place_agent(agent, core::Vec3(10.0f + 2.0f * static_cast<float>(agent), 10.0f, 0.0f));
     world.server->set_player_agent(alice_slot, 0);
     world.server->set_player_agent(bob_slot, 1);
     const core::Vec3 moves[] = {core::Vec3(0.5f, 0.25f, 0.0f), core::Vec3(1.75f, -0.125f, 0.5f)};
@@ -74,8 +64,8 @@ TEST_P(SessionPlayTest, AnAgentsPositionReachesTheOthersButNeverItsOwnPlayer)
         for (int32_t agent = 0; agent < 3; ++agent) {
             const bool alices = agent == 0;
             const bool bobs = agent == 1;
-            const std::vector<ReplicatedAgentValue> at_alice = world.client(alice).game->agent_values(agent, kPositionField);
-            const std::vector<ReplicatedAgentValue> at_bob = world.client(bob).game->agent_values(agent, kPositionField);
+            const std::vector<ReplicatedAgentValue> at_alice = agent_values(world.client(alice).side(), agent, kPositionField);
+            const std::vector<ReplicatedAgentValue> at_bob = agent_values(world.client(bob).side(), agent, kPositionField);
             if (alices) {
                 EXPECT_TRUE(at_alice.empty()) << "Alice's own agent's position never goes to Alice";
             } else {
@@ -95,11 +85,11 @@ TEST_P(SessionPlayTest, AnAgentsPositionReachesTheOthersButNeverItsOwnPlayer)
         }
     }
     // A field that goes to an agent's own player too.
-    ASSERT_FALSE(world.client(alice).game->agent_values(0, kActionField).empty());
-    EXPECT_EQ(world.client(alice).game->agent_values(0, kActionField).back().integer, 55);
-    EXPECT_EQ(world.client(bob).game->agent_values(0, kActionField).back().integer, 55);
+    ASSERT_FALSE(agent_values(world.client(alice).side(), 0, kActionField).empty());
+    EXPECT_EQ(agent_values(world.client(alice).side(), 0, kActionField).back().integer, 55);
+    EXPECT_EQ(agent_values(world.client(bob).side(), 0, kActionField).back().integer, 55);
     // Each change travelled about once: nothing is resent once acknowledged.
-    EXPECT_LE(world.client(bob).game->agent_values(0, kPositionField).size(), 4u);
+    EXPECT_LE(agent_values(world.client(bob).side(), 0, kPositionField).size(), 4u);
 }
 
 // More changed positions than one packet holds: the first packet carries
@@ -108,11 +98,11 @@ TEST_P(SessionPlayTest, AnAgentsPositionReachesTheOthersButNeverItsOwnPlayer)
 TEST_P(SessionPlayTest, ManyChangedAgentsArriveNearestFirstOverSeveralPackets)
 {
     constexpr int32_t kCrowd = 600;
-    world.server_game.agents.push_back(live_agent(0.0f, 0.0f));  // Alice's, looking along +y
+    world.place_agent(0, core::Vec3(0.0f, 0.0f, 0.0f));  // Alice's, looking along +y
     for (int32_t i = 1; i <= kCrowd; ++i) {
         // In front of her, at distances in a shuffled id order.
         const int32_t rank = (i * 257) % kCrowd;
-        world.server_game.agents.push_back(live_agent(static_cast<float>(rank % 7) - 3.0f, 6.0f + static_cast<float>(rank) * 0.5f));
+        world.place_agent(i, core::Vec3(static_cast<float>(rank % 7) - 3.0f, 6.0f + static_cast<float>(rank) * 0.5f, 0.0f));
     }
     world.server->set_player_agent(alice_slot, 0);
     for (int32_t agent = 0; agent <= kCrowd; ++agent) world.server->set_replicated_vector(agent, core::Vec3(1.0f, 2.0f, 0.0f));
@@ -131,7 +121,10 @@ TEST_P(SessionPlayTest, ManyChangedAgentsArriveNearestFirstOverSeveralPackets)
     const auto count = [](const std::vector<bool>& held) { return std::count(held.begin(), held.end(), true); };
     ASSERT_TRUE(world.run_until([&] { return count(arrived()) > 0; }, 30));
     const std::vector<bool> first = arrived();
-    const auto distance = [&](int32_t agent) { return world.server_game.agents[static_cast<size_t>(agent)].position.length(); };
+    const auto distance = [&](int32_t agent) {
+        const core::Vec4& place = world.server_mission.get_agent(agent).position;
+        return core::Vec3(place.x, place.y, place.z).length();
+    };
     std::vector<float> distances;
     for (int32_t agent = 1; agent <= kCrowd; ++agent) distances.push_back(distance(agent));
     std::nth_element(distances.begin(), distances.begin() + kCrowd / 2, distances.end());
@@ -185,16 +178,16 @@ TEST_P(SessionPlayTest, EventsFlowBothWays)
     world.run_until([] { return false; }, 10);
 
     int32_t chats = 0;
-    for (const RecordingNetworkGame::Told& told : world.server_game.told()) {
+    for (const Told& told : world.server_side().told()) {
         if (told.kind != Kind::client_event || told.value != static_cast<int32_t>(ClientEvent::chat)) continue;
         ++chats;
         EXPECT_EQ(told.player, alice_slot);
         EXPECT_EQ(told.event.text, "hello all");
     }
     EXPECT_EQ(chats, 1);
-    const std::vector<int32_t> at_bob = world.client(bob).game->server_event_types();
+    const std::vector<int32_t> at_bob = server_event_types(world.client(bob).side());
     EXPECT_EQ(std::count(at_bob.begin(), at_bob.end(), static_cast<int32_t>(ServerEvent::agent_leap)), 1);
-    const std::vector<int32_t> at_alice = world.client(alice).game->server_event_types();
+    const std::vector<int32_t> at_alice = server_event_types(world.client(alice).side());
     EXPECT_EQ(std::count(at_alice.begin(), at_alice.end(), static_cast<int32_t>(ServerEvent::agent_leap)), 0);
 }
 
@@ -223,7 +216,7 @@ TEST_P(SessionPlayTest, AServerRunningManyFramesBetweenItsPacketsIsStillHeard)
     world.run_until([] { return false; }, 10);
 
     std::vector<int32_t> leaps;
-    for (const RecordingNetworkGame::Told& told : world.client(alice).game->told())
+    for (const Told& told : world.client(alice).side().told())
         if (told.kind == Kind::server_event && told.value == static_cast<int32_t>(ServerEvent::agent_leap))
             leaps.push_back(told.event.int_at(0));
     std::vector<int32_t> expected(kRounds);
@@ -242,7 +235,7 @@ TEST_P(SessionSilenceTest, ASilentClientIsRemovedAfterTwentySeconds)
     world.run_until([] { return false; }, 19 * 30);
     EXPECT_TRUE(alice_in_use()) << "19 s of silence";
     EXPECT_TRUE(world.run_until([&] { return !alice_in_use(); }, 2 * 30)) << "past 20 s";
-    EXPECT_EQ(world.server_game.count(Kind::left), 1);
+    EXPECT_EQ(world.server_side().count(Kind::left), 1);
     // Bob hears of it.
     EXPECT_TRUE(world.run_until([&] {
         std::lock_guard<std::recursive_mutex> hold(world.client(bob).session->lock());
@@ -253,10 +246,12 @@ TEST_P(SessionSilenceTest, ASilentClientIsRemovedAfterTwentySeconds)
 
 TEST_P(SessionPlayTest, AKickedClientEndsWithStatus12)
 {
+    const ShownMessages shown;
     world.server->kick(alice_slot);
     EXPECT_TRUE(world.run_until([&] { return world.client(alice).session->last_status() != 0; }, 200));
     EXPECT_EQ(world.client(alice).session->last_status(), 12);
-    EXPECT_TRUE(world.client(alice).game->was_told_status(12));
+    EXPECT_TRUE(was_told_status(world.client(alice).side(), 12));
+    EXPECT_EQ(shown.count_of("ui_kicked_from_server"), 1) << "the player is shown why, once";
     EXPECT_FALSE(world.client(alice).session->is_running());
     EXPECT_TRUE(world.run_until([&] {
         std::lock_guard<std::recursive_mutex> hold(world.server->lock());

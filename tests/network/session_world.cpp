@@ -7,6 +7,8 @@
 #include "platform/clock/clock.h"
 #include "platform/net/udp_socket.h"
 #include "scene/sites/site_table.h"
+#include "core/text/language_table.h"
+#include "ui/manager/ui_manager.h"
 #include "wire/network_clock.h"
 
 namespace zyn::network {
@@ -25,27 +27,48 @@ constexpr uint32_t kFirstClientIpv4 = 0x0A000010;
 
 }  // namespace
 
-std::vector<ReplicatedAgentValue> StandInGame::agent_values(int32_t agent, int32_t field) const
+std::vector<ReplicatedAgentValue> agent_values(const SessionMissionSide& side, int32_t agent, int32_t field)
 {
     std::vector<ReplicatedAgentValue> values;
-    for (const Told& told : told())
+    for (const Told& told : side.told())
         if (told.kind == Told::Kind::agent_field && told.player == agent && told.value == field) values.push_back(told.agent_value);
     return values;
 }
 
-bool StandInGame::was_told_status(int32_t status) const
+bool was_told_status(const SessionMissionSide& side, int32_t status)
 {
-    const std::vector<Told> all = told();
+    const std::vector<Told> all = side.told();
     return std::any_of(all.begin(), all.end(),
                        [status](const Told& t) { return t.kind == Told::Kind::ended && t.value == status; });
 }
 
-std::vector<int32_t> StandInGame::server_event_types() const
+std::vector<int32_t> server_event_types(const SessionMissionSide& side)
 {
     std::vector<int32_t> types;
-    for (const Told& told : told())
+    for (const Told& told : side.told())
         if (told.kind == Told::Kind::server_event) types.push_back(told.value);
     return types;
+}
+
+ShownMessages::ShownMessages() : m_was_enabled(ui::ui_manager().message_queue_enabled())
+{
+    ui::ui_manager().set_message_queue_enabled(true);
+    ui::ui_manager().message_log.clear();
+}
+
+ShownMessages::~ShownMessages()
+{
+    ui::ui_manager().message_log.clear();
+    ui::ui_manager().set_message_queue_enabled(m_was_enabled);
+}
+
+int32_t ShownMessages::count_of(const char* key) const
+{
+    const std::string text = core::localize(core::EngineString(key)).c_str();
+    int32_t shown = 0;
+    for (const core::EngineString& line : ui::ui_manager().get_message_log())
+        shown += std::string(line.c_str()).find(text) != std::string::npos ? 1 : 0;
+    return shown;
 }
 
 FixtureSites::FixtureSites()
@@ -130,9 +153,9 @@ std::unique_ptr<platform::DatagramSocket> SessionWorld::open_socket(const platfo
     return platform::UdpSocket::open(platform::NetAddress{platform::kLoopbackIpv4, 0});
 }
 
-void SessionWorld::start_server(const SessionSettings& server_settings, NetworkGame* own_game)
+void SessionWorld::start_server(const SessionSettings& server_settings, mission::Mission* own_mission)
 {
-    server = std::make_unique<NetworkSession>(server_settings, own_game != nullptr ? own_game : &server_game);
+    server = std::make_unique<NetworkSession>(server_settings, own_mission != nullptr ? own_mission : &server_mission);
     if (random_seed != 0) server->peers().seed_random(random_seed);
     const SessionThreads threads = m_transport == WorldTransport::udp ? SessionThreads::network : SessionThreads::none;
     auto tap = std::make_unique<wire::TappedSocket>(open_socket(platform::NetAddress{0x0A000001, 7240}));
@@ -141,11 +164,10 @@ void SessionWorld::start_server(const SessionSettings& server_settings, NetworkG
 }
 
 int32_t SessionWorld::add_client(const char* name, const core::EngineString& password, const SessionSettings& client_settings,
-                                 uint64_t player_id, NetworkGame* own_game)
+                                 uint64_t player_id, mission::Mission* own_mission)
 {
     WorldClient client;
-    client.game = std::make_unique<StandInGame>();
-    client.session = std::make_unique<NetworkSession>(client_settings, own_game != nullptr ? own_game : client.game.get());
+    client.session = std::make_unique<NetworkSession>(client_settings, own_mission);
     if (random_seed != 0) client.session->peers().seed_random(random_seed + 1 + static_cast<uint32_t>(m_clients.size()));
     ClientConnect connect;
     connect.server = server->local_address();
@@ -176,6 +198,18 @@ bool SessionWorld::run_until(const std::function<bool()>& condition, int32_t max
         frame();
     }
     return condition();
+}
+
+mission::Agent& SessionWorld::place_agent(int32_t id, const core::Vec3& position, const core::Vec3& facing)
+{
+    (void)server_mission.agent_pool.allocate_at(id);
+    mission::Agent& agent = server_mission.get_agent(id);
+    agent.reset();
+    agent.kind = mission::kAgentHuman;
+    agent.status = mission::kAgentAlive;
+    agent.position = core::Vec4{position.x, position.y, position.z, 0.0f};
+    agent.facing = core::Vec4{facing.x, facing.y, facing.z, 0.0f};
+    return agent;
 }
 
 int32_t SessionWorld::server_slot_of(int32_t client_index)

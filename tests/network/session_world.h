@@ -1,15 +1,19 @@
 #pragma once
 // A listen server and its clients in one process, each a NetworkSession with
-// a game of its own, over the in-memory link (no threads, every step driven
+// a mission of its own, over the in-memory link (no threads, every step driven
 // by the test) or over UDP sockets on 127.0.0.1 (with the network threads).
-// The sessions play one of two fixture sites; the test drives the network
-// clock.
+// The server plays the world's mission, whose agents the test places and
+// moves; a client plays the mission it is given, or none (the agent code
+// reaches the program's one mission, so only one side of a world can play
+// it). The sessions play one of two fixture sites; the test drives the
+// network clock.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "mission/mission.h"
 #include "network/network_session.h"
 #include "platform/net/memory_link.h"
 #include "support/temp_home.h"
@@ -17,24 +21,29 @@
 
 namespace zyn::network {
 
-// A game with a table of agents the test moves (the server's side), and the
-// record of everything the network told it.
-class StandInGame final : public RecordingNetworkGame {
-public:
-    void collect_agents(std::vector<AgentSnapshot>& out) override { out = agents; }
-    bool local_control_state(ControlState& control) override
-    {
-        control = local_control;
-        return local_agent_alive;
-    }
-    // The values the game was told for one agent field, oldest first.
-    [[nodiscard]] std::vector<ReplicatedAgentValue> agent_values(int32_t agent, int32_t field) const;
-    [[nodiscard]] bool was_told_status(int32_t status) const;
-    [[nodiscard]] std::vector<int32_t> server_event_types() const;
+using Told = SessionMissionSide::Told;
 
-    std::vector<AgentSnapshot> agents;
-    ControlState local_control;
-    bool local_agent_alive = false;
+// What a session's mission side was handed: the values of one agent field,
+// whether the connection's end with the status, the server events' types,
+// each oldest first.
+[[nodiscard]] std::vector<ReplicatedAgentValue> agent_values(const SessionMissionSide& side, int32_t agent, int32_t field);
+[[nodiscard]] bool was_told_status(const SessionMissionSide& side, int32_t status);
+[[nodiscard]] std::vector<int32_t> server_event_types(const SessionMissionSide& side);
+
+// The messages the program shows on screen while it lives (the queue on,
+// the log empty at the start; both as they were afterwards).
+class ShownMessages {
+public:
+    ShownMessages();
+    ~ShownMessages();
+    ShownMessages(const ShownMessages&) = delete;
+    ShownMessages& operator=(const ShownMessages&) = delete;
+
+    // How many lines shown hold the text of the language key.
+    [[nodiscard]] int32_t count_of(const char* key) const;
+
+private:
+    bool m_was_enabled = false;
 };
 
 // The module's sites the missions are played on: two records of a scenes.txt,
@@ -58,12 +67,12 @@ enum class WorldTransport : uint8_t { memory, udp };
 constexpr int32_t kWorldPlayerLimit = 16;
 
 struct WorldClient {
-    std::unique_ptr<StandInGame> game;
     std::unique_ptr<NetworkSession> session;
     bool silent = false;  // its frames are no longer run
 
     [[nodiscard]] int32_t local_slot();
     [[nodiscard]] bool has_joined();
+    [[nodiscard]] const SessionMissionSide& side() const { return session->mission_side(); }
 };
 
 class SessionWorld {
@@ -75,14 +84,15 @@ public:
     static MissionDescription mission();
     static JoinProfile profile(const char* name);
 
-    // A listen server whose host is "Host"; it plays `own_game` when given, else server_game.
+    // A listen server whose host is "Host"; it plays `own_mission` when
+    // given, else server_mission.
     void start_server(const SessionSettings& server_settings = settings(core::NetworkMode::hosted_server),
-                      NetworkGame* own_game = nullptr);
+                      mission::Mission* own_mission = nullptr);
     // A client joining as the name, from a new address; returns its index.
-    // Its session plays `own_game` when given, else the client's stand-in.
+    // Its session plays `own_mission` when given, else none.
     int32_t add_client(const char* name, const core::EngineString& password = core::EngineString(),
                        const SessionSettings& client_settings = settings(core::NetworkMode::client), uint64_t player_id = 0,
-                       NetworkGame* own_game = nullptr);
+                       mission::Mission* own_mission = nullptr);
     WorldClient& client(int32_t index) { return m_clients[static_cast<size_t>(index)]; }
 
     // One frame of every session (the server first), then the clock 1/30 s on.
@@ -92,7 +102,13 @@ public:
     // The server's slot of a client, -1 when it has none.
     int32_t server_slot_of(int32_t client_index);
 
-    StandInGame server_game;
+    // An alive man of server_mission under exactly that id, at the place,
+    // looking along the facing, on no team.
+    mission::Agent& place_agent(int32_t id, const core::Vec3& position, const core::Vec3& facing = core::Vec3(0.0f, 1.0f, 0.0f));
+    [[nodiscard]] const SessionMissionSide& server_side() const { return server->mission_side(); }
+
+    // Made before the sessions, so it outlives them.
+    mission::Mission server_mission;
     std::unique_ptr<NetworkSession> server;
     wire::TappedSocket* server_tap = nullptr;  // every datagram the server sent
     // Not 0: the sessions draw keys and sequence offsets from generators

@@ -40,19 +40,14 @@ std::vector<std::vector<uint8_t>> run_scenario(bool threaded, int32_t& pooled_se
             if (!world.client(i).has_joined()) return false;
         return true;
     });
-    for (int32_t agent = 0; agent < 2 * kClients; ++agent) {
-        AgentSnapshot snapshot;
-        snapshot.live = snapshot.alive = true;
-        snapshot.position = core::Vec3(static_cast<float>(agent) * 3.0f, 5.0f, 0.0f);
-        world.server_game.agents.push_back(snapshot);
-    }
+    for (int32_t agent = 0; agent < 2 * kClients; ++agent) world.place_agent(agent, core::Vec3(static_cast<float>(agent) * 3.0f, 5.0f, 0.0f));
     for (int32_t i = 0; i < kClients; ++i) world.server->set_player_agent(world.server_slot_of(i), i);
     for (int32_t frame = 0; frame < kPlayFrames; ++frame) {
         for (int32_t agent = 0; agent < 2 * kClients; ++agent) {
             const float step = static_cast<float>(frame) * 0.01f;
             world.server->set_replicated_vector(agent, core::Vec3(0.1f + step * static_cast<float>(agent % 3), 0.05f, 0.0f));
             world.server->set_replicated_float(agent, 6, std::sin(step + static_cast<float>(agent)));
-            world.server_game.agents[static_cast<size_t>(agent)].fields[27] = (frame / 30 + agent) % 2;
+            world.server_mission.get_agent(agent).team = (frame / 30 + agent) % 2;
         }
         world.frame();
     }

@@ -17,7 +17,7 @@
 #include "network/event_values.h"
 #include "network/mission_event_forms.h"
 #include "network/mission_event_values.h"
-#include "network/session_mission_network.h"
+#include "network/session_mission_side.h"
 #include "operations/mission_operation_fixture.h"
 #include "script/items/item_kind.h"
 #include "script/records/scene_prop_kind.h"
@@ -88,7 +88,7 @@ protected:
     test_support::SettingsGuard<config::settings::BattleSettings> m_battle{config::settings::battle};
     network::EventContext context;
     mission::Mission client;
-    network::MissionNetworkGame client_game{&client};
+    network::SessionMissionSide client_game{&client};
 };
 
 TEST_F(OperationEventsTest, AMissileAScriptLaunchesFliesOnTheClient)

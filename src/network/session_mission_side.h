@@ -1,0 +1,131 @@
+#pragma once
+// The mission side of a network session: what the session's handlers do to
+// the game it connects, called directly.
+//
+// A server reads its mission's agents for the refresh, sends a joining
+// player every live agent, missile and added object, applies a player's
+// release request to that player's own agent and runs the mission
+// template's player-joined triggers. A client reads the mission's creation
+// events and applies the server's events, the agents' replicated values and
+// its own agent's correction to its mission, each id checked first, and
+// shows the player why its connection ended.
+//
+// The mission is the session's own (a test's, the battle runner's) or, for
+// the program's session, whichever mission runs now. What no code of this
+// program acts on (chat, a player leaving, the announced mission's start)
+// goes only into the record, the last kRecordLimit things the side was
+// handed, which the log and tests read.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "network/agent_snapshot.h"
+#include "network/event_catalogue.h"
+#include "network/event_values.h"
+#include "wire/event_bit_widths.h"
+
+namespace zyn::mission { class Mission; }
+namespace zyn::wire {
+class BitStream;
+struct NetworkEvent;
+}  // namespace zyn::wire
+
+namespace zyn::network {
+
+struct MissionDescription;
+
+class SessionMissionSide {
+public:
+    static constexpr size_t kRecordLimit = 256;
+
+    struct Told {
+        enum class Kind : uint8_t { client_event, server_event, full_state, joined, left, started, ended, agent_field };
+        Kind kind = Kind::client_event;
+        int32_t player = -1;  // or the agent, for agent_field
+        int32_t value = 0;    // the field, the status or the event type
+        EventValues event;
+        ReplicatedAgentValue agent_value;
+    };
+
+    // Acts on the program's running mission, whichever it is at the time.
+    SessionMissionSide() = default;
+    // Acts on this mission alone; null: on none.
+    explicit SessionMissionSide(mission::Mission* own) : m_own(own), m_follows_running(false) {}
+    SessionMissionSide(const SessionMissionSide&) = delete;
+    SessionMissionSide& operator=(const SessionMissionSide&) = delete;
+
+    void set_mission(mission::Mission* own)
+    {
+        m_own = own;
+        m_follows_running = false;
+    }
+    // The widths of the session's module (both ends compute the same).
+    void set_event_widths(const wire::EventBitWidths& widths) { m_widths = widths; }
+    [[nodiscard]] mission::Mission* target_mission() const;
+
+    // Server side.
+    // The mission's agents by id (index = agent id), at most the replicated
+    // count; without a mission, agents_without_mission as they are.
+    void collect_agents(std::vector<AgentSnapshot>& agents) const;
+    // The rest of a joining player's full state (the session has sent teams
+    // and players): every live agent, missile and added object, through `send`.
+    void send_full_state(int32_t player, const std::function<void(const wire::NetworkEvent&)>& send);
+    // A client event of a game-owned type, read whole and newer, from a
+    // connected player; a release request marks the agent that player
+    // controls, and no other.
+    void apply_client_event(int32_t player, const EventValues& event);
+    // The control input a client sent for its live agent: the mission keeps
+    // none from the wire, so nothing moves the agent by it.
+    void apply_control_state(int32_t agent, const ControlState& control) const {}
+    // The player joined the running mission (its triggers of code -15), or left it.
+    void player_joined(int32_t player);
+    void player_left(int32_t player);
+
+    // Client side.
+    // A server event of a game-owned type, read whole and newer.
+    void apply_server_event(const EventValues& event);
+    // A replicated agent field arrived (or is due again): applied to the
+    // mission's agent of that id.
+    void apply_agent_field(int32_t agent, int32_t field, const ReplicatedAgentValue& value);
+    // The local player's live agent's control input to send; false without
+    // one (the mission keeps no control input for the wire).
+    [[nodiscard]] bool local_control_state(ControlState& control) const;
+    // The server's echo of the local player's agent: the mission corrects it.
+    void apply_own_agent_state(const OwnAgentState& state);
+    // The site of an announced mission loaded and matched.
+    void start_mission(const MissionDescription& mission);
+    // The connection ended with a status code (a join refusal, 9 lost,
+    // 12 kicked): the player is told on screen and in the log.
+    void connection_ended(int32_t status);
+
+    // Both sides: a payload the mission defines (its creation events), read
+    // whole into values; false when the payload is unknown, which makes the
+    // packet unreadable.
+    bool read_foreign_payload(EventDirection direction, int32_t type, wire::BitStream& stream, EventValues& values) const;
+
+    // A copy of what was told, oldest first.
+    [[nodiscard]] std::vector<Told> told() const;
+    [[nodiscard]] int32_t count(Told::Kind kind) const;
+
+    // A server without a mission replicates these (the packet builds' tests
+    // give a field of agents whose every value they choose).
+    std::vector<AgentSnapshot> agents_without_mission;
+
+private:
+    void remember(Told told);
+
+    mission::Mission* m_own = nullptr;
+    bool m_follows_running = true;
+    wire::EventBitWidths m_widths;
+    mutable std::mutex m_mutex;
+    std::deque<Told> m_told;  // oldest first; the oldest leaves when full
+};
+
+// The language key of a connection status's message; null for a status
+// that shows nothing (6 and above 16, or an unknown one).
+[[nodiscard]] const char* connection_status_message_key(int32_t status);
+
+}  // namespace zyn::network
