@@ -20,9 +20,9 @@
 //
 // Files: ui_manager.cpp (life, reset, fonts, cursor), ui_manager_input.cpp
 // (update and dispatch), ui_submission.cpp (submit), ui_messages.cpp
-// (message lines, queue, log),
-// ui_tooltip.cpp (tooltip panel, floating box), ui_notice.cpp (notice box),
-// ui_debug_overlays.cpp (frame rate, ping graph, mouse position).
+// (message lines, queue, log), ui_tooltip.cpp (tooltip panel, floating
+// box), ui_notice.cpp (notice box), ui_debug_overlays.cpp (frame rate, ping
+// graph, mouse position).
 
 #include <cstdint>
 #include <deque>
