@@ -4,6 +4,7 @@
 #include "app/edit_mode_reloads.h"
 #include "config/application_settings.h"
 #include "graphics/graphics_manager.h"
+#include "resources/renderer/renderer.h"
 
 namespace zyn::app {
 
@@ -17,6 +18,10 @@ void ApplicationLoop::start_up() { application().start_up(); }
 
 void ApplicationLoop::run_game_frame(float seconds)
 {
+    // The frame's views start from an empty queue (and the batch records
+    // from the first pool): the last frame's were drawn, handed over or
+    // dropped before this frame began.
+    resources::renderer().clear_render_lists();
     Application& app = application();
     app.frame_time = seconds;
     app.tick();

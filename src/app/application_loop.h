@@ -1,8 +1,8 @@
 #pragma once
 // The application as the graphics manager's loop runs it: start-up before
-// the first device, one game frame (the tick, then the edit-mode reloads and
-// the exit request), the shutdown of the exit sequence, and the characters
-// typed into the main window.
+// the first device, one game frame (the renderer's queue of views emptied,
+// the tick, then the edit-mode reloads and the exit request), the shutdown
+// of the exit sequence, and the characters typed into the main window.
 
 #include "graphics/game_loop.h"
 

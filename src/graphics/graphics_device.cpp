@@ -5,19 +5,17 @@
 // subsystems keep on it; in render-thread mode each one runs under the
 // render-thread lock and first drains the render-call queue without drawing.
 
-#include <cmath>
-
 #include "config/application_settings.h"
 #include "config/rendering_settings.h"
 #include "core/log/log.h"
 #include "core/log/system_info.h"
+#include "core/text/language_table.h"
 #include "graphics/frame_queries.h"
 #include "graphics/frame_timer.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
-#include "graphics/screen_ui.h"
 #include "input/input_state.h"
 #include "platform/gfx/headless/headless_graphics.h"
 #include "platform/input/input_queue.h"
@@ -145,9 +143,7 @@ void GraphicsManager::create_device()
     log_device_caps(flags);
     query_surfaces();
 
-    const bool cursor_visible = top_window_cursor().top_window_cursor_visible().value_or(true);
-    screen_ui().set_cursor_visible_flag(cursor_visible);
-    rd.device->show_cursor(cursor_visible);
+    set_cursor_visible(top_window_cursor().top_window_cursor_visible().value_or(true));
     clip_cursor_for_mode();
 
     init_device_objects();
@@ -196,7 +192,7 @@ void GraphicsManager::init_device_objects()
     RenderDevice& rd = render_device();
     rd.back_buffer_format = back_buffer_desc.format;
     rd.depth_stencil_format = depth_stencil_desc.format;
-    renderer_hooks().device_created();
+    renderer_hooks().handle_device_event(DeviceEvent::created);
     // The input devices read the main window's input queue, which the window layer feeds.
     input::input_state().init(platform::main_window_input());
 }
@@ -209,14 +205,16 @@ void GraphicsManager::restore_device_objects()
         (void)rd.device->set_render_state(platform::RenderState::cull_mode, platform::kCullClockwise);
     }
     update_screen_aspect();
-    renderer_hooks().device_restored();
-    screen_ui().load_mouse_cursor();
+    renderer_hooks().handle_device_event(DeviceEvent::restored);
+    // The device has no cursor picture of the game's: the desktop's cursor
+    // stays, and only the game's flag is applied to it.
+    set_cursor_visible(screen.cursor_visible);
 }
 
 void GraphicsManager::delete_device_objects()
 {
     RenderThreadLock thread_lock;
-    renderer_hooks().device_deleted();
+    renderer_hooks().handle_device_event(DeviceEvent::deleted);
 }
 
 void GraphicsManager::query_surfaces()
@@ -248,20 +246,28 @@ void GraphicsManager::query_surfaces()
 
 void GraphicsManager::update_screen_aspect()
 {
-    ScreenUi& ui = screen_ui();
     if (back_buffer_desc.width == 0)
         return;
-    ui.set_screen_size(static_cast<int32_t>(back_buffer_desc.width), static_cast<int32_t>(back_buffer_desc.height));
-    const float aspect = static_cast<float>(back_buffer_desc.height) / static_cast<float>(back_buffer_desc.width);
-    const float root = std::sqrt(aspect);
-    const float ratio = aspect / 0.75f;
-    ui.set_aspect_values(root, 1.0f / root, ratio);
-    auto wide_screen = [&ui](float r) { return ui.auto_adjust_aspect() && (ui.forced_wide_screen() || r <= 0.5f); };
+    screen.set_size(static_cast<int32_t>(back_buffer_desc.width), static_cast<int32_t>(back_buffer_desc.height));
+    const float ratio = screen.aspect_ratio;
+    auto wide_screen = [this](float r) {
+        return screen.auto_adjust_aspect && (screen.forced_wide_screen || r <= ScreenState::kWideScreenAspect);
+    };
     const bool was_wide = wide_screen(m_previous_aspect_ratio);
     const bool is_wide = wide_screen(ratio);
     m_previous_aspect_ratio = ratio;
-    if (is_wide != was_wide)
-        ui.display_localized_message(was_wide ? "ui_widescreen_mode_off" : "ui_widescreen_mode_on", kWhite);
+    if (is_wide != was_wide) {
+        // A key the language lacks shows as its miss marker, so the gap is seen on screen.
+        const char* key = was_wide ? "ui_widescreen_mode_off" : "ui_widescreen_mode_on";
+        core::show_screen_message(core::localize(core::EngineString(key)), kWhite);
+    }
+}
+
+void GraphicsManager::set_cursor_visible(bool visible)
+{
+    screen.cursor_visible = visible;
+    if (platform::GraphicsDevice* device = render_device().device.get())
+        device->show_cursor(visible);
 }
 
 void GraphicsManager::handle_size_change()
@@ -363,11 +369,11 @@ void GraphicsManager::reset_device()
     RendererHooks& renderer = renderer_hooks();
     if (!rd.device)
         return;
-    renderer.device_reset_begins();
+    renderer.handle_device_event(DeviceEvent::reset_begins);
     drain_render_calls();
     if (device_objects_restored) {
         device_objects_restored = false;
-        renderer.device_releasing();
+        renderer.handle_device_event(DeviceEvent::releasing);
         drain_render_calls();
     }
     const GfxResult state = rd.device_is_ex ? rd.device->check_device_state() : rd.device->test_cooperative_level();
@@ -375,17 +381,17 @@ void GraphicsManager::reset_device()
         rd.device_lost = true;
         return;
     }
-    renderer.device_lost();
+    renderer.handle_device_event(DeviceEvent::lost);
     build_present_params();
     sleep_for(kResetSleepMs);
     platform::PresentParams params = present_params;
     const GfxResult result = rd.reset(params, display_mode_ex);
     if (platform::gfx_succeeded(result)) {
         rd.device_lost = false;
-        renderer.device_reset(true);
+        renderer.handle_device_event(DeviceEvent::reset);
         query_surfaces();
         if (const std::optional<bool> visible = top_window_cursor().top_window_cursor_visible())
-            screen_ui().set_cursor_visible(*visible);
+            set_cursor_visible(*visible);
         restore_device_objects();
         drain_render_calls();
         device_objects_restored = true;
@@ -401,7 +407,7 @@ void GraphicsManager::reset_device()
     }
     if (reset_failure_time <= 0.0) {
         reset_failure_time = frame_timer(FrameTimerCommand::application_time);
-        renderer.device_reset(false);
+        renderer.handle_device_event(DeviceEvent::reset_failed);
         return;
     }
     if (frame_timer(FrameTimerCommand::application_time) - reset_failure_time > kResetGiveUpSeconds) {
@@ -424,7 +430,7 @@ void GraphicsManager::release_device()
     drain_render_calls();
     if (device_objects_restored) {
         device_objects_restored = false;
-        renderer.device_releasing();
+        renderer.handle_device_event(DeviceEvent::releasing);
         drain_render_calls();
     }
     if (device_objects_created) {

@@ -12,7 +12,6 @@
 #include "graphics/game_loop.h"
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
-#include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
 #include "platform/clock/clock.h"
 #include "platform/gfx/graphics_device.h"
@@ -293,10 +292,10 @@ void GraphicsManager::run_frame()
     }
     const bool run_game = timer_running ? true : single_step;
     if (run_game) {
-        renderer_hooks().frame_begins();
+        rt.frame_built = false;
         run_game_frame(static_cast<float>(elapsed));
         screen_ui().submit_frame();
-        renderer_hooks().frame_built();
+        rt.frame_built = true;
         single_step = false;
     }
     update_frame_stats();

@@ -23,6 +23,7 @@
 
 #include "graphics/device_catalogue.h"
 #include "graphics/device_choice.h"
+#include "graphics/screen_state.h"
 #include "platform/gfx/gfx_types.h"
 #include "platform/window/window.h"
 
@@ -81,7 +82,11 @@ public:
     void restore_device_objects();
     void delete_device_objects();
     void query_surfaces();
+    // The screen's size and aspect from the back buffer; a change into or
+    // out of the wide-screen layout is shown on screen.
     void update_screen_aspect();
+    // The game's cursor flag and the device's cursor with it.
+    void set_cursor_visible(bool visible);
 
     // Device choice.
     void choose_device_settings();
@@ -118,6 +123,7 @@ public:
     platform::DeviceCaps caps;
     platform::SurfaceDesc back_buffer_desc;
     platform::SurfaceDesc depth_stencil_desc;
+    ScreenState screen;  // the screen as the UI reads it (screen_state.h)
     platform::DisplayMode display_mode;   // the device's display; the desktop's until a device exists
     uint32_t window_style = 0;
     platform::WindowRect window_rect;
@@ -140,6 +146,7 @@ private:
     int64_t handle_command(uint32_t command);
     void handle_size_message(uint64_t kind);
     void handle_ime_composition(int64_t flags);
+    void set_cursor_point(int64_t lparam);  // a mouse message's point, into the screen state
     void run_exit_sequence();
     void clip_cursor_for_mode();
     void sleep_for(uint32_t milliseconds);

@@ -15,7 +15,6 @@
 #include "graphics/graphics_manager.h"
 #include "graphics/render_device.h"
 #include "graphics/render_thread.h"
-#include "graphics/screen_ui.h"
 
 namespace zyn::graphics {
 
@@ -112,7 +111,6 @@ void GraphicsManager::fit_window_to_device(const platform::DeviceCaps& device_ca
 
 int64_t GraphicsManager::main_window_proc(const WindowMessage& message)
 {
-    ScreenUi& ui = screen_ui();
     RenderDevice& rd = render_device();
     platform::Window* window = m_window.get();
     auto default_processing = [window, &message]() -> int64_t {
@@ -151,8 +149,8 @@ int64_t GraphicsManager::main_window_proc(const WindowMessage& message)
         return 0;
     case WindowMessageKind::set_cursor:
         // The system cursor never shows over the window; the UI draws its own.
-        if (ui.cursor_visible())
-            ui.set_cursor_visible(true);
+        if (screen.cursor_visible)
+            set_cursor_visible(true);
         return 1;
     case WindowMessageKind::get_min_max_info:
         if (window)
@@ -191,11 +189,11 @@ int64_t GraphicsManager::main_window_proc(const WindowMessage& message)
     }
     case WindowMessageKind::mouse_button_down:
     case WindowMessageKind::mouse_button_up:
-        ui.set_cursor_point(point_x(message.lparam), point_y(message.lparam));
+        set_cursor_point(message.lparam);
         return default_processing();
     case WindowMessageKind::mouse_move:
-        ui.set_cursor_point(point_x(message.lparam), point_y(message.lparam));
-        if (active() && !ui.cursor_visible() && ui.recentre_cursor() && rd.device) {
+        set_cursor_point(message.lparam);
+        if (active() && !screen.cursor_visible && screen.recentre_cursor && rd.device) {
             const int32_t left = windowed ? window_rect.left : 0;
             const int32_t top = windowed ? window_rect.top : 0;
             rd.device->set_cursor_position(static_cast<int32_t>(back_buffer_desc.width / 2) + left,
@@ -264,8 +262,7 @@ void GraphicsManager::handle_size_message(uint64_t kind)
 // copy keeps the last of its 100 bytes for the terminating zero.
 void GraphicsManager::handle_ime_composition(int64_t flags)
 {
-    ScreenUi& ui = screen_ui();
-    ui.set_composition(nullptr, 0);
+    screen.set_composition(nullptr, 0);
     std::u16string text;
     if (flags & platform::kCompositionResult)
         text = m_window->composition_string(true);
@@ -273,10 +270,14 @@ void GraphicsManager::handle_ime_composition(int64_t flags)
         text = m_window->composition_string(false);
     else
         return;
-    constexpr size_t kMaxCharacters = ScreenUi::kCompositionBytes / sizeof(char16_t) - 1;
-    if (text.size() > kMaxCharacters)
-        text.resize(kMaxCharacters);
-    ui.set_composition(text.data(), static_cast<int32_t>(text.size()));
+    const size_t offered = std::min<size_t>(text.size(), ScreenState::kCompositionUnits);
+    screen.set_composition(text.data(), static_cast<int32_t>(offered));
+}
+
+void GraphicsManager::set_cursor_point(int64_t lparam)
+{
+    screen.cursor_x = point_x(lparam);
+    screen.cursor_y = point_y(lparam);
 }
 
 int64_t GraphicsManager::handle_command(uint32_t command)

@@ -85,7 +85,7 @@ void draw_and_present()
     const platform::SurfaceDesc& back_buffer = graphics.back_buffer_desc;
     (void)rd.device->set_viewport(platform::Viewport{0, 0, back_buffer.width, back_buffer.height, 0.0f, 1.0f});
     uint32_t clear_flags = platform::kClearZBuffer;
-    if (render_thread_mode() && renderer.clears_target())
+    if (render_thread_mode() && rt.clear_target_draws > 0)
         clear_flags |= platform::kClearTarget;
     (void)rd.device->clear(clear_flags, 0, 1.0f, 0);
     if (!core::is_main_thread())

@@ -62,6 +62,14 @@ public:
     platform::Event render_event{false, false};      // auto reset: wakes the render thread
     std::atomic<int64_t> thread_id{-1};      // −1 while it starts
     platform::Thread thread;
+    // False while the main thread builds a game frame: a hand-over meanwhile
+    // (the main thread let the render thread run in the middle of the frame)
+    // takes none of its views. Under buffer_lock.
+    bool frame_built = true;
+    // Draws still to come that clear the colour target too, in render-thread
+    // mode: the renderer sets it when the back buffer's multisampling
+    // changes, and counts it down at each draw. Under thread_lock.
+    int32_t clear_target_draws = 0;
 };
 
 RenderThread& render_thread();

@@ -1,11 +1,11 @@
 #include "graphics/screenshot.h"
 
 #include "config/application_settings.h"
+#include "core/log/log.h"
 #include "core/text/language_table.h"
 #include "core/user/user_files.h"
 #include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
-#include "graphics/screen_ui.h"
 
 namespace zyn::graphics {
 
@@ -37,13 +37,12 @@ void take_screenshot()
         if (render_thread_mode())
             render_thread().thread_lock.unlock();
     }
-    ScreenUi& ui = screen_ui();
     if (!saved) {
-        ui.display_message(core::localize(core::EngineString("ui_screenshot_failed")), kDefaultMessageColor);
+        core::show_screen_message(core::localize(core::EngineString("ui_screenshot_failed")), kDefaultMessageColor);
     } else if (config::settings::messages.bShowScreenshotPath) {
         const char* text = core::language_table().find_format(core::EngineString("ui_screenshot_taken_to_value"),
                                                         kScreenshotTakenFormat);
-        ui.display_message(core::EngineString::format(text, path.c_str()), kDefaultMessageColor);
+        core::show_screen_message(core::EngineString::format(text, path.c_str()), kDefaultMessageColor);
     }
 }
 

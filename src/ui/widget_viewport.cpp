@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "graphics/graphics_manager.h"
-#include "ui/manager/ui_manager.h"
 
 namespace zyn::ui {
 
@@ -12,8 +11,8 @@ core::Vec2 back_buffer_pixels()
     const platform::SurfaceDesc& back_buffer = graphics::graphics_manager().back_buffer_desc;
     if (back_buffer.width > 0 && back_buffer.height > 0)
         return {static_cast<float>(back_buffer.width), static_cast<float>(back_buffer.height)};
-    const UiManager& ui = ui_manager();
-    return {static_cast<float>(ui.client_size[0]), static_cast<float>(ui.client_size[1])};
+    const graphics::ScreenState& screen = graphics::graphics_manager().screen;
+    return {static_cast<float>(screen.width), static_cast<float>(screen.height)};
 }
 
 platform::Viewport make_viewport(float x, float y, float width, float height)

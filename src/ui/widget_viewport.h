@@ -8,8 +8,8 @@
 
 namespace zyn::ui {
 
-// The back buffer's width and height in pixels; the UI's client size while
-// no device has given one.
+// The back buffer's width and height in pixels; the screen state's size
+// while no device has given one.
 [[nodiscard]] core::Vec2 back_buffer_pixels();
 // A viewport of depth range 0..1; negative values become 0.
 [[nodiscard]] platform::Viewport make_viewport(float x, float y, float width, float height);

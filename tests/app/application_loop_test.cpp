@@ -7,13 +7,19 @@
 
 #include "app/app_fixture.h"
 #include "app/program_wiring.h"
+#include "config/rendering_settings.h"
 #include "graphics/game_loop.h"
 #include "graphics/graphics_manager.h"
+#include "graphics/render_device.h"
 #include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
+#include "graphics/screen_ui.h"
 #include "input/input_state.h"
 #include "platform/input/input_queue.h"
 #include "platform/window/window.h"
+#include "resources/renderer/render_view.h"
+#include "resources/renderer/renderer.h"
+#include "support/source_dir.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
 #include "ui/widgets/focus_widget.h"
@@ -24,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 
 #include <algorithm>
 #include <string>
@@ -193,6 +200,69 @@ TEST_F(ApplicationLoopTest, EditModeReloadsByKey)
     }
     ui.messages_enabled = messages_were_enabled;
     ui.message_log = saved_log;
+}
+
+// The screen the graphics manager sets up reaches the UI as plain values,
+// through the program's wiring: a window the user resizes resets the
+// device, and the next game frame's UI lays out for the new back buffer and
+// reads the mouse in its pixels; a window twice as wide as 4:3 takes the
+// wide-screen layout.
+TEST_F(ApplicationLoopTest, AResizedWindowsNewBackBufferReachesTheUisLayoutAndMouse)
+{
+    // The renderer's effects, which the device's creation loads.
+    for (const char* file : {"tv_2a.fxo", "tv_2b.fxo", "earlyZ.fxo", "PostFx.fx"})
+        std::filesystem::copy_file(std::filesystem::path(test_support::source_dir()) / "game" / file,
+                                   std::filesystem::path(game) / file);
+    test_support::SettingsGuard<config::settings::GraphicsSettings> graphics_settings{config::settings::graphics};
+    config::settings::graphics.bWindowed = true;
+    graphics::GraphicsManager graphics;  // the current manager while it lives
+    graphics.set_sleep_function([](uint32_t) {});
+    graphics.create_direct3d();  // on the headless device
+    auto owned_window = std::make_unique<platform::HeadlessWindow>();
+    platform::HeadlessWindow& window = *owned_window;
+    ASSERT_TRUE(graphics.create_window(std::move(owned_window)));
+    graphics.choose_device_settings();
+    graphics.create_device();
+    ui::UiManager& ui = ui::ui_manager();
+    ui.reset();  // a new screen: the aspect layout as [Graphics] bAutoAdjustAspectRatio says
+    struct Case {
+        int32_t width;   // the client area the user drags the window to, in pixels
+        int32_t height;
+        int32_t cursor_x;  // where the mouse then moves, in client pixels
+        int32_t cursor_y;
+        core::Vec2 mouse;  // the UI's mouse position: x 0..1 from the left, y 0..0.75 from the bottom
+        bool wide;
+    };
+    const Case cases[] = {
+        {800, 600, 400, 150, core::Vec2(0.5f, 0.5625f), false},
+        {1600, 600, 400, 300, core::Vec2(0.25f, 0.375f), true},
+        {1024, 768, 256, 0, core::Vec2(0.25f, 0.75f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        window.user_resize(c.width, c.height);
+        platform::WindowMessage message;
+        while (window.peek_message(message))
+            graphics.main_window_proc(message);
+        ASSERT_EQ(graphics.back_buffer_desc.width, static_cast<uint32_t>(c.width));
+        ASSERT_EQ(graphics.back_buffer_desc.height, static_cast<uint32_t>(c.height));
+        graphics.main_window_proc({platform::WindowMessageKind::mouse_move, 0, (int64_t{c.cursor_y} << 16) | c.cursor_x, 0});
+        graphics::game_loop().run_game_frame(0.016f);
+        graphics::screen_ui().submit_frame();
+        const platform::Viewport& viewport = ui.get_ui_view().viewport;
+        EXPECT_EQ(viewport.width, static_cast<uint32_t>(c.width));
+        EXPECT_EQ(viewport.height, static_cast<uint32_t>(c.height));
+        EXPECT_FLOAT_EQ(ui.mouse_position.x, c.mouse.x);
+        EXPECT_FLOAT_EQ(ui.mouse_position.y, c.mouse.y);
+        EXPECT_EQ(ui.is_aspect_adjusted(), c.wide);
+    }
+    resources::renderer().clear_render_lists();
+    graphics.release_device();
+    graphics::RenderDevice& rd = graphics::render_device();
+    rd.direct3d.reset();
+    rd.post_effect_flags = 0;
+    graphics::render_thread().clear_target_draws = 0;
+    ui.reset();
 }
 
 TEST_F(ApplicationLoopTest, WithARenderThreadTheEffectRecompileIsQueued)

@@ -15,6 +15,7 @@
 #include "core/text/text_tokens.h"
 #include "graphics/frame_queries.h"
 #include "graphics/game_loop.h"
+#include "graphics/graphics_manager.h"
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
 #include "mission/mission_campaign.h"
@@ -143,8 +144,9 @@ TEST(ProgramWiringTest, ASeamGuardPutsBackWhatTheSeamHeld)
     }
 }
 
-// The graphics manager's localised messages reach the UI in the running
-// language, and a key the language lacks shows its miss marker.
+// The graphics manager's localised messages (a back buffer turned wide and
+// back) reach the UI in the running language, and a key the language lacks
+// shows its miss marker.
 TEST(ProgramWiringTest, ALocalizedMessageShowsTheLanguagesText)
 {
     test_support::TempHome home;
@@ -163,10 +165,20 @@ TEST(ProgramWiringTest, ALocalizedMessageShowsTheLanguagesText)
     const std::deque<core::EngineString> saved_log = ui.message_log;
     ui.messages_enabled = true;
     ui.message_log.clear();
-    graphics::screen_ui().display_localized_message("ui_widescreen_mode_on", 0xFFFFFFFF);
-    graphics::screen_ui().display_localized_message("ui_widescreen_mode_off", 0xFFFFFFFF);
+    graphics::GraphicsManager& graphics = graphics::graphics_manager();
+    const platform::SurfaceDesc saved_back_buffer = graphics.back_buffer_desc;
+    const graphics::ScreenState saved_screen = graphics.screen;
+    ui.reset();  // takes [Graphics] bAutoAdjustAspectRatio, on by default
+    ASSERT_TRUE(graphics.screen.auto_adjust_aspect);
+    for (const uint32_t width : {2000u, 1000u}) {  // 750 high: twice 4:3, then 4:3
+        graphics.back_buffer_desc.width = width;
+        graphics.back_buffer_desc.height = 750;
+        graphics.update_screen_aspect();
+    }
     const std::vector<core::EngineString> shown(ui.message_log.begin(), ui.message_log.end());
     EXPECT_EQ(shown, (std::vector<core::EngineString>{"<c=-1>Breitbild an", "<c=-1>STR NOT FOUND: ui_widescreen_mode_off"}));
+    graphics.back_buffer_desc = saved_back_buffer;
+    graphics.screen = saved_screen;
     ui.messages_enabled = messages_were_enabled;
     ui.message_log = saved_log;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gl_ui_fixture.h"
+#include "graphics/graphics_manager.h"
 #include "input/input_state.h"
 #include "platform/gfx/image_file.h"
 #include "platform/input/input_queue.h"
@@ -95,8 +96,9 @@ protected:
 
     static void move_mouse(core::Vec2 point)
     {
-        ui_manager().set_cursor_point(static_cast<int32_t>(point.x * kWidth),
-                                      static_cast<int32_t>((1.0f - point.y / 0.75f) * kHeight));
+        graphics::ScreenState& screen = graphics::graphics_manager().screen;
+        screen.cursor_x = static_cast<int32_t>(point.x * kWidth);
+        screen.cursor_y = static_cast<int32_t>((1.0f - point.y / 0.75f) * kHeight);
     }
 
     // One UI frame, drawn and read back (and saved when asked).

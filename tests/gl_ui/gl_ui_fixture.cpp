@@ -50,7 +50,7 @@ void GlUiTest::SetUp()
     renew_renderer_objects();
     zyn::ui::load_ui_fonts();
     ui_manager().reset();
-    ui_manager().set_screen_size(static_cast<int32_t>(screen_width), static_cast<int32_t>(screen_height));
+    graphics::graphics_manager().screen.set_size(static_cast<int32_t>(screen_width), static_cast<int32_t>(screen_height));
 }
 
 void GlUiTest::TearDown()
@@ -62,7 +62,7 @@ void GlUiTest::TearDown()
         graphics::set_renderer_hooks(nullptr);
         m_game_frames = false;
     }
-    ui_manager().set_screen_size(0, 0);
+    graphics::graphics_manager().screen = graphics::ScreenState();
     zyn::ui::delete_ui_fonts();
     if (graphics::render_device().device) {
         resources::renderer().clear_render_lists();

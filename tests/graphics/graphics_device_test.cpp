@@ -21,7 +21,7 @@ bool contains_line(const std::vector<std::string>& lines, const std::string& lin
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-const Calls kInitAndRestore = {"device_created", "device_restored", "load_mouse_cursor"};
+const Calls kInitAndRestore = {"device_created", "device_restored"};
 
 Calls concat(std::initializer_list<Calls> parts)
 {
@@ -45,8 +45,7 @@ TEST_F(GraphicsDeviceTest, DeviceObjectsAreReleasedAndRestoredInTheirFixedOrder)
     };
     const Case cases[] = {
         {"reset", [](GraphicsManager& g) { g.reset_device(); },
-         {"device_reset_begins", "device_releasing", "device_lost", "device_reset", "device_restored",
-          "load_mouse_cursor"}},
+         {"device_reset_begins", "device_releasing", "device_lost", "device_reset", "device_restored"}},
         {"release", [](GraphicsManager& g) { g.release_device(); }, {"device_releasing", "device_deleted"}},
         {"create", [](GraphicsManager& g) { g.create_device(); }, kInitAndRestore},
         {"recreate", [](GraphicsManager& g) { g.release_device(); g.choose_device_settings(); g.create_device(); },
@@ -60,6 +59,32 @@ TEST_F(GraphicsDeviceTest, DeviceObjectsAreReleasedAndRestoredInTheirFixedOrder)
     }
     EXPECT_EQ(device_stats().devices_live, 1);
     EXPECT_EQ(device_stats().surfaces_live, 0);
+}
+
+// The device has no cursor picture of the game's: after every creation and
+// reset the desktop's cursor shows or hides as the game's flag says.
+TEST_F(GraphicsDeviceTest, EveryRestoreShowsTheDevicesCursorAsTheGamesFlagSays)
+{
+    start_manager();
+    EXPECT_TRUE(graphics->screen.cursor_visible);  // no game window on top: a cursor
+    EXPECT_TRUE(device_stats().cursor_shown);
+    struct Case {
+        const char* name;
+        void (*operation)(GraphicsManager&);
+        bool visible;
+    };
+    const Case cases[] = {
+        {"reset, hidden", [](GraphicsManager& g) { g.reset_device(); }, false},
+        {"reset, shown", [](GraphicsManager& g) { g.reset_device(); }, true},
+        {"restore, hidden", [](GraphicsManager& g) { g.restore_device_objects(); }, false},
+    };
+    for (const Case& c : cases) {
+        graphics->screen.cursor_visible = c.visible;
+        (void)render_device().device->show_cursor(!c.visible);
+        c.operation(*graphics);
+        EXPECT_EQ(device_stats().cursor_shown, c.visible) << c.name;
+        EXPECT_EQ(graphics->screen.cursor_visible, c.visible) << c.name;
+    }
 }
 
 TEST_F(GraphicsDeviceTest, StartCreatesTheDeviceAndUnpauses)

@@ -53,10 +53,32 @@ void RecordingGameLoop::run_game_frame(float seconds)
 {
     ++game_frames;
     frame_seconds = seconds;
+    frame_built_during_frame = render_thread().frame_built;
     if (quit_in_next_frame) {
         graphics_manager().quit_requested = true;
         quit_in_next_frame = false;
     }
+}
+
+void RecordingRenderer::handle_device_event(DeviceEvent event)
+{
+    struct Name {
+        DeviceEvent event;
+        const char* name;
+    };
+    static constexpr Name kNames[] = {
+        {DeviceEvent::created, "device_created"},   {DeviceEvent::restored, "device_restored"},
+        {DeviceEvent::reset_begins, "device_reset_begins"}, {DeviceEvent::releasing, "device_releasing"},
+        {DeviceEvent::lost, "device_lost"},         {DeviceEvent::reset, "device_reset"},
+        {DeviceEvent::reset_failed, "device_reset failed"}, {DeviceEvent::deleted, "device_deleted"},
+    };
+    for (const Name& n : kNames) {
+        if (n.event == event) {
+            m_record.add(n.name);
+            return;
+        }
+    }
+    m_record.add("device event " + std::to_string(static_cast<int>(event)));
 }
 
 void RecordingRenderer::hand_over_frame()
@@ -104,35 +126,12 @@ bool RecordingRenderer::run_render_call(const RenderCall& call)
     return true;
 }
 
-void RecordingUi::display_message(const core::EngineString& text, uint32_t argb)
-{
-    m_record.add(std::string("message ") + text.c_str());
-}
-
-void RecordingUi::display_localized_message(const char* key, uint32_t argb)
-{
-    m_record.add(std::string("message ") + key);
-}
-
 void RecordingUi::draw_ping_graph(const int16_t* samples, int32_t count)
 {
     std::string text = "ping graph";
     for (int32_t i = 0; i < count; ++i)
         text += " " + std::to_string(samples[i]);
     m_record.add(text);
-}
-
-void RecordingUi::set_composition(const char16_t* text, int32_t count)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    composition.assign(text ? text : u"", text ? static_cast<size_t>(count) : 0);
-}
-
-void RecordingUi::set_screen_size(int32_t width, int32_t height)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    screen_width = width;
-    screen_height = height;
 }
 
 void RecordingScriptErrors::report_script_error(const core::EngineString& text)

@@ -1,9 +1,9 @@
 #pragma once
 // A graphics manager on the headless device and window, with recording fakes
 // installed in the seams it calls (the game loop, the renderer, the screen
-// UI, the player's ping and the script error report), a frame timer driven by
-// the test, the log in a temporary home, and the seams and settings restored
-// afterwards.
+// UI, the player's ping and the script error report), a frame timer driven
+// by the test, the log in a temporary home (with its screen messages), and
+// the seams and settings restored afterwards.
 
 #include <atomic>
 #include <cstdint>
@@ -46,7 +46,8 @@ private:
 };
 
 // The game as the loop sees it: counts start-ups and shutdowns, keeps the
-// last frame's seconds and the last character; a frame may ask to quit.
+// last frame's seconds, whether the render thread's frame read as whole
+// during it, and the last character; a frame may ask to quit.
 class RecordingGameLoop final : public GameLoop {
 public:
     void start_up() override { ++start_ups; }
@@ -58,32 +59,28 @@ public:
     std::atomic<int32_t> shut_downs{0};
     int32_t game_frames = 0;
     float frame_seconds = 0.0f;  // of the last game frame
+    bool frame_built_during_frame = true;  // render_thread().frame_built, seen in the last game frame
     int32_t last_char = -1;
     bool quit_in_next_frame = false;
 };
 
-// Records every device event and render call; counts the frame's events
-// instead, so a long run keeps a short record. Its hand-overs count the
-// render thread's, and those made outside one (on the main thread, or with
-// the next frame already let go).
+// Records every device event and render call; counts the frame's hand-overs
+// and draws instead, so a long run keeps a short record. Its hand-overs
+// count the render thread's, and those made outside one (on the main
+// thread, or with the next frame already let go).
 class RecordingRenderer final : public RendererHooks {
 public:
     explicit RecordingRenderer(CallRecord& record) : m_record(record) {}
-    void device_created() override { m_record.add("device_created"); }
-    void device_restored() override { m_record.add("device_restored"); }
-    void device_reset_begins() override { m_record.add("device_reset_begins"); }
-    void device_releasing() override { m_record.add("device_releasing"); }
-    void device_lost() override { m_record.add("device_lost"); }
-    void device_reset(bool succeeded) override { m_record.add(succeeded ? "device_reset" : "device_reset failed"); }
-    void device_deleted() override { m_record.add("device_deleted"); }
-    void frame_begins() override { ++frames_begun; }
+    // Recorded as "device_created", "device_restored", "device_reset_begins",
+    // "device_releasing", "device_lost", "device_reset", "device_reset failed"
+    // and "device_deleted".
+    void handle_device_event(DeviceEvent event) override;
     void hand_over_frame() override;
     bool draw_frame() override;
     // Records the call by the name of what it asks; a screenshot fails, an
     // effect parameter is found when effect_parameters names it.
     bool run_render_call(const RenderCall& call) override;
 
-    std::atomic<int32_t> frames_begun{0};
     std::atomic<int32_t> views_copied{0};
     std::atomic<int32_t> copies_out_of_hand_over{0};
     std::atomic<int32_t> frames_drawn{0};
@@ -97,32 +94,15 @@ class RecordingUi final : public ScreenUi {
 public:
     explicit RecordingUi(CallRecord& record) : m_record(record) {}
     void submit_frame() override { ++frames_submitted; }
-    void display_message(const core::EngineString& text, uint32_t argb) override;
-    void display_localized_message(const char* key, uint32_t argb) override;
     void show_frame_rate(int32_t rate) override { m_record.add("show_frame_rate " + std::to_string(rate)); }
     void draw_ping_graph(const int16_t* samples, int32_t count) override;
-    [[nodiscard]] bool cursor_visible() const override { return cursor; }
-    void set_cursor_visible_flag(bool visible) override { cursor = visible; }
-    void set_cursor_visible(bool visible) override { cursor = visible; }
-    [[nodiscard]] bool recentre_cursor() const override { return recentre; }
-    void set_composition(const char16_t* text, int32_t count) override;
-    void load_mouse_cursor() override { m_record.add("load_mouse_cursor"); }
-    void set_screen_size(int32_t width, int32_t height) override;
-    void set_aspect_values(float, float, float) override {}
-    [[nodiscard]] bool auto_adjust_aspect() const override { return true; }
-    [[nodiscard]] bool forced_wide_screen() const override { return false; }
 
     std::atomic<int32_t> frames_submitted{0};
-    std::atomic<bool> cursor{true};
-    std::atomic<bool> recentre{false};
-    std::u16string composition;
-    int32_t screen_width = 0;
-    int32_t screen_height = 0;
 
 private:
     CallRecord& m_record;
-    std::mutex m_mutex;
 };
+
 
 class RecordingScriptErrors final : public ScriptErrorSink {
 public:

@@ -10,6 +10,7 @@
 #include "core/context/game_context.h"
 #include "graphics/frame_timer.h"
 #include "graphics/render_device.h"
+#include "graphics/render_thread.h"
 #include "platform/window/accelerators.h"
 
 namespace zyn::graphics {
@@ -452,16 +453,114 @@ TEST_F(GraphicsManagerTest, CompositionStringKeepsRoomForTheTerminatingZero)
     const std::u16string long_text(60, u'\u4e2d');
     window->set_composition(long_text, u"ni");
     send(WindowMessageKind::ime_composition, 0, platform::kCompositionResult);
-    EXPECT_EQ(ui.composition, std::u16string(49, u'\u4e2d'));
+    EXPECT_EQ(std::u16string(graphics->screen.composition), std::u16string(49, u'\u4e2d'));
     send(WindowMessageKind::ime_composition, 0, platform::kCompositionString);
-    EXPECT_EQ(ui.composition, u"ni");
+    EXPECT_EQ(std::u16string(graphics->screen.composition), u"ni");
+    send(WindowMessageKind::ime_composition, 0, 0);  // neither kind: emptied
+    EXPECT_EQ(graphics->screen.composition[0], u'\0');
+}
+
+// Mouse messages carry their point as two signed 16-bit halves; the UI
+// reads the last one from the screen state.
+TEST_F(GraphicsManagerTest, MouseMessagesLeaveTheirPointInTheScreenState)
+{
+    start_manager();
+    struct Case {
+        WindowMessageKind kind;
+        int64_t lparam;  // y in the high, x in the low 16 bits
+        int32_t x;
+        int32_t y;
+    };
+    const Case cases[] = {
+        {WindowMessageKind::mouse_move, (20 << 16) | 10, 10, 20},
+        {WindowMessageKind::mouse_button_down, (767 << 16) | 1023, 1023, 767},
+        {WindowMessageKind::mouse_button_up, (0xFFFE << 16) | 0xFFF6, -10, -2},  // left of and above the client area
+    };
+    for (const Case& c : cases) {
+        send(c.kind, 0, c.lparam);
+        EXPECT_EQ(graphics->screen.cursor_x, c.x) << static_cast<int>(c.kind);
+        EXPECT_EQ(graphics->screen.cursor_y, c.y) << static_cast<int>(c.kind);
+    }
+}
+
+// The window asks for its cursor whenever the mouse moves over it: the
+// device's cursor shows again while the game shows one, and a hidden one
+// stays hidden.
+TEST_F(GraphicsManagerTest, TheCursorRequestShowsTheDevicesCursorOnlyWhileTheGameShowsOne)
+{
+    start_manager();
+    for (const bool visible : {true, false}) {
+        graphics->screen.cursor_visible = visible;
+        (void)render_device().device->show_cursor(false);
+        EXPECT_EQ(send(WindowMessageKind::set_cursor), 1);
+        EXPECT_EQ(device_stats().cursor_shown, visible) << visible;
+    }
+}
+
+// The back buffer's size and aspect reach the screen state at every draw;
+// a change of size into or out of the wide-screen layout shows a message in
+// the running language (here none: the key's miss marker).
+TEST_F(GraphicsManagerTest, TheScreenStateFollowsTheBackBufferAndAWideScreenIsAnnounced)
+{
+    start_manager();
+    struct Case {
+        uint32_t width;
+        uint32_t height;
+        bool auto_adjust;     // the UI's [Graphics] bAutoAdjustAspectRatio
+        bool forced_wide;
+        const char* message;  // shown by this size on screen; null for none
+    };
+    const Case cases[] = {
+        {1000, 750, true, false, nullptr},
+        {2000, 750, true, false, "STR NOT FOUND: ui_widescreen_mode_on"},
+        {2400, 750, true, false, nullptr},  // still wide
+        {1000, 750, true, false, "STR NOT FOUND: ui_widescreen_mode_off"},
+        // Forced wide, every aspect takes the wide layout: a change of size
+        // passes into none, and the flag itself is no change of the screen.
+        {1000, 750, true, true, nullptr},
+        {2000, 750, true, true, nullptr},
+        {2000, 750, false, false, nullptr},  // no layout for the aspect: nothing to announce
+        {1000, 750, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        graphics->screen.auto_adjust_aspect = c.auto_adjust;
+        graphics->screen.forced_wide_screen = c.forced_wide;
+        graphics->back_buffer_desc.width = c.width;
+        graphics->back_buffer_desc.height = c.height;
+        const size_t shown_before = log->screen().size();
+        execute_render_calls(false);  // a draw
+        const std::vector<test_support::ScreenMessage>& shown = log->screen();
+        ASSERT_EQ(shown.size() - shown_before, c.message ? 1u : 0u) << name;
+        if (c.message) {
+            EXPECT_EQ(shown.back().text, c.message) << name;
+            EXPECT_EQ(shown.back().argb, 0xFFFFFFFFu) << name;
+        }
+        EXPECT_EQ(graphics->screen.width, static_cast<int32_t>(c.width)) << name;
+        EXPECT_EQ(graphics->screen.height, static_cast<int32_t>(c.height)) << name;
+        const float ratio = static_cast<float>(c.height) / static_cast<float>(c.width);
+        EXPECT_FLOAT_EQ(graphics->screen.aspect_ratio, ratio / 0.75f) << name;
+        EXPECT_FLOAT_EQ(graphics->screen.root_aspect * graphics->screen.inverse_root_aspect, 1.0f) << name;
+        EXPECT_FLOAT_EQ(graphics->screen.root_aspect * graphics->screen.root_aspect, ratio) << name;
+    }
+}
+
+// While the game builds its frame the frame reads as unfinished, so a
+// hand-over the main thread lets happen in the middle of it takes none of
+// its views; the frame is whole once the UI is submitted.
+TEST_F(GraphicsManagerTest, TheFrameReadsAsUnfinishedOnlyWhileTheGameBuildsIt)
+{
+    start_manager();
+    ASSERT_TRUE(frame_after(16));
+    EXPECT_FALSE(game.frame_built_during_frame);
+    EXPECT_TRUE(render_thread().frame_built);
 }
 
 TEST_F(GraphicsManagerTest, MouseMovesRecentreAHiddenCursor)
 {
     start_manager();
-    ui.cursor = false;
-    ui.recentre = true;
+    graphics->screen.cursor_visible = false;
+    graphics->screen.recentre_cursor = true;
     send(WindowMessageKind::mouse_move);
     const platform::HeadlessGraphicsStats stats = device_stats();
     EXPECT_EQ(stats.cursor_x, static_cast<int32_t>(graphics->back_buffer_desc.width / 2) + graphics->window_rect.left);

@@ -10,7 +10,6 @@
 #include "core/text/language_table.h"
 #include "graphics/render_thread.h"
 #include "graphics/renderer_hooks.h"
-#include "graphics/screen_ui.h"
 #include "platform/fs/file_system.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
@@ -38,15 +37,6 @@ public:
     bool save_succeeds = false;
 };
 
-// The messages shown, each followed by its colour.
-class MessageUi final : public ScreenUi {
-public:
-    void display_message(const core::EngineString& text, uint32_t argb) override
-    {
-        messages.push_back(std::string(text.c_str()) + " " + std::to_string(argb));
-    }
-    std::vector<std::string> messages;
-};
 
 class ScreenshotTest : public core::LogFixture {
 protected:
@@ -70,15 +60,22 @@ protected:
         core::LogFixture::TearDown();
     }
 
+    // The log's screen messages, each followed by its colour.
+    [[nodiscard]] std::vector<std::string> messages() const
+    {
+        std::vector<std::string> shown;
+        for (const test_support::ScreenMessage& message : screen_messages())
+            shown.push_back(message.text + " " + std::to_string(message.argb));
+        return shown;
+    }
+
     void write_game_file(const std::string& relative, const std::string& text) const
     {
         m_home.write_file(relative, text);
     }
 
     SavingRenderer resources;
-    MessageUi widgets;
     test_support::SeamGuard<RendererHooks> renderer_guard{renderer_hooks_seam(), &resources};
-    test_support::SeamGuard<ScreenUi> ui_guard{screen_ui_seam(), &widgets};
     test_support::SettingsGuard<config::settings::GeneralSettings> m_general{config::settings::general};
     test_support::SettingsGuard<config::settings::MessagesSettings> m_messages{config::settings::messages};
     core::ModuleSelection saved_selection;
@@ -97,7 +94,7 @@ TEST_F(ScreenshotTest, SavesToTheNextFreeNameAndShowsThePath)
     take_screenshot();
     EXPECT_EQ(resources.calls, (std::vector<std::string>{"save " + folder + "tv3.png 1"}));
     // Without a translation the original text is the format.
-    EXPECT_EQ(widgets.messages, (std::vector<std::string>{"Screenshot taken to " + folder + "tv3.png 4294967295"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Screenshot taken to " + folder + "tv3.png 4294967295"}));
 }
 
 TEST_F(ScreenshotTest, ATranslationWithOtherArgumentsIsNotUsedAsTheFormat)
@@ -109,18 +106,18 @@ TEST_F(ScreenshotTest, ATranslationWithOtherArgumentsIsNotUsedAsTheFormat)
     config::settings::messages.bShowScreenshotPath = true;
     resources.save_succeeds = true;
     take_screenshot();
-    EXPECT_EQ(widgets.messages, (std::vector<std::string>{"Screenshot taken to " + folder + "tv1.jpg 4294967295"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Screenshot taken to " + folder + "tv1.jpg 4294967295"}));
 }
 
 TEST_F(ScreenshotTest, FailureShowsTheFailureTextAndAnUnknownFormatDoesNothing)
 {
     config::settings::general.iScreenshotFormat = 2;
     take_screenshot();
-    EXPECT_EQ(widgets.messages, (std::vector<std::string>{"STR NOT FOUND: ui_screenshot_failed 4294967295"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"STR NOT FOUND: ui_screenshot_failed 4294967295"}));
     config::settings::general.iScreenshotFormat = 7;
     take_screenshot();
     EXPECT_EQ(resources.calls.size(), 1u);
-    EXPECT_EQ(widgets.messages.size(), 1u);
+    EXPECT_EQ(messages().size(), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/log/log.h"
 #include "core/tasks/game_clock.h"
+#include "graphics/graphics_manager.h"
 #include "resources/meshes/mesh.h"
 #include "resources/renderer/mesh_batch.h"
 #include "resources/renderer/render_view.h"
@@ -127,7 +128,7 @@ void UiTest::TearDown()
     ui.flush_queued_messages();
     ui.message_log.clear();
     ui.mouse_position = core::Vec2();
-    ui.set_screen_size(0, 0);
+    graphics::graphics_manager().screen = graphics::ScreenState();
     ui.messages_enabled = m_saved_messages_enabled;
     zyn::ui::set_ui_fonts(nullptr, nullptr);
     resources::renderer().clear_render_lists();

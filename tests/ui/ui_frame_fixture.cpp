@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "graphics/graphics_manager.h"
 #include "input/input_state.h"
 #include "platform/input/input_queue.h"
 #include "ui/manager/ui_manager.h"
@@ -22,7 +23,7 @@ void UiFrameTest::SetUp()
     UiTest::SetUp();
     platform::main_window_input().clear();
     input::input_state().init(platform::main_window_input());
-    ui_manager().set_screen_size(kScreenWidth, kScreenHeight);
+    graphics::graphics_manager().screen.set_size(kScreenWidth, kScreenHeight);
 }
 
 void UiFrameTest::TearDown()
@@ -42,8 +43,9 @@ zyn::ui::ScreenRoot& UiFrameTest::add_root()
 
 void UiFrameTest::move_mouse(core::Vec2 point)
 {
-    ui_manager().set_cursor_point(static_cast<int32_t>(point.x * kScreenWidth + 0.5f),
-                                  static_cast<int32_t>((1.0f - point.y / 0.75f) * kScreenHeight + 0.5f));
+    graphics::ScreenState& screen = graphics::graphics_manager().screen;
+    screen.cursor_x = static_cast<int32_t>(point.x * kScreenWidth + 0.5f);
+    screen.cursor_y = static_cast<int32_t>((1.0f - point.y / 0.75f) * kScreenHeight + 0.5f);
 }
 
 void UiFrameTest::press() { platform::main_window_input().push_mouse_button(kLeftButton, true); }

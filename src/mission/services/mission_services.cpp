@@ -13,7 +13,7 @@
 #include "core/context/game_context.h"
 #include "core/math/light.h"
 #include "core/tasks/game_clock.h"
-#include "graphics/screen_ui.h"
+#include "graphics/graphics_manager.h"
 #include "mission/mission.h"
 #include "script/triggers/trigger_context.h"
 
@@ -181,7 +181,7 @@ bool Mission::player_has_free_fire_division()
 
 void Mission::show_cursor_and_player_armour()
 {
-    graphics::screen_ui().set_cursor_visible(true);
+    graphics::graphics_manager().set_cursor_visible(true);
     if (is_live_agent(player_agent))
         get_player_agent().show_armour_meshes();
 }

@@ -54,8 +54,23 @@ void Renderer::find_depth_shaders()
     }
 }
 
-// The device events: each is the fixed sequence of the renderer's steps
-// that the device operation needs.
+// The device's events: each is the fixed sequence of the renderer's steps
+// that the step of the device's life needs.
+void Renderer::handle_device_event(graphics::DeviceEvent event)
+{
+    using graphics::DeviceEvent;
+    switch (event) {
+    case DeviceEvent::created: device_created(); return;
+    case DeviceEvent::restored: device_restored(); return;
+    case DeviceEvent::reset_begins: device_reset_begins(); return;
+    case DeviceEvent::releasing: device_releasing(); return;
+    case DeviceEvent::lost: device_lost(); return;
+    case DeviceEvent::reset: device_reset(true); return;
+    case DeviceEvent::reset_failed: device_reset(false); return;
+    case DeviceEvent::deleted: device_deleted(); return;
+    }
+}
+
 void Renderer::device_created()
 {
     init_after_create();
@@ -169,8 +184,9 @@ void Renderer::apply_post_effect_state()
         return;
     graphics.multisample_type = back_buffer_type;
     graphics.force_reset = true;
-    if (m_clear_target_counter == 0)
-        m_clear_target_counter = graphics::render_thread_mode() ? 2 : 1;
+    int32_t& clear_target_draws = graphics::render_thread().clear_target_draws;
+    if (clear_target_draws == 0)
+        clear_target_draws = graphics::render_thread_mode() ? 2 : 1;
 }
 
 bool Renderer::save_screenshot(const core::EngineString& file_name, int32_t image_format)

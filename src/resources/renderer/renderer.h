@@ -1,12 +1,13 @@
 #pragma once
 // The renderer: the objects it keeps on the graphics device and the frame it
 // draws. The graphics manager and the render-call queue reach it through
-// their renderer hooks (a few device and frame events and the render calls),
-// which the program's wiring sets to it.
+// their renderer hooks (the device's events, the render thread's hand-over
+// and draw, and the render calls), which the program's wiring sets to it.
 //
-// A frame: game code queues views (queue_view) and submits batches into
-// them; render_frame copies the queued views into the renderer's slots
-// (at most 63), fills the GPU buffers, and draws every slot in order.
+// A frame: the game's frame empties the queue (clear_render_lists), then
+// game code queues views (queue_view) and submits batches into them;
+// render_frame copies the queued views into the renderer's slots (at most
+// 63), fills the GPU buffers, and draws every slot in order.
 // Files: renderer.cpp (device hooks), renderer_frame.cpp (the frame).
 
 #include <array>
@@ -42,23 +43,17 @@ public:
     // Once at start, before any device exists: what the renderer takes from the configuration.
     void init();
 
-    // The device events (renderer.cpp), each the fixed sequence of the steps below.
-    void device_created() override;
-    void device_restored() override;
-    void device_reset_begins() override;
-    void device_releasing() override;
-    void device_lost() override;
-    void device_reset(bool succeeded) override;
-    void device_deleted() override;
-    // The frame events.
-    void frame_begins() override
-    {
-        clear_render_lists();
-        m_frame_built = false;
-    }
-    void frame_built() override { m_frame_built = true; }
+    // The device's events (renderer.cpp), each the fixed sequence of the steps below.
+    void handle_device_event(graphics::DeviceEvent event) override;
+    void device_created();
+    void device_restored();
+    void device_reset_begins();
+    void device_releasing();
+    void device_lost();
+    void device_reset(bool succeeded);
+    void device_deleted();
+    // The render thread's frame.
     void hand_over_frame() override { copy_frame_views(); }
-    [[nodiscard]] bool clears_target() const override { return m_clear_target_counter > 0; }
     // The frame loop's frame: every queued view; a frame drawn is presented.
     bool draw_frame() override;
     // Render calls (renderer.cpp).
@@ -296,7 +291,6 @@ private:
     bool m_depth_texture_bound = false;
 
     std::atomic<int32_t> m_presented_frames{0};  // counted on the render thread, read at exit
-    int32_t m_clear_target_counter = 0;
     MeshBatchPools m_batch_pools;
     std::unique_ptr<RenderView[]> m_view_slots;
     std::vector<RenderView*> m_queue;
@@ -304,7 +298,6 @@ private:
     // it; -1 when no hand-over happened.
     int32_t m_handed_over_count = -1;
     bool m_handed_over_ok = false;
-    bool m_frame_built = true;  // false from frame_begins until the game frame has queued its views
     FrameStats m_stats;
     std::vector<MeshBatch*> m_sort_scratch;
     int32_t m_lock_failures = 0;  // frames in a row whose buffers could not be filled

@@ -151,7 +151,7 @@ void Renderer::copy_frame_views()
 {
     // A frame half built (the main thread paused the render thread inside it)
     // is not drawn: the draw that follows shows the last picture again.
-    if (!m_frame_built) {
+    if (!graphics::render_thread().frame_built) {
         m_handed_over_count = 0;
         m_handed_over_ok = true;
         return;
@@ -193,8 +193,8 @@ bool Renderer::render_frame(RenderView* view)
     } else {
         ++m_stats.failed_frames;
     }
-    if (m_clear_target_counter > 0)
-        --m_clear_target_counter;
+    if (int32_t& clear_target_draws = graphics::render_thread().clear_target_draws; clear_target_draws > 0)
+        --clear_target_draws;
 
     if (view) {
         m_view_slots[0].reset_after_frame();

@@ -3,10 +3,9 @@
 
 #include "ui/manager/ui_manager.h"
 
-#include <cmath>
-
 #include "config/rendering_settings.h"
 #include "core/tasks/game_clock.h"
+#include "graphics/graphics_manager.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/meta_mesh.h"
 #include "resources/renderer/render_view.h"
@@ -20,8 +19,7 @@ namespace zyn::ui {
 namespace {
 
 constexpr float kUiHeight = 0.75f;
-constexpr float kWideTarget = 1.3333f;        // 16:9 over 4:3
-constexpr float kAdjustedAspectLimit = 0.5f;  // aspect_ratio_value at or below: at least twice as wide as 4:3
+constexpr float kWideTarget = 1.3333f;  // 16:9 over 4:3
 
 // The resource manager is made before the UI manager, so that it outlives
 // the UI's meshes (they let go of their materials when deleted at exit).
@@ -79,10 +77,12 @@ void UiManager::reset()
     floating_y_cursor = 0.0f;
     close_top_request = false;
     m_notice_visible = false;
-    aspect_adjust_requested = aspect_adjust_wide = false;
-    aspect_adjust_enabled = config::settings::graphics.bAutoAdjustAspectRatio;
+    aspect_adjust_requested = false;
+    graphics::ScreenState& screen = graphics::graphics_manager().screen;
+    screen.forced_wide_screen = false;
+    screen.auto_adjust_aspect = config::settings::graphics.bAutoAdjustAspectRatio;
     scene_view_aspect_fit = true;
-    cursor_redraw = true;
+    screen.recentre_cursor = true;
     if (fps_mesh)
         fps_mesh->clear_geometry();
     last_fps = -1;
@@ -126,24 +126,27 @@ void UiManager::close_top_level()
 
 bool UiManager::is_aspect_adjusted() const
 {
-    return aspect_adjust_enabled && (aspect_adjust_requested || aspect_ratio_value <= kAdjustedAspectLimit);
+    const graphics::ScreenState& screen = graphics::graphics_manager().screen;
+    return screen.auto_adjust_aspect &&
+           (aspect_adjust_requested || screen.aspect_ratio <= graphics::ScreenState::kWideScreenAspect);
 }
 
 core::Vec2 UiManager::client_extent() const
 {
-    return {static_cast<float>(client_size[0] > 0 ? client_size[0] : 1),
-            static_cast<float>(client_size[1] > 0 ? client_size[1] : 1)};
+    const graphics::ScreenState& screen = graphics::graphics_manager().screen;
+    return {static_cast<float>(screen.width > 0 ? screen.width : 1), static_cast<float>(screen.height > 0 ? screen.height : 1)};
 }
 
 core::Vec2 UiManager::get_aspect_scale() const
 {
+    const bool wide = graphics::graphics_manager().screen.forced_wide_screen;
     const core::Vec2 client = client_extent();
     const float r = client.x * ui_height / client.y;
-    const float target = aspect_adjust_wide ? kWideTarget : 1.0f;
+    const float target = wide ? kWideTarget : 1.0f;
     if (r >= target)
-        return {aspect_adjust_wide ? r / kWideTarget : r, 1.0f};
+        return {wide ? r / kWideTarget : r, 1.0f};
     const float y = client.y / (ui_height * client.x);
-    return {1.0f, aspect_adjust_wide ? y * kWideTarget : y};
+    return {1.0f, wide ? y * kWideTarget : y};
 }
 
 float UiManager::get_horizontal_stretch() const

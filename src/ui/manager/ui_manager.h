@@ -10,16 +10,19 @@
 // frame it queues the UI into three render views (submit). It also owns the
 // message lines and their log, the tooltip panel, the floating text box,
 // the notice box and the debug overlays; and the UI's two fonts. The
-// graphics manager reaches its frame, message, cursor and screen entries
-// through its screen UI, which the program's wiring sets to it.
+// graphics manager's frame reaches its submission and debug overlays through
+// its screen UI, which the program's wiring sets to it; the screen's size
+// and aspect, the window's cursor point and the input method's composition
+// it reads from the graphics manager's screen state, where it keeps the
+// cursor and aspect flags the graphics manager reads back.
 //
 // Screen space: x 0..1 from the left, y 0..ui_height (0.75) from the bottom.
 //
 // Files: ui_manager.cpp (life, reset, fonts, cursor), ui_manager_input.cpp
-// (update and dispatch), ui_submission.cpp (submit), ui_manager_frame.cpp
-// (the screen UI's entries), ui_messages.cpp (message lines, queue, log),
-// ui_tooltip.cpp (tooltip panel, floating box), ui_notice.cpp (notice box),
-// ui_debug_overlays.cpp (frame rate, ping graph, mouse position).
+// (update and dispatch), ui_submission.cpp (submit), ui_messages.cpp
+// (message lines, queue, log), ui_tooltip.cpp (tooltip panel, floating
+// box), ui_notice.cpp (notice box), ui_debug_overlays.cpp (frame rate, ping
+// graph, mouse position).
 
 #include <cstdint>
 #include <deque>
@@ -143,24 +146,12 @@ public:
     void set_ping_samples(bool on) { show_ping_graph = on; }
     void toggle_mouse_position();
 
-    // --- The screen UI (ui_manager_frame.cpp) -------------------------------------
+    // --- The screen UI: the graphics manager's frame ------------------------------
     void submit_frame() override { submit(); }
-    void display_message(const core::EngineString& message, uint32_t argb) override;
-    void display_localized_message(const char* key, uint32_t argb) override;
     void show_frame_rate(int32_t frames_per_second) override { update_fps_text(frames_per_second); }
-    void draw_ping_graph(const int16_t* samples, int32_t count) override;
-    [[nodiscard]] bool cursor_visible() const override { return m_cursor_visible; }
-    void set_cursor_visible_flag(bool visible) override { m_cursor_visible = visible; }
-    void set_cursor_visible(bool visible) override;
-    [[nodiscard]] bool recentre_cursor() const override { return cursor_redraw; }
-    void set_composition(const char16_t* composition, int32_t count) override;
-    void load_mouse_cursor() override;
-    void set_screen_size(int32_t width, int32_t height) override;
-    void set_aspect_values(float sqrt_aspect, float inverse_sqrt_aspect, float aspect_over_0_75) override;
-    [[nodiscard]] bool auto_adjust_aspect() const override { return aspect_adjust_enabled; }
-    [[nodiscard]] bool forced_wide_screen() const override { return aspect_adjust_wide; }
-    void set_cursor_point(int32_t x, int32_t y) override;
-    [[nodiscard]] const char16_t* composition() const { return m_composition; }
+    void draw_ping_graph(const int16_t* samples, int32_t count) override;  // ui_debug_overlays.cpp
+    // A message line (ui_messages.cpp); the log's screen messages come here too.
+    void display_message(const core::EngineString& message, uint32_t argb);
 
     [[nodiscard]] resources::RenderView& get_ui_view() { return *m_ui_view; }
     [[nodiscard]] resources::RenderView& get_text_view() { return *m_text_view; }
@@ -180,19 +171,12 @@ public:
     core::Camera overlay_camera;
     float ui_height = 0.75f;
     core::Timer button_timers[kButtonCount];
-    int32_t client_size[2] = {0, 0};  // pixels; the back buffer's when none was given
-    float inverse_root_aspect = 1.0f;
-    float root_aspect = 1.0f;
-    float aspect_ratio_value = 1.0f;  // (height / width) / 0.75
-    bool cursor_redraw = false;
     std::unique_ptr<resources::MetaMesh> cursor_item;
     bool tooltip_claimed = false;     // a widget showed its tooltip this frame
     bool stop_input = false;          // the topmost was closed during this frame's input
     bool close_top_request = false;
     int32_t click_sound = 0;
-    bool aspect_adjust_enabled = true;  // [Graphics] bAutoAdjustAspectRatio at the last reset
     bool aspect_adjust_requested = false;
-    bool aspect_adjust_wide = false;
     bool scene_view_aspect_fit = false;
     bool text_input_active = false;   // a text box has the focus; the input method composes
     int32_t wheel_delta = 0;          // the frame's wheel counts
@@ -285,10 +269,8 @@ private:
     std::unique_ptr<resources::RenderView> m_ui_view;
     std::unique_ptr<resources::RenderView> m_text_view;
     std::unique_ptr<resources::RenderView> m_overlay_view;
-    bool m_cursor_visible = true;
     std::vector<platform::MouseEvent> m_mouse_records;  // the frame's, read into one buffer
     int32_t m_last_motion[2] = {0, 0};   // the previous frame's mouse counts, for the edge push
-    int32_t m_window_cursor[2] = {0, 0}; // the cursor in client pixels, as the window last reported it
     uint64_t m_saved_input_context = 0;  // the window's input method while no text box has the focus
     QueuedMessage m_queued[kQueuedMessageSlots];  // a ring from m_queued_head
     int32_t m_queued_head = 0;
@@ -298,7 +280,6 @@ private:
     core::Vec2 m_tooltip_request;            // the point the panel was last asked to be placed at
     int32_t m_tooltip_relayout_depth = 0;  // nested layouts of the lines again
     bool m_notice_visible = false;
-    char16_t m_composition[kCompositionBytes / 2] = {};  // zero-terminated
 };
 
 UiManager& ui_manager();

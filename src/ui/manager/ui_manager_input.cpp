@@ -32,12 +32,6 @@ constexpr uint32_t kDoubleClickFlags[UiManager::kButtonCount] = {kInputLeftDoubl
 
 }  // namespace
 
-void UiManager::set_cursor_point(int32_t x, int32_t y)
-{
-    m_window_cursor[0] = x;
-    m_window_cursor[1] = y;
-}
-
 void UiManager::dispatch_input(uint32_t flags)
 {
     if (Widget* focused = focus) {
@@ -181,8 +175,9 @@ void UiManager::update(float dt)
 
     previous_cursor_point[0] = cursor_point[0];
     previous_cursor_point[1] = cursor_point[1];
-    cursor_point[0] = m_window_cursor[0];
-    cursor_point[1] = m_window_cursor[1];
+    const graphics::ScreenState& screen = graphics::graphics_manager().screen;
+    cursor_point[0] = screen.cursor_x;
+    cursor_point[1] = screen.cursor_y;
     previous_mouse_position = mouse_position;
     const core::Vec2 client = client_extent();
     mouse_position = {static_cast<float>(cursor_point[0]) / client.x,

@@ -89,12 +89,6 @@ void UiManager::show_message_line(const core::EngineString& line, uint32_t argb)
     message_scroll += height;
 }
 
-void UiManager::display_localized_message(const char* key, uint32_t argb)
-{
-    // A key the table lacks shows as its miss marker, so the gap is seen on screen.
-    display_message(core::localize(core::EngineString(key)), argb);
-}
-
 void show_ui_screen_message(const core::EngineString& text, uint32_t argb) { ui_manager().display_message(text, argb); }
 
 void UiManager::queue_message(const core::EngineString& text, uint32_t argb)

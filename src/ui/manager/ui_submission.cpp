@@ -6,7 +6,6 @@
 // the debug overlays; the overlay view, a perspective camera, the tooltip
 // panel and the floating text box.
 
-#include <cmath>
 #include <algorithm>
 
 #include "graphics/graphics_manager.h"
@@ -89,21 +88,14 @@ void UiManager::submit()
 {
     resources::RenderView& view = *m_ui_view;
     view.reset_queues();
-    int32_t width = client_size[0];
-    int32_t height = client_size[1];
-    if (width <= 0 || height <= 0) {
-        const platform::SurfaceDesc& back_buffer = graphics::graphics_manager().back_buffer_desc;
-        width = static_cast<int32_t>(back_buffer.width);
-        height = static_cast<int32_t>(back_buffer.height);
-        client_size[0] = width;
-        client_size[1] = height;
-    }
+    graphics::GraphicsManager& graphics = graphics::graphics_manager();
+    graphics::ScreenState& screen = graphics.screen;
+    if (screen.width <= 0 || screen.height <= 0)
+        screen.set_size(static_cast<int32_t>(graphics.back_buffer_desc.width), static_cast<int32_t>(graphics.back_buffer_desc.height));
+    const int32_t width = screen.width;
+    const int32_t height = screen.height;
     if (width <= 0 || height <= 0)
         return;
-    const float ratio = static_cast<float>(height) / static_cast<float>(width);
-    root_aspect = std::sqrt(ratio);
-    inverse_root_aspect = 1.0f / root_aspect;
-    aspect_ratio_value = ratio / kUiHeight;
 
     view.flags = scene_behind_ui ? kSceneBehindFlags : kUiViewFlags;
     if (ui_view_variant)

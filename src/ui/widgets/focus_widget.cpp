@@ -10,6 +10,7 @@
 
 #include "core/tasks/game_clock.h"
 #include "core/text/language_table.h"
+#include "graphics/graphics_manager.h"
 #include "resources/meshes/mesh.h"
 #include "ui/manager/ui_manager.h"
 
@@ -24,7 +25,7 @@ constexpr int32_t kUpSlot = 4;
 constexpr int32_t kDownSlot = 3;
 constexpr int32_t kHighlightSlot = 5;
 constexpr uint32_t kTypedTextColor = 0xFF000000;
-constexpr int32_t kCompositionUnits = graphics::ScreenUi::kCompositionBytes / 2;
+constexpr int32_t kCompositionUnits = graphics::ScreenState::kCompositionUnits;
 constexpr float kUiHeight = 0.75f;
 constexpr float kTextScalePerSize = 0.02f;
 constexpr float kTextOffsetPerHeight = 0.009f;
@@ -167,7 +168,7 @@ bool FocusWidget::on_input(uint32_t flags)
                 text.set_length(text.get_length() - 1);
                 rebuild_text();
             }
-        } else if (ui.composition()[0] != 0) {
+        } else if (graphics::graphics_manager().screen.composition[0] != 0) {
             append_composition();
         } else {
             type_character(c);
@@ -201,8 +202,8 @@ void FocusWidget::type_character(int32_t character)
 // code point.
 void FocusWidget::append_composition()
 {
-    UiManager& ui = ui_manager();
-    const char16_t* units = ui.composition();
+    graphics::ScreenState& screen = graphics::graphics_manager().screen;
+    const char16_t* units = screen.composition;
     const bool spaced = spaced_language();
     for (int32_t i = 0; i < kCompositionUnits && units[i] != 0; ++i) {
         uint32_t code = units[i];
@@ -215,7 +216,7 @@ void FocusWidget::append_composition()
             text.append_char(' ');
         rebuild_text();
     }
-    ui.set_composition(nullptr, 0);
+    screen.set_composition(nullptr, 0);
 }
 
 // The last character goes back to its lead byte; in the spaced languages a

@@ -13,9 +13,8 @@
 #include "config/campaign_settings.h"
 #include "core/math/light.h"
 #include "core/tasks/game_clock.h"
-#include "graphics/screen_ui.h"
+#include "graphics/graphics_manager.h"
 #include "resources/meshes/mesh.h"
-#include "support/seam_guard.h"
 #include "mission/flat_site_battle_fixture.h"
 #include "mission/mission.h"
 #include "mission/objects/mission_object_fixture.h"
@@ -234,30 +233,26 @@ TEST_F(MissionServicesTest, AnObjectIsFoundByItsEntityAmongLiveObjects)
     m.get_mission_object(a).entity = nullptr;
 }
 
-// The screen UI as the graphics manager reaches it, counting cursor requests.
-class CursorRecorder final : public graphics::ScreenUi {
-public:
-    void set_cursor_visible(bool visible) override { shown.push_back(visible); }
-    std::vector<bool> shown;
-};
-
 TEST_F(MissionServicesTest, ShowingTheCursorAlsoShowsThePlayersArmourEverywhere)
 {
     constexpr uint32_t kShownEverywhere = 0xFFFF;
-    CursorRecorder screen;
-    test_support::SeamGuard<graphics::ScreenUi> guard{graphics::screen_ui_seam(), &screen};
+    graphics::ScreenState& screen = graphics::graphics_manager().screen;
+    const bool was_visible = screen.cursor_visible;
+    screen.cursor_visible = false;
     Mission& m = the_mission();
     m.show_cursor_and_player_armour();
-    EXPECT_EQ(screen.shown, std::vector<bool>{true}) << "without a player agent too";
+    EXPECT_TRUE(screen.cursor_visible) << "without a player agent too";
 
     resources::Mesh helmet;
     Agent& player = add_player(0);
     player.armour_meshes[0] = &helmet;
     helmet.visibility_mask = 1u;
+    screen.cursor_visible = false;
     m.show_cursor_and_player_armour();
-    EXPECT_EQ(screen.shown, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(screen.cursor_visible);
     EXPECT_EQ(helmet.visibility_mask, kShownEverywhere);
     player.armour_meshes[0] = nullptr;
+    screen.cursor_visible = was_visible;
 }
 
 TEST_F(MissionServicesTest, TheHoldValueIsStored)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/graphics_manager.h"
 #include "input/input_state.h"
 #include "platform/input/input_queue.h"
 #include "ui/manager/ui_manager.h"
@@ -55,7 +56,7 @@ protected:
         UiTest::SetUp();
         platform::main_window_input().clear();
         input::input_state().init(platform::main_window_input());
-        ui_manager().set_screen_size(1000, 750);
+        graphics::graphics_manager().screen.set_size(1000, 750);
     }
     void TearDown() override
     {
@@ -80,8 +81,9 @@ protected:
     // The mouse at a point of screen space (1000 x 750 pixels).
     static void move_mouse(core::Vec2 point)
     {
-        ui_manager().set_cursor_point(static_cast<int32_t>(point.x * 1000.0f),
-                                      static_cast<int32_t>((1.0f - point.y / 0.75f) * 750.0f));
+        graphics::ScreenState& screen = graphics::graphics_manager().screen;
+        screen.cursor_x = static_cast<int32_t>(point.x * 1000.0f);
+        screen.cursor_y = static_cast<int32_t>((1.0f - point.y / 0.75f) * 750.0f);
     }
     static void click(int32_t button = kLeft)
     {
@@ -98,7 +100,8 @@ protected:
 // The mouse position comes from the window's cursor point, y turned upward.
 TEST_F(UiInputTest, TheCursorPointBecomesTheMousePosition)
 {
-    ui_manager().set_cursor_point(250, 150);
+    graphics::graphics_manager().screen.cursor_x = 250;
+    graphics::graphics_manager().screen.cursor_y = 150;
     frame();
     EXPECT_FLOAT_EQ(ui_manager().mouse_position.x, 0.25f);
     EXPECT_FLOAT_EQ(ui_manager().mouse_position.y, 0.6f);
@@ -312,12 +315,13 @@ TEST_F(UiInputTest, ContainsPointTakesTheLeftEdgeAndTheAspectCorrection)
     WidgetContainer root(core::EngineString("r"));
     Widget& child = add_recorder(root, core::Vec2(0.2f, 0.2f), core::Vec2(0.2f, 0.2f));
     UiManager& ui = ui_manager();
-    ui.aspect_adjust_enabled = true;
+    graphics::ScreenState& screen = graphics::graphics_manager().screen;
+    screen.auto_adjust_aspect = true;
     ui.aspect_adjust_requested = false;
     EXPECT_TRUE(root.contains_point(child, core::Vec2(0.2f, 0.3f)));
     EXPECT_FALSE(root.contains_point(child, core::Vec2(0.4f, 0.3f)));
     // 2000 x 750 pixels: r = 2, the point's x is doubled about 0.5.
-    ui.set_screen_size(2000, 750);
+    screen.set_size(2000, 750);
     ui.aspect_adjust_requested = true;
     EXPECT_TRUE(root.contains_point(child, core::Vec2(0.4f, 0.3f)));   // 0.3 once scaled
     EXPECT_FALSE(root.contains_point(child, core::Vec2(0.3f, 0.3f)));  // 0.1

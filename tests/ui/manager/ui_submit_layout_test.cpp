@@ -3,6 +3,7 @@
 // view, the tooltip and the floating box into the overlay view, each later
 // part nearer) and widgets placed from the module's layout variables.
 
+#include "graphics/graphics_manager.h"
 #include "ui/manager/ui_manager.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        ui_manager().set_screen_size(1024, 768);
+        graphics::graphics_manager().screen.set_size(1024, 768);
         m_saved_variables = config::game_variables();
     }
     void TearDown() override

@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         core::language_table().set_language_code(m_saved_language);
-        ui_manager().set_composition(nullptr, 0);
+        graphics::graphics_manager().screen.set_composition(nullptr, 0);
         UiFrameTest::TearDown();
     }
 
@@ -148,11 +148,11 @@ TEST_F(TextBoxTest, TheLengthLimitStopsTypingButNotTheInputMethod)
     EXPECT_EQ(box.get_text().count_utf8_chars(), 256);
     // The input method's committed text goes in whole, angle brackets too.
     core::language_table().set_language_code(core::EngineString("cns"));
-    ui_manager().set_composition(u"<\u4e2d>", 3);
+    graphics::graphics_manager().screen.set_composition(u"<\u4e2d>", 3);
     type('>');  // the character the input method's commit arrives with
     const std::string text = box.get_text().c_str();
     EXPECT_EQ(text.substr(256), "<\xE4\xB8\xAD >");
-    EXPECT_EQ(ui_manager().composition()[0], u'\0');  // the buffer is used once
+    EXPECT_EQ(graphics::graphics_manager().screen.composition[0], u'\0');  // the buffer is used once
     type(kBackspace);
     EXPECT_EQ(std::string(box.get_text().c_str()).substr(256), "<\xE4\xB8\xAD ");
 }
