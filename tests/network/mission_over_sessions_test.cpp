@@ -20,6 +20,7 @@
 #include "mission/mission.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission_network.h"
+#include "mission/network_players.h"
 #include "mission/objects/mission_object.h"
 #include "mission/scene_floor.h"
 #include "network/session_mission_network.h"
@@ -537,7 +538,7 @@ TEST_P(MissionOverSessionsTest, TheServerKeepsItsOwnDrawsAndPingsForAPlayer)
     const Case cases[] = {{"three draws ahead", 3, true}, {"far ahead", 300, false}, {"two behind", -2, true}};
     int32_t expected = own;
     for (const Case& c : cases) {
-        const int32_t reported = (expected + c.offset + mission::kRandomTableSize) % mission::kRandomTableSize;
+        const int32_t reported = (expected + c.offset + wire::kRandomTableSize) % wire::kRandomTableSize;
         world.client(alice).session->send_release_request(reported);
         world.run_until([] { return false; }, 10);
         if (c.taken) expected = reported;
@@ -553,9 +554,9 @@ TEST_P(MissionOverSessionsTest, TheServerKeepsItsOwnDrawsAndPingsForAPlayer)
             std::lock_guard<std::recursive_mutex> hold(world.server->lock());
             world.server->peers().peer_at(slot).ping = c.measured;
         }
-        EXPECT_EQ(server_network->player_ping(slot), c.used) << c.measured;
+        EXPECT_EQ(mission::NetworkPlayers(server_network->session_peers()).player_ping(slot), c.used) << c.measured;
     }
-    EXPECT_EQ(server_network->player_ping(kWorldPlayerLimit + 3), 0) << "no such player";
+    EXPECT_EQ(mission::NetworkPlayers(server_network->session_peers()).player_ping(kWorldPlayerLimit + 3), 0) << "no such player";
 }
 
 // Script operations on agents: a factor a script changed on the server
