@@ -562,6 +562,38 @@ TEST_P(MissionOverSessionsTest, TheServerKeepsItsOwnDrawsAndPingsForAPlayer)
 // Script operations on agents: a factor a script changed on the server
 // reaches the client's copy of the agent, clamped into the event's field; an
 // event naming no agent of the client's mission or no factor it keeps is dropped.
+// The mission reads a joined player from the session's own table on both
+// ends: the server sees the player's slot, the client its own slot and its
+// server's shot draws.
+TEST_P(MissionOverSessionsTest, TheMissionReadsAJoinedPlayerFromEachSessionsTable)
+{
+    start_world();
+    const int32_t alice = join("Alice", client_game);
+    const int32_t slot = world.server_slot_of(alice);
+    ASSERT_GT(slot, 0);
+    const mission::NetworkPlayers server_side(server_network->session_peers());
+    EXPECT_TRUE(server_side.is_peer_connected(slot));
+    EXPECT_EQ(server_side.player_name(slot), "Alice");
+    EXPECT_EQ(server_side.player_slot_count(), world.server->peers().slot_count());
+    EXPECT_FALSE(server_side.is_peer_connected(slot + 1)) << "nobody else joined";
+
+    SessionMissionNetwork client_network(world.client(alice).session.get(), &client_mission());
+    const mission::NetworkPlayers client_side(client_network.session_peers());
+    EXPECT_EQ(client_side.local_player(), slot);
+    EXPECT_EQ(client_side.player_slot_count(), 0);
+    EXPECT_EQ(client_side.player_name(slot), "Alice") << "its own slot, connected by the join reply";
+    EXPECT_EQ(client_side.random_sequence(slot), &world.client(alice).session->peers().peer_at(0).random_sequence);
+
+    // A player's agent released by the server's mission leaves its slot.
+    {
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        world.server->peers().peer_at(slot).agent = 5;
+    }
+    server_side.release_player_agent(slot, 5);
+    std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+    EXPECT_EQ(world.server->peers().peer_at(slot).agent, -1);
+}
+
 TEST_P(MissionOverSessionsTest, AgentFactorsChangedOnTheServerReachTheClientsAgent)
 {
     start_world();
