@@ -34,6 +34,7 @@ Mission::Mission()
         timer = mission_timer();
     end_timer = mission_timer();
     prop_use_progress_timer = mission_timer();
+    prop_hit_mark_timer = mission_timer();
     round_timer = mission_timer();
     scripted_camera.timer = mission_timer();
     screen_tint.timer = mission_timer();

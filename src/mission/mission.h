@@ -39,6 +39,7 @@
 #include "mission/start/mission_start_steps.h"
 #include "mission/mission_update_steps.h"
 #include "mission/mission_view_state.h"
+#include "mission/network_players.h"
 #include "mission/player_rings.h"
 #include "mission/teams/team.h"
 #include "mission/teams/team_relations.h"
@@ -592,6 +593,12 @@ public:
     // timer then holds its end), -1 once none runs.
     float prop_use_progress = -1.0f;
     core::Timer prop_use_progress_timer;
+    // The battle HUD's mark of the local network player's blade on a
+    // destructible prop: shown for this many seconds from the timer's
+    // start; 0 while none was struck.
+    float prop_hit_mark_seconds = 0.0f;
+    core::Timer prop_hit_mark_timer;
+    NetworkGameValues network_values;
     bool step_sounds_muted = false;  // a script silenced the agents' footsteps
     bool first_person_view = false;  // the battle camera in the player's eyes: its own armour in one pass only
 

@@ -10,6 +10,7 @@
 #include "mission/agent/animation/action_channel.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
+#include "mission/network_players.h"
 #include "mission/objects/prop_event_apply.h"
 #include "mission/teams/order_message.h"
 #include "mission/teams/team.h"
@@ -99,8 +100,8 @@ bool apply_attack_delay(Mission& m, const MissionEvent& event)
         return refuse(event, "a delay of", static_cast<int32_t>(event.seconds));
     if (!m.is_live_agent(m.player_agent))
         return true;  // the player has no agent to hold back
-    MissionNetwork& network = mission_network();
-    const float rest = event.seconds - kPingDelayPerMs * static_cast<float>(network.player_ping(network.local_player()));
+    const NetworkPlayers players = network_players();
+    const float rest = event.seconds - kPingDelayPerMs * static_cast<float>(players.player_ping(players.local_player()));
     if (rest > kShortestAttackDelay)
         m.get_agent(m.player_agent).delay_attacks(rest);
     return true;
@@ -209,7 +210,7 @@ bool apply_horse_rider(Mission& m, const MissionEvent& event)
 
 bool apply_division_commander(Mission& m, const MissionEvent& event)
 {
-    const int32_t team = mission_network().local_player();
+    const int32_t team = network_players().local_player();
     if (!is_in(team, 0, m.team_count() - 1))
         return refuse(event, "command group", team);
     Team& record = m.get_team(team);
@@ -314,7 +315,7 @@ bool apply_order_message(Mission& m, const MissionEvent& event)
     OrderMessage message;
     message.player = event.player;
     // The message is this player's: its agent commands.
-    message.agent = event.player >= 0 && event.player == mission_network().local_player() ? m.player_agent : -1;
+    message.agent = event.player >= 0 && event.player == network_players().local_player() ? m.player_agent : -1;
     message.kind = event.value;
     for (int32_t value : event.values)
         message.add_value(value);

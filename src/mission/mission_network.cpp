@@ -14,16 +14,19 @@ core::Seam<MissionNetwork>& mission_network_seam()
 MissionNetwork& mission_network() { return mission_network_seam().get(); }
 void set_mission_network(MissionNetwork* network) { mission_network_seam().set(network); }
 
-NetworkHandOverLock::NetworkHandOverLock() : m_locked(core::game_context().is_multiplayer())
+// The lock taken is kept, so the one given back is the same even when the
+// network's target changes meanwhile.
+NetworkHandOverLock::NetworkHandOverLock()
+    : m_lock(core::game_context().is_multiplayer() ? mission_network().session_peers().lock : nullptr)
 {
-    if (m_locked)
-        mission_network().lock_hand_over();
+    if (m_lock != nullptr)
+        m_lock->lock();
 }
 
 NetworkHandOverLock::~NetworkHandOverLock()
 {
-    if (m_locked)
-        mission_network().unlock_hand_over();
+    if (m_lock != nullptr)
+        m_lock->unlock();
 }
 
 namespace {

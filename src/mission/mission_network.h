@@ -1,19 +1,22 @@
 #pragma once
 // What the mission and its agents ask of the multiplayer runtime, which is
-// built above them: the lock of the hand-over between the network threads
-// and the main thread, whether a player's peer is connected, the agents'
-// replicated values, and the events the mission sends to players. The
+// built above them: the session's peer table and lock (the players' slots,
+// which the mission reads and writes itself through network_players.h), the
+// agents' replicated values, the events the mission sends to players, and
+// the hand-over of an agent to a player, which every peer is told of. The
 // network library implements it and the program's wiring installs it; the
 // default is a game without peers, whose values and events go nowhere.
 // The network mode itself is the game context's (core/context/game_context.h).
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "core/math/vec3.h"
 #include "core/math/position.h"
 #include "core/text/engine_string.h"
+#include "wire/session_peers.h"
 
 namespace zyn::core {
 template <class Interface>
@@ -21,8 +24,6 @@ class Seam;
 }  // namespace zyn::core
 
 namespace zyn::mission {
-
-struct PlayerRandomSequence;
 
 // The mission's events that the network side builds and sends.
 enum class MissionEventKind : int32_t {
@@ -105,17 +106,6 @@ struct MissionEvent {
     std::vector<int32_t> values;  // an order message's values
 };
 
-// A network player waiting to enter the mission with an agent of its own.
-constexpr int32_t kJoiningItemSlots = 10;
-constexpr int32_t kJoiningHorseSlot = 8;
-struct JoiningPlayer {
-    int32_t team = -1;
-    int32_t troop = -1;
-    int32_t group = 0;  // the template group it asked to enter at (the script's choice)
-    std::array<int32_t, kJoiningItemSlots> items{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // chosen kinds, -1 none
-    std::array<int32_t, kJoiningItemSlots> item_values{};  // below 1: the slot counts as the troop's own
-};
-
 // Fields of an agent's replication entry that the mission writes.
 constexpr int32_t kReplicatedHorseYaw = 1;     // a horse's facing yaw
 constexpr int32_t kReplicatedHorseSpeed = 2;   // a horse's forward speed (float)
@@ -129,21 +119,9 @@ constexpr int32_t kReplicatedCellOffset = 0;   // the position within the agent'
 class MissionNetwork {
 public:
     virtual ~MissionNetwork() = default;
-    // Takes and gives back the network lock (nestable).
-    virtual void lock_hand_over() {}
-    virtual void unlock_hand_over() {}
-    // Whether the peer of player slot `player` is connected (state 2).
-    [[nodiscard]] virtual bool is_peer_connected(int32_t player) const
-    {
-        (void)player;
-        return false;
-    }
-    // The name of the player in slot `player`; empty when none.
-    [[nodiscard]] virtual core::EngineString player_name(int32_t player) const
-    {
-        (void)player;
-        return core::EngineString();
-    }
+    // The session's peer table and lock, which network_players.h reads and
+    // writes; both null without a session.
+    [[nodiscard]] virtual wire::SessionPeers session_peers() { return {}; }
     // Sets an int field of an agent's outgoing replication entry; `marked`
     // stamps it with the next version so it is sent.
     virtual void set_replicated_int(int32_t agent, int32_t field, int32_t value, bool marked)
@@ -156,63 +134,11 @@ public:
     {
         (void)agent, (void)field, (void)value;
     }
-    // One-bit option `index` of the multiplayer mission options the server
-    // sets (3: a friendly rider's horse bumps infantry); 0 when unset.
-    [[nodiscard]] virtual int32_t mission_option(int32_t index) const
-    {
-        (void)index;
-        return 0;
-    }
     // Sets a vector field of an agent's outgoing replication entry, stamped
     // with the next version when it changed.
     virtual void set_replicated_vector(int32_t agent, int32_t field, const core::Vec3& value)
     {
         (void)agent, (void)field, (void)value;
-    }
-    // Queues an event of the mission for its player (or every peer).
-    virtual void send_event(const MissionEvent& event) { (void)event; }
-    // On clients: the mission-clock tick at which the server's last time
-    // event arrived; 0 before any.
-    [[nodiscard]] virtual uint64_t last_server_time_stamp() const { return 0; }
-    // The ping of player slot `player` in milliseconds; 0 when unknown.
-    [[nodiscard]] virtual int32_t player_ping(int32_t player) const
-    {
-        (void)player;
-        return 0;
-    }
-    // The score of player slot `player` (signed 16 bits); 0 when unknown.
-    [[nodiscard]] virtual int32_t player_score(int32_t player) const
-    {
-        (void)player;
-        return 0;
-    }
-    // The team (0 or 1) of player slot `player`; -1 when none.
-    [[nodiscard]] virtual int32_t player_team(int32_t player) const
-    {
-        (void)player;
-        return -1;
-    }
-    // The network player this program plays as; -1 when none.
-    [[nodiscard]] virtual int32_t local_player() const { return -1; }
-    // The team of the local network player; -1 when none.
-    [[nodiscard]] virtual int32_t local_player_team() const { return -1; }
-    // Whether the player's peer has entered the mission and is ready for its events.
-    [[nodiscard]] virtual bool is_peer_in_mission(int32_t player) const
-    {
-        (void)player;
-        return false;
-    }
-    // The agent the player's peer controls; -1 when none.
-    [[nodiscard]] virtual int32_t peer_agent(int32_t player) const
-    {
-        (void)player;
-        return -1;
-    }
-    // Where the player's peer looks from (its camera).
-    [[nodiscard]] virtual core::Vec3 peer_position(int32_t player) const
-    {
-        (void)player;
-        return core::Vec3();
     }
     // An agent left the mission: its replicated fields go back to their
     // defaults, the incoming ones on clients (the table first grows to
@@ -221,32 +147,8 @@ public:
     {
         (void)agent, (void)incoming, (void)agent_rows;
     }
-    // Player slot `player` no longer controls `agent` (it left the mission):
-    // the player's agent becomes -1 and its takeover flag is cleared.
-    virtual void release_player_agent(int32_t player, int32_t agent) { (void)player, (void)agent; }
-    // The battle window marks the local player's blow on a prop for `seconds`.
-    virtual void show_prop_hit_mark(float seconds) { (void)seconds; }
-    // The random sequence shared with player slot `player` (the spread of
-    // its shots); null when there is none, and rand() decides.
-    [[nodiscard]] virtual PlayerRandomSequence* random_sequence(int32_t player)
-    {
-        (void)player;
-        return nullptr;
-    }
-    // The server's combat speed, 0 (slowest) to 4 (fastest).
-    [[nodiscard]] virtual int32_t combat_speed() const { return 2; }
-    // Server: the number of player slots; the player of a slot that is
-    // connected and ready, asked to spawn, plays on a team (not 2 or 3)
-    // and has a troop, as it asked (false for any other).
-    [[nodiscard]] virtual int32_t player_slot_count() const { return 0; }
-    [[nodiscard]] virtual bool joining_player(int32_t player, JoiningPlayer& joining) const
-    {
-        (void)player, (void)joining;
-        return false;
-    }
-    // Server: the player's agent was spawned (-1: none could be); its
-    // request and chosen items are used up.
-    virtual void joining_player_spawned(int32_t player, int32_t agent) { (void)player, (void)agent; }
+    // Queues an event of the mission for its player (or every peer).
+    virtual void send_event(const MissionEvent& event) { (void)event; }
     // Players' agents: player slot `player` controls `agent` from now (its
     // takeover done); a server tells every peer.
     virtual void set_player_agent(int32_t player, int32_t agent) { (void)player, (void)agent; }
@@ -256,7 +158,8 @@ core::Seam<MissionNetwork>& mission_network_seam();
 MissionNetwork& mission_network();
 void set_mission_network(MissionNetwork* network);  // null restores the default
 
-// Holds the network lock for its life when the game is a network game.
+// Holds the session's network lock for its life when the game is a network
+// game and a session runs.
 class NetworkHandOverLock {
 public:
     NetworkHandOverLock();
@@ -265,7 +168,7 @@ public:
     NetworkHandOverLock& operator=(const NetworkHandOverLock&) = delete;
 
 private:
-    bool m_locked = false;
+    std::recursive_mutex* m_lock = nullptr;
 };
 
 }  // namespace zyn::mission

@@ -12,6 +12,7 @@
 #include "core/random/crt_random.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
+#include "mission/network_players.h"
 #include "script/items/item_kind.h"
 #include "script/records/mission_template.h"
 #include "script/records/troop.h"
@@ -40,10 +41,10 @@ void Mission::spawn_joining_players()
     if (mission_template.group_count() == 0)
         return;
     NetworkHandOverLock hold;
-    MissionNetwork& network = mission_network();
-    for (int32_t player = 0; player < network.player_slot_count(); ++player) {
+    const NetworkPlayers players = network_players();
+    for (int32_t player = 0; player < players.player_slot_count(); ++player) {
         JoiningPlayer joining;
-        if (!network.joining_player(player, joining) || joining.team == kSpectatorTeam || joining.team == kUnassignedTeam)
+        if (!players.joining_player(player, joining) || joining.team == kSpectatorTeam || joining.team == kUnassignedTeam)
             continue;
         const script::Troop* troop = script::find_troop(joining.troop);
         if (troop == nullptr)
@@ -76,7 +77,7 @@ void Mission::spawn_joining_players()
                 if (!spawned.items[static_cast<size_t>(slot)].is_empty())
                     spawned.item_from_troop[static_cast<size_t>(slot)] = joining.item_values[static_cast<size_t>(slot)] < 1 ? 1 : 0;
         }
-        network.joining_player_spawned(player, agent);
+        players.joining_player_spawned(player, agent);
     }
 }
 

@@ -33,14 +33,14 @@ void Mission::set_player_agent(int32_t player, int32_t agent_id)
     if (!is_live_agent(agent_id))
         return;
     const core::GameContext& context = core::game_context();
-    MissionNetwork& network = mission_network();
     Agent& agent = get_agent(agent_id);
     // 1.
-    network.set_player_agent(player, agent_id);
+    mission_network().set_player_agent(player, agent_id);
     agent.network_player = player;
     // 2.
-    const bool local = context.network_mode == core::NetworkMode::single_player ? player == 0 || player == network.local_player()
-                                                                                 : player == network.local_player();
+    const int32_t local_player = network_players().local_player();
+    const bool local = context.network_mode == core::NetworkMode::single_player ? player == 0 || player == local_player
+                                                                                 : player == local_player;
     if (local) {
         agent.controller = kControllerLocalPlayer;
         player_agent = agent_id;
@@ -108,10 +108,10 @@ void Mission::reset_round()
         }
         remove_agent(id, false);
     }
-    MissionNetwork& network = mission_network();
-    for (int32_t player = 0; player < network.player_slot_count(); ++player)
-        if (network.is_peer_connected(player))
-            network.release_player_agent(player, -1);
+    const NetworkPlayers players = network_players();
+    for (int32_t player = 0; player < players.player_slot_count(); ++player)
+        if (players.is_peer_connected(player))
+            players.release_player_agent(player, -1);
     // 7.
     for (scene::Entity* corpse : corpses)
         remove_scene_entity(*this, corpse);

@@ -7,7 +7,6 @@
 #include "core/context/game_context.h"
 #include "core/tasks/game_clock.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
 #include "resources/animation/skeleton_animator.h"
 #include "scene/entities/agent_visual_entity.h"
 #include "scene/entities/entity.h"
@@ -81,7 +80,7 @@ void Mission::set_player_step_time(float dt)
     // its own record down, so the replay does not run ahead of the server.
     if (core::game_context().is_client()) {
         const uint64_t now = core::clock_ticks[core::kMissionClock];
-        const uint64_t heard = mission_network().last_server_time_stamp();
+        const uint64_t heard = network_values.last_server_time_stamp;
         if (now > heard && now - heard > kServerTimeSilenceTicks)
             stored = dt * static_cast<float>(kServerTimeSilenceTicks) / static_cast<float>(now - heard);
     }

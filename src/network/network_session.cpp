@@ -331,7 +331,7 @@ void NetworkSession::send_release_request(int32_t counter)
 {
     EventValues values;
     values.type = static_cast<uint16_t>(ClientEvent::reload_request);
-    values.add_int(counter & (mission::kRandomTableSize - 1));
+    values.add_int(counter & (wire::kRandomTableSize - 1));
     wire::NetworkEvent event;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (!is_server() && build_event_from_values(EventDirection::client_to_server, values, event_context(m_settings.server_version), event))

@@ -9,7 +9,7 @@
 #include "core/math/position.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network_players.h"
 #include "mission/teams/team.h"
 #include "operations/agent_operands.h"
 #include "operations/operand_values.h"
@@ -32,7 +32,7 @@ int32_t capped_team_number(const mission::Agent& agent)
 int32_t find_commanding_agent(const mission::Mission& m, int32_t team)
 {
     if (core::game_context().is_multiplayer()) {
-        const int32_t agent = mission::mission_network().peer_agent(team);
+        const int32_t agent = mission::network_players().peer_agent(team);
         return m.is_live_agent(agent) ? agent : -1;
     }
     if (!m.is_live_agent(m.player_agent) || capped_team_number(m.get_agent(m.player_agent)) != team)
@@ -50,7 +50,7 @@ void player_commands_division(script::OperationCall& call)
     if (!is_within(division, 0, mission::kTeamDivisionCount) || !get_team_operand(m, call.ints[0]))
         return;
     if (core::game_context().is_multiplayer()) {
-        const int32_t agent = mission::mission_network().peer_agent(call.ints[0]);
+        const int32_t agent = mission::network_players().peer_agent(call.ints[0]);
         call.condition = agent >= 0 && m->get_team(call.ints[0]).get_division(division).commander == agent;
         return;
     }

@@ -122,7 +122,7 @@ struct Peer {
     int32_t connection_value = 0;  // rand() % 1024 at connect, echoed by the client
     // The draws of the player's shot spread, alike on client and server:
     // starts at connection_value on both sides.
-    zyn::mission::PlayerRandomSequence random_sequence;
+    PlayerRandomSequence random_sequence;
     int32_t connection_value_2 = 0;
 
     // Sequences, events and acknowledgements.

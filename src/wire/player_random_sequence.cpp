@@ -4,7 +4,7 @@
 
 #include "core/random/crt_random.h"
 
-namespace zyn::mission {
+namespace zyn::wire {
 
 void PlayerRandomSequence::synchronise(int32_t value)
 {
@@ -39,4 +39,4 @@ float PlayerRandomSequence::next_unit()
     return static_cast<float>(next() % kUnitModulus) / static_cast<float>(kUnitModulus);
 }
 
-}  // namespace zyn::mission
+}  // namespace zyn::wire

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-namespace zyn::mission {
+namespace zyn::wire {
 
 constexpr int32_t kRandomTableSize = 1024;
 
@@ -40,4 +40,4 @@ struct PlayerRandomSequence {
     bool accept_reported_counter(int32_t reported);
 };
 
-}  // namespace zyn::mission
+}  // namespace zyn::wire

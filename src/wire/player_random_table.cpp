@@ -1,6 +1,6 @@
 #include "wire/player_random_sequence.h"
 
-namespace zyn::mission {
+namespace zyn::wire {
 
 // Written once and kept: clients and servers compare only positions in it,
 // so every build must carry the same 1024 values.
@@ -178,4 +178,4 @@ const std::array<int32_t, kRandomTableSize> kPlayerRandomTable = {
     16780182, 828663836, 660447168, 214086089,
 };
 
-}  // namespace zyn::mission
+}  // namespace zyn::wire

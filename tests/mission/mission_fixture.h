@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,12 @@
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
 #include "mission/mission_network.h"
+#include "mission/network_players.h"
 #include "script/record_fixture.h"
 #include "support/seam_guard.h"
 #include "support/settings_guard.h"
+#include "wire/peer_table.h"
+#include "wire/session_peers.h"
 
 namespace zyn::mission {
 
@@ -125,9 +129,13 @@ private:
     }
 };
 
-// Connected peers by player slot; records locks, replicated values and events.
+// A server's peer table the test fills (players connect, enter the mission
+// with an agent and a view, one of them may be this program's); records the
+// replicated values, the events and the looks at the table.
 class RecordingNetwork final : public MissionNetwork {
 public:
+    static constexpr int32_t kSlots = 16;
+
     struct Replicated {
         int32_t agent;
         int32_t field;
@@ -136,18 +144,12 @@ public:
         bool operator==(const Replicated&) const = default;
     };
 
-    void lock_hand_over() override { ++locks; }
-    void unlock_hand_over() override { ++unlocks; }
-    [[nodiscard]] bool is_peer_connected(int32_t player) const override
+    RecordingNetwork() { peers.reset_peer_table(kSlots, wire::NetworkSide::server); }
+
+    [[nodiscard]] wire::SessionPeers session_peers() override
     {
-        for (int32_t p : connected)
-            if (p == player)
-                return true;
-        return false;
-    }
-    [[nodiscard]] core::EngineString player_name(int32_t player) const override
-    {
-        return core::EngineString(("player " + std::to_string(player)).c_str());
+        ++peer_looks;
+        return wire::SessionPeers{&lock, &peers};
     }
     void set_replicated_int(int32_t agent, int32_t field, int32_t value, bool marked) override
     {
@@ -157,57 +159,46 @@ public:
     {
         replicated_floats.push_back({agent, field, value});
     }
-    [[nodiscard]] int32_t mission_option(int32_t index) const override
-    {
-        return index >= 0 && index < static_cast<int32_t>(options.size()) ? options[static_cast<size_t>(index)] : 0;
-    }
     void send_event(const MissionEvent& event) override { events.push_back(event); }
-    [[nodiscard]] bool is_peer_in_mission(int32_t player) const override { return views.count(player) != 0; }
-    [[nodiscard]] int32_t peer_agent(int32_t player) const override
-    {
-        auto it = views.find(player);
-        return it == views.end() ? -1 : it->second.agent;
-    }
-    [[nodiscard]] core::Vec3 peer_position(int32_t player) const override
-    {
-        auto it = views.find(player);
-        return it == views.end() ? core::Vec3() : it->second.position;
-    }
-
-    // A connected peer in the mission, with its agent (-1 none) and camera position.
-    struct PeerView {
-        int32_t agent = -1;
-        core::Vec3 position;
-    };
-    void add_peer(int32_t player, int32_t agent, const core::Vec3& position)
-    {
-        connected.push_back(player);
-        views[player] = PeerView{agent, position};
-    }
-
-    [[nodiscard]] int32_t local_player() const override { return local; }
-    [[nodiscard]] int32_t local_player_team() const override { return team; }
     void reset_agent_replication(int32_t agent, bool incoming, int32_t agent_rows) override
     {
         (void)incoming, (void)agent_rows;
         replication_resets.push_back(agent);
     }
-    void release_player_agent(int32_t player, int32_t agent) override { released.push_back({player, agent}); }
-    void show_prop_hit_mark(float seconds) override
-    {
-        (void)seconds;
-        ++prop_hit_marks;
-    }
     void set_replicated_vector(int32_t agent, int32_t field, const core::Vec3& value) override
     {
         replicated_vectors.push_back({agent, field, value});
     }
-    [[nodiscard]] uint64_t last_server_time_stamp() const override { return server_time_stamp; }
+    void set_player_agent(int32_t player, int32_t agent) override { player_agents.push_back({player, agent}); }
 
-    std::vector<int32_t> connected;
-    std::vector<int32_t> options;  // the multiplayer mission options by index
-    int32_t locks = 0;
-    int32_t unlocks = 0;
+    // A connected player named "player <slot>", not yet in the mission.
+    wire::Peer& connect(int32_t player)
+    {
+        wire::Peer& peer = peers.peer_at(player);
+        peer.state = wire::PeerState::connected;
+        peer.name = core::EngineString(("player " + std::to_string(player)).c_str());
+        return peer;
+    }
+    // A connected player in the mission, with its agent (-1 none) and camera position.
+    void add_peer(int32_t player, int32_t agent, const core::Vec3& position)
+    {
+        wire::Peer& peer = connect(player);
+        peer.joined = true;
+        peer.agent = agent;
+        peer.view_position.origin = core::Vec4{position.x, position.y, position.z, 0.0f};
+    }
+    // Every slot free again.
+    void disconnect_all() { peers.reset_peer_table(kSlots, wire::NetworkSide::server); }
+    // This program plays as the connected player `player` of `team`.
+    void set_local(int32_t player, int32_t team = 2)
+    {
+        connect(player).team = team;
+        peers.local_player_index = player;
+    }
+
+    std::recursive_mutex lock;
+    wire::PeerTable peers;
+    int32_t peer_looks = 0;
     std::vector<Replicated> replicated;
     struct ReplicatedFloat {
         int32_t agent;
@@ -223,13 +214,8 @@ public:
     };
     std::vector<ReplicatedVector> replicated_vectors;
     std::vector<MissionEvent> events;
-    std::map<int32_t, PeerView> views;
-    int32_t local = -1;
-    int32_t team = -1;
     std::vector<int32_t> replication_resets;
-    std::vector<std::pair<int32_t, int32_t>> released;  // player, agent
-    int32_t prop_hit_marks = 0;
-    uint64_t server_time_stamp = 0;
+    std::vector<std::pair<int32_t, int32_t>> player_agents;  // player, agent
 };
 
 class MissionTest : public script::RecordTest {

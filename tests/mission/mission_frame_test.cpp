@@ -178,7 +178,7 @@ TEST_F(MissionFrameTest, AClientsFrameRecordsItsAgentBeforeTheAgentsStep)
                 recorded_first = m.player_state_ring.count == 1 && m.player_state_ring.newest().step_time == 0.0f;
         };
         const uint64_t clock = core::clock_ticks[core::kMissionClock];
-        m_network.server_time_stamp = clock;  // the server was heard just now
+        the_mission().network_values.last_server_time_stamp = clock;  // the server was heard just now
         m.update(kFrame, true);
         m.update_listener = nullptr;
         EXPECT_TRUE(recorded_first) << "recorded before the agents step, its time still unwritten";

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -13,8 +13,10 @@
 #include "mission/flat_site_battle_fixture.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
+#include "mission/network_players.h"
 #include "script/items/item_kind.h"
 #include "support/seam_guard.h"
+#include "wire/peer_table.h"
 
 namespace zyn::mission {
 namespace {
@@ -22,25 +24,34 @@ namespace {
 constexpr int32_t kSword = 0;
 constexpr int32_t kHelmet = 1;
 
-// Players waiting to enter, by slot; what the mission did with them.
+// A server's peer table of 8 slots whose players wait to enter; the
+// mission reads their requests and writes back what it spawned.
 class JoiningNetwork final : public MissionNetwork {
 public:
-    [[nodiscard]] int32_t player_slot_count() const override { return 8; }
-    [[nodiscard]] bool joining_player(int32_t player, JoiningPlayer& out) const override
+    JoiningNetwork() { peers.reset_peer_table(8, wire::NetworkSide::server); }
+    [[nodiscard]] wire::SessionPeers session_peers() override { return {nullptr, &peers}; }
+
+    // The player of the slot is connected, in the mission and asks for `joining`.
+    void wait(int32_t player, const JoiningPlayer& joining)
     {
-        auto it = waiting.find(player);
-        if (it == waiting.end())
-            return false;
-        out = it->second;
-        return true;
+        peers.reset_peer_table(8, wire::NetworkSide::server);
+        wire::Peer& peer = peers.peer_at(player);
+        peer.state = wire::PeerState::connected;
+        peer.joined = true;
+        peer.choice_set = true;
+        peer.team = joining.team;
+        peer.troop = joining.troop;
+        peer.choice_value = joining.group;
+        for (size_t slot = 0; slot < joining.items.size(); ++slot) {
+            peer.selected_items[slot] = joining.items[slot];
+            peer.selected_item_flags[slot] = joining.item_values[slot];
+        }
     }
-    void joining_player_spawned(int32_t player, int32_t agent) override
-    {
-        waiting.erase(player);
-        spawned[player] = agent;
-    }
-    std::map<int32_t, JoiningPlayer> waiting;
-    std::map<int32_t, int32_t> spawned;
+    // The request was used up (the mission spawned the player, or tried to).
+    [[nodiscard]] bool used_up(int32_t player) const { return !peers.peer_at(player).choice_set; }
+    [[nodiscard]] int32_t agent_of(int32_t player) const { return peers.peer_at(player).agent; }
+
+    wire::PeerTable peers;
 };
 
 class MissionNetworkPlayersTest : public FlatSiteBattleTest {
@@ -93,18 +104,18 @@ TEST_F(MissionNetworkPlayersTest, APlayerEntersAtItsGroupAndAGroupPastTheTemplat
     };
     Mission& m = the_mission();
     for (const Case& c : cases) {
-        m_players.waiting = {{3, soldier(c.group)}};
-        m_players.spawned.clear();
+        m_players.wait(3, soldier(c.group));
         for (int32_t entry = 0; entry < 2; ++entry)
             m.entry_points[static_cast<size_t>(entry)].cursor.origin.x = -20.0f + 30.0f * static_cast<float>(entry);
         m.spawn_joining_players();
-        ASSERT_EQ(m_players.spawned.count(3), 1u) << c.name;
-        const int32_t agent = m_players.spawned[3];
+        ASSERT_TRUE(m_players.used_up(3)) << c.name;
+        const int32_t agent = m_players.agent_of(3);
         ASSERT_TRUE(m.is_live_agent(agent)) << c.name;
         EXPECT_NEAR(m.get_agent(agent).position.x, c.x, 1.0f) << c.name;
         EXPECT_EQ(m.get_agent(agent).network_player, 3) << c.name;
         EXPECT_EQ(m.get_agent(agent).command_group, 3) << c.name;
-        EXPECT_TRUE(m_players.waiting.empty()) << c.name << ": the request is used up";
+        EXPECT_TRUE(m_players.peers.peer_at(3).selected_item_flags == (std::array<int32_t, kJoiningItemSlots>{}))
+            << c.name << ": the chosen items are used up";
     }
 }
 
@@ -128,9 +139,9 @@ TEST_F(MissionNetworkPlayersTest, OnlyChosenItemsThatExistAndFitTheTroopAreGiven
         JoiningPlayer joining = soldier(0);
         joining.items[static_cast<size_t>(c.slot)] = c.kind;
         joining.item_values[static_cast<size_t>(c.slot)] = 1;
-        m_players.waiting = {{2, joining}};
+        m_players.wait(2, joining);
         m.spawn_joining_players();
-        const int32_t agent = m_players.spawned[2];
+        const int32_t agent = m_players.agent_of(2);
         ASSERT_TRUE(m.is_live_agent(agent)) << c.name;
         const script::ItemSlot& item = m.get_agent(agent).items[static_cast<size_t>(c.slot)];
         if (c.given) {
@@ -147,13 +158,15 @@ TEST_F(MissionNetworkPlayersTest, SpectatorsAndClientsSpawnNobody)
     Mission& m = the_mission();
     JoiningPlayer spectator = soldier(0);
     spectator.team = 2;
-    m_players.waiting = {{1, spectator}};
+    m_players.wait(1, spectator);
     m.spawn_joining_players();
-    EXPECT_TRUE(m_players.spawned.empty());
+    EXPECT_FALSE(m_players.used_up(1));
+    EXPECT_EQ(m_players.agent_of(1), -1);
     core::game_context().network_mode = core::NetworkMode::client;
-    m_players.waiting = {{1, soldier(0)}};
+    m_players.wait(1, soldier(0));
     m.spawn_joining_players();
-    EXPECT_TRUE(m_players.spawned.empty());
+    EXPECT_FALSE(m_players.used_up(1));
+    EXPECT_EQ(m_players.agent_of(1), -1);
 }
 
 }  // namespace

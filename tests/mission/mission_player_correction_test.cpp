@@ -145,7 +145,7 @@ TEST_F(MissionPlayerCorrectionTest, ACorrectionForAnotherBodyOrWithoutRecordsCha
 TEST_F(MissionPlayerCorrectionTest, TheLocalPlayerTakesItsAgentAndTheRoundResetEmptiesTheMission)
 {
     Mission& m = the_mission();
-    m_network.local = 2;
+    m_network.set_local(2);
     Agent& mine = add_agent();
     mine.entity = m.scene->add_entity();
     Agent& theirs = add_agent();

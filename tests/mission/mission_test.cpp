@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 #include "core/files/text_file_reader.h"
 #include "core/tasks/game_clock.h"
 #include "mission/mission_fixture.h"
 #include "script/items/item_kind.h"
 #include "script/records/mission_template.h"
 #include "script/records/troop.h"
+#include "support/seam_guard.h"
 
 namespace zyn::mission {
 namespace {
@@ -178,14 +182,53 @@ TEST_F(MissionObjectTest, PrepareResetAndClearTwiceLeaveNothingBehind)
     }
 }
 
-TEST_F(MissionObjectTest, ClearHoldsTheNetworkLockOnlyInNetworkGames)
+// Whether another thread (a network thread) could take the lock now.
+bool lock_is_free(std::recursive_mutex& lock)
+{
+    bool free = false;
+    std::thread other([&] {
+        free = lock.try_lock();
+        if (free)
+            lock.unlock();
+    });
+    other.join();
+    return free;
+}
+
+TEST_F(MissionObjectTest, ClearHoldsTheNetworkLockOnlyInNetworkGamesAndGivesItBack)
 {
     the_mission().clear();
-    EXPECT_EQ(m_network.locks, 0);
+    EXPECT_EQ(m_network.peer_looks, 0) << "a single-player game has no network to lock";
     core::game_context().network_mode = core::NetworkMode::client;
     the_mission().clear();
-    EXPECT_EQ(m_network.locks, 1);
-    EXPECT_EQ(m_network.unlocks, 1);
+    EXPECT_EQ(m_network.peer_looks, 1);
+    EXPECT_TRUE(lock_is_free(m_network.lock));
+}
+
+TEST_F(MissionObjectTest, TheHandOverLockKeepsTheNetworkThreadsOutWhileItLives)
+{
+    {
+        NetworkHandOverLock hold;
+        EXPECT_TRUE(lock_is_free(m_network.lock)) << "single player: nothing taken";
+    }
+    core::game_context().network_mode = core::NetworkMode::hosted_server;
+    {
+        NetworkHandOverLock hold;
+        EXPECT_FALSE(lock_is_free(m_network.lock));
+        {
+            NetworkHandOverLock nested;  // the frame's code nests it
+            EXPECT_FALSE(lock_is_free(m_network.lock));
+        }
+        EXPECT_FALSE(lock_is_free(m_network.lock)) << "the outer hold still stands";
+    }
+    EXPECT_TRUE(lock_is_free(m_network.lock));
+    {
+        NetworkHandOverLock hold;
+        // The wiring moves on (a session ends) while the lock is held: the
+        // lock taken is the one given back.
+        test_support::SeamGuard<MissionNetwork> none{mission_network_seam(), nullptr};
+    }
+    EXPECT_TRUE(lock_is_free(m_network.lock));
 }
 
 TEST_F(MissionObjectTest, ClearingControlsZeroesEveryLiveAgentsWords)

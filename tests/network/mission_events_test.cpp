@@ -61,8 +61,17 @@ constexpr int32_t kArrowsOnGround = 20;
 // ping of 100 ms, and sends nothing.
 class ClientSide final : public mission::MissionNetwork {
 public:
-    [[nodiscard]] int32_t local_player() const override { return kLocalPlayer; }
-    [[nodiscard]] int32_t player_ping(int32_t player) const override { return player == kLocalPlayer ? kPing : 0; }
+    ClientSide()
+    {
+        peers.reset_peer_table(4, wire::NetworkSide::client);
+        peers.local_player_index = kLocalPlayer;
+        wire::Peer& server = peers.peer_at(0);  // a client's round trip is its server's
+        server.state = wire::PeerState::connected;
+        server.ping = kPing;
+    }
+    [[nodiscard]] wire::SessionPeers session_peers() override { return {nullptr, &peers}; }
+
+    wire::PeerTable peers;
 };
 
 EventContext module_context()

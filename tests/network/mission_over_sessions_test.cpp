@@ -20,6 +20,7 @@
 #include "mission/mission.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission_network.h"
+#include "mission/network_players.h"
 #include "mission/objects/mission_object.h"
 #include "mission/scene_floor.h"
 #include "network/session_mission_network.h"
@@ -532,7 +533,7 @@ TEST_P(MissionOverSessionsTest, TheServerKeepsItsOwnDrawsAndPingsForAPlayer)
     const Case cases[] = {{"three draws ahead", 3, true}, {"far ahead", 300, false}, {"two behind", -2, true}};
     int32_t expected = own;
     for (const Case& c : cases) {
-        const int32_t reported = (expected + c.offset + mission::kRandomTableSize) % mission::kRandomTableSize;
+        const int32_t reported = (expected + c.offset + wire::kRandomTableSize) % wire::kRandomTableSize;
         world.client(alice).session->send_release_request(reported);
         world.run_until([] { return false; }, 10);
         if (c.taken) expected = reported;
@@ -548,14 +549,46 @@ TEST_P(MissionOverSessionsTest, TheServerKeepsItsOwnDrawsAndPingsForAPlayer)
             std::lock_guard<std::recursive_mutex> hold(world.server->lock());
             world.server->peers().peer_at(slot).ping = c.measured;
         }
-        EXPECT_EQ(server_network->player_ping(slot), c.used) << c.measured;
+        EXPECT_EQ(mission::NetworkPlayers(server_network->session_peers()).player_ping(slot), c.used) << c.measured;
     }
-    EXPECT_EQ(server_network->player_ping(kWorldPlayerLimit + 3), 0) << "no such player";
+    EXPECT_EQ(mission::NetworkPlayers(server_network->session_peers()).player_ping(kWorldPlayerLimit + 3), 0) << "no such player";
 }
 
 // Script operations on agents: a factor a script changed on the server
 // reaches the client's copy of the agent, clamped into the event's field; an
 // event naming no agent of the client's mission or no factor it keeps is dropped.
+// The mission reads a joined player from the session's own table on both
+// ends: the server sees the player's slot, the client its own slot and its
+// server's shot draws.
+TEST_P(MissionOverSessionsTest, TheMissionReadsAJoinedPlayerFromEachSessionsTable)
+{
+    start_world();
+    const int32_t alice = join("Alice", client_game);
+    const int32_t slot = world.server_slot_of(alice);
+    ASSERT_GT(slot, 0);
+    const mission::NetworkPlayers server_side(server_network->session_peers());
+    EXPECT_TRUE(server_side.is_peer_connected(slot));
+    EXPECT_EQ(server_side.player_name(slot), "Alice");
+    EXPECT_EQ(server_side.player_slot_count(), world.server->peers().slot_count());
+    EXPECT_FALSE(server_side.is_peer_connected(slot + 1)) << "nobody else joined";
+
+    SessionMissionNetwork client_network(world.client(alice).session.get(), &client_mission());
+    const mission::NetworkPlayers client_side(client_network.session_peers());
+    EXPECT_EQ(client_side.local_player(), slot);
+    EXPECT_EQ(client_side.player_slot_count(), 0);
+    EXPECT_EQ(client_side.player_name(slot), "Alice") << "its own slot, connected by the join reply";
+    EXPECT_EQ(client_side.random_sequence(slot), &world.client(alice).session->peers().peer_at(0).random_sequence);
+
+    // A player's agent released by the server's mission leaves its slot.
+    {
+        std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+        world.server->peers().peer_at(slot).agent = 5;
+    }
+    server_side.release_player_agent(slot, 5);
+    std::lock_guard<std::recursive_mutex> hold(world.server->lock());
+    EXPECT_EQ(world.server->peers().peer_at(slot).agent, -1);
+}
+
 TEST_P(MissionOverSessionsTest, AgentFactorsChangedOnTheServerReachTheClientsAgent)
 {
     start_world();

@@ -7,7 +7,7 @@
 
 #include "core/random/crt_random.h"
 
-namespace zyn::mission {
+namespace zyn::wire {
 namespace {
 
 class PlayerRandomSequenceTest : public ::testing::Test {
@@ -120,4 +120,4 @@ TEST_F(PlayerRandomSequenceTest, AReportedCounterIsTakenOnlyNearTheServersOwn)
 }
 
 }  // namespace
-}  // namespace zyn::mission
+}  // namespace zyn::wire

@@ -21,7 +21,7 @@
 #include "mission/agent/animation/action_numbers.h"
 #include "mission/agent/motion/agent_proxy.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network_players.h"
 #include "resources/animation/skeleton_anim.h"
 #include "resources/animation/skeleton_animator.h"
 #include "resources/meshes/meta_mesh.h"
@@ -115,7 +115,7 @@ void Agent::apply_network_mount(int32_t mount_id, int32_t cell_x, int32_t cell_y
             }
             mount = mount_id;
             if (owner.player_agent == id() ||
-                (network_player >= 0 && network_player == mission_network().local_player()))
+                (network_player >= 0 && network_player == network_players().local_player()))
                 owner.empty_player_rings();
             attack.attack_phase = kAttackIdle;
             attack.defend_phase = 0;

@@ -8,6 +8,7 @@
 #include "mission/agent/motion/agent_contacts.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
+#include "mission/network_players.h"
 #include "scene/entities/entity.h"
 #include "scene/entities/skeleton_entity_animator.h"
 #include "script/items/item_kind.h"
@@ -220,7 +221,7 @@ float Agent::get_height() const
 core::EngineString Agent::get_name() const
 {
     if (network_player >= 0)
-        return mission_network().player_name(network_player);
+        return network_players().player_name(network_player);
     if (troop >= 0)
         return get_troop().get_name();
     if (!horse_item.is_empty())

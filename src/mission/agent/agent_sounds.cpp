@@ -84,13 +84,13 @@ float hearing_distance_squared(const sound::SoundSystem& system, AgentSoundType 
 }
 
 // Where a player listens: its agent while that lives, else its camera.
-core::Vec3 listener_position(const Mission& m, const MissionNetwork& network, int32_t player, int32_t& agent)
+core::Vec3 listener_position(const Mission& m, const NetworkPlayers& players, int32_t player, int32_t& agent)
 {
-    agent = network.peer_agent(player);
+    agent = players.peer_agent(player);
     if (agent >= 0 && m.is_live_agent(agent) && m.get_agent(agent).is_alive())
         return m.get_agent(agent).position.to_vec3();
     agent = -1;
-    return network.peer_position(player);
+    return players.peer_position(player);
 }
 
 }  // namespace
@@ -157,15 +157,15 @@ void Agent::emit_sound(bool send, AgentSoundType type, bool own_switch, int32_t 
         return;
     // Each listener gets the main sound, or the own-player sound when the
     // agent is its own; the hearing distance is the sound's, not the pair's.
-    MissionNetwork& network = mission_network();
+    const NetworkPlayers players = network_players();
     const float reach = hearing_distance_squared(system, type, sound);
     const int32_t module_sound = type == AgentSoundType::slot ? slot_sound(system, sound) : sound;
     const bool everywhere = is_heard_everywhere(system, module_sound);
     for (int32_t player = 1; player < config::settings::network.iNumPlayersLimit; ++player) {
-        if (!network.is_peer_connected(player) || !network.is_peer_in_mission(player))
+        if (!players.is_peer_in_mission(player))
             continue;
         int32_t listener_agent = -1;
-        const core::Vec3 listener = listener_position(m, network, player, listener_agent);
+        const core::Vec3 listener = listener_position(m, players, player, listener_agent);
         const float d2 = (listener - at).length_squared();
         if (!everywhere && d2 > reach)
             continue;
@@ -183,7 +183,7 @@ void Agent::emit_sound(bool send, AgentSoundType type, bool own_switch, int32_t 
         event.position = at;
         event.pitch = pitch;
         event.volume_class = sound_volume_class(everywhere, listener_own, d2, reach);
-        network.send_event(event);
+        mission_network().send_event(event);
     }
 }
 

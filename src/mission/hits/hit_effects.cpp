@@ -200,14 +200,14 @@ void Mission::play_hit_effects(int32_t attacker, int32_t victim, const core::Vec
     event.direction = direction;
     event.strength = strength;
     event.damage_type = damage_type;
-    MissionNetwork& network = mission_network();
+    const NetworkPlayers players = network_players();
     for (int32_t player = 1; player < config::settings::network.iNumPlayersLimit; ++player) {
-        if (!network.is_peer_connected(player) || !network.is_peer_in_mission(player))
+        if (!players.is_peer_in_mission(player))
             continue;
-        if ((point - network.peer_position(player)).length_squared() >= kHitEffectPeerReachSquared)
+        if ((point - players.peer_position(player)).length_squared() >= kHitEffectPeerReachSquared)
             continue;
         event.player = player;
-        network.send_event(event);
+        mission_network().send_event(event);
     }
 }
 

@@ -17,7 +17,7 @@
 #include "mission/mission.h"
 #include "mission/hits/hit_sweep_steps.h"
 #include "mission/missiles/missile.h"
-#include "mission/mission_network.h"
+#include "mission/network_players.h"
 #include "resources/bodies/body.h"
 #include "resources/bodies/body_contacts.h"
 #include "scene/entities/entity.h"
@@ -257,7 +257,7 @@ int32_t resolve_agent_hit(int32_t attacker, int32_t victim, const Missile* missi
     float needed = kBlockSeconds * 100.0f / static_cast<float>(std::max(speed, 1));
     if (core::game_context().is_server() && v.network_player >= 0)
         needed = std::clamp(
-            needed - kPingShare * static_cast<float>(mission_network().player_ping(v.network_player)) / 1000.0f, 0.0f,
+            needed - kPingShare * static_cast<float>(network_players().player_ping(v.network_player)) / 1000.0f, 0.0f,
             needed);
     if (upper_elapsed(v) < needed)
         return 0;

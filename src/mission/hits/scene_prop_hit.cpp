@@ -126,9 +126,9 @@ void announce_prop_hit(const MissionObject& object, const Agent* attacker, int32
                        const core::Position& frame, float hit_points)
 {
     const core::GameContext& context = core::game_context();
-    MissionNetwork& network = mission_network();
+    const NetworkPlayers players = network_players();
     const int32_t player = attacker ? attacker->network_player : -1;
-    const bool connected = player >= 0 && network.is_peer_connected(player);
+    const bool connected = player >= 0 && players.is_peer_connected(player);
     if (context.is_server() && connected) {
         MissionEvent event;
         event.kind = MissionEventKind::prop_hit;
@@ -137,13 +137,16 @@ void announce_prop_hit(const MissionObject& object, const Agent* attacker, int32
         event.frame = frame;
         event.value = static_cast<int32_t>(hit_points);
         event.flags = missile ? 1u : 0u;
-        network.send_event(event);
+        mission_network().send_event(event);
     }
     // Whether the call sweeps a missile decides, here as in the event's
     // flag: a hit record's missile bit is set only when the same missile
     // struck a horse earlier in the sweep.
-    if (!missile && connected && player == network.local_player())
-        network.show_prop_hit_mark(kPropHitDisplaySeconds);
+    if (!missile && connected && player == players.local_player()) {
+        Mission& m = *mission();
+        m.prop_hit_mark_seconds = kPropHitDisplaySeconds;
+        m.prop_hit_mark_timer.reset();
+    }
     if (hit_points <= 0.0f) {
         core::ScriptRegisters& registers = core::script_registers();
         registers.set_trigger_param(0, object.index);

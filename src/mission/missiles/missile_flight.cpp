@@ -15,7 +15,6 @@
 #include "mission/agent/combat/combat_hooks.h"
 #include "mission/missiles/missile.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
 #include "resources/bodies/body.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/meta_mesh.h"

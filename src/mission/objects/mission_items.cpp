@@ -16,7 +16,6 @@
 #include "core/text/language_table.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
 #include "mission/objects/mission_object.h"
 #include "scene/entities/entity.h"
 #include "scene/scene.h"

@@ -141,7 +141,7 @@ void Mission::remove_agent(int32_t id, bool broadcast)
     if (context.is_client() || context.is_server())
         network.reset_agent_replication(id, context.is_client(), agent_pool.count_in_use());
     if (agent.network_player >= 0)
-        network.release_player_agent(agent.network_player, id);
+        network_players().release_player_agent(agent.network_player, id);
     (void)agent_pool.free(id);
     if (id == player_agent) {
         player_agent = -1;

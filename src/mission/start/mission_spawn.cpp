@@ -12,6 +12,7 @@
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
 #include "mission/mission_network.h"
+#include "mission/network_players.h"
 #include "mission/start/mission_spawn.h"
 #include "script/items/item_kind.h"
 #include "script/records/skill.h"
@@ -44,7 +45,7 @@ bool is_player_troop_agent(int32_t troop, int32_t network_player)
     case core::NetworkMode::client:
     case core::NetworkMode::hosted_server:
     case core::NetworkMode::campaign_client:
-        return network_player >= 0 && network_player == mission_network().local_player();
+        return network_player >= 0 && network_player == network_players().local_player();
     default:
         return false;
     }

@@ -11,7 +11,7 @@
 #include "core/context/game_context.h"
 #include "core/tasks/game_clock.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network_players.h"
 
 namespace zyn::mission {
 
@@ -46,7 +46,7 @@ int32_t enemy_column(const Mission& m, const Team& team)
         return team.index;
     if (team.index == m.team_count() - 1)
         return -1;
-    const int32_t side = mission_network().player_team(team.index);
+    const int32_t side = network_players().player_team(team.index);
     return side >= 0 && side < kNetworkSideCount ? side : -1;
 }
 

@@ -9,7 +9,7 @@
 #include "core/log/log.h"
 #include "core/random/random_draws.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network_players.h"
 #include "mission/teams/order_message.h"
 #include "scene/scene.h"
 
@@ -268,7 +268,7 @@ void Mission::announce_order(int32_t command_group, int32_t division, int32_t ag
     OrderMessage message;
     if (is_live_agent(agent)) {
         const int32_t player = get_agent(agent).network_player;
-        if (player >= 0 && mission_network().is_peer_connected(player))
+        if (player >= 0 && network_players().is_peer_connected(player))
             message.player = player;
     }
     message.agent = agent;

@@ -1,3 +1,4 @@
+#include "mission/network_players.h"
 #include "mission/teams/order_message.h"
 
 #include <array>
@@ -69,7 +70,7 @@ void OrderMessage::display() const
         if (const char* key = order_message_key(values.front()))
             core::show_screen_message(core::localize(core::EngineString(key)), kOrderLineColour);
     }
-    if (!core::game_context().is_server() || player < 0 || !mission_network().is_peer_connected(player))
+    if (!core::game_context().is_server() || player < 0 || !network_players().is_peer_connected(player))
         return;
     MissionEvent event;
     event.kind = MissionEventKind::order_message;

@@ -1,8 +1,8 @@
+#include "mission/network_players.h"
 #include "mission/teams/team.h"
 
 #include "core/context/game_context.h"
 #include "core/tasks/game_clock.h"
-#include "mission/mission_network.h"
 #include "mission/teams/team_relations.h"
 
 namespace zyn::mission {
@@ -29,7 +29,7 @@ bool Team::is_active(int32_t team_count) const
 {
     if (core::game_context().is_single_player())
         return index < kRelationTeamCount;
-    return index == team_count - 1 || mission_network().is_peer_connected(index);
+    return index == team_count - 1 || network_players().is_peer_connected(index);
 }
 
 const core::Vec4& Team::get_division_target(int32_t i) const

@@ -7,6 +7,7 @@
 
 #include "core/context/game_context.h"
 #include "mission/agent/agent.h"
+#include "mission/network_players.h"
 #include "mission/teams/division.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
@@ -37,7 +38,7 @@ int32_t rank_of(const Agent& agent)
     int32_t rank = agent.controller == kControllerAi ? 0 : kCommandedRank;
     if (!core::game_context().is_single_player()) {
         if (agent.network_player >= 0)
-            rank += mission_network().player_score(agent.network_player);
+            rank += network_players().player_score(agent.network_player);
         return rank;
     }
     if (const script::Troop* troop = script::find_troop(agent.troop)) {
@@ -85,7 +86,7 @@ void Team::set_division_commander(int32_t division, int32_t agent)
     record.commander = agent;
     if (agent != -1)
         record.last_commander = agent;
-    if (!core::game_context().is_server() || !mission_network().is_peer_connected(index))
+    if (!core::game_context().is_server() || !network_players().is_peer_connected(index))
         return;
     MissionEvent event;
     event.kind = MissionEventKind::division_commander;

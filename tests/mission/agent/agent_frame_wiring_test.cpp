@@ -231,7 +231,7 @@ TEST_F(AgentFrameWiringTest, AClientRecordsItsBodyEachFrameAndItsStepWritesTheTi
     m.previous_clock = 12345;
 
     // On foot the body is the player's agent.
-    m_network.server_time_stamp = core::clock_ticks[core::kMissionClock];
+    the_mission().network_values.last_server_time_stamp = core::clock_ticks[core::kMissionClock];
     m.record_player_state();
     ASSERT_EQ(m.player_state_ring.count, 1);
     const PlayerStateRecord& first = m.player_state_ring.newest();
@@ -250,7 +250,7 @@ TEST_F(AgentFrameWiringTest, AClientRecordsItsBodyEachFrameAndItsStepWritesTheTi
     horse.facing_yaw = 0.7f;
     horse.rider = player.id();
     player.mount = horse.id();
-    m_network.server_time_stamp = core::clock_ticks[core::kMissionClock] - 2020000;
+    the_mission().network_values.last_server_time_stamp = core::clock_ticks[core::kMissionClock] - 2020000;
     m.record_player_state();
     ASSERT_EQ(m.player_state_ring.count, 2);
     EXPECT_EQ(m.player_state_ring.newest().body_kind, kAgentHorse);

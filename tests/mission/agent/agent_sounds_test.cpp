@@ -127,15 +127,14 @@ TEST_F(AgentSoundTest, AServerSendsASoundToThePlayersWhoHearIt)
         {"client", core::NetworkMode::client, false, {}},
     };
     for (const Case& c : cases) {
-        m_network.connected.clear();
-        m_network.views.clear();
+        m_network.disconnect_all();
         m_network.events.clear();
         m_network.add_peer(1, -1, core::Vec3{9.0f, 0.0f, 0.0f});    // the camera 9 m away
         m_network.add_peer(2, -1, core::Vec3{0.0f, -4.0f, 0.0f});   // 4 m
         m_network.add_peer(3, -1, core::Vec3{11.0f, 0.0f, 0.0f});   // 11 m
         m_network.add_peer(4, agent.id(), core::Vec3{50.0f, 0.0f, 0.0f});      // the agent's own player
         m_network.add_peer(5, bystander.id(), core::Vec3{50.0f, 0.0f, 0.0f});  // listens at its agent, 3 m
-        m_network.connected.push_back(6);  // connected, not yet in the mission
+        m_network.connect(6);  // connected, not yet in the mission
         core::game_context().network_mode = c.mode;
         sound::SoundKind& grass = sound::sound_system().sounds[static_cast<size_t>(sound_id("snd_footstep_grass"))];
         grass.flags = c.everywhere ? sound::kSoundRelayToAll : 0u;

@@ -323,6 +323,7 @@ TEST_F(AgentTest, NamesComeFromThePlayerTheTroopTheHorseOrNobody)
     agent.troop = 0;
     EXPECT_EQ(agent.get_name(), "Spearman");
     agent.network_player = 4;
+    m_network.connect(4);
     EXPECT_EQ(agent.get_name(), "player 4");
 }
 

@@ -174,7 +174,7 @@ TEST_F(HitEffectsTest, AServerTellsThePlayersNearAHitEvenWithoutBlood)
     m_network.add_peer(1, -1, core::Vec3{8.0f, 0.0f, 0.0f});
     m_network.add_peer(2, -1, core::Vec3{0.0f, 9.0f, 0.0f});
     m_network.add_peer(3, -1, core::Vec3{0.0f, 1.0f, 0.0f});
-    m_network.connected.push_back(4);  // not in the mission yet
+    m_network.connect(4);  // not in the mission yet
     const core::Vec3 direction{0.0f, 1.0f, 0.0f};
     m.play_hit_effects(attacker.id(), victim.id(), core::Vec3{}, direction, 30.0f, 2, 0xFF660202u);
     std::vector<int32_t> players;

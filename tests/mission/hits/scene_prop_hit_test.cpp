@@ -271,13 +271,14 @@ TEST_F(ScenePropHitTest, AMissileSweptIntoAPropLandsWhereThePropStepSays)
 TEST_F(ScenePropHitTest, AServerTellsThePeersOfAPlayersHitOnAProp)
 {
     core::game_context().network_mode = core::NetworkMode::hosted_server;
-    m_network.connected = {4};
-    m_network.local = 4;
+    m_network.set_local(4);
     Agent& player = add_agent(kAgentHuman, 0);
     player.network_player = 4;
     const int32_t door = add_door(kDestructible | kStopsBlades);
 
     (void)strike(door, player.id());
+    EXPECT_EQ(the_mission().prop_hit_mark_seconds, 2.0f) << "the blade shows the mark";
+    the_mission().prop_hit_mark_seconds = 0.0f;
     PropHitMissile arrow;
     m_attack.reset();
     (void)strike(door, player.id(), &arrow);
@@ -291,7 +292,7 @@ TEST_F(ScenePropHitTest, AServerTellsThePeersOfAPlayersHitOnAProp)
     EXPECT_EQ(hits[0].agent, player.id());
     EXPECT_EQ(hits[0].flags, 0u) << "a blade";
     EXPECT_EQ(hits[1].flags, 1u) << "a missile";
-    EXPECT_EQ(m_network.prop_hit_marks, 1) << "only the blade shows the mark";
+    EXPECT_EQ(the_mission().prop_hit_mark_seconds, 0.0f) << "only the blade shows the mark";
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(MissionStartTest, OnAServerAPlayersAgentTakesTheFirstThreeDivisionsAndThe
     Mission& m = the_mission();
     m.start();
     core::game_context().network_mode = core::NetworkMode::hosted_server;
-    m_network.connected = {3};
+    m_network.connect(3);
     m_network.events.clear();
     set_commanders(m.get_team(3), -1);
     (void)spawn_into(m, kSoldier, 3);

@@ -182,7 +182,7 @@ TEST_F(AgentOrderTest, NetworkGamesSelectOnlyTheFirstThreeAndAlwaysShowTheSelect
     EXPECT_EQ(order_lines().front().values, std::vector<int32_t>{-1});
 
     commander.network_player = 0;  // player 0 is told nothing
-    m_network.connected = {0};
+    m_network.connect(0);
     m_network.events.clear();
     commander.movement_controls = division_command(1);
     commander.apply_order_commands();

@@ -87,7 +87,8 @@ protected:
     Agent& network_commander(int32_t player, const std::vector<int32_t>& commanded)
     {
         core::game_context().network_mode = core::NetworkMode::hosted_server;
-        m_network.connected = {player};
+        m_network.disconnect_all();
+        m_network.connect(player);
         Agent& agent = soldier(0, 0);
         agent.command_group = player;
         agent.network_player = player;

@@ -287,7 +287,7 @@ TEST_F(DivisionOrderTest, AnnouncedDivisionsNameOneAllOrTheCommandedList)
         ASSERT_EQ(m_network.events.size(), 1u) << c.division;
         EXPECT_EQ(m_network.events.front().values, c.values) << c.division;
     }
-    m_network.connected.clear();
+    m_network.disconnect_all();
     m_network.events.clear();
     m.announce_order(2, 1, commander.id(), 7);
     EXPECT_TRUE(m_network.events.empty()) << "no connected peer to send to";

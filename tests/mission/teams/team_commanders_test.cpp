@@ -76,7 +76,7 @@ TEST_F(TeamCommanderTest, AServerTellsTheRecordsPlayerOfEachCommanderChange)
 {
     Mission& m = the_mission();
     core::game_context().network_mode = core::NetworkMode::hosted_server;
-    m_network.connected = {3};
+    m_network.connect(3);
     Team& team = m.get_team(3);
     team.set_division_commander(1, 42);
     team.set_division_commander(1, 42);  // no change, nothing sent

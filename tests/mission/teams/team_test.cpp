@@ -125,7 +125,7 @@ TEST_F(TeamTest, ActiveGroupsAreTheRelationTeamsOrConnectedPlayers)
     EXPECT_FALSE(team.is_active(251)) << "single player: only the eight relation teams";
 
     core::game_context().network_mode = core::NetworkMode::hosted_server;
-    m_network.connected = {8};
+    m_network.connect(8);
     EXPECT_TRUE(team.is_active(251)) << "player 8 is connected";
     team.index = 9;
     EXPECT_FALSE(team.is_active(251));

@@ -15,9 +15,9 @@
 #include "mission/agent/agent_network_events.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/motion/agent_proxy.h"
+#include "mission/network_players.h"
 #include "mission/teams/division.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
 #include "resources/bodies/body.h"
 #include "resources/meshes/mesh.h"
 #include "scene/entities/entity.h"
@@ -46,7 +46,7 @@ constexpr float kMarkScaleDrop = 0.06f;
 // The local network player's team; -1 when the game has none.
 int32_t local_network_team()
 {
-    return mission_network().local_player() >= 0 ? mission_network().local_player_team() : -1;
+    return network_players().local_player() >= 0 ? network_players().local_player_team() : -1;
 }
 
 bool mark_mode_holds(const Agent& agent, int32_t mode)
@@ -61,8 +61,8 @@ bool mark_mode_holds(const Agent& agent, int32_t mode)
                    agent.get_command_group_index() == owner.get_agent(player).network_player &&
                    owner.is_live_agent(agent.get_division_record().commander);
         if (mode == kBannerModeOwnTeam)
-            return mission_network().local_player() >= 0 &&
-                   std::min(agent.team, kTopTeam) == mission_network().local_player_team();
+            return network_players().local_player() >= 0 &&
+                   std::min(agent.team, kTopTeam) == network_players().local_player_team();
         return true;
     }
     if (mode == kBannerModeOwnDivision)

@@ -8,7 +8,7 @@
 #include "core/text/language_table.h"
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network_players.h"
 #include "mission/teams/team_relations.h"
 
 namespace zyn::mission {
@@ -80,7 +80,7 @@ std::vector<KillFeedLine> compose_kill_feed(const Agent& victim, int32_t killer,
     text.append_cstr(kill_icon_text(icon));
     text.append(victim.get_name());
 
-    int32_t local_team = mission_network().local_player_team();
+    int32_t local_team = network_players().local_player_team();
     if (local_team != 0 && local_team != 1)
         local_team = 0;
     const int32_t killer_team = k ? clamped_team(k->team) : -1;

@@ -13,7 +13,6 @@
 #include "mission/agent/motion/agent_contacts.h"
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
 #include "resources/bodies/body_contacts.h"
 #include "script/records/troop.h"
 
@@ -77,7 +76,7 @@ bool bumps_friends(const Agent& horse)
 {
     const Mission& owner = *mission();
     if (core::game_context().is_multiplayer())
-        return !owner.no_friendly_fire && mission_network().mission_option(kHorseBumpOption) != 0 &&
+        return !owner.no_friendly_fire && owner.network_values.mission_option(kHorseBumpOption) != 0 &&
                !horse.get_rider().is_ai();
     return config::settings::battle.bHorseFriendlyFire;
 }

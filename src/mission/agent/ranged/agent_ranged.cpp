@@ -20,6 +20,7 @@
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/wielded_items.h"
+#include "mission/network_players.h"
 #include "mission/teams/division.h"
 #include "mission/mission.h"
 #include "mission/mission_network.h"
@@ -407,7 +408,7 @@ void Agent::aim_ranged_weapon(const script::ItemKind& kind, bool local_player)
             release = progress > kReleaseFullRemote || (short_aim && progress > kReleaseShortRemote);
             if (!release) {
                 // Keeps the player's sequence in step with the client, which drew for its shot.
-                if (PlayerRandomSequence* sequence = mission_network().random_sequence(network_player)) {
+                if (wire::PlayerRandomSequence* sequence = network_players().random_sequence(network_player)) {
                     (void)sequence->next();
                     (void)sequence->next();
                 }
@@ -433,7 +434,7 @@ void Agent::aim_ranged_weapon(const script::ItemKind& kind, bool local_player)
         MissionEvent request;
         request.kind = MissionEventKind::release_request;
         request.agent = id();
-        if (PlayerRandomSequence* sequence = mission_network().random_sequence(mission_network().local_player()))
+        if (wire::PlayerRandomSequence* sequence = network_players().random_sequence(network_players().local_player()))
             request.counter = sequence->counter;
         mission_network().send_event(request);
     }

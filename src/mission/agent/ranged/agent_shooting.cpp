@@ -15,8 +15,8 @@
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
 #include "mission/mission_campaign.h"
-#include "mission/mission_network.h"
 #include "mission/missiles/missile.h"
+#include "mission/network_players.h"
 #include "scene/entities/entity.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
@@ -90,12 +90,12 @@ core::Vec4 Agent::get_aim_direction() const
 core::Vec4 Agent::apply_shot_spread(float spread, const core::Vec4& aim) const
 {
     const core::GameContext& context = core::game_context();
-    PlayerRandomSequence* sequence = nullptr;
+    wire::PlayerRandomSequence* sequence = nullptr;
     if (context.is_server() && controller == kControllerRemotePlayer && network_player >= 0 &&
-        mission_network().is_peer_connected(network_player))
-        sequence = mission_network().random_sequence(network_player);
+        network_players().is_peer_connected(network_player))
+        sequence = network_players().random_sequence(network_player);
     else if (context.is_client())
-        sequence = mission_network().random_sequence(mission_network().local_player());
+        sequence = network_players().random_sequence(network_players().local_player());
     const float a = sequence ? sequence->next_unit() : core::random_unit_float();
     const float b = sequence ? sequence->next_unit() : core::random_unit_float();
     const float alpha = (a - 0.5f) * 2.0f * spread;
@@ -233,7 +233,7 @@ float Agent::get_weapon_speed_factor(int32_t hand, bool by_slot) const
     }
     const core::GameContext& context = core::game_context();
     if (!context.is_single_player()) {
-        f *= 0.94f + 0.03f * static_cast<float>(mission_network().combat_speed());
+        f *= 0.94f + 0.03f * static_cast<float>(mission()->network_values.combat_speed);
     } else if (type >= script::kItemTypeOneHanded && type <= script::kItemTypePolearm) {
         const bool player = mission()->player_agent == id();
         if (!(player && battle.iCombatSpeed <= 2))

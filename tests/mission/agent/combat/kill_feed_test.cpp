@@ -25,7 +25,7 @@ protected:
         Mission& m = the_mission();
         m.get_team_relations(0).relations = {1, -1};
         m.get_team_relations(1).relations = {-1, 1};
-        m_network.team = 0;
+        m_network.set_local(7, 0);
     }
     static std::vector<std::string> texts(const std::vector<KillFeedLine>& lines)
     {
@@ -104,6 +104,8 @@ TEST_F(KillFeedTest, TheLineNamesKillerIconAndVictim)
     Agent& victim = add_agent(kAgentHuman, 1);
     killer.network_player = 1;  // named "player 1" by the network
     victim.network_player = 3;
+    m_network.connect(1);
+    m_network.connect(3);
     const std::string killer_name = killer.get_name().c_str();
     const std::string victim_name = victim.get_name().c_str();
     EXPECT_EQ(texts(compose_kill_feed(victim, killer.id(), 22)).back(),

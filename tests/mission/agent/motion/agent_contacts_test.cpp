@@ -287,7 +287,7 @@ TEST_F(AgentContactTest, AFastHorseBumpsTheInfantryItRunsInto)
         SCOPED_TRACE(c.what);
         config::settings::battle.bHorseFriendlyFire = c.friendly_fire && !c.network;
         core::game_context().network_mode = c.network ? core::NetworkMode::hosted_server : core::NetworkMode::single_player;
-        m_network.options = {0, 0, 0, c.friendly_fire && c.network ? 1 : 0};
+        the_mission().network_values.options = c.friendly_fire && c.network ? 1u << 3 : 0u;
         x += kApart;
         Agent& horse = stand(kAgentHorse, 0, x, 0.0f, 0.0f);
         horse.local_speed[1] = c.speed;
