@@ -334,6 +334,9 @@ TEST_F(LoadingWindowTest, MissingMusicFileWithSoundOnIsFatal)
     std::filesystem::remove(std::filesystem::path(game) / "Modules/Mod/music.txt");
     sound::sound_switches().sound = true;
     sound::sound_switches().music = true;
+    // The program's threads (the log's among them) run by now: a plain fork
+    // can copy an allocator lock another thread holds and hang the child.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(run_to_end(), testing::ExitedWithCode(3), "Unable to find module music file");
 }
 

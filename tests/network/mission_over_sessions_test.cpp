@@ -554,16 +554,13 @@ TEST_P(MissionOverSessionsTest, TheServerKeepsItsOwnDrawsAndPingsForAPlayer)
     EXPECT_EQ(mission::NetworkPlayers(server_network->session_peers()).player_ping(kWorldPlayerLimit + 3), 0) << "no such player";
 }
 
-// Script operations on agents: a factor a script changed on the server
-// reaches the client's copy of the agent, clamped into the event's field; an
-// event naming no agent of the client's mission or no factor it keeps is dropped.
 // The mission reads a joined player from the session's own table on both
 // ends: the server sees the player's slot, the client its own slot and its
 // server's shot draws.
 TEST_P(MissionOverSessionsTest, TheMissionReadsAJoinedPlayerFromEachSessionsTable)
 {
     start_world();
-    const int32_t alice = join("Alice", client_game);
+    const int32_t alice = join("Alice");
     const int32_t slot = world.server_slot_of(alice);
     ASSERT_GT(slot, 0);
     const mission::NetworkPlayers server_side(server_network->session_peers());
@@ -589,6 +586,9 @@ TEST_P(MissionOverSessionsTest, TheMissionReadsAJoinedPlayerFromEachSessionsTabl
     EXPECT_EQ(world.server->peers().peer_at(slot).agent, -1);
 }
 
+// Script operations on agents: a factor a script changed on the server
+// reaches the client's copy of the agent, clamped into the event's field; an
+// event naming no agent of the client's mission or no factor it keeps is dropped.
 TEST_P(MissionOverSessionsTest, AgentFactorsChangedOnTheServerReachTheClientsAgent)
 {
     start_world();
