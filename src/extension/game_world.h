@@ -1,7 +1,8 @@
 #pragma once
 // The running game as the script machine sees it: the program's script
-// host, which answers from the mission, the running presentation and the
-// Lua state.
+// host, which walks the loops over the mission's agents and scene prop
+// instances, the network's players, the campaign's parties and the script
+// dictionaries' keys, and runs the Lua hook before each block.
 
 #include "script/interpreter/script_host.h"
 
@@ -11,25 +12,28 @@ class GameScriptHost final : public script::ScriptHost {
 public:
     // The Lua hook of the block's script, when module Lua has one.
     bool before_block(const script::StatementBlock& block, int32_t& param_count, int64_t* params) override;
-    // A dictionary's keys in key order. The walk keeps the handle and the
-    // position of its key and looks both up again at every step, so a loop
-    // body that removes keys or frees the dictionary cannot leave it
-    // pointing at freed entries: a freed dictionary ends the walk.
-    bool begin_dictionary_keys(int64_t handle, script::LoopWalkState& state) override;
-    bool next_dictionary_key(script::LoopWalkState& state) override;
-    const core::EngineString* dictionary_key(const script::LoopWalkState& state) override;
-    // The running presentation's overlays; -1 when none runs.
-    int32_t presentation_overlay_count() override;
-    // The running mission's agent pool, its agents near a position register
-    // and its agent grid (game_world_agents.cpp).
-    int32_t agent_slot_count() override;
-    int32_t next_live_agent(int32_t after) override;
-    bool is_live_agent(int32_t id) override;
-    bool is_agent_within(int32_t agent, int32_t position_register, float radius) override;
-    int32_t begin_agent_search(int32_t position_register, float radius, script::LoopWalkState& state) override;
-    int32_t next_agent_search(script::LoopWalkState& state) override;
+    // Parties: none (the campaign's Game keeps no party table), the value 0.
+    // Agents: every live slot of the running mission's agent pool in id
+    // order, those within a radius of a position register, or the agent
+    // grid's search (game_world_agents.cpp). Scene prop instances: the live
+    // mission objects, of a kind and an object type when given. Players:
+    // the network session's connected slots, from 0 or 1. A dictionary's
+    // keys in key order, each put in the string register; the walk keeps
+    // the handle and the position of its key and looks both up again at
+    // every step, so a loop body that removes keys or frees the dictionary
+    // cannot leave it pointing at freed entries: a freed dictionary ends
+    // the walk.
+    script::LoopStep begin_walk(const script::Statement& opener, int64_t* locals,
+                                script::LoopWalkState& state) override;
+    script::LoopStep continue_walk(const script::Statement& opener, int64_t* locals, int32_t cursor,
+                                   script::LoopWalkState& state) override;
 };
 
 GameScriptHost& game_script_host();
+
+// The agent loop's walks (game_world_agents.cpp).
+[[nodiscard]] script::LoopStep begin_agent_walk(const script::Statement& opener, int64_t* locals,
+                                                script::LoopWalkState& state);
+[[nodiscard]] script::LoopStep continue_agent_walk(int32_t cursor, script::LoopWalkState& state);
 
 }  // namespace zyn::extension

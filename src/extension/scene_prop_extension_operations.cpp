@@ -19,13 +19,13 @@
 #include "operations/agent_operands.h"
 #include "operations/mission_operands.h"
 #include "operations/operand_values.h"
+#include "operations/trigger_targets.h"
 #include "resources/bodies/body.h"
 #include "resources/bodies/body_contacts.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/meta_mesh.h"
 #include "scene/entities/entity.h"
 #include "scene/navigation/ai_mesh.h"
-#include "script/triggers/trigger_targets.h"
 
 namespace zyn::extension {
 
@@ -76,11 +76,11 @@ void set_campaign_cheat_switch(script::OperationCall& call)
 void remove_target_particles(script::OperationCall& call)
 {
     const int32_t kind = call.operand_count() < 1 ? kAllParticleKinds : call.ints[0];
-    if (resources::Mesh* mesh = script::get_trigger_target_mesh(call.trigger_code))
+    if (resources::Mesh* mesh = operations::get_trigger_target_mesh(call.trigger_code))
         mesh->remove_particle_systems(kind);
-    else if (resources::MetaMesh* mesh_set = script::get_trigger_target_mesh_set(call.trigger_code))
+    else if (resources::MetaMesh* mesh_set = operations::get_trigger_target_mesh_set(call.trigger_code))
         mesh_set->remove_particle_systems(kind);
-    else if (scene::Entity* entity = script::get_trigger_target_entity(call.trigger_code))
+    else if (scene::Entity* entity = operations::get_trigger_target_entity(call.trigger_code))
         entity->remove_particle_systems(kind);
 }
 

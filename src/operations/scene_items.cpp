@@ -7,6 +7,7 @@
 #include "campaign/game.h"
 #include "mission/mission.h"
 #include "mission/objects/mission_object.h"
+#include "operations/id_checks.h"
 #include "operations/mission_operands.h"
 #include "operations/operand_values.h"
 #include "operations/operation_families.h"
@@ -60,7 +61,7 @@ void store_division_value(script::OperationCall& call)
 {
     mission::Mission* m = running_mission();
     const int32_t team = call.ints[1];
-    if (!script::check_group_id(team) || !m || team >= m->team_count() || call.values[2] < 0 ||
+    if (!check_group_id(team) || !m || team >= m->team_count() || call.values[2] < 0 ||
         call.values[2] >= kDivisionCount)
         return;
     const float value = m->get_team(team).get_division(call.ints[2]).formation_offset;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "extension/game_world.h"
@@ -13,8 +14,8 @@
 #include "mission/flat_site_battle_fixture.h"
 #include "mission/mission.h"
 #include "operations/base_operation_executor.h"
+#include "operations/id_checks.h"
 #include "script/interpreter/opcodes.h"
-#include "script/interpreter/script_errors.h"
 #include "script/interpreter/script_host.h"
 #include "support/test_statements.h"
 
@@ -171,6 +172,25 @@ TEST_F(GameWorldAgentsTest, AGridLoopWalksOnWhenItsBodyMovesTheAgentItStandsOnAw
         EXPECT_NEAR(the_mission().get_agent(id).position.x, 40.0f, 0.01f) << id;
 }
 
+// Through the program's host and the base executor: a loop over the
+// battle's agents whose body names an agent that is none. Each round the
+// operation is refused with its message and the block's line, and the
+// round goes on (a refused operation keeps the condition).
+TEST_F(GameWorldAgentsTest, ALoopBodyNamingNoAgentIsRefusedWithItsMessageEachRound)
+{
+    const std::vector<int32_t> ids = live_ids();
+    clear_log();
+    run_counting_loop({script::kOpLoopAgents, {reg(1)}}, {{script::kOpAgentIsAlive, {4096}}});
+    EXPECT_EQ(global(kCount), static_cast<int64_t>(ids.size()));
+    const std::string line = "- agent loop (line 3, opcode " + std::to_string(script::kOpAgentIsAlive) + ", modifier 0x0)";
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        expected.push_back("SCRIPT ERROR: Invalid Agent ID: 4096");
+        expected.push_back(line);
+    }
+    EXPECT_EQ(log_lines(), expected);
+}
+
 TEST_F(GameWorldAgentsTest, TheAgentIdCheckAsksTheMissionsPool)
 {
     const std::vector<int32_t> ids = live_ids();
@@ -193,7 +213,7 @@ TEST_F(GameWorldAgentsTest, TheAgentIdCheckAsksTheMissionsPool)
     };
     for (const Case& c : cases) {
         clear_log();
-        EXPECT_EQ(script::check_agent_id(c.id), c.valid) << c.what;
+        EXPECT_EQ(operations::check_agent_id(c.id), c.valid) << c.what;
         EXPECT_EQ(logged("SCRIPT ERROR: Invalid Agent ID: " + std::to_string(c.id)), !c.valid) << c.what;
     }
 }

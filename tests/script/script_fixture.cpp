@@ -10,6 +10,7 @@
 #include "script/interpreter/script_context.h"
 #include "script/interpreter/script_errors.h"
 #include "script/interpreter/script_interpreter.h"
+#include "script/triggers/simple_trigger.h"
 
 namespace zyn::script {
 
@@ -75,59 +76,16 @@ bool FakeHost::before_block(const StatementBlock&, int32_t& param_count, int64_t
     return !skip_blocks;
 }
 
-bool FakeHost::party_exists(int32_t id) { return std::find(parties.begin(), parties.end(), id) != parties.end(); }
-
-bool FakeHost::is_live_agent(int32_t id) { return std::find(agents.begin(), agents.end(), id) != agents.end(); }
-
-bool FakeHost::is_agent_within(int32_t agent, int32_t, float radius)
+LoopStep FakeHost::begin_walk(const Statement& opener, int64_t* locals, LoopWalkState& state)
 {
-    return radius >= agent_distance.at(static_cast<size_t>(agent));
+    walked_openers.push_back(opener.opcode_word);
+    return continue_walk(opener, locals, -1, state);
 }
 
-int32_t FakeHost::begin_agent_search(int32_t, float, LoopWalkState& state)
+LoopStep FakeHost::continue_walk(const Statement&, int64_t*, int32_t cursor, LoopWalkState&)
 {
-    state.words[0] = 0;
-    return grid_result.empty() ? -1 : grid_result[0];
-}
-
-int32_t FakeHost::next_agent_search(LoopWalkState& state)
-{
-    const size_t next = static_cast<size_t>(++state.words[0]);
-    return next < grid_result.size() ? grid_result[next] : -1;
-}
-
-bool FakeHost::is_live_mission_object(int32_t id)
-{
-    return std::find(objects.begin(), objects.end(), id) != objects.end();
-}
-
-bool FakeHost::is_player_connected(int32_t slot)
-{
-    return std::find(connected_players.begin(), connected_players.end(), slot) != connected_players.end();
-}
-
-bool FakeHost::begin_dictionary_keys(int64_t handle, LoopWalkState& state)
-{
-    state.words[0] = 0;
-    state.words[1] = handle;
-    return handle == 7 && !dictionary_keys.empty();
-}
-
-bool FakeHost::next_dictionary_key(LoopWalkState& state)
-{
-    return static_cast<size_t>(++state.words[0]) < dictionary_keys.size();
-}
-
-const core::EngineString* FakeHost::dictionary_key(const LoopWalkState& state)
-{
-    m_key = dictionary_keys.at(static_cast<size_t>(state.words[0])).c_str();
-    return &m_key;
-}
-
-int32_t FakeHost::next_in(const std::vector<int32_t>& ids, int32_t after, int32_t end)
-{
-    const auto next = std::upper_bound(ids.begin(), ids.end(), after);
-    return next != ids.end() ? *next : end;
+    const auto next = std::upper_bound(walk.begin(), walk.end(), cursor);
+    return next != walk.end() ? LoopStep{*next, true} : LoopStep{walk_end, false};
 }
 
 void ScriptTest::SetUp()
@@ -141,6 +99,7 @@ void ScriptTest::SetUp()
     core::game_context().network_mode = core::NetworkMode::single_player;
     set_operation_executor(&m_executor);
     set_script_host(&m_host);
+    pending_screens() = PendingScreens();
     sound::sound_switches() = {.sound = true, .music = true};
 }
 
@@ -148,6 +107,7 @@ void ScriptTest::TearDown()
 {
     set_operation_executor(nullptr);
     set_script_host(nullptr);
+    pending_screens() = PendingScreens();
     m_log.reset();
 }
 

@@ -58,60 +58,20 @@ public:
     ScriptCallStack* active_after_nested = nullptr;
 };
 
-// The world a test describes: every loop and check reads these.
+// The host a test describes: the Lua block hook's answer, and one walk that
+// every loop over the game's objects takes (the real walks are the
+// program's host's, tests/extension/game_world_*_test.cpp).
 class FakeHost final : public ScriptHost {
 public:
     bool before_block(const StatementBlock& block, int32_t& param_count, int64_t* params) override;
+    LoopStep begin_walk(const Statement& opener, int64_t* locals, LoopWalkState& state) override;
+    LoopStep continue_walk(const Statement& opener, int64_t* locals, int32_t cursor, LoopWalkState& state) override;
 
-    int32_t next_party_id(int32_t after) override { return next_in(parties, after, party_table); }
-    int32_t party_table_size() override { return party_table; }
-    bool party_exists(int32_t id) override;
-    int32_t pending_screen_kind() override { return screen_kind; }
-
-    int32_t agent_slot_count() override { return agent_slots; }
-    int32_t next_live_agent(int32_t after) override { return next_in(agents, after, agent_slots); }
-    bool is_live_agent(int32_t id) override;
-    bool is_agent_within(int32_t agent, int32_t position_register, float radius) override;
-    int32_t begin_agent_search(int32_t position_register, float radius, LoopWalkState& state) override;
-    int32_t next_agent_search(LoopWalkState& state) override;
-
-    int32_t mission_object_slot_count() override { return object_slots; }
-    int32_t next_live_mission_object(int32_t after) override { return next_in(objects, after, object_slots); }
-    bool is_live_mission_object(int32_t id) override;
-    int32_t mission_object_kind(int32_t id) override { return object_kinds.at(static_cast<size_t>(id)); }
-    int32_t mission_object_type(int32_t id) override { return object_types.at(static_cast<size_t>(id)); }
-    bool is_live_missile(int32_t id) override { return id == live_missile; }
-    bool is_group_valid(int32_t id) override { return id % 2 == 0; }
-    bool is_player_connected(int32_t slot) override;
-    int32_t presentation_overlay_count() override { return overlays; }
-
-    bool begin_dictionary_keys(int64_t handle, LoopWalkState& state) override;
-    bool next_dictionary_key(LoopWalkState& state) override;
-    const core::EngineString* dictionary_key(const LoopWalkState& state) override;
-
-    // The next entry of a sorted id list after `after`, or `end`.
-    static int32_t next_in(const std::vector<int32_t>& ids, int32_t after, int32_t end);
-
-    int32_t party_table = 0;
-    std::vector<int32_t> parties;        // ids in use, ascending
-    int32_t screen_kind = -1;
-    int32_t agent_slots = 0;
-    std::vector<int32_t> agents;         // live agents, ascending
-    std::vector<float> agent_distance;   // per slot: distance from every position register
-    std::vector<int32_t> grid_result;    // what the grid search finds, in order
-    int32_t object_slots = 0;
-    std::vector<int32_t> objects;        // live mission objects, ascending
-    std::vector<int32_t> object_kinds;   // per slot
-    std::vector<int32_t> object_types;   // per slot
-    int32_t live_missile = -1;
-    std::vector<int32_t> connected_players;
-    int32_t overlays = -1;
-    std::vector<std::string> dictionary_keys;  // handle 7 names this dictionary
+    std::vector<int32_t> walk;                 // the values of every walk, ascending
+    int32_t walk_end = 0;                      // the value a walk ends with
+    std::vector<uint32_t> walked_openers;      // the opener of each walk begun
     bool skip_blocks = false;                  // the Lua block hook answers false
     std::vector<int64_t> replaced_params;      // the Lua block hook gives these parameters when not empty
-
-private:
-    core::EngineString m_key;
 };
 
 class ScriptTest : public ::testing::Test {

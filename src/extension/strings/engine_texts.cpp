@@ -12,6 +12,7 @@
 #include "core/context/game_context.h"
 #include "extension/extension_families.h"
 #include "extension/strings/string_operands.h"
+#include "operations/id_checks.h"
 #include "operations/operand_values.h"
 #include "script/interpreter/script_errors.h"
 #include "script/items/item_kind.h"
@@ -92,7 +93,7 @@ void join_password_level_2(script::OperationCall& call)
 void overlay_text(script::OperationCall& call)
 {
     core::EngineString* target = get_string_register(call, 0);
-    if (target != nullptr && script::check_overlay_id(call.ints[1]))
+    if (target != nullptr && operations::check_overlay_id(call.ints[1]))
         *target = running_overlay_text(call.ints[1]);
 }
 
@@ -102,7 +103,7 @@ void player_address(script::OperationCall& call)
     if (!core::game_context().is_server())
         return;
     core::EngineString* target = get_string_register(call, 0);
-    if (target != nullptr && script::check_player_id(call.ints[1]))
+    if (target != nullptr && operations::check_player_id(call.ints[1]))
         *target = core::EngineString();  // the network session gives no player's address as text
 }
 

@@ -1,11 +1,7 @@
 #include "script/interpreter/loop_stack.h"
 
-#include <cstring>
-
-#include "config/application_settings.h"
 #include "core/log/log.h"
 #include "script/interpreter/operand.h"
-#include "script/interpreter/script_errors.h"
 
 namespace zyn::script {
 
@@ -20,116 +16,9 @@ int64_t value_of(const Statement& statement, int64_t* locals, int32_t index)
 int32_t to_cursor(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
 int32_t cursor_plus(int32_t c, int32_t step) { return static_cast<int32_t>(static_cast<uint32_t>(c) + static_cast<uint32_t>(step)); }
 
-// --- agents -------------------------------------------------------------
-
-struct AgentRadius {
-    int32_t position_register;
-    float radius;
-};
-
-void keep_radius(LoopWalkState& state, const AgentRadius& radius)
-{
-    state.words[0] = radius.position_register;
-    uint32_t bits = 0;
-    std::memcpy(&bits, &radius.radius, sizeof bits);
-    state.words[1] = bits;
-}
-
-AgentRadius kept_radius(const LoopWalkState& state)
-{
-    AgentRadius radius{static_cast<int32_t>(state.words[0]), 0.0f};
-    const uint32_t bits = static_cast<uint32_t>(state.words[1]);
-    std::memcpy(&radius.radius, &bits, sizeof bits);
-    return radius;
-}
-
-int32_t next_agent_within(int32_t after, const AgentRadius& radius)
-{
-    ScriptHost& host = script_host();
-    const int32_t slots = host.agent_slot_count();
-    for (int32_t agent = host.next_live_agent(after); agent < slots; agent = host.next_live_agent(agent)) {
-        if (host.is_agent_within(agent, radius.position_register, radius.radius))
-            return agent;
-    }
-    return slots;
-}
-
-// Chooses the agent walk from the operands: every live agent; those within
-// the radius of a position register; or the grid's search. The choice is
-// kept in the entry so that each step follows the rule the loop began with.
-int32_t first_agent(const Statement& statement, int64_t* locals, LoopEntry& entry)
-{
-    ScriptHost& host = script_host();
-    if (statement.operand_count <= 1)
-        return host.next_live_agent(-1);
-    const int32_t position_register = to_cursor(value_of(statement, locals, 1));
-    if (!check_register_id(position_register))
-        return host.next_live_agent(-1);
-    const float radius = static_cast<float>(value_of(statement, locals, 2))
-                         / static_cast<float>(script_context().fixed_point_multiplier);
-    if (value_of(statement, locals, 3) != 0) {
-        entry.walk = LoopWalk::kAgentGrid;
-        return host.begin_agent_search(position_register, radius, entry.state);
-    }
-    entry.walk = LoopWalk::kAgentRadius;
-    const AgentRadius kept{position_register, radius};
-    keep_radius(entry.state, kept);
-    return next_agent_within(-1, kept);
-}
-
-int32_t next_agent(LoopEntry& entry)
-{
-    switch (entry.walk) {
-    case LoopWalk::kAgentGrid:
-        return script_host().next_agent_search(entry.state);
-    case LoopWalk::kAgentRadius:
-        return next_agent_within(entry.cursor, kept_radius(entry.state));
-    default:
-        return script_host().next_live_agent(entry.cursor);
-    }
-}
-
-// --- scene prop instances, players ---------------------------------------
-
-// The next live mission object after `after` whose kind is operand 1 (when
-// above 0) and whose object type is operand 2 minus 1 (when above 0).
-int32_t next_prop_instance(const Statement& statement, int64_t* locals, int32_t after)
-{
-    ScriptHost& host = script_host();
-    const int64_t kind = value_of(statement, locals, 1);
-    const int64_t type_plus_one = value_of(statement, locals, 2);
-    const int32_t slots = host.mission_object_slot_count();
-    for (int32_t i = host.next_live_mission_object(after); i < slots; i = host.next_live_mission_object(i)) {
-        if ((kind <= 0 || host.mission_object_kind(i) == kind)
-            && (type_plus_one <= 0 || host.mission_object_type(i) == type_plus_one - 1))
-            return i;
-    }
-    return slots;
-}
-
-int32_t player_slot_count() { return config::settings::network.iNumPlayersLimit; }
-
-int32_t next_connected_player(int32_t from)
-{
-    ScriptHost& host = script_host();
-    const int32_t slots = player_slot_count();
-    for (int32_t slot = from < 0 ? 0 : from; slot < slots; ++slot) {
-        if (host.is_player_connected(slot))
-            return slot;
-    }
-    return slots;
-}
-
-// --- dictionaries ---------------------------------------------------------
-
-void copy_key_to_string_register(const Statement& statement, int64_t* locals, const LoopWalkState& state)
-{
-    const int32_t string_register = to_cursor(value_of(statement, locals, 0));
-    if (!check_register_id(string_register))
-        return;
-    if (const core::EngineString* key = script_host().dictionary_key(state))
-        script_context().string_registers[string_register].assign(*key);
-}
+// A dictionary's walk puts each key in the string register itself; every
+// other walk's value goes to the opener's destination.
+bool stores_cursor(uint32_t opener_word) { return opener_word != kOpLoopDictionaryKeys; }
 
 LoopEntry* push_entry(LoopStack& loops, int32_t opener)
 {
@@ -150,25 +39,17 @@ bool loop_test(const StatementBlock& block, int64_t* locals, const LoopStack& lo
     const LoopEntry& entry = loops.entries[loops.depth - 1];
     const Statement& opener = block.statements[entry.opener];
     const int64_t c = entry.cursor;
-    if (entry.walk == LoopWalk::kDead)
+    switch (entry.walk) {
+    case LoopWalk::kDead:
         return false;
-    switch (opener.opcode_word) {
-    case kOpLoopCountUp:
+    case LoopWalk::kHost:
+        return true;  // a walk in progress stands on its value
+    case LoopWalk::kCountUp:
         return c < value_of(opener, locals, 2);
-    case kOpLoopCountDown:
+    case LoopWalk::kCountDown:
         return c >= value_of(opener, locals, 1);
-    case kOpLoopParties:
-        return c < script_host().party_table_size();
-    case kOpLoopAgents:
-        return entry.walk == LoopWalk::kAgentGrid ? c != -1 : c < script_host().agent_slot_count();
-    case kOpLoopPropInstances:
-        return c < script_host().mission_object_slot_count();
-    case kOpLoopPlayers:
-        return c < player_slot_count();
-    case kOpLoopDictionaryKeys:
-        return c != -1;
     default:
-        return c < value_of(opener, locals, 1);
+        return false;
     }
 }
 
@@ -188,43 +69,25 @@ void loop_begin(const StatementBlock& block, int64_t* locals, LoopStack& loops, 
         return;
     }
 
-    if (word == kOpLoopDictionaryKeys) {
-        const bool has_key = script_host().begin_dictionary_keys(value_of(statement, locals, 1), entry->state);
-        entry->cursor = has_key ? 1 : -1;
-        if (!loop_test(block, locals, loops)) {
-            line = statement.jump_target;
-            return;
-        }
-        copy_key_to_string_register(statement, locals, entry->state);
-        line = opener_line + 1;
-        return;
-    }
-
-    int32_t c = 0;
     switch (word) {
     case kOpLoopCountUp:
         entry->walk = LoopWalk::kCountUp;
-        c = to_cursor(value_of(statement, locals, 1));
+        entry->cursor = to_cursor(value_of(statement, locals, 1));
         break;
     case kOpLoopCountDown:
         entry->walk = LoopWalk::kCountDown;
-        c = cursor_plus(to_cursor(value_of(statement, locals, 2)), -1);
+        entry->cursor = cursor_plus(to_cursor(value_of(statement, locals, 2)), -1);
         break;
-    case kOpLoopParties:
-        c = script_host().next_party_id(-1);
-        break;
-    case kOpLoopAgents:
-        c = first_agent(statement, locals, *entry);
-        break;
-    case kOpLoopPropInstances:
-        c = next_prop_instance(statement, locals, -1);
-        break;
-    default:  // players
-        c = next_connected_player(statement.operand_count > 1 && value_of(statement, locals, 1) != 0 ? 1 : 0);
+    default: {
+        const LoopStep step = script_host().begin_walk(statement, locals, entry->state);
+        entry->cursor = step.cursor;
+        // A walk without a first round is dropped at its closing statement.
+        entry->walk = step.round ? LoopWalk::kHost : LoopWalk::kDead;
         break;
     }
-    entry->cursor = c;
-    store_operand(statement.operands[0], locals, c);
+    }
+    if (stores_cursor(word))
+        store_operand(statement.operands[0], locals, entry->cursor);
     line = loop_test(block, locals, loops) ? opener_line + 1 : statement.jump_target;
 }
 
@@ -242,44 +105,24 @@ void loop_next(const StatementBlock& block, int64_t* locals, LoopStack& loops, i
         return;
     }
 
-    if (word == kOpLoopDictionaryKeys) {
-        if (entry.cursor != -1)
-            entry.cursor = script_host().next_dictionary_key(entry.state) ? 1 : -1;
-        if (loop_test(block, locals, loops)) {
-            copy_key_to_string_register(opener, locals, entry.state);
-            line = entry.opener + 1;
-        } else {
-            --loops.depth;
-        }
-        return;
-    }
-
-    int32_t c = entry.cursor;
-    switch (word) {
-    case kOpLoopCountUp:
-        c = cursor_plus(c, 1);
+    switch (entry.walk) {
+    case LoopWalk::kCountUp:
+        entry.cursor = cursor_plus(entry.cursor, 1);
         break;
-    case kOpLoopCountDown:
-        c = cursor_plus(c, -1);
+    case LoopWalk::kCountDown:
+        entry.cursor = cursor_plus(entry.cursor, -1);
         break;
-    case kOpLoopParties:
-        c = script_host().next_party_id(c);
-        break;
-    case kOpLoopAgents:
-        c = next_agent(entry);
-        break;
-    case kOpLoopPropInstances:
-        c = next_prop_instance(opener, locals, c);
-        break;
-    case kOpLoopPlayers:
-        c = next_connected_player(cursor_plus(c, 1));
-        break;
-    default:
+    default: {
+        const LoopStep step = script_host().continue_walk(opener, locals, entry.cursor, entry.state);
+        entry.cursor = step.cursor;
+        if (!step.round)
+            entry.walk = LoopWalk::kDead;
         break;
     }
-    entry.cursor = c;
+    }
     if (loop_test(block, locals, loops)) {
-        store_operand(opener.operands[0], locals, c);
+        if (stores_cursor(word))
+            store_operand(opener.operands[0], locals, entry.cursor);
         line = entry.opener + 1;
     } else {
         --loops.depth;

@@ -10,6 +10,7 @@
 #include "script/interpreter/script_context.h"
 #include "script/interpreter/script_host.h"
 #include "script/loading/module_strings.h"
+#include "script/triggers/trigger_context.h"
 #include "sound/sound_switches.h"
 
 namespace zyn::script {
@@ -19,7 +20,6 @@ bool g_script_error_flag = false;
 namespace {
 
 constexpr int32_t kLastItemModifier = 42;
-constexpr int32_t kSinglePlayerGroupCount = 8;
 
 bool check_below(int32_t id, int32_t count, const char* message)
 {
@@ -30,8 +30,6 @@ bool check_below(int32_t id, int32_t count, const char* message)
 }
 
 bool is_multiplayer() { return core::game_context().is_multiplayer(); }
-
-int32_t player_limit() { return config::settings::network.iNumPlayersLimit; }
 
 }  // namespace
 
@@ -53,20 +51,6 @@ bool check_script_param_id(int32_t id, int32_t param_count)
 }
 
 bool check_register_id(int32_t id) { return check_below(id, kRegisterCount, "Invalid Register ID: %d"); }
-
-bool check_overlay_id(int32_t id)
-{
-    // -1 overlays when no presentation runs: every id fails.
-    return check_below(id, script_host().presentation_overlay_count(), "Invalid Overlay ID: %d");
-}
-
-bool check_party_id(int32_t id)
-{
-    if (script_host().party_exists(id))
-        return true;
-    report_script_error("Invalid Party ID: %d", id);
-    return false;
-}
 
 bool check_faction_id(int32_t id) { return check_below(id, script_record_counts().factions, "Invalid Faction ID: %d"); }
 bool check_troop_id(int32_t id) { return check_below(id, script_record_counts().troops, "Invalid Troop ID: %d"); }
@@ -161,42 +145,6 @@ bool check_particle_system_id(int32_t id)
     return check_below(id, script_record_counts().particle_system_kinds, "Invalid particle_system ID: %d");
 }
 
-bool check_scene_prop_instance_id(int32_t id)
-{
-    ScriptHost& host = script_host();
-    if (id >= 0 && id < host.mission_object_slot_count() && host.is_live_mission_object(id))
-        return true;
-    report_script_error("Invalid Scene_prop Instance ID: %d", id);
-    return false;
-}
-
-bool check_agent_id(int32_t id)
-{
-    ScriptHost& host = script_host();
-    if (id >= 0 && id < host.agent_slot_count() && host.is_live_agent(id))
-        return true;
-    report_script_error("Invalid Agent ID: %d", id);
-    return false;
-}
-
-bool check_group_id(int32_t id)
-{
-    const bool valid = is_multiplayer() ? id >= 0 && id < player_limit() + 1 && script_host().is_group_valid(id)
-                                        : id >= 0 && id < kSinglePlayerGroupCount;
-    if (valid)
-        return true;
-    report_script_error("Invalid Group ID: %d", id);
-    return false;
-}
-
-bool check_player_id(int32_t id)
-{
-    if (is_multiplayer() && id >= 0 && id < player_limit() && script_host().is_player_connected(id))
-        return true;
-    report_script_error("Invalid Player ID: %d", id);
-    return false;
-}
-
 bool check_team_id(int32_t id)
 {
     if (is_multiplayer() && (id == 0 || id == 1))
@@ -206,14 +154,6 @@ bool check_team_id(int32_t id)
 }
 
 bool check_skin_id(int32_t id) { return check_below(id, script_record_counts().skins, "Invalid Skin ID: %d"); }
-
-bool check_missile_id(int32_t id)
-{
-    if (script_host().is_live_missile(id))
-        return true;
-    report_script_error("Invalid Missile ID: %d", id);
-    return false;
-}
 
 bool check_file_path(core::EngineString& path)
 {
@@ -241,7 +181,7 @@ bool check_extended_protocol()
 
 wire::BitStream* get_network_buffer()
 {
-    wire::BitStream* buffer = script_host().current_network_buffer();
+    wire::BitStream* buffer = trigger_context().network_message;
     if (buffer == nullptr)
         report_script_error("attempting to get data from uninitialized network buffer");
     return buffer;

@@ -1,11 +1,14 @@
 #pragma once
-// Script errors and id checks. Every misuse by a module script is reported
-// the same way: one "SCRIPT ERROR: " line in the log and on screen, after
-// which the interpreter prints the script call stack. Operations run the id
+// Script errors and the id checks of the module's records. Every misuse by
+// a module script is reported the same way: one "SCRIPT ERROR: " line in the
+// log and on screen, after which the interpreter prints the script call
+// stack. Operations run the id
 // check of each kind on their operands before they touch a record; a check
 // that fails reports its message and answers false, and the operation is
 // skipped. With [General] bSuppressScriptErrors nothing is shown or logged
-// and the checks still answer false.
+// and the checks still answer false. The checks of what the game keeps above
+// the script machine (agents, props, parties, players...) are the
+// operations' (operations/id_checks.h).
 
 #include <cstdint>
 
@@ -26,8 +29,6 @@ extern bool g_script_error_flag;
 
 [[nodiscard]] bool check_script_param_id(int32_t id, int32_t param_count);
 [[nodiscard]] bool check_register_id(int32_t id);
-[[nodiscard]] bool check_overlay_id(int32_t id);
-[[nodiscard]] bool check_party_id(int32_t id);
 [[nodiscard]] bool check_faction_id(int32_t id);
 [[nodiscard]] bool check_troop_id(int32_t id);
 [[nodiscard]] bool check_scene_id(int32_t id);
@@ -50,13 +51,8 @@ extern bool g_script_error_flag;
 [[nodiscard]] bool check_presentation_id(int32_t id);
 [[nodiscard]] bool check_animation_id(int32_t id);
 [[nodiscard]] bool check_particle_system_id(int32_t id);
-[[nodiscard]] bool check_scene_prop_instance_id(int32_t id);
-[[nodiscard]] bool check_agent_id(int32_t id);
-[[nodiscard]] bool check_group_id(int32_t id);
-[[nodiscard]] bool check_player_id(int32_t id);
 [[nodiscard]] bool check_team_id(int32_t id);
 [[nodiscard]] bool check_skin_id(int32_t id);
-[[nodiscard]] bool check_missile_id(int32_t id);
 
 // A file name that a script hands to the file operations: fails on any of
 // < > : " / \ | ? *; otherwise trims white space, drops leading dots, trims
@@ -64,7 +60,8 @@ extern bool g_script_error_flag;
 [[nodiscard]] bool check_file_path(core::EngineString& path);
 // Operations that need the extended network protocol ([Network] bBreakKaldrinCompatibility).
 [[nodiscard]] bool check_extended_protocol();
-// The Game's current incoming script message, or a script error and null.
+// The incoming script message the running script reads (the trigger
+// context's), or a script error and null.
 [[nodiscard]] wire::BitStream* get_network_buffer();
 
 }  // namespace zyn::script

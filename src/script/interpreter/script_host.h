@@ -1,11 +1,10 @@
 #pragma once
 // What the script machine asks of the subsystems built above it: the
-// operation executors, the Lua hook before each block, and the game's objects
-// that loops walk, id checks test and trigger targets resolve. Those
-// subsystems implement the interfaces here and the program's wiring installs
-// them; the defaults describe a program with no campaign, no mission, no
-// presentation and no Lua: every loop over them runs no round and every id
-// check of theirs fails.
+// operation executors, the Lua hook before each block, and the walks of the
+// loops over the game's objects. Those subsystems implement the interfaces
+// here and the program's wiring installs them; the defaults describe a
+// program with no campaign, no mission and no Lua: every loop over the
+// game's objects runs no round.
 
 #include <cstdint>
 
@@ -13,16 +12,9 @@
 #include "script/interpreter/statement.h"
 
 namespace zyn::core {
-class EngineString;
 template <class Interface>
 class Seam;
 }  // namespace zyn::core
-namespace zyn::resources {
-class Mesh;
-class MetaMesh;
-}  // namespace zyn::resources
-namespace zyn::scene { class Entity; }
-namespace zyn::wire { class BitStream; }
 
 namespace zyn::script {
 
@@ -56,11 +48,18 @@ public:
     [[nodiscard]] virtual DirectOperation find_direct_operation(uint32_t opcode) { return {}; }
 };
 
-// Opaque per-loop state that the host keeps for a walk it continues later:
-// the agent grid's search or a dictionary's key iterator. The interpreter
-// zeroes it when a loop starts and never reads it.
+// Opaque per-loop state that the host keeps for a walk it continues later
+// (an agent search, a dictionary's key iterator, the radius the loop began
+// with). The interpreter zeroes it when a loop starts and never
+// reads it.
 struct LoopWalkState {
     int64_t words[4] = {};
+};
+
+// One step of a walk: the loop value, and whether a round runs with it.
+struct LoopStep {
+    int32_t cursor = 0;
+    bool round = false;
 };
 
 class ScriptHost {
@@ -71,63 +70,19 @@ public:
     // It may replace the parameters and their count; false skips the block.
     virtual bool before_block(const StatementBlock& block, int32_t& param_count, int64_t* params) { return true; }
 
-    // The Game's party table: the next id in use after `after` (-1 for the
-    // first; the table size when done), the table size, and whether a party
-    // with the id exists.
-    virtual int32_t next_party_id(int32_t after) { return party_table_size(); }
-    virtual int32_t party_table_size() { return 0; }
-    virtual bool party_exists(int32_t id) { return false; }
-    // Top entry kind of the Game's pending-screen stack, -1 when empty or no Game.
-    virtual int32_t pending_screen_kind() { return -1; }
-
-    // The mission's agent pool: slot count, the next live slot after
-    // `after` (-1 for the first; the slot count when done), liveness.
-    virtual int32_t agent_slot_count() { return 0; }
-    virtual int32_t next_live_agent(int32_t after) { return agent_slot_count(); }
-    virtual bool is_live_agent(int32_t id) { return false; }
-    // Whether the agent lies within `radius` (3D) of the origin of position register p (0..127).
-    virtual bool is_agent_within(int32_t agent, int32_t position_register, float radius) { return false; }
-    // The agent grid's radius search around position register p: the first
-    // and the next agent found, -1 when none is left.
-    virtual int32_t begin_agent_search(int32_t position_register, float radius, LoopWalkState& state) { return -1; }
-    virtual int32_t next_agent_search(LoopWalkState& state) { return -1; }
-
-    // The mission-object pool, as for agents; kind id and object type of a live object.
-    virtual int32_t mission_object_slot_count() { return 0; }
-    virtual int32_t next_live_mission_object(int32_t after) { return mission_object_slot_count(); }
-    virtual bool is_live_mission_object(int32_t id) { return false; }
-    virtual int32_t mission_object_kind(int32_t id) { return -1; }
-    virtual int32_t mission_object_type(int32_t id) { return -1; }
-    virtual bool is_live_missile(int32_t id) { return false; }
-    // Whether a multiplayer group slot of the mission is in use.
-    virtual bool is_group_valid(int32_t id) { return false; }
-
-    // Whether a player slot is in state 2 (connected).
-    virtual bool is_player_connected(int32_t slot) { return false; }
-
-    // Overlays of the running presentation; -1 when none runs.
-    virtual int32_t presentation_overlay_count() { return -1; }
-    // The Game's current incoming network message, or null.
-    virtual wire::BitStream* current_network_buffer() { return nullptr; }
-
-    // A dictionary's keys, in map order: start at the first key of the
-    // dictionary named by the handle, step to the next; each answers whether
-    // it stands on a key. A handle that names no dictionary has no keys.
-    virtual bool begin_dictionary_keys(int64_t handle, LoopWalkState& state) { return false; }
-    virtual bool next_dictionary_key(LoopWalkState& state) { return false; }
-    // The key the walk stands on (only while it stands on one).
-    virtual const core::EngineString* dictionary_key(const LoopWalkState& state) { return nullptr; }
-
-    // The entities of what the currently handled trigger refers to (its ids
-    // and meshes are in the trigger context, trigger_context.h).
-    virtual scene::Entity* trigger_object_entity() { return nullptr; }        // the Mission's current trigger object
-    virtual scene::Entity* trigger_scene_prop_entity() { return nullptr; }    // null unless the instance is live
-    virtual scene::Entity* trigger_agent_entity() { return nullptr; }         // null unless the agent is live
-    virtual resources::Mesh* first_mesh_of(scene::Entity* entity) { return nullptr; }
-    virtual resources::MetaMesh* first_mesh_set_of(scene::Entity* entity) { return nullptr; }
-    // Weapon class of the item in the current item slot of the current agent;
-    // -1 for a negative slot index, a dead agent or an empty slot.
-    virtual int32_t trigger_weapon_class() { return -1; }
+    // The loops over what the game keeps (kOpLoopParties, kOpLoopAgents,
+    // kOpLoopPropInstances, kOpLoopPlayers, kOpLoopDictionaryKeys): the first
+    // step from the opener's operands, then the step after the loop value
+    // `cursor`. The interpreter stores each step's value in the opener's
+    // first operand (a dictionary's walk puts its key in the string register
+    // itself and the value is not stored), runs a round while the step has
+    // one and ends the loop at the first step without. The default walks a
+    // world without any: no round, the value 0.
+    virtual LoopStep begin_walk(const Statement& opener, int64_t* locals, LoopWalkState& state) { return {}; }
+    virtual LoopStep continue_walk(const Statement& opener, int64_t* locals, int32_t cursor, LoopWalkState& state)
+    {
+        return {};
+    }
 };
 
 // Record counts of the module and the Game that id checks compare with. The

@@ -4,7 +4,6 @@
 #include "core/files/text_file_reader.h"
 #include "core/log/log.h"
 #include "core/tasks/game_clock.h"
-#include "script/interpreter/script_host.h"
 #include "script/interpreter/script_interpreter.h"
 
 namespace zyn::script {
@@ -15,6 +14,12 @@ namespace {
 constexpr int32_t kStoppingScreenKind = 18;
 
 }  // namespace
+
+PendingScreens& pending_screens()
+{
+    static PendingScreens screens;
+    return screens;
+}
 
 SimpleTrigger::SimpleTrigger() { set_clock(core::kApplicationClock); }
 
@@ -47,7 +52,7 @@ void SimpleTriggerList::process(int32_t code)
     const bool stops_on_screen = code > 0 && code % 2 == 1;
     run_pass([code, stops_on_screen](SimpleTrigger& trigger) {
         trigger.run(code);
-        return !(stops_on_screen && script_host().pending_screen_kind() == kStoppingScreenKind);
+        return !(stops_on_screen && pending_screens().top_kind == kStoppingScreenKind);
     });
 }
 

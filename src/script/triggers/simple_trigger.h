@@ -38,6 +38,13 @@ struct SimpleTrigger {
     void run(int32_t code);
 };
 
+// The Game's pending screens as whoever keeps them last left them: the kind
+// of the one on top, -1 while none is pending. Main thread only.
+struct PendingScreens {
+    int32_t top_kind = -1;
+};
+PendingScreens& pending_screens();
+
 class SimpleTriggerList : public TriggerStore<SimpleTrigger> {
 public:
     explicit SimpleTriggerList(int32_t clock = 0) : TriggerStore(clock) {}
@@ -48,7 +55,7 @@ public:
 
     // Runs every trigger in order. For a positive odd code the pass stops
     // after a trigger that left a screen of kind 18 on top of the Game's
-    // pending screens.
+    // pending screens (pending_screens()).
     void process(int32_t code);
 
     void save_state(core::FileStreamBase& writer) const;

@@ -3,8 +3,9 @@
 // beside the registers: where a spawned prop, item or troop goes, the mission
 // object, agent, mesh and meta mesh the trigger is about, and a further
 // value (-1000 while an item is being created, -10000 while an item's
-// picture or worn mesh is being dressed). Filled right before the run and
-// read by the operations and the trigger targets of that run. Also the
+// picture or worn mesh is being dressed), and the incoming network message
+// a script reads. Filled right before the run and read by the operations
+// and the trigger targets of that run. Also the
 // colour and the offset the next light a script makes takes (the mission's
 // create_light); those two stay as the last script set them. Main thread
 // only.
@@ -19,6 +20,7 @@ namespace zyn::resources {
 class Mesh;
 class MetaMesh;
 }  // namespace zyn::resources
+namespace zyn::wire { class BitStream; }
 
 namespace zyn::script {
 
@@ -33,6 +35,7 @@ struct TriggerContext {
     resources::Mesh* current_mesh = nullptr;
     resources::MetaMesh* current_meta_mesh = nullptr;
     int32_t value = 0;
+    wire::BitStream* network_message = nullptr;  // the incoming script message a script is handed to read
     core::Color light_color;    // alpha 1 once a script sets it
     core::Vec4 effect_offset;   // where a light or particle system sits on its target
 

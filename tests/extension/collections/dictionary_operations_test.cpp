@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "extension/game_world.h"
@@ -346,6 +347,15 @@ TEST_F(DictionaryOperationsTest, LoopsWalkTheKeysInKeyOrder)
                                          {script::kOpTryEnd}});
     EXPECT_TRUE(script::run_statement_block(collect, 0, 0, 0, nullptr, nullptr));
     EXPECT_EQ(walked(), (std::vector<std::string>{"a", "b", "c"}));
+
+    // Into a bad string register: each round still runs, and reports the register.
+    clear_log();
+    r(1) = 0;
+    script::StatementBlock bad_register = test_support::make_block(
+        {{script::kOpLoopDictionaryKeys, {128, dictionary}}, {script::kOpAdd, {test_support::reg(1), 1}}, {script::kOpTryEnd}});
+    EXPECT_TRUE(script::run_statement_block(bad_register, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(r(1), 3);
+    EXPECT_EQ(std::count(log_lines().begin(), log_lines().end(), "SCRIPT ERROR: Invalid Register ID: 128"), 3);
 
     script::StatementBlock remove = test_support::make_block({{script::kOpLoopDictionaryKeys, {5, dictionary}},
                                         {script::kOpArrayPush, {keys, 5}},

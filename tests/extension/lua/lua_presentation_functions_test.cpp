@@ -11,7 +11,7 @@
 
 #include "extension/lua/lua_runtime.h"
 #include "lua_fixture.h"
-#include "script/interpreter/script_errors.h"
+#include "operations/id_checks.h"
 #include "script/interpreter/script_host.h"
 #include "script/records/presentation_kind.h"
 #include "ui/widget_container.h"
@@ -107,15 +107,15 @@ TEST_F(LuaPresentationFunctionsTest, RemovingTakesARecordOutByIdAndAnswersFalseO
 TEST_F(LuaPresentationFunctionsTest, OverlayIdsAreCheckedAgainstTheRunningPresentation)
 {
     ASSERT_EQ(run_lua("game.addPrsnt({id='prsnt_lua', triggers={[-60]=function() end}})"), "");
-    EXPECT_FALSE(script::check_overlay_id(0)) << "no presentation runs";
+    EXPECT_FALSE(operations::check_overlay_id(0)) << "no presentation runs";
     m_presentation.start(m_host, 0);
-    EXPECT_FALSE(script::check_overlay_id(0)) << "no overlay yet";
+    EXPECT_FALSE(operations::check_overlay_id(0)) << "no overlay yet";
     (void)m_presentation.add_overlay(std::make_unique<ui::Widget>());
-    EXPECT_TRUE(script::check_overlay_id(0));
-    EXPECT_FALSE(script::check_overlay_id(1));
-    EXPECT_FALSE(script::check_overlay_id(-1));
+    EXPECT_TRUE(operations::check_overlay_id(0));
+    EXPECT_FALSE(operations::check_overlay_id(1));
+    EXPECT_FALSE(operations::check_overlay_id(-1));
     m_presentation.stop();
-    EXPECT_FALSE(script::check_overlay_id(0));
+    EXPECT_FALSE(operations::check_overlay_id(0));
     bool reported = false;
     for (const std::string& line : log_lines())
         reported = reported || line.find("Invalid Overlay ID: 1") != std::string::npos;

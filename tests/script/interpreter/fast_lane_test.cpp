@@ -634,8 +634,8 @@ TEST_F(FastLaneTest, LoopsBreakAndContinueAlike)
            {kOpTryEnd},
            {kOpTryEnd}}}},
     };
-    m_host.party_table = 6;
-    m_host.parties = {1, 3, 4};
+    m_host.walk_end = 6;
+    m_host.walk = {1, 3, 4};
     for (const Case& c : cases)
         expect_lane_matches_general(c.scripts, c.what);
 }
@@ -794,8 +794,8 @@ TEST_F(FastLaneTest, ScriptCallsRunAlike)
            {kOpTryEnd}},
           {{kOpStoreFirstParameter, {test_support::local(0)}}, {kOpAdd, {test_support::reg(6), test_support::local(0)}}, {kTestSwapDirect, {1}}}}},
     };
-    m_host.party_table = 6;
-    m_host.parties = {2, 5};
+    m_host.walk_end = 6;
+    m_host.walk = {2, 5};
     for (const Case& c : cases)
         expect_lane_matches_general(c.scripts, c.what, c.params);
 }

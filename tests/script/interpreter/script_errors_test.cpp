@@ -9,7 +9,6 @@
 #include "script/loading/module_strings.h"
 #include "script/script_fixture.h"
 #include "script/triggers/trigger_context.h"
-#include "script/triggers/trigger_targets.h"
 
 namespace zyn::script {
 
@@ -41,14 +40,6 @@ protected:
                   .scenes = 3,
                   .quests = 3,
                   .info_pages = 3};
-        m_host.parties = {0, 2};
-        m_host.overlays = 3;
-        m_host.agent_slots = 3;
-        m_host.agents = {0, 2};
-        m_host.object_slots = 3;
-        m_host.objects = {0, 2};
-        m_host.live_missile = 2;
-        m_host.connected_players = {0, 2};
         core::TextFileReader reader;
         open_text(reader, "3 a x b y c z");
         read_module_strings(reader);
@@ -58,8 +49,8 @@ protected:
     }
 };
 
-// Each check with a valid id and its first invalid ones (a count of 3, the
-// ids 0 and 2 live where liveness counts).
+// Each check with a valid id and its first invalid ones (a count of 3). The
+// checks of the game's objects are the operations' (tests/operations/id_checks_test.cpp).
 TEST_F(ScriptErrorsTest, IdChecksAnswerAndReport)
 {
     core::game_context().network_mode = core::NetworkMode::hosted_server;
@@ -72,8 +63,6 @@ TEST_F(ScriptErrorsTest, IdChecksAnswerAndReport)
     const Case cases[] = {
         {"Invalid Script Parameter ID: %d", [](int32_t id) { return check_script_param_id(id, 3); }, 2, {3, -1}},
         {"Invalid Register ID: %d", check_register_id, 127, {128, -1}},
-        {"Invalid Overlay ID: %d", check_overlay_id, 2, {3, -1}},
-        {"Invalid Party ID: %d", check_party_id, 2, {1, 3, -1}},
         {"Invalid Faction ID: %d", check_faction_id, 2, {3, -1}},
         {"Invalid Troop ID: %d", check_troop_id, 2, {3, -1}},
         {"Invalid Scene ID: %d", check_scene_id, 2, {3, -1}},
@@ -99,13 +88,8 @@ TEST_F(ScriptErrorsTest, IdChecksAnswerAndReport)
         {"Invalid Presentation ID: %d", check_presentation_id, 2, {3, -1}},
         {"Invalid Animation ID: %d", check_animation_id, 2, {3, -1}},
         {"Invalid particle_system ID: %d", check_particle_system_id, 2, {3, -1}},
-        {"Invalid Scene_prop Instance ID: %d", check_scene_prop_instance_id, 2, {1, 3, -1}},
-        {"Invalid Agent ID: %d", check_agent_id, 2, {1, 3, -1}},
-        {"Invalid Group ID: %d", check_group_id, 250, {1, 251, 252, -1}},
-        {"Invalid Player ID: %d", check_player_id, 2, {1, 250, -1}},
         {"Invalid Team ID: %d", check_team_id, 1, {2, -1}},
         {"Invalid Skin ID: %d", check_skin_id, 2, {3, -1}},
-        {"Invalid Missile ID: %d", check_missile_id, 2, {1, 3}},
     };
     for (const Case& c : cases) {
         clear_log();
@@ -124,30 +108,12 @@ TEST_F(ScriptErrorsTest, IdChecksAnswerAndReport)
     }
 }
 
-TEST_F(ScriptErrorsTest, SinglePlayerHasGroupsZeroToSevenAndNoTeamsOrPlayers)
+TEST_F(ScriptErrorsTest, SinglePlayerHasNoTeams)
 {
     core::game_context().network_mode = core::NetworkMode::single_player;
-    EXPECT_TRUE(check_group_id(0));
-    EXPECT_TRUE(check_group_id(7));
-    EXPECT_TRUE(log_lines().empty());
-    EXPECT_FALSE(check_group_id(8));
     EXPECT_FALSE(check_team_id(0));
     EXPECT_FALSE(check_team_id(1));
-    EXPECT_FALSE(check_player_id(0));
-    EXPECT_EQ(log_lines(), (std::vector<std::string>{"SCRIPT ERROR: Invalid Group ID: 8", "SCRIPT ERROR: Invalid Team ID: 0",
-                                                     "SCRIPT ERROR: Invalid Team ID: 1",
-                                                     "SCRIPT ERROR: Invalid Player ID: 0"}));
-}
-
-TEST_F(ScriptErrorsTest, PlayerAndGroupBoundsFollowThePlayerLimit)
-{
-    core::game_context().network_mode = core::NetworkMode::client;
-    config::settings::network.iNumPlayersLimit = 4;
-    m_host.connected_players = {3, 4};
-    EXPECT_TRUE(check_player_id(3));
-    EXPECT_FALSE(check_player_id(4));
-    EXPECT_TRUE(check_group_id(4));
-    EXPECT_FALSE(check_group_id(6));
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"SCRIPT ERROR: Invalid Team ID: 0", "SCRIPT ERROR: Invalid Team ID: 1"}));
 }
 
 TEST_F(ScriptErrorsTest, SoundAndTrackChecksAreQuietWhileSoundIsOff)
@@ -186,15 +152,11 @@ TEST_F(ScriptErrorsTest, SuppressedErrorsStillFail)
     EXPECT_FALSE(g_script_error_flag);
 }
 
-TEST_F(ScriptErrorsTest, ChecksWithoutAGameOrMissionFail)
+TEST_F(ScriptErrorsTest, ChecksWithoutAGameFail)
 {
-    set_script_host(nullptr);
     script_record_counts() = ScriptRecordCounts();
-    EXPECT_FALSE(check_party_id(0));
     EXPECT_FALSE(check_troop_id(0));
-    EXPECT_FALSE(check_agent_id(0));
-    EXPECT_FALSE(check_overlay_id(0));
-    EXPECT_FALSE(check_scene_prop_instance_id(0));
+    EXPECT_FALSE(check_faction_id(0));
 }
 
 TEST_F(ScriptErrorsTest, FilePaths)
@@ -246,77 +208,14 @@ TEST_F(ScriptErrorsTest, ExtendedProtocolAndNetworkBuffer)
                                "SCRIPT ERROR: Operation requires bBreakKaldrinCompatibility=true in config",
                                "SCRIPT ERROR: attempting to get data from uninitialized network buffer",
                            }));
-}
 
-// Stand-ins for the objects the trigger targets point at; only their
-// addresses matter. The current mesh and mesh set are the trigger context's.
-class TargetHost final : public ScriptHost {
-public:
-    scene::Entity* trigger_object_entity() override { return object; }
-    scene::Entity* trigger_scene_prop_entity() override { return prop; }
-    scene::Entity* trigger_agent_entity() override { return agent; }
-    resources::Mesh* first_mesh_of(scene::Entity* entity) override { return entity == prop ? prop_mesh : nullptr; }
-    resources::MetaMesh* first_mesh_set_of(scene::Entity* entity) override { return entity == prop ? prop_mesh_set : nullptr; }
-    int32_t trigger_weapon_class() override { return 6; }
-
-    scene::Entity* object = reinterpret_cast<scene::Entity*>(0x10);
-    scene::Entity* prop = reinterpret_cast<scene::Entity*>(0x20);
-    scene::Entity* agent = reinterpret_cast<scene::Entity*>(0x30);
-    resources::Mesh* prop_mesh = reinterpret_cast<resources::Mesh*>(0x40);
-    resources::MetaMesh* prop_mesh_set = reinterpret_cast<resources::MetaMesh*>(0x50);
-    resources::Mesh* mesh = reinterpret_cast<resources::Mesh*>(0x60);
-    resources::MetaMesh* mesh_set = reinterpret_cast<resources::MetaMesh*>(0x70);
-};
-
-TEST_F(ScriptErrorsTest, TriggerTargetsByCode)
-{
-    TargetHost host;
-    set_script_host(&host);
-    TriggerContext& context = trigger_context();
-    const TriggerContext saved = context;
-    context.current_mesh = host.mesh;
-    context.current_meta_mesh = host.mesh_set;
-    enum Target { kNone, kObject, kProp, kAgent, kPropMesh, kPropMeshSet, kMesh, kMeshSet };
-    auto entity = [&](Target t) -> scene::Entity* {
-        return t == kObject ? host.object : t == kProp ? host.prop : t == kAgent ? host.agent : nullptr;
-    };
-    auto mesh = [&](Target t) -> resources::Mesh* { return t == kPropMesh ? host.prop_mesh : t == kMesh ? host.mesh : nullptr; };
-    auto mesh_set = [&](Target t) -> resources::MetaMesh* {
-        return t == kPropMeshSet ? host.prop_mesh_set : t == kMeshSet ? host.mesh_set : nullptr;
-    };
-    struct Case {
-        int32_t code;
-        Target entity;
-        Target mesh;
-        Target mesh_set;
-        int32_t weapon_class;
-    };
-    const Case cases[] = {
-        {-104, kObject, kNone, kMeshSet, -1}, {-101, kObject, kNone, kMeshSet, -1},
-        {-100, kProp, kPropMesh, kPropMeshSet, -1}, {-76, kProp, kPropMesh, kPropMeshSet, -1},
-        {-48, kProp, kPropMesh, kPropMeshSet, -1}, {-42, kProp, kPropMesh, kPropMeshSet, -1},
-        {-40, kProp, kMesh, kMeshSet, -1}, {-70, kNone, kMesh, kNone, -1},
-        {-51, kAgent, kNone, kMeshSet, 6}, {-50, kAgent, kMesh, kMeshSet, 6},
-        {-49, kNone, kNone, kNone, -1}, {-41, kNone, kNone, kNone, -1},
-        {0, kNone, kNone, kNone, -1}, {-1, kNone, kNone, kNone, -1},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(get_trigger_target_entity(c.code), entity(c.entity)) << c.code;
-        EXPECT_EQ(get_trigger_target_mesh(c.code), mesh(c.mesh)) << c.code;
-        EXPECT_EQ(get_trigger_target_mesh_set(c.code), mesh_set(c.mesh_set)) << c.code;
-        EXPECT_EQ(get_trigger_target_weapon_class(c.code), c.weapon_class) << c.code;
-    }
-
-    // -50 falls back to the scene prop instance when the agent is gone.
-    host.agent = nullptr;
-    EXPECT_EQ(get_trigger_target_entity(-50), host.prop);
-    EXPECT_EQ(get_trigger_target_entity(-51), nullptr);
-    // A dead scene prop instance has no meshes.
-    host.prop = nullptr;
-    EXPECT_EQ(get_trigger_target_mesh(-100), nullptr);
-    EXPECT_EQ(get_trigger_target_mesh_set(-100), nullptr);
-    set_script_host(&m_host);
-    context = saved;
+    // The message the code running the script hands it.
+    clear_log();
+    wire::BitStream* const message = reinterpret_cast<wire::BitStream*>(0x10);
+    trigger_context().network_message = message;
+    EXPECT_EQ(get_network_buffer(), message);
+    trigger_context().network_message = nullptr;
+    EXPECT_TRUE(log_lines().empty());
 }
 
 }  // namespace

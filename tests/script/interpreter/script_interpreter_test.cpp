@@ -147,80 +147,76 @@ TEST_F(InterpreterTest, BreakAndContinue)
     }
 }
 
-TEST_F(InterpreterTest, LoopsOverTheGamesObjects)
+// The loops over the game's objects run the host's walk: a round for each
+// value, the value in the destination; a walk without a first value leaves
+// its end value there and runs no round. The walks themselves are the
+// program's host's (tests/extension/game_world_loops_test.cpp).
+TEST_F(InterpreterTest, LoopsOverTheGamesObjectsRunTheHostsWalk)
 {
-    m_host.party_table = 12;
-    m_host.parties = {2, 5, 9};
-    m_host.agent_slots = 6;
-    m_host.agents = {0, 3, 4};
-    m_host.agent_distance = {1.0f, 0.0f, 0.0f, 3.0f, 2.5f, 0.0f};
-    m_host.grid_result = {4, 0};
-    m_host.object_slots = 8;
-    m_host.objects = {1, 2, 4, 6};
-    m_host.object_kinds = {0, 5, 7, 0, 5, 0, 5, 0};
-    m_host.object_types = {0, 0, 2, 0, 2, 0, 9, 0};
-    m_host.connected_players = {0, 3, 7, 12};
-    config::settings::network.iNumPlayersLimit = 10;
-
     struct Case {
         const char* what;
         test_support::TestStatement opener;
-        std::vector<int64_t> trace;
     };
     const Case cases[] = {
-        {"parties", {kOpLoopParties, {test_support::reg(0)}}, {2, 5, 9}},
-        {"every live agent", {kOpLoopAgents, {test_support::reg(0)}}, {0, 3, 4}},
-        {"agents within 2.5 of a position register", {kOpLoopAgents, {test_support::reg(0), 1, 250}}, {0, 4}},
-        {"agents within 2.5 with a zero grid flag", {kOpLoopAgents, {test_support::reg(0), 1, 250, 0}}, {0, 4}},
-        {"agents the grid finds", {kOpLoopAgents, {test_support::reg(0), 1, 250, 1}}, {4, 0}},
-        {"every scene prop instance", {kOpLoopPropInstances, {test_support::reg(0)}}, {1, 2, 4, 6}},
-        {"instances of kind 5", {kOpLoopPropInstances, {test_support::reg(0), 5}}, {1, 4, 6}},
-        {"instances of type 2", {kOpLoopPropInstances, {test_support::reg(0), 0, 3}}, {2, 4}},
-        {"instances of kind 5 and type 2", {kOpLoopPropInstances, {test_support::reg(0), 5, 3}}, {4}},
-        {"connected players", {kOpLoopPlayers, {test_support::reg(0)}}, {0, 3, 7}},
-        {"connected players from slot 1", {kOpLoopPlayers, {test_support::reg(0), 1}}, {3, 7}},
+        {"parties", {kOpLoopParties, {test_support::reg(0)}}},
+        {"agents", {kOpLoopAgents, {test_support::reg(0)}}},
+        {"agents near a position register", {kOpLoopAgents, {test_support::reg(0), 1, 250, 1}}},
+        {"scene prop instances", {kOpLoopPropInstances, {test_support::reg(0), 5, 3}}},
+        {"players", {kOpLoopPlayers, {test_support::reg(0), 1}}},
     };
     for (const Case& c : cases) {
+        m_host.walk = {2, 5, 9};
+        m_host.walk_end = 12;
+        m_host.walked_openers.clear();
         trace().clear();
-        StatementBlock block = test_support::make_block({c.opener, {kTestTrace, {test_support::reg(0)}}, {kOpTryEnd}});
+        StatementBlock block =
+            test_support::make_block({c.opener, {kTestTrace, {test_support::reg(0)}}, {kOpTryEnd}, {kTestTrace, {test_support::reg(0)}}});
         EXPECT_TRUE(run_block(block)) << c.what;
-        EXPECT_EQ(trace(), c.trace) << c.what;
+        EXPECT_EQ(trace(), (std::vector<int64_t>{2, 5, 9, 9})) << c.what << ": the last round's value stays";
+        EXPECT_EQ(m_host.walked_openers, std::vector<uint32_t>{c.opener.word}) << c.what;
+
+        m_host.walk.clear();
+        trace().clear();
+        EXPECT_TRUE(run_block(block)) << c.what;
+        EXPECT_EQ(trace(), std::vector<int64_t>{12}) << c.what << ": no round, the end value";
     }
     EXPECT_TRUE(log_lines().empty());
 }
 
-TEST_F(InterpreterTest, AgentLoopWithABadPositionRegisterWalksEveryAgentAndEnds)
+// A dictionary's walk puts its keys in the string register itself: its
+// values never reach the opener's first operand, a string register number.
+TEST_F(InterpreterTest, ADictionaryLoopRunsARoundPerKeyAndKeepsItsValueToItself)
 {
-    m_host.agent_slots = 6;
-    m_host.agents = {0, 3, 4};
-    StatementBlock block = test_support::make_block({{kOpLoopAgents, {test_support::reg(0), 200, 250, 1}}, {kTestTrace, {test_support::reg(0)}}, {kOpTryEnd}});
+    m_host.walk = {1, 2, 3};
+    m_host.walk_end = -1;
+    StatementBlock block = test_support::make_block(
+        {{kOpLoopDictionaryKeys, {test_support::reg(4), 7}}, {kTestTrace, {test_support::reg(4)}}, {kOpTryEnd}});
+    r(4) = 40;
     EXPECT_TRUE(run_block(block));
-    EXPECT_EQ(trace(), (std::vector<int64_t>{0, 3, 4}));
-    EXPECT_EQ(log_lines(), (std::vector<std::string>{"SCRIPT ERROR: Invalid Register ID: 200",
-                                                     "- test block (line 0, opcode 12, modifier 0x0)"}));
+    EXPECT_EQ(trace(), (std::vector<int64_t>{40, 40, 40}));
 }
 
-TEST_F(InterpreterTest, DictionaryLoopCopiesEachKeyIntoAStringRegister)
+// Loops nest, break and continue over the host's walks as over counting ones.
+TEST_F(InterpreterTest, HostWalksNestBreakAndContinue)
 {
-    m_host.dictionary_keys = {"alpha", "beta", "gamma"};
-    StatementBlock block = test_support::make_block({{kOpLoopDictionaryKeys, {4, 7}}, {kTestTraceText, {4}}, {kOpTryEnd}});
+    m_host.walk = {1, 3, 4};
+    m_host.walk_end = 6;
+    StatementBlock block = test_support::make_block({{kOpLoopCountUp, {test_support::reg(0), 0, 2}},
+                                                     {kOpLoopAgents, {test_support::reg(1)}},
+                                                     {kOpTryBegin},
+                                                     {kTestEquals, {test_support::reg(1), 3}},
+                                                     {kOpContinue},
+                                                     {kOpTryEnd},
+                                                     {kOpTryBegin},
+                                                     {kTestEquals, {test_support::reg(1), 4}},
+                                                     {kOpBreak},
+                                                     {kOpTryEnd},
+                                                     {kTestTrace, {test_support::reg(1)}},
+                                                     {kOpTryEnd},
+                                                     {kTestTrace, {test_support::reg(0)}},
+                                                     {kOpTryEnd}});
     EXPECT_TRUE(run_block(block));
-    EXPECT_EQ(m_executor.text_trace, (std::vector<std::string>{"alpha", "beta", "gamma"}));
-
-    m_executor.text_trace.clear();
-    StatementBlock no_dictionary = test_support::make_block({{kOpLoopDictionaryKeys, {4, 8}}, {kTestTraceText, {4}}, {kOpTryEnd}});
-    EXPECT_TRUE(run_block(no_dictionary));
-    EXPECT_TRUE(m_executor.text_trace.empty());
-    EXPECT_TRUE(log_lines().empty());
-}
-
-TEST_F(InterpreterTest, DictionaryLoopIntoABadStringRegisterStillRunsItsBody)
-{
-    m_host.dictionary_keys = {"alpha", "beta"};
-    StatementBlock block = test_support::make_block({{kOpLoopDictionaryKeys, {128, 7}}, {kTestTrace, {1}}, {kOpTryEnd}});
-    EXPECT_TRUE(run_block(block));
-    EXPECT_EQ(trace(), (std::vector<int64_t>{1, 1}));
-    EXPECT_EQ(std::count(log_lines().begin(), log_lines().end(), "SCRIPT ERROR: Invalid Register ID: 128"), 2);
+    EXPECT_EQ(trace(), (std::vector<int64_t>{1, 0, 1, 1}));
 }
 
 TEST_F(InterpreterTest, UnknownLoopOpcodesAreFatal)

@@ -101,7 +101,7 @@ TEST_F(SimpleTriggerTest, OddPositiveCodesStopWhenAScreenOfKind18IsPending)
 {
     SimpleTriggerList list;
     read_list(list, "3\n" + trigger_text("0", 1) + trigger_text("0", 2) + trigger_text("0", 3));
-    m_host.screen_kind = 18;
+    pending_screens().top_kind = 18;
     struct Case {
         int32_t code;
         std::vector<int64_t> trace;
@@ -112,7 +112,7 @@ TEST_F(SimpleTriggerTest, OddPositiveCodesStopWhenAScreenOfKind18IsPending)
         list.process(c.code);
         EXPECT_EQ(trace(), c.trace) << c.code;
     }
-    m_host.screen_kind = 17;
+    pending_screens().top_kind = 17;
     trace().clear();
     list.process(1);
     EXPECT_EQ(trace(), (std::vector<int64_t>{1, 2, 3}));
