@@ -14,7 +14,6 @@
 #include "mission/agent/agent_pending_steps.h"
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
-#include "mission/mission_campaign.h"
 #include "mission/mission_network.h"
 #include "mission/missiles/missile.h"
 #include "scene/entities/entity.h"
@@ -150,7 +149,7 @@ core::Vec4 Agent::aim_error(const Agent& target) const
     const float fog = mission()->weather.fog_distance;
     if (fog > 0.0f && fog < kFogLimit)
         e += n * 0.05f / fog;
-    if (!mission_campaign().is_daytime())
+    if (!mission()->campaign.daytime)
         e += n * kNightErrorPerMetre;
     core::Vec4 error;
     error.x = (0.5f - core::random_unit_float()) * e;
