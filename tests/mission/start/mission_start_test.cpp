@@ -84,12 +84,18 @@ TEST_F(MissionStartTest, TheSiteGivesTheBoundsAndTheGroupsSpawnOnTheGround)
 TEST_F(MissionStartTest, ASecondStartBeginsFromAClearedMission)
 {
     Mission& m = the_mission();
+    stack_of(kEnemyParty, 0).spawned_count = 30;  // left from an earlier battle
     m.start();
     const int32_t first = m.agent_pool.live_count();
     m.start();
     EXPECT_EQ(m.agent_pool.live_count(), first);
     EXPECT_EQ(m.get_template().groups[1].spawned_count, 5);
     EXPECT_EQ(trace().size(), 8u);
+    // The sides' stacks count again from none at each start, and the
+    // campaign reads who went in this time: the player, 4 soldiers, 5 foes.
+    EXPECT_EQ(stack_of(kMainParty, 0).spawned_count, 1);
+    EXPECT_EQ(stack_of(kMainParty, 1).spawned_count, 4);
+    EXPECT_EQ(stack_of(kEnemyParty, 0).spawned_count, 5);
 }
 
 }  // namespace
