@@ -151,8 +151,8 @@ BENCHMARK(BM_SkeletonEvaluationAnchor)->Unit(benchmark::kMillisecond);
 bool run_benchmarks_on_the_battle()
 {
     const zyn::tools::InlineSkeletons one_thread;
-    zyn::tools::ArmiesCampaign campaign(zyn::tools::scaled_army(kArmyScale));
-    if (zyn::tools::start_pitched_battle(campaign, kArmyScale, kBattleSeed)) {
+    if (zyn::tools::start_pitched_battle(zyn::tools::make_armies_campaign(zyn::tools::scaled_army(kArmyScale)), kArmyScale,
+                                         kBattleSeed)) {
         Mission& m = *zyn::mission::mission();
         for (int32_t frame = 0; frame < kMaxSpawnFrames && groups_pending(m); ++frame)
             m.update(zyn::tools::kBattleFrameSeconds, true);
@@ -164,7 +164,7 @@ bool run_benchmarks_on_the_battle()
         g_battle->clear();
         g_battle = nullptr;
     }
-    zyn::mission::set_mission_campaign(nullptr);
+    zyn::mission::mission()->campaign = {};
     return true;
 }
 

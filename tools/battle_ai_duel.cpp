@@ -64,8 +64,7 @@ bool run_ai_duel(int32_t frames)
 {
     const InlineSkeletons one_thread;
     // One swordsman a side: the army's first stack alone.
-    ArmiesCampaign campaign(std::vector<ArmyStack>{ArmyStack{kSampleArmy[0].troop, 1}});
-    if (!start_pitched_battle(campaign, 1, kDuelSeed))
+    if (!start_pitched_battle(make_armies_campaign(std::vector<ArmyStack>{ArmyStack{kSampleArmy[0].troop, 1}}), 1, kDuelSeed))
         return false;
     Mission& m = *mission::mission();
     const int32_t first = find_team_human(m, 0);
@@ -73,7 +72,7 @@ bool run_ai_duel(int32_t frames)
     if (first < 0 || second < 0) {
         std::fprintf(stderr, "zyn_battle: the AI duel needs a man of %s on each side\n", kSampleArmy[0].troop);
         m.clear();
-        mission::set_mission_campaign(nullptr);
+        m.campaign = {};
         return false;
     }
     Agent& a = m.get_agent(first);
@@ -105,7 +104,7 @@ bool run_ai_duel(int32_t frames)
                 static_cast<double>(frame) / kBattleFramesPerSecond, frame, a.id(), status_name(a.status), b.id(),
                 status_name(b.status));
     m.clear();
-    mission::set_mission_campaign(nullptr);
+    m.campaign = {};
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "campaign/troop_preparation.h"
 #include "config/application_settings.h"
@@ -37,29 +38,21 @@ int32_t find_troop_by_id(const char* id)
 
 }  // namespace
 
-ArmiesCampaign::ArmiesCampaign(const std::vector<ArmyStack>& army)
+mission::MissionCampaign make_armies_campaign(const std::vector<ArmyStack>& army)
 {
     // The troops as a new campaign prepares them: archers and riders fall
     // into divisions of their own when the battle starts.
     campaign::assign_troop_default_divisions();
-    for (std::vector<mission::PartyStack>& party : m_parties) {
+    mission::MissionCampaign armies;
+    for (int32_t party = 0; party < kArmiesPartyCount; ++party) {
+        std::vector<mission::PartyStack>& stacks = armies.parties[party].stacks;
         for (const ArmyStack& stack : army) {
             const int32_t troop = find_troop_by_id(stack.troop);
             if (troop >= 0 && stack.count > 0)
-                party.push_back(mission::PartyStack{troop, stack.count});
+                stacks.push_back(mission::PartyStack{troop, stack.count});
         }
     }
-}
-
-std::vector<mission::PartyStack> ArmiesCampaign::party_stacks(int32_t party) const
-{
-    return is_party_in_use(party) ? m_parties[static_cast<size_t>(party)] : std::vector<mission::PartyStack>{};
-}
-
-void ArmiesCampaign::set_stack_spawned_count(int32_t party, int32_t stack, int32_t count)
-{
-    if (is_party_in_use(party) && stack >= 0 && stack < static_cast<int32_t>(m_parties[static_cast<size_t>(party)].size()))
-        m_parties[static_cast<size_t>(party)][static_cast<size_t>(stack)].spawned_count = count;
+    return armies;
 }
 
 InlineSkeletons::InlineSkeletons() : m_threaded(config::settings::threads.bThreadedSkeletalAnimation)
@@ -87,7 +80,7 @@ int32_t find_site_by_id(const char* id)
     return -1;
 }
 
-bool start_pitched_battle(ArmiesCampaign& campaign, int32_t scale, uint32_t seed,
+bool start_pitched_battle(mission::MissionCampaign campaign, int32_t scale, uint32_t seed,
                           const mission::MissionStartListener& also_told)
 {
     const int32_t template_no = script::find_mission_template_by_id(kPitchedBattleTemplate);
@@ -96,8 +89,8 @@ bool start_pitched_battle(ArmiesCampaign& campaign, int32_t scale, uint32_t seed
         std::fprintf(stderr, "zyn_battle: the module has no %s\n", template_no < 0 ? kPitchedBattleTemplate : kPitchedBattleSite);
         return false;
     }
-    mission::set_mission_campaign(&campaign);
     mission::Mission& m = *mission::mission();
+    m.campaign = std::move(campaign);
     // Party 0 is the player's side (list 0), party 1 the other side (list 1).
     m.prepare(template_no, site_no, 0, 0, {0, 1}, 0, 1);
     // Each group spawns its count as given: scaled armies need scaled groups.

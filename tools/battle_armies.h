@@ -41,21 +41,10 @@ inline constexpr std::array<ArmyStack, 3> kSampleArmy = {{
 }};
 
 // The two sides' parties: party 0 (team 0) and party 1 (team 1), each the
-// army given. Stacks whose troop the module lacks are left out. Making one
+// army given. Stacks whose troop the module lacks are left out. Making them
 // gives every troop its default division, as a new campaign does.
-class ArmiesCampaign final : public mission::MissionCampaign {
-public:
-    static constexpr int32_t kPartyCount = 2;
-
-    explicit ArmiesCampaign(const std::vector<ArmyStack>& army);
-
-    [[nodiscard]] bool is_party_in_use(int32_t party) const override { return party >= 0 && party < kPartyCount; }
-    [[nodiscard]] std::vector<mission::PartyStack> party_stacks(int32_t party) const override;
-    void set_stack_spawned_count(int32_t party, int32_t stack, int32_t count) override;
-
-private:
-    std::array<std::vector<mission::PartyStack>, kPartyCount> m_parties;
-};
+inline constexpr int32_t kArmiesPartyCount = 2;
+[[nodiscard]] mission::MissionCampaign make_armies_campaign(const std::vector<ArmyStack>& army);
 
 // While it lives, skeletons are evaluated inline in the frame that moves
 // them, on this thread; then threaded again if they were.
@@ -75,14 +64,14 @@ private:
 
 // Prepares and starts the pitched-battle template on the battlefield with
 // the campaign's armies (the template's group counts multiplied by `scale`
-// for this start only), with the campaign installed; the caller removes it
-// (mission::set_mission_campaign(nullptr)) after clearing the mission.
+// for this start only), the campaign handed to the mission; the caller puts
+// back a game without parties (Mission::campaign = {}) after clearing it.
 // Every random source the mission draws from (the engine's C-runtime
 // sequence, the C library's own, the scripts' random engine) starts from
 // `seed`. False, with a message on stderr, when the module lacks the
 // template or the site.
 // `also_told` hears every step of the start as well (the pictures' camera).
-[[nodiscard]] bool start_pitched_battle(ArmiesCampaign& campaign, int32_t scale, uint32_t seed,
+[[nodiscard]] bool start_pitched_battle(mission::MissionCampaign campaign, int32_t scale, uint32_t seed,
                                         const mission::MissionStartListener& also_told = {});
 
 // The site whose id is the text, -1 when the module has none.

@@ -106,70 +106,24 @@ constexpr int32_t kPictureEvery = 60;
 constexpr float kMaxCapSeconds = 24.0f * 3600.0f;  // a day of battle
 
 // The two sides of the runner's battle, standing in for the campaign's
-// parties: the player's company (the module's troop 0 leads it) and a
-// raiding band, each a party of stacks of the module's first troops.
-class RunnerCampaign final : public zyn::mission::MissionCampaign {
-public:
-    static constexpr int32_t kCompany = 0;
-    static constexpr int32_t kRaiders = 1;
+// parties: the player's company (the module's troop 0 leads it and is the
+// player) and a raiding band, each a party of stacks of the module's first
+// troops. The battle's results (Mission::apply_casualties) stay with them.
+constexpr int32_t kCompany = 0;
+constexpr int32_t kRaiders = 1;
 
-    RunnerCampaign()
-    {
-        using zyn::mission::PartyStack;
-        const int32_t troops = zyn::script::troop_count();
-        auto troop = [troops](int32_t t) { return t < troops ? t : troops - 1; };
-        m_parties[kCompany] = {PartyStack{troop(0), 1}, PartyStack{troop(1), 30}, PartyStack{troop(3), 15}};
-        m_parties[kRaiders] = {PartyStack{troop(2), 30}, PartyStack{troop(4), 10}};
-    }
-    [[nodiscard]] int32_t main_party() const override { return kCompany; }
-    [[nodiscard]] bool is_party_in_use(int32_t party) const override { return party == kCompany || party == kRaiders; }
-    [[nodiscard]] std::vector<zyn::mission::PartyStack> party_stacks(int32_t party) const override
-    {
-        return is_party_in_use(party) ? m_parties[static_cast<size_t>(party)] : std::vector<zyn::mission::PartyStack>{};
-    }
-    [[nodiscard]] int32_t player_troop() const override { return zyn::script::troop_count() > 0 ? 0 : -1; }
-    void set_stack_spawned_count(int32_t party, int32_t stack, int32_t count) override
-    {
-        if (zyn::mission::PartyStack* s = find_stack(party, stack))
-            s->spawned_count = count;
-    }
-    // The battle's results (Mission::apply_casualties) stay with the runner's parties.
-    void change_stack_members(int32_t party, int32_t stack, int32_t delta) override
-    {
-        if (zyn::mission::PartyStack* s = find_stack(party, stack))
-            s->member_count = std::max(0, s->member_count + delta);
-    }
-    void change_stack_wounded(int32_t party, int32_t stack, int32_t delta) override
-    {
-        if (zyn::mission::PartyStack* s = find_stack(party, stack))
-            s->wounded_count = std::max(0, s->wounded_count + delta);
-    }
-    void add_stack_xp(int32_t party, int32_t stack, int32_t xp) override
-    {
-        if (find_stack(party, stack))
-            m_experience[static_cast<size_t>(party)][static_cast<size_t>(stack)] += xp;
-    }
-    // Experience a stack earned in the runner's battles.
-    [[nodiscard]] int32_t stack_xp(int32_t party, int32_t stack) const
-    {
-        if (!is_party_in_use(party) || stack < 0 || stack >= kMaxStacks)
-            return 0;
-        return m_experience[static_cast<size_t>(party)][static_cast<size_t>(stack)];
-    }
-
-private:
-    static constexpr int32_t kMaxStacks = 3;
-
-    zyn::mission::PartyStack* find_stack(int32_t party, int32_t stack)
-    {
-        if (!is_party_in_use(party) || stack < 0 || stack >= static_cast<int32_t>(m_parties[static_cast<size_t>(party)].size()))
-            return nullptr;
-        return &m_parties[static_cast<size_t>(party)][static_cast<size_t>(stack)];
-    }
-
-    std::array<std::vector<zyn::mission::PartyStack>, 2> m_parties;
-    std::array<std::array<int32_t, kMaxStacks>, 2> m_experience{};
-};
+zyn::mission::MissionCampaign make_runner_campaign()
+{
+    using zyn::mission::PartyStack;
+    const int32_t troops = zyn::script::troop_count();
+    auto troop = [troops](int32_t t) { return t < troops ? t : troops - 1; };
+    zyn::mission::MissionCampaign runner;
+    runner.main_party = kCompany;
+    runner.player_troop = troops > 0 ? 0 : -1;
+    runner.parties[kCompany].stacks = {PartyStack{troop(0), 1}, PartyStack{troop(1), 30}, PartyStack{troop(3), 15}};
+    runner.parties[kRaiders].stacks = {PartyStack{troop(2), 30}, PartyStack{troop(4), 10}};
+    return runner;
+}
 
 int usage()
 {
@@ -553,15 +507,15 @@ void run_frames(Mission& m, int32_t n, const TriggerWatch& watch, double clock_a
 }
 
 // The runner's parties after the battle's results reached them.
-void print_party_results(const RunnerCampaign& campaign)
+void print_party_results(const zyn::mission::MissionCampaign& campaign)
 {
-    for (const int32_t party : {RunnerCampaign::kCompany, RunnerCampaign::kRaiders}) {
-        const std::vector<zyn::mission::PartyStack> stacks = campaign.party_stacks(party);
+    for (const auto& [party, record] : campaign.parties) {
+        const std::vector<zyn::mission::PartyStack>& stacks = record.stacks;
         for (size_t i = 0; i < stacks.size(); ++i) {
             const zyn::script::Troop* troop = zyn::script::find_troop(stacks[i].troop);
             std::printf("Party %d stack %zu (%s): %d members, %d wounded, %d experience\n", party, i,
                         troop ? troop->id.c_str() : "none", stacks[i].member_count, stacks[i].wounded_count,
-                        campaign.stack_xp(party, static_cast<int32_t>(i)));
+                        stacks[i].xp);
         }
     }
 }
@@ -573,13 +527,12 @@ bool start_battle(const Options& options)
     int32_t site_no = -1;
     if (!find_battle(options, template_no, site_no))
         return false;
-    RunnerCampaign campaign;
-    zyn::mission::set_mission_campaign(&campaign);
-    // The company's leader dresses from his inventory, as the campaign's equipping would.
-    if (zyn::script::Troop* leader = zyn::script::find_troop(campaign.player_troop()))
-        leader->choose_equipment(0, false, false);
     Mission& m = *zyn::mission::mission();
-    m.prepare(template_no, site_no, 0, 0, {-1, RunnerCampaign::kRaiders}, 0, 1);
+    m.campaign = make_runner_campaign();
+    // The company's leader dresses from his inventory, as the campaign's equipping would.
+    if (zyn::script::Troop* leader = zyn::script::find_troop(m.campaign.player_troop))
+        leader->choose_equipment(0, false, false);
+    m.prepare(template_no, site_no, 0, 0, {-1, kRaiders}, 0, 1);
     TriggerWatch watch;
     watch_periodic_triggers(m, watch);
     const double clock_before_start = static_cast<double>(zyn::core::clock_ticks[zyn::core::kMissionClock]) / 100000.0;
@@ -596,7 +549,7 @@ bool start_battle(const Options& options)
     if (options.duel) {
         ran = run_duel(m);
         m.apply_casualties();
-        print_party_results(campaign);
+        print_party_results(m.campaign);
     } else if (!options.scripted.empty())
         ran = run_scripted_melee(m, options.frames);
     else if (!options.pictures.empty())
@@ -605,7 +558,7 @@ bool start_battle(const Options& options)
         run_frames(m, options.frames, watch, clock_before_start);
     unwatch_periodic_triggers(m);
     m.clear();
-    zyn::mission::set_mission_campaign(nullptr);
+    m.campaign = {};
     return ran;
 }
 

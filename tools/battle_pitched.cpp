@@ -108,7 +108,7 @@ bool run_pitched_battle(uint32_t seed, float cap_seconds, BattlePictures* pictur
 {
     // Every frame's work on this thread: the frame time is the whole frame's.
     const InlineSkeletons one_thread;
-    ArmiesCampaign campaign(scaled_army(1));
+    mission::MissionCampaign campaign = make_armies_campaign(scaled_army(1));
     Mission& m = *mission::mission();
     // The pictures' camera is placed, and the empty field drawn, during the start.
     mission::MissionStartListener picture_steps;
@@ -117,7 +117,7 @@ bool run_pitched_battle(uint32_t seed, float cap_seconds, BattlePictures* pictur
         picture_steps = std::move(m.start_listener);
         m.start_listener = nullptr;
     }
-    if (!start_pitched_battle(campaign, 1, seed, picture_steps))
+    if (!start_pitched_battle(std::move(campaign), 1, seed, picture_steps))
         return false;
     const int64_t cap_frames = std::llround(static_cast<double>(cap_seconds) * kBattleFramesPerSecond);
     std::printf("Pitched battle: %s on %s, seed %u, cap %.0f s of battle\n", kPitchedBattleTemplate, kPitchedBattleSite,
@@ -163,7 +163,7 @@ bool run_pitched_battle(uint32_t seed, float cap_seconds, BattlePictures* pictur
     if (pictures)
         std::printf("Pictures: %d drawn, %d failed\n", pictures->pictures(), pictures->failures());
     m.clear();
-    mission::set_mission_campaign(nullptr);
+    m.campaign = {};
     return pictures == nullptr || pictures->failures() == 0;
 }
 

@@ -40,31 +40,17 @@ constexpr float kSteadyAim = 1.6f;  // seconds of aiming before the shot
 constexpr int32_t kHeadBone = 9;
 constexpr float kNoDecisions = 1.0e9f;  // seconds between two AI decisions: none in the run
 
-// The runner's two sides: one archer of the module against one dummy.
-class RangeCampaign final : public mission::MissionCampaign {
-public:
-    // The company's leader (the module's troop 0, the player) stands by.
-    RangeCampaign(int32_t archer, int32_t dummy)
-    {
-        m_parties[0] = {mission::PartyStack{0, 1}, mission::PartyStack{archer, 1}};
-        m_parties[1] = {mission::PartyStack{dummy, 1}};
-    }
-    [[nodiscard]] int32_t main_party() const override { return 0; }
-    [[nodiscard]] int32_t player_troop() const override { return 0; }
-    [[nodiscard]] bool is_party_in_use(int32_t party) const override { return party == 0 || party == 1; }
-    [[nodiscard]] std::vector<mission::PartyStack> party_stacks(int32_t party) const override
-    {
-        return is_party_in_use(party) ? m_parties[static_cast<size_t>(party)] : std::vector<mission::PartyStack>{};
-    }
-    void set_stack_spawned_count(int32_t party, int32_t stack, int32_t count) override
-    {
-        if (is_party_in_use(party) && stack >= 0 && stack < static_cast<int32_t>(m_parties[static_cast<size_t>(party)].size()))
-            m_parties[static_cast<size_t>(party)][static_cast<size_t>(stack)].spawned_count = count;
-    }
-
-private:
-    std::array<std::vector<mission::PartyStack>, 2> m_parties;
-};
+// The runner's two sides: one archer of the module against one dummy; the
+// company's leader (the module's troop 0, the player) stands by.
+mission::MissionCampaign make_range_campaign(int32_t archer, int32_t dummy)
+{
+    mission::MissionCampaign range;
+    range.main_party = 0;
+    range.player_troop = 0;
+    range.parties[0].stacks = {mission::PartyStack{0, 1}, mission::PartyStack{archer, 1}};
+    range.parties[1].stacks = {mission::PartyStack{dummy, 1}};
+    return range;
+}
 
 int32_t find_troop_by_id(const char* id)
 {
@@ -146,9 +132,8 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows, BattlePictu
         std::fprintf(stderr, "zyn_battle: the module has no trp_sample_archer or trp_sample_spearman\n");
         return false;
     }
-    RangeCampaign campaign(archer_troop, dummy_troop);
-    mission::set_mission_campaign(&campaign);
     Mission& m = *mission::mission();
+    m.campaign = make_range_campaign(archer_troop, dummy_troop);
     m.prepare(template_no, site_no, 0, 0, {-1, 1}, 0, 1);
     if (pictures)
         pictures->watch_start(m);
@@ -161,7 +146,7 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows, BattlePictu
         std::fprintf(stderr, "zyn_battle: the range has no archer or no dummy (%d live agents)\n",
                      m.agent_pool.live_count());
         m.clear();
-        mission::set_mission_campaign(nullptr);
+        m.campaign = {};
         return false;
     }
     Agent& archer = m.get_agent(archer_id);
@@ -279,7 +264,7 @@ bool run_range(int32_t template_no, int32_t site_no, int32_t arrows, BattlePictu
     std::printf("Dummy health: %.1f -> %.1f\n", health_before, dummy.health);
     std::printf("Ammunition: %d -> %d\n", ammunition_before, archer.count_ammo());
     m.clear();
-    mission::set_mission_campaign(nullptr);
+    m.campaign = {};
     return shots == arrows;
 }
 

@@ -346,8 +346,9 @@ bool run_server_battle(const ServerOptions& options)
     mission::set_mission_network(&server_network);
     context.network_mode = core::NetworkMode::hosted_server;
 
-    ArmiesCampaign campaign(std::vector<ArmyStack>(kServerArmy.begin(), kServerArmy.end()));
-    if (template_no < 0 || site_no < 0 || !start_pitched_battle(campaign, 1, options.seed)) {
+    if (template_no < 0 || site_no < 0 ||
+        !start_pitched_battle(make_armies_campaign(std::vector<ArmyStack>(kServerArmy.begin(), kServerArmy.end())), 1,
+                              options.seed)) {
         server->stop(0.0);
         mission::set_mission_network(saved_network);
         context.network_mode = saved_mode;
@@ -448,7 +449,7 @@ bool run_server_battle(const ServerOptions& options)
     mission::set_mission_network(saved_network);
     context.network_mode = saved_mode;
     m.clear();
-    mission::set_mission_campaign(nullptr);
+    m.campaign = {};
     return mirrored;
 }
 

@@ -602,6 +602,9 @@ public:
     bool step_sounds_muted = false;  // a script silenced the agents' footsteps
     bool first_person_view = false;  // the battle camera in the player's eyes: its own armour in one pass only
 
+    // The campaign's parties, seeds and surroundings: filled by whoever starts
+    // the mission, read by it, and changed in place by the battle.
+    MissionCampaign campaign;
     MissionStartListener start_listener;  // told of every step of start; empty: nobody
     MissionUpdateListener update_listener;  // told of every step of a frame; empty: nobody
     bool slow_motion = false;               // the battle window's slow-motion switch

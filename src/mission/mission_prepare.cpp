@@ -1,6 +1,5 @@
 #include "core/context/game_context.h"
 #include "mission/mission.h"
-#include "mission/mission_campaign.h"
 #include "mission/mission_entity_owners.h"
 #include "scene/sites/site.h"
 #include "scene/sites/site_table.h"
@@ -23,7 +22,7 @@ void Mission::append_side_parties(int32_t side, int32_t party)
     std::array<int32_t, kMaxSideParties>& list = side_parties[static_cast<size_t>(side)];
     int32_t& count = side_party_counts[static_cast<size_t>(side)];
     std::vector<int32_t> ids(list.begin(), list.begin() + count);
-    collect_party_ids(party, ids, kMaxSideParties);
+    collect_party_ids(campaign, party, ids, kMaxSideParties);
     count = static_cast<int32_t>(ids.size());
     std::copy(ids.begin(), ids.end(), list.begin());
 }
@@ -43,7 +42,7 @@ void Mission::prepare(int32_t template_no_, int32_t site_no, int32_t player_entr
             append_side_parties(side, parties[static_cast<size_t>(side)]);
     }
     // The player's own party joins the player's side, whoever else is there.
-    append_side_parties(1 - (other_side != 0 ? 1 : 0), mission_campaign().main_party());
+    append_side_parties(1 - (other_side != 0 ? 1 : 0), campaign.main_party);
     reset();
 }
 
@@ -58,7 +57,7 @@ void Mission::reset()
     // 3.-5.
     in_conversation = false;
     starting = true;
-    mission_campaign().clear_pending_mission_request();
+    campaign.mission_request_pending = false;
     talk_target_agent = -1;
     ai_casualty_switch = true;
     player_agent = -1;
@@ -85,7 +84,7 @@ void Mission::reset()
 
 void Mission::copy_player_items_in()
 {
-    const script::Troop* player = script::find_troop(mission_campaign().player_troop());
+    const script::Troop* player = script::find_troop(campaign.player_troop);
     if (!player)
         return;
     std::copy(player->inventory.begin(), player->inventory.end(), player_inventory.begin());
@@ -94,7 +93,7 @@ void Mission::copy_player_items_in()
 
 void Mission::copy_player_items_out()
 {
-    script::Troop* player = script::find_troop(mission_campaign().player_troop());
+    script::Troop* player = script::find_troop(campaign.player_troop);
     if (!player)
         return;
     std::copy(player_inventory.begin(), player_inventory.end(), player->inventory.begin());

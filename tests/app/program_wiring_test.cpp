@@ -18,7 +18,6 @@
 #include "graphics/graphics_manager.h"
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
-#include "mission/mission_campaign.h"
 #include "mission/mission_network.h"
 #include "operations/extension_operations.h"
 #include "operations/operation_hook.h"
@@ -78,13 +77,6 @@ std::vector<core::SeamBase*> expected_seams()
     };
 }
 
-// Seams whose implementing subsystem is not built yet: the program keeps
-// their default (a game without a campaign's parties).
-std::vector<core::SeamBase*> seams_awaiting_their_subsystem()
-{
-    return {&zyn::mission::mission_campaign_seam()};
-}
-
 bool is_expected(const std::vector<core::SeamBase*>& expected, const core::SeamBase* seam)
 {
     return std::find(expected.begin(), expected.end(), seam) != expected.end();
@@ -101,12 +93,8 @@ TEST(ProgramWiringTest, EverySeamHoldsItsRealImplementation)
     wire_program();
     for (const core::SeamBase* seam : expected)
         EXPECT_FALSE(seam->holds_default()) << seam->name() << " is left at its default";
-    const std::vector<core::SeamBase*> awaiting = seams_awaiting_their_subsystem();
-    for (const core::SeamBase* seam : awaiting)
-        EXPECT_TRUE(seam->holds_default()) << seam->name() << " is wired: move it to the expected seams";
     for (const core::SeamBase* seam : core::all_seams())
-        EXPECT_TRUE(is_expected(expected, seam) || is_expected(awaiting, seam))
-            << seam->name() << " is a seam this test does not name";
+        EXPECT_TRUE(is_expected(expected, seam)) << seam->name() << " is a seam this test does not name";
 }
 
 // The guard tests lean on: what it saw goes back to what it held, and a seam

@@ -57,9 +57,9 @@ protected:
         if (!m_loaded)
             load_flat_site_battle(two_team_battle_text("0\n"));
         m_loaded = true;
-        m_campaign.parties = {
-            {kMainPartyId, {{kSoldier, 1, 0, 0, 0}}},
-            {kEnemyPartyId, {{kSoldier, enemies, 0, 0, 0}}},
+        campaign().parties = {
+            {kMainPartyId, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
+            {kEnemyPartyId, {.stacks = {{kSoldier, enemies, 0, 0, 0}}}},
         };
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyPartyId}, 0, 1);
         the_mission().start();

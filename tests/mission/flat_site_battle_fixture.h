@@ -38,8 +38,9 @@ protected:
         core::TextFileReader sites;
         open_text(sites, "1\nscn_flat Flat 0 none none -40 -30 60 50 -10 0x0\n 0\n 0\n 0\n");
         scene::read_sites(sites);
-        m_campaign.troop = kCaptain;
-        m_campaign.attached.clear();
+        campaign().player_troop = kCaptain;
+        for (auto& [id, party] : campaign().parties)
+            party.attached.clear();
     }
     // mt_battle with a group of team 0 (the player's) and one of team 1,
     // then the template's triggers ("<count>" and the records).
@@ -51,9 +52,9 @@ protected:
     void prepare_soldier_against_soldier()
     {
         load_flat_site_battle(two_team_battle_text("0\n"));
-        m_campaign.parties = {
-            {kMainPartyId, {{kSoldier, 1, 0, 0, 0}}},
-            {kEnemyPartyId, {{kSoldier, 1, 0, 0, 0}}},
+        campaign().parties = {
+            {kMainPartyId, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
+            {kEnemyPartyId, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
         };
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyPartyId}, 0, 1);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The one mission for a test: made through the holder as start-up makes it,
-// over fresh module records (the script tests' fixture), with a campaign of
-// two parties and a network that records what the mission asks of it; the
+// over fresh module records (the script tests' fixture), handed a campaign
+// of two parties, with a network that records what the mission asks of it; the
 // network mode, the team count and the seams are put back afterwards.
 
 #include <gtest/gtest.h>
@@ -26,108 +26,20 @@
 namespace zyn::mission {
 
 // Two parties in use: party 3, the main party, with two stacks, and party 4
-// with one stack, which travels attached to party 3.
-class TwoPartyCampaign final : public MissionCampaign {
-public:
-    [[nodiscard]] int32_t main_party() const override { return main; }
-    [[nodiscard]] bool is_party_in_use(int32_t party) const override { return parties.count(party) != 0; }
-    [[nodiscard]] std::vector<int32_t> attached_parties(int32_t party) const override
-    {
-        auto it = attached.find(party);
-        return it == attached.end() ? std::vector<int32_t>{} : it->second;
-    }
-    [[nodiscard]] std::vector<PartyStack> party_stacks(int32_t party) const override
-    {
-        auto it = parties.find(party);
-        return it == parties.end() ? std::vector<PartyStack>{} : it->second;
-    }
-    [[nodiscard]] int32_t player_troop() const override { return troop; }
-    void clear_pending_mission_request() override { ++pending_requests_cleared; }
-    void set_stack_spawned_count(int32_t party, int32_t stack, int32_t count) override
-    {
-        auto it = parties.find(party);
-        if (it != parties.end() && stack >= 0 && stack < static_cast<int32_t>(it->second.size()))
-            it->second[static_cast<size_t>(stack)].spawned_count = count;
-    }
-    [[nodiscard]] int32_t main_party_member_seed(int32_t stack, int32_t member) const override
-    {
-        return 1000 * stack + member;
-    }
-    [[nodiscard]] int32_t random_seed() const override { return seed; }
-    [[nodiscard]] bool is_daytime() const override { return daytime; }
-    [[nodiscard]] core::Vec2 main_party_position() const override { return position; }
-    [[nodiscard]] int32_t main_party_region() const override { return region; }
-    [[nodiscard]] std::array<float, kRegionTypeCount> terrain_weights_near_main_party() const override
-    {
-        return weights;
-    }
-    // A reset stands for the template's first event: the scripts then set `scripted_overrides`.
-    void reset_scene_overrides() override { overrides = scripted_overrides; }
-    [[nodiscard]] SceneOverrides scene_overrides() const override { return overrides; }
-    [[nodiscard]] int32_t main_party_skill_level(int32_t skill) const override { return skill_level(skill); }
-    [[nodiscard]] int32_t party_skill_level(int32_t party, int32_t skill) const override
-    {
-        return is_party_in_use(party) ? skill_level(skill) : 0;
-    }
-    void change_stack_members(int32_t party, int32_t stack, int32_t delta) override
-    {
-        if (PartyStack* s = find_stack(party, stack))
-            s->member_count += delta;
-    }
-    void change_stack_wounded(int32_t party, int32_t stack, int32_t delta) override
-    {
-        if (PartyStack* s = find_stack(party, stack))
-            s->wounded_count += delta;
-    }
-    void add_stack_xp(int32_t party, int32_t stack, int32_t xp) override
-    {
-        if (find_stack(party, stack))
-            experience.push_back(xp);
-    }
-    void update_stack_soldier_ids(int32_t stack, int32_t seed, bool keep) override
-    {
-        seed_updates.push_back({stack, seed, keep});
-    }
-
-    int32_t main = 3;
-    int32_t troop = -1;
-    std::map<int32_t, std::vector<PartyStack>> parties = {
-        {3, {{0, 12, 0, 0, 1}, {1, 4, kPartyStackPrisoners, 0, 0}}},
-        {4, {{1, 20, 0, 0, 0}}},
-    };
-    std::map<int32_t, std::vector<int32_t>> attached = {{3, {4}}};
-    int32_t pending_requests_cleared = 0;
-    int32_t seed = 0;
-    bool daytime = true;
-    core::Vec2 position;
-    int32_t region = kPlainRegion;
-    std::array<float, kRegionTypeCount> weights{};
-    SceneOverrides scripted_overrides;
-    SceneOverrides overrides;
-    std::map<int32_t, int32_t> skill_levels;  // the levels of every party in use, by skill
-    std::vector<int32_t> experience;          // each stack experience given
-    struct SeedUpdate {
-        int32_t stack;
-        int32_t seed;
-        bool keep;
-        bool operator==(const SeedUpdate&) const = default;
-    };
-    std::vector<SeedUpdate> seed_updates;
-
-private:
-    [[nodiscard]] int32_t skill_level(int32_t skill) const
-    {
-        auto it = skill_levels.find(skill);
-        return it == skill_levels.end() ? 0 : it->second;
-    }
-    PartyStack* find_stack(int32_t party, int32_t stack)
-    {
-        auto it = parties.find(party);
-        if (it == parties.end() || stack < 0 || stack >= static_cast<int32_t>(it->second.size()))
-            return nullptr;
-        return &it->second[static_cast<size_t>(stack)];
-    }
-};
+// with one stack, which travels attached to party 3. The main party's
+// soldier seeds say where they stand: 1000 x stack + member.
+inline MissionCampaign two_party_campaign()
+{
+    MissionCampaign campaign;
+    campaign.main_party = 3;
+    campaign.parties[3].stacks = {{0, 12, 0, 0, 1}, {1, 4, kPartyStackPrisoners, 0, 0}};
+    campaign.parties[3].attached = {4};
+    campaign.parties[4].stacks = {{1, 20, 0, 0, 0}};
+    for (int32_t stack = 0; stack < kSeededStacks; ++stack)
+        for (int32_t member = 0; member < kSeedsPerStack; ++member)
+            campaign.main_party_seeds[static_cast<size_t>(stack)][static_cast<size_t>(member)] = 1000 * stack + member;
+    return campaign;
+}
 
 // A server's peer table the test fills (players connect, enter the mission
 // with an agent and a view, one of them may be this program's); records the
@@ -224,6 +136,7 @@ protected:
     {
         script::RecordTest::SetUp();
         mission_holder().create_mission();
+        the_mission().campaign = two_party_campaign();
     }
     void TearDown() override
     {
@@ -233,6 +146,22 @@ protected:
     }
 
     static Mission& the_mission() { return *mission(); }
+    // The campaign the mission was handed, which the battle changes in place.
+    static MissionCampaign& campaign() { return the_mission().campaign; }
+    // The party's stack, which the test knows is there.
+    static PartyStack& stack_of(int32_t party, int32_t stack)
+    {
+        return campaign().parties.at(party).stacks.at(static_cast<size_t>(stack));
+    }
+    // What the template's first start event does, after the start put the
+    // scene overrides back: it forces these on the mission.
+    static void force_in_first_start_event(const SceneOverrides& overrides)
+    {
+        the_mission().start_listener = [overrides](MissionStartStep step) {
+            if (step == MissionStartStep::first_start_event)
+                campaign().scene_overrides = overrides;
+        };
+    }
 
     // A live agent fresh from its reset, alive, of the kind and team.
     static Agent& add_agent(int32_t kind = kAgentHuman, int32_t team = 0)
@@ -248,9 +177,7 @@ protected:
         return agent;
     }
 
-    TwoPartyCampaign m_campaign;
     RecordingNetwork m_network;
-    test_support::SeamGuard<MissionCampaign> m_campaign_guard{mission_campaign_seam(), &m_campaign};
     test_support::SeamGuard<MissionNetwork> m_network_guard{mission_network_seam(), &m_network};
     test_support::SettingsGuard<int32_t> m_team_count{config::settings::team_record_count};
 };

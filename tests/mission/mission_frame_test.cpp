@@ -44,9 +44,9 @@ protected:
              << "1\n"
              << "0 0 0\n" << script::block_text({{script::kTestTrace, {kPeriodicTrace}}}) << script::block_text({});
         load_flat_site_battle(text.str());
-        m_campaign.parties = {
-            {kMainParty, {{kCaptain, 1, 0, 0, 0}, {kSoldier, 8, 0, 0, 0}}},
-            {kEnemyParty, {{kSoldier, 8, 0, 0, 0}}},
+        campaign().parties = {
+            {kMainParty, {.stacks = {{kCaptain, 1, 0, 0, 0}, {kSoldier, 8, 0, 0, 0}}}},
+            {kEnemyParty, {.stacks = {{kSoldier, 8, 0, 0, 0}}}},
         };
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
     }

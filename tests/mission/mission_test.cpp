@@ -90,7 +90,9 @@ TEST_F(MissionObjectTest, PrepareFillsTheSidesAndGivesEveryTeamNineDivisions)
         {{9, 4}, 0, {}, {4, 3, 4}},    // party 9 is not in use
     };
     for (const Case& c : cases) {
+        campaign().mission_request_pending = true;
         the_mission().prepare(1, 0, 3, -2, c.parties, 1, c.other_side);
+        EXPECT_FALSE(campaign().mission_request_pending) << "the reset drops the campaign's queued mission";
         EXPECT_EQ(side(0), c.side0) << c.parties[0] << " " << c.other_side;
         EXPECT_EQ(side(1), c.side1) << c.parties[0] << " " << c.other_side;
     }
@@ -102,7 +104,6 @@ TEST_F(MissionObjectTest, PrepareFillsTheSidesAndGivesEveryTeamNineDivisions)
     EXPECT_EQ(m.side_mode, 1);
     EXPECT_TRUE(m.starting);
     EXPECT_EQ(m.talk_target_agent, -1);
-    EXPECT_EQ(m_campaign.pending_requests_cleared, 4);
     ASSERT_EQ(m.team_count(), 251);
     for (int32_t i = 0; i < m.team_count(); ++i) {
         EXPECT_EQ(m.teams[static_cast<size_t>(i)].index, i);
@@ -113,13 +114,10 @@ TEST_F(MissionObjectTest, PrepareFillsTheSidesAndGivesEveryTeamNineDivisions)
 
 TEST_F(MissionObjectTest, SideListsStopAtOneHundredTwentyEightParties)
 {
-    m_campaign.parties.clear();
-    m_campaign.attached.clear();
-    for (int32_t party = 0; party < 200; ++party) {
-        m_campaign.parties[party] = {};
-        m_campaign.attached[party] = {party + 1};  // a chain of 200
-    }
-    m_campaign.main = -1;
+    campaign().parties.clear();
+    for (int32_t party = 0; party < 200; ++party)
+        campaign().parties[party].attached = {party + 1};  // a chain of 200
+    campaign().main_party = -1;
     the_mission().prepare(0, 0, 0, 0, {0, -1}, 0, 0);
     EXPECT_EQ(the_mission().side_party_counts[0], kMaxSideParties);
     EXPECT_EQ(side(0).back(), 127);
@@ -258,7 +256,7 @@ protected:
         script::TroopText player;
         player.id = "trp_player";
         load_troops(player.text(), 1);
-        m_campaign.troop = 0;
+        campaign().player_troop = 0;
         script::Troop& troop = script::get_troop(0);
         troop.equipment[0] = script::ItemSlot(0, 0);             // a plain sword
         troop.equipment[1] = script::ItemSlot(1, 5);             // arrows, 5 used

@@ -8,7 +8,6 @@
 
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
-#include "mission/mission_campaign.h"
 #include "script/records/troop.h"
 
 namespace zyn::mission {
@@ -44,9 +43,8 @@ script::Troop* find_troop_record(int32_t id)
 
 void Mission::apply_casualties()
 {
-    MissionCampaign& campaign = mission_campaign();
-    const int32_t main = campaign.main_party();
-    const int32_t player_troop = campaign.player_troop();
+    const int32_t main = campaign.main_party;
+    const int32_t player_troop = campaign.player_troop;
     const script::Troop* player = find_troop_record(player_troop);
     for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
         Agent& agent = get_agent(id);
@@ -57,7 +55,8 @@ void Mission::apply_casualties()
         if (party >= 0) {
             if (!troop->is_hero() && party == main && troop->upgrade_troop != 0) {
                 const float xp = static_cast<float>(agent.hit_total) * experience_share(*troop, player);
-                campaign.add_stack_xp(party, agent.party_stack, static_cast<int32_t>(xp));
+                if (PartyStack* stack = campaign.find_stack(party, agent.party_stack))
+                    stack->xp += static_cast<int32_t>(xp);
             }
             if (troop->is_hero())
                 troop->hit_points =
@@ -76,22 +75,24 @@ void Mission::apply_casualties()
 
 void Mission::record_killed(const Agent& agent)
 {
-    if (agent.party < 0 || agent.party_stack < 0)
+    PartyStack* stack = campaign.find_stack(agent.party, agent.party_stack);
+    if (!stack)
         return;
-    MissionCampaign& campaign = mission_campaign();
-    campaign.change_stack_members(agent.party, agent.party_stack, -1);
-    if (agent.party == campaign.main_party())
-        campaign.update_stack_soldier_ids(agent.party_stack, agent.party_member, false);
+    stack->member_count = std::max(0, stack->member_count - 1);
+    if (agent.party == campaign.main_party && agent.party_stack < kSeededStacks)
+        update_soldier_seeds(campaign.main_party_seeds[static_cast<size_t>(agent.party_stack)], stack->member_count,
+                             agent.party_member, false);
 }
 
 void Mission::record_wounded(const Agent& agent)
 {
-    if (agent.party < 0 || agent.party_stack < 0)
+    PartyStack* stack = campaign.find_stack(agent.party, agent.party_stack);
+    if (!stack)
         return;
-    MissionCampaign& campaign = mission_campaign();
-    campaign.change_stack_wounded(agent.party, agent.party_stack, 1);
-    if (agent.party == campaign.main_party())
-        campaign.update_stack_soldier_ids(agent.party_stack, agent.party_member, true);
+    ++stack->wounded_count;
+    if (agent.party == campaign.main_party && agent.party_stack < kSeededStacks)
+        update_soldier_seeds(campaign.main_party_seeds[static_cast<size_t>(agent.party_stack)], stack->member_count,
+                             agent.party_member, true);
 }
 
 }  // namespace zyn::mission

@@ -15,7 +15,6 @@
 #include "core/random/random_draws.h"
 #include "core/text/language_table.h"
 #include "mission/mission.h"
-#include "mission/mission_campaign.h"
 #include "scene/sites/site.h"
 #include "script/records/mission_template.h"
 #include "script/records/troop.h"
@@ -197,13 +196,12 @@ bool Mission::spawn_from_group(int32_t j)
 
 GroupTroopChoice Mission::choose_group_troop(int32_t j)
 {
-    MissionCampaign& campaign = mission_campaign();
     const script::MissionTemplateGroup& group = get_template().groups[static_cast<size_t>(j)];
     const uint32_t flags = group.spawn_flags;
     GroupTroopChoice choice;
     choice.team = choice.command_group = group_team(flags);
     int32_t side = -1;
-    const int32_t player_troop = campaign.player_troop();
+    const int32_t player_troop = campaign.player_troop;
 
     if ((flags & kGroupVisitors) != 0) {
         // 1. The site's visitors of this group, last first.
@@ -216,7 +214,7 @@ GroupTroopChoice Mission::choose_group_troop(int32_t j)
         visitors.values.pop_back();
         choice.seed = visitors.value;
         if (choice.seed == scene::kEmptyEntrySlotValue)
-            choice.seed = campaign.random_seed() * kVisitorSeedCampaign + group.spawned_count * kVisitorSeedSpawned +
+            choice.seed = campaign.random_seed * kVisitorSeedCampaign + group.spawned_count * kVisitorSeedSpawned +
                           j * kVisitorSeedGroup + site * kVisitorSeedSite;
     } else if ((flags & kGroupPlayerOrHero) != 0) {
         // 2. The player at the player's entry, else a hero placed here.
@@ -264,7 +262,7 @@ GroupTroopChoice Mission::choose_group_troop(int32_t j)
             from_list = false;
         }
         if (!from_list)
-            parties = {campaign.main_party()};
+            parties = {campaign.main_party};
         // An empty side list has no party to draw from: the group is exhausted.
         if (parties.empty()) {
             group_exhausted[static_cast<size_t>(j)] = true;
@@ -289,15 +287,17 @@ GroupTroopChoice Mission::choose_group_troop(int32_t j)
 
 void Mission::choose_party_stack(int32_t j, int32_t party, const std::vector<int32_t>& parties, GroupTroopChoice& choice)
 {
-    MissionCampaign& campaign = mission_campaign();
     const script::MissionTemplateGroup& group = get_template().groups[static_cast<size_t>(j)];
     const uint32_t flags = group.spawn_flags;
-    const int32_t player_troop = campaign.player_troop();
+    const int32_t player_troop = campaign.player_troop;
     // a. What kinds of soldier are still to be had.
     StackAvailability available;
     group_exhausted[static_cast<size_t>(j)] = true;
     for (int32_t p : parties) {
-        for (const PartyStack& stack : campaign.party_stacks(p)) {
+        const CampaignParty* side_party = campaign.find_party(p);
+        if (!side_party)
+            continue;
+        for (const PartyStack& stack : side_party->stacks) {
             if ((stack.flags & kPartyStackPrisoners) != 0)
                 break;
             const script::Troop* troop = script::find_troop(stack.troop);
@@ -323,14 +323,17 @@ void Mission::choose_party_stack(int32_t j, int32_t party, const std::vector<int
                 available.foot = true;
         }
     }
-    std::vector<PartyStack> stacks = campaign.party_stacks(party);
+    CampaignParty* chosen = campaign.find_party(party);
+    if (!chosen)
+        return;
+    std::vector<PartyStack>& stacks = chosen->stacks;
     const int32_t count = static_cast<int32_t>(stacks.size());
     // b. The main party's first soldier is the player.
-    if (party == campaign.main_party() && count > 0 && stacks[0].spawned_count == 0) {
+    if (party == campaign.main_party && count > 0 && stacks[0].spawned_count == 0) {
         choice.party = party;
         choice.stack = 0;
         choice.troop = player_troop;
-        campaign.set_stack_spawned_count(party, 0, 1);
+        stacks[0].spawned_count = 1;
         return;
     }
     // c.
@@ -343,7 +346,7 @@ void Mission::choose_party_stack(int32_t j, int32_t party, const std::vector<int
     const bool backwards = (flags & kGroupLastStackFirst) != 0;
     for (int32_t k = 0; k < count; ++k) {
         const int32_t i = backwards ? count - 1 - k : k;
-        const PartyStack& stack = stacks[static_cast<size_t>(i)];
+        PartyStack& stack = stacks[static_cast<size_t>(i)];
         script::Troop* troop = script::find_troop(stack.troop);
         if (!troop)
             continue;
@@ -365,14 +368,14 @@ void Mission::choose_party_stack(int32_t j, int32_t party, const std::vector<int
         choice.troop = stack.troop;
         if (!hero) {
             choice.seed = core::crt_rand();
-            if (party == campaign.main_party()) {
+            if (party == campaign.main_party) {
                 if (i <= kSeededMembers && stack.spawned_count <= kSeededMembers)
                     choice.seed = campaign.main_party_member_seed(i, stack.spawned_count);
             } else {
                 choice.seed = core::crt_rand();
             }
         }
-        campaign.set_stack_spawned_count(party, i, stack.spawned_count + 1);
+        ++stack.spawned_count;
         return;
     }
 }

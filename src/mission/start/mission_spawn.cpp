@@ -10,7 +10,6 @@
 #include "core/log/log.h"
 #include "core/text/language_table.h"
 #include "mission/mission.h"
-#include "mission/mission_campaign.h"
 #include "mission/mission_network.h"
 #include "mission/network_players.h"
 #include "mission/start/mission_spawn.h"
@@ -36,12 +35,12 @@ constexpr int32_t kSpawnEvent = -25;
 constexpr int32_t kHorseSlot = script::kEquipmentHorse;
 constexpr uint32_t kMessageColour = 0xFFFFFFFF;
 
-bool is_player_troop_agent(int32_t troop, int32_t network_player)
+bool is_player_troop_agent(int32_t troop, int32_t network_player, int32_t player_troop)
 {
     const core::GameContext& context = core::game_context();
     switch (context.network_mode) {
     case core::NetworkMode::single_player:
-        return troop >= 0 && troop == mission_campaign().player_troop();
+        return troop >= 0 && troop == player_troop;
     case core::NetworkMode::client:
     case core::NetworkMode::hosted_server:
     case core::NetworkMode::campaign_client:
@@ -137,7 +136,7 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chos
     }
     Agent& agent = agent_pool.get(id);
     // 2.
-    if (!horse && is_player_troop_agent(request.troop, request.network_player)) {
+    if (!horse && is_player_troop_agent(request.troop, request.network_player, campaign.player_troop)) {
         player_agent = id;
         player_spawn_position = request.frame.origin;
         player_state_ring.empty();
@@ -273,7 +272,7 @@ int32_t Mission::spawn_agent_with_horse(const SpawnRequest& request)
     const int32_t horse = spawn_agent(mount, unused);
     if (is_live_agent(rider))
         get_agent(rider).mount = horse;
-    if (request.troop >= 0 && request.troop == mission_campaign().player_troop())
+    if (request.troop >= 0 && request.troop == campaign.player_troop)
         player_horse = horse;
     announce_spawned_agent(rider);
     announce_spawned_agent(horse);

@@ -20,7 +20,6 @@
 #include "mission/start/battle_terrain_variation.h"
 #include "mission/hits/hit_sweep.h"
 #include "mission/mission.h"
-#include "mission/mission_campaign.h"
 #include "mission/start/mission_ground_paint.h"
 #include "mission/objects/mission_object.h"
 #include "resources/bodies/body.h"
@@ -151,8 +150,6 @@ void Mission::tell_start(MissionStartStep step)
 void Mission::start()
 {
     const core::GameContext& context = core::game_context();
-    MissionCampaign& campaign = mission_campaign();
-
     tell_start(MissionStartStep::clear);
     clear();
     install_mission_hit_queue();
@@ -201,8 +198,8 @@ void Mission::start()
     }
 
     tell_start(MissionStartStep::find_region);
-    int32_t region = campaign.main_party_region();
-    const std::array<float, kRegionTypeCount> weights = campaign.terrain_weights_near_main_party();
+    int32_t region = campaign.main_party_region;
+    const std::array<float, kRegionTypeCount> weights = campaign.terrain_weights;
 
     tell_start(MissionStartStep::copy_site_objects);
     copy_site_objects();
@@ -211,7 +208,7 @@ void Mission::start()
     weather.hour = -1.0f;
     weather.precipitation = scene::Weather::kPrecipitationUndecided;
     weather.haze_density = -1.0f;
-    campaign.reset_scene_overrides();
+    campaign.scene_overrides = SceneOverrides{};
 
     tell_start(MissionStartStep::first_start_event);
     core::script_registers().set_trigger_param(0, region);
@@ -220,7 +217,7 @@ void Mission::start()
     battle.triggers.process(kFirstStartEvent);
 
     tell_start(MissionStartStep::note_campaign_overrides);
-    const SceneOverrides overrides = campaign.scene_overrides();
+    const SceneOverrides overrides = campaign.scene_overrides;
     const bool fog_distance_overridden = overrides.fog_distance > 0.0f;
     const bool fog_color_overridden = overrides.fog_color != 0;
 
@@ -229,7 +226,7 @@ void Mission::start()
 
     tell_start(MissionStartStep::update_weather);
     scene::WeatherInputs inputs;
-    inputs.random_seed = campaign.random_seed();
+    inputs.random_seed = campaign.random_seed;
     inputs.terrain_weights = weights;
     weather.update(inputs, region, script::skyboxes());
 
@@ -241,8 +238,8 @@ void Mission::start()
         if ((site_record.flags & kSiteVariedTerrain) != 0) {
             TerrainVariationInputs variation;
             variation.network_game = context.is_multiplayer();
-            variation.party_position = campaign.main_party_position();
-            variation.campaign_seed = campaign.random_seed();
+            variation.party_position = campaign.main_party_position;
+            variation.campaign_seed = campaign.random_seed;
             variation.mission_counter = mission_counter;
             variation.region = region;
             variation.weights = weights;
@@ -403,7 +400,7 @@ void Mission::start()
     add_boundary_walls();
 
     tell_start(MissionStartStep::sky_ambient);
-    if (campaign.scene_overrides().ambient_light < 0.0f && !interior && sun_light) {
+    if (campaign.scene_overrides.ambient_light < 0.0f && !interior && sun_light) {
         const core::Color& ambient = scene->ambient_color;
         const core::Color& sun = sun_light->color;
         scene->sky_ambient_color = core::Color(kGlobalAmbientFactor * (ambient.r + kSkySunShare * sun.r),
@@ -441,12 +438,11 @@ void Mission::start()
     tell_start(MissionStartStep::reset_party_counters);
     for (int32_t side = 0; side < kSideCount; ++side) {
         for (int32_t i = 0; i < side_party_counts[static_cast<size_t>(side)]; ++i) {
-            const int32_t party = side_parties[static_cast<size_t>(side)][static_cast<size_t>(i)];
-            if (party == -1)
+            CampaignParty* party = campaign.find_party(side_parties[static_cast<size_t>(side)][static_cast<size_t>(i)]);
+            if (!party)
                 continue;
-            const int32_t stacks = static_cast<int32_t>(campaign.party_stacks(party).size());
-            for (int32_t s = 0; s < stacks; ++s)
-                campaign.set_stack_spawned_count(party, s, 0);
+            for (PartyStack& stack : party->stacks)
+                stack.spawned_count = 0;
         }
     }
     for (int32_t t = 0; t < script::troop_count(); ++t)

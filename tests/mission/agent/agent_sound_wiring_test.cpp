@@ -28,9 +28,9 @@ protected:
     {
         FlatSiteBattleTest::SetUp();
         load_flat_site_battle("1\nmt_battle Battle 0 0 Battle\n2\n0 4098 0 0 2 0\n1 8193 0 0 2 0\n0\n");
-        m_campaign.parties = {
-            {kMainParty, {{kCaptain, 1, 0, 0, 0}, {kSoldier, 4, 0, 0, 0}}},
-            {kEnemyParty, {{kSoldier, 6, 0, 0, 0}}},
+        campaign().parties = {
+            {kMainParty, {.stacks = {{kCaptain, 1, 0, 0, 0}, {kSoldier, 4, 0, 0, 0}}}},
+            {kEnemyParty, {.stacks = {{kSoldier, 6, 0, 0, 0}}}},
         };
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
         m_sound = std::make_unique<ProgramSilentSound>(

@@ -31,9 +31,9 @@ protected:
     // men in `m_ours` and `m_theirs`.
     void start(int32_t ours, int32_t theirs = 1)
     {
-        m_campaign.parties = {
-            {kMainParty, {{kSoldier, ours, 0, 0, 0}}},
-            {kEnemyParty, {{kSoldier, theirs, 0, 0, 0}}},
+        campaign().parties = {
+            {kMainParty, {.stacks = {{kSoldier, ours, 0, 0, 0}}}},
+            {kEnemyParty, {.stacks = {{kSoldier, theirs, 0, 0, 0}}}},
         };
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
         the_mission().start();

@@ -53,9 +53,9 @@ protected:
         SampleBattleAiTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_campaign.parties = {
-            {kMainParty, {{kSoldier, 1, 0, 0, 0}}},
-            {kEnemyParty, {{kSoldier, 1, 0, 0, 0}}},
+        campaign().parties = {
+            {kMainParty, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
+            {kEnemyParty, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
         };
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
     }

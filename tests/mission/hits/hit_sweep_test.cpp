@@ -303,7 +303,7 @@ protected:
              << "1 8193 0 0 1 0\n"
              << "0\n";
         load_flat_site_battle(text.str());
-        m_campaign.parties = {{3, {{kSoldier, 1, 0, 0, 0}}}, {5, {{kSoldier, 1, 0, 0, 0}}}};
+        campaign().parties = {{3, {.stacks = {{kSoldier, 1, 0, 0, 0}}}}, {5, {.stacks = {{kSoldier, 1, 0, 0, 0}}}}};
         the_mission().prepare(0, 0, 0, 0, {-1, 5}, 0, 1);
         build_stick_figure(m_skeleton);
     }

@@ -5,6 +5,7 @@
 
 #include "mission/mission.h"
 #include "mission/flat_site_battle_fixture.h"
+#include "core/random/crt_random.h"
 #include "script/records/troop.h"
 
 namespace zyn::mission {
@@ -47,7 +48,8 @@ TEST_F(CasualtiesTest, AHeroKeepsItsHealthAndWhatFirstAidSaves)
         {-1, 4, 40.0f, 10.0f, 19.0f}, // without a party: the player's troop takes the main party's first aid
     };
     for (const Case& c : cases) {
-        m_campaign.skill_levels = {{9, c.first_aid}};
+        for (auto& [id, party] : campaign().parties)
+            party.skill_levels[9] = c.first_aid;
         Agent& captain = fighter(kCaptain, c.party, 0, kAgentWounded);
         captain.spawn_health = c.spawn_health;
         captain.health = c.health;
@@ -57,20 +59,72 @@ TEST_F(CasualtiesTest, AHeroKeepsItsHealthAndWhatFirstAidSaves)
     }
 }
 
+// Stack 0 of the main party has 12 members (seeds 0..11), one wounded.
 TEST_F(CasualtiesTest, TheDeadAndTheWoundedLeaveTheirStacks)
 {
+    const SoldierSeedRow other_stack = campaign().main_party_seeds[1];
     fighter(kSoldier, 3, 0, kAgentKilled).party_member = 5;
     fighter(kSoldier, 3, 0, kAgentWounded).party_member = 6;
     fighter(kSoldier, 3, 0, kAgentAlive);
     fighter(kSoldier, 4, 0, kAgentKilled).party_member = 7;
+    core::crt_srand(11);
+    const int32_t fresh_first = core::crt_rand();
+    const int32_t fresh_second = core::crt_rand();
+    core::crt_srand(11);
     the_mission().apply_casualties();
-    EXPECT_EQ(m_campaign.parties[3][0].member_count, 11);
-    EXPECT_EQ(m_campaign.parties[3][0].wounded_count, 2);
-    EXPECT_EQ(m_campaign.parties[4][0].member_count, 19);
-    // Only the main party's soldiers keep seeds: the dead one's is replaced, the wounded one's kept.
-    std::vector<TwoPartyCampaign::SeedUpdate> updates = m_campaign.seed_updates;
-    std::sort(updates.begin(), updates.end(), [](const auto& a, const auto& b) { return a.seed < b.seed; });
-    EXPECT_EQ(updates, (std::vector<TwoPartyCampaign::SeedUpdate>{{0, 5, false}, {0, 6, true}}));
+    EXPECT_EQ(stack_of(3, 0).member_count, 11);
+    EXPECT_EQ(stack_of(3, 0).wounded_count, 2);
+    EXPECT_EQ(stack_of(4, 0).member_count, 19);
+    // Only the main party's soldiers keep seeds: the dead one's (5) leaves the
+    // row; the wounded one's (6) goes to the last of the 11 living places.
+    SoldierSeedRow expected{};
+    const std::vector<int32_t> living = {0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 6};
+    std::copy(living.begin(), living.end(), expected.begin());
+    for (int32_t i = 11; i < kSeedsPerStack - 2; ++i)
+        expected[static_cast<size_t>(i)] = i + 2;
+    expected[kSeedsPerStack - 2] = fresh_first;
+    expected[kSeedsPerStack - 1] = fresh_second;
+    EXPECT_EQ(campaign().main_party_seeds[0], expected);
+    EXPECT_EQ(campaign().main_party_seeds[1], other_stack);
+}
+
+// The seeds of a stack's members after one of them left the living: the
+// row of the first 32 members, the stack's count after the change.
+TEST(SoldierSeedsTest, TheSeedLeavesTheRowAndAWoundedOneStaysAmongTheLiving)
+{
+    constexpr int32_t kFresh = -1;
+    struct Case {
+        const char* name;
+        int32_t member_count;
+        int32_t seed;
+        bool keep;
+        std::vector<int32_t> head;  // the row's first places after the update
+        int32_t last;               // the row's last place; kFresh: a new seed
+    };
+    const Case cases[] = {
+        {"killed", 4, 101, false, {100, 102, 103, 104, 105}, kFresh},
+        {"wounded", 5, 101, true, {100, 102, 103, 104, 101, 106}, kFresh},
+        {"the first", 3, 100, false, {101, 102, 103}, kFresh},
+        {"not among the living", 3, 104, false, {100, 101, 102, 103, 104}, 131},
+        {"an empty stack", 0, 100, false, {100, 101}, 131},
+        {"unknown seed", 5, 7, true, {100, 101, 102, 103, 104, 105}, 131},
+        // A full row has no place to spare: the wounded one takes the last.
+        {"wounded in a full row", 32, 110, true, {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 111}, 110},
+        // Past 32 members the wounded one's place lies outside the row.
+        {"wounded in a big stack", 40, 131, true, {100, 101}, kFresh},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoldierSeedRow row{};
+        for (int32_t i = 0; i < kSeedsPerStack; ++i)
+            row[static_cast<size_t>(i)] = 100 + i;
+        core::crt_srand(3);
+        const int32_t fresh = core::crt_rand();
+        core::crt_srand(3);
+        update_soldier_seeds(row, c.member_count, c.seed, c.keep);
+        EXPECT_EQ(std::vector<int32_t>(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(c.head.size())), c.head);
+        EXPECT_EQ(row.back(), c.last == kFresh ? fresh : c.last);
+    }
 }
 
 // A soldier of level 20 while the player's troop has level 10 learns 7/17
@@ -92,17 +146,21 @@ TEST_F(CasualtiesTest, MainPartySoldiersLearnFromTheirHits)
     };
     script::get_troop(kCaptain).level = 10;
     for (const Case& c : cases) {
-        m_campaign.experience.clear();
+        for (auto& [id, party] : campaign().parties)
+            for (PartyStack& stack : party.stacks)
+                stack.xp = 0;
         script::get_troop(kSoldier).level = c.level;
         script::get_troop(kSoldier).upgrade_troop = c.upgrade;
         Agent& soldier = fighter(kSoldier, c.party, 0, kAgentAlive);
         soldier.hit_total = 34;
         the_mission().apply_casualties();
-        if (c.expected < 0) {
-            EXPECT_TRUE(m_campaign.experience.empty()) << "level " << c.level << " party " << c.party;
-        } else {
-            ASSERT_EQ(m_campaign.experience.size(), 1u) << "level " << c.level;
-            EXPECT_EQ(m_campaign.experience[0], c.expected) << "level " << c.level;
+        // Only the soldier's own stack learns, and only what it earned.
+        for (const auto& [id, party] : campaign().parties) {
+            for (size_t s = 0; s < party.stacks.size(); ++s) {
+                const bool own = id == c.party && s == 0;
+                EXPECT_EQ(party.stacks[s].xp, own && c.expected >= 0 ? c.expected : 0)
+                    << "level " << c.level << " party " << c.party << ": party " << id << " stack " << s;
+            }
         }
         (void)the_mission().agent_pool.free(soldier.id());
     }

@@ -30,9 +30,9 @@ protected:
              << "1 8193 0 0 2 0\n"
              << "0\n";
         load_flat_site_battle(text.str());
-        m_campaign.parties = {
-            {kMainParty, {{kCaptain, 1, 0, 0, 0}, {kSoldier, 4, 0, 0, 0}}},
-            {kEnemyParty, {{kSoldier, 4, 0, 0, 0}}},
+        campaign().parties = {
+            {kMainParty, {.stacks = {{kCaptain, 1, 0, 0, 0}, {kSoldier, 4, 0, 0, 0}}}},
+            {kEnemyParty, {.stacks = {{kSoldier, 4, 0, 0, 0}}}},
         };
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
         the_mission().start();

@@ -59,11 +59,12 @@ protected:
         open_text(sites, "1\nscn_flat Flat 0 none none 0 0 100 100 -10 0x0\n 0\n 0\n 0\n");
         scene::read_sites(sites);
 
-        m_campaign.troop = kCaptain;
-        m_campaign.attached.clear();
-        m_campaign.parties = {
-            {kMainParty, {{kCaptain, 1, 0, 0, 0}, {kSoldier, 40, 0, 0, 0}}},
-            {kEnemyParty, {{kRaider, 60, 0, 0, 0}}},
+        campaign().player_troop = kCaptain;
+        for (auto& [id, party] : campaign().parties)
+            party.attached.clear();
+        campaign().parties = {
+            {kMainParty, {.stacks = {{kCaptain, 1, 0, 0, 0}, {kSoldier, 40, 0, 0, 0}}}},
+            {kEnemyParty, {.stacks = {{kRaider, 60, 0, 0, 0}}}},
         };
     }
     void TearDown() override
@@ -168,7 +169,7 @@ TEST_F(MissionGroupsTest, AGroupsAgentsStandInRowsOfElevenThatAlternate)
     EXPECT_EQ(m.get_template().groups[0].pending_count, 0);
     EXPECT_EQ(m.get_template().groups[0].spawned_count, 26);
     // The main party's stack of soldiers counted who went in.
-    EXPECT_EQ(m_campaign.parties[kMainParty][1].spawned_count, 25);
+    EXPECT_EQ(stack_of(kMainParty, 1).spawned_count, 25);
 }
 
 TEST_F(MissionGroupsTest, MainPartyMembersKeepTheirSeedsAndHeroesHaveNone)
@@ -209,8 +210,8 @@ TEST_F(MissionGroupsTest, AWoundedHeroStaysOutButThePlayerIsExempt)
     const GroupTroopChoice first = m.choose_group_troop(0);
     EXPECT_EQ(first.troop, kCaptain);
     // A hero other than the player below its threshold is never chosen.
-    m_campaign.troop = -1;
-    m_campaign.parties[kEnemyParty] = {{kCaptain, 1, 0, 0, 0}};
+    campaign().player_troop = -1;
+    campaign().parties[kEnemyParty].stacks = {{kCaptain, 1, 0, 0, 0}};
     script::get_troop(kCaptain).in_battle = 0;
     const GroupTroopChoice hero = m.choose_group_troop(1);
     EXPECT_EQ(hero.troop, -1);

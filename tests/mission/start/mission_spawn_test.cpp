@@ -80,7 +80,7 @@ TEST_F(MissionSpawnTest, AHeroKeepsItsWoundsAndASoldierComesWhole)
 TEST_F(MissionSpawnTest, ThePlayersTroopSpawnsThePlayersAgentAndTheLastOneTakesOver)
 {
     Mission& m = the_mission();
-    m_campaign.troop = kHero;
+    campaign().player_troop = kHero;
     script::ItemSlot horse;
     SpawnRequest request = request_for(kHero, 0);
     request.frame.origin = core::Vec4{3.0f, 4.0f, 0.0f, 0.0f};
@@ -115,7 +115,7 @@ TEST_F(MissionSpawnTest, OnlyTheFirstArrivalAfterTheAnnouncementIsShown)
 {
     Mission& m = the_mission();
     m.reset();  // teams 0 and 1 hostile
-    m_campaign.troop = kHero;
+    campaign().player_troop = kHero;
     script::ItemSlot horse;
     (void)m.spawn_agent(request_for(kHero, 0), horse);
     m.announce_enemy_arrivals = true;

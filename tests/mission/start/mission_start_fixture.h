@@ -48,9 +48,9 @@ protected:
              << "-20 0 0\n" << script::block_text({{script::kTestTrace, {kLastEventTrace}}})
              << script::block_text({{script::kTestTrace, {kLastEventTrace + 1}}});
         load_flat_site_battle(text.str());
-        m_campaign.parties = {
-            {kMainParty, {{kCaptain, 1, 0, 0, 0}, {kSoldier, 40, 0, 0, 0}}},
-            {kEnemyParty, {{kSoldier, 60, 0, 0, 0}}},
+        campaign().parties = {
+            {kMainParty, {.stacks = {{kCaptain, 1, 0, 0, 0}, {kSoldier, 40, 0, 0, 0}}}},
+            {kEnemyParty, {.stacks = {{kSoldier, 60, 0, 0, 0}}}},
         };
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
     }

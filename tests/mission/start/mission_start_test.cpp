@@ -84,12 +84,18 @@ TEST_F(MissionStartTest, TheSiteGivesTheBoundsAndTheGroupsSpawnOnTheGround)
 TEST_F(MissionStartTest, ASecondStartBeginsFromAClearedMission)
 {
     Mission& m = the_mission();
+    stack_of(kEnemyParty, 0).spawned_count = 30;  // left from an earlier battle
     m.start();
     const int32_t first = m.agent_pool.live_count();
     m.start();
     EXPECT_EQ(m.agent_pool.live_count(), first);
     EXPECT_EQ(m.get_template().groups[1].spawned_count, 5);
     EXPECT_EQ(trace().size(), 8u);
+    // The sides' stacks count again from none at each start, and the
+    // campaign reads who went in this time: the player, 4 soldiers, 5 foes.
+    EXPECT_EQ(stack_of(kMainParty, 0).spawned_count, 1);
+    EXPECT_EQ(stack_of(kMainParty, 1).spawned_count, 4);
+    EXPECT_EQ(stack_of(kEnemyParty, 0).spawned_count, 5);
 }
 
 }  // namespace
@@ -164,10 +170,10 @@ TEST_F(MissionStartSkyTest, TheCampaignsFogOverridesReplaceTheWeathersFog)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         script::skyboxes()[0].packed_color = kSkyFogColour;
-        m_campaign.scripted_overrides = SceneOverrides{};
-        m_campaign.scripted_overrides.fog_distance = c.distance;
-        m_campaign.scripted_overrides.fog_color = c.colour;
-        m_campaign.overrides = SceneOverrides{};
+        SceneOverrides scripted;
+        scripted.fog_distance = c.distance;
+        scripted.fog_color = c.colour;
+        force_in_first_start_event(scripted);
         Mission& m = the_mission();
         m.start();
         ASSERT_NE(m.scene, nullptr);
@@ -189,11 +195,13 @@ TEST_F(MissionStartSkyTest, TheCampaignsFogOverridesReplaceTheWeathersFog)
 
 TEST_F(MissionStartSkyTest, TheStartPutsTheScenesOverridesBackBeforeItsFirstEvent)
 {
-    m_campaign.overrides.fog_distance = 300.0f;  // left from the last mission
+    campaign().scene_overrides.fog_distance = 300.0f;  // left from the last mission
+    campaign().scene_overrides.fog_color = 0xFF0000FF;
+    campaign().scene_overrides.ambient_light = 0.5f;
     the_mission().start();
-    EXPECT_FLOAT_EQ(m_campaign.overrides.fog_distance, -1.0f);
-    EXPECT_EQ(m_campaign.overrides.fog_color, 0u);
-    EXPECT_FLOAT_EQ(m_campaign.overrides.ambient_light, -1.0f);
+    EXPECT_FLOAT_EQ(campaign().scene_overrides.fog_distance, -1.0f);
+    EXPECT_EQ(campaign().scene_overrides.fog_color, 0u);
+    EXPECT_FLOAT_EQ(campaign().scene_overrides.ambient_light, -1.0f);
     EXPECT_EQ(the_mission().scene->environment.fog_color, kSkyFogColour);
 }
 

@@ -47,8 +47,9 @@ TEST_F(MissionStartSkyTest, TheOpenSkyAddsAThirdOfTheSunToTheAmbientLight)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene::find_site(0)->flags = c.site_flags;
-        m_campaign.scripted_overrides = SceneOverrides{};
-        m_campaign.scripted_overrides.ambient_light = c.forced_ambient;
+        SceneOverrides scripted;
+        scripted.ambient_light = c.forced_ambient;
+        force_in_first_start_event(scripted);
         Mission& m = the_mission();
         m.start();
         ASSERT_NE(m.sun_light, nullptr);

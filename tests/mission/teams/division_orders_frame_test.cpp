@@ -24,9 +24,9 @@ protected:
     {
         FlatSiteBattleTest::SetUp();
         load_flat_site_battle(two_team_battle_text("0\n"));
-        m_campaign.parties = {
-            {kMainParty, {{kSoldier, 5, 0, 0, 0}}},
-            {kEnemyParty, {{kSoldier, 1, 0, 0, 0}}},
+        campaign().parties = {
+            {kMainParty, {.stacks = {{kSoldier, 5, 0, 0, 0}}}},
+            {kEnemyParty, {.stacks = {{kSoldier, 1, 0, 0, 0}}}},
         };
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
     }

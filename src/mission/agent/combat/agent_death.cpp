@@ -20,7 +20,6 @@
 #include "mission/agent/combat/kill_feed.h"
 #include "mission/agent/agent_network_events.h"
 #include "mission/mission.h"
-#include "mission/mission_campaign.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
 
@@ -119,7 +118,7 @@ void wear_players_horse(const Agent& horse)
 {
     Mission& m = owner();
     const script::ItemKind* kind = horse.horse_item.find_kind();
-    const int32_t troop = mission_campaign().player_troop();
+    const int32_t troop = m.campaign.player_troop;
     if ((m.template_flags & kTemplateHorsesHittable) == 0 || (kind && kind->has_flag(kItemFlagNoWear)) || troop < 0 ||
         troop >= script::troop_count())
         return;
@@ -306,7 +305,7 @@ void Agent::die(int32_t killer_passed, int32_t icon)
         }
         in.damage_type = pending_hit.damage_type;
         if (m.is_live_agent(m.player_agent) && m.get_agent_relation(m.player_agent, index) == kRelationFriendly) {
-            const int32_t surgery = mission_campaign().main_party_skill_level(kSkillSurgery);
+            const int32_t surgery = m.campaign.main_party_skill_level(kSkillSurgery);
             in.spare_chance = kSpareBase + kSpareStep * static_cast<float>(surgery);
         }
         int32_t outcome = choose_death_outcome(in, core::random_unit_float);

@@ -158,7 +158,7 @@ void Agent::apply_pending_hit()
     // Friends and self in single player.
     if (context.is_single_player() && m.player_agent >= 0) {
         const bool self = index == m.player_agent || (!is_human() && rider == m.player_agent && has_rider());
-        const int32_t main = mission_campaign().main_party();
+        const int32_t main = m.campaign.main_party;
         const bool friend_of_player = is_human() ? party >= 0 && party == main
                                                  : has_rider() && get_rider().party >= 0 && get_rider().party == main;
         if (self)

@@ -13,7 +13,6 @@
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/agent/motion/horse_motion.h"
 #include "mission/mission.h"
-#include "mission/mission_campaign.h"
 #include "resources/bodies/body.h"
 #include "scene/lighting/weather.h"
 #include "script/items/item_kind.h"
@@ -128,7 +127,7 @@ void update_horse_motion(Agent& horse, float dt, bool replaying)
     else {
         if (owner.weather.precipitation == scene::Weather::kPrecipitationRain)
             surroundings = kRainFactor;
-        if (!mission_campaign().is_daytime())
+        if (!owner.campaign.daytime)
             surroundings *= kNightFactor;
     }
     // 8.

@@ -9,7 +9,6 @@
 #include "mission/agent/agent.h"
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
-#include "mission/mission_campaign.h"
 #include "script/items/item_kind.h"
 #include "script/records/troop.h"
 
@@ -145,7 +144,7 @@ int32_t Agent::consume_ammo(int32_t n)
         return 0;
     Mission& m = *mission();
     const bool hero_keeps = core::game_context().is_single_player() && party >= 0 &&
-                            party == mission_campaign().main_party() && troop >= 0 &&
+                            party == m.campaign.main_party && troop >= 0 &&
                             (get_troop().flags & kHeroTroop) != 0 && (item_flags_high(kind) & kHighKeptByHero) != 0;
     int32_t taken = 0;
     for (int32_t slot = 0; slot < kWeaponSlotCount && taken < n; ++slot) {
@@ -156,7 +155,7 @@ int32_t Agent::consume_ammo(int32_t n)
             if (hero_keeps) {
                 script::ItemSlot spent = items[static_cast<size_t>(w)];
                 (void)spent.add_amount(1);
-                if (troop == mission_campaign().player_troop()) {
+                if (troop == m.campaign.player_troop) {
                     m.update_player_item(items[static_cast<size_t>(w)], rounds_left(spent) > 0 ? spent : script::ItemSlot{});
                 } else if (w < script::kEquipmentSlotCount) {
                     script::ItemSlot& own = get_troop().equipment[static_cast<size_t>(w)];

@@ -150,7 +150,7 @@ core::Vec4 Agent::aim_error(const Agent& target) const
     const float fog = mission()->weather.fog_distance;
     if (fog > 0.0f && fog < kFogLimit)
         e += n * 0.05f / fog;
-    if (!mission_campaign().is_daytime())
+    if (!mission()->campaign.daytime)
         e += n * kNightErrorPerMetre;
     core::Vec4 error;
     error.x = (0.5f - core::random_unit_float()) * e;

@@ -271,7 +271,7 @@ TEST_F(HitReactionTest, ThePlayersFallenHorseWearsInTheCampaign)
     load_item_kinds({horse_kind});
     script::TroopText player_troop;
     load_troops(player_troop.text(), 1);
-    m_campaign.troop = 0;
+    campaign().player_troop = 0;
     // The first draw of a sequence seeded so: below 0.2, and not.
     auto seed_whose_first_draw = [](bool low) {
         for (uint32_t seed = 1;; ++seed) {

@@ -246,7 +246,7 @@ TEST_F(AgentLocomotionTest, RainAndNightEachTakeATenthOffAHorsesTopSpeed)
     const float clear_day_cap = 46.0f * 0.19f * (1.0f + 0.02f * 5.0f);
     for (const Case& c : {Case{false, false, 1.0f}, Case{true, false, 0.9f}, Case{false, true, 0.9f}, Case{true, true, 0.81f}}) {
         the_mission().weather.precipitation = c.rain ? scene::Weather::kPrecipitationRain : 0;
-        m_campaign.daytime = !c.night;
+        campaign().daytime = !c.night;
         Agent& horse = add_agent(kAgentHorse, 0);
         horse.horse_item = script::ItemSlot(0, 0);
         horse.action_controls = kInputFaster;
@@ -256,7 +256,7 @@ TEST_F(AgentLocomotionTest, RainAndNightEachTakeATenthOffAHorsesTopSpeed)
         horse.status = kAgentLeft;
     }
     the_mission().weather.precipitation = 0;
-    m_campaign.daytime = true;
+    campaign().daytime = true;
 }
 
 TEST_F(AgentLocomotionTest, AJumpWaitsForItsCooldown)

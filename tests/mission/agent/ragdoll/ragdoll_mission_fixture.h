@@ -60,9 +60,9 @@ protected:
         edit_skeleton_bodies();
         resources::apply_skeleton_bodies();
         load_flat_site_battle(two_team_battle_text("0\n"));
-        m_campaign.parties = {
-            {kMainParty, {{kSoldier, soldiers, 0, 0, 0}}},
-            {kEnemyParty, {{kSoldier, soldiers, 0, 0, 0}}},
+        campaign().parties = {
+            {kMainParty, {.stacks = {{kSoldier, soldiers, 0, 0, 0}}}},
+            {kEnemyParty, {.stacks = {{kSoldier, soldiers, 0, 0, 0}}}},
         };
         the_mission().prepare(0, 0, 0, 0, {-1, kEnemyParty}, 0, 1);
         the_mission().start();

@@ -215,14 +215,14 @@ TEST_F(AgentRangedTest, AtNightTheAisAimErrorGrowsWithTheDistance)
     the_mission().weather.fog_distance = 0.0f;
     const uint32_t state = core::crt_rand_state();
     const auto error_with = [&](bool day) {
-        m_campaign.daytime = day;
+        campaign().daytime = day;
         core::crt_srand(7);
         return archer.aim_error(target);
     };
     const core::Vec4 day = error_with(true);
     const core::Vec4 night = error_with(false);
     core::crt_set_rand_state(state);
-    m_campaign.daytime = true;
+    campaign().daytime = true;
     const float by_day = 2.0f * 0.65f / 20.0f;
     const float scale = (by_day + 100.0f * 0.001f) / by_day;
     EXPECT_NE(day.x, 0.0f);
