@@ -37,17 +37,59 @@ constexpr float kDistanceScale = 5000.0f;
 constexpr float kDistanceOffset = 100.0f;
 constexpr float kBehindFactor = 0.2f;
 
+// Both cases are worked out and the one that applies selected, so the
+// scan does not branch on which (entries changed since they were last sent
+// and entries sent but not yet acknowledged alternate). A wait below 1
+// counts as 1, which leaves the staleness as it is.
 float age_factor(uint32_t sent, uint32_t version, uint32_t counter)
 {
-    if (version > sent) {
-        const float steps = static_cast<float>(std::min<uint32_t>(version - sent, 30));
-        return steps * steps * steps * steps;
-    }
+    const float steps = static_cast<float>(std::min<uint32_t>(version - sent, 30));
+    const float changed = steps * steps * steps * steps;
     const float staleness = static_cast<float>(std::min<uint32_t>(sent - version, 200));
     const int64_t waited = static_cast<int64_t>(counter) - static_cast<int64_t>(sent) - 3;
-    if (waited < 1) return staleness;
-    const float wait = static_cast<float>(std::min<int64_t>(waited, 99));
-    return staleness * wait * wait;
+    const float wait = static_cast<float>(std::clamp<int64_t>(waited, 1, 99));
+    const float unacknowledged = staleness * wait * wait;
+    return version > sent ? changed : unacknowledged;
+}
+
+// One field of a row as a packet build scans it.
+struct ColumnScan {
+    const uint32_t* versions;  // the row's, object after object
+    const ViewEntry* seen;     // the client's view of them
+    const float* distance_factors;  // per object; null for a row without distances
+    size_t objects;
+    uint32_t first_order;      // gathering order of object 0's entry
+    uint32_t order_step;       // the row's fields per object
+    float weight;
+    int32_t estimated_bits;
+    bool skips_own;
+    size_t own_agent;          // objects a client's own agent skips
+    size_t own_horse;
+    uint32_t counter;
+};
+
+// Appends the field's candidates to keys from count on and returns the new
+// count; up_to_date is cleared when any entry is not acknowledged in its
+// newest version. Every entry's key is worked out and stored, and only a
+// candidate's moves the count on: whether an entry is one goes either way
+// from one object to the next, and keys has room for every entry.
+size_t gather_column(const ColumnScan& scan, uint64_t* keys, size_t count, bool& up_to_date)
+{
+    bool stale_any = false;
+    uint32_t order = scan.first_order;
+    for (size_t object = 0; object < scan.objects; ++object, order += scan.order_step) {
+        const uint32_t version = scan.versions[object];
+        const ViewEntry entry = scan.seen[object];
+        const bool stale = entry.acknowledged < version;
+        stale_any |= stale;
+        const bool own = scan.skips_own && (object == scan.own_agent || object == scan.own_horse);
+        float priority = age_factor(entry.sent, version, scan.counter) * scan.weight;
+        if (scan.distance_factors != nullptr) priority *= scan.distance_factors[object];
+        keys[count] = ranking_key(priority, order, scan.estimated_bits);
+        count += stale && !own ? 1 : 0;
+    }
+    if (stale_any) up_to_date = false;
+    return count;
 }
 
 // Orders stay far below the keys' limit: the agent entries, then the player
@@ -67,6 +109,7 @@ struct BuildScratch {
     std::vector<uint64_t> keys;   // the candidates' ranking keys
     std::vector<uint64_t> chosen; // bit set by gathering order: the entries taken for the packet
     std::vector<float> distance_factors;
+    std::vector<uint32_t> written;  // the entries of the section being written, in writing order
     ChoiceScratch choice;
 };
 
@@ -123,8 +166,9 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     const int32_t host_agent = m_table.is_valid_slot(host) && host != slot ? m_table.peer_at(host).agent : -1;
 
     // Each agent object's distance factor for this client, all of them at
-    // the first agent candidate (with agents moving, nearly every agent has
-    // one); objects past this frame's agents count as missing.
+    // the first agent field with a change the client lacks (with agents
+    // moving, nearly every agent has one); objects past this frame's agents
+    // count as missing.
     const size_t agent_objects = m_version_columns[0].room;
     float* distance_factors = nullptr;
     const auto know_distances = [&]() {
@@ -171,26 +215,22 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             uint64_t& clean_at = view.clean_at[static_cast<size_t>(field)];
             if (clean_at == changes[static_cast<size_t>(field)]) continue;
             const ReplicatedFieldFormat& format = formats[field];
-            const bool skips_own = agents_row && format.own_agent_skips;
-            const float weight = static_cast<float>(format.weight);
-            const uint32_t* column_versions = versions.column(field);
-            const ViewEntry* seen = view.column(field);
-            const size_t objects = versions.objects_in(field);
-            uint32_t order = row_base[r] + static_cast<uint32_t>(field);
+            if (agents_row && distance_factors == nullptr) know_distances();
+            ColumnScan scan;
+            scan.versions = versions.column(field);
+            scan.seen = view.column(field);
+            scan.distance_factors = agents_row ? distance_factors : nullptr;
+            scan.objects = versions.objects_in(field);
+            scan.first_order = row_base[r] + static_cast<uint32_t>(field);
+            scan.order_step = static_cast<uint32_t>(fields);
+            scan.weight = static_cast<float>(format.weight);
+            scan.estimated_bits = format.estimated_bits;
+            scan.skips_own = agents_row && format.own_agent_skips;
+            scan.own_agent = own_agent;
+            scan.own_horse = own_horse;
+            scan.counter = counter;
             bool up_to_date = true;
-            for (size_t object = 0; object < objects; ++object, order += static_cast<uint32_t>(fields)) {
-                const uint32_t version = column_versions[object];
-                const ViewEntry entry = seen[object];
-                if (entry.acknowledged >= version) continue;
-                up_to_date = false;
-                if (skips_own && (object == own_agent || object == own_horse)) continue;
-                float priority = age_factor(entry.sent, version, counter) * weight;
-                if (agents_row) {
-                    if (distance_factors == nullptr) know_distances();
-                    priority *= distance_factors[object];
-                }
-                keys[candidates++] = ranking_key(priority, order, format.estimated_bits);
-            }
+            candidates = gather_column(scan, keys, candidates, up_to_date);
             if (up_to_date) clean_at = changes[static_cast<size_t>(field)];
         }
     }
@@ -229,6 +269,9 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             const uint8_t table = static_cast<uint8_t>(row);
             uint32_t previous = kNoPreviousIndex;
             WordAppender out(body);
+            if (scratch.written.size() < end - first) scratch.written.resize(end - first);
+            uint32_t* written = scratch.written.data();
+            size_t written_count = 0;
             bool section_full = false;
             for (const auto& [from, to] : stretches) {
                 constexpr uint32_t kWordBits = 64;
@@ -239,13 +282,11 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
                     while (set != 0) {
                         const uint32_t index = word * kWordBits + static_cast<uint32_t>(std::countr_zero(set)) - first;
                         set &= set - 1;
-                        const ObjectField at = split_index(index, fields);
                         append_entry(out, index - previous, values[index]);
-                        view.column(static_cast<int32_t>(at.field))[at.object].sent = counter;
-                        record.add_entry(table, static_cast<int32_t>(index));
+                        written[written_count++] = index;
                         previous = index;
                         if (out.length_bits() <= kSectionBitLimit) continue;
-                        cursor = static_cast<int32_t>(at.object);
+                        cursor = static_cast<int32_t>(split_index(index, fields).object);
                         section_full = true;
                         break;
                     }
@@ -253,6 +294,15 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
                 if (section_full) break;
             }
             out.flush();
+            // The client's view and the packet's record learn what the
+            // section carries, after the writing, so that their stores do not
+            // make the writing loop read its own state again.
+            for (size_t i = 0; i < written_count; ++i) {
+                const uint32_t index = written[i];
+                const ObjectField at = split_index(index, fields);
+                view.column(static_cast<int32_t>(at.field))[at.object].sent = counter;
+                record.add_entry(table, static_cast<int32_t>(index));
+            }
         }
         body.write_nibble_varint(0);
     }
