@@ -15,12 +15,15 @@
 // server that sends these packets pays per frame.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -46,6 +49,44 @@ double thread_cpu_seconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+// Profiling the server's frame alone: with ZYN_BENCH_PERF_CONTROL and
+// ZYN_BENCH_PERF_ACK naming the fifos of `perf record -D -1
+// --control=fifo:CONTROL,ACK`, the samples are taken only while the
+// server runs its frame (the clients' frames stay out of the profile).
+class PerfControl {
+public:
+    PerfControl()
+    {
+        const char* control = std::getenv("ZYN_BENCH_PERF_CONTROL");
+        const char* ack = std::getenv("ZYN_BENCH_PERF_ACK");
+        if (control == nullptr || ack == nullptr) return;
+        m_control = ::open(control, O_WRONLY);
+        m_ack = ::open(ack, O_RDONLY);
+    }
+    ~PerfControl()
+    {
+        if (m_control >= 0) ::close(m_control);
+        if (m_ack >= 0) ::close(m_ack);
+    }
+    PerfControl(const PerfControl&) = delete;
+    PerfControl& operator=(const PerfControl&) = delete;
+
+    void enable() { command("enable\n"); }
+    void disable() { command("disable\n"); }
+
+private:
+    void command(const char* text)
+    {
+        if (m_control < 0 || m_ack < 0) return;
+        if (::write(m_control, text, std::strlen(text)) < 0) return;
+        char reply[8];
+        (void)::read(m_ack, reply, sizeof reply);  // perf answers "ack" once the command took effect
+    }
+
+    int m_control = -1;
+    int m_ack = -1;
+};
 
 constexpr int32_t kClients = 250;
 constexpr int32_t kSlots = kClients + 1;  // and the host's own
@@ -264,11 +305,14 @@ void BM_ServerFrame250Clients(benchmark::State& state)
     world.server_socket->sizes.clear();
     world.server_socket->recording = true;
     int64_t frames = 0;
+    PerfControl perf;
     for (auto _ : state) {
         world.move_agents();
+        perf.enable();
         const double start = thread_cpu_seconds();
         world.server->run_frame();
         state.SetIterationTime(thread_cpu_seconds() - start);
+        perf.disable();
         world.run_clients();
         zyn::wire::advance_network_clock(kFrameSeconds);
         ++world.frame_number;

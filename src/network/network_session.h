@@ -230,6 +230,8 @@ private:
     void reset_removed_peers();
 
     // replication_writer.cpp / replication_reader.cpp.
+    // Once a send, before the packet builds.
+    void take_version_columns();
     void write_replicated_state(int32_t slot, wire::BitStream& body, wire::PacketRecord& record);
     [[nodiscard]] bool read_replicated_state(wire::BitStream& stream, uint32_t packet_number, bool apply);
     void reapply_stale_agent_values(uint32_t packet_number, double now);
@@ -270,6 +272,7 @@ private:
     OutgoingRows m_outgoing;
     std::vector<AgentSnapshot> m_agents;  // this frame's, read by the packet builds
     std::vector<AgentPlace> m_agent_places;  // the same agents' places, side by side for the builds' distances
+    std::array<VersionColumns, 2> m_version_columns;  // the agents' and players' rows, taken for this send's builds
     double m_send_time = 0.0;
     int32_t m_packets_built = 0;
     int32_t m_pooled_sends = 0;

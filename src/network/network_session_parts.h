@@ -31,11 +31,6 @@ struct NetworkSession::SlotRuntime {
     bool control_read = false;     // a newer packet of this receive pass carried one
     uint32_t event_flags = 0;      // control flags of event 1, ORed over the receive pass
     std::optional<JoinRequest> pending_join;  // waits until the slot proved its address
-    // The packet build's scratch: each build has its own slot's.
-    std::vector<uint64_t> candidates;  // ranking keys: priority, then gathering order
-    std::vector<uint64_t> rest;        // the candidates past the buckets taken first, bucket after bucket
-    std::vector<uint64_t> chosen;      // bit set by gathering order: the entries taken for the packet
-    std::vector<float> distance_factors;
 };
 
 // Where an agent of this frame is, taken from its snapshot once a frame:

@@ -119,6 +119,25 @@ struct ViewColumns {
 };
 constexpr uint64_t kNeverClean = ~uint64_t{0};
 
+// A row's versions laid out as the views are, field after field, taken
+// from the row once a frame before the packet builds: each build scans a
+// few fields of every object and reads them here in a few cache lines
+// rather than one line per entry.
+struct VersionColumns {
+    std::vector<uint32_t> versions;  // versions[field * room + object]
+    size_t room = 0;                 // objects each field has room for
+    size_t size = 0;                 // the row's entries
+    int32_t fields = 0;
+
+    // The field's versions, object after object, and how many the row has.
+    [[nodiscard]] const uint32_t* column(int32_t field) const { return versions.data() + static_cast<size_t>(field) * room; }
+    [[nodiscard]] size_t objects_in(int32_t field) const
+    {
+        const size_t at = static_cast<size_t>(field);
+        return size > at ? (size - at + static_cast<size_t>(fields) - 1) / static_cast<size_t>(fields) : 0;
+    }
+};
+
 [[nodiscard]] int32_t fields_per_object(ReplicationRow row);
 // The value a field has before anything set it.
 [[nodiscard]] ReplicatedValue default_value(ReplicationRow row, int32_t field);
@@ -164,6 +183,8 @@ public:
     // Per field: how many times a value of that field changed or the row
     // was cut; only ever grows.
     [[nodiscard]] const std::vector<uint64_t>& field_changes(ReplicationRow row) const { return at(row).field_changes; }
+    // The row's versions, field after field.
+    void take_version_columns(ReplicationRow row, VersionColumns& columns) const;
 
 private:
     struct Row {

@@ -16,6 +16,8 @@
 #include <limits>
 
 #include "network/network_session_parts.h"
+#include "network/replication_choice.h"
+#include "network/word_appender.h"
 #include "wire/bit_stream.h"
 
 namespace zyn::network {
@@ -35,92 +37,115 @@ constexpr float kDistanceScale = 5000.0f;
 constexpr float kDistanceOffset = 100.0f;
 constexpr float kBehindFactor = 0.2f;
 
+// Both cases are worked out and the one that applies selected, so the
+// scan does not branch on which (entries changed since they were last sent
+// and entries sent but not yet acknowledged alternate). A wait below 1
+// counts as 1, which leaves the staleness as it is.
 float age_factor(uint32_t sent, uint32_t version, uint32_t counter)
 {
-    if (version > sent) {
-        const float steps = static_cast<float>(std::min<uint32_t>(version - sent, 30));
-        return steps * steps * steps * steps;
-    }
+    const float steps = static_cast<float>(std::min<uint32_t>(version - sent, 30));
+    const float changed = steps * steps * steps * steps;
     const float staleness = static_cast<float>(std::min<uint32_t>(sent - version, 200));
     const int64_t waited = static_cast<int64_t>(counter) - static_cast<int64_t>(sent) - 3;
-    if (waited < 1) return staleness;
-    const float wait = static_cast<float>(std::min<int64_t>(waited, 99));
-    return staleness * wait * wait;
+    const float wait = static_cast<float>(std::clamp<int64_t>(waited, 1, 99));
+    const float unacknowledged = staleness * wait * wait;
+    return version > sent ? changed : unacknowledged;
 }
 
-// A candidate's ranking key: sorted ascending, higher priorities come first
-// and equal ones in the order they were gathered. Priorities are never
-// negative, and the bits of non-negative floats order as the floats do.
-// Below the priority: the gathering order, then the entry's estimated bits
-// (under kOrderShift), which never decide the ranking as orders are unique.
-constexpr int32_t kOrderShift = 8;
-constexpr uint32_t kEstimateMask = (1u << kOrderShift) - 1;
-// Orders stay far below this: the agent entries, then the player entries of
-// at most kMostPlayerSlots slots (the session's limit on its player count).
-constexpr uint32_t kOrderLimit = 1u << (32 - kOrderShift);
-constexpr int32_t kMostPlayerSlots = 1000;
-static_assert(kMaxReplicatedAgents * kAgentRowFields + kMostPlayerSlots * kPlayerRowFields < static_cast<int32_t>(kOrderLimit));
+// One field of a row as a packet build scans it.
+struct ColumnScan {
+    const uint32_t* versions;  // the row's, object after object
+    const ViewEntry* seen;     // the client's view of them
+    const float* distance_factors;  // per object; null for a row without distances
+    size_t objects;
+    uint32_t first_order;      // gathering order of object 0's entry
+    uint32_t order_step;       // the row's fields per object
+    float weight;
+    int32_t estimated_bits;
+    bool skips_own;
+    size_t own_agent;          // objects a client's own agent skips
+    size_t own_horse;
+    uint32_t counter;
+};
 
-uint64_t ranking_key(float priority, uint32_t order, int32_t estimated_bits)
+// Appends the field's candidates to keys from count on and returns the new
+// count; up_to_date is cleared when any entry is not acknowledged in its
+// newest version. Every entry's key is worked out and stored, and only a
+// candidate's moves the count on: whether an entry is one goes either way
+// from one object to the next, and keys has room for every entry.
+size_t gather_column(const ColumnScan& scan, uint64_t* keys, size_t count, bool& up_to_date)
 {
-    uint32_t bits = 0;
-    static_assert(sizeof(bits) == sizeof(priority));
-    std::memcpy(&bits, &priority, sizeof(bits));
-    return (static_cast<uint64_t>(~bits) << 32) | (order << kOrderShift) | (static_cast<uint32_t>(estimated_bits) & kEstimateMask);
-}
-
-uint32_t key_order(uint64_t key) { return static_cast<uint32_t>(key) >> kOrderShift; }
-int32_t key_bits(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key) & kEstimateMask); }
-
-// Candidates are first counted by the leading bits of their keys: buckets
-// of half a binary order of magnitude of priority, in ranking order.
-constexpr int32_t kPriorityBucketBits = 10;
-constexpr size_t kPriorityBuckets = size_t{1} << kPriorityBucketBits;
-
-size_t priority_bucket(uint64_t key) { return static_cast<size_t>(key >> (64 - kPriorityBucketBits)); }
-
-void mark_chosen(std::vector<uint64_t>& chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} << (order % 64); }
-
-// Visits the set bits of [from, to) in ascending order until the visitor
-// returns false; false then.
-template <typename Visit>
-bool visit_chosen(const std::vector<uint64_t>& bits, uint32_t from, uint32_t to, Visit&& visit)
-{
-    constexpr uint32_t kWordBits = 64;
-    for (uint32_t word = from / kWordBits; word * kWordBits < to; ++word) {
-        uint64_t set = bits[word];
-        if (word == from / kWordBits) set &= ~uint64_t{0} << (from % kWordBits);
-        if ((word + 1) * kWordBits > to) set &= (uint64_t{1} << (to % kWordBits)) - 1;
-        while (set != 0) {
-            const uint32_t order = word * kWordBits + static_cast<uint32_t>(std::countr_zero(set));
-            set &= set - 1;
-            if (!visit(order)) return false;
-        }
+    bool stale_any = false;
+    uint32_t order = scan.first_order;
+    for (size_t object = 0; object < scan.objects; ++object, order += scan.order_step) {
+        const uint32_t version = scan.versions[object];
+        const ViewEntry entry = scan.seen[object];
+        const bool stale = entry.acknowledged < version;
+        stale_any |= stale;
+        const bool own = scan.skips_own && (object == scan.own_agent || object == scan.own_horse);
+        float priority = age_factor(entry.sent, version, scan.counter) * scan.weight;
+        if (scan.distance_factors != nullptr) priority *= scan.distance_factors[object];
+        keys[count] = ranking_key(priority, order, scan.estimated_bits);
+        count += stale && !own ? 1 : 0;
     }
-    return true;
+    if (stale_any) up_to_date = false;
+    return count;
+}
+
+// Orders stay far below the keys' limit: the agent entries, then the player
+// entries of at most kMostPlayerSlots slots (the session's limit on its
+// player count).
+constexpr int32_t kMostPlayerSlots = 1000;
+static_assert(kMaxReplicatedAgents * kAgentRowFields + kMostPlayerSlots * kPlayerRowFields < static_cast<int32_t>(kKeyOrderLimit));
+
+// The rows a packet carries, in gathering and writing order.
+constexpr ReplicationRow kSentRows[] = {ReplicationRow::agents, ReplicationRow::players};
+constexpr size_t kSentRowCount = std::size(kSentRows);
+
+// A packet build's working lists, kept by the thread that builds (the main
+// thread, or a task thread in the threaded send) from packet to packet:
+// they stay warm in its caches and grow only while the rows do.
+struct BuildScratch {
+    std::vector<uint64_t> keys;   // the candidates' ranking keys
+    std::vector<uint64_t> chosen; // bit set by gathering order: the entries taken for the packet
+    std::vector<float> distance_factors;
+    std::vector<uint32_t> written;  // the entries of the section being written, in writing order
+    ChoiceScratch choice;
+};
+
+BuildScratch& build_scratch()
+{
+    thread_local BuildScratch scratch;
+    return scratch;
 }
 
 // One entry: its index delta and its value, encoded once for every client,
 // joined into a single append where they fit one word (the same bits as
 // writing the two one after the other).
-void write_entry_bits(wire::BitStream& stream, uint32_t delta, const EncodedValue& value)
+void append_entry(WordAppender& out, uint32_t delta, const EncodedValue& value)
 {
     constexpr int32_t kWordBits = 64;
     const wire::NibbleVarintBits index = wire::nibble_varint_bits(delta);
     if (index.count + value.count <= kWordBits) {
-        stream.write_wide_bits(index.bits | (value.bits << index.count), index.count + value.count);
+        out.append(index.bits | (value.bits << index.count), index.count + value.count);
         return;
     }
-    stream.write_wide_bits(index.bits, index.count);
-    stream.write_wide_bits(value.bits, value.count);
+    out.append(index.bits, index.count);
+    out.append(value.bits, value.count);
 }
 
 }  // namespace
+
+void NetworkSession::take_version_columns()
+{
+    for (size_t r = 0; r < kSentRowCount; ++r) m_outgoing.take_version_columns(kSentRows[r], m_version_columns[r]);
+}
 
 void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body, wire::PacketRecord& record)
 {
     wire::Peer& peer = m_table.peer_at(slot);
     SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
+    BuildScratch& scratch = build_scratch();
     const uint32_t counter = m_table.sequence_counter;
     const std::vector<AgentSnapshot>& agents = m_agents;
     const int32_t agent_count = static_cast<int32_t>(agents.size());
@@ -134,33 +159,37 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     const core::Vec3 viewpoint = own_alive ? own->position
                                      : core::Vec3(peer.view_position.origin.x, peer.view_position.origin.y,
                                             peer.view_position.origin.z);
-    const int32_t own_agent = peer.agent;
-    const int32_t own_horse = own != nullptr ? own->mount : -1;
+    // Compared with object numbers: an id of -1 (none) matches no object.
+    const size_t own_agent = static_cast<size_t>(static_cast<uint32_t>(peer.agent));
+    const size_t own_horse = own != nullptr ? static_cast<size_t>(static_cast<uint32_t>(own->mount)) : ~size_t{0};
     const int32_t host = m_table.local_player_index;
     const int32_t host_agent = m_table.is_valid_slot(host) && host != slot ? m_table.peer_at(host).agent : -1;
 
-    // Each agent's distance factor for this client, all of them at the
-    // first agent candidate (with agents moving, nearly every agent has one).
-    std::vector<float>& distance_factors = runtime.distance_factors;
-    bool distances_known = false;
+    // Each agent object's distance factor for this client, all of them at
+    // the first agent field with a change the client lacks (with agents
+    // moving, nearly every agent has one); objects past this frame's agents
+    // count as missing.
+    const size_t agent_objects = m_version_columns[0].room;
+    float* distance_factors = nullptr;
     const auto know_distances = [&]() {
-        distance_factors.resize(static_cast<size_t>(agent_count));
+        scratch.distance_factors.resize(std::max(agent_objects, static_cast<size_t>(agent_count)));
+        distance_factors = scratch.distance_factors.data();
         const AgentPlace* places = m_agent_places.data();
         const core::Vec3 facing = own_alive ? own->facing : core::Vec3();
+        // Every factor is worked out and the one that applies selected, with
+        // no branch on which: near and far, ahead and behind alternate from
+        // one agent to the next. Multiplying by 1 leaves a factor as it is.
         for (int32_t agent = 0; agent < agent_count; ++agent) {
             const AgentPlace& place = places[agent];
-            float factor;
-            if (!place.live) factor = kMissingAgentFactor;
-            else if (agent == host_agent) factor = kHostAgentFactor;
-            else {
-                const core::Vec3 offset = place.position - viewpoint;
-                const float squared = offset.length_squared();
-                factor = squared < kNearDistanceSquared ? kNearFactor : kDistanceScale / (squared + kDistanceOffset);
-                if (own_alive && offset.x * facing.x + offset.y * facing.y < 0.0f) factor *= kBehindFactor;
-            }
-            distance_factors[static_cast<size_t>(agent)] = factor;
+            const core::Vec3 offset = place.position - viewpoint;
+            const float squared = offset.length_squared();
+            const float far = kDistanceScale / (squared + kDistanceOffset);
+            const bool behind = own_alive && offset.x * facing.x + offset.y * facing.y < 0.0f;
+            const float seen = (squared < kNearDistanceSquared ? kNearFactor : far) * (behind ? kBehindFactor : 1.0f);
+            const float factor = agent == host_agent ? kHostAgentFactor : seen;
+            distance_factors[agent] = place.live ? factor : kMissingAgentFactor;
         }
-        distances_known = true;
+        std::fill(distance_factors + agent_count, distance_factors + scratch.distance_factors.size(), kMissingAgentFactor);
     };
 
     // Candidates: the entries this client has not acknowledged in their
@@ -168,146 +197,112 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     // nothing changed since the client was last found up to date in it.
     // Each is known by its gathering order (the entry index, players after
     // agents), which also breaks ties between equal priorities.
-    const ReplicationRow rows[] = {ReplicationRow::agents, ReplicationRow::players};
-    const uint32_t row_base[] = {0, static_cast<uint32_t>(m_outgoing.size(ReplicationRow::agents))};
-    std::vector<uint64_t>& candidates = runtime.candidates;
-    candidates.clear();
-    // The gathering also counts the candidates into priority buckets (in
-    // ranking order) and sums each bucket's bits, for the selection below.
-    std::array<int32_t, kPriorityBuckets> bucket_bits{};
-    std::array<int32_t, kPriorityBuckets> bucket_end{};
-    int32_t smallest_bits = std::numeric_limits<int32_t>::max();
-    for (size_t r = 0; r < std::size(rows); ++r) {
-        const ReplicationRow row = rows[r];
+    const uint32_t row_base[kSentRowCount] = {0, static_cast<uint32_t>(m_outgoing.size(ReplicationRow::agents))};
+    const uint32_t order_count = row_base[1] + static_cast<uint32_t>(m_outgoing.size(ReplicationRow::players));
+    if (scratch.keys.size() < order_count) scratch.keys.resize(order_count);
+    uint64_t* keys = scratch.keys.data();
+    size_t candidates = 0;
+    for (size_t r = 0; r < kSentRowCount; ++r) {
+        const ReplicationRow row = kSentRows[r];
         const bool agents_row = row == ReplicationRow::agents;
-        const std::vector<uint32_t>& versions = m_outgoing.versions(row);
+        const VersionColumns& versions = m_version_columns[r];
         const std::vector<uint64_t>& changes = m_outgoing.field_changes(row);
-        const size_t size = versions.size();
         const int32_t fields = fields_per_object(row);
         ViewColumns& view = runtime.views[static_cast<size_t>(row)];
-        view.grow(size, fields);
+        view.grow(versions.size, fields);
         const ReplicatedFieldFormat* formats = &field_format(row, 0);
-        for (int32_t field = 0; field < fields && static_cast<size_t>(field) < size; ++field) {
+        for (int32_t field = 0; field < fields && static_cast<size_t>(field) < versions.size; ++field) {
             uint64_t& clean_at = view.clean_at[static_cast<size_t>(field)];
             if (clean_at == changes[static_cast<size_t>(field)]) continue;
             const ReplicatedFieldFormat& format = formats[field];
-            const bool skips_own = agents_row && format.own_agent_skips;
-            const ViewEntry* column = view.column(field);
-            const size_t gathered = candidates.size();
+            if (agents_row && distance_factors == nullptr) know_distances();
+            ColumnScan scan;
+            scan.versions = versions.column(field);
+            scan.seen = view.column(field);
+            scan.distance_factors = agents_row ? distance_factors : nullptr;
+            scan.objects = versions.objects_in(field);
+            scan.first_order = row_base[r] + static_cast<uint32_t>(field);
+            scan.order_step = static_cast<uint32_t>(fields);
+            scan.weight = static_cast<float>(format.weight);
+            scan.estimated_bits = format.estimated_bits;
+            scan.skips_own = agents_row && format.own_agent_skips;
+            scan.own_agent = own_agent;
+            scan.own_horse = own_horse;
+            scan.counter = counter;
             bool up_to_date = true;
-            for (size_t i = static_cast<size_t>(field), object = 0; i < size; i += static_cast<size_t>(fields), ++object) {
-                const uint32_t version = versions[i];
-                const ViewEntry& seen = column[object];
-                if (seen.acknowledged >= version) continue;
-                up_to_date = false;
-                const int32_t id = static_cast<int32_t>(object);
-                if (skips_own && (id == own_agent || id == own_horse)) continue;
-                float priority = age_factor(seen.sent, version, counter) * static_cast<float>(format.weight);
-                if (agents_row) {
-                    if (!distances_known) know_distances();
-                    priority *= id < agent_count ? distance_factors[static_cast<size_t>(id)] : kMissingAgentFactor;
-                }
-                const uint64_t key = ranking_key(priority, row_base[r] + static_cast<uint32_t>(i), format.estimated_bits);
-                candidates.push_back(key);
-                const size_t bucket = priority_bucket(key);
-                bucket_bits[bucket] += key_bits(key);
-                ++bucket_end[bucket];
-            }
-            if (candidates.size() > gathered) smallest_bits = std::min(smallest_bits, key_bits(candidates.back()));
+            candidates = gather_column(scan, keys, candidates, up_to_date);
             if (up_to_date) clean_at = changes[static_cast<size_t>(field)];
         }
     }
-    // At most kMaxCandidates, the first in entry order; then counted again.
-    if (candidates.size() > kMaxCandidates) {
+    // At most kMaxCandidates, the first in entry order.
+    if (candidates > kMaxCandidates) {
         const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
-        std::nth_element(candidates.begin(), candidates.begin() + static_cast<long>(kMaxCandidates), candidates.end(), by_order);
-        candidates.resize(kMaxCandidates);
-        bucket_bits.fill(0);
-        bucket_end.fill(0);
-        smallest_bits = std::numeric_limits<int32_t>::max();
-        for (uint64_t key : candidates) {
-            const size_t bucket = priority_bucket(key);
-            bucket_bits[bucket] += key_bits(key);
-            ++bucket_end[bucket];
-            smallest_bits = std::min(smallest_bits, key_bits(key));
-        }
+        std::nth_element(keys, keys + kMaxCandidates, keys + candidates, by_order);
+        candidates = kMaxCandidates;
     }
 
-    // Selection within the budget: the candidates in priority order, each
-    // taken when it still fits, until not even the smallest would. The taken
-    // are marked in a bit set by gathering order, which the writing walks.
+    // The choice within the budget, marked by gathering order.
     const int32_t length = body.length_bits();
     const int32_t budget = peer.packet_budget * 8 < length + kBudgetMargin ? kStateBitCap - length : peer.packet_budget * 8 - length;
-    const uint32_t order_count = row_base[1] + static_cast<uint32_t>(m_outgoing.size(ReplicationRow::players));
-    std::vector<uint64_t>& chosen = runtime.chosen;
+    std::vector<uint64_t>& chosen = scratch.chosen;
     chosen.assign((order_count + 63) / 64, 0);
-    int32_t total = 0;
-    if (!candidates.empty() && total + smallest_bits < budget) {
-        // The candidates are walked bucket by bucket: a bucket whose bits
-        // all fit is taken whole, unsorted, as the selection would take every
-        // one of its candidates; only a bucket that does not fit is sorted
-        // and walked candidate by candidate.
-        size_t first = 0;
-        while (first < kPriorityBuckets && total + bucket_bits[first] < budget) total += bucket_bits[first++];
-        // The candidates of the leading buckets that fit are taken; the
-        // others are laid out bucket after bucket.
-        int32_t laid = 0;
-        for (size_t bucket = first; bucket < kPriorityBuckets; ++bucket) laid = bucket_end[bucket] += laid;
-        std::vector<uint64_t>& rest = runtime.rest;
-        rest.resize(static_cast<size_t>(laid));
-        for (auto key = candidates.rbegin(); key != candidates.rend(); ++key) {
-            const size_t bucket = priority_bucket(*key);
-            if (bucket < first) mark_chosen(chosen, key_order(*key));
-            else rest[static_cast<size_t>(--bucket_end[bucket])] = *key;
-        }
-        // bucket_end now holds each bucket's start; its end is the next one's.
-        for (size_t bucket = first; bucket < kPriorityBuckets && total + smallest_bits < budget; ++bucket) {
-            const auto begin = rest.begin() + static_cast<std::ptrdiff_t>(bucket_end[bucket]);
-            const auto end = bucket + 1 < kPriorityBuckets ? rest.begin() + static_cast<std::ptrdiff_t>(bucket_end[bucket + 1]) : rest.end();
-            if (total + bucket_bits[bucket] < budget) {
-                for (auto key = begin; key != end; ++key) mark_chosen(chosen, key_order(*key));
-                total += bucket_bits[bucket];
-                continue;
-            }
-            std::sort(begin, end);
-            for (auto key = begin; key != end && total + smallest_bits < budget; ++key) {
-                const int32_t bits = key_bits(*key);
-                if (total + bits >= budget) continue;
-                total += bits;
-                mark_chosen(chosen, key_order(*key));
-            }
-        }
-    }
+    choose_within_budget(keys, candidates, budget, scratch.choice, chosen.data());
 
     // Writing, row by row, round-robin from the client's cursors: the
-    // chosen entries from the cursor's object on, then those before it.
-    int32_t* cursors[] = {&peer.agent_cursor, &peer.player_cursor};
-    for (size_t r = 0; r < std::size(rows); ++r) {
-        const ReplicationRow row = rows[r];
-        const std::vector<EncodedValue>& values = m_outgoing.encoded(row);
+    // chosen entries from the cursor's object on, then those before it. A
+    // row's section stops after the entry that takes the packet past the
+    // section limit, and the cursor then stays at that entry's object.
+    int32_t* cursors[kSentRowCount] = {&peer.agent_cursor, &peer.player_cursor};
+    for (size_t r = 0; r < kSentRowCount; ++r) {
+        const ReplicationRow row = kSentRows[r];
+        const EncodedValue* values = m_outgoing.encoded(row).data();
         ViewColumns& view = runtime.views[static_cast<size_t>(row)];
         const int32_t fields = fields_per_object(row);
-        const int32_t objects = static_cast<int32_t>(values.size()) / fields;
+        const int32_t objects = static_cast<int32_t>(m_outgoing.size(row)) / fields;
         int32_t& cursor = *cursors[r];
         if (objects > 0) {
             cursor = std::clamp(cursor, 0, objects - 1);
             const uint32_t first = row_base[r];
             const uint32_t start = first + static_cast<uint32_t>(cursor * fields);
             const uint32_t end = first + static_cast<uint32_t>(objects * fields);
-            uint32_t previous = kNoPreviousIndex;
+            const uint32_t stretches[2][2] = {{start, end}, {first, start}};
             const uint8_t table = static_cast<uint8_t>(row);
-            const auto write_entry = [&](uint32_t order) {
-                const uint32_t index = order - first;
+            uint32_t previous = kNoPreviousIndex;
+            WordAppender out(body);
+            if (scratch.written.size() < end - first) scratch.written.resize(end - first);
+            uint32_t* written = scratch.written.data();
+            size_t written_count = 0;
+            bool section_full = false;
+            for (const auto& [from, to] : stretches) {
+                constexpr uint32_t kWordBits = 64;
+                for (uint32_t word = from / kWordBits; word * kWordBits < to && !section_full; ++word) {
+                    uint64_t set = chosen[word];
+                    if (word == from / kWordBits) set &= ~uint64_t{0} << (from % kWordBits);
+                    if ((word + 1) * kWordBits > to) set &= (uint64_t{1} << (to % kWordBits)) - 1;
+                    while (set != 0) {
+                        const uint32_t index = word * kWordBits + static_cast<uint32_t>(std::countr_zero(set)) - first;
+                        set &= set - 1;
+                        append_entry(out, index - previous, values[index]);
+                        written[written_count++] = index;
+                        previous = index;
+                        if (out.length_bits() <= kSectionBitLimit) continue;
+                        cursor = static_cast<int32_t>(split_index(index, fields).object);
+                        section_full = true;
+                        break;
+                    }
+                }
+                if (section_full) break;
+            }
+            out.flush();
+            // The client's view and the packet's record learn what the
+            // section carries, after the writing, so that their stores do not
+            // make the writing loop read its own state again.
+            for (size_t i = 0; i < written_count; ++i) {
+                const uint32_t index = written[i];
                 const ObjectField at = split_index(index, fields);
-                write_entry_bits(body, index - previous, values[index]);
                 view.column(static_cast<int32_t>(at.field))[at.object].sent = counter;
                 record.add_entry(table, static_cast<int32_t>(index));
-                previous = index;
-                if (body.length_bits() <= kSectionBitLimit) return true;
-                cursor = static_cast<int32_t>(at.object);
-                return false;
-            };
-            if (visit_chosen(chosen, start, end, write_entry)) (void)visit_chosen(chosen, first, start, write_entry);
+            }
         }
         body.write_nibble_varint(0);
     }

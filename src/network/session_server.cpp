@@ -11,6 +11,7 @@
 //   vec3(17; -50, 0.01) position, q(8; -5, 0.05), q(10; -5, 0.05), q(10; -4, 0.01) motion values
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -102,11 +103,26 @@ void NetworkSession::ServerReader::packet_acknowledged(int32_t from_slot, const 
     const wire::Peer& peer = session.m_table.peer_at(from_slot);
     const uint32_t counter = record.sequence - peer.sequence_offset;
     SlotRuntime& runtime = session.m_slots[static_cast<size_t>(from_slot)];
+    // Each view's layout, taken once: the counters the loop stores are, to
+    // the compiler, of a type the view's own fields could be.
+    struct Layout {
+        ViewEntry* entries;
+        size_t room;
+        uint32_t limit;  // entries the view holds
+        int32_t fields;
+    };
+    std::array<Layout, kReplicationRowCount> layouts;
+    for (size_t table = 0; table < layouts.size(); ++table) {
+        ViewColumns& view = runtime.views[table];
+        layouts[table] = Layout{view.entries.data(), view.room, static_cast<uint32_t>(view.room * static_cast<size_t>(view.fields)), view.fields};
+    }
     for (const wire::ReplicatedEntryRef& entry : record.entries) {
         if (entry.table >= kReplicationRowCount) continue;
-        ViewColumns& view = runtime.views[entry.table];
-        if (entry.index < 0 || !view.holds(static_cast<uint32_t>(entry.index))) continue;
-        uint32_t& seen = view.at(static_cast<uint32_t>(entry.index)).acknowledged;
+        const Layout& view = layouts[entry.table];
+        const uint32_t index = static_cast<uint32_t>(entry.index);
+        if (entry.index < 0 || index >= view.limit) continue;
+        const ObjectField at = split_index(index, view.fields);
+        uint32_t& seen = view.entries[at.field * view.room + at.object].acknowledged;
         seen = std::max(seen, counter);
     }
 }
@@ -268,6 +284,7 @@ void NetworkSession::server_send()
 {
     m_send_time = wire::network_seconds();
     m_packets_built = 0;
+    take_version_columns();
     std::vector<BuildJob> jobs;
     jobs.reserve(static_cast<size_t>(m_table.slot_count()));
     for (int32_t slot = 1; slot < m_table.slot_count(); ++slot)

@@ -1,0 +1,102 @@
+#include "network/replication_choice.h"
+
+#include <algorithm>
+
+namespace zyn::network {
+namespace {
+
+// Candidates are first counted by the leading bits of their keys: buckets
+// of half a binary order of magnitude of priority, in ranking order. Only
+// the buckets between the lowest and the highest key are counted.
+constexpr int32_t kBucketBits = 10;
+constexpr int32_t kBucketShift = 64 - kBucketBits;
+
+size_t bucket_of(uint64_t key) { return static_cast<size_t>(key >> kBucketShift); }
+
+// Candidate k is counted and laid out in lane k % kLanes: consecutive
+// candidates, which often share a bucket, then update different counters
+// rather than each waiting for the store of the one before.
+constexpr size_t kLanes = 4;
+constexpr uint64_t kOneCandidate = uint64_t{1} << 32;
+constexpr uint64_t kBitsMask = kOneCandidate - 1;
+
+void mark(uint64_t* chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} << (order % 64); }
+
+}  // namespace
+
+void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, ChoiceScratch& scratch, uint64_t* chosen)
+{
+    if (count == 0) return;
+    uint64_t lowest = keys[0];
+    uint64_t highest = keys[0];
+    int32_t smallest = key_bits(keys[0]);
+    for (size_t k = 1; k < count; ++k) {
+        lowest = std::min(lowest, keys[k]);
+        highest = std::max(highest, keys[k]);
+        smallest = std::min(smallest, key_bits(keys[k]));
+    }
+    int32_t total = 0;
+    if (total + smallest >= budget) return;
+
+    // Per bucket and lane: how many candidates and their bits.
+    const size_t base = bucket_of(lowest);
+    const size_t buckets = bucket_of(highest) - base + 1;
+    scratch.counts.assign(buckets * kLanes, 0);
+    uint64_t* counts = scratch.counts.data();
+    const auto slot_of = [base](uint64_t key, size_t lane) { return (bucket_of(key) - base) * kLanes + lane; };
+    for (size_t k = 0; k < count; ++k) counts[slot_of(keys[k], k % kLanes)] += kOneCandidate + static_cast<uint64_t>(key_bits(keys[k]));
+    const auto bucket_bits = [counts](size_t bucket) {
+        int32_t bits = 0;
+        for (size_t lane = 0; lane < kLanes; ++lane) bits += static_cast<int32_t>(counts[bucket * kLanes + lane] & kBitsMask);
+        return bits;
+    };
+
+    // The leading buckets whose bits all fit are taken whole, unsorted, as
+    // the walk would take every one of their candidates.
+    size_t whole = 0;
+    while (whole < buckets && total + bucket_bits(whole) < budget) total += bucket_bits(whole++);
+
+    // Every candidate is laid out bucket after bucket (each bucket lane
+    // after lane), unconditionally, so the layout does not hinge on a test
+    // that goes either way from one candidate to the next; the buckets taken
+    // whole are then marked from their stretch at the front.
+    scratch.lane_ends.resize(buckets * kLanes);
+    scratch.bucket_starts.resize(buckets + 1);
+    int32_t* lane_ends = scratch.lane_ends.data();
+    int32_t laid = 0;
+    for (size_t bucket = 0; bucket < buckets; ++bucket) {
+        scratch.bucket_starts[bucket] = laid;
+        for (size_t lane = 0; lane < kLanes; ++lane) {
+            lane_ends[bucket * kLanes + lane] = laid;
+            laid += static_cast<int32_t>(counts[bucket * kLanes + lane] >> 32);
+        }
+    }
+    scratch.bucket_starts[buckets] = laid;
+    scratch.laid_out.resize(static_cast<size_t>(laid));
+    uint64_t* rest = scratch.laid_out.data();
+    for (size_t k = 0; k < count; ++k) rest[lane_ends[slot_of(keys[k], k % kLanes)]++] = keys[k];
+    const uint64_t* whole_end = rest + scratch.bucket_starts[whole];
+    for (const uint64_t* key = rest; key != whole_end; ++key) mark(chosen, key_order(*key));
+
+    // From there the walk goes bucket by bucket: a bucket that fits is still
+    // taken whole; only one that does not is sorted and walked key by key.
+    for (size_t bucket = whole; bucket < buckets && total + smallest < budget; ++bucket) {
+        uint64_t* begin = rest + scratch.bucket_starts[bucket];
+        uint64_t* end = rest + scratch.bucket_starts[bucket + 1];
+        const int32_t bits = bucket_bits(bucket);
+        if (total + bits < budget) {
+            for (const uint64_t* key = begin; key != end; ++key) mark(chosen, key_order(*key));
+            total += bits;
+            continue;
+        }
+        std::sort(begin, end);
+        for (const uint64_t* key = begin; key != end && total + smallest < budget; ++key) {
+            const int32_t key_size = key_bits(*key);
+            if (total + key_size >= budget) continue;
+            total += key_size;
+            mark(chosen, key_order(*key));
+        }
+    }
+}
+
+}  // namespace zyn::network

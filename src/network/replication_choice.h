@@ -1,0 +1,49 @@
+#pragma once
+// Which replicated entries one server packet carries. Every candidate (an
+// entry the client lacks in its newest version) is known by a ranking key:
+// its priority, then its gathering order, then its estimated bits. The
+// choice walks the candidates from the lowest key up, takes each whose bits
+// still fit the budget and stops once not even the smallest candidate would.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace zyn::network {
+
+// Sorted ascending, higher priorities come first and equal ones in the
+// order they were gathered. Priorities are never negative, and the bits of
+// non-negative floats order as the floats do. Below the priority: the order,
+// then the estimated bits (under kKeyOrderShift), which never decide the
+// ranking as orders are unique.
+constexpr int32_t kKeyOrderShift = 8;
+constexpr uint32_t kKeyEstimateMask = (1u << kKeyOrderShift) - 1;
+// Orders stay below this.
+constexpr uint32_t kKeyOrderLimit = 1u << (32 - kKeyOrderShift);
+
+[[nodiscard]] inline uint64_t ranking_key(float priority, uint32_t order, int32_t estimated_bits)
+{
+    uint32_t bits = 0;
+    static_assert(sizeof(bits) == sizeof(priority));
+    std::memcpy(&bits, &priority, sizeof(bits));
+    return (static_cast<uint64_t>(~bits) << 32) | (order << kKeyOrderShift) | (static_cast<uint32_t>(estimated_bits) & kKeyEstimateMask);
+}
+[[nodiscard]] inline uint32_t key_order(uint64_t key) { return static_cast<uint32_t>(key) >> kKeyOrderShift; }
+[[nodiscard]] inline int32_t key_bits(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key) & kKeyEstimateMask); }
+
+// What the choice keeps between packets, so that it allocates only while
+// its lists grow.
+struct ChoiceScratch {
+    std::vector<uint64_t> counts;        // per bucket and lane: candidates << 32 | their bits
+    std::vector<int32_t> lane_ends;      // per bucket and lane: where the next candidate is laid out
+    std::vector<int32_t> bucket_starts;  // per bucket, and the end
+    std::vector<uint64_t> laid_out;      // the candidates, bucket after bucket
+};
+
+// Sets in chosen (a bit set by order, cleared by the caller, with room for
+// every order) the orders of the candidates the walk takes within the
+// budget. The keys are unique; their order in the list does not matter.
+void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, ChoiceScratch& scratch, uint64_t* chosen);
+
+}  // namespace zyn::network

@@ -1,0 +1,198 @@
+// The pieces the server's packet build takes its replicated values through,
+// each against the plain form it stands for: the choice within the budget
+// against sorting every candidate and walking them; the versions laid out
+// field after field against the row itself; the word appender against
+// writing each field to the stream.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "network/replication.h"
+#include "network/replication_choice.h"
+#include "network/word_appender.h"
+#include "wire/bit_stream.h"
+
+namespace zyn::network {
+namespace {
+
+// The plain form: every candidate sorted, each taken while it fits, until
+// not even the smallest would.
+std::vector<uint32_t> chosen_by_sorting(std::vector<uint64_t> keys, int32_t budget)
+{
+    std::vector<uint32_t> orders;
+    if (keys.empty()) return orders;
+    std::sort(keys.begin(), keys.end());
+    int32_t smallest = key_bits(keys[0]);
+    for (uint64_t key : keys) smallest = std::min(smallest, key_bits(key));
+    int32_t total = 0;
+    for (uint64_t key : keys) {
+        if (total + smallest >= budget) break;
+        if (total + key_bits(key) >= budget) continue;
+        total += key_bits(key);
+        orders.push_back(key_order(key));
+    }
+    std::sort(orders.begin(), orders.end());
+    return orders;
+}
+
+std::vector<uint32_t> chosen_within_budget(const std::vector<uint64_t>& keys, uint32_t order_count, int32_t budget,
+                                           ChoiceScratch& scratch)
+{
+    std::vector<uint64_t> chosen((order_count + 63) / 64, 0);
+    choose_within_budget(keys.data(), keys.size(), budget, scratch, chosen.data());
+    std::vector<uint32_t> orders;
+    for (uint32_t order = 0; order < order_count; ++order)
+        if ((chosen[order / 64] >> (order % 64)) & 1) orders.push_back(order);
+    return orders;
+}
+
+enum class Spread : uint8_t { wide, ties, one_bucket, zeros, two_far_apart };
+
+struct ChoiceCase {
+    const char* name;
+    Spread spread;
+    int32_t candidates;
+    double budget_share;  // of the candidates' bits
+};
+
+float priority_for(Spread spread, std::mt19937& random)
+{
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    switch (spread) {
+    case Spread::wide: return std::ldexp(unit(random) + 0.5f, static_cast<int>(random() % 60) - 20);
+    case Spread::ties: return static_cast<float>(random() % 4) * 100.0f;
+    case Spread::one_bucket: return 1000.0f + unit(random) * 10.0f;
+    case Spread::zeros: return random() % 3 == 0 ? 0.0f : unit(random);
+    case Spread::two_far_apart: return random() % 2 == 0 ? 1.0e-3f : 1.0e9f;
+    }
+    return 0.0f;
+}
+
+TEST(ReplicationChoiceTest, TakesWhatSortingEveryCandidateTakes)
+{
+    const ChoiceCase cases[] = {
+        {"none", Spread::wide, 0, 0.5},
+        {"one that fits", Spread::wide, 1, 2.0},
+        {"one that does not", Spread::wide, 1, 0.5},
+        {"fewer than the lanes", Spread::wide, 3, 0.6},
+        {"wide spread, half fits", Spread::wide, 900, 0.5},
+        {"wide spread, all fit", Spread::wide, 900, 1.5},
+        {"wide spread, little fits", Spread::wide, 900, 0.02},
+        {"equal priorities in order", Spread::ties, 700, 0.4},
+        {"all in one bucket", Spread::one_bucket, 500, 0.3},
+        {"priorities of zero", Spread::zeros, 600, 0.7},
+        {"two buckets far apart", Spread::two_far_apart, 400, 0.5},
+        {"budget below the smallest", Spread::wide, 50, 0.0},
+    };
+    ChoiceScratch scratch;  // shared, as packet builds share it
+    std::mt19937 random(51);
+    for (const ChoiceCase& c : cases) {
+        for (int32_t round = 0; round < 4; ++round) {
+            const uint32_t order_count = static_cast<uint32_t>(c.candidates) * 3 + 70;
+            std::vector<uint32_t> orders(order_count);
+            for (uint32_t i = 0; i < order_count; ++i) orders[i] = i;
+            std::shuffle(orders.begin(), orders.end(), random);
+            std::vector<uint64_t> keys;
+            int64_t all_bits = 0;
+            for (int32_t i = 0; i < c.candidates; ++i) {
+                const int32_t bits = 6 + static_cast<int32_t>(random() % 52);
+                all_bits += bits;
+                keys.push_back(ranking_key(priority_for(c.spread, random), orders[static_cast<size_t>(i)], bits));
+            }
+            const int32_t budget = static_cast<int32_t>(static_cast<double>(all_bits) * c.budget_share) + round;
+            EXPECT_EQ(chosen_within_budget(keys, order_count, budget, scratch), chosen_by_sorting(keys, budget))
+                << c.name << ", round " << round;
+        }
+    }
+}
+
+TEST(ReplicationChoiceTest, VersionColumnsHoldTheRowFieldAfterField)
+{
+    struct RowCase {
+        const char* name;
+        ReplicationRow row;
+        int32_t entries;  // set one past the last entry wanted, so a row may end inside an object
+    };
+    const RowCase cases[] = {
+        {"empty agents", ReplicationRow::agents, 0},
+        {"agents ending inside an object", ReplicationRow::agents, 3 * kAgentRowFields + 5},
+        {"whole agents", ReplicationRow::agents, 40 * kAgentRowFields},
+        {"players", ReplicationRow::players, 2 * 33},
+    };
+    for (const RowCase& c : cases) {
+        OutgoingRows rows;
+        uint32_t counter = 10;
+        for (int32_t index = 0; index < c.entries; index += 3) {
+            ReplicatedValue value;
+            value.integer = index + 1000;
+            rows.refresh(c.row, index, value, counter++);
+        }
+        if (c.entries > 0) rows.refresh(c.row, c.entries - 1, ReplicatedValue{7, 0.0f, {}}, counter++);
+        VersionColumns columns;
+        columns.versions.assign(5, 99);  // left from a larger row
+        rows.take_version_columns(c.row, columns);
+        const std::vector<uint32_t>& versions = rows.versions(c.row);
+        const int32_t fields = fields_per_object(c.row);
+        size_t seen = 0;
+        for (int32_t field = 0; field < fields; ++field) {
+            const size_t objects = columns.objects_in(field);
+            for (size_t object = 0; object < objects; ++object) {
+                const size_t index = object * static_cast<size_t>(fields) + static_cast<size_t>(field);
+                ASSERT_LT(index, versions.size()) << c.name;
+                EXPECT_EQ(columns.column(field)[object], versions[index]) << c.name << ", entry " << index;
+                ++seen;
+            }
+        }
+        EXPECT_EQ(seen, versions.size()) << c.name;
+    }
+}
+
+TEST(ReplicationChoiceTest, WordAppenderWritesWhatTheStreamWouldHave)
+{
+    struct AppendCase {
+        const char* name;
+        int32_t lead_bits;   // already in the stream
+        int32_t fields;
+        int32_t widest;
+    };
+    const AppendCase cases[] = {
+        {"nothing", 0, 0, 64},
+        {"small fields from the start", 0, 300, 9},
+        {"any width after an odd lead", 13, 400, 64},
+        {"whole words", 64, 50, 64},
+        {"past the stream's inline room", 7, 800, 64},
+    };
+    std::mt19937_64 random(7);
+    for (const AppendCase& c : cases) {
+        wire::BitStream plain;
+        wire::BitStream gathered;
+        for (int32_t i = 0; i < c.lead_bits; ++i) {
+            const uint32_t bit = static_cast<uint32_t>(random() & 1);
+            plain.write_bits(bit, 1);
+            gathered.write_bits(bit, 1);
+        }
+        WordAppender out(gathered);
+        for (int32_t i = 0; i < c.fields; ++i) {
+            const int32_t width = 1 + static_cast<int32_t>(random() % static_cast<uint64_t>(c.widest));
+            const uint64_t bits = random();  // bits above the width are ignored by both
+            plain.write_wide_bits(bits, width);
+            out.append(bits, width);
+            EXPECT_EQ(out.length_bits(), plain.length_bits()) << c.name;
+        }
+        out.flush();
+        ASSERT_EQ(gathered.length_bits(), plain.length_bits()) << c.name;
+        EXPECT_TRUE(std::equal(plain.data(), plain.data() + plain.byte_length(), gathered.data())) << c.name;
+        // The stream goes on as usual after the flush.
+        plain.write_bits(0x15, 5);
+        gathered.write_bits(0x15, 5);
+        EXPECT_TRUE(std::equal(plain.data(), plain.data() + plain.byte_length(), gathered.data())) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace zyn::network
