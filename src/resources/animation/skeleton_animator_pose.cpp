@@ -24,7 +24,7 @@ constexpr float kCarryOnRate = 40.0f;    // how fast the carried-on change fades
 constexpr float kCarryOnDamping = 0.2f;
 
 // A degenerate quaternion becomes a fixed half turn rather than a division by nothing.
-core::Quaternion normalized(const core::Quaternion& q)
+[[gnu::always_inline]] inline core::Quaternion normalized(const core::Quaternion& q)
 {
     const float length = std::sqrt(q.dot(q));
     if (length <= kDegenerateLength)
@@ -33,7 +33,7 @@ core::Quaternion normalized(const core::Quaternion& q)
 }
 
 // Interpolates two keys without normalising; the shorter way round.
-core::Quaternion blend_keys(const core::Quaternion& a, const core::Quaternion& b, float f)
+[[gnu::always_inline]] inline core::Quaternion blend_keys(const core::Quaternion& a, const core::Quaternion& b, float f)
 {
     const float fb = a.dot(b) < 0.0f ? -f : f;
     return a * (1.0f - f) + b * fb;
@@ -52,18 +52,68 @@ float channel_frame_time(const AnimChannel& channel)
     return channel.range ? channel.range->frame_at(channel.sample_progress) : 0.0f;
 }
 
+float sample_frame_time(const AnimChannel& channel, int32_t j)
+{
+    float t = channel_frame_time(channel);
+    if (j == 1)
+        t += static_cast<float>(channel.sample1_frame_offset);
+    return t;
+}
+
+// The hot loop's own forms of Quaternion::to_rotation and
+// Position::transform_to_global: the same sums in the same order (so the
+// same bits), written in place instead of through out-of-line calls that
+// return whole frames.
+[[gnu::always_inline]] inline void set_rotation_rows(core::Position& frame, const core::Quaternion& q)
+{
+    const float w = q.w;
+    const float x = q.x;
+    const float y = q.y;
+    const float z = q.z;
+    frame.s = {1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y), 0.0f};
+    frame.f = {2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x), 0.0f};
+    frame.u = {2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y), 0.0f};
+}
+
+[[gnu::always_inline]] inline core::Vec4 rotate_row(const core::Position& frame, const core::Vec4& r)
+{
+    return frame.s * r.x + frame.f * r.y + frame.u * r.z;
+}
+
+[[gnu::always_inline]] inline void compose_into(core::Position& out, const core::Position& parent, const core::Position& child)
+{
+    out.s = rotate_row(parent, child.s);
+    out.f = rotate_row(parent, child.f);
+    out.u = rotate_row(parent, child.u);
+    out.origin = parent.origin + rotate_row(parent, child.origin);
+}
+
 }  // namespace
 
 core::Quaternion SkeletonAnimator::sample_channel_rotation(int32_t c, int32_t b, int32_t j)
 {
+    if (c >= kAnimatorChannels)
+        return core::Quaternion{};
+    return sample_rotation_at(c, b, j, sample_frame_time(m_channels[static_cast<size_t>(c)], j));
+}
+
+SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times() const
+{
+    SampleTimes times{};
+    for (int32_t c = 0; c < kAnimatorChannels && c < channel_count(); ++c) {
+        for (int32_t j = 0; j < kChannelSamples; ++j)
+            times.t[c][j] = sample_frame_time(m_channels[static_cast<size_t>(c)], j);
+    }
+    return times;
+}
+
+core::Quaternion SkeletonAnimator::sample_rotation_at(int32_t c, int32_t b, int32_t j, float t)
+{
     const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
     // A channel without an animation (or a bone its animation lacks) adds no turn.
     const AnimTrack* track = track_of(channel.anim, b);
-    if (track == nullptr || c >= kAnimatorChannels)
+    if (track == nullptr)
         return core::Quaternion{};
-    float t = channel_frame_time(channel);
-    if (j == 1)
-        t += static_cast<float>(channel.sample1_frame_offset);
 
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     if (bone.cached_anim[c] != channel.anim) {
@@ -92,13 +142,13 @@ core::Quaternion SkeletonAnimator::channel_model_rotation(int32_t c, int32_t b)
     return q;
 }
 
-core::Vec3 SkeletonAnimator::sample_root_target(const AnimChannel& channel)
+core::Vec3 SkeletonAnimator::sample_root_target(const AnimChannel& channel, float t)
 {
     if (channel.anim == nullptr || channel.anim->root.frames.empty())
         return core::Vec3{};
     const RootTrack& root = channel.anim->root;
     float f = 0.0f;
-    find_key_interval_cached(root.frames, channel_frame_time(channel), root_key_cache, f);
+    find_key_interval_cached(root.frames, t, root_key_cache, f);
     const core::Vec3& a = root.translations[static_cast<size_t>(root_key_cache)];
     const core::Vec3& b = root.translations[static_cast<size_t>(upper_key_of(root.frames, root_key_cache))];
     return a * (1.0f - f) + b * f;
@@ -109,6 +159,7 @@ void SkeletonAnimator::evaluate()
     previous_root_translation = root_translation;
     for (AnimChannel& channel : m_channels)
         channel.sample_progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
+    const SampleTimes times = sample_times();
     for (int32_t b = 0; b < bone_count(); ++b) {
         AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
         if (bone.hand_posed) {
@@ -126,7 +177,7 @@ void SkeletonAnimator::evaluate()
             continue;
         }
         const core::Quaternion old = bone.local_rotation;
-        blend_bone(b, old);
+        blend_bone(b, old, times);
         compose_bone(b, old);
     }
     last_step = accumulated_time;
@@ -134,7 +185,7 @@ void SkeletonAnimator::evaluate()
     evaluated = true;
 }
 
-bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old)
+bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times)
 {
     int32_t s = -1;
     for (int32_t c = channel_count() - 1; c >= 0; --c) {
@@ -149,11 +200,14 @@ bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old)
     const AnimChannel& channel = m_channels[static_cast<size_t>(s)];
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
 
-    core::Vec3 root_target = b == 0 ? sample_root_target(channel) : core::Vec3{};
+    // Channels past the cached ones sample no turn (their root still moves).
+    const bool cached = s < kAnimatorChannels;
+    core::Vec3 root_target =
+        b == 0 ? sample_root_target(channel, cached ? times.t[s][0] : channel_frame_time(channel)) : core::Vec3{};
     core::Quaternion q{0.0f, 0.0f, 0.0f, 0.0f};
     for (int32_t j = 0; j < kChannelSamples; ++j) {
         if (channel.sample_weights[j] > kSampleWeightThreshold)
-            q = q + sample_channel_rotation(s, b, j) * channel.sample_weights[j];
+            q = q + (cached ? sample_rotation_at(s, b, j, times.t[s][j]) : core::Quaternion{}) * channel.sample_weights[j];
     }
     if (b == channel.aligned_bone && bone.parent >= 0) {
         // Keeps the animation's model-space rotation whatever pose the other channel gave the parents.
@@ -194,10 +248,7 @@ void SkeletonAnimator::compose_bone(int32_t b, const core::Quaternion& old)
 {
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     bone.delta_rotation = old.conjugate() * bone.local_rotation;
-    const core::Rotation rows = bone.local_rotation.to_rotation();
-    bone.local_frame.s = rows.s;
-    bone.local_frame.f = rows.f;
-    bone.local_frame.u = rows.u;
+    set_rotation_rows(bone.local_frame, bone.local_rotation);
     if (b == 0) {
         const core::Vec4& rest = bone.skeleton_bone->local_frame.origin;
         bone.local_frame.origin = core::Vec4{rest.x + root_translation.x, rest.y + root_translation.y,
@@ -206,7 +257,7 @@ void SkeletonAnimator::compose_bone(int32_t b, const core::Quaternion& old)
     if (bone.parent >= 0) {
         const AnimatorBone& parent = m_bones[static_cast<size_t>(bone.parent)];
         bone.model_rotation = parent.model_rotation * bone.local_rotation;
-        bone.model_frame = parent.model_frame.transform_to_global(bone.local_frame);
+        compose_into(bone.model_frame, parent.model_frame, bone.local_frame);
     } else {
         bone.model_rotation = bone.local_rotation;
         bone.model_frame = bone.local_frame;
