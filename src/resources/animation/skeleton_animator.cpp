@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "config/application_settings.h"
 #include "core/tasks/task_pool.h"
@@ -106,8 +107,23 @@ void SkeletonAnimator::update_inline(float dt, const core::Position& frame, cons
         meta_mesh->update_vertex_anim();
 }
 
+void SkeletonAnimator::prefetch_bone_poses() const
+{
+    // The fields an evaluation touches, up to the override rotation: asked
+    // for all at once, the bones arrive together instead of one miss at a
+    // time as the loops below reach them.
+    constexpr ptrdiff_t kLine = 64;
+    for (const AnimatorBone& bone : m_bones) {
+        const char* start = reinterpret_cast<const char*>(&bone);
+        const ptrdiff_t pose_bytes = reinterpret_cast<const char*>(&bone.override_rotation) - start;
+        for (ptrdiff_t offset = 0; offset < pose_bytes; offset += kLine)
+            __builtin_prefetch(start + offset, 1);
+    }
+}
+
 void SkeletonAnimator::advance_channels(float dt)
 {
+    prefetch_bone_poses();
     float fade = 1.0f;
     for (AnimChannel& channel : m_channels) {
         channel.last_step = dt / channel.duration;
