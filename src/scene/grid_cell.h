@@ -32,11 +32,17 @@ struct BodyList {
     [[nodiscard]] resources::Body* const* end() const { return items.data() + count; }
 };
 
-// One entity in one cell; `next` first, as the node pool needs.
+// One entity in one cell; `next` first, as the node pool needs. The link
+// keeps the entity's grid box (x, y, z of its corners), so that a box query
+// passes over the entities beside it without reaching each one: the scene
+// writes it when it links the entity, and the entity whenever its grid box
+// follows its body.
 struct CellLink {
     CellLink* next;
     CellLink* previous;
     Entity* entity;
+    core::Vec3 box_min;
+    core::Vec3 box_max;
 };
 
 // One of an entity's registrations: the link it owns and the cell it is in.

@@ -56,7 +56,7 @@ WalkAxis start_axis(float start, float u, float min, float max, float size, int3
     return axis;
 }
 
-bool boxes_overlap(const core::Vec4& a_min, const core::Vec4& a_max, const core::Vec4& b_min, const core::Vec4& b_max)
+bool boxes_overlap(const core::Vec3& a_min, const core::Vec3& a_max, const core::Vec4& b_min, const core::Vec4& b_max)
 {
     return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y &&
            a_min.z <= b_max.z && a_max.z >= b_min.z;
@@ -132,7 +132,7 @@ void Scene::gather_objects_between(const core::Vec4& min, const core::Vec4& max,
     for (int32_t x = low.x; x <= high.x; ++x) {
         for (int32_t y = low.y; y <= high.y; ++y) {
             for (const CellLink* link = cell({x, y}).entity_links; link != nullptr; link = link->next) {
-                if (boxes_overlap(link->entity->grid_box_min, link->entity->grid_box_max, min, max))
+                if (boxes_overlap(link->box_min, link->box_max, min, max))
                     out.push_back(link->entity);
             }
         }

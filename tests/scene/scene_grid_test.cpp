@@ -276,6 +276,44 @@ TEST(SceneGridTest, GatherObjectsBetweenListsEachOverlappingEntityOnce)
     EXPECT_EQ(found, std::vector<Entity*>{&high});
 }
 
+TEST(SceneGridTest, BoxQueriesSeeAGridBoxTheMomentItFollowsItsBody)
+{
+    // The links keep a copy of the grid box for the query: a body that moved
+    // (here within its cell, so no relinking would change the cells) is
+    // found where it is now, and no longer where it was, as soon as the
+    // entity's grid box follows it, before the scene's update relinks it.
+    Scene scene = eight_by_eight();
+    Entity& entity = add_entity(scene, p4(0, 0, 0), p4(0, 0, 0));
+    entity.collision_body = std::make_unique<resources::SphereBody>(0.5f, core::Vec4());
+    core::Position frame;
+    frame.set_identity();
+    frame.origin = p4(2, 2, 0);
+    entity.frame = frame;
+    entity.sync_bounds_from_body();
+    scene.link_entity(entity);
+
+    const core::Vec4 around_old_low = p4(1, 1, -1);
+    const core::Vec4 around_old_high = p4(3, 3, 1);
+    const core::Vec4 around_new_low = p4(6, 6, -1);
+    const core::Vec4 around_new_high = p4(8, 8, 1);
+    std::vector<Entity*> found;
+    scene.gather_objects_between(around_old_low, around_old_high, found);
+    EXPECT_EQ(found, std::vector<Entity*>{&entity});
+
+    frame.origin = p4(7, 7, 0);
+    entity.frame = frame;
+    entity.sync_bounds_from_body();
+    scene.gather_objects_between(around_old_low, around_old_high, found);
+    EXPECT_TRUE(found.empty()) << "the old place";
+    scene.gather_objects_between(around_new_low, around_new_high, found);
+    EXPECT_EQ(found, std::vector<Entity*>{&entity}) << "the new place";
+
+    scene.unlink_entity(entity);
+    scene.link_entity(entity);
+    scene.gather_objects_between(around_new_low, around_new_high, found);
+    EXPECT_EQ(found, std::vector<Entity*>{&entity}) << "relinked";
+}
+
 TEST(SceneGridTest, ListEntitiesCopiesAtMost8192AndCountsThemAll)
 {
     Scene scene;

@@ -23,16 +23,18 @@ constexpr int32_t kChannelSamples = 2;
 constexpr int32_t kNoCachedKey = -1000;
 
 struct AnimatorBone {
-    core::Position model_rest_frame;  // the skeleton's rest pose in model space
-    core::Position local_frame;       // rotation from local_rotation, origin the rest origin
-    core::Position model_frame;       // parent's model frame ∘ local frame
-    core::Position skinning_frame;    // see skin_frame
-    bool skinning_stale = true;
+    // What every evaluation reads and writes comes first, together: a
+    // battle evaluates tens of thousands of bones a frame, and the fields
+    // the pose does not touch would otherwise sit between them.
     core::Quaternion local_rotation;
     core::Quaternion model_rotation;
     core::Quaternion delta_rotation;  // conj(previous local) × local of the last evaluation
-    core::Vec3 angular_velocity;      // radians per second, at a ragdoll's hand-over
-    core::Position override_rotation;
+    core::Position local_frame;       // rotation from local_rotation, origin the rest origin
+    core::Position model_frame;       // parent's model frame ∘ local frame
+    int32_t parent = -1;
+    float follow_weight = 1.0f;  // [0, 1]
+    float follow_rate = 1.0f;
+    bool skinning_stale = true;
     bool override_on = false;
     bool hand_posed = false;          // the local frame was set from outside; evaluation keeps it
 
@@ -41,12 +43,13 @@ struct AnimatorBone {
     const SkeletonAnim* cached_anim[kAnimatorChannels] = {nullptr, nullptr};
     core::Quaternion cached_keys[kAnimatorChannels][kChannelSamples][2];
 
+    core::Position override_rotation;
+    core::Position model_rest_frame;  // the skeleton's rest pose in model space
+    core::Position skinning_frame;    // see skin_frame
+    core::Vec3 angular_velocity;      // radians per second, at a ragdoll's hand-over
     std::vector<MetaMesh*> attachments;  // owned by the animator
-    int32_t parent = -1;
     std::vector<int32_t> children;
     const SkeletonBone* skeleton_bone = nullptr;
-    float follow_weight = 1.0f;  // [0, 1]
-    float follow_rate = 1.0f;
 
     // The skinning frame, rebuilt first when stale: rotation = the model
     // rotation applied to the transposed rest rotation, origin = the model

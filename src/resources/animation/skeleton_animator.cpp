@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "config/application_settings.h"
 #include "core/tasks/task_pool.h"
@@ -37,6 +38,7 @@ void SkeletonAnimator::bind_skeleton(const Skeleton& skeleton)
     }
     for (AnimChannel& channel : m_channels)
         channel.extra_rotations = std::make_unique<core::Quaternion[]>(m_bones.size());
+    index_attached_bones();
 }
 
 void SkeletonAnimator::create_channels()
@@ -98,14 +100,30 @@ void SkeletonAnimator::update_inline(float dt, const core::Position& frame, cons
     else
         evaluate();
     prefetch_attachment_meshes(m_attached);
-    for (AnimatorBone& bone : m_bones)
-        update_bone_attachments(bone, dt, frame, camera_position);
+    // Bone order as before; a bone without attachments has nothing to step.
+    for (const int32_t b : m_attached_bones)
+        update_bone_attachments(m_bones[static_cast<size_t>(b)], dt, frame, camera_position);
     for (const auto& meta_mesh : m_whole_body)
         meta_mesh->update_vertex_anim();
 }
 
+void SkeletonAnimator::prefetch_bone_poses() const
+{
+    // The fields an evaluation touches, up to the override rotation: asked
+    // for all at once, the bones arrive together instead of one miss at a
+    // time as the loops below reach them.
+    constexpr ptrdiff_t kLine = 64;
+    for (const AnimatorBone& bone : m_bones) {
+        const char* start = reinterpret_cast<const char*>(&bone);
+        const ptrdiff_t pose_bytes = reinterpret_cast<const char*>(&bone.override_rotation) - start;
+        for (ptrdiff_t offset = 0; offset < pose_bytes; offset += kLine)
+            __builtin_prefetch(start + offset, 1);
+    }
+}
+
 void SkeletonAnimator::advance_channels(float dt)
 {
+    prefetch_bone_poses();
     float fade = 1.0f;
     for (AnimChannel& channel : m_channels) {
         channel.last_step = dt / channel.duration;
@@ -179,6 +197,7 @@ void SkeletonAnimator::attach_to_bone(int32_t b, std::unique_ptr<MetaMesh> meta_
         return;  // dropped: no bone to carry it
     m_bones[static_cast<size_t>(b)].attachments.push_back(meta_mesh.get());
     m_attached.push_back(std::move(meta_mesh));
+    index_attached_bones();
 }
 
 void SkeletonAnimator::attach_to_bone_at(int32_t b, std::unique_ptr<MetaMesh> meta_mesh, const core::Position& frame)
@@ -210,6 +229,7 @@ std::unique_ptr<MetaMesh> SkeletonAnimator::detach_from_bones(MetaMesh* meta_mes
         const auto held = std::find_if(m_attached.begin(), m_attached.end(), owned);
         std::unique_ptr<MetaMesh> result = std::move(*held);
         m_attached.erase(held);
+        index_attached_bones();
         return result;
     }
     return nullptr;
@@ -250,6 +270,16 @@ void SkeletonAnimator::clear_attachments()
     m_attached.clear();
     for (AnimatorBone& bone : m_bones)
         bone.attachments.clear();
+    m_attached_bones.clear();
+}
+
+void SkeletonAnimator::index_attached_bones()
+{
+    m_attached_bones.clear();
+    for (int32_t b = 0; b < bone_count(); ++b) {
+        if (!m_bones[static_cast<size_t>(b)].attachments.empty())
+            m_attached_bones.push_back(b);
+    }
 }
 
 void SkeletonAnimator::set_color(uint32_t argb)

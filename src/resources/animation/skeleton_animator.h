@@ -23,6 +23,7 @@
 #include "core/math/vec3.h"
 #include "resources/animation/anim_channel.h"
 #include "resources/animation/animator_bone.h"
+#include "resources/animation/pose_lanes.h"
 
 namespace zyn::core { class Light; }
 
@@ -127,16 +128,27 @@ public:
 private:
     static void run_pending_update(void* animator);
     void update_inline(float dt, const core::Position& frame, const core::Vec3& camera_position);
+    // The frame time each channel's samples take in this evaluation.
+    struct SampleTimes {
+        float t[kAnimatorChannels][kChannelSamples];
+    };
+    [[nodiscard]] SampleTimes sample_times() const;
+    // Sample j of channel c (below kAnimatorChannels) at bone b at frame time t, as (w, x, y, z) lanes.
+    [[nodiscard]] Lanes sample_rotation_at(int32_t c, int32_t b, int32_t j, float t);
     // Steps 2.2 to 2.6 of one bone's evaluation; false when no channel drives it.
-    bool blend_bone(int32_t b, const core::Quaternion& old);
+    bool blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times);
     void compose_bone(int32_t b, const core::Quaternion& old);
-    [[nodiscard]] core::Vec3 sample_root_target(const AnimChannel& channel);
+    [[nodiscard]] core::Vec3 sample_root_target(const AnimChannel& channel, float t);
     MetaMesh* first_attachment(int32_t b) const;
+    void prefetch_bone_poses() const;
+    // Lists the bones that carry attachments, in bone order, after the lists changed.
+    void index_attached_bones();
 
     std::vector<AnimatorBone> m_bones;
     const Skeleton* m_skeleton = nullptr;
     std::vector<std::unique_ptr<MetaMesh>> m_whole_body;
     std::vector<std::unique_ptr<MetaMesh>> m_attached;  // what the bone lists point at
+    std::vector<int32_t> m_attached_bones;              // bones whose lists are not empty, ascending
     std::vector<AnimChannel> m_channels;
     // The arguments of a pending task-pool update.
     float m_pending_dt = 0.0f;

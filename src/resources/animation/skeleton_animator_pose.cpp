@@ -8,6 +8,7 @@
 
 #include "resources/animation/anim_range.h"
 #include "resources/animation/key_interval.h"
+#include "resources/animation/pose_lanes.h"
 #include "resources/animation/skeleton.h"
 #include "resources/animation/skeleton_anim.h"
 #include "resources/animation/skeleton_animator.h"
@@ -24,19 +25,24 @@ constexpr float kCarryOnRate = 40.0f;    // how fast the carried-on change fades
 constexpr float kCarryOnDamping = 0.2f;
 
 // A degenerate quaternion becomes a fixed half turn rather than a division by nothing.
-core::Quaternion normalized(const core::Quaternion& q)
+[[gnu::always_inline]] inline Lanes normalized(Lanes q)
 {
-    const float length = std::sqrt(q.dot(q));
+    const float length = std::sqrt(dot_lanes(q, q));
     if (length <= kDegenerateLength)
-        return {0.0f, 1.0f, 0.0f, 0.0f};
-    return q * (1.0f / length);
+        return Lanes{0.0f, 1.0f, 0.0f, 0.0f};
+    return q * splat(1.0f / length);
 }
 
 // Interpolates two keys without normalising; the shorter way round.
+[[gnu::always_inline]] inline Lanes blend_keys(Lanes a, Lanes b, float f)
+{
+    const float fb = dot_lanes(a, b) < 0.0f ? -f : f;
+    return a * splat(1.0f - f) + b * splat(fb);
+}
+
 core::Quaternion blend_keys(const core::Quaternion& a, const core::Quaternion& b, float f)
 {
-    const float fb = a.dot(b) < 0.0f ? -f : f;
-    return a * (1.0f - f) + b * fb;
+    return to_quaternion(blend_keys(load_lanes(a), load_lanes(b), f));
 }
 
 const AnimTrack* track_of(const SkeletonAnim* anim, int32_t b)
@@ -52,18 +58,53 @@ float channel_frame_time(const AnimChannel& channel)
     return channel.range ? channel.range->frame_at(channel.sample_progress) : 0.0f;
 }
 
+float sample_frame_time(const AnimChannel& channel, int32_t j)
+{
+    float t = channel_frame_time(channel);
+    if (j == 1)
+        t += static_cast<float>(channel.sample1_frame_offset);
+    return t;
+}
+
+// Quaternion::to_rotation's rows, written into the frame in place: the
+// same sums in the same order, without an out-of-line call returning rows.
+[[gnu::always_inline]] inline void set_rotation_rows(core::Position& frame, const core::Quaternion& q)
+{
+    const float w = q.w;
+    const float x = q.x;
+    const float y = q.y;
+    const float z = q.z;
+    frame.s = {1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y), 0.0f};
+    frame.f = {2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x), 0.0f};
+    frame.u = {2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y), 0.0f};
+}
+
 }  // namespace
 
 core::Quaternion SkeletonAnimator::sample_channel_rotation(int32_t c, int32_t b, int32_t j)
 {
+    if (c >= kAnimatorChannels)
+        return core::Quaternion{};
+    return to_quaternion(sample_rotation_at(c, b, j, sample_frame_time(m_channels[static_cast<size_t>(c)], j)));
+}
+
+SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times() const
+{
+    SampleTimes times{};
+    for (int32_t c = 0; c < kAnimatorChannels && c < channel_count(); ++c) {
+        for (int32_t j = 0; j < kChannelSamples; ++j)
+            times.t[c][j] = sample_frame_time(m_channels[static_cast<size_t>(c)], j);
+    }
+    return times;
+}
+
+Lanes SkeletonAnimator::sample_rotation_at(int32_t c, int32_t b, int32_t j, float t)
+{
     const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
     // A channel without an animation (or a bone its animation lacks) adds no turn.
     const AnimTrack* track = track_of(channel.anim, b);
-    if (track == nullptr || c >= kAnimatorChannels)
-        return core::Quaternion{};
-    float t = channel_frame_time(channel);
-    if (j == 1)
-        t += static_cast<float>(channel.sample1_frame_offset);
+    if (track == nullptr)
+        return load_lanes(core::Quaternion{});
 
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     if (bone.cached_anim[c] != channel.anim) {
@@ -75,13 +116,13 @@ core::Quaternion SkeletonAnimator::sample_channel_rotation(int32_t c, int32_t b,
     int32_t& cached = bone.cached_key[c][j];
     const int32_t before = cached;
     float f = 0.0f;
-    find_key_interval_cached(track->frames, t, cached, f);
+    find_key_interval_kept(track->frames, t, cached, f);
     core::Quaternion(&keys)[2] = bone.cached_keys[c][j];
     if (cached != before) {
         keys[0] = track->rotations[static_cast<size_t>(cached)];
         keys[1] = track->rotations[static_cast<size_t>(upper_key_of(track->frames, cached))];
     }
-    return blend_keys(keys[0], keys[1], f);
+    return blend_keys(load_lanes(keys[0]), load_lanes(keys[1]), f);
 }
 
 core::Quaternion SkeletonAnimator::channel_model_rotation(int32_t c, int32_t b)
@@ -92,13 +133,13 @@ core::Quaternion SkeletonAnimator::channel_model_rotation(int32_t c, int32_t b)
     return q;
 }
 
-core::Vec3 SkeletonAnimator::sample_root_target(const AnimChannel& channel)
+core::Vec3 SkeletonAnimator::sample_root_target(const AnimChannel& channel, float t)
 {
     if (channel.anim == nullptr || channel.anim->root.frames.empty())
         return core::Vec3{};
     const RootTrack& root = channel.anim->root;
     float f = 0.0f;
-    find_key_interval_cached(root.frames, channel_frame_time(channel), root_key_cache, f);
+    find_key_interval_kept(root.frames, t, root_key_cache, f);
     const core::Vec3& a = root.translations[static_cast<size_t>(root_key_cache)];
     const core::Vec3& b = root.translations[static_cast<size_t>(upper_key_of(root.frames, root_key_cache))];
     return a * (1.0f - f) + b * f;
@@ -109,6 +150,7 @@ void SkeletonAnimator::evaluate()
     previous_root_translation = root_translation;
     for (AnimChannel& channel : m_channels)
         channel.sample_progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
+    const SampleTimes times = sample_times();
     for (int32_t b = 0; b < bone_count(); ++b) {
         AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
         if (bone.hand_posed) {
@@ -126,7 +168,7 @@ void SkeletonAnimator::evaluate()
             continue;
         }
         const core::Quaternion old = bone.local_rotation;
-        blend_bone(b, old);
+        blend_bone(b, old, times);
         compose_bone(b, old);
     }
     last_step = accumulated_time;
@@ -134,7 +176,7 @@ void SkeletonAnimator::evaluate()
     evaluated = true;
 }
 
-bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old)
+bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times)
 {
     int32_t s = -1;
     for (int32_t c = channel_count() - 1; c >= 0; --c) {
@@ -149,22 +191,26 @@ bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old)
     const AnimChannel& channel = m_channels[static_cast<size_t>(s)];
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
 
-    core::Vec3 root_target = b == 0 ? sample_root_target(channel) : core::Vec3{};
-    core::Quaternion q{0.0f, 0.0f, 0.0f, 0.0f};
+    // Channels past the cached ones sample no turn (their root still moves).
+    const bool cached = s < kAnimatorChannels;
+    core::Vec3 root_target =
+        b == 0 ? sample_root_target(channel, cached ? times.t[s][0] : channel_frame_time(channel)) : core::Vec3{};
+    Lanes q = splat(0.0f);
     for (int32_t j = 0; j < kChannelSamples; ++j) {
         if (channel.sample_weights[j] > kSampleWeightThreshold)
-            q = q + sample_channel_rotation(s, b, j) * channel.sample_weights[j];
+            q = q + (cached ? sample_rotation_at(s, b, j, times.t[s][j]) : load_lanes(core::Quaternion{})) *
+                        splat(channel.sample_weights[j]);
     }
     if (b == channel.aligned_bone && bone.parent >= 0) {
         // Keeps the animation's model-space rotation whatever pose the other channel gave the parents.
         q = normalized(q);
-        const core::Quaternion& parent_model = m_bones[static_cast<size_t>(bone.parent)].model_rotation;
-        q = parent_model.conjugate() * (channel_model_rotation(s, bone.parent) * q);
+        const Lanes parent_model = load_lanes(m_bones[static_cast<size_t>(bone.parent)].model_rotation);
+        q = multiply_lanes(conjugate_lanes(parent_model), multiply_lanes(load_lanes(channel_model_rotation(s, bone.parent)), q));
     }
     q = normalized(q);
     if ((channel.extra_rotation_mask >> b) & 1u) {
-        core::Quaternion turned = channel.extra_rotations[static_cast<size_t>(b)] * q;
-        if (turned.dot(q) < 0.0f)
+        Lanes turned = multiply_lanes(load_lanes(channel.extra_rotations[static_cast<size_t>(b)]), q);
+        if (dot_lanes(turned, q) < 0.0f)
             turned = -turned;
         q = turned;
         if (b == 0)
@@ -174,16 +220,16 @@ bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old)
     const float r = bone.follow_weight * channel.weight;
     const float l = channel.snap ? 1.0f : std::clamp(accumulated_time * r * kBlendRate, 0.0f, 1.0f);
     if (r > kFullWeight) {
-        bone.local_rotation = q;
+        bone.local_rotation = to_quaternion(q);
     } else {
-        core::Quaternion carry = bone.delta_rotation;
+        Lanes carry = load_lanes(bone.delta_rotation);
         const float damping = accumulated_time * kCarryOnRate + kCarryOnDamping;
-        carry.w += carry.w > 0.0f ? damping : -damping;
+        carry[0] += carry[0] > 0.0f ? damping : -damping;
         carry = normalized(carry);
-        core::Quaternion predicted = old * carry;
-        if (predicted.dot(q) < 0.0f)
+        Lanes predicted = multiply_lanes(load_lanes(old), carry);
+        if (dot_lanes(predicted, q) < 0.0f)
             predicted = -predicted;
-        bone.local_rotation = normalized(predicted * (1.0f - l) + q * l);
+        bone.local_rotation = to_quaternion(normalized(predicted * splat(1.0f - l) + q * splat(l)));
     }
     if (b == 0)
         root_translation = previous_root_translation * (1.0f - l) + root_target * l;
@@ -193,11 +239,9 @@ bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old)
 void SkeletonAnimator::compose_bone(int32_t b, const core::Quaternion& old)
 {
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
-    bone.delta_rotation = old.conjugate() * bone.local_rotation;
-    const core::Rotation rows = bone.local_rotation.to_rotation();
-    bone.local_frame.s = rows.s;
-    bone.local_frame.f = rows.f;
-    bone.local_frame.u = rows.u;
+    const Lanes local = load_lanes(bone.local_rotation);
+    bone.delta_rotation = to_quaternion(multiply_lanes(conjugate_lanes(load_lanes(old)), local));
+    set_rotation_rows(bone.local_frame, bone.local_rotation);
     if (b == 0) {
         const core::Vec4& rest = bone.skeleton_bone->local_frame.origin;
         bone.local_frame.origin = core::Vec4{rest.x + root_translation.x, rest.y + root_translation.y,
@@ -205,8 +249,8 @@ void SkeletonAnimator::compose_bone(int32_t b, const core::Quaternion& old)
     }
     if (bone.parent >= 0) {
         const AnimatorBone& parent = m_bones[static_cast<size_t>(bone.parent)];
-        bone.model_rotation = parent.model_rotation * bone.local_rotation;
-        bone.model_frame = parent.model_frame.transform_to_global(bone.local_frame);
+        bone.model_rotation = to_quaternion(multiply_lanes(load_lanes(parent.model_rotation), local));
+        compose_frames(bone.model_frame, parent.model_frame, bone.local_frame);
     } else {
         bone.model_rotation = bone.local_rotation;
         bone.model_frame = bone.local_frame;

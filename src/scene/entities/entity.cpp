@@ -180,6 +180,11 @@ void Entity::sync_bounds_from_body()
     collision_body->set_frame(unscaled_frame(frame, scale));
     grid_box_min = collision_body->get_min();
     grid_box_max = collision_body->get_max();
+    // The grid's links carry the box too: queries must see the new one at once.
+    for (EntityCellRef* ref = cell_refs; ref != nullptr; ref = ref->next) {
+        ref->link->box_min = grid_box_min.to_vec3();
+        ref->link->box_max = grid_box_max.to_vec3();
+    }
 }
 
 void Entity::add_mesh(std::unique_ptr<resources::Mesh> mesh)

@@ -1,0 +1,87 @@
+#pragma once
+// Four-float lanes for the skeleton evaluation's hot loop: quaternions and
+// frame rows worked on as one vector each. Every lane does exactly the
+// operations of the plain form (core::Quaternion, core::Position) in the
+// same order, so the results are the same bits; a subtraction is written
+// as the addition of a negated product, which IEEE arithmetic defines as
+// the same thing.
+
+#include <climits>
+#include <cstring>
+
+#include "core/math/position.h"
+#include "core/math/quaternion.h"
+
+namespace zyn::resources {
+
+using Lanes = float __attribute__((vector_size(16)));
+using LaneIndex = int __attribute__((vector_size(16)));
+
+// Quaternions keep (w, x, y, z) in that order, frame rows (x, y, z, w).
+[[gnu::always_inline]] inline Lanes load_lanes(const core::Quaternion& q)
+{
+    Lanes v;
+    static_assert(sizeof q == sizeof v);
+    std::memcpy(&v, &q, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline Lanes load_lanes(const core::Vec4& row)
+{
+    Lanes v;
+    static_assert(sizeof row == sizeof v);
+    std::memcpy(&v, &row, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline core::Quaternion to_quaternion(Lanes v) { return {v[0], v[1], v[2], v[3]}; }
+
+[[gnu::always_inline]] inline void store_lanes(core::Vec4& row, Lanes v) { row = {v[0], v[1], v[2], v[3]}; }
+
+[[gnu::always_inline]] inline Lanes splat(float s) { return Lanes{s, s, s, s}; }
+
+// w·o.w + x·o.x + y·o.y + z·o.z, summed left to right as Quaternion::dot does.
+[[gnu::always_inline]] inline float dot_lanes(Lanes a, Lanes b)
+{
+    const Lanes p = a * b;
+    return ((p[0] + p[1]) + p[2]) + p[3];
+}
+
+// Negates the lanes whose mask word is INT_MIN, as unary minus does: the sign bit flips.
+[[gnu::always_inline]] inline Lanes negate_lanes(Lanes v, LaneIndex signs)
+{
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneIndex>(v) ^ signs);
+}
+
+// The Hamilton product a × b of Quaternion::operator*: each lane sums its
+// four products in the order written there.
+[[gnu::always_inline]] inline Lanes multiply_lanes(Lanes a, Lanes b)
+{
+    const Lanes b1 = negate_lanes(__builtin_shuffle(b, LaneIndex{1, 0, 3, 2}), LaneIndex{INT_MIN, 0, INT_MIN, 0});
+    const Lanes b2 = negate_lanes(__builtin_shuffle(b, LaneIndex{2, 3, 0, 1}), LaneIndex{INT_MIN, 0, 0, INT_MIN});
+    const Lanes b3 = negate_lanes(__builtin_shuffle(b, LaneIndex{3, 2, 1, 0}), LaneIndex{INT_MIN, INT_MIN, 0, 0});
+    return ((splat(a[0]) * b + splat(a[1]) * b1) + splat(a[2]) * b2) + splat(a[3]) * b3;
+}
+
+// Quaternion::conjugate.
+[[gnu::always_inline]] inline Lanes conjugate_lanes(Lanes q) { return negate_lanes(q, LaneIndex{0, INT_MIN, INT_MIN, INT_MIN}); }
+
+// Position::transform_to_global's rows: parent.s·r.x + parent.f·r.y + parent.u·r.z.
+[[gnu::always_inline]] inline Lanes rotate_row_lanes(Lanes s, Lanes f, Lanes u, Lanes r)
+{
+    return (s * splat(r[0]) + f * splat(r[1])) + u * splat(r[2]);
+}
+
+// Position::transform_to_global, written into out (which is neither argument).
+[[gnu::always_inline]] inline void compose_frames(core::Position& out, const core::Position& parent, const core::Position& child)
+{
+    const Lanes s = load_lanes(parent.s);
+    const Lanes f = load_lanes(parent.f);
+    const Lanes u = load_lanes(parent.u);
+    store_lanes(out.s, rotate_row_lanes(s, f, u, load_lanes(child.s)));
+    store_lanes(out.f, rotate_row_lanes(s, f, u, load_lanes(child.f)));
+    store_lanes(out.u, rotate_row_lanes(s, f, u, load_lanes(child.u)));
+    store_lanes(out.origin, load_lanes(parent.origin) + rotate_row_lanes(s, f, u, load_lanes(child.origin)));
+}
+
+}  // namespace zyn::resources

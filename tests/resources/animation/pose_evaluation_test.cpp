@@ -1,0 +1,430 @@
+// The skeleton evaluation's hot loop works on four-float lanes, caches keys
+// and skips the key search while a sample stays in its interval. These tests
+// hold it to the plain form, bit for bit: the lane operations against the
+// core math they stand for, and whole evaluations over many frames against
+// a reference written step by step with core::Quaternion and core::Position
+// and an uncached key search.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "resources/animation/anim_range.h"
+#include "resources/animation/key_interval.h"
+#include "resources/animation/pose_lanes.h"
+#include "resources/animation/skeleton.h"
+#include "resources/animation/skeleton_anim.h"
+#include "resources/animation/skeleton_animator.h"
+#include "resources/resource_fixture.h"
+
+namespace zyn::resources {
+
+namespace {
+
+bool same_bits(const core::Quaternion& a, const core::Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool same_bits(const core::Vec3& a, const core::Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool same_bits(const core::Position& a, const core::Position& b)
+{
+    // A row's w carries no meaning (core/math/vec4.h); x, y and z must match.
+    for (const auto& [p, q] : {std::pair{a.s, b.s}, std::pair{a.f, b.f}, std::pair{a.u, b.u}, std::pair{a.origin, b.origin}}) {
+        if (!same_bits(p.to_vec3(), q.to_vec3()))
+            return false;
+    }
+    return true;
+}
+
+TEST(PoseLanesTest, LaneOperationsGiveTheBitsOfThePlainForm)
+{
+    // Signed zeros, exact and inexact values, small and large magnitudes.
+    const std::vector<core::Quaternion> values = {
+        {1.0f, 0.0f, 0.0f, 0.0f},          {0.0f, -0.0f, 0.0f, -0.0f},      {-0.5f, 0.5f, -0.5f, 0.5f},
+        {0.70710678f, 0.0f, 0.70710678f, -0.0f}, {0.3f, -0.1f, 0.7f, 0.2f},  {-1e-20f, 3e7f, -2.5f, 1e-3f},
+        {0.123456f, -0.987654f, 0.333333f, -0.777777f},                    {1e30f, -1e-30f, 7.0f, -7.0f},
+    };
+    for (const core::Quaternion& a : values) {
+        for (const core::Quaternion& b : values) {
+            EXPECT_TRUE(same_bits(to_quaternion(multiply_lanes(load_lanes(a), load_lanes(b))), a * b));
+            EXPECT_TRUE(same_bits(to_quaternion(conjugate_lanes(load_lanes(a))), a.conjugate()));
+            const float lanes_dot = dot_lanes(load_lanes(a), load_lanes(b));
+            const float plain_dot = a.dot(b);
+            EXPECT_EQ(std::memcmp(&lanes_dot, &plain_dot, sizeof lanes_dot), 0);
+
+            core::Position parent = a.to_rotation().to_position();
+            parent.origin = {b.w, b.x, b.y, 0.0f};
+            core::Position child = b.to_rotation().to_position();
+            child.origin = {a.x, a.z, a.w, 0.0f};
+            core::Position composed;
+            compose_frames(composed, parent, child);
+            EXPECT_TRUE(same_bits(composed, parent.transform_to_global(child)));
+        }
+    }
+}
+
+TEST(PoseLanesTest, TheKeptIntervalIsTheOneTheFullSearchGives)
+{
+    const std::vector<int32_t> frames = {0, 4, 4, 9, 20, 21};
+    // Times inside, on and between keys, outside the track, and not a number.
+    for (const float t : {-3.0f, 0.0f, 1.5f, 4.0f, 5.0f, 8.999f, 9.0f, 20.5f, 21.0f, 30.0f, NAN}) {
+        for (int32_t remembered = -1000; remembered <= 6; remembered += remembered < -1 ? 999 : 1) {
+            int32_t kept = remembered;
+            int32_t searched = remembered;
+            float kept_factor = -7.0f;
+            float searched_factor = -7.0f;
+            find_key_interval_kept(frames, t, kept, kept_factor);
+            find_key_interval_cached(frames, t, searched, searched_factor);
+            EXPECT_EQ(kept, searched) << "t " << t << " remembered " << remembered;
+            EXPECT_EQ(std::memcmp(&kept_factor, &searched_factor, sizeof kept_factor), 0) << "t " << t;
+        }
+    }
+}
+
+// A pelvis with two legs and a spine, and two animations whose keys fall on
+// different frames, so the samples cross intervals at different times.
+const char* const kBody = R"(
+skeleton skel_body
+  bone -1 pelvis 0  1 0 0  0 1 0  0 0 1  0 0 1
+  bone 0 leg.L 0  1 0 0  0 1 0  0 0 1  -0.2 0 -0.1
+  bone 1 foot.L 0  1 0 0  0 1 0  0 0 1  0 0 -0.8
+  bone 0 leg.R 0  1 0 0  0 1 0  0 0 1  0.2 0 -0.1
+  bone 0 spine 0  1 0 0  0 1 0  0 0 1  0 0 0.3
+  bone 4 head 0  1 0 0  0 1 0  0 0 1  0 0.05 0.5
+end
+skeleton_anim anim_walk
+  track
+  rotation 0  0 0 0.1 0.99498744
+  rotation 5  0 0 -0.1 0.99498744
+  rotation 10  0 0 0.1 0.99498744
+  track
+  rotation 0  0.3 0 0 0.95393920
+  rotation 5  -0.3 0 0 0.95393920
+  rotation 10  0.3 0 0 0.95393920
+  track
+  rotation 0  0.1 0.1 0 0.98994949
+  rotation 10  -0.1 0 0.1 0.98994949
+  track
+  rotation 0  -0.3 0 0 0.95393920
+  rotation 5  0.3 0 0 0.95393920
+  rotation 10  -0.3 0 0 0.95393920
+  track
+  rotation 0  0 0.05 0 0.99874922
+  rotation 10  0 -0.05 0 0.99874922
+  track
+  rotation 0  0 0 0 1
+  rotation 3  0 0 0.2 0.97979590
+  rotation 7  0 0 -0.2 0.97979590
+  rotation 10  0 0 0 1
+  root 0  0 0 0
+  root 5  0 0.4 0.05
+  root 10  0 0.8 0
+end
+skeleton_anim anim_strike
+  track
+  rotation 0  0 0 0 1
+  rotation 12  0 0 0.6 0.8
+  track
+  rotation 0  0 0 0 1
+  track
+  rotation 0  0 0 0 1
+  track
+  rotation 0  0 0 0 1
+  track
+  rotation 0  0.2 0 0 0.97979590
+  rotation 4  -0.5 0.1 0 0.86023253
+  rotation 12  -0.8 0 0.2 0.56568542
+  track
+  rotation 0  0 0 0 1
+  rotation 6  0 0.7 0 0.71414284
+  rotation 12  0 0 0 1
+  root 0  0 0 0
+  root 12  0.1 -0.2 0
+end
+)";
+
+constexpr float kDegenerateLength = 1e-7f;
+
+core::Quaternion plain_normalized(const core::Quaternion& q)
+{
+    const float length = std::sqrt(q.dot(q));
+    if (length <= kDegenerateLength)
+        return {0.0f, 1.0f, 0.0f, 0.0f};
+    return q * (1.0f / length);
+}
+
+// The pose of the reference evaluation, bone by bone.
+struct PlainBone {
+    core::Quaternion local;
+    core::Quaternion model;
+    core::Quaternion delta;
+    core::Position local_frame;
+    core::Position model_frame;
+};
+
+// The evaluation written out plainly: every key interval searched afresh,
+// every product through the core types.
+class PlainPose {
+public:
+    explicit PlainPose(const SkeletonAnimator& animator)
+    {
+        for (int32_t b = 0; b < animator.bone_count(); ++b) {
+            const AnimatorBone& bone = animator.bone(b);
+            m_bones.push_back({bone.local_rotation, bone.model_rotation, bone.delta_rotation, bone.local_frame, bone.model_frame});
+        }
+        m_root = animator.root_translation;
+    }
+
+    // Reads the channels, follow weights and overrides of the animator, which has not evaluated yet.
+    void evaluate(const SkeletonAnimator& animator)
+    {
+        const core::Vec3 previous_root = m_root;
+        const float time = animator.accumulated_time;
+        for (int32_t b = 0; b < animator.bone_count(); ++b) {
+            const AnimatorBone& source = animator.bone(b);
+            PlainBone& bone = m_bones[static_cast<size_t>(b)];
+            const core::Quaternion old = bone.local;
+            int32_t s = -1;
+            for (int32_t c = animator.channel_count() - 1; c >= 0 && s < 0; --c) {
+                const AnimChannel& channel = animator.channel(c);
+                if (channel.weight > 0.0f && ((channel.bone_mask >> b) & 1u) != 0)
+                    s = c;
+            }
+            if (s >= 0) {
+                const AnimChannel& channel = animator.channel(s);
+                core::Vec3 target;
+                if (b == 0 && channel.anim != nullptr)
+                    target = root_at(channel);
+                core::Quaternion q{0.0f, 0.0f, 0.0f, 0.0f};
+                for (int32_t j = 0; j < 2; ++j) {
+                    if (channel.sample_weights[j] > 0.001f)
+                        q = q + sample(channel, b, j) * channel.sample_weights[j];
+                }
+                if (b == channel.aligned_bone && source.parent >= 0) {
+                    q = plain_normalized(q);
+                    core::Quaternion chain = sample(channel, source.parent, 0);
+                    for (int32_t p = animator.bone(source.parent).parent; p >= 0; p = animator.bone(p).parent)
+                        chain = sample(channel, p, 0) * chain;
+                    q = m_bones[static_cast<size_t>(source.parent)].model.conjugate() * (chain * q);
+                }
+                q = plain_normalized(q);
+                if (((channel.extra_rotation_mask >> b) & 1u) != 0) {
+                    core::Quaternion turned = channel.extra_rotations[static_cast<size_t>(b)] * q;
+                    q = turned.dot(q) < 0.0f ? -turned : turned;
+                    if (b == 0)
+                        target += channel.root_offset;
+                }
+                const float r = source.follow_weight * channel.weight;
+                const float l = channel.snap ? 1.0f : std::clamp(time * r * 30.0f, 0.0f, 1.0f);
+                if (r > 0.99f) {
+                    bone.local = q;
+                } else {
+                    core::Quaternion carry = bone.delta;
+                    const float damping = time * 40.0f + 0.2f;
+                    carry.w += carry.w > 0.0f ? damping : -damping;
+                    core::Quaternion predicted = old * plain_normalized(carry);
+                    if (predicted.dot(q) < 0.0f)
+                        predicted = -predicted;
+                    bone.local = plain_normalized(predicted * (1.0f - l) + q * l);
+                }
+                if (b == 0)
+                    m_root = previous_root * (1.0f - l) + target * l;
+            }
+            bone.delta = old.conjugate() * bone.local;
+            const core::Rotation rows = bone.local.to_rotation();
+            bone.local_frame.s = rows.s;
+            bone.local_frame.f = rows.f;
+            bone.local_frame.u = rows.u;
+            if (b == 0) {
+                const core::Vec4& rest = source.skeleton_bone->local_frame.origin;
+                bone.local_frame.origin = {rest.x + m_root.x, rest.y + m_root.y, rest.z + m_root.z, rest.w};
+            }
+            if (source.parent >= 0) {
+                const PlainBone& parent = m_bones[static_cast<size_t>(source.parent)];
+                bone.model = parent.model * bone.local;
+                bone.model_frame = parent.model_frame.transform_to_global(bone.local_frame);
+            } else {
+                bone.model = bone.local;
+                bone.model_frame = bone.local_frame;
+            }
+            if (source.override_on) {
+                const core::Position turned = source.override_rotation.multiply(bone.model_frame);
+                bone.model_frame.s = turned.s;
+                bone.model_frame.f = turned.f;
+                bone.model_frame.u = turned.u;
+            }
+        }
+    }
+
+    // The animator's pose equals this one bit for bit; the first difference is reported.
+    void expect_same(const SkeletonAnimator& animator, const std::string& where) const
+    {
+        EXPECT_TRUE(same_bits(animator.root_translation, m_root)) << where << ": root translation";
+        for (int32_t b = 0; b < animator.bone_count(); ++b) {
+            const AnimatorBone& bone = animator.bone(b);
+            const PlainBone& plain = m_bones[static_cast<size_t>(b)];
+            const std::string at = where + ", bone " + std::to_string(b);
+            EXPECT_TRUE(same_bits(bone.local_rotation, plain.local)) << at << ": local rotation";
+            EXPECT_TRUE(same_bits(bone.model_rotation, plain.model)) << at << ": model rotation";
+            EXPECT_TRUE(same_bits(bone.delta_rotation, plain.delta)) << at << ": delta rotation";
+            EXPECT_TRUE(same_bits(bone.local_frame, plain.local_frame)) << at << ": local frame";
+            EXPECT_TRUE(same_bits(bone.model_frame, plain.model_frame)) << at << ": model frame";
+        }
+    }
+
+private:
+    static float frame_time(const AnimChannel& channel)
+    {
+        const float progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
+        return channel.range ? channel.range->frame_at(progress) : 0.0f;
+    }
+
+    static core::Quaternion sample(const AnimChannel& channel, int32_t b, int32_t j)
+    {
+        if (channel.anim == nullptr)
+            return core::Quaternion{};
+        const AnimTrack& track = channel.anim->tracks[static_cast<size_t>(b)];
+        const float t = frame_time(channel) + (j == 1 ? static_cast<float>(channel.sample1_frame_offset) : 0.0f);
+        int32_t index = -1;  // no remembered interval: a full search
+        float f = 0.0f;
+        find_key_interval_cached(track.frames, t, index, f);
+        const core::Quaternion& a = track.rotations[static_cast<size_t>(index)];
+        const core::Quaternion& c = track.rotations[static_cast<size_t>(upper_key_of(track.frames, index))];
+        return a * (1.0f - f) + c * (a.dot(c) < 0.0f ? -f : f);
+    }
+
+    static core::Vec3 root_at(const AnimChannel& channel)
+    {
+        const RootTrack& root = channel.anim->root;
+        int32_t index = -1;
+        float f = 0.0f;
+        find_key_interval_cached(root.frames, frame_time(channel), index, f);
+        return root.translations[static_cast<size_t>(index)] * (1.0f - f) +
+               root.translations[static_cast<size_t>(upper_key_of(root.frames, index))] * f;
+    }
+
+    std::vector<PlainBone> m_bones;
+    core::Vec3 m_root;
+};
+
+class PoseEvaluationTest : public ResourceTest {
+protected:
+    void SetUp() override
+    {
+        ResourceTest::SetUp();
+        ASSERT_TRUE(read_brf(brf_bytes(kBody), "Resource/body.brf"));
+        skeleton = manager->find_skeleton(core::EngineString("skel_body"));
+        walk = AnimRange{1.0f, manager->find_skeleton_anim(core::EngineString("anim_walk")), 0, 10};
+        strike = AnimRange{1.0f, manager->find_skeleton_anim(core::EngineString("anim_strike")), 0, 12};
+        ASSERT_NE(skeleton, nullptr);
+    }
+
+    const Skeleton* skeleton = nullptr;
+    AnimRange walk;
+    AnimRange strike;
+};
+
+core::Quaternion turn_about(float x, float y, float z, float angle)
+{
+    const float s = std::sin(angle * 0.5f);
+    return {std::cos(angle * 0.5f), x * s, y * s, z * s};
+}
+
+TEST_F(PoseEvaluationTest, EvaluationsGiveTheBitsOfThePlainFormFrameAfterFrame)
+{
+    struct Case {
+        const char* name;
+        void (*setup)(SkeletonAnimator&, const AnimRange& walk, const AnimRange& strike);
+    };
+    const Case cases[] = {
+        {"one channel at full weight",
+         [](SkeletonAnimator& a, const AnimRange& walk, const AnimRange&) {
+             AnimChannel& lower = a.channel(0);
+             lower.anim = walk.anim;
+             lower.range = &walk;
+             lower.duration = 0.7f;
+             a.channel(1).target_weight = 0.0f;
+         }},
+        {"two channels fading in over divided bones, smoothed",
+         [](SkeletonAnimator& a, const AnimRange& walk, const AnimRange& strike) {
+             a.channel(0).anim = walk.anim;
+             a.channel(0).range = &walk;
+             a.channel(0).duration = 0.9f;
+             a.channel(0).fade_in_time = 0.6f;
+             a.channel(1).anim = strike.anim;
+             a.channel(1).range = &strike;
+             a.channel(1).bone_mask = 0b110000;
+             a.channel(1).looping = false;
+             a.channel(1).duration = 0.5f;  // runs past its end and holds the last frame
+             a.channel(1).fade_in_time = 1.5f;
+         }},
+        {"two samples, extra rotations and a root offset",
+         [](SkeletonAnimator& a, const AnimRange& walk, const AnimRange& strike) {
+             a.channel(0).anim = strike.anim;
+             a.channel(0).range = &strike;
+             a.channel(0).sample_weights[0] = 0.65f;
+             a.channel(0).sample_weights[1] = 0.35f;
+             a.channel(0).sample1_frame_offset = -3;
+             a.channel(0).extra_rotation_mask = 0b010001;
+             a.channel(0).extra_rotations[0] = turn_about(0.0f, 0.0f, 1.0f, 2.5f);
+             a.channel(0).extra_rotations[4] = turn_about(1.0f, 0.0f, 0.0f, -0.4f);
+             a.channel(0).root_offset = {0.0f, 0.3f, -0.1f};
+             a.channel(1).anim = walk.anim;
+             a.channel(1).range = &walk;
+             a.channel(1).bone_mask = 0b001110;
+         }},
+        {"an aligned bone, an override and recovering follow weights",
+         [](SkeletonAnimator& a, const AnimRange& walk, const AnimRange& strike) {
+             a.channel(0).anim = walk.anim;
+             a.channel(0).range = &walk;
+             a.channel(1).anim = strike.anim;
+             a.channel(1).range = &strike;
+             a.channel(1).bone_mask = 0b100000;
+             a.channel(1).aligned_bone = 5;
+             a.channel(1).weight = 0.4f;
+             a.bone(4).override_on = true;
+             a.bone(4).override_rotation = turn_about(0.0f, 1.0f, 0.0f, 0.3f).to_rotation().to_position();
+             a.bone(1).follow_weight = 0.0f;
+             a.bone(1).follow_rate = 3.0f;
+             a.bone(2).follow_weight = 0.2f;
+         }},
+        {"snapping, and a channel without an animation",
+         [](SkeletonAnimator& a, const AnimRange& walk, const AnimRange&) {
+             a.channel(0).anim = walk.anim;
+             a.channel(0).range = &walk;
+             a.channel(0).snap = true;
+             a.channel(0).weight = 0.3f;
+             a.channel(1).bone_mask = 0b000110;
+         }},
+    };
+    // Steps of one frame, a long pause, nothing at all, and a step that jumps keys.
+    const float steps[] = {1.0f / 60.0f, 1.0f / 60.0f, 0.25f, 0.0f, 1.0f / 30.0f, 0.61f, 1.0f / 60.0f, 1.0f / 60.0f};
+    for (const Case& test : cases) {
+        SkeletonAnimator animator;
+        animator.bind_skeleton(*skeleton);
+        animator.create_channels();
+        animator.reset_channel(0);
+        animator.reset_channel(1);
+        test.setup(animator, walk, strike);
+        PlainPose plain(animator);
+        for (int32_t frame = 0; frame < 40; ++frame) {
+            const float dt = steps[frame % std::size(steps)];
+            animator.advance_channels(dt);
+            animator.accumulated_time += dt;
+            plain.evaluate(animator);
+            animator.evaluate();
+            plain.expect_same(animator, std::string(test.name) + ", frame " + std::to_string(frame));
+            if (::testing::Test::HasFailure())
+                return;  // the first difference says enough
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace zyn::resources
