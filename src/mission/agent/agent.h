@@ -742,6 +742,10 @@ public:
     float facing_yaw = 0.0f;              // [-pi, pi]
     int32_t used_prop = -1;
     int32_t kind = -1;                    // kAgentHuman, kAgentHorse
+    // The relation team, 0..7 (-1 none). Beside the kind and status, on the
+    // record's first cache line with the live flag: the searches over every
+    // agent read all of them for each man.
+    int32_t team = -1;
     int32_t skin = -1;
     int32_t status = kAgentNotSpawned;
     int32_t network_player = -1;
@@ -821,7 +825,6 @@ public:
     std::array<scene::ParticleSystem*, 4> effects{};
     int32_t party = -1;
     int32_t party_stack = -1;
-    int32_t team = -1;
     int32_t command_group = -1;
     int32_t division = -1;                   // -1: the troop's default division
     core::Timer division_timer;
