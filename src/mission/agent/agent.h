@@ -751,6 +751,9 @@ public:
     int32_t network_player = -1;
     uint8_t release_requested = 0;
     core::Vec4 position;
+    // Beside the position: the searches that weigh every man by where he
+    // is and where he goes read both.
+    std::array<float, 3> smoothed_velocity{};
     core::Vec4 visual_offset;
     float visual_offset_decay = 0.0f;
     std::array<int32_t, 3> network_cell{};  // floor(x / 20), floor(y / 20), floor(z / 20) as announced
@@ -861,7 +864,6 @@ public:
     std::array<float, kAgentFactorCount> factors{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     std::array<float, 3> frame_impulse{};
     std::array<float, 3> velocity{};
-    std::array<float, 3> smoothed_velocity{};
     RidingValues riding_values;
     float slope_pitch = 0.0f;
     uint32_t order_value = 0;
