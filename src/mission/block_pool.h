@@ -43,6 +43,8 @@ class BlockPool {
 public:
     static constexpr int32_t kBlockShift = 4;
     static constexpr int32_t kBlockSize = 1 << kBlockShift;
+    static constexpr int32_t kScanAhead = 6;   // slots a walk over the ids asks ahead
+    static constexpr int32_t kCacheLine = 64;  // bytes
 
     BlockPool() = default;
     BlockPool(const BlockPool&) = delete;
@@ -149,7 +151,23 @@ public:
         ++id;
         while (id < m_count && !get(id).live)
             ++id;
+        ask_ahead(id + kScanAhead);
         return id;
+    }
+
+    // Records as large as an agent lie pages apart, where the processor
+    // cannot guess the next one a walk over the ids reads: each step asks
+    // for the head of the record a few slots on (its live flag and the
+    // fields the searches read first), so it is there when the walk
+    // arrives. Reading nothing and changing nothing, it leaves every walk's
+    // result as it was.
+    void ask_ahead(int32_t id) const
+    {
+        if (id >= m_count)
+            return;
+        const auto* head = reinterpret_cast<const char*>(&get(id));
+        __builtin_prefetch(head);
+        __builtin_prefetch(head + kCacheLine);
     }
 
     // One past the highest live id: a bound for iteration, not a count.

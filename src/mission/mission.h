@@ -174,6 +174,9 @@ public:
     // Agent a towards agent b (ids of live agents): a horse speaks for its
     // living rider; the owner's relation overrides come first.
     [[nodiscard]] int32_t get_agent_relation(int32_t agent_a, int32_t agent_b) const;
+    // The same for agents the caller holds (the searches over every agent):
+    // no pool lookup for the two themselves.
+    [[nodiscard]] int32_t get_relation(const Agent& a, const Agent& b) const;
     // No check.
     [[nodiscard]] Team& get_team(int32_t command_group) { return teams[static_cast<size_t>(command_group)]; }
     [[nodiscard]] int32_t team_count() const { return static_cast<int32_t>(teams.size()); }

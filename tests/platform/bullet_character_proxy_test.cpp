@@ -185,6 +185,44 @@ TEST_F(BulletCharacterProxyTest, TheClosestPointsAreTheNearestSixNearestFirst)
     EXPECT_EQ(proxy->closest_points(0.3f, near), 0) << "none within 0.3";
 }
 
+// A horse's capsule lies along its forward axis, off the proxy's origin:
+// the world is met where the turned and moved capsule lies, not where the
+// capsule would lie around the origin or unturned.
+TEST_F(BulletCharacterProxyTest, ATurnedProxyMeetsTheWorldWhereItsPlacedCapsuleLies)
+{
+    add_fixed(kit->create_box_shape({0.5f, 5, 0.5f}, 0.0f), {2, 0, 1}, kGroundLayer);  // its face at x = 1.5, z 0.5..1.5
+    PhysicsCharacterInfo info;
+    info.shape = kit->create_capsule_shape({0, -1, 1}, {0, 1, 1}, 0.3f);
+    info.collision_layer = kWalkerLayer;
+    PhysicsCharacterProxy* proxy = world->add_character_proxy(info);
+    ASSERT_NE(proxy, nullptr);
+    constexpr float kHalfTurn = 0.70710678f;  // sine and cosine of 45 degrees
+    const platform::PhysicsQuaternion quarter_turn{0, 0, kHalfTurn, kHalfTurn};  // about z: y onto -x, x onto y
+    struct Case {
+        const char* name;
+        platform::PhysicsTransform transform;
+        float distance;  // to the wall; below 0: nothing within 0.5
+    };
+    const Case cases[] = {
+        {"unturned, its side 1.2 from the wall", {{0, 0, 0}, {}}, -1.0f},
+        {"turned, an end 0.2 from the wall", {{0, 0, 0}, quarter_turn}, 0.2f},
+        {"turned and moved back 0.2", {{-0.2f, 0, 0}, quarter_turn}, 0.4f},
+        {"turned and lifted over the wall", {{0, 0, 1.5f}, quarter_turn}, -1.0f},
+    };
+    for (const Case& c : cases) {
+        proxy->set_transform(c.transform);
+        PhysicsClosestPoints near;
+        const int32_t found = proxy->closest_points(0.5f, near);
+        if (c.distance < 0.0f) {
+            EXPECT_EQ(found, 0) << c.name;
+            continue;
+        }
+        ASSERT_GE(found, 1) << c.name;
+        EXPECT_NEAR(near.points[0].distance, c.distance, 0.02f) << c.name;
+        EXPECT_LT(near.points[0].normal.x, -0.99f) << c.name << ": from the wall towards the proxy";
+    }
+}
+
 TEST_F(BulletCharacterProxyTest, AProxyIsRemovedOnce)
 {
     PhysicsCharacterProxy* proxy = add_walker({0, 0, 0}, {});

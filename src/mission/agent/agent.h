@@ -742,11 +742,18 @@ public:
     float facing_yaw = 0.0f;              // [-pi, pi]
     int32_t used_prop = -1;
     int32_t kind = -1;                    // kAgentHuman, kAgentHorse
+    // The relation team, 0..7 (-1 none). Beside the kind and status, on the
+    // record's first cache line with the live flag: the searches over every
+    // agent read all of them for each man.
+    int32_t team = -1;
     int32_t skin = -1;
     int32_t status = kAgentNotSpawned;
     int32_t network_player = -1;
     uint8_t release_requested = 0;
     core::Vec4 position;
+    // Beside the position: the searches that weigh every man by where he
+    // is and where he goes read both.
+    std::array<float, 3> smoothed_velocity{};
     core::Vec4 visual_offset;
     float visual_offset_decay = 0.0f;
     std::array<int32_t, 3> network_cell{};  // floor(x / 20), floor(y / 20), floor(z / 20) as announced
@@ -821,7 +828,6 @@ public:
     std::array<scene::ParticleSystem*, 4> effects{};
     int32_t party = -1;
     int32_t party_stack = -1;
-    int32_t team = -1;
     int32_t command_group = -1;
     int32_t division = -1;                   // -1: the troop's default division
     core::Timer division_timer;
@@ -858,7 +864,6 @@ public:
     std::array<float, kAgentFactorCount> factors{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     std::array<float, 3> frame_impulse{};
     std::array<float, 3> velocity{};
-    std::array<float, 3> smoothed_velocity{};
     RidingValues riding_values;
     float slope_pitch = 0.0f;
     uint32_t order_value = 0;

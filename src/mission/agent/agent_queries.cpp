@@ -116,12 +116,12 @@ int32_t Agent::get_class() const
 
 bool Agent::is_friend_of(const Agent& other) const
 {
-    return the_mission().get_agent_relation(id(), other.id()) == kRelationFriendly;
+    return the_mission().get_relation(*this, other) == kRelationFriendly;
 }
 
 bool Agent::is_enemy_of(const Agent& other) const
 {
-    return the_mission().get_agent_relation(id(), other.id()) == kRelationHostile;
+    return the_mission().get_relation(*this, other) == kRelationHostile;
 }
 
 void Agent::set_relation_override(int32_t agent, int32_t relation)
@@ -295,7 +295,7 @@ int32_t Agent::count_enemies_following() const
     int32_t count = 0;
     for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
         const Agent& other = m.get_agent(id);
-        if (!other.is_human() || other.ai.followed_agent != index || m.get_agent_relation(index, id) != kRelationEnemy)
+        if (!other.is_human() || other.ai.followed_agent != index || m.get_relation(*this, other) != kRelationEnemy)
             continue;
         ++count;
         if (other.has_mount())

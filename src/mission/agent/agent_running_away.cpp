@@ -37,7 +37,7 @@ core::Vec3 choose_edge_point(const Mission& m, const Agent& agent)
     float enemies_high_x = 0.0f;
     for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
         const Agent& other = m.get_agent(id);
-        if (&other == &agent || !other.is_human() || !other.is_alive() || m.get_agent_relation(agent.id(), id) != -1)
+        if (&other == &agent || !other.is_human() || !other.is_alive() || m.get_relation(agent, other) != -1)
             continue;
         const core::Vec3 offset = (other.position - agent.position).to_vec3();
         float d = offset.length();

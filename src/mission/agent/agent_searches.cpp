@@ -70,7 +70,7 @@ int32_t Agent::find_attack_target() const
     int32_t result = -1;
     for_agents_in_square(position, reach, [&](const Agent& other) {
         if (&other == this || !other.is_alive() || !other.is_human() ||
-            owner.get_agent_relation(id(), other.id()) == kRelationFriendly)
+            owner.get_relation(*this, other) == kRelationFriendly)
             return;
         float distance = 0.0f;
         float nx = 0.0f;
@@ -97,7 +97,7 @@ int32_t Agent::find_attacking_enemy() const
         const ActionPhase phase = decode_attack_action(other.channels[kUpperChannel].action);
         if (phase.phase != 0 && phase.phase != 1)
             return;
-        if (owner.get_agent_relation(id(), other.id()) != kRelationHostile)
+        if (owner.get_relation(*this, other) != kRelationHostile)
             return;
         core::Vec3 d{other.position.x - position.x, other.position.y - position.y, other.position.z - position.z};
         const float distance = d.normalize();

@@ -32,7 +32,7 @@ void Agent::update_ai_alarm()
          m.agent_pool.next_live_index(id)) {
         const Agent& other = m.get_agent(id);
         if (id == index || id == mount || !other.is_alive() || !other.is_human() ||
-            (other.ai.ai_flags & kAiFlagAlarmed) == 0 || m.get_agent_relation(index, id) != kRelationFriendly)
+            (other.ai.ai_flags & kAiFlagAlarmed) == 0 || m.get_relation(*this, other) != kRelationFriendly)
             continue;
         const core::Vec4 gap = other.position - position;
         alarmed = gap.dot3(gap) < kAlarmedFriendRadiusSquared;
@@ -60,7 +60,7 @@ void Agent::collect_nearby_enemies()
         if (list.count == kEnemyListSize && list.entries[static_cast<size_t>(kEnemyListSize - 1)].squared_distance < squared)
             continue;
         if (id == index || !other.is_human() || !other.is_alive() ||
-            m.get_agent_relation(index, id) != kRelationHostile)
+            m.get_relation(*this, other) != kRelationHostile)
             continue;
         // Before the first entry at least as far: an equal distance goes first.
         int32_t at = 0;

@@ -76,7 +76,7 @@ Crowd weigh_crowd(const Agent& agent, const Mission& m)
         core::Vec3 direction = (other.position - agent.position).to_vec3();
         const float k = direction.normalize();
         const float w = (kCrowdShift / (k + kCrowdShift)) * (kCrowdShift / (k + kCrowdShift));
-        if (m.get_agent_relation(agent.id(), id) == kRelationHostile) {
+        if (m.get_relation(agent, other) == kRelationHostile) {
             crowd.enemy_weight += w;
             crowd.enemy_vector += direction * w;
             if (k < kCloseEnemyReach) {

@@ -34,8 +34,13 @@ RelationOwner relation_owner(const Mission& mission, const Agent& agent)
 
 int32_t Mission::get_agent_relation(int32_t agent_a, int32_t agent_b) const
 {
-    const RelationOwner a = relation_owner(*this, get_agent(agent_a));
-    const RelationOwner b = relation_owner(*this, get_agent(agent_b));
+    return get_relation(get_agent(agent_a), get_agent(agent_b));
+}
+
+int32_t Mission::get_relation(const Agent& agent_a, const Agent& agent_b) const
+{
+    const RelationOwner a = relation_owner(*this, agent_a);
+    const RelationOwner b = relation_owner(*this, agent_b);
     const Agent& owner = *a.owner;
     // The owner's own overrides decide first, for its horse too.
     if (owner.relations_changed != 0) {

@@ -273,6 +273,10 @@ public:
         m_up.normalize();
         m_min_up = std::cos(std::clamp(info.max_slope, 0.0f, 1.5707964f));
         find_convex_part(shape);
+        if (m_convex) {
+            m_part_object.setCollisionShape(m_convex);
+            m_part_object.setUserIndex(static_cast<int>(info.collision_layer));
+        }
         place();
     }
 
@@ -304,6 +308,7 @@ public:
     {
         m_info.collision_layer = layer;
         m_object.setUserIndex(static_cast<int>(layer));
+        m_part_object.setUserIndex(static_cast<int>(layer));
     }
 
     void integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start) override;
@@ -328,13 +333,21 @@ private:
             }
         }
     }
-    void place() { m_object.setWorldTransform(btTransform(m_rotation, m_position)); }
+    void place()
+    {
+        const btTransform frame(m_rotation, m_position);
+        m_object.setWorldTransform(frame);
+        m_part_object.setWorldTransform(frame * m_part_frame);
+    }
     // Bullet's own contact test looks only where the shape's box overlaps:
     // the box is widened by the distance asked for, and each object found
-    // in it is tested as a pair.
+    // in it is tested as a pair. The pairs are tested with the convex part
+    // where the placing compound puts it: the compound would only wrap that
+    // same test in an algorithm made and freed for every pair.
     int32_t gather(btScalar max_distance, PhysicsCollectedPoint* out, int32_t capacity) const
     {
-        ClosestPointsCallback callback(m_object, m_filter, m_info.collision_layer, max_distance, out, capacity);
+        btCollisionObject& tested = m_convex ? m_part_object : m_object;
+        ClosestPointsCallback callback(tested, m_filter, m_info.collision_layer, max_distance, out, capacity);
         struct PairTests final : btBroadphaseAabbCallback {
             PairTests(btCollisionWorld& world, btCollisionObject& self, ClosestPointsCallback& result)
                 : m_world(world), m_self(self), m_result(result)
@@ -350,7 +363,7 @@ private:
             btCollisionWorld& m_world;
             btCollisionObject& m_self;
             ClosestPointsCallback& m_result;
-        } tests(m_world, m_object, callback);
+        } tests(m_world, tested, callback);
         btVector3 low;
         btVector3 high;
         m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
@@ -372,6 +385,8 @@ private:
     const PhysicsLayerFilter& m_filter;
     PhysicsCharacterInfo m_info;
     mutable btCollisionObject m_object;
+    // The convex part alone, placed where the compound puts it.
+    mutable btCollisionObject m_part_object;
     btConvexShape* m_convex = nullptr;
     btTransform m_part_frame;
     btQuaternion m_rotation;

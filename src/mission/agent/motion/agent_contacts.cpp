@@ -78,7 +78,7 @@ void meet_enemy_face_to_face(Agent& agent, Agent& other)
 {
     if (core::game_context().is_client() || !is_human_on_foot(agent) || !is_human_on_foot(other))
         return;
-    if (mission()->get_agent_relation(agent.id(), other.id()) != kRelationHostile)
+    if (mission()->get_relation(agent, other) != kRelationHostile)
         return;
     const core::Vec4 between = other.position - agent.position;
     if (between.dot3(agent.look.direction) <= 0.0f || -between.dot3(other.look.direction) <= 0.0f)

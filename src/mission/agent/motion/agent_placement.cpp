@@ -93,7 +93,7 @@ bool Agent::can_see(const Agent& other, float distance_limit, uint32_t flags, fl
     const bool horse = other.kind == kAgentHorse;
     if (((flags & kSeeHorsesOnly) != 0 && !horse) || ((flags & kSeeHumansOnly) != 0 && horse))
         return false;
-    const int32_t relation = mission()->get_agent_relation(id(), other.id());
+    const int32_t relation = mission()->get_relation(*this, other);
     if ((flags & kSeeNotEnemies) != 0 && relation == kRelationHostile)
         return false;
     if ((flags & kSeeNotFriends) != 0 && relation == kRelationFriendly)
