@@ -3,7 +3,7 @@
 #include "config/application_settings.h"
 #include "core/context/game_context.h"
 #include "mission/mission.h"
-#include "mission/mission_network.h"
+#include "mission/network_players.h"
 #include "mission/teams/team_relations.h"
 #include "operations/mission_operands.h"
 #include "script/interpreter/script_errors.h"
@@ -81,7 +81,7 @@ bool is_player_connected(int32_t slot)
 {
     // The network session's peer table, under its lock, as the mission's
     // command groups see it too (Team::is_active).
-    return mission::mission_network().is_peer_connected(slot);
+    return mission::network_players().is_peer_connected(slot);
 }
 
 }  // namespace zyn::operations

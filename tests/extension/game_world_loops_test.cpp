@@ -91,10 +91,11 @@ TEST_F(GameWorldLoopsTest, TheMissionsSceneProps)
 TEST_F(GameWorldLoopsTest, TheConnectedPlayersAndTheCampaignsParties)
 {
     config::settings::network.iNumPlayersLimit = 10;
-    m_network.connected = {0, 3, 7, 12};
+    for (const int32_t slot : {0, 3, 7, 12})
+        (void)m_network.connect(slot);
     EXPECT_EQ(run_loop({script::kOpLoopPlayers, {test_support::reg(0)}}), (std::vector<int64_t>{0, 3, 7, 7}));
     EXPECT_EQ(run_loop({script::kOpLoopPlayers, {test_support::reg(0), 1}}), (std::vector<int64_t>{3, 7, 7})) << "from slot 1";
-    m_network.connected.clear();
+    m_network.disconnect_all();
     EXPECT_EQ(run_loop({script::kOpLoopPlayers, {test_support::reg(0)}}), std::vector<int64_t>{10}) << "none: the player limit";
 
     EXPECT_EQ(run_loop({script::kOpLoopParties, {test_support::reg(0)}}), std::vector<int64_t>{0}) << "the Game keeps no parties";

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ protected:
         ASSERT_TRUE(m.agent_pool.free(1));
         ASSERT_TRUE(m.mission_object_pool.free(1));
         ASSERT_TRUE(m.missile_pool.free(1));
+    }
+
+    // Only these player slots are connected in the network's peer table.
+    void connect_only(std::initializer_list<int32_t> slots)
+    {
+        m_network.disconnect_all();
+        for (const int32_t slot : slots)
+            (void)m_network.connect(slot);
     }
 
     struct Case {
@@ -89,7 +98,7 @@ TEST_F(IdChecksTest, WithoutAMissionEveryObjectFails)
         {"Invalid Missile ID: %d", check_missile_id, {}, {0}},
     });
     core::game_context().network_mode = core::NetworkMode::hosted_server;
-    m_network.connected = {0, 1};
+    connect_only({0, 1});
     expect_checks({{"Invalid Group ID: %d", check_group_id, {}, {0, 1}}});
     mission::mission_holder().create_mission();
 }
@@ -97,7 +106,7 @@ TEST_F(IdChecksTest, WithoutAMissionEveryObjectFails)
 TEST_F(IdChecksTest, SinglePlayerHasGroupsZeroToSevenAndNoPlayers)
 {
     core::game_context().network_mode = core::NetworkMode::single_player;
-    m_network.connected = {0, 3};
+    connect_only({0, 3});
     expect_checks({
         {"Invalid Group ID: %d", check_group_id, {0, 7}, {8, -1}},
         {"Invalid Player ID: %d", check_player_id, {}, {0, 3}},
@@ -110,7 +119,7 @@ TEST_F(IdChecksTest, MultiplayerGroupsAndPlayersFollowTheConnectedSlotsAndThePla
 {
     const int32_t last_record = the_mission().team_count() - 1;
     core::game_context().network_mode = core::NetworkMode::hosted_server;
-    m_network.connected = {0, 2};
+    connect_only({0, 2});
     expect_checks({
         {"Invalid Group ID: %d", check_group_id, {0, 2, last_record}, {1, 3, last_record + 1, -1}},
         {"Invalid Player ID: %d", check_player_id, {0, 2}, {1, 3, -1}},
@@ -118,7 +127,7 @@ TEST_F(IdChecksTest, MultiplayerGroupsAndPlayersFollowTheConnectedSlotsAndThePla
 
     core::game_context().network_mode = core::NetworkMode::client;
     config::settings::network.iNumPlayersLimit = 4;
-    m_network.connected = {3, 4};
+    connect_only({3, 4});
     expect_checks({
         {"Invalid Group ID: %d", check_group_id, {3, 4}, {5, 6}},
         {"Invalid Player ID: %d", check_player_id, {3}, {4}},
@@ -130,7 +139,7 @@ TEST_F(IdChecksTest, MultiplayerGroupsAndPlayersFollowTheConnectedSlotsAndThePla
 TEST_F(IdChecksTest, AnOperationOnAGroupNotInUseIsRefusedWithTheGroupsMessage)
 {
     core::game_context().network_mode = core::NetworkMode::hosted_server;
-    m_network.connected = {0};
+    connect_only({0});
     clear_log();
     mission::Mission* m = nullptr;
     EXPECT_EQ(get_team_operand(m, 1), nullptr);
