@@ -7,6 +7,30 @@
 # tree holds one link, <folder> -> src/<folder>, so "<folder>/x.h" resolves
 # for the library itself and for the libraries that link it, and a header of
 # a later library is not found at all.
+# The sanitizer builds compile every library and test program against a
+# precompiled header of the standard headers most files include (and, for
+# the test programs, GoogleTest's): nine tenths of a typical file's
+# preprocessed lines are those headers, and CI builds without a cache. The
+# optimised build keeps plain includes, so a file that forgets an include
+# still fails to build there.
+if(ZYN_SANITIZE)
+  set(ZYN_PRECOMPILE_DEFAULT ON)
+else()
+  set(ZYN_PRECOMPILE_DEFAULT OFF)
+endif()
+option(ZYN_PRECOMPILE_HEADERS "precompile the common standard headers" ${ZYN_PRECOMPILE_DEFAULT})
+set(ZYN_COMMON_HEADERS <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex>
+    <optional> <string> <utility> <vector>)
+
+# A sanitizer build compiles the tests' own code at -O0: their assertions
+# expand to much code that the sanitizers instrument, -O1 doubles its
+# compile time, and the engine code they call stays at -O1.
+function(zyn_test_code_options target)
+  if(ZYN_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 function(zyn_subsystem folder)
   set(name zyn_${folder})
   set(include_root ${PROJECT_BINARY_DIR}/include/${name})
@@ -18,6 +42,9 @@ function(zyn_subsystem folder)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${include_root})
     target_link_libraries(${name} PUBLIC ${ARGN})
+    if(ZYN_PRECOMPILE_HEADERS)
+      target_precompile_headers(${name} PRIVATE ${ZYN_COMMON_HEADERS})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${include_root})
@@ -55,6 +82,10 @@ function(zyn_tests folder)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARGN} zyn_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  zyn_test_code_options(${name})
+  if(ZYN_PRECOMPILE_HEADERS)
+    target_precompile_headers(${name} PRIVATE ${ZYN_COMMON_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "ZYN2_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
