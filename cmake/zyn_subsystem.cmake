@@ -25,9 +25,30 @@ set(ZYN_COMMON_HEADERS <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> 
 # A sanitizer build compiles the tests' own code at -O0: their assertions
 # expand to much code that the sanitizers instrument, -O1 doubles its
 # compile time, and the engine code they call stays at -O1.
+# Their own code is left out of the undefined-behaviour checks too, which
+# would otherwise double that time again: the engine code they exercise keeps
+# every check, and the address checks stay on both.
 function(zyn_test_code_options target)
   if(ZYN_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
+  endif()
+endfunction()
+
+# One precompiled header serves every target compiled with the same options:
+# the first library (or test program) to ask makes it, the others reuse it.
+# A target with options of its own (`own`) makes its own.
+function(zyn_precompile target group)
+  if(NOT ZYN_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  get_property(maker GLOBAL PROPERTY ZYN_PCH_MAKER_${group})
+  if(maker)
+    target_precompile_headers(${target} REUSE_FROM ${maker})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    if(NOT group STREQUAL "own")
+      set_property(GLOBAL PROPERTY ZYN_PCH_MAKER_${group} ${target})
+    endif()
   endif()
 endfunction()
 
@@ -42,8 +63,11 @@ function(zyn_subsystem folder)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${include_root})
     target_link_libraries(${name} PUBLIC ${ARGN})
-    if(ZYN_PRECOMPILE_HEADERS)
-      target_precompile_headers(${name} PRIVATE ${ZYN_COMMON_HEADERS})
+    # The scene compiles with options of its own (see its CMakeLists.txt).
+    if(folder STREQUAL "scene")
+      zyn_precompile(${name} own ${ZYN_COMMON_HEADERS})
+    else()
+      zyn_precompile(${name} libraries ${ZYN_COMMON_HEADERS})
     endif()
   else()
     add_library(${name} INTERFACE)
@@ -83,9 +107,7 @@ function(zyn_tests folder)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARGN} zyn_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   zyn_test_code_options(${name})
-  if(ZYN_PRECOMPILE_HEADERS)
-    target_precompile_headers(${name} PRIVATE ${ZYN_COMMON_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
-  endif()
+  zyn_precompile(${name} tests ${ZYN_COMMON_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "ZYN2_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
