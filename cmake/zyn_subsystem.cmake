@@ -7,6 +7,51 @@
 # tree holds one link, <folder> -> src/<folder>, so "<folder>/x.h" resolves
 # for the library itself and for the libraries that link it, and a header of
 # a later library is not found at all.
+# The sanitizer builds compile every library and test program against a
+# precompiled header of the standard headers most files include (and, for
+# the test programs, GoogleTest's): nine tenths of a typical file's
+# preprocessed lines are those headers, and CI builds without a cache. The
+# optimised build keeps plain includes, so a file that forgets an include
+# still fails to build there.
+if(ZYN_SANITIZE)
+  set(ZYN_PRECOMPILE_DEFAULT ON)
+else()
+  set(ZYN_PRECOMPILE_DEFAULT OFF)
+endif()
+option(ZYN_PRECOMPILE_HEADERS "precompile the common standard headers" ${ZYN_PRECOMPILE_DEFAULT})
+set(ZYN_COMMON_HEADERS <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex>
+    <optional> <string> <utility> <vector>)
+
+# A sanitizer build compiles the tests' own code at -O0: their assertions
+# expand to much code that the sanitizers instrument, -O1 doubles its
+# compile time, and the engine code they call stays at -O1.
+# Their own code is left out of the undefined-behaviour checks too, which
+# would otherwise double that time again: the engine code they exercise keeps
+# every check, and the address checks stay on both.
+function(zyn_test_code_options target)
+  if(ZYN_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
+  endif()
+endfunction()
+
+# One precompiled header serves every target compiled with the same options:
+# the first library (or test program) to ask makes it, the others reuse it.
+# A target with options of its own (`own`) makes its own.
+function(zyn_precompile target group)
+  if(NOT ZYN_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  get_property(maker GLOBAL PROPERTY ZYN_PCH_MAKER_${group})
+  if(maker)
+    target_precompile_headers(${target} REUSE_FROM ${maker})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    if(NOT group STREQUAL "own")
+      set_property(GLOBAL PROPERTY ZYN_PCH_MAKER_${group} ${target})
+    endif()
+  endif()
+endfunction()
+
 function(zyn_subsystem folder)
   set(name zyn_${folder})
   set(include_root ${PROJECT_BINARY_DIR}/include/${name})
@@ -18,6 +63,12 @@ function(zyn_subsystem folder)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${include_root})
     target_link_libraries(${name} PUBLIC ${ARGN})
+    # The scene compiles with options of its own (see its CMakeLists.txt).
+    if(folder STREQUAL "scene")
+      zyn_precompile(${name} own ${ZYN_COMMON_HEADERS})
+    else()
+      zyn_precompile(${name} libraries ${ZYN_COMMON_HEADERS})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${include_root})
@@ -55,6 +106,8 @@ function(zyn_tests folder)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARGN} zyn_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  zyn_test_code_options(${name})
+  zyn_precompile(${name} tests ${ZYN_COMMON_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "ZYN2_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
