@@ -9,14 +9,30 @@ namespace zyn::test_support {
 
 namespace {
 const char* const kVariables[3] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+
+// The folder of the TempHome in force. A death test's child (which re-runs
+// its test in a fresh process and ends without running destructors) inherits
+// it and makes its own home inside, so the parent's removal takes both.
+constexpr const char* kOuterHomeVariable = "ZYN2_TEST_TEMP_HOME";
+
+std::filesystem::path folder_for_new_home()
+{
+    const char* outer = std::getenv(kOuterHomeVariable);
+    std::error_code ec;
+    if (outer != nullptr && std::filesystem::is_directory(outer, ec)) return outer;
+    return std::filesystem::temp_directory_path();
 }
+}  // namespace
 
 TempHome::TempHome()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zyn2_test_XXXXXX").string();
+    std::string pattern = (folder_for_new_home() / "zyn2_test_XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     m_path = made ? made : pattern;
     m_saved_cwd = std::filesystem::current_path().string();
+    if (const char* outer = std::getenv(kOuterHomeVariable)) m_saved_outer = outer;
+    m_had_outer = std::getenv(kOuterHomeVariable) != nullptr;
+    setenv(kOuterHomeVariable, m_path.c_str(), 1);
     const std::string values[3] = {m_path, m_path + "/.config", m_path + "/.local/share"};
     for (int i = 0; i < 3; ++i) {
         const char* old = std::getenv(kVariables[i]);
@@ -36,6 +52,10 @@ TempHome::~TempHome()
         else
             unsetenv(kVariables[i]);
     }
+    if (m_had_outer)
+        setenv(kOuterHomeVariable, m_saved_outer.c_str(), 1);
+    else
+        unsetenv(kOuterHomeVariable);
     std::filesystem::remove_all(m_path, ec);
 }
 

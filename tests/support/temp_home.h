@@ -1,7 +1,8 @@
 #pragma once
 // A temporary home for one test: HOME, XDG_CONFIG_HOME and XDG_DATA_HOME point
 // into a fresh folder that is removed afterwards, and the working folder is
-// restored.
+// restored. A home made while another is in force (a death test's child
+// inherits the parent's) lies inside it.
 
 #include <string>
 
@@ -23,6 +24,8 @@ private:
     std::string m_saved_cwd;
     std::string m_saved_env[3];
     bool m_had_env[3] = {};
+    std::string m_saved_outer;
+    bool m_had_outer = false;
 };
 
 }  // namespace zyn::test_support

@@ -94,6 +94,20 @@ TEST_P(FatalErrorDeathTest, AFatalErrorInsideTheHookEndsAtOnce)
     EXPECT_EXIT(fatal_error("first"), ::testing::ExitedWithCode(kFatalErrorExitCode), "^ERROR: second\n$");
 }
 
+// A death test in the threadsafe style runs its whole test again in a fresh
+// process, fixture included, which ends without destructors: the child's
+// temporary home must lie inside the parent's, which the parent removes.
+TEST_P(FatalErrorDeathTest, AChildThatRunsTheTestAgainMakesItsHomeInsideTheParents)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::fprintf(stderr, "home %s\n", m_home.path().c_str());
+            fatal_error("ends");
+        },
+        ::testing::ExitedWithCode(kFatalErrorExitCode), "home " + m_home.path() + "/zyn2_test_[A-Za-z0-9]+\n");
+}
+
 }  // namespace
 
 }  // namespace zyn::core
