@@ -83,7 +83,7 @@ BuildScratch& build_scratch()
 void append_entry(WordAppender& out, uint32_t delta, const EncodedValue& value)
 {
     constexpr int32_t kWordBits = 64;
-    const wire::NibbleVarintBits index = wire::nibble_varint_bits(delta);
+    const wire::NibbleVarintBits index = index_delta_bits(delta);
     if (index.count + value.count <= kWordBits) {
         out.append(index.bits | (value.bits << index.count), index.count + value.count);
         return;

@@ -195,6 +195,18 @@ TEST(ReplicationChoiceTest, RankedKeysAreTheRankingKeys)
     for (size_t i = 1; i < std::size(priorities); ++i) EXPECT_GT(candidate_rank(priorities[i]), candidate_rank(priorities[i - 1]));
 }
 
+TEST(ReplicationChoiceTest, IndexDeltaBitsAreTheNibbleVarints)
+{
+    constexpr uint32_t kEveryValueUpTo = 70000;  // past one, two and three groups
+    for (uint32_t value = 0; value <= kEveryValueUpTo; ++value) {
+        const wire::NibbleVarintBits plain = wire::nibble_varint_bits(value);
+        const wire::NibbleVarintBits quick = index_delta_bits(value);
+        ASSERT_EQ(quick.count, plain.count) << value;
+        ASSERT_EQ(quick.bits, plain.bits) << value;
+    }
+    EXPECT_EQ(index_delta_bits(~uint32_t{0}).bits, wire::nibble_varint_bits(~uint32_t{0}).bits);
+}
+
 TEST(ReplicationChoiceTest, VersionColumnsHoldTheRowFieldAfterField)
 {
     struct RowCase {
