@@ -97,34 +97,12 @@ void NetworkSession::ServerReader::read_state(int32_t from_slot, wire::BitStream
     runtime.control_read = true;
 }
 
-void NetworkSession::ServerReader::packet_acknowledged(int32_t from_slot, const wire::PacketRecord& record)
+void NetworkSession::ServerReader::packet_acknowledged(int32_t from_slot, wire::PacketRecord& record)
 {
     // Records carry the peer's sequence; views hold the server's counter.
     const wire::Peer& peer = session.m_table.peer_at(from_slot);
     const uint32_t counter = record.sequence - peer.sequence_offset;
-    SlotRuntime& runtime = session.m_slots[static_cast<size_t>(from_slot)];
-    // Each view's layout, taken once: the counters the loop stores are, to
-    // the compiler, of a type the view's own fields could be.
-    struct Layout {
-        ViewEntry* entries;
-        size_t room;
-        uint32_t limit;  // entries the view holds
-        int32_t fields;
-    };
-    std::array<Layout, kReplicationRowCount> layouts;
-    for (size_t table = 0; table < layouts.size(); ++table) {
-        ViewColumns& view = runtime.views[table];
-        layouts[table] = Layout{view.entries.data(), view.room, static_cast<uint32_t>(view.room * static_cast<size_t>(view.fields)), view.fields};
-    }
-    for (const wire::ReplicatedEntryRef& entry : record.entries) {
-        if (entry.table >= kReplicationRowCount) continue;
-        const Layout& view = layouts[entry.table];
-        const uint32_t index = static_cast<uint32_t>(entry.index);
-        if (entry.index < 0 || index >= view.limit) continue;
-        const ObjectField at = split_index(index, view.fields);
-        uint32_t& seen = view.entries[at.field * view.room + at.object].acknowledged;
-        seen = std::max(seen, counter);
-    }
+    session.m_slots[static_cast<size_t>(from_slot)].acknowledgements.take(record, counter);
 }
 
 void NetworkSession::server_tick()
@@ -339,6 +317,8 @@ void NetworkSession::build_client_packet(int32_t slot, double send_time)
     peer.packet_size_average = static_cast<int32_t>(0.9 * peer.packet_size_average + 0.1 * size);
     write_snapshot_header(peer, body);
     if (written.all_fitted && peer.joined) {
+        SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
+        runtime.acknowledgements.apply(runtime.views);
         write_replicated_state(slot, body, *record);
     } else {
         body.write_nibble_varint(0);
