@@ -38,6 +38,8 @@ constexpr double kPingAverageInterval = 5.0;
 constexpr double kPingForcedInterval = 15.0;
 constexpr int32_t kPingRiseMs = 30;
 constexpr int32_t kMaxPing = 1000;
+// The agent fields a snapshot carries, refreshed in this order.
+constexpr std::array<int32_t, 22> kSnapshotFields = {3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
 
 float read_raw_float(wire::BitStream& stream)
 {
@@ -232,11 +234,8 @@ void NetworkSession::refresh_replicated_values()
     for (int32_t agent = 0; agent < static_cast<int32_t>(m_agents.size()); ++agent) {
         const AgentSnapshot& snapshot = m_agents[static_cast<size_t>(agent)];
         if (!snapshot.live) continue;
-        for (int32_t field = 3; field < kAgentRowFields; field = field == 3 ? 8 : field + 1) {
-            ReplicatedValue value;
-            value.integer = snapshot.fields[field];
-            m_outgoing.refresh(ReplicationRow::agents, agent * kAgentRowFields + field, value, counter);
-        }
+        m_outgoing.refresh_integers(ReplicationRow::agents, agent, kSnapshotFields.data(), static_cast<int32_t>(kSnapshotFields.size()),
+                                    snapshot.fields, counter);
     }
     for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) {
         const wire::Peer& peer = m_table.peer_at(slot);
