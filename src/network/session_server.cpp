@@ -144,6 +144,10 @@ void NetworkSession::read_client_packets(int32_t slot)
         control.flags |= runtime.event_flags;
         m_mission_side.apply_control_state(agent, control);
     }
+    // The emptied list goes back to the peer: it keeps its room, so the
+    // next frame's packets are queued without allocating.
+    packets.clear();
+    if (peer.incoming_packets.empty()) packets.swap(peer.incoming_packets);
 }
 
 void NetworkSession::apply_ping_average(wire::Peer& peer, double now)
