@@ -18,6 +18,7 @@
 #include "network/network_session_parts.h"
 #include "network/replication_choice.h"
 #include "network/replication_ranks.h"
+#include "network/view_marks.h"
 #include "network/word_appender.h"
 #include "wire/bit_stream.h"
 
@@ -241,7 +242,6 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             const uint32_t start = first + static_cast<uint32_t>(cursor * fields);
             const uint32_t end = first + static_cast<uint32_t>(objects * fields);
             const uint32_t stretches[2][2] = {{start, end}, {first, start}};
-            const uint8_t table = static_cast<uint8_t>(row);
             uint32_t previous = kNoPreviousIndex;
             WordAppender out(body);
             if (scratch.written.size() < end - first) scratch.written.resize(end - first);
@@ -272,12 +272,7 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             // The client's view and the packet's record learn what the
             // section carries, after the writing, so that their stores do not
             // make the writing loop read its own state again.
-            for (size_t i = 0; i < written_count; ++i) {
-                const uint32_t index = written[i];
-                const ObjectField at = split_index(index, fields);
-                view.column(static_cast<int32_t>(at.field))[at.object].sent = counter;
-                record.add_entry(table, static_cast<int32_t>(index));
-            }
+            mark_section_sent(view, row, written, written_count, counter, record);
         }
         body.write_nibble_varint(0);
     }
