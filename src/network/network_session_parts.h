@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "network/network_session.h"
+#include "network/view_marks.h"
 #include "wire/event_reading.h"
 
 namespace zyn::network {
@@ -27,6 +28,7 @@ constexpr uint64_t kClockTicksPerSecond = 100000;
 
 struct NetworkSession::SlotRuntime {
     std::array<ViewColumns, kReplicationRowCount> views;
+    PendingAcknowledgements acknowledgements;  // marked in the views before the next packet's choice
     ControlState control;          // the control state of the newest packet read
     bool control_read = false;     // a newer packet of this receive pass carried one
     uint32_t event_flags = 0;      // control flags of event 1, ORed over the receive pass
@@ -46,7 +48,7 @@ struct NetworkSession::ServerReader final : wire::PacketContentReader {
     ServerReader(NetworkSession& session, int32_t slot) : session(session), slot(slot) {}
     bool read_event(const wire::ReceivedEvent& event, wire::BitStream& stream, wire::ReadPass pass) override;
     void read_state(int32_t from_slot, wire::BitStream& stream, wire::ReadPass pass, bool newer) override;
-    void packet_acknowledged(int32_t from_slot, const wire::PacketRecord& record) override;
+    void packet_acknowledged(int32_t from_slot, wire::PacketRecord& record) override;
 
     NetworkSession& session;
     int32_t slot;

@@ -247,12 +247,16 @@ bool OutgoingRows::store(ReplicationRow row, int32_t index, const ReplicatedValu
     Row& columns = m_rows[static_cast<size_t>(row)];
     ReplicatedValue& stored = columns.values[static_cast<size_t>(index)];
     if (!force && stored == value) return false;
-    stored = value;
-    const int32_t field = index % fields_per_object(row);
+    put(columns, row, index, index % fields_per_object(row), value, stamp);
+    return true;
+}
+
+void OutgoingRows::put(Row& columns, ReplicationRow row, int32_t index, int32_t field, const ReplicatedValue& value, uint32_t stamp)
+{
+    columns.values[static_cast<size_t>(index)] = value;
     columns.encoded[static_cast<size_t>(index)] = encode_replicated_value(field_format(row, field), value);
     columns.versions[static_cast<size_t>(index)] = stamp;
     ++columns.field_changes[static_cast<size_t>(field)];
-    return true;
 }
 
 void OutgoingRows::set_float(int32_t agent, int32_t field, float value, uint32_t counter)
@@ -283,6 +287,31 @@ void OutgoingRows::refresh(ReplicationRow row, int32_t index, const ReplicatedVa
 {
     if (index < 0) return;
     (void)store(row, index, value, false, counter);
+}
+
+void OutgoingRows::refresh_integers(ReplicationRow row, int32_t object, const int32_t* fields, int32_t field_count,
+                                    const int32_t* values, uint32_t counter)
+{
+    const int32_t width = fields_per_object(row);
+    const auto in_row = [width](int32_t field) { return field >= 0 && field < width; };
+    int32_t largest = -1;
+    for (int32_t i = 0; i < field_count; ++i)
+        if (in_row(fields[i])) largest = std::max(largest, fields[i]);
+    if (object < 0 || largest < 0) return;
+    // Refreshing field by field grows the row to the largest field's entry
+    // by the end; growing first leaves the same row.
+    const int32_t first = object * width;
+    grow(row, first + largest + 1);
+    Row& columns = m_rows[static_cast<size_t>(row)];
+    for (int32_t i = 0; i < field_count; ++i) {
+        const int32_t field = fields[i];
+        if (!in_row(field)) continue;
+        ReplicatedValue value;
+        value.integer = values[field];
+        const int32_t index = first + field;
+        if (columns.values[static_cast<size_t>(index)] == value) continue;
+        put(columns, row, index, field, value, counter);
+    }
 }
 
 void OutgoingRows::reset_agent(int32_t agent)

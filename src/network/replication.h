@@ -165,6 +165,12 @@ public:
     void set_vector(int32_t agent, const core::Vec3& value, uint32_t counter);
     // The refresh: stores a changed value stamped with the counter.
     void refresh(ReplicationRow row, int32_t index, const ReplicatedValue& value, uint32_t counter);
+    // The refresh of an object's whole-number fields, the listed ones in
+    // their order, each from values[field]: the same as refreshing each in
+    // turn, with the row grown once for the object. Fields outside the row
+    // are ignored.
+    void refresh_integers(ReplicationRow row, int32_t object, const int32_t* fields, int32_t field_count,
+                          const int32_t* values, uint32_t counter);
     // Cuts or grows a row to the objects.
     void resize(ReplicationRow row, int32_t objects);
     // An agent left the mission: its fields go back to their defaults with
@@ -198,6 +204,8 @@ private:
     void grow(ReplicationRow row, int32_t entries);
     void mark_all_changed(ReplicationRow row);
     bool store(ReplicationRow row, int32_t index, const ReplicatedValue& value, bool force, uint32_t stamp);
+    // Stores the value of an entry the row holds, stamped.
+    void put(Row& columns, ReplicationRow row, int32_t index, int32_t field, const ReplicatedValue& value, uint32_t stamp);
 
     std::array<Row, kReplicationRowCount> m_rows;
 };

@@ -29,6 +29,22 @@ constexpr uint32_t kKeyOrderLimit = 1u << (32 - kKeyOrderShift);
     std::memcpy(&bits, &priority, sizeof(bits));
     return (static_cast<uint64_t>(~bits) << 32) | (order << kKeyOrderShift) | (static_cast<uint32_t>(estimated_bits) & kKeyEstimateMask);
 }
+// A candidate's priority kept in 32 bits as a packet build gathers it:
+// the bits of the priority + 1, so that 0 stays free for "no candidate" and
+// higher ranks come first. The one float whose bits are all ones (a NaN no
+// arithmetic here makes) ranks as the one below it.
+constexpr uint32_t kNoCandidate = 0;
+[[nodiscard]] inline uint32_t candidate_rank(float priority)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &priority, sizeof(bits));
+    return bits == ~uint32_t{0} ? bits : bits + 1;
+}
+// The ranking key of a candidate of that rank (not kNoCandidate).
+[[nodiscard]] inline uint64_t ranked_key(uint32_t rank, uint32_t order, int32_t estimated_bits)
+{
+    return (static_cast<uint64_t>(~(rank - 1)) << 32) | (order << kKeyOrderShift) | (static_cast<uint32_t>(estimated_bits) & kKeyEstimateMask);
+}
 [[nodiscard]] inline uint32_t key_order(uint64_t key) { return static_cast<uint32_t>(key) >> kKeyOrderShift; }
 [[nodiscard]] inline int32_t key_bits(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key) & kKeyEstimateMask); }
 

@@ -17,6 +17,8 @@
 
 #include "network/network_session_parts.h"
 #include "network/replication_choice.h"
+#include "network/replication_ranks.h"
+#include "network/view_marks.h"
 #include "network/word_appender.h"
 #include "wire/bit_stream.h"
 
@@ -37,60 +39,15 @@ constexpr float kDistanceScale = 5000.0f;
 constexpr float kDistanceOffset = 100.0f;
 constexpr float kBehindFactor = 0.2f;
 
-// Both cases are worked out and the one that applies selected, so the
-// scan does not branch on which (entries changed since they were last sent
-// and entries sent but not yet acknowledged alternate). A wait below 1
-// counts as 1, which leaves the staleness as it is.
-float age_factor(uint32_t sent, uint32_t version, uint32_t counter)
-{
-    const float steps = static_cast<float>(std::min<uint32_t>(version - sent, 30));
-    const float changed = steps * steps * steps * steps;
-    const float staleness = static_cast<float>(std::min<uint32_t>(sent - version, 200));
-    const int64_t waited = static_cast<int64_t>(counter) - static_cast<int64_t>(sent) - 3;
-    const float wait = static_cast<float>(std::clamp<int64_t>(waited, 1, 99));
-    const float unacknowledged = staleness * wait * wait;
-    return version > sent ? changed : unacknowledged;
-}
-
-// One field of a row as a packet build scans it.
-struct ColumnScan {
-    const uint32_t* versions;  // the row's, object after object
-    const ViewEntry* seen;     // the client's view of them
-    const float* distance_factors;  // per object; null for a row without distances
+// One gathered field: where its ranks lie in the build's list of ranks and
+// how its entries are known to the choice.
+struct GatheredColumn {
+    size_t first_rank;
     size_t objects;
-    uint32_t first_order;      // gathering order of object 0's entry
-    uint32_t order_step;       // the row's fields per object
-    float weight;
+    uint32_t first_order;   // gathering order of object 0's entry
+    uint32_t order_step;    // the row's fields per object
     int32_t estimated_bits;
-    bool skips_own;
-    size_t own_agent;          // objects a client's own agent skips
-    size_t own_horse;
-    uint32_t counter;
 };
-
-// Appends the field's candidates to keys from count on and returns the new
-// count; up_to_date is cleared when any entry is not acknowledged in its
-// newest version. Every entry's key is worked out and stored, and only a
-// candidate's moves the count on: whether an entry is one goes either way
-// from one object to the next, and keys has room for every entry.
-size_t gather_column(const ColumnScan& scan, uint64_t* keys, size_t count, bool& up_to_date)
-{
-    bool stale_any = false;
-    uint32_t order = scan.first_order;
-    for (size_t object = 0; object < scan.objects; ++object, order += scan.order_step) {
-        const uint32_t version = scan.versions[object];
-        const ViewEntry entry = scan.seen[object];
-        const bool stale = entry.acknowledged < version;
-        stale_any |= stale;
-        const bool own = scan.skips_own && (object == scan.own_agent || object == scan.own_horse);
-        float priority = age_factor(entry.sent, version, scan.counter) * scan.weight;
-        if (scan.distance_factors != nullptr) priority *= scan.distance_factors[object];
-        keys[count] = ranking_key(priority, order, scan.estimated_bits);
-        count += stale && !own ? 1 : 0;
-    }
-    if (stale_any) up_to_date = false;
-    return count;
-}
 
 // Orders stay far below the keys' limit: the agent entries, then the player
 // entries of at most kMostPlayerSlots slots (the session's limit on its
@@ -106,6 +63,8 @@ constexpr size_t kSentRowCount = std::size(kSentRows);
 // thread, or a task thread in the threaded send) from packet to packet:
 // they stay warm in its caches and grow only while the rows do.
 struct BuildScratch {
+    std::vector<uint32_t> ranks;  // the gathered fields' entries, field after field
+    std::vector<GatheredColumn> columns;
     std::vector<uint64_t> keys;   // the candidates' ranking keys
     std::vector<uint64_t> chosen; // bit set by gathering order: the entries taken for the packet
     std::vector<float> distance_factors;
@@ -125,7 +84,7 @@ BuildScratch& build_scratch()
 void append_entry(WordAppender& out, uint32_t delta, const EncodedValue& value)
 {
     constexpr int32_t kWordBits = 64;
-    const wire::NibbleVarintBits index = wire::nibble_varint_bits(delta);
+    const wire::NibbleVarintBits index = index_delta_bits(delta);
     if (index.count + value.count <= kWordBits) {
         out.append(index.bits | (value.bits << index.count), index.count + value.count);
         return;
@@ -199,9 +158,10 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     // agents), which also breaks ties between equal priorities.
     const uint32_t row_base[kSentRowCount] = {0, static_cast<uint32_t>(m_outgoing.size(ReplicationRow::agents))};
     const uint32_t order_count = row_base[1] + static_cast<uint32_t>(m_outgoing.size(ReplicationRow::players));
-    if (scratch.keys.size() < order_count) scratch.keys.resize(order_count);
-    uint64_t* keys = scratch.keys.data();
-    size_t candidates = 0;
+    if (scratch.ranks.size() < order_count) scratch.ranks.resize(order_count);
+    uint32_t* ranks = scratch.ranks.data();
+    scratch.columns.clear();
+    size_t ranked = 0;
     for (size_t r = 0; r < kSentRowCount; ++r) {
         const ReplicationRow row = kSentRows[r];
         const bool agents_row = row == ReplicationRow::agents;
@@ -216,22 +176,38 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             if (clean_at == changes[static_cast<size_t>(field)]) continue;
             const ReplicatedFieldFormat& format = formats[field];
             if (agents_row && distance_factors == nullptr) know_distances();
-            ColumnScan scan;
+            const bool skips_own = agents_row && format.own_agent_skips;
+            RankScan scan;
             scan.versions = versions.column(field);
             scan.seen = view.column(field);
             scan.distance_factors = agents_row ? distance_factors : nullptr;
             scan.objects = versions.objects_in(field);
-            scan.first_order = row_base[r] + static_cast<uint32_t>(field);
-            scan.order_step = static_cast<uint32_t>(fields);
             scan.weight = static_cast<float>(format.weight);
-            scan.estimated_bits = format.estimated_bits;
-            scan.skips_own = agents_row && format.own_agent_skips;
-            scan.own_agent = own_agent;
-            scan.own_horse = own_horse;
             scan.counter = counter;
-            bool up_to_date = true;
-            candidates = gather_column(scan, keys, candidates, up_to_date);
-            if (up_to_date) clean_at = changes[static_cast<size_t>(field)];
+            scan.skipped[0] = skips_own ? own_agent : ~size_t{0};
+            scan.skipped[1] = skips_own ? own_horse : ~size_t{0};
+            const ColumnRanks found = rank_column(scan, ranks + ranked);
+            if (found.up_to_date) clean_at = changes[static_cast<size_t>(field)];
+            if (found.candidates == 0) continue;
+            scratch.columns.push_back(GatheredColumn{ranked, scan.objects, row_base[r] + static_cast<uint32_t>(field),
+                                                     static_cast<uint32_t>(fields), format.estimated_bits});
+            ranked += scan.objects;
+        }
+    }
+    // The candidates' keys, field after field. Every entry's key is stored
+    // and only a candidate's moves the count on: whether an entry is one
+    // goes either way from one object to the next, and keys has room for
+    // every entry.
+    if (scratch.keys.size() < order_count) scratch.keys.resize(order_count);
+    uint64_t* keys = scratch.keys.data();
+    size_t candidates = 0;
+    for (const GatheredColumn& column : scratch.columns) {
+        const uint32_t* column_ranks = ranks + column.first_rank;
+        uint32_t order = column.first_order;
+        for (size_t object = 0; object < column.objects; ++object, order += column.order_step) {
+            const uint32_t rank = column_ranks[object];
+            keys[candidates] = ranked_key(rank, order, column.estimated_bits);
+            candidates += rank != kNoCandidate ? 1 : 0;
         }
     }
     // At most kMaxCandidates, the first in entry order.
@@ -266,7 +242,6 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             const uint32_t start = first + static_cast<uint32_t>(cursor * fields);
             const uint32_t end = first + static_cast<uint32_t>(objects * fields);
             const uint32_t stretches[2][2] = {{start, end}, {first, start}};
-            const uint8_t table = static_cast<uint8_t>(row);
             uint32_t previous = kNoPreviousIndex;
             WordAppender out(body);
             if (scratch.written.size() < end - first) scratch.written.resize(end - first);
@@ -297,12 +272,7 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             // The client's view and the packet's record learn what the
             // section carries, after the writing, so that their stores do not
             // make the writing loop read its own state again.
-            for (size_t i = 0; i < written_count; ++i) {
-                const uint32_t index = written[i];
-                const ObjectField at = split_index(index, fields);
-                view.column(static_cast<int32_t>(at.field))[at.object].sent = counter;
-                record.add_entry(table, static_cast<int32_t>(index));
-            }
+            mark_section_sent(view, row, written, written_count, counter, record);
         }
         body.write_nibble_varint(0);
     }

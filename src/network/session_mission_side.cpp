@@ -1,6 +1,7 @@
 #include "network/session_mission_side.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/context/script_registers.h"
 #include "core/log/log.h"
@@ -174,8 +175,25 @@ void SessionMissionSide::apply_server_event(const EventValues& event)
     }
 }
 
+namespace {
+
+// What a client assumes of each agent field, the same for every agent.
+const std::array<int32_t, kAgentFieldCount>& default_agent_fields()
+{
+    static const std::array<int32_t, kAgentFieldCount> defaults = [] {
+        std::array<int32_t, kAgentFieldCount> fields{};
+        for (int32_t field = 0; field < kAgentFieldCount; ++field)
+            fields[static_cast<size_t>(field)] = default_value(ReplicationRow::agents, field).integer;
+        return fields;
+    }();
+    return defaults;
+}
+
+}  // namespace
+
 void SessionMissionSide::collect_agents(std::vector<AgentSnapshot>& agents) const
 {
+    const std::array<int32_t, kAgentFieldCount>& defaults = default_agent_fields();
     const mission::Mission* m = target_mission();
     if (m == nullptr) {
         agents = agents_without_mission;
@@ -197,8 +215,7 @@ void SessionMissionSide::collect_agents(std::vector<AgentSnapshot>& agents) cons
         snapshot.motion[1] = agent.local_speed[1];
         snapshot.motion[2] = agent.facing_yaw;
         // The fields this program does not keep stay at what a client assumes.
-        for (int32_t field = 0; field < kAgentFieldCount; ++field)
-            snapshot.fields[field] = default_value(ReplicationRow::agents, field).integer;
+        std::copy(defaults.begin(), defaults.end(), snapshot.fields);
         snapshot.fields[kTeamField] = agent.team;
     }
 }

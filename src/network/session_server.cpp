@@ -38,6 +38,8 @@ constexpr double kPingAverageInterval = 5.0;
 constexpr double kPingForcedInterval = 15.0;
 constexpr int32_t kPingRiseMs = 30;
 constexpr int32_t kMaxPing = 1000;
+// The agent fields a snapshot carries, refreshed in this order.
+constexpr std::array<int32_t, 22> kSnapshotFields = {3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
 
 float read_raw_float(wire::BitStream& stream)
 {
@@ -97,34 +99,12 @@ void NetworkSession::ServerReader::read_state(int32_t from_slot, wire::BitStream
     runtime.control_read = true;
 }
 
-void NetworkSession::ServerReader::packet_acknowledged(int32_t from_slot, const wire::PacketRecord& record)
+void NetworkSession::ServerReader::packet_acknowledged(int32_t from_slot, wire::PacketRecord& record)
 {
     // Records carry the peer's sequence; views hold the server's counter.
     const wire::Peer& peer = session.m_table.peer_at(from_slot);
     const uint32_t counter = record.sequence - peer.sequence_offset;
-    SlotRuntime& runtime = session.m_slots[static_cast<size_t>(from_slot)];
-    // Each view's layout, taken once: the counters the loop stores are, to
-    // the compiler, of a type the view's own fields could be.
-    struct Layout {
-        ViewEntry* entries;
-        size_t room;
-        uint32_t limit;  // entries the view holds
-        int32_t fields;
-    };
-    std::array<Layout, kReplicationRowCount> layouts;
-    for (size_t table = 0; table < layouts.size(); ++table) {
-        ViewColumns& view = runtime.views[table];
-        layouts[table] = Layout{view.entries.data(), view.room, static_cast<uint32_t>(view.room * static_cast<size_t>(view.fields)), view.fields};
-    }
-    for (const wire::ReplicatedEntryRef& entry : record.entries) {
-        if (entry.table >= kReplicationRowCount) continue;
-        const Layout& view = layouts[entry.table];
-        const uint32_t index = static_cast<uint32_t>(entry.index);
-        if (entry.index < 0 || index >= view.limit) continue;
-        const ObjectField at = split_index(index, view.fields);
-        uint32_t& seen = view.entries[at.field * view.room + at.object].acknowledged;
-        seen = std::max(seen, counter);
-    }
+    session.m_slots[static_cast<size_t>(from_slot)].acknowledgements.take(record, counter);
 }
 
 void NetworkSession::server_tick()
@@ -164,6 +144,10 @@ void NetworkSession::read_client_packets(int32_t slot)
         control.flags |= runtime.event_flags;
         m_mission_side.apply_control_state(agent, control);
     }
+    // The emptied list goes back to the peer: it keeps its room, so the
+    // next frame's packets are queued without allocating.
+    packets.clear();
+    if (peer.incoming_packets.empty()) packets.swap(peer.incoming_packets);
 }
 
 void NetworkSession::apply_ping_average(wire::Peer& peer, double now)
@@ -254,11 +238,8 @@ void NetworkSession::refresh_replicated_values()
     for (int32_t agent = 0; agent < static_cast<int32_t>(m_agents.size()); ++agent) {
         const AgentSnapshot& snapshot = m_agents[static_cast<size_t>(agent)];
         if (!snapshot.live) continue;
-        for (int32_t field = 3; field < kAgentRowFields; field = field == 3 ? 8 : field + 1) {
-            ReplicatedValue value;
-            value.integer = snapshot.fields[field];
-            m_outgoing.refresh(ReplicationRow::agents, agent * kAgentRowFields + field, value, counter);
-        }
+        m_outgoing.refresh_integers(ReplicationRow::agents, agent, kSnapshotFields.data(), static_cast<int32_t>(kSnapshotFields.size()),
+                                    snapshot.fields, counter);
     }
     for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) {
         const wire::Peer& peer = m_table.peer_at(slot);
@@ -339,6 +320,8 @@ void NetworkSession::build_client_packet(int32_t slot, double send_time)
     peer.packet_size_average = static_cast<int32_t>(0.9 * peer.packet_size_average + 0.1 * size);
     write_snapshot_header(peer, body);
     if (written.all_fitted && peer.joined) {
+        SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
+        runtime.acknowledgements.apply(runtime.views);
         write_replicated_state(slot, body, *record);
     } else {
         body.write_nibble_varint(0);

@@ -51,4 +51,20 @@ private:
     int32_t m_length = 0;
 };
 
+// A nibble varint's bits as wire::nibble_varint_bits gives them, with the
+// values below 256 (one or two groups: nearly every index delta of a packet)
+// worked out without a loop, so the writing does not branch on how many
+// groups each delta takes.
+[[nodiscard]] inline wire::NibbleVarintBits index_delta_bits(uint32_t value)
+{
+    constexpr uint32_t kGroupBits = 4;
+    constexpr uint32_t kOneGroup = 1u << kGroupBits;
+    constexpr uint32_t kTwoGroups = kOneGroup * kOneGroup;
+    if (value >= kTwoGroups) return wire::nibble_varint_bits(value);
+    const bool two = value >= kOneGroup;
+    // Two groups: the low nibble, a continuation 1, the high nibble, the closing 0.
+    const uint32_t joined = (value & (kOneGroup - 1)) | kOneGroup | ((value >> kGroupBits) << (kGroupBits + 1));
+    return wire::NibbleVarintBits{two ? joined : value, two ? 2 * static_cast<int32_t>(kGroupBits) + 2 : static_cast<int32_t>(kGroupBits) + 1};
+}
+
 }  // namespace zyn::network

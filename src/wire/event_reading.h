@@ -39,8 +39,10 @@ public:
     // Reads what follows the events (the direction's state data). newer:
     // the packet is newer than every packet before it.
     virtual void read_state(int32_t slot, BitStream& stream, ReadPass pass, bool newer) {}
-    // Server: the client of the slot acknowledged a packet we sent it.
-    virtual void packet_acknowledged(int32_t slot, const PacketRecord& record) {}
+    // Server: the client of the slot acknowledged a packet we sent it. The
+    // record goes back to its pool afterwards: the reader may take over its
+    // entry lists (swapping in empty ones).
+    virtual void packet_acknowledged(int32_t slot, PacketRecord& record) {}
 };
 
 struct EventSectionHeader {

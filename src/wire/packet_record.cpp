@@ -1,10 +1,25 @@
 #include "wire/packet_record.h"
 
+#include <algorithm>
+
 namespace zyn::wire {
 
 void PacketRecord::add_event(uint32_t serial)
 {
     if (event_count < kMaxEvents) event_serials[event_count++] = serial;
+}
+
+size_t PacketRecord::add_entries(uint8_t table, const uint32_t* indices, size_t count)
+{
+    const size_t taken = std::min(count, entry_room());
+    if (taken == 0) return 0;
+    const uint32_t begin = static_cast<uint32_t>(entry_indices.size());
+    entry_indices.insert(entry_indices.end(), indices, indices + taken);
+    const uint32_t end = static_cast<uint32_t>(entry_indices.size());
+    // A table's stretches written one after the other stay one run.
+    if (!entry_runs.empty() && entry_runs.back().table == table && entry_runs.back().end == begin) entry_runs.back().end = end;
+    else entry_runs.push_back(ReplicatedEntryRun{table, begin, end});
+    return taken;
 }
 
 PacketRecord* PacketRecordPool::take()
@@ -20,7 +35,8 @@ PacketRecord* PacketRecordPool::take()
     record->sequence = 0;
     record->send_time = 0.0;
     record->event_count = 0;
-    record->entries.clear();
+    record->entry_indices.clear();
+    record->entry_runs.clear();
     return record;
 }
 

@@ -7,15 +7,18 @@
 // its entry list grew to. Only packets to joined players carry replicated
 // entries, so the records of connecting slots stay at about 1 KB.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace zyn::wire {
 
-struct ReplicatedEntryRef {
+// A stretch of a record's entry indices that belong to one table.
+struct ReplicatedEntryRun {
     uint8_t table = 0;   // 0 agents, 1 players, 2 campaign parties
-    int32_t index = 0;   // entry of that table
+    uint32_t begin = 0;  // into PacketRecord::entry_indices
+    uint32_t end = 0;
 };
 
 struct PacketRecord {
@@ -26,13 +29,24 @@ struct PacketRecord {
     double send_time = 0.0;  // application clock seconds
     int32_t event_count = 0;
     uint32_t event_serials[kMaxEvents];
-    std::vector<ReplicatedEntryRef> entries;  // at most kMaxReplicatedEntries
+    // The replicated entries carried, at most kMaxReplicatedEntries in all:
+    // bare indices, table by table, so that the acknowledgement reads a
+    // compact list and knows each stretch's table once.
+    std::vector<uint32_t> entry_indices;
+    std::vector<ReplicatedEntryRun> entry_runs;
 
-    void add_event(uint32_t serial);           // ignored past kMaxEvents
-    void add_entry(uint8_t table, int32_t index)  // ignored past kMaxReplicatedEntries
+    void add_event(uint32_t serial);  // ignored past kMaxEvents
+    // Ignored past kMaxReplicatedEntries.
+    void add_entry(uint8_t table, int32_t index)
     {
-        // Inline: a packet's writer appends hundreds of entries.
-        if (static_cast<int32_t>(entries.size()) < kMaxReplicatedEntries) entries.push_back(ReplicatedEntryRef{table, index});
+        const uint32_t bits = static_cast<uint32_t>(index);
+        (void)add_entries(table, &bits, 1);
+    }
+    // Appends the first of the indices that fit and returns how many did.
+    size_t add_entries(uint8_t table, const uint32_t* indices, size_t count);
+    [[nodiscard]] size_t entry_room() const
+    {
+        return static_cast<size_t>(kMaxReplicatedEntries) - entry_indices.size();
     }
 };
 

@@ -93,7 +93,7 @@ ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& p
     Peer& peer = table.peer_at(slot);
     if (fields.number > fields.previous) peer.last_read_packet_time = packet.time_stamp;
     const int32_t matched = process_acknowledgements(
-        peer, fields.acknowledged, [&reader, slot](const PacketRecord& record) { reader.packet_acknowledged(slot, record); });
+        peer, fields.acknowledged, [&reader, slot](PacketRecord& record) { reader.packet_acknowledged(slot, record); });
     if (matched > 0) peer.proven = true;
     result.accepted = true;
     result.newer = fields.number > fields.previous;
@@ -111,7 +111,7 @@ bool is_sequence_plausible(uint32_t number, uint32_t previous, double silent_sec
 
 // The list and the records are both ascending, so one walk pairs them.
 int32_t process_acknowledgements(Peer& peer, const std::vector<uint32_t>& acknowledged,
-                                 const std::function<void(const PacketRecord&)>& on_acknowledged)
+                                 const std::function<void(PacketRecord&)>& on_acknowledged)
 {
     int32_t matched = 0;
     std::vector<PacketRecord*>& flight = peer.packet_records.in_flight();

@@ -52,10 +52,11 @@ ClientPacketRead read_client_packet(PeerTable& table, int32_t slot, BitStream& p
 [[nodiscard]] bool is_sequence_plausible(uint32_t number, uint32_t previous, double silent_seconds);
 
 // The client acknowledged these packets (ascending): their records leave the
-// flight (each shown to the callback first), and the events they carried
+// flight (each handed to the callback first, which may take over its entry
+// lists), and the events they carried
 // leave the queue. Returns how many records were acknowledged.
 int32_t process_acknowledgements(Peer& peer, const std::vector<uint32_t>& acknowledged,
-                                 const std::function<void(const PacketRecord&)>& on_acknowledged = {});
+                                 const std::function<void(PacketRecord&)>& on_acknowledged = {});
 
 // Records in flight for more than 3 s go back to the pool and count as lost.
 void expire_packet_records(PeerTable& table, double now);

@@ -1,6 +1,7 @@
 // The pieces the server's packet build takes its replicated values through,
 // each against the plain form it stands for: the choice within the budget
-// against sorting every candidate and walking them; the versions laid out
+// against sorting every candidate and walking them; the ranks of a field's
+// entries, four at a time, against each entry's own; the versions laid out
 // field after field against the row itself; the word appender against
 // writing each field to the stream.
 
@@ -9,11 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "network/replication.h"
 #include "network/replication_choice.h"
+#include "network/replication_ranks.h"
 #include "network/word_appender.h"
 #include "wire/bit_stream.h"
 
@@ -109,6 +112,99 @@ TEST(ReplicationChoiceTest, TakesWhatSortingEveryCandidateTakes)
                 << c.name << ", round " << round;
         }
     }
+}
+
+// The plain form of a rank: the candidate test, the age factor, the weight
+// and the distance factor, one entry at a time.
+uint32_t plain_rank(const RankScan& scan, size_t object)
+{
+    const uint32_t version = scan.versions[object];
+    const ViewEntry entry = scan.seen[object];
+    if (entry.acknowledged >= version || object == scan.skipped[0] || object == scan.skipped[1]) return kNoCandidate;
+    float priority = replication_age_factor(entry.sent, version, scan.counter) * scan.weight;
+    if (scan.distance_factors != nullptr) priority *= scan.distance_factors[object];
+    return candidate_rank(priority);
+}
+
+TEST(ReplicationChoiceTest, ColumnRanksAreEachEntrysOwn)
+{
+    struct RankCase {
+        const char* name;
+        size_t objects;
+        bool distances;
+        uint32_t counter;
+        uint32_t spread;  // of versions and counters below the counter
+        size_t skipped[2];
+    };
+    constexpr size_t kNone = ~size_t{0};
+    const RankCase cases[] = {
+        {"no objects", 0, true, 70000, 40, {kNone, kNone}},
+        {"fewer than four", 3, true, 70000, 40, {1, kNone}},
+        {"agents, own agent and horse skipped", 250, true, 70000, 40, {17, 249}},
+        {"agents, own agent rides nothing", 97, true, 70000, 300, {5, 5}},
+        {"players, no distances", 33, false, 66000, 10, {kNone, kNone}},
+        {"long waits and big gaps", 130, true, 4000000000u, 3000000, {kNone, kNone}},
+        {"counters near the start", 64, false, 5, 8, {kNone, kNone}},
+    };
+    std::mt19937 random(13);
+    for (const RankCase& c : cases) {
+        std::vector<uint32_t> versions(c.objects);
+        std::vector<ViewEntry> seen(c.objects);
+        std::vector<float> distances(c.objects);
+        const auto below_counter = [&] { return c.counter - static_cast<uint32_t>(random() % std::min(c.spread, c.counter + 1)); };
+        for (size_t object = 0; object < c.objects; ++object) {
+            versions[object] = random() % 9 == 0 ? 0 : below_counter() + 1;  // a setter stamps counter + 1
+            seen[object].sent = random() % 5 == 0 ? 0 : below_counter();
+            seen[object].acknowledged = random() % 3 == 0 ? seen[object].sent : below_counter();
+            if (random() % 13 == 0) seen[object].sent = c.counter + 1 + static_cast<uint32_t>(random() % 4);  // past the counter
+            const float factors[] = {10.0f, 10000.0f, 1000.0f, 200.0f, 0.2f * 5000.0f / 7777.0f, 5000.0f / 130.5f};
+            distances[object] = factors[random() % std::size(factors)];
+        }
+        RankScan scan{};
+        scan.versions = versions.data();
+        scan.seen = seen.data();
+        scan.distance_factors = c.distances ? distances.data() : nullptr;
+        scan.objects = c.objects;
+        scan.weight = 95.0f;
+        scan.counter = c.counter;
+        scan.skipped[0] = c.skipped[0];
+        scan.skipped[1] = c.skipped[1];
+        std::vector<uint32_t> ranks(c.objects + 1, 0xABCDu);
+        const ColumnRanks found = rank_column(scan, ranks.data());
+        size_t candidates = 0;
+        bool stale_any = false;
+        for (size_t object = 0; object < c.objects; ++object) {
+            EXPECT_EQ(ranks[object], plain_rank(scan, object)) << c.name << ", object " << object;
+            candidates += ranks[object] != kNoCandidate ? 1 : 0;
+            stale_any |= seen[object].acknowledged < versions[object];
+        }
+        EXPECT_EQ(ranks[c.objects], 0xABCDu) << c.name << ": stored past the column";
+        EXPECT_EQ(found.candidates, candidates) << c.name;
+        EXPECT_EQ(found.up_to_date, !stale_any) << c.name;
+    }
+}
+
+TEST(ReplicationChoiceTest, RankedKeysAreTheRankingKeys)
+{
+    const float priorities[] = {0.0f, 1.0e-30f, 0.2f, 1.0f, 810000.0f, 3.0e12f, std::numeric_limits<float>::infinity()};
+    for (float priority : priorities) {
+        EXPECT_NE(candidate_rank(priority), kNoCandidate) << priority;
+        EXPECT_EQ(ranked_key(candidate_rank(priority), 1234, 39), ranking_key(priority, 1234, 39)) << priority;
+    }
+    // Higher priorities rank higher.
+    for (size_t i = 1; i < std::size(priorities); ++i) EXPECT_GT(candidate_rank(priorities[i]), candidate_rank(priorities[i - 1]));
+}
+
+TEST(ReplicationChoiceTest, IndexDeltaBitsAreTheNibbleVarints)
+{
+    constexpr uint32_t kEveryValueUpTo = 70000;  // past one, two and three groups
+    for (uint32_t value = 0; value <= kEveryValueUpTo; ++value) {
+        const wire::NibbleVarintBits plain = wire::nibble_varint_bits(value);
+        const wire::NibbleVarintBits quick = index_delta_bits(value);
+        ASSERT_EQ(quick.count, plain.count) << value;
+        ASSERT_EQ(quick.bits, plain.bits) << value;
+    }
+    EXPECT_EQ(index_delta_bits(~uint32_t{0}).bits, wire::nibble_varint_bits(~uint32_t{0}).bits);
 }
 
 TEST(ReplicationChoiceTest, VersionColumnsHoldTheRowFieldAfterField)

@@ -1,0 +1,61 @@
+#include "network/view_marks.h"
+
+#include <algorithm>
+
+namespace zyn::network {
+
+void mark_section_sent(ViewColumns& view, ReplicationRow row, const uint32_t* written, size_t count, uint32_t counter,
+                       wire::PacketRecord& record)
+{
+    if (view.fields == fields_per_object(row)) {
+        for (size_t i = 0; i < count; ++i)
+            if (view.holds(written[i])) view.at(written[i]).sent = counter;
+    }
+    (void)record.add_entries(static_cast<uint8_t>(row), written, count);
+}
+
+void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint32_t>& indices,
+                       const std::vector<wire::ReplicatedEntryRun>& runs, uint32_t counter)
+{
+    const uint32_t* const listed = indices.data();
+    for (const wire::ReplicatedEntryRun run : runs) {
+        if (run.table >= kReplicationRowCount) continue;
+        ViewColumns& view = views[run.table];
+        // The view's layout in locals: the stores below are, to the
+        // compiler, of a type the view's own fields could be.
+        ViewEntry* const entries = view.entries.data();
+        const size_t room = view.room;
+        const int32_t fields = view.fields;
+        const uint32_t limit = static_cast<uint32_t>(room * static_cast<size_t>(std::max(fields, 0)));
+        for (uint32_t k = run.begin; k < run.end; ++k) {
+            const uint32_t index = listed[k];
+            if (index >= limit) continue;
+            const ObjectField at = split_index(index, fields);
+            uint32_t& seen = entries[at.field * room + at.object].acknowledged;
+            seen = std::max(seen, counter);
+        }
+    }
+}
+
+void PendingAcknowledgements::take(wire::PacketRecord& record, uint32_t counter)
+{
+    if (record.entry_indices.empty()) return;  // nothing for the views to learn
+    if (m_count == m_pending.size()) m_pending.emplace_back();
+    Pending& pending = m_pending[m_count++];
+    pending.counter = counter;
+    pending.indices.swap(record.entry_indices);
+    pending.runs.swap(record.entry_runs);
+}
+
+void PendingAcknowledgements::apply(std::array<ViewColumns, kReplicationRowCount>& views)
+{
+    for (size_t i = 0; i < m_count; ++i) {
+        Pending& pending = m_pending[i];
+        mark_acknowledged(views, pending.indices, pending.runs, pending.counter);
+        pending.indices.clear();
+        pending.runs.clear();
+    }
+    m_count = 0;
+}
+
+}  // namespace zyn::network
