@@ -1,7 +1,7 @@
 #pragma once
 // AnimatorBone: the live pose of one bone of a skeleton animator: its rest,
 // local, model and skinning frames, the quaternions the smoothing works on,
-// the key caches of each channel's two samples and the meta meshes
+// the key intervals each channel's two samples found last and the meta meshes
 // attached to the bone.
 
 #include <cstdint>
@@ -14,7 +14,6 @@
 namespace zyn::resources {
 
 class MetaMesh;
-class SkeletonAnim;
 struct SkeletonBone;
 
 // Channels and samples per channel whose keys a bone caches.
@@ -38,10 +37,8 @@ struct AnimatorBone {
     bool override_on = false;
     bool hand_posed = false;          // the local frame was set from outside; evaluation keeps it
 
-    // Key caches per (channel, sample): the interval index, and its two keys.
+    // The key interval each (channel, sample) found last, where its next search starts.
     int32_t cached_key[kAnimatorChannels][kChannelSamples] = {{kNoCachedKey, kNoCachedKey}, {kNoCachedKey, kNoCachedKey}};
-    const SkeletonAnim* cached_anim[kAnimatorChannels] = {nullptr, nullptr};
-    core::Quaternion cached_keys[kAnimatorChannels][kChannelSamples][2];
 
     core::Position override_rotation;
     core::Position model_rest_frame;  // the skeleton's rest pose in model space

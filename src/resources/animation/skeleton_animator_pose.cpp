@@ -106,23 +106,18 @@ Lanes SkeletonAnimator::sample_rotation_at(int32_t c, int32_t b, int32_t j, floa
     if (track == nullptr)
         return load_lanes(core::Quaternion{});
 
-    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
-    if (bone.cached_anim[c] != channel.anim) {
-        // Both samples' keys came from the old animation.
-        for (int32_t& index : bone.cached_key[c])
-            index = kNoCachedKey;
-        bone.cached_anim[c] = channel.anim;
-    }
-    int32_t& cached = bone.cached_key[c][j];
-    const int32_t before = cached;
+    // The interval holding t is the same whatever index the bone remembers
+    // (the remembered one only spares the search), so an index left from
+    // another animation or bone mask does no harm. The keys are read from
+    // the animation itself: many agents play the same animations, so its
+    // keys stay in the cache, where copies in each bone record would be
+    // fetched from memory bone by bone.
+    int32_t& cached = m_bones[static_cast<size_t>(b)].cached_key[c][j];
     float f = 0.0f;
     find_key_interval_kept(track->frames, t, cached, f);
-    core::Quaternion(&keys)[2] = bone.cached_keys[c][j];
-    if (cached != before) {
-        keys[0] = track->rotations[static_cast<size_t>(cached)];
-        keys[1] = track->rotations[static_cast<size_t>(upper_key_of(track->frames, cached))];
-    }
-    return blend_keys(load_lanes(keys[0]), load_lanes(keys[1]), f);
+    const core::Quaternion* keys = track->rotations.data();
+    return blend_keys(load_lanes(keys[static_cast<size_t>(cached)]),
+                      load_lanes(keys[static_cast<size_t>(upper_key_of(track->frames, cached))]), f);
 }
 
 core::Quaternion SkeletonAnimator::channel_model_rotation(int32_t c, int32_t b)

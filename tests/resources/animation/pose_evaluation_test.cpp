@@ -82,6 +82,14 @@ TEST(PoseLanesTest, TheKeptIntervalIsTheOneTheFullSearchGives)
             find_key_interval_cached(frames, t, searched, searched_factor);
             EXPECT_EQ(kept, searched) << "t " << t << " remembered " << remembered;
             EXPECT_EQ(std::memcmp(&kept_factor, &searched_factor, sizeof kept_factor), 0) << "t " << t;
+            // Whatever was remembered, the answer is the fresh search's: an
+            // index left by another animation does no harm, and one search
+            // may serve every track on the same frames.
+            int32_t fresh = kNoCachedKey;
+            float fresh_factor = -7.0f;
+            find_key_interval_cached(frames, t, fresh, fresh_factor);
+            EXPECT_EQ(kept, fresh) << "t " << t << " remembered " << remembered;
+            EXPECT_EQ(std::memcmp(&kept_factor, &fresh_factor, sizeof kept_factor), 0) << "t " << t;
         }
     }
 }
