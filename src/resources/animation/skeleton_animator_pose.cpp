@@ -88,14 +88,36 @@ core::Quaternion SkeletonAnimator::sample_channel_rotation(int32_t c, int32_t b,
     return to_quaternion(sample_rotation_at(c, b, j, sample_frame_time(m_channels[static_cast<size_t>(c)], j)));
 }
 
-SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times() const
+SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times()
 {
     SampleTimes times{};
     for (int32_t c = 0; c < kAnimatorChannels && c < channel_count(); ++c) {
-        for (int32_t j = 0; j < kChannelSamples; ++j)
-            times.t[c][j] = sample_frame_time(m_channels[static_cast<size_t>(c)], j);
+        const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
+        const bool shared = channel.anim != nullptr && channel.anim->on_common_frames(0);
+        for (int32_t j = 0; j < kChannelSamples; ++j) {
+            times.t[c][j] = sample_frame_time(channel, j);
+            // The interval holding a time is the same whatever index a
+            // search starts from, so one search serves every track on these frames.
+            if (shared) {
+                find_key_interval_kept(channel.anim->tracks.front().frames, times.t[c][j], m_common_key[c][j],
+                                       times.common_factor[c][j]);
+                times.common_key[c][j] = m_common_key[c][j];
+            }
+        }
     }
     return times;
+}
+
+Lanes SkeletonAnimator::sample_evaluated_rotation(int32_t c, int32_t b, int32_t j, const SampleTimes& times)
+{
+    const SkeletonAnim* anim = m_channels[static_cast<size_t>(c)].anim;
+    if (anim == nullptr || !anim->on_common_frames(b))
+        return sample_rotation_at(c, b, j, times.t[c][j]);
+    const AnimTrack& track = anim->tracks[static_cast<size_t>(b)];
+    const int32_t lower = times.common_key[c][j];
+    return blend_keys(load_lanes(track.rotations[static_cast<size_t>(lower)]),
+                      load_lanes(track.rotations[static_cast<size_t>(upper_key_of(track.frames, lower))]),
+                      times.common_factor[c][j]);
 }
 
 Lanes SkeletonAnimator::sample_rotation_at(int32_t c, int32_t b, int32_t j, float t)
@@ -193,7 +215,7 @@ bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const 
     Lanes q = splat(0.0f);
     for (int32_t j = 0; j < kChannelSamples; ++j) {
         if (channel.sample_weights[j] > kSampleWeightThreshold)
-            q = q + (cached ? sample_rotation_at(s, b, j, times.t[s][j]) : load_lanes(core::Quaternion{})) *
+            q = q + (cached ? sample_evaluated_rotation(s, b, j, times) : load_lanes(core::Quaternion{})) *
                         splat(channel.sample_weights[j]);
     }
     if (b == channel.aligned_bone && bone.parent >= 0) {
