@@ -21,10 +21,12 @@ constexpr int32_t kAnimatorChannels = 2;
 constexpr int32_t kChannelSamples = 2;
 constexpr int32_t kNoCachedKey = -1000;
 
-struct AnimatorBone {
-    // What every evaluation reads and writes comes first, together: a
-    // battle evaluates tens of thousands of bones a frame, and the fields
-    // the pose does not touch would otherwise sit between them.
+// A record starts a cache line, so that the pose fields every evaluation
+// touches (the first 192 bytes) fill exactly three lines: a battle
+// evaluates tens of thousands of bones a frame, fetched from memory.
+struct alignas(64) AnimatorBone {
+    // What every evaluation reads and writes comes first, together: the
+    // fields the pose does not touch would otherwise sit between them.
     core::Quaternion local_rotation;
     core::Quaternion model_rotation;
     core::Quaternion delta_rotation;  // conj(previous local) × local of the last evaluation
@@ -36,6 +38,8 @@ struct AnimatorBone {
     bool skinning_stale = true;
     bool override_on = false;
     bool hand_posed = false;          // the local frame was set from outside; evaluation keeps it
+    // Read only for tracks whose key frames differ from the rest of their
+    // animation's: the shared search spares most bones this fourth line.
 
     // The key interval each (channel, sample) found last, where its next search starts.
     int32_t cached_key[kAnimatorChannels][kChannelSamples] = {{kNoCachedKey, kNoCachedKey}, {kNoCachedKey, kNoCachedKey}};
