@@ -1,7 +1,7 @@
 #pragma once
 // AnimatorBone: the live pose of one bone of a skeleton animator: its rest,
 // local, model and skinning frames, the quaternions the smoothing works on,
-// the key caches of each channel's two samples and the meta meshes
+// the key intervals each channel's two samples found last and the meta meshes
 // attached to the bone.
 
 #include <cstdint>
@@ -14,7 +14,6 @@
 namespace zyn::resources {
 
 class MetaMesh;
-class SkeletonAnim;
 struct SkeletonBone;
 
 // Channels and samples per channel whose keys a bone caches.
@@ -22,10 +21,12 @@ constexpr int32_t kAnimatorChannels = 2;
 constexpr int32_t kChannelSamples = 2;
 constexpr int32_t kNoCachedKey = -1000;
 
-struct AnimatorBone {
-    // What every evaluation reads and writes comes first, together: a
-    // battle evaluates tens of thousands of bones a frame, and the fields
-    // the pose does not touch would otherwise sit between them.
+// A record starts a cache line, so that the pose fields every evaluation
+// touches (the first 192 bytes) fill exactly three lines: a battle
+// evaluates tens of thousands of bones a frame, fetched from memory.
+struct alignas(64) AnimatorBone {
+    // What every evaluation reads and writes comes first, together: the
+    // fields the pose does not touch would otherwise sit between them.
     core::Quaternion local_rotation;
     core::Quaternion model_rotation;
     core::Quaternion delta_rotation;  // conj(previous local) × local of the last evaluation
@@ -37,11 +38,11 @@ struct AnimatorBone {
     bool skinning_stale = true;
     bool override_on = false;
     bool hand_posed = false;          // the local frame was set from outside; evaluation keeps it
+    // Read only for tracks whose key frames differ from the rest of their
+    // animation's: the shared search spares most bones this fourth line.
 
-    // Key caches per (channel, sample): the interval index, and its two keys.
+    // The key interval each (channel, sample) found last, where its next search starts.
     int32_t cached_key[kAnimatorChannels][kChannelSamples] = {{kNoCachedKey, kNoCachedKey}, {kNoCachedKey, kNoCachedKey}};
-    const SkeletonAnim* cached_anim[kAnimatorChannels] = {nullptr, nullptr};
-    core::Quaternion cached_keys[kAnimatorChannels][kChannelSamples][2];
 
     core::Position override_rotation;
     core::Position model_rest_frame;  // the skeleton's rest pose in model space

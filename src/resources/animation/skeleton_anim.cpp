@@ -57,8 +57,20 @@ void SkeletonAnim::transfer(Io& io)
         io.f32(t.y);
         io.f32(t.z);
     }
+    if constexpr (Io::kReading)
+        index_common_frames();
 }
 template void SkeletonAnim::transfer(ResourceFileReader&);
 template void SkeletonAnim::transfer(ResourceFileWriter&);
+
+void SkeletonAnim::index_common_frames()
+{
+    m_on_common_frames.assign(tracks.size(), 0);
+    if (tracks.empty() || tracks.front().frames.empty())
+        return;
+    const std::vector<int32_t>& common = tracks.front().frames;
+    for (size_t b = 0; b < tracks.size(); ++b)
+        m_on_common_frames[b] = tracks[b].frames == common ? 1 : 0;
+}
 
 }  // namespace zyn::resources

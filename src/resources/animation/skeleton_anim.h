@@ -39,8 +39,21 @@ public:
     void transfer(Io& io);
     void read(ResourceFileReader& reader) { transfer(reader); }
 
+    // Finds the tracks whose keys fall on exactly the first track's frames
+    // (most tracks do): an animator finds the key interval of a sample once
+    // for all of them. Reading calls it; call it again after changing tracks.
+    void index_common_frames();
+    // Whether track b's key frames are the first track's, which are not empty.
+    [[nodiscard]] bool on_common_frames(int32_t b) const
+    {
+        return b >= 0 && static_cast<size_t>(b) < m_on_common_frames.size() && m_on_common_frames[static_cast<size_t>(b)] != 0;
+    }
+
     std::vector<AnimTrack> tracks;
     RootTrack root;
+
+private:
+    std::vector<uint8_t> m_on_common_frames;  // one per track
 };
 
 }  // namespace zyn::resources

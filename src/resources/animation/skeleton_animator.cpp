@@ -109,13 +109,13 @@ void SkeletonAnimator::update_inline(float dt, const core::Position& frame, cons
 
 void SkeletonAnimator::prefetch_bone_poses() const
 {
-    // The fields an evaluation touches, up to the override rotation: asked
-    // for all at once, the bones arrive together instead of one miss at a
-    // time as the loops below reach them.
+    // The pose fields every evaluation touches, up to the key intervals
+    // (which most bones skip): asked for all at once, the bones arrive
+    // together instead of one miss at a time as the loops below reach them.
     constexpr ptrdiff_t kLine = 64;
     for (const AnimatorBone& bone : m_bones) {
         const char* start = reinterpret_cast<const char*>(&bone);
-        const ptrdiff_t pose_bytes = reinterpret_cast<const char*>(&bone.override_rotation) - start;
+        const ptrdiff_t pose_bytes = reinterpret_cast<const char*>(&bone.cached_key) - start;
         for (ptrdiff_t offset = 0; offset < pose_bytes; offset += kLine)
             __builtin_prefetch(start + offset, 1);
     }

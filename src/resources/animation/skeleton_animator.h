@@ -128,13 +128,19 @@ public:
 private:
     static void run_pending_update(void* animator);
     void update_inline(float dt, const core::Position& frame, const core::Vec3& camera_position);
-    // The frame time each channel's samples take in this evaluation.
+    // The frame time each channel's samples take in this evaluation, and
+    // the key interval (lower key and factor) of that time on the frames
+    // most tracks of the channel's animation share.
     struct SampleTimes {
         float t[kAnimatorChannels][kChannelSamples];
+        int32_t common_key[kAnimatorChannels][kChannelSamples];
+        float common_factor[kAnimatorChannels][kChannelSamples];
     };
-    [[nodiscard]] SampleTimes sample_times() const;
+    [[nodiscard]] SampleTimes sample_times();
     // Sample j of channel c (below kAnimatorChannels) at bone b at frame time t, as (w, x, y, z) lanes.
     [[nodiscard]] Lanes sample_rotation_at(int32_t c, int32_t b, int32_t j, float t);
+    // The same at the evaluation's time, through the shared interval where bone b's track has it.
+    [[nodiscard]] Lanes sample_evaluated_rotation(int32_t c, int32_t b, int32_t j, const SampleTimes& times);
     // Steps 2.2 to 2.6 of one bone's evaluation; false when no channel drives it.
     bool blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times);
     void compose_bone(int32_t b, const core::Quaternion& old);
@@ -150,6 +156,8 @@ private:
     std::vector<std::unique_ptr<MetaMesh>> m_attached;  // what the bone lists point at
     std::vector<int32_t> m_attached_bones;              // bones whose lists are not empty, ascending
     std::vector<AnimChannel> m_channels;
+    // Where each (channel, sample)'s search on the common key frames starts.
+    int32_t m_common_key[kAnimatorChannels][kChannelSamples] = {{kNoCachedKey, kNoCachedKey}, {kNoCachedKey, kNoCachedKey}};
     // The arguments of a pending task-pool update.
     float m_pending_dt = 0.0f;
     core::Position m_pending_frame;

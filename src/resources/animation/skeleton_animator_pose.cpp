@@ -88,14 +88,36 @@ core::Quaternion SkeletonAnimator::sample_channel_rotation(int32_t c, int32_t b,
     return to_quaternion(sample_rotation_at(c, b, j, sample_frame_time(m_channels[static_cast<size_t>(c)], j)));
 }
 
-SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times() const
+SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times()
 {
     SampleTimes times{};
     for (int32_t c = 0; c < kAnimatorChannels && c < channel_count(); ++c) {
-        for (int32_t j = 0; j < kChannelSamples; ++j)
-            times.t[c][j] = sample_frame_time(m_channels[static_cast<size_t>(c)], j);
+        const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
+        const bool shared = channel.anim != nullptr && channel.anim->on_common_frames(0);
+        for (int32_t j = 0; j < kChannelSamples; ++j) {
+            times.t[c][j] = sample_frame_time(channel, j);
+            // The interval holding a time is the same whatever index a
+            // search starts from, so one search serves every track on these frames.
+            if (shared) {
+                find_key_interval_kept(channel.anim->tracks.front().frames, times.t[c][j], m_common_key[c][j],
+                                       times.common_factor[c][j]);
+                times.common_key[c][j] = m_common_key[c][j];
+            }
+        }
     }
     return times;
+}
+
+Lanes SkeletonAnimator::sample_evaluated_rotation(int32_t c, int32_t b, int32_t j, const SampleTimes& times)
+{
+    const SkeletonAnim* anim = m_channels[static_cast<size_t>(c)].anim;
+    if (anim == nullptr || !anim->on_common_frames(b))
+        return sample_rotation_at(c, b, j, times.t[c][j]);
+    const AnimTrack& track = anim->tracks[static_cast<size_t>(b)];
+    const int32_t lower = times.common_key[c][j];
+    return blend_keys(load_lanes(track.rotations[static_cast<size_t>(lower)]),
+                      load_lanes(track.rotations[static_cast<size_t>(upper_key_of(track.frames, lower))]),
+                      times.common_factor[c][j]);
 }
 
 Lanes SkeletonAnimator::sample_rotation_at(int32_t c, int32_t b, int32_t j, float t)
@@ -106,23 +128,18 @@ Lanes SkeletonAnimator::sample_rotation_at(int32_t c, int32_t b, int32_t j, floa
     if (track == nullptr)
         return load_lanes(core::Quaternion{});
 
-    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
-    if (bone.cached_anim[c] != channel.anim) {
-        // Both samples' keys came from the old animation.
-        for (int32_t& index : bone.cached_key[c])
-            index = kNoCachedKey;
-        bone.cached_anim[c] = channel.anim;
-    }
-    int32_t& cached = bone.cached_key[c][j];
-    const int32_t before = cached;
+    // The interval holding t is the same whatever index the bone remembers
+    // (the remembered one only spares the search), so an index left from
+    // another animation or bone mask does no harm. The keys are read from
+    // the animation itself: many agents play the same animations, so its
+    // keys stay in the cache, where copies in each bone record would be
+    // fetched from memory bone by bone.
+    int32_t& cached = m_bones[static_cast<size_t>(b)].cached_key[c][j];
     float f = 0.0f;
     find_key_interval_kept(track->frames, t, cached, f);
-    core::Quaternion(&keys)[2] = bone.cached_keys[c][j];
-    if (cached != before) {
-        keys[0] = track->rotations[static_cast<size_t>(cached)];
-        keys[1] = track->rotations[static_cast<size_t>(upper_key_of(track->frames, cached))];
-    }
-    return blend_keys(load_lanes(keys[0]), load_lanes(keys[1]), f);
+    const core::Quaternion* keys = track->rotations.data();
+    return blend_keys(load_lanes(keys[static_cast<size_t>(cached)]),
+                      load_lanes(keys[static_cast<size_t>(upper_key_of(track->frames, cached))]), f);
 }
 
 core::Quaternion SkeletonAnimator::channel_model_rotation(int32_t c, int32_t b)
@@ -198,7 +215,7 @@ bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const 
     Lanes q = splat(0.0f);
     for (int32_t j = 0; j < kChannelSamples; ++j) {
         if (channel.sample_weights[j] > kSampleWeightThreshold)
-            q = q + (cached ? sample_rotation_at(s, b, j, times.t[s][j]) : load_lanes(core::Quaternion{})) *
+            q = q + (cached ? sample_evaluated_rotation(s, b, j, times) : load_lanes(core::Quaternion{})) *
                         splat(channel.sample_weights[j]);
     }
     if (b == channel.aligned_bone && bone.parent >= 0) {

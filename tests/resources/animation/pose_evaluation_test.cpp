@@ -82,6 +82,14 @@ TEST(PoseLanesTest, TheKeptIntervalIsTheOneTheFullSearchGives)
             find_key_interval_cached(frames, t, searched, searched_factor);
             EXPECT_EQ(kept, searched) << "t " << t << " remembered " << remembered;
             EXPECT_EQ(std::memcmp(&kept_factor, &searched_factor, sizeof kept_factor), 0) << "t " << t;
+            // Whatever was remembered, the answer is the fresh search's: an
+            // index left by another animation does no harm, and one search
+            // may serve every track on the same frames.
+            int32_t fresh = kNoCachedKey;
+            float fresh_factor = -7.0f;
+            find_key_interval_cached(frames, t, fresh, fresh_factor);
+            EXPECT_EQ(kept, fresh) << "t " << t << " remembered " << remembered;
+            EXPECT_EQ(std::memcmp(&kept_factor, &fresh_factor, sizeof kept_factor), 0) << "t " << t;
         }
     }
 }
@@ -145,6 +153,45 @@ skeleton_anim anim_strike
   rotation 12  0 0 0 1
   root 0  0 0 0
   root 12  0.1 -0.2 0
+end
+skeleton_anim anim_sway
+  track
+  rotation 0  0 0 0 1
+  rotation 4  0 0 0.3 0.95393920
+  rotation 4  0 0 -0.3 0.95393920
+  rotation 9  0.1 0 0 0.99498744
+  rotation 12  0 0 0 1
+  track
+  rotation 0  0.2 0 0 0.97979590
+  rotation 4  0 0.2 0 0.97979590
+  rotation 4  0 0 0.2 0.97979590
+  rotation 9  -0.2 0 0 0.97979590
+  rotation 12  0.2 0 0 0.97979590
+  track
+  rotation 0  0 0 0 1
+  rotation 4  0 0.4 0 0.91651514
+  rotation 4  0 0.4 0 0.91651514
+  rotation 9  0 -0.4 0 0.91651514
+  rotation 12  0 0 0 1
+  track
+  rotation 0  0.1 0.1 0 0.98994949
+  rotation 4  0 0 0 1
+  rotation 4  0 0 0 1
+  rotation 9  -0.1 0.1 0 0.98994949
+  rotation 12  0.1 0.1 0 0.98994949
+  track
+  rotation 0  0 0 0 1
+  rotation 6  0 0.3 0 0.95393920
+  rotation 12  0 0 0 1
+  track
+  rotation 0  0 0 0.1 0.99498744
+  rotation 4  0 0 0.5 0.86602540
+  rotation 4  0 0 0.5 0.86602540
+  rotation 9  0 0 -0.1 0.99498744
+  rotation 12  0 0 0.1 0.99498744
+  root 0  0 0 0
+  root 6  0.2 0 0
+  root 12  0 0 0
 end
 )";
 
@@ -321,12 +368,17 @@ protected:
         skeleton = manager->find_skeleton(core::EngineString("skel_body"));
         walk = AnimRange{1.0f, manager->find_skeleton_anim(core::EngineString("anim_walk")), 0, 10};
         strike = AnimRange{1.0f, manager->find_skeleton_anim(core::EngineString("anim_strike")), 0, 12};
+        sway = AnimRange{1.0f, manager->find_skeleton_anim(core::EngineString("anim_sway")), 0, 12};
         ASSERT_NE(skeleton, nullptr);
+        ASSERT_NE(sway.anim, nullptr);
+        ASSERT_TRUE(sway.anim->on_common_frames(5));
+        ASSERT_FALSE(sway.anim->on_common_frames(4));
     }
 
     const Skeleton* skeleton = nullptr;
     AnimRange walk;
     AnimRange strike;
+    AnimRange sway;  // five of its six tracks on the same key frames, a doubled key among them
 };
 
 core::Quaternion turn_about(float x, float y, float z, float angle)
@@ -340,6 +392,8 @@ TEST_F(PoseEvaluationTest, EvaluationsGiveTheBitsOfThePlainFormFrameAfterFrame)
     struct Case {
         const char* name;
         void (*setup)(SkeletonAnimator&, const AnimRange& walk, const AnimRange& strike);
+        // The animation channel 0 plays from frame 20 on; none keeps it.
+        const AnimRange* halfway = nullptr;
     };
     const Case cases[] = {
         {"one channel at full weight",
@@ -401,6 +455,18 @@ TEST_F(PoseEvaluationTest, EvaluationsGiveTheBitsOfThePlainFormFrameAfterFrame)
              a.channel(0).weight = 0.3f;
              a.channel(1).bone_mask = 0b000110;
          }},
+        // The search on the frames the tracks share starts from the interval
+        // another animation left; samples land on the doubled key.
+        {"tracks sharing key frames, two samples, and a change of animation",
+         [](SkeletonAnimator& a, const AnimRange& walk, const AnimRange&) {
+             a.channel(0).anim = walk.anim;
+             a.channel(0).range = &walk;
+             a.channel(0).duration = 0.8f;
+             a.channel(0).sample_weights[0] = 0.5f;
+             a.channel(0).sample_weights[1] = 0.5f;
+             a.channel(0).sample1_frame_offset = 4;
+         },
+         &sway},
     };
     // Steps of one frame, a long pause, nothing at all, and a step that jumps keys.
     const float steps[] = {1.0f / 60.0f, 1.0f / 60.0f, 0.25f, 0.0f, 1.0f / 30.0f, 0.61f, 1.0f / 60.0f, 1.0f / 60.0f};
@@ -413,6 +479,10 @@ TEST_F(PoseEvaluationTest, EvaluationsGiveTheBitsOfThePlainFormFrameAfterFrame)
         test.setup(animator, walk, strike);
         PlainPose plain(animator);
         for (int32_t frame = 0; frame < 40; ++frame) {
+            if (frame == 20 && test.halfway != nullptr) {
+                animator.channel(0).anim = test.halfway->anim;
+                animator.channel(0).range = test.halfway;
+            }
             const float dt = steps[frame % std::size(steps)];
             animator.advance_channels(dt);
             animator.accumulated_time += dt;

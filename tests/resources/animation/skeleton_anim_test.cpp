@@ -2,6 +2,7 @@
 // searches every sampler relies on.
 
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,40 @@ end
     // The third key is compared with the second as it was stored.
     EXPECT_EQ(track.rotations[2].w, 0.8f);
     EXPECT_EQ(track.rotations[2].y, -0.6f);
+}
+
+TEST(SkeletonAnimFramesTest, TracksOnTheFirstTracksFramesAreFoundAndNoOthers)
+{
+    using Frames = std::vector<std::vector<int32_t>>;
+    struct Case {
+        const char* name;
+        Frames tracks;
+        std::vector<bool> common;  // expected, one per track
+    };
+    const Case cases[] = {
+        {"all on the same frames", {{0, 5, 10}, {0, 5, 10}, {0, 5, 10}}, {true, true, true}},
+        {"a track with a key less, one shifted, one longer",
+         {{0, 5, 10}, {0, 10}, {0, 6, 10}, {0, 5, 10, 12}, {0, 5, 10}},
+         {true, false, false, false, true}},
+        {"a doubled key is part of the frames", {{0, 4, 4, 9}, {0, 4, 9}, {0, 4, 4, 9}}, {true, false, true}},
+        {"an empty first track shares nothing", {{}, {}, {0, 3}}, {false, false, false}},
+        {"an empty track among others", {{0, 3}, {}, {0, 3}}, {true, false, true}},
+        {"no tracks", {}, {}},
+    };
+    for (const Case& test : cases) {
+        SkeletonAnim anim;
+        for (const std::vector<int32_t>& frames : test.tracks)
+            anim.tracks.push_back(AnimTrack{frames, std::vector<core::Quaternion>(frames.size())});
+        anim.index_common_frames();
+        for (int32_t b = 0; b < static_cast<int32_t>(test.common.size()); ++b)
+            EXPECT_EQ(anim.on_common_frames(b), test.common[static_cast<size_t>(b)]) << test.name << ", track " << b;
+        // Outside the tracks, and before indexing, nothing is shared.
+        EXPECT_FALSE(anim.on_common_frames(-1)) << test.name;
+        EXPECT_FALSE(anim.on_common_frames(static_cast<int32_t>(test.tracks.size()))) << test.name;
+        SkeletonAnim unindexed;
+        unindexed.tracks = anim.tracks;
+        EXPECT_FALSE(unindexed.on_common_frames(0)) << test.name;
+    }
 }
 
 TEST_F(SkeletonAnimTest, OnlyTheExactHorseNameGetsTheHorseMasks)
