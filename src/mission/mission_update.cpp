@@ -94,6 +94,19 @@ void Mission::tell_update(MissionUpdateStep step)
         update_listener(step);
 }
 
+void Mission::step_tracked_agent(int32_t id, float dt)
+{
+    Agent& agent = get_agent(id);
+    agent.update(dt);
+    // The step may have moved the agent, changed its state, or moved the
+    // horse it rides or its rider with it.
+    agent_spots.copy(agent_pool, agent);
+    if (is_live_agent(agent.mount))
+        agent_spots.copy(agent_pool, get_agent(agent.mount));
+    if (is_live_agent(agent.rider))
+        agent_spots.copy(agent_pool, get_agent(agent.rider));
+}
+
 void Mission::rebuild_stale_shadows()
 {
     const scene::Site* place = scene::find_site(site);
@@ -161,15 +174,19 @@ void Mission::update(float dt, bool allow_reinforcements)
         record_player_state();
 
     tell_update(MissionUpdateStep::humans);
+    agent_spots.track(agent_pool);
     for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
         ask_ahead_for_agent_chains(*this, id);
         if (get_agent(id).kind == kAgentHuman)
-            get_agent(id).update(dt);
+            step_tracked_agent(id, dt);
     }
+    agent_spots.stop_tracking();
     tell_update(MissionUpdateStep::horses);
+    agent_spots.track(agent_pool);
     for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id))
         if (get_agent(id).kind == kAgentHorse)
-            get_agent(id).update(dt);
+            step_tracked_agent(id, dt);
+    agent_spots.stop_tracking();
     tell_update(MissionUpdateStep::animation);
     for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
         ask_ahead_for_agent_chains(*this, id);
