@@ -112,6 +112,7 @@ void Mission::clear()
     terrain_name.clear();
     empty_player_rings();
     agent_grid.clear();
+    agent_spots.clear();
     path_search_stats = {};
     direction_key = 0;
     round_reset_done = false;

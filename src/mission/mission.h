@@ -31,6 +31,7 @@
 #include "core/text/engine_string.h"
 #include "mission/agent/agent.h"
 #include "mission/agent_grid.h"
+#include "mission/agent_spots.h"
 #include "mission/start/entry_point.h"
 #include "mission/mission_campaign.h"
 #include "mission/start/mission_groups.h"
@@ -589,6 +590,7 @@ public:
     bool round_reset_done = false;
     uint64_t previous_clock = 0;  // mission clock before the last update advanced it
     AgentGrid agent_grid;
+    AgentSpots agent_spots;  // trusted while the agents step
     int32_t direction_key = 0;  // 0..3: forward, backward, left, right
     Missile* launching_missile = nullptr;
     std::array<bool, kHudSwitchCount> hud_switches{};
@@ -618,6 +620,8 @@ private:
     void append_side_parties(int32_t side, int32_t party);
     void tell_start(MissionStartStep step);
     void tell_update(MissionUpdateStep step);
+    // One agent's step in the frame's agent loops, its spot copied after it.
+    void step_tracked_agent(int32_t id, float dt);
     // The shadow map again when it was marked or the settings changed.
     void rebuild_stale_shadows();
     void grow_outer_bounds_over_props();

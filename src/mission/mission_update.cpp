@@ -12,6 +12,7 @@
 #include "config/rendering_settings.h"
 #include "graphics/graphics_manager.h"
 #include "mission/mission.h"
+#include "mission/agent/motion/agent_proxy.h"
 #include "mission/mission_network.h"
 #include "resources/meshes/mesh.h"
 #include "resources/renderer/shadow_maps.h"
@@ -58,8 +59,10 @@ constexpr float kNearDetailDistanceSquared = 12.25f;  // 3.5 units
 // that chain per live agent ahead of the one stepped: the entity field four
 // ahead, the entity's animator field three ahead, the animator two ahead and
 // the skeleton one ahead. Each link was asked for the agent before, so
-// reading it does not wait; nothing is changed.
-void ask_ahead_for_agent_chains(const Mission& m, int32_t id)
+// reading it does not wait; nothing is changed. The human loop's steps also
+// move each agent's character proxy, two more links (the agent's proxy
+// record and the physics character it holds) asked for the same way.
+void ask_ahead_for_agent_chains(const Mission& m, int32_t id, bool with_proxies = false)
 {
     const AgentPool& pool = m.agent_pool;
     const int32_t end = pool.count_in_use();
@@ -76,14 +79,22 @@ void ask_ahead_for_agent_chains(const Mission& m, int32_t id)
     entity = m.get_agent(ahead).entity;
     if (entity && entity->animator)
         __builtin_prefetch(entity->animator.get());
+    if (with_proxies) {
+        if (const AgentProxy* proxy = m.get_agent(ahead).proxy; proxy && proxy->character)
+            __builtin_prefetch(proxy->character);
+    }
     if (pool.next_live_index(ahead) >= end)
         return;
     entity = m.get_agent(ahead).entity;
     if (entity)
         __builtin_prefetch(&entity->animator);
+    if (with_proxies && m.get_agent(ahead).proxy)
+        __builtin_prefetch(m.get_agent(ahead).proxy);
     if (pool.next_live_index(ahead) >= end)
         return;
     __builtin_prefetch(&m.get_agent(ahead).entity);
+    if (with_proxies)
+        __builtin_prefetch(&m.get_agent(ahead).proxy);
 }
 
 }  // namespace
@@ -92,6 +103,19 @@ void Mission::tell_update(MissionUpdateStep step)
 {
     if (update_listener)
         update_listener(step);
+}
+
+void Mission::step_tracked_agent(int32_t id, float dt)
+{
+    Agent& agent = get_agent(id);
+    agent.update(dt);
+    // The step may have moved the agent, changed its state, or moved the
+    // horse it rides or its rider with it.
+    agent_spots.copy(agent_pool, agent);
+    if (is_live_agent(agent.mount))
+        agent_spots.copy(agent_pool, get_agent(agent.mount));
+    if (is_live_agent(agent.rider))
+        agent_spots.copy(agent_pool, get_agent(agent.rider));
 }
 
 void Mission::rebuild_stale_shadows()
@@ -161,15 +185,19 @@ void Mission::update(float dt, bool allow_reinforcements)
         record_player_state();
 
     tell_update(MissionUpdateStep::humans);
+    agent_spots.track(agent_pool);
     for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
-        ask_ahead_for_agent_chains(*this, id);
+        ask_ahead_for_agent_chains(*this, id, true);
         if (get_agent(id).kind == kAgentHuman)
-            get_agent(id).update(dt);
+            step_tracked_agent(id, dt);
     }
+    agent_spots.stop_tracking();
     tell_update(MissionUpdateStep::horses);
+    agent_spots.track(agent_pool);
     for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id))
         if (get_agent(id).kind == kAgentHorse)
-            get_agent(id).update(dt);
+            step_tracked_agent(id, dt);
+    agent_spots.stop_tracking();
     tell_update(MissionUpdateStep::animation);
     for (int32_t id = agent_pool.first_live_index(); id < agent_pool.count_in_use(); agent_pool.next_live_index(id)) {
         ask_ahead_for_agent_chains(*this, id);

@@ -101,8 +101,11 @@ void Agent::set_division(int32_t new_division)
 
 void Agent::set_team(int32_t new_team)
 {
-    if (new_team == -1 || is_relation_team(new_team))
-        team = new_team;
+    if (new_team != -1 && !is_relation_team(new_team))
+        return;
+    team = new_team;
+    if (Mission* owner = mission())
+        owner->agent_spots.copy(owner->agent_pool, *this);
 }
 
 int32_t Agent::get_class() const

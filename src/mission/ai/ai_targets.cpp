@@ -9,6 +9,7 @@
 #include "core/random/random_draws.h"
 #include "mission/agent/agent.h"
 #include "mission/ai/ai_move_flags.h"
+#include "mission/ai/ai_targets.h"
 #include "mission/mission.h"
 #include "mission/teams/division.h"
 #include "script/items/item_kind.h"
@@ -49,11 +50,9 @@ bool is_enemy_human(const Agent& agent, const Agent& other)
     return &other != &agent && other.is_alive() && other.is_human() && agent.is_enemy_of(other);
 }
 
-// The nearest alive enemy human of the whole mission (the lowest id among
-// equals), or -1. The nearest listed enemy who still is one bounds the
-// search: a man farther away cannot be the nearest, so he is passed over
-// before the relation lookup.
-int32_t nearest_enemy_human(const Agent& agent, const Mission& m)
+// The nearest listed enemy who still is one bounds the search for the
+// nearest enemy: a man farther away cannot be the nearest.
+float nearest_listed_enemy_bound(const Agent& agent, const Mission& m)
 {
     float bound = kNearestStart;
     for (int32_t i = 0; i < agent.ai.enemy_count; ++i) {
@@ -62,19 +61,78 @@ int32_t nearest_enemy_human(const Agent& agent, const Mission& m)
             continue;
         bound = std::min(bound, (m.get_agent(id).position - agent.position).to_vec3().length_squared());
     }
-    bound *= kBoundMargin;
-    int32_t best = -1;
-    float best_squared = kNearestStart;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
-        const Agent& other = m.get_agent(id);
-        const float squared = (other.position - agent.position).to_vec3().length_squared();
-        if (!(squared < best_squared) || squared > bound || !is_enemy_human(agent, other))
-            continue;
-        best_squared = squared;
-        best = id;
-    }
-    return best;
+    return bound * kBoundMargin;
 }
+
+struct Nearest {
+    int32_t agent = -1;
+    float squared = kNearestStart;
+};
+
+// A man farther than the bound is passed over before the relation lookup.
+void offer_record(const Agent& agent, const Mission& m, int32_t id, float bound, Nearest& nearest)
+{
+    const Agent& other = m.get_agent(id);
+    const float squared = (other.position - agent.position).to_vec3().length_squared();
+    if (!(squared < nearest.squared) || squared > bound || !is_enemy_human(agent, other))
+        return;
+    nearest = {id, squared};
+}
+
+int32_t nearest_enemy_human_by_records(const Agent& agent, const Mission& m, float bound)
+{
+    Nearest nearest;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        offer_record(agent, m, id, bound, nearest);
+    return nearest.agent;
+}
+
+// The same walk over the agents' spots, in the same id order with the same
+// distances (each spot holds its agent's position as it is): a spot that is
+// no alive human, too far, or of a team that is not hostile is passed over
+// without the agent's record; what is left is checked on the record. The
+// team alone tells the relation of a human whose own relations no
+// override changes.
+int32_t nearest_enemy_human_by_spots(const Agent& agent, const Mission& m, float bound)
+{
+    const AgentSpots& spots = m.agent_spots;
+    const bool by_team = agent.is_human() && agent.relations_changed == 0;
+    const int32_t end = m.agent_pool.count_in_use();
+    const int32_t spotted = std::min(end, spots.size());
+    Nearest nearest;
+    for (int32_t id = 0; id < spotted; ++id) {
+        const AgentSpot& spot = spots.at(id);
+        if (spot.alive_human == 0)
+            continue;
+        const float squared = (spot.position - agent.position).to_vec3().length_squared();
+        if (!(squared < nearest.squared) || squared > bound)
+            continue;
+        if (by_team && m.get_team_relation(agent.team, spot.team) != kRelationHostile)
+            continue;
+        if (!m.is_live_agent(id) || !is_enemy_human(agent, m.get_agent(id)))
+            continue;
+        nearest = {id, squared};
+    }
+    // Agents past the spots have none: their records are read.
+    for (int32_t id = spotted; id < end; ++id) {
+        if (m.is_live_agent(id))
+            offer_record(agent, m, id, bound, nearest);
+    }
+    return nearest.agent;
+}
+
+}  // namespace
+
+// The nearest alive enemy human of the whole mission (the lowest id among
+// equals), or -1.
+int32_t nearest_enemy_human(const Agent& agent, const Mission& m)
+{
+    const float bound = nearest_listed_enemy_bound(agent, m);
+    return m.agent_spots.tracking() ? nearest_enemy_human_by_spots(agent, m, bound)
+                                    : nearest_enemy_human_by_records(agent, m, bound);
+}
+
+namespace {
 
 float spacing_factor(int32_t formation_value)
 {

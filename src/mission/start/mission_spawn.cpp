@@ -245,6 +245,7 @@ int32_t Mission::spawn_agent(const SpawnRequest& request, script::ItemSlot& chos
     registers.set_trigger_param(0, id);
     registers.set_trigger_param(1, request.entry);
     agent.visual_flag = 0;
+    agent_spots.copy(agent_pool, agent);
     run_template_triggers(kSpawnEvent);
     return id;
 }

@@ -188,5 +188,51 @@ TEST_F(AiArcherMissionTest, AnArcherWhoseTargetIsBehindAFriendShootsAnotherEnemy
     EXPECT_LT(archer.count_ammo(), quiver) << "and shoots him";
 }
 
+// The searches over every agent trust the agents' spots while the agents
+// step: in a battle left to the mission's frame (archers shooting at
+// swordsmen who charge them), after each loop of steps every alive man's
+// spot still holds him as he is, though each man moved in his own step
+// after his spot was copied.
+TEST_F(AiArcherMissionTest, EveryAliveMansSpotHoldsHimAfterEachLoopOfSteps)
+{
+    start(4, 4);
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t i = 0; i < m_ours.size(); ++i) {
+        arm(*m_ours[i], "itm_hunting_bow", "itm_field_arrows", 8.0f + 1.5f * static_cast<float>(i), 2.0f, 0.0f);
+        set_shooting_at(*m_ours[i], *m_theirs[i]);
+    }
+    for (size_t i = 0; i < m_theirs.size(); ++i) {
+        arm(*m_theirs[i], "itm_arming_sword", nullptr, 8.0f + 1.5f * static_cast<float>(i), 30.0f, kPi);
+        m_theirs[i]->ai.ai_flags |= kAiAlarmed;
+    }
+    Mission& m = the_mission();
+    int32_t checked = 0;
+    m.update_listener = [&m, &checked](MissionUpdateStep step) {
+        if (step != MissionUpdateStep::horses && step != MissionUpdateStep::animation)
+            return;
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+            const Agent& agent = m.get_agent(id);
+            if (!agent.is_alive() || !agent.is_human())
+                continue;
+            ASSERT_LT(id, m.agent_spots.size());
+            const AgentSpot& spot = m.agent_spots.at(id);
+            EXPECT_EQ(spot.alive_human, 1) << "agent " << id;
+            EXPECT_EQ(spot.team, agent.team) << "agent " << id;
+            EXPECT_TRUE(spot.position.x == agent.position.x && spot.position.y == agent.position.y &&
+                        spot.position.z == agent.position.z)
+                << "agent " << id;
+            ++checked;
+        }
+    };
+    const core::Vec4 start_place = m_theirs[0]->position;
+    for (int32_t frame = 0; frame < 60 * 12 && !HasFailure(); ++frame)
+        m.update(kFrame, false);
+    m.update_listener = nullptr;
+    EXPECT_GT(checked, 0);
+    EXPECT_FALSE(m.agent_spots.tracking()) << "outside the loops the searches walk the records";
+    const core::Vec4 moved = m_theirs[0]->position - start_place;
+    EXPECT_GT(moved.dot3(moved), 1.0f) << "the swordsmen charge";
+}
+
 }  // namespace
 }  // namespace zyn::mission

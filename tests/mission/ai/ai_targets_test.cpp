@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <vector>
 
 #include "mission/agent/agent.h"
 #include "mission/ai/ai_fixture.h"
 #include "mission/ai/ai_move_flags.h"
+#include "mission/ai/ai_targets.h"
 #include "mission/teams/division.h"
 #include "mission/teams/team.h"
 #include "script/items/item_kind.h"
@@ -139,6 +142,71 @@ TEST_F(AiTargetsTest, TheNearestEnemyHumanIsFoundWhateverTheListHolds)
                                                              : std::min(listed.id(), other.id());
         EXPECT_EQ(archer.choose_ranged_target(), expected) << c.what;
         the_mission().agent_pool.clear();
+    }
+}
+
+// While the agents step, the search for the nearest enemy walks the
+// agents' compact spots instead of their records: for every agent of a
+// crowd (on a lattice, so that many stand equally far; humans and horses;
+// alive, fallen and freed; teams with every relation; men whose own
+// relations are overridden; listed enemies old and new; men fallen after
+// the copy) it finds exactly what the walk over the records finds.
+TEST_F(AiTargetsTest, TheNearestEnemySearchOverSpotsFindsWhatTheRecordsGive)
+{
+    Mission& m = the_mission();
+    std::mt19937 draw(49);
+    const auto pick = [&draw](int32_t n) { return static_cast<int32_t>(draw() % static_cast<uint32_t>(n)); };
+    constexpr int32_t kRounds = 8;
+    constexpr int32_t kCrowd = 150;
+    constexpr int32_t kTeams = 3;
+    constexpr int32_t kRelations[] = {kRelationHostile, kRelationNeutral, kRelationFriendly};
+    for (int32_t round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        for (int32_t a = 0; a < kTeams; ++a)
+            for (int32_t b = 0; b < kTeams; ++b)
+                m.get_team_relations(a).relations[static_cast<size_t>(b)] = a == b ? kRelationFriendly : kRelations[pick(3)];
+        std::vector<Agent*> crowd;
+        for (int32_t i = 0; i < kCrowd; ++i) {
+            const int32_t team = pick(kTeams + 1) - 1;
+            Agent& agent = pick(6) == 0 ? add_agent(kAgentHorse, team) : add_fighter(team, 0.0f, 0.0f);
+            agent.position = core::Vec4{static_cast<float>(pick(13) - 6), static_cast<float>(pick(13) - 6),
+                                        static_cast<float>(pick(2)), 0.0f};
+            if (pick(8) == 0)
+                agent.status = pick(2) == 0 ? kAgentKilled : kAgentWounded;
+            crowd.push_back(&agent);
+        }
+        for (Agent* agent : crowd) {
+            if (pick(10) == 0)
+                agent->set_relation_override(crowd[static_cast<size_t>(pick(kCrowd))]->id(), kRelations[pick(3)]);
+            if (pick(2) == 0)
+                list_enemies(*agent, {crowd[static_cast<size_t>(pick(kCrowd))], crowd[static_cast<size_t>(pick(kCrowd))]});
+        }
+        m.agent_spots.track(m.agent_pool);
+        // After the copy: men fall and ids are freed; their spots still
+        // say alive, and the search must look at the men themselves.
+        for (int32_t i = 0; i < kCrowd / 10; ++i) {
+            Agent& fallen = *crowd[static_cast<size_t>(pick(kCrowd))];
+            if (fallen.live == 0)
+                continue;
+            if (pick(2) == 0) {
+                fallen.status = kAgentKilled;
+            } else {
+                ASSERT_TRUE(m.agent_pool.free(fallen.id()));
+            }
+        }
+        std::vector<int32_t> by_spots;
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+            by_spots.push_back(nearest_enemy_human(m.get_agent(id), m));
+        m.agent_spots.stop_tracking();
+        size_t at = 0;
+        int32_t found = 0;
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+            const int32_t by_records = nearest_enemy_human(m.get_agent(id), m);
+            EXPECT_EQ(by_spots[at++], by_records) << "agent " << id;
+            found += by_records >= 0 ? 1 : 0;
+        }
+        EXPECT_GT(found, 0) << "the crowd has enemies to find";
+        m.agent_pool.clear();
     }
 }
 

@@ -215,6 +215,19 @@ void Agent::resolve_agent_contacts(resources::CapsuleBody& body, AgentContactSte
     contacts[1].clear();
     contacts_flag = 1;
     owner.scene->gather_objects_between(low, high, found);
+    // The entities found, and the agents behind them, are cold: each is
+    // asked for before the first is read, so that their loads overlap
+    // instead of waiting one after the other. Nothing is changed.
+    for (const scene::Entity* entity : found) {
+        __builtin_prefetch(&entity->kind);
+        __builtin_prefetch(&entity->collision_body);
+        __builtin_prefetch(&entity->physics_body);
+    }
+    for (const scene::Entity* entity : found) {
+        __builtin_prefetch(entity->collision_body ? entity->collision_body.get() : entity->physics_body);
+        if (entity->kind == scene::kAgentEntityKind && owner.is_live_agent(entity->owner_index))
+            __builtin_prefetch(&owner.get_agent(entity->owner_index).live);
+    }
     for (scene::Entity* entity : found) {
         const resources::Body* entity_body = entity->collision_body ? entity->collision_body.get() : entity->physics_body;
         if (!entity_body)

@@ -82,6 +82,7 @@ void Agent::snap_to_ground(bool randomise)
         owner.agent_grid.update_agent(this, position, grid_cell);
     else
         grid_cell = owner.agent_grid.add(this, position);
+    owner.agent_spots.copy(owner.agent_pool, *this);
     if (proxy && proxy->character)
         proxy->character->set_position({position.x, position.y, position.z});
 }

@@ -1,0 +1,38 @@
+#include "mission/agent_spots.h"
+
+#include "mission/agent/agent.h"
+
+namespace zyn::mission {
+
+void AgentSpots::copy(const BlockPool<Agent>& pool, const Agent& agent)
+{
+    const int32_t id = agent.index;
+    if (id < 0 || id >= size() || id >= pool.capacity() || &pool.get(id) != &agent)
+        return;
+    AgentSpot& spot = m_spots[static_cast<size_t>(id)];
+    spot.position = agent.position;
+    spot.team = agent.team;
+    spot.alive_human = agent.live != 0 && agent.is_alive() && agent.is_human() ? 1 : 0;
+}
+
+void AgentSpots::track(const BlockPool<Agent>& pool)
+{
+    const int32_t end = pool.count_in_use();
+    if (size() < pool.capacity())
+        m_spots.resize(static_cast<size_t>(pool.capacity()));
+    for (int32_t id = 0; id < end; ++id) {
+        if (pool.get(id).live)
+            copy(pool, pool.get(id));
+        else
+            m_spots[static_cast<size_t>(id)] = AgentSpot{};
+    }
+    m_tracking = true;
+}
+
+void AgentSpots::clear()
+{
+    m_spots.clear();
+    m_tracking = false;
+}
+
+}  // namespace zyn::mission

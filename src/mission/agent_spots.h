@@ -1,0 +1,56 @@
+#pragma once
+// AgentSpots: a compact copy, by agent id, of what the mission-wide agent
+// searches weigh first (where an agent stands, whether it is an alive
+// human, its team), so that a search over every agent reads one small
+// array instead of every agent's record, which lie pages apart.
+//
+// The copy is trusted only while the agents step (Mission::update's human
+// and horse loops), between track() and stop_tracking(). track() copies
+// every agent; within the loops an agent moves only in its own step, or
+// when placed on the ground, and changes team only through set_team, and
+// each of those copies the agent again. An alive human is never copied as
+// anything else, so a search that passes over spots that are no alive
+// enemy human, or too far, and checks what it keeps against the agent
+// itself, finds what a walk over the records finds. Outside the loops the
+// searches walk the records.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/math/vec4.h"
+#include "mission/block_pool.h"
+
+namespace zyn::mission {
+
+class Agent;
+
+struct AgentSpot {
+    core::Vec4 position;
+    int32_t team = -1;
+    uint8_t alive_human = 0;  // 1: live in the pool, alive and a human
+};
+
+class AgentSpots {
+public:
+    // Copies the agent into its spot. An id past the array has none (the
+    // searches read such agents' records), nor has an agent that is not
+    // the pool's record of its id. Never allocates: the battle's agents
+    // are made in between, and they are best left where they always were.
+    void copy(const BlockPool<Agent>& pool, const Agent& agent);
+    // Grows the array to the pool, copies every live agent, clears the
+    // other spots, and trusts the copy from now on.
+    void track(const BlockPool<Agent>& pool);
+    void stop_tracking() { m_tracking = false; }
+    void clear();
+
+    [[nodiscard]] bool tracking() const { return m_tracking; }
+    // Spots of ids from 0; a live id at or past size() has no spot.
+    [[nodiscard]] int32_t size() const { return static_cast<int32_t>(m_spots.size()); }
+    [[nodiscard]] const AgentSpot& at(int32_t id) const { return m_spots[static_cast<size_t>(id)]; }
+
+private:
+    std::vector<AgentSpot> m_spots;
+    bool m_tracking = false;
+};
+
+}  // namespace zyn::mission
