@@ -381,7 +381,7 @@ void print_weapon_meshes(const Mission& m)
             const zyn::resources::VisualSlot& mesh_slot = agent.visual->slots[static_cast<size_t>(zyn::resources::kSlotFirstWeapon + slot)];
             const zyn::script::ItemKind* kind = agent.items[static_cast<size_t>(slot)].find_kind();
             if (!kind || !mesh_slot.mesh || mesh_slot.attachment != zyn::resources::VisualAttachment::bone ||
-                mesh_slot.bone < 0 || mesh_slot.bone >= skeleton.bone_count() || mesh_slot.mesh->visibility_mask == 0)
+                mesh_slot.bone < 0 || mesh_slot.bone >= skeleton.bone_count() || mesh_slot.mesh->visibility_mask() == 0)
                 continue;
             const bool held = agent.wielded[0] == slot || agent.wielded[1] == slot;
             const zyn::core::Position bone = agent.entity->frame.transform_to_global(skeleton.get_bone_frame(mesh_slot.bone));

@@ -121,9 +121,9 @@ TEST_F(AgentBodyOperationsTest, FigureSlotMeshesAnimateAndHide)
     EXPECT_EQ(reg(0), 40);
 
     run_statements({{script::kOpSetAgentMeshVisible, {agent.id(), kSlot, 0}}});
-    EXPECT_EQ(mesh.visibility_mask, 0x2000u);
+    EXPECT_EQ(mesh.visibility_mask(), 0x2000u);
     run_statements({{script::kOpSetAgentMeshVisible, {agent.id(), kSlot, 1}}});
-    EXPECT_EQ(mesh.visibility_mask, 0xFFFFu);
+    EXPECT_EQ(mesh.visibility_mask(), 0xFFFFu);
 
     struct Case {
         script::Opcode opcode;
@@ -148,7 +148,7 @@ TEST_F(AgentBodyOperationsTest, SlotsOutsideTheFigureOrEmptyDoNothing)
 {
     mission::Agent& agent = add_agent();
     resources::MetaMesh& mesh = give_slot_mesh(agent);
-    mesh.visibility_mask = 0x1234;
+    mesh.set_visibility_mask(0x1234);
     mission::Agent& figureless = add_agent();
     const std::vector<TestStatement> statements = {
         {script::kOpSetAgentMeshVisible, {agent.id(), resources::kVisualSlotCount, 1}},
@@ -164,7 +164,7 @@ TEST_F(AgentBodyOperationsTest, SlotsOutsideTheFigureOrEmptyDoNothing)
         EXPECT_TRUE(run_statements({statement})) << statement.word;
         EXPECT_EQ(reg(0), kUntouched) << statement.word;
     }
-    EXPECT_EQ(mesh.visibility_mask, 0x1234u);
+    EXPECT_EQ(mesh.visibility_mask(), 0x1234u);
     EXPECT_EQ(mesh.anim_mode, resources::VertexAnimMode::stopped);
     EXPECT_FALSE(logged("SCRIPT ERROR"));
 }

@@ -234,11 +234,11 @@ TEST_F(MissionQueriesTest, ThePlayersArmourFollowsTheFirstPersonView)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        helmet.visibility_mask = 1u;
+        helmet.set_visibility_mask(1u);
         m.player_agent = c.has_player ? m.agent_pool.first_live_index() : -1;
         m.first_person_view = c.first_person;
         m.refresh_player_armour_meshes();
-        EXPECT_EQ(helmet.visibility_mask, c.expected);
+        EXPECT_EQ(helmet.visibility_mask(), c.expected);
     }
     agent.armour_meshes[0] = nullptr;
     m.player_agent = -1;

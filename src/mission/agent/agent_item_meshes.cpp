@@ -84,24 +84,24 @@ void Agent::show_armour_meshes()
 {
     for (resources::Mesh* mesh : armour_meshes) {
         if (mesh)
-            mesh->visibility_mask = kMeshShown;
+            mesh->set_visibility_mask(kMeshShown);
     }
     const script::ItemKind* body = kind_of(items[script::kEquipmentBody]);
     if (body && (body->has_flag(kItemFlagBodyExtra) || body->has_flag(kItemFlagBit31)) && !body_meshes.empty() &&
         body_meshes.front())
-        body_meshes.front()->visibility_mask = kMeshShown;
+        body_meshes.front()->set_visibility_mask(kMeshShown);
 }
 
 void Agent::restrict_armour_meshes()
 {
     for (resources::Mesh* mesh : armour_meshes) {
         if (mesh)
-            mesh->visibility_mask = kMeshRestricted;
+            mesh->set_visibility_mask(kMeshRestricted);
     }
     const script::ItemKind* body = kind_of(items[script::kEquipmentBody]);
     if (body && (body->has_flag(kItemFlagBodyExtra) || body->has_flag(kItemFlagBit31)) && !body_meshes.empty() &&
         body_meshes.front())
-        body_meshes.front()->visibility_mask = kMeshRestricted;
+        body_meshes.front()->set_visibility_mask(kMeshRestricted);
 }
 
 void Agent::update_quiver_meshes()
@@ -118,7 +118,7 @@ void Agent::update_quiver_meshes()
         int32_t left = item.get_ammo_left();
         // One of them is in the hand while the item mesh shows.
         const resources::MetaMesh* in_hand = mesh_at(*this, slot, 0);
-        if (in_hand && in_hand->visibility_mask != 0 && type != script::kItemTypeBolts)
+        if (in_hand && in_hand->visibility_mask() != 0 && type != script::kItemTypeBolts)
             left -= 1;
         quiver->set_vertex_anim_time(left < 0 ? 1.0f : static_cast<float>(left + 1) * kQuiverTimeStep);
     }
@@ -223,7 +223,7 @@ void Agent::attach_item_meshes()
         if (near_eyes && index == mission()->player_agent && mission()->first_person_view) {
             for (int32_t layer = 0; layer < 3; ++layer) {
                 if (resources::MetaMesh* mesh = mesh_at(*this, slot, layer))
-                    mesh->set_visibility_mask(mesh->visibility_mask & kMeshFirstPersonBit);
+                    mesh->set_visibility_mask(mesh->visibility_mask() & kMeshFirstPersonBit);
             }
         }
     }

@@ -500,7 +500,7 @@ void Mission::add_sky_entity()
         return;
     std::unique_ptr<resources::Mesh> mesh = found->create_copy();
     mesh->scale(kSkyScale);
-    mesh->visibility_mask &= ~kSkyHiddenViews;
+    mesh->set_visibility_mask(mesh->visibility_mask() & ~kSkyHiddenViews);
     scene::Entity* entity = scene->add_entity();
     entity->kind = kSkyEntityKind;
     entity->add_mesh(std::move(mesh));
@@ -551,7 +551,7 @@ void Mission::add_sun_flare_entity()
 {
     resources::ResourceManager& resources = resources::resource_manager();
     auto meta = std::make_unique<resources::MetaMesh>();
-    meta->set_visibility_mask(meta->visibility_mask & ~kSkyHiddenViews);
+    meta->set_visibility_mask(meta->visibility_mask() & ~kSkyHiddenViews);
     if (resources::Mesh* found = resources.get_mesh(config::settings::scene.sSunFlareMesh)) {
         std::unique_ptr<resources::Mesh> mesh = found->create_copy();
         mesh->set_material(resources.get_material(config::settings::scene.sSunFlareMaterial));

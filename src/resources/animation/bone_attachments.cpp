@@ -17,7 +17,7 @@ void submit_bone_attachments(AnimatorBone& bone, float projected_size, RenderVie
     const core::Position world = entity_frame.transform_to_global(bone.model_frame);
     for (MetaMesh* meta_mesh : bone.attachments) {
         const int32_t level = choose_lod(*meta_mesh, projected_size);
-        if ((meta_mesh->visibility_mask & view.visibility_mask) == 0 || level >= meta_mesh->lod_count)
+        if ((meta_mesh->visibility_mask() & view.visibility_mask) == 0 || level >= meta_mesh->lod_count)
             continue;
         submit_meshes_to_view(meta_mesh->lod_lists[static_cast<size_t>(level)], view,
                               world.transform_to_global(meta_mesh->local_frame));

@@ -136,7 +136,7 @@ void SkeletonAnimator::submit_attached_meshes(float screen_size, RenderView& vie
                 }
             }
         }
-        if ((meta_mesh.visibility_mask & view.visibility_mask) != 0 && level_exists)
+        if ((meta_mesh.visibility_mask() & view.visibility_mask) != 0 && level_exists)
             submit_meshes_to_view(meta_mesh.lod_lists[static_cast<size_t>(level)], view,
                                   frame.transform_to_global(meta_mesh.local_frame));
     }

@@ -1,6 +1,7 @@
 #include "resources/meshes/mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 
 #include "resources/materials/material.h"
@@ -53,8 +54,30 @@ void Mesh::copy_shared_fields_to(Mesh& copy, bool light_copy) const
     copy.flow_value = flow_value;
     copy.render_class = render_class;
     copy.skinned_on_cpu = skinned_on_cpu;
-    copy.visibility_mask = visibility_mask;
+    copy.set_visibility_mask(m_visibility_mask);
     copy.local_frame = local_frame;
+}
+
+namespace {
+
+// Counted only when a value really changes: a meta mesh that sets the mask
+// its meshes already carry then finds the count where it left it.
+std::atomic<uint64_t>& visibility_change_count()
+{
+    static std::atomic<uint64_t> count{0};
+    return count;
+}
+
+}  // namespace
+
+uint64_t mesh_visibility_changes() { return visibility_change_count().load(std::memory_order_relaxed); }
+
+void Mesh::set_visibility_mask(uint32_t mask)
+{
+    if (mask == m_visibility_mask)
+        return;
+    m_visibility_mask = mask;
+    visibility_change_count().fetch_add(1, std::memory_order_relaxed);
 }
 
 std::unique_ptr<Mesh> Mesh::create_copy() const

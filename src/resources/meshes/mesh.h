@@ -287,7 +287,6 @@ public:
     float target_anim_time = -1.0f;
     VertexAnimKeys anim_keys;
     core::Position local_frame;
-    uint32_t visibility_mask = 0xFFFF;  // drawn only in views whose mask shares a bit
     VertexSlot vertex_slot;
     IndexSlot index_slot;
     core::Matrix4 world_matrix;   // filled at submission
@@ -311,9 +310,20 @@ public:
     void mark_vertices_dirty() { vertex_slot.dirty = true; }
     void mark_faces_dirty() { index_slot.dirty = true; }
 
+    // Drawn only in views whose mask shares a bit. Changes go through the
+    // setter so that meta meshes can tell whether their meshes still carry
+    // the mask they last gave them (mesh_visibility_changes).
+    [[nodiscard]] uint32_t visibility_mask() const { return m_visibility_mask; }
+    void set_visibility_mask(uint32_t mask);
+
 private:
+    uint32_t m_visibility_mask = 0xFFFF;
     void copy_shared_fields_to(Mesh& copy, bool light_copy) const;
 };
+
+// How many times any mesh's visibility mask has changed value since the
+// program started; never goes back.
+[[nodiscard]] uint64_t mesh_visibility_changes();
 
 // The identity matrix (mesh matrices start as it).
 [[nodiscard]] core::Matrix4 identity_matrix();

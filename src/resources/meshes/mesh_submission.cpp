@@ -55,7 +55,7 @@ void Mesh::submit_to_view(RenderView& view, const core::Position& frame)
 {
     if (!material)
         set_material(resource_manager().get_default_material());
-    if ((view.visibility_mask & visibility_mask) == 0)
+    if ((view.visibility_mask & m_visibility_mask) == 0)
         return;
 
     const int32_t kind = get_vertex_kind();

@@ -107,7 +107,7 @@ std::unique_ptr<MetaMesh> MetaMesh::create_copy() const
     copy->bounds = bounds;
     copy->lod_count = lod_count;
     copy->current_lod = current_lod;
-    copy->visibility_mask = visibility_mask;
+    copy->m_visibility_mask = m_visibility_mask;
     copy->local_frame = local_frame;
     for (int32_t level = 0; level < kMetaMeshLevels; ++level) {
         for (const Mesh* mesh : lod_lists[static_cast<size_t>(level)])
@@ -125,6 +125,7 @@ void MetaMesh::add_mesh(int32_t level, Mesh* mesh)
     }
     lod_lists[static_cast<size_t>(level)].push_back(mesh);
     lod_count = std::max(lod_count, level + 1);
+    forget_mask_walk();
 }
 
 void MetaMesh::add_mesh(int32_t level, std::unique_ptr<Mesh> mesh) { add_mesh(level, mesh.release()); }
@@ -182,6 +183,7 @@ void MetaMesh::extend_levels(int32_t count, bool keep_frames)
 {
     if (lod_count >= count)
         return;
+    forget_mask_walk();
     const int32_t had = lod_count;
     lod_count = count;
     if (had < 1)
@@ -198,6 +200,7 @@ void MetaMesh::extend_levels(int32_t count, bool keep_frames)
 
 void MetaMesh::append_copies(const MetaMesh& other, int32_t mode, const core::Position& frame)
 {
+    forget_mask_walk();
     extend_levels(other.lod_count, true);
     for (int32_t level = 0; level < other.lod_count; ++level)
         append_meshes_to_list(lod_lists[static_cast<size_t>(level)], other.lod_lists[static_cast<size_t>(level)], mode,
@@ -208,6 +211,7 @@ void MetaMesh::absorb(std::unique_ptr<MetaMesh> other)
 {
     if (!other || other.get() == this)
         return;
+    forget_mask_walk();
     extend_levels(other->lod_count, false);
     for (int32_t level = 0; level < other->lod_count; ++level) {
         std::vector<Mesh*>& from = other->lod_lists[static_cast<size_t>(level)];
@@ -248,8 +252,12 @@ void MetaMesh::set_material(Material* material)
 
 void MetaMesh::set_visibility_mask(uint32_t mask)
 {
-    visibility_mask = mask;
-    for_each_mesh([mask](Mesh& mesh) { mesh.visibility_mask = mask; });
+    if (mask == m_visibility_mask && m_masks_set_at == mesh_visibility_changes() && lod_count <= m_masks_levels)
+        return;  // every used level's meshes carry it already (see the header)
+    m_visibility_mask = mask;
+    for_each_mesh([mask](Mesh& mesh) { mesh.set_visibility_mask(mask); });
+    m_masks_set_at = mesh_visibility_changes();
+    m_masks_levels = lod_count;
 }
 
 void MetaMesh::set_static_vertex_buffer_flag(int32_t flag)

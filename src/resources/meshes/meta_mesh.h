@@ -88,7 +88,10 @@ public:
     void set_alpha(uint32_t alpha);
     void set_vertex_colors(uint32_t argb);
     void set_material(Material* material);
+    // Sets the meta mesh's mask and every mesh's of the used levels; a call
+    // that finds them all still carrying that mask returns at once.
     void set_visibility_mask(uint32_t mask);
+    [[nodiscard]] uint32_t visibility_mask() const { return m_visibility_mask; }
     void set_static_vertex_buffer_flag(int32_t flag);
     void mark_meshes();
     void set_vertex_anim_time(float time);
@@ -120,10 +123,21 @@ public:
     int32_t lod_count = 0;
     int32_t current_lod = 0;     // the level drawn, chosen by the level-of-detail code
     core::Position local_frame;
-    uint32_t visibility_mask = 0xFFFF;
     core::EngineString name;
 
 private:
+    // Agents set their wielded item's mask every frame, and walking every
+    // level's meshes for it cost a cache miss per mesh. After a walk every
+    // mesh of the first m_masks_levels levels carries m_visibility_mask;
+    // that stays so while no mesh's mask changes anywhere (the count of
+    // mesh_visibility_changes stays at m_masks_set_at) and no mesh joins a
+    // list (meshes join only through this class, which forgets the walk).
+    // Taking meshes out or using fewer levels keeps it true.
+    static constexpr uint64_t kMasksUnknown = ~uint64_t{0};
+    void forget_mask_walk() { m_masks_set_at = kMasksUnknown; }
+    uint32_t m_visibility_mask = 0xFFFF;
+    uint64_t m_masks_set_at = kMasksUnknown;
+    int32_t m_masks_levels = 0;
     [[nodiscard]] bool vertex_anim_running() const;
     // The animation's step of update_vertex_anim and update_for_entity.
     void advance_vertex_anim(const ScenePropInstance* prop);

@@ -39,7 +39,7 @@ void MeshBatch::fill_from_mesh(const Mesh& source)
     flow_value = source.flow_value;
     transform_kind = source.render_class;
     skinned_on_cpu = source.skinned_on_cpu;
-    visibility_mask = source.visibility_mask;
+    visibility_mask = source.visibility_mask();
     vertex_slot = geometry.vertex_slot;
     index_slot = faces.index_slot;
     world_matrix = source.world_matrix;

@@ -108,7 +108,7 @@ void Entity::render(resources::RenderView& view, WaterInfo& water, bool no_shado
 
     for (const std::unique_ptr<resources::MetaMesh>& meta : meta_meshes) {
         resources::choose_lod(*meta, lod_size);
-        if ((meta->visibility_mask & view.visibility_mask) == 0 || meta->current_lod >= meta->lod_count)
+        if ((meta->visibility_mask() & view.visibility_mask) == 0 || meta->current_lod >= meta->lod_count)
             continue;
         const core::Position placed = frame.transform_to_global(meta->local_frame);
         for (resources::Mesh* mesh : meta->lod_lists[static_cast<size_t>(meta->current_lod)])

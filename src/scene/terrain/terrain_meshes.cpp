@@ -230,7 +230,7 @@ void TerrainGenerator::build_layer_chunk_mesh(int32_t layer, int32_t second_laye
     mesh.compute_bounds();
     if (m_scene)
         m_scene->scene().prelight_mesh(mesh, frame);
-    mesh.visibility_mask = kTerrainVisibilityMask;
+    mesh.set_visibility_mask(kTerrainVisibilityMask);
     if (!(shader_flags(mesh) & kShaderOwnRenderOrder)) {
         mesh.render_order_base = layer + kLayerRenderOrderBase;
         mesh.sort_key_valid = false;

@@ -161,7 +161,7 @@ void UiManager::draw_messages(float depth, resources::RenderView& view)
         // The view draws in the order queued: the background goes first, behind the text at the same depth.
         if (slot.background)
             slot.background->submit_to_view(view, frame);
-        if ((view.visibility_mask & slot.text->visibility_mask) != 0) {
+        if ((view.visibility_mask & slot.text->visibility_mask()) != 0) {
             const int32_t level = std::clamp(slot.text->current_lod, 0, resources::kMetaMeshLevels - 1);
             for (resources::Mesh* mesh : slot.text->lod_lists[static_cast<size_t>(level)])
                 mesh->submit_to_view(view, frame);

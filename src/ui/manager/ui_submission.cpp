@@ -206,7 +206,7 @@ void UiManager::draw_debug_overlays(float& depth)
     if (cursor_item) {
         const resources::MetaMesh& item = *cursor_item;
         const int32_t level = std::clamp(item.current_lod, 0, resources::kMetaMeshLevels - 1);
-        if ((text.visibility_mask & item.visibility_mask) != 0) {
+        if ((text.visibility_mask & item.visibility_mask()) != 0) {
             const core::Vec2 at = adjust_x(mouse_position);
             const core::Position frame = frame_at(at.x, at.y, depth).transform_to_global(item.local_frame);
             resources::submit_meshes_to_view(item.lod_lists[static_cast<size_t>(level)], text, frame);

@@ -36,7 +36,7 @@ core::Vec2 LinkTextWidget::rebuild_text()
 void LinkTextWidget::render(resources::RenderView& view, float& depth, core::Vec2 clip_min, core::Vec2 clip_max)
 {
     const resources::MetaMesh& meshes_held = *holder;
-    if ((view.visibility_mask & meshes_held.visibility_mask) != 0 && meshes_held.lod_count > 0) {
+    if ((view.visibility_mask & meshes_held.visibility_mask()) != 0 && meshes_held.lod_count > 0) {
         const int32_t level = std::clamp(meshes_held.current_lod, 0, resources::kMetaMeshLevels - 1);
         core::Position frame;
         frame.origin = core::Vec4{position.x, position.y, depth_bias + depth, 1.0f};

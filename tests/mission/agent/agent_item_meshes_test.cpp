@@ -103,7 +103,7 @@ TEST_F(AgentItemMeshesTest, AWeaponHangsAtItsHoldFrameInHandAndAtItsCarryFrameOt
         agent->attach_item_meshes();
         const script::ItemKind& kind = script::get_item_kind(0);
         const resources::VisualSlot& slot = agent->visual->slots[resources::kSlotFirstWeapon];
-        EXPECT_NE(mesh->visibility_mask, 0u) << "it shows";
+        EXPECT_NE(mesh->visibility_mask(), 0u) << "it shows";
         if (c.bone < 0) {
             EXPECT_EQ(slot.attachment, resources::VisualAttachment::whole_body);
             bool on_skeleton = false;

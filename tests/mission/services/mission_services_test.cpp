@@ -246,11 +246,11 @@ TEST_F(MissionServicesTest, ShowingTheCursorAlsoShowsThePlayersArmourEverywhere)
     resources::Mesh helmet;
     Agent& player = add_player(0);
     player.armour_meshes[0] = &helmet;
-    helmet.visibility_mask = 1u;
+    helmet.set_visibility_mask(1u);
     screen.cursor_visible = false;
     m.show_cursor_and_player_armour();
     EXPECT_TRUE(screen.cursor_visible);
-    EXPECT_EQ(helmet.visibility_mask, kShownEverywhere);
+    EXPECT_EQ(helmet.visibility_mask(), kShownEverywhere);
     player.armour_meshes[0] = nullptr;
     screen.cursor_visible = was_visible;
 }

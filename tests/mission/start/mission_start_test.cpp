@@ -222,7 +222,7 @@ TEST_F(MissionStartSkyTest, TheSkyTurnsByItsSunHeadingAndTheHour)
     EXPECT_NEAR(frame.f.y, expected.f.y, 1e-5f);
     EXPECT_NEAR(frame.s.x, expected.s.x, 1e-5f);
     ASSERT_FALSE(m.scene->sky_entity->meshes.empty());
-    EXPECT_EQ(m.scene->sky_entity->meshes[0]->visibility_mask & 0x10000u, 0u);
+    EXPECT_EQ(m.scene->sky_entity->meshes[0]->visibility_mask() & 0x10000u, 0u);
 }
 
 TEST_F(MissionStartSkyTest, InteriorsTakeTheIndoorPostEffectAndOtherSitesTheSkys)
@@ -278,7 +278,7 @@ TEST_F(MissionStartSkyTest, TheSunFlareStandsOverOpenSitesWhenSwitchedOn)
             continue;
         ASSERT_EQ(m.sun_flare_entity->meta_meshes.size(), 1u);
         EXPECT_EQ(m.sun_flare_entity->meta_meshes[0].get(), m.sun_flare_mesh);
-        EXPECT_EQ(m.sun_flare_mesh->visibility_mask & 0x10000u, 0u);
+        EXPECT_EQ(m.sun_flare_mesh->visibility_mask() & 0x10000u, 0u);
         ASSERT_FALSE(m.sun_flare_mesh->lod_lists[0].empty());
         EXPECT_EQ(m.sun_flare_mesh->lod_lists[0][0]->material, m_resources->find_material(core::EngineString("common_barrel")));
     }

@@ -392,7 +392,7 @@ TEST_F(SkeletonAnimatorTest, SubmissionSkinsTheChosenLevelAndPlacesBoneAttachmen
     animator.attach_to_bone(1, std::move(held));
     auto hidden = std::make_unique<MetaMesh>();
     hidden->add_mesh(0, loaded.create_copy());
-    hidden->visibility_mask = 0x2;
+    hidden->set_visibility_mask(0x2);
     animator.attach_to_bone(1, std::move(hidden));
 
     RenderView view;

@@ -205,8 +205,8 @@ TEST_F(AgentVisualTest, ABareTroopShowsItsSkinInTheSlots)
     }
     // The head hangs on its bone scaled by 0.95; the banner is hidden, the rest shown.
     EXPECT_NEAR(slots.slots[kSlotHead].mesh->get_mesh(0, 0)->local_frame.s.x, 0.95f, 1e-6f);
-    EXPECT_EQ(slots.slots[kSlotLabelBanner].mesh->visibility_mask, 0u);
-    EXPECT_EQ(slots.slots[kSlotBody].mesh->visibility_mask, 0xFFFFu);
+    EXPECT_EQ(slots.slots[kSlotLabelBanner].mesh->visibility_mask(), 0u);
+    EXPECT_EQ(slots.slots[kSlotBody].mesh->visibility_mask(), 0xFFFFu);
 }
 
 TEST_F(AgentVisualTest, EquipmentFillsAndEmptiesTheSlots)
@@ -297,8 +297,8 @@ TEST_F(AgentVisualTest, WeaponsHangInHandAndAtTheirCarryPlaces)
     }
     place_carried_items(slots, inputs);
     // Last slot first: the axe takes the hip, the sword's sheath is hidden; the bow moves to its place.
-    EXPECT_EQ(slots.slots[18].mesh->visibility_mask, 0xFFFFu);
-    EXPECT_EQ(slots.slots[17].mesh->visibility_mask, 0u);
+    EXPECT_EQ(slots.slots[18].mesh->visibility_mask(), 0xFFFFu);
+    EXPECT_EQ(slots.slots[17].mesh->visibility_mask(), 0u);
     const script::ItemCarryFrame back = script::find_item_kind(kBow)->get_carry_frame();
     EXPECT_EQ(slots.slots[11].bone, back.bone);
     EXPECT_TRUE(slots.slots[11].frame.equals(back.frame));

@@ -93,7 +93,7 @@ TEST_F(MeshSubmissionTest, AViewOfAnotherMaskGetsNothingNotEvenTheAnimation)
     const VertexAnimFrame key{std::vector<core::Vec3>(twig.positions.size()), std::vector<core::Vec3>(twig.vertices.size())};
     twig.anim_keys = VertexAnimKeys{{key, key}, {0, 10}, 2};
     const std::unique_ptr<Mesh> copy = twig.create_copy();
-    copy->visibility_mask = 0x2;
+    copy->set_visibility_mask(0x2);
     copy->set_vertex_anim_time(5.0f);
     RenderView view;
     view.visibility_mask = 0x1;

@@ -214,12 +214,63 @@ TEST_F(MetaMeshTest, MeshOperationsReachEveryUsedLevel)
     for (int level = 0; level < meta->lod_count; ++level) {
         const Mesh* lod = meta->lod_lists[static_cast<size_t>(level)][0];
         EXPECT_EQ(lod->color, 0x80445566u) << level;
-        EXPECT_EQ(lod->visibility_mask, 0x4u);
+        EXPECT_EQ(lod->visibility_mask(), 0x4u);
         EXPECT_EQ(lod->marked, 1);
         EXPECT_EQ(lod->bounds.max.x, 2.0f);
     }
-    EXPECT_EQ(meta->visibility_mask, 0x4u);
+    EXPECT_EQ(meta->visibility_mask(), 0x4u);
     EXPECT_EQ(mesh("lamp")->bounds.max.x, 1.0f);  // the copies changed, not the resource meshes
+}
+
+// Setting the mask the meshes already carry returns at once; whatever can
+// change a mesh's mask or the lists behind the meta mesh's back must still
+// leave every mesh of every used level with the mask asked for.
+TEST_F(MetaMeshTest, SettingTheSameMaskAgainReachesMeshesChangedSince)
+{
+    struct Case {
+        const char* what;
+        void (*change)(MetaMesh& meta, MetaMesh& sharing);
+    };
+    const Case cases[] = {
+        {"nothing changed", [](MetaMesh&, MetaMesh&) {}},
+        {"a mesh's mask set directly",
+         [](MetaMesh& meta, MetaMesh&) { meta.lod_lists[1][0]->set_visibility_mask(0x8); }},
+        {"another meta mesh sharing the meshes",
+         [](MetaMesh&, MetaMesh& sharing) { sharing.set_visibility_mask(0x8); }},
+        {"a mesh added",
+         [](MetaMesh& meta, MetaMesh&) {
+             auto extra = std::make_unique<Mesh>();
+             extra->set_visibility_mask(0x8);
+             meta.add_mesh(0, std::move(extra));
+         }},
+        {"a level used again after a walk of fewer levels",
+         [](MetaMesh& meta, MetaMesh&) {
+             meta.set_visibility_mask(0x8);
+             meta.lod_count = 1;
+             meta.set_visibility_mask(0x4);
+             meta.lod_count = 2;
+         }},
+        {"copies appended",
+         [](MetaMesh& meta, MetaMesh& sharing) {
+             sharing.set_visibility_mask(0x8);
+             meta.append_copies(sharing, -1, core::Position{});
+         }},
+    };
+    load_meshes({"lamp", "lamp.lod1"});
+    for (const Case& c : cases) {
+        const std::unique_ptr<MetaMesh> meta = create_meta_mesh(core::EngineString("lamp"), true);
+        const std::unique_ptr<MetaMesh> sharing = create_meta_mesh(core::EngineString("lamp"), true);
+        ASSERT_EQ(meta->lod_count, 2);
+        meta->set_visibility_mask(0x4);
+        c.change(*meta, *sharing);
+        meta->set_visibility_mask(0x4);
+        for (int level = 0; level < meta->lod_count; ++level) {
+            for (const Mesh* lod : meta->lod_lists[static_cast<size_t>(level)])
+                EXPECT_EQ(lod->visibility_mask(), 0x4u) << c.what << ", level " << level;
+        }
+        EXPECT_EQ(meta->visibility_mask(), 0x4u) << c.what;
+        sharing->set_visibility_mask(0xFFFF);  // the resource meshes as loaded for the next case
+    }
 }
 
 TEST_F(MetaMeshTest, ALoopingAnimationWrapsAndAOneShotStops)

@@ -266,7 +266,7 @@ TEST_F(AgentVisualEntityTest, ATroopsEntityCarriesEachSlotWhereTheSlotSays)
     const script::ItemCarryFrame carry = script::find_item_kind(kSword)->get_carry_frame();
     EXPECT_TRUE(slots.slots[resources::kSlotFirstCarried].mesh->local_frame.equals(carry.frame));
     EXPECT_TRUE(in_entity_list(entity, slots.slots[resources::kSlotLabelBanner].mesh));
-    EXPECT_EQ(slots.slots[resources::kSlotLabelBanner].mesh->visibility_mask, 0u);
+    EXPECT_EQ(slots.slots[resources::kSlotLabelBanner].mesh->visibility_mask(), 0u);
 
     // The entity: hidden from mode-2 reflections, bounds that hold any first pose, a man's shadow.
     EXPECT_EQ(entity.flags, kEntityNoReflectionInMode2);

@@ -287,7 +287,7 @@ TEST_F(FloraBuildTest, TreesWithLevelsGetEntitiesAndBillboardsStandInForThem)
     const Entity& tree = *scene().flora_entities[1];
     ASSERT_EQ(tree.meta_meshes.size(), 1u);
     EXPECT_EQ(tree.meta_meshes[0]->lod_count, 3);
-    EXPECT_EQ(tree.meta_meshes[0]->visibility_mask, 0x1FFFFu);
+    EXPECT_EQ(tree.meta_meshes[0]->visibility_mask(), 0x1FFFFu);
     EXPECT_FLOAT_EQ(tree.frame.u.z, 2.0f);
     EXPECT_FLOAT_EQ(tree.frame.origin.x, 20.0f);
 

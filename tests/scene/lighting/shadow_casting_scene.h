@@ -56,7 +56,7 @@ inline std::unique_ptr<Scene> make_shadow_casting_scene(resources::ResourceManag
     for (const char* name : {"ground", "block"}) {
         Entity* entity = scene->add_entity();
         std::unique_ptr<resources::Mesh> copy = manager.find_mesh(core::EngineString(name))->create_copy();
-        copy->visibility_mask = kCastsShadows;
+        copy->set_visibility_mask(kCastsShadows);
         entity->add_mesh(std::move(copy));
     }
     return scene;

@@ -227,7 +227,7 @@ TEST_F(TerrainMeshesTest, LayerMeshesStayInTheirChunkAndCoverTheGround)
                     ASSERT_LE(p.rest.y + origin.y, static_cast<float>(ys.first + ys.count) * size);
                 }
                 EXPECT_EQ(mesh->render_order_base, layer + 11);
-                EXPECT_EQ(mesh->visibility_mask, 0x1FFFFu);
+                EXPECT_EQ(mesh->visibility_mask(), 0x1FFFFu);
                 if (layer == 0)
                     ground_faces += static_cast<int32_t>(mesh->faces.size());
             }

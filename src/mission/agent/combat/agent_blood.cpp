@@ -136,7 +136,7 @@ void Agent::mark_blood(const core::Vec3& point, float strength, uint32_t colour)
     skeleton->collect_attachments(attached.data(), count);
     for (int32_t i = 0; i < count; ++i) {
         const resources::MetaMesh& figure = *attached[static_cast<size_t>(i)];
-        if (figure.visibility_mask == kMeshHidden)
+        if (figure.visibility_mask() == kMeshHidden)
             continue;
         for (int32_t level = 0; level < figure.lod_count; ++level) {
             for (resources::Mesh* mesh : figure.lod_lists[static_cast<size_t>(level)]) {

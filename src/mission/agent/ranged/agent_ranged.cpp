@@ -150,7 +150,7 @@ resources::MetaMesh* slot_mesh(Agent& agent, int32_t slot)
 bool show_slot_mesh(resources::MetaMesh* mesh, bool shown)
 {
     const uint32_t mask = shown ? kMeshShown : kMeshHidden;
-    if (!mesh || mesh->visibility_mask == mask)
+    if (!mesh || mesh->visibility_mask() == mask)
         return false;
     mesh->set_visibility_mask(mask);
     return true;

@@ -8,6 +8,8 @@
 #include "config/battle_settings.h"
 #include "mission/agent/animation/action_numbers.h"
 #include "mission/mission_fixture.h"
+#include "resources/meshes/mesh.h"
+#include "resources/meshes/meta_mesh.h"
 #include "script/items/item_kind.h"
 
 namespace zyn::mission {
@@ -166,6 +168,33 @@ TEST_F(AgentActionsTest, ALowerBodyActionOfHigherPriorityTakesTheUpperChannel)
             EXPECT_EQ(m_network.replicated[1].value, -100) << "-(2 x 50)";
         }
     }
+}
+
+// An upper action that hides the wielded item hides it each time it is
+// asked for, even when something else showed the item's meshes in between;
+// one that does not hide it shows it again.
+TEST_F(AgentActionsTest, HidingTheWieldedItemHoldsOverOtherChangesToItsMeshes)
+{
+    resources::MetaMesh item;
+    item.add_mesh(0, std::make_unique<resources::Mesh>());
+    item.add_mesh(1, std::make_unique<resources::Mesh>());
+    agent->wielded[0] = 0;
+    agent->item_meshes[0] = &item;
+    const auto shown_levels = [&item] {
+        int shown = 0;
+        for (int level = 0; level < item.lod_count; ++level)
+            shown += item.lod_lists[static_cast<size_t>(level)][0]->visibility_mask() != 0 ? 1 : 0;
+        return shown;
+    };
+    EXPECT_TRUE(agent->set_action(kUpperChannel, kHiddenWeaponAction));
+    EXPECT_EQ(shown_levels(), 0);
+    item.lod_lists[1][0]->set_visibility_mask(0xFFFFu);  // as a script showing a body mesh would
+    EXPECT_TRUE(agent->set_action(kUpperChannel, kHiddenWeaponAction));
+    EXPECT_EQ(shown_levels(), 0) << "the repeat hides the mesh shown since";
+    agent->channels[kUpperChannel].reset();
+    EXPECT_TRUE(agent->set_action(kUpperChannel, kPriority20));
+    EXPECT_EQ(shown_levels(), 2);
+    agent->item_meshes[0] = nullptr;
 }
 
 TEST_F(AgentActionsTest, ThePlayersRequestsGoToItsHistory)

@@ -214,7 +214,7 @@ TEST_F(AgentBloodMarkTest, EveryVisibleMeshOfTheFigureIsMarkedOnce)
     auto helmet = std::make_unique<resources::MetaMesh>();
     helmet->add_mesh(0, std::make_unique<resources::Mesh>());
     resources::Mesh* helmet_mesh = helmet->get_mesh(0, 0);
-    helmet->visibility_mask = kMeshHidden;
+    helmet->set_visibility_mask(kMeshHidden);
     m_loaded.resource_owned = true;
     auto shared = std::make_unique<resources::MetaMesh>();
     shared->add_mesh(0, &m_loaded);
