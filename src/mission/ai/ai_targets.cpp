@@ -244,9 +244,13 @@ struct InRange {
 
 // Weighs a man the chooser sees within reach: near ones, ones few attack,
 // and for a rider those ahead count most.
+constexpr float kFewestAttackersShift = 7.0f;
+
+float distance_share(float distance) { return std::min(1.0f, kInRangeReach / (distance + kInRangeShift)); }
+
 void offer_in_range(const Agent& agent, int32_t id, const Agent& other, float distance, InRange& best)
 {
-    float v = std::min(1.0f, kInRangeReach / (distance + kInRangeShift));
+    float v = distance_share(distance);
     if (agent.has_mount() && distance < kChargeReach) {
         core::Vec3 towards = (other.position - agent.position).to_vec3();
         towards.normalize();
@@ -254,7 +258,7 @@ void offer_in_range(const Agent& agent, int32_t id, const Agent& other, float di
         if (dot > 0.0f)
             v *= dot * dot * (kChargeReach - distance) + 1.0f;
     }
-    v /= static_cast<float>(other.attacker_count) + 7.0f;
+    v /= static_cast<float>(other.attacker_count) + kFewestAttackersShift;
     if (v > best.value)
         best = {id, v};
 }
@@ -286,6 +290,7 @@ InRange choose_in_range_by_spots(const Agent& agent, const Mission& m, float max
 {
     const AgentSpots& spots = m.agent_spots;
     const bool by_team = agent.is_human() && agent.relations_changed == 0;
+    const bool mounted = agent.has_mount();
     const int32_t end = m.agent_pool.count_in_use();
     const int32_t spotted = std::min(end, spots.size());
     InRange best;
@@ -296,9 +301,17 @@ InRange choose_in_range_by_spots(const Agent& agent, const Mission& m, float max
         if (by_team && relation_refused(m.get_team_relation(agent.team, spot.team), flags))
             continue;
         const core::Vec4 difference = spot.position - agent.position;
-        if (std::sqrt(difference.dot3(difference)) > max_distance || !m.is_live_agent(id))
+        const float distance = std::sqrt(difference.dot3(difference));
+        if (distance > max_distance)
             continue;
-        offer_if_seen(agent, m, id, max_distance, flags, best);
+        // Off the charge, a man's worth is his distance's share over his
+        // attackers + 7, and attackers are never fewer than none: the share
+        // over 7 bounds it (rounding keeps the order of both divisions), so
+        // one whose bound does not pass the best so far cannot win.
+        if ((!mounted || distance >= kChargeReach) && !(distance_share(distance) / kFewestAttackersShift > best.value))
+            continue;
+        if (m.is_live_agent(id))
+            offer_if_seen(agent, m, id, max_distance, flags, best);
     }
     for (int32_t id = spotted; id < end; ++id) {
         if (m.is_live_agent(id))
