@@ -3,6 +3,8 @@
 // humans that target choice and sight share, and whether enemies are
 // still to come.
 
+#include <algorithm>
+
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
 #include "script/records/mission_template.h"
@@ -45,40 +47,88 @@ void Agent::update_ai_alarm()
     ai.behaviour_period = 0.0f;  // select in the next frame
 }
 
+namespace {
+
+// A full list keeps only a man nearer than its last (or as near): the
+// others are passed over before the relation lookup.
+bool list_passes_over(const EnemyList& list, float squared)
+{
+    return list.count == kEnemyListSize && list.entries[static_cast<size_t>(kEnemyListSize - 1)].squared_distance < squared;
+}
+
+void offer_nearby_enemy(const Agent& agent, const Mission& m, int32_t id, const core::Vec4& delta, float squared,
+                        EnemyList& list)
+{
+    const Agent& other = m.get_agent(id);
+    if (id == agent.index || !other.is_human() || !other.is_alive() || m.get_relation(agent, other) != kRelationHostile)
+        return;
+    // Before the first entry at least as far: an equal distance goes first.
+    int32_t at = 0;
+    while (at < list.count && list.entries[static_cast<size_t>(at)].squared_distance < squared)
+        ++at;
+    if (at >= kEnemyListSize)
+        return;
+    if (list.count < kEnemyListSize)
+        ++list.count;
+    for (int32_t i = list.count - 1; i > at; --i)
+        list.entries[static_cast<size_t>(i)] = list.entries[static_cast<size_t>(i - 1)];
+    EnemyListEntry& entry = list.entries[static_cast<size_t>(at)];
+    entry.agent = id;
+    entry.squared_distance = squared;
+    entry.delta = delta.to_vec3();
+    entry.direction_computed = 0;
+    entry.spare = 0;
+}
+
+void offer_record(const Agent& agent, const Mission& m, int32_t id, EnemyList& list)
+{
+    const core::Vec4 delta = m.get_agent(id).position - agent.position;
+    const float squared = delta.dot3(delta);
+    if (!list_passes_over(list, squared) && m.is_live_agent(id))
+        offer_nearby_enemy(agent, m, id, delta, squared, list);
+}
+
+// While the agents step, the same walk in id order over the agents' spots:
+// a spot that is no alive human holds no man the list takes, nor does one
+// of a team that is not hostile when the team alone tells the relation (a
+// human collector whose own relations no override changes); an alive
+// human's spot holds his very position and team, so the distances and the
+// order of offers are those of the walk over the records.
+void collect_by_spots(const Agent& agent, const Mission& m, EnemyList& list)
+{
+    const AgentSpots& spots = m.agent_spots;
+    const bool by_team = agent.is_human() && agent.relations_changed == 0;
+    const int32_t end = m.agent_pool.count_in_use();
+    const int32_t spotted = std::min(end, spots.size());
+    for (int32_t id = 0; id < spotted; ++id) {
+        const AgentSpot& spot = spots.at(id);
+        if (spot.alive_human == 0 || (by_team && m.get_team_relation(agent.team, spot.team) != kRelationHostile))
+            continue;
+        const core::Vec4 delta = spot.position - agent.position;
+        const float squared = delta.dot3(delta);
+        if (!list_passes_over(list, squared) && m.is_live_agent(id))
+            offer_nearby_enemy(agent, m, id, delta, squared, list);
+    }
+    // Agents past the spots have none: their records are read.
+    for (int32_t id = spotted; id < end; ++id) {
+        if (m.is_live_agent(id))
+            offer_record(agent, m, id, list);
+    }
+}
+
+}  // namespace
+
 void Agent::collect_nearby_enemies()
 {
-    Mission& m = *mission();
+    const Mission& m = *mission();
     EnemyList list = ai.enemy_list();
     list.clear();
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use();
-         m.agent_pool.next_live_index(id)) {
-        const Agent& other = m.get_agent(id);
-        const core::Vec4 delta = other.position - position;
-        const float squared = delta.dot3(delta);
-        // A full list keeps only a man nearer than its last (or as near):
-        // the others are passed over before the relation lookup.
-        if (list.count == kEnemyListSize && list.entries[static_cast<size_t>(kEnemyListSize - 1)].squared_distance < squared)
-            continue;
-        if (id == index || !other.is_human() || !other.is_alive() ||
-            m.get_relation(*this, other) != kRelationHostile)
-            continue;
-        // Before the first entry at least as far: an equal distance goes first.
-        int32_t at = 0;
-        while (at < list.count && list.entries[static_cast<size_t>(at)].squared_distance < squared)
-            ++at;
-        if (at >= kEnemyListSize)
-            continue;
-        if (list.count < kEnemyListSize)
-            ++list.count;
-        for (int32_t i = list.count - 1; i > at; --i)
-            list.entries[static_cast<size_t>(i)] = list.entries[static_cast<size_t>(i - 1)];
-        EnemyListEntry& entry = list.entries[static_cast<size_t>(at)];
-        entry.agent = id;
-        entry.squared_distance = squared;
-        entry.delta = delta.to_vec3();
-        entry.direction_computed = 0;
-        entry.spare = 0;
+    if (m.agent_spots.tracking()) {
+        collect_by_spots(*this, m, list);
+        return;
     }
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        offer_record(*this, m, id, list);
 }
 
 bool Agent::has_pending_enemy_reinforcements() const

@@ -235,32 +235,102 @@ int32_t Agent::choose_best_listed_enemy() const
     return best;
 }
 
+namespace {
+
+struct InRange {
+    int32_t agent = -1;
+    float value = 0.0f;
+};
+
+// Weighs a man the chooser sees within reach: near ones, ones few attack,
+// and for a rider those ahead count most.
+constexpr float kFewestAttackersShift = 7.0f;
+
+float distance_share(float distance) { return std::min(1.0f, kInRangeReach / (distance + kInRangeShift)); }
+
+void offer_in_range(const Agent& agent, int32_t id, const Agent& other, float distance, InRange& best)
+{
+    float v = distance_share(distance);
+    if (agent.has_mount() && distance < kChargeReach) {
+        core::Vec3 towards = (other.position - agent.position).to_vec3();
+        towards.normalize();
+        const float dot = agent.frame.f.dot3(towards);
+        if (dot > 0.0f)
+            v *= dot * dot * (kChargeReach - distance) + 1.0f;
+    }
+    v /= static_cast<float>(other.attacker_count) + kFewestAttackersShift;
+    if (v > best.value)
+        best = {id, v};
+}
+
+void offer_if_seen(const Agent& agent, const Mission& m, int32_t id, float max_distance, uint32_t flags, InRange& best)
+{
+    const Agent& other = m.get_agent(id);
+    float distance = 0.0f;
+    if (agent.can_see(other, max_distance, flags, distance))
+        offer_in_range(agent, id, other, distance, best);
+}
+
+// Whether can_see refuses a man of this relation under these flags.
+bool relation_refused(int32_t relation, uint32_t flags)
+{
+    return ((flags & kSeeNotEnemies) != 0 && relation == kRelationHostile) ||
+           ((flags & kSeeNotFriends) != 0 && relation == kRelationFriendly) ||
+           ((flags & kSeeNotNeutrals) != 0 && relation == kRelationNeutral);
+}
+
+// The walk over the spots for a chooser of humans only, without the sight
+// check (whose notes in the enemy list are its one side effect): a spot
+// that is no alive human, of a team whose relation the flags refuse (the
+// team alone tells it, as for the nearest enemy), or farther than the
+// reach by the very distance can_see works out, is a man can_see refuses,
+// so it is passed over without his record. The others are weighed on
+// their records, in id order.
+InRange choose_in_range_by_spots(const Agent& agent, const Mission& m, float max_distance, uint32_t flags)
+{
+    const AgentSpots& spots = m.agent_spots;
+    const bool by_team = agent.is_human() && agent.relations_changed == 0;
+    const bool mounted = agent.has_mount();
+    const int32_t end = m.agent_pool.count_in_use();
+    const int32_t spotted = std::min(end, spots.size());
+    InRange best;
+    for (int32_t id = 0; id < spotted; ++id) {
+        const AgentSpot& spot = spots.at(id);
+        if (spot.alive_human == 0)
+            continue;
+        if (by_team && relation_refused(m.get_team_relation(agent.team, spot.team), flags))
+            continue;
+        const core::Vec4 difference = spot.position - agent.position;
+        const float distance = std::sqrt(difference.dot3(difference));
+        if (distance > max_distance)
+            continue;
+        // Off the charge, a man's worth is his distance's share over his
+        // attackers + 7, and attackers are never fewer than none: the share
+        // over 7 bounds it (rounding keeps the order of both divisions), so
+        // one whose bound does not pass the best so far cannot win.
+        if ((!mounted || distance >= kChargeReach) && !(distance_share(distance) / kFewestAttackersShift > best.value))
+            continue;
+        if (m.is_live_agent(id))
+            offer_if_seen(agent, m, id, max_distance, flags, best);
+    }
+    for (int32_t id = spotted; id < end; ++id) {
+        if (m.is_live_agent(id))
+            offer_if_seen(agent, m, id, max_distance, flags, best);
+    }
+    return best;
+}
+
+}  // namespace
+
 int32_t Agent::choose_target_in_range(float max_distance, uint32_t flags) const
 {
     const Mission& m = *mission();
-    const bool mounted = has_mount();
-    int32_t best = -1;
-    float best_value = 0.0f;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
-        const Agent& other = m.get_agent(id);
-        float a = 0.0f;
-        if (!can_see(other, max_distance, flags, a))
-            continue;
-        float v = std::min(1.0f, kInRangeReach / (a + kInRangeShift));
-        if (mounted && a < kChargeReach) {
-            core::Vec3 towards = (other.position - position).to_vec3();
-            towards.normalize();
-            const float dot = frame.f.dot3(towards);
-            if (dot > 0.0f)
-                v *= dot * dot * (kChargeReach - a) + 1.0f;
-        }
-        v /= static_cast<float>(other.attacker_count) + 7.0f;
-        if (v > best_value) {
-            best_value = v;
-            best = id;
-        }
-    }
-    return best;
+    if (m.agent_spots.tracking() && (flags & kSeeHumansOnly) != 0 && (flags & kSeeLineOfSight) == 0)
+        return choose_in_range_by_spots(*this, m, max_distance, flags).agent;
+    InRange best;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+        offer_if_seen(*this, m, id, max_distance, flags, best);
+    return best.agent;
 }
 
 void Agent::get_formation_position(core::Vec4& out) const

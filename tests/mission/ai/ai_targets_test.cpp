@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -35,6 +38,92 @@ protected:
     {
         agent.items[0] = script::ItemSlot(0, 0);
         agent.wielded[0] = 0;
+    }
+
+    // A crowd for comparing the searches over the agents' spots with the
+    // walks over their records: on a lattice, so that many stand equally
+    // far; humans and horses, some ridden, looking every way; alive and
+    // fallen; teams with every relation; men whose own relations are
+    // overridden; listed enemies. Then the spots are copied, and after the
+    // copy men fall and ids are freed: their spots still say alive, and a
+    // search must look at the men themselves.
+    static void spread_crowd_and_track(std::mt19937& draw)
+    {
+        Mission& m = the_mission();
+        const auto pick = [&draw](int32_t n) { return static_cast<int32_t>(draw() % static_cast<uint32_t>(n)); };
+        constexpr int32_t kCrowd = 150;
+        constexpr int32_t kTeams = 3;
+        constexpr int32_t kRelations[] = {kRelationHostile, kRelationNeutral, kRelationFriendly};
+        for (int32_t a = 0; a < kTeams; ++a)
+            for (int32_t b = 0; b < kTeams; ++b)
+                m.get_team_relations(a).relations[static_cast<size_t>(b)] = a == b ? kRelationFriendly : kRelations[pick(3)];
+        std::vector<Agent*> crowd;
+        for (int32_t i = 0; i < kCrowd; ++i) {
+            const int32_t team = pick(kTeams + 1) - 1;
+            Agent& agent = pick(6) == 0 ? add_agent(kAgentHorse, team) : add_fighter(team, 0.0f, 0.0f);
+            agent.position = core::Vec4{static_cast<float>(pick(13) - 6), static_cast<float>(pick(13) - 6),
+                                        static_cast<float>(pick(2)), 0.0f};
+            const float yaw = static_cast<float>(pick(16)) * 0.3926991f;
+            agent.look.direction = core::Vec4{std::cos(yaw), std::sin(yaw), 0.0f, 0.0f};
+            agent.frame.f = agent.look.direction;
+            if (pick(8) == 0)
+                agent.status = pick(2) == 0 ? kAgentKilled : kAgentWounded;
+            crowd.push_back(&agent);
+        }
+        for (Agent* agent : crowd) {
+            Agent& other = *crowd[static_cast<size_t>(pick(kCrowd))];
+            if (agent->is_human() && other.kind == kAgentHorse && other.rider == -1 && pick(3) == 0) {
+                agent->mount = other.id();
+                other.rider = agent->id();
+            }
+            agent->attacker_count = pick(3);
+            if (pick(10) == 0)
+                agent->set_relation_override(crowd[static_cast<size_t>(pick(kCrowd))]->id(), kRelations[pick(3)]);
+            if (pick(2) == 0)
+                list_enemies(*agent, {crowd[static_cast<size_t>(pick(kCrowd))], crowd[static_cast<size_t>(pick(kCrowd))]});
+        }
+        m.agent_spots.track(m.agent_pool);
+        for (int32_t i = 0; i < kCrowd / 10; ++i) {
+            Agent& fallen = *crowd[static_cast<size_t>(pick(kCrowd))];
+            if (fallen.live == 0)
+                continue;
+            if (pick(2) == 0) {
+                fallen.status = kAgentKilled;
+            } else {
+                ASSERT_TRUE(m.agent_pool.free(fallen.id()));
+            }
+        }
+    }
+
+    // What each search gives each live agent of the crowd, first while the
+    // spots are trusted, then walking the records: the same.
+    struct Search {
+        const char* what;
+        std::function<std::vector<int32_t>(Agent&)> find;
+    };
+    static void expect_spots_give_what_records_give(const std::vector<Search>& searches)
+    {
+        Mission& m = the_mission();
+        const auto every_agent_asks = [&m, &searches] {
+            std::vector<std::vector<int32_t>> found;
+            for (const Search& search : searches)
+                for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+                    found.push_back(search.find(m.get_agent(id)));
+            return found;
+        };
+        const std::vector<std::vector<int32_t>> by_spots = every_agent_asks();
+        m.agent_spots.stop_tracking();
+        const std::vector<std::vector<int32_t>> by_records = every_agent_asks();
+        ASSERT_EQ(by_spots.size(), by_records.size());
+        const size_t per_search = by_spots.size() / searches.size();
+        for (size_t i = 0; i < by_spots.size(); ++i)
+            EXPECT_EQ(by_spots[i], by_records[i]) << searches[i / per_search].what << ", asker " << i % per_search;
+        for (size_t s = 0; s < searches.size(); ++s) {
+            size_t found = 0;
+            for (size_t i = s * per_search; i < (s + 1) * per_search; ++i)
+                found += !by_records[i].empty() && by_records[i].front() >= 0 ? 1 : 0;
+            EXPECT_GT(found, 0U) << searches[s].what << ": the crowd has men to find";
+        }
     }
 };
 
@@ -147,65 +236,64 @@ TEST_F(AiTargetsTest, TheNearestEnemyHumanIsFoundWhateverTheListHolds)
 
 // While the agents step, the search for the nearest enemy walks the
 // agents' compact spots instead of their records: for every agent of a
-// crowd (on a lattice, so that many stand equally far; humans and horses;
-// alive, fallen and freed; teams with every relation; men whose own
-// relations are overridden; listed enemies old and new; men fallen after
-// the copy) it finds exactly what the walk over the records finds.
+// crowd it finds exactly what the walk over the records finds.
 TEST_F(AiTargetsTest, TheNearestEnemySearchOverSpotsFindsWhatTheRecordsGive)
 {
     Mission& m = the_mission();
     std::mt19937 draw(49);
-    const auto pick = [&draw](int32_t n) { return static_cast<int32_t>(draw() % static_cast<uint32_t>(n)); };
     constexpr int32_t kRounds = 8;
-    constexpr int32_t kCrowd = 150;
-    constexpr int32_t kTeams = 3;
-    constexpr int32_t kRelations[] = {kRelationHostile, kRelationNeutral, kRelationFriendly};
     for (int32_t round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        for (int32_t a = 0; a < kTeams; ++a)
-            for (int32_t b = 0; b < kTeams; ++b)
-                m.get_team_relations(a).relations[static_cast<size_t>(b)] = a == b ? kRelationFriendly : kRelations[pick(3)];
-        std::vector<Agent*> crowd;
-        for (int32_t i = 0; i < kCrowd; ++i) {
-            const int32_t team = pick(kTeams + 1) - 1;
-            Agent& agent = pick(6) == 0 ? add_agent(kAgentHorse, team) : add_fighter(team, 0.0f, 0.0f);
-            agent.position = core::Vec4{static_cast<float>(pick(13) - 6), static_cast<float>(pick(13) - 6),
-                                        static_cast<float>(pick(2)), 0.0f};
-            if (pick(8) == 0)
-                agent.status = pick(2) == 0 ? kAgentKilled : kAgentWounded;
-            crowd.push_back(&agent);
+        spread_crowd_and_track(draw);
+        expect_spots_give_what_records_give(
+            {{"nearest enemy", [&m](Agent& agent) { return std::vector<int32_t>{nearest_enemy_human(agent, m)}; }}});
+        m.agent_pool.clear();
+    }
+}
+
+// The same for the choice of a target in reach (on foot and riding, ahead
+// only or all round; for choosers of humans only without the sight check
+// the spots are walked) and for the list of the nearest enemies (order,
+// distances and ties as the records give).
+TEST_F(AiTargetsTest, TheInReachAndNearbyEnemySearchesOverSpotsFindWhatTheRecordsGive)
+{
+    Mission& m = the_mission();
+    struct Reach {
+        const char* what;
+        float reach;
+        uint32_t flags;
+    };
+    constexpr uint32_t kEnemyHumans = kSeeNotFriends | kSeeNotNeutrals | kSeeHumansOnly;
+    const Reach reaches[] = {
+        {"enemy humans within 5 m", 5.0f, kEnemyHumans},
+        {"enemy humans ahead within 40 m", 40.0f, kEnemyHumans | kSeeInFront},
+        {"enemy humans exactly 3 m away or nearer", 3.0f, kEnemyHumans},
+        {"any human but enemies within 4 m", 4.0f, kSeeNotEnemies | kSeeHumansOnly},
+        {"horses within 6 m (records)", 6.0f, kSeeHorsesOnly},
+    };
+    std::mt19937 draw(4949);
+    constexpr int32_t kRounds = 6;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        spread_crowd_and_track(draw);
+        std::vector<Search> searches;
+        for (const Reach& r : reaches) {
+            searches.push_back({r.what, [&r](Agent& agent) {
+                                    return std::vector<int32_t>{agent.choose_target_in_range(r.reach, r.flags)};
+                                }});
         }
-        for (Agent* agent : crowd) {
-            if (pick(10) == 0)
-                agent->set_relation_override(crowd[static_cast<size_t>(pick(kCrowd))]->id(), kRelations[pick(3)]);
-            if (pick(2) == 0)
-                list_enemies(*agent, {crowd[static_cast<size_t>(pick(kCrowd))], crowd[static_cast<size_t>(pick(kCrowd))]});
-        }
-        m.agent_spots.track(m.agent_pool);
-        // After the copy: men fall and ids are freed; their spots still
-        // say alive, and the search must look at the men themselves.
-        for (int32_t i = 0; i < kCrowd / 10; ++i) {
-            Agent& fallen = *crowd[static_cast<size_t>(pick(kCrowd))];
-            if (fallen.live == 0)
-                continue;
-            if (pick(2) == 0) {
-                fallen.status = kAgentKilled;
-            } else {
-                ASSERT_TRUE(m.agent_pool.free(fallen.id()));
-            }
-        }
-        std::vector<int32_t> by_spots;
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
-            by_spots.push_back(nearest_enemy_human(m.get_agent(id), m));
-        m.agent_spots.stop_tracking();
-        size_t at = 0;
-        int32_t found = 0;
-        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
-            const int32_t by_records = nearest_enemy_human(m.get_agent(id), m);
-            EXPECT_EQ(by_spots[at++], by_records) << "agent " << id;
-            found += by_records >= 0 ? 1 : 0;
-        }
-        EXPECT_GT(found, 0) << "the crowd has enemies to find";
+        searches.push_back({"nearby enemies", [](Agent& agent) {
+                                agent.collect_nearby_enemies();
+                                std::vector<int32_t> list;
+                                for (int32_t i = 0; i < agent.ai.enemy_count; ++i) {
+                                    const EnemyListEntry& entry = agent.ai.enemies[static_cast<size_t>(i)];
+                                    list.insert(list.end(), {entry.agent, std::bit_cast<int32_t>(entry.squared_distance),
+                                                             std::bit_cast<int32_t>(entry.delta.x),
+                                                             std::bit_cast<int32_t>(entry.delta.y)});
+                                }
+                                return list;
+                            }});
+        expect_spots_give_what_records_give(searches);
         m.agent_pool.clear();
     }
 }
