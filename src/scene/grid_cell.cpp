@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 #include "resources/bodies/body.h"
 
@@ -10,13 +9,16 @@ namespace zyn::scene {
 
 namespace {
 
+// Grid order: the scene numbers each body as it joins the grid.
+bool before(const resources::Body* a, const resources::Body* b) { return a->grid_order < b->grid_order; }
+
 bool box_overlaps(const resources::Body& body, const core::Vec4& min, const core::Vec4& max)
 {
     return body.min.x <= max.x && body.max.x >= min.x && body.min.y <= max.y && body.max.y >= min.y &&
            body.min.z <= max.z && body.max.z >= min.z;
 }
 
-// Merges the kept bodies of a sorted cell into the sorted list. The usual
+// Merges the kept bodies of a cell into the list, both in grid order. The usual
 // case works in place from the back: both inputs are sorted and unique, a
 // body in both is written once, and the gap that leaves is closed at the end.
 template <class Keep>
@@ -27,7 +29,6 @@ void merge_sorted(const std::vector<resources::Body*>& objects, Keep keep, BodyL
         kept += keep(*body) ? 1 : 0;
     if (kept == 0)
         return;
-    const std::less<resources::Body*> before;
     const int32_t total = out.count + kept;
     if (total > kMaxQueryResults) {
         std::vector<resources::Body*> merged;
@@ -75,12 +76,12 @@ void merge_sorted(const std::vector<resources::Body*>& objects, Keep keep, BodyL
 
 void GridCell::insert_sorted(resources::Body* body)
 {
-    objects.insert(std::upper_bound(objects.begin(), objects.end(), body, std::less<resources::Body*>()), body);
+    objects.insert(std::upper_bound(objects.begin(), objects.end(), body, before), body);
 }
 
 void GridCell::remove(resources::Body* body)
 {
-    const auto at = std::lower_bound(objects.begin(), objects.end(), body, std::less<resources::Body*>());
+    const auto at = std::lower_bound(objects.begin(), objects.end(), body, before);
     if (at != objects.end() && *at == body)
         objects.erase(at);
 }

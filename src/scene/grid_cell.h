@@ -1,11 +1,12 @@
 #pragma once
 // One cell of a scene's object grid: the collision bodies whose boxes touch
-// it (kept in ascending pointer order, so multi-cell queries merge in linear
-// time and list nothing twice), the navigation faces whose outlines touch
-// it, and the entities whose grid boxes touch it (a list of pooled links).
+// it (kept in ascending grid order, Body::grid_order, so multi-cell queries
+// merge in linear time and list nothing twice), the navigation faces whose
+// outlines touch it, and the entities whose grid boxes touch it (a list of
+// pooled links).
 //
-// Query results are arrays of at most kMaxQueryResults entries, sorted by
-// pointer and free of duplicates; entries beyond are dropped.
+// Query results are arrays of at most kMaxQueryResults entries, in grid
+// order and free of duplicates; entries beyond are dropped.
 
 #include <array>
 #include <cstdint>
@@ -58,7 +59,7 @@ struct GridCell {
     std::vector<NavFace*> nav_faces;
     CellLink* entity_links = nullptr;
 
-    // Inserts before the first body with a greater address.
+    // Inserts before the first body later in grid order.
     void insert_sorted(resources::Body* body);
     void remove(resources::Body* body);
 

@@ -190,7 +190,7 @@ public:
     int32_t cells_along_segment(const core::Vec3& start, const core::Vec3& end, GridCellIndex* out) const;
     void collect_objects_in_rect(const core::Vec4& min, const core::Vec4& max, uint32_t mask, BodyList& out) const;
     void collect_objects_along_segment(const core::Vec3& start, const core::Vec3& end, uint32_t mask, BodyList& out) const;
-    // The entities whose grid boxes overlap [min, max], sorted by address.
+    // The entities whose grid boxes overlap [min, max], by id (the order they were added).
     void gather_objects_between(const core::Vec4& min, const core::Vec4& max, std::vector<Entity*>& out) const;
     // Copies at most kMaxQueryResults entities; returns how many there are.
     int32_t list_entities(Entity** out, int32_t& count) const;
@@ -274,6 +274,8 @@ private:
     core::Vec2 m_max;
     core::Vec2 m_cell_size;
     std::vector<GridCell> m_cells;  // column x holds cells_y cells
+    // The next body's place in the grid order (Body::grid_order).
+    uint32_t m_next_grid_order = 0;
     NodePool<CellLink> m_link_pool;
     NodePool<EntityCellRef> m_ref_pool;
     // The scene as the sun's shadow mapper sees it, made by the first preparation.

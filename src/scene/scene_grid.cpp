@@ -202,6 +202,7 @@ void Scene::bin_body(resources::Body& body)
         return;
     const GridCellIndex low = cell_of_point(body.min.to_vec3());
     const GridCellIndex high = cell_of_point(body.max.to_vec3());
+    body.grid_order = m_next_grid_order++;
     add_to_cells(body, low, high);
     body.cell_min_x = low.x;
     body.cell_min_y = low.y;
@@ -229,6 +230,8 @@ void Scene::rebin_leaf(resources::Body& body)
     // A body never binned has an empty old range (max below min).
     const GridCellIndex old_low{body.cell_min_x, body.cell_min_y};
     const GridCellIndex old_high{body.cell_max_x, body.cell_max_y};
+    if (old_high.x < old_low.x || old_high.y < old_low.y)
+        body.grid_order = m_next_grid_order++;
     for (int32_t x = old_low.x; x <= old_high.x; ++x) {
         for (int32_t y = old_low.y; y <= old_high.y; ++y) {
             if (!in_range(x, y, low, high))

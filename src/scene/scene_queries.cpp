@@ -137,7 +137,9 @@ void Scene::gather_objects_between(const core::Vec4& min, const core::Vec4& max,
             }
         }
     }
-    std::sort(out.begin(), out.end(), std::less<Entity*>());
+    // By id (unique in the scene), not by address: the order decides which
+    // contact an agent meets first, and addresses differ from run to run.
+    std::sort(out.begin(), out.end(), [](const Entity* a, const Entity* b) { return a->id < b->id; });
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
@@ -149,7 +151,7 @@ int32_t Scene::list_entities(Entity** out, int32_t& count) const
     return static_cast<int32_t>(entities.size());
 }
 
-// The first body, in address order, that a thin capsule along the segment
+// The first body, in grid order, that a thin capsule along the segment
 // touches blocks it; the candidates come from the cells the segment crosses.
 bool Scene::cast_ray(const core::Vec3& start, const core::Vec3& end, resources::Body*& hit, float max_length) const
 {

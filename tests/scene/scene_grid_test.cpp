@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -59,8 +60,7 @@ int32_t total_links(const Scene& scene)
 
 Entity& add_entity(Scene& scene, const core::Vec4& low, const core::Vec4& high)
 {
-    scene.entities.push_back(std::make_unique<Entity>());
-    Entity& entity = *scene.entities.back();
+    Entity& entity = *scene.add_entity();
     entity.grid_box_min = low;
     entity.grid_box_max = high;
     return entity;
@@ -115,24 +115,33 @@ TEST(SceneGridTest, TheSceneWithoutArgumentsHasOneCell)
     EXPECT_EQ(scene.cell_of_point(core::Vec3(5000.0f, -5000.0f, 0.0f)), (GridCellIndex{0, 0}));
 }
 
-TEST(SceneGridTest, BodiesAreBinnedIntoEveryCellUnderTheirBoxInAddressOrder)
+TEST(SceneGridTest, BodiesAreBinnedIntoEveryCellUnderTheirBoxInTheOrderTheyJoined)
 {
-    Scene scene(core::Vec2(-30.0f, -30.0f), core::Vec2(30.0f, 30.0f), 2, 2, 0);
     Scene fine = eight_by_eight();
     std::vector<std::unique_ptr<resources::Body>> bodies;
     for (int32_t i = 0; i < 20; ++i)
         bodies.push_back(std::make_unique<resources::SphereBody>(1.0f, p4(-15.0f + 2.0f * static_cast<float>(i), 5.0f, 0)));
-    for (const std::unique_ptr<resources::Body>& body : bodies) {
-        scene.bin_body(*body);
+    // Binned at descending addresses, so that an order by address would
+    // reverse every cell that holds two.
+    std::vector<resources::Body*> joined;
+    for (const std::unique_ptr<resources::Body>& body : bodies)
+        joined.push_back(body.get());
+    std::sort(joined.begin(), joined.end(), std::greater<resources::Body*>());
+    for (resources::Body* body : joined)
         fine.bin_body(*body);
-    }
+    int32_t shared = 0;
     for (int32_t x = 0; x < fine.cells_x(); ++x) {
         for (int32_t y = 0; y < fine.cells_y(); ++y) {
             const std::vector<resources::Body*>& objects = fine.cell({x, y}).objects;
-            EXPECT_TRUE(std::is_sorted(objects.begin(), objects.end(), std::less<resources::Body*>()));
-            EXPECT_EQ(std::adjacent_find(objects.begin(), objects.end()), objects.end());
+            std::vector<size_t> places;
+            for (const resources::Body* body : objects)
+                places.push_back(static_cast<size_t>(std::find(joined.begin(), joined.end(), body) - joined.begin()));
+            EXPECT_TRUE(std::adjacent_find(places.begin(), places.end(), std::greater_equal<size_t>()) == places.end())
+                << "cell " << x << ", " << y << " lists its bodies out of the order they joined, or one twice";
+            shared += objects.size() > 1 ? 1 : 0;
         }
     }
+    EXPECT_GT(shared, 0);
     // The sphere at (-1, 5) reaches -2 .. 0 on x: cells 3 and 4 of the fine grid.
     const resources::Body* straddling = bodies[7].get();
     EXPECT_EQ(straddling->cell_min_x, 3);
@@ -269,11 +278,36 @@ TEST(SceneGridTest, GatherObjectsBetweenListsEachOverlappingEntityOnce)
 
     std::vector<Entity*> found;
     scene.gather_objects_between(p4(-5, -5, -1), p4(5, 5, 3), found);
-    std::vector<Entity*> expected{&spanning, &low};
-    std::sort(expected.begin(), expected.end(), std::less<Entity*>());
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(found, (std::vector<Entity*>{&spanning, &low}));
     scene.gather_objects_between(p4(-5, -5, 9), p4(5, 5, 12), found);
     EXPECT_EQ(found, std::vector<Entity*>{&high});
+}
+
+// Agents meet what they touch in this order, so it must not follow where
+// the entities happen to lie in memory: added, some removed and more added
+// in their place (which the allocator may hand out anywhere), they come back
+// by id, the order they were added.
+TEST(SceneGridTest, GatherObjectsBetweenListsEntitiesByIdWhereverTheyLie)
+{
+    Scene scene = eight_by_eight();
+    std::vector<Entity*> added;
+    for (int32_t i = 0; i < 48; ++i) {
+        Entity& entity = add_entity(scene, p4(1, 1, 0), p4(2, 2, 1));
+        if (i % 2 == 0)
+            scene.remove_entity(entity.id);
+        else
+            added.push_back(&entity);
+    }
+    for (int32_t i = 0; i < 48; ++i)
+        added.push_back(&add_entity(scene, p4(1, 1, 0), p4(2, 2, 1)));
+    for (Entity* entity : added)
+        scene.link_entity(*entity);
+    ASSERT_FALSE(std::is_sorted(added.begin(), added.end(), std::less<Entity*>()))
+        << "the entities lie in the order they were added: the order by address would pass unseen";
+
+    std::vector<Entity*> found;
+    scene.gather_objects_between(p4(0, 0, 0), p4(3, 3, 1), found);
+    EXPECT_EQ(found, added);
 }
 
 TEST(SceneGridTest, BoxQueriesSeeAGridBoxTheMomentItFollowsItsBody)

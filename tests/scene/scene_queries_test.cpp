@@ -1,11 +1,13 @@
 // Queries through the scene's object grid: the cells a segment crosses,
-// bodies in a box or along a segment (sorted, unique, masked, cut at 8192),
-// ray casts that agree with a brute-force test of every body, the ground
+// bodies in a box or along a segment (in the order they joined the grid,
+// whatever their addresses; unique, masked, cut at 8192), ray casts that
+// agree with a brute-force test of every body, the ground
 // below a point and the most upward face.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -49,10 +51,20 @@ std::vector<GridCellIndex> walk(const Scene& scene, const core::Vec3& start, con
 
 std::vector<resources::Body*> listed(const BodyList& list) { return std::vector<resources::Body*>(list.begin(), list.end()); }
 
-std::vector<resources::Body*> sorted(std::vector<resources::Body*> bodies)
+// Adds the bodies in a shuffled order, so that the order they join the grid
+// is not the order of their addresses; returns them in the order they joined.
+std::vector<resources::Body*> add_shuffled(Scene& scene, std::vector<std::unique_ptr<resources::Body>> bodies, uint32_t seed)
 {
-    std::sort(bodies.begin(), bodies.end(), std::less<resources::Body*>());
-    return bodies;
+    std::shuffle(bodies.begin(), bodies.end(), std::mt19937(seed));
+    std::vector<resources::Body*> joined;
+    for (std::unique_ptr<resources::Body>& body : bodies)
+        joined.push_back(&add_static(scene, std::move(body)));
+    return joined;
+}
+
+bool in_address_order(const std::vector<resources::Body*>& bodies)
+{
+    return std::is_sorted(bodies.begin(), bodies.end(), std::less<resources::Body*>());
 }
 
 }  // namespace
@@ -86,55 +98,74 @@ TEST(SceneQueriesTest, SegmentsWalkTheCellsTheyCross)
     EXPECT_EQ(walk(single, core::Vec3(-5000, -5000, 0), core::Vec3(5000, 5000, 0)), (Cells{{0, 0}}));
 }
 
-TEST(SceneQueriesTest, BoxAndSegmentQueriesListEachUnskippedBodyOnceInAddressOrder)
+TEST(SceneQueriesTest, BoxAndSegmentQueriesListEachUnskippedBodyOnceInTheOrderTheyJoined)
 {
     Scene scene(core::Vec2(-30.0f, -30.0f), core::Vec2(30.0f, 30.0f), 3, 3, 0);
-    resources::Body& spanning = add_static(scene, std::make_unique<resources::SphereBody>(15.0f, p4(0, 0, 0)));  // cells 2 .. 5
-    resources::Body& small = add_static(scene, std::make_unique<resources::SphereBody>(1.0f, p4(5, 5, 0)));
-    resources::Body& high = add_static(scene, std::make_unique<resources::SphereBody>(1.0f, p4(5, 5, 20)));
-    resources::Body& masked = add_static(scene, std::make_unique<resources::SphereBody>(1.0f, p4(-5, 5, 0)));
-    masked.flags |= 0x100;
-    resources::Body& far = add_static(scene, std::make_unique<resources::SphereBody>(1.0f, p4(25, -25, 0)));
+    // Made first and added later at descending addresses: a list by address
+    // would come out reversed (the order decides which body a ray or a
+    // sweep meets first, and addresses differ from run to run).
+    std::vector<std::unique_ptr<resources::Body>> made;
+    made.push_back(std::make_unique<resources::SphereBody>(15.0f, p4(0, 0, 0)));  // cells 2 .. 5
+    made.push_back(std::make_unique<resources::SphereBody>(1.0f, p4(5, 5, 0)));
+    made.push_back(std::make_unique<resources::SphereBody>(1.0f, p4(5, 5, 20)));
+    made.push_back(std::make_unique<resources::SphereBody>(1.0f, p4(-5, 5, 0)));
+    made.push_back(std::make_unique<resources::SphereBody>(1.0f, p4(25, -25, 0)));
+    resources::Body* spanning = made[0].get();
+    resources::Body* small = made[1].get();
+    resources::Body* high = made[2].get();
+    resources::Body* masked = made[3].get();
+    masked->flags |= 0x100;
+    resources::Body* far = made[4].get();
+    std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return std::greater<resources::Body*>()(a.get(), b.get()); });
+    std::vector<resources::Body*> joined;
+    for (std::unique_ptr<resources::Body>& body : made)
+        joined.push_back(&add_static(scene, std::move(body)));
+    // Each expected list in the order of joining.
+    const auto joined_order = [&](std::vector<resources::Body*> bodies) {
+        std::sort(bodies.begin(), bodies.end(), [&](const resources::Body* a, const resources::Body* b) {
+            return std::find(joined.begin(), joined.end(), a) < std::find(joined.begin(), joined.end(), b);
+        });
+        return bodies;
+    };
 
     BodyList found;
     found.count = 99;  // the query starts its own count
     scene.collect_objects_in_rect(p4(-12, -12, -2), p4(12, 12, 2), Scene::kRayMask, found);
-    EXPECT_EQ(listed(found), sorted({&spanning, &small}));
+    EXPECT_EQ(listed(found), joined_order({spanning, small}));
+    EXPECT_FALSE(in_address_order(listed(found)));
     scene.collect_objects_in_rect(p4(-12, -12, -2), p4(12, 12, 2), 0, found);
-    EXPECT_EQ(listed(found), sorted({&spanning, &small, &masked}));
+    EXPECT_EQ(listed(found), joined_order({spanning, small, masked}));
 
     // Along a segment the cells' bodies are merged without a box test.
     scene.collect_objects_along_segment(core::Vec3(-25, 5, 0), core::Vec3(9, 5, 0), Scene::kRayMask, found);
-    EXPECT_EQ(listed(found), sorted({&spanning, &small, &high}));
+    EXPECT_EQ(listed(found), joined_order({spanning, small, high}));
     scene.collect_objects_along_segment(core::Vec3(25, -25, 0), core::Vec3(25, -24, 0), 0, found);
-    EXPECT_EQ(listed(found), std::vector<resources::Body*>{&far});
+    EXPECT_EQ(listed(found), std::vector<resources::Body*>{far});
 }
 
 TEST(SceneQueriesTest, MergedResultsStopAt8192)
 {
     Scene scene(core::Vec2(-30.0f, -30.0f), core::Vec2(30.0f, 30.0f), 1, 1, 0);
     // 5000 bodies in each half of the grid and 1000 across the middle.
+    std::vector<std::unique_ptr<resources::Body>> made;
     for (int32_t i = 0; i < 11000; ++i) {
         const float x = i < 5000 ? -5.0f : (i < 6000 ? 0.0f : 5.0f);
-        add_static(scene, std::make_unique<resources::SphereBody>(0.5f, p4(x, 0, 0)));
+        made.push_back(std::make_unique<resources::SphereBody>(0.5f, p4(x, 0, 0)));
     }
+    std::vector<resources::Body*> joined = add_shuffled(scene, std::move(made), 8192);
     BodyList found;
     scene.collect_objects_in_rect(p4(-10, -10, -10), p4(10, 10, 10), 0, found);
     ASSERT_EQ(found.count, kMaxQueryResults);
-    EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), std::less<resources::Body*>()));
-    EXPECT_EQ(std::adjacent_find(found.begin(), found.end()), found.end());
-    // The lowest 8192 addresses of the 11000.
-    std::vector<resources::Body*> all;
-    for (const std::unique_ptr<resources::Body>& body : scene.static_bodies)
-        all.push_back(body.get());
-    std::sort(all.begin(), all.end(), std::less<resources::Body*>());
-    all.resize(kMaxQueryResults);
-    EXPECT_EQ(listed(found), all);
+    // The first 8192 to join of the 11000, once each.
+    joined.resize(kMaxQueryResults);
+    EXPECT_EQ(listed(found), joined);
+    EXPECT_FALSE(in_address_order(listed(found)));
 }
 
 // Random spheres, capsules and faces over and around a grid: every ray's
-// answer (blocked or not, and the first blocking body in address order)
-// equals that of testing the ray's capsule against every body.
+// answer (blocked or not, and the first blocking body in the order they
+// joined the grid) equals that of testing the ray's capsule against every
+// body.
 TEST(SceneQueriesTest, RayCastsAgreeWithTestingEveryBody)
 {
     Scene scene(core::Vec2(-100.0f, -100.0f), core::Vec2(100.0f, 100.0f), 4, 4, 0);
@@ -142,6 +173,7 @@ TEST(SceneQueriesTest, RayCastsAgreeWithTestingEveryBody)
     std::uniform_real_distribution<float> across(-120.0f, 120.0f);
     std::uniform_real_distribution<float> height(0.0f, 10.0f);
     std::uniform_real_distribution<float> size(0.2f, 3.0f);
+    std::vector<std::unique_ptr<resources::Body>> made;
     for (int32_t i = 0; i < 1500; ++i) {
         const core::Vec4 at = p4(across(random), across(random), height(random));
         std::unique_ptr<resources::Body> body;
@@ -159,12 +191,9 @@ TEST(SceneQueriesTest, RayCastsAgreeWithTestingEveryBody)
         }
         if (i % 17 == 0)
             body->flags |= 0x10;  // skipped by rays
-        add_static(scene, std::move(body));
+        made.push_back(std::move(body));
     }
-    std::vector<resources::Body*> by_address;
-    for (const std::unique_ptr<resources::Body>& body : scene.static_bodies)
-        by_address.push_back(body.get());
-    std::sort(by_address.begin(), by_address.end(), std::less<resources::Body*>());
+    const std::vector<resources::Body*> joined = add_shuffled(scene, std::move(made), 1500);
 
     int32_t blocked = 0;
     for (int32_t i = 0; i < 400; ++i) {
@@ -176,7 +205,7 @@ TEST(SceneQueriesTest, RayCastsAgreeWithTestingEveryBody)
         const core::Vec3 clipped = length > max_length ? start + direction * max_length : end;
         const resources::CapsuleBody ray(0.015f, resources::to_point4(start), resources::to_point4(clipped));
         resources::Body* expected = nullptr;
-        for (resources::Body* body : by_address) {
+        for (resources::Body* body : joined) {
             if (!is_skipped(body->flags, Scene::kRayMask) && resources::collide_bodies(ray, *body, 0, nullptr, false) > 0) {
                 expected = body;
                 break;

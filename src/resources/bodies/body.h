@@ -96,6 +96,10 @@ public:
     int32_t user_value = 0;
     int32_t index = -1;
     uint32_t flags = kDefaultFlags;
+    // The scene numbers the bodies in its object grid as they join it, and
+    // its cells and queries list them in that order: an order by address
+    // would differ from run to run and let a battle's outcome follow it.
+    uint32_t grid_order = 0;
     intptr_t owner = -1;
     // The object-grid cells the body is linked into; empty while max < min.
     int32_t cell_min_x = INT_MAX;
