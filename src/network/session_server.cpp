@@ -14,10 +14,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/log/log.h"
 #include "core/tasks/task_pool.h"
 #include "network/network_session_parts.h"
+#include "network/vector_lanes.h"
 #include "wire/bit_stream.h"
 #include "wire/connection_events.h"
 #include "wire/event_broadcast.h"
@@ -232,9 +234,17 @@ void NetworkSession::refresh_replicated_values()
     const uint32_t counter = ++m_table.sequence_counter;
     m_mission_side.collect_agents(m_agents);
     if (static_cast<int32_t>(m_agents.size()) > kMaxReplicatedAgents) m_agents.resize(kMaxReplicatedAgents);
-    m_agent_places.resize(m_agents.size());
-    for (size_t agent = 0; agent < m_agents.size(); ++agent)
-        m_agent_places[agent] = AgentPlace{m_agents[agent].position, m_agents[agent].live};
+    const size_t padded = (m_agents.size() + kLanes - 1) / kLanes * kLanes;
+    AgentPlaces& places = m_agent_places;
+    for (std::vector<float>* column : {&places.x, &places.y, &places.z}) column->assign(padded, 0.0f);
+    places.live.assign(padded, 0);
+    for (size_t agent = 0; agent < m_agents.size(); ++agent) {
+        const AgentSnapshot& snapshot = m_agents[agent];
+        places.x[agent] = snapshot.position.x;
+        places.y[agent] = snapshot.position.y;
+        places.z[agent] = snapshot.position.z;
+        places.live[agent] = snapshot.live ? -1 : 0;
+    }
     for (int32_t agent = 0; agent < static_cast<int32_t>(m_agents.size()); ++agent) {
         const AgentSnapshot& snapshot = m_agents[static_cast<size_t>(agent)];
         if (!snapshot.live) continue;
