@@ -30,6 +30,7 @@
 #include "core/context/network_mode.h"
 #include "network/agent_snapshot.h"
 #include "network/ban_list.h"
+#include "network/distance_factors.h"
 #include "network/event_catalogue.h"
 #include "network/join_guard.h"
 #include "network/join_messages.h"
@@ -178,17 +179,6 @@ public:
 
 private:
     struct SlotRuntime;
-    // Where the agents of this frame are, taken from their snapshots once a
-    // frame: every packet build works out the distance factors of all
-    // agents, four at a time, and reads them from here, a column per
-    // coordinate, rather than from the wide snapshots. The columns are
-    // padded with dead agents to a whole number of fours.
-    struct AgentPlaces {
-        std::vector<float> x;
-        std::vector<float> y;
-        std::vector<float> z;
-        std::vector<int32_t> live;  // -1 live, 0 not: a lane mask
-    };
     struct ServerReader;
     struct ClientReader;
     friend struct ServerReader;
@@ -281,7 +271,7 @@ private:
     PasswordAttempts m_password_attempts;
     OutgoingRows m_outgoing;
     std::vector<AgentSnapshot> m_agents;  // this frame's, read by the packet builds
-    AgentPlaces m_agent_places;  // the same agents' places, for the builds' distances
+    AgentPlaces m_agent_places;  // the same agents' places, for every build's distance factors
     std::array<VersionColumns, 2> m_version_columns;  // the agents' and players' rows, taken for this send's builds
     double m_send_time = 0.0;
     int32_t m_packets_built = 0;

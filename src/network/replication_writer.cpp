@@ -18,7 +18,7 @@
 #include "network/network_session_parts.h"
 #include "network/replication_choice.h"
 #include "network/replication_ranks.h"
-#include "network/vector_lanes.h"
+#include "network/distance_factors.h"
 #include "network/view_marks.h"
 #include "network/word_appender.h"
 #include "wire/bit_stream.h"
@@ -32,13 +32,7 @@ constexpr int32_t kSectionBitLimit = 10799; // a section stops once the packet p
 constexpr int32_t kBudgetMargin = 500;
 constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;  // "-1": the first delta is the index + 1
 
-constexpr float kMissingAgentFactor = 10.0f;
-constexpr float kHostAgentFactor = 10000.0f;
-constexpr float kNearFactor = 1000.0f;
-constexpr float kNearDistanceSquared = 25.0f;
-constexpr float kDistanceScale = 5000.0f;
-constexpr float kDistanceOffset = 100.0f;
-constexpr float kBehindFactor = 0.2f;
+constexpr float kMissingAgentFactor = 10.0f;  // objects past this frame's agents
 
 // One gathered field: where its ranks lie in the build's list of ranks and
 // how its entries are known to the choice.
@@ -132,44 +126,15 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     const size_t agent_objects = m_version_columns[0].room;
     float* distance_factors = nullptr;
     const auto know_distances = [&]() {
-        const AgentPlaces& places = m_agent_places;
-        const size_t padded = places.x.size();  // whole fours, past this frame's agents
+        const size_t padded = m_agent_places.padded_count();  // whole fours, past this frame's agents
         scratch.distance_factors.resize(std::max(agent_objects, padded));
         distance_factors = scratch.distance_factors.data();
-        const core::Vec3 facing = own_alive ? own->facing : core::Vec3();
-        // Every factor is worked out and the one that applies selected, four
-        // agents at a time, with the one-agent form's float operations in
-        // its order: near and far, ahead and behind alternate from one agent
-        // to the next. Multiplying by 1 leaves a factor as it is. The
-        // padding's dead agents come out missing.
-        const F32x4 view_x = splat(viewpoint.x);
-        const F32x4 view_y = splat(viewpoint.y);
-        const F32x4 view_z = splat(viewpoint.z);
-        const I32x4 facing_counts = splat(own_alive ? int32_t{-1} : int32_t{0});
-        const I32x4 host_lanes = splat(int32_t{host_agent});
-        for (size_t agent = 0; agent < padded; agent += kLanes) {
-            F32x4 x;
-            F32x4 y;
-            F32x4 z;
-            I32x4 live;
-            std::memcpy(&x, places.x.data() + agent, sizeof(x));
-            std::memcpy(&y, places.y.data() + agent, sizeof(y));
-            std::memcpy(&z, places.z.data() + agent, sizeof(z));
-            std::memcpy(&live, places.live.data() + agent, sizeof(live));
-            x -= view_x;
-            y -= view_y;
-            z -= view_z;
-            const F32x4 squared = x * x + y * y + z * z;
-            const F32x4 far = kDistanceScale / (squared + kDistanceOffset);
-            const I32x4 behind = facing_counts & (x * facing.x + y * facing.y < 0.0f);
-            const F32x4 seen = (squared < kNearDistanceSquared ? splat(kNearFactor) : far) *
-                               (behind != 0 ? splat(kBehindFactor) : splat(1.0f));
-            const int32_t first = static_cast<int32_t>(agent);
-            const I32x4 index = I32x4{first, first + 1, first + 2, first + 3};
-            const F32x4 factor = index == host_lanes ? splat(kHostAgentFactor) : seen;
-            const F32x4 chosen = live != 0 ? factor : splat(kMissingAgentFactor);
-            std::memcpy(distance_factors + agent, &chosen, sizeof(chosen));
-        }
+        DistanceViewer viewer;
+        viewer.viewpoint = viewpoint;
+        viewer.facing = own_alive ? own->facing : core::Vec3();
+        viewer.has_agent = own_alive;
+        viewer.host_agent = host_agent;
+        work_out_distance_factors(m_agent_places, viewer, distance_factors);
         std::fill(distance_factors + padded, distance_factors + scratch.distance_factors.size(), kMissingAgentFactor);
     };
 

@@ -14,12 +14,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 
 #include "core/log/log.h"
 #include "core/tasks/task_pool.h"
 #include "network/network_session_parts.h"
-#include "network/vector_lanes.h"
 #include "wire/bit_stream.h"
 #include "wire/connection_events.h"
 #include "wire/event_broadcast.h"
@@ -234,17 +232,7 @@ void NetworkSession::refresh_replicated_values()
     const uint32_t counter = ++m_table.sequence_counter;
     m_mission_side.collect_agents(m_agents);
     if (static_cast<int32_t>(m_agents.size()) > kMaxReplicatedAgents) m_agents.resize(kMaxReplicatedAgents);
-    const size_t padded = (m_agents.size() + kLanes - 1) / kLanes * kLanes;
-    AgentPlaces& places = m_agent_places;
-    for (std::vector<float>* column : {&places.x, &places.y, &places.z}) column->assign(padded, 0.0f);
-    places.live.assign(padded, 0);
-    for (size_t agent = 0; agent < m_agents.size(); ++agent) {
-        const AgentSnapshot& snapshot = m_agents[agent];
-        places.x[agent] = snapshot.position.x;
-        places.y[agent] = snapshot.position.y;
-        places.z[agent] = snapshot.position.z;
-        places.live[agent] = snapshot.live ? -1 : 0;
-    }
+    m_agent_places.take(m_agents);
     for (int32_t agent = 0; agent < static_cast<int32_t>(m_agents.size()); ++agent) {
         const AgentSnapshot& snapshot = m_agents[static_cast<size_t>(agent)];
         if (!snapshot.live) continue;
