@@ -335,22 +335,15 @@ void OutgoingRows::reset_agent(int32_t agent)
 void OutgoingRows::take_version_columns(ReplicationRow row, VersionColumns& columns) const
 {
     const std::vector<uint32_t>& versions = at(row).versions;
-    const std::vector<EncodedValue>& encoded = at(row).encoded;
     const int32_t fields = fields_per_object(row);
     const size_t width = static_cast<size_t>(fields);
     columns.fields = fields;
     columns.size = versions.size();
     columns.room = (versions.size() + width - 1) / width;
     columns.versions.resize(columns.room * width);
-    columns.encoded.resize(columns.room * width);
     uint32_t* laid = columns.versions.data();
-    EncodedValue* laid_values = columns.encoded.data();
-    for (size_t index = 0, object = 0; index < versions.size(); ++object) {
-        for (size_t field = 0; field < width && index < versions.size(); ++field, ++index) {
-            laid[field * columns.room + object] = versions[index];
-            laid_values[field * columns.room + object] = encoded[index];
-        }
-    }
+    for (size_t index = 0, object = 0; index < versions.size(); ++object)
+        for (size_t field = 0; field < width && index < versions.size(); ++field, ++index) laid[field * columns.room + object] = versions[index];
 }
 
 void OutgoingRows::clear()

@@ -83,14 +83,6 @@ struct ObjectField {
     return {object, index - object * width};
 }
 
-// A value's bits in its field's encoding, as write_replicated_value puts
-// them on the wire: the first bit written is bit 0 of bits. Every field's
-// encoding fits one word.
-struct EncodedValue {
-    uint64_t bits = 0;
-    int32_t count = 0;  // [1, 64]
-};
-
 // A client's view of one of the server's rows, kept by the server per slot
 // beside the row's versions: per entry the counter of the last packet that
 // carried it to this client (sent) and of the last of those the client
@@ -130,26 +122,18 @@ struct ViewColumns {
 };
 constexpr uint64_t kNeverClean = ~uint64_t{0};
 
-// A row's versions and encoded values laid out as the views are, field
-// after field, taken from the row once a frame before the packet builds:
-// each build scans a few fields of every object and writes values of those
-// fields only, and reads them here in a few cache lines rather than one
-// line per entry.
+// A row's versions laid out as the views are, field after field, taken
+// from the row once a frame before the packet builds: each build scans a
+// few fields of every object and reads them here in a few cache lines
+// rather than one line per entry.
 struct VersionColumns {
     std::vector<uint32_t> versions;  // versions[field * room + object]
-    std::vector<EncodedValue> encoded;  // encoded[field * room + object]
     size_t room = 0;                 // objects each field has room for
     size_t size = 0;                 // the row's entries
     int32_t fields = 0;
 
     // The field's versions, object after object, and how many the row has.
     [[nodiscard]] const uint32_t* column(int32_t field) const { return versions.data() + static_cast<size_t>(field) * room; }
-    // The encoded value of a row index the row holds.
-    [[nodiscard]] const EncodedValue& encoded_at(uint32_t index) const
-    {
-        const ObjectField split = split_index(index, fields);
-        return encoded[split.field * room + split.object];
-    }
     [[nodiscard]] size_t objects_in(int32_t field) const
     {
         const size_t at = static_cast<size_t>(field);
@@ -162,6 +146,13 @@ struct VersionColumns {
 [[nodiscard]] ReplicatedValue default_value(ReplicationRow row, int32_t field);
 
 void write_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format, const ReplicatedValue& value);
+// A value's bits in its field's encoding, as write_replicated_value puts
+// them on the wire: the first bit written is bit 0 of bits. Every field's
+// encoding fits one word.
+struct EncodedValue {
+    uint64_t bits = 0;
+    int32_t count = 0;  // [1, 64]
+};
 [[nodiscard]] EncodedValue encode_replicated_value(const ReplicatedFieldFormat& format, const ReplicatedValue& value);
 [[nodiscard]] ReplicatedValue read_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format);
 [[nodiscard]] const ReplicatedFieldFormat& field_format(ReplicationRow row, int32_t field);
@@ -201,7 +192,7 @@ public:
     // Per field: how many times a value of that field changed or the row
     // was cut; only ever grows.
     [[nodiscard]] const std::vector<uint64_t>& field_changes(ReplicationRow row) const { return at(row).field_changes; }
-    // The row's versions and encoded values, field after field.
+    // The row's versions, field after field.
     void take_version_columns(ReplicationRow row, VersionColumns& columns) const;
 
 private:

@@ -219,10 +219,7 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     int32_t* cursors[kSentRowCount] = {&peer.agent_cursor, &peer.player_cursor};
     for (size_t r = 0; r < kSentRowCount; ++r) {
         const ReplicationRow row = kSentRows[r];
-        // The values in the row's columns: a section writes a few fields of
-        // each object, which lie there in a few streams of cache lines
-        // rather than a line or two per object.
-        const VersionColumns& columns = m_version_columns[r];
+        const EncodedValue* values = m_outgoing.encoded(row).data();
         ViewColumns& view = runtime.views[static_cast<size_t>(row)];
         const int32_t fields = fields_per_object(row);
         const int32_t objects = static_cast<int32_t>(m_outgoing.size(row)) / fields;
@@ -248,7 +245,7 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
                     while (set != 0) {
                         const uint32_t index = word * kWordBits + static_cast<uint32_t>(std::countr_zero(set)) - first;
                         set &= set - 1;
-                        append_entry(out, index - previous, columns.encoded_at(index));
+                        append_entry(out, index - previous, values[index]);
                         written[written_count++] = index;
                         previous = index;
                         if (out.length_bits() <= kSectionBitLimit) continue;

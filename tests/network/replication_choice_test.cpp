@@ -208,7 +208,7 @@ TEST(ReplicationChoiceTest, IndexDeltaBitsAreTheNibbleVarints)
     EXPECT_EQ(index_delta_bits(~uint32_t{0}).bits, wire::nibble_varint_bits(~uint32_t{0}).bits);
 }
 
-TEST(ReplicationChoiceTest, VersionColumnsHoldTheRowsVersionsAndValuesFieldAfterField)
+TEST(ReplicationChoiceTest, VersionColumnsHoldTheRowFieldAfterField)
 {
     struct RowCase {
         const char* name;
@@ -232,10 +232,8 @@ TEST(ReplicationChoiceTest, VersionColumnsHoldTheRowsVersionsAndValuesFieldAfter
         if (c.entries > 0) rows.refresh(c.row, c.entries - 1, ReplicatedValue{7, 0.0f, {}}, counter++);
         VersionColumns columns;
         columns.versions.assign(5, 99);  // left from a larger row
-        columns.encoded.assign(5, EncodedValue{99, 9});
         rows.take_version_columns(c.row, columns);
         const std::vector<uint32_t>& versions = rows.versions(c.row);
-        const std::vector<EncodedValue>& encoded = rows.encoded(c.row);
         const int32_t fields = fields_per_object(c.row);
         size_t seen = 0;
         for (int32_t field = 0; field < fields; ++field) {
@@ -244,9 +242,6 @@ TEST(ReplicationChoiceTest, VersionColumnsHoldTheRowsVersionsAndValuesFieldAfter
                 const size_t index = object * static_cast<size_t>(fields) + static_cast<size_t>(field);
                 ASSERT_LT(index, versions.size()) << c.name;
                 EXPECT_EQ(columns.column(field)[object], versions[index]) << c.name << ", entry " << index;
-                const EncodedValue& value = columns.encoded_at(static_cast<uint32_t>(index));
-                EXPECT_EQ(value.bits, encoded[index].bits) << c.name << ", entry " << index;
-                EXPECT_EQ(value.count, encoded[index].count) << c.name << ", entry " << index;
                 ++seen;
             }
         }
