@@ -30,6 +30,7 @@
 #include "core/context/network_mode.h"
 #include "network/agent_snapshot.h"
 #include "network/ban_list.h"
+#include "network/distance_factors.h"
 #include "network/event_catalogue.h"
 #include "network/join_guard.h"
 #include "network/join_messages.h"
@@ -178,7 +179,6 @@ public:
 
 private:
     struct SlotRuntime;
-    struct AgentPlace;
     struct ServerReader;
     struct ClientReader;
     friend struct ServerReader;
@@ -271,7 +271,7 @@ private:
     PasswordAttempts m_password_attempts;
     OutgoingRows m_outgoing;
     std::vector<AgentSnapshot> m_agents;  // this frame's, read by the packet builds
-    std::vector<AgentPlace> m_agent_places;  // the same agents' places, side by side for the builds' distances
+    AgentPlaces m_agent_places;  // the same agents' places, for every build's distance factors
     std::array<VersionColumns, 2> m_version_columns;  // the agents' and players' rows, taken for this send's builds
     double m_send_time = 0.0;
     int32_t m_packets_built = 0;

@@ -35,14 +35,6 @@ struct NetworkSession::SlotRuntime {
     std::optional<JoinRequest> pending_join;  // waits until the slot proved its address
 };
 
-// Where an agent of this frame is, taken from its snapshot once a frame:
-// every packet build ranks by the distances of all agents, and reads them
-// from here, a few cache lines, rather than from the wide snapshots.
-struct NetworkSession::AgentPlace {
-    core::Vec3 position;
-    bool live = false;
-};
-
 // The server's reading of one client packet of a slot.
 struct NetworkSession::ServerReader final : wire::PacketContentReader {
     ServerReader(NetworkSession& session, int32_t slot) : session(session), slot(slot) {}

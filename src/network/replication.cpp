@@ -1,6 +1,7 @@
 #include "network/replication.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "wire/bit_stream.h"
 
@@ -185,7 +186,8 @@ void ViewColumns::grow(size_t entry_count, int32_t field_count)
     if (field_count <= 0) return;
     if (fields != field_count) {
         // A row keeps its field count; a view first sized for it starts empty.
-        entries.clear();
+        sent.clear();
+        acknowledged.clear();
         room = 0;
         clean_at.clear();
         fields = field_count;
@@ -197,11 +199,13 @@ void ViewColumns::grow(size_t entry_count, int32_t field_count)
         // laid out again only a few times.
         constexpr size_t kLeastRoom = 16;
         const size_t new_room = std::max({objects, room * 2, kLeastRoom});
-        std::vector<ViewEntry> laid(width * new_room);
-        for (size_t field = 0; field < width; ++field)
-            std::copy_n(entries.begin() + static_cast<std::ptrdiff_t>(field * room), room,
-                        laid.begin() + static_cast<std::ptrdiff_t>(field * new_room));
-        entries = std::move(laid);
+        for (std::vector<uint32_t>* column : {&sent, &acknowledged}) {
+            std::vector<uint32_t> laid(width * new_room);
+            for (size_t field = 0; field < width; ++field)
+                std::copy_n(column->begin() + static_cast<std::ptrdiff_t>(field * room), room,
+                            laid.begin() + static_cast<std::ptrdiff_t>(field * new_room));
+            *column = std::move(laid);
+        }
         room = new_room;
     }
     if (clean_at.size() < width) clean_at.resize(width, kNeverClean);

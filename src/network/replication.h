@@ -83,20 +83,19 @@ struct ObjectField {
     return {object, index - object * width};
 }
 
-// What a client has of one entry of one of the server's rows.
-struct ViewEntry {
-    uint32_t sent = 0;          // counter of the last packet that carried the entry to this client
-    uint32_t acknowledged = 0;  // counter of the last of those the client acknowledged
-};
-
 // A client's view of one of the server's rows, kept by the server per slot
-// beside the row's versions. Laid out field after field (each field's
-// entries object after object), so that the scan for out-of-date entries,
-// which goes a field at a time, streams through a few cache lines per
-// field rather than touching one line per entry.
+// beside the row's versions: per entry the counter of the last packet that
+// carried it to this client (sent) and of the last of those the client
+// acknowledged. Laid out field after field (each field's entries object
+// after object), so that the scan for out-of-date entries, which goes a
+// field at a time, streams through a few cache lines per field rather than
+// touching one line per entry; the two marks lie in columns of their own,
+// as the marking of sent and of acknowledged packets each writes only one
+// of them.
 struct ViewColumns {
-    std::vector<ViewEntry> entries;  // entries[field * room + object]
-    size_t room = 0;                 // objects each field has room for
+    std::vector<uint32_t> sent;          // sent[field * room + object]
+    std::vector<uint32_t> acknowledged;  // acknowledged[field * room + object]
+    size_t room = 0;                     // objects each field has room for
     int32_t fields = 0;
     // Per field: the row's change count for that field when every entry of
     // the field was last found acknowledged in its newest version; while the
@@ -108,14 +107,18 @@ struct ViewColumns {
     // the view only ever grows, and growing keeps what it holds.
     void grow(size_t entry_count, int32_t field_count);
     [[nodiscard]] bool holds(uint32_t index) const { return index < room * static_cast<size_t>(fields); }
-    // The entry of a row index the view holds.
-    [[nodiscard]] ViewEntry& at(uint32_t index)
+    // Where the marks of a row index the view holds lie in the columns.
+    [[nodiscard]] size_t slot(uint32_t index) const
     {
         const ObjectField split = split_index(index, fields);
-        return entries[split.field * room + split.object];
+        return split.field * room + split.object;
     }
-    // The column of one field: its entries, object after object.
-    [[nodiscard]] ViewEntry* column(int32_t field) { return entries.data() + static_cast<size_t>(field) * room; }
+    // One field's marks, object after object.
+    [[nodiscard]] const uint32_t* sent_column(int32_t field) const { return sent.data() + static_cast<size_t>(field) * room; }
+    [[nodiscard]] const uint32_t* acknowledged_column(int32_t field) const
+    {
+        return acknowledged.data() + static_cast<size_t>(field) * room;
+    }
 };
 constexpr uint64_t kNeverClean = ~uint64_t{0};
 

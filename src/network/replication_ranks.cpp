@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "network/replication_choice.h"
+#include "network/vector_lanes.h"
 
 namespace zyn::network {
 namespace {
@@ -14,23 +15,13 @@ constexpr int32_t kWaitGrace = 3;
 constexpr int32_t kLeastWait = 1;
 constexpr int32_t kMostWait = 99;
 
-// Four lanes of the column at a time, in the compiler's vector types: the
-// same float operations, in the same order, as the one-entry form.
-using U32x4 = uint32_t __attribute__((vector_size(16)));
-using I32x4 = int32_t __attribute__((vector_size(16)));
-using F32x4 = float __attribute__((vector_size(16)));
-constexpr size_t kLanes = 4;
-
-U32x4 splat(uint32_t value) { return U32x4{value, value, value, value}; }
-I32x4 splat(int32_t value) { return I32x4{value, value, value, value}; }
 U32x4 at_most(U32x4 value, uint32_t most) { return value < splat(most) ? value : splat(most); }
 
 uint32_t rank_of(const RankScan& scan, size_t object)
 {
     const uint32_t version = scan.versions[object];
-    const ViewEntry entry = scan.seen[object];
-    if (!(entry.acknowledged < version)) return kNoCandidate;
-    float priority = replication_age_factor(entry.sent, version, scan.counter) * scan.weight;
+    if (!(scan.acknowledged[object] < version)) return kNoCandidate;
+    float priority = replication_age_factor(scan.sent[object], version, scan.counter) * scan.weight;
     if (scan.distance_factors != nullptr) priority *= scan.distance_factors[object];
     return candidate_rank(priority);
 }
@@ -39,21 +30,18 @@ uint32_t rank_of(const RankScan& scan, size_t object)
 template <bool kDistances>
 size_t rank_lanes(const RankScan& scan, uint32_t* ranks, size_t& candidates, bool& stale_any)
 {
-    static_assert(sizeof(ViewEntry) == 2 * sizeof(uint32_t));
     const U32x4 counter = splat(scan.counter);
-    const F32x4 weight = {scan.weight, scan.weight, scan.weight, scan.weight};
+    const F32x4 weight = splat(scan.weight);
     I32x4 stale_lanes = splat(0);
     I32x4 candidate_lanes = splat(0);  // -1 per candidate
     size_t object = 0;
     for (; object + kLanes <= scan.objects; object += kLanes) {
         U32x4 version;
-        U32x4 low;
-        U32x4 high;
+        U32x4 sent;
+        U32x4 acknowledged;
         std::memcpy(&version, scan.versions + object, sizeof(version));
-        std::memcpy(&low, scan.seen + object, sizeof(low));
-        std::memcpy(&high, scan.seen + object + 2, sizeof(high));
-        const U32x4 sent = __builtin_shufflevector(low, high, 0, 2, 4, 6);
-        const U32x4 acknowledged = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+        std::memcpy(&sent, scan.sent + object, sizeof(sent));
+        std::memcpy(&acknowledged, scan.acknowledged + object, sizeof(acknowledged));
 
         const F32x4 steps = __builtin_convertvector(reinterpret_cast<I32x4>(at_most(version - sent, kMostChangedSteps)), F32x4);
         const F32x4 changed = steps * steps * steps * steps;
@@ -110,7 +98,7 @@ ColumnRanks rank_column(const RankScan& scan, uint32_t* ranks)
                                                      : rank_lanes<false>(scan, ranks, candidates, stale_any);
     for (; object < scan.objects; ++object) {
         ranks[object] = rank_of(scan, object);
-        const bool stale = scan.seen[object].acknowledged < scan.versions[object];
+        const bool stale = scan.acknowledged[object] < scan.versions[object];
         stale_any |= stale;
         candidates += stale ? 1 : 0;
     }

@@ -18,6 +18,7 @@
 #include "network/network_session_parts.h"
 #include "network/replication_choice.h"
 #include "network/replication_ranks.h"
+#include "network/distance_factors.h"
 #include "network/view_marks.h"
 #include "network/word_appender.h"
 #include "wire/bit_stream.h"
@@ -31,13 +32,7 @@ constexpr int32_t kSectionBitLimit = 10799; // a section stops once the packet p
 constexpr int32_t kBudgetMargin = 500;
 constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;  // "-1": the first delta is the index + 1
 
-constexpr float kMissingAgentFactor = 10.0f;
-constexpr float kHostAgentFactor = 10000.0f;
-constexpr float kNearFactor = 1000.0f;
-constexpr float kNearDistanceSquared = 25.0f;
-constexpr float kDistanceScale = 5000.0f;
-constexpr float kDistanceOffset = 100.0f;
-constexpr float kBehindFactor = 0.2f;
+constexpr float kMissingAgentFactor = 10.0f;  // objects past this frame's agents
 
 // One gathered field: where its ranks lie in the build's list of ranks and
 // how its entries are known to the choice.
@@ -131,24 +126,16 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     const size_t agent_objects = m_version_columns[0].room;
     float* distance_factors = nullptr;
     const auto know_distances = [&]() {
-        scratch.distance_factors.resize(std::max(agent_objects, static_cast<size_t>(agent_count)));
+        const size_t padded = m_agent_places.padded_count();  // whole fours, past this frame's agents
+        scratch.distance_factors.resize(std::max(agent_objects, padded));
         distance_factors = scratch.distance_factors.data();
-        const AgentPlace* places = m_agent_places.data();
-        const core::Vec3 facing = own_alive ? own->facing : core::Vec3();
-        // Every factor is worked out and the one that applies selected, with
-        // no branch on which: near and far, ahead and behind alternate from
-        // one agent to the next. Multiplying by 1 leaves a factor as it is.
-        for (int32_t agent = 0; agent < agent_count; ++agent) {
-            const AgentPlace& place = places[agent];
-            const core::Vec3 offset = place.position - viewpoint;
-            const float squared = offset.length_squared();
-            const float far = kDistanceScale / (squared + kDistanceOffset);
-            const bool behind = own_alive && offset.x * facing.x + offset.y * facing.y < 0.0f;
-            const float seen = (squared < kNearDistanceSquared ? kNearFactor : far) * (behind ? kBehindFactor : 1.0f);
-            const float factor = agent == host_agent ? kHostAgentFactor : seen;
-            distance_factors[agent] = place.live ? factor : kMissingAgentFactor;
-        }
-        std::fill(distance_factors + agent_count, distance_factors + scratch.distance_factors.size(), kMissingAgentFactor);
+        DistanceViewer viewer;
+        viewer.viewpoint = viewpoint;
+        viewer.facing = own_alive ? own->facing : core::Vec3();
+        viewer.has_agent = own_alive;
+        viewer.host_agent = host_agent;
+        work_out_distance_factors(m_agent_places, viewer, distance_factors);
+        std::fill(distance_factors + padded, distance_factors + scratch.distance_factors.size(), kMissingAgentFactor);
     };
 
     // Candidates: the entries this client has not acknowledged in their
@@ -179,7 +166,8 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             const bool skips_own = agents_row && format.own_agent_skips;
             RankScan scan;
             scan.versions = versions.column(field);
-            scan.seen = view.column(field);
+            scan.sent = view.sent_column(field);
+            scan.acknowledged = view.acknowledged_column(field);
             scan.distance_factors = agents_row ? distance_factors : nullptr;
             scan.objects = versions.objects_in(field);
             scan.weight = static_cast<float>(format.weight);

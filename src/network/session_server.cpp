@@ -232,9 +232,7 @@ void NetworkSession::refresh_replicated_values()
     const uint32_t counter = ++m_table.sequence_counter;
     m_mission_side.collect_agents(m_agents);
     if (static_cast<int32_t>(m_agents.size()) > kMaxReplicatedAgents) m_agents.resize(kMaxReplicatedAgents);
-    m_agent_places.resize(m_agents.size());
-    for (size_t agent = 0; agent < m_agents.size(); ++agent)
-        m_agent_places[agent] = AgentPlace{m_agents[agent].position, m_agents[agent].live};
+    m_agent_places.take(m_agents);
     for (int32_t agent = 0; agent < static_cast<int32_t>(m_agents.size()); ++agent) {
         const AgentSnapshot& snapshot = m_agents[static_cast<size_t>(agent)];
         if (!snapshot.live) continue;

@@ -8,8 +8,9 @@ void mark_section_sent(ViewColumns& view, ReplicationRow row, const uint32_t* wr
                        wire::PacketRecord& record)
 {
     if (view.fields == fields_per_object(row)) {
+        uint32_t* const sent = view.sent.data();
         for (size_t i = 0; i < count; ++i)
-            if (view.holds(written[i])) view.at(written[i]).sent = counter;
+            if (view.holds(written[i])) sent[view.slot(written[i])] = counter;
     }
     (void)record.add_entries(static_cast<uint8_t>(row), written, count);
 }
@@ -23,7 +24,7 @@ void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, con
         ViewColumns& view = views[run.table];
         // The view's layout in locals: the stores below are, to the
         // compiler, of a type the view's own fields could be.
-        ViewEntry* const entries = view.entries.data();
+        uint32_t* const acknowledged = view.acknowledged.data();
         const size_t room = view.room;
         const int32_t fields = view.fields;
         const uint32_t limit = static_cast<uint32_t>(room * static_cast<size_t>(std::max(fields, 0)));
@@ -31,7 +32,7 @@ void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, con
             const uint32_t index = listed[k];
             if (index >= limit) continue;
             const ObjectField at = split_index(index, fields);
-            uint32_t& seen = entries[at.field * room + at.object].acknowledged;
+            uint32_t& seen = acknowledged[at.field * room + at.object];
             seen = std::max(seen, counter);
         }
     }

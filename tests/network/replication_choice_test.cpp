@@ -119,9 +119,8 @@ TEST(ReplicationChoiceTest, TakesWhatSortingEveryCandidateTakes)
 uint32_t plain_rank(const RankScan& scan, size_t object)
 {
     const uint32_t version = scan.versions[object];
-    const ViewEntry entry = scan.seen[object];
-    if (entry.acknowledged >= version || object == scan.skipped[0] || object == scan.skipped[1]) return kNoCandidate;
-    float priority = replication_age_factor(entry.sent, version, scan.counter) * scan.weight;
+    if (scan.acknowledged[object] >= version || object == scan.skipped[0] || object == scan.skipped[1]) return kNoCandidate;
+    float priority = replication_age_factor(scan.sent[object], version, scan.counter) * scan.weight;
     if (scan.distance_factors != nullptr) priority *= scan.distance_factors[object];
     return candidate_rank(priority);
 }
@@ -149,20 +148,22 @@ TEST(ReplicationChoiceTest, ColumnRanksAreEachEntrysOwn)
     std::mt19937 random(13);
     for (const RankCase& c : cases) {
         std::vector<uint32_t> versions(c.objects);
-        std::vector<ViewEntry> seen(c.objects);
+        std::vector<uint32_t> sent(c.objects);
+        std::vector<uint32_t> acknowledged(c.objects);
         std::vector<float> distances(c.objects);
         const auto below_counter = [&] { return c.counter - static_cast<uint32_t>(random() % std::min(c.spread, c.counter + 1)); };
         for (size_t object = 0; object < c.objects; ++object) {
             versions[object] = random() % 9 == 0 ? 0 : below_counter() + 1;  // a setter stamps counter + 1
-            seen[object].sent = random() % 5 == 0 ? 0 : below_counter();
-            seen[object].acknowledged = random() % 3 == 0 ? seen[object].sent : below_counter();
-            if (random() % 13 == 0) seen[object].sent = c.counter + 1 + static_cast<uint32_t>(random() % 4);  // past the counter
+            sent[object] = random() % 5 == 0 ? 0 : below_counter();
+            acknowledged[object] = random() % 3 == 0 ? sent[object] : below_counter();
+            if (random() % 13 == 0) sent[object] = c.counter + 1 + static_cast<uint32_t>(random() % 4);  // past the counter
             const float factors[] = {10.0f, 10000.0f, 1000.0f, 200.0f, 0.2f * 5000.0f / 7777.0f, 5000.0f / 130.5f};
             distances[object] = factors[random() % std::size(factors)];
         }
         RankScan scan{};
         scan.versions = versions.data();
-        scan.seen = seen.data();
+        scan.sent = sent.data();
+        scan.acknowledged = acknowledged.data();
         scan.distance_factors = c.distances ? distances.data() : nullptr;
         scan.objects = c.objects;
         scan.weight = 95.0f;
@@ -176,7 +177,7 @@ TEST(ReplicationChoiceTest, ColumnRanksAreEachEntrysOwn)
         for (size_t object = 0; object < c.objects; ++object) {
             EXPECT_EQ(ranks[object], plain_rank(scan, object)) << c.name << ", object " << object;
             candidates += ranks[object] != kNoCandidate ? 1 : 0;
-            stale_any |= seen[object].acknowledged < versions[object];
+            stale_any |= acknowledged[object] < versions[object];
         }
         EXPECT_EQ(ranks[c.objects], 0xABCDu) << c.name << ": stored past the column";
         EXPECT_EQ(found.candidates, candidates) << c.name;

@@ -23,11 +23,11 @@ using Views = std::array<ViewColumns, kReplicationRowCount>;
 void expect_same_views(const Views& a, const Views& b, int32_t step)
 {
     for (size_t row = 0; row < a.size(); ++row) {
-        ASSERT_EQ(a[row].entries.size(), b[row].entries.size()) << "row " << row << " step " << step;
-        for (size_t i = 0; i < a[row].entries.size(); ++i) {
-            EXPECT_EQ(a[row].entries[i].sent, b[row].entries[i].sent) << "row " << row << " entry " << i << " step " << step;
-            EXPECT_EQ(a[row].entries[i].acknowledged, b[row].entries[i].acknowledged)
-                << "row " << row << " entry " << i << " step " << step;
+        ASSERT_EQ(a[row].sent.size(), b[row].sent.size()) << "row " << row << " step " << step;
+        ASSERT_EQ(a[row].acknowledged.size(), b[row].acknowledged.size()) << "row " << row << " step " << step;
+        for (size_t i = 0; i < a[row].sent.size(); ++i) {
+            EXPECT_EQ(a[row].sent[i], b[row].sent[i]) << "row " << row << " entry " << i << " step " << step;
+            EXPECT_EQ(a[row].acknowledged[i], b[row].acknowledged[i]) << "row " << row << " entry " << i << " step " << step;
         }
     }
 }
@@ -111,8 +111,8 @@ TEST(ViewMarksTest, AcknowledgementsPassOverWhatNoViewHolds)
     (void)record.add_entries(1, indices + 4, 1);  // the players' view is not laid out
     mark_acknowledged(views, record.entry_indices, record.entry_runs, 9);
     for (uint32_t index = 0; index < 2 * kAgentRowFields; ++index)
-        EXPECT_EQ(views[0].at(index).acknowledged, index == 1 || index == 57 ? 9u : 0u) << index;
-    EXPECT_TRUE(views[1].entries.empty());
+        EXPECT_EQ(views[0].acknowledged[views[0].slot(index)], index == 1 || index == 57 ? 9u : 0u) << index;
+    EXPECT_TRUE(views[1].acknowledged.empty());
 }
 
 }  // namespace
