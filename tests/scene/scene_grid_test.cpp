@@ -284,30 +284,35 @@ TEST(SceneGridTest, GatherObjectsBetweenListsEachOverlappingEntityOnce)
 }
 
 // Agents meet what they touch in this order, so it must not follow where
-// the entities happen to lie in memory: added, some removed and more added
-// in their place (which the allocator may hand out anywhere), they come back
-// by id, the order they were added.
+// the entities happen to lie in memory. Entities are added, some removed and
+// more added in their place (which an allocator may hand out anywhere, or,
+// holding freed memory back, above the rest), the later ones under lower ids:
+// whichever way the allocator lays them out, they come back by id.
 TEST(SceneGridTest, GatherObjectsBetweenListsEntitiesByIdWhereverTheyLie)
 {
     Scene scene = eight_by_eight();
-    std::vector<Entity*> added;
+    std::vector<Entity*> first;
+    scene.next_entity_id = 1000;
     for (int32_t i = 0; i < 48; ++i) {
         Entity& entity = add_entity(scene, p4(1, 1, 0), p4(2, 2, 1));
         if (i % 2 == 0)
             scene.remove_entity(entity.id);
         else
-            added.push_back(&entity);
+            first.push_back(&entity);
     }
+    scene.next_entity_id = 1;
+    std::vector<Entity*> by_id;
     for (int32_t i = 0; i < 48; ++i)
-        added.push_back(&add_entity(scene, p4(1, 1, 0), p4(2, 2, 1)));
-    for (Entity* entity : added)
+        by_id.push_back(&add_entity(scene, p4(1, 1, 0), p4(2, 2, 1)));
+    by_id.insert(by_id.end(), first.begin(), first.end());
+    for (Entity* entity : by_id)
         scene.link_entity(*entity);
-    ASSERT_FALSE(std::is_sorted(added.begin(), added.end(), std::less<Entity*>()))
-        << "the entities lie in the order they were added: the order by address would pass unseen";
+    ASSERT_FALSE(std::is_sorted(by_id.begin(), by_id.end(), std::less<Entity*>()))
+        << "the entities lie in the order of their ids: the order by address would pass unseen";
 
     std::vector<Entity*> found;
     scene.gather_objects_between(p4(0, 0, 0), p4(3, 3, 1), found);
-    EXPECT_EQ(found, added);
+    EXPECT_EQ(found, by_id);
 }
 
 TEST(SceneGridTest, BoxQueriesSeeAGridBoxTheMomentItFollowsItsBody)
