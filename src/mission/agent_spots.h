@@ -34,8 +34,8 @@ class AgentSpots {
 public:
     // Copies the agent into its spot. An id past the array has none (the
     // searches read such agents' records), nor has an agent that is not
-    // the pool's record of its id. Never allocates: the battle's agents
-    // are made in between, and they are best left where they always were.
+    // the pool's record of its id. Never allocates: it runs inside the
+    // frame, for every agent that steps, spawns or changes team.
     void copy(const BlockPool<Agent>& pool, const Agent& agent);
     // Grows the array to the pool, copies every live agent, clears the
     // other spots, and trusts the copy from now on.
