@@ -8,7 +8,6 @@
 namespace zyn::network {
 namespace {
 
-constexpr float kMissingAgentFactor = 10.0f;
 constexpr float kHostAgentFactor = 10000.0f;
 constexpr float kNearFactor = 1000.0f;
 constexpr float kNearDistanceSquared = 25.0f;
@@ -51,7 +50,7 @@ void work_out_distance_factors(const AgentPlaces& places, const DistanceViewer& 
     const F32x4 view_x = splat(viewer.viewpoint.x);
     const F32x4 view_y = splat(viewer.viewpoint.y);
     const F32x4 view_z = splat(viewer.viewpoint.z);
-    const I32x4 facing_counts = splat(viewer.has_agent ? int32_t{-1} : int32_t{0});
+    const I32x4 facing_lanes = splat(viewer.has_agent ? int32_t{-1} : int32_t{0});
     const I32x4 host_lanes = splat(viewer.host_agent);
     for (size_t agent = 0; agent < places.padded_count(); agent += kLanes) {
         F32x4 x;
@@ -67,7 +66,7 @@ void work_out_distance_factors(const AgentPlaces& places, const DistanceViewer& 
         z -= view_z;
         const F32x4 squared = x * x + y * y + z * z;
         const F32x4 far = kDistanceScale / (squared + kDistanceOffset);
-        const I32x4 behind = facing_counts & (x * viewer.facing.x + y * viewer.facing.y < 0.0f);
+        const I32x4 behind = facing_lanes & (x * viewer.facing.x + y * viewer.facing.y < 0.0f);
         const F32x4 seen = (squared < kNearDistanceSquared ? splat(kNearFactor) : far) *
                            (behind != 0 ? splat(kBehindFactor) : splat(1.0f));
         const int32_t first = static_cast<int32_t>(agent);

@@ -17,6 +17,9 @@
 
 namespace zyn::network {
 
+// The factor of an agent that is gone, and of objects past this frame's agents.
+constexpr float kMissingAgentFactor = 10.0f;
+
 // Where the agents of this frame are, taken from their snapshots once a
 // frame, padded with gone agents to a whole number of fours.
 struct AgentPlaces {

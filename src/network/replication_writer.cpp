@@ -15,10 +15,10 @@
 #include <cstring>
 #include <limits>
 
+#include "network/distance_factors.h"
 #include "network/network_session_parts.h"
 #include "network/replication_choice.h"
 #include "network/replication_ranks.h"
-#include "network/distance_factors.h"
 #include "network/view_marks.h"
 #include "network/word_appender.h"
 #include "wire/bit_stream.h"
@@ -31,8 +31,6 @@ constexpr int32_t kStateBitCap = 10800;     // budget when the packet budget lea
 constexpr int32_t kSectionBitLimit = 10799; // a section stops once the packet passes this
 constexpr int32_t kBudgetMargin = 500;
 constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;  // "-1": the first delta is the index + 1
-
-constexpr float kMissingAgentFactor = 10.0f;  // objects past this frame's agents
 
 // One gathered field: where its ranks lie in the build's list of ranks and
 // how its entries are known to the choice.

@@ -40,6 +40,7 @@ constexpr int32_t kPingRiseMs = 30;
 constexpr int32_t kMaxPing = 1000;
 // The agent fields a snapshot carries, refreshed in this order.
 constexpr std::array<int32_t, 22> kSnapshotFields = {3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+static_assert(kSnapshotFields.back() == kAgentRowFields - 1, "a snapshot carries the agent row's fields from 8 to its last");
 
 float read_raw_float(wire::BitStream& stream)
 {
