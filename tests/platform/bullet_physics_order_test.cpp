@@ -164,8 +164,9 @@ SceneResult run_scene(Layout layout)
         std::unique_ptr<PhysicsKit> kit = create_bullet_physics_kit();
         std::unique_ptr<PhysicsWorld> world = kit->create_world(PhysicsWorldInfo{});
         std::vector<PhysicsBody*> bodies;
+        uintptr_t next_name = 0;  // what the listeners call a body: its place in the order made
         auto keep = [&](PhysicsBody* body) {
-            body->user_data = reinterpret_cast<void*>(static_cast<uintptr_t>(bodies.size()));
+            body->user_data = reinterpret_cast<void*>(next_name++);
             body->contact_listener = &recorder;
             bodies.push_back(body);
         };
@@ -194,11 +195,9 @@ SceneResult run_scene(Layout layout)
         }
 
         PhysicsShapeRef limb = kit->create_capsule_shape({-0.25f, 0, 0}, {0.25f, 0, 0}, 0.12f);
-        for (int chain = 0; chain < 2; ++chain) {
+        auto drop_chain = [&](int32_t group, float y, float z) {
             PhysicsSystem* system = world->create_system();
-            system->set_system_group(chain + 1);
-            const float y = chain == 0 ? -0.2f : 0.25f;
-            const float z = 5.5f + 0.8f * static_cast<float>(chain);
+            system->set_system_group(group);
             PhysicsBody* parent = nullptr;
             for (int link = 0; link < 4; ++link) {
                 PhysicsBodyInfo info;
@@ -212,7 +211,10 @@ SceneResult run_scene(Layout layout)
                     system->add_ragdoll_joint(*body, *parent, chain_joint({-1.0f + 0.5f * static_cast<float>(link), y, z}));
                 parent = body;
             }
-        }
+            return system;
+        };
+        PhysicsSystem* first_chain = drop_chain(1, -0.2f, 5.5f);
+        drop_chain(2, 0.25f, 6.3f);
 
         // Loose balls and two-part bodies thrown across the heap at fixed
         // pseudo-random speeds: pairs come and go every step, and a two-part
@@ -237,7 +239,8 @@ SceneResult run_scene(Layout layout)
             keep(body);
         }
 
-        // A body leaving and another's pairs dropped and found again reorder
+        // A body leaving, another's pairs dropped and found again, and a chain
+        // purged for a new one (as fallen agents' ragdolls are) reorder
         // Bullet's pair list mid-run.
         constexpr int kRemovedBody = 40;
         constexpr int kRelayeredBody = 50;
@@ -249,6 +252,12 @@ SceneResult run_scene(Layout layout)
             }
             if (i == kSteps / 2)
                 bodies[kRelayeredBody]->set_collision_layer(3);
+            if (i == kSteps * 3 / 4) {
+                for (int32_t link = 0; link < first_chain->body_count(); ++link)
+                    std::erase(bodies, first_chain->body(link));
+                world->remove_system(first_chain);
+                drop_chain(3, 0.0f, 3.0f);
+            }
         }
 
         for (PhysicsBody* body : bodies) {
