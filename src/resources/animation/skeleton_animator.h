@@ -128,6 +128,9 @@ public:
 private:
     static void run_pending_update(void* animator);
     void update_inline(float dt, const core::Position& frame, const core::Vec3& camera_position);
+    // The attachments' particle systems and vertex animations; notes the
+    // attachments idle at work_count when none had any.
+    void step_attachments(float dt, const core::Position& frame, const core::Vec3& camera_position, uint64_t work_count);
     // The frame time each channel's samples take in this evaluation, and
     // the key interval (lower key and factor) of that time on the frames
     // most tracks of the channel's animation share.
@@ -155,6 +158,11 @@ private:
     std::vector<std::unique_ptr<MetaMesh>> m_whole_body;
     std::vector<std::unique_ptr<MetaMesh>> m_attached;  // what the bone lists point at
     std::vector<int32_t> m_attached_bones;              // bones whose lists are not empty, ascending
+    // The count of mesh_step_work_added at which the last step of the
+    // attachments (whole-body ones too) found nothing to do; while the count
+    // stays there and no attachment joins, a step would do nothing again.
+    static constexpr uint64_t kAttachmentsBusy = ~uint64_t{0};
+    uint64_t m_attachments_idle_at = kAttachmentsBusy;
     std::vector<AnimChannel> m_channels;
     // Where each (channel, sample)'s search on the common key frames starts.
     int32_t m_common_key[kAnimatorChannels][kChannelSamples] = {{kNoCachedKey, kNoCachedKey}, {kNoCachedKey, kNoCachedKey}};

@@ -9,11 +9,21 @@
 #include "resources/materials/material.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/mesh_lists.h"
+#include "resources/meshes/mesh_particle_system.h"
+#include "resources/meshes/mesh_step_work.h"
 #include "resources/resource_manager.h"
 
 namespace zyn::resources {
 
 namespace {
+
+// A mesh that brings particle systems into a level gives whoever steps the
+// level work it may have found absent (copies of meshes bring none).
+void count_joining_particles(const Mesh& mesh)
+{
+    if (!mesh.particle_systems.empty())
+        count_mesh_step_work_added();
+}
 
 constexpr int32_t kMinPrefixLength = 2;
 
@@ -124,6 +134,7 @@ void MetaMesh::add_mesh(int32_t level, Mesh* mesh)
         return;
     }
     lod_lists[static_cast<size_t>(level)].push_back(mesh);
+    count_joining_particles(*mesh);
     lod_count = std::max(lod_count, level + 1);
     forget_mask_walk();
 }
@@ -216,8 +227,10 @@ void MetaMesh::absorb(std::unique_ptr<MetaMesh> other)
     for (int32_t level = 0; level < other->lod_count; ++level) {
         std::vector<Mesh*>& from = other->lod_lists[static_cast<size_t>(level)];
         for (Mesh*& mesh : from) {
-            if (mesh)
+            if (mesh) {
                 lod_lists[static_cast<size_t>(level)].push_back(mesh);
+                count_joining_particles(*mesh);
+            }
             mesh = nullptr;
         }
         from.clear();
@@ -328,8 +341,10 @@ std::unique_ptr<MetaMesh> create_meta_mesh(const core::EngineString& prefix, boo
         std::vector<Mesh*>& list = meta->lod_lists[static_cast<size_t>(level)];
         if (!list.empty())
             continue;
-        for (Mesh* mesh : meta->lod_lists[static_cast<size_t>(level - 1)])
+        for (Mesh* mesh : meta->lod_lists[static_cast<size_t>(level - 1)]) {
             list.push_back(place(mesh));
+            count_joining_particles(*list.back());
+        }
     }
     meta->compute_bounds();
     if (meta->lod_lists[0].empty())

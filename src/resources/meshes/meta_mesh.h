@@ -106,6 +106,7 @@ public:
     // Vertex animation on the mission clock (meta_mesh_anim.cpp).
     void start_vertex_anim(float from, float to, VertexAnimMode mode, float duration);
     void update_vertex_anim();
+    [[nodiscard]] bool vertex_anim_running() const;
     // The entity's update: the animation (with the prop's triggers when the
     // entity stands for a scene prop), then the particle systems of the
     // drawn level at frame ∘ each mesh's local frame.
@@ -116,6 +117,8 @@ public:
     float anim_from = 0.0f;
     float anim_to = 0.0f;
     float anim_duration = 0.0f;  // seconds
+    // Started only through start_vertex_anim, which counts the new work
+    // (mesh_step_work_added); the animation stops itself.
     VertexAnimMode anim_mode = VertexAnimMode::stopped;
     float anim_start = 0.0f;     // mission-clock seconds
     core::BoundingBox bounds;
@@ -138,7 +141,6 @@ private:
     uint32_t m_visibility_mask = 0xFFFF;
     uint64_t m_masks_set_at = kMasksUnknown;
     int32_t m_masks_levels = 0;
-    [[nodiscard]] bool vertex_anim_running() const;
     // The animation's step of update_vertex_anim and update_for_entity.
     void advance_vertex_anim(const ScenePropInstance* prop);
     template <class Operation>

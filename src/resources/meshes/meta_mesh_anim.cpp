@@ -10,6 +10,7 @@
 #include "core/tasks/game_clock.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/mesh_particle_system.h"
+#include "resources/meshes/mesh_step_work.h"
 #include "resources/meshes/meta_mesh.h"
 #include "script/records/scene_prop_kind.h"
 
@@ -33,6 +34,8 @@ void MetaMesh::start_vertex_anim(float from, float to, VertexAnimMode mode, floa
     anim_mode = mode;
     anim_duration = duration;
     anim_start = now();
+    if (vertex_anim_running())
+        count_mesh_step_work_added();
 }
 
 bool MetaMesh::vertex_anim_running() const { return static_cast<int32_t>(anim_mode) > 0; }
