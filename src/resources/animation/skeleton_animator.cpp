@@ -16,7 +16,11 @@
 
 namespace zyn::resources {
 
-SkeletonAnimator::SkeletonAnimator(int32_t owner_value) : owner(owner_value) {}
+SkeletonAnimator::SkeletonAnimator(int32_t owner_value) : owner(owner_value)
+{
+    int32_t* keys = &m_shared_key[0][0][0];
+    std::fill(keys, keys + sizeof m_shared_key / sizeof *keys, kNoCachedKey);
+}
 
 SkeletonAnimator::~SkeletonAnimator() { clear_attachments(); }
 
