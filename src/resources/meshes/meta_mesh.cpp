@@ -136,7 +136,7 @@ void MetaMesh::add_mesh(int32_t level, Mesh* mesh)
     lod_lists[static_cast<size_t>(level)].push_back(mesh);
     count_joining_particles(*mesh);
     lod_count = std::max(lod_count, level + 1);
-    forget_mask_walk();
+    forget_mesh_walks();
 }
 
 void MetaMesh::add_mesh(int32_t level, std::unique_ptr<Mesh> mesh) { add_mesh(level, mesh.release()); }
@@ -194,7 +194,7 @@ void MetaMesh::extend_levels(int32_t count, bool keep_frames)
 {
     if (lod_count >= count)
         return;
-    forget_mask_walk();
+    forget_mesh_walks();
     const int32_t had = lod_count;
     lod_count = count;
     if (had < 1)
@@ -211,7 +211,7 @@ void MetaMesh::extend_levels(int32_t count, bool keep_frames)
 
 void MetaMesh::append_copies(const MetaMesh& other, int32_t mode, const core::Position& frame)
 {
-    forget_mask_walk();
+    forget_mesh_walks();
     extend_levels(other.lod_count, true);
     for (int32_t level = 0; level < other.lod_count; ++level)
         append_meshes_to_list(lod_lists[static_cast<size_t>(level)], other.lod_lists[static_cast<size_t>(level)], mode,
@@ -222,7 +222,7 @@ void MetaMesh::absorb(std::unique_ptr<MetaMesh> other)
 {
     if (!other || other.get() == this)
         return;
-    forget_mask_walk();
+    forget_mesh_walks();
     extend_levels(other->lod_count, false);
     for (int32_t level = 0; level < other->lod_count; ++level) {
         std::vector<Mesh*>& from = other->lod_lists[static_cast<size_t>(level)];

@@ -116,8 +116,29 @@ void MetaMesh::update_for_entity(float dt, const ScenePropInstance* prop, const 
     advance_vertex_anim(prop);
     if (current_lod < 0 || current_lod >= kMetaMeshLevels)
         return;
-    for (Mesh* mesh : lod_lists[static_cast<size_t>(current_lod)])
+    // Read before the walk: a system attached while it runs leaves the count past this.
+    const uint64_t work_count = mesh_step_work_added();
+    if (m_particles_absent_at == work_count)
+        return;
+    bool stepped = false;
+    for (Mesh* mesh : lod_lists[static_cast<size_t>(current_lod)]) {
+        stepped = stepped || !mesh->particle_systems.empty();
         mesh->update_particle_systems(dt, frame, camera);
+    }
+    // Every level, not only the one drawn: the level changes without a word here.
+    if (!stepped && !any_particle_systems())
+        m_particles_absent_at = work_count;
+}
+
+bool MetaMesh::any_particle_systems() const
+{
+    for (const std::vector<Mesh*>& list : lod_lists) {
+        for (const Mesh* mesh : list) {
+            if (!mesh->particle_systems.empty())
+                return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace zyn::resources

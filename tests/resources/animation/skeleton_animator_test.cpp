@@ -14,7 +14,7 @@
 #include "resources/animation/skeleton_animator.h"
 #include "resources/meshes/level_of_detail.h"
 #include "resources/meshes/mesh.h"
-#include "resources/meshes/mesh_particle_system.h"
+#include "resources/meshes/counting_particle_system.h"
 #include "resources/meshes/meta_mesh.h"
 #include "resources/renderer/mesh_batch.h"
 #include "resources/renderer/render_view.h"
@@ -473,21 +473,6 @@ TEST_F(SkeletonAnimatorTest, ABonePosedByHandKeepsItsPoseThroughLaterEvaluations
 
 namespace {
 
-// Counts its steps and keeps the frame of the last.
-class CountingSystem final : public MeshParticleSystem {
-public:
-    [[nodiscard]] int32_t kind_id() const override { return 1; }
-    void update(float, const core::Position& frame, const core::Vec3&) override
-    {
-        ++steps;
-        last_frame = frame;
-    }
-    void render(RenderView&) override {}
-
-    int32_t steps = 0;
-    core::Position last_frame;
-};
-
 // A meta mesh of one mesh whose vertex animation has keys up to 100.
 std::unique_ptr<MetaMesh> animatable_meta_mesh()
 {
@@ -500,11 +485,11 @@ std::unique_ptr<MetaMesh> animatable_meta_mesh()
 }
 
 // A mesh carrying a counting system, its local frame off the bone.
-std::unique_ptr<Mesh> mesh_with_system(CountingSystem*& system, const Mesh*& system_mesh)
+std::unique_ptr<Mesh> mesh_with_system(CountingParticleSystem*& system, const Mesh*& system_mesh)
 {
     auto mesh = std::make_unique<Mesh>();
     mesh->local_frame.origin = core::Vec4{0.0f, 0.0f, 0.5f, 0.0f};
-    auto owned = std::make_unique<CountingSystem>();
+    auto owned = std::make_unique<CountingParticleSystem>();
     system = owned.get();
     system_mesh = mesh.get();
     mesh->attach_particle_system(std::move(owned));
@@ -526,7 +511,7 @@ TEST_F(SkeletonAnimatorTest, IdleAttachmentsAreSteppedAgainTheFrameWorkArrives)
         MetaMesh* whole = nullptr;
         std::unique_ptr<Mesh> spare_mesh;           // made before the idle frames
         std::unique_ptr<MetaMesh> spare_meta_mesh;  // made before the idle frames
-        CountingSystem* system = nullptr;
+        CountingParticleSystem* system = nullptr;
         const Mesh* system_mesh = nullptr;
         int32_t system_bone = 1;
         MetaMesh* animated = nullptr;
@@ -543,7 +528,7 @@ TEST_F(SkeletonAnimatorTest, IdleAttachmentsAreSteppedAgainTheFrameWorkArrives)
     const Case cases[] = {
         {"a system on a carried mesh", nullptr,
          [](Rig& rig) {
-             auto owned = std::make_unique<CountingSystem>();
+             auto owned = std::make_unique<CountingParticleSystem>();
              rig.system = owned.get();
              rig.system_mesh = rig.carried->lod_lists[0].front();
              rig.carried->lod_lists[0].front()->attach_particle_system(std::move(owned));

@@ -12,7 +12,7 @@
 #include "core/tasks/task_pool.h"
 #include "resources/animation/anim_range.h"
 #include "resources/meshes/mesh.h"
-#include "resources/meshes/mesh_particle_system.h"
+#include "resources/meshes/counting_particle_system.h"
 #include "resources/renderer/mesh_batch.h"
 #include "resources/meshes/meta_mesh.h"
 #include "resources/renderer/render_view.h"
@@ -156,21 +156,6 @@ TEST_F(SkeletonEntityTest, DrawingSubmitsTheAnimatorsMeshesAtTheEntitysLevelAndI
     EXPECT_EQ(animator.whole_body_meshes()[0]->current_lod, 1);
 }
 
-// Counts its steps and keeps the frame of the last.
-class CountingSystem final : public resources::MeshParticleSystem {
-public:
-    [[nodiscard]] int32_t kind_id() const override { return 1; }
-    void update(float, const core::Position& frame, const core::Vec3&) override
-    {
-        ++steps;
-        last_frame = frame;
-    }
-    void render(resources::RenderView&) override {}
-
-    int32_t steps = 0;
-    core::Position last_frame;
-};
-
 // A sword carried for frames with nothing to step catches fire: from the
 // next scene frame on, inline or on the task pool, the fire moves with the
 // tip bone it hangs on.
@@ -192,8 +177,8 @@ TEST_F(SkeletonEntityTest, AParticleSystemLitOnACarriedMeshFollowsItsBoneFromThe
         core::task_pool().start(threaded ? 2 : 0);
         for (int frame = 0; frame < 4; ++frame)
             scene.update(0.02f);
-        auto fire = std::make_unique<CountingSystem>();
-        CountingSystem& lit = *fire;
+        auto fire = std::make_unique<resources::CountingParticleSystem>();
+        resources::CountingParticleSystem& lit = *fire;
         blade.attach_particle_system(std::move(fire));
         for (int frame = 0; frame < 3; ++frame)
             scene.update(0.02f);
