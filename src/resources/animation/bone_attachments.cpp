@@ -55,12 +55,13 @@ void prefetch_attachment_meshes(const std::vector<std::unique_ptr<MetaMesh>>& at
         prefetch_level_zero_meshes(*meta_mesh);
 }
 
-void update_bone_attachments(AnimatorBone& bone, float dt, const core::Position& entity_frame, const core::Vec3& camera_position)
+bool update_bone_attachments(AnimatorBone& bone, float dt, const core::Position& entity_frame, const core::Vec3& camera_position)
 {
     // Few attachments carry particle systems: the bone's world frame is
     // worked out for the first one that does.
     core::Position world;
     bool world_known = false;
+    bool work_left = false;
     for (MetaMesh* meta_mesh : bone.attachments) {
         for (Mesh* mesh : meta_mesh->lod_lists[0]) {
             if (mesh->particle_systems.empty())
@@ -70,9 +71,12 @@ void update_bone_attachments(AnimatorBone& bone, float dt, const core::Position&
                 world_known = true;
             }
             mesh->update_particle_systems(dt, world, camera_position);
+            work_left = true;
         }
         meta_mesh->update_vertex_anim();
+        work_left = work_left || meta_mesh->vertex_anim_running();
     }
+    return work_left;
 }
 
 const core::Position& AnimatorBone::skin_frame()

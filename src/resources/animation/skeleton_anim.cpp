@@ -65,12 +65,25 @@ template void SkeletonAnim::transfer(ResourceFileWriter&);
 
 void SkeletonAnim::index_common_frames()
 {
-    m_on_common_frames.assign(tracks.size(), 0);
+    m_frame_sets.assign(tracks.size(), -1);
+    m_frame_set_count = 0;
     if (tracks.empty() || tracks.front().frames.empty())
         return;
-    const std::vector<int32_t>& common = tracks.front().frames;
-    for (size_t b = 0; b < tracks.size(); ++b)
-        m_on_common_frames[b] = tracks[b].frames == common ? 1 : 0;
+    for (size_t b = 0; b < tracks.size(); ++b) {
+        const std::vector<int32_t>& frames = tracks[b].frames;
+        if (frames.empty())
+            continue;
+        int32_t s = 0;
+        while (s < m_frame_set_count && frames != frame_set(s))
+            ++s;
+        if (s == m_frame_set_count) {
+            if (m_frame_set_count == kSharedFrameSets)
+                continue;  // searched by the track's own bone
+            m_set_tracks[static_cast<size_t>(s)] = static_cast<int32_t>(b);
+            ++m_frame_set_count;
+        }
+        m_frame_sets[b] = static_cast<int8_t>(s);
+    }
 }
 
 }  // namespace zyn::resources

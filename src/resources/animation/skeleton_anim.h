@@ -21,6 +21,11 @@ namespace zyn::resources {
 
 class ResourceFileReader;
 
+// The sets of key frames per animation whose intervals an animator finds
+// once a sample for every track on them: the battle's animations put
+// nearly all their tracks on two or three.
+constexpr int32_t kSharedFrameSets = 4;
+
 struct AnimTrack {
     std::vector<int32_t> frames;  // ascending
     std::vector<core::Quaternion> rotations;
@@ -39,21 +44,34 @@ public:
     void transfer(Io& io);
     void read(ResourceFileReader& reader) { transfer(reader); }
 
-    // Finds the tracks whose keys fall on exactly the first track's frames
-    // (most tracks do): an animator finds the key interval of a sample once
-    // for all of them. Reading calls it; call it again after changing tracks.
+    // Sorts the tracks by their key frames: the first track's (when it has
+    // keys) are set 0, and the next distinct frames met in track order make
+    // the sets after it, up to kSharedFrameSets. An animator finds the key
+    // interval of a sample once a set for all the tracks on it. Reading
+    // calls it; call it again after changing tracks.
     void index_common_frames();
-    // Whether track b's key frames are the first track's, which are not empty.
-    [[nodiscard]] bool on_common_frames(int32_t b) const
+    // The set track b's key frames make; -1 for a track without keys, one
+    // whose frames came after the sets ran out, or one outside the tracks.
+    [[nodiscard]] int32_t frame_set_of(int32_t b) const
     {
-        return b >= 0 && static_cast<size_t>(b) < m_on_common_frames.size() && m_on_common_frames[static_cast<size_t>(b)] != 0;
+        return b >= 0 && static_cast<size_t>(b) < m_frame_sets.size() ? m_frame_sets[static_cast<size_t>(b)] : -1;
+    }
+    // Whether track b's key frames are the first track's, which are not empty.
+    [[nodiscard]] bool on_common_frames(int32_t b) const { return frame_set_of(b) == 0; }
+    [[nodiscard]] int32_t frame_set_count() const { return m_frame_set_count; }
+    // The key frames of set s, below frame_set_count.
+    [[nodiscard]] const std::vector<int32_t>& frame_set(int32_t s) const
+    {
+        return tracks[static_cast<size_t>(m_set_tracks[static_cast<size_t>(s)])].frames;
     }
 
     std::vector<AnimTrack> tracks;
     RootTrack root;
 
 private:
-    std::vector<uint8_t> m_on_common_frames;  // one per track
+    std::vector<int8_t> m_frame_sets;  // one per track
+    int32_t m_set_tracks[kSharedFrameSets] = {};  // the first track of each set
+    int32_t m_frame_set_count = 0;
 };
 
 }  // namespace zyn::resources

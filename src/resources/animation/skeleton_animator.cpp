@@ -11,11 +11,16 @@
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/mesh_lists.h"
 #include "resources/meshes/mesh_particle_system.h"
+#include "resources/meshes/mesh_step_work.h"
 #include "resources/meshes/meta_mesh.h"
 
 namespace zyn::resources {
 
-SkeletonAnimator::SkeletonAnimator(int32_t owner_value) : owner(owner_value) {}
+SkeletonAnimator::SkeletonAnimator(int32_t owner_value) : owner(owner_value)
+{
+    int32_t* keys = &m_shared_key[0][0][0];
+    std::fill(keys, keys + sizeof m_shared_key / sizeof *keys, kNoCachedKey);
+}
 
 SkeletonAnimator::~SkeletonAnimator() { clear_attachments(); }
 
@@ -94,17 +99,33 @@ void SkeletonAnimator::update_inline(float dt, const core::Position& frame, cons
     if (!(accumulated_time > 0.0f))
         return;
     evaluated = false;
-    prefetch_attachment_lists(m_attached, m_whole_body);
+    // Read before the step: work added while it runs leaves the count past
+    // this, and the next frame steps the attachments again.
+    const uint64_t work_count = mesh_step_work_added();
+    const bool attachments_idle = m_attachments_idle_at == work_count;
+    if (!attachments_idle)
+        prefetch_attachment_lists(m_attached, m_whole_body);
     if (physics_driven)
         compute_world_frames();
     else
         evaluate();
+    if (!attachments_idle)
+        step_attachments(dt, frame, camera_position, work_count);
+}
+
+void SkeletonAnimator::step_attachments(float dt, const core::Position& frame, const core::Vec3& camera_position,
+                                        uint64_t work_count)
+{
     prefetch_attachment_meshes(m_attached);
+    bool work_left = false;
     // Bone order as before; a bone without attachments has nothing to step.
     for (const int32_t b : m_attached_bones)
-        update_bone_attachments(m_bones[static_cast<size_t>(b)], dt, frame, camera_position);
-    for (const auto& meta_mesh : m_whole_body)
+        work_left = update_bone_attachments(m_bones[static_cast<size_t>(b)], dt, frame, camera_position) || work_left;
+    for (const auto& meta_mesh : m_whole_body) {
         meta_mesh->update_vertex_anim();
+        work_left = work_left || meta_mesh->vertex_anim_running();
+    }
+    m_attachments_idle_at = work_left ? kAttachmentsBusy : work_count;
 }
 
 void SkeletonAnimator::prefetch_bone_poses() const
@@ -187,8 +208,10 @@ void SkeletonAnimator::freeze_pose()
 
 void SkeletonAnimator::add_whole_body_mesh(std::unique_ptr<MetaMesh> meta_mesh)
 {
-    if (meta_mesh)
-        m_whole_body.push_back(std::move(meta_mesh));
+    if (!meta_mesh)
+        return;
+    m_whole_body.push_back(std::move(meta_mesh));
+    m_attachments_idle_at = kAttachmentsBusy;
 }
 
 void SkeletonAnimator::attach_to_bone(int32_t b, std::unique_ptr<MetaMesh> meta_mesh)
@@ -270,11 +293,12 @@ void SkeletonAnimator::clear_attachments()
     m_attached.clear();
     for (AnimatorBone& bone : m_bones)
         bone.attachments.clear();
-    m_attached_bones.clear();
+    index_attached_bones();
 }
 
 void SkeletonAnimator::index_attached_bones()
 {
+    m_attachments_idle_at = kAttachmentsBusy;
     m_attached_bones.clear();
     for (int32_t b = 0; b < bone_count(); ++b) {
         if (!m_bones[static_cast<size_t>(b)].attachments.empty())

@@ -24,6 +24,7 @@
 #include "resources/animation/anim_channel.h"
 #include "resources/animation/animator_bone.h"
 #include "resources/animation/pose_lanes.h"
+#include "resources/animation/skeleton_anim.h"
 
 namespace zyn::core { class Light; }
 
@@ -128,18 +129,21 @@ public:
 private:
     static void run_pending_update(void* animator);
     void update_inline(float dt, const core::Position& frame, const core::Vec3& camera_position);
+    // The attachments' particle systems and vertex animations; notes the
+    // attachments idle at work_count when none had any.
+    void step_attachments(float dt, const core::Position& frame, const core::Vec3& camera_position, uint64_t work_count);
     // The frame time each channel's samples take in this evaluation, and
-    // the key interval (lower key and factor) of that time on the frames
-    // most tracks of the channel's animation share.
+    // the key interval (lower key and factor) of that time on each set of
+    // key frames the tracks of the channel's animation share.
     struct SampleTimes {
         float t[kAnimatorChannels][kChannelSamples];
-        int32_t common_key[kAnimatorChannels][kChannelSamples];
-        float common_factor[kAnimatorChannels][kChannelSamples];
+        int32_t shared_key[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
+        float shared_factor[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
     };
     [[nodiscard]] SampleTimes sample_times();
     // Sample j of channel c (below kAnimatorChannels) at bone b at frame time t, as (w, x, y, z) lanes.
     [[nodiscard]] Lanes sample_rotation_at(int32_t c, int32_t b, int32_t j, float t);
-    // The same at the evaluation's time, through the shared interval where bone b's track has it.
+    // The same at the evaluation's time, through the shared interval of the set bone b's track is on.
     [[nodiscard]] Lanes sample_evaluated_rotation(int32_t c, int32_t b, int32_t j, const SampleTimes& times);
     // Steps 2.2 to 2.6 of one bone's evaluation; false when no channel drives it.
     bool blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times);
@@ -155,9 +159,14 @@ private:
     std::vector<std::unique_ptr<MetaMesh>> m_whole_body;
     std::vector<std::unique_ptr<MetaMesh>> m_attached;  // what the bone lists point at
     std::vector<int32_t> m_attached_bones;              // bones whose lists are not empty, ascending
+    // The count of mesh_step_work_added at which the last step of the
+    // attachments (whole-body ones too) found nothing to do; while the count
+    // stays there and no attachment joins, a step would do nothing again.
+    static constexpr uint64_t kAttachmentsBusy = ~uint64_t{0};
+    uint64_t m_attachments_idle_at = kAttachmentsBusy;
     std::vector<AnimChannel> m_channels;
-    // Where each (channel, sample)'s search on the common key frames starts.
-    int32_t m_common_key[kAnimatorChannels][kChannelSamples] = {{kNoCachedKey, kNoCachedKey}, {kNoCachedKey, kNoCachedKey}};
+    // Where each (channel, sample)'s search on each shared set of key frames starts.
+    int32_t m_shared_key[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
     // The arguments of a pending task-pool update.
     float m_pending_dt = 0.0f;
     core::Position m_pending_frame;

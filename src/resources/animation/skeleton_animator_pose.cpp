@@ -93,15 +93,15 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times()
     SampleTimes times{};
     for (int32_t c = 0; c < kAnimatorChannels && c < channel_count(); ++c) {
         const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
-        const bool shared = channel.anim != nullptr && channel.anim->on_common_frames(0);
+        const int32_t sets = channel.anim != nullptr ? channel.anim->frame_set_count() : 0;
         for (int32_t j = 0; j < kChannelSamples; ++j) {
             times.t[c][j] = sample_frame_time(channel, j);
             // The interval holding a time is the same whatever index a
-            // search starts from, so one search serves every track on these frames.
-            if (shared) {
-                find_key_interval_kept(channel.anim->tracks.front().frames, times.t[c][j], m_common_key[c][j],
-                                       times.common_factor[c][j]);
-                times.common_key[c][j] = m_common_key[c][j];
+            // search starts from, so one search serves every track on a set.
+            for (int32_t s = 0; s < sets; ++s) {
+                find_key_interval_kept(channel.anim->frame_set(s), times.t[c][j], m_shared_key[c][j][s],
+                                       times.shared_factor[c][j][s]);
+                times.shared_key[c][j][s] = m_shared_key[c][j][s];
             }
         }
     }
@@ -111,13 +111,14 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times()
 Lanes SkeletonAnimator::sample_evaluated_rotation(int32_t c, int32_t b, int32_t j, const SampleTimes& times)
 {
     const SkeletonAnim* anim = m_channels[static_cast<size_t>(c)].anim;
-    if (anim == nullptr || !anim->on_common_frames(b))
+    const int32_t set = anim != nullptr ? anim->frame_set_of(b) : -1;
+    if (set < 0)
         return sample_rotation_at(c, b, j, times.t[c][j]);
     const AnimTrack& track = anim->tracks[static_cast<size_t>(b)];
-    const int32_t lower = times.common_key[c][j];
+    const int32_t lower = times.shared_key[c][j][set];
     return blend_keys(load_lanes(track.rotations[static_cast<size_t>(lower)]),
                       load_lanes(track.rotations[static_cast<size_t>(upper_key_of(track.frames, lower))]),
-                      times.common_factor[c][j]);
+                      times.shared_factor[c][j][set]);
 }
 
 Lanes SkeletonAnimator::sample_rotation_at(int32_t c, int32_t b, int32_t j, float t)

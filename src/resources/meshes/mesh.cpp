@@ -6,6 +6,7 @@
 
 #include "resources/materials/material.h"
 #include "resources/meshes/mesh_particle_system.h"
+#include "resources/meshes/mesh_step_work.h"
 #include "resources/effects/shader.h"
 #include "resources/materials/texture.h"
 #include "resources/resource_manager.h"
@@ -253,8 +254,10 @@ int32_t Mesh::load_pending_textures()
 
 void Mesh::attach_particle_system(std::unique_ptr<MeshParticleSystem> system)
 {
-    if (system)
-        particle_systems.push_back(std::move(system));
+    if (!system)
+        return;
+    particle_systems.push_back(std::move(system));
+    count_mesh_step_work_added();
 }
 
 void Mesh::remove_particle_systems(int32_t id)

@@ -9,11 +9,21 @@
 #include "resources/materials/material.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/mesh_lists.h"
+#include "resources/meshes/mesh_particle_system.h"
+#include "resources/meshes/mesh_step_work.h"
 #include "resources/resource_manager.h"
 
 namespace zyn::resources {
 
 namespace {
+
+// A mesh that brings particle systems into a level gives whoever steps the
+// level work it may have found absent (copies of meshes bring none).
+void count_joining_particles(const Mesh& mesh)
+{
+    if (!mesh.particle_systems.empty())
+        count_mesh_step_work_added();
+}
 
 constexpr int32_t kMinPrefixLength = 2;
 
@@ -124,8 +134,9 @@ void MetaMesh::add_mesh(int32_t level, Mesh* mesh)
         return;
     }
     lod_lists[static_cast<size_t>(level)].push_back(mesh);
+    count_joining_particles(*mesh);
     lod_count = std::max(lod_count, level + 1);
-    forget_mask_walk();
+    forget_mesh_walks();
 }
 
 void MetaMesh::add_mesh(int32_t level, std::unique_ptr<Mesh> mesh) { add_mesh(level, mesh.release()); }
@@ -183,7 +194,7 @@ void MetaMesh::extend_levels(int32_t count, bool keep_frames)
 {
     if (lod_count >= count)
         return;
-    forget_mask_walk();
+    forget_mesh_walks();
     const int32_t had = lod_count;
     lod_count = count;
     if (had < 1)
@@ -200,7 +211,7 @@ void MetaMesh::extend_levels(int32_t count, bool keep_frames)
 
 void MetaMesh::append_copies(const MetaMesh& other, int32_t mode, const core::Position& frame)
 {
-    forget_mask_walk();
+    forget_mesh_walks();
     extend_levels(other.lod_count, true);
     for (int32_t level = 0; level < other.lod_count; ++level)
         append_meshes_to_list(lod_lists[static_cast<size_t>(level)], other.lod_lists[static_cast<size_t>(level)], mode,
@@ -211,13 +222,15 @@ void MetaMesh::absorb(std::unique_ptr<MetaMesh> other)
 {
     if (!other || other.get() == this)
         return;
-    forget_mask_walk();
+    forget_mesh_walks();
     extend_levels(other->lod_count, false);
     for (int32_t level = 0; level < other->lod_count; ++level) {
         std::vector<Mesh*>& from = other->lod_lists[static_cast<size_t>(level)];
         for (Mesh*& mesh : from) {
-            if (mesh)
+            if (mesh) {
                 lod_lists[static_cast<size_t>(level)].push_back(mesh);
+                count_joining_particles(*mesh);
+            }
             mesh = nullptr;
         }
         from.clear();
@@ -328,8 +341,10 @@ std::unique_ptr<MetaMesh> create_meta_mesh(const core::EngineString& prefix, boo
         std::vector<Mesh*>& list = meta->lod_lists[static_cast<size_t>(level)];
         if (!list.empty())
             continue;
-        for (Mesh* mesh : meta->lod_lists[static_cast<size_t>(level - 1)])
+        for (Mesh* mesh : meta->lod_lists[static_cast<size_t>(level - 1)]) {
             list.push_back(place(mesh));
+            count_joining_particles(*list.back());
+        }
     }
     meta->compute_bounds();
     if (meta->lod_lists[0].empty())

@@ -24,6 +24,7 @@
 #include "core/math/bounding_box.h"
 #include "core/math/position.h"
 #include "core/text/engine_string.h"
+#include "resources/meshes/mesh_step_work.h"
 
 namespace zyn::script { struct ScenePropKind; }
 
@@ -106,16 +107,22 @@ public:
     // Vertex animation on the mission clock (meta_mesh_anim.cpp).
     void start_vertex_anim(float from, float to, VertexAnimMode mode, float duration);
     void update_vertex_anim();
+    [[nodiscard]] bool vertex_anim_running() const;
     // The entity's update: the animation (with the prop's triggers when the
     // entity stands for a scene prop), then the particle systems of the
     // drawn level at frame ∘ each mesh's local frame.
     void update_for_entity(float dt, const ScenePropInstance* prop, const core::Position& frame, const core::Vec3& camera);
+    // True while no mesh of any level has carried a particle system since
+    // update_for_entity last found none: there is nothing to step or to make room for.
+    [[nodiscard]] bool particle_systems_absent() const { return m_particles_absent_at == mesh_step_work_added(); }
     [[nodiscard]] float get_vertex_anim_progress() const;
     [[nodiscard]] float get_vertex_anim_time() const;
 
     float anim_from = 0.0f;
     float anim_to = 0.0f;
     float anim_duration = 0.0f;  // seconds
+    // Started only through start_vertex_anim, which counts the new work
+    // (mesh_step_work_added); the animation stops itself.
     VertexAnimMode anim_mode = VertexAnimMode::stopped;
     float anim_start = 0.0f;     // mission-clock seconds
     core::BoundingBox bounds;
@@ -134,11 +141,20 @@ private:
     // list (meshes join only through this class, which forgets the walk).
     // Taking meshes out or using fewer levels keeps it true.
     static constexpr uint64_t kMasksUnknown = ~uint64_t{0};
-    void forget_mask_walk() { m_masks_set_at = kMasksUnknown; }
+    void forget_mesh_walks()
+    {
+        m_masks_set_at = kMasksUnknown;
+        m_particles_absent_at = kMasksUnknown;
+    }
     uint32_t m_visibility_mask = 0xFFFF;
     uint64_t m_masks_set_at = kMasksUnknown;
     int32_t m_masks_levels = 0;
-    [[nodiscard]] bool vertex_anim_running() const;
+    // In the same way, the entity update walked every level and found no
+    // particle system, with mesh_step_work_added at this count: the scene's
+    // stuck arrows, dropped items and props have none, and their meshes
+    // were a cache miss each for nothing.
+    uint64_t m_particles_absent_at = kMasksUnknown;
+    [[nodiscard]] bool any_particle_systems() const;
     // The animation's step of update_vertex_anim and update_for_entity.
     void advance_vertex_anim(const ScenePropInstance* prop);
     template <class Operation>

@@ -10,6 +10,7 @@
 #include "core/tasks/game_clock.h"
 #include "resources/meshes/mesh.h"
 #include "resources/meshes/mesh_particle_system.h"
+#include "resources/meshes/mesh_step_work.h"
 #include "resources/meshes/meta_mesh.h"
 #include "script/records/scene_prop_kind.h"
 
@@ -33,6 +34,8 @@ void MetaMesh::start_vertex_anim(float from, float to, VertexAnimMode mode, floa
     anim_mode = mode;
     anim_duration = duration;
     anim_start = now();
+    if (vertex_anim_running())
+        count_mesh_step_work_added();
 }
 
 bool MetaMesh::vertex_anim_running() const { return static_cast<int32_t>(anim_mode) > 0; }
@@ -113,8 +116,29 @@ void MetaMesh::update_for_entity(float dt, const ScenePropInstance* prop, const 
     advance_vertex_anim(prop);
     if (current_lod < 0 || current_lod >= kMetaMeshLevels)
         return;
-    for (Mesh* mesh : lod_lists[static_cast<size_t>(current_lod)])
+    // Read before the walk: a system attached while it runs leaves the count past this.
+    const uint64_t work_count = mesh_step_work_added();
+    if (m_particles_absent_at == work_count)
+        return;
+    bool stepped = false;
+    for (Mesh* mesh : lod_lists[static_cast<size_t>(current_lod)]) {
+        stepped = stepped || !mesh->particle_systems.empty();
         mesh->update_particle_systems(dt, frame, camera);
+    }
+    // Every level, not only the one drawn: the level changes without a word here.
+    if (!stepped && !any_particle_systems())
+        m_particles_absent_at = work_count;
+}
+
+bool MetaMesh::any_particle_systems() const
+{
+    for (const std::vector<Mesh*>& list : lod_lists) {
+        for (const Mesh* mesh : list) {
+            if (!mesh->particle_systems.empty())
+                return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace zyn::resources

@@ -85,7 +85,7 @@ void Entity::update(float dt, const core::Vec3& camera_position)
                                         : nullptr;
     for (const std::unique_ptr<resources::MetaMesh>& meta : meta_meshes) {
         meta->update_for_entity(dt, prop, frame, camera_position);
-        if (meta->lod_count > 1) {
+        if (meta->lod_count > 1 && !meta->particle_systems_absent()) {
             for (resources::Mesh* mesh : meta->lod_lists[0]) {
                 for (const std::unique_ptr<resources::MeshParticleSystem>& system : mesh->particle_systems)
                     grow_radius(particle_radius(*system));

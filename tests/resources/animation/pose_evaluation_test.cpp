@@ -193,6 +193,34 @@ skeleton_anim anim_sway
   root 6  0.2 0 0
   root 12  0 0 0
 end
+skeleton_anim anim_scatter
+  track
+  rotation 0  0 0 0 1
+  rotation 12  0 0 0.3 0.95393920
+  track
+  rotation 0  0.2 0 0 0.97979590
+  rotation 3  0 0.2 0 0.97979590
+  rotation 12  0 0 0.2 0.97979590
+  track
+  rotation 0  0 0 0 1
+  rotation 5  0 0.4 0 0.91651514
+  rotation 5  0 -0.4 0 0.91651514
+  rotation 12  0 0 0 1
+  track
+  rotation 0  0.1 0.1 0 0.98994949
+  rotation 7  0 0 0 1
+  rotation 12  -0.1 0.1 0 0.98994949
+  track
+  rotation 0  0 0 0 1
+  rotation 3  0 0.3 0 0.95393920
+  rotation 12  0 0 0 1
+  track
+  rotation 0  0 0 0.1 0.99498744
+  rotation 9  0 0 0.5 0.86602540
+  rotation 12  0 0 -0.1 0.99498744
+  root 0  0 0 0
+  root 12  0 0.1 0
+end
 )";
 
 constexpr float kDegenerateLength = 1e-7f;
@@ -373,12 +401,17 @@ protected:
         ASSERT_NE(sway.anim, nullptr);
         ASSERT_TRUE(sway.anim->on_common_frames(5));
         ASSERT_FALSE(sway.anim->on_common_frames(4));
+        scatter = AnimRange{1.0f, manager->find_skeleton_anim(core::EngineString("anim_scatter")), 0, 12};
+        ASSERT_NE(scatter.anim, nullptr);
+        ASSERT_EQ(scatter.anim->frame_set_of(4), 1);  // track 1's frames
+        ASSERT_EQ(scatter.anim->frame_set_of(5), -1);
     }
 
     const Skeleton* skeleton = nullptr;
     AnimRange walk;
     AnimRange strike;
     AnimRange sway;  // five of its six tracks on the same key frames, a doubled key among them
+    AnimRange scatter;  // its tracks on five different key frames, more than are shared
 };
 
 core::Quaternion turn_about(float x, float y, float z, float angle)
@@ -467,6 +500,25 @@ TEST_F(PoseEvaluationTest, EvaluationsGiveTheBitsOfThePlainFormFrameAfterFrame)
              a.channel(0).sample1_frame_offset = 4;
          },
          &sway},
+        // Sets of shared frames, one track on the set of another before it,
+        // and a track whose frames come after the sets ran out; their
+        // searches start from the intervals the walk left.
+        {"tracks on several sets of key frames, two samples on each channel",
+         [](SkeletonAnimator& a, const AnimRange& walk, const AnimRange& strike) {
+             for (int32_t c = 0; c < kAnimatorChannels; ++c) {
+                 a.channel(c).sample_weights[0] = 0.6f;
+                 a.channel(c).sample_weights[1] = 0.4f;
+                 a.channel(c).sample1_frame_offset = 5;
+             }
+             a.channel(0).anim = walk.anim;
+             a.channel(0).range = &walk;
+             a.channel(0).duration = 0.7f;
+             a.channel(1).anim = strike.anim;
+             a.channel(1).range = &strike;
+             a.channel(1).bone_mask = 0b000100;
+             a.channel(1).weight = 0.5f;
+         },
+         &scatter},
     };
     // Steps of one frame, a long pause, nothing at all, and a step that jumps keys.
     const float steps[] = {1.0f / 60.0f, 1.0f / 60.0f, 0.25f, 0.0f, 1.0f / 30.0f, 0.61f, 1.0f / 60.0f, 1.0f / 60.0f};

@@ -48,30 +48,44 @@ TEST(SkeletonAnimFramesTest, TracksOnTheFirstTracksFramesAreFoundAndNoOthers)
         const char* name;
         Frames tracks;
         std::vector<bool> common;  // expected, one per track
+        std::vector<int32_t> sets;  // expected, one per track
     };
     const Case cases[] = {
-        {"all on the same frames", {{0, 5, 10}, {0, 5, 10}, {0, 5, 10}}, {true, true, true}},
+        {"all on the same frames", {{0, 5, 10}, {0, 5, 10}, {0, 5, 10}}, {true, true, true}, {0, 0, 0}},
         {"a track with a key less, one shifted, one longer",
-         {{0, 5, 10}, {0, 10}, {0, 6, 10}, {0, 5, 10, 12}, {0, 5, 10}},
-         {true, false, false, false, true}},
-        {"a doubled key is part of the frames", {{0, 4, 4, 9}, {0, 4, 9}, {0, 4, 4, 9}}, {true, false, true}},
-        {"an empty first track shares nothing", {{}, {}, {0, 3}}, {false, false, false}},
-        {"an empty track among others", {{0, 3}, {}, {0, 3}}, {true, false, true}},
-        {"no tracks", {}, {}},
+         {{0, 5, 10}, {0, 10}, {0, 6, 10}, {0, 5, 10, 12}, {0, 5, 10}, {0, 10}},
+         {true, false, false, false, true, false},
+         {0, 1, 2, 3, 0, 1}},
+        {"a doubled key is part of the frames", {{0, 4, 4, 9}, {0, 4, 9}, {0, 4, 4, 9}}, {true, false, true}, {0, 1, 0}},
+        {"an empty first track shares nothing", {{}, {}, {0, 3}}, {false, false, false}, {-1, -1, -1}},
+        {"an empty track among others", {{0, 3}, {}, {0, 3}}, {true, false, true}, {0, -1, 0}},
+        {"frames met after the sets ran out are shared by none",
+         {{0, 9}, {0, 1, 9}, {0, 2, 9}, {0, 3, 9}, {0, 4, 9}, {0, 2, 9}, {0, 5, 9}},
+         {true, false, false, false, false, false, false},
+         {0, 1, 2, 3, -1, 2, -1}},
+        {"no tracks", {}, {}, {}},
     };
     for (const Case& test : cases) {
         SkeletonAnim anim;
         for (const std::vector<int32_t>& frames : test.tracks)
             anim.tracks.push_back(AnimTrack{frames, std::vector<core::Quaternion>(frames.size())});
         anim.index_common_frames();
-        for (int32_t b = 0; b < static_cast<int32_t>(test.common.size()); ++b)
+        for (int32_t b = 0; b < static_cast<int32_t>(test.common.size()); ++b) {
             EXPECT_EQ(anim.on_common_frames(b), test.common[static_cast<size_t>(b)]) << test.name << ", track " << b;
+            const int32_t set = anim.frame_set_of(b);
+            EXPECT_EQ(set, test.sets[static_cast<size_t>(b)]) << test.name << ", track " << b;
+            if (set >= 0) {
+                EXPECT_EQ(anim.frame_set(set), test.tracks[static_cast<size_t>(b)]) << test.name << ", track " << b;
+            }
+        }
         // Outside the tracks, and before indexing, nothing is shared.
         EXPECT_FALSE(anim.on_common_frames(-1)) << test.name;
         EXPECT_FALSE(anim.on_common_frames(static_cast<int32_t>(test.tracks.size()))) << test.name;
+        EXPECT_EQ(anim.frame_set_of(static_cast<int32_t>(test.tracks.size())), -1) << test.name;
         SkeletonAnim unindexed;
         unindexed.tracks = anim.tracks;
         EXPECT_FALSE(unindexed.on_common_frames(0)) << test.name;
+        EXPECT_EQ(unindexed.frame_set_count(), 0) << test.name;
     }
 }
 

@@ -2,9 +2,11 @@
 // CPU skinning, the task-pool update and the attachment lists.
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include "core/tasks/game_clock.h"
 #include "core/tasks/task_pool.h"
 #include "resources/animation/anim_range.h"
 #include "resources/animation/skeleton.h"
@@ -12,6 +14,7 @@
 #include "resources/animation/skeleton_animator.h"
 #include "resources/meshes/level_of_detail.h"
 #include "resources/meshes/mesh.h"
+#include "resources/meshes/counting_particle_system.h"
 #include "resources/meshes/meta_mesh.h"
 #include "resources/renderer/mesh_batch.h"
 #include "resources/renderer/render_view.h"
@@ -466,6 +469,135 @@ TEST_F(SkeletonAnimatorTest, ABonePosedByHandKeepsItsPoseThroughLaterEvaluations
 
     animator->pose_bone_by_hand(7, laid);  // no such bone: nothing happens
     animator->pose_bone_by_hand(-1, laid);
+}
+
+namespace {
+
+// A meta mesh of one mesh whose vertex animation has keys up to 100.
+std::unique_ptr<MetaMesh> animatable_meta_mesh()
+{
+    auto mesh = std::make_unique<Mesh>();
+    mesh->anim_keys.count = 2;
+    mesh->anim_keys.times = {0, 100};
+    auto meta_mesh = std::make_unique<MetaMesh>();
+    meta_mesh->add_mesh(0, std::move(mesh));
+    return meta_mesh;
+}
+
+// A mesh carrying a counting system, its local frame off the bone.
+std::unique_ptr<Mesh> mesh_with_system(CountingParticleSystem*& system, const Mesh*& system_mesh)
+{
+    auto mesh = std::make_unique<Mesh>();
+    mesh->local_frame.origin = core::Vec4{0.0f, 0.0f, 0.5f, 0.0f};
+    auto owned = std::make_unique<CountingParticleSystem>();
+    system = owned.get();
+    system_mesh = mesh.get();
+    mesh->attach_particle_system(std::move(owned));
+    return mesh;
+}
+
+}  // namespace
+
+// Attachments a step found with nothing to do are passed over, but every way
+// work can reach them (a particle system attached, a mesh or a meta mesh
+// bringing one, a vertex animation started on a carried or a whole-body
+// mesh) has the very next update step it as a walk of them all would: at
+// the bone's frame, at the animation's time.
+TEST_F(SkeletonAnimatorTest, IdleAttachmentsAreSteppedAgainTheFrameWorkArrives)
+{
+    struct Rig {
+        std::unique_ptr<SkeletonAnimator> animator;
+        MetaMesh* carried = nullptr;  // on bone 1
+        MetaMesh* whole = nullptr;
+        std::unique_ptr<Mesh> spare_mesh;           // made before the idle frames
+        std::unique_ptr<MetaMesh> spare_meta_mesh;  // made before the idle frames
+        CountingParticleSystem* system = nullptr;
+        const Mesh* system_mesh = nullptr;
+        int32_t system_bone = 1;
+        MetaMesh* animated = nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Rig&)> prepare;  // before the idle frames
+        std::function<void(Rig&)> add;      // after them
+    };
+    const auto start = [](MetaMesh* meta_mesh, Rig& rig) {
+        meta_mesh->start_vertex_anim(10.0f, 50.0f, VertexAnimMode::once, 2.0f);
+        rig.animated = meta_mesh;
+    };
+    const Case cases[] = {
+        {"a system on a carried mesh", nullptr,
+         [](Rig& rig) {
+             auto owned = std::make_unique<CountingParticleSystem>();
+             rig.system = owned.get();
+             rig.system_mesh = rig.carried->lod_lists[0].front();
+             rig.carried->lod_lists[0].front()->attach_particle_system(std::move(owned));
+         }},
+        {"a mesh bringing a system", [](Rig& rig) { rig.spare_mesh = mesh_with_system(rig.system, rig.system_mesh); },
+         [](Rig& rig) { rig.carried->add_mesh(0, std::move(rig.spare_mesh)); }},
+        {"a meta mesh absorbed bringing a system",
+         [](Rig& rig) {
+             rig.spare_meta_mesh = std::make_unique<MetaMesh>();
+             rig.spare_meta_mesh->add_mesh(0, mesh_with_system(rig.system, rig.system_mesh));
+         },
+         [](Rig& rig) { rig.carried->absorb(std::move(rig.spare_meta_mesh)); }},
+        {"an attachment bringing a system",
+         [](Rig& rig) {
+             rig.spare_meta_mesh = std::make_unique<MetaMesh>();
+             rig.spare_meta_mesh->add_mesh(0, mesh_with_system(rig.system, rig.system_mesh));
+         },
+         [](Rig& rig) {
+             rig.system_bone = 2;
+             rig.animator->attach_to_bone(2, std::move(rig.spare_meta_mesh));
+         }},
+        {"an animation on a carried mesh", nullptr, [&start](Rig& rig) { start(rig.carried, rig); }},
+        {"an animation on a whole-body mesh", nullptr, [&start](Rig& rig) { start(rig.whole, rig); }},
+    };
+
+    const uint64_t saved_ticks = core::clock_ticks[core::kMissionClock];
+    const auto set_mission_seconds = [](float seconds) {
+        core::clock_ticks[core::kMissionClock] = static_cast<uint64_t>(seconds * core::kClockTicksPerUnit);
+    };
+    core::Position frame;
+    frame.origin = core::Vec4{5.0f, 0.0f, 0.0f, 0.0f};
+    for (const Case& c : cases) {
+        set_mission_seconds(100.0f);
+        Rig rig;
+        rig.animator = make_animator();
+        play(rig.animator->channel(0), bend, 0.25f, 1.0f);
+        std::unique_ptr<MetaMesh> carried = animatable_meta_mesh();
+        rig.carried = carried.get();
+        rig.animator->attach_to_bone(1, std::move(carried));
+        std::unique_ptr<MetaMesh> whole = animatable_meta_mesh();
+        rig.whole = whole.get();
+        rig.animator->add_whole_body_mesh(std::move(whole));
+        if (c.prepare)
+            c.prepare(rig);
+        for (int frame_index = 0; frame_index < 3; ++frame_index)
+            rig.animator->update(0.02f, frame, core::Vec3{}, true);
+
+        c.add(rig);
+        set_mission_seconds(101.0f);
+        rig.animator->update(0.02f, frame, core::Vec3{}, true);
+        if (rig.system) {
+            EXPECT_EQ(rig.system->steps, 1) << c.what;
+            const core::Position world = frame.transform_to_global(rig.animator->bone(rig.system_bone).model_frame);
+            const core::Vec4 expected = world.transform_to_global(rig.system_mesh->local_frame).origin;
+            EXPECT_EQ(rig.system->last_frame.origin.x, expected.x) << c.what;
+            EXPECT_EQ(rig.system->last_frame.origin.y, expected.y) << c.what;
+            EXPECT_EQ(rig.system->last_frame.origin.z, expected.z) << c.what;
+            rig.animator->update(0.02f, frame, core::Vec3{}, true);
+            EXPECT_EQ(rig.system->steps, 2) << c.what << ": a system is stepped every frame";
+        }
+        if (rig.animated) {
+            EXPECT_FLOAT_EQ(rig.animated->get_vertex_anim_time(), 30.0f) << c.what << ": half way";
+            set_mission_seconds(103.0f);
+            rig.animator->update(0.02f, frame, core::Vec3{}, true);
+            EXPECT_FLOAT_EQ(rig.animated->get_vertex_anim_time(), 50.0f) << c.what << ": run to its end";
+            EXPECT_FALSE(rig.animated->vertex_anim_running()) << c.what;
+        }
+    }
+    core::clock_ticks[core::kMissionClock] = saved_ticks;
 }
 
 TEST_F(SkeletonAnimatorTest, AttachmentsAreListedUpToThirtyTwoAndDetachInOrder)

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "core/context/script_registers.h"
 #include "core/tasks/game_clock.h"
 #include "resources/meshes/mesh.h"
+#include "resources/meshes/counting_particle_system.h"
 #include "resources/meshes/meta_mesh.h"
 #include "resources/resource_fixture.h"
 #include "script/interpreter/script_host.h"
@@ -367,6 +369,96 @@ TEST_F(MetaMeshTest, AOneShotAnimationOfASceneRunsItsEndTriggersOnce)
     EXPECT_EQ(operations.runs[2].param1, 17);
     EXPECT_EQ(operations.runs[3].code, -108);
     EXPECT_EQ(operations.runs[3].param2, -500);
+}
+
+
+namespace {
+
+// A mesh placed off its meta mesh's frame.
+std::unique_ptr<Mesh> placed_mesh(float x)
+{
+    auto mesh = std::make_unique<Mesh>();
+    mesh->local_frame.origin = core::Vec4{x, 0.0f, 0.0f, 0.0f};
+    return mesh;
+}
+
+}  // namespace
+
+// A meta mesh whose entity updates found no particle system on any level
+// stops walking its meshes, but a system that arrives in any way (attached
+// to a mesh drawn, brought by a mesh or a meta mesh joining, already on a
+// level drawn later) is stepped from the next update on, at the frame of
+// its mesh, as a walk every frame would.
+TEST_F(MetaMeshTest, AnEntityUpdateThatFoundNoParticleSystemsStepsThoseThatCameSince)
+{
+    struct Rig {
+        MetaMesh meta;
+        std::unique_ptr<Mesh> spare_mesh;
+        std::unique_ptr<MetaMesh> spare_meta;
+        CountingParticleSystem* system = nullptr;
+        const Mesh* system_mesh = nullptr;
+    };
+    const auto give_system = [](Mesh& mesh, Rig& rig) {
+        auto owned = std::make_unique<CountingParticleSystem>();
+        rig.system = owned.get();
+        rig.system_mesh = &mesh;
+        mesh.attach_particle_system(std::move(owned));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Rig&)> prepare;  // before the updates that find none
+        std::function<void(Rig&)> add;      // after them
+    };
+    const Case cases[] = {
+        {"a system on a drawn mesh", nullptr, [&](Rig& rig) { give_system(*rig.meta.lod_lists[0][0], rig); }},
+        {"a mesh bringing one joins the drawn level",
+         [&](Rig& rig) {
+             rig.spare_mesh = placed_mesh(3.0f);
+             give_system(*rig.spare_mesh, rig);
+         },
+         [](Rig& rig) { rig.meta.add_mesh(0, std::move(rig.spare_mesh)); }},
+        {"a meta mesh bringing one is absorbed",
+         [&](Rig& rig) {
+             rig.spare_meta = std::make_unique<MetaMesh>();
+             rig.spare_meta->add_mesh(0, placed_mesh(4.0f));
+             give_system(*rig.spare_meta->lod_lists[0][0], rig);
+         },
+         [](Rig& rig) { rig.meta.absorb(std::move(rig.spare_meta)); }},
+        {"a system on a level drawn later", [&](Rig& rig) { give_system(*rig.meta.lod_lists[1][0], rig); },
+         [](Rig& rig) { rig.meta.current_lod = 1; }},
+    };
+    core::Position frame;
+    frame.origin = core::Vec4{10.0f, 0.0f, 0.0f, 0.0f};
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.meta.add_mesh(0, placed_mesh(1.0f));
+        rig.meta.add_mesh(1, placed_mesh(2.0f));
+        if (c.prepare)
+            c.prepare(rig);
+        for (int update = 0; update < 3; ++update)
+            rig.meta.update_for_entity(0.02f, nullptr, frame, core::Vec3{});
+        if (rig.system != nullptr) {
+            EXPECT_EQ(rig.system->steps, 0) << c.what << ": not drawn yet";
+        }
+
+        c.add(rig);
+        ASSERT_NE(rig.system, nullptr) << c.what;
+        EXPECT_FALSE(rig.meta.particle_systems_absent()) << c.what;
+        rig.meta.update_for_entity(0.02f, nullptr, frame, core::Vec3{});
+        rig.meta.update_for_entity(0.02f, nullptr, frame, core::Vec3{});
+        EXPECT_EQ(rig.system->steps, 2) << c.what;
+        EXPECT_TRUE(rig.system->last_frame.equals(frame.transform_to_global(rig.system_mesh->local_frame))) << c.what;
+    }
+
+    // Nothing on any level: found absent by the first update, and no longer once a system comes.
+    MetaMesh bare;
+    bare.add_mesh(0, placed_mesh(1.0f));
+    bare.add_mesh(1, placed_mesh(2.0f));
+    EXPECT_FALSE(bare.particle_systems_absent());
+    bare.update_for_entity(0.02f, nullptr, frame, core::Vec3{});
+    EXPECT_TRUE(bare.particle_systems_absent());
+    bare.lod_lists[1][0]->attach_particle_system(std::make_unique<CountingParticleSystem>());
+    EXPECT_FALSE(bare.particle_systems_absent());
 }
 
 }  // namespace zyn::resources

@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "config/application_settings.h"
+#include "config/campaign_settings.h"
 #include "core/math/light.h"
 #include "platform/physics/fake_physics_kit.h"
 #include "resources/bodies/body.h"
 #include "resources/meshes/mesh.h"
+#include "resources/meshes/counting_particle_system.h"
 #include "resources/meshes/meta_mesh.h"
 #include "scene/entities/entity.h"
 #include "scene/entities/entity_owners.h"
@@ -314,6 +316,43 @@ TEST_F(EntityTest, ParticleSystemsAreFoundAndRemovedByKind)
     EXPECT_EQ(entity.find_particle_system(7), 0);
     entity.remove_particle_systems(-1);
     EXPECT_TRUE(entity.particle_systems.empty());
+}
+
+
+// A prop the scene's frames found without particle systems catches fire:
+// from the next frame the fire moves with the prop's mesh and the prop's
+// bounds make room for it.
+TEST_F(EntityTest, AParticleSystemLitOnAnEntitysMeshIsSteppedAndSizedFromTheNextFrame)
+{
+    Scene scene;
+    Entity& prop = *scene.add_entity();
+    prop.frame = frame_at(5, 0, 0);
+    auto meta = std::make_unique<resources::MetaMesh>();
+    for (int32_t level = 0; level < 2; ++level) {
+        auto mesh = std::make_unique<resources::Mesh>();
+        mesh->local_frame.origin = core::Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+        meta->add_mesh(level, std::move(mesh));
+    }
+    resources::Mesh& drawn = *meta->lod_lists[0][0];
+    prop.add_meta_mesh(std::move(meta));
+    for (int frame = 0; frame < 3; ++frame)
+        scene.update(0.02f);
+    const float radius_before = prop.bounds.radius;
+
+    auto fire = std::make_unique<resources::CountingParticleSystem>();
+    resources::CountingParticleSystem& lit = *fire;
+    drawn.attach_particle_system(std::move(fire));
+    // Particles step only once per interval: till then the smoke keeps the radius it is given.
+    test_support::SettingsGuard<config::settings::ParticleSystemsSettings> particles{config::settings::particle_systems};
+    config::settings::particle_systems.fParticleSystemUpdateInterval = 100.0f;
+    auto smoke = std::make_unique<ParticleSystem>(0);
+    smoke->radius = radius_before + 7.0f;
+    drawn.attach_particle_system(std::move(smoke));
+    scene.update(0.02f);
+
+    EXPECT_EQ(lit.steps, 1);
+    EXPECT_TRUE(lit.last_frame.equals(prop.frame.transform_to_global(drawn.local_frame)));
+    EXPECT_FLOAT_EQ(prop.bounds.radius, radius_before + 7.0f);
 }
 
 }  // namespace

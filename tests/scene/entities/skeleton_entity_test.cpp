@@ -12,6 +12,7 @@
 #include "core/tasks/task_pool.h"
 #include "resources/animation/anim_range.h"
 #include "resources/meshes/mesh.h"
+#include "resources/meshes/counting_particle_system.h"
 #include "resources/renderer/mesh_batch.h"
 #include "resources/meshes/meta_mesh.h"
 #include "resources/renderer/render_view.h"
@@ -153,6 +154,41 @@ TEST_F(SkeletonEntityTest, DrawingSubmitsTheAnimatorsMeshesAtTheEntitysLevelAndI
     EXPECT_GT(tip.y, 1.5f);
     EXPECT_EQ(view.batches[1]->mesh, far);
     EXPECT_EQ(animator.whole_body_meshes()[0]->current_lod, 1);
+}
+
+// A sword carried for frames with nothing to step catches fire: from the
+// next scene frame on, inline or on the task pool, the fire moves with the
+// tip bone it hangs on.
+TEST_F(SkeletonEntityTest, AParticleSystemLitOnACarriedMeshFollowsItsBoneFromTheNextFrame)
+{
+    for (const bool threaded : {false, true}) {
+        Scene scene;
+        Entity& entity = *scene.add_entity();
+        entity.frame = frame_at(5, 0, 0);
+        auto owned = std::make_unique<SkeletonEntityAnimator>(make_animator());
+        resources::SkeletonAnimator& animator = owned->animator();
+        entity.set_animator(std::move(owned));
+        auto sword = std::make_unique<resources::MetaMesh>();
+        sword->add_mesh(0, quad_mesh());
+        resources::Mesh& blade = *sword->lod_lists[0].front();
+        animator.attach_to_bone(2, std::move(sword));
+
+        config::settings::threads.bThreadedSkeletalAnimation = threaded;
+        core::task_pool().start(threaded ? 2 : 0);
+        for (int frame = 0; frame < 4; ++frame)
+            scene.update(0.02f);
+        auto fire = std::make_unique<resources::CountingParticleSystem>();
+        resources::CountingParticleSystem& lit = *fire;
+        blade.attach_particle_system(std::move(fire));
+        for (int frame = 0; frame < 3; ++frame)
+            scene.update(0.02f);
+        core::task_pool().start(0);
+
+        EXPECT_EQ(lit.steps, 3) << "threaded " << threaded;
+        const core::Position tip = entity.frame.transform_to_global(animator.bone(2).model_frame);
+        EXPECT_TRUE(lit.last_frame.equals(tip.transform_to_global(blade.local_frame))) << "threaded " << threaded;
+        EXPECT_GT(tip.origin.y, 1.5f) << "threaded " << threaded;
+    }
 }
 
 }  // namespace
