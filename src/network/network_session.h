@@ -204,6 +204,8 @@ private:
     void process_drop_list();
     void refresh_replicated_values();
     void server_send();
+    // Whether the slot's send interval has passed at the send time.
+    [[nodiscard]] bool due_to_send(int32_t slot, double send_time) const;
     void build_client_packet(int32_t slot, double send_time);
     static void build_client_packet_job(void* argument);
     void write_snapshot_header(const wire::Peer& peer, wire::BitStream& body) const;
@@ -233,6 +235,9 @@ private:
     // Once a send, before the packet builds.
     void take_version_columns();
     void write_replicated_state(int32_t slot, wire::BitStream& body, wire::PacketRecord& record);
+    // Asks the caches for the view columns the slot's next packet build
+    // marks and ranks; changes nothing.
+    void prefetch_replication_views(int32_t slot) const;
     [[nodiscard]] bool read_replicated_state(wire::BitStream& stream, uint32_t packet_number, bool apply);
     void reapply_stale_agent_values(uint32_t packet_number, double now);
 

@@ -93,6 +93,33 @@ void NetworkSession::take_version_columns()
     for (size_t r = 0; r < kSentRowCount; ++r) m_outgoing.take_version_columns(kSentRows[r], m_version_columns[r]);
 }
 
+void NetworkSession::prefetch_replication_views(int32_t slot) const
+{
+    // The fields the build will rank: those not found up to date since
+    // their last change. The acknowledged marks are written first (the
+    // kept acknowledgements), the sent marks read.
+    constexpr size_t kLineBytes = 64;
+    constexpr int kWrite = 1;
+    constexpr int kRead = 0;
+    constexpr int kKeepNearby = 2;  // the build before this one still works in the nearest cache
+    const SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
+    for (ReplicationRow row : kSentRows) {
+        const ViewColumns& view = runtime.views[static_cast<size_t>(row)];
+        const std::vector<uint64_t>& changes = m_outgoing.field_changes(row);
+        const size_t fields = std::min(view.clean_at.size(), changes.size());
+        const size_t bytes = view.room * sizeof(uint32_t);
+        for (size_t field = 0; field < fields; ++field) {
+            if (view.clean_at[field] == changes[field]) continue;
+            const char* acknowledged = reinterpret_cast<const char*>(view.acknowledged_column(static_cast<int32_t>(field)));
+            const char* sent = reinterpret_cast<const char*>(view.sent_column(static_cast<int32_t>(field)));
+            for (size_t at = 0; at < bytes; at += kLineBytes) {
+                __builtin_prefetch(acknowledged + at, kWrite, kKeepNearby);
+                __builtin_prefetch(sent + at, kRead, kKeepNearby);
+            }
+        }
+    }
+}
+
 void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body, wire::PacketRecord& record)
 {
     wire::Peer& peer = m_table.peer_at(slot);

@@ -276,7 +276,14 @@ void NetworkSession::server_send()
         pool.wait_all();
         ++m_pooled_sends;
     } else {
-        for (BuildJob& job : jobs) build_client_packet(job.slot, job.send_time);
+        // Each client's view columns lie far out in the caches by its turn
+        // (the other clients' builds came between): they are asked for one
+        // build ahead, so they arrive while the build before runs.
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            if (j + 1 < jobs.size() && due_to_send(jobs[j + 1].slot, jobs[j + 1].send_time))
+                prefetch_replication_views(jobs[j + 1].slot);
+            build_client_packet(jobs[j].slot, jobs[j].send_time);
+        }
     }
     for (int32_t slot = 1; slot < m_table.slot_count(); ++slot) m_packets_built += m_table.peer_at(slot).outgoing_packets.empty() ? 0 : 1;
     if (!wire::flush_outgoing_packets(m_table, m_packet_socket, m_send_time)) core::log_warning_on_screen("Error sending outgoing packets");
@@ -291,6 +298,12 @@ void NetworkSession::build_client_packet_job(void* argument)
 // One packet for the client of the slot, when its interval has passed. Runs
 // on a task thread in the threaded send: it touches only its own slot, reads
 // the shared tables and appends to the drop list under its own lock.
+bool NetworkSession::due_to_send(int32_t slot, double send_time) const
+{
+    const wire::Peer& peer = m_table.peer_at(slot);
+    return peer.next_send_time <= send_time - send_interval(peer);
+}
+
 void NetworkSession::build_client_packet(int32_t slot, double send_time)
 {
     wire::Peer& peer = m_table.peer_at(slot);
