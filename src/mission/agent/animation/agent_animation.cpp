@@ -6,6 +6,7 @@
 // once as the progress passes them.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -462,13 +463,15 @@ void Agent::assign_bone_masks(resources::SkeletonAnimator& skeleton)
         masks[kUpperChannel] |= free_bones;
     else if (active[kLowerChannel])
         masks[kLowerChannel] |= free_bones;
+    // Masks rarely change from one frame to the next: only the set bits of
+    // the change are walked, so a frame without one touches no bone.
+    const int32_t bone_count = std::min(skeleton.bone_count(), resources::kMaxSkeletonBones);
+    const uint64_t skeleton_bones = bone_count >= 64 ? ~uint64_t{0} : (uint64_t{1} << bone_count) - 1;
     for (int32_t c = 0; c < kChannelCount; ++c) {
         resources::AnimChannel& animated = skeleton.channel(c);
-        const uint64_t changed = animated.bone_mask ^ masks[static_cast<size_t>(c)];
-        for (int32_t b = 0; b < skeleton.bone_count() && b < resources::kMaxSkeletonBones; ++b) {
-            if (((changed >> b) & 1u) == 0)
-                continue;
-            resources::AnimatorBone& bone = skeleton.bone(b);
+        uint64_t changed = (animated.bone_mask ^ masks[static_cast<size_t>(c)]) & skeleton_bones;
+        for (; changed != 0; changed &= changed - 1) {
+            resources::AnimatorBone& bone = skeleton.bone(std::countr_zero(changed));
             for (int32_t& key : bone.cached_key[c])
                 key = resources::kNoCachedKey;
         }
