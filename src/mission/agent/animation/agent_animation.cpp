@@ -93,15 +93,22 @@ constexpr int32_t kRootBone = 0;
 constexpr int32_t kHorseLegBones[] = {8, 13, 18, 22};
 constexpr int32_t kRiderHipBones[] = {1, 4};
 
-// Turns bone b by `angle` about its first axis on top of the channel's pose.
-void set_rotation_override(resources::SkeletonAnimator& skeleton, int32_t c, int32_t b, float angle)
+// The turn by `angle` about a bone's first axis.
+core::Quaternion first_axis_turn(float angle)
+{
+    core::Quaternion turn;
+    turn.w = std::cos(angle * 0.5f);
+    turn.x = std::sin(angle * 0.5f);
+    return turn;
+}
+
+// Turns bone b by `turn` on top of the channel's pose. The caller builds
+// the turn once for every bone a slope turns by the same angle.
+void set_rotation_override(resources::SkeletonAnimator& skeleton, int32_t c, int32_t b, const core::Quaternion& turn)
 {
     resources::AnimChannel& channel = skeleton.channel(c);
     if (b >= skeleton.bone_count() || b >= resources::kMaxSkeletonBones || !channel.extra_rotations)
         return;
-    core::Quaternion turn;
-    turn.w = std::cos(angle * 0.5f);
-    turn.x = std::sin(angle * 0.5f);
     channel.extra_rotations[static_cast<size_t>(b)] = turn;
     channel.extra_rotation_mask |= uint64_t{1} << b;
 }
@@ -353,16 +360,18 @@ void Agent::choose_animation(float frame_time)
         const bool human_slope = kind == kAgentHuman && (action.flags & kActionRiderLean) != 0;
         if (horse_slope || human_slope) {
             animated.root_offset = slope_root_offset(slope_pitch);
-            set_rotation_override(*skeleton, c, kRootBone, -slope_pitch);
+            set_rotation_override(*skeleton, c, kRootBone, first_axis_turn(-slope_pitch));
         }
         if (horse_slope) {
+            const core::Quaternion legs = first_axis_turn(slope_pitch);
             for (int32_t b : kHorseLegBones)
-                set_rotation_override(*skeleton, c, b, slope_pitch);
+                set_rotation_override(*skeleton, c, b, legs);
         }
         if (config::settings::battle.bUseHorseSlopeForRiderPosition && kind == kAgentHuman && has_mount() &&
             (action.flags & kActionNoHorseLean) == 0) {
+            const core::Quaternion hips = first_axis_turn(get_mount().slope_pitch);
             for (int32_t b : kRiderHipBones)
-                set_rotation_override(*skeleton, c, b, get_mount().slope_pitch);
+                set_rotation_override(*skeleton, c, b, hips);
         }
     }
     // 6. The mounted twist.

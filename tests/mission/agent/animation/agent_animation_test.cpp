@@ -249,6 +249,23 @@ TEST_F(AgentAnimationTest, ASlopeTiltsTheRootAndMovesItsOffset)
         EXPECT_NEAR(turn.w, std::cos(-c.pitch * 0.5f), 1e-6f);
         EXPECT_EQ(upper.extra_rotation_mask & (uint64_t{1} << 8), 0u) << "a human's legs stay";
     }
+    // A horse turns its root by -pitch and each of its legs back by +pitch;
+    // this skeleton has 20 bones, so the fourth leg (22) is left alone.
+    constexpr float kPitch = 0.3f;
+    constexpr int32_t kLegs[] = {8, 13, 18};
+    ASSERT_EQ(m_skeleton->bone_count(), 20);
+    agent->kind = kAgentHorse;
+    agent->slope_pitch = kPitch;
+    agent->choose_animation(0.02f);
+    const resources::AnimChannel& upper = m_skeleton->channel(kUpperChannel);
+    EXPECT_NEAR(upper.extra_rotations[0].x, std::sin(-kPitch * 0.5f), 1e-6f);
+    EXPECT_NEAR(upper.extra_rotations[0].w, std::cos(-kPitch * 0.5f), 1e-6f);
+    for (const int32_t leg : kLegs) {
+        ASSERT_NE(upper.extra_rotation_mask & (uint64_t{1} << leg), 0u) << leg;
+        EXPECT_NEAR(upper.extra_rotations[static_cast<size_t>(leg)].x, std::sin(kPitch * 0.5f), 1e-6f) << leg;
+        EXPECT_NEAR(upper.extra_rotations[static_cast<size_t>(leg)].w, std::cos(kPitch * 0.5f), 1e-6f) << leg;
+    }
+    EXPECT_EQ(upper.extra_rotation_mask & (uint64_t{1} << 22), 0u);
 }
 
 TEST_F(AgentAnimationTest, ATwistingActionBendsTheSpineAndTheTwistFadesWithoutIt)
