@@ -6,6 +6,7 @@
 // once as the progress passes them.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -92,15 +93,22 @@ constexpr int32_t kRootBone = 0;
 constexpr int32_t kHorseLegBones[] = {8, 13, 18, 22};
 constexpr int32_t kRiderHipBones[] = {1, 4};
 
-// Turns bone b by `angle` about its first axis on top of the channel's pose.
-void set_rotation_override(resources::SkeletonAnimator& skeleton, int32_t c, int32_t b, float angle)
+// The turn by `angle` about a bone's first axis.
+core::Quaternion first_axis_turn(float angle)
+{
+    core::Quaternion turn;
+    turn.w = std::cos(angle * 0.5f);
+    turn.x = std::sin(angle * 0.5f);
+    return turn;
+}
+
+// Turns bone b by `turn` on top of the channel's pose. The caller builds
+// the turn once for every bone a slope turns by the same angle.
+void set_rotation_override(resources::SkeletonAnimator& skeleton, int32_t c, int32_t b, const core::Quaternion& turn)
 {
     resources::AnimChannel& channel = skeleton.channel(c);
     if (b >= skeleton.bone_count() || b >= resources::kMaxSkeletonBones || !channel.extra_rotations)
         return;
-    core::Quaternion turn;
-    turn.w = std::cos(angle * 0.5f);
-    turn.x = std::sin(angle * 0.5f);
     channel.extra_rotations[static_cast<size_t>(b)] = turn;
     channel.extra_rotation_mask |= uint64_t{1} << b;
 }
@@ -352,16 +360,18 @@ void Agent::choose_animation(float frame_time)
         const bool human_slope = kind == kAgentHuman && (action.flags & kActionRiderLean) != 0;
         if (horse_slope || human_slope) {
             animated.root_offset = slope_root_offset(slope_pitch);
-            set_rotation_override(*skeleton, c, kRootBone, -slope_pitch);
+            set_rotation_override(*skeleton, c, kRootBone, first_axis_turn(-slope_pitch));
         }
         if (horse_slope) {
+            const core::Quaternion legs = first_axis_turn(slope_pitch);
             for (int32_t b : kHorseLegBones)
-                set_rotation_override(*skeleton, c, b, slope_pitch);
+                set_rotation_override(*skeleton, c, b, legs);
         }
         if (config::settings::battle.bUseHorseSlopeForRiderPosition && kind == kAgentHuman && has_mount() &&
             (action.flags & kActionNoHorseLean) == 0) {
+            const core::Quaternion hips = first_axis_turn(get_mount().slope_pitch);
             for (int32_t b : kRiderHipBones)
-                set_rotation_override(*skeleton, c, b, get_mount().slope_pitch);
+                set_rotation_override(*skeleton, c, b, hips);
         }
     }
     // 6. The mounted twist.
@@ -462,13 +472,15 @@ void Agent::assign_bone_masks(resources::SkeletonAnimator& skeleton)
         masks[kUpperChannel] |= free_bones;
     else if (active[kLowerChannel])
         masks[kLowerChannel] |= free_bones;
+    // Masks rarely change from one frame to the next: only the set bits of
+    // the change are walked, so a frame without one touches no bone.
+    const int32_t bone_count = std::min(skeleton.bone_count(), resources::kMaxSkeletonBones);
+    const uint64_t skeleton_bones = bone_count >= 64 ? ~uint64_t{0} : (uint64_t{1} << bone_count) - 1;
     for (int32_t c = 0; c < kChannelCount; ++c) {
         resources::AnimChannel& animated = skeleton.channel(c);
-        const uint64_t changed = animated.bone_mask ^ masks[static_cast<size_t>(c)];
-        for (int32_t b = 0; b < skeleton.bone_count() && b < resources::kMaxSkeletonBones; ++b) {
-            if (((changed >> b) & 1u) == 0)
-                continue;
-            resources::AnimatorBone& bone = skeleton.bone(b);
+        uint64_t changed = (animated.bone_mask ^ masks[static_cast<size_t>(c)]) & skeleton_bones;
+        for (; changed != 0; changed &= changed - 1) {
+            resources::AnimatorBone& bone = skeleton.bone(std::countr_zero(changed));
             for (int32_t& key : bone.cached_key[c])
                 key = resources::kNoCachedKey;
         }

@@ -117,12 +117,28 @@ TEST_F(AgentAnimationTest, TheBonesAreSharedOutBetweenTheChannelsByTheirMaskFlag
         {"the upper's pair only from what is left", kMaskA, kMaskB, a, all & ~a},
         {"a lower action without a pair gets nothing beside the upper", kPlain, kMaskB, 0, all},
     };
+    constexpr int32_t kKept = 7;  // a cached key the reset would overwrite
     for (const Case& c : cases) {
+        const uint64_t before[kChannelCount] = {m_skeleton->channel(kLowerChannel).bone_mask,
+                                                m_skeleton->channel(kUpperChannel).bone_mask};
+        for (int32_t b = 0; b < m_skeleton->bone_count(); ++b) {
+            for (auto& keys : m_skeleton->bone(b).cached_key)
+                keys[0] = keys[1] = kKept;
+        }
         play(kLowerChannel, c.lower);
         play(kUpperChannel, c.upper);
         agent->assign_bone_masks(*m_skeleton);
         EXPECT_EQ(m_skeleton->channel(kLowerChannel).bone_mask, c.lower_mask) << c.what;
         EXPECT_EQ(m_skeleton->channel(kUpperChannel).bone_mask, c.upper_mask) << c.what;
+        // Exactly the bones whose bit changed in a channel lose that channel's blend state.
+        const uint64_t after[kChannelCount] = {c.lower_mask, c.upper_mask};
+        for (int32_t ch = 0; ch < kChannelCount; ++ch) {
+            for (int32_t b = 0; b < m_skeleton->bone_count(); ++b) {
+                const bool changed = (((before[ch] ^ after[ch]) >> b) & 1u) != 0;
+                for (const int32_t key : m_skeleton->bone(b).cached_key[ch])
+                    EXPECT_EQ(key, changed ? resources::kNoCachedKey : kKept) << c.what << ", channel " << ch << ", bone " << b;
+            }
+        }
     }
 }
 
@@ -233,6 +249,23 @@ TEST_F(AgentAnimationTest, ASlopeTiltsTheRootAndMovesItsOffset)
         EXPECT_NEAR(turn.w, std::cos(-c.pitch * 0.5f), 1e-6f);
         EXPECT_EQ(upper.extra_rotation_mask & (uint64_t{1} << 8), 0u) << "a human's legs stay";
     }
+    // A horse turns its root by -pitch and each of its legs back by +pitch;
+    // this skeleton has 20 bones, so the fourth leg (22) is left alone.
+    constexpr float kPitch = 0.3f;
+    constexpr int32_t kLegs[] = {8, 13, 18};
+    ASSERT_EQ(m_skeleton->bone_count(), 20);
+    agent->kind = kAgentHorse;
+    agent->slope_pitch = kPitch;
+    agent->choose_animation(0.02f);
+    const resources::AnimChannel& upper = m_skeleton->channel(kUpperChannel);
+    EXPECT_NEAR(upper.extra_rotations[0].x, std::sin(-kPitch * 0.5f), 1e-6f);
+    EXPECT_NEAR(upper.extra_rotations[0].w, std::cos(-kPitch * 0.5f), 1e-6f);
+    for (const int32_t leg : kLegs) {
+        ASSERT_NE(upper.extra_rotation_mask & (uint64_t{1} << leg), 0u) << leg;
+        EXPECT_NEAR(upper.extra_rotations[static_cast<size_t>(leg)].x, std::sin(kPitch * 0.5f), 1e-6f) << leg;
+        EXPECT_NEAR(upper.extra_rotations[static_cast<size_t>(leg)].w, std::cos(kPitch * 0.5f), 1e-6f) << leg;
+    }
+    EXPECT_EQ(upper.extra_rotation_mask & (uint64_t{1} << 22), 0u);
 }
 
 TEST_F(AgentAnimationTest, ATwistingActionBendsTheSpineAndTheTwistFadesWithoutIt)
