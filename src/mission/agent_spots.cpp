@@ -1,5 +1,7 @@
 #include "mission/agent_spots.h"
 
+#include <array>
+
 #include "mission/agent/agent.h"
 
 namespace zyn::mission {
@@ -13,18 +15,24 @@ void AgentSpots::copy(const BlockPool<Agent>& pool, const Agent& agent)
     spot.position = agent.position;
     spot.team = agent.team;
     spot.alive_human = agent.live != 0 && agent.is_alive() && agent.is_human() ? 1 : 0;
+    const std::array<float, 3>& v = agent.smoothed_velocity;
+    m_velocities[static_cast<size_t>(id)] = core::Vec4{v[0], v[1], v[2], 0.0f};
 }
 
 void AgentSpots::track(const BlockPool<Agent>& pool)
 {
     const int32_t end = pool.count_in_use();
-    if (size() < pool.capacity())
+    if (size() < pool.capacity()) {
         m_spots.resize(static_cast<size_t>(pool.capacity()));
+        m_velocities.resize(static_cast<size_t>(pool.capacity()));
+    }
     for (int32_t id = 0; id < end; ++id) {
-        if (pool.get(id).live)
+        if (pool.get(id).live) {
             copy(pool, pool.get(id));
-        else
+        } else {
             m_spots[static_cast<size_t>(id)] = AgentSpot{};
+            m_velocities[static_cast<size_t>(id)] = core::Vec4{};
+        }
     }
     m_tracking = true;
 }
@@ -32,6 +40,7 @@ void AgentSpots::track(const BlockPool<Agent>& pool)
 void AgentSpots::clear()
 {
     m_spots.clear();
+    m_velocities.clear();
     m_tracking = false;
 }
 

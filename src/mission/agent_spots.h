@@ -1,14 +1,16 @@
 #pragma once
 // AgentSpots: a compact copy, by agent id, of what the mission-wide agent
 // searches weigh first (where an agent stands, whether it is an alive
-// human, its team), so that a search over every agent reads one small
-// array instead of every agent's record, which lie pages apart.
+// human, its team; beside them, how fast it moves), so that a search over
+// every agent reads small arrays instead of every agent's record, which
+// lie pages apart.
 //
 // The copy is trusted only while the agents step (Mission::update's human
 // and horse loops), between track() and stop_tracking(). track() copies
-// every agent; within the loops an agent moves only in its own step, or
-// when placed on the ground, and changes team only through set_team, and
-// each of those copies the agent again. An alive human is never copied as
+// every agent; within the loops an agent moves (and changes its smoothed
+// velocity) only in its own step, its rider's or its horse's, or when
+// placed on the ground, and changes team only through set_team, and each
+// of those copies the agent again. An alive human is never copied as
 // anything else, so a search that passes over spots that are no alive
 // enemy human, or too far, and checks what it keeps against the agent
 // itself, finds what a walk over the records finds. Outside the loops the
@@ -47,9 +49,13 @@ public:
     // Spots of ids from 0; a live id at or past size() has no spot.
     [[nodiscard]] int32_t size() const { return static_cast<int32_t>(m_spots.size()); }
     [[nodiscard]] const AgentSpot& at(int32_t id) const { return m_spots[static_cast<size_t>(id)]; }
+    // The agent's smoothed velocity (w 0), apart from the spots: only the
+    // friends-in-the-shot count reads it, and only for the spots it keeps.
+    [[nodiscard]] const core::Vec4& velocity_at(int32_t id) const { return m_velocities[static_cast<size_t>(id)]; }
 
 private:
     std::vector<AgentSpot> m_spots;
+    std::vector<core::Vec4> m_velocities;  // by id, as the spots
     bool m_tracking = false;
 };
 
