@@ -12,9 +12,12 @@ void AgentSpots::copy(const BlockPool<Agent>& pool, const Agent& agent)
     if (id < 0 || id >= size() || id >= pool.capacity() || &pool.get(id) != &agent)
         return;
     AgentSpot& spot = m_spots[static_cast<size_t>(id)];
+    const AgentSpot before = spot;
     spot.position = agent.position;
     spot.team = agent.team;
     spot.alive_human = agent.live != 0 && agent.is_alive() && agent.is_human() ? 1 : 0;
+    if (spot.alive_human != 0 && (before.alive_human == 0 || before.team != spot.team))
+        m_teams_complete = false;
     const std::array<float, 3>& v = agent.smoothed_velocity;
     m_velocities[static_cast<size_t>(id)] = core::Vec4{v[0], v[1], v[2], 0.0f};
 }
@@ -26,6 +29,8 @@ void AgentSpots::track(const BlockPool<Agent>& pool)
         m_spots.resize(static_cast<size_t>(pool.capacity()));
         m_velocities.resize(static_cast<size_t>(pool.capacity()));
     }
+    for (std::vector<int32_t>& ids : m_team_ids)
+        ids.clear();
     for (int32_t id = 0; id < end; ++id) {
         if (pool.get(id).live) {
             copy(pool, pool.get(id));
@@ -33,7 +38,11 @@ void AgentSpots::track(const BlockPool<Agent>& pool)
             m_spots[static_cast<size_t>(id)] = AgentSpot{};
             m_velocities[static_cast<size_t>(id)] = core::Vec4{};
         }
+        const AgentSpot& spot = m_spots[static_cast<size_t>(id)];
+        if (spot.alive_human != 0 && spot.team >= 0 && spot.team < kRelationTeamCount)
+            m_team_ids[static_cast<size_t>(spot.team)].push_back(id);
     }
+    m_teams_complete = true;
     m_tracking = true;
 }
 
@@ -41,6 +50,9 @@ void AgentSpots::clear()
 {
     m_spots.clear();
     m_velocities.clear();
+    for (std::vector<int32_t>& ids : m_team_ids)
+        ids.clear();
+    m_teams_complete = false;
     m_tracking = false;
 }
 

@@ -16,11 +16,13 @@
 // itself, finds what a walk over the records finds. Outside the loops the
 // searches walk the records.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "core/math/vec4.h"
 #include "mission/block_pool.h"
+#include "mission/teams/team_relations.h"
 
 namespace zyn::mission {
 
@@ -52,10 +54,23 @@ public:
     // The agent's smoothed velocity (w 0), apart from the spots: only the
     // friends-in-the-shot count reads it, and only for the spots it keeps.
     [[nodiscard]] const core::Vec4& velocity_at(int32_t id) const { return m_velocities[static_cast<size_t>(id)]; }
+    // The ids, ascending, of the spots that held alive humans of the team
+    // when track() copied them (a man who fell since is still listed). The
+    // lists hold every alive human's spot by his team until a copy makes a
+    // spot an alive human of a team it was not listed in (a spawn or a
+    // change of team within the loops); from then until the next track()
+    // they are incomplete, and a search walks every spot.
+    [[nodiscard]] const std::vector<int32_t>& team_ids(int32_t team) const
+    {
+        return m_team_ids[static_cast<size_t>(team)];
+    }
+    [[nodiscard]] bool teams_complete() const { return m_teams_complete; }
 
 private:
     std::vector<AgentSpot> m_spots;
     std::vector<core::Vec4> m_velocities;  // by id, as the spots
+    std::array<std::vector<int32_t>, kRelationTeamCount> m_team_ids;
+    bool m_teams_complete = false;
     bool m_tracking = false;
 };
 

@@ -240,8 +240,11 @@ TEST_F(AiTargetsTest, TheNearestEnemyHumanIsFoundWhateverTheListHolds)
 }
 
 // While the agents step, the search for the nearest enemy walks the
-// agents' compact spots instead of their records: for every agent of a
-// crowd it finds exactly what the walk over the records finds.
+// agents' compact spots instead of their records (only the hostile teams'
+// lists of them, while those are complete): for every agent of a crowd it
+// finds exactly what the walk over the records finds, also in the rounds
+// where, after the spots were copied, men change sides and new men join
+// (whom the team lists do not hold: every spot is walked then).
 TEST_F(AiTargetsTest, TheNearestEnemySearchOverSpotsFindsWhatTheRecordsGive)
 {
     Mission& m = the_mission();
@@ -250,6 +253,16 @@ TEST_F(AiTargetsTest, TheNearestEnemySearchOverSpotsFindsWhatTheRecordsGive)
     for (int32_t round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         spread_crowd_and_track(draw);
+        EXPECT_TRUE(m.agent_spots.teams_complete());
+        if (round % 2 == 1) {
+            for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+                if (draw() % 10u == 0)
+                    m.get_agent(id).set_team(static_cast<int32_t>(draw() % 3u));
+            }
+            Agent& joined = add_fighter(static_cast<int32_t>(draw() % 3u), 0.5f, 0.5f);
+            m.agent_spots.copy(m.agent_pool, joined);
+            EXPECT_FALSE(m.agent_spots.teams_complete()) << "the lists lack the men who changed sides or joined";
+        }
         expect_spots_give_what_records_give(
             {{"nearest enemy", [&m](Agent& agent) { return std::vector<int32_t>{nearest_enemy_human(agent, m)}; }}});
         m.agent_pool.clear();
