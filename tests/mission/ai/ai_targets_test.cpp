@@ -100,6 +100,22 @@ protected:
         }
     }
 
+    // After the spots were copied, men change sides and one joins, each
+    // copied again: the team lists of the spots no longer hold them, and
+    // the searches must walk every spot.
+    static void change_sides_and_join(std::mt19937& draw)
+    {
+        Mission& m = the_mission();
+        EXPECT_TRUE(m.agent_spots.teams_complete());
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+            if (draw() % 10u == 0)
+                m.get_agent(id).set_team(static_cast<int32_t>(draw() % 3u));
+        }
+        Agent& joined = add_fighter(static_cast<int32_t>(draw() % 3u), 0.5f, 0.5f);
+        m.agent_spots.copy(m.agent_pool, joined);
+        EXPECT_FALSE(m.agent_spots.teams_complete()) << "the lists lack the men who changed sides or joined";
+    }
+
     // What each search gives each live agent of the crowd, first while the
     // spots are trusted, then walking the records: the same.
     struct Search {
@@ -253,16 +269,8 @@ TEST_F(AiTargetsTest, TheNearestEnemySearchOverSpotsFindsWhatTheRecordsGive)
     for (int32_t round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         spread_crowd_and_track(draw);
-        EXPECT_TRUE(m.agent_spots.teams_complete());
-        if (round % 2 == 1) {
-            for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
-                if (draw() % 10u == 0)
-                    m.get_agent(id).set_team(static_cast<int32_t>(draw() % 3u));
-            }
-            Agent& joined = add_fighter(static_cast<int32_t>(draw() % 3u), 0.5f, 0.5f);
-            m.agent_spots.copy(m.agent_pool, joined);
-            EXPECT_FALSE(m.agent_spots.teams_complete()) << "the lists lack the men who changed sides or joined";
-        }
+        if (round % 2 == 1)
+            change_sides_and_join(draw);
         expect_spots_give_what_records_give(
             {{"nearest enemy", [&m](Agent& agent) { return std::vector<int32_t>{nearest_enemy_human(agent, m)}; }}});
         m.agent_pool.clear();
@@ -272,7 +280,9 @@ TEST_F(AiTargetsTest, TheNearestEnemySearchOverSpotsFindsWhatTheRecordsGive)
 // The same for the choice of a target in reach (on foot and riding, ahead
 // only or all round; for choosers of humans only without the sight check
 // the spots are walked) and for the list of the nearest enemies (order,
-// distances and ties as the records give).
+// distances and ties as the records give; over the hostile teams' lists
+// merged in id order while those are complete, and in the rounds where men
+// change sides and join, over every spot).
 TEST_F(AiTargetsTest, TheInReachAndNearbyEnemySearchesOverSpotsFindWhatTheRecordsGive)
 {
     Mission& m = the_mission();
@@ -294,6 +304,8 @@ TEST_F(AiTargetsTest, TheInReachAndNearbyEnemySearchesOverSpotsFindWhatTheRecord
     for (int32_t round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         spread_crowd_and_track(draw);
+        if (round % 2 == 1)
+            change_sides_and_join(draw);
         std::vector<Search> searches;
         for (const Reach& r : reaches) {
             searches.push_back({r.what, [&r](Agent& agent) {
