@@ -1,24 +1,28 @@
 #pragma once
 // AgentSpots: a compact copy, by agent id, of what the mission-wide agent
 // searches weigh first (where an agent stands, whether it is an alive
-// human, its team), so that a search over every agent reads one small
-// array instead of every agent's record, which lie pages apart.
+// human, its team; beside them, how fast it moves), so that a search over
+// every agent reads small arrays instead of every agent's record, which
+// lie pages apart.
 //
 // The copy is trusted only while the agents step (Mission::update's human
 // and horse loops), between track() and stop_tracking(). track() copies
-// every agent; within the loops an agent moves only in its own step, or
-// when placed on the ground, and changes team only through set_team, and
-// each of those copies the agent again. An alive human is never copied as
+// every agent; within the loops an agent moves (and changes its smoothed
+// velocity) only in its own step, its rider's or its horse's, or when
+// placed on the ground, and changes team only through set_team, and each
+// of those copies the agent again. An alive human is never copied as
 // anything else, so a search that passes over spots that are no alive
 // enemy human, or too far, and checks what it keeps against the agent
 // itself, finds what a walk over the records finds. Outside the loops the
 // searches walk the records.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "core/math/vec4.h"
 #include "mission/block_pool.h"
+#include "mission/teams/team_relations.h"
 
 namespace zyn::mission {
 
@@ -47,9 +51,26 @@ public:
     // Spots of ids from 0; a live id at or past size() has no spot.
     [[nodiscard]] int32_t size() const { return static_cast<int32_t>(m_spots.size()); }
     [[nodiscard]] const AgentSpot& at(int32_t id) const { return m_spots[static_cast<size_t>(id)]; }
+    // The agent's smoothed velocity (w 0), apart from the spots: only the
+    // friends-in-the-shot count reads it, and only for the spots it keeps.
+    [[nodiscard]] const core::Vec4& velocity_at(int32_t id) const { return m_velocities[static_cast<size_t>(id)]; }
+    // The ids, ascending, of the spots that held alive humans of the team
+    // when track() copied them (a man who fell since is still listed). The
+    // lists hold every alive human's spot by his team until a copy makes a
+    // spot an alive human of a team it was not listed in (a spawn or a
+    // change of team within the loops); from then until the next track()
+    // they are incomplete, and a search walks every spot.
+    [[nodiscard]] const std::vector<int32_t>& team_ids(int32_t team) const
+    {
+        return m_team_ids[static_cast<size_t>(team)];
+    }
+    [[nodiscard]] bool teams_complete() const { return m_teams_complete; }
 
 private:
     std::vector<AgentSpot> m_spots;
+    std::vector<core::Vec4> m_velocities;  // by id, as the spots
+    std::array<std::vector<int32_t>, kRelationTeamCount> m_team_ids;
+    bool m_teams_complete = false;
     bool m_tracking = false;
 };
 

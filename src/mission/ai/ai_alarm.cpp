@@ -4,6 +4,8 @@
 // still to come.
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "mission/agent/agent.h"
 #include "mission/mission.h"
@@ -88,26 +90,70 @@ void offer_record(const Agent& agent, const Mission& m, int32_t id, EnemyList& l
         offer_nearby_enemy(agent, m, id, delta, squared, list);
 }
 
+// Calls visit(id) for every id the spots list under a team whose bit is
+// set in `teams`, in ascending id order: the lists are merged.
+template <class Visit>
+void visit_team_ids(const AgentSpots& spots, uint32_t teams, Visit&& visit)
+{
+    std::array<const int32_t*, kRelationTeamCount> next{};
+    std::array<const int32_t*, kRelationTeamCount> end{};
+    int32_t lists = 0;
+    for (int32_t team = 0; team < kRelationTeamCount; ++team) {
+        const std::vector<int32_t>& ids = spots.team_ids(team);
+        if ((teams >> team & 1u) == 0 || ids.empty())
+            continue;
+        next[static_cast<size_t>(lists)] = ids.data();
+        end[static_cast<size_t>(lists++)] = ids.data() + ids.size();
+    }
+    for (;;) {
+        int32_t first = -1;
+        for (int32_t i = 0; i < lists; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            if (next[k] != end[k] && (first < 0 || *next[k] < *next[static_cast<size_t>(first)]))
+                first = i;
+        }
+        if (first < 0)
+            return;
+        visit(*next[static_cast<size_t>(first)]++);
+    }
+}
+
 // While the agents step, the same walk in id order over the agents' spots:
 // a spot that is no alive human holds no man the list takes, nor does one
 // of a team that is not hostile when the team alone tells the relation (a
 // human collector whose own relations no override changes); an alive
 // human's spot holds his very position and team, so the distances and the
-// order of offers are those of the walk over the records.
+// order of offers are those of the walk over the records. While the spots'
+// team lists are complete, the ids listed under the hostile teams, merged
+// in id order, are the ids of every spot the walk would offer and no more
+// (less those who fell since, passed over as before): they alone are
+// walked.
 void collect_by_spots(const Agent& agent, const Mission& m, EnemyList& list)
 {
     const AgentSpots& spots = m.agent_spots;
     const bool by_team = agent.is_human() && agent.relations_changed == 0;
     const int32_t end = m.agent_pool.count_in_use();
     const int32_t spotted = std::min(end, spots.size());
-    for (int32_t id = 0; id < spotted; ++id) {
-        const AgentSpot& spot = spots.at(id);
-        if (spot.alive_human == 0 || (by_team && m.get_team_relation(agent.team, spot.team) != kRelationHostile))
-            continue;
-        const core::Vec4 delta = spot.position - agent.position;
+    const auto offer_spot = [&](int32_t id) {
+        const core::Vec4 delta = spots.at(id).position - agent.position;
         const float squared = delta.dot3(delta);
         if (!list_passes_over(list, squared) && m.is_live_agent(id))
             offer_nearby_enemy(agent, m, id, delta, squared, list);
+    };
+    if (by_team && spots.teams_complete()) {
+        uint32_t hostile = 0;
+        for (int32_t team = 0; team < kRelationTeamCount; ++team)
+            hostile |= m.get_team_relation(agent.team, team) == kRelationHostile ? 1u << team : 0u;
+        visit_team_ids(spots, hostile, [&](int32_t id) {
+            if (id < spotted && spots.at(id).alive_human != 0)
+                offer_spot(id);
+        });
+    } else {
+        for (int32_t id = 0; id < spotted; ++id) {
+            const AgentSpot& spot = spots.at(id);
+            if (spot.alive_human != 0 && !(by_team && m.get_team_relation(agent.team, spot.team) != kRelationHostile))
+                offer_spot(id);
+        }
     }
     // Agents past the spots have none: their records are read.
     for (int32_t id = spotted; id < end; ++id) {

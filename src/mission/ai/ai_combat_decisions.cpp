@@ -4,6 +4,7 @@
 // rider's firing arc, whether its weapon is accurate enough for the
 // distance, and whether a heavy action keeps it busy.
 
+#include <algorithm>
 #include <cmath>
 
 #include "config/battle_settings.h"
@@ -126,6 +127,72 @@ int32_t Agent::check_line_of_fire(int32_t target_id)
     return friends_in_line_of_fire(*this, target, kBlockedSum) > kBlockedSum ? kFireNearAllies : kFireInSight;
 }
 
+namespace {
+
+// Whether agent `id` is an alive human friend near the line of fire of a
+// shot at the target, and then his weight against it.
+bool weigh_against_shot(const Agent& agent, const Agent& target, int32_t id, const Agent& other, const core::Vec3& aim,
+                        float speed, float distance, float& weight)
+{
+    // Most of the field stands well off the line: passed over before the
+    // relation and the exact weight are looked at.
+    const core::Vec4 offset = other.position - agent.position;
+    const core::Vec4 velocity = smoothed_velocity_of(other);
+    if (!may_weigh_against_shot(aim, offset, velocity))
+        return false;
+    if (id == agent.id() || id == target.id() || !other.is_alive() || !other.is_human() || !agent.is_friend_of(other))
+        return false;
+    const float other_distance = length_3d(offset);
+    if (other_distance <= 0.0f)
+        return false;
+    const core::Vec4 w = offset * (1.0f / other_distance);
+    core::Vec3 lifted{w.x, w.y, kLiftShare * (ballistic_lift(offset.z, other_distance, speed) + w.z)};
+    lifted.normalize();
+    weight = friend_in_line_weight(lifted.dot(aim), speed_across(velocity, aim), other_distance, distance);
+    return true;
+}
+
+// While the agents step, the walk in id order goes over their spots: a
+// spot that is no alive human, of a team that is not friendly when the
+// team alone tells the relation, or off the line by its position and
+// velocity (each as the agent's own) holds no man who weighs, so his
+// record is not read. The others are weighed on their records, in the
+// same order, so the sum and where it stops are those of the plain walk.
+float friends_in_line_by_spots(const Agent& agent, const Agent& target, const Mission& m, const core::Vec3& aim,
+                               float speed, float distance, float enough)
+{
+    const AgentSpots& spots = m.agent_spots;
+    const bool by_team = agent.is_human() && agent.relations_changed == 0;
+    const int32_t end = m.agent_pool.count_in_use();
+    const int32_t spotted = std::min(end, spots.size());
+    float sum = 0.0f;
+    for (int32_t id = 0; id < spotted; ++id) {
+        const AgentSpot& spot = spots.at(id);
+        if (spot.alive_human == 0 || (by_team && m.get_team_relation(agent.team, spot.team) != kRelationFriendly))
+            continue;
+        if (!may_weigh_against_shot(aim, spot.position - agent.position, spots.velocity_at(id)) || !m.is_live_agent(id))
+            continue;
+        float weight = 0.0f;
+        if (!weigh_against_shot(agent, target, id, m.get_agent(id), aim, speed, distance, weight))
+            continue;
+        sum += weight;
+        if (sum > enough)
+            return sum;
+    }
+    // Agents past the spots have none: their records are read.
+    for (int32_t id = spotted; id < end; ++id) {
+        float weight = 0.0f;
+        if (!m.is_live_agent(id) || !weigh_against_shot(agent, target, id, m.get_agent(id), aim, speed, distance, weight))
+            continue;
+        sum += weight;
+        if (sum > enough)
+            break;
+    }
+    return sum;
+}
+
+}  // namespace
+
 float friends_in_line_of_fire(const Agent& agent, const Agent& target, float enough)
 {
     const Mission* m = mission();
@@ -137,25 +204,15 @@ float friends_in_line_of_fire(const Agent& agent, const Agent& target, float eno
     const float lift = ballistic_lift(target.position.z - agent.position.z, distance, speed);
     core::Vec3 aim{to_target.x, to_target.y, kLiftShare * (lift + to_target.z)};
     aim.normalize();
+    if (m->agent_spots.tracking())
+        return friends_in_line_by_spots(agent, target, *m, aim, speed, distance, enough);
     float sum = 0.0f;
     for (int32_t id = m->agent_pool.first_live_index(); id < m->agent_pool.count_in_use();
          m->agent_pool.next_live_index(id)) {
-        const Agent& other = m->get_agent(id);
-        // Most of the field stands well off the line: passed over before
-        // the relation and the exact weight are looked at.
-        const core::Vec4 offset = other.position - agent.position;
-        const core::Vec4 velocity = smoothed_velocity_of(other);
-        if (!may_weigh_against_shot(aim, offset, velocity))
+        float weight = 0.0f;
+        if (!weigh_against_shot(agent, target, id, m->get_agent(id), aim, speed, distance, weight))
             continue;
-        if (id == agent.id() || id == target.id() || !other.is_alive() || !other.is_human() || !agent.is_friend_of(other))
-            continue;
-        const float other_distance = length_3d(offset);
-        if (other_distance <= 0.0f)
-            continue;
-        const core::Vec4 w = offset * (1.0f / other_distance);
-        core::Vec3 lifted{w.x, w.y, kLiftShare * (ballistic_lift(offset.z, other_distance, speed) + w.z)};
-        lifted.normalize();
-        sum += friend_in_line_weight(lifted.dot(aim), speed_across(velocity, aim), other_distance, distance);
+        sum += weight;
         if (sum > enough)
             break;
     }

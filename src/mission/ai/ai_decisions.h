@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/math/vec4.h"
+#include "mission/ai/ai_move_flags.h"
 
 namespace zyn::mission {
 
@@ -30,18 +31,6 @@ constexpr int32_t kFireNotInSight = 0;
 constexpr int32_t kFireInSight = 1;
 constexpr int32_t kFireNearAllies = 2;
 constexpr int32_t kFireWrongAngle = 3;
-
-// AgentAi::move_flags
-constexpr int32_t kMoveToPosition = 0x1;
-constexpr int32_t kMoveToAgent = 0x2;
-constexpr int32_t kMoveRunning = 0x20;
-constexpr int32_t kMoveApproaching = 0x80;
-constexpr int32_t kMoveCharging = 0x200;
-
-// AgentAi::look_flags
-constexpr int32_t kLookAtPosition = 0x1;
-constexpr int32_t kLookAtTarget = 0x2;
-constexpr int32_t kLookAiming = 0x20;
 
 // AgentAi::stride_flags
 constexpr int32_t kStrideMoving = 0x1;

@@ -87,6 +87,32 @@ int32_t nearest_enemy_human_by_records(const Agent& agent, const Mission& m, flo
     return nearest.agent;
 }
 
+// The nearest enemy is the least (distance, id) of the men who pass: the
+// same whatever order they are offered in. Where the team alone tells the
+// relation and the spots' team lists are complete, only the lists of the
+// hostile teams are walked, team after team, the lower id winning a tie.
+void offer_hostile_teams(const Agent& agent, const Mission& m, int32_t spotted, float bound, Nearest& nearest)
+{
+    const AgentSpots& spots = m.agent_spots;
+    for (int32_t team = 0; team < kRelationTeamCount; ++team) {
+        if (m.get_team_relation(agent.team, team) != kRelationHostile)
+            continue;
+        for (const int32_t id : spots.team_ids(team)) {
+            if (id >= spotted)
+                break;
+            const AgentSpot& spot = spots.at(id);
+            if (spot.alive_human == 0)
+                continue;
+            const float squared = (spot.position - agent.position).to_vec3().length_squared();
+            if (!(squared < nearest.squared || (squared == nearest.squared && id < nearest.agent)) || squared > bound)
+                continue;
+            if (!m.is_live_agent(id) || !is_enemy_human(agent, m.get_agent(id)))
+                continue;
+            nearest = {id, squared};
+        }
+    }
+}
+
 // The same walk over the agents' spots, in the same id order with the same
 // distances (each spot holds its agent's position as it is): a spot that is
 // no alive human, too far, or of a team that is not hostile is passed over
@@ -100,7 +126,10 @@ int32_t nearest_enemy_human_by_spots(const Agent& agent, const Mission& m, float
     const int32_t end = m.agent_pool.count_in_use();
     const int32_t spotted = std::min(end, spots.size());
     Nearest nearest;
-    for (int32_t id = 0; id < spotted; ++id) {
+    const bool by_team_lists = by_team && spots.teams_complete();
+    if (by_team_lists)
+        offer_hostile_teams(agent, m, spotted, bound, nearest);
+    for (int32_t id = 0; id < spotted && !by_team_lists; ++id) {
         const AgentSpot& spot = spots.at(id);
         if (spot.alive_human == 0)
             continue;

@@ -191,8 +191,8 @@ TEST_F(AiArcherMissionTest, AnArcherWhoseTargetIsBehindAFriendShootsAnotherEnemy
 // The searches over every agent trust the agents' spots while the agents
 // step: in a battle left to the mission's frame (archers shooting at
 // swordsmen who charge them), after each loop of steps every alive man's
-// spot still holds him as he is, though each man moved in his own step
-// after his spot was copied.
+// spot (and smoothed velocity) still holds him as he is, though each man
+// moved in his own step after his spot was copied.
 TEST_F(AiArcherMissionTest, EveryAliveMansSpotHoldsHimAfterEachLoopOfSteps)
 {
     start(4, 4);
@@ -220,6 +220,10 @@ TEST_F(AiArcherMissionTest, EveryAliveMansSpotHoldsHimAfterEachLoopOfSteps)
             EXPECT_EQ(spot.team, agent.team) << "agent " << id;
             EXPECT_TRUE(spot.position.x == agent.position.x && spot.position.y == agent.position.y &&
                         spot.position.z == agent.position.z)
+                << "agent " << id;
+            const core::Vec4& velocity = m.agent_spots.velocity_at(id);
+            EXPECT_TRUE(velocity.x == agent.smoothed_velocity[0] && velocity.y == agent.smoothed_velocity[1] &&
+                        velocity.z == agent.smoothed_velocity[2] && velocity.w == 0.0f)
                 << "agent " << id;
             ++checked;
         }

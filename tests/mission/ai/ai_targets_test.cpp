@@ -9,10 +9,12 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "mission/agent/agent.h"
+#include "mission/ai/ai_decisions.h"
 #include "mission/ai/ai_fixture.h"
 #include "mission/ai/ai_move_flags.h"
 #include "mission/ai/ai_targets.h"
@@ -44,10 +46,11 @@ protected:
     // walks over their records: on a lattice, so that many stand equally
     // far; humans and horses, some ridden, looking every way; alive and
     // fallen; teams with every relation; men whose own relations are
-    // overridden; listed enemies. Then the spots are copied, and after the
-    // copy men fall and ids are freed: their spots still say alive, and a
-    // search must look at the men themselves.
-    static void spread_crowd_and_track(std::mt19937& draw)
+    // overridden; listed enemies; when `moving`, each runs some way. Then
+    // the spots are copied, and after the copy men fall and ids are freed:
+    // their spots still say alive, and a search must look at the men
+    // themselves.
+    static void spread_crowd_and_track(std::mt19937& draw, bool moving = false)
     {
         Mission& m = the_mission();
         const auto pick = [&draw](int32_t n) { return static_cast<int32_t>(draw() % static_cast<uint32_t>(n)); };
@@ -68,6 +71,8 @@ protected:
             agent.frame.f = agent.look.direction;
             if (pick(8) == 0)
                 agent.status = pick(2) == 0 ? kAgentKilled : kAgentWounded;
+            if (moving && pick(2) == 0)
+                agent.smoothed_velocity = {static_cast<float>(pick(9) - 4), static_cast<float>(pick(9) - 4), 0.0f};
             crowd.push_back(&agent);
         }
         for (Agent* agent : crowd) {
@@ -93,6 +98,22 @@ protected:
                 ASSERT_TRUE(m.agent_pool.free(fallen.id()));
             }
         }
+    }
+
+    // After the spots were copied, men change sides and one joins, each
+    // copied again: the team lists of the spots no longer hold them, and
+    // the searches must walk every spot.
+    static void change_sides_and_join(std::mt19937& draw)
+    {
+        Mission& m = the_mission();
+        EXPECT_TRUE(m.agent_spots.teams_complete());
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+            if (draw() % 10u == 0)
+                m.get_agent(id).set_team(static_cast<int32_t>(draw() % 3u));
+        }
+        Agent& joined = add_fighter(static_cast<int32_t>(draw() % 3u), 0.5f, 0.5f);
+        m.agent_spots.copy(m.agent_pool, joined);
+        EXPECT_FALSE(m.agent_spots.teams_complete()) << "the lists lack the men who changed sides or joined";
     }
 
     // What each search gives each live agent of the crowd, first while the
@@ -235,8 +256,11 @@ TEST_F(AiTargetsTest, TheNearestEnemyHumanIsFoundWhateverTheListHolds)
 }
 
 // While the agents step, the search for the nearest enemy walks the
-// agents' compact spots instead of their records: for every agent of a
-// crowd it finds exactly what the walk over the records finds.
+// agents' compact spots instead of their records (only the hostile teams'
+// lists of them, while those are complete): for every agent of a crowd it
+// finds exactly what the walk over the records finds, also in the rounds
+// where, after the spots were copied, men change sides and new men join
+// (whom the team lists do not hold: every spot is walked then).
 TEST_F(AiTargetsTest, TheNearestEnemySearchOverSpotsFindsWhatTheRecordsGive)
 {
     Mission& m = the_mission();
@@ -245,6 +269,8 @@ TEST_F(AiTargetsTest, TheNearestEnemySearchOverSpotsFindsWhatTheRecordsGive)
     for (int32_t round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         spread_crowd_and_track(draw);
+        if (round % 2 == 1)
+            change_sides_and_join(draw);
         expect_spots_give_what_records_give(
             {{"nearest enemy", [&m](Agent& agent) { return std::vector<int32_t>{nearest_enemy_human(agent, m)}; }}});
         m.agent_pool.clear();
@@ -254,7 +280,9 @@ TEST_F(AiTargetsTest, TheNearestEnemySearchOverSpotsFindsWhatTheRecordsGive)
 // The same for the choice of a target in reach (on foot and riding, ahead
 // only or all round; for choosers of humans only without the sight check
 // the spots are walked) and for the list of the nearest enemies (order,
-// distances and ties as the records give).
+// distances and ties as the records give; over the hostile teams' lists
+// merged in id order while those are complete, and in the rounds where men
+// change sides and join, over every spot).
 TEST_F(AiTargetsTest, TheInReachAndNearbyEnemySearchesOverSpotsFindWhatTheRecordsGive)
 {
     Mission& m = the_mission();
@@ -276,6 +304,8 @@ TEST_F(AiTargetsTest, TheInReachAndNearbyEnemySearchesOverSpotsFindWhatTheRecord
     for (int32_t round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         spread_crowd_and_track(draw);
+        if (round % 2 == 1)
+            change_sides_and_join(draw);
         std::vector<Search> searches;
         for (const Reach& r : reaches) {
             searches.push_back({r.what, [&r](Agent& agent) {
@@ -294,6 +324,42 @@ TEST_F(AiTargetsTest, TheInReachAndNearbyEnemySearchesOverSpotsFindWhatTheRecord
                                 return list;
                             }});
         expect_spots_give_what_records_give(searches);
+        m.agent_pool.clear();
+    }
+}
+
+// The count of friends in an archer's line of fire, over the spots while
+// the agents step: for every man of a moving crowd shooting at others of
+// it, the same sum, bit for bit, as the walk over the records, also where
+// a low `enough` stops it early.
+TEST_F(AiTargetsTest, TheFriendsInTheLineOfFireCountOverSpotsGivesWhatTheRecordsGive)
+{
+    Mission& m = the_mission();
+    std::mt19937 draw(494949);
+    constexpr int32_t kRounds = 6;
+    constexpr int32_t kTargets = 4;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        spread_crowd_and_track(draw, true);
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id))
+            if (m.get_agent(id).is_human())
+                give_bow(m.get_agent(id));
+        const auto sums = [&m](float enough) {
+            return [&m, enough](Agent& archer) {
+                std::vector<int32_t> found;
+                for (int32_t k = 1; k <= kTargets; ++k) {
+                    const int32_t id = (archer.id() + k * 37) % m.agent_pool.count_in_use();
+                    if (!m.is_live_agent(id))
+                        continue;
+                    const float sum = friends_in_line_of_fire(archer, m.get_agent(id), enough);
+                    found.push_back(sum > 0.0f ? std::bit_cast<int32_t>(sum) : -1);
+                }
+                return found;
+            };
+        };
+        expect_spots_give_what_records_give({{"every friend", sums(std::numeric_limits<float>::max())},
+                                             {"friends until the shot is blocked", sums(0.9f)},
+                                             {"friends until any counts", sums(0.0f)}});
         m.agent_pool.clear();
     }
 }
