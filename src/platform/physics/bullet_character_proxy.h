@@ -18,4 +18,9 @@ std::unique_ptr<PhysicsCharacterProxy> create_bullet_character_proxy(btCollision
                                                                      const PhysicsLayerFilter& filter,
                                                                      const PhysicsCharacterInfo& info);
 
+// Whether a Bullet proxy first checks that the box its step can reach is
+// clear, and then skips its start contacts and first sweep (on by default).
+// Turned off, it runs every query: the plain form the check must equal.
+void set_bullet_proxy_clear_box_check(PhysicsCharacterProxy& proxy, bool on);
+
 }  // namespace zyn::platform
