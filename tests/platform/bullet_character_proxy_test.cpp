@@ -364,10 +364,11 @@ TEST_F(BulletCharacterProxyTest, ADroppedMeshFaceLeavesTheMeshsOtherFacesSolid)
     return ::testing::AssertionSuccess();
 }
 
-// A step that finds its reach clear skips its start contacts and first
-// sweep: over rolling ground, walls, loose boxes and a layer it passes
-// through, a proxy doing so must keep every bit of one running every query.
-TEST_F(BulletCharacterProxyTest, SkippingClearStepsChangesNoPositionVelocityOrPoint)
+// A proxy skips the queries its box checks show would find nothing: over
+// rolling ground, walls, loose boxes and a layer it passes through, it must
+// keep every bit of one running every query, in its steps and its closest
+// points.
+TEST_F(BulletCharacterProxyTest, SkippingQueriesThatFindNothingChangesNoPositionVelocityOrPoint)
 {
     // Rolling ground: a 24 x 24 grid of 1 m cells with random heights.
     std::mt19937 random(4049);
@@ -403,7 +404,7 @@ TEST_F(BulletCharacterProxyTest, SkippingClearStepsChangesNoPositionVelocityOrPo
 
     PhysicsCharacterProxy* checked = add_walker({}, {});
     PhysicsCharacterProxy* plain = add_walker({}, {});
-    set_bullet_proxy_clear_box_check(*plain, false);
+    set_bullet_proxy_box_checks(*plain, false);
     PhysicsPointCollector plain_cast;
     PhysicsPointCollector plain_start;
     int clear_steps = 0;
@@ -433,6 +434,14 @@ TEST_F(BulletCharacterProxyTest, SkippingClearStepsChangesNoPositionVelocityOrPo
             ASSERT_TRUE(same_points(start.points(), plain_start.points())) << "start, walk " << walk;
             ASSERT_TRUE(same_points(cast.points(), plain_cast.points())) << "cast, walk " << walk;
             clear_steps += start.points().empty() && cast.points().empty() ? 1 : 0;
+            // The closest points, out to distances short and long.
+            const float reach = step % 5 == 0 ? 2.0f : 0.3f * unit(random);
+            PhysicsClosestPoints near;
+            PhysicsClosestPoints plain_near;
+            ASSERT_EQ(checked->closest_points(reach, near), plain->closest_points(reach, plain_near));
+            ASSERT_TRUE(same_points({near.points.begin(), near.points.begin() + near.count},
+                                    {plain_near.points.begin(), plain_near.points.begin() + plain_near.count}))
+                << "closest, walk " << walk;
         }
     }
     // Both kinds of step were met: ones that touch something and clear ones.

@@ -341,10 +341,11 @@ public:
     }
 
     void integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start) override;
-    void set_clear_box_check(bool on) { m_clear_box_check = on; }
+    void set_box_checks(bool on) { m_box_checks = on; }
     int32_t closest_points(float max_distance, PhysicsClosestPoints& out) const override
     {
-        out.count = gather(static_cast<btScalar>(max_distance), out.points.data(), kClosestPointCapacity);
+        out.count = gather(static_cast<btScalar>(max_distance), out.points.data(), kClosestPointCapacity,
+                           m_box_checks);
         return out.count;
     }
 
@@ -374,26 +375,51 @@ private:
     // in it is tested as a pair. The pairs are tested with the convex part
     // where the placing compound puts it: the compound would only wrap that
     // same test in an algorithm made and freed for every pair.
-    int32_t gather(btScalar max_distance, PhysicsCollectedPoint* out, int32_t capacity) const
+    // With check_meshes, a mesh is tested only where a box check finds it
+    // has triangles near the shape: worth it where most shapes stand clear
+    // of the meshes (closest points asked for anywhere), not in a step whose
+    // reach box already met a triangle.
+    int32_t gather(btScalar max_distance, PhysicsCollectedPoint* out, int32_t capacity, bool check_meshes) const
     {
         btCollisionObject& tested = m_convex ? m_part_object : m_object;
         ClosestPointsCallback callback(tested, m_filter, m_info.collision_layer, max_distance, out, capacity);
+        // A convex part meets a mesh only at the mesh's triangles in a box
+        // around the part: where the mesh has none, the pair test (an
+        // algorithm and a manifold made and freed, and the same mesh walk)
+        // would find nothing, and is left out.
+        btVector3 reach_low(0, 0, 0);
+        btVector3 reach_high(0, 0, 0);
+        if (check_meshes && m_convex) {
+            m_convex->getAabb(m_part_object.getWorldTransform(), reach_low, reach_high);
+            const btScalar widen = max_distance + kBoxSlack;
+            reach_low -= btVector3(widen, widen, widen);
+            reach_high += btVector3(widen, widen, widen);
+        }
         struct PairTests final : btBroadphaseAabbCallback {
-            PairTests(btCollisionWorld& world, btCollisionObject& self, ClosestPointsCallback& result)
-                : m_world(world), m_self(self), m_result(result)
+            PairTests(btCollisionWorld& world, btCollisionObject& self, ClosestPointsCallback& result, bool checked,
+                      const btVector3& low, const btVector3& high)
+                : m_world(world), m_self(self), m_result(result), m_checked(checked), m_low(low), m_high(high)
             {
             }
             bool process(const btBroadphaseProxy* proxy) override
             {
                 auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
-                if (m_result.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
-                    m_world.contactPairTest(&m_self, other, m_result);
+                if (!m_result.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+                    return true;
+                const btCollisionShape* shape = other->getCollisionShape();
+                if (m_checked && shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
+                    mesh_misses_box(*other, m_low, m_high))
+                    return true;
+                m_world.contactPairTest(&m_self, other, m_result);
                 return true;
             }
             btCollisionWorld& m_world;
             btCollisionObject& m_self;
             ClosestPointsCallback& m_result;
-        } tests(m_world, tested, callback);
+            bool m_checked;
+            btVector3 m_low;
+            btVector3 m_high;
+        } tests(m_world, tested, callback, check_meshes && m_convex, reach_low, reach_high);
         btVector3 low;
         btVector3 high;
         m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
@@ -472,7 +498,7 @@ private:
     btVector3 m_up;
     btScalar m_min_up = 0;
     float m_recovery_speed = 10.0f;
-    bool m_clear_box_check = true;
+    bool m_box_checks = true;
 };
 
 void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start)
@@ -490,14 +516,14 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
     // A clear box means they would find no point and no hit, so skipping
     // them leaves every result as it was.
     bool clear = false;
-    if (m_clear_box_check) {
+    if (m_box_checks) {
         const btVector3 free_motion = (m_velocity + btVector3(0, 0, 0)) * seconds;
         btVector3 reach_low;
         btVector3 reach_high;
         reach_box(keep + kStartContactMargin, free_motion, reach_low, reach_high);
         clear = box_is_clear(reach_low, reach_high);
     }
-    const int32_t found = clear ? 0 : gather(keep + kStartContactMargin, touching.data(), kMaxStartPlanes);
+    const int32_t found = clear ? 0 : gather(keep + kStartContactMargin, touching.data(), kMaxStartPlanes, false);
     const int32_t max_planes = std::clamp(m_info.user_planes, 1, kMaxStartPlanes);
     int32_t planes = 0;
     for (int32_t i = 0; i < found && planes < max_planes; ++i) {
@@ -588,10 +614,10 @@ std::unique_ptr<PhysicsCharacterProxy> create_bullet_character_proxy(btCollision
     return std::make_unique<BulletCharacterProxy>(world, filter, info, *shape);
 }
 
-void set_bullet_proxy_clear_box_check(PhysicsCharacterProxy& proxy, bool on)
+void set_bullet_proxy_box_checks(PhysicsCharacterProxy& proxy, bool on)
 {
     if (auto* bullet = dynamic_cast<BulletCharacterProxy*>(&proxy))
-        bullet->set_clear_box_check(on);
+        bullet->set_box_checks(on);
 }
 
 }  // namespace zyn::platform
