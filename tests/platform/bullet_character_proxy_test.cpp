@@ -4,10 +4,14 @@
 // what it touches through filtering collectors and a six-point buffer.
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/physics/bullet_character_proxy.h"
 #include "platform/physics/bullet_physics_kit.h"
 #include "platform/physics/physics_world.h"
 
@@ -329,6 +333,120 @@ TEST_F(BulletCharacterProxyTest, ADroppedMeshFaceLeavesTheMeshsOtherFacesSolid)
     EXPECT_LT(x + 0.25f, 3.0f) << "not through the wall of the same mesh";
     cast.judge = nullptr;
     start.judge = nullptr;
+}
+
+// The same bits, or a message naming what differs.
+::testing::AssertionResult same_bits(const void* a, const void* b, size_t size, const char* what)
+{
+    if (std::memcmp(a, b, size) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what << " differs";
+}
+
+::testing::AssertionResult same_points(const std::vector<PhysicsCollectedPoint>& a,
+                                       const std::vector<PhysicsCollectedPoint>& b)
+{
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << a.size() << " points against " << b.size();
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (const auto& [x, y, what] :
+             {std::tuple{&a[i].position, &b[i].position, "position"}, std::tuple{&a[i].normal, &b[i].normal, "normal"},
+              std::tuple{&a[i].triangle_normal, &b[i].triangle_normal, "triangle normal"},
+              std::tuple{&a[i].other_forward, &b[i].other_forward, "forward"}}) {
+            if (auto same = same_bits(x, y, sizeof(PhysicsVector), what); !same)
+                return same << " at point " << i;
+        }
+        if (std::memcmp(&a[i].distance, &b[i].distance, sizeof(float)) != 0 || a[i].other_kind != b[i].other_kind ||
+            a[i].part_kind != b[i].part_kind || a[i].other_layer != b[i].other_layer ||
+            a[i].other_body != b[i].other_body)
+            return ::testing::AssertionFailure() << "point " << i << " meets something else";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A proxy skips the queries its box checks show would find nothing: over
+// rolling ground, walls, loose boxes and a layer it passes through, it must
+// keep every bit of one running every query, in its steps and its closest
+// points.
+TEST_F(BulletCharacterProxyTest, SkippingQueriesThatFindNothingChangesNoPositionVelocityOrPoint)
+{
+    // Rolling ground: a 24 x 24 grid of 1 m cells with random heights.
+    std::mt19937 random(4049);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    constexpr int kCells = 24;
+    std::vector<PhysicsVector> corners;
+    std::vector<int32_t> indices;
+    for (int y = 0; y <= kCells; ++y) {
+        for (int x = 0; x <= kCells; ++x)
+            corners.push_back({x - kCells * 0.5f, y - kCells * 0.5f, 0.6f * unit(random)});
+    }
+    for (int y = 0; y < kCells; ++y) {
+        for (int x = 0; x < kCells; ++x) {
+            const int32_t at = y * (kCells + 1) + x;
+            for (int32_t corner : {at, at + 1, at + kCells + 2, at, at + kCells + 2, at + kCells + 1})
+                indices.push_back(corner);
+        }
+    }
+    add_fixed(kit->create_mesh_shape(corners, indices, 0.0f), {}, kGroundLayer);
+    // A turned wall mesh, boxes of the ground's layer and boxes of a layer the walker passes through.
+    add_fixed(kit->create_mesh_shape({{0, 0, 0}, {0, 6, 0}, {0, 6, 3}, {0, 0, 3}}, {0, 1, 2, 0, 2, 3}, 0.0f),
+              {4, -3, 0}, kGroundLayer)
+        ->set_transform({{4, -3, 0}, {0, 0, 0.3826834f, 0.9238795f}});
+    constexpr uint32_t kPassedLayer = 7;
+    platform::PhysicsLayerFilter filter;
+    filter.disable_collisions(1u << kWalkerLayer, 1u << kPassedLayer);
+    world->set_layer_filter(filter);
+    for (int i = 0; i < 12; ++i) {
+        const PhysicsVector at{unit(random) * 20 - 10, unit(random) * 20 - 10, unit(random) * 1.5f};
+        add_fixed(kit->create_box_shape({0.3f + unit(random), 0.3f + unit(random), 0.3f + unit(random)}, 0.0f), at,
+                  i % 3 == 0 ? kPassedLayer : kGroundLayer);
+    }
+
+    PhysicsCharacterProxy* checked = add_walker({}, {});
+    PhysicsCharacterProxy* plain = add_walker({}, {});
+    set_bullet_proxy_box_checks(*plain, false);
+    PhysicsPointCollector plain_cast;
+    PhysicsPointCollector plain_start;
+    int clear_steps = 0;
+    for (int walk = 0; walk < 120; ++walk) {
+        const PhysicsVector from{unit(random) * 18 - 9, unit(random) * 18 - 9, unit(random) * 1.2f};
+        checked->set_position(from);
+        plain->set_position(from);
+        for (int step = 0; step < 25; ++step) {
+            // Walking, falling, jumping, and now and then a dash far beyond the keep distance.
+            const float speed = step % 7 == 0 ? 30.0f : 5.0f;
+            const PhysicsVector velocity{(unit(random) - 0.5f) * speed, (unit(random) - 0.5f) * speed,
+                                         (unit(random) - 0.7f) * speed};
+            checked->set_velocity(velocity);
+            plain->set_velocity(velocity);
+            cast.reset();
+            start.reset();
+            plain_cast.reset();
+            plain_start.reset();
+            checked->integrate(kStep, cast, start);
+            plain->integrate(kStep, plain_cast, plain_start);
+            const PhysicsVector at = checked->position();
+            const PhysicsVector plain_at = plain->position();
+            const PhysicsVector moving = checked->velocity();
+            const PhysicsVector plain_moving = plain->velocity();
+            ASSERT_TRUE(same_bits(&at, &plain_at, sizeof at, "position")) << "walk " << walk << " step " << step;
+            ASSERT_TRUE(same_bits(&moving, &plain_moving, sizeof moving, "velocity")) << "walk " << walk;
+            ASSERT_TRUE(same_points(start.points(), plain_start.points())) << "start, walk " << walk;
+            ASSERT_TRUE(same_points(cast.points(), plain_cast.points())) << "cast, walk " << walk;
+            clear_steps += start.points().empty() && cast.points().empty() ? 1 : 0;
+            // The closest points, out to distances short and long.
+            const float reach = step % 5 == 0 ? 2.0f : 0.3f * unit(random);
+            PhysicsClosestPoints near;
+            PhysicsClosestPoints plain_near;
+            ASSERT_EQ(checked->closest_points(reach, near), plain->closest_points(reach, plain_near));
+            ASSERT_TRUE(same_points({near.points.begin(), near.points.begin() + near.count},
+                                    {plain_near.points.begin(), plain_near.points.begin() + plain_near.count}))
+                << "closest, walk " << walk;
+        }
+    }
+    // Both kinds of step were met: ones that touch something and clear ones.
+    EXPECT_GT(clear_steps, 300);
+    EXPECT_LT(clear_steps, 2700);
 }
 
 }  // namespace

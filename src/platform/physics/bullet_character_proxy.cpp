@@ -247,6 +247,35 @@ private:
     int32_t m_dropped_count;
 };
 
+// Notes whether a mesh has any triangle in a box.
+struct AnyTriangle final : btTriangleCallback {
+    void processTriangle(btVector3*, int, int) override { found = true; }
+    bool found = false;
+};
+
+// Bullet's own queries box their pairs with rounding of their own; the
+// boxes checked here are widened by this much more so that they always
+// hold Bullet's.
+constexpr btScalar kBoxSlack = btScalar(0.01);
+
+// Whether a mesh has no triangle in the world-space box `low`..`high`
+// (widened by the mesh's margin and the slack). A convex shape tested or
+// swept against a mesh only ever meets the triangles Bullet finds in such
+// a box around it, so a box with none means no point and no hit.
+bool mesh_misses_box(const btCollisionObject& mesh, const btVector3& low, const btVector3& high)
+{
+    const btCollisionShape* shape = mesh.getCollisionShape();
+    const btTransform to_local = mesh.getWorldTransform().inverse();
+    const btVector3 center = to_local(btScalar(0.5) * (low + high));
+    const btVector3 half = btScalar(0.5) * (high - low);
+    const btMatrix3x3 basis = to_local.getBasis().absolute();
+    const btScalar widen = static_cast<const btConcaveShape*>(shape)->getMargin() + kBoxSlack;
+    const btVector3 extent(basis[0].dot(half) + widen, basis[1].dot(half) + widen, basis[2].dot(half) + widen);
+    AnyTriangle any;
+    static_cast<const btConcaveShape*>(shape)->processAllTriangles(&any, center - extent, center + extent);
+    return !any.found;
+}
+
 // Removes the part of v that runs into the plane of normal n.
 void clip(btVector3& v, const btVector3& n)
 {
@@ -312,9 +341,11 @@ public:
     }
 
     void integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start) override;
+    void set_box_checks(bool on) { m_box_checks = on; }
     int32_t closest_points(float max_distance, PhysicsClosestPoints& out) const override
     {
-        out.count = gather(static_cast<btScalar>(max_distance), out.points.data(), kClosestPointCapacity);
+        out.count = gather(static_cast<btScalar>(max_distance), out.points.data(), kClosestPointCapacity,
+                           m_box_checks);
         return out.count;
     }
 
@@ -344,32 +375,104 @@ private:
     // in it is tested as a pair. The pairs are tested with the convex part
     // where the placing compound puts it: the compound would only wrap that
     // same test in an algorithm made and freed for every pair.
-    int32_t gather(btScalar max_distance, PhysicsCollectedPoint* out, int32_t capacity) const
+    // With check_meshes, a mesh is tested only where a box check finds it
+    // has triangles near the shape: worth it where most shapes stand clear
+    // of the meshes (closest points asked for anywhere), not in a step whose
+    // reach box already met a triangle.
+    int32_t gather(btScalar max_distance, PhysicsCollectedPoint* out, int32_t capacity, bool check_meshes) const
     {
         btCollisionObject& tested = m_convex ? m_part_object : m_object;
         ClosestPointsCallback callback(tested, m_filter, m_info.collision_layer, max_distance, out, capacity);
+        // A convex part meets a mesh only at the mesh's triangles in a box
+        // around the part: where the mesh has none, the pair test (an
+        // algorithm and a manifold made and freed, and the same mesh walk)
+        // would find nothing, and is left out.
+        btVector3 reach_low(0, 0, 0);
+        btVector3 reach_high(0, 0, 0);
+        if (check_meshes && m_convex) {
+            m_convex->getAabb(m_part_object.getWorldTransform(), reach_low, reach_high);
+            const btScalar widen = max_distance + kBoxSlack;
+            reach_low -= btVector3(widen, widen, widen);
+            reach_high += btVector3(widen, widen, widen);
+        }
         struct PairTests final : btBroadphaseAabbCallback {
-            PairTests(btCollisionWorld& world, btCollisionObject& self, ClosestPointsCallback& result)
-                : m_world(world), m_self(self), m_result(result)
+            PairTests(btCollisionWorld& world, btCollisionObject& self, ClosestPointsCallback& result, bool checked,
+                      const btVector3& low, const btVector3& high)
+                : m_world(world), m_self(self), m_result(result), m_checked(checked), m_low(low), m_high(high)
             {
             }
             bool process(const btBroadphaseProxy* proxy) override
             {
                 auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
-                if (m_result.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
-                    m_world.contactPairTest(&m_self, other, m_result);
+                if (!m_result.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+                    return true;
+                const btCollisionShape* shape = other->getCollisionShape();
+                if (m_checked && shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
+                    mesh_misses_box(*other, m_low, m_high))
+                    return true;
+                m_world.contactPairTest(&m_self, other, m_result);
                 return true;
             }
             btCollisionWorld& m_world;
             btCollisionObject& m_self;
             ClosestPointsCallback& m_result;
-        } tests(m_world, tested, callback);
+            bool m_checked;
+            btVector3 m_low;
+            btVector3 m_high;
+        } tests(m_world, tested, callback, check_meshes && m_convex, reach_low, reach_high);
         btVector3 low;
         btVector3 high;
         m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
         const btVector3 widen(max_distance, max_distance, max_distance);
         m_world.getBroadphase()->aabbTest(low - widen, high + widen, tests);
         return callback.count;
+    }
+    // Whether nothing the proxy collides with could give a point in the
+    // world-space box: only meshes lie in it, none with a triangle there.
+    // Anything else in the box (a body, a ragdoll part) counts as a hit.
+    [[nodiscard]] bool box_is_clear(const btVector3& low, const btVector3& high) const
+    {
+        struct Check final : btBroadphaseAabbCallback {
+            Check(const PhysicsLayerFilter& filter, uint32_t layer, const btVector3& low, const btVector3& high)
+                : m_filter(filter), m_layer(layer), m_low(low), m_high(high)
+            {
+            }
+            bool process(const btBroadphaseProxy* proxy) override
+            {
+                const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (!clear || !m_filter.collides(static_cast<int32_t>(m_layer), other->getUserIndex()))
+                    return true;
+                const btCollisionShape* shape = other->getCollisionShape();
+                clear = shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
+                        mesh_misses_box(*other, m_low, m_high);
+                return true;
+            }
+            const PhysicsLayerFilter& m_filter;
+            uint32_t m_layer;
+            btVector3 m_low;
+            btVector3 m_high;
+            bool clear = true;
+        } check(m_filter, m_info.collision_layer, low, high);
+        m_world.getBroadphase()->aabbTest(low, high, check);
+        return check.clear;
+    }
+    // The box holding everything the start contacts (out to max_distance)
+    // and a first sweep by `motion` could reach, for box_is_clear.
+    void reach_box(btScalar max_distance, const btVector3& motion, btVector3& low, btVector3& high) const
+    {
+        m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
+        if (m_convex) {
+            btVector3 part_low;
+            btVector3 part_high;
+            m_convex->getAabb(m_part_object.getWorldTransform(), part_low, part_high);
+            low.setMin(part_low);
+            high.setMax(part_high);
+            low.setMin(part_low + motion);
+            high.setMax(part_high + motion);
+        }
+        const btScalar widen = max_distance + kBoxSlack;
+        low -= btVector3(widen, widen, widen);
+        high += btVector3(widen, widen, widen);
     }
     // A face steeper than the proxy may climb acts as a wall.
     [[nodiscard]] btVector3 walkable_normal(const btVector3& n) const
@@ -395,6 +498,7 @@ private:
     btVector3 m_up;
     btScalar m_min_up = 0;
     float m_recovery_speed = 10.0f;
+    bool m_box_checks = true;
 };
 
 void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start)
@@ -405,7 +509,21 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
     // 1. What touches the shape where it starts.
     // Only the points the start collector keeps become planes, the nearest first.
     std::array<PhysicsCollectedPoint, kMaxStartPlanes> touching;
-    const int32_t found = gather(keep + kStartContactMargin, touching.data(), kMaxStartPlanes);
+    // Most steps of a proxy on open ground meet nothing: with no start
+    // contact the first sweep's motion is known before the contacts are
+    // gathered, and one check of the box around both (the broadphase and
+    // the meshes' triangles in it) stands for the pair tests and the sweep.
+    // A clear box means they would find no point and no hit, so skipping
+    // them leaves every result as it was.
+    bool clear = false;
+    if (m_box_checks) {
+        const btVector3 free_motion = (m_velocity + btVector3(0, 0, 0)) * seconds;
+        btVector3 reach_low;
+        btVector3 reach_high;
+        reach_box(keep + kStartContactMargin, free_motion, reach_low, reach_high);
+        clear = box_is_clear(reach_low, reach_high);
+    }
+    const int32_t found = clear ? 0 : gather(keep + kStartContactMargin, touching.data(), kMaxStartPlanes, false);
     const int32_t max_planes = std::clamp(m_info.user_planes, 1, kMaxStartPlanes);
     int32_t planes = 0;
     for (int32_t i = 0; i < found && planes < max_planes; ++i) {
@@ -449,6 +567,8 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
         btScalar fraction = 1;
         btVector3 hit_normal(0, 0, 1);
         for (;;) {
+            if (clear && i == 0)
+                break;  // the first sweep from a clear box hits nothing
             SweepCallback sweep(m_filter, m_info.collision_layer, motion, dropped.data(), dropped_count);
             m_world.convexSweepTest(m_convex, from, to, sweep);
             hit = sweep.hit;
@@ -492,6 +612,12 @@ std::unique_ptr<PhysicsCharacterProxy> create_bullet_character_proxy(btCollision
     if (!shape)
         return nullptr;
     return std::make_unique<BulletCharacterProxy>(world, filter, info, *shape);
+}
+
+void set_bullet_proxy_box_checks(PhysicsCharacterProxy& proxy, bool on)
+{
+    if (auto* bullet = dynamic_cast<BulletCharacterProxy*>(&proxy))
+        bullet->set_box_checks(on);
 }
 
 }  // namespace zyn::platform
