@@ -2,6 +2,8 @@
 // and particle system updated, moved bodies placed in the grid again, and
 // the skeleton jobs of the task pool waited for before anyone reads bones.
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "core/tasks/task_pool.h"
@@ -11,6 +13,46 @@
 #include "scene/scene.h"
 
 namespace zyn::scene {
+
+namespace {
+
+// Whether the entity's links lie in exactly the cells its grid box covers
+// now. Linking makes one link per cell of that rectangle, so the links
+// cover the same cells when there are as many of them and each lies in it.
+bool links_cover_grid_box(const Scene& scene, const Entity& entity)
+{
+    const GridCellIndex low = scene.cell_of_point(entity.grid_box_min.to_vec3());
+    const GridCellIndex high = scene.cell_of_point(entity.grid_box_max.to_vec3());
+    const int64_t columns = std::max(0, high.x - low.x + 1);
+    const int64_t rows = std::max(0, high.y - low.y + 1);
+    int64_t left = columns * rows;
+    for (const EntityCellRef* ref = entity.cell_refs; ref != nullptr; ref = ref->next) {
+        if (ref->cell_x < low.x || ref->cell_x > high.x || ref->cell_y < low.y || ref->cell_y > high.y)
+            return false;
+        --left;
+    }
+    return left == 0;
+}
+
+// A moved body's entity is placed in the grid again. Most stay within the
+// cells they were in: their links keep their places and take the new box,
+// as a new link would. Only the order of the links in a cell differs from
+// unlinking and linking again, and no query depends on it (they order what
+// they find by entity id).
+void place_moved_entity(Scene& scene, Entity& entity)
+{
+    if (!links_cover_grid_box(scene, entity)) {
+        scene.unlink_entity(entity);
+        scene.link_entity(entity);
+        return;
+    }
+    for (EntityCellRef* ref = entity.cell_refs; ref != nullptr; ref = ref->next) {
+        ref->link->box_min = entity.grid_box_min.to_vec3();
+        ref->link->box_max = entity.grid_box_max.to_vec3();
+    }
+}
+
+}  // namespace
 
 void Scene::update(float dt)
 {
@@ -44,10 +86,8 @@ void Scene::update(float dt)
         entities[i]->update(dt, camera);
     for (size_t i = 0; i < entities.size(); ++i) {
         Entity& entity = *entities[i];
-        if (entity.collision_body && (entity.body_moved || entity.body_moved_last_frame)) {
-            unlink_entity(entity);
-            link_entity(entity);
-        }
+        if (entity.collision_body && (entity.body_moved || entity.body_moved_last_frame))
+            place_moved_entity(*this, entity);
     }
 
     core::Position identity;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "config/campaign_settings.h"
@@ -113,6 +115,94 @@ TEST_F(SceneEntitiesTest, AdmissionLinksEveryEntityWithABodyIntoTheObjectGrid)
             ++links;
         EXPECT_EQ(links, 1) << c.name << ": one cell of the eight by eight grid holds it, once";
     }
+}
+
+TEST_F(SceneEntitiesTest, MovedEntitiesAreLinkedWhereUnlinkingAndLinkingAgainPutsThem)
+{
+    // Bodies that wander, mostly within their cells, now and then across a
+    // border or far away, some big enough to span several cells. After
+    // every update each cell links exactly the entities whose grid boxes
+    // cover it, each link carries its entity's box, and a box query finds,
+    // by id, the entities a walk over all of them finds.
+    Scene scene(core::Vec2(-30.0f, -30.0f), core::Vec2(30.0f, 30.0f), 3, 3, 0);
+    std::mt19937 random(49);
+    std::uniform_real_distribution<float> across(-34.0f, 34.0f);
+    std::uniform_real_distribution<float> nudge(-1.5f, 1.5f);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<Entity*> made;
+    for (int32_t i = 0; i < 60; ++i) {
+        Entity* entity = scene.add_entity();
+        const float radius = i % 7 == 0 ? 6.0f : 0.5f;
+        entity->collision_body = std::make_unique<resources::SphereBody>(radius, core::Vec4());
+        core::Position frame;
+        frame.set_identity();
+        frame.origin = core::Vec4{across(random), across(random), 0.0f, 0.0f};
+        entity->set_frame(frame, core::Vec3(1.0f, 1.0f, 1.0f));
+        made.push_back(entity);
+    }
+    // Where each entity's box began after the last update, to tell that
+    // both kinds of move happen.
+    std::vector<GridCellIndex> first_cells(made.size());
+    int32_t stays = 0;
+    int32_t crossings = 0;
+    const auto covers = [&](const Entity& e, int32_t x, int32_t y) {
+        const GridCellIndex low = scene.cell_of_point(e.grid_box_min.to_vec3());
+        const GridCellIndex high = scene.cell_of_point(e.grid_box_max.to_vec3());
+        return x >= low.x && x <= high.x && y >= low.y && y <= high.y;
+    };
+    for (int32_t frame_index = 0; frame_index < 200; ++frame_index) {
+        for (Entity* entity : made) {
+            const float chance = unit(random);
+            if (chance > 0.6f)
+                continue;
+            core::Position frame = entity->frame;
+            if (chance < 0.03f)
+                frame.origin = core::Vec4{across(random), across(random), 0.0f, 0.0f};
+            else
+                frame.origin = core::Vec4{frame.origin.x + nudge(random), frame.origin.y + nudge(random), 0.0f, 0.0f};
+            entity->set_frame(frame, core::Vec3(1.0f, 1.0f, 1.0f));
+        }
+        scene.update(0.02f);
+        for (size_t i = 0; i < made.size(); ++i) {
+            const GridCellIndex now = scene.cell_of_point(made[i]->grid_box_min.to_vec3());
+            (now == first_cells[i] ? stays : crossings) += 1;
+            first_cells[i] = now;
+        }
+
+        for (int32_t x = 0; x < scene.cells_x(); ++x) {
+            for (int32_t y = 0; y < scene.cells_y(); ++y) {
+                std::vector<const Entity*> linked;
+                for (const CellLink* link = scene.cell({x, y}).entity_links; link != nullptr; link = link->next) {
+                    linked.push_back(link->entity);
+                    ASSERT_TRUE(link->box_min == link->entity->grid_box_min.to_vec3() &&
+                                link->box_max == link->entity->grid_box_max.to_vec3())
+                        << "update " << frame_index << ", cell " << x << ", " << y;
+                }
+                std::vector<const Entity*> covering;
+                for (const Entity* entity : made) {
+                    if (covers(*entity, x, y))
+                        covering.push_back(entity);
+                }
+                std::sort(linked.begin(), linked.end());
+                std::sort(covering.begin(), covering.end());
+                ASSERT_EQ(linked, covering) << "update " << frame_index << ", cell " << x << ", " << y;
+            }
+        }
+        const core::Vec4 low{across(random), across(random), -1.0f, 0.0f};
+        const core::Vec4 high{low.x + 8.0f * unit(random), low.y + 8.0f * unit(random), 1.0f, 0.0f};
+        std::vector<Entity*> walked;
+        for (Entity* entity : made) {
+            const core::Vec4& a = entity->grid_box_min;
+            const core::Vec4& b = entity->grid_box_max;
+            if (a.x <= high.x && b.x >= low.x && a.y <= high.y && b.y >= low.y && a.z <= high.z && b.z >= low.z)
+                walked.push_back(entity);
+        }
+        std::vector<Entity*> found;
+        scene.gather_objects_between(low, high, found);
+        ASSERT_EQ(found, walked) << "update " << frame_index;
+    }
+    EXPECT_GT(stays, 1000);
+    EXPECT_GT(crossings, 100);
 }
 
 TEST_F(SceneEntitiesTest, IdsAreNeverReusedUntilTheEntitiesAreCleared)
