@@ -92,11 +92,11 @@ template <size_t N>
 constexpr bool fit_one_word(const std::array<ReplicatedFieldFormat, N>& formats)
 {
     for (const ReplicatedFieldFormat& format : formats)
-        if (encoded_width(format) < 1 || encoded_width(format) > 64) return false;
+        if (encoded_width(format) < 1 || encoded_width(format) > EncodedValue::kMostBits) return false;
     return true;
 }
 static_assert(fit_one_word(kAgentFieldFormats) && fit_one_word(kPlayerFieldFormats) && fit_one_word(kPartyFieldFormats),
-              "EncodedValue holds a value's bits in one word");
+              "EncodedValue holds a value's bits beside their count in one word");
 
 constexpr int32_t kHalfWordBits = 32;
 
@@ -159,13 +159,11 @@ EncodedValue encode_replicated_value(const ReplicatedFieldFormat& format, const 
 {
     wire::BitStream scratch;
     write_replicated_value(scratch, format, value);
-    EncodedValue encoded;
-    encoded.count = scratch.length_bits();
+    const int32_t count = scratch.length_bits();
     scratch.set_cursor(0);
-    const uint32_t low = scratch.read_bits(std::min(encoded.count, kHalfWordBits));
-    const uint32_t high = encoded.count > kHalfWordBits ? scratch.read_bits(encoded.count - kHalfWordBits) : 0;
-    encoded.bits = low | (uint64_t{high} << kHalfWordBits);
-    return encoded;
+    const uint32_t low = scratch.read_bits(std::min(count, kHalfWordBits));
+    const uint32_t high = count > kHalfWordBits ? scratch.read_bits(count - kHalfWordBits) : 0;
+    return EncodedValue(low | (uint64_t{high} << kHalfWordBits), count);
 }
 
 ReplicatedValue read_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format)

@@ -147,11 +147,26 @@ struct VersionColumns {
 
 void write_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format, const ReplicatedValue& value);
 // A value's bits in its field's encoding, as write_replicated_value puts
-// them on the wire: the first bit written is bit 0 of bits. Every field's
-// encoding fits one word.
-struct EncodedValue {
-    uint64_t bits = 0;
-    int32_t count = 0;  // [1, 64]
+// them on the wire: the first bit written is bit 0 of bits. The bits and
+// their count share one word (the count in the top kCountBits), so the
+// packet writer loads 8 bytes per entry: every field's encoding is at most
+// kMostBits wide (the widest, a vector of three 17-bit parts, is 51).
+class EncodedValue {
+public:
+    static constexpr int32_t kCountBits = 6;
+    static constexpr int32_t kMostBits = 64 - kCountBits;
+
+    constexpr EncodedValue() = default;
+    constexpr EncodedValue(uint64_t bits, int32_t count)
+        : m_word((bits & kBitsMask) | (static_cast<uint64_t>(count) << kMostBits))
+    {
+    }
+    [[nodiscard]] constexpr uint64_t bits() const { return m_word & kBitsMask; }
+    [[nodiscard]] constexpr int32_t count() const { return static_cast<int32_t>(m_word >> kMostBits); }  // [1, kMostBits]
+
+private:
+    static constexpr uint64_t kBitsMask = (uint64_t{1} << kMostBits) - 1;
+    uint64_t m_word = 0;
 };
 [[nodiscard]] EncodedValue encode_replicated_value(const ReplicatedFieldFormat& format, const ReplicatedValue& value);
 [[nodiscard]] ReplicatedValue read_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format);

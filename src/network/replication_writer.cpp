@@ -78,12 +78,14 @@ void append_entry(WordAppender& out, uint32_t delta, const EncodedValue& value)
 {
     constexpr int32_t kWordBits = 64;
     const wire::NibbleVarintBits index = index_delta_bits(delta);
-    if (index.count + value.count <= kWordBits) {
-        out.append(index.bits | (value.bits << index.count), index.count + value.count);
+    const uint64_t bits = value.bits();
+    const int32_t count = value.count();
+    if (index.count + count <= kWordBits) {
+        out.append(index.bits | (bits << index.count), index.count + count);
         return;
     }
     out.append(index.bits, index.count);
-    out.append(value.bits, value.count);
+    out.append(bits, count);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ void expect_same_rows(const OutgoingRows& a, const OutgoingRows& b, int32_t step
     ASSERT_EQ(a.size(kRow), b.size(kRow)) << step;
     for (size_t i = 0; i < a.size(kRow); ++i) {
         EXPECT_EQ(a.values(kRow)[i], b.values(kRow)[i]) << "entry " << i << " step " << step;
-        EXPECT_EQ(a.encoded(kRow)[i].bits, b.encoded(kRow)[i].bits) << "entry " << i << " step " << step;
+        EXPECT_EQ(a.encoded(kRow)[i].bits(), b.encoded(kRow)[i].bits()) << "entry " << i << " step " << step;
         EXPECT_EQ(a.versions(kRow)[i], b.versions(kRow)[i]) << "entry " << i << " step " << step;
     }
     EXPECT_EQ(a.field_changes(kRow), b.field_changes(kRow)) << step;

@@ -24,11 +24,11 @@ std::vector<uint8_t> bytes_of(const wire::BitStream& stream)
 wire::BitStream written_from(const EncodedValue& encoded)
 {
     wire::BitStream stream;
-    if (encoded.count <= 32) {
-        stream.write_bits(static_cast<uint32_t>(encoded.bits), encoded.count);
+    if (encoded.count() <= 32) {
+        stream.write_bits(static_cast<uint32_t>(encoded.bits()), encoded.count());
     } else {
-        stream.write_bits(static_cast<uint32_t>(encoded.bits), 32);
-        stream.write_bits(static_cast<uint32_t>(encoded.bits >> 32), encoded.count - 32);
+        stream.write_bits(static_cast<uint32_t>(encoded.bits()), 32);
+        stream.write_bits(static_cast<uint32_t>(encoded.bits() >> 32), encoded.count() - 32);
     }
     return stream;
 }
@@ -63,7 +63,7 @@ TEST(ReplicatedValueEncodingTest, EncodedBitsAreTheFieldWritersBitsForEveryField
                 wire::BitStream expected;
                 write_replicated_value(expected, format, value);
                 const EncodedValue encoded = encode_replicated_value(format, value);
-                ASSERT_EQ(encoded.count, expected.length_bits());
+                ASSERT_EQ(encoded.count(), expected.length_bits());
                 const wire::BitStream written = written_from(encoded);
                 EXPECT_EQ(bytes_of(written), bytes_of(expected));
             }
@@ -92,8 +92,8 @@ TEST(ReplicatedValueEncodingTest, RowsKeepEachEntrysEncodingInStepWithItsValue)
             const int32_t field = static_cast<int32_t>(index % static_cast<size_t>(fields_per_object(row)));
             const EncodedValue expected = encode_replicated_value(field_format(row, field), values[index]);
             SCOPED_TRACE(testing::Message() << "row " << static_cast<int>(row) << " entry " << index);
-            EXPECT_EQ(encoded[index].bits, expected.bits);
-            EXPECT_EQ(encoded[index].count, expected.count);
+            EXPECT_EQ(encoded[index].bits(), expected.bits());
+            EXPECT_EQ(encoded[index].count(), expected.count());
         }
     }
     EXPECT_EQ(rows.values(ReplicationRow::agents).size(), size_t{5} * kAgentRowFields);
