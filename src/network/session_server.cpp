@@ -30,6 +30,12 @@
 namespace zyn::network {
 namespace {
 
+// Whether the slot's next send time has come at the send time, for its interval.
+bool interval_passed(const wire::Peer& peer, double send_time, double interval)
+{
+    return peer.next_send_time <= send_time - interval;
+}
+
 constexpr int32_t kCameraCoordinateBits = 32;
 constexpr int32_t kMillisecondsBits = 10;
 constexpr float kViewMin = 0.0f;
@@ -295,20 +301,20 @@ void NetworkSession::build_client_packet_job(void* argument)
     job.session->build_client_packet(job.slot, job.send_time);
 }
 
-// One packet for the client of the slot, when its interval has passed. Runs
-// on a task thread in the threaded send: it touches only its own slot, reads
-// the shared tables and appends to the drop list under its own lock.
 bool NetworkSession::due_to_send(int32_t slot, double send_time) const
 {
     const wire::Peer& peer = m_table.peer_at(slot);
-    return peer.next_send_time <= send_time - send_interval(peer);
+    return interval_passed(peer, send_time, send_interval(peer));
 }
 
+// One packet for the client of the slot, when its interval has passed. Runs
+// on a task thread in the threaded send: it touches only its own slot, reads
+// the shared tables and appends to the drop list under its own lock.
 void NetworkSession::build_client_packet(int32_t slot, double send_time)
 {
     wire::Peer& peer = m_table.peer_at(slot);
     const double interval = send_interval(peer);
-    if (peer.next_send_time > send_time - interval) return;
+    if (!interval_passed(peer, send_time, interval)) return;
     const uint32_t counter = server_counter_of(peer);
     if (peer.oldest_unacked_sequence(counter) + wire::kGiveUpSequences <= counter) {
         std::lock_guard<std::mutex> hold(m_drop_lock);
