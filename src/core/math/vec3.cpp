@@ -6,30 +6,6 @@
 
 namespace zyn::core {
 
-float Vec3::length() const { return std::sqrt(length_squared()); }
-
-float Vec3::normalize()
-{
-    const float len = length();
-    if (len > kNormalizeThreshold) {
-        x /= len;
-        y /= len;
-        z /= len;
-    } else {
-        x = 0.0f;
-        y = 1.0f;
-        z = 0.0f;
-    }
-    return len;
-}
-
-Vec3 Vec3::normalized() const
-{
-    Vec3 copy = *this;
-    copy.normalize();
-    return copy;
-}
-
 bool Vec3::is_near(const Vec3& other) const
 {
     return std::fabs(x - other.x) < 0.01f && std::fabs(y - other.y) < 0.01f && std::fabs(z - other.z) < 0.01f;

@@ -2,6 +2,11 @@
 // Three-component float vector: points and directions in the world and in
 // frames. Normalising a vector not longer than 1e-10 gives (0, 1, 0); callers
 // rely on that fixed fallback instead of checking for zero themselves.
+// Length and normalising are defined here: agents, bones and rays call them
+// hundreds of thousands of times a frame, mostly on values already in
+// registers.
+
+#include <cmath>
 
 namespace zyn::core {
 
@@ -24,11 +29,16 @@ struct Vec3 {
     float dot(const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
     Vec3 cross(const Vec3& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
 
-    float length() const;
+    float length() const { return std::sqrt(length_squared()); }
     float length_squared() const { return x * x + y * y + z * z; }
     // Divides by the length when it is above 1e-10, else becomes (0, 1, 0); returns the length.
-    float normalize();
-    Vec3 normalized() const;
+    inline float normalize();
+    Vec3 normalized() const
+    {
+        Vec3 copy = *this;
+        copy.normalize();
+        return copy;
+    }
 
     // Each component differs by less than 0.01.
     bool is_near(const Vec3& other) const;
@@ -47,5 +57,20 @@ struct Vec3 {
 
 // The length at or below which a vector normalises to the fallback.
 constexpr float kNormalizeThreshold = 1e-10f;
+
+float Vec3::normalize()
+{
+    const float len = length();
+    if (len > kNormalizeThreshold) {
+        x /= len;
+        y /= len;
+        z /= len;
+    } else {
+        x = 0.0f;
+        y = 1.0f;
+        z = 0.0f;
+    }
+    return len;
+}
 
 }  // namespace zyn::core

@@ -29,10 +29,4 @@ void Timer::reset_delayed(float t) { start = ticks_of(clock) + static_cast<uint6
 
 void Timer::set_elapsed(float t) { start = ticks_of(clock) - static_cast<uint64_t>(clock_units_to_ticks(t)); }
 
-float Timer::get_elapsed_seconds() const
-{
-    const int64_t elapsed = static_cast<int64_t>(ticks_of(clock) - start);
-    return static_cast<float>(elapsed) / static_cast<float>(kClockTicksPerUnit);
-}
-
 }  // namespace zyn::core

@@ -4,7 +4,10 @@
 // clock; it never stops or expires by itself. "Seconds" are units of the
 // timer's clock (game hours on the campaign clock).
 
+#include <cassert>
 #include <cstdint>
+
+#include "core/tasks/game_clock.h"
 
 namespace zyn::core {
 
@@ -18,8 +21,14 @@ struct Timer {
     void reset_delayed(float t);
     // Reads t now.
     void set_elapsed(float t);
-    // (ticks now - start) taken as signed, in units.
-    float get_elapsed_seconds() const;
+    // (ticks now - start) taken as signed, in units. Read here, not in the
+    // timer's source: every agent asks its timers many times a frame.
+    float get_elapsed_seconds() const
+    {
+        assert(clock >= 0 && clock < kClockCount);
+        const int64_t elapsed = static_cast<int64_t>(clock_ticks[clock] - start);
+        return static_cast<float>(elapsed) / static_cast<float>(kClockTicksPerUnit);
+    }
     bool has_elapsed(float t) const { return t <= get_elapsed_seconds(); }
 };
 
