@@ -171,7 +171,12 @@ public:
     // Teams and relations (mission_relations.cpp). The caller passes 0..7.
     [[nodiscard]] TeamRelations& get_team_relations(int32_t team) { return team_relations[static_cast<size_t>(team)]; }
     // Entry b of team a's relations; 0 when either lies outside 0..7.
-    [[nodiscard]] int32_t get_team_relation(int32_t team_a, int32_t team_b) const;
+    [[nodiscard]] int32_t get_team_relation(int32_t team_a, int32_t team_b) const
+    {
+        if (!is_relation_team(team_a) || !is_relation_team(team_b))
+            return kRelationNeutral;
+        return team_relations[static_cast<size_t>(team_a)].relations[static_cast<size_t>(team_b)];
+    }
     // Agent a towards agent b (ids of live agents): a horse speaks for its
     // living rider; the owner's relation overrides come first.
     [[nodiscard]] int32_t get_agent_relation(int32_t agent_a, int32_t agent_b) const;

@@ -270,8 +270,10 @@ public:
     [[nodiscard]] bool is_wounded() const { return status == kAgentWounded; }
     [[nodiscard]] bool is_human() const { return kind == kAgentHuman; }
     [[nodiscard]] bool is_ai() const { return controller == kControllerAi; }
-    [[nodiscard]] bool has_mount() const;
-    [[nodiscard]] bool has_rider() const;
+    // Most men ride nothing and most horses carry no one: those answers need
+    // no look at the mission's pool (which holds no id below 0).
+    [[nodiscard]] bool has_mount() const { return mount >= 0 && is_live_in_mission(mount); }
+    [[nodiscard]] bool has_rider() const { return rider >= 0 && is_live_in_mission(rider); }
     // No check: test has_mount / has_rider first.
     [[nodiscard]] Agent& get_mount() const;
     [[nodiscard]] Agent& get_rider() const;
@@ -936,6 +938,8 @@ public:
     AgentScriptValues script_values;
 
 private:
+    // Whether the running mission's pool holds the id as a live agent.
+    [[nodiscard]] static bool is_live_in_mission(int32_t id);
     // The states of the ranged step (agent_ranged.cpp) and the aim's target (agent_aim.cpp).
     void start_ranged_attack(const script::ItemKind& kind, const AmmoFound& ammo, bool local_player);
     void aim_ranged_weapon(const script::ItemKind& kind, bool local_player);

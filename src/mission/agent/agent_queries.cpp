@@ -42,8 +42,7 @@ int32_t item_type_of(const script::ItemSlot& slot)
 
 }  // namespace
 
-bool Agent::has_mount() const { return the_mission().is_live_agent(mount); }
-bool Agent::has_rider() const { return the_mission().is_live_agent(rider); }
+bool Agent::is_live_in_mission(int32_t id) { return the_mission().is_live_agent(id); }
 Agent& Agent::get_mount() const { return the_mission().get_agent(mount); }
 Agent& Agent::get_rider() const { return the_mission().get_agent(rider); }
 script::Troop& Agent::get_troop() const { return ::zyn::script::get_troop(troop); }

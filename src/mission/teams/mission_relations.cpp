@@ -2,13 +2,6 @@
 
 namespace zyn::mission {
 
-int32_t Mission::get_team_relation(int32_t team_a, int32_t team_b) const
-{
-    if (!is_relation_team(team_a) || !is_relation_team(team_b))
-        return kRelationNeutral;
-    return team_relations[static_cast<size_t>(team_a)].relations[static_cast<size_t>(team_b)];
-}
-
 namespace {
 
 // Whose side an agent is on: a human its own; a horse its living rider's,
