@@ -223,6 +223,8 @@ public:
     void decide_ai_actions();
     // 0 not in sight, 1 in sight, 2 friends in the way, 3 outside the firing arc of a rider's attack.
     [[nodiscard]] int32_t check_line_of_fire(int32_t target);
+    // check_line_of_fire(target) == 1, asking the friends before the sight line (see its source).
+    [[nodiscard]] bool is_line_of_fire_clear(int32_t target);
     // The accuracy of the weapon in the item slot; too poor for the distance, the combat state
     // becomes seeking.
     int32_t check_ranged_accuracy(float distance, int32_t slot);

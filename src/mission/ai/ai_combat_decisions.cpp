@@ -102,29 +102,54 @@ int32_t Agent::check_ranged_accuracy(float distance, int32_t slot)
     return accuracy;
 }
 
+namespace {
+
+constexpr float kBlockedSum = 0.9f;
+
+// A rider shoots only within the arc its attack allows.
+bool outside_firing_arc(const Agent& agent)
+{
+    if (!agent.has_mount())
+        return false;
+    const int32_t action = agent.melee.current_attack.ready;
+    const ActionTable& table = agent.get_actions();
+    if (action < 0 || action >= table.count())
+        return false;
+    const int32_t arc_class = static_cast<int32_t>((table.get(action).flags >> kArcClassShift) & kArcClassMask);
+    const FiringArc arc = firing_arc(arc_class);
+    const core::Vec4& facing = agent.facing;
+    const core::Vec4& heading = agent.ai.heading;
+    const float angle = std::atan2(facing.x * heading.y - facing.y * heading.x, facing.x * heading.x + facing.y * heading.y);
+    return angle < arc.minimum || angle >= arc.maximum;
+}
+
+}  // namespace
+
 int32_t Agent::check_line_of_fire(int32_t target_id)
 {
     Mission* m = mission();
     if (!m || !m->is_live_agent(target_id))
         return kFireNotInSight;
-    Agent& target = m->get_agent(target_id);
-    // A rider shoots only within the arc its attack allows.
-    if (has_mount()) {
-        const int32_t action = melee.current_attack.ready;
-        const ActionTable& table = get_actions();
-        if (action >= 0 && action < table.count()) {
-            const int32_t arc_class = static_cast<int32_t>((table.get(action).flags >> kArcClassShift) & kArcClassMask);
-            const FiringArc arc = firing_arc(arc_class);
-            const float angle = std::atan2(facing.x * ai.heading.y - facing.y * ai.heading.x,
-                                           facing.x * ai.heading.x + facing.y * ai.heading.y);
-            if (angle < arc.minimum || angle >= arc.maximum)
-                return kFireWrongAngle;
-        }
-    }
+    if (outside_firing_arc(*this))
+        return kFireWrongAngle;
     if (!has_line_of_sight(target_id, nullptr))
         return kFireNotInSight;
-    constexpr float kBlockedSum = 0.9f;
-    return friends_in_line_of_fire(*this, target, kBlockedSum) > kBlockedSum ? kFireNearAllies : kFireInSight;
+    return friends_in_line_of_fire(*this, m->get_agent(target_id), kBlockedSum) > kBlockedSum ? kFireNearAllies : kFireInSight;
+}
+
+// The same answer as check_line_of_fire(target) == kFireInSight. Behind a
+// battle line nearly every enemy an archer weighs is in sight and screened by
+// his own men, so the friends' sum, the cheaper of the two tests (neither
+// changes what the other finds), is asked first and spares the ray through
+// the scene. The sight check's note in the enemy list is then not renewed;
+// nothing decides by it.
+bool Agent::is_line_of_fire_clear(int32_t target_id)
+{
+    Mission* m = mission();
+    if (!m || !m->is_live_agent(target_id) || outside_firing_arc(*this))
+        return false;
+    return friends_in_line_of_fire(*this, m->get_agent(target_id), kBlockedSum) <= kBlockedSum &&
+           has_line_of_sight(target_id, nullptr);
 }
 
 namespace {

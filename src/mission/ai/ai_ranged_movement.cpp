@@ -36,7 +36,6 @@ constexpr float kFormationScatter = 2.0f;
 constexpr float kTargetScatter = 1.0f;
 constexpr float kFreeScatter = 1.8f;
 constexpr float kRangedArrival = 1.5f;
-constexpr int32_t kLineOfFireClear = 1;
 constexpr int32_t kCombatPreparing = 1;
 constexpr int32_t kCombatParrying = 2;
 constexpr int32_t kCombatReadying = 3;
@@ -145,7 +144,7 @@ void move_ranged(Agent& agent, MovementStep& step)
                 aim = target.position;
                 towards_target = true;
             } else if (b < kPlaceReach || !bound) {
-                if (agent.check_line_of_fire(ai.combat_target) == kLineOfFireClear) {
+                if (agent.is_line_of_fire_clear(ai.combat_target)) {
                     agent.clear_move_target();  // stand and shoot
                     finish_ranged(agent);
                     return;

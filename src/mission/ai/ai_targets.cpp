@@ -31,7 +31,6 @@ constexpr float kRandomShare = 0.2f;
 constexpr float kInRangeReach = 3.0f;
 constexpr float kInRangeShift = 2.0f;
 constexpr float kChargeReach = 40.0f;
-constexpr int32_t kLineOfFireClear = 1;
 // Widens the nearest listed enemy's distance, so that rounding never
 // passes over that man himself.
 constexpr float kBoundMargin = 1.001f;
@@ -238,7 +237,7 @@ int32_t Agent::choose_ranged_target()
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.value > b.value; });
     for (const Candidate& c : candidates) {
-        if (check_line_of_fire(c.agent) == kLineOfFireClear)
+        if (is_line_of_fire_clear(c.agent))
             return c.agent;
     }
     return nearest_enemy_human(*this, m);

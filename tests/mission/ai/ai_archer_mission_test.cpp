@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "mission/ai/ai_decisions.h"
@@ -186,6 +187,57 @@ TEST_F(AiArcherMissionTest, AnArcherWhoseTargetIsBehindAFriendShootsAnotherEnemy
     }
     EXPECT_EQ(archer.ai.combat_target, open.id()) << "he takes the enemy in clear view";
     EXPECT_LT(archer.count_ammo(), quiver) << "and shoots him";
+}
+
+// The target choice asks only whether the way is clear, and asks the
+// friends in the shot before the sight line: in a battle left to the
+// mission's frame, every man's answer for every other man is what the full
+// line-of-fire test gives, through its outcomes (in sight, friends in the
+// way, out of sight).
+TEST_F(AiArcherMissionTest, TheClearWayAnswerIsTheFullLineOfFireTestsInSight)
+{
+    start(5, 4);
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t i = 0; i < m_ours.size(); ++i) {
+        // Two ranks: the front screens the rear from part of the field.
+        const float x = 8.0f + 1.2f * static_cast<float>(i % 3);
+        const float y = i < 3 ? 2.0f : 5.0f;
+        arm(*m_ours[i], "itm_hunting_bow", "itm_field_arrows", x, y, 0.0f);
+        set_shooting_at(*m_ours[i], *m_theirs[i % m_theirs.size()]);
+    }
+    for (size_t i = 0; i < m_theirs.size(); ++i) {
+        // The last stands beyond sight.
+        const float y = i + 1 < m_theirs.size() ? 30.0f : 340.0f;
+        arm(*m_theirs[i], "itm_arming_sword", nullptr, 4.0f + 5.0f * static_cast<float>(i), y, kPi);
+        m_theirs[i]->ai.ai_flags |= kAiAlarmed;
+    }
+    Mission& m = the_mission();
+    std::array<int32_t, 4> outcomes{};
+    m.update_listener = [&m, &outcomes](MissionUpdateStep step) {
+        if (step != MissionUpdateStep::animation)
+            return;
+        for (int32_t a = m.agent_pool.first_live_index(); a < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(a)) {
+            Agent& asker = m.get_agent(a);
+            if (!asker.is_alive() || !asker.is_human())
+                continue;
+            for (int32_t t = m.agent_pool.first_live_index(); t < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(t)) {
+                if (t == a)
+                    continue;
+                const bool clear = asker.is_line_of_fire_clear(t);
+                const int32_t full = asker.check_line_of_fire(t);
+                ASSERT_GE(full, 0);
+                ASSERT_LT(full, 4);
+                ++outcomes[static_cast<size_t>(full)];
+                EXPECT_EQ(clear, full == kFireInSight) << "agent " << a << " at " << t << ": " << full;
+            }
+        }
+    };
+    for (int32_t frame = 0; frame < 60 * 6 && !HasFailure(); ++frame)
+        m.update(kFrame, false);
+    m.update_listener = nullptr;
+    EXPECT_GT(outcomes[kFireInSight], 0);
+    EXPECT_GT(outcomes[kFireNearAllies], 0);
+    EXPECT_GT(outcomes[kFireNotInSight], 0);
 }
 
 // The searches over every agent trust the agents' spots while the agents
