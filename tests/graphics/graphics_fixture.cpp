@@ -84,9 +84,13 @@ void RecordingRenderer::handle_device_event(DeviceEvent event)
 void RecordingRenderer::hand_over_frame()
 {
     ++views_copied;
-    // The render thread copies with the next frame held back: the frame-start
-    // event is clear until the copy is done.
-    if (core::is_main_thread() || render_thread().frame_start_event.is_set())
+    // The render thread copies under the buffer lock, which the main thread
+    // holds for the whole of building a frame, so the frame it copies is
+    // whole. The frame-start event tells nothing here: a frame that hands
+    // nothing over (no time elapsed) lets the next one start at once, and
+    // that set may land while the render thread copies the frame before;
+    // the next frame then still waits for the buffer lock.
+    if (core::is_main_thread() || !render_thread().frame_built)
         ++copies_out_of_hand_over;
 }
 

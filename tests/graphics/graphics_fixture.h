@@ -67,7 +67,7 @@ public:
 // Records every device event and render call; counts the frame's hand-overs
 // and draws instead, so a long run keeps a short record. Its hand-overs
 // count the render thread's, and those made outside one (on the main
-// thread, or with the next frame already let go).
+// thread, or in the middle of the main thread's building of the frame).
 class RecordingRenderer final : public RendererHooks {
 public:
     explicit RecordingRenderer(CallRecord& record) : m_record(record) {}
