@@ -31,6 +31,12 @@ constexpr int32_t kStateBitCap = 10800;     // budget when the packet budget lea
 constexpr int32_t kSectionBitLimit = 10799; // a section stops once the packet passes this
 constexpr int32_t kBudgetMargin = 500;
 constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;  // "-1": the first delta is the index + 1
+// The most entries a section writes: it stops after the entry that takes
+// the packet past the limit, and every entry takes at least a 5-bit index
+// delta (one nibble and its end bit) and a 1-bit value.
+constexpr int32_t kShortestEntryBits = 6;
+constexpr size_t kMostSectionEntries = kSectionBitLimit / kShortestEntryBits + 1;
+static_assert(kMostSectionEntries <= static_cast<size_t>(wire::PacketRecord::kEntryBufferRoom));
 
 // One gathered field: where its ranks lie in the build's list of ranks and
 // how its entries are known to the choice.
@@ -61,7 +67,7 @@ struct BuildScratch {
     std::vector<uint64_t> keys;   // the candidates' ranking keys
     std::vector<uint64_t> chosen; // bit set by gathering order: the entries taken for the packet
     std::vector<float> distance_factors;
-    std::vector<uint32_t> written;  // the entries of the section being written, in writing order
+    std::vector<uint32_t> written;  // a section's entries, in writing order, when the record has no room for them
     ChoiceScratch choice;
 };
 
@@ -259,8 +265,14 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             const uint32_t stretches[2][2] = {{start, end}, {first, start}};
             uint32_t previous = kNoPreviousIndex;
             WordAppender out(body);
-            if (scratch.written.size() < end - first) scratch.written.resize(end - first);
-            uint32_t* written = scratch.written.data();
+            // The section's indices go straight into the record where it
+            // has room for as many as the section can write.
+            const size_t most_written = std::min<size_t>(end - first, kMostSectionEntries);
+            uint32_t* written = record.entry_tail(most_written);
+            if (written == nullptr) {
+                if (scratch.written.size() < most_written) scratch.written.resize(most_written);
+                written = scratch.written.data();
+            }
             size_t written_count = 0;
             bool section_full = false;
             for (const auto& [from, to] : stretches) {
