@@ -103,14 +103,16 @@ void NetworkSession::take_version_columns()
 
 void NetworkSession::prefetch_replication_views(int32_t slot) const
 {
-    // The fields the build will rank: those not found up to date since
-    // their last change. The acknowledged marks are written first (the
-    // kept acknowledgements), the sent marks read.
+    // The kept acknowledgements' entry lists, and the fields the build will
+    // rank: those not found up to date since their last change. The
+    // acknowledged marks are written first (the kept acknowledgements), the
+    // sent marks read.
     constexpr size_t kLineBytes = 64;
     constexpr int kWrite = 1;
     constexpr int kRead = 0;
     constexpr int kKeepNearby = 2;  // the build before this one still works in the nearest cache
     const SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
+    runtime.acknowledgements.prefetch();
     for (ReplicationRow row : kSentRows) {
         const ViewColumns& view = runtime.views[static_cast<size_t>(row)];
         const std::vector<uint64_t>& changes = m_outgoing.field_changes(row);

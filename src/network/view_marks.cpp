@@ -50,6 +50,20 @@ void PendingAcknowledgements::take(wire::PacketRecord& record, uint32_t counter)
     pending.runs.swap(record.entry_runs);
 }
 
+void PendingAcknowledgements::prefetch() const
+{
+    constexpr size_t kLineBytes = 64;
+    constexpr int kRead = 0;
+    constexpr int kKeepNearby = 2;
+    for (size_t i = 0; i < m_count; ++i) {
+        const Pending& pending = m_pending[i];
+        __builtin_prefetch(pending.runs.data(), kRead, kKeepNearby);
+        const char* indices = reinterpret_cast<const char*>(pending.indices.data());
+        const size_t bytes = pending.indices.size() * sizeof(uint32_t);
+        for (size_t at = 0; at < bytes; at += kLineBytes) __builtin_prefetch(indices + at, kRead, kKeepNearby);
+    }
+}
+
 void PendingAcknowledgements::apply(std::array<ViewColumns, kReplicationRowCount>& views)
 {
     for (size_t i = 0; i < m_count; ++i) {

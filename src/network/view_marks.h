@@ -49,6 +49,10 @@ public:
     // Every kept acknowledgement is marked in the views, oldest first.
     void apply(std::array<ViewColumns, kReplicationRowCount>& views);
     [[nodiscard]] size_t size() const { return m_count; }
+    // Asks the caches for the kept entry lists ahead of apply(): they were
+    // written when their packets were built, frames ago, and by then lie
+    // far out in the caches.
+    void prefetch() const;
 
 private:
     struct Pending {
