@@ -26,15 +26,18 @@ void mark(uint64_t* chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} 
 
 void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, ChoiceScratch& scratch, uint64_t* chosen)
 {
+    KeyBounds bounds;
+    for (size_t k = 0; k < count; ++k) bounds.take(keys[k]);
+    choose_within_budget(keys, count, bounds, budget, scratch, chosen);
+}
+
+void choose_within_budget(const uint64_t* keys, size_t count, const KeyBounds& bounds, int32_t budget,
+                          ChoiceScratch& scratch, uint64_t* chosen)
+{
     if (count == 0) return;
-    uint64_t lowest = keys[0];
-    uint64_t highest = keys[0];
-    int32_t smallest = key_bits(keys[0]);
-    for (size_t k = 1; k < count; ++k) {
-        lowest = std::min(lowest, keys[k]);
-        highest = std::max(highest, keys[k]);
-        smallest = std::min(smallest, key_bits(keys[k]));
-    }
+    const uint64_t lowest = bounds.lowest;
+    const uint64_t highest = bounds.highest;
+    const int32_t smallest = bounds.smallest;
     int32_t total = 0;
     if (total + smallest >= budget) return;
 

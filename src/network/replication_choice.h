@@ -57,9 +57,29 @@ struct ChoiceScratch {
     std::vector<uint64_t> laid_out;      // the candidates, bucket after bucket
 };
 
+// The lowest and highest of the candidates' keys and the fewest estimated
+// bits among them: what the choice needs before it counts its buckets. A
+// packet build takes each key as it gathers it, so that the choice need not
+// read every key once more for them.
+struct KeyBounds {
+    uint64_t lowest = ~uint64_t{0};
+    uint64_t highest = 0;
+    int32_t smallest = static_cast<int32_t>(kKeyEstimateMask);
+
+    void take(uint64_t key)
+    {
+        lowest = key < lowest ? key : lowest;
+        highest = key > highest ? key : highest;
+        smallest = key_bits(key) < smallest ? key_bits(key) : smallest;
+    }
+};
+
 // Sets in chosen (a bit set by order, cleared by the caller, with room for
 // every order) the orders of the candidates the walk takes within the
 // budget. The keys are unique; their order in the list does not matter.
 void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, ChoiceScratch& scratch, uint64_t* chosen);
+// The same, with the bounds of the keys already known.
+void choose_within_budget(const uint64_t* keys, size_t count, const KeyBounds& bounds, int32_t budget,
+                          ChoiceScratch& scratch, uint64_t* chosen);
 
 }  // namespace zyn::network

@@ -220,24 +220,39 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     // The candidates' keys, field after field. Every entry's key is stored
     // and only a candidate's moves the count on: whether an entry is one
     // goes either way from one object to the next, and keys has room for
-    // every entry.
+    // every entry. The lowest and highest key come along: a field's
+    // entries that are no candidates count as neither. Every gathered
+    // field has a candidate, so the fewest bits are its fields' fewest.
     if (scratch.keys.size() < order_count) scratch.keys.resize(order_count);
     uint64_t* keys = scratch.keys.data();
     size_t candidates = 0;
+    KeyBounds bounds;
     for (const GatheredColumn& column : scratch.columns) {
         const uint32_t* column_ranks = ranks + column.first_rank;
         uint32_t order = column.first_order;
+        uint64_t lowest = bounds.lowest;
+        uint64_t highest = bounds.highest;
         for (size_t object = 0; object < column.objects; ++object, order += column.order_step) {
             const uint32_t rank = column_ranks[object];
-            keys[candidates] = ranked_key(rank, order, column.estimated_bits);
-            candidates += rank != kNoCandidate ? 1 : 0;
+            const uint64_t key = ranked_key(rank, order, column.estimated_bits);
+            keys[candidates] = key;
+            const bool candidate = rank != kNoCandidate;
+            candidates += candidate ? 1 : 0;
+            lowest = std::min(lowest, candidate ? key : ~uint64_t{0});
+            highest = std::max(highest, candidate ? key : uint64_t{0});
         }
+        bounds.lowest = lowest;
+        bounds.highest = highest;
+        bounds.smallest = std::min(bounds.smallest, key_bits(ranked_key(1, 0, column.estimated_bits)));
     }
-    // At most kMaxCandidates, the first in entry order.
+    // At most kMaxCandidates, the first in entry order; the bounds are then
+    // those of the ones kept.
     if (candidates > kMaxCandidates) {
         const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
         std::nth_element(keys, keys + kMaxCandidates, keys + candidates, by_order);
         candidates = kMaxCandidates;
+        bounds = KeyBounds{};
+        for (size_t k = 0; k < candidates; ++k) bounds.take(keys[k]);
     }
 
     // The choice within the budget, marked by gathering order.
@@ -245,7 +260,7 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     const int32_t budget = peer.packet_budget * 8 < length + kBudgetMargin ? kStateBitCap - length : peer.packet_budget * 8 - length;
     std::vector<uint64_t>& chosen = scratch.chosen;
     chosen.assign((order_count + 63) / 64, 0);
-    choose_within_budget(keys, candidates, budget, scratch.choice, chosen.data());
+    choose_within_budget(keys, candidates, bounds, budget, scratch.choice, chosen.data());
 
     // Writing, row by row, round-robin from the client's cursors: the
     // chosen entries from the cursor's object on, then those before it. A
