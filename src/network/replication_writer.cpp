@@ -227,6 +227,11 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     uint64_t* keys = scratch.keys.data();
     size_t candidates = 0;
     KeyBounds bounds;
+    // The choice's counts come along too, each key at its place in keys;
+    // an entry that is none adds nothing where its key would count.
+    std::vector<uint64_t>& gathered_counts = scratch.choice.gathered_counts;
+    if (gathered_counts.size() < kCountSlots) gathered_counts.assign(kCountSlots, 0);
+    uint64_t* counts = gathered_counts.data();
     for (const GatheredColumn& column : scratch.columns) {
         const uint32_t* column_ranks = ranks + column.first_rank;
         uint32_t order = column.first_order;
@@ -237,6 +242,7 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             const uint64_t key = ranked_key(rank, order, column.estimated_bits);
             keys[candidates] = key;
             const bool candidate = rank != kNoCandidate;
+            counts[count_slot(key, candidates)] += candidate ? counted(key) : 0;
             candidates += candidate ? 1 : 0;
             lowest = std::min(lowest, candidate ? key : ~uint64_t{0});
             highest = std::max(highest, candidate ? key : uint64_t{0});
@@ -245,9 +251,11 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
         bounds.highest = highest;
         bounds.smallest = std::min(bounds.smallest, key_bits(ranked_key(1, 0, column.estimated_bits)));
     }
-    // At most kMaxCandidates, the first in entry order; the bounds are then
-    // those of the ones kept.
-    if (candidates > kMaxCandidates) {
+    // At most kMaxCandidates, the first in entry order; the bounds and the
+    // counts are then those of the ones kept.
+    const bool counted_as_gathered = candidates <= kMaxCandidates;
+    if (!counted_as_gathered) {
+        forget_gathered_counts(bounds, scratch.choice);
         const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
         std::nth_element(keys, keys + kMaxCandidates, keys + candidates, by_order);
         candidates = kMaxCandidates;
@@ -260,7 +268,8 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     const int32_t budget = peer.packet_budget * 8 < length + kBudgetMargin ? kStateBitCap - length : peer.packet_budget * 8 - length;
     std::vector<uint64_t>& chosen = scratch.chosen;
     chosen.assign((order_count + 63) / 64, 0);
-    choose_within_budget(keys, candidates, bounds, budget, scratch.choice, chosen.data());
+    if (counted_as_gathered) choose_counted_within_budget(keys, candidates, bounds, budget, scratch.choice, chosen.data());
+    else choose_within_budget(keys, candidates, bounds, budget, scratch.choice, chosen.data());
 
     // Writing, row by row, round-robin from the client's cursors: the
     // chosen entries from the cursor's object on, then those before it. A
