@@ -30,6 +30,13 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ZYN_BENCH_HAS_CALLGRIND 1
+#else
+#define ZYN_BENCH_HAS_CALLGRIND 0
+#endif
+
 #include "core/files/text_file_reader.h"
 #include "mission/mission.h"
 #include "network/network_session.h"
@@ -50,7 +57,8 @@ double thread_cpu_seconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Profiling the server's frame alone: with ZYN_BENCH_PERF_CONTROL and
+// Profiling the server's frame alone (see also the instruction counts
+// below): with ZYN_BENCH_PERF_CONTROL and
 // ZYN_BENCH_PERF_ACK naming the fifos of `perf record -D -1
 // --control=fifo:CONTROL,ACK`, the samples are taken only while the
 // server runs its frame (the clients' frames stay out of the profile).
@@ -72,10 +80,34 @@ public:
     PerfControl(const PerfControl&) = delete;
     PerfControl& operator=(const PerfControl&) = delete;
 
-    void enable() { command("enable\n"); }
-    void disable() { command("disable\n"); }
+    void enable()
+    {
+        command("enable\n");
+        start_counting_instructions();
+    }
+    void disable()
+    {
+        stop_counting_instructions();
+        command("disable\n");
+    }
 
 private:
+    // Under `valgrind --tool=callgrind --instr-atstart=no` only the server's
+    // frame is counted: load-independent instruction and cache figures for
+    // a shared machine. Nothing happens outside valgrind.
+    static void start_counting_instructions()
+    {
+#if ZYN_BENCH_HAS_CALLGRIND
+        CALLGRIND_START_INSTRUMENTATION;
+#endif
+    }
+    static void stop_counting_instructions()
+    {
+#if ZYN_BENCH_HAS_CALLGRIND
+        CALLGRIND_STOP_INSTRUMENTATION;
+#endif
+    }
+
     void command(const char* text)
     {
         if (m_control < 0 || m_ack < 0) return;

@@ -6,17 +6,16 @@ namespace zyn::network {
 namespace {
 
 // Candidates are first counted by the leading bits of their keys: buckets
-// of half a binary order of magnitude of priority, in ranking order. Only
-// the buckets between the lowest and the highest key are counted.
-constexpr int32_t kBucketBits = 10;
-constexpr int32_t kBucketShift = 64 - kBucketBits;
+// in ranking order. Only the buckets between the lowest and the highest key
+// are counted.
+constexpr int32_t kBucketShift = 64 - kChoiceBucketBits;
 
 size_t bucket_of(uint64_t key) { return static_cast<size_t>(key >> kBucketShift); }
 
 // Candidate k is counted and laid out in lane k % kLanes: consecutive
 // candidates, which often share a bucket, then update different counters
 // rather than each waiting for the store of the one before.
-constexpr size_t kLanes = 4;
+constexpr size_t kLanes = kChoiceLanes;
 constexpr uint64_t kOneCandidate = uint64_t{1} << 32;
 constexpr uint64_t kBitsMask = kOneCandidate - 1;
 
@@ -26,25 +25,29 @@ void mark(uint64_t* chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} 
 
 void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, ChoiceScratch& scratch, uint64_t* chosen)
 {
-    if (count == 0) return;
-    uint64_t lowest = keys[0];
-    uint64_t highest = keys[0];
-    int32_t smallest = key_bits(keys[0]);
-    for (size_t k = 1; k < count; ++k) {
-        lowest = std::min(lowest, keys[k]);
-        highest = std::max(highest, keys[k]);
-        smallest = std::min(smallest, key_bits(keys[k]));
-    }
+    KeyBounds bounds;
+    for (size_t k = 0; k < count; ++k) bounds.take(keys[k]);
+    choose_within_budget(keys, count, bounds, budget, scratch, chosen);
+}
+
+namespace {
+
+// The choice from the keys counted: counted_at_base holds the counts of the
+// buckets from the lowest key's on, lane after lane.
+void choose_from_counts(const uint64_t* keys, size_t count, const KeyBounds& bounds, const uint64_t* counted_at_base,
+                        int32_t budget, ChoiceScratch& scratch, uint64_t* chosen)
+{
+    const uint64_t lowest = bounds.lowest;
+    const uint64_t highest = bounds.highest;
+    const int32_t smallest = bounds.smallest;
     int32_t total = 0;
     if (total + smallest >= budget) return;
 
     // Per bucket and lane: how many candidates and their bits.
     const size_t base = bucket_of(lowest);
     const size_t buckets = bucket_of(highest) - base + 1;
-    scratch.counts.assign(buckets * kLanes, 0);
-    uint64_t* counts = scratch.counts.data();
+    const uint64_t* counts = counted_at_base;
     const auto slot_of = [base](uint64_t key, size_t lane) { return (bucket_of(key) - base) * kLanes + lane; };
-    for (size_t k = 0; k < count; ++k) counts[slot_of(keys[k], k % kLanes)] += kOneCandidate + static_cast<uint64_t>(key_bits(keys[k]));
     const auto bucket_bits = [counts](size_t bucket) {
         int32_t bits = 0;
         for (size_t lane = 0; lane < kLanes; ++lane) bits += static_cast<int32_t>(counts[bucket * kLanes + lane] & kBitsMask);
@@ -97,6 +100,35 @@ void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, Ch
             mark(chosen, key_order(*key));
         }
     }
+}
+
+}  // namespace
+
+void choose_within_budget(const uint64_t* keys, size_t count, const KeyBounds& bounds, int32_t budget,
+                          ChoiceScratch& scratch, uint64_t* chosen)
+{
+    if (count == 0) return;
+    const size_t base = bucket_of(bounds.lowest);
+    scratch.counts.assign((bucket_of(bounds.highest) - base + 1) * kLanes, 0);
+    uint64_t* counts = scratch.counts.data();
+    for (size_t k = 0; k < count; ++k) counts[count_slot(keys[k], k) - base * kLanes] += counted(keys[k]);
+    choose_from_counts(keys, count, bounds, counts, budget, scratch, chosen);
+}
+
+void choose_counted_within_budget(const uint64_t* keys, size_t count, const KeyBounds& bounds, int32_t budget,
+                                  ChoiceScratch& scratch, uint64_t* chosen)
+{
+    if (count == 0) return;
+    const uint64_t* counts = scratch.gathered_counts.data() + bucket_of(bounds.lowest) * kLanes;
+    choose_from_counts(keys, count, bounds, counts, budget, scratch, chosen);
+    forget_gathered_counts(bounds, scratch);
+}
+
+void forget_gathered_counts(const KeyBounds& bounds, ChoiceScratch& scratch)
+{
+    if (bounds.lowest > bounds.highest) return;  // nothing was counted
+    uint64_t* counts = scratch.gathered_counts.data();
+    std::fill(counts + bucket_of(bounds.lowest) * kLanes, counts + (bucket_of(bounds.highest) + 1) * kLanes, 0);
 }
 
 }  // namespace zyn::network

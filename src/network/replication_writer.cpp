@@ -31,6 +31,12 @@ constexpr int32_t kStateBitCap = 10800;     // budget when the packet budget lea
 constexpr int32_t kSectionBitLimit = 10799; // a section stops once the packet passes this
 constexpr int32_t kBudgetMargin = 500;
 constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;  // "-1": the first delta is the index + 1
+// The most entries a section writes: it stops after the entry that takes
+// the packet past the limit, and every entry takes at least a 5-bit index
+// delta (one nibble and its end bit) and a 1-bit value.
+constexpr int32_t kShortestEntryBits = 6;
+constexpr size_t kMostSectionEntries = kSectionBitLimit / kShortestEntryBits + 1;
+static_assert(kMostSectionEntries <= static_cast<size_t>(wire::PacketRecord::kEntryBufferRoom));
 
 // One gathered field: where its ranks lie in the build's list of ranks and
 // how its entries are known to the choice.
@@ -61,7 +67,7 @@ struct BuildScratch {
     std::vector<uint64_t> keys;   // the candidates' ranking keys
     std::vector<uint64_t> chosen; // bit set by gathering order: the entries taken for the packet
     std::vector<float> distance_factors;
-    std::vector<uint32_t> written;  // the entries of the section being written, in writing order
+    std::vector<uint32_t> written;  // a section's entries, in writing order, when the record has no room for them
     ChoiceScratch choice;
 };
 
@@ -97,14 +103,16 @@ void NetworkSession::take_version_columns()
 
 void NetworkSession::prefetch_replication_views(int32_t slot) const
 {
-    // The fields the build will rank: those not found up to date since
-    // their last change. The acknowledged marks are written first (the
-    // kept acknowledgements), the sent marks read.
+    // The kept acknowledgements' entry lists, and the fields the build will
+    // rank: those not found up to date since their last change. The
+    // acknowledged marks are written first (the kept acknowledgements), the
+    // sent marks read.
     constexpr size_t kLineBytes = 64;
     constexpr int kWrite = 1;
     constexpr int kRead = 0;
     constexpr int kKeepNearby = 2;  // the build before this one still works in the nearest cache
     const SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
+    runtime.acknowledgements.prefetch();
     for (ReplicationRow row : kSentRows) {
         const ViewColumns& view = runtime.views[static_cast<size_t>(row)];
         const std::vector<uint64_t>& changes = m_outgoing.field_changes(row);
@@ -212,24 +220,47 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     // The candidates' keys, field after field. Every entry's key is stored
     // and only a candidate's moves the count on: whether an entry is one
     // goes either way from one object to the next, and keys has room for
-    // every entry.
+    // every entry. The lowest and highest key come along: a field's
+    // entries that are no candidates count as neither. Every gathered
+    // field has a candidate, so the fewest bits are its fields' fewest.
     if (scratch.keys.size() < order_count) scratch.keys.resize(order_count);
     uint64_t* keys = scratch.keys.data();
     size_t candidates = 0;
+    KeyBounds bounds;
+    // The choice's counts come along too, each key at its place in keys;
+    // an entry that is none adds nothing where its key would count.
+    std::vector<uint64_t>& gathered_counts = scratch.choice.gathered_counts;
+    if (gathered_counts.size() < kCountSlots) gathered_counts.assign(kCountSlots, 0);
+    uint64_t* counts = gathered_counts.data();
     for (const GatheredColumn& column : scratch.columns) {
         const uint32_t* column_ranks = ranks + column.first_rank;
         uint32_t order = column.first_order;
+        uint64_t lowest = bounds.lowest;
+        uint64_t highest = bounds.highest;
         for (size_t object = 0; object < column.objects; ++object, order += column.order_step) {
             const uint32_t rank = column_ranks[object];
-            keys[candidates] = ranked_key(rank, order, column.estimated_bits);
-            candidates += rank != kNoCandidate ? 1 : 0;
+            const uint64_t key = ranked_key(rank, order, column.estimated_bits);
+            keys[candidates] = key;
+            const bool candidate = rank != kNoCandidate;
+            counts[count_slot(key, candidates)] += candidate ? counted(key) : 0;
+            candidates += candidate ? 1 : 0;
+            lowest = std::min(lowest, candidate ? key : ~uint64_t{0});
+            highest = std::max(highest, candidate ? key : uint64_t{0});
         }
+        bounds.lowest = lowest;
+        bounds.highest = highest;
+        bounds.smallest = std::min(bounds.smallest, key_bits(ranked_key(1, 0, column.estimated_bits)));
     }
-    // At most kMaxCandidates, the first in entry order.
-    if (candidates > kMaxCandidates) {
+    // At most kMaxCandidates, the first in entry order; the bounds and the
+    // counts are then those of the ones kept.
+    const bool counted_as_gathered = candidates <= kMaxCandidates;
+    if (!counted_as_gathered) {
+        forget_gathered_counts(bounds, scratch.choice);
         const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
         std::nth_element(keys, keys + kMaxCandidates, keys + candidates, by_order);
         candidates = kMaxCandidates;
+        bounds = KeyBounds{};
+        for (size_t k = 0; k < candidates; ++k) bounds.take(keys[k]);
     }
 
     // The choice within the budget, marked by gathering order.
@@ -237,7 +268,8 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     const int32_t budget = peer.packet_budget * 8 < length + kBudgetMargin ? kStateBitCap - length : peer.packet_budget * 8 - length;
     std::vector<uint64_t>& chosen = scratch.chosen;
     chosen.assign((order_count + 63) / 64, 0);
-    choose_within_budget(keys, candidates, budget, scratch.choice, chosen.data());
+    if (counted_as_gathered) choose_counted_within_budget(keys, candidates, bounds, budget, scratch.choice, chosen.data());
+    else choose_within_budget(keys, candidates, bounds, budget, scratch.choice, chosen.data());
 
     // Writing, row by row, round-robin from the client's cursors: the
     // chosen entries from the cursor's object on, then those before it. A
@@ -259,8 +291,14 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             const uint32_t stretches[2][2] = {{start, end}, {first, start}};
             uint32_t previous = kNoPreviousIndex;
             WordAppender out(body);
-            if (scratch.written.size() < end - first) scratch.written.resize(end - first);
-            uint32_t* written = scratch.written.data();
+            // The section's indices go straight into the record where it
+            // has room for as many as the section can write.
+            const size_t most_written = std::min<size_t>(end - first, kMostSectionEntries);
+            uint32_t* written = record.entry_tail(most_written);
+            if (written == nullptr) {
+                if (scratch.written.size() < most_written) scratch.written.resize(most_written);
+                written = scratch.written.data();
+            }
             size_t written_count = 0;
             bool section_full = false;
             for (const auto& [from, to] : stretches) {

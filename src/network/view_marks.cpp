@@ -12,10 +12,12 @@ void mark_section_sent(ViewColumns& view, ReplicationRow row, const uint32_t* wr
         for (size_t i = 0; i < count; ++i)
             if (view.holds(written[i])) sent[view.slot(written[i])] = counter;
     }
-    (void)record.add_entries(static_cast<uint8_t>(row), written, count);
+    const uint8_t table = static_cast<uint8_t>(row);
+    if (count > 0 && written == record.entry_tail(count)) (void)record.keep_entries(table, count);
+    else (void)record.add_entries(table, written, count);
 }
 
-void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint32_t>& indices,
+void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const wire::EntryIndexList& indices,
                        const std::vector<wire::ReplicatedEntryRun>& runs, uint32_t counter)
 {
     const uint32_t* const listed = indices.data();
@@ -46,6 +48,20 @@ void PendingAcknowledgements::take(wire::PacketRecord& record, uint32_t counter)
     pending.counter = counter;
     pending.indices.swap(record.entry_indices);
     pending.runs.swap(record.entry_runs);
+}
+
+void PendingAcknowledgements::prefetch() const
+{
+    constexpr size_t kLineBytes = 64;
+    constexpr int kRead = 0;
+    constexpr int kKeepNearby = 2;
+    for (size_t i = 0; i < m_count; ++i) {
+        const Pending& pending = m_pending[i];
+        __builtin_prefetch(pending.runs.data(), kRead, kKeepNearby);
+        const char* indices = reinterpret_cast<const char*>(pending.indices.data());
+        const size_t bytes = pending.indices.size() * sizeof(uint32_t);
+        for (size_t at = 0; at < bytes; at += kLineBytes) __builtin_prefetch(indices + at, kRead, kKeepNearby);
+    }
 }
 
 void PendingAcknowledgements::apply(std::array<ViewColumns, kReplicationRowCount>& views)

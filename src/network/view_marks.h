@@ -26,14 +26,15 @@ namespace zyn::network {
 // The entries of one written section of the row (row indices, in writing
 // order, each once) were carried by the packet of the counter: each is
 // marked sent, and as many as the record has room for, the first written
-// first, are recorded.
+// first, are recorded. The indices may lie at the record's entry_tail(),
+// written there in place: they are then kept rather than copied.
 void mark_section_sent(ViewColumns& view, ReplicationRow row, const uint32_t* written, size_t count, uint32_t counter,
                        wire::PacketRecord& record);
 
 // The client acknowledged the packet of the counter: each entry the record
 // holds is acknowledged at least up to the counter. Entries past what a view
 // holds, and tables past the rows, are ignored.
-void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint32_t>& indices,
+void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const wire::EntryIndexList& indices,
                        const std::vector<wire::ReplicatedEntryRun>& runs, uint32_t counter);
 
 // A client's acknowledged records whose entries its views have yet to
@@ -48,11 +49,15 @@ public:
     // Every kept acknowledgement is marked in the views, oldest first.
     void apply(std::array<ViewColumns, kReplicationRowCount>& views);
     [[nodiscard]] size_t size() const { return m_count; }
+    // Asks the caches for the kept entry lists ahead of apply(): they were
+    // written when their packets were built, frames ago, and by then lie
+    // far out in the caches.
+    void prefetch() const;
 
 private:
     struct Pending {
         uint32_t counter = 0;
-        std::vector<uint32_t> indices;
+        wire::EntryIndexList indices;
         std::vector<wire::ReplicatedEntryRun> runs;
     };
     std::vector<Pending> m_pending;  // the first m_count are kept; the rest hold emptied lists

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zyn::wire {
@@ -21,9 +22,53 @@ struct ReplicatedEntryRun {
     uint32_t end = 0;
 };
 
+// A record's replicated entry indices in a buffer of fixed room, taken from
+// the heap the first time entries are added (the records of connecting
+// slots never carry any) and kept while the record is pooled, so that a
+// packet's writer can write a section's indices straight into it.
+class EntryIndexList {
+public:
+    EntryIndexList() = default;
+    EntryIndexList(const EntryIndexList& other);
+    EntryIndexList& operator=(const EntryIndexList& other);
+    EntryIndexList(EntryIndexList&& other) noexcept { swap(other); }
+    EntryIndexList& operator=(EntryIndexList&& other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+
+    [[nodiscard]] const uint32_t* begin() const { return m_storage.get(); }
+    [[nodiscard]] const uint32_t* end() const { return m_storage.get() + m_size; }
+    [[nodiscard]] const uint32_t* data() const { return m_storage.get(); }
+    [[nodiscard]] size_t size() const { return m_size; }
+    [[nodiscard]] bool empty() const { return m_size == 0; }
+    [[nodiscard]] uint32_t operator[](size_t at) const { return m_storage[at]; }
+    void clear() { m_size = 0; }
+    // Where the next indices go: room for room_left() of them.
+    [[nodiscard]] uint32_t* tail();
+    [[nodiscard]] size_t room_left() const { return m_room - m_size; }
+    // The first count of the indices written at tail() join the list.
+    void keep(size_t count) { m_size += count; }
+    void swap(EntryIndexList& other) noexcept
+    {
+        m_storage.swap(other.m_storage);
+        std::swap(m_size, other.m_size);
+        std::swap(m_room, other.m_room);
+    }
+
+private:
+    std::unique_ptr<uint32_t[]> m_storage;
+    size_t m_size = 0;
+    size_t m_room = 0;
+};
+
 struct PacketRecord {
     static constexpr int32_t kMaxEvents = 250;
     static constexpr int32_t kMaxReplicatedEntries = 2048;
+    // What the index buffer holds: the recorded entries and, past them, a
+    // section a writer writes in place before it knows how many fit.
+    static constexpr int32_t kEntryBufferRoom = kMaxReplicatedEntries + 512;
 
     uint32_t sequence = 0;
     double send_time = 0.0;  // application clock seconds
@@ -32,7 +77,7 @@ struct PacketRecord {
     // The replicated entries carried, at most kMaxReplicatedEntries in all:
     // bare indices, table by table, so that the acknowledgement reads a
     // compact list and knows each stretch's table once.
-    std::vector<uint32_t> entry_indices;
+    EntryIndexList entry_indices;
     std::vector<ReplicatedEntryRun> entry_runs;
 
     void add_event(uint32_t serial);  // ignored past kMaxEvents
@@ -44,6 +89,13 @@ struct PacketRecord {
     }
     // Appends the first of the indices that fit and returns how many did.
     size_t add_entries(uint8_t table, const uint32_t* indices, size_t count);
+    // Where a writer may write up to count indices of a section in place,
+    // past the recorded ones; null when the buffer has not that much room.
+    [[nodiscard]] uint32_t* entry_tail(size_t count);
+    // The count indices written at entry_tail() belong to the table: the
+    // first that fit are recorded, as add_entries records them; returns how
+    // many were.
+    size_t keep_entries(uint8_t table, size_t count);
     [[nodiscard]] size_t entry_room() const
     {
         return static_cast<size_t>(kMaxReplicatedEntries) - entry_indices.size();

@@ -1,5 +1,6 @@
 // The pieces the server's packet build takes its replicated values through,
 // each against the plain form it stands for: the choice within the budget
+// (counting the keys itself, or from the counts kept as they were gathered)
 // against sorting every candidate and walking them; the ranks of a field's
 // entries, four at a time, against each entry's own; the versions laid out
 // field after field against the row itself; the word appender against
@@ -48,6 +49,29 @@ std::vector<uint32_t> chosen_within_budget(const std::vector<uint64_t>& keys, ui
 {
     std::vector<uint64_t> chosen((order_count + 63) / 64, 0);
     choose_within_budget(keys.data(), keys.size(), budget, scratch, chosen.data());
+    std::vector<uint32_t> orders;
+    for (uint32_t order = 0; order < order_count; ++order)
+        if ((chosen[order / 64] >> (order % 64)) & 1) orders.push_back(order);
+    return orders;
+}
+
+// The same choice from counts a packet build keeps as it gathers the keys:
+// every key counted at its place, with entries that are no candidates (key
+// 0) adding nothing in between; the table must be zero again afterwards.
+std::vector<uint32_t> chosen_as_gathered(const std::vector<uint64_t>& keys, uint32_t order_count, int32_t budget,
+                                         ChoiceScratch& scratch)
+{
+    if (scratch.gathered_counts.size() < kCountSlots) scratch.gathered_counts.assign(kCountSlots, 0);
+    KeyBounds bounds;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        scratch.gathered_counts[count_slot(0, k)] += 0;
+        scratch.gathered_counts[count_slot(keys[k], k)] += counted(keys[k]);
+        bounds.take(keys[k]);
+    }
+    std::vector<uint64_t> chosen((order_count + 63) / 64, 0);
+    choose_counted_within_budget(keys.data(), keys.size(), bounds, budget, scratch, chosen.data());
+    EXPECT_TRUE(std::all_of(scratch.gathered_counts.begin(), scratch.gathered_counts.end(), [](uint64_t n) { return n == 0; }))
+        << "the counts are left zero";
     std::vector<uint32_t> orders;
     for (uint32_t order = 0; order < order_count; ++order)
         if ((chosen[order / 64] >> (order % 64)) & 1) orders.push_back(order);
@@ -108,8 +132,9 @@ TEST(ReplicationChoiceTest, TakesWhatSortingEveryCandidateTakes)
                 keys.push_back(ranking_key(priority_for(c.spread, random), orders[static_cast<size_t>(i)], bits));
             }
             const int32_t budget = static_cast<int32_t>(static_cast<double>(all_bits) * c.budget_share) + round;
-            EXPECT_EQ(chosen_within_budget(keys, order_count, budget, scratch), chosen_by_sorting(keys, budget))
-                << c.name << ", round " << round;
+            const std::vector<uint32_t> sorted = chosen_by_sorting(keys, budget);
+            EXPECT_EQ(chosen_within_budget(keys, order_count, budget, scratch), sorted) << c.name << ", round " << round;
+            EXPECT_EQ(chosen_as_gathered(keys, order_count, budget, scratch), sorted) << c.name << ", counted as gathered, round " << round;
         }
     }
 }
