@@ -36,12 +36,15 @@ using LaneIndex = int __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline core::Quaternion to_quaternion(Lanes v) { return {v[0], v[1], v[2], v[3]}; }
 
+// Four floats at a float's alignment, which may stand for any float object.
+using StoredLanes = float __attribute__((vector_size(16), aligned(alignof(float)), may_alias));
+
 // One 16-byte store: a row written a float at a time and read back whole
 // soon after cannot be forwarded from the stores and waits for them.
 [[gnu::always_inline]] inline void store_lanes(core::Vec4& row, Lanes v)
 {
     static_assert(sizeof row == sizeof v);
-    std::memcpy(static_cast<void*>(&row), &v, sizeof v);
+    *reinterpret_cast<StoredLanes*>(&row.x) = v;
 }
 
 [[gnu::always_inline]] inline Lanes splat(float s) { return Lanes{s, s, s, s}; }
