@@ -121,7 +121,19 @@ void Scene::collect_objects_along_segment(const core::Vec3& start, const core::V
     out.count = 0;
     // Merged as the walk reaches each cell: sight lines and missiles ask this
     // many times a frame, and a list of the cells would be cleared each time.
-    (void)walk_cells_along_segment(start, end, [&](const GridCellIndex& at) { cell(at).merge_objects(mask, out); });
+    // Most cells a segment crosses hold only bodies the mask skips (the
+    // ground's faces, for a sight line): those are passed over here, from the
+    // compact lists, and only a cell with a kept body is merged.
+    (void)walk_cells_along_segment(start, end, [&](const GridCellIndex& at) {
+        const size_t slot = cell_slot(at);
+        const CellBodies bodies = m_cell_bodies[slot];
+        for (int32_t i = 0; i < bodies.count; ++i) {
+            if (!is_skipped(bodies.first[i]->flags, mask)) {
+                m_cells[slot].merge_objects(mask, out);
+                return;
+            }
+        }
+    });
 }
 
 void Scene::gather_objects_between(const core::Vec4& min, const core::Vec4& max, std::vector<Entity*>& out) const
