@@ -56,6 +56,16 @@ WalkAxis start_axis(float start, float u, float min, float max, float size, int3
     return axis;
 }
 
+// Steps one axis into its next cell; the other comes as far nearer its boundary.
+inline void step_axis(WalkAxis& stepped, WalkAxis& other, float& travelled)
+{
+    const float distance = stepped.remaining;
+    stepped.cell += stepped.step;
+    other.remaining -= distance;
+    travelled += distance;
+    stepped.remaining = stepped.cell == 0 || stepped.cell == stepped.last_cell ? kNever : stepped.spacing;
+}
+
 bool boxes_overlap(const core::Vec3& a_min, const core::Vec3& a_max, const core::Vec4& b_min, const core::Vec4& b_max)
 {
     return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y &&
@@ -86,13 +96,12 @@ int32_t Scene::walk_cells_along_segment(const core::Vec3& start, const core::Vec
     ++count;
     float travelled = 0.0f;
     while (count < kMaxQueryResults && (length > travelled + x.remaining || length > travelled + y.remaining)) {
-        WalkAxis& stepped = x.remaining < y.remaining ? x : y;
-        WalkAxis& other = x.remaining < y.remaining ? y : x;
-        const float distance = stepped.remaining;
-        stepped.cell += stepped.step;
-        other.remaining -= distance;
-        travelled += distance;
-        stepped.remaining = stepped.cell == 0 || stepped.cell == stepped.last_cell ? kNever : stepped.spacing;
+        // Written out per axis rather than through a reference to the stepped
+        // one, so that both axes stay in registers; the same sums either way.
+        if (x.remaining < y.remaining)
+            step_axis(x, y, travelled);
+        else
+            step_axis(y, x, travelled);
         visit(GridCellIndex{x.cell, y.cell});
         ++count;
     }
