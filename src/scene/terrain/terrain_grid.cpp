@@ -17,6 +17,11 @@ constexpr float kNoCrossing = std::numeric_limits<float>::infinity();
 // Relative to the heights involved: far above the few roundings of float
 // arithmetic between a segment's ends or an edge's vertices (about 1e-7 each).
 constexpr float kTileTopMargin = 1e-5f;
+// And absolutely, for heights near zero, where float steps stop shrinking.
+constexpr float kTileTopFloor = 1e-30f;
+// Past this size a difference of heights, or one times a span, could run
+// out of floats; such heights and segments read every edge.
+constexpr float kLargestTiledHeight = 1e15f;
 
 // Clips the ray's parameter range [t0, t1] to lo <= start + dir * t <= hi on one axis.
 void clip_axis(float start, float dir, float lo, float hi, float& t0, float& t1)
@@ -55,7 +60,7 @@ void TerrainGrid::note_heights()
     for (int32_t x = 0; x <= m_cells_x; ++x) {
         for (int32_t y = 0; y <= m_cells_y; ++y) {
             const float height = m_cells[index(x, y)].height;
-            if (!std::isfinite(height))
+            if (!(std::fabs(height) <= kLargestTiledHeight))
                 return;
             m_largest_height = std::max(m_largest_height, std::fabs(height));
             // A vertex on a tile's edge is a corner of the cells on both sides.
@@ -173,8 +178,10 @@ bool TerrainGrid::segment_clear(const core::Vec3& from, const core::Vec3& to) co
     // The crossings themselves are walked as before, so every other edge is
     // tested at exactly the same point.
     const float lowest_z = std::min(entry.z, exit.z);
-    const float margin = kTileTopMargin * (std::fabs(entry.z) + std::fabs(exit.z) + m_largest_height);
-    const float above_tops = lowest_z - margin;
+    const float margin = kTileTopMargin * (std::fabs(entry.z) + std::fabs(exit.z) + m_largest_height) + kTileTopFloor;
+    const bool tiled = m_tile_tops_noted && std::fabs(entry.z) <= kLargestTiledHeight &&
+                       std::fabs(exit.z) <= kLargestTiledHeight;
+    const float above_tops = tiled ? lowest_z - margin : -kNoCrossing;
 
     // Each crossing moves at least one cell on; the bound only guards against rounding.
     const int32_t max_crossings = 2 * (m_cells_x + m_cells_y) + 4;
@@ -199,7 +206,7 @@ bool TerrainGrid::segment_clear(const core::Vec3& from, const core::Vec3& to) co
         const bool inside = cx >= 0 && cx < m_cells_x && cy >= 0 && cy < m_cells_y;
         // Only from s >= 0: before the entry point the height runs past the
         // segment's ends.
-        if (inside && s >= 0.0f && m_tile_tops_noted && above_tops > tile_top(cx, cy))
+        if (inside && s >= 0.0f && tiled && above_tops > tile_top(cx, cy))
             continue;
         float ground = 0.0f;
         if (inside) {

@@ -39,7 +39,7 @@ public:
     void sample(const core::Vec2& point, float& height, int32_t& face) const;
     // Notes the highest vertex of each tile of 4 x 4 cells, once the heights
     // are set: a segment well above the tops of the tiles it passes skips
-    // the ground of their edges. Heights that are not all finite note nothing.
+    // the ground of their edges. Heights not all numbers within 1e15 note nothing.
     void note_heights();
     // True when the segment stays above the ground over the part of it that
     // lies over the grid; false when the ground rises above it at a cell edge.

@@ -207,10 +207,13 @@ TEST(TerrainGridTest, AHeightWrittenAfterNotingBlocksSegments)
     EXPECT_FALSE(grid.segment_clear(from, to));
     grid.note_heights();
     EXPECT_FALSE(grid.segment_clear(from, to));
-    // Heights that are not numbers note nothing, and the edges are read.
-    grid.at(0, 0).height = std::numeric_limits<float>::quiet_NaN();
-    grid.note_heights();
-    EXPECT_FALSE(grid.segment_clear(from, to));
+    // Heights that are not numbers, or too large to subtract safely, note
+    // nothing, and the edges are read.
+    for (float odd : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -3e38f}) {
+        grid.at(0, 0).height = odd;
+        grid.note_heights();
+        EXPECT_FALSE(grid.segment_clear(from, to)) << odd;
+    }
 }
 
 TEST(TerrainGridTest, AnEmptyGridAnswersWithoutGround)
