@@ -133,11 +133,12 @@ void Scene::collect_objects_along_segment(const core::Vec3& start, const core::V
     // Most cells a segment crosses hold only bodies the mask skips (the
     // ground's faces, for a sight line): those are passed over here, from the
     // compact lists, and only a cell with a kept body is merged.
-    (void)walk_cells_along_segment(start, end, [&](const GridCellIndex& at) {
+    (void)walk_cells_along_segment(start, end, [this, mask, &out](const GridCellIndex& at) {
         const size_t slot = cell_slot(at);
         const CellBodies bodies = m_cell_bodies[slot];
-        for (int32_t i = 0; i < bodies.count; ++i) {
-            if (!is_skipped(bodies.first[i]->flags, mask)) {
+        const resources::Body* const* const last = bodies.first + bodies.count;
+        for (const resources::Body* const* body = bodies.first; body != last; ++body) {
+            if (!is_skipped((*body)->flags, mask)) {
                 m_cells[slot].merge_objects(mask, out);
                 return;
             }
