@@ -46,6 +46,12 @@ struct CellLink {
     core::Vec3 box_max;
 };
 
+// A cell's bodies in grid order, as the cell's list holds them.
+struct CellBodies {
+    resources::Body* const* first = nullptr;
+    int32_t count = 0;
+};
+
 // One of an entity's registrations: the link it owns and the cell it is in.
 struct EntityCellRef {
     EntityCellRef* next;

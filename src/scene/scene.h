@@ -258,6 +258,9 @@ private:
     }
     // Inserts into or removes from every cell of a range.
     void add_to_cells(resources::Body& body, const GridCellIndex& low, const GridCellIndex& high);
+    // One cell's list changes only through these, which keep m_cell_bodies true.
+    void insert_into_cell(const GridCellIndex& at, resources::Body& body);
+    void remove_from_cell(const GridCellIndex& at, resources::Body& body);
     void rebin_leaf(resources::Body& body);
     [[nodiscard]] NavFace* find_nav_face_near_cell(const core::Vec3& point) const;
     // Calls visit(GridCellIndex) for each cell the x/y segment crosses, in
@@ -274,6 +277,10 @@ private:
     core::Vec2 m_max;
     core::Vec2 m_cell_size;
     std::vector<GridCell> m_cells;  // column x holds cells_y cells
+    // Each cell's body list as a pointer and a count, in the cells' order: a
+    // sight line crosses dozens of cells and reads four of these to a cache
+    // line instead of one cell record. Rewritten whenever a list changes.
+    std::vector<CellBodies> m_cell_bodies;
     // The next body's place in the grid order (Body::grid_order).
     uint32_t m_next_grid_order = 0;
     NodePool<CellLink> m_link_pool;

@@ -111,6 +111,7 @@ void Scene::init_grid(const core::Vec2& min, const core::Vec2& max, int32_t log2
     m_cell_size = {x.size, y.size};
     m_cells.clear();
     m_cells.resize(static_cast<size_t>(m_cells_x) * static_cast<size_t>(m_cells_y));
+    m_cell_bodies.assign(m_cells.size(), CellBodies{});
 }
 
 void Scene::clear_grid()
@@ -121,6 +122,7 @@ void Scene::clear_grid()
         cell.nav_faces.clear();
         cell.entity_links = nullptr;
     }
+    std::fill(m_cell_bodies.begin(), m_cell_bodies.end(), CellBodies{});
     // The entities' registrations went with the pools.
     for (auto* list : {&entities, &pending_entities}) {
         for (const std::unique_ptr<Entity>& entity : *list)
@@ -134,6 +136,8 @@ void Scene::destroy_grid()
 {
     m_cells.clear();
     m_cells.shrink_to_fit();
+    m_cell_bodies.clear();
+    m_cell_bodies.shrink_to_fit();
     m_link_pool.release();
     m_ref_pool.release();
 }
@@ -183,11 +187,28 @@ void Scene::unlink_entity(Entity& entity)
     entity.cell_refs = nullptr;
 }
 
+void Scene::insert_into_cell(const GridCellIndex& at, resources::Body& body)
+{
+    const size_t slot = cell_slot(at);
+    std::vector<resources::Body*>& objects = m_cells[slot].objects;
+    m_cells[slot].insert_sorted(&body);
+    // The insert may have moved the list.
+    m_cell_bodies[slot] = CellBodies{objects.data(), static_cast<int32_t>(objects.size())};
+}
+
+void Scene::remove_from_cell(const GridCellIndex& at, resources::Body& body)
+{
+    const size_t slot = cell_slot(at);
+    std::vector<resources::Body*>& objects = m_cells[slot].objects;
+    m_cells[slot].remove(&body);
+    m_cell_bodies[slot] = CellBodies{objects.data(), static_cast<int32_t>(objects.size())};
+}
+
 void Scene::add_to_cells(resources::Body& body, const GridCellIndex& low, const GridCellIndex& high)
 {
     for (int32_t x = low.x; x <= high.x; ++x) {
         for (int32_t y = low.y; y <= high.y; ++y)
-            cell({x, y}).insert_sorted(&body);
+            insert_into_cell({x, y}, body);
     }
 }
 
@@ -235,13 +256,13 @@ void Scene::rebin_leaf(resources::Body& body)
     for (int32_t x = old_low.x; x <= old_high.x; ++x) {
         for (int32_t y = old_low.y; y <= old_high.y; ++y) {
             if (!in_range(x, y, low, high))
-                cell({x, y}).remove(&body);
+                remove_from_cell({x, y}, body);
         }
     }
     for (int32_t x = low.x; x <= high.x; ++x) {
         for (int32_t y = low.y; y <= high.y; ++y) {
             if (!in_range(x, y, old_low, old_high))
-                cell({x, y}).insert_sorted(&body);
+                insert_into_cell({x, y}, body);
         }
     }
     body.cell_min_x = low.x;

@@ -56,6 +56,16 @@ WalkAxis start_axis(float start, float u, float min, float max, float size, int3
     return axis;
 }
 
+// Steps one axis into its next cell; the other comes as far nearer its boundary.
+inline void step_axis(WalkAxis& stepped, WalkAxis& other, float& travelled)
+{
+    const float distance = stepped.remaining;
+    stepped.cell += stepped.step;
+    other.remaining -= distance;
+    travelled += distance;
+    stepped.remaining = stepped.cell == 0 || stepped.cell == stepped.last_cell ? kNever : stepped.spacing;
+}
+
 bool boxes_overlap(const core::Vec3& a_min, const core::Vec3& a_max, const core::Vec4& b_min, const core::Vec4& b_max)
 {
     return a_min.x <= b_max.x && a_max.x >= b_min.x && a_min.y <= b_max.y && a_max.y >= b_min.y &&
@@ -86,13 +96,12 @@ int32_t Scene::walk_cells_along_segment(const core::Vec3& start, const core::Vec
     ++count;
     float travelled = 0.0f;
     while (count < kMaxQueryResults && (length > travelled + x.remaining || length > travelled + y.remaining)) {
-        WalkAxis& stepped = x.remaining < y.remaining ? x : y;
-        WalkAxis& other = x.remaining < y.remaining ? y : x;
-        const float distance = stepped.remaining;
-        stepped.cell += stepped.step;
-        other.remaining -= distance;
-        travelled += distance;
-        stepped.remaining = stepped.cell == 0 || stepped.cell == stepped.last_cell ? kNever : stepped.spacing;
+        // Written out per axis rather than through a reference to the stepped
+        // one, so that both axes stay in registers; the same sums either way.
+        if (x.remaining < y.remaining)
+            step_axis(x, y, travelled);
+        else
+            step_axis(y, x, travelled);
         visit(GridCellIndex{x.cell, y.cell});
         ++count;
     }
@@ -121,7 +130,20 @@ void Scene::collect_objects_along_segment(const core::Vec3& start, const core::V
     out.count = 0;
     // Merged as the walk reaches each cell: sight lines and missiles ask this
     // many times a frame, and a list of the cells would be cleared each time.
-    (void)walk_cells_along_segment(start, end, [&](const GridCellIndex& at) { cell(at).merge_objects(mask, out); });
+    // Most cells a segment crosses hold only bodies the mask skips (the
+    // ground's faces, for a sight line): those are passed over here, from the
+    // compact lists, and only a cell with a kept body is merged.
+    (void)walk_cells_along_segment(start, end, [this, mask, &out](const GridCellIndex& at) {
+        const size_t slot = cell_slot(at);
+        const CellBodies bodies = m_cell_bodies[slot];
+        const resources::Body* const* const last = bodies.first + bodies.count;
+        for (const resources::Body* const* body = bodies.first; body != last; ++body) {
+            if (!is_skipped((*body)->flags, mask)) {
+                m_cells[slot].merge_objects(mask, out);
+                return;
+            }
+        }
+    });
 }
 
 void Scene::gather_objects_between(const core::Vec4& min, const core::Vec4& max, std::vector<Entity*>& out) const

@@ -222,6 +222,166 @@ TEST(SceneQueriesTest, RayCastsAgreeWithTestingEveryBody)
     EXPECT_LT(blocked, 350);
 }
 
+namespace {
+
+// The plain form of a segment query: every body listed in a crossed cell,
+// read from the cells' own lists, kept by the mask, once, in grid order.
+std::vector<resources::Body*> plain_along_segment(const Scene& scene, const core::Vec3& start, const core::Vec3& end,
+                                                  uint32_t mask)
+{
+    std::vector<resources::Body*> found;
+    for (const GridCellIndex& at : walk(scene, start, end)) {
+        for (resources::Body* body : scene.cell(at).objects) {
+            if (!is_skipped(body->flags, mask))
+                found.push_back(body);
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const resources::Body* a, const resources::Body* b) { return a->grid_order < b->grid_order; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+// The plain form of a ray cast: the first of those the ray's capsule touches.
+resources::Body* plain_ray_hit(const Scene& scene, const core::Vec3& start, const core::Vec3& end, float max_length)
+{
+    core::Vec3 direction = end - start;
+    const float length = direction.normalize();
+    const core::Vec3 clipped = length > max_length ? start + direction * max_length : end;
+    const resources::CapsuleBody ray(0.015f, resources::to_point4(start), resources::to_point4(clipped));
+    for (resources::Body* body : plain_along_segment(scene, start, clipped, Scene::kRayMask)) {
+        if (resources::collide_bodies(ray, *body, 0, nullptr, false) > 0)
+            return body;
+    }
+    return nullptr;
+}
+
+core::Position placed_at(float x, float y)
+{
+    core::Position frame;
+    frame.set_identity();
+    frame.origin = core::Vec4{x, y, 0.0f, 0.0f};
+    return frame;
+}
+
+}  // namespace
+
+// Bodies of every kind (composites by their parts), many sharing cells, some
+// skipped by rays, moved about so that cells empty, fill and grow their
+// lists, then the grid cleared and filled again: segment queries and ray
+// casts agree at every stage with reading the crossed cells' own lists.
+// Rays run along cell edges, through cell corners, straight up and nowhere.
+TEST(SceneQueriesTest, SegmentQueriesAgreeWithTheCellsListsWhileBodiesMove)
+{
+    Scene scene(core::Vec2(-40.0f, -40.0f), core::Vec2(40.0f, 40.0f), 3, 3, 0);  // cells of 80 / 6
+    const float edge = -40.0f + 80.0f / 6.0f;                                      // between cells 1 and 2
+    std::mt19937 random(4920261218u);
+    std::uniform_real_distribution<float> across(-50.0f, 50.0f);
+    std::uniform_real_distribution<float> height(0.0f, 6.0f);
+    std::uniform_real_distribution<float> size(0.2f, 4.0f);
+    std::vector<std::unique_ptr<resources::Body>> made;
+    for (int32_t i = 0; i < 240; ++i) {
+        // Placed about the origin: set_frame moves them later.
+        const core::Vec4 at = p4(0.0f, 0.0f, height(random));
+        std::unique_ptr<resources::Body> body;
+        switch (i % 4) {
+        case 0:
+            body = std::make_unique<resources::SphereBody>(size(random), at);
+            break;
+        case 1:
+            body = std::make_unique<resources::CapsuleBody>(size(random) * 0.3f, at, p4(size(random), -size(random), at.z + 1.0f));
+            break;
+        case 2:
+            body = floor_at(0.0f, 0.0f, at.z, size(random));
+            break;
+        default: {
+            auto composite = std::make_unique<resources::CompositeBody>();
+            composite->add_part(std::make_unique<resources::SphereBody>(size(random) * 0.5f, at));
+            composite->add_part(floor_at(size(random), 0.0f, at.z + 0.5f, size(random)));
+            body = std::move(composite);
+            break;
+        }
+        }
+        if (i % 5 == 0)
+            body->flags |= 0x10;  // skipped by rays
+        if (i % 7 == 0)
+            body->flags |= 0x1000000;
+        made.push_back(std::move(body));
+    }
+    std::vector<resources::Body*> bodies;
+    for (std::unique_ptr<resources::Body>& body : made)
+        bodies.push_back(body.get());
+    const auto place_all = [&](bool bin) {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            resources::Body* body = bodies[i];
+            // Every fourth body stays in a crowd about one cell corner.
+            const bool crowd = i % 4 == 0;
+            body->set_frame(crowd ? placed_at(edge + across(random) * 0.02f, edge + across(random) * 0.02f)
+                                  : placed_at(across(random), across(random)));
+            if (bin)
+                scene.bin_body(*body);
+            else
+                scene.rebin_body(*body);
+        }
+    };
+    for (std::unique_ptr<resources::Body>& body : made)
+        scene.static_bodies.push_back(std::move(body));
+    place_all(true);
+
+    int32_t rays = 0;
+    int32_t blocked = 0;
+    const auto check = [&](const char* stage) {
+        std::vector<std::pair<core::Vec3, core::Vec3>> segments = {
+            {core::Vec3(edge, -45, 1), core::Vec3(edge, 45, 1)},      // along a cell edge
+            {core::Vec3(-45, edge, 2), core::Vec3(45, edge, 2)},
+            {core::Vec3(edge, edge, 1), core::Vec3(edge + 30, edge + 30, 3)},  // through corners
+            {core::Vec3(edge, edge, 0), core::Vec3(edge, edge, 9)},   // straight up
+            {core::Vec3(edge, edge, 1), core::Vec3(edge, edge, 1)},   // no length
+        };
+        for (int32_t i = 0; i < 150; ++i)
+            segments.emplace_back(core::Vec3(across(random), across(random), height(random)),
+                                  core::Vec3(across(random), across(random), height(random)));
+        for (const auto& [start, end] : segments) {
+            for (uint32_t mask : {Scene::kRayMask, 0u, 0x10u}) {
+                BodyList found;
+                scene.collect_objects_along_segment(start, end, mask, found);
+                ASSERT_EQ(listed(found), plain_along_segment(scene, start, end, mask)) << stage;
+            }
+            for (float max_length : {1e6f, 12.0f}) {
+                resources::Body* hit = reinterpret_cast<resources::Body*>(1);
+                const bool clear = scene.cast_ray(start, end, hit, max_length);
+                resources::Body* expected = plain_ray_hit(scene, start, end, max_length);
+                ASSERT_EQ(hit, expected) << stage;
+                ASSERT_EQ(clear, expected == nullptr) << stage;
+                ++rays;
+                blocked += clear ? 0 : 1;
+            }
+        }
+    };
+    check("binned");
+    for (int32_t round = 0; round < 3; ++round) {
+        place_all(false);
+        check("moved");
+    }
+    scene.clear_grid();
+    BodyList found;
+    scene.collect_objects_along_segment(core::Vec3(-45, -45, 1), core::Vec3(45, 45, 1), 0, found);
+    EXPECT_EQ(found.count, 0);
+    // clear_grid deleted the static bodies: bin new ones into the emptied cells.
+    made.clear();
+    for (int32_t i = 0; i < 60; ++i)
+        made.push_back(std::make_unique<resources::SphereBody>(size(random), p4(0.0f, 0.0f, height(random))));
+    bodies.clear();
+    for (std::unique_ptr<resources::Body>& body : made)
+        bodies.push_back(body.get());
+    for (std::unique_ptr<resources::Body>& body : made)
+        scene.static_bodies.push_back(std::move(body));
+    place_all(true);
+    check("binned again");
+    // Both answers came up often enough to mean something.
+    EXPECT_GT(blocked, rays / 10);
+    EXPECT_LT(blocked, rays - rays / 10);
+}
+
 TEST(SceneQueriesTest, GroundBelowAPoint)
 {
     struct Case {

@@ -211,6 +211,7 @@ void TerrainGenerator::build_grid_and_collision()
             }
         }
     }
+    grid->note_heights();
     manifold->build_adjacency();
     manifold->compute_bounds();
     collision_manifold = nullptr;

@@ -14,6 +14,14 @@ namespace {
 
 constexpr float kMaxHorizontalSpan = 1e10f;
 constexpr float kNoCrossing = std::numeric_limits<float>::infinity();
+// Relative to the heights involved: far above the few roundings of float
+// arithmetic between a segment's ends or an edge's vertices (about 1e-7 each).
+constexpr float kTileTopMargin = 1e-5f;
+// And absolutely, for heights near zero, where float steps stop shrinking.
+constexpr float kTileTopFloor = 1e-30f;
+// Past this size a difference of heights, or one times a span, could run
+// out of floats; such heights and segments read every edge.
+constexpr float kLargestTiledHeight = 1e15f;
 
 // Clips the ray's parameter range [t0, t1] to lo <= start + dir * t <= hi on one axis.
 void clip_axis(float start, float dir, float lo, float hi, float& t0, float& t1)
@@ -38,6 +46,33 @@ void TerrainGrid::init(int32_t cells_x, int32_t cells_y)
     m_cells_x = std::max(cells_x, 0);
     m_cells_y = std::max(cells_y, 0);
     m_cells.assign(static_cast<size_t>(m_cells_x + 1) * static_cast<size_t>(m_cells_y + 1), TerrainGridCell{});
+    m_tile_tops.clear();
+    m_tile_tops_noted = false;
+}
+
+void TerrainGrid::note_heights()
+{
+    m_tile_tops_noted = false;
+    const int32_t tiles_x = (m_cells_x >> kTileShift) + 1;
+    m_tiles_y = (m_cells_y >> kTileShift) + 1;
+    m_tile_tops.assign(static_cast<size_t>(tiles_x) * static_cast<size_t>(m_tiles_y), -kNoCrossing);
+    m_largest_height = 0.0f;
+    for (int32_t x = 0; x <= m_cells_x; ++x) {
+        for (int32_t y = 0; y <= m_cells_y; ++y) {
+            const float height = m_cells[index(x, y)].height;
+            if (!(std::fabs(height) <= kLargestTiledHeight))
+                return;
+            m_largest_height = std::max(m_largest_height, std::fabs(height));
+            // A vertex on a tile's edge is a corner of the cells on both sides.
+            for (int32_t tx = std::max(x - 1, 0) >> kTileShift; tx <= std::min(x, m_cells_x - 1) >> kTileShift; ++tx) {
+                for (int32_t ty = std::max(y - 1, 0) >> kTileShift; ty <= std::min(y, m_cells_y - 1) >> kTileShift; ++ty) {
+                    float& top = m_tile_tops[static_cast<size_t>(tx) * static_cast<size_t>(m_tiles_y) + static_cast<size_t>(ty)];
+                    top = std::max(top, height);
+                }
+            }
+        }
+    }
+    m_tile_tops_noted = true;
 }
 
 void TerrainGrid::sample(const core::Vec2& point, float& height, int32_t& face) const
@@ -136,6 +171,18 @@ bool TerrainGrid::segment_clear(const core::Vec3& from, const core::Vec3& to) co
     if (step_y != 0)
         next_y = (origin_y + static_cast<float>(cy + (step_y > 0 ? 1 : 0)) * cell_size - entry.y) / hy;
 
+    // Where the segment's lower end stands above a tile's top by more than
+    // rounding could move the segment's height (a fraction of the way between
+    // its ends) or an edge's ground (between the edge's two vertices), no
+    // edge in the tile can rise above the segment: its ground is not read.
+    // The crossings themselves are walked as before, so every other edge is
+    // tested at exactly the same point.
+    const float lowest_z = std::min(entry.z, exit.z);
+    const float margin = kTileTopMargin * (std::fabs(entry.z) + std::fabs(exit.z) + m_largest_height) + kTileTopFloor;
+    const bool tiled = m_tile_tops_noted && std::fabs(entry.z) <= kLargestTiledHeight &&
+                       std::fabs(exit.z) <= kLargestTiledHeight;
+    const float above_tops = tiled ? lowest_z - margin : -kNoCrossing;
+
     // Each crossing moves at least one cell on; the bound only guards against rounding.
     const int32_t max_crossings = 2 * (m_cells_x + m_cells_y) + 4;
     for (int32_t crossing = 0; crossing < max_crossings; ++crossing) {
@@ -157,6 +204,10 @@ bool TerrainGrid::segment_clear(const core::Vec3& from, const core::Vec3& to) co
             next_y += delta_y;
         }
         const bool inside = cx >= 0 && cx < m_cells_x && cy >= 0 && cy < m_cells_y;
+        // Only from s >= 0: before the entry point the height runs past the
+        // segment's ends.
+        if (inside && s >= 0.0f && tiled && above_tops > tile_top(cx, cy))
+            continue;
         float ground = 0.0f;
         if (inside) {
             const float along = across_x ? (entry.y + hy * s - origin_y) / cell_size - static_cast<float>(cy)

@@ -37,11 +37,21 @@ public:
 
     // The ground height and face under a point; the point is clamped to the nearest cell.
     void sample(const core::Vec2& point, float& height, int32_t& face) const;
+    // Notes the highest vertex of each tile of 4 x 4 cells, once the heights
+    // are set: a segment well above the tops of the tiles it passes skips
+    // the ground of their edges. Heights not all numbers within 1e15 note nothing.
+    void note_heights();
     // True when the segment stays above the ground over the part of it that
     // lies over the grid; false when the ground rises above it at a cell edge.
     [[nodiscard]] bool segment_clear(const core::Vec3& from, const core::Vec3& to) const;
 
-    [[nodiscard]] TerrainGridCell& at(int32_t x, int32_t y) { return m_cells[index(x, y)]; }
+    // Writing through at() may change a height: the tile tops (note_heights)
+    // stop counting until noted again.
+    [[nodiscard]] TerrainGridCell& at(int32_t x, int32_t y)
+    {
+        m_tile_tops_noted = false;
+        return m_cells[index(x, y)];
+    }
     [[nodiscard]] const TerrainGridCell& at(int32_t x, int32_t y) const { return m_cells[index(x, y)]; }
     [[nodiscard]] int32_t cells_x() const { return m_cells_x; }
     [[nodiscard]] int32_t cells_y() const { return m_cells_y; }
@@ -58,7 +68,20 @@ private:
     // The ground height on the cell edge from vertex (x, y) along one axis, at fraction p of the edge.
     [[nodiscard]] float edge_height(int32_t x, int32_t y, bool along_y, float p) const;
 
+    [[nodiscard]] float tile_top(int32_t x, int32_t y) const
+    {
+        return m_tile_tops[static_cast<size_t>(x >> kTileShift) * static_cast<size_t>(m_tiles_y) +
+                           static_cast<size_t>(y >> kTileShift)];
+    }
+
+    static constexpr int32_t kTileShift = 2;  // tiles of 4 x 4 cells
     std::vector<TerrainGridCell> m_cells;  // column-major: column x holds cells_y + 1 entries
+    // Per tile, column-major, the highest height of the vertices on or in it
+    // (those of every cell edge in it); valid only while m_tile_tops_noted.
+    std::vector<float> m_tile_tops;
+    int32_t m_tiles_y = 0;
+    float m_largest_height = 0.0f;  // the largest height by size, for rounding margins
+    bool m_tile_tops_noted = false;
     int32_t m_cells_x = 0;
     int32_t m_cells_y = 0;
 };

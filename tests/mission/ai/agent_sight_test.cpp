@@ -7,11 +7,13 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "mission/ai/ai_think_fixture.h"
 #include "mission/sample_battle_resources.h"
 #include "resources/bodies/body.h"
 #include "scene/scene.h"
+#include "scene/terrain/terrain_grid.h"
 
 namespace zyn::mission {
 namespace {
@@ -57,6 +59,46 @@ TEST_F(AgentSightTest, SightReachesThreeHundredUnitsAndStopsAtWalls)
         float distance = 0.0f;
         EXPECT_EQ(looker.can_see(target, 1000.0f, kSeeLineOfSight, distance), c.seen) << "the target test's sight flag";
         EXPECT_TRUE(looker.can_see(target, 1000.0f, 0, distance)) << "without the flag sight is not asked";
+    }
+}
+
+// Over generated ground the terrain's height grid decides: its tile tops
+// (noted as the generator notes them) pass over low ground unread, and an
+// agent sees exactly what it would with every cell edge read.
+TEST_F(AgentSightTest, SightOverTheGroundStopsAtARidgeWhetherOrNotTheTilesAreNoted)
+{
+    struct Case {
+        const char* what;
+        float ridge;  // the ground's height along y = 20 m; 0 elsewhere
+        float target_y;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"over flat ground", 0.0f, 36.0f, true},
+        {"over a low bank", 0.5f, 36.0f, true},
+        {"behind a ridge above the eyes", 4.0f, 36.0f, false},
+        {"short of the ridge", 4.0f, 16.0f, true},
+    };
+    for (const Case& c : cases) {
+        for (bool noted : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (noted ? ", tile tops noted" : ", every edge read"));
+            kill_everyone();
+            Mission& m = the_mission();
+            m.scene = std::make_unique<scene::Scene>();
+            auto grid = std::make_unique<scene::TerrainGrid>();
+            grid->cell_size = 2.0f;
+            grid->init(24, 24);
+            for (int32_t x = 0; x <= 24; ++x) {
+                for (int32_t y = 0; y <= 24; ++y)
+                    grid->at(x, y).height = y == 10 ? c.ridge : 0.0f;
+            }
+            if (noted)
+                grid->note_heights();
+            m.scene->terrain_grid = std::move(grid);
+            Agent& looker = place(20.0f, 4.0f, 0);
+            Agent& target = place(20.0f, c.target_y, 1);
+            EXPECT_EQ(looker.has_line_of_sight(target.id(), nullptr), c.seen);
+        }
     }
 }
 

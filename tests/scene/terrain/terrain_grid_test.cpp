@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
+#include <utility>
 
 #include "core/math/vec2.h"
 #include "core/math/vec3.h"
@@ -118,6 +120,100 @@ TEST(TerrainGridTest, SegmentsAreClearUnlessTheGroundRisesAboveThem)
     };
     for (const Case& c : cases)
         EXPECT_EQ(grid.segment_clear(c.from, c.to), c.clear) << c.what;
+    grid.note_heights();
+    for (const Case& c : cases)
+        EXPECT_EQ(grid.segment_clear(c.from, c.to), c.clear) << c.what << ", with the tile tops noted";
+}
+
+// The tile tops let a segment pass over the edges of low tiles unread; on
+// hills and hollows of every size, sloped, level and vertical segments,
+// along cell edges, through vertices, from outside the grid, and grazing
+// the tops, every answer is that of the grid that reads every edge.
+TEST(TerrainGridTest, NotedTileTopsGiveTheAnswersOfReadingEveryEdge)
+{
+    std::mt19937 random(49261218u);
+    int32_t blocked = 0;
+    int32_t segments = 0;
+    for (int32_t round = 0; round < 6; ++round) {
+        TerrainGrid plain;
+        plain.cell_size = round % 2 == 0 ? 2.0f : 3.0f;
+        const int32_t cells_x = 9 + round * 3;
+        const int32_t cells_y = 5 + round * 5;
+        plain.init(cells_x, cells_y);
+        std::uniform_real_distribution<float> ground(-2.0f, 2.0f);
+        std::uniform_real_distribution<float> hill(0.0f, 12.0f);
+        for (int32_t x = 0; x <= cells_x; ++x) {
+            for (int32_t y = 0; y <= cells_y; ++y)
+                plain.at(x, y).height = (x / 5 + y / 3) % 4 == 0 ? hill(random) : ground(random);
+        }
+        TerrainGrid noted = plain;
+        noted.note_heights();
+        const float size_x = static_cast<float>(cells_x) * plain.cell_size;
+        const float size_y = static_cast<float>(cells_y) * plain.cell_size;
+        std::uniform_real_distribution<float> along_x(-5.0f, size_x + 5.0f);
+        std::uniform_real_distribution<float> along_y(-5.0f, size_y + 5.0f);
+        std::uniform_real_distribution<float> height(-3.0f, 14.0f);
+        std::uniform_int_distribution<int32_t> vertex_x(0, cells_x);
+        std::uniform_int_distribution<int32_t> vertex_y(0, cells_y);
+        const auto vertex = [&](float z) {
+            return core::Vec3(static_cast<float>(vertex_x(random)) * plain.cell_size,
+                              static_cast<float>(vertex_y(random)) * plain.cell_size, z);
+        };
+        for (int32_t i = 0; i < 3000; ++i) {
+            core::Vec3 from(along_x(random), along_y(random), height(random));
+            core::Vec3 to(along_x(random), along_y(random), height(random));
+            switch (i % 6) {
+            case 1:  // along a cell edge
+                from = vertex(from.z);
+                to = core::Vec3(from.x, to.y, to.z);
+                break;
+            case 2:  // vertex to vertex, often through others
+                from = vertex(from.z);
+                to = vertex(to.z);
+                break;
+            case 3:  // level, a hair above or below a vertex (read without writing: a write unnotes)
+                from.z = std::as_const(noted).at(vertex_x(random), vertex_y(random)).height + static_cast<float>(i % 4 - 2) * 1e-6f;
+                to.z = from.z;
+                break;
+            case 4:  // vertical, or nowhere
+                to = i % 12 == 4 ? from : core::Vec3(from.x, from.y, to.z);
+                break;
+            default:
+                break;
+            }
+            const bool expected = plain.segment_clear(from, to);
+            ASSERT_EQ(noted.segment_clear(from, to), expected)
+                << "round " << round << " segment " << i << " (" << from.x << ", " << from.y << ", " << from.z << ") - ("
+                << to.x << ", " << to.y << ", " << to.z << ")";
+            ++segments;
+            blocked += expected ? 0 : 1;
+        }
+    }
+    // Both answers came up often enough to mean something.
+    EXPECT_GT(blocked, segments / 10);
+    EXPECT_LT(blocked, segments - segments / 10);
+}
+
+// A height written after the tops were noted counts at once.
+TEST(TerrainGridTest, AHeightWrittenAfterNotingBlocksSegments)
+{
+    TerrainGrid grid = make_grid();
+    grid.note_heights();
+    const core::Vec3 from(1.0f, 3.0f, 1.0f);
+    const core::Vec3 to(7.0f, 3.0f, 1.0f);
+    EXPECT_TRUE(grid.segment_clear(from, to));
+    for (int32_t y = 0; y <= 4; ++y)
+        grid.at(2, y).height = 3.0f;
+    EXPECT_FALSE(grid.segment_clear(from, to));
+    grid.note_heights();
+    EXPECT_FALSE(grid.segment_clear(from, to));
+    // Heights that are not numbers, or too large to subtract safely, note
+    // nothing, and the edges are read.
+    for (float odd : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -3e38f}) {
+        grid.at(0, 0).height = odd;
+        grid.note_heights();
+        EXPECT_FALSE(grid.segment_clear(from, to)) << odd;
+    }
 }
 
 TEST(TerrainGridTest, AnEmptyGridAnswersWithoutGround)
