@@ -47,7 +47,6 @@ void choose_from_counts(const uint64_t* keys, size_t count, const KeyBounds& bou
     const size_t base = bucket_of(lowest);
     const size_t buckets = bucket_of(highest) - base + 1;
     const uint64_t* counts = counted_at_base;
-    const auto slot_of = [base](uint64_t key, size_t lane) { return (bucket_of(key) - base) * kLanes + lane; };
     const auto bucket_bits = [counts](size_t bucket) {
         int32_t bits = 0;
         for (size_t lane = 0; lane < kLanes; ++lane) bits += static_cast<int32_t>(counts[bucket * kLanes + lane] & kBitsMask);
@@ -59,33 +58,43 @@ void choose_from_counts(const uint64_t* keys, size_t count, const KeyBounds& bou
     size_t whole = 0;
     while (whole < buckets && total + bucket_bits(whole) < budget) total += bucket_bits(whole++);
 
-    // Every candidate is laid out bucket after bucket (each bucket lane
-    // after lane), unconditionally, so the layout does not hinge on a test
-    // that goes either way from one candidate to the next; the buckets taken
-    // whole are then marked from their stretch at the front.
-    scratch.lane_ends.resize(buckets * kLanes);
-    scratch.bucket_starts.resize(buckets + 1);
+    // The candidates of the buckets taken whole are marked as they are met,
+    // never laid out; only those from the first bucket that does not fit
+    // on are laid out, bucket after bucket (each bucket lane after lane).
+    // Most candidates lie below that boundary, so the test goes the same
+    // way nearly every time.
+    if (whole == buckets) {
+        for (size_t k = 0; k < count; ++k) mark(chosen, key_order(keys[k]));
+        return;
+    }
+    const size_t first_laid = base + whole;
+    const uint64_t laid_from = static_cast<uint64_t>(first_laid) << kBucketShift;  // first_laid < the bucket count
+    const size_t laid_buckets = buckets - whole;
+    scratch.lane_ends.resize(laid_buckets * kLanes);
+    scratch.bucket_starts.resize(laid_buckets + 1);
     int32_t* lane_ends = scratch.lane_ends.data();
     int32_t laid = 0;
-    for (size_t bucket = 0; bucket < buckets; ++bucket) {
+    for (size_t bucket = 0; bucket < laid_buckets; ++bucket) {
         scratch.bucket_starts[bucket] = laid;
         for (size_t lane = 0; lane < kLanes; ++lane) {
             lane_ends[bucket * kLanes + lane] = laid;
-            laid += static_cast<int32_t>(counts[bucket * kLanes + lane] >> 32);
+            laid += static_cast<int32_t>(counts[(whole + bucket) * kLanes + lane] >> 32);
         }
     }
-    scratch.bucket_starts[buckets] = laid;
+    scratch.bucket_starts[laid_buckets] = laid;
     scratch.laid_out.resize(static_cast<size_t>(laid));
     uint64_t* rest = scratch.laid_out.data();
-    for (size_t k = 0; k < count; ++k) rest[lane_ends[slot_of(keys[k], k % kLanes)]++] = keys[k];
-    const uint64_t* whole_end = rest + scratch.bucket_starts[whole];
-    for (const uint64_t* key = rest; key != whole_end; ++key) mark(chosen, key_order(*key));
+    for (size_t k = 0; k < count; ++k) {
+        const uint64_t key = keys[k];
+        if (key < laid_from) mark(chosen, key_order(key));
+        else rest[lane_ends[(bucket_of(key) - first_laid) * kLanes + k % kLanes]++] = key;
+    }
 
     // From there the walk goes bucket by bucket: a bucket that fits is still
     // taken whole; only one that does not is sorted and walked key by key.
     for (size_t bucket = whole; bucket < buckets && total + smallest < budget; ++bucket) {
-        uint64_t* begin = rest + scratch.bucket_starts[bucket];
-        uint64_t* end = rest + scratch.bucket_starts[bucket + 1];
+        uint64_t* begin = rest + scratch.bucket_starts[bucket - whole];
+        uint64_t* end = rest + scratch.bucket_starts[bucket - whole + 1];
         const int32_t bits = bucket_bits(bucket);
         if (total + bits < budget) {
             for (const uint64_t* key = begin; key != end; ++key) mark(chosen, key_order(*key));

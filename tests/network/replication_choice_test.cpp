@@ -110,6 +110,8 @@ TEST(ReplicationChoiceTest, TakesWhatSortingEveryCandidateTakes)
         {"wide spread, half fits", Spread::wide, 900, 0.5},
         {"wide spread, all fit", Spread::wide, 900, 1.5},
         {"wide spread, little fits", Spread::wide, 900, 0.02},
+        {"wide spread, nearly all fit", Spread::wide, 900, 0.95},
+        {"equal priorities, nearly all fit", Spread::ties, 700, 0.97},
         {"equal priorities in order", Spread::ties, 700, 0.4},
         {"all in one bucket", Spread::one_bucket, 500, 0.3},
         {"priorities of zero", Spread::zeros, 600, 0.7},
