@@ -36,7 +36,16 @@ using LaneIndex = int __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline core::Quaternion to_quaternion(Lanes v) { return {v[0], v[1], v[2], v[3]}; }
 
-[[gnu::always_inline]] inline void store_lanes(core::Vec4& row, Lanes v) { row = {v[0], v[1], v[2], v[3]}; }
+// Four floats at a float's alignment, which may stand for any float object.
+using StoredLanes = float __attribute__((vector_size(16), aligned(alignof(float)), may_alias));
+
+// One 16-byte store: a row written a float at a time and read back whole
+// soon after cannot be forwarded from the stores and waits for them.
+[[gnu::always_inline]] inline void store_lanes(core::Vec4& row, Lanes v)
+{
+    static_assert(sizeof row == sizeof v);
+    *reinterpret_cast<StoredLanes*>(&row.x) = v;
+}
 
 [[gnu::always_inline]] inline Lanes splat(float s) { return Lanes{s, s, s, s}; }
 
@@ -72,16 +81,43 @@ using LaneIndex = int __attribute__((vector_size(16)));
     return (s * splat(r[0]) + f * splat(r[1])) + u * splat(r[2]);
 }
 
-// Position::transform_to_global, written into out (which is neither argument).
-[[gnu::always_inline]] inline void compose_frames(core::Position& out, const core::Position& parent, const core::Position& child)
+// A frame's four rows held in lanes.
+struct FrameLanes {
+    Lanes s;
+    Lanes f;
+    Lanes u;
+    Lanes origin;
+};
+
+[[gnu::always_inline]] inline FrameLanes load_frame(const core::Position& frame)
+{
+    return {load_lanes(frame.s), load_lanes(frame.f), load_lanes(frame.u), load_lanes(frame.origin)};
+}
+
+[[gnu::always_inline]] inline void store_frame(core::Position& out, const FrameLanes& frame)
+{
+    store_lanes(out.s, frame.s);
+    store_lanes(out.f, frame.f);
+    store_lanes(out.u, frame.u);
+    store_lanes(out.origin, frame.origin);
+}
+
+// Position::transform_to_global of a child frame held in lanes, written into out (which is not parent).
+[[gnu::always_inline]] inline void compose_frames(core::Position& out, const core::Position& parent, const FrameLanes& child)
 {
     const Lanes s = load_lanes(parent.s);
     const Lanes f = load_lanes(parent.f);
     const Lanes u = load_lanes(parent.u);
-    store_lanes(out.s, rotate_row_lanes(s, f, u, load_lanes(child.s)));
-    store_lanes(out.f, rotate_row_lanes(s, f, u, load_lanes(child.f)));
-    store_lanes(out.u, rotate_row_lanes(s, f, u, load_lanes(child.u)));
-    store_lanes(out.origin, load_lanes(parent.origin) + rotate_row_lanes(s, f, u, load_lanes(child.origin)));
+    store_lanes(out.s, rotate_row_lanes(s, f, u, child.s));
+    store_lanes(out.f, rotate_row_lanes(s, f, u, child.f));
+    store_lanes(out.u, rotate_row_lanes(s, f, u, child.u));
+    store_lanes(out.origin, load_lanes(parent.origin) + rotate_row_lanes(s, f, u, child.origin));
+}
+
+// Position::transform_to_global, written into out (which is neither argument).
+[[gnu::always_inline]] inline void compose_frames(core::Position& out, const core::Position& parent, const core::Position& child)
+{
+    compose_frames(out, parent, load_frame(child));
 }
 
 }  // namespace zyn::resources

@@ -128,23 +128,8 @@ void SkeletonAnimator::step_attachments(float dt, const core::Position& frame, c
     m_attachments_idle_at = work_left ? kAttachmentsBusy : work_count;
 }
 
-void SkeletonAnimator::prefetch_bone_poses() const
-{
-    // The pose fields every evaluation touches, up to the key intervals
-    // (which most bones skip): asked for all at once, the bones arrive
-    // together instead of one miss at a time as the loops below reach them.
-    constexpr ptrdiff_t kLine = 64;
-    for (const AnimatorBone& bone : m_bones) {
-        const char* start = reinterpret_cast<const char*>(&bone);
-        const ptrdiff_t pose_bytes = reinterpret_cast<const char*>(&bone.cached_key) - start;
-        for (ptrdiff_t offset = 0; offset < pose_bytes; offset += kLine)
-            __builtin_prefetch(start + offset, 1);
-    }
-}
-
 void SkeletonAnimator::advance_channels(float dt)
 {
-    prefetch_bone_poses();
     float fade = 1.0f;
     for (AnimChannel& channel : m_channels) {
         channel.last_step = dt / channel.duration;

@@ -150,7 +150,6 @@ private:
     void compose_bone(int32_t b, const core::Quaternion& old);
     [[nodiscard]] core::Vec3 sample_root_target(const AnimChannel& channel, float t);
     MetaMesh* first_attachment(int32_t b) const;
-    void prefetch_bone_poses() const;
     // Lists the bones that carry attachments, in bone order, after the lists changed.
     void index_attached_bones();
 

@@ -66,17 +66,17 @@ float sample_frame_time(const AnimChannel& channel, int32_t j)
     return t;
 }
 
-// Quaternion::to_rotation's rows, written into the frame in place: the
-// same sums in the same order, without an out-of-line call returning rows.
-[[gnu::always_inline]] inline void set_rotation_rows(core::Position& frame, const core::Quaternion& q)
+// Quaternion::to_rotation's rows, in lanes: the same sums in the same
+// order, without an out-of-line call returning rows.
+[[gnu::always_inline]] inline void set_rotation_rows(FrameLanes& frame, const core::Quaternion& q)
 {
     const float w = q.w;
     const float x = q.x;
     const float y = q.y;
     const float z = q.z;
-    frame.s = {1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y), 0.0f};
-    frame.f = {2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x), 0.0f};
-    frame.u = {2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y), 0.0f};
+    frame.s = Lanes{1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y), 0.0f};
+    frame.f = Lanes{2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x), 0.0f};
+    frame.u = Lanes{2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y), 0.0f};
 }
 
 }  // namespace
@@ -259,19 +259,24 @@ void SkeletonAnimator::compose_bone(int32_t b, const core::Quaternion& old)
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     const Lanes local = load_lanes(bone.local_rotation);
     bone.delta_rotation = to_quaternion(multiply_lanes(conjugate_lanes(load_lanes(old)), local));
-    set_rotation_rows(bone.local_frame, bone.local_rotation);
+    // The local frame is built in lanes and composed from them: read back
+    // from the record just after its stores, it would wait for them.
+    FrameLanes frame;
+    set_rotation_rows(frame, bone.local_rotation);
     if (b == 0) {
         const core::Vec4& rest = bone.skeleton_bone->local_frame.origin;
-        bone.local_frame.origin = core::Vec4{rest.x + root_translation.x, rest.y + root_translation.y,
-                                       rest.z + root_translation.z, rest.w};
+        frame.origin = Lanes{rest.x + root_translation.x, rest.y + root_translation.y, rest.z + root_translation.z, rest.w};
+    } else {
+        frame.origin = load_lanes(bone.local_frame.origin);
     }
+    store_frame(bone.local_frame, frame);
     if (bone.parent >= 0) {
         const AnimatorBone& parent = m_bones[static_cast<size_t>(bone.parent)];
         bone.model_rotation = to_quaternion(multiply_lanes(load_lanes(parent.model_rotation), local));
-        compose_frames(bone.model_frame, parent.model_frame, bone.local_frame);
+        compose_frames(bone.model_frame, parent.model_frame, frame);
     } else {
         bone.model_rotation = bone.local_rotation;
-        bone.model_frame = bone.local_frame;
+        store_frame(bone.model_frame, frame);
     }
     bone.skinning_stale = true;
     if (bone.override_on) {
