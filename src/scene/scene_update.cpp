@@ -9,6 +9,7 @@
 #include "core/tasks/task_pool.h"
 #include "resources/bodies/body.h"
 #include "scene/entities/entity.h"
+#include "scene/entities/entity_animator.h"
 #include "scene/entities/particle_system.h"
 #include "scene/scene.h"
 
@@ -82,8 +83,13 @@ void Scene::update(float dt)
     // walks see only the admitted ones; index loops keep them safe anyway.
     for (size_t i = 0; i < entities.size(); ++i)
         entities[i]->follow_parent(dt);
-    for (size_t i = 0; i < entities.size(); ++i)
+    for (size_t i = 0; i < entities.size(); ++i) {
+        // The next entity's skeleton is asked for while this one updates:
+        // its bones are then in the cache when its turn comes.
+        if (i + 1 < entities.size() && entities[i + 1]->animator)
+            entities[i + 1]->animator->prefetch_update();
         entities[i]->update(dt, camera);
+    }
     for (size_t i = 0; i < entities.size(); ++i) {
         Entity& entity = *entities[i];
         if (entity.collision_body && (entity.body_moved || entity.body_moved_last_frame))

@@ -22,6 +22,7 @@ public:
     {
         m_animator->update(dt, frame, camera, false);
     }
+    void prefetch_update() const override { m_animator->prefetch_pose(); }
     void render(resources::RenderView& view, const core::Position& frame, float lod_size) override
     {
         m_animator->submit_attached_meshes(lod_size, view, frame);
