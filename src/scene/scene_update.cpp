@@ -83,9 +83,18 @@ void Scene::update(float dt)
     // walks see only the admitted ones; index loops keep them safe anyway.
     for (size_t i = 0; i < entities.size(); ++i)
         entities[i]->follow_parent(dt);
+    // What an entity's update reads is asked for in stages, each an entity
+    // nearer than the one before: the entity's record, its animator, the
+    // skeleton animator's record, then its channels and bones. Each stage
+    // reads only what the one before fetched, and the bones arrive while
+    // the entity before updates.
     for (size_t i = 0; i < entities.size(); ++i) {
-        // The next entity's skeleton is asked for while this one updates:
-        // its bones are then in the cache when its turn comes.
+        if (i + 4 < entities.size())
+            entities[i + 4]->prefetch_record();
+        if (i + 3 < entities.size() && entities[i + 3]->animator)
+            __builtin_prefetch(entities[i + 3]->animator.get());
+        if (i + 2 < entities.size() && entities[i + 2]->animator)
+            entities[i + 2]->animator->prefetch_record();
         if (i + 1 < entities.size() && entities[i + 1]->animator)
             entities[i + 1]->animator->prefetch_update();
         entities[i]->update(dt, camera);

@@ -67,6 +67,13 @@ public:
     // one, so that its bones arrive during that work rather than one miss at
     // a time. Inline: an out-of-line function that only prefetches counts as
     // pure to the optimiser, which drops its calls.
+    // The lines of this record that prefetch_pose and an update read first.
+    [[gnu::always_inline]] void prefetch_record() const
+    {
+        __builtin_prefetch(&frozen);
+        __builtin_prefetch(&m_bones);
+        __builtin_prefetch(&m_channels);
+    }
     [[gnu::always_inline]] void prefetch_pose() const
     {
         if (frozen)
