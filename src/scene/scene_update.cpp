@@ -9,6 +9,7 @@
 #include "core/tasks/task_pool.h"
 #include "resources/bodies/body.h"
 #include "scene/entities/entity.h"
+#include "scene/entities/entity_animator.h"
 #include "scene/entities/particle_system.h"
 #include "scene/scene.h"
 
@@ -82,8 +83,22 @@ void Scene::update(float dt)
     // walks see only the admitted ones; index loops keep them safe anyway.
     for (size_t i = 0; i < entities.size(); ++i)
         entities[i]->follow_parent(dt);
-    for (size_t i = 0; i < entities.size(); ++i)
+    // What an entity's update reads is asked for in stages, each an entity
+    // nearer than the one before: the entity's record, its animator, the
+    // skeleton animator's record, then its channels and bones. Each stage
+    // reads only what the one before fetched, and the bones arrive while
+    // the entity before updates.
+    for (size_t i = 0; i < entities.size(); ++i) {
+        if (i + 4 < entities.size())
+            entities[i + 4]->prefetch_record();
+        if (i + 3 < entities.size() && entities[i + 3]->animator)
+            __builtin_prefetch(entities[i + 3]->animator.get());
+        if (i + 2 < entities.size() && entities[i + 2]->animator)
+            entities[i + 2]->animator->prefetch_record();
+        if (i + 1 < entities.size() && entities[i + 1]->animator)
+            entities[i + 1]->animator->prefetch_update();
         entities[i]->update(dt, camera);
+    }
     for (size_t i = 0; i < entities.size(); ++i) {
         Entity& entity = *entities[i];
         if (entity.collision_body && (entity.body_moved || entity.body_moved_last_frame))

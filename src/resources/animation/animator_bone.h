@@ -4,6 +4,7 @@
 // the key intervals each channel's two samples found last and the meta meshes
 // attached to the bone.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -62,5 +63,9 @@ struct alignas(64) AnimatorBone {
     // On-demand textures: asks for those of the current level of every attachment.
     int32_t load_pending_textures() const;
 };
+
+// The bytes at the start of a record that every evaluation reads and
+// writes: the fields up to the key intervals.
+constexpr size_t kAnimatorBonePoseBytes = 192;
 
 }  // namespace zyn::resources

@@ -93,11 +93,18 @@ void SkeletonAnimator::update_inline(float dt, const core::Position& frame, cons
 {
     if (frozen)
         return;
+    // The bones' follow weights step inside the evaluation's walk over the
+    // bones when one comes: a separate walk first would fetch every bone
+    // record only to come back to it.
+    float follow_step = 0.0f;
     if (!physics_driven)
-        advance_channels(dt);
+        follow_step = advance_channel_weights(dt);
     accumulated_time += dt;
-    if (!(accumulated_time > 0.0f))
+    if (!(accumulated_time > 0.0f)) {
+        if (!physics_driven)
+            step_follow_weights(follow_step);
         return;
+    }
     evaluated = false;
     // Read before the step: work added while it runs leaves the count past
     // this, and the next frame steps the attachments again.
@@ -108,7 +115,7 @@ void SkeletonAnimator::update_inline(float dt, const core::Position& frame, cons
     if (physics_driven)
         compute_world_frames();
     else
-        evaluate();
+        evaluate_pose(&follow_step);
     if (!attachments_idle)
         step_attachments(dt, frame, camera_position, work_count);
 }
@@ -130,6 +137,17 @@ void SkeletonAnimator::step_attachments(float dt, const core::Position& frame, c
 
 void SkeletonAnimator::advance_channels(float dt)
 {
+    step_follow_weights(advance_channel_weights(dt));
+}
+
+void SkeletonAnimator::step_follow_weights(float follow_step)
+{
+    for (AnimatorBone& bone : m_bones)
+        step_follow_weight(bone, follow_step);
+}
+
+float SkeletonAnimator::advance_channel_weights(float dt)
+{
     float fade = 1.0f;
     for (AnimChannel& channel : m_channels) {
         channel.last_step = dt / channel.duration;
@@ -143,9 +161,7 @@ void SkeletonAnimator::advance_channels(float dt)
         else if (channel.target_weight < channel.weight)
             channel.weight = std::max(channel.weight - dt / channel.fade_out_time, channel.target_weight);
     }
-    const float k = std::max(1.0f / (fade + 0.5f), 1.0f) * dt;
-    for (AnimatorBone& bone : m_bones)
-        bone.follow_weight = std::clamp(bone.follow_weight + bone.follow_rate * k * (1.0f - bone.follow_weight), 0.0f, 1.0f);
+    return std::max(1.0f / (fade + 0.5f), 1.0f) * dt;
 }
 
 const core::Position& SkeletonAnimator::get_bone_frame(int32_t b)

@@ -15,6 +15,7 @@
 // skeleton_skinning.cpp (skin matrices, CPU skinning, submission),
 // bone_attachments.cpp (per-bone lists and levels of detail).
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -59,7 +60,34 @@ public:
     // inline and threaded: stores the arguments and submits itself to the task pool.
     void update(float dt, const core::Position& frame, const core::Vec3& camera_position, bool run_inline);
     void advance_channels(float dt);
-    void evaluate();
+    void evaluate() { evaluate_pose(nullptr); }
+    // Asks for the channels and the bones' pose lines the next update reads
+    // (nothing for a frozen animator, which is not updated). A caller that
+    // updates many animators asks for the next one's while it updates this
+    // one, so that its bones arrive during that work rather than one miss at
+    // a time. Inline: an out-of-line function that only prefetches counts as
+    // pure to the optimiser, which drops its calls.
+    // The lines of this record that prefetch_pose and an update read first.
+    [[gnu::always_inline]] void prefetch_record() const
+    {
+        __builtin_prefetch(&frozen);
+        __builtin_prefetch(&m_bones);
+        __builtin_prefetch(&m_channels);
+    }
+    [[gnu::always_inline]] void prefetch_pose() const
+    {
+        if (frozen)
+            return;
+        constexpr size_t kLine = 64;
+        const char* channels = reinterpret_cast<const char*>(m_channels.data());
+        for (size_t offset = 0; offset < m_channels.size() * sizeof(AnimChannel); offset += kLine)
+            __builtin_prefetch(channels + offset);
+        for (const AnimatorBone& bone : m_bones) {
+            const char* start = reinterpret_cast<const char*>(&bone);
+            for (size_t offset = 0; offset < kAnimatorBonePoseBytes; offset += kLine)
+                __builtin_prefetch(start + offset, 1);
+        }
+    }
     // Composes the model frames from the local frames as they stand (physics driven).
     void compute_world_frames();
     // The model frame of bone b, evaluated first when stale.
@@ -145,6 +173,18 @@ private:
     [[nodiscard]] Lanes sample_rotation_at(int32_t c, int32_t b, int32_t j, float t);
     // The same at the evaluation's time, through the shared interval of the set bone b's track is on.
     [[nodiscard]] Lanes sample_evaluated_rotation(int32_t c, int32_t b, int32_t j, const SampleTimes& times);
+    // Steps the channels' progress and weights; returns the step of the
+    // bones' follow weights, which step_follow_weight takes.
+    float advance_channel_weights(float dt);
+    static void step_follow_weight(AnimatorBone& bone, float follow_step)
+    {
+        bone.follow_weight =
+            std::clamp(bone.follow_weight + bone.follow_rate * follow_step * (1.0f - bone.follow_weight), 0.0f, 1.0f);
+    }
+    void step_follow_weights(float follow_step);
+    // The evaluation; with a follow step, each bone's follow weight steps
+    // first, as advance_channels would have done just before.
+    void evaluate_pose(const float* follow_step);
     // Steps 2.2 to 2.6 of one bone's evaluation; false when no channel drives it.
     bool blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times);
     void compose_bone(int32_t b, const core::Quaternion& old);

@@ -163,7 +163,7 @@ core::Vec3 SkeletonAnimator::sample_root_target(const AnimChannel& channel, floa
     return a * (1.0f - f) + b * f;
 }
 
-void SkeletonAnimator::evaluate()
+void SkeletonAnimator::evaluate_pose(const float* follow_step)
 {
     previous_root_translation = root_translation;
     for (AnimChannel& channel : m_channels)
@@ -171,6 +171,9 @@ void SkeletonAnimator::evaluate()
     const SampleTimes times = sample_times();
     for (int32_t b = 0; b < bone_count(); ++b) {
         AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+        // Only this bone's blend reads its follow weight.
+        if (follow_step != nullptr)
+            step_follow_weight(bone, *follow_step);
         if (bone.hand_posed) {
             // Posed from outside: only carried along by its parent.
             bone.delta_rotation = core::Quaternion{};

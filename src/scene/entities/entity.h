@@ -17,6 +17,7 @@
 // detail and submission).
 
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -123,6 +124,17 @@ public:
     // Per frame (entity_update.cpp).
     void follow_parent(float dt);
     void update(float dt, const core::Vec3& camera_position);
+    // Asks for the lines of this record an update reads (its start to the
+    // particle systems). Inline: an out-of-line function that only
+    // prefetches counts as pure to the optimiser, which drops its calls.
+    [[gnu::always_inline]] void prefetch_record() const
+    {
+        constexpr size_t kLine = 64;
+        const char* const start = reinterpret_cast<const char*>(this);
+        const char* const end = reinterpret_cast<const char*>(&particle_systems + 1);
+        for (const char* line = start; line < end; line += kLine)
+            __builtin_prefetch(line);
+    }
     void sync_physics(float dt);
     [[nodiscard]] bool needs_physics_sync() const;
     [[nodiscard]] bool has_flagged_body() const;

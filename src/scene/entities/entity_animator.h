@@ -35,6 +35,10 @@ public:
     // Colour and alpha of every mesh it poses (ARGB; alpha in 0..255).
     virtual void set_color(uint32_t argb) = 0;
     virtual void set_alpha(uint32_t alpha) = 0;
+    // Hints that change nothing: ask ahead for the record of the animator
+    // this one stands for, and (once that has come) for what its next update reads.
+    virtual void prefetch_record() const {}
+    virtual void prefetch_update() const {}
     // Asks for the full on-demand textures its meshes miss.
     virtual void load_pending_textures() = 0;
     // The skeleton animator it stands for; null for any other kind. Agents

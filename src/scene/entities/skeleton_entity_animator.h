@@ -22,6 +22,8 @@ public:
     {
         m_animator->update(dt, frame, camera, false);
     }
+    void prefetch_record() const override { m_animator->prefetch_record(); }
+    void prefetch_update() const override { m_animator->prefetch_pose(); }
     void render(resources::RenderView& view, const core::Position& frame, float lod_size) override
     {
         m_animator->submit_attached_meshes(lod_size, view, frame);

@@ -547,6 +547,76 @@ TEST_F(PoseEvaluationTest, EvaluationsGiveTheBitsOfThePlainFormFrameAfterFrame)
     }
 }
 
+// An update steps the bones' follow weights inside its evaluation's walk
+// over the bones; it must leave every bone as advancing the channels and
+// then evaluating does, follow weights included, also on steps that leave
+// no time to evaluate and with a bone posed by hand.
+TEST_F(PoseEvaluationTest, AnUpdateGivesTheBitsOfAdvancingThenEvaluating)
+{
+    SkeletonAnimator updated;
+    SkeletonAnimator stepped;
+    for (SkeletonAnimator* a : {&updated, &stepped}) {
+        a->bind_skeleton(*skeleton);
+        a->create_channels();
+        a->reset_channel(0);
+        a->reset_channel(1);
+        a->channel(0).anim = walk.anim;
+        a->channel(0).range = &walk;
+        a->channel(0).duration = 0.8f;
+        a->channel(1).anim = strike.anim;
+        a->channel(1).range = &strike;
+        a->channel(1).bone_mask = 0b110000;
+        a->channel(1).fade_in_time = 1.5f;
+        a->channel(1).target_weight = 1.0f;
+        a->bone(1).follow_weight = 0.0f;
+        a->bone(1).follow_rate = 3.0f;
+        a->bone(2).follow_weight = 0.2f;
+        a->bone(5).follow_weight = 0.5f;
+        a->bone(5).follow_rate = 40.0f;  // overshoots: the step clamps it
+    }
+    core::Position frame;
+    frame.set_identity();
+    core::Position hand = turn_about(0.0f, 0.0f, 1.0f, 0.7f).to_rotation().to_position();
+    hand.origin = {0.1f, 0.2f, 0.3f, 0.0f};
+    // A frame's step, nothing, a step back that leaves no time, then a long one.
+    const float steps[] = {1.0f / 60.0f, 0.0f, 1.0f / 30.0f, -0.05f, 0.02f, 0.25f, 1.0f / 60.0f};
+    for (int32_t f = 0; f < 30; ++f) {
+        if (f == 10) {
+            updated.pose_bone_by_hand(3, hand);
+            stepped.pose_bone_by_hand(3, hand);
+        }
+        const float dt = steps[f % std::size(steps)];
+        updated.update(dt, frame, core::Vec3{}, true);
+        stepped.advance_channels(dt);
+        stepped.accumulated_time += dt;
+        if (stepped.accumulated_time > 0.0f)
+            stepped.evaluate();
+        const std::string where = "frame " + std::to_string(f);
+        EXPECT_TRUE(same_bits(updated.root_translation, stepped.root_translation)) << where;
+        EXPECT_EQ(updated.accumulated_time, stepped.accumulated_time) << where;
+        for (int32_t c = 0; c < kAnimatorChannels; ++c) {
+            EXPECT_EQ(updated.channel(c).weight, stepped.channel(c).weight) << where << ", channel " << c;
+            EXPECT_EQ(updated.channel(c).progress, stepped.channel(c).progress) << where << ", channel " << c;
+        }
+        for (int32_t b = 0; b < updated.bone_count(); ++b) {
+            const AnimatorBone& u = updated.bone(b);
+            const AnimatorBone& s = stepped.bone(b);
+            const std::string at = where + ", bone " + std::to_string(b);
+            EXPECT_EQ(std::memcmp(&u.follow_weight, &s.follow_weight, sizeof u.follow_weight), 0) << at;
+            EXPECT_TRUE(same_bits(u.local_rotation, s.local_rotation)) << at;
+            EXPECT_TRUE(same_bits(u.model_rotation, s.model_rotation)) << at;
+            EXPECT_TRUE(same_bits(u.delta_rotation, s.delta_rotation)) << at;
+            EXPECT_TRUE(same_bits(u.local_frame, s.local_frame)) << at;
+            EXPECT_TRUE(same_bits(u.model_frame, s.model_frame)) << at;
+        }
+        if (::testing::Test::HasFailure())
+            return;  // the first difference says enough
+    }
+    // The follow weights did move: the comparison above is not between two resting skeletons.
+    EXPECT_GT(updated.bone(1).follow_weight, 0.0f);
+    EXPECT_EQ(updated.bone(5).follow_weight, 1.0f);
+}
+
 }  // namespace
 
 }  // namespace zyn::resources

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "config/application_settings.h"
 #include "core/tasks/task_pool.h"
@@ -114,6 +117,52 @@ TEST_F(SkeletonEntityTest, TheScenesThreadedUpdateGivesTheInlinePose)
     EXPECT_GT(pooled.channel(0).progress, 0.0f);
     for (int b = 0; b < 3; ++b)
         EXPECT_TRUE(pooled.bone(b).model_frame.equals(twin->bone(b).model_frame)) << "bone " << b;
+}
+
+// The scene's inline update asks for the entities a few places ahead of the
+// one it updates; rows of every length up to past that distance, mixing
+// skeletons, another kind of animator, a frozen skeleton and no animator,
+// give each entity the pose a direct update gives, once a frame.
+TEST_F(SkeletonEntityTest, TheScenesInlineUpdatePosesEachEntityOfARowAsADirectUpdate)
+{
+    enum class Kind { skeleton, recording, frozen, none };
+    const Kind pattern[] = {Kind::skeleton, Kind::none,     Kind::skeleton, Kind::recording,
+                            Kind::frozen,   Kind::skeleton, Kind::skeleton};
+    for (size_t length = 1; length <= std::size(pattern); ++length) {
+        Scene scene;
+        std::vector<resources::SkeletonAnimator*> posed;
+        std::vector<std::unique_ptr<resources::SkeletonAnimator>> twins;
+        std::vector<RecordingAnimator*> recorders;
+        for (size_t e = 0; e < length; ++e) {
+            Entity& entity = *scene.add_entity();
+            entity.frame = frame_at(static_cast<float>(e), 0.0f, 0.0f);
+            if (pattern[e] == Kind::recording) {
+                recorders.push_back(&give_animator(entity));
+            } else if (pattern[e] != Kind::none) {
+                auto owned = std::make_unique<SkeletonEntityAnimator>(make_animator());
+                owned->animator().frozen = pattern[e] == Kind::frozen;
+                posed.push_back(&owned->animator());
+                twins.push_back(make_animator());
+                twins.back()->frozen = owned->animator().frozen;
+                entity.set_animator(std::move(owned));
+            }
+        }
+        for (int frame = 0; frame < 6; ++frame) {
+            const float dt = 0.02f + 0.005f * static_cast<float>(frame % 2);
+            scene.update(dt);
+            for (const auto& twin : twins)
+                twin->update(dt, core::Position{}, core::Vec3{}, true);
+        }
+        const std::string row = "a row of " + std::to_string(length);
+        for (const RecordingAnimator* recorder : recorders)
+            EXPECT_EQ(recorder->updates, 6) << row;
+        for (size_t a = 0; a < posed.size(); ++a) {
+            EXPECT_EQ(posed[a]->channel(0).progress, twins[a]->channel(0).progress) << row << ", animator " << a;
+            for (int b = 0; b < 3; ++b)
+                EXPECT_TRUE(posed[a]->bone(b).model_frame.equals(twins[a]->bone(b).model_frame))
+                    << row << ", animator " << a << ", bone " << b;
+        }
+    }
 }
 
 TEST_F(SkeletonEntityTest, DrawingSubmitsTheAnimatorsMeshesAtTheEntitysLevelAndItsBoneAttachments)
