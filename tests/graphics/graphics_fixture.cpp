@@ -96,12 +96,20 @@ void RecordingRenderer::hand_over_frame()
 
 bool RecordingRenderer::draw_frame()
 {
+    if (draw_gate) {
+        draw_started.set();
+        draw_gate->wait();
+    }
     ++frames_drawn;
     return true;
 }
 
 bool RecordingRenderer::run_render_call(const RenderCall& call)
 {
+    if (call_gate) {
+        call_started.set();
+        call_gate->wait();
+    }
     struct Name {
         int32_t kind;
         const char* name;
