@@ -213,6 +213,7 @@ TEST_F(RenderCallTest, NextFrameWaitsForTheHandOverOfTheFrameBuiltDuringADraw)
 {
     Watchdog watchdog(std::chrono::seconds(600));
     config::settings::threads.bThreadedRenderer = true;
+    renderer.frames_submitted = &ui.frames_submitted;
     start_render_thread();
     start_manager();
     platform::Event draw_gate(true);
