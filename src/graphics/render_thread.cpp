@@ -88,12 +88,18 @@ void draw_and_present()
     if (render_thread_mode() && rt.clear_target_draws > 0)
         clear_flags |= platform::kClearTarget;
     (void)rd.device->clear(clear_flags, 0, 1.0f, 0);
-    if (!core::is_main_thread())
+    // The hand-over lets the next frame start. Letting it start again once
+    // this one is drawn would let the main thread build a frame over the one
+    // it built meanwhile, which the render thread has not copied yet: that
+    // frame would be thrown away unseen.
+    const bool handed_over = !core::is_main_thread();
+    if (handed_over)
         hand_over_frame(renderer);
     const bool drawn = renderer.draw_frame();
     // A frame drawn on the main thread was not handed over; the next frame
-    // must not wait for it either way.
-    rt.frame_start_event.set();
+    // must not wait for it.
+    if (!handed_over)
+        rt.frame_start_event.set();
     if (!drawn)
         return;
     const platform::GfxResult result = rd.device->present();

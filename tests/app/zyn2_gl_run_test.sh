@@ -292,7 +292,10 @@ if kill -0 "$game" 2>/dev/null; then
   kill -9 "$game"
   fail "zyn2 still ran a minute after the X server went away"
 fi
-wait "$game" && fail "zyn2 reported success after losing its X server"
+status=0
+wait "$game" || status=$?
+[ "$status" -ne 0 ] || fail "zyn2 reported success after losing its X server"
+# The exit status tells an end by a signal (above 128) from one of our own.
 grep -q "The connection to the X server was lost" "$work/display_lost.err" ||
-  fail "zyn2 did not say why it ended: $(tail -3 "$work/display_lost.err")"
+  fail "zyn2 did not say why it ended (exit status $status): $(tail -3 "$work/display_lost.err")"
 echo "PASS"

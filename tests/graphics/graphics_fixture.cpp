@@ -92,16 +92,28 @@ void RecordingRenderer::hand_over_frame()
     // the next frame then still waits for the buffer lock.
     if (core::is_main_thread() || !render_thread().frame_built)
         ++copies_out_of_hand_over;
+    if (frames_submitted)
+        m_frames_handed_over = *frames_submitted;
 }
 
 bool RecordingRenderer::draw_frame()
 {
+    // The render thread's first pass may draw before any frame was built.
+    platform::Event* gate = draw_gate;
+    if (gate && m_frames_handed_over > 0) {
+        draw_started.set();
+        gate->wait();
+    }
     ++frames_drawn;
     return true;
 }
 
 bool RecordingRenderer::run_render_call(const RenderCall& call)
 {
+    if (platform::Event* gate = call_gate) {
+        call_started.set();
+        gate->wait();
+    }
     struct Name {
         int32_t kind;
         const char* name;

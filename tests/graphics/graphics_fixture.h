@@ -24,6 +24,7 @@
 #include "graphics/renderer_hooks.h"
 #include "graphics/screen_ui.h"
 #include "platform/gfx/headless/headless_graphics.h"
+#include "platform/threads/threads.h"
 #include "platform/window/window.h"
 #include "support/log_capture.h"
 #include "support/seam_guard.h"
@@ -85,9 +86,19 @@ public:
     std::atomic<int32_t> copies_out_of_hand_over{0};
     std::atomic<int32_t> frames_drawn{0};
     std::vector<std::string> effect_parameters{"g_fTime"};  // names the main effect has
+    // When set, the draw of a frame the main thread built (and a render
+    // call) sets draw_started (call_started) and then waits for the gate: a
+    // render thread held where the test wants it. The frames built are
+    // counted in `frames_submitted` (set before the render thread starts).
+    const std::atomic<int32_t>* frames_submitted = nullptr;
+    std::atomic<platform::Event*> draw_gate{nullptr};
+    platform::Event draw_started{true};
+    std::atomic<platform::Event*> call_gate{nullptr};
+    platform::Event call_started{true};
 
 private:
     CallRecord& m_record;
+    int32_t m_frames_handed_over = 0;  // of the render thread only
 };
 
 class RecordingUi final : public ScreenUi {

@@ -206,6 +206,43 @@ TEST_F(RenderCallTest, ThreadedSoakWithZeroSkippedAndLostFramesEndsAtTheClose)
     EXPECT_EQ(renderer.copies_out_of_hand_over, 0);
 }
 
+// A frame built while the render thread draws the one before is handed over
+// before the main thread may start the next: starting it earlier builds it
+// over the frame not yet copied, which is then never seen.
+TEST_F(RenderCallTest, NextFrameWaitsForTheHandOverOfTheFrameBuiltDuringADraw)
+{
+    Watchdog watchdog(std::chrono::seconds(600));
+    config::settings::threads.bThreadedRenderer = true;
+    renderer.frames_submitted = &ui.frames_submitted;
+    start_render_thread();
+    start_manager();
+    platform::Event draw_gate(true);
+    renderer.draw_gate = &draw_gate;
+    advance_ms(16);
+    graphics->run_frame();  // frame 1: handed over, its draw held
+    renderer.draw_started.wait();
+    advance_ms(16);
+    graphics->run_frame();  // frame 2: built while frame 1 is drawn
+    EXPECT_FALSE(render_thread().frame_start_event.is_set());
+    // The render thread's next pass is held at its first call, before it
+    // copies frame 2.
+    platform::Event call_gate(true);
+    renderer.call_gate = &call_gate;
+    queue_render_call_with_data(kRenderCallLoadTexture, nullptr);
+    draw_gate.set();
+    renderer.call_started.wait();
+    EXPECT_FALSE(render_thread().frame_start_event.is_set()) << "frame 3 may start over frame 2, not yet copied";
+    call_gate.set();
+    advance_ms(16);
+    graphics->run_frame();  // frame 3, once frame 2 is copied
+    graphics->main_window_proc({platform::WindowMessageKind::close, 0, 0, 0});
+    EXPECT_FALSE(render_thread().thread.joinable());
+    // Frame 3 may be drawn or left at the close; each frame drawn was copied first.
+    EXPECT_EQ(ui.frames_submitted, 3);
+    EXPECT_GE(renderer.frames_drawn, 2);
+    EXPECT_EQ(renderer.views_copied, renderer.frames_drawn);
+}
+
 TEST_F(RenderCallTest, CloseWakesARenderThreadWaitingForItsEvent)
 {
     Watchdog watchdog(std::chrono::seconds(600));

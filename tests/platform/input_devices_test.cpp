@@ -121,6 +121,50 @@ TEST_F(InputDevicesTest, MouseStateCountsMotionSinceTheLastReadAndHoldsButtons)
     EXPECT_EQ(state.buttons[1], 0x80) << "a held button stays down";
 }
 
+// A release and a new press that both came between two reads of the
+// keyboard (a long device reset): the reads show the key up, then down
+// again, so the game sees the press, even when a read of the mouse between
+// them took the release off the queue. A click between two reads of the
+// mouse alike; a key that changed three times shows as it ends.
+TEST_F(InputDevicesTest, AReleaseAndPressBetweenTwoReadsShowAsTwoReads)
+{
+    ASSERT_EQ(keyboard->acquire(), InputResult::ok);
+    ASSERT_EQ(mouse->acquire(), InputResult::ok);
+    platform::MouseState state;
+    queue.push_key(0x37, true);
+    queue.push_key(0x38, true);
+    queue.push_mouse_button(0, true);
+    ASSERT_EQ(keyboard->get_state(keys), InputResult::ok);
+    ASSERT_EQ(keys[0x37], 0x80);
+    ASSERT_EQ(mouse->get_state(state), InputResult::ok);
+    ASSERT_EQ(state.buttons[0], 0x80);
+    queue.push_key(0x37, false);
+    queue.push_key(0x38, false);
+    queue.push_mouse_button(0, false);
+    ASSERT_EQ(mouse->get_state(state), InputResult::ok);  // takes the events off the queue
+    EXPECT_EQ(state.buttons[0], 0);
+    queue.push_key(0x37, true);
+    queue.push_key(0x38, true);
+    queue.push_key(0x38, false);
+    queue.push_key(0x1E, true);
+    queue.push_mouse_button(0, true);
+    queue.push_mouse_button(0, false);
+    ASSERT_EQ(keyboard->get_state(keys), InputResult::ok);
+    EXPECT_EQ(keys[0x37], 0) << "the release";
+    EXPECT_EQ(keys[0x38], 0) << "three changes end released";
+    EXPECT_EQ(keys[0x1E], 0x80);
+    ASSERT_EQ(mouse->get_state(state), InputResult::ok);
+    EXPECT_EQ(state.buttons[0], 0x80) << "a click between two reads";
+    ASSERT_EQ(keyboard->get_state(keys), InputResult::ok);
+    EXPECT_EQ(keys[0x37], 0x80) << "the new press";
+    EXPECT_EQ(keys[0x38], 0);
+    EXPECT_EQ(keys[0x1E], 0x80);
+    ASSERT_EQ(mouse->get_state(state), InputResult::ok);
+    EXPECT_EQ(state.buttons[0], 0) << "the click's release";
+    ASSERT_EQ(keyboard->get_state(keys), InputResult::ok);
+    EXPECT_EQ(keys[0x37], 0x80) << "held";
+}
+
 TEST_F(InputDevicesTest, BufferedEventsComeInOrderAndAFullBufferDropsTheNewest)
 {
     EXPECT_EQ(mouse->set_buffer_size(4), InputResult::ok);

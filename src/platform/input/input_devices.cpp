@@ -160,12 +160,17 @@ InputResult KeyboardDevice::get_state(uint8_t (&state)[kKeyboardStateSize])
     if (result != InputResult::ok)
         return result;
     for (int32_t code = 0; code < kKeyboardStateSize; ++code)
-        state[code] = m_hub->key(code);
+        state[code] = m_changes.shown(code, m_hub->key(code));
     return InputResult::ok;
 }
 
-// The keyboard's immediate state is the physical one; it keeps nothing per event.
-void KeyboardDevice::on_event(const InputEvent& event) { (void)event; }
+// The keyboard's immediate state is the physical one, less the changes its
+// reads have not shown yet.
+void KeyboardDevice::on_event(const InputEvent& event)
+{
+    if (event.kind == InputEventKind::key_down || event.kind == InputEventKind::key_up)
+        m_changes.count(event.code);
+}
 
 MouseDevice::MouseDevice(std::shared_ptr<InputHub> hub) : InputDevice(std::move(hub)) {}
 
@@ -189,7 +194,7 @@ InputResult MouseDevice::get_state(MouseState& state)
     state.z = saturate_to_int32(m_z);
     m_x = m_y = m_z = 0;
     for (int32_t b = 0; b < kMouseButtonCount; ++b)
-        state.buttons[b] = m_hub->button(b);
+        state.buttons[b] = m_button_changes.shown(b, m_hub->button(b));
     return InputResult::ok;
 }
 
@@ -250,9 +255,11 @@ void MouseDevice::on_event(const InputEvent& event)
             buffer_event(MouseEventKind::wheel, 0, event.dz);
         break;
     case InputEventKind::mouse_button_down:
+        m_button_changes.count(event.code);
         buffer_event(MouseEventKind::button, event.code, 0x80);
         break;
     case InputEventKind::mouse_button_up:
+        m_button_changes.count(event.code);
         buffer_event(MouseEventKind::button, event.code, 0);
         break;
     default:

@@ -92,6 +92,38 @@ private:
     bool m_foreground_level = false;
 };
 
+// What a device's state read shows of its keys or buttons: each change the
+// device saw since its last read. A release and a new press between two
+// reads (a device reset on a loaded machine can keep the game from reading
+// for seconds) read as up, then down at the next read; the physical state
+// alone would show the key down both times and the press would be lost.
+template <int32_t Count>
+class ChangesSinceRead {
+public:
+    void count(int32_t code)
+    {
+        if (code >= 0 && code < Count && m_changes[code] < 2)
+            ++m_changes[code];
+    }
+    // What the read shows for a key whose physical state is `state` (0x80 or 0).
+    uint8_t shown(int32_t code, uint8_t state)
+    {
+        uint8_t shows = state;
+        if (m_changes[code] >= 2 && state == m_shown[code]) {
+            shows = state == 0 ? 0x80 : 0;
+            m_changes[code] = 1;  // the change back shows at the next read
+        } else {
+            m_changes[code] = 0;
+        }
+        m_shown[code] = shows;
+        return shows;
+    }
+
+private:
+    uint8_t m_changes[Count] = {};
+    uint8_t m_shown[Count] = {};
+};
+
 class KeyboardDevice final : public InputDevice {
 public:
     explicit KeyboardDevice(std::shared_ptr<InputHub> hub);
@@ -99,6 +131,8 @@ public:
 
 private:
     void on_event(const InputEvent& event) override;
+
+    ChangesSinceRead<kKeyboardStateSize> m_changes;
 };
 
 class MouseDevice final : public InputDevice {
@@ -122,6 +156,7 @@ private:
     size_t m_buffer_read = 0;  // index of the oldest unread event in m_buffer
     int32_t m_buffer_size = 0;
     bool m_overflow = false;
+    ChangesSinceRead<kMouseButtonCount> m_button_changes;
 };
 
 class InputSystem {
