@@ -261,6 +261,7 @@ private:
     // One cell's list changes only through these, which keep m_cell_bodies true.
     void insert_into_cell(const GridCellIndex& at, resources::Body& body);
     void remove_from_cell(const GridCellIndex& at, resources::Body& body);
+    void note_cell_bodies(size_t slot);
     void rebin_leaf(resources::Body& body);
     [[nodiscard]] NavFace* find_nav_face_near_cell(const core::Vec3& point) const;
     // Calls visit(GridCellIndex) for each cell the x/y segment crosses, in

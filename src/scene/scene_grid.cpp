@@ -190,17 +190,21 @@ void Scene::unlink_entity(Entity& entity)
 void Scene::insert_into_cell(const GridCellIndex& at, resources::Body& body)
 {
     const size_t slot = cell_slot(at);
-    std::vector<resources::Body*>& objects = m_cells[slot].objects;
     m_cells[slot].insert_sorted(&body);
-    // The insert may have moved the list.
-    m_cell_bodies[slot] = CellBodies{objects.data(), static_cast<int32_t>(objects.size())};
+    note_cell_bodies(slot);
 }
 
 void Scene::remove_from_cell(const GridCellIndex& at, resources::Body& body)
 {
     const size_t slot = cell_slot(at);
-    std::vector<resources::Body*>& objects = m_cells[slot].objects;
     m_cells[slot].remove(&body);
+    note_cell_bodies(slot);
+}
+
+// Taken again after every change: an insert may have moved the list.
+void Scene::note_cell_bodies(size_t slot)
+{
+    const std::vector<resources::Body*>& objects = m_cells[slot].objects;
     m_cell_bodies[slot] = CellBodies{objects.data(), static_cast<int32_t>(objects.size())};
 }
 

@@ -61,19 +61,20 @@ public:
     void update(float dt, const core::Position& frame, const core::Vec3& camera_position, bool run_inline);
     void advance_channels(float dt);
     void evaluate() { evaluate_pose(nullptr); }
-    // Asks for the channels and the bones' pose lines the next update reads
-    // (nothing for a frozen animator, which is not updated). A caller that
-    // updates many animators asks for the next one's while it updates this
-    // one, so that its bones arrive during that work rather than one miss at
-    // a time. Inline: an out-of-line function that only prefetches counts as
-    // pure to the optimiser, which drops its calls.
     // The lines of this record that prefetch_pose and an update read first.
+    // Inline, like prefetch_pose: an out-of-line function that only
+    // prefetches counts as pure to the optimiser, which drops its calls.
     [[gnu::always_inline]] void prefetch_record() const
     {
         __builtin_prefetch(&frozen);
         __builtin_prefetch(&m_bones);
         __builtin_prefetch(&m_channels);
     }
+    // Asks for the channels and the bones' pose lines the next update reads
+    // (nothing for a frozen animator, which is not updated). A caller that
+    // updates many animators asks for the next one's while it updates this
+    // one, so that its bones arrive during that work rather than one miss at
+    // a time.
     [[gnu::always_inline]] void prefetch_pose() const
     {
         if (frozen)
