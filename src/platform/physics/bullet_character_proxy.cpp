@@ -276,6 +276,117 @@ bool mesh_misses_box(const btCollisionObject& mesh, const btVector3& low, const 
     return !any.found;
 }
 
+// Whether a box lies inside another.
+bool box_inside(const btVector3& low, const btVector3& high, const btVector3& outer_low, const btVector3& outer_high)
+{
+    return low.x() >= outer_low.x() && low.y() >= outer_low.y() && low.z() >= outer_low.z() &&
+           high.x() <= outer_high.x() && high.y() <= outer_high.y() && high.z() <= outer_high.z();
+}
+
+// A proxy asks about the same meshes near nearly the same box step after
+// step. Each box check looks this much wider than asked, and while later
+// boxes stay inside a wider box the mesh had no triangle in, the walk of the
+// mesh's tree is not made again. Walkers move across the ground, and the
+// ground's own triangles lie a little below their shapes: looking wider up
+// and down would mostly find those.
+constexpr btScalar kRememberedMarginAcross = btScalar(0.5);
+constexpr btScalar kRememberedMarginUp = btScalar(0.05);
+// A remembered box is shrunk by this much, and by this part of its largest
+// coordinate, before later boxes are held against it: taken into the mesh's
+// frame, a box inside it then still lies inside the one the mesh was walked
+// with, whatever the rounding of the change of frame.
+constexpr btScalar kRememberedGuard = btScalar(0.01);
+constexpr btScalar kRememberedGuardPart = btScalar(1e-5);
+constexpr int32_t kRememberedMeshes = 4;
+
+// What a proxy remembers of the meshes it looked at: per mesh, a box (world
+// space) and whether the mesh has any triangle in it. A mesh is known by
+// its broadphase entry's id, which Bullet makes new whenever a body enters
+// the world or its shape or layer changes, and by its update revision,
+// which Bullet raises whenever the object is placed anew or given another
+// shape: a mesh moved, or one put in its place, is walked again. A dynamic
+// mesh is moved by the solver without a new revision, so it is never
+// remembered.
+class RememberedMeshBoxes {
+public:
+    // Whether the mesh has no triangle in low..high (as mesh_misses_box), from
+    // a remembered box where one answers, else by walking the mesh's tree
+    // around a wider box first.
+    bool misses(const btCollisionObject& mesh, int id, const btVector3& low, const btVector3& high)
+    {
+        if (!mesh.isStaticOrKinematicObject())
+            return mesh_misses_box(mesh, low, high);
+        const Entry* known = find(mesh, id);
+        if (known && box_inside(low, high, known->low, known->high)) {
+            if (known->clear)
+                return true;
+            return mesh_misses_box(mesh, low, high);  // it has triangles near: only the box itself can be clear
+        }
+        const btVector3 margin(kRememberedMarginAcross, kRememberedMarginAcross, kRememberedMarginUp);
+        const btVector3 wide_low = low - margin;
+        const btVector3 wide_high = high + margin;
+        if (mesh_misses_box(mesh, wide_low, wide_high)) {
+            btVector3 far = wide_low.absolute();
+            far.setMax(wide_high.absolute());
+            const btScalar largest = std::max(far.x(), std::max(far.y(), far.z()));
+            const btScalar guard = kRememberedGuard + kRememberedGuardPart * largest;
+            const btVector3 shrink(guard, guard, guard);
+            remember(mesh, id, wide_low + shrink, wide_high - shrink, true);
+            return true;
+        }
+        remember(mesh, id, wide_low, wide_high, false);
+        return mesh_misses_box(mesh, low, high);
+    }
+    // True only where a remembered box shows the mesh has no triangle in low..high.
+    [[nodiscard]] bool known_to_miss(const btCollisionObject& mesh, int id, const btVector3& low,
+                                     const btVector3& high) const
+    {
+        const Entry* known = find(mesh, id);
+        return known && known->clear && box_inside(low, high, known->low, known->high);
+    }
+
+private:
+    struct Entry {
+        int id = -1;
+        int revision = 0;
+        btVector3 low;
+        btVector3 high;
+        bool clear = false;  // no triangle in low..high; else some, and no wider look is tried inside it
+    };
+
+    [[nodiscard]] const Entry* find(const btCollisionObject& mesh, int id) const
+    {
+        if (!mesh.isStaticOrKinematicObject())
+            return nullptr;
+        for (const Entry& entry : m_entries) {
+            if (entry.id == id)
+                return entry.revision == mesh.getUpdateRevisionInternal() ? &entry : nullptr;
+        }
+        return nullptr;
+    }
+    void remember(const btCollisionObject& mesh, int id, const btVector3& low, const btVector3& high, bool clear)
+    {
+        Entry* slot = nullptr;
+        for (Entry& entry : m_entries) {
+            if (entry.id == id)
+                slot = &entry;
+        }
+        if (!slot) {
+            slot = &m_entries[static_cast<size_t>(m_next)];
+            m_next = (m_next + 1) % kRememberedMeshes;
+        }
+        *slot = {id, mesh.getUpdateRevisionInternal(), low, high, clear};
+    }
+
+    std::array<Entry, kRememberedMeshes> m_entries{};
+    int32_t m_next = 0;
+};
+
+// How a contact gather treats a mesh near the shape: always tested as a
+// pair; skipped where a remembered box shows it has no triangle near; or
+// first checked for triangles near by a walk of its tree.
+enum class MeshCheck { none, remembered, walk };
+
 // Removes the part of v that runs into the plane of normal n.
 void clip(btVector3& v, const btVector3& n)
 {
@@ -345,7 +456,7 @@ public:
     int32_t closest_points(float max_distance, PhysicsClosestPoints& out) const override
     {
         out.count = gather(static_cast<btScalar>(max_distance), out.points.data(), kClosestPointCapacity,
-                           m_box_checks);
+                           m_box_checks ? MeshCheck::walk : MeshCheck::none);
         return out.count;
     }
 
@@ -375,11 +486,12 @@ private:
     // in it is tested as a pair. The pairs are tested with the convex part
     // where the placing compound puts it: the compound would only wrap that
     // same test in an algorithm made and freed for every pair.
-    // With check_meshes, a mesh is tested only where a box check finds it
-    // has triangles near the shape: worth it where most shapes stand clear
-    // of the meshes (closest points asked for anywhere), not in a step whose
-    // reach box already met a triangle.
-    int32_t gather(btScalar max_distance, PhysicsCollectedPoint* out, int32_t capacity, bool check_meshes) const
+    // With MeshCheck::walk, a mesh is tested only where a box check finds
+    // it has triangles near the shape: worth it where most shapes stand
+    // clear of the meshes (closest points asked for anywhere). A step whose
+    // reach box already met a triangle would mostly walk the mesh twice: it
+    // skips only the meshes a remembered box shows clear.
+    int32_t gather(btScalar max_distance, PhysicsCollectedPoint* out, int32_t capacity, MeshCheck check_meshes) const
     {
         btCollisionObject& tested = m_convex ? m_part_object : m_object;
         ClosestPointsCallback callback(tested, m_filter, m_info.collision_layer, max_distance, out, capacity);
@@ -389,16 +501,22 @@ private:
         // would find nothing, and is left out.
         btVector3 reach_low(0, 0, 0);
         btVector3 reach_high(0, 0, 0);
-        if (check_meshes && m_convex) {
+        if (check_meshes != MeshCheck::none && m_convex) {
             m_convex->getAabb(m_part_object.getWorldTransform(), reach_low, reach_high);
             const btScalar widen = max_distance + kBoxSlack;
             reach_low -= btVector3(widen, widen, widen);
             reach_high += btVector3(widen, widen, widen);
         }
         struct PairTests final : btBroadphaseAabbCallback {
-            PairTests(btCollisionWorld& world, btCollisionObject& self, ClosestPointsCallback& result, bool checked,
-                      const btVector3& low, const btVector3& high)
-                : m_world(world), m_self(self), m_result(result), m_checked(checked), m_low(low), m_high(high)
+            PairTests(btCollisionWorld& world, btCollisionObject& self, ClosestPointsCallback& result,
+                      RememberedMeshBoxes& remembered, MeshCheck checked, const btVector3& low, const btVector3& high)
+                : m_world(world)
+                , m_self(self)
+                , m_result(result)
+                , m_remembered(remembered)
+                , m_checked(checked)
+                , m_low(low)
+                , m_high(high)
             {
             }
             bool process(const btBroadphaseProxy* proxy) override
@@ -407,19 +525,26 @@ private:
                 if (!m_result.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
                     return true;
                 const btCollisionShape* shape = other->getCollisionShape();
-                if (m_checked && shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
-                    mesh_misses_box(*other, m_low, m_high))
-                    return true;
+                if (m_checked != MeshCheck::none && shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+                    const bool misses =
+                        m_checked == MeshCheck::walk
+                            ? m_remembered.misses(*other, proxy->m_uniqueId, m_low, m_high)
+                            : m_remembered.known_to_miss(*other, proxy->m_uniqueId, m_low, m_high);
+                    if (misses)
+                        return true;
+                }
                 m_world.contactPairTest(&m_self, other, m_result);
                 return true;
             }
             btCollisionWorld& m_world;
             btCollisionObject& m_self;
             ClosestPointsCallback& m_result;
-            bool m_checked;
+            RememberedMeshBoxes& m_remembered;
+            MeshCheck m_checked;
             btVector3 m_low;
             btVector3 m_high;
-        } tests(m_world, tested, callback, check_meshes && m_convex, reach_low, reach_high);
+        } tests(m_world, tested, callback, m_remembered, m_convex ? check_meshes : MeshCheck::none, reach_low,
+                reach_high);
         btVector3 low;
         btVector3 high;
         m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
@@ -433,8 +558,9 @@ private:
     [[nodiscard]] bool box_is_clear(const btVector3& low, const btVector3& high) const
     {
         struct Check final : btBroadphaseAabbCallback {
-            Check(const PhysicsLayerFilter& filter, uint32_t layer, const btVector3& low, const btVector3& high)
-                : m_filter(filter), m_layer(layer), m_low(low), m_high(high)
+            Check(const PhysicsLayerFilter& filter, uint32_t layer, RememberedMeshBoxes& remembered,
+                  const btVector3& low, const btVector3& high)
+                : m_filter(filter), m_layer(layer), m_remembered(remembered), m_low(low), m_high(high)
             {
             }
             bool process(const btBroadphaseProxy* proxy) override
@@ -444,15 +570,16 @@ private:
                     return true;
                 const btCollisionShape* shape = other->getCollisionShape();
                 clear = shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
-                        mesh_misses_box(*other, m_low, m_high);
+                        m_remembered.misses(*other, proxy->m_uniqueId, m_low, m_high);
                 return true;
             }
             const PhysicsLayerFilter& m_filter;
             uint32_t m_layer;
+            RememberedMeshBoxes& m_remembered;
             btVector3 m_low;
             btVector3 m_high;
             bool clear = true;
-        } check(m_filter, m_info.collision_layer, low, high);
+        } check(m_filter, m_info.collision_layer, m_remembered, low, high);
         m_world.getBroadphase()->aabbTest(low, high, check);
         return check.clear;
     }
@@ -499,6 +626,8 @@ private:
     btScalar m_min_up = 0;
     float m_recovery_speed = 10.0f;
     bool m_box_checks = true;
+    // The box checks' memory: an answer, not state of the proxy.
+    mutable RememberedMeshBoxes m_remembered;
 };
 
 void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start)
@@ -523,7 +652,9 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
         reach_box(keep + kStartContactMargin, free_motion, reach_low, reach_high);
         clear = box_is_clear(reach_low, reach_high);
     }
-    const int32_t found = clear ? 0 : gather(keep + kStartContactMargin, touching.data(), kMaxStartPlanes, false);
+    const int32_t found = clear ? 0
+                                : gather(keep + kStartContactMargin, touching.data(), kMaxStartPlanes,
+                                         m_box_checks ? MeshCheck::remembered : MeshCheck::none);
     const int32_t max_planes = std::clamp(m_info.user_planes, 1, kMaxStartPlanes);
     int32_t planes = 0;
     for (int32_t i = 0; i < found && planes < max_planes; ++i) {

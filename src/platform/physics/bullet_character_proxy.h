@@ -21,8 +21,10 @@ std::unique_ptr<PhysicsCharacterProxy> create_bullet_character_proxy(btCollision
 // Whether a Bullet proxy skips the queries a box check shows would find
 // nothing: a step's start contacts and first sweep when the box they can
 // reach is clear, and a contact pair test with a mesh that has no triangle
-// near the shape (on by default). Turned off, it runs every query: the
-// plain form the checks must equal.
+// near the shape (on by default). The checks remember, per mesh, a wider box
+// with no triangle in it and answer later boxes inside it without walking
+// the mesh again. Turned off, it runs every query: the plain form the checks
+// must equal.
 void set_bullet_proxy_box_checks(PhysicsCharacterProxy& proxy, bool on);
 
 }  // namespace zyn::platform
