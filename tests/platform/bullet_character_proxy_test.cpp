@@ -547,6 +547,95 @@ TEST_F(BulletCharacterProxyTest, AMeshChangedNearARememberedClearBoxIsMetAtOnce)
     }
 }
 
+// A proxy also remembers a box in which nothing it meets lay, while the
+// world tells it nothing changed. Whatever puts something there afterwards
+// (a body added, placed, falling, put in another layer, the filter, or the
+// proxy's own layer) must be seen at once, as a proxy running every query
+// sees it.
+TEST_F(BulletCharacterProxyTest, ABodyOrLayerChangedNearARememberedClearBoxIsMetAtOnce)
+{
+    constexpr uint32_t kPassedLayer = 7;
+    constexpr uint32_t kOtherWalkerLayer = 9;
+    enum class Change { add, move, fall, filter, body_layer, walker_layer };
+    struct Case {
+        const char* what;
+        Change change;
+        PhysicsVector box_at;  // the box there before the change
+        uint32_t box_layer;
+        PhysicsMotion motion;
+    };
+    const Case cases[] = {
+        {"a box put in the way", Change::add, {}, kGroundLayer, PhysicsMotion::fixed},
+        {"a box moved into the way", Change::move, {-1, 30, 1}, kGroundLayer, PhysicsMotion::fixed},
+        {"a box falling into the way", Change::fall, {-1.2f, 0.2f, 2.6f}, kGroundLayer, PhysicsMotion::dynamic},
+        {"a box in the way met under a new filter", Change::filter, {-1, 0.2f, 1}, kPassedLayer, PhysicsMotion::fixed},
+        {"a box in the way put in a layer the walker meets", Change::body_layer, {-1, 0.2f, 1}, kPassedLayer,
+         PhysicsMotion::fixed},
+        {"the walker put in a layer that meets a box in the way", Change::walker_layer, {-1, 0.2f, 1}, kPassedLayer,
+         PhysicsMotion::fixed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        platform::PhysicsLayerFilter filter;
+        filter.disable_collisions(1u << kWalkerLayer, 1u << kPassedLayer);
+        world->set_layer_filter(filter);
+        // A mesh around the walker with its faces far off, so that its clear
+        // boxes are remembered too.
+        add_fixed(kit->create_mesh_shape({{-10, -5, 0}, {-10, 5, 0}, {-10, 5, 3}, {10, -5, 0}, {10, 5, 0}, {10, 5, 3}},
+                                         {0, 1, 2, 3, 4, 5}, 0.0f),
+                  {}, kGroundLayer);
+        PhysicsBody* box = nullptr;
+        if (c.change != Change::add) {
+            PhysicsBodyInfo info;
+            info.shape = kit->create_box_shape({0.3f, 0.3f, 0.3f}, 0.0f);
+            info.motion = c.motion;
+            info.mass = 10.0f;
+            info.transform.position = c.box_at;
+            info.collision_layer = c.box_layer;
+            box = world->add_body(info);
+            ASSERT_NE(box, nullptr);
+        }
+        CheckedAndPlain walkers(add_walker({0, 0, 0.5f}, {}), add_walker({0, 0, 0.5f}, {}));
+        int32_t points_after_change = 0;
+        for (int32_t step = 0; step < 30; ++step) {
+            if (step == 10) {
+                switch (c.change) {
+                case Change::add:
+                    add_fixed(kit->create_box_shape({0.3f, 0.3f, 0.3f}, 0.0f), {-1, 0.2f, 1}, kGroundLayer);
+                    break;
+                case Change::move:
+                    box->set_transform({{-1, 0.2f, 1}, {0, 0, 0, 1}});
+                    break;
+                case Change::fall:
+                    break;
+                case Change::filter:
+                    world->set_layer_filter({});
+                    break;
+                case Change::body_layer:
+                    box->set_collision_layer(kGroundLayer);
+                    break;
+                case Change::walker_layer:
+                    walkers.checked->set_collision_layer(kOtherWalkerLayer);
+                    walkers.plain->set_collision_layer(kOtherWalkerLayer);
+                    break;
+                }
+            }
+            // A placed body's broadphase box follows at the world's next step:
+            // the walker steps once between the two.
+            if (c.change == Change::fall || (c.change == Change::move && step == 12))
+                world->step(kStep);
+            ASSERT_TRUE(walkers.step({-1, 0, 0}, 0.3f)) << "step " << step;
+            const size_t met = walkers.cast.points().size() + walkers.start.points().size();
+            if (step < 10)
+                ASSERT_EQ(met + static_cast<size_t>(walkers.near_count), 0u) << "the walker starts clear";
+            else
+                points_after_change += static_cast<int32_t>(met) + walkers.near_count;
+        }
+        EXPECT_GT(points_after_change, 0) << "the box is met";
+    }
+}
+
 }  // namespace
 
 }  // namespace zyn::platform

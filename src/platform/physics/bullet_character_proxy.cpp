@@ -299,6 +299,15 @@ constexpr btScalar kRememberedGuard = btScalar(0.01);
 constexpr btScalar kRememberedGuardPart = btScalar(1e-5);
 constexpr int32_t kRememberedMeshes = 4;
 
+// How far a box found clear is shrunk before it is remembered.
+btVector3 guard_for(const btVector3& low, const btVector3& high)
+{
+    btVector3 far = low.absolute();
+    far.setMax(high.absolute());
+    const btScalar guard = kRememberedGuard + kRememberedGuardPart * std::max(far.x(), std::max(far.y(), far.z()));
+    return {guard, guard, guard};
+}
+
 // What a proxy remembers of the meshes it looked at: per mesh, a box (world
 // space) and whether the mesh has any triangle in it. A mesh is known by
 // its broadphase entry's id, which Bullet makes new whenever a body enters
@@ -326,11 +335,7 @@ public:
         const btVector3 wide_low = low - margin;
         const btVector3 wide_high = high + margin;
         if (mesh_misses_box(mesh, wide_low, wide_high)) {
-            btVector3 far = wide_low.absolute();
-            far.setMax(wide_high.absolute());
-            const btScalar largest = std::max(far.x(), std::max(far.y(), far.z()));
-            const btScalar guard = kRememberedGuard + kRememberedGuardPart * largest;
-            const btVector3 shrink(guard, guard, guard);
+            const btVector3 shrink = guard_for(wide_low, wide_high);
             remember(mesh, id, wide_low + shrink, wide_high - shrink, true);
             return true;
         }
@@ -398,8 +403,8 @@ void clip(btVector3& v, const btVector3& n)
 class BulletCharacterProxy final : public PhysicsCharacterProxy {
 public:
     BulletCharacterProxy(btCollisionWorld& world, const PhysicsLayerFilter& filter, const PhysicsCharacterInfo& info,
-                         btCollisionShape& shape)
-        : m_world(world), m_filter(filter), m_info(info)
+                         btCollisionShape& shape, const uint64_t* world_changes)
+        : m_world(world), m_filter(filter), m_info(info), m_world_changes(world_changes)
     {
         m_object.setCollisionShape(&shape);
         m_object.setUserIndex(static_cast<int>(info.collision_layer));
@@ -455,6 +460,10 @@ public:
     void set_box_checks(bool on) { m_box_checks = on; }
     int32_t closest_points(float max_distance, PhysicsClosestPoints& out) const override
     {
+        if (m_box_checks && m_convex && within_clear_region(max_distance)) {
+            out.count = 0;
+            return 0;
+        }
         out.count = gather(static_cast<btScalar>(max_distance), out.points.data(), kClosestPointCapacity,
                            m_box_checks ? MeshCheck::walk : MeshCheck::none);
         return out.count;
@@ -583,6 +592,60 @@ private:
         m_world.getBroadphase()->aabbTest(low, high, check);
         return check.clear;
     }
+    // Whether the world, unchanged since, held nothing the proxy meets in a
+    // box found clear that holds low..high.
+    [[nodiscard]] bool in_clear_region(const btVector3& low, const btVector3& high) const
+    {
+        const ClearRegion& region = m_clear_region;
+        return m_world_changes && region.valid && region.changes == *m_world_changes &&
+               region.layer == m_info.collision_layer && box_inside(low, high, region.low, region.high);
+    }
+    // Whether both boxes a closest-points gather out to max_distance looks
+    // in (the broadphase's around the shape, the meshes' around the convex
+    // part) lie in the clear region: the gather would find nothing.
+    [[nodiscard]] bool within_clear_region(float max_distance) const
+    {
+        btVector3 low;
+        btVector3 high;
+        m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
+        const btVector3 widen(max_distance, max_distance, max_distance);
+        if (!in_clear_region(low - widen, high + widen))
+            return false;
+        m_convex->getAabb(m_part_object.getWorldTransform(), low, high);
+        const btScalar reach = static_cast<btScalar>(max_distance) + kBoxSlack;
+        const btVector3 part_widen(reach, reach, reach);
+        return in_clear_region(low - part_widen, high + part_widen);
+    }
+    // box_is_clear for a step's reach box. Where the world tells its changes,
+    // a clear reach box is looked at wider once (as the meshes are), and
+    // while the world stays as it was, later boxes inside the wider clear
+    // one are clear without a look.
+    [[nodiscard]] bool reach_is_clear(const btVector3& low, const btVector3& high) const
+    {
+        if (!m_world_changes)
+            return box_is_clear(low, high);
+        if (in_clear_region(low, high))
+            return true;
+        ClearRegion& region = m_clear_region;
+        const bool tried_here = region.changes == *m_world_changes && region.layer == m_info.collision_layer &&
+                                box_inside(low, high, region.tried_low, region.tried_high);
+        if (tried_here)
+            return box_is_clear(low, high);  // the wider box around here was not clear
+        const btVector3 margin(kRememberedMarginAcross, kRememberedMarginAcross, kRememberedMarginUp);
+        const btVector3 wide_low = low - margin;
+        const btVector3 wide_high = high + margin;
+        region.changes = *m_world_changes;
+        region.layer = m_info.collision_layer;
+        region.tried_low = wide_low;
+        region.tried_high = wide_high;
+        region.valid = box_is_clear(wide_low, wide_high);
+        if (!region.valid)
+            return box_is_clear(low, high);
+        const btVector3 shrink = guard_for(wide_low, wide_high);
+        region.low = wide_low + shrink;
+        region.high = wide_high - shrink;
+        return box_inside(low, high, region.low, region.high) || box_is_clear(low, high);
+    }
     // The box holding everything the start contacts (out to max_distance)
     // and a first sweep by `motion` could reach, for box_is_clear.
     void reach_box(btScalar max_distance, const btVector3& motion, btVector3& low, btVector3& high) const
@@ -626,8 +689,22 @@ private:
     btScalar m_min_up = 0;
     float m_recovery_speed = 10.0f;
     bool m_box_checks = true;
-    // The box checks' memory: an answer, not state of the proxy.
+    // The box checks' memory: answers, not state of the proxy.
     mutable RememberedMeshBoxes m_remembered;
+    // A box in which nothing the proxy meets lay (valid), found while the
+    // world's change count stood at `changes` and the proxy was in `layer`;
+    // and the last wider box looked at.
+    struct ClearRegion {
+        btVector3 low{0, 0, 0};
+        btVector3 high{0, 0, 0};
+        btVector3 tried_low{0, 0, 0};
+        btVector3 tried_high{0, 0, 0};
+        uint64_t changes = 0;
+        uint32_t layer = 0;
+        bool valid = false;
+    };
+    mutable ClearRegion m_clear_region;
+    const uint64_t* m_world_changes = nullptr;
 };
 
 void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start)
@@ -650,7 +727,7 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
         btVector3 reach_low;
         btVector3 reach_high;
         reach_box(keep + kStartContactMargin, free_motion, reach_low, reach_high);
-        clear = box_is_clear(reach_low, reach_high);
+        clear = reach_is_clear(reach_low, reach_high);
     }
     const int32_t found = clear ? 0
                                 : gather(keep + kStartContactMargin, touching.data(), kMaxStartPlanes,
@@ -737,12 +814,13 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
 
 std::unique_ptr<PhysicsCharacterProxy> create_bullet_character_proxy(btCollisionWorld& world,
                                                                      const PhysicsLayerFilter& filter,
-                                                                     const PhysicsCharacterInfo& info)
+                                                                     const PhysicsCharacterInfo& info,
+                                                                     const uint64_t* world_changes)
 {
     btCollisionShape* shape = bullet_shape_of(info.shape);
     if (!shape)
         return nullptr;
-    return std::make_unique<BulletCharacterProxy>(world, filter, info, *shape);
+    return std::make_unique<BulletCharacterProxy>(world, filter, info, *shape, world_changes);
 }
 
 void set_bullet_proxy_box_checks(PhysicsCharacterProxy& proxy, bool on)
