@@ -460,6 +460,7 @@ public:
     void set_box_checks(bool on) { m_box_checks = on; }
     int32_t closest_points(float max_distance, PhysicsClosestPoints& out) const override
     {
+        place_objects();
         if (m_box_checks && m_convex && within_clear_region(max_distance)) {
             out.count = 0;
             return 0;
@@ -484,11 +485,18 @@ private:
             }
         }
     }
-    void place()
+    // The proxy is set somewhere new: its objects are placed there when a
+    // query first needs them. A proxy is set two or three times a frame and
+    // asked from one or two of those places.
+    void place() { m_placed = false; }
+    void place_objects() const
     {
+        if (m_placed)
+            return;
         const btTransform frame(m_rotation, m_position);
         m_object.setWorldTransform(frame);
         m_part_object.setWorldTransform(frame * m_part_frame);
+        m_placed = true;
     }
     // Bullet's own contact test looks only where the shape's box overlaps:
     // the box is widened by the distance asked for, and each object found
@@ -502,6 +510,7 @@ private:
     // skips only the meshes a remembered box shows clear.
     int32_t gather(btScalar max_distance, PhysicsCollectedPoint* out, int32_t capacity, MeshCheck check_meshes) const
     {
+        place_objects();
         btCollisionObject& tested = m_convex ? m_part_object : m_object;
         ClosestPointsCallback callback(tested, m_filter, m_info.collision_layer, max_distance, out, capacity);
         // A convex part meets a mesh only at the mesh's triangles in a box
@@ -689,6 +698,7 @@ private:
     btScalar m_min_up = 0;
     float m_recovery_speed = 10.0f;
     bool m_box_checks = true;
+    mutable bool m_placed = false;  // m_object and m_part_object stand where the proxy is
     // The box checks' memory: answers, not state of the proxy.
     mutable RememberedMeshBoxes m_remembered;
     // A box in which nothing the proxy meets lay (valid), found while the
@@ -711,6 +721,7 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
 {
     if (!(seconds > 0.0f))
         return;
+    place_objects();
     const btScalar keep = std::max(0.0f, m_info.keep_distance);
     // 1. What touches the shape where it starts.
     // Only the points the start collector keeps become planes, the nearest first.
