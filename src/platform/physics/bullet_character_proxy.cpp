@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include <btBulletCollisionCommon.h>
 
@@ -247,10 +248,24 @@ private:
     int32_t m_dropped_count;
 };
 
-// Notes whether a mesh has any triangle in a box.
+// Notes whether a mesh has any triangle in a box, and keeps the box of the
+// first one it meets (in the mesh's frame).
 struct AnyTriangle final : btTriangleCallback {
-    void processTriangle(btVector3*, int, int) override { found = true; }
+    void processTriangle(btVector3* corners, int, int) override
+    {
+        if (found)
+            return;
+        found = true;
+        low = corners[0];
+        high = corners[0];
+        for (int k = 1; k < 3; ++k) {
+            low.setMin(corners[k]);
+            high.setMax(corners[k]);
+        }
+    }
     bool found = false;
+    btVector3 low{0, 0, 0};
+    btVector3 high{0, 0, 0};
 };
 
 // Bullet's own queries box their pairs with rounding of their own; the
@@ -258,11 +273,11 @@ struct AnyTriangle final : btTriangleCallback {
 // hold Bullet's.
 constexpr btScalar kBoxSlack = btScalar(0.01);
 
-// Whether a mesh has no triangle in the world-space box `low`..`high`
-// (widened by the mesh's margin and the slack). A convex shape tested or
-// swept against a mesh only ever meets the triangles Bullet finds in such
-// a box around it, so a box with none means no point and no hit.
-bool mesh_misses_box(const btCollisionObject& mesh, const btVector3& low, const btVector3& high)
+// The box in a mesh's own frame that mesh_misses_box asks the mesh about
+// for the world-space box `low`..`high`: it holds that box turned into the
+// mesh's frame, widened by the mesh's margin and the slack.
+void mesh_query_box(const btCollisionObject& mesh, const btVector3& low, const btVector3& high, btVector3& local_low,
+                    btVector3& local_high)
 {
     const btCollisionShape* shape = mesh.getCollisionShape();
     const btTransform to_local = mesh.getWorldTransform().inverse();
@@ -271,9 +286,41 @@ bool mesh_misses_box(const btCollisionObject& mesh, const btVector3& low, const 
     const btMatrix3x3 basis = to_local.getBasis().absolute();
     const btScalar widen = static_cast<const btConcaveShape*>(shape)->getMargin() + kBoxSlack;
     const btVector3 extent(basis[0].dot(half) + widen, basis[1].dot(half) + widen, basis[2].dot(half) + widen);
-    AnyTriangle any;
-    static_cast<const btConcaveShape*>(shape)->processAllTriangles(&any, center - extent, center + extent);
-    return !any.found;
+    local_low = center - extent;
+    local_high = center + extent;
+}
+
+// Whether the mesh's tree has no triangle in the box of its own frame.
+bool walk_misses(const btCollisionObject& mesh, const btVector3& local_low, const btVector3& local_high,
+                 AnyTriangle& met)
+{
+    static_cast<const btConcaveShape*>(mesh.getCollisionShape())->processAllTriangles(&met, local_low, local_high);
+    return !met.found;
+}
+
+// Whether a mesh has no triangle in the world-space box `low`..`high`
+// (widened by the mesh's margin and the slack). A convex shape tested or
+// swept against a mesh only ever meets the triangles Bullet finds in such
+// a box around it, so a box with none means no point and no hit. `met`
+// gets the first triangle found.
+bool mesh_misses_box(const btCollisionObject& mesh, const btVector3& low, const btVector3& high, AnyTriangle& met)
+{
+    btVector3 local_low;
+    btVector3 local_high;
+    mesh_query_box(mesh, low, high, local_low, local_high);
+    return walk_misses(mesh, local_low, local_high, met);
+}
+bool mesh_misses_box(const btCollisionObject& mesh, const btVector3& low, const btVector3& high)
+{
+    AnyTriangle met;
+    return mesh_misses_box(mesh, low, high, met);
+}
+
+// Whether two boxes overlap, touching included.
+bool boxes_overlap(const btVector3& low, const btVector3& high, const btVector3& other_low, const btVector3& other_high)
+{
+    return low.x() <= other_high.x() && low.y() <= other_high.y() && low.z() <= other_high.z() &&
+           high.x() >= other_low.x() && high.y() >= other_low.y() && high.z() >= other_low.z();
 }
 
 // Whether a box lies inside another.
@@ -325,22 +372,25 @@ public:
     {
         if (!mesh.isStaticOrKinematicObject())
             return mesh_misses_box(mesh, low, high);
-        const Entry* known = find(mesh, id);
+        Entry* known = find(mesh, id);
         if (known && box_inside(low, high, known->low, known->high)) {
             if (known->clear)
                 return true;
-            return mesh_misses_box(mesh, low, high);  // it has triangles near: only the box itself can be clear
+            return box_misses_near_triangles(mesh, *known, low, high);
         }
         const btVector3 margin(kRememberedMarginAcross, kRememberedMarginAcross, kRememberedMarginUp);
         const btVector3 wide_low = low - margin;
         const btVector3 wide_high = high + margin;
-        if (mesh_misses_box(mesh, wide_low, wide_high)) {
+        AnyTriangle met;
+        if (mesh_misses_box(mesh, wide_low, wide_high, met)) {
             const btVector3 shrink = guard_for(wide_low, wide_high);
             remember(mesh, id, wide_low + shrink, wide_high - shrink, true);
             return true;
         }
-        remember(mesh, id, wide_low, wide_high, false);
-        return mesh_misses_box(mesh, low, high);
+        Entry& entry = remember(mesh, id, wide_low, wide_high, false);
+        entry.met_low = met.low;
+        entry.met_high = met.high;
+        return box_misses_near_triangles(mesh, entry, low, high);
     }
     // True only where a remembered box shows the mesh has no triangle in low..high.
     [[nodiscard]] bool known_to_miss(const btCollisionObject& mesh, int id, const btVector3& low,
@@ -357,8 +407,36 @@ private:
         btVector3 low;
         btVector3 high;
         bool clear = false;  // no triangle in low..high; else some, and no wider look is tried inside it
+        // Not clear: the box (mesh frame) of the last triangle met near here.
+        btVector3 met_low{0, 0, 0};
+        btVector3 met_high{0, 0, 0};
     };
 
+    // Whether the mesh, which has triangles near, has none in low..high. A
+    // triangle whose own box overlaps the box the mesh would be asked about
+    // is always found (Bullet's tree boxes its triangles and the query
+    // outwards), so the last triangle met answers "not clear" without a walk
+    // while the box still overlaps it.
+    static bool box_misses_near_triangles(const btCollisionObject& mesh, Entry& entry, const btVector3& low,
+                                          const btVector3& high)
+    {
+        btVector3 local_low;
+        btVector3 local_high;
+        mesh_query_box(mesh, low, high, local_low, local_high);
+        if (boxes_overlap(local_low, local_high, entry.met_low, entry.met_high))
+            return false;
+        AnyTriangle met;
+        if (walk_misses(mesh, local_low, local_high, met))
+            return true;
+        entry.met_low = met.low;
+        entry.met_high = met.high;
+        return false;
+    }
+
+    [[nodiscard]] Entry* find(const btCollisionObject& mesh, int id)
+    {
+        return const_cast<Entry*>(std::as_const(*this).find(mesh, id));
+    }
     [[nodiscard]] const Entry* find(const btCollisionObject& mesh, int id) const
     {
         if (!mesh.isStaticOrKinematicObject())
@@ -369,7 +447,7 @@ private:
         }
         return nullptr;
     }
-    void remember(const btCollisionObject& mesh, int id, const btVector3& low, const btVector3& high, bool clear)
+    Entry& remember(const btCollisionObject& mesh, int id, const btVector3& low, const btVector3& high, bool clear)
     {
         Entry* slot = nullptr;
         for (Entry& entry : m_entries) {
@@ -381,6 +459,7 @@ private:
             m_next = (m_next + 1) % kRememberedMeshes;
         }
         *slot = {id, mesh.getUpdateRevisionInternal(), low, high, clear};
+        return *slot;
     }
 
     std::array<Entry, kRememberedMeshes> m_entries{};
