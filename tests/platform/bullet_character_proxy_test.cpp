@@ -364,6 +364,54 @@ TEST_F(BulletCharacterProxyTest, ADroppedMeshFaceLeavesTheMeshsOtherFacesSolid)
     return ::testing::AssertionSuccess();
 }
 
+// Two proxies of one world, one with its box checks and one running every
+// query, stepped and asked alike.
+struct CheckedAndPlain {
+    PhysicsCharacterProxy* checked = nullptr;
+    PhysicsCharacterProxy* plain = nullptr;
+    PhysicsPointCollector cast;
+    PhysicsPointCollector start;
+    PhysicsPointCollector plain_cast;
+    PhysicsPointCollector plain_start;
+    int32_t near_count = 0;
+
+    CheckedAndPlain(PhysicsCharacterProxy* with_checks, PhysicsCharacterProxy* without) : checked(with_checks), plain(without)
+    {
+        set_bullet_proxy_box_checks(*plain, false);
+    }
+    // Steps both by the velocity, then asks both for their closest points out
+    // to `reach`: the same bits everywhere, or what differs.
+    ::testing::AssertionResult step(const PhysicsVector& velocity, float reach)
+    {
+        checked->set_velocity(velocity);
+        plain->set_velocity(velocity);
+        for (PhysicsPointCollector* collector : {&cast, &start, &plain_cast, &plain_start})
+            collector->reset();
+        checked->integrate(kStep, cast, start);
+        plain->integrate(kStep, plain_cast, plain_start);
+        const PhysicsVector at = checked->position();
+        const PhysicsVector plain_at = plain->position();
+        const PhysicsVector moving = checked->velocity();
+        const PhysicsVector plain_moving = plain->velocity();
+        if (auto same = same_bits(&at, &plain_at, sizeof at, "position"); !same)
+            return same;
+        if (auto same = same_bits(&moving, &plain_moving, sizeof moving, "velocity"); !same)
+            return same;
+        if (auto same = same_points(start.points(), plain_start.points()); !same)
+            return same << " (start)";
+        if (auto same = same_points(cast.points(), plain_cast.points()); !same)
+            return same << " (cast)";
+        PhysicsClosestPoints near;
+        PhysicsClosestPoints plain_near;
+        near_count = checked->closest_points(reach, near);
+        if (near_count != plain->closest_points(reach, plain_near))
+            return ::testing::AssertionFailure() << "another number of closest points";
+        return same_points({near.points.begin(), near.points.begin() + near.count},
+                           {plain_near.points.begin(), plain_near.points.begin() + plain_near.count})
+               << " (closest)";
+    }
+};
+
 // A proxy skips the queries its box checks show would find nothing: over
 // rolling ground, walls, loose boxes and a layer it passes through, it must
 // keep every bit of one running every query, in its steps and its closest
@@ -402,51 +450,190 @@ TEST_F(BulletCharacterProxyTest, SkippingQueriesThatFindNothingChangesNoPosition
                   i % 3 == 0 ? kPassedLayer : kGroundLayer);
     }
 
-    PhysicsCharacterProxy* checked = add_walker({}, {});
-    PhysicsCharacterProxy* plain = add_walker({}, {});
-    set_bullet_proxy_box_checks(*plain, false);
-    PhysicsPointCollector plain_cast;
-    PhysicsPointCollector plain_start;
+    CheckedAndPlain walkers(add_walker({}, {}), add_walker({}, {}));
     int clear_steps = 0;
     for (int walk = 0; walk < 120; ++walk) {
         const PhysicsVector from{unit(random) * 18 - 9, unit(random) * 18 - 9, unit(random) * 1.2f};
-        checked->set_position(from);
-        plain->set_position(from);
+        walkers.checked->set_position(from);
+        walkers.plain->set_position(from);
         for (int step = 0; step < 25; ++step) {
             // Walking, falling, jumping, and now and then a dash far beyond the keep distance.
             const float speed = step % 7 == 0 ? 30.0f : 5.0f;
             const PhysicsVector velocity{(unit(random) - 0.5f) * speed, (unit(random) - 0.5f) * speed,
                                          (unit(random) - 0.7f) * speed};
-            checked->set_velocity(velocity);
-            plain->set_velocity(velocity);
-            cast.reset();
-            start.reset();
-            plain_cast.reset();
-            plain_start.reset();
-            checked->integrate(kStep, cast, start);
-            plain->integrate(kStep, plain_cast, plain_start);
-            const PhysicsVector at = checked->position();
-            const PhysicsVector plain_at = plain->position();
-            const PhysicsVector moving = checked->velocity();
-            const PhysicsVector plain_moving = plain->velocity();
-            ASSERT_TRUE(same_bits(&at, &plain_at, sizeof at, "position")) << "walk " << walk << " step " << step;
-            ASSERT_TRUE(same_bits(&moving, &plain_moving, sizeof moving, "velocity")) << "walk " << walk;
-            ASSERT_TRUE(same_points(start.points(), plain_start.points())) << "start, walk " << walk;
-            ASSERT_TRUE(same_points(cast.points(), plain_cast.points())) << "cast, walk " << walk;
-            clear_steps += start.points().empty() && cast.points().empty() ? 1 : 0;
             // The closest points, out to distances short and long.
             const float reach = step % 5 == 0 ? 2.0f : 0.3f * unit(random);
-            PhysicsClosestPoints near;
-            PhysicsClosestPoints plain_near;
-            ASSERT_EQ(checked->closest_points(reach, near), plain->closest_points(reach, plain_near));
-            ASSERT_TRUE(same_points({near.points.begin(), near.points.begin() + near.count},
-                                    {plain_near.points.begin(), plain_near.points.begin() + plain_near.count}))
-                << "closest, walk " << walk;
+            ASSERT_TRUE(walkers.step(velocity, reach)) << "walk " << walk << " step " << step;
+            clear_steps += walkers.start.points().empty() && walkers.cast.points().empty() ? 1 : 0;
         }
     }
     // Both kinds of step were met: ones that touch something and clear ones.
     EXPECT_GT(clear_steps, 300);
     EXPECT_LT(clear_steps, 2700);
+}
+
+// A proxy remembers the boxes in which a mesh has no triangle and answers
+// later steps inside them without walking the mesh again. Whatever places a
+// triangle there afterwards (the mesh moved, given another shape, carried
+// by its keyframe velocity, or another mesh put in its place) must be seen
+// at once, as a proxy running every query sees it.
+TEST_F(BulletCharacterProxyTest, AMeshChangedNearARememberedClearBoxIsMetAtOnce)
+{
+    // Two upright quads far apart: the walker stands inside the mesh's box,
+    // nine metres from either face.
+    const auto far_walls = [&] {
+        return kit->create_mesh_shape({{-10, -5, 0}, {-10, 5, 0}, {-10, 5, 3}, {-10, -5, 3},
+                                       {10, -5, 0}, {10, 5, 0}, {10, 5, 3}, {10, -5, 3}},
+                                      {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, 0.0f);
+    };
+    // A face a metre ahead of the walker, and the far one behind it.
+    const auto near_wall = [&] {
+        return kit->create_mesh_shape({{-1, -5, 0}, {-1, 5, 0}, {-1, 5, 3}, {-1, -5, 3},
+                                       {10, -5, 0}, {10, 5, 0}, {10, 5, 3}, {10, -5, 3}},
+                                      {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, 0.0f);
+    };
+    enum class Change { move, reshape, replace, carry };
+    struct Case {
+        const char* what;
+        PhysicsMotion motion;
+        Change change;
+    };
+    const Case cases[] = {
+        {"moved onto the walker", PhysicsMotion::fixed, Change::move},
+        {"given another shape", PhysicsMotion::fixed, Change::reshape},
+        {"replaced by another mesh", PhysicsMotion::fixed, Change::replace},
+        {"carried by its keyframe velocity", PhysicsMotion::keyframed, Change::carry},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        PhysicsBodyInfo info;
+        info.shape = far_walls();
+        info.motion = c.motion;
+        info.collision_layer = kGroundLayer;
+        PhysicsBody* mesh = world->add_body(info);
+        ASSERT_NE(mesh, nullptr);
+        CheckedAndPlain walkers(add_walker({0, 0, 0.5f}, {}), add_walker({0, 0, 0.5f}, {}));
+        int32_t points_after_change = 0;
+        for (int32_t step = 0; step < 20; ++step) {
+            if (step == 10) {
+                switch (c.change) {
+                case Change::move:
+                    mesh->set_transform({{9, 0, 0}, {0, 0, 0, 1}});
+                    break;
+                case Change::reshape:
+                    mesh->set_shape(near_wall());
+                    break;
+                case Change::replace:
+                    ASSERT_TRUE(world->remove_body(mesh));
+                    mesh = add_fixed(near_wall(), {}, kGroundLayer);
+                    break;
+                case Change::carry:
+                    mesh->set_velocities({9 / kStep, 0, 0}, {});
+                    world->step(kStep);
+                    mesh->set_velocities({}, {});
+                    break;
+                }
+            }
+            ASSERT_TRUE(walkers.step({-2, 0.5f, 0}, 0.3f)) << "step " << step;
+            const size_t met = walkers.cast.points().size() + walkers.start.points().size();
+            if (step < 10)
+                ASSERT_EQ(met + static_cast<size_t>(walkers.near_count), 0u) << "the walker starts clear of the far faces";
+            else
+                points_after_change += static_cast<int32_t>(met);
+        }
+        EXPECT_GT(points_after_change, 0) << "the new face stops the walker";
+        EXPECT_GT(walkers.checked->position().x, -0.8f) << "a keep distance short of the face";
+    }
+}
+
+// A proxy also remembers a box in which nothing it meets lay, while the
+// world tells it nothing changed. Whatever puts something there afterwards
+// (a body added, placed, falling, put in another layer, the filter, or the
+// proxy's own layer) must be seen at once, as a proxy running every query
+// sees it.
+TEST_F(BulletCharacterProxyTest, ABodyOrLayerChangedNearARememberedClearBoxIsMetAtOnce)
+{
+    constexpr uint32_t kPassedLayer = 7;
+    constexpr uint32_t kOtherWalkerLayer = 9;
+    enum class Change { add, move, fall, filter, body_layer, walker_layer };
+    struct Case {
+        const char* what;
+        Change change;
+        PhysicsVector box_at;  // the box there before the change
+        uint32_t box_layer;
+        PhysicsMotion motion;
+    };
+    const Case cases[] = {
+        {"a box put in the way", Change::add, {}, kGroundLayer, PhysicsMotion::fixed},
+        {"a box moved into the way", Change::move, {-1, 30, 1}, kGroundLayer, PhysicsMotion::fixed},
+        {"a box falling into the way", Change::fall, {-1.2f, 0.2f, 2.6f}, kGroundLayer, PhysicsMotion::dynamic},
+        {"a box in the way met under a new filter", Change::filter, {-1, 0.2f, 1}, kPassedLayer, PhysicsMotion::fixed},
+        {"a box in the way put in a layer the walker meets", Change::body_layer, {-1, 0.2f, 1}, kPassedLayer,
+         PhysicsMotion::fixed},
+        {"the walker put in a layer that meets a box in the way", Change::walker_layer, {-1, 0.2f, 1}, kPassedLayer,
+         PhysicsMotion::fixed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        platform::PhysicsLayerFilter filter;
+        filter.disable_collisions(1u << kWalkerLayer, 1u << kPassedLayer);
+        world->set_layer_filter(filter);
+        // A mesh around the walker with its faces far off, so that its clear
+        // boxes are remembered too.
+        add_fixed(kit->create_mesh_shape({{-10, -5, 0}, {-10, 5, 0}, {-10, 5, 3}, {10, -5, 0}, {10, 5, 0}, {10, 5, 3}},
+                                         {0, 1, 2, 3, 4, 5}, 0.0f),
+                  {}, kGroundLayer);
+        PhysicsBody* box = nullptr;
+        if (c.change != Change::add) {
+            PhysicsBodyInfo info;
+            info.shape = kit->create_box_shape({0.3f, 0.3f, 0.3f}, 0.0f);
+            info.motion = c.motion;
+            info.mass = 10.0f;
+            info.transform.position = c.box_at;
+            info.collision_layer = c.box_layer;
+            box = world->add_body(info);
+            ASSERT_NE(box, nullptr);
+        }
+        CheckedAndPlain walkers(add_walker({0, 0, 0.5f}, {}), add_walker({0, 0, 0.5f}, {}));
+        int32_t points_after_change = 0;
+        for (int32_t step = 0; step < 30; ++step) {
+            if (step == 10) {
+                switch (c.change) {
+                case Change::add:
+                    add_fixed(kit->create_box_shape({0.3f, 0.3f, 0.3f}, 0.0f), {-1, 0.2f, 1}, kGroundLayer);
+                    break;
+                case Change::move:
+                    box->set_transform({{-1, 0.2f, 1}, {0, 0, 0, 1}});
+                    break;
+                case Change::fall:
+                    break;
+                case Change::filter:
+                    world->set_layer_filter({});
+                    break;
+                case Change::body_layer:
+                    box->set_collision_layer(kGroundLayer);
+                    break;
+                case Change::walker_layer:
+                    walkers.checked->set_collision_layer(kOtherWalkerLayer);
+                    walkers.plain->set_collision_layer(kOtherWalkerLayer);
+                    break;
+                }
+            }
+            // A placed body's broadphase box follows at the world's next step:
+            // the walker steps once between the two.
+            if (c.change == Change::fall || (c.change == Change::move && step == 12))
+                world->step(kStep);
+            ASSERT_TRUE(walkers.step({-1, 0, 0}, 0.3f)) << "step " << step;
+            const size_t met = walkers.cast.points().size() + walkers.start.points().size();
+            if (step < 10)
+                ASSERT_EQ(met + static_cast<size_t>(walkers.near_count), 0u) << "the walker starts clear";
+            else
+                points_after_change += static_cast<int32_t>(met) + walkers.near_count;
+        }
+        EXPECT_GT(points_after_change, 0) << "the box is met";
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include <btBulletCollisionCommon.h>
 
@@ -247,10 +248,24 @@ private:
     int32_t m_dropped_count;
 };
 
-// Notes whether a mesh has any triangle in a box.
+// Notes whether a mesh has any triangle in a box, and keeps the box of the
+// first one it meets (in the mesh's frame).
 struct AnyTriangle final : btTriangleCallback {
-    void processTriangle(btVector3*, int, int) override { found = true; }
+    void processTriangle(btVector3* corners, int, int) override
+    {
+        if (found)
+            return;
+        found = true;
+        low = corners[0];
+        high = corners[0];
+        for (int k = 1; k < 3; ++k) {
+            low.setMin(corners[k]);
+            high.setMax(corners[k]);
+        }
+    }
     bool found = false;
+    btVector3 low{0, 0, 0};
+    btVector3 high{0, 0, 0};
 };
 
 // Bullet's own queries box their pairs with rounding of their own; the
@@ -258,11 +273,11 @@ struct AnyTriangle final : btTriangleCallback {
 // hold Bullet's.
 constexpr btScalar kBoxSlack = btScalar(0.01);
 
-// Whether a mesh has no triangle in the world-space box `low`..`high`
-// (widened by the mesh's margin and the slack). A convex shape tested or
-// swept against a mesh only ever meets the triangles Bullet finds in such
-// a box around it, so a box with none means no point and no hit.
-bool mesh_misses_box(const btCollisionObject& mesh, const btVector3& low, const btVector3& high)
+// The box in a mesh's own frame that mesh_misses_box asks the mesh about
+// for the world-space box `low`..`high`: it holds that box turned into the
+// mesh's frame, widened by the mesh's margin and the slack.
+void mesh_query_box(const btCollisionObject& mesh, const btVector3& low, const btVector3& high, btVector3& local_low,
+                    btVector3& local_high)
 {
     const btCollisionShape* shape = mesh.getCollisionShape();
     const btTransform to_local = mesh.getWorldTransform().inverse();
@@ -271,10 +286,190 @@ bool mesh_misses_box(const btCollisionObject& mesh, const btVector3& low, const 
     const btMatrix3x3 basis = to_local.getBasis().absolute();
     const btScalar widen = static_cast<const btConcaveShape*>(shape)->getMargin() + kBoxSlack;
     const btVector3 extent(basis[0].dot(half) + widen, basis[1].dot(half) + widen, basis[2].dot(half) + widen);
-    AnyTriangle any;
-    static_cast<const btConcaveShape*>(shape)->processAllTriangles(&any, center - extent, center + extent);
-    return !any.found;
+    local_low = center - extent;
+    local_high = center + extent;
 }
+
+// Whether the mesh's tree has no triangle in the box of its own frame.
+bool walk_misses(const btCollisionObject& mesh, const btVector3& local_low, const btVector3& local_high,
+                 AnyTriangle& met)
+{
+    static_cast<const btConcaveShape*>(mesh.getCollisionShape())->processAllTriangles(&met, local_low, local_high);
+    return !met.found;
+}
+
+// Whether a mesh has no triangle in the world-space box `low`..`high`
+// (widened by the mesh's margin and the slack). A convex shape tested or
+// swept against a mesh only ever meets the triangles Bullet finds in such
+// a box around it, so a box with none means no point and no hit. `met`
+// gets the first triangle found.
+bool mesh_misses_box(const btCollisionObject& mesh, const btVector3& low, const btVector3& high, AnyTriangle& met)
+{
+    btVector3 local_low;
+    btVector3 local_high;
+    mesh_query_box(mesh, low, high, local_low, local_high);
+    return walk_misses(mesh, local_low, local_high, met);
+}
+bool mesh_misses_box(const btCollisionObject& mesh, const btVector3& low, const btVector3& high)
+{
+    AnyTriangle met;
+    return mesh_misses_box(mesh, low, high, met);
+}
+
+// Whether two boxes overlap, touching included.
+bool boxes_overlap(const btVector3& low, const btVector3& high, const btVector3& other_low, const btVector3& other_high)
+{
+    return low.x() <= other_high.x() && low.y() <= other_high.y() && low.z() <= other_high.z() &&
+           high.x() >= other_low.x() && high.y() >= other_low.y() && high.z() >= other_low.z();
+}
+
+// Whether a box lies inside another.
+bool box_inside(const btVector3& low, const btVector3& high, const btVector3& outer_low, const btVector3& outer_high)
+{
+    return low.x() >= outer_low.x() && low.y() >= outer_low.y() && low.z() >= outer_low.z() &&
+           high.x() <= outer_high.x() && high.y() <= outer_high.y() && high.z() <= outer_high.z();
+}
+
+// A proxy asks about the same meshes near nearly the same box step after
+// step. Each box check looks this much wider than asked, and while later
+// boxes stay inside a wider box the mesh had no triangle in, the walk of the
+// mesh's tree is not made again. Walkers move across the ground, and the
+// ground's own triangles lie a little below their shapes: looking wider up
+// and down would mostly find those.
+constexpr btScalar kRememberedMarginAcross = btScalar(0.5);
+constexpr btScalar kRememberedMarginUp = btScalar(0.05);
+// A remembered box is shrunk by this much, and by this part of its largest
+// coordinate, before later boxes are held against it: taken into the mesh's
+// frame, a box inside it then still lies inside the one the mesh was walked
+// with, whatever the rounding of the change of frame.
+constexpr btScalar kRememberedGuard = btScalar(0.01);
+constexpr btScalar kRememberedGuardPart = btScalar(1e-5);
+constexpr int32_t kRememberedMeshes = 4;
+
+// How far a box found clear is shrunk before it is remembered.
+btVector3 guard_for(const btVector3& low, const btVector3& high)
+{
+    btVector3 far = low.absolute();
+    far.setMax(high.absolute());
+    const btScalar guard = kRememberedGuard + kRememberedGuardPart * std::max(far.x(), std::max(far.y(), far.z()));
+    return {guard, guard, guard};
+}
+
+// What a proxy remembers of the meshes it looked at: per mesh, a box (world
+// space) and whether the mesh has any triangle in it. A mesh is known by
+// its broadphase entry's id, which Bullet makes new whenever a body enters
+// the world or its shape or layer changes, and by its update revision,
+// which Bullet raises whenever the object is placed anew or given another
+// shape: a mesh moved, or one put in its place, is walked again. A dynamic
+// mesh is moved by the solver without a new revision, so it is never
+// remembered.
+class RememberedMeshBoxes {
+public:
+    // Whether the mesh has no triangle in low..high (as mesh_misses_box), from
+    // a remembered box where one answers, else by walking the mesh's tree
+    // around a wider box first.
+    bool misses(const btCollisionObject& mesh, int id, const btVector3& low, const btVector3& high)
+    {
+        if (!mesh.isStaticOrKinematicObject())
+            return mesh_misses_box(mesh, low, high);
+        Entry* known = find(mesh, id);
+        if (known && box_inside(low, high, known->low, known->high)) {
+            if (known->clear)
+                return true;
+            return box_misses_near_triangles(mesh, *known, low, high);
+        }
+        const btVector3 margin(kRememberedMarginAcross, kRememberedMarginAcross, kRememberedMarginUp);
+        const btVector3 wide_low = low - margin;
+        const btVector3 wide_high = high + margin;
+        AnyTriangle met;
+        if (mesh_misses_box(mesh, wide_low, wide_high, met)) {
+            const btVector3 shrink = guard_for(wide_low, wide_high);
+            remember(mesh, id, wide_low + shrink, wide_high - shrink, true);
+            return true;
+        }
+        Entry& entry = remember(mesh, id, wide_low, wide_high, false);
+        entry.met_low = met.low;
+        entry.met_high = met.high;
+        return box_misses_near_triangles(mesh, entry, low, high);
+    }
+    // True only where a remembered box shows the mesh has no triangle in low..high.
+    [[nodiscard]] bool known_to_miss(const btCollisionObject& mesh, int id, const btVector3& low,
+                                     const btVector3& high) const
+    {
+        const Entry* known = find(mesh, id);
+        return known && known->clear && box_inside(low, high, known->low, known->high);
+    }
+
+private:
+    struct Entry {
+        int id = -1;
+        int revision = 0;
+        btVector3 low;
+        btVector3 high;
+        bool clear = false;  // no triangle in low..high; else some, and no wider look is tried inside it
+        // Not clear: the box (mesh frame) of the last triangle met near here.
+        btVector3 met_low{0, 0, 0};
+        btVector3 met_high{0, 0, 0};
+    };
+
+    // Whether the mesh, which has triangles near, has none in low..high. A
+    // triangle whose own box overlaps the box the mesh would be asked about
+    // is always found (Bullet's tree boxes its triangles and the query
+    // outwards), so the last triangle met answers "not clear" without a walk
+    // while the box still overlaps it.
+    static bool box_misses_near_triangles(const btCollisionObject& mesh, Entry& entry, const btVector3& low,
+                                          const btVector3& high)
+    {
+        btVector3 local_low;
+        btVector3 local_high;
+        mesh_query_box(mesh, low, high, local_low, local_high);
+        if (boxes_overlap(local_low, local_high, entry.met_low, entry.met_high))
+            return false;
+        AnyTriangle met;
+        if (walk_misses(mesh, local_low, local_high, met))
+            return true;
+        entry.met_low = met.low;
+        entry.met_high = met.high;
+        return false;
+    }
+
+    [[nodiscard]] Entry* find(const btCollisionObject& mesh, int id)
+    {
+        return const_cast<Entry*>(std::as_const(*this).find(mesh, id));
+    }
+    [[nodiscard]] const Entry* find(const btCollisionObject& mesh, int id) const
+    {
+        if (!mesh.isStaticOrKinematicObject())
+            return nullptr;
+        for (const Entry& entry : m_entries) {
+            if (entry.id == id)
+                return entry.revision == mesh.getUpdateRevisionInternal() ? &entry : nullptr;
+        }
+        return nullptr;
+    }
+    Entry& remember(const btCollisionObject& mesh, int id, const btVector3& low, const btVector3& high, bool clear)
+    {
+        Entry* slot = nullptr;
+        for (Entry& entry : m_entries) {
+            if (entry.id == id)
+                slot = &entry;
+        }
+        if (!slot) {
+            slot = &m_entries[static_cast<size_t>(m_next)];
+            m_next = (m_next + 1) % kRememberedMeshes;
+        }
+        *slot = {id, mesh.getUpdateRevisionInternal(), low, high, clear};
+        return *slot;
+    }
+
+    std::array<Entry, kRememberedMeshes> m_entries{};
+    int32_t m_next = 0;
+};
+
+// How a contact gather treats a mesh near the shape: always tested as a
+// pair; skipped where a remembered box shows it has no triangle near; or
+// first checked for triangles near by a walk of its tree.
+enum class MeshCheck { none, remembered, walk };
 
 // Removes the part of v that runs into the plane of normal n.
 void clip(btVector3& v, const btVector3& n)
@@ -287,8 +482,8 @@ void clip(btVector3& v, const btVector3& n)
 class BulletCharacterProxy final : public PhysicsCharacterProxy {
 public:
     BulletCharacterProxy(btCollisionWorld& world, const PhysicsLayerFilter& filter, const PhysicsCharacterInfo& info,
-                         btCollisionShape& shape)
-        : m_world(world), m_filter(filter), m_info(info)
+                         btCollisionShape& shape, const uint64_t* world_changes)
+        : m_world(world), m_filter(filter), m_info(info), m_world_changes(world_changes)
     {
         m_object.setCollisionShape(&shape);
         m_object.setUserIndex(static_cast<int>(info.collision_layer));
@@ -344,8 +539,13 @@ public:
     void set_box_checks(bool on) { m_box_checks = on; }
     int32_t closest_points(float max_distance, PhysicsClosestPoints& out) const override
     {
+        place_objects();
+        if (m_box_checks && m_convex && within_clear_region(max_distance)) {
+            out.count = 0;
+            return 0;
+        }
         out.count = gather(static_cast<btScalar>(max_distance), out.points.data(), kClosestPointCapacity,
-                           m_box_checks);
+                           m_box_checks ? MeshCheck::walk : MeshCheck::none);
         return out.count;
     }
 
@@ -364,23 +564,32 @@ private:
             }
         }
     }
-    void place()
+    // The proxy is set somewhere new: its objects are placed there when a
+    // query first needs them. A proxy is set two or three times a frame and
+    // asked from one or two of those places.
+    void place() { m_placed = false; }
+    void place_objects() const
     {
+        if (m_placed)
+            return;
         const btTransform frame(m_rotation, m_position);
         m_object.setWorldTransform(frame);
         m_part_object.setWorldTransform(frame * m_part_frame);
+        m_placed = true;
     }
     // Bullet's own contact test looks only where the shape's box overlaps:
     // the box is widened by the distance asked for, and each object found
     // in it is tested as a pair. The pairs are tested with the convex part
     // where the placing compound puts it: the compound would only wrap that
     // same test in an algorithm made and freed for every pair.
-    // With check_meshes, a mesh is tested only where a box check finds it
-    // has triangles near the shape: worth it where most shapes stand clear
-    // of the meshes (closest points asked for anywhere), not in a step whose
-    // reach box already met a triangle.
-    int32_t gather(btScalar max_distance, PhysicsCollectedPoint* out, int32_t capacity, bool check_meshes) const
+    // With MeshCheck::walk, a mesh is tested only where a box check finds
+    // it has triangles near the shape: worth it where most shapes stand
+    // clear of the meshes (closest points asked for anywhere). A step whose
+    // reach box already met a triangle would mostly walk the mesh twice: it
+    // skips only the meshes a remembered box shows clear.
+    int32_t gather(btScalar max_distance, PhysicsCollectedPoint* out, int32_t capacity, MeshCheck check_meshes) const
     {
+        place_objects();
         btCollisionObject& tested = m_convex ? m_part_object : m_object;
         ClosestPointsCallback callback(tested, m_filter, m_info.collision_layer, max_distance, out, capacity);
         // A convex part meets a mesh only at the mesh's triangles in a box
@@ -389,16 +598,22 @@ private:
         // would find nothing, and is left out.
         btVector3 reach_low(0, 0, 0);
         btVector3 reach_high(0, 0, 0);
-        if (check_meshes && m_convex) {
+        if (check_meshes != MeshCheck::none && m_convex) {
             m_convex->getAabb(m_part_object.getWorldTransform(), reach_low, reach_high);
             const btScalar widen = max_distance + kBoxSlack;
             reach_low -= btVector3(widen, widen, widen);
             reach_high += btVector3(widen, widen, widen);
         }
         struct PairTests final : btBroadphaseAabbCallback {
-            PairTests(btCollisionWorld& world, btCollisionObject& self, ClosestPointsCallback& result, bool checked,
-                      const btVector3& low, const btVector3& high)
-                : m_world(world), m_self(self), m_result(result), m_checked(checked), m_low(low), m_high(high)
+            PairTests(btCollisionWorld& world, btCollisionObject& self, ClosestPointsCallback& result,
+                      RememberedMeshBoxes& remembered, MeshCheck checked, const btVector3& low, const btVector3& high)
+                : m_world(world)
+                , m_self(self)
+                , m_result(result)
+                , m_remembered(remembered)
+                , m_checked(checked)
+                , m_low(low)
+                , m_high(high)
             {
             }
             bool process(const btBroadphaseProxy* proxy) override
@@ -407,19 +622,26 @@ private:
                 if (!m_result.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
                     return true;
                 const btCollisionShape* shape = other->getCollisionShape();
-                if (m_checked && shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
-                    mesh_misses_box(*other, m_low, m_high))
-                    return true;
+                if (m_checked != MeshCheck::none && shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+                    const bool misses =
+                        m_checked == MeshCheck::walk
+                            ? m_remembered.misses(*other, proxy->m_uniqueId, m_low, m_high)
+                            : m_remembered.known_to_miss(*other, proxy->m_uniqueId, m_low, m_high);
+                    if (misses)
+                        return true;
+                }
                 m_world.contactPairTest(&m_self, other, m_result);
                 return true;
             }
             btCollisionWorld& m_world;
             btCollisionObject& m_self;
             ClosestPointsCallback& m_result;
-            bool m_checked;
+            RememberedMeshBoxes& m_remembered;
+            MeshCheck m_checked;
             btVector3 m_low;
             btVector3 m_high;
-        } tests(m_world, tested, callback, check_meshes && m_convex, reach_low, reach_high);
+        } tests(m_world, tested, callback, m_remembered, m_convex ? check_meshes : MeshCheck::none, reach_low,
+                reach_high);
         btVector3 low;
         btVector3 high;
         m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
@@ -433,8 +655,9 @@ private:
     [[nodiscard]] bool box_is_clear(const btVector3& low, const btVector3& high) const
     {
         struct Check final : btBroadphaseAabbCallback {
-            Check(const PhysicsLayerFilter& filter, uint32_t layer, const btVector3& low, const btVector3& high)
-                : m_filter(filter), m_layer(layer), m_low(low), m_high(high)
+            Check(const PhysicsLayerFilter& filter, uint32_t layer, RememberedMeshBoxes& remembered,
+                  const btVector3& low, const btVector3& high)
+                : m_filter(filter), m_layer(layer), m_remembered(remembered), m_low(low), m_high(high)
             {
             }
             bool process(const btBroadphaseProxy* proxy) override
@@ -444,17 +667,72 @@ private:
                     return true;
                 const btCollisionShape* shape = other->getCollisionShape();
                 clear = shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
-                        mesh_misses_box(*other, m_low, m_high);
+                        m_remembered.misses(*other, proxy->m_uniqueId, m_low, m_high);
                 return true;
             }
             const PhysicsLayerFilter& m_filter;
             uint32_t m_layer;
+            RememberedMeshBoxes& m_remembered;
             btVector3 m_low;
             btVector3 m_high;
             bool clear = true;
-        } check(m_filter, m_info.collision_layer, low, high);
+        } check(m_filter, m_info.collision_layer, m_remembered, low, high);
         m_world.getBroadphase()->aabbTest(low, high, check);
         return check.clear;
+    }
+    // Whether the world, unchanged since, held nothing the proxy meets in a
+    // box found clear that holds low..high.
+    [[nodiscard]] bool in_clear_region(const btVector3& low, const btVector3& high) const
+    {
+        const ClearRegion& region = m_clear_region;
+        return m_world_changes && region.valid && region.changes == *m_world_changes &&
+               region.layer == m_info.collision_layer && box_inside(low, high, region.low, region.high);
+    }
+    // Whether both boxes a closest-points gather out to max_distance looks
+    // in (the broadphase's around the shape, the meshes' around the convex
+    // part) lie in the clear region: the gather would find nothing.
+    [[nodiscard]] bool within_clear_region(float max_distance) const
+    {
+        btVector3 low;
+        btVector3 high;
+        m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
+        const btVector3 widen(max_distance, max_distance, max_distance);
+        if (!in_clear_region(low - widen, high + widen))
+            return false;
+        m_convex->getAabb(m_part_object.getWorldTransform(), low, high);
+        const btScalar reach = static_cast<btScalar>(max_distance) + kBoxSlack;
+        const btVector3 part_widen(reach, reach, reach);
+        return in_clear_region(low - part_widen, high + part_widen);
+    }
+    // box_is_clear for a step's reach box. Where the world tells its changes,
+    // a clear reach box is looked at wider once (as the meshes are), and
+    // while the world stays as it was, later boxes inside the wider clear
+    // one are clear without a look.
+    [[nodiscard]] bool reach_is_clear(const btVector3& low, const btVector3& high) const
+    {
+        if (!m_world_changes)
+            return box_is_clear(low, high);
+        if (in_clear_region(low, high))
+            return true;
+        ClearRegion& region = m_clear_region;
+        const bool tried_here = region.changes == *m_world_changes && region.layer == m_info.collision_layer &&
+                                box_inside(low, high, region.tried_low, region.tried_high);
+        if (tried_here)
+            return box_is_clear(low, high);  // the wider box around here was not clear
+        const btVector3 margin(kRememberedMarginAcross, kRememberedMarginAcross, kRememberedMarginUp);
+        const btVector3 wide_low = low - margin;
+        const btVector3 wide_high = high + margin;
+        region.changes = *m_world_changes;
+        region.layer = m_info.collision_layer;
+        region.tried_low = wide_low;
+        region.tried_high = wide_high;
+        region.valid = box_is_clear(wide_low, wide_high);
+        if (!region.valid)
+            return box_is_clear(low, high);
+        const btVector3 shrink = guard_for(wide_low, wide_high);
+        region.low = wide_low + shrink;
+        region.high = wide_high - shrink;
+        return box_inside(low, high, region.low, region.high) || box_is_clear(low, high);
     }
     // The box holding everything the start contacts (out to max_distance)
     // and a first sweep by `motion` could reach, for box_is_clear.
@@ -499,12 +777,30 @@ private:
     btScalar m_min_up = 0;
     float m_recovery_speed = 10.0f;
     bool m_box_checks = true;
+    mutable bool m_placed = false;  // m_object and m_part_object stand where the proxy is
+    // The box checks' memory: answers, not state of the proxy.
+    mutable RememberedMeshBoxes m_remembered;
+    // A box in which nothing the proxy meets lay (valid), found while the
+    // world's change count stood at `changes` and the proxy was in `layer`;
+    // and the last wider box looked at.
+    struct ClearRegion {
+        btVector3 low{0, 0, 0};
+        btVector3 high{0, 0, 0};
+        btVector3 tried_low{0, 0, 0};
+        btVector3 tried_high{0, 0, 0};
+        uint64_t changes = 0;
+        uint32_t layer = 0;
+        bool valid = false;
+    };
+    mutable ClearRegion m_clear_region;
+    const uint64_t* m_world_changes = nullptr;
 };
 
 void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start)
 {
     if (!(seconds > 0.0f))
         return;
+    place_objects();
     const btScalar keep = std::max(0.0f, m_info.keep_distance);
     // 1. What touches the shape where it starts.
     // Only the points the start collector keeps become planes, the nearest first.
@@ -521,9 +817,11 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
         btVector3 reach_low;
         btVector3 reach_high;
         reach_box(keep + kStartContactMargin, free_motion, reach_low, reach_high);
-        clear = box_is_clear(reach_low, reach_high);
+        clear = reach_is_clear(reach_low, reach_high);
     }
-    const int32_t found = clear ? 0 : gather(keep + kStartContactMargin, touching.data(), kMaxStartPlanes, false);
+    const int32_t found = clear ? 0
+                                : gather(keep + kStartContactMargin, touching.data(), kMaxStartPlanes,
+                                         m_box_checks ? MeshCheck::remembered : MeshCheck::none);
     const int32_t max_planes = std::clamp(m_info.user_planes, 1, kMaxStartPlanes);
     int32_t planes = 0;
     for (int32_t i = 0; i < found && planes < max_planes; ++i) {
@@ -606,12 +904,13 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
 
 std::unique_ptr<PhysicsCharacterProxy> create_bullet_character_proxy(btCollisionWorld& world,
                                                                      const PhysicsLayerFilter& filter,
-                                                                     const PhysicsCharacterInfo& info)
+                                                                     const PhysicsCharacterInfo& info,
+                                                                     const uint64_t* world_changes)
 {
     btCollisionShape* shape = bullet_shape_of(info.shape);
     if (!shape)
         return nullptr;
-    return std::make_unique<BulletCharacterProxy>(world, filter, info, *shape);
+    return std::make_unique<BulletCharacterProxy>(world, filter, info, *shape, world_changes);
 }
 
 void set_bullet_proxy_box_checks(PhysicsCharacterProxy& proxy, bool on)

@@ -2,6 +2,7 @@
 // The character proxy on Bullet (physics_character.h). Only the Bullet
 // backend's files include this.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/physics/physics_character.h"
@@ -13,16 +14,22 @@ namespace zyn::platform {
 class PhysicsLayerFilter;
 
 // A proxy over the world's collision objects, seen through `filter` (both
-// outlive it). Null when the info has no shape of this kit.
+// outlive it). `world_changes`, when given (it outlives the proxy too), is
+// raised by the world on every change the proxy could meet: while it stays,
+// the proxy answers its box checks inside a box it found clear from memory.
+// Null when the info has no shape of this kit.
 std::unique_ptr<PhysicsCharacterProxy> create_bullet_character_proxy(btCollisionWorld& world,
                                                                      const PhysicsLayerFilter& filter,
-                                                                     const PhysicsCharacterInfo& info);
+                                                                     const PhysicsCharacterInfo& info,
+                                                                     const uint64_t* world_changes = nullptr);
 
 // Whether a Bullet proxy skips the queries a box check shows would find
 // nothing: a step's start contacts and first sweep when the box they can
 // reach is clear, and a contact pair test with a mesh that has no triangle
-// near the shape (on by default). Turned off, it runs every query: the
-// plain form the checks must equal.
+// near the shape (on by default). The checks remember, per mesh, a wider box
+// with no triangle in it and answer later boxes inside it without walking
+// the mesh again. Turned off, it runs every query: the plain form the checks
+// must equal.
 void set_bullet_proxy_box_checks(PhysicsCharacterProxy& proxy, bool on);
 
 }  // namespace zyn::platform

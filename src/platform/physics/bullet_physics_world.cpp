@@ -111,13 +111,7 @@ public:
 
     [[nodiscard]] PhysicsMotion motion() const override { return m_motion; }
     [[nodiscard]] PhysicsTransform transform() const override { return from_bullet(m_body->getWorldTransform()); }
-    void set_transform(const PhysicsTransform& transform) override
-    {
-        const btTransform t = to_bullet(transform);
-        m_body->setWorldTransform(t);
-        m_body->setInterpolationWorldTransform(t);
-        m_body->activate(true);
-    }
+    void set_transform(const PhysicsTransform& transform) override;
     [[nodiscard]] PhysicsVector linear_velocity() const override
     {
         return m_motion == PhysicsMotion::keyframed ? from_bullet(m_keyframe_linear)
@@ -174,16 +168,21 @@ public:
                 static_cast<float>(m_body->getLinearDamping())};
     }
 
-    // Keyframed bodies: moves the body along its velocities by `seconds`.
-    void advance_keyframed(btScalar seconds)
+    // Keyframed bodies: moves the body along its velocities by `seconds`;
+    // whether it moved.
+    bool advance_keyframed(btScalar seconds)
     {
         if (m_motion != PhysicsMotion::keyframed || (m_keyframe_linear.isZero() && m_keyframe_angular.isZero()))
-            return;
+            return false;
         btTransform next;
         btTransformUtil::integrateTransform(m_body->getWorldTransform(), m_keyframe_linear, m_keyframe_angular,
                                             seconds, next);
         m_body->setWorldTransform(next);
+        return true;
     }
+    // Whether the solver may have moved the body in the last step: only an
+    // awake dynamic body moves, and one that moved is still awake after it.
+    [[nodiscard]] bool may_have_moved() const { return m_motion == PhysicsMotion::dynamic && m_body->isActive(); }
 
     btRigidBody& body() { return *m_body; }
 
@@ -299,6 +298,7 @@ public:
 
     void set_layer_filter(const PhysicsLayerFilter& filter) override
     {
+        note_change();
         m_filter.filter = filter;
         for (auto& body : m_bodies)
             recheck(body->body());
@@ -316,6 +316,7 @@ public:
         }
         auto body = std::make_unique<BulletBody>(*this, info);
         BulletBody* result = body.get();
+        note_change();
         m_world.addRigidBody(&result->body());
         m_bodies.push_back(std::move(body));
         return result;
@@ -326,6 +327,7 @@ public:
         auto it = std::find_if(m_bodies.begin(), m_bodies.end(), [&](const auto& b) { return b.get() == body; });
         if (it == m_bodies.end())
             return false;
+        note_change();
         m_world.removeRigidBody(&(*it)->body());
         m_bodies.erase(it);
         return true;
@@ -335,9 +337,19 @@ public:
     {
         if (!(seconds > 0.0f))
             return;
+        // A step moves bodies, and brings the broadphase's boxes up to where
+        // the bodies stood when it began: a change before it, or a body moved
+        // in the last step, changes the world again here.
+        bool moved = false;
         for (auto& body : m_bodies)
-            body->advance_keyframed(seconds);
+            moved = body->advance_keyframed(seconds) || moved;
         m_world.stepSimulation(seconds, 0, seconds);
+        for (auto& body : m_bodies)
+            moved = moved || body->may_have_moved();
+        if (moved || m_moved_in_last_step || m_changes != m_changes_at_step)
+            note_change();
+        m_moved_in_last_step = moved;
+        m_changes_at_step = m_changes;
         report_contacts();
     }
 
@@ -376,7 +388,8 @@ public:
 
     PhysicsCharacterProxy* add_character_proxy(const PhysicsCharacterInfo& info) override
     {
-        std::unique_ptr<PhysicsCharacterProxy> proxy = create_bullet_character_proxy(m_world, m_filter.filter, info);
+        std::unique_ptr<PhysicsCharacterProxy> proxy =
+            create_bullet_character_proxy(m_world, m_filter.filter, info, &m_changes);
         if (!proxy) {
             report("character proxy refused: it has no shape of this kit");
             return nullptr;
@@ -397,6 +410,7 @@ public:
     // Drops the body's pairs so the broad phase meets them again under the current rules.
     void recheck(btRigidBody& body)
     {
+        note_change();
         if (btBroadphaseProxy* proxy = body.getBroadphaseHandle())
             m_world.getPairCache()->cleanProxyFromPairs(proxy, &m_dispatcher);
         m_world.refreshBroadphaseProxy(&body);
@@ -409,6 +423,10 @@ public:
             m_report(text);
     }
 
+    // Something a proxy could meet was added, removed, placed, reshaped,
+    // put in another layer or seen through another filter.
+    void note_change() { ++m_changes; }
+
 private:
     PhysicsReportHandler m_report;
     LayerFilterCallback m_filter;
@@ -420,6 +438,11 @@ private:
     std::vector<std::unique_ptr<BulletBody>> m_bodies;
     std::vector<std::unique_ptr<BulletSystem>> m_systems;
     std::vector<std::unique_ptr<PhysicsCharacterProxy>> m_proxies;
+    // Raised on every change the proxies could meet (note_change and the
+    // steps that move bodies): a proxy's remembered answers hold while it stays.
+    uint64_t m_changes = 0;
+    uint64_t m_changes_at_step = 0;
+    bool m_moved_in_last_step = false;
 };
 
 PhysicsBody* BulletSystem::add_body(const PhysicsBodyInfo& info)
@@ -481,6 +504,8 @@ void BulletSystem::set_system_group(int32_t group)
 // Puts every child back at its joint's pivot where the solver let it drift.
 void BulletSystem::project_joints()
 {
+    if (!m_joints.empty())
+        m_world.note_change();
     for (auto& joint : m_joints) {
         btRigidBody& child = static_cast<btTypedConstraint&>(*joint).getRigidBodyA();
         btRigidBody& parent = static_cast<btTypedConstraint&>(*joint).getRigidBodyB();
@@ -583,6 +608,15 @@ void BulletBody::set_mass_properties()
     m_body->getCollisionShape()->calculateLocalInertia(m_mass, inertia);
     m_body->setMassProps(m_mass, inertia);
     m_body->updateInertiaTensor();
+}
+
+void BulletBody::set_transform(const PhysicsTransform& transform)
+{
+    const btTransform t = to_bullet(transform);
+    m_world.note_change();
+    m_body->setWorldTransform(t);
+    m_body->setInterpolationWorldTransform(t);
+    m_body->activate(true);
 }
 
 void BulletBody::set_collision_layer(uint32_t layer)
