@@ -3,7 +3,17 @@
 // a corpse). Each frame it advances its two channels, samples and blends
 // their animations into local bone rotations through a smoothing filter,
 // composes the model-space bone frames and skins its meshes on the
-// processor where the shader cannot. A ragdoll drives it instead by
+// processor where the shader cannot.
+//
+// An update steps only what the next frame's blend reads (the rotations,
+// their change and the root translation); the local and model frames are
+// composed from them on the first read after it. In a large battle most
+// skeletons are updated every frame but read in few, and composing every
+// frame wrote two more cache lines per bone for nobody. Every way to the
+// frames (bone, get_bone_frame, skinning, submission, the attachments'
+// step) composes first, and every writer of what the composition reads
+// (a hand pose, an override, a ragdoll's local frames) composes before it
+// writes, so a reader sees the bits an update composing at once gave. A ragdoll drives it instead by
 // writing local frames (physics driven); a corpse freezes it.
 //
 // With [Threads] bThreadedSkeletalAnimation, update becomes a task-pool
@@ -60,7 +70,22 @@ public:
     // inline and threaded: stores the arguments and submits itself to the task pool.
     void update(float dt, const core::Position& frame, const core::Vec3& camera_position, bool run_inline);
     void advance_channels(float dt);
-    void evaluate() { evaluate_pose(nullptr); }
+    // Evaluates the pose and composes its frames at once.
+    void evaluate()
+    {
+        evaluate_pose(nullptr);
+        compose_model_frames();
+    }
+    // Composes the frames the last evaluation left to the first reader; nothing when they stand.
+    void compose_model_frames()
+    {
+        if (m_frames_pending)
+            compose_pending_frames();
+    }
+    // Turns bone b's model frame rows by the rows of `turn` from the next
+    // evaluation on; the frames already evaluated keep the turn they had.
+    void set_bone_override(int32_t b, const core::Position& turn);
+    void clear_bone_override(int32_t b);
     // The lines of this record that prefetch_pose and an update read first.
     // Inline, like prefetch_pose: an out-of-line function that only
     // prefetches counts as pure to the optimiser, which drops its calls.
@@ -136,8 +161,16 @@ public:
     [[nodiscard]] MeshParticleSystem* find_bone_particle_system(int32_t b, int32_t kind_id) const;
 
     [[nodiscard]] int32_t bone_count() const { return static_cast<int32_t>(m_bones.size()); }
-    [[nodiscard]] AnimatorBone& bone(int32_t b) { return m_bones[static_cast<size_t>(b)]; }
-    [[nodiscard]] const AnimatorBone& bone(int32_t b) const { return m_bones[static_cast<size_t>(b)]; }
+    // A bone record whose frames are composed: whoever reads or writes them
+    // through here sees (or replaces) those of the last evaluation.
+    [[nodiscard]] AnimatorBone& bone(int32_t b)
+    {
+        compose_model_frames();
+        return m_bones[static_cast<size_t>(b)];
+    }
+    // The frames are a cache of the pose: composing them through a const
+    // view changes nothing a reader can tell (animators are never defined const).
+    [[nodiscard]] const AnimatorBone& bone(int32_t b) const { return const_cast<SkeletonAnimator&>(*this).bone(b); }
     [[nodiscard]] AnimChannel& channel(int32_t c) { return m_channels[static_cast<size_t>(c)]; }
     [[nodiscard]] const AnimChannel& channel(int32_t c) const { return m_channels[static_cast<size_t>(c)]; }
     [[nodiscard]] int32_t channel_count() const { return static_cast<int32_t>(m_channels.size()); }
@@ -188,13 +221,19 @@ private:
     void evaluate_pose(const float* follow_step);
     // Steps 2.2 to 2.6 of one bone's evaluation; false when no channel drives it.
     bool blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times);
-    void compose_bone(int32_t b, const core::Quaternion& old);
+    // The change since `old` and the model rotation, which the next bones' blends read.
+    void step_bone_rotations(int32_t b, const core::Quaternion& old);
+    // The local and model frames of bone b from its rotation, parents first.
+    void compose_bone(int32_t b);
+    void compose_pending_frames();
     [[nodiscard]] core::Vec3 sample_root_target(const AnimChannel& channel, float t);
     MetaMesh* first_attachment(int32_t b) const;
     // Lists the bones that carry attachments, in bone order, after the lists changed.
     void index_attached_bones();
 
     std::vector<AnimatorBone> m_bones;
+    // The last evaluation's frames are not composed yet.
+    bool m_frames_pending = false;
     const Skeleton* m_skeleton = nullptr;
     std::vector<std::unique_ptr<MetaMesh>> m_whole_body;
     std::vector<std::unique_ptr<MetaMesh>> m_attached;  // what the bone lists point at

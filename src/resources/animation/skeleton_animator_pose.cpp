@@ -1,7 +1,8 @@
 // Sampling and evaluation of the animator's pose. Bones are evaluated in
-// index order, so a parent's frames are ready before its children's; the
-// smoothing filter blends each bone from its previous rotation, carried on
-// by the last frame's change, towards the sampled one.
+// index order, so a parent's rotations (and, when composed, its frames) are
+// ready before its children's; the smoothing filter blends each bone from
+// its previous rotation, carried on by the last frame's change, towards the
+// sampled one.
 
 #include <algorithm>
 #include <cmath>
@@ -177,24 +178,23 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step)
         if (bone.hand_posed) {
             // Posed from outside: only carried along by its parent.
             bone.delta_rotation = core::Quaternion{};
-            if (bone.parent >= 0) {
-                const AnimatorBone& parent = m_bones[static_cast<size_t>(bone.parent)];
-                bone.model_rotation = parent.model_rotation * bone.local_rotation;
-                bone.model_frame = parent.model_frame.transform_to_global(bone.local_frame);
-            } else {
-                bone.model_rotation = bone.local_rotation;
-                bone.model_frame = bone.local_frame;
-            }
-            bone.skinning_stale = true;
+            bone.model_rotation = bone.parent >= 0
+                                      ? m_bones[static_cast<size_t>(bone.parent)].model_rotation * bone.local_rotation
+                                      : bone.local_rotation;
             continue;
         }
         const core::Quaternion old = bone.local_rotation;
         blend_bone(b, old, times);
-        compose_bone(b, old);
+        step_bone_rotations(b, old);
     }
     last_step = accumulated_time;
     accumulated_time = 0.0f;
     evaluated = true;
+    // Composing reads only the rotations, the root translation and what
+    // a writer composes before changing, so a later composition gives the
+    // frames this one would have; one skipped for a newer evaluation was
+    // read by nobody.
+    m_frames_pending = true;
 }
 
 bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times)
@@ -257,11 +257,35 @@ bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const 
     return true;
 }
 
-void SkeletonAnimator::compose_bone(int32_t b, const core::Quaternion& old)
+void SkeletonAnimator::step_bone_rotations(int32_t b, const core::Quaternion& old)
 {
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     const Lanes local = load_lanes(bone.local_rotation);
     bone.delta_rotation = to_quaternion(multiply_lanes(conjugate_lanes(load_lanes(old)), local));
+    bone.model_rotation = bone.parent >= 0
+                              ? to_quaternion(multiply_lanes(load_lanes(m_bones[static_cast<size_t>(bone.parent)].model_rotation), local))
+                              : bone.local_rotation;
+}
+
+void SkeletonAnimator::compose_pending_frames()
+{
+    m_frames_pending = false;
+    for (int32_t b = 0; b < bone_count(); ++b) {
+        AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+        if (!bone.hand_posed) {
+            compose_bone(b);
+        } else if (bone.parent >= 0) {
+            bone.model_frame = m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_global(bone.local_frame);
+        } else {
+            bone.model_frame = bone.local_frame;
+        }
+        bone.skinning_stale = true;
+    }
+}
+
+void SkeletonAnimator::compose_bone(int32_t b)
+{
+    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     // The local frame is built in lanes and composed from them: read back
     // from the record just after its stores, it would wait for them.
     FrameLanes frame;
@@ -273,15 +297,10 @@ void SkeletonAnimator::compose_bone(int32_t b, const core::Quaternion& old)
         frame.origin = load_lanes(bone.local_frame.origin);
     }
     store_frame(bone.local_frame, frame);
-    if (bone.parent >= 0) {
-        const AnimatorBone& parent = m_bones[static_cast<size_t>(bone.parent)];
-        bone.model_rotation = to_quaternion(multiply_lanes(load_lanes(parent.model_rotation), local));
-        compose_frames(bone.model_frame, parent.model_frame, frame);
-    } else {
-        bone.model_rotation = bone.local_rotation;
+    if (bone.parent >= 0)
+        compose_frames(bone.model_frame, m_bones[static_cast<size_t>(bone.parent)].model_frame, frame);
+    else
         store_frame(bone.model_frame, frame);
-    }
-    bone.skinning_stale = true;
     if (bone.override_on) {
         const core::Position turned = bone.override_rotation.multiply(bone.model_frame);
         bone.model_frame.s = turned.s;
@@ -292,6 +311,8 @@ void SkeletonAnimator::compose_bone(int32_t b, const core::Quaternion& old)
 
 void SkeletonAnimator::compute_world_frames()
 {
+    // Local frames an evaluation left to compose are read here as composed.
+    compose_model_frames();
     for (AnimatorBone& bone : m_bones) {
         if (bone.parent >= 0)
             bone.model_frame = m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_global(bone.local_frame);
