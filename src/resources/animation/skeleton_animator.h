@@ -110,7 +110,7 @@ public:
             __builtin_prefetch(channels + offset);
         for (const AnimatorBone& bone : m_bones) {
             const char* start = reinterpret_cast<const char*>(&bone);
-            for (size_t offset = 0; offset < kAnimatorBonePoseBytes; offset += kLine)
+            for (size_t offset = 0; offset < kAnimatorBoneStepBytes; offset += kLine)
                 __builtin_prefetch(start + offset, 1);
         }
     }
