@@ -38,6 +38,7 @@ struct alignas(64) AnimatorBone {
     bool skinning_stale = true;
     bool override_on = false;
     bool hand_posed = false;          // the local frame was set from outside; evaluation keeps it
+    bool frame_pending = false;       // updated since its frames were composed
     // Composed from the fields above on the first read after an update.
     core::Position local_frame;       // rotation from local_rotation, origin the rest origin
     core::Position model_frame;       // parent's model frame ∘ local frame

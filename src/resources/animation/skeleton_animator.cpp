@@ -176,7 +176,7 @@ const core::Position& SkeletonAnimator::get_bone_frame(int32_t b)
         else
             evaluate();
     }
-    compose_model_frames();
+    compose_chain(b);
     return m_bones[static_cast<size_t>(b)].model_frame;
 }
 
@@ -184,7 +184,8 @@ void SkeletonAnimator::pose_bone_by_hand(int32_t b, const core::Position& model_
 {
     if (b < 0 || b >= bone_count())
         return;
-    (void)get_bone_frame(b);  // the parent's frame as evaluated, and the frames this one replaces
+    (void)get_bone_frame(b);  // evaluated, if it never was
+    compose_model_frames();   // the frames this one replaces and those its children had
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     core::Position local =
         bone.parent >= 0 ? m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_local(model_frame)

@@ -225,7 +225,12 @@ private:
     void step_bone_rotations(int32_t b, const core::Quaternion& old);
     // The local and model frames of bone b from its rotation, parents first.
     void compose_bone(int32_t b);
+    // Composes bone b's frames when they wait, and so marks them.
+    void compose_bone_frames(int32_t b);
     void compose_pending_frames();
+    // Composes what bone b's model frame needs: the frames of it and its
+    // parents that wait. The others wait on for their own readers.
+    void compose_chain(int32_t b);
     [[nodiscard]] core::Vec3 sample_root_target(const AnimChannel& channel, float t);
     MetaMesh* first_attachment(int32_t b) const;
     // Lists the bones that carry attachments, in bone order, after the lists changed.

@@ -175,6 +175,7 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step)
         // Only this bone's blend reads its follow weight.
         if (follow_step != nullptr)
             step_follow_weight(bone, *follow_step);
+        bone.frame_pending = true;
         if (bone.hand_posed) {
             // Posed from outside: only carried along by its parent.
             bone.delta_rotation = core::Quaternion{};
@@ -270,17 +271,43 @@ void SkeletonAnimator::step_bone_rotations(int32_t b, const core::Quaternion& ol
 void SkeletonAnimator::compose_pending_frames()
 {
     m_frames_pending = false;
-    for (int32_t b = 0; b < bone_count(); ++b) {
-        AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
-        if (!bone.hand_posed) {
-            compose_bone(b);
-        } else if (bone.parent >= 0) {
-            bone.model_frame = m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_global(bone.local_frame);
-        } else {
-            bone.model_frame = bone.local_frame;
+    for (int32_t b = 0; b < bone_count(); ++b)
+        compose_bone_frames(b);
+}
+
+void SkeletonAnimator::compose_chain(int32_t b)
+{
+    if (!m_frames_pending)
+        return;
+    // A bone's frame reads only its parents' (composed first, parents come
+    // first in a skeleton), so composing a chain gives the bits composing
+    // every bone gives it.
+    int32_t chain[kMaxSkeletonBones];
+    int32_t length = 0;
+    for (int32_t k = b; k >= 0 && m_bones[static_cast<size_t>(k)].frame_pending; k = m_bones[static_cast<size_t>(k)].parent) {
+        if (length == kMaxSkeletonBones) {
+            compose_pending_frames();  // a chain longer than any skeleton read holds
+            return;
         }
-        bone.skinning_stale = true;
+        chain[length++] = k;
     }
+    while (length > 0)
+        compose_bone_frames(chain[--length]);
+}
+
+void SkeletonAnimator::compose_bone_frames(int32_t b)
+{
+    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+    if (!bone.frame_pending)
+        return;
+    bone.frame_pending = false;
+    if (!bone.hand_posed)
+        compose_bone(b);
+    else if (bone.parent >= 0)
+        bone.model_frame = m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_global(bone.local_frame);
+    else
+        bone.model_frame = bone.local_frame;
+    bone.skinning_stale = true;
 }
 
 void SkeletonAnimator::compose_bone(int32_t b)
