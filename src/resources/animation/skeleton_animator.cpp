@@ -117,7 +117,7 @@ void SkeletonAnimator::update_inline(float dt, const core::Position& frame, cons
     if (physics_driven)
         compute_world_frames();
     else
-        evaluate_pose(&follow_step);
+        evaluate_pose(&follow_step, false);
     if (!attachments_idle)
         step_attachments(dt, frame, camera_position, work_count);
 }

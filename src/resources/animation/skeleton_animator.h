@@ -71,11 +71,7 @@ public:
     void update(float dt, const core::Position& frame, const core::Vec3& camera_position, bool run_inline);
     void advance_channels(float dt);
     // Evaluates the pose and composes its frames at once.
-    void evaluate()
-    {
-        evaluate_pose(nullptr);
-        compose_model_frames();
-    }
+    void evaluate() { evaluate_pose(nullptr, true); }
     // Composes the frames the last evaluation left to the first reader; nothing when they stand.
     void compose_model_frames()
     {
@@ -217,8 +213,10 @@ private:
     }
     void step_follow_weights(float follow_step);
     // The evaluation; with a follow step, each bone's follow weight steps
-    // first, as advance_channels would have done just before.
-    void evaluate_pose(const float* follow_step);
+    // first, as advance_channels would have done just before. Composing
+    // now, each bone's frames follow its step while its record is at hand;
+    // otherwise they wait for their first reader.
+    void evaluate_pose(const float* follow_step, bool compose_now);
     // Steps 2.2 to 2.6 of one bone's evaluation; false when no channel drives it.
     bool blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times);
     // The change since `old` and the model rotation, which the next bones' blends read.

@@ -164,7 +164,7 @@ core::Vec3 SkeletonAnimator::sample_root_target(const AnimChannel& channel, floa
     return a * (1.0f - f) + b * f;
 }
 
-void SkeletonAnimator::evaluate_pose(const float* follow_step)
+void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
 {
     previous_root_translation = root_translation;
     for (AnimChannel& channel : m_channels)
@@ -182,11 +182,14 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step)
             bone.model_rotation = bone.parent >= 0
                                       ? m_bones[static_cast<size_t>(bone.parent)].model_rotation * bone.local_rotation
                                       : bone.local_rotation;
-            continue;
+        } else {
+            const core::Quaternion old = bone.local_rotation;
+            blend_bone(b, old, times);
+            step_bone_rotations(b, old);
         }
-        const core::Quaternion old = bone.local_rotation;
-        blend_bone(b, old, times);
-        step_bone_rotations(b, old);
+        // Its parents' frames were composed before it (parents come first).
+        if (compose_now)
+            compose_bone_frames(b);
     }
     last_step = accumulated_time;
     accumulated_time = 0.0f;
@@ -195,7 +198,7 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step)
     // a writer composes before changing, so a later composition gives the
     // frames this one would have; one skipped for a newer evaluation was
     // read by nobody.
-    m_frames_pending = true;
+    m_frames_pending = !compose_now;
 }
 
 bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times)
