@@ -3,18 +3,19 @@
 // a corpse). Each frame it advances its two channels, samples and blends
 // their animations into local bone rotations through a smoothing filter,
 // composes the model-space bone frames and skins its meshes on the
-// processor where the shader cannot.
-//
-// An update steps only what the next frame's blend reads (the rotations,
-// their change and the root translation); the local and model frames are
-// composed from them on the first read after it. In a large battle most
-// skeletons are updated every frame but read in few, and composing every
-// frame wrote two more cache lines per bone for nobody. Every way to the
-// frames (bone, get_bone_frame, skinning, submission, the attachments'
-// step) composes first, and every writer of what the composition reads
-// (a hand pose, an override, a ragdoll's local frames) composes before it
-// writes, so a reader sees the bits an update composing at once gave. A ragdoll drives it instead by
+// processor where the shader cannot. A ragdoll drives it instead by
 // writing local frames (physics driven); a corpse freezes it.
+//
+// An update steps only what the next frame's blend reads (the local
+// rotations, their change and the root translation); the model rotations
+// and the local and model frames are composed from them on the first read
+// after it. In a large battle most skeletons are updated every frame but
+// read in few, and composing every frame wrote two more cache lines per
+// bone for nobody. Every way to the frames (bone, get_bone_frame,
+// skinning, submission, the attachments' step) composes first, and every
+// writer of what the composition reads (a hand pose, an override, a
+// ragdoll's local frames) composes before it writes, so a reader sees the
+// bits an update composing at once gave.
 //
 // With [Threads] bThreadedSkeletalAnimation, update becomes a task-pool
 // job that touches this animator alone; the caller joins the batch before
@@ -219,8 +220,14 @@ private:
     void evaluate_pose(const float* follow_step, bool compose_now);
     // Steps 2.2 to 2.6 of one bone's evaluation; false when no channel drives it.
     bool blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times);
-    // The change since `old` and the model rotation, which the next bones' blends read.
-    void step_bone_rotations(int32_t b, const core::Quaternion& old);
+    // The change since `old`, which the next evaluation's blend reads.
+    void step_bone_delta(int32_t b, const core::Quaternion& old);
+    // Bone b's model rotation from its parent's, composed with its frames.
+    void compose_model_rotation(int32_t b);
+    // Bone b's model rotation in the evaluation under way, worked out along
+    // its chain when its composition waits (an aligned bone's blend reads
+    // its parent's).
+    const core::Quaternion& evaluated_model_rotation(int32_t b);
     // The local and model frames of bone b from its rotation, parents first.
     void compose_bone(int32_t b);
     // Composes bone b's frames when they wait, and so marks them.

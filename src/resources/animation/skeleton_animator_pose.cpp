@@ -179,13 +179,10 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
         if (bone.hand_posed) {
             // Posed from outside: only carried along by its parent.
             bone.delta_rotation = core::Quaternion{};
-            bone.model_rotation = bone.parent >= 0
-                                      ? m_bones[static_cast<size_t>(bone.parent)].model_rotation * bone.local_rotation
-                                      : bone.local_rotation;
         } else {
             const core::Quaternion old = bone.local_rotation;
             blend_bone(b, old, times);
-            step_bone_rotations(b, old);
+            step_bone_delta(b, old);
         }
         // Its parents' frames were composed before it (parents come first).
         if (compose_now)
@@ -229,7 +226,7 @@ bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const 
     if (b == channel.aligned_bone && bone.parent >= 0) {
         // Keeps the animation's model-space rotation whatever pose the other channel gave the parents.
         q = normalized(q);
-        const Lanes parent_model = load_lanes(m_bones[static_cast<size_t>(bone.parent)].model_rotation);
+        const Lanes parent_model = load_lanes(evaluated_model_rotation(bone.parent));
         q = multiply_lanes(conjugate_lanes(parent_model), multiply_lanes(load_lanes(channel_model_rotation(s, bone.parent)), q));
     }
     q = normalized(q);
@@ -261,14 +258,36 @@ bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const 
     return true;
 }
 
-void SkeletonAnimator::step_bone_rotations(int32_t b, const core::Quaternion& old)
+void SkeletonAnimator::step_bone_delta(int32_t b, const core::Quaternion& old)
 {
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
-    const Lanes local = load_lanes(bone.local_rotation);
-    bone.delta_rotation = to_quaternion(multiply_lanes(conjugate_lanes(load_lanes(old)), local));
-    bone.model_rotation = bone.parent >= 0
-                              ? to_quaternion(multiply_lanes(load_lanes(m_bones[static_cast<size_t>(bone.parent)].model_rotation), local))
-                              : bone.local_rotation;
+    bone.delta_rotation = to_quaternion(multiply_lanes(conjugate_lanes(load_lanes(old)), load_lanes(bone.local_rotation)));
+}
+
+void SkeletonAnimator::compose_model_rotation(int32_t b)
+{
+    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+    if (bone.parent < 0) {
+        bone.model_rotation = bone.local_rotation;
+        return;
+    }
+    const core::Quaternion& parent = m_bones[static_cast<size_t>(bone.parent)].model_rotation;
+    bone.model_rotation = bone.hand_posed ? parent * bone.local_rotation
+                                          : to_quaternion(multiply_lanes(load_lanes(parent), load_lanes(bone.local_rotation)));
+}
+
+const core::Quaternion& SkeletonAnimator::evaluated_model_rotation(int32_t b)
+{
+    // The bones whose frames wait were all stepped in this evaluation (a
+    // parent before its child): their model rotations follow from the root
+    // down, the products the composition repeats later to the same bits.
+    const AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+    if (bone.frame_pending) {
+        if (bone.parent >= 0)
+            (void)evaluated_model_rotation(bone.parent);
+        compose_model_rotation(b);
+    }
+    return bone.model_rotation;
 }
 
 void SkeletonAnimator::compose_pending_frames()
@@ -304,6 +323,7 @@ void SkeletonAnimator::compose_bone_frames(int32_t b)
     if (!bone.frame_pending)
         return;
     bone.frame_pending = false;
+    compose_model_rotation(b);
     if (!bone.hand_posed)
         compose_bone(b);
     else if (bone.parent >= 0)

@@ -636,7 +636,7 @@ TEST_F(PoseEvaluationTest, FramesComposedOnTheirFirstReadHaveTheBitsOfThoseCompo
     SkeletonAnimator eager;
     for (SkeletonAnimator* a : {&lazy, &eager}) {
         play_walk_and_strike(*a);
-        a->channel(1).aligned_bone = 4;  // reads its parent's model rotation
+        a->channel(1).aligned_bone = 5;  // reads the model rotation of its parent, which has a parent
         a->channel(1).fade_in_time = 0.7f;
         a->bone(2).follow_weight = 0.3f;
     }
