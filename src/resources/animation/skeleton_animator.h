@@ -220,18 +220,21 @@ private:
     void evaluate_pose(const float* follow_step, bool compose_now);
     // Steps 2.2 to 2.6 of one bone's evaluation; false when no channel drives it.
     bool blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times);
+    // The per-bone steps below are inlined into the walks over the bones
+    // (all in skeleton_animator_pose.cpp): as calls, an evaluation that
+    // composes at once paid for each of them on every bone.
     // The change since `old`, which the next evaluation's blend reads.
-    void step_bone_delta(int32_t b, const core::Quaternion& old);
+    [[gnu::always_inline]] inline void step_bone_delta(int32_t b, const core::Quaternion& old);
     // Bone b's model rotation from its parent's, composed with its frames.
-    void compose_model_rotation(int32_t b);
+    [[gnu::always_inline]] inline void compose_model_rotation(int32_t b);
     // Bone b's model rotation in the evaluation under way, worked out along
     // its chain when its composition waits (an aligned bone's blend reads
     // its parent's).
     const core::Quaternion& evaluated_model_rotation(int32_t b);
     // The local and model frames of bone b from its rotation, parents first.
-    void compose_bone(int32_t b);
+    [[gnu::always_inline]] inline void compose_bone(int32_t b);
     // Composes bone b's frames when they wait, and so marks them.
-    void compose_bone_frames(int32_t b);
+    [[gnu::always_inline]] inline void compose_bone_frames(int32_t b);
     void compose_pending_frames();
     // Composes what bone b's model frame needs: the frames of it and its
     // parents that wait. The others wait on for their own readers.

@@ -258,13 +258,13 @@ bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const 
     return true;
 }
 
-void SkeletonAnimator::step_bone_delta(int32_t b, const core::Quaternion& old)
+inline void SkeletonAnimator::step_bone_delta(int32_t b, const core::Quaternion& old)
 {
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     bone.delta_rotation = to_quaternion(multiply_lanes(conjugate_lanes(load_lanes(old)), load_lanes(bone.local_rotation)));
 }
 
-void SkeletonAnimator::compose_model_rotation(int32_t b)
+inline void SkeletonAnimator::compose_model_rotation(int32_t b)
 {
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     if (bone.parent < 0) {
@@ -317,7 +317,7 @@ void SkeletonAnimator::compose_chain(int32_t b)
         compose_bone_frames(chain[--length]);
 }
 
-void SkeletonAnimator::compose_bone_frames(int32_t b)
+inline void SkeletonAnimator::compose_bone_frames(int32_t b)
 {
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     if (!bone.frame_pending)
@@ -333,7 +333,7 @@ void SkeletonAnimator::compose_bone_frames(int32_t b)
     bone.skinning_stale = true;
 }
 
-void SkeletonAnimator::compose_bone(int32_t b)
+inline void SkeletonAnimator::compose_bone(int32_t b)
 {
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     // The local frame is built in lanes and composed from them: read back
