@@ -22,23 +22,26 @@ constexpr int32_t kAnimatorChannels = 2;
 constexpr int32_t kChannelSamples = 2;
 constexpr int32_t kNoCachedKey = -1000;
 
-// A record starts a cache line, so that the pose fields every evaluation
-// touches (the first 192 bytes) fill exactly three lines: a battle
-// evaluates tens of thousands of bones a frame, fetched from memory.
+// A record starts a cache line, so that what every update reads and
+// writes fills exactly the first line, and the frames composed for readers
+// the next two: a battle updates tens of thousands of bones a frame,
+// fetched from memory, and reads the frames of few.
 struct alignas(64) AnimatorBone {
-    // What every evaluation reads and writes comes first, together: the
-    // fields the pose does not touch would otherwise sit between them.
+    // What every update reads and writes comes first, together: the
+    // fields it does not touch would otherwise sit between them.
     core::Quaternion local_rotation;
     core::Quaternion model_rotation;
     core::Quaternion delta_rotation;  // conj(previous local) × local of the last evaluation
-    core::Position local_frame;       // rotation from local_rotation, origin the rest origin
-    core::Position model_frame;       // parent's model frame ∘ local frame
     int32_t parent = -1;
     float follow_weight = 1.0f;  // [0, 1]
     float follow_rate = 1.0f;
     bool skinning_stale = true;
     bool override_on = false;
     bool hand_posed = false;          // the local frame was set from outside; evaluation keeps it
+    bool frame_pending = false;       // updated since its frames were composed
+    // Composed from the fields above on the first read after an update.
+    core::Position local_frame;       // rotation from local_rotation, origin the rest origin
+    core::Position model_frame;       // parent's model frame ∘ local frame
     // Read only for tracks whose key frames differ from the rest of their
     // animation's: the shared search spares most bones this fourth line.
 
@@ -64,8 +67,8 @@ struct alignas(64) AnimatorBone {
     int32_t load_pending_textures() const;
 };
 
-// The bytes at the start of a record that every evaluation reads and
-// writes: the fields up to the key intervals.
-constexpr size_t kAnimatorBonePoseBytes = 192;
+// The bytes at the start of a record that every update reads and writes:
+// the fields up to the frames.
+constexpr size_t kAnimatorBoneStepBytes = 64;
 
 }  // namespace zyn::resources

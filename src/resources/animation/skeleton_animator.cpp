@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "config/application_settings.h"
 #include "core/tasks/task_pool.h"
@@ -28,6 +29,7 @@ void SkeletonAnimator::bind_skeleton(const Skeleton& skeleton)
 {
     m_skeleton = &skeleton;
     m_bones.assign(skeleton.bones.size(), AnimatorBone{});
+    m_frames_pending = false;  // the rest pose's frames stand
     for (size_t i = 0; i < skeleton.bones.size(); ++i) {
         const SkeletonBone& source = skeleton.bones[i];
         AnimatorBone& bone = m_bones[i];
@@ -115,7 +117,7 @@ void SkeletonAnimator::update_inline(float dt, const core::Position& frame, cons
     if (physics_driven)
         compute_world_frames();
     else
-        evaluate_pose(&follow_step);
+        evaluate_pose(&follow_step, false);
     if (!attachments_idle)
         step_attachments(dt, frame, camera_position, work_count);
 }
@@ -123,6 +125,8 @@ void SkeletonAnimator::update_inline(float dt, const core::Position& frame, cons
 void SkeletonAnimator::step_attachments(float dt, const core::Position& frame, const core::Vec3& camera_position,
                                         uint64_t work_count)
 {
+    // The attachments' particle systems are placed at their bones' frames.
+    compose_model_frames();
     prefetch_attachment_meshes(m_attached);
     bool work_left = false;
     // Bone order as before; a bone without attachments has nothing to step.
@@ -172,6 +176,7 @@ const core::Position& SkeletonAnimator::get_bone_frame(int32_t b)
         else
             evaluate();
     }
+    compose_chain(b);
     return m_bones[static_cast<size_t>(b)].model_frame;
 }
 
@@ -179,8 +184,8 @@ void SkeletonAnimator::pose_bone_by_hand(int32_t b, const core::Position& model_
 {
     if (b < 0 || b >= bone_count())
         return;
-    if (!evaluated)
-        (void)get_bone_frame(b);
+    (void)get_bone_frame(b);  // evaluated, if it never was
+    compose_model_frames();   // the frames this one replaces and those its children had
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     core::Position local =
         bone.parent >= 0 ? m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_local(model_frame)
@@ -190,6 +195,27 @@ void SkeletonAnimator::pose_bone_by_hand(int32_t b, const core::Position& model_
     bone.local_rotation = local.to_quaternion();
     bone.hand_posed = true;
     compute_world_frames();
+}
+
+void SkeletonAnimator::set_bone_override(int32_t b, const core::Position& turn)
+{
+    if (b < 0 || b >= bone_count())
+        return;
+    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+    // The same turn again (most frames) changes nothing the pending composition reads.
+    if (bone.override_on && std::memcmp(&bone.override_rotation, &turn, sizeof turn) == 0)
+        return;
+    compose_model_frames();
+    bone.override_rotation = turn;
+    bone.override_on = true;
+}
+
+void SkeletonAnimator::clear_bone_override(int32_t b)
+{
+    if (b < 0 || b >= bone_count() || !m_bones[static_cast<size_t>(b)].override_on)
+        return;
+    compose_model_frames();
+    m_bones[static_cast<size_t>(b)].override_on = false;
 }
 
 void SkeletonAnimator::freeze_pose()

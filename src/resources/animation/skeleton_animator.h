@@ -6,6 +6,17 @@
 // processor where the shader cannot. A ragdoll drives it instead by
 // writing local frames (physics driven); a corpse freezes it.
 //
+// An update steps only what the next frame's blend reads (the local
+// rotations, their change and the root translation); the model rotations
+// and the local and model frames are composed from them on the first read
+// after it. In a large battle most skeletons are updated every frame but
+// read in few, and composing every frame wrote two more cache lines per
+// bone for nobody. Every way to the frames (bone, get_bone_frame,
+// skinning, submission, the attachments' step) composes first, and every
+// writer of what the composition reads (a hand pose, an override, a
+// ragdoll's local frames) composes before it writes, so a reader sees the
+// bits an update composing at once gave.
+//
 // With [Threads] bThreadedSkeletalAnimation, update becomes a task-pool
 // job that touches this animator alone; the caller joins the batch before
 // anything reads bone frames.
@@ -60,7 +71,18 @@ public:
     // inline and threaded: stores the arguments and submits itself to the task pool.
     void update(float dt, const core::Position& frame, const core::Vec3& camera_position, bool run_inline);
     void advance_channels(float dt);
-    void evaluate() { evaluate_pose(nullptr); }
+    // Evaluates the pose and composes its frames at once.
+    void evaluate() { evaluate_pose(nullptr, true); }
+    // Composes the frames the last evaluation left to the first reader; nothing when they stand.
+    void compose_model_frames()
+    {
+        if (m_frames_pending)
+            compose_pending_frames();
+    }
+    // Turns bone b's model frame rows by the rows of `turn` from the next
+    // evaluation on; the frames already evaluated keep the turn they had.
+    void set_bone_override(int32_t b, const core::Position& turn);
+    void clear_bone_override(int32_t b);
     // The lines of this record that prefetch_pose and an update read first.
     // Inline, like prefetch_pose: an out-of-line function that only
     // prefetches counts as pure to the optimiser, which drops its calls.
@@ -85,7 +107,7 @@ public:
             __builtin_prefetch(channels + offset);
         for (const AnimatorBone& bone : m_bones) {
             const char* start = reinterpret_cast<const char*>(&bone);
-            for (size_t offset = 0; offset < kAnimatorBonePoseBytes; offset += kLine)
+            for (size_t offset = 0; offset < kAnimatorBoneStepBytes; offset += kLine)
                 __builtin_prefetch(start + offset, 1);
         }
     }
@@ -136,8 +158,16 @@ public:
     [[nodiscard]] MeshParticleSystem* find_bone_particle_system(int32_t b, int32_t kind_id) const;
 
     [[nodiscard]] int32_t bone_count() const { return static_cast<int32_t>(m_bones.size()); }
-    [[nodiscard]] AnimatorBone& bone(int32_t b) { return m_bones[static_cast<size_t>(b)]; }
-    [[nodiscard]] const AnimatorBone& bone(int32_t b) const { return m_bones[static_cast<size_t>(b)]; }
+    // A bone record whose frames are composed: whoever reads or writes them
+    // through here sees (or replaces) those of the last evaluation.
+    [[nodiscard]] AnimatorBone& bone(int32_t b)
+    {
+        compose_model_frames();
+        return m_bones[static_cast<size_t>(b)];
+    }
+    // The frames are a cache of the pose: composing them through a const
+    // view changes nothing a reader can tell (animators are never defined const).
+    [[nodiscard]] const AnimatorBone& bone(int32_t b) const { return const_cast<SkeletonAnimator&>(*this).bone(b); }
     [[nodiscard]] AnimChannel& channel(int32_t c) { return m_channels[static_cast<size_t>(c)]; }
     [[nodiscard]] const AnimChannel& channel(int32_t c) const { return m_channels[static_cast<size_t>(c)]; }
     [[nodiscard]] int32_t channel_count() const { return static_cast<int32_t>(m_channels.size()); }
@@ -184,17 +214,39 @@ private:
     }
     void step_follow_weights(float follow_step);
     // The evaluation; with a follow step, each bone's follow weight steps
-    // first, as advance_channels would have done just before.
-    void evaluate_pose(const float* follow_step);
+    // first, as advance_channels would have done just before. Composing
+    // now, each bone's frames follow its step while its record is at hand;
+    // otherwise they wait for their first reader.
+    void evaluate_pose(const float* follow_step, bool compose_now);
     // Steps 2.2 to 2.6 of one bone's evaluation; false when no channel drives it.
     bool blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times);
-    void compose_bone(int32_t b, const core::Quaternion& old);
+    // The per-bone steps below are inlined into the walks over the bones
+    // (all in skeleton_animator_pose.cpp): as calls, an evaluation that
+    // composes at once paid for each of them on every bone.
+    // The change since `old`, which the next evaluation's blend reads.
+    [[gnu::always_inline]] inline void step_bone_delta(int32_t b, const core::Quaternion& old);
+    // Bone b's model rotation from its parent's, composed with its frames.
+    [[gnu::always_inline]] inline void compose_model_rotation(int32_t b);
+    // Bone b's model rotation in the evaluation under way, worked out along
+    // its chain when its composition waits (an aligned bone's blend reads
+    // its parent's).
+    const core::Quaternion& evaluated_model_rotation(int32_t b);
+    // The local and model frames of bone b from its rotation, parents first.
+    [[gnu::always_inline]] inline void compose_bone(int32_t b);
+    // Composes bone b's frames when they wait, and so marks them.
+    [[gnu::always_inline]] inline void compose_bone_frames(int32_t b);
+    void compose_pending_frames();
+    // Composes what bone b's model frame needs: the frames of it and its
+    // parents that wait. The others wait on for their own readers.
+    void compose_chain(int32_t b);
     [[nodiscard]] core::Vec3 sample_root_target(const AnimChannel& channel, float t);
     MetaMesh* first_attachment(int32_t b) const;
     // Lists the bones that carry attachments, in bone order, after the lists changed.
     void index_attached_bones();
 
     std::vector<AnimatorBone> m_bones;
+    // The last evaluation's frames are not composed yet.
+    bool m_frames_pending = false;
     const Skeleton* m_skeleton = nullptr;
     std::vector<std::unique_ptr<MetaMesh>> m_whole_body;
     std::vector<std::unique_ptr<MetaMesh>> m_attached;  // what the bone lists point at

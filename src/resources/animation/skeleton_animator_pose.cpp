@@ -1,7 +1,8 @@
 // Sampling and evaluation of the animator's pose. Bones are evaluated in
-// index order, so a parent's frames are ready before its children's; the
-// smoothing filter blends each bone from its previous rotation, carried on
-// by the last frame's change, towards the sampled one.
+// index order, so a parent's rotations (and, when composed, its frames) are
+// ready before its children's; the smoothing filter blends each bone from
+// its previous rotation, carried on by the last frame's change, towards the
+// sampled one.
 
 #include <algorithm>
 #include <cmath>
@@ -163,7 +164,7 @@ core::Vec3 SkeletonAnimator::sample_root_target(const AnimChannel& channel, floa
     return a * (1.0f - f) + b * f;
 }
 
-void SkeletonAnimator::evaluate_pose(const float* follow_step)
+void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
 {
     previous_root_translation = root_translation;
     for (AnimChannel& channel : m_channels)
@@ -174,27 +175,27 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step)
         // Only this bone's blend reads its follow weight.
         if (follow_step != nullptr)
             step_follow_weight(bone, *follow_step);
+        bone.frame_pending = true;
         if (bone.hand_posed) {
             // Posed from outside: only carried along by its parent.
             bone.delta_rotation = core::Quaternion{};
-            if (bone.parent >= 0) {
-                const AnimatorBone& parent = m_bones[static_cast<size_t>(bone.parent)];
-                bone.model_rotation = parent.model_rotation * bone.local_rotation;
-                bone.model_frame = parent.model_frame.transform_to_global(bone.local_frame);
-            } else {
-                bone.model_rotation = bone.local_rotation;
-                bone.model_frame = bone.local_frame;
-            }
-            bone.skinning_stale = true;
-            continue;
+        } else {
+            const core::Quaternion old = bone.local_rotation;
+            blend_bone(b, old, times);
+            step_bone_delta(b, old);
         }
-        const core::Quaternion old = bone.local_rotation;
-        blend_bone(b, old, times);
-        compose_bone(b, old);
+        // Its parents' frames were composed before it (parents come first).
+        if (compose_now)
+            compose_bone_frames(b);
     }
     last_step = accumulated_time;
     accumulated_time = 0.0f;
     evaluated = true;
+    // Composing reads only the rotations, the root translation and what
+    // a writer composes before changing, so a later composition gives the
+    // frames this one would have; one skipped for a newer evaluation was
+    // read by nobody.
+    m_frames_pending = !compose_now;
 }
 
 bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times)
@@ -225,7 +226,7 @@ bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const 
     if (b == channel.aligned_bone && bone.parent >= 0) {
         // Keeps the animation's model-space rotation whatever pose the other channel gave the parents.
         q = normalized(q);
-        const Lanes parent_model = load_lanes(m_bones[static_cast<size_t>(bone.parent)].model_rotation);
+        const Lanes parent_model = load_lanes(evaluated_model_rotation(bone.parent));
         q = multiply_lanes(conjugate_lanes(parent_model), multiply_lanes(load_lanes(channel_model_rotation(s, bone.parent)), q));
     }
     q = normalized(q);
@@ -257,11 +258,84 @@ bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const 
     return true;
 }
 
-void SkeletonAnimator::compose_bone(int32_t b, const core::Quaternion& old)
+inline void SkeletonAnimator::step_bone_delta(int32_t b, const core::Quaternion& old)
 {
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
-    const Lanes local = load_lanes(bone.local_rotation);
-    bone.delta_rotation = to_quaternion(multiply_lanes(conjugate_lanes(load_lanes(old)), local));
+    bone.delta_rotation = to_quaternion(multiply_lanes(conjugate_lanes(load_lanes(old)), load_lanes(bone.local_rotation)));
+}
+
+inline void SkeletonAnimator::compose_model_rotation(int32_t b)
+{
+    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+    if (bone.parent < 0) {
+        bone.model_rotation = bone.local_rotation;
+        return;
+    }
+    const core::Quaternion& parent = m_bones[static_cast<size_t>(bone.parent)].model_rotation;
+    bone.model_rotation = bone.hand_posed ? parent * bone.local_rotation
+                                          : to_quaternion(multiply_lanes(load_lanes(parent), load_lanes(bone.local_rotation)));
+}
+
+const core::Quaternion& SkeletonAnimator::evaluated_model_rotation(int32_t b)
+{
+    // The bones whose frames wait were all stepped in this evaluation (a
+    // parent before its child): their model rotations follow from the root
+    // down, the products the composition repeats later to the same bits.
+    const AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+    if (bone.frame_pending) {
+        if (bone.parent >= 0)
+            (void)evaluated_model_rotation(bone.parent);
+        compose_model_rotation(b);
+    }
+    return bone.model_rotation;
+}
+
+void SkeletonAnimator::compose_pending_frames()
+{
+    m_frames_pending = false;
+    for (int32_t b = 0; b < bone_count(); ++b)
+        compose_bone_frames(b);
+}
+
+void SkeletonAnimator::compose_chain(int32_t b)
+{
+    if (!m_frames_pending)
+        return;
+    // A bone's frame reads only its parents' (composed first, parents come
+    // first in a skeleton), so composing a chain gives the bits composing
+    // every bone gives it.
+    int32_t chain[kMaxSkeletonBones];
+    int32_t length = 0;
+    for (int32_t k = b; k >= 0 && m_bones[static_cast<size_t>(k)].frame_pending; k = m_bones[static_cast<size_t>(k)].parent) {
+        if (length == kMaxSkeletonBones) {
+            compose_pending_frames();  // a chain longer than any skeleton read holds
+            return;
+        }
+        chain[length++] = k;
+    }
+    while (length > 0)
+        compose_bone_frames(chain[--length]);
+}
+
+inline void SkeletonAnimator::compose_bone_frames(int32_t b)
+{
+    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+    if (!bone.frame_pending)
+        return;
+    bone.frame_pending = false;
+    compose_model_rotation(b);
+    if (!bone.hand_posed)
+        compose_bone(b);
+    else if (bone.parent >= 0)
+        bone.model_frame = m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_global(bone.local_frame);
+    else
+        bone.model_frame = bone.local_frame;
+    bone.skinning_stale = true;
+}
+
+inline void SkeletonAnimator::compose_bone(int32_t b)
+{
+    AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
     // The local frame is built in lanes and composed from them: read back
     // from the record just after its stores, it would wait for them.
     FrameLanes frame;
@@ -273,15 +347,10 @@ void SkeletonAnimator::compose_bone(int32_t b, const core::Quaternion& old)
         frame.origin = load_lanes(bone.local_frame.origin);
     }
     store_frame(bone.local_frame, frame);
-    if (bone.parent >= 0) {
-        const AnimatorBone& parent = m_bones[static_cast<size_t>(bone.parent)];
-        bone.model_rotation = to_quaternion(multiply_lanes(load_lanes(parent.model_rotation), local));
-        compose_frames(bone.model_frame, parent.model_frame, frame);
-    } else {
-        bone.model_rotation = bone.local_rotation;
+    if (bone.parent >= 0)
+        compose_frames(bone.model_frame, m_bones[static_cast<size_t>(bone.parent)].model_frame, frame);
+    else
         store_frame(bone.model_frame, frame);
-    }
-    bone.skinning_stale = true;
     if (bone.override_on) {
         const core::Position turned = bone.override_rotation.multiply(bone.model_frame);
         bone.model_frame.s = turned.s;
@@ -292,6 +361,8 @@ void SkeletonAnimator::compose_bone(int32_t b, const core::Quaternion& old)
 
 void SkeletonAnimator::compute_world_frames()
 {
+    // Local frames an evaluation left to compose are read here as composed.
+    compose_model_frames();
     for (AnimatorBone& bone : m_bones) {
         if (bone.parent >= 0)
             bone.model_frame = m_bones[static_cast<size_t>(bone.parent)].model_frame.transform_to_global(bone.local_frame);

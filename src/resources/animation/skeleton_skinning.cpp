@@ -60,6 +60,7 @@ void SkeletonAnimator::skin_mesh(Mesh& mesh)
 {
     if (mesh.bone_count <= 0 || m_skeleton == nullptr)
         return;
+    compose_model_frames();
     if (!mesh.bone_matrices) {
         mesh.bone_matrices = std::make_unique<core::Matrix4[]>(static_cast<size_t>(mesh.bone_count));
         for (int32_t k = 0; k < mesh.bone_count; ++k)
@@ -120,6 +121,7 @@ void SkeletonAnimator::skin_meta_mesh(MetaMesh& meta_mesh)
 
 void SkeletonAnimator::submit_attached_meshes(float screen_size, RenderView& view, const core::Position& frame)
 {
+    compose_model_frames();
     for (AnimatorBone& bone : m_bones)
         submit_bone_attachments(bone, screen_size, view, frame);
     for (const auto& owned : m_whole_body) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -407,6 +408,21 @@ protected:
         ASSERT_EQ(scatter.anim->frame_set_of(5), -1);
     }
 
+    // The walk on channel 0, the strike on channel 1 over bones 4 and 5.
+    void play_walk_and_strike(SkeletonAnimator& a) const
+    {
+        a.bind_skeleton(*skeleton);
+        a.create_channels();
+        a.reset_channel(0);
+        a.reset_channel(1);
+        a.channel(0).anim = walk.anim;
+        a.channel(0).range = &walk;
+        a.channel(0).duration = 0.8f;
+        a.channel(1).anim = strike.anim;
+        a.channel(1).range = &strike;
+        a.channel(1).bone_mask = 0b110000;
+    }
+
     const Skeleton* skeleton = nullptr;
     AnimRange walk;
     AnimRange strike;
@@ -556,16 +572,7 @@ TEST_F(PoseEvaluationTest, AnUpdateGivesTheBitsOfAdvancingThenEvaluating)
     SkeletonAnimator updated;
     SkeletonAnimator stepped;
     for (SkeletonAnimator* a : {&updated, &stepped}) {
-        a->bind_skeleton(*skeleton);
-        a->create_channels();
-        a->reset_channel(0);
-        a->reset_channel(1);
-        a->channel(0).anim = walk.anim;
-        a->channel(0).range = &walk;
-        a->channel(0).duration = 0.8f;
-        a->channel(1).anim = strike.anim;
-        a->channel(1).range = &strike;
-        a->channel(1).bone_mask = 0b110000;
+        play_walk_and_strike(*a);
         a->channel(1).fade_in_time = 1.5f;
         a->channel(1).target_weight = 1.0f;
         a->bone(1).follow_weight = 0.0f;
@@ -615,6 +622,106 @@ TEST_F(PoseEvaluationTest, AnUpdateGivesTheBitsOfAdvancingThenEvaluating)
     // The follow weights did move: the comparison above is not between two resting skeletons.
     EXPECT_GT(updated.bone(1).follow_weight, 0.0f);
     EXPECT_EQ(updated.bone(5).follow_weight, 1.0f);
+}
+
+// An update leaves the frames to be composed on their first read. Two
+// animators take the same updates and the same writes between them (turn
+// overrides set, changed and cleared, a bone posed by hand, local frames
+// written from outside while physics driven, a freeze at the end); one
+// composes at once after every update, the other only when it is read, at
+// points a fixed seed draws. Every read must give the bits of the first.
+TEST_F(PoseEvaluationTest, FramesComposedOnTheirFirstReadHaveTheBitsOfThoseComposedAtOnce)
+{
+    SkeletonAnimator lazy;
+    SkeletonAnimator eager;
+    for (SkeletonAnimator* a : {&lazy, &eager}) {
+        play_walk_and_strike(*a);
+        a->channel(1).aligned_bone = 5;  // reads the model rotation of its parent, which has a parent
+        a->channel(1).fade_in_time = 0.7f;
+        a->bone(2).follow_weight = 0.3f;
+    }
+    const int32_t bones = lazy.bone_count();
+    ASSERT_GE(bones, 6);
+    core::Position frame;
+    frame.set_identity();
+    std::mt19937 random(49);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<int32_t> any_bone(0, bones - 1);
+    const auto random_turn = [&] {
+        const float x = unit(random);
+        const float y = unit(random);
+        const float z = unit(random) + 0.1f;
+        const float length = std::sqrt(x * x + y * y + z * z);
+        return turn_about(x / length, y / length, z / length, unit(random) * 3.0f).to_rotation().to_position();
+    };
+    const auto expect_same_pose = [&](const std::string& where) {
+        for (int32_t b = 0; b < bones; ++b) {
+            // bone() composes first, as every outside reader does.
+            const AnimatorBone& l = lazy.bone(b);
+            const AnimatorBone& e = eager.bone(b);
+            const std::string at = where + ", bone " + std::to_string(b);
+            EXPECT_TRUE(same_bits(l.local_rotation, e.local_rotation)) << at;
+            EXPECT_TRUE(same_bits(l.model_rotation, e.model_rotation)) << at;
+            EXPECT_TRUE(same_bits(l.delta_rotation, e.delta_rotation)) << at;
+            EXPECT_TRUE(same_bits(l.local_frame, e.local_frame)) << at;
+            EXPECT_TRUE(same_bits(l.model_frame, e.model_frame)) << at;
+        }
+        EXPECT_TRUE(same_bits(lazy.root_translation, eager.root_translation)) << where;
+    };
+    int32_t reads = 0;
+    for (int32_t f = 0; f < 120 && !::testing::Test::HasFailure(); ++f) {
+        const std::string where = "frame " + std::to_string(f);
+        const bool ragdoll = f >= 70 && f < 80;
+        lazy.physics_driven = ragdoll;
+        eager.physics_driven = ragdoll;
+        if (ragdoll && f % 3 == 0) {
+            // A ragdoll writes local frames from outside.
+            const int32_t b = any_bone(random);
+            const core::Position local = random_turn();
+            for (SkeletonAnimator* a : {&lazy, &eager}) {
+                a->bone(b).local_frame = local;
+                a->bone(b).local_rotation = local.to_quaternion();
+            }
+        }
+        const float dt = 0.005f + 0.03f * unit(random);
+        lazy.update(dt, frame, core::Vec3{}, true);
+        eager.update(dt, frame, core::Vec3{}, true);
+        eager.compose_model_frames();
+        // Writes between the update and the next read.
+        const float draw = unit(random);
+        const int32_t b = any_bone(random);
+        if (draw < 0.3f) {
+            const core::Position turn = random_turn();
+            lazy.set_bone_override(b, turn);
+            eager.set_bone_override(b, turn);
+        } else if (draw < 0.45f) {
+            lazy.clear_bone_override(b);
+            eager.clear_bone_override(b);
+        } else if (f == 40 || f == 95) {
+            core::Position hand = random_turn();
+            hand.origin = {0.1f, 0.2f * unit(random), 0.3f, 0.0f};
+            lazy.pose_bone_by_hand(b, hand);
+            eager.pose_bone_by_hand(b, hand);
+        }
+        // Reads: one bone's frame, a bone's skinning frame or the whole record.
+        const float read = unit(random);
+        if (read < 0.15f) {
+            const int32_t r = any_bone(random);
+            EXPECT_TRUE(same_bits(lazy.get_bone_frame(r), eager.get_bone_frame(r))) << where << ", bone " << r;
+            ++reads;
+        } else if (read < 0.25f) {
+            const int32_t r = any_bone(random);
+            EXPECT_TRUE(same_bits(lazy.bone(r).skin_frame(), eager.bone(r).skin_frame())) << where << ", bone " << r;
+            ++reads;
+        } else if (read < 0.35f) {
+            expect_same_pose(where);
+            ++reads;
+        }
+    }
+    lazy.freeze_pose();
+    eager.freeze_pose();
+    expect_same_pose("frozen");
+    EXPECT_GT(reads, 20);  // the seed reads often enough, and leaves runs of frames unread
 }
 
 }  // namespace

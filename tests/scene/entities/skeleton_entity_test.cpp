@@ -165,6 +165,41 @@ TEST_F(SkeletonEntityTest, TheScenesInlineUpdatePosesEachEntityOfARowAsADirectUp
     }
 }
 
+// The scene's update leaves each skeleton's frames to its first reader: an
+// entity read every frame and its twin read every third frame, with their
+// turn overrides changed between updates, read the same bits.
+TEST_F(SkeletonEntityTest, FramesReadOnlySomeFramesAfterTheScenesUpdateAreThoseReadEveryFrame)
+{
+    Scene scene;
+    resources::SkeletonAnimator* animators[2] = {};
+    for (resources::SkeletonAnimator*& animator : animators) {
+        Entity& entity = *scene.add_entity();
+        auto owned = std::make_unique<SkeletonEntityAnimator>(make_animator());
+        animator = &owned->animator();
+        entity.set_animator(std::move(owned));
+    }
+    resources::SkeletonAnimator& every = *animators[0];
+    resources::SkeletonAnimator& some = *animators[1];
+    for (int frame = 0; frame < 15; ++frame) {
+        scene.update(0.02f + 0.005f * static_cast<float>(frame % 2));
+        for (int b = 0; b < 3; ++b)
+            (void)every.get_bone_frame(b);
+        // A turn that changes every other frame, set after the update as an agent's animation does.
+        core::Position turn = core::Quaternion{std::cos(0.1f * static_cast<float>(frame / 2)), 0.0f, 0.0f,
+                                               std::sin(0.1f * static_cast<float>(frame / 2))}
+                                  .to_rotation()
+                                  .to_position();
+        every.set_bone_override(1, turn);
+        some.set_bone_override(1, turn);
+        if (frame % 3 != 2)
+            continue;
+        for (int b = 0; b < 3; ++b) {
+            EXPECT_TRUE(some.get_bone_frame(b).equals(every.get_bone_frame(b))) << "frame " << frame << ", bone " << b;
+            EXPECT_TRUE(some.bone(b).skin_frame().equals(every.bone(b).skin_frame())) << "frame " << frame << ", bone " << b;
+        }
+    }
+}
+
 TEST_F(SkeletonEntityTest, DrawingSubmitsTheAnimatorsMeshesAtTheEntitysLevelAndItsBoneAttachments)
 {
     Scene scene;

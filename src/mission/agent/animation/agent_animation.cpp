@@ -163,20 +163,13 @@ core::Quaternion axis_turn(const core::Vec3& axis, float angle)
 
 void set_bone_override(resources::SkeletonAnimator& skeleton, int32_t b, const core::Quaternion& turn)
 {
-    if (b >= skeleton.bone_count())
-        return;
-    resources::AnimatorBone& bone = skeleton.bone(b);
-    const core::Rotation rows = turn.to_rotation();
-    bone.override_rotation.set_identity();
-    bone.override_rotation.copy_from(rows);
-    bone.override_on = true;
+    core::Position rows;
+    rows.set_identity();
+    rows.copy_from(turn.to_rotation());
+    skeleton.set_bone_override(b, rows);
 }
 
-void clear_bone_override(resources::SkeletonAnimator& skeleton, int32_t b)
-{
-    if (b < skeleton.bone_count())
-        skeleton.bone(b).override_on = false;
-}
+void clear_bone_override(resources::SkeletonAnimator& skeleton, int32_t b) { skeleton.clear_bone_override(b); }
 
 }  // namespace
 
