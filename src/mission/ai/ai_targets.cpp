@@ -8,6 +8,7 @@
 
 #include "core/random/random_draws.h"
 #include "mission/agent/agent.h"
+#include "mission/ai/ai_decisions.h"
 #include "mission/ai/ai_move_flags.h"
 #include "mission/ai/ai_targets.h"
 #include "mission/mission.h"
@@ -236,8 +237,11 @@ int32_t Agent::choose_ranged_target()
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.value > b.value; });
+    // The archer's own part of each test (his missile's speed, his arc) is
+    // the same for every candidate: worked out once.
+    const ShooterState shooter = shooter_state(*this);
     for (const Candidate& c : candidates) {
-        if (is_line_of_fire_clear(c.agent))
+        if (is_line_of_fire_clear_for(*this, shooter, c.agent))
             return c.agent;
     }
     return nearest_enemy_human(*this, m);
