@@ -16,8 +16,10 @@
 // itself, finds what a walk over the records finds. Outside the loops the
 // searches walk the records.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/math/vec4.h"
@@ -32,6 +34,23 @@ struct AgentSpot {
     core::Vec4 position;
     int32_t team = -1;
     uint8_t alive_human = 0;  // 1: live in the pool, alive and a human
+};
+
+// A box around the places of a run of consecutive ids of a team's list, as
+// copied since track() (while the men were alive humans): it only grows
+// until the next track(). A man who leaves the float range makes it span
+// everything.
+struct SpotChunk {
+    static constexpr float kNone = std::numeric_limits<float>::infinity();
+    core::Vec4 low{kNone, kNone, kNone, 0.0f};      // least x, y, z (+inf: none yet)
+    core::Vec4 high{-kNone, -kNone, -kNone, 0.0f};  // greatest x, y, z
+
+    void widen(const core::Vec4& position);
+    // Never above (spot.position - position).dot3(itself), as rounded, for
+    // a spot in the box: each gap to it is the rounded difference of two
+    // floats that lie no farther apart than the spot's own, and the squares
+    // add in the same order. 0 when `position` is not a number.
+    [[nodiscard]] float least_squared_distance(const core::Vec4& position) const;
 };
 
 class AgentSpots {
@@ -65,9 +84,38 @@ public:
         return m_team_ids[static_cast<size_t>(team)];
     }
     [[nodiscard]] bool teams_complete() const { return m_teams_complete; }
+    // A team's list in chunks of kChunkSize ids: chunk k holds the ids from
+    // team_ids(team)[k * kChunkSize] on. Men spawned together follow each
+    // other in the list and stand together, so a chunk's box is small, and
+    // a search passes over a chunk whose box holds no spot it would take.
+    static constexpr int32_t kChunkSize = 16;
+    [[nodiscard]] const SpotChunk& chunk(int32_t team, int32_t k) const
+    {
+        return m_chunks[static_cast<size_t>(m_first_chunk[static_cast<size_t>(team)] + k)];
+    }
+    // Calls visit(id) for the ids of the team's list in ascending order,
+    // passing over each chunk whose box `takes(chunk)` says no to (asked
+    // when the walk reaches the chunk).
+    template <class Takes, class Visit>
+    void visit_team(int32_t team, Takes&& takes, Visit&& visit) const
+    {
+        const std::vector<int32_t>& ids = team_ids(team);
+        const size_t count = ids.size();
+        constexpr auto size = static_cast<size_t>(kChunkSize);
+        for (size_t first = 0; first < count; first += size) {
+            if (!takes(chunk(team, static_cast<int32_t>(first / size))))
+                continue;
+            const size_t last = std::min(count, first + size);
+            for (size_t i = first; i < last; ++i)
+                visit(ids[i]);
+        }
+    }
 
 private:
     std::vector<AgentSpot> m_spots;
+    std::vector<SpotChunk> m_chunks;                            // the teams' chunks, team after team
+    std::array<int32_t, kRelationTeamCount> m_first_chunk{};   // a team's first chunk in m_chunks
+    std::vector<int32_t> m_chunk_of;                            // by id: its chunk in m_chunks, or -1
     std::vector<core::Vec4> m_velocities;  // by id, as the spots
     std::array<std::vector<int32_t>, kRelationTeamCount> m_team_ids;
     bool m_teams_complete = false;

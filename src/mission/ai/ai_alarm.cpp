@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 
 #include "mission/agent/agent.h"
@@ -140,14 +141,27 @@ void collect_by_spots(const Agent& agent, const Mission& m, EnemyList& list)
         if (!list_passes_over(list, squared) && m.is_live_agent(id))
             offer_nearby_enemy(agent, m, id, delta, squared, list);
     };
+    const auto offer_listed = [&](int32_t id) {
+        if (id < spotted && spots.at(id).alive_human != 0)
+            offer_spot(id);
+    };
     if (by_team && spots.teams_complete()) {
+        // Only the hostile teams that have men are walked (merging an
+        // empty list adds nothing); one such team's list is walked in
+        // chunks: once the list is full, a chunk whose box lies farther
+        // than its last holds no man it would take.
         uint32_t hostile = 0;
-        for (int32_t team = 0; team < kRelationTeamCount; ++team)
-            hostile |= m.get_team_relation(agent.team, team) == kRelationHostile ? 1u << team : 0u;
-        visit_team_ids(spots, hostile, [&](int32_t id) {
-            if (id < spotted && spots.at(id).alive_human != 0)
-                offer_spot(id);
-        });
+        for (int32_t team = 0; team < kRelationTeamCount; ++team) {
+            if (m.get_team_relation(agent.team, team) == kRelationHostile && !spots.team_ids(team).empty())
+                hostile |= 1u << team;
+        }
+        const auto may_hold_nearer = [&](const SpotChunk& chunk) {
+            return !list_passes_over(list, chunk.least_squared_distance(agent.position));
+        };
+        if (std::has_single_bit(hostile))
+            spots.visit_team(std::countr_zero(hostile), may_hold_nearer, offer_listed);
+        else
+            visit_team_ids(spots, hostile, offer_listed);
     } else {
         for (int32_t id = 0; id < spotted; ++id) {
             const AgentSpot& spot = spots.at(id);

@@ -137,19 +137,23 @@ int32_t Agent::check_line_of_fire(int32_t target_id)
     return friends_in_line_of_fire(*this, m->get_agent(target_id), kBlockedSum) > kBlockedSum ? kFireNearAllies : kFireInSight;
 }
 
+bool Agent::is_line_of_fire_clear(int32_t target_id) { return is_line_of_fire_clear_for(*this, shooter_state(*this), target_id); }
+
+ShooterState shooter_state(const Agent& agent) { return {agent.get_missile_speed(), outside_firing_arc(agent)}; }
+
 // The same answer as check_line_of_fire(target) == kFireInSight. Behind a
 // battle line nearly every enemy an archer weighs is in sight and screened by
 // his own men, so the friends' sum, the cheaper of the two tests (neither
 // changes what the other finds), is asked first and spares the ray through
 // the scene. The sight check's note in the enemy list is then not renewed;
 // nothing decides by it.
-bool Agent::is_line_of_fire_clear(int32_t target_id)
+bool is_line_of_fire_clear_for(Agent& agent, const ShooterState& shooter, int32_t target_id)
 {
     Mission* m = mission();
-    if (!m || !m->is_live_agent(target_id) || outside_firing_arc(*this))
+    if (!m || !m->is_live_agent(target_id) || shooter.outside_arc)
         return false;
-    return friends_in_line_of_fire(*this, m->get_agent(target_id), kBlockedSum) <= kBlockedSum &&
-           has_line_of_sight(target_id, nullptr);
+    return friends_in_line_of_fire_at(agent, m->get_agent(target_id), shooter.missile_speed, kBlockedSum) <= kBlockedSum &&
+           agent.has_line_of_sight(target_id, nullptr);
 }
 
 namespace {
@@ -220,8 +224,12 @@ float friends_in_line_by_spots(const Agent& agent, const Agent& target, const Mi
 
 float friends_in_line_of_fire(const Agent& agent, const Agent& target, float enough)
 {
+    return friends_in_line_of_fire_at(agent, target, agent.get_missile_speed(), enough);
+}
+
+float friends_in_line_of_fire_at(const Agent& agent, const Agent& target, float speed, float enough)
+{
     const Mission* m = mission();
-    const float speed = agent.get_missile_speed();
     const float distance = distance_3d(agent.position, target.position);
     if (!m || speed <= 0.0f || distance <= 0.0f)
         return 0.0f;

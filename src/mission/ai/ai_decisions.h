@@ -78,6 +78,18 @@ struct FiringArc {
 // `enough`.
 [[nodiscard]] float friends_in_line_of_fire(const Agent& agent, const Agent& target,
                                             float enough = std::numeric_limits<float>::max());
+// The same for the agent's missiles flying at `speed` (his get_missile_speed()).
+[[nodiscard]] float friends_in_line_of_fire_at(const Agent& agent, const Agent& target, float speed, float enough);
+
+// What an agent's line-of-fire tests take from him alone: a choice that
+// weighs many targets works it out once (nothing it weighs changes it).
+struct ShooterState {
+    float missile_speed = 0.0f;  // his get_missile_speed()
+    bool outside_arc = false;    // a rider whose ready attack may not shoot where he heads
+};
+[[nodiscard]] ShooterState shooter_state(const Agent& agent);
+// agent.is_line_of_fire_clear(target) for the agent's state `shooter`.
+[[nodiscard]] bool is_line_of_fire_clear_for(Agent& agent, const ShooterState& shooter, int32_t target);
 
 // What one decision found out, for the steps after it.
 struct AiDecisionState {

@@ -8,6 +8,7 @@
 
 #include "core/random/random_draws.h"
 #include "mission/agent/agent.h"
+#include "mission/ai/ai_decisions.h"
 #include "mission/ai/ai_move_flags.h"
 #include "mission/ai/ai_targets.h"
 #include "mission/mission.h"
@@ -89,26 +90,32 @@ int32_t nearest_enemy_human_by_records(const Agent& agent, const Mission& m, flo
 // The nearest enemy is the least (distance, id) of the men who pass: the
 // same whatever order they are offered in. Where the team alone tells the
 // relation and the spots' team lists are complete, only the lists of the
-// hostile teams are walked, team after team, the lower id winning a tie.
+// hostile teams are walked, team after team, the lower id winning a tie;
+// a chunk of a list whose box lies farther than the nearest so far, or
+// past the bound, holds no man who could take his place.
 void offer_hostile_teams(const Agent& agent, const Mission& m, int32_t spotted, float bound, Nearest& nearest)
 {
     const AgentSpots& spots = m.agent_spots;
+    const auto may_hold_nearer = [&](const SpotChunk& chunk) {
+        const float least = chunk.least_squared_distance(agent.position);
+        return !(least > nearest.squared || least > bound);
+    };
     for (int32_t team = 0; team < kRelationTeamCount; ++team) {
         if (m.get_team_relation(agent.team, team) != kRelationHostile)
             continue;
-        for (const int32_t id : spots.team_ids(team)) {
+        spots.visit_team(team, may_hold_nearer, [&](int32_t id) {
             if (id >= spotted)
-                break;
+                return;
             const AgentSpot& spot = spots.at(id);
             if (spot.alive_human == 0)
-                continue;
+                return;
             const float squared = (spot.position - agent.position).to_vec3().length_squared();
             if (!(squared < nearest.squared || (squared == nearest.squared && id < nearest.agent)) || squared > bound)
-                continue;
+                return;
             if (!m.is_live_agent(id) || !is_enemy_human(agent, m.get_agent(id)))
-                continue;
+                return;
             nearest = {id, squared};
-        }
+        });
     }
 }
 
@@ -236,8 +243,11 @@ int32_t Agent::choose_ranged_target()
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.value > b.value; });
+    // The archer's own part of each test (his missile's speed, his arc) is
+    // the same for every candidate: worked out once.
+    const ShooterState shooter = shooter_state(*this);
     for (const Candidate& c : candidates) {
-        if (is_line_of_fire_clear(c.agent))
+        if (is_line_of_fire_clear_for(*this, shooter, c.agent))
             return c.agent;
     }
     return nearest_enemy_human(*this, m);
@@ -307,6 +317,26 @@ bool relation_refused(int32_t relation, uint32_t flags)
            ((flags & kSeeNotNeutrals) != 0 && relation == kRelationNeutral);
 }
 
+// While the spots' team lists are complete: the one team 0..7 whose men a
+// chooser whose team alone tells the relation takes under these flags (a
+// team whose list is empty has no alive man to take); -1 when he takes men
+// of none, of more, or of the teams outside 0..7 (whose relations are
+// those of team -1), which no list holds.
+int32_t only_team_taken(const Agent& agent, const Mission& m, uint32_t flags)
+{
+    if (!relation_refused(m.get_team_relation(agent.team, -1), flags))
+        return -1;
+    int32_t only = -1;
+    for (int32_t team = 0; team < kRelationTeamCount; ++team) {
+        if (relation_refused(m.get_team_relation(agent.team, team), flags) || m.agent_spots.team_ids(team).empty())
+            continue;
+        if (only >= 0)
+            return -1;
+        only = team;
+    }
+    return only;
+}
+
 // The walk over the spots for a chooser of humans only, without the sight
 // check (whose notes in the enemy list are its one side effect): a spot
 // that is no alive human, of a team whose relation the flags refuse (the
@@ -322,24 +352,42 @@ InRange choose_in_range_by_spots(const Agent& agent, const Mission& m, float max
     const int32_t end = m.agent_pool.count_in_use();
     const int32_t spotted = std::min(end, spots.size());
     InRange best;
-    for (int32_t id = 0; id < spotted; ++id) {
+    // Off the charge, a man's worth is his distance's share over his
+    // attackers + 7, and attackers are never fewer than none: the share
+    // over 7 bounds it (rounding keeps the order of both divisions), so one
+    // whose bound does not pass the best so far cannot win. The share never
+    // grows with the distance, so a man farther than `distance` cannot win
+    // either.
+    const auto out_of_reach = [&](float distance) {
+        return distance > max_distance ||
+               ((!mounted || distance >= kChargeReach) && !(distance_share(distance) / kFewestAttackersShift > best.value));
+    };
+    const auto offer_spot = [&](int32_t id) {
+        if (id >= spotted)
+            return;
         const AgentSpot& spot = spots.at(id);
         if (spot.alive_human == 0)
-            continue;
+            return;
         if (by_team && relation_refused(m.get_team_relation(agent.team, spot.team), flags))
-            continue;
+            return;
         const core::Vec4 difference = spot.position - agent.position;
-        const float distance = std::sqrt(difference.dot3(difference));
-        if (distance > max_distance)
-            continue;
-        // Off the charge, a man's worth is his distance's share over his
-        // attackers + 7, and attackers are never fewer than none: the share
-        // over 7 bounds it (rounding keeps the order of both divisions), so
-        // one whose bound does not pass the best so far cannot win.
-        if ((!mounted || distance >= kChargeReach) && !(distance_share(distance) / kFewestAttackersShift > best.value))
-            continue;
+        if (out_of_reach(std::sqrt(difference.dot3(difference))))
+            return;
         if (m.is_live_agent(id))
             offer_if_seen(agent, m, id, max_distance, flags, best);
+    };
+    // Where the team alone tells the relation, the flags take one team's
+    // men only and the team lists are complete, that team's list holds
+    // every spot the walk takes, in the same order; its chunks whose boxes
+    // lie out of reach are passed over.
+    const int32_t team = by_team && spots.teams_complete() ? only_team_taken(agent, m, flags) : -1;
+    if (team >= 0) {
+        spots.visit_team(
+            team, [&](const SpotChunk& chunk) { return !out_of_reach(std::sqrt(chunk.least_squared_distance(agent.position))); },
+            offer_spot);
+    } else {
+        for (int32_t id = 0; id < spotted; ++id)
+            offer_spot(id);
     }
     for (int32_t id = spotted; id < end; ++id) {
         if (m.is_live_agent(id))

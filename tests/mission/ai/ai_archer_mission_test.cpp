@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "mission/ai/ai_decisions.h"
@@ -44,6 +45,36 @@ protected:
         m_theirs = humans_of_team(1);
         ASSERT_EQ(static_cast<int32_t>(m_ours.size()), ours);
         ASSERT_EQ(static_cast<int32_t>(m_theirs.size()), theirs);
+    }
+
+    // Four archers in a line, shooting at four swordsmen 28 m off who
+    // charge them.
+    void start_charge_at_archers()
+    {
+        start(4, 4);
+        ASSERT_FALSE(HasFatalFailure());
+        for (size_t i = 0; i < m_ours.size(); ++i) {
+            arm(*m_ours[i], "itm_hunting_bow", "itm_field_arrows", 8.0f + 1.5f * static_cast<float>(i), 2.0f, 0.0f);
+            set_shooting_at(*m_ours[i], *m_theirs[i]);
+        }
+        for (size_t i = 0; i < m_theirs.size(); ++i) {
+            arm(*m_theirs[i], "itm_arming_sword", nullptr, 8.0f + 1.5f * static_cast<float>(i), 30.0f, kPi);
+            m_theirs[i]->ai.ai_flags |= kAiAlarmed;
+        }
+    }
+
+    // Twelve seconds of the battle's frames, check() called after each
+    // loop of the agents' steps (while their spots still hold them).
+    void run_charge_checking_each_loop(const std::function<void()>& check)
+    {
+        Mission& m = the_mission();
+        m.update_listener = [&check](MissionUpdateStep step) {
+            if (step == MissionUpdateStep::horses || step == MissionUpdateStep::animation)
+                check();
+        };
+        for (int32_t frame = 0; frame < 60 * 12 && !HasFailure(); ++frame)
+            m.update(kFrame, false);
+        m.update_listener = nullptr;
     }
 
     static void arm(Agent& agent, const char* weapon, const char* ammunition, float x, float y, float yaw)
@@ -247,21 +278,12 @@ TEST_F(AiArcherMissionTest, TheClearWayAnswerIsTheFullLineOfFireTestsInSight)
 // moved in his own step after his spot was copied.
 TEST_F(AiArcherMissionTest, EveryAliveMansSpotHoldsHimAfterEachLoopOfSteps)
 {
-    start(4, 4);
+    start_charge_at_archers();
     ASSERT_FALSE(HasFatalFailure());
-    for (size_t i = 0; i < m_ours.size(); ++i) {
-        arm(*m_ours[i], "itm_hunting_bow", "itm_field_arrows", 8.0f + 1.5f * static_cast<float>(i), 2.0f, 0.0f);
-        set_shooting_at(*m_ours[i], *m_theirs[i]);
-    }
-    for (size_t i = 0; i < m_theirs.size(); ++i) {
-        arm(*m_theirs[i], "itm_arming_sword", nullptr, 8.0f + 1.5f * static_cast<float>(i), 30.0f, kPi);
-        m_theirs[i]->ai.ai_flags |= kAiAlarmed;
-    }
     Mission& m = the_mission();
     int32_t checked = 0;
-    m.update_listener = [&m, &checked](MissionUpdateStep step) {
-        if (step != MissionUpdateStep::horses && step != MissionUpdateStep::animation)
-            return;
+    const core::Vec4 start_place = m_theirs[0]->position;
+    run_charge_checking_each_loop([&m, &checked] {
         for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
             const Agent& agent = m.get_agent(id);
             if (!agent.is_alive() || !agent.is_human())
@@ -279,15 +301,46 @@ TEST_F(AiArcherMissionTest, EveryAliveMansSpotHoldsHimAfterEachLoopOfSteps)
                 << "agent " << id;
             ++checked;
         }
-    };
-    const core::Vec4 start_place = m_theirs[0]->position;
-    for (int32_t frame = 0; frame < 60 * 12 && !HasFailure(); ++frame)
-        m.update(kFrame, false);
-    m.update_listener = nullptr;
+    });
     EXPECT_GT(checked, 0);
     EXPECT_FALSE(m.agent_spots.tracking()) << "outside the loops the searches walk the records";
     const core::Vec4 moved = m_theirs[0]->position - start_place;
     EXPECT_GT(moved.dot3(moved), 1.0f) << "the swordsmen charge";
+}
+
+// The searches pass over a chunk of a team's list of spots by its box:
+// in the same battle, after each loop of steps, every alive man his team's
+// list holds lies in his chunk's box, and the least distance the box gives
+// any man on the field is no more than his own from the spot.
+TEST_F(AiArcherMissionTest, EveryListedMansSpotLiesInHisChunksBoxAfterEachLoopOfSteps)
+{
+    start_charge_at_archers();
+    ASSERT_FALSE(HasFatalFailure());
+    Mission& m = the_mission();
+    int32_t checked = 0;
+    run_charge_checking_each_loop([&m, &checked] {
+        const AgentSpots& spots = m.agent_spots;
+        for (int32_t team = 0; team < kRelationTeamCount; ++team) {
+            const std::vector<int32_t>& ids = spots.team_ids(team);
+            for (size_t i = 0; i < ids.size(); ++i) {
+                const int32_t id = ids[i];
+                if (!m.is_live_agent(id) || !m.get_agent(id).is_alive() || m.get_agent(id).team != team)
+                    continue;
+                const SpotChunk& chunk = spots.chunk(team, static_cast<int32_t>(i) / AgentSpots::kChunkSize);
+                const core::Vec4& p = m.get_agent(id).position;
+                EXPECT_TRUE(chunk.low.x <= p.x && p.x <= chunk.high.x && chunk.low.y <= p.y && p.y <= chunk.high.y &&
+                            chunk.low.z <= p.z && p.z <= chunk.high.z)
+                    << "agent " << id;
+                for (int32_t a = m.agent_pool.first_live_index(); a < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(a)) {
+                    const core::Vec4 difference = p - m.get_agent(a).position;
+                    EXPECT_LE(chunk.least_squared_distance(m.get_agent(a).position), difference.dot3(difference))
+                        << "agent " << id << " from " << a;
+                }
+                ++checked;
+            }
+        }
+    });
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -100,6 +100,70 @@ protected:
         }
     }
 
+    // Two or three armies on a wide field, in companies of a team's men in
+    // close order (the armies' ids interleaved, as they spawn by turns; the
+    // first companies in contact), so that most chunks of a team's list of spots lie far from an asker;
+    // some men stand equally far, some ride, some have listed enemies.
+    // Teams 0 and 1 fight each other; team 2 is friendly, neutral or
+    // hostile to them. After the spots are copied some men run far off and
+    // are copied again (their chunks' boxes must grow to hold them), one
+    // to past where squares stay finite, and some fall.
+    static void spread_companies_and_track(std::mt19937& draw, int32_t teams)
+    {
+        Mission& m = the_mission();
+        const auto pick = [&draw](int32_t n) { return static_cast<int32_t>(draw() % static_cast<uint32_t>(n)); };
+        const auto place = [&pick](int32_t span) { return static_cast<float>(pick(2 * span + 1) - span); };
+        constexpr int32_t kMen = 360;
+        constexpr int32_t kCompany = 24;
+        constexpr int32_t kFile = 4;
+        constexpr float kSpacing = 1.5f;
+        constexpr int32_t kRelations[] = {kRelationHostile, kRelationNeutral, kRelationFriendly};
+        for (int32_t team = 0; team < kRelationTeamCount; ++team)
+            m.get_team_relations(team).reset(team);
+        const int32_t third = kRelations[pick(3)];
+        for (int32_t team = 0; team < 2; ++team) {
+            m.get_team_relations(team).relations[2] = third;
+            m.get_team_relations(2).relations[static_cast<size_t>(team)] = third;
+        }
+        std::vector<core::Vec4> companies;
+        std::vector<Agent*> men;
+        for (int32_t i = 0; i < kMen; ++i) {
+            const int32_t team = i % teams;
+            const int32_t rank = i / teams;
+            const size_t company = static_cast<size_t>(team * kMen + rank / kCompany);
+            if (companies.size() <= company)
+                companies.resize(company + 1);
+            // The first companies of the armies meet; the others stand anywhere.
+            if (rank % kCompany == 0)
+                companies[company] = rank == 0 && team > 0 ? companies[0] + core::Vec4{7.0f * static_cast<float>(team), 0, 0, 0}
+                                                           : core::Vec4{place(150), place(150), place(2), 0.0f};
+            const core::Vec4& at = companies[company];
+            Agent& man = add_fighter(team, at.x + kSpacing * static_cast<float>(rank % kFile),
+                                     at.y + kSpacing * static_cast<float>(rank % kCompany / kFile));
+            man.position.z = at.z;
+            man.attacker_count = pick(3);
+            if (pick(8) == 0)
+                mount(man);
+            men.push_back(&man);
+        }
+        for (Agent* man : men) {
+            if (pick(2) == 0)
+                list_enemies(*man, {men[static_cast<size_t>(pick(kMen))], men[static_cast<size_t>(pick(kMen))]});
+        }
+        m.agent_spots.track(m.agent_pool);
+        for (int32_t i = 0; i < kMen / 8; ++i) {
+            Agent& runner = *men[static_cast<size_t>(pick(kMen))];
+            runner.position = runner.position + core::Vec4{place(200), place(200), 0.0f, 0.0f};
+            m.agent_spots.copy(m.agent_pool, runner);
+        }
+        Agent& far_off = *men[static_cast<size_t>(pick(kMen))];
+        far_off.position.x = 1.0e20f;
+        m.agent_spots.copy(m.agent_pool, far_off);
+        for (int32_t i = 0; i < kMen / 20; ++i)
+            men[static_cast<size_t>(pick(kMen))]->status = kAgentKilled;
+        EXPECT_TRUE(m.agent_spots.teams_complete()) << "nobody changed sides or joined";
+    }
+
     // After the spots were copied, men change sides and one joins, each
     // copied again: the team lists of the spots no longer hold them, and
     // the searches must walk every spot.
@@ -116,12 +180,35 @@ protected:
         EXPECT_FALSE(m.agent_spots.teams_complete()) << "the lists lack the men who changed sides or joined";
     }
 
+    // The agent's list of the nearest enemies, bit for bit.
+    static std::vector<int32_t> nearby_enemies(Agent& agent)
+    {
+        agent.collect_nearby_enemies();
+        std::vector<int32_t> list;
+        for (int32_t i = 0; i < agent.ai.enemy_count; ++i) {
+            const EnemyListEntry& entry = agent.ai.enemies[static_cast<size_t>(i)];
+            list.insert(list.end(), {entry.agent, std::bit_cast<int32_t>(entry.squared_distance),
+                                     std::bit_cast<int32_t>(entry.delta.x), std::bit_cast<int32_t>(entry.delta.y)});
+        }
+        return list;
+    }
+
     // What each search gives each live agent of the crowd, first while the
     // spots are trusted, then walking the records: the same.
     struct Search {
         const char* what;
         std::function<std::vector<int32_t>(Agent&)> find;
     };
+    // The choice of a target within the reach under the flags.
+    struct Reach {
+        const char* what;
+        float reach;
+        uint32_t flags;
+    };
+    static Search in_reach(const Reach& r)
+    {
+        return {r.what, [&r](Agent& agent) { return std::vector<int32_t>{agent.choose_target_in_range(r.reach, r.flags)}; }};
+    }
     static void expect_spots_give_what_records_give(const std::vector<Search>& searches)
     {
         Mission& m = the_mission();
@@ -286,11 +373,6 @@ TEST_F(AiTargetsTest, TheNearestEnemySearchOverSpotsFindsWhatTheRecordsGive)
 TEST_F(AiTargetsTest, TheInReachAndNearbyEnemySearchesOverSpotsFindWhatTheRecordsGive)
 {
     Mission& m = the_mission();
-    struct Reach {
-        const char* what;
-        float reach;
-        uint32_t flags;
-    };
     constexpr uint32_t kEnemyHumans = kSeeNotFriends | kSeeNotNeutrals | kSeeHumansOnly;
     const Reach reaches[] = {
         {"enemy humans within 5 m", 5.0f, kEnemyHumans},
@@ -307,22 +389,9 @@ TEST_F(AiTargetsTest, TheInReachAndNearbyEnemySearchesOverSpotsFindWhatTheRecord
         if (round % 2 == 1)
             change_sides_and_join(draw);
         std::vector<Search> searches;
-        for (const Reach& r : reaches) {
-            searches.push_back({r.what, [&r](Agent& agent) {
-                                    return std::vector<int32_t>{agent.choose_target_in_range(r.reach, r.flags)};
-                                }});
-        }
-        searches.push_back({"nearby enemies", [](Agent& agent) {
-                                agent.collect_nearby_enemies();
-                                std::vector<int32_t> list;
-                                for (int32_t i = 0; i < agent.ai.enemy_count; ++i) {
-                                    const EnemyListEntry& entry = agent.ai.enemies[static_cast<size_t>(i)];
-                                    list.insert(list.end(), {entry.agent, std::bit_cast<int32_t>(entry.squared_distance),
-                                                             std::bit_cast<int32_t>(entry.delta.x),
-                                                             std::bit_cast<int32_t>(entry.delta.y)});
-                                }
-                                return list;
-                            }});
+        for (const Reach& r : reaches)
+            searches.push_back(in_reach(r));
+        searches.push_back({"nearby enemies", nearby_enemies});
         expect_spots_give_what_records_give(searches);
         m.agent_pool.clear();
     }
@@ -360,6 +429,38 @@ TEST_F(AiTargetsTest, TheFriendsInTheLineOfFireCountOverSpotsGivesWhatTheRecords
         expect_spots_give_what_records_give({{"every friend", sums(std::numeric_limits<float>::max())},
                                              {"friends until the shot is blocked", sums(0.9f)},
                                              {"friends until any counts", sums(0.0f)}});
+        m.agent_pool.clear();
+    }
+}
+
+// The searches that walk one team's list of spots in chunks, passing over
+// the chunks that lie out of reach, find on a wide field of companies what
+// the walks over the records find: the nearest enemy, the target in reach
+// (on foot and riding, all round and ahead, near and far) and the list of
+// the nearest enemies, ties and order included; also where men ran far
+// after the spots were copied.
+TEST_F(AiTargetsTest, TheSearchesOverChunksOfSpotsFindWhatTheRecordsGiveOnAWideField)
+{
+    Mission& m = the_mission();
+    constexpr uint32_t kEnemyHumans = kSeeNotFriends | kSeeNotNeutrals | kSeeHumansOnly;
+    const Reach reaches[] = {
+        {"enemy humans within 300 m", 300.0f, kEnemyHumans},
+        {"enemy humans ahead within 40 m", 40.0f, kEnemyHumans | kSeeInFront},
+        {"enemy humans within 6 m", 6.0f, kEnemyHumans},
+        {"friends within 300 m", 300.0f, kSeeNotEnemies | kSeeNotNeutrals | kSeeHumansOnly},
+    };
+    std::mt19937 draw(490049);
+    constexpr int32_t kRounds = 6;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        spread_companies_and_track(draw, 2 + round % 2);
+        std::vector<Search> searches;
+        searches.push_back(
+            {"nearest enemy", [&m](Agent& agent) { return std::vector<int32_t>{nearest_enemy_human(agent, m)}; }});
+        for (const Reach& r : reaches)
+            searches.push_back(in_reach(r));
+        searches.push_back({"nearby enemies", nearby_enemies});
+        expect_spots_give_what_records_give(searches);
         m.agent_pool.clear();
     }
 }
