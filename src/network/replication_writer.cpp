@@ -38,16 +38,6 @@ constexpr int32_t kShortestEntryBits = 6;
 constexpr size_t kMostSectionEntries = kSectionBitLimit / kShortestEntryBits + 1;
 static_assert(kMostSectionEntries <= static_cast<size_t>(wire::PacketRecord::kEntryBufferRoom));
 
-// One gathered field: where its ranks lie in the build's list of ranks and
-// how its entries are known to the choice.
-struct GatheredColumn {
-    size_t first_rank;
-    size_t objects;
-    uint32_t first_order;   // gathering order of object 0's entry
-    uint32_t order_step;    // the row's fields per object
-    int32_t estimated_bits;
-};
-
 // Orders stay far below the keys' limit: the agent entries, then the player
 // entries of at most kMostPlayerSlots slots (the session's limit on its
 // player count).
@@ -63,8 +53,8 @@ constexpr size_t kSentRowCount = std::size(kSentRows);
 // they stay warm in its caches and grow only while the rows do.
 struct BuildScratch {
     std::vector<uint32_t> ranks;  // the gathered fields' entries, field after field
-    std::vector<GatheredColumn> columns;
-    std::vector<uint64_t> keys;   // the candidates' ranking keys
+    std::vector<RankedColumn> columns;  // the gathered fields, each with a candidate
+    std::vector<uint64_t> keys;   // the candidates' ranking keys, when there are too many to rank them all
     std::vector<uint64_t> chosen; // bit set by gathering order: the entries taken for the packet
     std::vector<float> distance_factors;
     std::vector<uint32_t> written;  // a section's entries, in writing order, when the record has no room for them
@@ -184,6 +174,7 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     uint32_t* ranks = scratch.ranks.data();
     scratch.columns.clear();
     size_t ranked = 0;
+    size_t candidates = 0;
     for (size_t r = 0; r < kSentRowCount; ++r) {
         const ReplicationRow row = kSentRows[r];
         const bool agents_row = row == ReplicationRow::agents;
@@ -212,64 +203,33 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             const ColumnRanks found = rank_column(scan, ranks + ranked);
             if (found.up_to_date) clean_at = changes[static_cast<size_t>(field)];
             if (found.candidates == 0) continue;
-            scratch.columns.push_back(GatheredColumn{ranked, scan.objects, row_base[r] + static_cast<uint32_t>(field),
-                                                     static_cast<uint32_t>(fields), format.estimated_bits});
+            scratch.columns.push_back(RankedColumn{ranks + ranked, scan.objects, row_base[r] + static_cast<uint32_t>(field),
+                                                   static_cast<uint32_t>(fields), format.estimated_bits});
             ranked += scan.objects;
+            candidates += found.candidates;
         }
     }
-    // The candidates' keys, field after field. Every entry's key is stored
-    // and only a candidate's moves the count on: whether an entry is one
-    // goes either way from one object to the next, and keys has room for
-    // every entry. The lowest and highest key come along: a field's
-    // entries that are no candidates count as neither. Every gathered
-    // field has a candidate, so the fewest bits are its fields' fewest.
-    if (scratch.keys.size() < order_count) scratch.keys.resize(order_count);
-    uint64_t* keys = scratch.keys.data();
-    size_t candidates = 0;
-    KeyBounds bounds;
-    // The choice's counts come along too, each key at its place in keys;
-    // an entry that is none adds nothing where its key would count.
-    std::vector<uint64_t>& gathered_counts = scratch.choice.gathered_counts;
-    if (gathered_counts.size() < kCountSlots) gathered_counts.assign(kCountSlots, 0);
-    uint64_t* counts = gathered_counts.data();
-    for (const GatheredColumn& column : scratch.columns) {
-        const uint32_t* column_ranks = ranks + column.first_rank;
-        uint32_t order = column.first_order;
-        uint64_t lowest = bounds.lowest;
-        uint64_t highest = bounds.highest;
-        for (size_t object = 0; object < column.objects; ++object, order += column.order_step) {
-            const uint32_t rank = column_ranks[object];
-            const uint64_t key = ranked_key(rank, order, column.estimated_bits);
-            keys[candidates] = key;
-            const bool candidate = rank != kNoCandidate;
-            counts[count_slot(key, candidates)] += candidate ? counted(key) : 0;
-            candidates += candidate ? 1 : 0;
-            lowest = std::min(lowest, candidate ? key : ~uint64_t{0});
-            highest = std::max(highest, candidate ? key : uint64_t{0});
-        }
-        bounds.lowest = lowest;
-        bounds.highest = highest;
-        bounds.smallest = std::min(bounds.smallest, key_bits(ranked_key(1, 0, column.estimated_bits)));
-    }
-    // At most kMaxCandidates, the first in entry order; the bounds and the
-    // counts are then those of the ones kept.
-    const bool counted_as_gathered = candidates <= kMaxCandidates;
-    if (!counted_as_gathered) {
-        forget_gathered_counts(bounds, scratch.choice);
-        const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
-        std::nth_element(keys, keys + kMaxCandidates, keys + candidates, by_order);
-        candidates = kMaxCandidates;
-        bounds = KeyBounds{};
-        for (size_t k = 0; k < candidates; ++k) bounds.take(keys[k]);
-    }
-
     // The choice within the budget, marked by gathering order.
     const int32_t length = body.length_bits();
     const int32_t budget = peer.packet_budget * 8 < length + kBudgetMargin ? kStateBitCap - length : peer.packet_budget * 8 - length;
     std::vector<uint64_t>& chosen = scratch.chosen;
     chosen.assign((order_count + 63) / 64, 0);
-    if (counted_as_gathered) choose_counted_within_budget(keys, candidates, bounds, budget, scratch.choice, chosen.data());
-    else choose_within_budget(keys, candidates, bounds, budget, scratch.choice, chosen.data());
+    if (candidates <= kMaxCandidates) {
+        choose_ranked_within_budget(scratch.columns.data(), scratch.columns.size(), budget, scratch.choice, chosen.data());
+    } else {
+        // At most kMaxCandidates, the first in entry order.
+        if (scratch.keys.size() < candidates) scratch.keys.resize(candidates);
+        uint64_t* keys = scratch.keys.data();
+        size_t gathered = 0;
+        for (const RankedColumn& column : scratch.columns) {
+            uint32_t order = column.first_order;
+            for (size_t object = 0; object < column.objects; ++object, order += column.order_step)
+                if (column.ranks[object] != kNoCandidate) keys[gathered++] = ranked_key(column.ranks[object], order, column.estimated_bits);
+        }
+        const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
+        std::nth_element(keys, keys + kMaxCandidates, keys + gathered, by_order);
+        choose_within_budget(keys, kMaxCandidates, budget, scratch.choice, chosen.data());
+    }
 
     // Writing, row by row, round-robin from the client's cursors: the
     // chosen entries from the cursor's object on, then those before it. A
