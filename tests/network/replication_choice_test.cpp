@@ -2,7 +2,7 @@
 // each against the plain form it stands for: the choice within the budget
 // (from a list of the candidates' keys, or from the ranks of the fields)
 // against sorting every candidate and walking them; the ranks of a field's
-// entries, four at a time, against each entry's own; the versions laid out
+// entries, four or eight at a time, against each entry's own; the versions laid out
 // field after field against the row itself; the word appender against
 // writing each field to the stream.
 
@@ -18,6 +18,7 @@
 #include "network/replication.h"
 #include "network/replication_choice.h"
 #include "network/replication_ranks.h"
+#include "network/vector_lanes.h"
 #include "network/word_appender.h"
 #include "wire/bit_stream.h"
 
@@ -245,18 +246,23 @@ TEST(ReplicationChoiceTest, ColumnRanksAreEachEntrysOwn)
         scan.counter = c.counter;
         scan.skipped[0] = c.skipped[0];
         scan.skipped[1] = c.skipped[1];
-        std::vector<uint32_t> ranks(c.objects + 1, 0xABCDu);
-        const ColumnRanks found = rank_column(scan, ranks.data());
-        size_t candidates = 0;
-        bool stale_any = false;
-        for (size_t object = 0; object < c.objects; ++object) {
-            EXPECT_EQ(ranks[object], plain_rank(scan, object)) << c.name << ", object " << object;
-            candidates += ranks[object] != kNoCandidate ? 1 : 0;
-            stale_any |= acknowledged[object] < versions[object];
+        // Four lanes everywhere, and eight where the processor has them.
+        for (const bool eight : {false, true}) {
+            if (eight && !eight_lanes_supported()) continue;
+            const char* width = eight ? ", eight lanes" : ", four lanes";
+            std::vector<uint32_t> ranks(c.objects + 1, 0xABCDu);
+            const ColumnRanks found = rank_column(scan, ranks.data(), eight);
+            size_t candidates = 0;
+            bool stale_any = false;
+            for (size_t object = 0; object < c.objects; ++object) {
+                EXPECT_EQ(ranks[object], plain_rank(scan, object)) << c.name << width << ", object " << object;
+                candidates += ranks[object] != kNoCandidate ? 1 : 0;
+                stale_any |= acknowledged[object] < versions[object];
+            }
+            EXPECT_EQ(ranks[c.objects], 0xABCDu) << c.name << width << ": stored past the column";
+            EXPECT_EQ(found.candidates, candidates) << c.name << width;
+            EXPECT_EQ(found.up_to_date, !stale_any) << c.name << width;
         }
-        EXPECT_EQ(ranks[c.objects], 0xABCDu) << c.name << ": stored past the column";
-        EXPECT_EQ(found.candidates, candidates) << c.name;
-        EXPECT_EQ(found.up_to_date, !stale_any) << c.name;
     }
 }
 
