@@ -1,6 +1,10 @@
 #include "network/replication_choice.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "network/vector_lanes.h"
 
 namespace zyn::network {
 namespace {
@@ -12,10 +16,10 @@ constexpr int32_t kBucketShift = 64 - kChoiceBucketBits;
 
 size_t bucket_of(uint64_t key) { return static_cast<size_t>(key >> kBucketShift); }
 
-// Candidates are counted and laid out in kLanes lanes, taken in turn:
+// Candidates are counted and laid out in kCountLanes lanes, taken in turn:
 // consecutive candidates, which often share a bucket, then update different
 // counters rather than each waiting for the store of the one before.
-constexpr size_t kLanes = kChoiceLanes;
+constexpr size_t kCountLanes = kChoiceLanes;
 constexpr uint64_t kOneCandidate = uint64_t{1} << 32;
 constexpr uint64_t kBitsMask = kOneCandidate - 1;
 
@@ -26,7 +30,7 @@ void mark(uint64_t* chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} 
 // laid_from, laid_to, lane_ends, rest) goes once through the candidates:
 // one of a bucket below mark_below is marked in chosen; the key of one of a
 // bucket from laid_from to laid_to goes to rest[lane_ends[(its bucket -
-// laid_from) x kLanes + its lane]++], its lane being the one it was counted
+// laid_from) x kCountLanes + its lane]++], its lane being the one it was counted
 // in; the others are passed over.
 template <typename Meet>
 void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int32_t smallest, int32_t budget,
@@ -37,7 +41,7 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
 
     const auto bucket_bits = [counts](size_t bucket) {
         int32_t bits = 0;
-        for (size_t lane = 0; lane < kLanes; ++lane) bits += static_cast<int32_t>(counts[bucket * kLanes + lane] & kBitsMask);
+        for (size_t lane = 0; lane < kCountLanes; ++lane) bits += static_cast<int32_t>(counts[bucket * kCountLanes + lane] & kBitsMask);
         return bits;
     };
 
@@ -58,15 +62,15 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
     // below mark_below.
     const auto lay_out = [&](size_t first, size_t last, size_t mark_below) {
         const size_t laid_buckets = last - first + 1;
-        scratch.lane_ends.resize(laid_buckets * kLanes);
+        scratch.lane_ends.resize(laid_buckets * kCountLanes);
         scratch.bucket_starts.resize(laid_buckets + 1);
         int32_t* lane_ends = scratch.lane_ends.data();
         int32_t laid = 0;
         for (size_t bucket = 0; bucket < laid_buckets; ++bucket) {
             scratch.bucket_starts[bucket] = laid;
-            for (size_t lane = 0; lane < kLanes; ++lane) {
-                lane_ends[bucket * kLanes + lane] = laid;
-                laid += static_cast<int32_t>(counts[(first + bucket) * kLanes + lane] >> 32);
+            for (size_t lane = 0; lane < kCountLanes; ++lane) {
+                lane_ends[bucket * kCountLanes + lane] = laid;
+                laid += static_cast<int32_t>(counts[(first + bucket) * kCountLanes + lane] >> 32);
             }
         }
         scratch.bucket_starts[laid_buckets] = laid;
@@ -105,7 +109,167 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
 
 // A rank's bucket: that of its ranking key, whose leading 32 bits are
 // ~(rank - 1).
-size_t rank_bucket(uint32_t rank) { return static_cast<size_t>(~(rank - 1) >> (32 - kChoiceBucketBits)); }
+constexpr int32_t kRankBucketShift = 32 - kChoiceBucketBits;
+size_t rank_bucket(uint32_t rank) { return static_cast<size_t>(~(rank - 1) >> kRankBucketShift); }
+
+// The ranked candidates' buckets, where the choice from ranks counts and
+// meets them: one pass counts, in the lane of its object (the lane need
+// only be the same when the candidates are laid out), and finds the lowest
+// and highest bucket; the other marks or lays out each.
+struct RankCount {
+    uint64_t* counts;
+    size_t lowest = ~size_t{0};
+    size_t highest = 0;
+};
+struct RankMeeting {
+    size_t mark_below;
+    size_t laid_from;
+    size_t laid_to;
+    int32_t* lane_ends;
+    uint64_t* rest;
+    uint64_t* chosen;
+};
+
+// One entry of a column, as the lanes below treat every entry.
+void count_rank(const RankedColumn& column, size_t object, uint64_t one, RankCount& count)
+{
+    const uint32_t rank = column.ranks[object];
+    const size_t bucket = rank_bucket(rank);
+    const bool candidate = rank != kNoCandidate;
+    count.counts[bucket * kCountLanes + object % kCountLanes] += candidate ? one : 0;
+    count.lowest = std::min(count.lowest, candidate ? bucket : ~size_t{0});
+    count.highest = std::max(count.highest, candidate ? bucket : size_t{0});
+}
+void meet_rank(const RankedColumn& column, size_t object, const RankMeeting& meeting)
+{
+    const uint32_t rank = column.ranks[object];
+    if (rank == kNoCandidate) return;
+    const uint32_t order = column.first_order + static_cast<uint32_t>(object) * column.order_step;
+    const size_t bucket = rank_bucket(rank);
+    if (bucket < meeting.mark_below) mark(meeting.chosen, order);
+    else if (bucket - meeting.laid_from <= meeting.laid_to - meeting.laid_from)
+        meeting.rest[meeting.lane_ends[(bucket - meeting.laid_from) * kCountLanes + object % kCountLanes]++] =
+            ranked_key(rank, order, column.estimated_bits);
+}
+
+// The lanes where a comparison held, as the bits of a word.
+[[gnu::always_inline]] inline uint32_t held_lanes(FourLanes::I held)
+{
+#if defined(__x86_64__)
+    return static_cast<uint32_t>(__builtin_ia32_movmskps(reinterpret_cast<FourLanes::F>(held)));
+#else
+    uint32_t bits = 0;
+    for (size_t lane = 0; lane < FourLanes::kCount; ++lane) bits |= held[lane] != 0 ? 1u << lane : 0u;
+    return bits;
+#endif
+}
+// Eight lanes as two fours: the compiler's own instruction set in the
+// function it is inlined into.
+[[gnu::always_inline]] inline uint32_t held_lanes(const EightLanes::I& held)
+{
+    const FourLanes::I low = __builtin_shufflevector(held, held, 0, 1, 2, 3);
+    const FourLanes::I high = __builtin_shufflevector(held, held, 4, 5, 6, 7);
+    return held_lanes(low) | held_lanes(high) << FourLanes::kCount;
+}
+
+// A group of a column's entries from the object on: which are candidates
+// (-1) and their buckets.
+template <typename L>
+struct RankGroup {
+    typename L::I candidate;
+    typename L::I bucket;
+};
+template <typename L>
+[[gnu::always_inline]] inline RankGroup<L> rank_group(const RankedColumn& column, size_t object)
+{
+    typename L::U rank;
+    std::memcpy(&rank, column.ranks + object, sizeof(rank));
+    return RankGroup<L>{rank != typename L::U{}, reinterpret_cast<typename L::I>(~(rank - 1u) >> kRankBucketShift)};
+}
+
+// A column's whole groups of lanes counted; returns where the rest begins.
+// Buckets stay below 1 << kChoiceBucketBits, so they compare as signed
+// lanes. Every entry adds to its slot, one that is no candidate nothing.
+template <typename L>
+[[gnu::always_inline]] inline size_t count_rank_lanes(const RankedColumn& column, uint64_t one, RankCount& count)
+{
+    using I = typename L::I;
+    constexpr size_t kWidth = L::kCount;
+    static_assert(kWidth % kCountLanes == 0, "a group's first object starts a lane round");
+    I lane{};
+    for (size_t at = 0; at < kWidth; ++at) lane[at] = static_cast<int32_t>(at % kCountLanes);
+    const I none = I{} + (1 << kChoiceBucketBits);
+    I lowest = none;
+    I highest = I{} - 1;
+    size_t object = 0;
+    for (; object + kWidth <= column.objects; object += kWidth) {
+        const auto [candidate, bucket] = rank_group<L>(column, object);
+        lowest = (candidate & (bucket < lowest)) != 0 ? bucket : lowest;
+        highest = (candidate & (bucket > highest)) != 0 ? bucket : highest;
+        const I slot = bucket * static_cast<int32_t>(kCountLanes) + lane;
+        int32_t slots[kWidth];
+        int32_t candidates[kWidth];
+        std::memcpy(slots, &slot, sizeof(slots));
+        std::memcpy(candidates, &candidate, sizeof(candidates));
+        for (size_t at = 0; at < kWidth; ++at)
+            count.counts[slots[at]] += one & static_cast<uint64_t>(static_cast<int64_t>(candidates[at]));
+    }
+    for (size_t at = 0; at < kWidth; ++at) {
+        if (lowest[at] != none[at]) count.lowest = std::min(count.lowest, static_cast<size_t>(lowest[at]));
+        if (highest[at] >= 0) count.highest = std::max(count.highest, static_cast<size_t>(highest[at]));
+    }
+    return object;
+}
+
+// A column's whole groups of lanes met; returns where the rest begins.
+template <typename L>
+[[gnu::always_inline]] inline size_t meet_rank_lanes(const RankedColumn& column, const RankMeeting& meeting)
+{
+    using I = typename L::I;
+    constexpr size_t kWidth = L::kCount;
+    constexpr size_t kNoBucket = size_t{1} << kChoiceBucketBits;
+    const I mark_below = I{} + static_cast<int32_t>(std::min(meeting.mark_below, kNoBucket));
+    const I laid_from = I{} + static_cast<int32_t>(std::min(meeting.laid_from, kNoBucket));
+    const I laid_to = I{} + static_cast<int32_t>(std::min(meeting.laid_to, kNoBucket));
+    size_t object = 0;
+    for (; object + kWidth <= column.objects; object += kWidth) {
+        const auto [candidate, bucket] = rank_group<L>(column, object);
+        const I marked = candidate & (bucket < mark_below);
+        const I laid = candidate & ~marked & (bucket >= laid_from) & (bucket <= laid_to);
+        const uint32_t first_order = column.first_order + static_cast<uint32_t>(object) * column.order_step;
+        for (uint32_t lanes = held_lanes(marked); lanes != 0; lanes &= lanes - 1)
+            mark(meeting.chosen, first_order + static_cast<uint32_t>(std::countr_zero(lanes)) * column.order_step);
+        for (uint32_t lanes = held_lanes(laid); lanes != 0; lanes &= lanes - 1)
+            meet_rank(column, object + static_cast<size_t>(std::countr_zero(lanes)), meeting);
+    }
+    return object;
+}
+
+void count_ranks_four(const RankedColumn& column, uint64_t one, RankCount& count)
+{
+    for (size_t object = count_rank_lanes<FourLanes>(column, one, count); object < column.objects; ++object)
+        count_rank(column, object, one, count);
+}
+void meet_ranks_four(const RankedColumn& column, const RankMeeting& meeting)
+{
+    for (size_t object = meet_rank_lanes<FourLanes>(column, meeting); object < column.objects; ++object)
+        meet_rank(column, object, meeting);
+}
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count)
+{
+    for (size_t object = count_rank_lanes<EightLanes>(column, one, count); object < column.objects; ++object)
+        count_rank(column, object, one, count);
+}
+[[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, const RankMeeting& meeting)
+{
+    for (size_t object = meet_rank_lanes<EightLanes>(column, meeting); object < column.objects; ++object)
+        meet_rank(column, object, meeting);
+}
+#else
+void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count) { count_ranks_four(column, one, count); }
+void meet_ranks_eight(const RankedColumn& column, const RankMeeting& meeting) { meet_ranks_four(column, meeting); }
+#endif
 
 }  // namespace
 
@@ -120,13 +284,13 @@ void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, Ch
         highest = std::max(highest, keys[k]);
         smallest = std::min(smallest, key_bits(keys[k]));
     }
-    // Candidate k is counted, and laid out, in lane k % kLanes.
+    // Candidate k is counted, and laid out, in lane k % kCountLanes.
     const size_t base = bucket_of(lowest);
     const size_t buckets = bucket_of(highest) - base + 1;
-    scratch.counts.assign(buckets * kLanes, 0);
+    scratch.counts.assign(buckets * kCountLanes, 0);
     uint64_t* counts = scratch.counts.data();
     for (size_t k = 0; k < count; ++k)
-        counts[(bucket_of(keys[k]) - base) * kLanes + k % kLanes] += kOneCandidate + static_cast<uint64_t>(key_bits(keys[k]));
+        counts[(bucket_of(keys[k]) - base) * kCountLanes + k % kCountLanes] += kOneCandidate + static_cast<uint64_t>(key_bits(keys[k]));
     choose_from_counts(counts, base, buckets, smallest, budget, scratch, chosen,
                        [keys, count, chosen](size_t mark_below, size_t laid_from, size_t laid_to, int32_t* lane_ends, uint64_t* rest) {
                            for (size_t k = 0; k < count; ++k) {
@@ -134,7 +298,7 @@ void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, Ch
                                const size_t bucket = bucket_of(key);
                                if (bucket < mark_below) mark(chosen, key_order(key));
                                else if (bucket - laid_from <= laid_to - laid_from)
-                                   rest[lane_ends[(bucket - laid_from) * kLanes + k % kLanes]++] = key;
+                                   rest[lane_ends[(bucket - laid_from) * kCountLanes + k % kCountLanes]++] = key;
                            }
                        });
 }
@@ -142,48 +306,40 @@ void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, Ch
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
                                  uint64_t* chosen)
 {
-    // The count: each candidate in its bucket, in the lane of its object
-    // (the lane need only be the same when the candidates are laid out);
-    // an entry that is none adds nothing where it would count. Every
-    // column has a candidate, so the fewest bits are its columns' fewest.
+    choose_ranked_within_budget(columns, column_count, budget, scratch, chosen, eight_lanes_supported());
+}
+
+void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
+                                 uint64_t* chosen, bool eight_lanes)
+{
+    // Every column has a candidate, so the fewest bits are its columns'
+    // fewest.
     if (scratch.gathered_counts.size() < kCountSlots) scratch.gathered_counts.assign(kCountSlots, 0);
-    uint64_t* counts = scratch.gathered_counts.data();
-    size_t lowest = ~size_t{0};
-    size_t highest = 0;
+    RankCount count;
+    count.counts = scratch.gathered_counts.data();
     int32_t smallest = static_cast<int32_t>(kKeyEstimateMask);
     for (size_t c = 0; c < column_count; ++c) {
         const RankedColumn& column = columns[c];
         const uint64_t one = kOneCandidate + (static_cast<uint32_t>(column.estimated_bits) & kKeyEstimateMask);
-        for (size_t object = 0; object < column.objects; ++object) {
-            const uint32_t rank = column.ranks[object];
-            const size_t bucket = rank_bucket(rank);
-            const bool candidate = rank != kNoCandidate;
-            counts[bucket * kLanes + object % kLanes] += candidate ? one : 0;
-            lowest = std::min(lowest, candidate ? bucket : ~size_t{0});
-            highest = std::max(highest, candidate ? bucket : size_t{0});
-        }
+        if (eight_lanes) count_ranks_eight(column, one, count);
+        else count_ranks_four(column, one, count);
         smallest = std::min(smallest, static_cast<int32_t>(static_cast<uint32_t>(column.estimated_bits) & kKeyEstimateMask));
     }
+    const size_t lowest = count.lowest;
+    const size_t highest = count.highest;
+    uint64_t* counts = count.counts;
     if (lowest > highest) return;  // no candidate, nothing counted
 
-    choose_from_counts(counts + lowest * kLanes, lowest, highest - lowest + 1, smallest, budget, scratch, chosen,
-                       [columns, column_count, chosen](size_t mark_below, size_t laid_from, size_t laid_to, int32_t* lane_ends,
-                                                       uint64_t* rest) {
+    choose_from_counts(counts + lowest * kCountLanes, lowest, highest - lowest + 1, smallest, budget, scratch, chosen,
+                       [columns, column_count, chosen, eight_lanes](size_t mark_below, size_t laid_from, size_t laid_to,
+                                                                    int32_t* lane_ends, uint64_t* rest) {
+                           const RankMeeting meeting{mark_below, laid_from, laid_to, lane_ends, rest, chosen};
                            for (size_t c = 0; c < column_count; ++c) {
-                               const RankedColumn& column = columns[c];
-                               uint32_t order = column.first_order;
-                               for (size_t object = 0; object < column.objects; ++object, order += column.order_step) {
-                                   const uint32_t rank = column.ranks[object];
-                                   if (rank == kNoCandidate) continue;
-                                   const size_t bucket = rank_bucket(rank);
-                                   if (bucket < mark_below) mark(chosen, order);
-                                   else if (bucket - laid_from <= laid_to - laid_from)
-                                       rest[lane_ends[(bucket - laid_from) * kLanes + object % kLanes]++] =
-                                           ranked_key(rank, order, column.estimated_bits);
-                               }
+                               if (eight_lanes) meet_ranks_eight(columns[c], meeting);
+                               else meet_ranks_four(columns[c], meeting);
                            }
                        });
-    std::fill(counts + lowest * kLanes, counts + (highest + 1) * kLanes, 0);
+    std::fill(counts + lowest * kCountLanes, counts + (highest + 1) * kCountLanes, 0);
 }
 
 }  // namespace zyn::network

@@ -88,5 +88,9 @@ struct RankedColumn {
 // and are unique. Leaves scratch.gathered_counts zero.
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
                                  uint64_t* chosen);
+// The same with the lanes it counts and meets the ranks in chosen: eight
+// only where supported (eight_lanes_supported() of vector_lanes.h).
+void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
+                                 uint64_t* chosen, bool eight_lanes);
 
 }  // namespace zyn::network

@@ -59,10 +59,10 @@ std::vector<uint32_t> chosen_within_budget(const std::vector<uint64_t>& keys, ui
 // The same choice made from the ranks of a packet build's fields; the
 // count table must be zero again afterwards.
 std::vector<uint32_t> chosen_from_ranks(const std::vector<RankedColumn>& columns, uint32_t order_count, int32_t budget,
-                                        ChoiceScratch& scratch)
+                                        ChoiceScratch& scratch, bool eight_lanes)
 {
     std::vector<uint64_t> chosen((order_count + 63) / 64, 0);
-    choose_ranked_within_budget(columns.data(), columns.size(), budget, scratch, chosen.data());
+    choose_ranked_within_budget(columns.data(), columns.size(), budget, scratch, chosen.data(), eight_lanes);
     EXPECT_TRUE(std::all_of(scratch.gathered_counts.begin(), scratch.gathered_counts.end(), [](uint64_t n) { return n == 0; }))
         << "the counts are left zero";
     std::vector<uint32_t> orders;
@@ -184,8 +184,13 @@ TEST(ReplicationChoiceTest, TakesFromTheRanksWhatSortingEveryCandidateTakes)
                 columns.push_back(RankedColumn{column.data(), column.size(), field, c.fields, bits});
             }
             const int32_t budget = static_cast<int32_t>(static_cast<double>(all_bits) * c.budget_share) + round;
-            EXPECT_EQ(chosen_from_ranks(columns, order_count, budget, scratch), chosen_by_sorting(keys, budget))
-                << c.name << ", round " << round;
+            const std::vector<uint32_t> sorted = chosen_by_sorting(keys, budget);
+            // Four lanes everywhere, and eight where the processor has them.
+            EXPECT_EQ(chosen_from_ranks(columns, order_count, budget, scratch, false), sorted) << c.name << ", round " << round;
+            if (eight_lanes_supported()) {
+                EXPECT_EQ(chosen_from_ranks(columns, order_count, budget, scratch, true), sorted)
+                    << c.name << ", eight lanes, round " << round;
+            }
         }
     }
 }
