@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "network/replication.h"
 #include "network/vector_lanes.h"
 
 namespace zyn::network {
@@ -28,13 +29,13 @@ void mark(uint64_t* chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} 
 // The choice from the candidates counted: counts holds the counts of the
 // buckets from base on (buckets of them), lane after lane. meet(mark_below,
 // laid_from, laid_to, lane_ends, rest) goes once through the candidates:
-// one of a bucket below mark_below is marked in chosen; the key of one of a
+// one of a bucket below mark_below is taken as it is met; the key of one of a
 // bucket from laid_from to laid_to goes to rest[lane_ends[(its bucket -
 // laid_from) x kCountLanes + its lane]++], its lane being the one it was counted
-// in; the others are passed over.
-template <typename Meet>
+// in; the others are passed over. take(key) takes a laid-out candidate.
+template <typename Meet, typename Take>
 void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int32_t smallest, int32_t budget,
-                        ChoiceScratch& scratch, uint64_t* chosen, Meet&& meet)
+                        ChoiceScratch& scratch, Meet&& meet, Take&& take)
 {
     int32_t total = 0;
     if (total + smallest >= budget) return;
@@ -84,7 +85,7 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
         uint64_t* end = scratch.laid_out.data() + scratch.bucket_starts[bucket - first + 1];
         const int32_t bits = bucket_bits(bucket);
         if (total + bits < budget) {
-            for (const uint64_t* key = begin; key != end; ++key) mark(chosen, key_order(*key));
+            for (const uint64_t* key = begin; key != end; ++key) take(*key);
             total += bits;
             return;
         }
@@ -93,7 +94,7 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
             const int32_t key_size = key_bits(*key);
             if (total + key_size >= budget) continue;
             total += key_size;
-            mark(chosen, key_order(*key));
+            take(*key);
         }
     };
 
@@ -127,8 +128,10 @@ struct RankMeeting {
     size_t laid_to;
     int32_t* lane_ends;
     uint64_t* rest;
-    uint64_t* chosen;
 };
+
+// A column's candidate taken: its bit in the column's chosen set.
+void take_object(const RankedColumn& column, size_t object) { column.chosen[object / 64] |= uint64_t{1} << (object % 64); }
 
 // One entry of a column, as the lanes below treat every entry.
 void count_rank(const RankedColumn& column, size_t object, uint64_t one, RankCount& count)
@@ -146,7 +149,7 @@ void meet_rank(const RankedColumn& column, size_t object, const RankMeeting& mee
     if (rank == kNoCandidate) return;
     const uint32_t order = column.first_order + static_cast<uint32_t>(object) * column.order_step;
     const size_t bucket = rank_bucket(rank);
-    if (bucket < meeting.mark_below) mark(meeting.chosen, order);
+    if (bucket < meeting.mark_below) take_object(column, object);
     else if (bucket - meeting.laid_from <= meeting.laid_to - meeting.laid_from)
         meeting.rest[meeting.lane_ends[(bucket - meeting.laid_from) * kCountLanes + object % kCountLanes]++] =
             ranked_key(rank, order, column.estimated_bits);
@@ -236,9 +239,8 @@ template <typename L>
         const auto [candidate, bucket] = rank_group<L>(column, object);
         const I marked = candidate & (bucket < mark_below);
         const I laid = candidate & ~marked & (bucket >= laid_from) & (bucket <= laid_to);
-        const uint32_t first_order = column.first_order + static_cast<uint32_t>(object) * column.order_step;
-        for (uint32_t lanes = held_lanes(marked); lanes != 0; lanes &= lanes - 1)
-            mark(meeting.chosen, first_order + static_cast<uint32_t>(std::countr_zero(lanes)) * column.order_step);
+        // A group lies within one word of the chosen set (kWidth divides 64).
+        column.chosen[object / 64] |= static_cast<uint64_t>(held_lanes(marked)) << (object % 64);
         for (uint32_t lanes = held_lanes(laid); lanes != 0; lanes &= lanes - 1)
             meet_rank(column, object + static_cast<size_t>(std::countr_zero(lanes)), meeting);
     }
@@ -291,7 +293,7 @@ void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, Ch
     uint64_t* counts = scratch.counts.data();
     for (size_t k = 0; k < count; ++k)
         counts[(bucket_of(keys[k]) - base) * kCountLanes + k % kCountLanes] += kOneCandidate + static_cast<uint64_t>(key_bits(keys[k]));
-    choose_from_counts(counts, base, buckets, smallest, budget, scratch, chosen,
+    choose_from_counts(counts, base, buckets, smallest, budget, scratch,
                        [keys, count, chosen](size_t mark_below, size_t laid_from, size_t laid_to, int32_t* lane_ends, uint64_t* rest) {
                            for (size_t k = 0; k < count; ++k) {
                                const uint64_t key = keys[k];
@@ -300,17 +302,37 @@ void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, Ch
                                else if (bucket - laid_from <= laid_to - laid_from)
                                    rest[lane_ends[(bucket - laid_from) * kCountLanes + k % kCountLanes]++] = key;
                            }
-                       });
+                       },
+                       [chosen](uint64_t key) { mark(chosen, key_order(key)); });
 }
 
-void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
-                                 uint64_t* chosen)
+void take_order(const RankedColumn* columns, size_t column_count, uint32_t order)
 {
-    choose_ranked_within_budget(columns, column_count, budget, scratch, chosen, eight_lanes_supported());
+    // Only the column whose orders the order is one of holds it: the
+    // orders of a column's objects are all of the column's field.
+    // The rows' own steps divide by a constant: a multiply, where a
+    // division by a step read from the column takes many cycles.
+    const auto over = [](uint32_t offset, uint32_t step) {
+        if (step == kAgentRowFields) return offset / kAgentRowFields;
+        if (step == kPlayerRowFields) return offset / kPlayerRowFields;
+        return offset / step;
+    };
+    for (size_t c = 0; c < column_count; ++c) {
+        const RankedColumn& column = columns[c];
+        if (order < column.first_order) continue;
+        const uint32_t offset = order - column.first_order;
+        const uint32_t object = over(offset, column.order_step);
+        if (object * column.order_step == offset && object < column.objects) take_object(column, object);
+    }
+}
+
+void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch)
+{
+    choose_ranked_within_budget(columns, column_count, budget, scratch, eight_lanes_supported());
 }
 
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
-                                 uint64_t* chosen, bool eight_lanes)
+                                 bool eight_lanes)
 {
     // Every column has a candidate, so the fewest bits are its columns'
     // fewest.
@@ -330,15 +352,16 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
     uint64_t* counts = count.counts;
     if (lowest > highest) return;  // no candidate, nothing counted
 
-    choose_from_counts(counts + lowest * kCountLanes, lowest, highest - lowest + 1, smallest, budget, scratch, chosen,
-                       [columns, column_count, chosen, eight_lanes](size_t mark_below, size_t laid_from, size_t laid_to,
-                                                                    int32_t* lane_ends, uint64_t* rest) {
-                           const RankMeeting meeting{mark_below, laid_from, laid_to, lane_ends, rest, chosen};
+    choose_from_counts(counts + lowest * kCountLanes, lowest, highest - lowest + 1, smallest, budget, scratch,
+                       [columns, column_count, eight_lanes](size_t mark_below, size_t laid_from, size_t laid_to,
+                                                            int32_t* lane_ends, uint64_t* rest) {
+                           const RankMeeting meeting{mark_below, laid_from, laid_to, lane_ends, rest};
                            for (size_t c = 0; c < column_count; ++c) {
                                if (eight_lanes) meet_ranks_eight(columns[c], meeting);
                                else meet_ranks_four(columns[c], meeting);
                            }
-                       });
+                       },
+                       [columns, column_count](uint64_t key) { take_order(columns, column_count, key_order(key)); });
     std::fill(counts + lowest * kCountLanes, counts + (highest + 1) * kCountLanes, 0);
 }
 

@@ -72,25 +72,30 @@ void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, Ch
 
 // One field's candidates as a packet build ranked them: per object its rank
 // (kNoCandidate for none); object k's entry has gathering order first_order
-// + k x order_step.
+// + k x order_step (order_step above the field, so that an order names one
+// column and object). chosen: a bit set by object, with room for every
+// object, cleared by the caller.
 struct RankedColumn {
     const uint32_t* ranks;
     size_t objects;
     uint32_t first_order;
     uint32_t order_step;
     int32_t estimated_bits;
+    uint64_t* chosen;
 };
 // The same choice, made from the fields' ranks rather than from a list of
-// every candidate's key: the candidates are counted straight from the ranks,
-// the ones the walk takes anyway (every candidate of the leading buckets
-// that fit whole) marked as they are met, and keys are made only for the
-// rest. Each column has a candidate; the orders stay below kKeyOrderLimit
-// and are unique. Leaves scratch.gathered_counts zero.
-void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
-                                 uint64_t* chosen);
+// every candidate's key, and marked in each column's chosen set: the
+// candidates are counted straight from the ranks, the ones the walk takes
+// anyway (every candidate of the leading buckets that fit whole) marked as
+// they are met, and keys are made only for the rest. Each column has a
+// candidate; the orders stay below kKeyOrderLimit and are unique. Leaves
+// scratch.gathered_counts zero.
+void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch);
 // The same with the lanes it counts and meets the ranks in chosen: eight
 // only where supported (eight_lanes_supported() of vector_lanes.h).
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
-                                 uint64_t* chosen, bool eight_lanes);
+                                 bool eight_lanes);
+// The entry of the order, one of the columns', marked in its column's chosen set.
+void take_order(const RankedColumn* columns, size_t column_count, uint32_t order);
 
 }  // namespace zyn::network

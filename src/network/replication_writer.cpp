@@ -55,7 +55,8 @@ struct BuildScratch {
     std::vector<uint32_t> ranks;  // the gathered fields' entries, field after field
     std::vector<RankedColumn> columns;  // the gathered fields, each with a candidate
     std::vector<uint64_t> keys;   // the candidates' ranking keys, when there are too many to rank them all
-    std::vector<uint64_t> chosen; // bit set by gathering order: the entries taken for the packet
+    std::vector<uint64_t> chosen; // the gathered fields' chosen sets, bit by object: the entries taken for the packet
+    std::vector<uint64_t> chosen_by_order;  // bit set by gathering order, when there are too many candidates to rank
     std::vector<float> distance_factors;
     std::vector<uint32_t> written;  // a section's entries, in writing order, when the record has no room for them
     ChoiceScratch choice;
@@ -82,6 +83,30 @@ void append_entry(WordAppender& out, uint32_t delta, const EncodedValue& value)
     }
     out.append(index.bits, index.count);
     out.append(bits, count);
+}
+
+// The chosen entries of the field's objects from to before to dropped.
+void drop_chosen(const RankedColumn& column, uint32_t from, uint32_t to)
+{
+    to = std::min(to, static_cast<uint32_t>(column.objects));
+    for (uint32_t object = from; object < to; ++object) column.chosen[object / 64] &= ~(uint64_t{1} << (object % 64));
+}
+
+// Every chosen entry of the row's gathered fields is marked sent with the
+// counter, from the chosen sets: the field and object of each are known
+// there, where the written index list would have to be taken apart.
+void mark_chosen_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter)
+{
+    for (size_t f = 0; f < field_count; ++f) {
+        const RankedColumn& column = fields[f];
+        const int32_t field = static_cast<int32_t>(column.first_order - row_base);
+        if (field >= view.fields || column.objects > view.room) continue;  // the build grew the view for every entry
+        uint32_t* const sent = view.sent.data() + static_cast<size_t>(field) * view.room;
+        const size_t words = (column.objects + 63) / 64;
+        for (size_t word = 0; word < words; ++word)
+            for (uint64_t set = column.chosen[word]; set != 0; set &= set - 1)
+                sent[word * 64 + static_cast<size_t>(std::countr_zero(set))] = counter;
+    }
 }
 
 }  // namespace
@@ -175,7 +200,9 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     scratch.columns.clear();
     size_t ranked = 0;
     size_t candidates = 0;
+    size_t row_columns[kSentRowCount + 1] = {};  // where each row's gathered fields begin, and the end
     for (size_t r = 0; r < kSentRowCount; ++r) {
+        row_columns[r] = scratch.columns.size();
         const ReplicationRow row = kSentRows[r];
         const bool agents_row = row == ReplicationRow::agents;
         const VersionColumns& versions = m_version_columns[r];
@@ -204,18 +231,27 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             if (found.up_to_date) clean_at = changes[static_cast<size_t>(field)];
             if (found.candidates == 0) continue;
             scratch.columns.push_back(RankedColumn{ranks + ranked, scan.objects, row_base[r] + static_cast<uint32_t>(field),
-                                                   static_cast<uint32_t>(fields), format.estimated_bits});
+                                                   static_cast<uint32_t>(fields), format.estimated_bits, nullptr});
             ranked += scan.objects;
             candidates += found.candidates;
         }
     }
-    // The choice within the budget, marked by gathering order.
+    row_columns[kSentRowCount] = scratch.columns.size();
+    // The choice within the budget, marked per gathered field by object.
+    const auto words_for = [](size_t objects) { return (objects + 63) / 64; };
+    size_t chosen_words = 0;
+    for (const RankedColumn& column : scratch.columns) chosen_words += words_for(column.objects);
+    std::vector<uint64_t>& chosen = scratch.chosen;
+    chosen.assign(chosen_words, 0);
+    chosen_words = 0;
+    for (RankedColumn& column : scratch.columns) {
+        column.chosen = chosen.data() + chosen_words;
+        chosen_words += words_for(column.objects);
+    }
     const int32_t length = body.length_bits();
     const int32_t budget = peer.packet_budget * 8 < length + kBudgetMargin ? kStateBitCap - length : peer.packet_budget * 8 - length;
-    std::vector<uint64_t>& chosen = scratch.chosen;
-    chosen.assign((order_count + 63) / 64, 0);
     if (candidates <= kMaxCandidates) {
-        choose_ranked_within_budget(scratch.columns.data(), scratch.columns.size(), budget, scratch.choice, chosen.data());
+        choose_ranked_within_budget(scratch.columns.data(), scratch.columns.size(), budget, scratch.choice);
     } else {
         // At most kMaxCandidates, the first in entry order.
         if (scratch.keys.size() < candidates) scratch.keys.resize(candidates);
@@ -228,7 +264,12 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
         }
         const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
         std::nth_element(keys, keys + kMaxCandidates, keys + gathered, by_order);
-        choose_within_budget(keys, kMaxCandidates, budget, scratch.choice, chosen.data());
+        std::vector<uint64_t>& by_orders = scratch.chosen_by_order;
+        by_orders.assign((order_count + 63) / 64, 0);
+        choose_within_budget(keys, kMaxCandidates, budget, scratch.choice, by_orders.data());
+        for (uint32_t word = 0; word < by_orders.size(); ++word)
+            for (uint64_t set = by_orders[word]; set != 0; set &= set - 1)
+                take_order(scratch.columns.data(), scratch.columns.size(), word * 64 + static_cast<uint32_t>(std::countr_zero(set)));
     }
 
     // Writing, row by row, round-robin from the client's cursors: the
@@ -245,15 +286,17 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
         int32_t& cursor = *cursors[r];
         if (objects > 0) {
             cursor = std::clamp(cursor, 0, objects - 1);
-            const uint32_t first = row_base[r];
-            const uint32_t start = first + static_cast<uint32_t>(cursor * fields);
-            const uint32_t end = first + static_cast<uint32_t>(objects * fields);
-            const uint32_t stretches[2][2] = {{start, end}, {first, start}};
+            // The row's gathered fields, in field order, each with its
+            // chosen set's words.
+            const RankedColumn* row_fields = scratch.columns.data() + row_columns[r];
+            const size_t row_field_count = row_columns[r + 1] - row_columns[r];
+            const uint32_t stretches[2][2] = {{static_cast<uint32_t>(cursor), static_cast<uint32_t>(objects)},
+                                              {0, static_cast<uint32_t>(cursor)}};
             uint32_t previous = kNoPreviousIndex;
             WordAppender out(body);
             // The section's indices go straight into the record where it
             // has room for as many as the section can write.
-            const size_t most_written = std::min<size_t>(end - first, kMostSectionEntries);
+            const size_t most_written = std::min<size_t>(static_cast<size_t>(objects * fields), kMostSectionEntries);
             uint32_t* written = record.entry_tail(most_written);
             if (written == nullptr) {
                 if (scratch.written.size() < most_written) scratch.written.resize(most_written);
@@ -261,31 +304,76 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             }
             size_t written_count = 0;
             bool section_full = false;
+            const uint32_t start = static_cast<uint32_t>(cursor);
+            size_t last_stretch = 0;    // where the section stopped, when it filled:
+            size_t last_field = 0;      // the stretch and the field of the last entry written
+            // The fields' chosen sets and field numbers in locals, which the
+            // stores of the writing cannot change. kAgentRowFields is the
+            // most fields a row has.
+            constexpr uint32_t kWordBits = 64;
+            uint32_t field_of[kAgentRowFields];
+            uint32_t words_of[kAgentRowFields];
+            for (size_t f = 0; f < row_field_count; ++f) {
+                field_of[f] = row_fields[f].first_order - row_base[r];
+                words_of[f] = static_cast<uint32_t>((row_fields[f].objects + kWordBits - 1) / kWordBits);
+            }
             for (const auto& [from, to] : stretches) {
-                constexpr uint32_t kWordBits = 64;
                 for (uint32_t word = from / kWordBits; word * kWordBits < to && !section_full; ++word) {
-                    uint64_t set = chosen[word];
+                    // The objects with a chosen entry, each written field
+                    // after field (the entries in index order). A field's
+                    // set holds no object past the field's.
+                    uint64_t bits[kAgentRowFields];
+                    uint64_t set = 0;
+                    for (size_t f = 0; f < row_field_count; ++f) {
+                        bits[f] = word < words_of[f] ? row_fields[f].chosen[word] : 0;
+                        set |= bits[f];
+                    }
                     if (word == from / kWordBits) set &= ~uint64_t{0} << (from % kWordBits);
                     if ((word + 1) * kWordBits > to) set &= (uint64_t{1} << (to % kWordBits)) - 1;
-                    while (set != 0) {
-                        const uint32_t index = word * kWordBits + static_cast<uint32_t>(std::countr_zero(set)) - first;
+                    while (set != 0 && !section_full) {
+                        const uint32_t bit = static_cast<uint32_t>(std::countr_zero(set));
                         set &= set - 1;
-                        append_entry(out, index - previous, values[index]);
-                        written[written_count++] = index;
-                        previous = index;
-                        if (out.length_bits() <= kSectionBitLimit) continue;
-                        cursor = static_cast<int32_t>(split_index(index, fields).object);
-                        section_full = true;
-                        break;
+                        const uint32_t object = word * kWordBits + bit;
+                        for (size_t f = 0; f < row_field_count; ++f) {
+                            if (((bits[f] >> bit) & 1) == 0) continue;
+                            const uint32_t index = object * static_cast<uint32_t>(fields) + field_of[f];
+                            append_entry(out, index - previous, values[index]);
+                            written[written_count++] = index;
+                            previous = index;
+                            if (out.length_bits() <= kSectionBitLimit) continue;
+                            cursor = static_cast<int32_t>(object);
+                            last_field = f;
+                            section_full = true;
+                            break;
+                        }
                     }
                 }
                 if (section_full) break;
+                ++last_stretch;
             }
             out.flush();
             // The client's view and the packet's record learn what the
             // section carries, after the writing, so that their stores do not
-            // make the writing loop read its own state again.
-            mark_section_sent(view, row, written, written_count, counter, record);
+            // make the writing loop read its own state again. The chosen
+            // entries after the last one written, in writing order, were
+            // not written: the chosen sets drop them, and then hold just
+            // what the section carries.
+            if (section_full) {
+                const uint32_t last = static_cast<uint32_t>(cursor);
+                for (size_t f = last_field + 1; f < row_field_count; ++f) drop_chosen(row_fields[f], last, last + 1);
+                for (size_t f = 0; f < row_field_count; ++f) {
+                    if (last_stretch == 0) {
+                        drop_chosen(row_fields[f], last + 1, static_cast<uint32_t>(objects));
+                        drop_chosen(row_fields[f], 0, start);
+                    } else {
+                        drop_chosen(row_fields[f], last + 1, start);
+                    }
+                }
+            }
+            // Nor were those of an object the row holds only in part.
+            for (size_t f = 0; f < row_field_count; ++f) drop_chosen(row_fields[f], static_cast<uint32_t>(objects), ~uint32_t{0});
+            mark_chosen_sent(view, row_fields, row_field_count, row_base[r], counter);
+            record_section(row, written, written_count, record);
         }
         body.write_nibble_varint(0);
     }

@@ -56,18 +56,29 @@ std::vector<uint32_t> chosen_within_budget(const std::vector<uint64_t>& keys, ui
     return orders;
 }
 
-// The same choice made from the ranks of a packet build's fields; the
-// count table must be zero again afterwards.
-std::vector<uint32_t> chosen_from_ranks(const std::vector<RankedColumn>& columns, uint32_t order_count, int32_t budget,
-                                        ChoiceScratch& scratch, bool eight_lanes)
+// The same choice made from the ranks of a packet build's fields, each
+// column's chosen set read back as orders; the count table must be zero
+// again afterwards, and nothing set past a column's objects.
+std::vector<uint32_t> chosen_from_ranks(std::vector<RankedColumn> columns, int32_t budget, ChoiceScratch& scratch, bool eight_lanes)
 {
-    std::vector<uint64_t> chosen((order_count + 63) / 64, 0);
-    choose_ranked_within_budget(columns.data(), columns.size(), budget, scratch, chosen.data(), eight_lanes);
+    std::vector<std::vector<uint64_t>> chosen;
+    for (RankedColumn& column : columns) {
+        chosen.emplace_back((column.objects + 63) / 64, 0);
+        column.chosen = chosen.back().data();
+    }
+    choose_ranked_within_budget(columns.data(), columns.size(), budget, scratch, eight_lanes);
     EXPECT_TRUE(std::all_of(scratch.gathered_counts.begin(), scratch.gathered_counts.end(), [](uint64_t n) { return n == 0; }))
         << "the counts are left zero";
     std::vector<uint32_t> orders;
-    for (uint32_t order = 0; order < order_count; ++order)
-        if ((chosen[order / 64] >> (order % 64)) & 1) orders.push_back(order);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const RankedColumn& column = columns[c];
+        for (size_t object = 0; object < chosen[c].size() * 64; ++object) {
+            if (((column.chosen[object / 64] >> (object % 64)) & 1) == 0) continue;
+            EXPECT_LT(object, column.objects) << "taken past the column";
+            orders.push_back(column.first_order + static_cast<uint32_t>(object) * column.order_step);
+        }
+    }
+    std::sort(orders.begin(), orders.end());
     return orders;
 }
 
@@ -165,7 +176,6 @@ TEST(ReplicationChoiceTest, TakesFromTheRanksWhatSortingEveryCandidateTakes)
     std::mt19937 random(68);
     for (const RankedCase& c : cases) {
         for (int32_t round = 0; round < 4; ++round) {
-            const uint32_t order_count = c.objects * c.fields;
             std::vector<std::vector<uint32_t>> ranks(c.fields);
             std::vector<RankedColumn> columns;
             std::vector<uint64_t> keys;
@@ -181,14 +191,14 @@ TEST(ReplicationChoiceTest, TakesFromTheRanksWhatSortingEveryCandidateTakes)
                     all_bits += bits;
                 }
                 if (std::all_of(column.begin(), column.end(), [](uint32_t rank) { return rank == kNoCandidate; })) continue;
-                columns.push_back(RankedColumn{column.data(), column.size(), field, c.fields, bits});
+                columns.push_back(RankedColumn{column.data(), column.size(), field, c.fields, bits, nullptr});
             }
             const int32_t budget = static_cast<int32_t>(static_cast<double>(all_bits) * c.budget_share) + round;
             const std::vector<uint32_t> sorted = chosen_by_sorting(keys, budget);
             // Four lanes everywhere, and eight where the processor has them.
-            EXPECT_EQ(chosen_from_ranks(columns, order_count, budget, scratch, false), sorted) << c.name << ", round " << round;
+            EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, false), sorted) << c.name << ", round " << round;
             if (eight_lanes_supported()) {
-                EXPECT_EQ(chosen_from_ranks(columns, order_count, budget, scratch, true), sorted)
+                EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, true), sorted)
                     << c.name << ", eight lanes, round " << round;
             }
         }
