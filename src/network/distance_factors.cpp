@@ -42,21 +42,32 @@ float distance_factor(const AgentPlaces& places, size_t agent, const DistanceVie
     return behind ? seen * kBehindFactor : seen;
 }
 
-void work_out_distance_factors(const AgentPlaces& places, const DistanceViewer& viewer, float* factors)
+namespace {
+
+// The agents from..to (whole groups of lanes) worked out a group at a time.
+// Every factor is worked out and the one that applies selected, with no
+// branch on which: near and far, ahead and behind alternate from one agent
+// to the next. Multiplying by 1 leaves a factor as it is. Inlined into each
+// width's own function, so that each compiles for its own instruction set.
+template <typename L>
+[[gnu::always_inline]] inline void work_out_lanes(const AgentPlaces& places, const DistanceViewer& viewer, float* factors,
+                                                  size_t from, size_t to)
 {
-    // Every factor is worked out and the one that applies selected, with no
-    // branch on which: near and far, ahead and behind alternate from one
-    // agent to the next. Multiplying by 1 leaves a factor as it is.
-    const F32x4 view_x = splat(viewer.viewpoint.x);
-    const F32x4 view_y = splat(viewer.viewpoint.y);
-    const F32x4 view_z = splat(viewer.viewpoint.z);
-    const I32x4 facing_lanes = splat(viewer.has_agent ? int32_t{-1} : int32_t{0});
-    const I32x4 host_lanes = splat(viewer.host_agent);
-    for (size_t agent = 0; agent < places.padded_count(); agent += kLanes) {
-        F32x4 x;
-        F32x4 y;
-        F32x4 z;
-        I32x4 live;
+    using I = typename L::I;
+    using F = typename L::F;
+    constexpr size_t kWidth = L::kCount;
+    const F view_x = F{} + viewer.viewpoint.x;
+    const F view_y = F{} + viewer.viewpoint.y;
+    const F view_z = F{} + viewer.viewpoint.z;
+    const I facing_lanes = I{} + (viewer.has_agent ? int32_t{-1} : int32_t{0});
+    const I host_lanes = I{} + viewer.host_agent;
+    I lane{};
+    for (size_t at = 0; at < kWidth; ++at) lane[at] = static_cast<int32_t>(at);
+    for (size_t agent = from; agent < to; agent += kWidth) {
+        F x;
+        F y;
+        F z;
+        I live;
         std::memcpy(&x, places.x.data() + agent, sizeof(x));
         std::memcpy(&y, places.y.data() + agent, sizeof(y));
         std::memcpy(&z, places.z.data() + agent, sizeof(z));
@@ -64,17 +75,49 @@ void work_out_distance_factors(const AgentPlaces& places, const DistanceViewer& 
         x -= view_x;
         y -= view_y;
         z -= view_z;
-        const F32x4 squared = x * x + y * y + z * z;
-        const F32x4 far = kDistanceScale / (squared + kDistanceOffset);
-        const I32x4 behind = facing_lanes & (x * viewer.facing.x + y * viewer.facing.y < 0.0f);
-        const F32x4 seen = (squared < kNearDistanceSquared ? splat(kNearFactor) : far) *
-                           (behind != 0 ? splat(kBehindFactor) : splat(1.0f));
-        const int32_t first = static_cast<int32_t>(agent);
-        const I32x4 index = I32x4{first, first + 1, first + 2, first + 3};
-        const F32x4 factor = index == host_lanes ? splat(kHostAgentFactor) : seen;
-        const F32x4 chosen = live != 0 ? factor : splat(kMissingAgentFactor);
+        const F squared = x * x + y * y + z * z;
+        const F far = kDistanceScale / (squared + kDistanceOffset);
+        const I behind = facing_lanes & (x * viewer.facing.x + y * viewer.facing.y < 0.0f);
+        const F seen = (squared < kNearDistanceSquared ? F{} + kNearFactor : far) * (behind != 0 ? F{} + kBehindFactor : F{} + 1.0f);
+        const I index = lane + static_cast<int32_t>(agent);
+        const F factor = index == host_lanes ? F{} + kHostAgentFactor : seen;
+        const F chosen = live != 0 ? factor : F{} + kMissingAgentFactor;
         std::memcpy(factors + agent, &chosen, sizeof(chosen));
     }
+}
+
+void work_out_four_lanes(const AgentPlaces& places, const DistanceViewer& viewer, float* factors)
+{
+    work_out_lanes<FourLanes>(places, viewer, factors, 0, places.padded_count());
+}
+
+#if defined(__x86_64__)
+// Eight lanes where the processor has them, then a last four: AVX2 without
+// fused multiply-add, so every sum and product is rounded as in four lanes.
+[[gnu::target("avx2")]] void work_out_eight_lanes(const AgentPlaces& places, const DistanceViewer& viewer, float* factors)
+{
+    const size_t eights = places.padded_count() / EightLanes::kCount * EightLanes::kCount;
+    work_out_lanes<EightLanes>(places, viewer, factors, 0, eights);
+    work_out_lanes<FourLanes>(places, viewer, factors, eights, places.padded_count());
+}
+#else
+void work_out_eight_lanes(const AgentPlaces& places, const DistanceViewer& viewer, float* factors)
+{
+    work_out_four_lanes(places, viewer, factors);
+}
+#endif
+
+}  // namespace
+
+void work_out_distance_factors(const AgentPlaces& places, const DistanceViewer& viewer, float* factors)
+{
+    work_out_distance_factors(places, viewer, factors, eight_lanes_supported());
+}
+
+void work_out_distance_factors(const AgentPlaces& places, const DistanceViewer& viewer, float* factors, bool eight_lanes)
+{
+    if (eight_lanes) work_out_eight_lanes(places, viewer, factors);
+    else work_out_four_lanes(places, viewer, factors);
 }
 
 }  // namespace zyn::network

@@ -3,8 +3,8 @@
 // agent is: 1000 within 5 m of the client's viewpoint, else 5000 / (d^2 +
 // 100); a fifth of that behind the client's live agent; 10000 for the
 // host's own agent; 10 for an agent that is gone. A packet build works
-// them out for every agent of the frame, so they are worked out four
-// agents at a time from the agents' places laid out a column per
+// them out for every agent of the frame, so they are worked out four (or
+// eight) agents at a time from the agents' places laid out a column per
 // coordinate; the float operations are the one-agent form's, in its order,
 // so every factor has the same bits.
 
@@ -42,7 +42,10 @@ struct DistanceViewer {
 
 // One agent's factor.
 [[nodiscard]] float distance_factor(const AgentPlaces& places, size_t agent, const DistanceViewer& viewer);
-// Every agent's factor, places.padded_count() of them.
+// Every agent's factor, places.padded_count() of them, eight at a time
+// where the processor can (eight_lanes_supported() of vector_lanes.h).
 void work_out_distance_factors(const AgentPlaces& places, const DistanceViewer& viewer, float* factors);
+// The same with the width chosen; eight only where supported.
+void work_out_distance_factors(const AgentPlaces& places, const DistanceViewer& viewer, float* factors, bool eight_lanes);
 
 }  // namespace zyn::network

@@ -1,6 +1,11 @@
 #include "network/replication_choice.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "network/replication.h"
+#include "network/vector_lanes.h"
 
 namespace zyn::network {
 namespace {
@@ -12,44 +17,32 @@ constexpr int32_t kBucketShift = 64 - kChoiceBucketBits;
 
 size_t bucket_of(uint64_t key) { return static_cast<size_t>(key >> kBucketShift); }
 
-// Candidate k is counted and laid out in lane k % kLanes: consecutive
-// candidates, which often share a bucket, then update different counters
-// rather than each waiting for the store of the one before.
-constexpr size_t kLanes = kChoiceLanes;
+// Candidates are counted and laid out in kCountLanes lanes, taken in turn:
+// consecutive candidates, which often share a bucket, then update different
+// counters rather than each waiting for the store of the one before.
+constexpr size_t kCountLanes = kChoiceLanes;
 constexpr uint64_t kOneCandidate = uint64_t{1} << 32;
 constexpr uint64_t kBitsMask = kOneCandidate - 1;
 
 void mark(uint64_t* chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} << (order % 64); }
 
-}  // namespace
-
-void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, ChoiceScratch& scratch, uint64_t* chosen)
+// The choice from the candidates counted: counts holds the counts of the
+// buckets from base on (buckets of them), lane after lane. meet(mark_below,
+// laid_from, laid_to, lane_ends, rest) goes once through the candidates:
+// one of a bucket below mark_below is taken as it is met; the key of one of a
+// bucket from laid_from to laid_to goes to rest[lane_ends[(its bucket -
+// laid_from) x kCountLanes + its lane]++], its lane being the one it was counted
+// in; the others are passed over. take(key) takes a laid-out candidate.
+template <typename Meet, typename Take>
+void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int32_t smallest, int32_t budget,
+                        ChoiceScratch& scratch, Meet&& meet, Take&& take)
 {
-    KeyBounds bounds;
-    for (size_t k = 0; k < count; ++k) bounds.take(keys[k]);
-    choose_within_budget(keys, count, bounds, budget, scratch, chosen);
-}
-
-namespace {
-
-// The choice from the keys counted: counted_at_base holds the counts of the
-// buckets from the lowest key's on, lane after lane.
-void choose_from_counts(const uint64_t* keys, size_t count, const KeyBounds& bounds, const uint64_t* counted_at_base,
-                        int32_t budget, ChoiceScratch& scratch, uint64_t* chosen)
-{
-    const uint64_t lowest = bounds.lowest;
-    const uint64_t highest = bounds.highest;
-    const int32_t smallest = bounds.smallest;
     int32_t total = 0;
     if (total + smallest >= budget) return;
 
-    // Per bucket and lane: how many candidates and their bits.
-    const size_t base = bucket_of(lowest);
-    const size_t buckets = bucket_of(highest) - base + 1;
-    const uint64_t* counts = counted_at_base;
     const auto bucket_bits = [counts](size_t bucket) {
         int32_t bits = 0;
-        for (size_t lane = 0; lane < kLanes; ++lane) bits += static_cast<int32_t>(counts[bucket * kLanes + lane] & kBitsMask);
+        for (size_t lane = 0; lane < kCountLanes; ++lane) bits += static_cast<int32_t>(counts[bucket * kCountLanes + lane] & kBitsMask);
         return bits;
     };
 
@@ -59,85 +52,317 @@ void choose_from_counts(const uint64_t* keys, size_t count, const KeyBounds& bou
     while (whole < buckets && total + bucket_bits(whole) < budget) total += bucket_bits(whole++);
 
     // The candidates of the buckets taken whole are marked as they are met,
-    // never laid out; only those from the first bucket that does not fit
-    // on are laid out, bucket after bucket (each bucket lane after lane).
-    // Most candidates lie below that boundary, so the test goes the same
-    // way nearly every time.
+    // never laid out. Most candidates lie below the boundary, so the test
+    // goes the same way nearly every time.
     if (whole == buckets) {
-        for (size_t k = 0; k < count; ++k) mark(chosen, key_order(keys[k]));
+        meet(~size_t{0}, ~size_t{0}, 0, nullptr, nullptr);
         return;
     }
-    const size_t first_laid = base + whole;
-    const uint64_t laid_from = static_cast<uint64_t>(first_laid) << kBucketShift;  // first_laid < the bucket count
-    const size_t laid_buckets = buckets - whole;
-    scratch.lane_ends.resize(laid_buckets * kLanes);
-    scratch.bucket_starts.resize(laid_buckets + 1);
-    int32_t* lane_ends = scratch.lane_ends.data();
-    int32_t laid = 0;
-    for (size_t bucket = 0; bucket < laid_buckets; ++bucket) {
-        scratch.bucket_starts[bucket] = laid;
-        for (size_t lane = 0; lane < kLanes; ++lane) {
-            lane_ends[bucket * kLanes + lane] = laid;
-            laid += static_cast<int32_t>(counts[(whole + bucket) * kLanes + lane] >> 32);
+    // Lays out the candidates of the buckets first to last (counted from
+    // base), bucket after bucket, each lane after lane, and marks those
+    // below mark_below.
+    const auto lay_out = [&](size_t first, size_t last, size_t mark_below) {
+        const size_t laid_buckets = last - first + 1;
+        scratch.lane_ends.resize(laid_buckets * kCountLanes);
+        scratch.bucket_starts.resize(laid_buckets + 1);
+        int32_t* lane_ends = scratch.lane_ends.data();
+        int32_t laid = 0;
+        for (size_t bucket = 0; bucket < laid_buckets; ++bucket) {
+            scratch.bucket_starts[bucket] = laid;
+            for (size_t lane = 0; lane < kCountLanes; ++lane) {
+                lane_ends[bucket * kCountLanes + lane] = laid;
+                laid += static_cast<int32_t>(counts[(first + bucket) * kCountLanes + lane] >> 32);
+            }
         }
-    }
-    scratch.bucket_starts[laid_buckets] = laid;
-    scratch.laid_out.resize(static_cast<size_t>(laid));
-    uint64_t* rest = scratch.laid_out.data();
-    for (size_t k = 0; k < count; ++k) {
-        const uint64_t key = keys[k];
-        if (key < laid_from) mark(chosen, key_order(key));
-        else rest[lane_ends[(bucket_of(key) - first_laid) * kLanes + k % kLanes]++] = key;
-    }
-
-    // From there the walk goes bucket by bucket: a bucket that fits is still
-    // taken whole; only one that does not is sorted and walked key by key.
-    for (size_t bucket = whole; bucket < buckets && total + smallest < budget; ++bucket) {
-        uint64_t* begin = rest + scratch.bucket_starts[bucket - whole];
-        uint64_t* end = rest + scratch.bucket_starts[bucket - whole + 1];
+        scratch.bucket_starts[laid_buckets] = laid;
+        scratch.laid_out.resize(static_cast<size_t>(laid));
+        meet(mark_below, base + first, base + last, lane_ends, scratch.laid_out.data());
+    };
+    // A bucket's candidates, laid out from the bucket first on: taken whole
+    // when they fit, else sorted and walked key by key.
+    const auto walk = [&](size_t bucket, size_t first) {
+        uint64_t* begin = scratch.laid_out.data() + scratch.bucket_starts[bucket - first];
+        uint64_t* end = scratch.laid_out.data() + scratch.bucket_starts[bucket - first + 1];
         const int32_t bits = bucket_bits(bucket);
         if (total + bits < budget) {
-            for (const uint64_t* key = begin; key != end; ++key) mark(chosen, key_order(*key));
+            for (const uint64_t* key = begin; key != end; ++key) take(*key);
             total += bits;
-            continue;
+            return;
         }
         std::sort(begin, end);
         for (const uint64_t* key = begin; key != end && total + smallest < budget; ++key) {
             const int32_t key_size = key_bits(*key);
             if (total + key_size >= budget) continue;
             total += key_size;
-            mark(chosen, key_order(*key));
+            take(*key);
         }
-    }
+    };
+
+    // The first bucket that does not fit whole is laid out and walked; the
+    // buckets past it only when some budget is left for the smallest
+    // candidate after it, which is seldom.
+    lay_out(whole, whole, base + whole);
+    walk(whole, whole);
+    if (whole + 1 == buckets || total + smallest >= budget) return;
+    lay_out(whole + 1, buckets - 1, 0);
+    for (size_t bucket = whole + 1; bucket < buckets && total + smallest < budget; ++bucket) walk(bucket, whole + 1);
 }
+
+// A rank's bucket: that of its ranking key, whose leading 32 bits are
+// ~(rank - 1).
+constexpr int32_t kRankBucketShift = 32 - kChoiceBucketBits;
+size_t rank_bucket(uint32_t rank) { return static_cast<size_t>(~(rank - 1) >> kRankBucketShift); }
+
+// The ranked candidates' buckets, where the choice from ranks counts and
+// meets them: one pass counts, in the lane of its object (the lane need
+// only be the same when the candidates are laid out), and finds the lowest
+// and highest bucket; the other marks or lays out each.
+struct RankCount {
+    uint64_t* counts;
+    size_t lowest = ~size_t{0};
+    size_t highest = 0;
+};
+struct RankMeeting {
+    size_t mark_below;
+    size_t laid_from;
+    size_t laid_to;
+    int32_t* lane_ends;
+    uint64_t* rest;
+};
+
+// A column's candidate taken: its bit in the column's chosen set.
+void take_object(const RankedColumn& column, size_t object) { column.chosen[object / 64] |= uint64_t{1} << (object % 64); }
+
+// One entry of a column, as the lanes below treat every entry.
+void count_rank(const RankedColumn& column, size_t object, uint64_t one, RankCount& count)
+{
+    const uint32_t rank = column.ranks[object];
+    const size_t bucket = rank_bucket(rank);
+    const bool candidate = rank != kNoCandidate;
+    count.counts[bucket * kCountLanes + object % kCountLanes] += candidate ? one : 0;
+    count.lowest = std::min(count.lowest, candidate ? bucket : ~size_t{0});
+    count.highest = std::max(count.highest, candidate ? bucket : size_t{0});
+}
+void meet_rank(const RankedColumn& column, size_t object, const RankMeeting& meeting)
+{
+    const uint32_t rank = column.ranks[object];
+    if (rank == kNoCandidate) return;
+    const uint32_t order = column.first_order + static_cast<uint32_t>(object) * column.order_step;
+    const size_t bucket = rank_bucket(rank);
+    if (bucket < meeting.mark_below) take_object(column, object);
+    else if (bucket - meeting.laid_from <= meeting.laid_to - meeting.laid_from)
+        meeting.rest[meeting.lane_ends[(bucket - meeting.laid_from) * kCountLanes + object % kCountLanes]++] =
+            ranked_key(rank, order, column.estimated_bits);
+}
+
+// The lanes where a comparison held, as the bits of a word.
+[[gnu::always_inline]] inline uint32_t held_lanes(FourLanes::I held)
+{
+#if defined(__x86_64__)
+    return static_cast<uint32_t>(__builtin_ia32_movmskps(reinterpret_cast<FourLanes::F>(held)));
+#else
+    uint32_t bits = 0;
+    for (size_t lane = 0; lane < FourLanes::kCount; ++lane) bits |= held[lane] != 0 ? 1u << lane : 0u;
+    return bits;
+#endif
+}
+// Eight lanes as two fours: the compiler's own instruction set in the
+// function it is inlined into.
+[[gnu::always_inline]] inline uint32_t held_lanes(const EightLanes::I& held)
+{
+    const FourLanes::I low = __builtin_shufflevector(held, held, 0, 1, 2, 3);
+    const FourLanes::I high = __builtin_shufflevector(held, held, 4, 5, 6, 7);
+    return held_lanes(low) | held_lanes(high) << FourLanes::kCount;
+}
+
+// A group of a column's entries from the object on: which are candidates
+// (-1) and their buckets.
+template <typename L>
+struct RankGroup {
+    typename L::I candidate;
+    typename L::I bucket;
+};
+template <typename L>
+[[gnu::always_inline]] inline RankGroup<L> rank_group(const RankedColumn& column, size_t object)
+{
+    typename L::U rank;
+    std::memcpy(&rank, column.ranks + object, sizeof(rank));
+    return RankGroup<L>{rank != typename L::U{}, reinterpret_cast<typename L::I>(~(rank - 1u) >> kRankBucketShift)};
+}
+
+// A column's whole groups of lanes counted; returns where the rest begins.
+// Buckets stay below 1 << kChoiceBucketBits, so they compare as signed
+// lanes. Every entry adds to its slot, one that is no candidate nothing.
+template <typename L>
+[[gnu::always_inline]] inline size_t count_rank_lanes(const RankedColumn& column, uint64_t one, RankCount& count)
+{
+    using I = typename L::I;
+    constexpr size_t kWidth = L::kCount;
+    static_assert(kWidth % kCountLanes == 0, "a group's first object starts a lane round");
+    I lane{};
+    for (size_t at = 0; at < kWidth; ++at) lane[at] = static_cast<int32_t>(at % kCountLanes);
+    const I none = I{} + (1 << kChoiceBucketBits);
+    I lowest = none;
+    I highest = I{} - 1;
+    size_t object = 0;
+    for (; object + kWidth <= column.objects; object += kWidth) {
+        const auto [candidate, bucket] = rank_group<L>(column, object);
+        lowest = (candidate & (bucket < lowest)) != 0 ? bucket : lowest;
+        highest = (candidate & (bucket > highest)) != 0 ? bucket : highest;
+        const I slot = bucket * static_cast<int32_t>(kCountLanes) + lane;
+        int32_t slots[kWidth];
+        int32_t candidates[kWidth];
+        std::memcpy(slots, &slot, sizeof(slots));
+        std::memcpy(candidates, &candidate, sizeof(candidates));
+        for (size_t at = 0; at < kWidth; ++at)
+            count.counts[slots[at]] += one & static_cast<uint64_t>(static_cast<int64_t>(candidates[at]));
+    }
+    for (size_t at = 0; at < kWidth; ++at) {
+        if (lowest[at] != none[at]) count.lowest = std::min(count.lowest, static_cast<size_t>(lowest[at]));
+        if (highest[at] >= 0) count.highest = std::max(count.highest, static_cast<size_t>(highest[at]));
+    }
+    return object;
+}
+
+// A column's whole groups of lanes met; returns where the rest begins.
+template <typename L>
+[[gnu::always_inline]] inline size_t meet_rank_lanes(const RankedColumn& column, const RankMeeting& meeting)
+{
+    using I = typename L::I;
+    constexpr size_t kWidth = L::kCount;
+    constexpr size_t kNoBucket = size_t{1} << kChoiceBucketBits;
+    const I mark_below = I{} + static_cast<int32_t>(std::min(meeting.mark_below, kNoBucket));
+    const I laid_from = I{} + static_cast<int32_t>(std::min(meeting.laid_from, kNoBucket));
+    const I laid_to = I{} + static_cast<int32_t>(std::min(meeting.laid_to, kNoBucket));
+    size_t object = 0;
+    for (; object + kWidth <= column.objects; object += kWidth) {
+        const auto [candidate, bucket] = rank_group<L>(column, object);
+        const I marked = candidate & (bucket < mark_below);
+        const I laid = candidate & ~marked & (bucket >= laid_from) & (bucket <= laid_to);
+        // A group lies within one word of the chosen set (kWidth divides 64).
+        column.chosen[object / 64] |= static_cast<uint64_t>(held_lanes(marked)) << (object % 64);
+        for (uint32_t lanes = held_lanes(laid); lanes != 0; lanes &= lanes - 1)
+            meet_rank(column, object + static_cast<size_t>(std::countr_zero(lanes)), meeting);
+    }
+    return object;
+}
+
+void count_ranks_four(const RankedColumn& column, uint64_t one, RankCount& count)
+{
+    for (size_t object = count_rank_lanes<FourLanes>(column, one, count); object < column.objects; ++object)
+        count_rank(column, object, one, count);
+}
+void meet_ranks_four(const RankedColumn& column, const RankMeeting& meeting)
+{
+    for (size_t object = meet_rank_lanes<FourLanes>(column, meeting); object < column.objects; ++object)
+        meet_rank(column, object, meeting);
+}
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count)
+{
+    for (size_t object = count_rank_lanes<EightLanes>(column, one, count); object < column.objects; ++object)
+        count_rank(column, object, one, count);
+}
+[[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, const RankMeeting& meeting)
+{
+    for (size_t object = meet_rank_lanes<EightLanes>(column, meeting); object < column.objects; ++object)
+        meet_rank(column, object, meeting);
+}
+#else
+void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count) { count_ranks_four(column, one, count); }
+void meet_ranks_eight(const RankedColumn& column, const RankMeeting& meeting) { meet_ranks_four(column, meeting); }
+#endif
 
 }  // namespace
 
-void choose_within_budget(const uint64_t* keys, size_t count, const KeyBounds& bounds, int32_t budget,
-                          ChoiceScratch& scratch, uint64_t* chosen)
+void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, ChoiceScratch& scratch, uint64_t* chosen)
 {
     if (count == 0) return;
-    const size_t base = bucket_of(bounds.lowest);
-    scratch.counts.assign((bucket_of(bounds.highest) - base + 1) * kLanes, 0);
+    uint64_t lowest = ~uint64_t{0};
+    uint64_t highest = 0;
+    int32_t smallest = static_cast<int32_t>(kKeyEstimateMask);
+    for (size_t k = 0; k < count; ++k) {
+        lowest = std::min(lowest, keys[k]);
+        highest = std::max(highest, keys[k]);
+        smallest = std::min(smallest, key_bits(keys[k]));
+    }
+    // Candidate k is counted, and laid out, in lane k % kCountLanes.
+    const size_t base = bucket_of(lowest);
+    const size_t buckets = bucket_of(highest) - base + 1;
+    scratch.counts.assign(buckets * kCountLanes, 0);
     uint64_t* counts = scratch.counts.data();
-    for (size_t k = 0; k < count; ++k) counts[count_slot(keys[k], k) - base * kLanes] += counted(keys[k]);
-    choose_from_counts(keys, count, bounds, counts, budget, scratch, chosen);
+    for (size_t k = 0; k < count; ++k)
+        counts[(bucket_of(keys[k]) - base) * kCountLanes + k % kCountLanes] += kOneCandidate + static_cast<uint64_t>(key_bits(keys[k]));
+    choose_from_counts(counts, base, buckets, smallest, budget, scratch,
+                       [keys, count, chosen](size_t mark_below, size_t laid_from, size_t laid_to, int32_t* lane_ends, uint64_t* rest) {
+                           for (size_t k = 0; k < count; ++k) {
+                               const uint64_t key = keys[k];
+                               const size_t bucket = bucket_of(key);
+                               if (bucket < mark_below) mark(chosen, key_order(key));
+                               else if (bucket - laid_from <= laid_to - laid_from)
+                                   rest[lane_ends[(bucket - laid_from) * kCountLanes + k % kCountLanes]++] = key;
+                           }
+                       },
+                       [chosen](uint64_t key) { mark(chosen, key_order(key)); });
 }
 
-void choose_counted_within_budget(const uint64_t* keys, size_t count, const KeyBounds& bounds, int32_t budget,
-                                  ChoiceScratch& scratch, uint64_t* chosen)
+void take_order(const RankedColumn* columns, size_t column_count, uint32_t order)
 {
-    if (count == 0) return;
-    const uint64_t* counts = scratch.gathered_counts.data() + bucket_of(bounds.lowest) * kLanes;
-    choose_from_counts(keys, count, bounds, counts, budget, scratch, chosen);
-    forget_gathered_counts(bounds, scratch);
+    // Only the column whose orders the order is one of holds it: the
+    // orders of a column's objects are all of the column's field.
+    // The rows' own steps divide by a constant: a multiply, where a
+    // division by a step read from the column takes many cycles.
+    const auto over = [](uint32_t offset, uint32_t step) {
+        if (step == kAgentRowFields) return offset / kAgentRowFields;
+        if (step == kPlayerRowFields) return offset / kPlayerRowFields;
+        return offset / step;
+    };
+    for (size_t c = 0; c < column_count; ++c) {
+        const RankedColumn& column = columns[c];
+        if (order < column.first_order) continue;
+        const uint32_t offset = order - column.first_order;
+        const uint32_t object = over(offset, column.order_step);
+        if (object * column.order_step == offset && object < column.objects) take_object(column, object);
+    }
 }
 
-void forget_gathered_counts(const KeyBounds& bounds, ChoiceScratch& scratch)
+void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch)
 {
-    if (bounds.lowest > bounds.highest) return;  // nothing was counted
-    uint64_t* counts = scratch.gathered_counts.data();
-    std::fill(counts + bucket_of(bounds.lowest) * kLanes, counts + (bucket_of(bounds.highest) + 1) * kLanes, 0);
+    choose_ranked_within_budget(columns, column_count, budget, scratch, eight_lanes_supported());
+}
+
+void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
+                                 bool eight_lanes)
+{
+    // Every column has a candidate, so the fewest bits are its columns'
+    // fewest.
+    if (scratch.gathered_counts.size() < kCountSlots) scratch.gathered_counts.assign(kCountSlots, 0);
+    RankCount count;
+    count.counts = scratch.gathered_counts.data();
+    int32_t smallest = static_cast<int32_t>(kKeyEstimateMask);
+    for (size_t c = 0; c < column_count; ++c) {
+        const RankedColumn& column = columns[c];
+        const uint64_t one = kOneCandidate + (static_cast<uint32_t>(column.estimated_bits) & kKeyEstimateMask);
+        if (eight_lanes) count_ranks_eight(column, one, count);
+        else count_ranks_four(column, one, count);
+        smallest = std::min(smallest, static_cast<int32_t>(static_cast<uint32_t>(column.estimated_bits) & kKeyEstimateMask));
+    }
+    const size_t lowest = count.lowest;
+    const size_t highest = count.highest;
+    uint64_t* counts = count.counts;
+    if (lowest > highest) return;  // no candidate, nothing counted
+
+    choose_from_counts(counts + lowest * kCountLanes, lowest, highest - lowest + 1, smallest, budget, scratch,
+                       [columns, column_count, eight_lanes](size_t mark_below, size_t laid_from, size_t laid_to,
+                                                            int32_t* lane_ends, uint64_t* rest) {
+                           const RankMeeting meeting{mark_below, laid_from, laid_to, lane_ends, rest};
+                           for (size_t c = 0; c < column_count; ++c) {
+                               if (eight_lanes) meet_ranks_eight(columns[c], meeting);
+                               else meet_ranks_four(columns[c], meeting);
+                           }
+                       },
+                       [columns, column_count](uint64_t key) { take_order(columns, column_count, key_order(key)); });
+    std::fill(counts + lowest * kCountLanes, counts + (highest + 1) * kCountLanes, 0);
 }
 
 }  // namespace zyn::network

@@ -49,60 +49,53 @@ constexpr uint32_t kNoCandidate = 0;
 [[nodiscard]] inline int32_t key_bits(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key) & kKeyEstimateMask); }
 
 // The choice counts the candidates by bucket (the leading kChoiceBucketBits
-// of their keys: half a binary order of magnitude of priority) and by lane
-// (their place in the list, modulo kChoiceLanes): per slot, candidates << 32
-// | their bits. A packet build counts them as it gathers them, into a table
-// with a slot for every bucket, which the choice reads and leaves zero again.
+// of their keys: half a binary order of magnitude of priority) and by lane:
+// per slot, candidates << 32 | their bits.
 constexpr int32_t kChoiceBucketBits = 10;
 constexpr size_t kChoiceLanes = 4;
 constexpr size_t kCountSlots = (size_t{1} << kChoiceBucketBits) * kChoiceLanes;
-[[nodiscard]] inline size_t count_slot(uint64_t key, size_t place)
-{
-    return static_cast<size_t>(key >> (64 - kChoiceBucketBits)) * kChoiceLanes + place % kChoiceLanes;
-}
-[[nodiscard]] inline uint64_t counted(uint64_t key) { return (uint64_t{1} << 32) + static_cast<uint64_t>(key_bits(key)); }
 
 // What the choice keeps between packets, so that it allocates only while
 // its lists grow.
 struct ChoiceScratch {
-    std::vector<uint64_t> gathered_counts;  // kCountSlots, zero but while a build gathers
+    std::vector<uint64_t> gathered_counts;  // kCountSlots, zero but while the choice from ranks counts
     std::vector<uint64_t> counts;        // per bucket and lane: candidates << 32 | their bits
     std::vector<int32_t> lane_ends;      // per bucket and lane: where the next candidate is laid out
     std::vector<int32_t> bucket_starts;  // per bucket, and the end
     std::vector<uint64_t> laid_out;      // the candidates, bucket after bucket
 };
 
-// The lowest and highest of the candidates' keys and the fewest estimated
-// bits among them: what the choice needs before it counts its buckets. A
-// packet build takes each key as it gathers it, so that the choice need not
-// read every key once more for them.
-struct KeyBounds {
-    uint64_t lowest = ~uint64_t{0};
-    uint64_t highest = 0;
-    int32_t smallest = static_cast<int32_t>(kKeyEstimateMask);
-
-    void take(uint64_t key)
-    {
-        lowest = key < lowest ? key : lowest;
-        highest = key > highest ? key : highest;
-        smallest = key_bits(key) < smallest ? key_bits(key) : smallest;
-    }
-};
-
 // Sets in chosen (a bit set by order, cleared by the caller, with room for
 // every order) the orders of the candidates the walk takes within the
 // budget. The keys are unique; their order in the list does not matter.
 void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, ChoiceScratch& scratch, uint64_t* chosen);
-// The same, with the bounds of the keys already known.
-void choose_within_budget(const uint64_t* keys, size_t count, const KeyBounds& bounds, int32_t budget,
-                          ChoiceScratch& scratch, uint64_t* chosen);
-// The same, with the keys also counted, as they were gathered, in
-// scratch.gathered_counts, each at count_slot(key, its place in keys); the
-// table is zero again afterwards.
-void choose_counted_within_budget(const uint64_t* keys, size_t count, const KeyBounds& bounds, int32_t budget,
-                                  ChoiceScratch& scratch, uint64_t* chosen);
-// The gathered counts of keys within the bounds are dropped (the table is
-// zero again), for a build that chooses from other keys than it counted.
-void forget_gathered_counts(const KeyBounds& bounds, ChoiceScratch& scratch);
+
+// One field's candidates as a packet build ranked them: per object its rank
+// (kNoCandidate for none); object k's entry has gathering order first_order
+// + k x order_step (order_step above the field, so that an order names one
+// column and object). chosen: a bit set by object, with room for every
+// object, cleared by the caller.
+struct RankedColumn {
+    const uint32_t* ranks;
+    size_t objects;
+    uint32_t first_order;
+    uint32_t order_step;
+    int32_t estimated_bits;
+    uint64_t* chosen;
+};
+// The same choice, made from the fields' ranks rather than from a list of
+// every candidate's key, and marked in each column's chosen set: the
+// candidates are counted straight from the ranks, the ones the walk takes
+// anyway (every candidate of the leading buckets that fit whole) marked as
+// they are met, and keys are made only for the rest. Each column has a
+// candidate; the orders stay below kKeyOrderLimit and are unique. Leaves
+// scratch.gathered_counts zero.
+void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch);
+// The same with the lanes it counts and meets the ranks in chosen: eight
+// only where supported (eight_lanes_supported() of vector_lanes.h).
+void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
+                                 bool eight_lanes);
+// The entry of the order, one of the columns', marked in its column's chosen set.
+void take_order(const RankedColumn* columns, size_t column_count, uint32_t order);
 
 }  // namespace zyn::network

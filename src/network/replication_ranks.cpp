@@ -15,8 +15,6 @@ constexpr int32_t kWaitGrace = 3;
 constexpr int32_t kLeastWait = 1;
 constexpr int32_t kMostWait = 99;
 
-U32x4 at_most(U32x4 value, uint32_t most) { return value < splat(most) ? value : splat(most); }
-
 uint32_t rank_of(const RankScan& scan, size_t object)
 {
     const uint32_t version = scan.versions[object];
@@ -26,55 +24,91 @@ uint32_t rank_of(const RankScan& scan, size_t object)
     return candidate_rank(priority);
 }
 
-// Ranks the whole groups of four and returns where the rest begins.
-template <bool kDistances>
-size_t rank_lanes(const RankScan& scan, uint32_t* ranks, size_t& candidates, bool& stale_any)
+// Ranks the whole groups of lanes and returns where the rest begins.
+// Inlined into each width's own function, so that each compiles for its
+// own instruction set.
+template <typename L, bool kDistances>
+[[gnu::always_inline]] inline size_t rank_lanes(const RankScan& scan, uint32_t* ranks, size_t& candidates, bool& stale_any)
 {
-    const U32x4 counter = splat(scan.counter);
-    const F32x4 weight = splat(scan.weight);
-    I32x4 stale_lanes = splat(0);
-    I32x4 candidate_lanes = splat(0);  // -1 per candidate
+    using U = typename L::U;
+    using I = typename L::I;
+    using F = typename L::F;
+    constexpr size_t kWidth = L::kCount;
+    const U zero = U{} + 0u;
+    const U most_changed = zero + kMostChangedSteps;
+    const U most_staleness = zero + kMostStaleness;
+    const U most_since = zero + static_cast<uint32_t>(kMostWait + kWaitGrace);
+    const U counter = zero + scan.counter;
+    const F weight = F{} + scan.weight;
+    I stale_lanes = I{};
+    I candidate_lanes = I{};  // -1 per candidate
     size_t object = 0;
-    for (; object + kLanes <= scan.objects; object += kLanes) {
-        U32x4 version;
-        U32x4 sent;
-        U32x4 acknowledged;
+    for (; object + kWidth <= scan.objects; object += kWidth) {
+        U version;
+        U sent;
+        U acknowledged;
         std::memcpy(&version, scan.versions + object, sizeof(version));
         std::memcpy(&sent, scan.sent + object, sizeof(sent));
         std::memcpy(&acknowledged, scan.acknowledged + object, sizeof(acknowledged));
 
-        const F32x4 steps = __builtin_convertvector(reinterpret_cast<I32x4>(at_most(version - sent, kMostChangedSteps)), F32x4);
-        const F32x4 changed = steps * steps * steps * steps;
-        const F32x4 staleness = __builtin_convertvector(reinterpret_cast<I32x4>(at_most(sent - version, kMostStaleness)), F32x4);
+        const U changed_steps = version - sent;
+        const U staleness_steps = sent - version;
+        const U since_sent = counter - sent;
+        const F steps = __builtin_convertvector(reinterpret_cast<I>(changed_steps < most_changed ? changed_steps : most_changed), F);
+        const F changed = steps * steps * steps * steps;
+        const F staleness =
+            __builtin_convertvector(reinterpret_cast<I>(staleness_steps < most_staleness ? staleness_steps : most_staleness), F);
         // C - S - 3 within 1..99 without leaving 32 bits: a sent counter
         // past the current one waits as little as one sent just now.
-        const U32x4 since = counter >= sent ? at_most(counter - sent, kMostWait + kWaitGrace) : splat(0u);
-        I32x4 waited = reinterpret_cast<I32x4>(since) - kWaitGrace;
-        waited = waited < splat(kLeastWait) ? splat(kLeastWait) : waited;
-        const F32x4 wait = __builtin_convertvector(waited, F32x4);
-        const F32x4 unacknowledged = staleness * wait * wait;
-        F32x4 priority = (version > sent ? changed : unacknowledged) * weight;
+        const U since = counter >= sent ? (since_sent < most_since ? since_sent : most_since) : zero;
+        I waited = reinterpret_cast<I>(since) - kWaitGrace;
+        waited = waited < kLeastWait ? I{} + kLeastWait : waited;
+        const F wait = __builtin_convertvector(waited, F);
+        const F unacknowledged = staleness * wait * wait;
+        F priority = (version > sent ? changed : unacknowledged) * weight;
         if constexpr (kDistances) {
-            F32x4 distance;
+            F distance;
             std::memcpy(&distance, scan.distance_factors + object, sizeof(distance));
             priority *= distance;
         }
 
-        const U32x4 bits = reinterpret_cast<U32x4>(priority);
+        const U bits = reinterpret_cast<U>(priority);
         // + 1, except for all ones (the comparison's true is all ones).
-        const U32x4 rank = bits - reinterpret_cast<U32x4>(bits != splat(~uint32_t{0}));
-        const I32x4 stale = acknowledged < version;
-        const U32x4 stored = rank & reinterpret_cast<U32x4>(stale);
+        const U rank = bits - reinterpret_cast<U>(bits != ~zero);
+        const I stale = acknowledged < version;
+        const U stored = rank & reinterpret_cast<U>(stale);
         std::memcpy(ranks + object, &stored, sizeof(stored));
         stale_lanes |= stale;
         candidate_lanes += stale;
     }
-    for (size_t lane = 0; lane < kLanes; ++lane) {
+    for (size_t lane = 0; lane < kWidth; ++lane) {
         stale_any |= stale_lanes[lane] != 0;
         candidates += static_cast<size_t>(-candidate_lanes[lane]);
     }
     return object;
 }
+
+size_t rank_four_lanes(const RankScan& scan, uint32_t* ranks, size_t& candidates, bool& stale_any)
+{
+    return scan.distance_factors != nullptr ? rank_lanes<FourLanes, true>(scan, ranks, candidates, stale_any)
+                                            : rank_lanes<FourLanes, false>(scan, ranks, candidates, stale_any);
+}
+
+#if defined(__x86_64__)
+// Eight lanes where the processor has them. Only the integer and vector
+// instructions of AVX2, no fused multiply-add: every product is rounded
+// as the four-lane form rounds it.
+[[gnu::target("avx2")]] size_t rank_eight_lanes(const RankScan& scan, uint32_t* ranks, size_t& candidates, bool& stale_any)
+{
+    return scan.distance_factors != nullptr ? rank_lanes<EightLanes, true>(scan, ranks, candidates, stale_any)
+                                            : rank_lanes<EightLanes, false>(scan, ranks, candidates, stale_any);
+}
+#else
+size_t rank_eight_lanes(const RankScan& scan, uint32_t* ranks, size_t& candidates, bool& stale_any)
+{
+    return rank_four_lanes(scan, ranks, candidates, stale_any);
+}
+#endif
 
 }  // namespace
 
@@ -90,12 +124,14 @@ float replication_age_factor(uint32_t sent, uint32_t version, uint32_t counter)
     return staleness * wait * wait;
 }
 
-ColumnRanks rank_column(const RankScan& scan, uint32_t* ranks)
+ColumnRanks rank_column(const RankScan& scan, uint32_t* ranks) { return rank_column(scan, ranks, eight_lanes_supported()); }
+
+ColumnRanks rank_column(const RankScan& scan, uint32_t* ranks, bool eight_lanes)
 {
     size_t candidates = 0;
     bool stale_any = false;
-    size_t object = scan.distance_factors != nullptr ? rank_lanes<true>(scan, ranks, candidates, stale_any)
-                                                     : rank_lanes<false>(scan, ranks, candidates, stale_any);
+    size_t object = eight_lanes ? rank_eight_lanes(scan, ranks, candidates, stale_any)
+                                : rank_four_lanes(scan, ranks, candidates, stale_any);
     for (; object < scan.objects; ++object) {
         ranks[object] = rank_of(scan, object);
         const bool stale = scan.acknowledged[object] < scan.versions[object];

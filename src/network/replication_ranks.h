@@ -4,7 +4,7 @@
 // candidate's rank (candidate_rank of its priority). Priority = how stale the
 // client's copy is (age factor) x the field's weight x, for agent fields,
 // the object's distance factor. Every entry's rank is worked out and stored,
-// four at a time, with no branch on whether it is a candidate.
+// several at a time, with no branch on whether it is a candidate.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +39,10 @@ struct ColumnRanks {
     bool up_to_date;
 };
 
-// Stores scan.objects ranks from ranks on.
+// Stores scan.objects ranks from ranks on, eight at a time where the
+// processor can (eight_lanes_supported() of vector_lanes.h), else four.
 ColumnRanks rank_column(const RankScan& scan, uint32_t* ranks);
+// The same with the width chosen; eight only where supported.
+ColumnRanks rank_column(const RankScan& scan, uint32_t* ranks, bool eight_lanes);
 
 }  // namespace zyn::network

@@ -38,16 +38,6 @@ constexpr int32_t kShortestEntryBits = 6;
 constexpr size_t kMostSectionEntries = kSectionBitLimit / kShortestEntryBits + 1;
 static_assert(kMostSectionEntries <= static_cast<size_t>(wire::PacketRecord::kEntryBufferRoom));
 
-// One gathered field: where its ranks lie in the build's list of ranks and
-// how its entries are known to the choice.
-struct GatheredColumn {
-    size_t first_rank;
-    size_t objects;
-    uint32_t first_order;   // gathering order of object 0's entry
-    uint32_t order_step;    // the row's fields per object
-    int32_t estimated_bits;
-};
-
 // Orders stay far below the keys' limit: the agent entries, then the player
 // entries of at most kMostPlayerSlots slots (the session's limit on its
 // player count).
@@ -63,9 +53,10 @@ constexpr size_t kSentRowCount = std::size(kSentRows);
 // they stay warm in its caches and grow only while the rows do.
 struct BuildScratch {
     std::vector<uint32_t> ranks;  // the gathered fields' entries, field after field
-    std::vector<GatheredColumn> columns;
-    std::vector<uint64_t> keys;   // the candidates' ranking keys
-    std::vector<uint64_t> chosen; // bit set by gathering order: the entries taken for the packet
+    std::vector<RankedColumn> columns;  // the gathered fields, each with a candidate
+    std::vector<uint64_t> keys;   // the candidates' ranking keys, when there are too many to rank them all
+    std::vector<uint64_t> chosen; // the gathered fields' chosen sets, bit by object: the entries taken for the packet
+    std::vector<uint64_t> chosen_by_order;  // bit set by gathering order, when there are too many candidates to rank
     std::vector<float> distance_factors;
     std::vector<uint32_t> written;  // a section's entries, in writing order, when the record has no room for them
     ChoiceScratch choice;
@@ -92,6 +83,30 @@ void append_entry(WordAppender& out, uint32_t delta, const EncodedValue& value)
     }
     out.append(index.bits, index.count);
     out.append(bits, count);
+}
+
+// The chosen entries of the field's objects from to before to dropped.
+void drop_chosen(const RankedColumn& column, uint32_t from, uint32_t to)
+{
+    to = std::min(to, static_cast<uint32_t>(column.objects));
+    for (uint32_t object = from; object < to; ++object) column.chosen[object / 64] &= ~(uint64_t{1} << (object % 64));
+}
+
+// Every chosen entry of the row's gathered fields is marked sent with the
+// counter, from the chosen sets: the field and object of each are known
+// there, where the written index list would have to be taken apart.
+void mark_chosen_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter)
+{
+    for (size_t f = 0; f < field_count; ++f) {
+        const RankedColumn& column = fields[f];
+        const int32_t field = static_cast<int32_t>(column.first_order - row_base);
+        if (field >= view.fields || column.objects > view.room) continue;  // the build grew the view for every entry
+        uint32_t* const sent = view.sent.data() + static_cast<size_t>(field) * view.room;
+        const size_t words = (column.objects + 63) / 64;
+        for (size_t word = 0; word < words; ++word)
+            for (uint64_t set = column.chosen[word]; set != 0; set &= set - 1)
+                sent[word * 64 + static_cast<size_t>(std::countr_zero(set))] = counter;
+    }
 }
 
 }  // namespace
@@ -184,7 +199,10 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     uint32_t* ranks = scratch.ranks.data();
     scratch.columns.clear();
     size_t ranked = 0;
+    size_t candidates = 0;
+    size_t row_columns[kSentRowCount + 1] = {};  // where each row's gathered fields begin, and the end
     for (size_t r = 0; r < kSentRowCount; ++r) {
+        row_columns[r] = scratch.columns.size();
         const ReplicationRow row = kSentRows[r];
         const bool agents_row = row == ReplicationRow::agents;
         const VersionColumns& versions = m_version_columns[r];
@@ -212,64 +230,47 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             const ColumnRanks found = rank_column(scan, ranks + ranked);
             if (found.up_to_date) clean_at = changes[static_cast<size_t>(field)];
             if (found.candidates == 0) continue;
-            scratch.columns.push_back(GatheredColumn{ranked, scan.objects, row_base[r] + static_cast<uint32_t>(field),
-                                                     static_cast<uint32_t>(fields), format.estimated_bits});
+            scratch.columns.push_back(RankedColumn{ranks + ranked, scan.objects, row_base[r] + static_cast<uint32_t>(field),
+                                                   static_cast<uint32_t>(fields), format.estimated_bits, nullptr});
             ranked += scan.objects;
+            candidates += found.candidates;
         }
     }
-    // The candidates' keys, field after field. Every entry's key is stored
-    // and only a candidate's moves the count on: whether an entry is one
-    // goes either way from one object to the next, and keys has room for
-    // every entry. The lowest and highest key come along: a field's
-    // entries that are no candidates count as neither. Every gathered
-    // field has a candidate, so the fewest bits are its fields' fewest.
-    if (scratch.keys.size() < order_count) scratch.keys.resize(order_count);
-    uint64_t* keys = scratch.keys.data();
-    size_t candidates = 0;
-    KeyBounds bounds;
-    // The choice's counts come along too, each key at its place in keys;
-    // an entry that is none adds nothing where its key would count.
-    std::vector<uint64_t>& gathered_counts = scratch.choice.gathered_counts;
-    if (gathered_counts.size() < kCountSlots) gathered_counts.assign(kCountSlots, 0);
-    uint64_t* counts = gathered_counts.data();
-    for (const GatheredColumn& column : scratch.columns) {
-        const uint32_t* column_ranks = ranks + column.first_rank;
-        uint32_t order = column.first_order;
-        uint64_t lowest = bounds.lowest;
-        uint64_t highest = bounds.highest;
-        for (size_t object = 0; object < column.objects; ++object, order += column.order_step) {
-            const uint32_t rank = column_ranks[object];
-            const uint64_t key = ranked_key(rank, order, column.estimated_bits);
-            keys[candidates] = key;
-            const bool candidate = rank != kNoCandidate;
-            counts[count_slot(key, candidates)] += candidate ? counted(key) : 0;
-            candidates += candidate ? 1 : 0;
-            lowest = std::min(lowest, candidate ? key : ~uint64_t{0});
-            highest = std::max(highest, candidate ? key : uint64_t{0});
-        }
-        bounds.lowest = lowest;
-        bounds.highest = highest;
-        bounds.smallest = std::min(bounds.smallest, key_bits(ranked_key(1, 0, column.estimated_bits)));
+    row_columns[kSentRowCount] = scratch.columns.size();
+    // The choice within the budget, marked per gathered field by object.
+    const auto words_for = [](size_t objects) { return (objects + 63) / 64; };
+    size_t chosen_words = 0;
+    for (const RankedColumn& column : scratch.columns) chosen_words += words_for(column.objects);
+    std::vector<uint64_t>& chosen = scratch.chosen;
+    chosen.assign(chosen_words, 0);
+    chosen_words = 0;
+    for (RankedColumn& column : scratch.columns) {
+        column.chosen = chosen.data() + chosen_words;
+        chosen_words += words_for(column.objects);
     }
-    // At most kMaxCandidates, the first in entry order; the bounds and the
-    // counts are then those of the ones kept.
-    const bool counted_as_gathered = candidates <= kMaxCandidates;
-    if (!counted_as_gathered) {
-        forget_gathered_counts(bounds, scratch.choice);
-        const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
-        std::nth_element(keys, keys + kMaxCandidates, keys + candidates, by_order);
-        candidates = kMaxCandidates;
-        bounds = KeyBounds{};
-        for (size_t k = 0; k < candidates; ++k) bounds.take(keys[k]);
-    }
-
-    // The choice within the budget, marked by gathering order.
     const int32_t length = body.length_bits();
     const int32_t budget = peer.packet_budget * 8 < length + kBudgetMargin ? kStateBitCap - length : peer.packet_budget * 8 - length;
-    std::vector<uint64_t>& chosen = scratch.chosen;
-    chosen.assign((order_count + 63) / 64, 0);
-    if (counted_as_gathered) choose_counted_within_budget(keys, candidates, bounds, budget, scratch.choice, chosen.data());
-    else choose_within_budget(keys, candidates, bounds, budget, scratch.choice, chosen.data());
+    if (candidates <= kMaxCandidates) {
+        choose_ranked_within_budget(scratch.columns.data(), scratch.columns.size(), budget, scratch.choice);
+    } else {
+        // At most kMaxCandidates, the first in entry order.
+        if (scratch.keys.size() < candidates) scratch.keys.resize(candidates);
+        uint64_t* keys = scratch.keys.data();
+        size_t gathered = 0;
+        for (const RankedColumn& column : scratch.columns) {
+            uint32_t order = column.first_order;
+            for (size_t object = 0; object < column.objects; ++object, order += column.order_step)
+                if (column.ranks[object] != kNoCandidate) keys[gathered++] = ranked_key(column.ranks[object], order, column.estimated_bits);
+        }
+        const auto by_order = [](uint64_t a, uint64_t b) { return key_order(a) < key_order(b); };
+        std::nth_element(keys, keys + kMaxCandidates, keys + gathered, by_order);
+        std::vector<uint64_t>& by_orders = scratch.chosen_by_order;
+        by_orders.assign((order_count + 63) / 64, 0);
+        choose_within_budget(keys, kMaxCandidates, budget, scratch.choice, by_orders.data());
+        for (uint32_t word = 0; word < by_orders.size(); ++word)
+            for (uint64_t set = by_orders[word]; set != 0; set &= set - 1)
+                take_order(scratch.columns.data(), scratch.columns.size(), word * 64 + static_cast<uint32_t>(std::countr_zero(set)));
+    }
 
     // Writing, row by row, round-robin from the client's cursors: the
     // chosen entries from the cursor's object on, then those before it. A
@@ -285,15 +286,17 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
         int32_t& cursor = *cursors[r];
         if (objects > 0) {
             cursor = std::clamp(cursor, 0, objects - 1);
-            const uint32_t first = row_base[r];
-            const uint32_t start = first + static_cast<uint32_t>(cursor * fields);
-            const uint32_t end = first + static_cast<uint32_t>(objects * fields);
-            const uint32_t stretches[2][2] = {{start, end}, {first, start}};
+            // The row's gathered fields, in field order, each with its
+            // chosen set's words.
+            const RankedColumn* row_fields = scratch.columns.data() + row_columns[r];
+            const size_t row_field_count = row_columns[r + 1] - row_columns[r];
+            const uint32_t stretches[2][2] = {{static_cast<uint32_t>(cursor), static_cast<uint32_t>(objects)},
+                                              {0, static_cast<uint32_t>(cursor)}};
             uint32_t previous = kNoPreviousIndex;
             WordAppender out(body);
             // The section's indices go straight into the record where it
             // has room for as many as the section can write.
-            const size_t most_written = std::min<size_t>(end - first, kMostSectionEntries);
+            const size_t most_written = std::min<size_t>(static_cast<size_t>(objects * fields), kMostSectionEntries);
             uint32_t* written = record.entry_tail(most_written);
             if (written == nullptr) {
                 if (scratch.written.size() < most_written) scratch.written.resize(most_written);
@@ -301,31 +304,76 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             }
             size_t written_count = 0;
             bool section_full = false;
+            const uint32_t start = static_cast<uint32_t>(cursor);
+            size_t last_stretch = 0;    // where the section stopped, when it filled:
+            size_t last_field = 0;      // the stretch and the field of the last entry written
+            // The fields' chosen sets and field numbers in locals, which the
+            // stores of the writing cannot change. kAgentRowFields is the
+            // most fields a row has.
+            constexpr uint32_t kWordBits = 64;
+            uint32_t field_of[kAgentRowFields];
+            uint32_t words_of[kAgentRowFields];
+            for (size_t f = 0; f < row_field_count; ++f) {
+                field_of[f] = row_fields[f].first_order - row_base[r];
+                words_of[f] = static_cast<uint32_t>((row_fields[f].objects + kWordBits - 1) / kWordBits);
+            }
             for (const auto& [from, to] : stretches) {
-                constexpr uint32_t kWordBits = 64;
                 for (uint32_t word = from / kWordBits; word * kWordBits < to && !section_full; ++word) {
-                    uint64_t set = chosen[word];
+                    // The objects with a chosen entry, each written field
+                    // after field (the entries in index order). A field's
+                    // set holds no object past the field's.
+                    uint64_t bits[kAgentRowFields];
+                    uint64_t set = 0;
+                    for (size_t f = 0; f < row_field_count; ++f) {
+                        bits[f] = word < words_of[f] ? row_fields[f].chosen[word] : 0;
+                        set |= bits[f];
+                    }
                     if (word == from / kWordBits) set &= ~uint64_t{0} << (from % kWordBits);
                     if ((word + 1) * kWordBits > to) set &= (uint64_t{1} << (to % kWordBits)) - 1;
-                    while (set != 0) {
-                        const uint32_t index = word * kWordBits + static_cast<uint32_t>(std::countr_zero(set)) - first;
+                    while (set != 0 && !section_full) {
+                        const uint32_t bit = static_cast<uint32_t>(std::countr_zero(set));
                         set &= set - 1;
-                        append_entry(out, index - previous, values[index]);
-                        written[written_count++] = index;
-                        previous = index;
-                        if (out.length_bits() <= kSectionBitLimit) continue;
-                        cursor = static_cast<int32_t>(split_index(index, fields).object);
-                        section_full = true;
-                        break;
+                        const uint32_t object = word * kWordBits + bit;
+                        for (size_t f = 0; f < row_field_count; ++f) {
+                            if (((bits[f] >> bit) & 1) == 0) continue;
+                            const uint32_t index = object * static_cast<uint32_t>(fields) + field_of[f];
+                            append_entry(out, index - previous, values[index]);
+                            written[written_count++] = index;
+                            previous = index;
+                            if (out.length_bits() <= kSectionBitLimit) continue;
+                            cursor = static_cast<int32_t>(object);
+                            last_field = f;
+                            section_full = true;
+                            break;
+                        }
                     }
                 }
                 if (section_full) break;
+                ++last_stretch;
             }
             out.flush();
             // The client's view and the packet's record learn what the
             // section carries, after the writing, so that their stores do not
-            // make the writing loop read its own state again.
-            mark_section_sent(view, row, written, written_count, counter, record);
+            // make the writing loop read its own state again. The chosen
+            // entries after the last one written, in writing order, were
+            // not written: the chosen sets drop them, and then hold just
+            // what the section carries.
+            if (section_full) {
+                const uint32_t last = static_cast<uint32_t>(cursor);
+                for (size_t f = last_field + 1; f < row_field_count; ++f) drop_chosen(row_fields[f], last, last + 1);
+                for (size_t f = 0; f < row_field_count; ++f) {
+                    if (last_stretch == 0) {
+                        drop_chosen(row_fields[f], last + 1, static_cast<uint32_t>(objects));
+                        drop_chosen(row_fields[f], 0, start);
+                    } else {
+                        drop_chosen(row_fields[f], last + 1, start);
+                    }
+                }
+            }
+            // Nor were those of an object the row holds only in part.
+            for (size_t f = 0; f < row_field_count; ++f) drop_chosen(row_fields[f], static_cast<uint32_t>(objects), ~uint32_t{0});
+            mark_chosen_sent(view, row_fields, row_field_count, row_base[r], counter);
+            record_section(row, written, written_count, record);
         }
         body.write_nibble_varint(0);
     }

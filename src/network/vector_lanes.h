@@ -18,4 +18,31 @@ inline U32x4 splat(uint32_t value) { return U32x4{value, value, value, value}; }
 inline I32x4 splat(int32_t value) { return I32x4{value, value, value, value}; }
 inline F32x4 splat(float value) { return F32x4{value, value, value, value}; }
 
+// The same lanes as a family of types, for loops written once for four
+// lanes and for eight: the eight-lane form runs only in a function
+// compiled for AVX2 (gnu::target), and only where eight_lanes_supported().
+struct FourLanes {
+    using U = uint32_t __attribute__((vector_size(16)));
+    using I = int32_t __attribute__((vector_size(16)));
+    using F = float __attribute__((vector_size(16)));
+    static constexpr size_t kCount = 4;
+};
+struct EightLanes {
+    using U = uint32_t __attribute__((vector_size(32)));
+    using I = int32_t __attribute__((vector_size(32)));
+    using F = float __attribute__((vector_size(32)));
+    static constexpr size_t kCount = 8;
+};
+
+// Whether this processor runs the eight-lane forms: asked once.
+inline bool eight_lanes_supported()
+{
+#if defined(__x86_64__)
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+#else
+    return false;
+#endif
+}
+
 }  // namespace zyn::network

@@ -12,6 +12,11 @@ void mark_section_sent(ViewColumns& view, ReplicationRow row, const uint32_t* wr
         for (size_t i = 0; i < count; ++i)
             if (view.holds(written[i])) sent[view.slot(written[i])] = counter;
     }
+    record_section(row, written, count, record);
+}
+
+void record_section(ReplicationRow row, const uint32_t* written, size_t count, wire::PacketRecord& record)
+{
     const uint8_t table = static_cast<uint8_t>(row);
     if (count > 0 && written == record.entry_tail(count)) (void)record.keep_entries(table, count);
     else (void)record.add_entries(table, written, count);

@@ -30,6 +30,10 @@ namespace zyn::network {
 // written there in place: they are then kept rather than copied.
 void mark_section_sent(ViewColumns& view, ReplicationRow row, const uint32_t* written, size_t count, uint32_t counter,
                        wire::PacketRecord& record);
+// The record part of that alone: the indices recorded (kept in place when
+// they lie at the record's entry_tail()), for a writer that marks its
+// entries sent itself.
+void record_section(ReplicationRow row, const uint32_t* written, size_t count, wire::PacketRecord& record);
 
 // The client acknowledged the packet of the counter: each entry the record
 // holds is acknowledged at least up to the counter. Entries past what a view

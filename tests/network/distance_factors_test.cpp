@@ -1,6 +1,7 @@
 // The distance factors a packet build ranks by: the one-agent form gives
-// the factor each kind of agent should have, and the four-at-a-time form
-// gives every agent exactly (bit for bit) the one-agent form's factor.
+// the factor each kind of agent should have, and the four- and
+// eight-at-a-time forms give every agent exactly (bit for bit) the
+// one-agent form's factor.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "network/distance_factors.h"
+#include "network/vector_lanes.h"
 
 namespace zyn::network {
 namespace {
@@ -80,14 +82,19 @@ TEST(DistanceFactorsTest, FourAtATimeGivesTheOneAgentFormsBits)
         places.take(agents);
         ASSERT_EQ(places.padded_count() % 4, 0u);
         ASSERT_GE(places.padded_count(), count);
-        std::vector<float> factors(places.padded_count() + 1, -1.0f);
-        work_out_distance_factors(places, viewer, factors.data());
-        for (size_t agent = 0; agent < places.padded_count(); ++agent) {
-            const float plain = distance_factor(places, agent, viewer);
-            EXPECT_EQ(std::memcmp(&factors[agent], &plain, sizeof(plain)), 0)
-                << "round " << round << ", agent " << agent << ": " << factors[agent] << " against " << plain;
+        // Four lanes everywhere, and eight where the processor has them.
+        for (const bool eight : {false, true}) {
+            if (eight && !eight_lanes_supported()) continue;
+            const char* width = eight ? ", eight lanes" : ", four lanes";
+            std::vector<float> factors(places.padded_count() + 1, -1.0f);
+            work_out_distance_factors(places, viewer, factors.data(), eight);
+            for (size_t agent = 0; agent < places.padded_count(); ++agent) {
+                const float plain = distance_factor(places, agent, viewer);
+                EXPECT_EQ(std::memcmp(&factors[agent], &plain, sizeof(plain)), 0)
+                    << "round " << round << width << ", agent " << agent << ": " << factors[agent] << " against " << plain;
+            }
+            EXPECT_EQ(factors.back(), -1.0f) << "round " << round << width << ": stored past the padding";
         }
-        EXPECT_EQ(factors.back(), -1.0f) << "round " << round << ": stored past the padding";
     }
 }
 

@@ -1,8 +1,8 @@
 // The pieces the server's packet build takes its replicated values through,
 // each against the plain form it stands for: the choice within the budget
-// (counting the keys itself, or from the counts kept as they were gathered)
+// (from a list of the candidates' keys, or from the ranks of the fields)
 // against sorting every candidate and walking them; the ranks of a field's
-// entries, four at a time, against each entry's own; the versions laid out
+// entries, four or eight at a time, against each entry's own; the versions laid out
 // field after field against the row itself; the word appender against
 // writing each field to the stream.
 
@@ -18,6 +18,7 @@
 #include "network/replication.h"
 #include "network/replication_choice.h"
 #include "network/replication_ranks.h"
+#include "network/vector_lanes.h"
 #include "network/word_appender.h"
 #include "wire/bit_stream.h"
 
@@ -55,26 +56,29 @@ std::vector<uint32_t> chosen_within_budget(const std::vector<uint64_t>& keys, ui
     return orders;
 }
 
-// The same choice from counts a packet build keeps as it gathers the keys:
-// every key counted at its place, with entries that are no candidates (key
-// 0) adding nothing in between; the table must be zero again afterwards.
-std::vector<uint32_t> chosen_as_gathered(const std::vector<uint64_t>& keys, uint32_t order_count, int32_t budget,
-                                         ChoiceScratch& scratch)
+// The same choice made from the ranks of a packet build's fields, each
+// column's chosen set read back as orders; the count table must be zero
+// again afterwards, and nothing set past a column's objects.
+std::vector<uint32_t> chosen_from_ranks(std::vector<RankedColumn> columns, int32_t budget, ChoiceScratch& scratch, bool eight_lanes)
 {
-    if (scratch.gathered_counts.size() < kCountSlots) scratch.gathered_counts.assign(kCountSlots, 0);
-    KeyBounds bounds;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        scratch.gathered_counts[count_slot(0, k)] += 0;
-        scratch.gathered_counts[count_slot(keys[k], k)] += counted(keys[k]);
-        bounds.take(keys[k]);
+    std::vector<std::vector<uint64_t>> chosen;
+    for (RankedColumn& column : columns) {
+        chosen.emplace_back((column.objects + 63) / 64, 0);
+        column.chosen = chosen.back().data();
     }
-    std::vector<uint64_t> chosen((order_count + 63) / 64, 0);
-    choose_counted_within_budget(keys.data(), keys.size(), bounds, budget, scratch, chosen.data());
+    choose_ranked_within_budget(columns.data(), columns.size(), budget, scratch, eight_lanes);
     EXPECT_TRUE(std::all_of(scratch.gathered_counts.begin(), scratch.gathered_counts.end(), [](uint64_t n) { return n == 0; }))
         << "the counts are left zero";
     std::vector<uint32_t> orders;
-    for (uint32_t order = 0; order < order_count; ++order)
-        if ((chosen[order / 64] >> (order % 64)) & 1) orders.push_back(order);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const RankedColumn& column = columns[c];
+        for (size_t object = 0; object < chosen[c].size() * 64; ++object) {
+            if (((column.chosen[object / 64] >> (object % 64)) & 1) == 0) continue;
+            EXPECT_LT(object, column.objects) << "taken past the column";
+            orders.push_back(column.first_order + static_cast<uint32_t>(object) * column.order_step);
+        }
+    }
+    std::sort(orders.begin(), orders.end());
     return orders;
 }
 
@@ -136,7 +140,67 @@ TEST(ReplicationChoiceTest, TakesWhatSortingEveryCandidateTakes)
             const int32_t budget = static_cast<int32_t>(static_cast<double>(all_bits) * c.budget_share) + round;
             const std::vector<uint32_t> sorted = chosen_by_sorting(keys, budget);
             EXPECT_EQ(chosen_within_budget(keys, order_count, budget, scratch), sorted) << c.name << ", round " << round;
-            EXPECT_EQ(chosen_as_gathered(keys, order_count, budget, scratch), sorted) << c.name << ", counted as gathered, round " << round;
+        }
+    }
+}
+
+// A build's fields as the choice reads them: objects x fields entries, a
+// field's entries ranked in a column of their own, in gathering order
+// object x fields + field; some fields with no candidate are left out, as
+// a build leaves them out.
+TEST(ReplicationChoiceTest, TakesFromTheRanksWhatSortingEveryCandidateTakes)
+{
+    struct RankedCase {
+        const char* name;
+        Spread spread;
+        uint32_t objects;
+        uint32_t fields;
+        uint32_t candidate_in;  // one entry in this many is a candidate
+        double budget_share;    // of the candidates' bits
+    };
+    const RankedCase cases[] = {
+        {"one entry", Spread::wide, 1, 1, 1, 2.0},
+        {"fewer objects than the lanes", Spread::wide, 3, 5, 2, 0.6},
+        {"agents, half fits", Spread::wide, 250, 29, 9, 0.5},
+        {"agents, all fit", Spread::wide, 250, 29, 9, 1.5},
+        {"agents, nearly all fit", Spread::wide, 250, 29, 3, 0.95},
+        {"agents, little fits", Spread::wide, 250, 29, 2, 0.02},
+        {"equal priorities", Spread::ties, 200, 29, 4, 0.6},
+        {"all in one bucket", Spread::one_bucket, 300, 4, 1, 0.3},
+        {"priorities of zero", Spread::zeros, 100, 29, 2, 0.7},
+        {"two buckets far apart", Spread::two_far_apart, 120, 8, 1, 0.5},
+        {"players", Spread::wide, 40, 2, 1, 0.4},
+        {"budget below the smallest", Spread::wide, 60, 29, 2, 0.0},
+    };
+    ChoiceScratch scratch;  // shared, as packet builds share it
+    std::mt19937 random(68);
+    for (const RankedCase& c : cases) {
+        for (int32_t round = 0; round < 4; ++round) {
+            std::vector<std::vector<uint32_t>> ranks(c.fields);
+            std::vector<RankedColumn> columns;
+            std::vector<uint64_t> keys;
+            int64_t all_bits = 0;
+            for (uint32_t field = 0; field < c.fields; ++field) {
+                const int32_t bits = 6 + static_cast<int32_t>(random() % 52);
+                std::vector<uint32_t>& column = ranks[field];
+                for (uint32_t object = 0; object < c.objects; ++object) {
+                    const bool candidate = random() % c.candidate_in == 0;
+                    column.push_back(candidate ? candidate_rank(priority_for(c.spread, random)) : kNoCandidate);
+                    if (!candidate) continue;
+                    keys.push_back(ranked_key(column.back(), object * c.fields + field, bits));
+                    all_bits += bits;
+                }
+                if (std::all_of(column.begin(), column.end(), [](uint32_t rank) { return rank == kNoCandidate; })) continue;
+                columns.push_back(RankedColumn{column.data(), column.size(), field, c.fields, bits, nullptr});
+            }
+            const int32_t budget = static_cast<int32_t>(static_cast<double>(all_bits) * c.budget_share) + round;
+            const std::vector<uint32_t> sorted = chosen_by_sorting(keys, budget);
+            // Four lanes everywhere, and eight where the processor has them.
+            EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, false), sorted) << c.name << ", round " << round;
+            if (eight_lanes_supported()) {
+                EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, true), sorted)
+                    << c.name << ", eight lanes, round " << round;
+            }
         }
     }
 }
@@ -197,18 +261,23 @@ TEST(ReplicationChoiceTest, ColumnRanksAreEachEntrysOwn)
         scan.counter = c.counter;
         scan.skipped[0] = c.skipped[0];
         scan.skipped[1] = c.skipped[1];
-        std::vector<uint32_t> ranks(c.objects + 1, 0xABCDu);
-        const ColumnRanks found = rank_column(scan, ranks.data());
-        size_t candidates = 0;
-        bool stale_any = false;
-        for (size_t object = 0; object < c.objects; ++object) {
-            EXPECT_EQ(ranks[object], plain_rank(scan, object)) << c.name << ", object " << object;
-            candidates += ranks[object] != kNoCandidate ? 1 : 0;
-            stale_any |= acknowledged[object] < versions[object];
+        // Four lanes everywhere, and eight where the processor has them.
+        for (const bool eight : {false, true}) {
+            if (eight && !eight_lanes_supported()) continue;
+            const char* width = eight ? ", eight lanes" : ", four lanes";
+            std::vector<uint32_t> ranks(c.objects + 1, 0xABCDu);
+            const ColumnRanks found = rank_column(scan, ranks.data(), eight);
+            size_t candidates = 0;
+            bool stale_any = false;
+            for (size_t object = 0; object < c.objects; ++object) {
+                EXPECT_EQ(ranks[object], plain_rank(scan, object)) << c.name << width << ", object " << object;
+                candidates += ranks[object] != kNoCandidate ? 1 : 0;
+                stale_any |= acknowledged[object] < versions[object];
+            }
+            EXPECT_EQ(ranks[c.objects], 0xABCDu) << c.name << width << ": stored past the column";
+            EXPECT_EQ(found.candidates, candidates) << c.name << width;
+            EXPECT_EQ(found.up_to_date, !stale_any) << c.name << width;
         }
-        EXPECT_EQ(ranks[c.objects], 0xABCDu) << c.name << ": stored past the column";
-        EXPECT_EQ(found.candidates, candidates) << c.name;
-        EXPECT_EQ(found.up_to_date, !stale_any) << c.name;
     }
 }
 
