@@ -211,9 +211,11 @@ struct BlockerRecord {
     // Kept in id order: weighed again in the walk's own order.
     void keep_in(FireBlockers& blockers) const
     {
-        blockers.ids = ids;
-        blockers.count = count;
-        std::sort(blockers.ids.begin(), blockers.ids.begin() + count);
+        std::copy_backward(blockers.shots.begin(), blockers.shots.end() - 1, blockers.shots.end());
+        FireBlockers::Shot& latest = blockers.shots.front();
+        latest.ids = ids;
+        latest.count = count;
+        std::sort(latest.ids.begin(), latest.ids.begin() + count);
     }
 };
 
@@ -286,7 +288,7 @@ float friends_in_line(const Agent& agent, const Agent& target, const Mission& m,
 // sum is at each of these friends at least theirs: where theirs passes the
 // limit, the plain walk's passes it too and the shot is blocked.
 bool remembered_friends_block(const Agent& agent, const Agent& target, const Mission& m, const ShotLine& line,
-                              const FireBlockers& blockers)
+                              const FireBlockers::Shot& blockers)
 {
     float sum = 0.0f;
     for (int32_t i = 0; i < blockers.count; ++i) {
@@ -332,8 +334,9 @@ bool friends_block_shot(const Agent& agent, const Agent& target, float speed, Fi
     ShotLine line;
     if (!m || !shot_line(agent, target, speed, line))
         return false;
-    if (remembered_friends_block(agent, target, *m, line, blockers))
-        return true;
+    for (const FireBlockers::Shot& shot : blockers.shots)
+        if (remembered_friends_block(agent, target, *m, line, shot))
+            return true;
     BlockerRecord record;
     // A sum that is no number counts as blocked, as it always has.
     if (friends_in_line(agent, target, *m, line, kBlockedSum, &record) <= kBlockedSum)

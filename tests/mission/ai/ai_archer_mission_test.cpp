@@ -261,7 +261,7 @@ TEST_F(AiArcherMissionTest, TheClearWayAnswerIsTheFullLineOfFireTestsInSight)
                 if (t == a)
                     continue;
                 const bool clear = asker.is_line_of_fire_clear(t);
-                const bool remembering = blockers.count > 0;
+                const bool remembering = blockers.shots.front().count > 0;
                 const bool by_choice = is_line_of_fire_clear_for(asker, shooter, t, blockers);
                 EXPECT_EQ(by_choice, clear) << "agent " << a << " at " << t << " weighing the friends who blocked his last";
                 blocked_while_remembering += remembering && !by_choice ? 1 : 0;

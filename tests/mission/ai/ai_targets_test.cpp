@@ -438,7 +438,8 @@ TEST_F(AiTargetsTest, TheFriendsInTheLineOfFireCountOverSpotsGivesWhatTheRecords
 // ranks (a little out of line, some moving, some fallen) asking about the
 // enemy company before it in a drawn order, with and without the spots,
 // every answer is the plain walk's (its sum passing 0.9), also where a
-// remembered friend fell or his id was freed between two targets.
+// friend remembered from any of the last blocked shots fell or his id was
+// freed between two targets.
 TEST_F(AiTargetsTest, TheFriendsBlockingAShotWithRememberedBlockersAreThePlainWalks)
 {
     Mission& m = the_mission();
@@ -478,14 +479,15 @@ TEST_F(AiTargetsTest, TheFriendsBlockingAShotWithRememberedBlockersAreThePlainWa
                 if (!m.is_live_agent(t))
                     continue;
                 const Agent& target = m.get_agent(t);
-                const bool remembering = blockers.count > 0;
+                const bool remembering = blockers.shots.front().count > 0;
                 const bool plain = !(friends_in_line_of_fire_at(archer, target, speed, kBlocked) <= kBlocked);
                 const bool answer = friends_block_shot(archer, target, speed, blockers);
                 ASSERT_EQ(answer, plain) << "archer " << a << " at " << t;
                 blocked_while_remembering += remembering && answer ? 1 : 0;
                 clear += answer ? 0 : 1;
-                if (blockers.count > 0 && draw() % 16 == 0) {
-                    const int32_t gone = blockers.ids[draw() % static_cast<uint32_t>(blockers.count)];
+                const FireBlockers::Shot& shot = blockers.shots[draw() % blockers.shots.size()];
+                if (shot.count > 0 && draw() % 16 == 0) {
+                    const int32_t gone = shot.ids[draw() % static_cast<uint32_t>(shot.count)];
                     if (gone != a && m.is_live_agent(gone)) {
                         if (draw() % 2 == 0)
                             m.get_agent(gone).status = kAgentKilled;
