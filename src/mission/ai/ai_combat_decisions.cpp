@@ -5,6 +5,7 @@
 // distance, and whether a heavy action keeps it busy.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "config/battle_settings.h"
@@ -137,37 +138,41 @@ int32_t Agent::check_line_of_fire(int32_t target_id)
     return friends_in_line_of_fire(*this, m->get_agent(target_id), kBlockedSum) > kBlockedSum ? kFireNearAllies : kFireInSight;
 }
 
-bool Agent::is_line_of_fire_clear(int32_t target_id) { return is_line_of_fire_clear_for(*this, shooter_state(*this), target_id); }
-
-ShooterState shooter_state(const Agent& agent) { return {agent.get_missile_speed(), outside_firing_arc(agent)}; }
-
-// The same answer as check_line_of_fire(target) == kFireInSight. Behind a
-// battle line nearly every enemy an archer weighs is in sight and screened by
-// his own men, so the friends' sum, the cheaper of the two tests (neither
-// changes what the other finds), is asked first and spares the ray through
-// the scene. The sight check's note in the enemy list is then not renewed;
-// nothing decides by it.
-bool is_line_of_fire_clear_for(Agent& agent, const ShooterState& shooter, int32_t target_id)
-{
-    Mission* m = mission();
-    if (!m || !m->is_live_agent(target_id) || shooter.outside_arc)
-        return false;
-    return friends_in_line_of_fire_at(agent, m->get_agent(target_id), shooter.missile_speed, kBlockedSum) <= kBlockedSum &&
-           agent.has_line_of_sight(target_id, nullptr);
-}
-
 namespace {
+
+// A shot's line: the unit aim (lifted for the missile's arc), the missile's
+// speed and the distance to the target.
+struct ShotLine {
+    core::Vec3 aim;
+    float speed = 0.0f;
+    float distance = 0.0f;
+};
+
+// False where no friend can weigh against the shot (the sum is 0).
+bool shot_line(const Agent& agent, const Agent& target, float speed, ShotLine& line)
+{
+    const float distance = distance_3d(agent.position, target.position);
+    if (speed <= 0.0f || distance <= 0.0f)
+        return false;
+    const core::Vec4 to_target = (target.position - agent.position) * (1.0f / distance);
+    const float lift = ballistic_lift(target.position.z - agent.position.z, distance, speed);
+    line.aim = core::Vec3{to_target.x, to_target.y, kLiftShare * (lift + to_target.z)};
+    line.aim.normalize();
+    line.speed = speed;
+    line.distance = distance;
+    return true;
+}
 
 // Whether agent `id` is an alive human friend near the line of fire of a
 // shot at the target, and then his weight against it.
-bool weigh_against_shot(const Agent& agent, const Agent& target, int32_t id, const Agent& other, const core::Vec3& aim,
-                        float speed, float distance, float& weight)
+bool weigh_against_shot(const Agent& agent, const Agent& target, int32_t id, const Agent& other, const ShotLine& line,
+                        float& weight)
 {
     // Most of the field stands well off the line: passed over before the
     // relation and the exact weight are looked at.
     const core::Vec4 offset = other.position - agent.position;
     const core::Vec4 velocity = smoothed_velocity_of(other);
-    if (!may_weigh_against_shot(aim, offset, velocity))
+    if (!may_weigh_against_shot(line.aim, offset, velocity))
         return false;
     if (id == agent.id() || id == target.id() || !other.is_alive() || !other.is_human() || !agent.is_friend_of(other))
         return false;
@@ -175,10 +180,52 @@ bool weigh_against_shot(const Agent& agent, const Agent& target, int32_t id, con
     if (other_distance <= 0.0f)
         return false;
     const core::Vec4 w = offset * (1.0f / other_distance);
-    core::Vec3 lifted{w.x, w.y, kLiftShare * (ballistic_lift(offset.z, other_distance, speed) + w.z)};
+    core::Vec3 lifted{w.x, w.y, kLiftShare * (ballistic_lift(offset.z, other_distance, line.speed) + w.z)};
     lifted.normalize();
-    weight = friend_in_line_weight(lifted.dot(aim), speed_across(velocity, aim), other_distance, distance);
+    weight = friend_in_line_weight(lifted.dot(line.aim), speed_across(velocity, line.aim), other_distance, line.distance);
     return true;
+}
+
+// The heaviest friends a walk counted, gathered while it goes.
+struct BlockerRecord {
+    std::array<int32_t, FireBlockers::kCapacity> ids{};
+    std::array<float, FireBlockers::kCapacity> weights{};
+    int32_t count = 0;
+
+    void offer(int32_t id, float weight)
+    {
+        if (!(weight > 0.0f))
+            return;
+        if (count < FireBlockers::kCapacity) {
+            ids[static_cast<size_t>(count)] = id;
+            weights[static_cast<size_t>(count++)] = weight;
+            return;
+        }
+        const auto lightest = std::min_element(weights.begin(), weights.end());
+        if (weight > *lightest) {
+            *lightest = weight;
+            ids[static_cast<size_t>(lightest - weights.begin())] = id;
+        }
+    }
+
+    // Kept in id order: weighed again in the walk's own order.
+    void keep_in(FireBlockers& blockers) const
+    {
+        std::copy_backward(blockers.shots.begin(), blockers.shots.end() - 1, blockers.shots.end());
+        FireBlockers::Shot& latest = blockers.shots.front();
+        latest.ids = ids;
+        latest.count = count;
+        std::sort(latest.ids.begin(), latest.ids.begin() + count);
+    }
+};
+
+// Adds a friend's weight; true once the sum passes `enough` (the walk stops).
+bool add_weight(float& sum, int32_t id, float weight, float enough, BlockerRecord* record)
+{
+    sum += weight;
+    if (record)
+        record->offer(id, weight);
+    return sum > enough;
 }
 
 // While the agents step, the walk in id order goes over their spots: a
@@ -187,8 +234,8 @@ bool weigh_against_shot(const Agent& agent, const Agent& target, int32_t id, con
 // velocity (each as the agent's own) holds no man who weighs, so his
 // record is not read. The others are weighed on their records, in the
 // same order, so the sum and where it stops are those of the plain walk.
-float friends_in_line_by_spots(const Agent& agent, const Agent& target, const Mission& m, const core::Vec3& aim,
-                               float speed, float distance, float enough)
+float friends_in_line_by_spots(const Agent& agent, const Agent& target, const Mission& m, const ShotLine& line,
+                               float enough, BlockerRecord* record)
 {
     const AgentSpots& spots = m.agent_spots;
     const bool by_team = agent.is_human() && agent.relations_changed == 0;
@@ -199,28 +246,104 @@ float friends_in_line_by_spots(const Agent& agent, const Agent& target, const Mi
         const AgentSpot& spot = spots.at(id);
         if (spot.alive_human == 0 || (by_team && m.get_team_relation(agent.team, spot.team) != kRelationFriendly))
             continue;
-        if (!may_weigh_against_shot(aim, spot.position - agent.position, spots.velocity_at(id)) || !m.is_live_agent(id))
+        if (!may_weigh_against_shot(line.aim, spot.position - agent.position, spots.velocity_at(id)) || !m.is_live_agent(id))
             continue;
         float weight = 0.0f;
-        if (!weigh_against_shot(agent, target, id, m.get_agent(id), aim, speed, distance, weight))
+        if (!weigh_against_shot(agent, target, id, m.get_agent(id), line, weight))
             continue;
-        sum += weight;
-        if (sum > enough)
+        if (add_weight(sum, id, weight, enough, record))
             return sum;
     }
     // Agents past the spots have none: their records are read.
     for (int32_t id = spotted; id < end; ++id) {
         float weight = 0.0f;
-        if (!m.is_live_agent(id) || !weigh_against_shot(agent, target, id, m.get_agent(id), aim, speed, distance, weight))
+        if (!m.is_live_agent(id) || !weigh_against_shot(agent, target, id, m.get_agent(id), line, weight))
             continue;
-        sum += weight;
-        if (sum > enough)
+        if (add_weight(sum, id, weight, enough, record))
             break;
     }
     return sum;
 }
 
+float friends_in_line(const Agent& agent, const Agent& target, const Mission& m, const ShotLine& line, float enough,
+                      BlockerRecord* record)
+{
+    if (m.agent_spots.tracking())
+        return friends_in_line_by_spots(agent, target, m, line, enough, record);
+    float sum = 0.0f;
+    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+        float weight = 0.0f;
+        if (!weigh_against_shot(agent, target, id, m.get_agent(id), line, weight))
+            continue;
+        if (add_weight(sum, id, weight, enough, record))
+            break;
+    }
+    return sum;
+}
+
+// Whether the friends who blocked an earlier shot block this one too, by
+// their own weights summed in id order. The plain walk adds the same
+// weights in the same order with the others' between them; the weights are
+// never below 0 and a rounded sum never falls when one is added, so its
+// sum is at each of these friends at least theirs: where theirs passes the
+// limit, the plain walk's passes it too and the shot is blocked.
+bool remembered_friends_block(const Agent& agent, const Agent& target, const Mission& m, const ShotLine& line,
+                              const FireBlockers::Shot& blockers)
+{
+    float sum = 0.0f;
+    for (int32_t i = 0; i < blockers.count; ++i) {
+        const int32_t id = blockers.ids[static_cast<size_t>(i)];
+        float weight = 0.0f;
+        if (!m.is_live_agent(id) || !weigh_against_shot(agent, target, id, m.get_agent(id), line, weight))
+            continue;
+        sum += weight;
+        if (sum > kBlockedSum)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool Agent::is_line_of_fire_clear(int32_t target_id)
+{
+    FireBlockers none;
+    return is_line_of_fire_clear_for(*this, shooter_state(*this), target_id, none);
+}
+
+ShooterState shooter_state(const Agent& agent) { return {agent.get_missile_speed(), outside_firing_arc(agent)}; }
+
+// The same answer as check_line_of_fire(target) == kFireInSight. Behind a
+// battle line nearly every enemy an archer weighs is in sight and screened by
+// his own men, so the friends' sum, the cheaper of the two tests (neither
+// changes what the other finds), is asked first and spares the ray through
+// the scene. The sight check's note in the enemy list is then not renewed;
+// nothing decides by it.
+bool is_line_of_fire_clear_for(Agent& agent, const ShooterState& shooter, int32_t target_id, FireBlockers& blockers)
+{
+    Mission* m = mission();
+    if (!m || !m->is_live_agent(target_id) || shooter.outside_arc)
+        return false;
+    return !friends_block_shot(agent, m->get_agent(target_id), shooter.missile_speed, blockers) &&
+           agent.has_line_of_sight(target_id, nullptr);
+}
+
+bool friends_block_shot(const Agent& agent, const Agent& target, float speed, FireBlockers& blockers)
+{
+    const Mission* m = mission();
+    ShotLine line;
+    if (!m || !shot_line(agent, target, speed, line))
+        return false;
+    for (const FireBlockers::Shot& shot : blockers.shots)
+        if (remembered_friends_block(agent, target, *m, line, shot))
+            return true;
+    BlockerRecord record;
+    // A sum that is no number counts as blocked, as it always has.
+    if (friends_in_line(agent, target, *m, line, kBlockedSum, &record) <= kBlockedSum)
+        return false;
+    record.keep_in(blockers);
+    return true;
+}
 
 float friends_in_line_of_fire(const Agent& agent, const Agent& target, float enough)
 {
@@ -230,26 +353,10 @@ float friends_in_line_of_fire(const Agent& agent, const Agent& target, float eno
 float friends_in_line_of_fire_at(const Agent& agent, const Agent& target, float speed, float enough)
 {
     const Mission* m = mission();
-    const float distance = distance_3d(agent.position, target.position);
-    if (!m || speed <= 0.0f || distance <= 0.0f)
+    ShotLine line;
+    if (!m || !shot_line(agent, target, speed, line))
         return 0.0f;
-    const core::Vec4 to_target = (target.position - agent.position) * (1.0f / distance);
-    const float lift = ballistic_lift(target.position.z - agent.position.z, distance, speed);
-    core::Vec3 aim{to_target.x, to_target.y, kLiftShare * (lift + to_target.z)};
-    aim.normalize();
-    if (m->agent_spots.tracking())
-        return friends_in_line_by_spots(agent, target, *m, aim, speed, distance, enough);
-    float sum = 0.0f;
-    for (int32_t id = m->agent_pool.first_live_index(); id < m->agent_pool.count_in_use();
-         m->agent_pool.next_live_index(id)) {
-        float weight = 0.0f;
-        if (!weigh_against_shot(agent, target, id, m->get_agent(id), aim, speed, distance, weight))
-            continue;
-        sum += weight;
-        if (sum > enough)
-            break;
-    }
-    return sum;
+    return friends_in_line(agent, target, *m, line, enough, nullptr);
 }
 
 }  // namespace zyn::mission

@@ -5,6 +5,7 @@
 // ballistic lift, the accuracy ranges, firing arcs, the weight of a friend
 // in the line of fire).
 
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -88,8 +89,28 @@ struct ShooterState {
     bool outside_arc = false;    // a rider whose ready attack may not shoot where he heads
 };
 [[nodiscard]] ShooterState shooter_state(const Agent& agent);
+// The friends who blocked the last few shots a choice found blocked (the
+// heaviest few of each, in id order), the latest first. Men who screen one
+// enemy mostly screen the next one the choice weighs too (its candidates
+// stand in a few places behind the line): they are weighed first.
+struct FireBlockers {
+    static constexpr int32_t kCapacity = 8;
+    static constexpr int32_t kShots = 3;
+    struct Shot {
+        std::array<int32_t, kCapacity> ids{};
+        int32_t count = 0;
+    };
+    std::array<Shot, kShots> shots{};
+};
+// Whether the friends' sum against a shot at the target at `speed` passes
+// 0.9 (or is no number), weighing first the friends in `blockers`, which
+// keeps those who blocked it when it did.
+[[nodiscard]] bool friends_block_shot(const Agent& agent, const Agent& target, float speed, FireBlockers& blockers);
 // agent.is_line_of_fire_clear(target) for the agent's state `shooter`.
-[[nodiscard]] bool is_line_of_fire_clear_for(Agent& agent, const ShooterState& shooter, int32_t target);
+// `blockers` is kept between the targets of one choice (empty at its start)
+// and only spares work: the answer is that of the plain test.
+[[nodiscard]] bool is_line_of_fire_clear_for(Agent& agent, const ShooterState& shooter, int32_t target,
+                                             FireBlockers& blockers);
 
 // What one decision found out, for the steps after it.
 struct AiDecisionState {

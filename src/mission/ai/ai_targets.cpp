@@ -246,8 +246,9 @@ int32_t Agent::choose_ranged_target()
     // The archer's own part of each test (his missile's speed, his arc) is
     // the same for every candidate: worked out once.
     const ShooterState shooter = shooter_state(*this);
+    FireBlockers blockers;
     for (const Candidate& c : candidates) {
-        if (is_line_of_fire_clear_for(*this, shooter, c.agent))
+        if (is_line_of_fire_clear_for(*this, shooter, c.agent, blockers))
             return c.agent;
     }
     return nearest_enemy_human(*this, m);

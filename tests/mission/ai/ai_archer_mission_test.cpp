@@ -224,7 +224,8 @@ TEST_F(AiArcherMissionTest, AnArcherWhoseTargetIsBehindAFriendShootsAnotherEnemy
 // friends in the shot before the sight line: in a battle left to the
 // mission's frame, every man's answer for every other man is what the full
 // line-of-fire test gives, through its outcomes (in sight, friends in the
-// way, out of sight).
+// way, out of sight), also when asked as a choice asks, weighing first the
+// friends who blocked his last target.
 TEST_F(AiArcherMissionTest, TheClearWayAnswerIsTheFullLineOfFireTestsInSight)
 {
     start(5, 4);
@@ -244,17 +245,26 @@ TEST_F(AiArcherMissionTest, TheClearWayAnswerIsTheFullLineOfFireTestsInSight)
     }
     Mission& m = the_mission();
     std::array<int32_t, 4> outcomes{};
-    m.update_listener = [&m, &outcomes](MissionUpdateStep step) {
+    int32_t blocked_while_remembering = 0;
+    m.update_listener = [&m, &outcomes, &blocked_while_remembering](MissionUpdateStep step) {
         if (step != MissionUpdateStep::animation)
             return;
         for (int32_t a = m.agent_pool.first_live_index(); a < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(a)) {
             Agent& asker = m.get_agent(a);
             if (!asker.is_alive() || !asker.is_human())
                 continue;
+            // As a target choice asks: one shooter state and one memory of
+            // blockers for all his targets.
+            const ShooterState shooter = shooter_state(asker);
+            FireBlockers blockers;
             for (int32_t t = m.agent_pool.first_live_index(); t < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(t)) {
                 if (t == a)
                     continue;
                 const bool clear = asker.is_line_of_fire_clear(t);
+                const bool remembering = blockers.shots.front().count > 0;
+                const bool by_choice = is_line_of_fire_clear_for(asker, shooter, t, blockers);
+                EXPECT_EQ(by_choice, clear) << "agent " << a << " at " << t << " weighing the friends who blocked his last";
+                blocked_while_remembering += remembering && !by_choice ? 1 : 0;
                 const int32_t full = asker.check_line_of_fire(t);
                 ASSERT_GE(full, 0);
                 ASSERT_LT(full, 4);
@@ -269,6 +279,7 @@ TEST_F(AiArcherMissionTest, TheClearWayAnswerIsTheFullLineOfFireTestsInSight)
     EXPECT_GT(outcomes[kFireInSight], 0);
     EXPECT_GT(outcomes[kFireNearAllies], 0);
     EXPECT_GT(outcomes[kFireNotInSight], 0);
+    EXPECT_GT(blocked_while_remembering, 0) << "shots screened by the friends who screened the last";
 }
 
 // The searches over every agent trust the agents' spots while the agents

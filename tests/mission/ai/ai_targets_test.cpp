@@ -433,6 +433,77 @@ TEST_F(AiTargetsTest, TheFriendsInTheLineOfFireCountOverSpotsGivesWhatTheRecords
     }
 }
 
+// A choice that weighs target after target first weighs the friends who
+// blocked its last blocked shot: for every man of a company of archers in
+// ranks (a little out of line, some moving, some fallen) asking about the
+// enemy company before it in a drawn order, with and without the spots,
+// every answer is the plain walk's (its sum passing 0.9), also where a
+// friend remembered from any of the last blocked shots fell or his id was
+// freed between two targets.
+TEST_F(AiTargetsTest, TheFriendsBlockingAShotWithRememberedBlockersAreThePlainWalks)
+{
+    Mission& m = the_mission();
+    std::mt19937 draw(4949049);
+    const auto jitter = [&draw](float span) { return span * (static_cast<float>(draw() % 1001) / 500.0f - 1.0f); };
+    constexpr int32_t kRounds = 6;
+    constexpr int32_t kRanks = 4;
+    constexpr int32_t kFiles = 8;
+    constexpr float kBlocked = 0.9f;
+    int32_t blocked_while_remembering = 0;
+    int32_t clear = 0;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<int32_t> enemies;
+        for (int32_t rank = 0; rank < kRanks; ++rank)
+            for (int32_t file = 0; file < kFiles; ++file) {
+                Agent& archer = add_fighter(kOwnTeam, static_cast<float>(file) + jitter(0.3f),
+                                            static_cast<float>(rank) + jitter(0.3f));
+                give_bow(archer);
+                if (draw() % 3 == 0)
+                    archer.smoothed_velocity = {jitter(2.0f), jitter(2.0f), 0.0f};
+                if (draw() % 12 == 0)
+                    archer.status = kAgentKilled;
+                const Agent& enemy = add_fighter(kEnemyTeam, jitter(12.0f) + 4.0f, 20.0f + jitter(8.0f));
+                enemies.push_back(enemy.id());
+            }
+        if (round % 2 == 0)
+            m.agent_spots.track(m.agent_pool);
+        for (int32_t a = m.agent_pool.first_live_index(); a < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(a)) {
+            Agent& archer = m.get_agent(a);
+            if (archer.team != kOwnTeam || !archer.is_alive())
+                continue;
+            const float speed = 40.0f + static_cast<float>(draw() % 30);  // m/s, as bows shoot
+            std::shuffle(enemies.begin(), enemies.end(), draw);
+            FireBlockers blockers;
+            for (const int32_t t : enemies) {
+                if (!m.is_live_agent(t))
+                    continue;
+                const Agent& target = m.get_agent(t);
+                const bool remembering = blockers.shots.front().count > 0;
+                const bool plain = !(friends_in_line_of_fire_at(archer, target, speed, kBlocked) <= kBlocked);
+                const bool answer = friends_block_shot(archer, target, speed, blockers);
+                ASSERT_EQ(answer, plain) << "archer " << a << " at " << t;
+                blocked_while_remembering += remembering && answer ? 1 : 0;
+                clear += answer ? 0 : 1;
+                const FireBlockers::Shot& shot = blockers.shots[draw() % blockers.shots.size()];
+                if (shot.count > 0 && draw() % 16 == 0) {
+                    const int32_t gone = shot.ids[draw() % static_cast<uint32_t>(shot.count)];
+                    if (gone != a && m.is_live_agent(gone)) {
+                        if (draw() % 2 == 0)
+                            m.get_agent(gone).status = kAgentKilled;
+                        else
+                            ASSERT_TRUE(m.agent_pool.free(gone));
+                    }
+                }
+            }
+        }
+        m.agent_spots.stop_tracking();
+        m.agent_pool.clear();
+    }
+    EXPECT_GT(blocked_while_remembering, 0) << "the rear ranks' shots are screened by the men who screened the last";
+    EXPECT_GT(clear, 0) << "and the front rank's are clear";
+}
+
 // The searches that walk one team's list of spots in chunks, passing over
 // the chunks that lie out of reach, find on a wide field of companies what
 // the walks over the records find: the nearest enemy, the target in reach
