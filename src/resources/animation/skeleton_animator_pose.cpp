@@ -109,7 +109,7 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times()
     return times;
 }
 
-Lanes SkeletonAnimator::sample_evaluated_rotation(int32_t c, int32_t b, int32_t j, const SampleTimes& times)
+inline Lanes SkeletonAnimator::sample_evaluated_rotation(int32_t c, int32_t b, int32_t j, const SampleTimes& times)
 {
     const SkeletonAnim* anim = m_channels[static_cast<size_t>(c)].anim;
     const int32_t set = anim != nullptr ? anim->frame_set_of(b) : -1;
@@ -164,41 +164,7 @@ core::Vec3 SkeletonAnimator::sample_root_target(const AnimChannel& channel, floa
     return a * (1.0f - f) + b * f;
 }
 
-void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
-{
-    previous_root_translation = root_translation;
-    for (AnimChannel& channel : m_channels)
-        channel.sample_progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
-    const SampleTimes times = sample_times();
-    for (int32_t b = 0; b < bone_count(); ++b) {
-        AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
-        // Only this bone's blend reads its follow weight.
-        if (follow_step != nullptr)
-            step_follow_weight(bone, *follow_step);
-        bone.frame_pending = true;
-        if (bone.hand_posed) {
-            // Posed from outside: only carried along by its parent.
-            bone.delta_rotation = core::Quaternion{};
-        } else {
-            const core::Quaternion old = bone.local_rotation;
-            blend_bone(b, old, times);
-            step_bone_delta(b, old);
-        }
-        // Its parents' frames were composed before it (parents come first).
-        if (compose_now)
-            compose_bone_frames(b);
-    }
-    last_step = accumulated_time;
-    accumulated_time = 0.0f;
-    evaluated = true;
-    // Composing reads only the rotations, the root translation and what
-    // a writer composes before changing, so a later composition gives the
-    // frames this one would have; one skipped for a newer evaluation was
-    // read by nobody.
-    m_frames_pending = !compose_now;
-}
-
-bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times)
+inline bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times)
 {
     int32_t s = -1;
     for (int32_t c = channel_count() - 1; c >= 0; --c) {
@@ -256,6 +222,40 @@ bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const 
     if (b == 0)
         root_translation = previous_root_translation * (1.0f - l) + root_target * l;
     return true;
+}
+
+void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
+{
+    previous_root_translation = root_translation;
+    for (AnimChannel& channel : m_channels)
+        channel.sample_progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
+    const SampleTimes times = sample_times();
+    for (int32_t b = 0; b < bone_count(); ++b) {
+        AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+        // Only this bone's blend reads its follow weight.
+        if (follow_step != nullptr)
+            step_follow_weight(bone, *follow_step);
+        bone.frame_pending = true;
+        if (bone.hand_posed) {
+            // Posed from outside: only carried along by its parent.
+            bone.delta_rotation = core::Quaternion{};
+        } else {
+            const core::Quaternion old = bone.local_rotation;
+            blend_bone(b, old, times);
+            step_bone_delta(b, old);
+        }
+        // Its parents' frames were composed before it (parents come first).
+        if (compose_now)
+            compose_bone_frames(b);
+    }
+    last_step = accumulated_time;
+    accumulated_time = 0.0f;
+    evaluated = true;
+    // Composing reads only the rotations, the root translation and what
+    // a writer composes before changing, so a later composition gives the
+    // frames this one would have; one skipped for a newer evaluation was
+    // read by nobody.
+    m_frames_pending = !compose_now;
 }
 
 inline void SkeletonAnimator::step_bone_delta(int32_t b, const core::Quaternion& old)
