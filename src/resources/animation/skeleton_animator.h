@@ -223,9 +223,18 @@ private:
     // (all in skeleton_animator_pose.cpp): as calls, every evaluation paid
     // for each of them on every bone (the blend's call alone, with its
     // saved registers, cost as much as choosing the bone's channel).
+    // The channel that drives each bone: the last one with weight whose
+    // mask holds the bone. The masks cover 64 bones, so one pass over the
+    // channels finds it for all of them and a bone only looks its bit up.
+    struct DrivingChannels {
+        uint64_t driven = 0;                    // bones some channel drives
+        uint64_t owned[kAnimatorChannels] = {};  // those each channel drives, disjoint
+    };
+    [[nodiscard]] DrivingChannels driving_channels() const;
     // One bone's blend of its channel's samples into its local rotation;
     // false when no channel drives it.
-    [[gnu::always_inline]] inline bool blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times);
+    [[gnu::always_inline]] inline bool blend_bone(int32_t b, const DrivingChannels& driving, const core::Quaternion& old,
+                                                  const SampleTimes& times);
     // The change since `old`, which the next evaluation's blend reads.
     [[gnu::always_inline]] inline void step_bone_delta(int32_t b, const core::Quaternion& old);
     // Bone b's model rotation from its parent's, composed with its frames.
