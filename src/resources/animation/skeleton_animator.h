@@ -203,7 +203,8 @@ private:
     // Sample j of channel c (below kAnimatorChannels) at bone b at frame time t, as (w, x, y, z) lanes.
     [[nodiscard]] Lanes sample_rotation_at(int32_t c, int32_t b, int32_t j, float t);
     // The same at the evaluation's time, through the shared interval of the set bone b's track is on.
-    [[nodiscard]] Lanes sample_evaluated_rotation(int32_t c, int32_t b, int32_t j, const SampleTimes& times);
+    [[nodiscard]] [[gnu::always_inline]] inline Lanes sample_evaluated_rotation(int32_t c, int32_t b, int32_t j,
+                                                                              const SampleTimes& times);
     // Steps the channels' progress and weights; returns the step of the
     // bones' follow weights, which step_follow_weight takes.
     float advance_channel_weights(float dt);
@@ -218,11 +219,22 @@ private:
     // now, each bone's frames follow its step while its record is at hand;
     // otherwise they wait for their first reader.
     void evaluate_pose(const float* follow_step, bool compose_now);
-    // Steps 2.2 to 2.6 of one bone's evaluation; false when no channel drives it.
-    bool blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times);
     // The per-bone steps below are inlined into the walks over the bones
-    // (all in skeleton_animator_pose.cpp): as calls, an evaluation that
-    // composes at once paid for each of them on every bone.
+    // (all in skeleton_animator_pose.cpp): as calls, every evaluation paid
+    // for each of them on every bone (the blend's call alone, with its
+    // saved registers, cost as much as choosing the bone's channel).
+    // The channel that drives each bone: the last one with weight whose
+    // mask holds the bone. The masks cover 64 bones, so one pass over the
+    // channels finds it for all of them and a bone only looks its bit up.
+    struct DrivingChannels {
+        uint64_t driven = 0;                    // bones some channel drives
+        uint64_t owned[kAnimatorChannels] = {};  // those each channel drives, disjoint
+    };
+    [[nodiscard]] DrivingChannels driving_channels() const;
+    // One bone's blend of its channel's samples into its local rotation;
+    // false when no channel drives it.
+    [[gnu::always_inline]] inline bool blend_bone(int32_t b, const DrivingChannels& driving, const core::Quaternion& old,
+                                                  const SampleTimes& times);
     // The change since `old`, which the next evaluation's blend reads.
     [[gnu::always_inline]] inline void step_bone_delta(int32_t b, const core::Quaternion& old);
     // Bone b's model rotation from its parent's, composed with its frames.

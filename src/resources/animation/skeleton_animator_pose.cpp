@@ -109,7 +109,7 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times()
     return times;
 }
 
-Lanes SkeletonAnimator::sample_evaluated_rotation(int32_t c, int32_t b, int32_t j, const SampleTimes& times)
+inline Lanes SkeletonAnimator::sample_evaluated_rotation(int32_t c, int32_t b, int32_t j, const SampleTimes& times)
 {
     const SkeletonAnim* anim = m_channels[static_cast<size_t>(c)].anim;
     const int32_t set = anim != nullptr ? anim->frame_set_of(b) : -1;
@@ -164,64 +164,37 @@ core::Vec3 SkeletonAnimator::sample_root_target(const AnimChannel& channel, floa
     return a * (1.0f - f) + b * f;
 }
 
-void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
+SkeletonAnimator::DrivingChannels SkeletonAnimator::driving_channels() const
 {
-    previous_root_translation = root_translation;
-    for (AnimChannel& channel : m_channels)
-        channel.sample_progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
-    const SampleTimes times = sample_times();
-    for (int32_t b = 0; b < bone_count(); ++b) {
-        AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
-        // Only this bone's blend reads its follow weight.
-        if (follow_step != nullptr)
-            step_follow_weight(bone, *follow_step);
-        bone.frame_pending = true;
-        if (bone.hand_posed) {
-            // Posed from outside: only carried along by its parent.
-            bone.delta_rotation = core::Quaternion{};
-        } else {
-            const core::Quaternion old = bone.local_rotation;
-            blend_bone(b, old, times);
-            step_bone_delta(b, old);
+    // An animator has no channels or the two create_channels makes.
+    DrivingChannels driving;
+    for (int32_t c = std::min(channel_count(), kAnimatorChannels) - 1; c >= 0; --c) {
+        const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
+        if (channel.weight > 0.0f) {
+            driving.owned[c] = channel.bone_mask & ~driving.driven;
+            driving.driven |= channel.bone_mask;
         }
-        // Its parents' frames were composed before it (parents come first).
-        if (compose_now)
-            compose_bone_frames(b);
     }
-    last_step = accumulated_time;
-    accumulated_time = 0.0f;
-    evaluated = true;
-    // Composing reads only the rotations, the root translation and what
-    // a writer composes before changing, so a later composition gives the
-    // frames this one would have; one skipped for a newer evaluation was
-    // read by nobody.
-    m_frames_pending = !compose_now;
+    return driving;
 }
 
-bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const SampleTimes& times)
+inline bool SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& driving, const core::Quaternion& old,
+                                         const SampleTimes& times)
 {
-    int32_t s = -1;
-    for (int32_t c = channel_count() - 1; c >= 0; --c) {
-        const AnimChannel& candidate = m_channels[static_cast<size_t>(c)];
-        if (candidate.weight > 0.0f && b < 64 && (candidate.bone_mask >> b) & 1u) {
-            s = c;
-            break;
-        }
-    }
-    if (s < 0)
+    if (b >= 64 || !((driving.driven >> b) & 1u))
         return false;
+    // Some channel owns the bone, so the walk stops at it.
+    int32_t s = kAnimatorChannels - 1;
+    while (!((driving.owned[s] >> b) & 1u))
+        --s;
     const AnimChannel& channel = m_channels[static_cast<size_t>(s)];
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
 
-    // Channels past the cached ones sample no turn (their root still moves).
-    const bool cached = s < kAnimatorChannels;
-    core::Vec3 root_target =
-        b == 0 ? sample_root_target(channel, cached ? times.t[s][0] : channel_frame_time(channel)) : core::Vec3{};
+    core::Vec3 root_target = b == 0 ? sample_root_target(channel, times.t[s][0]) : core::Vec3{};
     Lanes q = splat(0.0f);
     for (int32_t j = 0; j < kChannelSamples; ++j) {
         if (channel.sample_weights[j] > kSampleWeightThreshold)
-            q = q + (cached ? sample_evaluated_rotation(s, b, j, times) : load_lanes(core::Quaternion{})) *
-                        splat(channel.sample_weights[j]);
+            q = q + sample_evaluated_rotation(s, b, j, times) * splat(channel.sample_weights[j]);
     }
     if (b == channel.aligned_bone && bone.parent >= 0) {
         // Keeps the animation's model-space rotation whatever pose the other channel gave the parents.
@@ -256,6 +229,41 @@ bool SkeletonAnimator::blend_bone(int32_t b, const core::Quaternion& old, const 
     if (b == 0)
         root_translation = previous_root_translation * (1.0f - l) + root_target * l;
     return true;
+}
+
+void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
+{
+    previous_root_translation = root_translation;
+    for (AnimChannel& channel : m_channels)
+        channel.sample_progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
+    const SampleTimes times = sample_times();
+    const DrivingChannels driving = driving_channels();
+    for (int32_t b = 0; b < bone_count(); ++b) {
+        AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
+        // Only this bone's blend reads its follow weight.
+        if (follow_step != nullptr)
+            step_follow_weight(bone, *follow_step);
+        bone.frame_pending = true;
+        if (bone.hand_posed) {
+            // Posed from outside: only carried along by its parent.
+            bone.delta_rotation = core::Quaternion{};
+        } else {
+            const core::Quaternion old = bone.local_rotation;
+            blend_bone(b, driving, old, times);
+            step_bone_delta(b, old);
+        }
+        // Its parents' frames were composed before it (parents come first).
+        if (compose_now)
+            compose_bone_frames(b);
+    }
+    last_step = accumulated_time;
+    accumulated_time = 0.0f;
+    evaluated = true;
+    // Composing reads only the rotations, the root translation and what
+    // a writer composes before changing, so a later composition gives the
+    // frames this one would have; one skipped for a newer evaluation was
+    // read by nobody.
+    m_frames_pending = !compose_now;
 }
 
 inline void SkeletonAnimator::step_bone_delta(int32_t b, const core::Quaternion& old)

@@ -337,6 +337,15 @@ public:
         }
     }
 
+    // Advances the animator's channels by dt and evaluates both poses.
+    void advance_and_evaluate(SkeletonAnimator& animator, float dt)
+    {
+        animator.advance_channels(dt);
+        animator.accumulated_time += dt;
+        evaluate(animator);
+        animator.evaluate();
+    }
+
     // The animator's pose equals this one bit for bit; the first difference is reported.
     void expect_same(const SkeletonAnimator& animator, const std::string& where) const
     {
@@ -559,6 +568,45 @@ TEST_F(PoseEvaluationTest, EvaluationsGiveTheBitsOfThePlainFormFrameAfterFrame)
             plain.expect_same(animator, std::string(test.name) + ", frame " + std::to_string(frame));
             if (::testing::Test::HasFailure())
                 return;  // the first difference says enough
+        }
+    }
+}
+
+// A bone follows the last channel with weight whose mask holds it, and
+// keeps its rotation while none does. The weights fade in and out over the
+// frames, so bones pass from one channel to the other and to none.
+TEST_F(PoseEvaluationTest, EachBoneFollowsTheLastChannelWithWeightOverIt)
+{
+    struct Case {
+        const char* name;
+        uint64_t masks[kAnimatorChannels];
+        float weights[kAnimatorChannels];
+        float targets[kAnimatorChannels];
+    };
+    constexpr uint64_t kAll = ~uint64_t{0};
+    const Case cases[] = {
+        {"bones neither channel holds", {0b000011, 0b001100}, {0.5f, 0.5f}, {1.0f, 1.0f}},
+        {"a channel without weight over bones the other holds", {kAll, 0b011100}, {1.0f, 0.0f}, {1.0f, 0.0f}},
+        {"the later channel fading out over the first", {kAll, 0b110110}, {1.0f, 1.0f}, {1.0f, 0.0f}},
+        {"the first channel fading out under the later", {0b111011, 0b000110}, {0.3f, 0.6f}, {0.0f, 1.0f}},
+        {"both fading in from nothing, the later over bones the first lacks", {0b101010, 0b010101}, {0.0f, 0.0f}, {1.0f, 1.0f}},
+        {"masks whose only bits lie past the skeleton", {kAll << 6, kAll << 8}, {1.0f, 1.0f}, {1.0f, 1.0f}},
+    };
+    const float steps[] = {1.0f / 60.0f, 0.25f, 1.0f / 60.0f, 0.0f, 1.0f / 30.0f};
+    for (const Case& test : cases) {
+        SkeletonAnimator animator;
+        play_walk_and_strike(animator);
+        for (int32_t c = 0; c < kAnimatorChannels; ++c) {
+            animator.channel(c).bone_mask = test.masks[c];
+            animator.channel(c).weight = test.weights[c];
+            animator.channel(c).target_weight = test.targets[c];
+            animator.channel(c).fade_in_time = 0.3f;
+            animator.channel(c).fade_out_time = 0.2f;
+        }
+        PlainPose plain(animator);
+        for (int32_t frame = 0; frame < 24 && !::testing::Test::HasFailure(); ++frame) {
+            plain.advance_and_evaluate(animator, steps[frame % std::size(steps)]);
+            plain.expect_same(animator, std::string(test.name) + ", frame " + std::to_string(frame));
         }
     }
 }
