@@ -4,17 +4,6 @@
 
 namespace zyn::network {
 
-void mark_section_sent(ViewColumns& view, ReplicationRow row, const uint32_t* written, size_t count, uint32_t counter,
-                       wire::PacketRecord& record)
-{
-    if (view.fields == fields_per_object(row)) {
-        uint32_t* const sent = view.sent.data();
-        for (size_t i = 0; i < count; ++i)
-            if (view.holds(written[i])) sent[view.slot(written[i])] = counter;
-    }
-    record_section(row, written, count, record);
-}
-
 void record_section(ReplicationRow row, const uint32_t* written, size_t count, wire::PacketRecord& record)
 {
     const uint8_t table = static_cast<uint8_t>(row);

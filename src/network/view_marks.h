@@ -24,15 +24,10 @@
 namespace zyn::network {
 
 // The entries of one written section of the row (row indices, in writing
-// order, each once) were carried by the packet of the counter: each is
-// marked sent, and as many as the record has room for, the first written
-// first, are recorded. The indices may lie at the record's entry_tail(),
-// written there in place: they are then kept rather than copied.
-void mark_section_sent(ViewColumns& view, ReplicationRow row, const uint32_t* written, size_t count, uint32_t counter,
-                       wire::PacketRecord& record);
-// The record part of that alone: the indices recorded (kept in place when
-// they lie at the record's entry_tail()), for a writer that marks its
-// entries sent itself.
+// order, each once) were carried by the packet: as many as the record has
+// room for, the first written first, are recorded. The indices may lie at
+// the record's entry_tail(), written there in place: they are then kept
+// rather than copied. The writer marks them sent in the view itself.
 void record_section(ReplicationRow row, const uint32_t* written, size_t count, wire::PacketRecord& record);
 
 // The client acknowledged the packet of the counter: each entry the record

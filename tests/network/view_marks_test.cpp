@@ -20,6 +20,16 @@ namespace {
 
 using Views = std::array<ViewColumns, kReplicationRowCount>;
 
+// A packet carries a section: its entries marked sent in the view, as the
+// writer marks them, and recorded.
+void mark_section_sent(ViewColumns& view, ReplicationRow row, const uint32_t* written, size_t count, uint32_t counter,
+                       wire::PacketRecord& record)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (view.holds(written[i])) view.sent[view.slot(written[i])] = counter;
+    record_section(row, written, count, record);
+}
+
 void expect_same_views(const Views& a, const Views& b, int32_t step)
 {
     for (size_t row = 0; row < a.size(); ++row) {
