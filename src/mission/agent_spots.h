@@ -13,7 +13,11 @@
 // of those copies the agent again. An alive human is never copied as
 // anything else, so a search that passes over spots that are no alive
 // enemy human, or too far, and checks what it keeps against the agent
-// itself, finds what a walk over the records finds. Outside the loops the
+// itself, finds what a walk over the records finds. A man falls or leaves
+// only in Agent::die and Agent::update_leaving (ids are freed only after
+// the loops), which copy him too: within the loops a spot holds an alive
+// human exactly when its agent is one, at his own place, so a sum over
+// every alive human may take the spots as they are. Outside the loops the
 // searches walk the records.
 
 #include <algorithm>

@@ -178,6 +178,7 @@ bool apply_agent_spawn_state(Mission& m, const AgentSpawnState& state)
     agent.mount = state.mount;
     if (state.dead) {
         agent.status = kAgentKilled;
+        m.agent_spots.copy(m.agent_pool, agent);
         agent.death_state = kDeathCorpse;
         agent.state_timers[kTimerDeath].reset();
         if (agent.entity != nullptr) {

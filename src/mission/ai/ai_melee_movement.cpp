@@ -10,11 +10,11 @@
 #include "config/campaign_settings.h"
 #include "core/random/random_draws.h"
 #include "mission/agent/agent.h"
+#include "mission/ai/ai_crowd.h"
 #include "mission/ai/ai_move_flags.h"
 #include "mission/ai/ai_movement_steps.h"
 #include "mission/mission.h"
 #include "mission/teams/division.h"
-#include "mission/teams/team_relations.h"
 
 namespace zyn::mission {
 
@@ -30,8 +30,6 @@ constexpr float kLookReach = 15.0f;
 constexpr float kMaxUrgeScale = 30.0f;
 constexpr float kPhaseUrgeScale = 11.0f;
 constexpr float kFallBackUrgeScale = 10.0f;
-constexpr float kCrowdShift = 2.0f;
-constexpr float kCloseEnemyReach = 5.0f;
 constexpr float kFarTargetReach = 10.0f;
 constexpr float kCloseEnemyFront = -0.3f;
 constexpr float kHoldPlaceReach = 5.0f;
@@ -55,41 +53,6 @@ constexpr float kFriendsPull = 4.0f;
 constexpr float kDestinationScatter = 0.2f;
 // The template keeps everyone alive: nobody falls back.
 constexpr uint32_t kTemplateNoFallBack = 0x1;
-
-struct Crowd {
-    float enemy_weight = 0.0f;
-    float friend_weight = 0.0f;
-    core::Vec3 enemy_vector;
-    core::Vec3 friend_vector;
-    int32_t close_enemies = 0;
-    int32_t last_close_enemy = -1;
-};
-
-// Every other alive human, weighted (2 / (K + 2))^2 by its distance K.
-Crowd weigh_crowd(const Agent& agent, const Mission& m)
-{
-    Crowd crowd;
-    for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
-        const Agent& other = m.get_agent(id);
-        if (&other == &agent || !other.is_alive() || !other.is_human())
-            continue;
-        core::Vec3 direction = (other.position - agent.position).to_vec3();
-        const float k = direction.normalize();
-        const float w = (kCrowdShift / (k + kCrowdShift)) * (kCrowdShift / (k + kCrowdShift));
-        if (m.get_relation(agent, other) == kRelationHostile) {
-            crowd.enemy_weight += w;
-            crowd.enemy_vector += direction * w;
-            if (k < kCloseEnemyReach) {
-                ++crowd.close_enemies;
-                crowd.last_close_enemy = id;
-            }
-        } else {
-            crowd.friend_weight += w;
-            crowd.friend_vector += direction * w;
-        }
-    }
-    return crowd;
-}
 
 bool scripted_move(const AgentAi& ai) { return ai.scripted_move_mode == 1 || ai.scripted_move_mode == 4; }
 

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <functional>
 #include <vector>
 
+#include "mission/agent/combat/hit.h"
+#include "mission/ai/ai_crowd.h"
 #include "mission/ai/ai_decisions.h"
 #include "mission/ai/ai_sample_battle_fixture.h"
 #include "mission/mission.h"
@@ -352,6 +355,92 @@ TEST_F(AiArcherMissionTest, EveryListedMansSpotLiesInHisChunksBoxAfterEachLoopOf
         }
     });
     EXPECT_GT(checked, 0);
+}
+
+// The crowd a melee soldier weighs walks the spots while the agents step,
+// trusting them for who is an alive human and where: in a brawl of
+// swordsmen left to the mission's frame, where now and then a man falls to
+// a mortal blow, after each loop of steps every live agent's spot says
+// alive human exactly when he is one (those who fell in the loop too), at
+// his place and of his team; and each alive man's crowd over the spots
+// (copied again, as the next loop does) is his crowd over the records, bit
+// for bit.
+TEST_F(AiArcherMissionTest, TheSpotsHoldExactlyTheAliveMenAndTheirCrowdsAfterEachLoopOfSteps)
+{
+    start(5, 5);
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t i = 0; i < m_ours.size(); ++i) {
+        arm(*m_ours[i], "itm_arming_sword", nullptr, 8.0f + 1.2f * static_cast<float>(i), 2.0f, 0.0f);
+        m_ours[i]->ai.ai_flags |= kAiAlarmed;
+    }
+    for (size_t i = 0; i < m_theirs.size(); ++i) {
+        arm(*m_theirs[i], "itm_arming_sword", nullptr, 8.0f + 1.2f * static_cast<float>(i), 5.0f, kPi);
+        m_theirs[i]->ai.ai_flags |= kAiAlarmed;
+    }
+    Mission& m = the_mission();
+    const auto bits = [](const Crowd& c) {
+        return std::vector<int32_t>{c.close_enemies, c.last_close_enemy,
+                                    std::bit_cast<int32_t>(c.enemy_weight), std::bit_cast<int32_t>(c.friend_weight),
+                                    std::bit_cast<int32_t>(c.enemy_vector.x), std::bit_cast<int32_t>(c.enemy_vector.y),
+                                    std::bit_cast<int32_t>(c.enemy_vector.z), std::bit_cast<int32_t>(c.friend_vector.x),
+                                    std::bit_cast<int32_t>(c.friend_vector.y), std::bit_cast<int32_t>(c.friend_vector.z)};
+    };
+    int32_t fallen = 0;
+    int32_t crowds = 0;
+    int32_t loops = 0;
+    m.update_listener = [&](MissionUpdateStep step) {
+        if (step != MissionUpdateStep::horses)
+            return;
+        // Now and then a man of either side takes a mortal blow from an
+        // enemy, which fells him in his next step.
+        if (++loops % 40 == 0) {
+            std::vector<Agent*>& side = loops % 80 == 0 ? m_ours : m_theirs;
+            std::vector<Agent*>& enemies = loops % 80 == 0 ? m_theirs : m_ours;
+            const auto victim = std::find_if(side.begin(), side.end(), [](const Agent* a) { return a->is_alive(); });
+            const auto attacker = std::find_if(enemies.begin(), enemies.end(), [](const Agent* a) { return a->is_alive(); });
+            if (victim != side.end() && attacker != enemies.end()) {
+                Hit blow;
+                blow.attacker = (*attacker)->id();
+                blow.damage = 1000.0f;
+                blow.raw_damage = 1000.0f;
+                (*victim)->keep_strongest_hit(blow);
+            }
+        }
+        int32_t alive = 0;
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+            const Agent& agent = m.get_agent(id);
+            ASSERT_LT(id, m.agent_spots.size());
+            const AgentSpot& spot = m.agent_spots.at(id);
+            const bool alive_human = agent.is_alive() && agent.is_human();
+            alive += alive_human ? 1 : 0;
+            ASSERT_EQ(spot.alive_human, alive_human ? 1 : 0) << "agent " << id;
+            if (alive_human) {
+                ASSERT_TRUE(spot.team == agent.team && spot.position.x == agent.position.x &&
+                            spot.position.y == agent.position.y && spot.position.z == agent.position.z)
+                    << "agent " << id;
+            }
+        }
+        fallen = static_cast<int32_t>(m_ours.size() + m_theirs.size()) - alive;
+        m.agent_spots.track(m.agent_pool);
+        std::vector<std::vector<int32_t>> by_spots;
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+            if (m.get_agent(id).is_alive())
+                by_spots.push_back(bits(weigh_crowd(m.get_agent(id), m)));
+        }
+        m.agent_spots.stop_tracking();
+        size_t i = 0;
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+            if (m.get_agent(id).is_alive()) {
+                ASSERT_EQ(by_spots[i++], bits(weigh_crowd(m.get_agent(id), m))) << "agent " << id;
+            }
+        }
+        crowds += static_cast<int32_t>(i);
+    };
+    for (int32_t frame = 0; frame < 60 * 30 && !HasFailure() && fallen < 6; ++frame)
+        m.update(kFrame, false);
+    m.update_listener = nullptr;
+    EXPECT_GE(fallen, 6) << "men fell in the brawl";
+    EXPECT_GT(crowds, 0);
 }
 
 }  // namespace

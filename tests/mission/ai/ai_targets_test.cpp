@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mission/agent/agent.h"
+#include "mission/ai/ai_crowd.h"
 #include "mission/ai/ai_decisions.h"
 #include "mission/ai/ai_fixture.h"
 #include "mission/ai/ai_move_flags.h"
@@ -431,6 +432,55 @@ TEST_F(AiTargetsTest, TheFriendsInTheLineOfFireCountOverSpotsGivesWhatTheRecords
                                              {"friends until any counts", sums(0.0f)}});
         m.agent_pool.clear();
     }
+}
+
+// The crowd a melee soldier weighs, over the spots while the agents step:
+// for every agent of a crowd (riders, horses, the fallen, men whose own
+// relations are overridden, men of no team), the same enemy and friend
+// sums, bit for bit, and the same close enemies as the walk over the
+// records; also after men fall (through their death, which copies them
+// again), change sides and join.
+TEST_F(AiTargetsTest, TheCrowdWeightsOverSpotsAreTheRecordsWeightsBitForBit)
+{
+    Mission& m = the_mission();
+    std::mt19937 draw(4900049);
+    constexpr int32_t kRounds = 6;
+    const auto weights = [&m](Agent& agent) {
+        const Crowd crowd = weigh_crowd(agent, m);
+        // First whether he weighs anybody at all.
+        const float all = crowd.enemy_weight + crowd.friend_weight;
+        return std::vector<int32_t>{all > 0.0f ? std::bit_cast<int32_t>(all) : -1,
+                                    crowd.last_close_enemy,
+                                    crowd.close_enemies,
+                                    std::bit_cast<int32_t>(crowd.enemy_weight),
+                                    std::bit_cast<int32_t>(crowd.friend_weight),
+                                    std::bit_cast<int32_t>(crowd.enemy_vector.x),
+                                    std::bit_cast<int32_t>(crowd.enemy_vector.y),
+                                    std::bit_cast<int32_t>(crowd.enemy_vector.z),
+                                    std::bit_cast<int32_t>(crowd.friend_vector.x),
+                                    std::bit_cast<int32_t>(crowd.friend_vector.y),
+                                    std::bit_cast<int32_t>(crowd.friend_vector.z)};
+    };
+    int32_t fell = 0;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        spread_crowd_and_track(draw, true);
+        // The helper's men fell and left without a copy, which the mission
+        // never does within the loops: the spots are copied afresh.
+        m.agent_spots.track(m.agent_pool);
+        for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
+            Agent& man = m.get_agent(id);
+            if (man.is_alive() && draw() % 8 == 0) {
+                man.die(-1, 0);
+                fell += man.is_alive() ? 0 : 1;
+            }
+        }
+        if (round % 2 == 1)
+            change_sides_and_join(draw);
+        expect_spots_give_what_records_give({{"crowd weights", weights}});
+        m.agent_pool.clear();
+    }
+    EXPECT_GT(fell, 0) << "men fell after their spots were copied";
 }
 
 // A choice that weighs target after target first weighs the friends who

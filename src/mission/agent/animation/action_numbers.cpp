@@ -1,13 +1,14 @@
 #include "mission/agent/animation/action_numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace zyn::mission {
 
 // Groups of five numbers: ready, release, a third, and the two follow-ups.
 // The last three groups keep their follow-ups a and b at base + 3 and base + 4.
-const AttackGroup kAttackGroups[kAttackGroupCount] = {
+constexpr AttackGroup kAttackGroups[kAttackGroupCount] = {
     {200, 1, 204, 203}, {205, 2, 209, 208}, {210, 3, 214, 213}, {215, 0, 219, 218}, {220, 1, 224, 223},
     {225, 2, 229, 228}, {230, 0, 234, 233}, {235, 3, 239, 238}, {240, 0, 244, 243}, {245, 0, 249, 248},
     {250, 0, 254, 253}, {255, 1, 259, 258}, {260, 2, 264, 263}, {265, 3, 269, 268}, {270, 1, 274, 273},
@@ -49,6 +50,39 @@ const DefendGroup* find_defend_group(int32_t action)
     return nullptr;
 }
 
+// Every agent asks what its upper action is, in its weapon use and its
+// defence, every frame: the groups' numbers are taken apart once, into a
+// table by number. A group's ready number is found before any release
+// number, as the walk over the groups finds them.
+constexpr int32_t kFirstAttackAction = 200;
+constexpr int32_t kAttackActionEnd = 495;  // past the last group's release
+
+constexpr bool attack_groups_within_table()
+{
+    for (const AttackGroup& group : kAttackGroups) {
+        if (group.base < kFirstAttackAction || group.base + 1 >= kAttackActionEnd)
+            return false;
+    }
+    return true;
+}
+static_assert(attack_groups_within_table(), "every attack group's ready and release numbers have a place in the table");
+
+// Releases first, then readies over them; each in reverse, so that the
+// first group holding a number has the last word.
+constexpr std::array<ActionPhase, kAttackActionEnd - kFirstAttackAction> take_attack_groups_apart()
+{
+    std::array<ActionPhase, kAttackActionEnd - kFirstAttackAction> phases{};
+    for (const int32_t offset : {1, 0}) {
+        for (int32_t g = kAttackGroupCount - 1; g >= 0; --g) {
+            const AttackGroup& group = kAttackGroups[g];
+            phases[static_cast<size_t>(group.base + offset - kFirstAttackAction)] = {offset, group.direction};
+        }
+    }
+    return phases;
+}
+
+constexpr std::array<ActionPhase, kAttackActionEnd - kFirstAttackAction> kAttackPhases = take_attack_groups_apart();
+
 template <size_t N>
 bool contains(const int32_t (&numbers)[N], int32_t action)
 {
@@ -72,11 +106,9 @@ bool in_reaction_set(int32_t action, bool first)
 
 ActionPhase decode_attack_action(int32_t action)
 {
-    if (const AttackGroup* group = find_attack_group(action, 0))
-        return {0, group->direction};
-    if (const AttackGroup* group = find_attack_group(action, 1))
-        return {1, group->direction};
-    return {};
+    if (action < kFirstAttackAction || action >= kAttackActionEnd)
+        return {};
+    return kAttackPhases[static_cast<size_t>(action - kFirstAttackAction)];
 }
 
 ActionPhase decode_defend_action(int32_t action)

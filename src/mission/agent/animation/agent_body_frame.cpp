@@ -147,6 +147,11 @@ void Agent::update_leaving()
             other->start_fade_out();
             other->status = kAgentLeft;
         }
+        if (Mission* m = mission()) {
+            m->agent_spots.copy(m->agent_pool, *this);
+            if (other)
+                m->agent_spots.copy(m->agent_pool, *other);
+        }
         return;
     }
     // 5. The corpse after a while, the ragdoll, its push and its purge.

@@ -319,6 +319,7 @@ void Agent::die(int32_t killer_passed, int32_t icon)
         else if (registers.trigger_result == 2)
             outcome = kAgentWounded;
         status = outcome;
+        m.agent_spots.copy(m.agent_pool, *this);  // the searches over the spots pass over him from now on
         set_health(0.0f);
         death_state = kDeathDying;
         state_timers[kTimerDeath].reset();
@@ -345,6 +346,7 @@ void Agent::die(int32_t killer_passed, int32_t icon)
     // A horse.
     set_health(0.0f);
     status = kAgentKilled;
+    m.agent_spots.copy(m.agent_pool, *this);
     death_state = kDeathDying;
     state_timers[kTimerDeath].reset();
     if (context.is_single_player() && has_rider() && rider == m.player_agent)

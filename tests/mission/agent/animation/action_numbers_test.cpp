@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 namespace zyn::mission {
 namespace {
 
@@ -28,6 +31,31 @@ TEST(ActionNumbersTest, AttackGroupsDecodeTheirReadyAndRelease)
         EXPECT_EQ(is_attack_ready_action(c.action), c.decoded.phase == 0) << c.action;
         EXPECT_EQ(is_attack_release_action(c.action), c.decoded.phase == 1) << c.action;
     }
+}
+
+// Attacks are decoded from a table by number: for every number in and
+// around the groups (and the extremes), what the walk over the groups
+// gives, a group's ready number before any release.
+TEST(ActionNumbersTest, AttackDecodingGivesTheWalkOverTheGroupsForEveryNumber)
+{
+    const auto walk = [](int32_t action) {
+        for (const int32_t phase : {0, 1}) {
+            for (const AttackGroup& group : kAttackGroups) {
+                if (group.base + phase == action)
+                    return ActionPhase{phase, group.direction};
+            }
+        }
+        return ActionPhase{};
+    };
+    std::vector<int32_t> numbers = {std::numeric_limits<int32_t>::min(), -1, std::numeric_limits<int32_t>::max()};
+    for (int32_t action = 0; action < 1000; ++action)
+        numbers.push_back(action);
+    int32_t decoded = 0;
+    for (const int32_t action : numbers) {
+        EXPECT_EQ(decode_attack_action(action), walk(action)) << action;
+        decoded += decode_attack_action(action).phase >= 0 ? 1 : 0;
+    }
+    EXPECT_EQ(decoded, 2 * kAttackGroupCount);
 }
 
 TEST(ActionNumbersTest, DefenceGroupsDecodeThreePhasesAndTheirReactions)
