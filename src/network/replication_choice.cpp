@@ -133,16 +133,23 @@ struct RankMeeting {
 // A column's candidate taken: its bit in the column's chosen set.
 void take_object(const RankedColumn& column, size_t object) { column.chosen[object / 64] |= uint64_t{1} << (object % 64); }
 
+// Where an entry that is no candidate is counted: a slot of its own per
+// lane, past the buckets', so that every entry adds to a slot without a
+// test and the candidates' counts stay as they were. Cleared after the
+// choice.
+constexpr size_t kNowhereSlot = kCountSlots;
+
 // One entry of a column, as the lanes below treat every entry.
 void count_rank(const RankedColumn& column, size_t object, uint64_t one, RankCount& count)
 {
     const uint32_t rank = column.ranks[object];
     const size_t bucket = rank_bucket(rank);
     const bool candidate = rank != kNoCandidate;
-    count.counts[bucket * kCountLanes + object % kCountLanes] += candidate ? one : 0;
+    count.counts[(candidate ? bucket * kCountLanes : kNowhereSlot) + object % kCountLanes] += one;
     count.lowest = std::min(count.lowest, candidate ? bucket : ~size_t{0});
     count.highest = std::max(count.highest, candidate ? bucket : size_t{0});
 }
+
 void meet_rank(const RankedColumn& column, size_t object, const RankMeeting& meeting)
 {
     const uint32_t rank = column.ranks[object];
@@ -191,36 +198,54 @@ template <typename L>
 }
 
 // A column's whole groups of lanes counted; returns where the rest begins.
-// Buckets stay below 1 << kChoiceBucketBits, so they compare as signed
-// lanes. Every entry adds to its slot, one that is no candidate nothing.
+// Every entry adds to its slot: a candidate to its bucket's, one that is
+// no candidate (whose bucket works out as 0) to the nowhere slot of its lane.
 template <typename L>
 [[gnu::always_inline]] inline size_t count_rank_lanes(const RankedColumn& column, uint64_t one, RankCount& count)
 {
-    using I = typename L::I;
+    using U = typename L::U;
     constexpr size_t kWidth = L::kCount;
     static_assert(kWidth % kCountLanes == 0, "a group's first object starts a lane round");
-    I lane{};
-    for (size_t at = 0; at < kWidth; ++at) lane[at] = static_cast<int32_t>(at % kCountLanes);
-    const I none = I{} + (1 << kChoiceBucketBits);
-    I lowest = none;
-    I highest = I{} - 1;
+    U lane{};
+    for (size_t at = 0; at < kWidth; ++at) lane[at] = static_cast<uint32_t>(at % kCountLanes);
+    const U nowhere = U{} + static_cast<uint32_t>(kNowhereSlot);
+    // Lanes of no candidate stay out: all ones for the lowest, 0 for the highest.
+    U lowest = ~U{};
+    U highest = U{};
+    // In locals: the stores to the counts could otherwise change them.
+    uint64_t* const counts = count.counts;
+    const uint32_t* const ranks = column.ranks;
+    const size_t objects = column.objects;
     size_t object = 0;
-    for (; object + kWidth <= column.objects; object += kWidth) {
-        const auto [candidate, bucket] = rank_group<L>(column, object);
-        lowest = (candidate & (bucket < lowest)) != 0 ? bucket : lowest;
-        highest = (candidate & (bucket > highest)) != 0 ? bucket : highest;
-        const I slot = bucket * static_cast<int32_t>(kCountLanes) + lane;
-        int32_t slots[kWidth];
-        int32_t candidates[kWidth];
-        std::memcpy(slots, &slot, sizeof(slots));
-        std::memcpy(candidates, &candidate, sizeof(candidates));
-        for (size_t at = 0; at < kWidth; ++at)
-            count.counts[slots[at]] += one & static_cast<uint64_t>(static_cast<int64_t>(candidates[at]));
+    for (; object + kWidth <= objects; object += kWidth) {
+        U rank;
+        std::memcpy(&rank, ranks + object, sizeof(rank));
+        const U candidate = reinterpret_cast<U>(rank != U{});
+        const U bucket = ~(rank - 1u) >> kRankBucketShift;
+        const U low = bucket | ~candidate;
+        const U high = bucket & candidate;
+        lowest = low < lowest ? low : lowest;
+        highest = high > highest ? high : highest;
+        const U slot = bucket * static_cast<uint32_t>(kCountLanes) + lane + (nowhere & ~candidate);
+#pragma GCC unroll 8
+        for (size_t at = 0; at < kWidth; ++at) counts[slot[at]] += one;
+        // A barrier for the compiler alone, no instruction: without it GCC
+        // keeps every count it adds in a register as well and stores them
+        // all again after the loop, a store more per entry.
+        asm volatile("" ::: "memory");
     }
+    uint32_t lows[kWidth];
+    uint32_t highs[kWidth];
+    std::memcpy(lows, &lowest, sizeof(lows));
+    std::memcpy(highs, &highest, sizeof(highs));
+    size_t low = count.lowest;
+    size_t high = count.highest;
     for (size_t at = 0; at < kWidth; ++at) {
-        if (lowest[at] != none[at]) count.lowest = std::min(count.lowest, static_cast<size_t>(lowest[at]));
-        if (highest[at] >= 0) count.highest = std::max(count.highest, static_cast<size_t>(highest[at]));
+        if (lows[at] != ~uint32_t{0}) low = std::min(low, static_cast<size_t>(lows[at]));
+        high = std::max(high, static_cast<size_t>(highs[at]));
     }
+    count.lowest = low;
+    count.highest = high;
     return object;
 }
 
@@ -334,9 +359,10 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
                                  bool eight_lanes)
 {
-    // Every column has a candidate, so the fewest bits are its columns'
-    // fewest.
-    if (scratch.gathered_counts.size() < kCountSlots) scratch.gathered_counts.assign(kCountSlots, 0);
+    // The fewest bits are the columns' fewest: the candidates' own when
+    // every column has one, else below them, which only lets the walk look
+    // further without taking more.
+    if (scratch.gathered_counts.size() < kCountSlots + kCountLanes) scratch.gathered_counts.assign(kCountSlots + kCountLanes, 0);
     RankCount count;
     count.counts = scratch.gathered_counts.data();
     int32_t smallest = static_cast<int32_t>(kKeyEstimateMask);
@@ -350,6 +376,7 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
     const size_t lowest = count.lowest;
     const size_t highest = count.highest;
     uint64_t* counts = count.counts;
+    std::fill(counts + kNowhereSlot, counts + kNowhereSlot + kCountLanes, 0);
     if (lowest > highest) return;  // no candidate, nothing counted
 
     choose_from_counts(counts + lowest * kCountLanes, lowest, highest - lowest + 1, smallest, budget, scratch,

@@ -58,7 +58,7 @@ constexpr size_t kCountSlots = (size_t{1} << kChoiceBucketBits) * kChoiceLanes;
 // What the choice keeps between packets, so that it allocates only while
 // its lists grow.
 struct ChoiceScratch {
-    std::vector<uint64_t> gathered_counts;  // kCountSlots, zero but while the choice from ranks counts
+    std::vector<uint64_t> gathered_counts;  // kCountSlots and a lane's worth, zero but while the choice from ranks counts
     std::vector<uint64_t> counts;        // per bucket and lane: candidates << 32 | their bits
     std::vector<int32_t> lane_ends;      // per bucket and lane: where the next candidate is laid out
     std::vector<int32_t> bucket_starts;  // per bucket, and the end
@@ -87,9 +87,9 @@ struct RankedColumn {
 // every candidate's key, and marked in each column's chosen set: the
 // candidates are counted straight from the ranks, the ones the walk takes
 // anyway (every candidate of the leading buckets that fit whole) marked as
-// they are met, and keys are made only for the rest. Each column has a
-// candidate; the orders stay below kKeyOrderLimit and are unique. Leaves
-// scratch.gathered_counts zero.
+// they are met, and keys are made only for the rest. A column may have no
+// candidate (a packet build leaves such out); the orders stay below
+// kKeyOrderLimit and are unique. Leaves scratch.gathered_counts zero.
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch);
 // The same with the lanes it counts and meets the ranks in chosen: eight
 // only where supported (eight_lanes_supported() of vector_lanes.h).
