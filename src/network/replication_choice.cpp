@@ -32,10 +32,11 @@ void mark(uint64_t* chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} 
 // one of a bucket below mark_below is taken as it is met; the key of one of a
 // bucket from laid_from to laid_to goes to rest[lane_ends[(its bucket -
 // laid_from) x kCountLanes + its lane]++], its lane being the one it was counted
-// in; the others are passed over. take(key) takes a laid-out candidate.
-template <typename Meet, typename Take>
+// in; the others are passed over. mark_below is never past laid_from.
+// take(key) takes a laid-out candidate, bits_of(key) gives its bits.
+template <typename Meet, typename Take, typename Bits>
 void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int32_t smallest, int32_t budget,
-                        ChoiceScratch& scratch, Meet&& meet, Take&& take)
+                        ChoiceScratch& scratch, Meet&& meet, Take&& take, Bits&& bits_of)
 {
     int32_t total = 0;
     if (total + smallest >= budget) return;
@@ -91,7 +92,7 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
         }
         std::sort(begin, end);
         for (const uint64_t* key = begin; key != end && total + smallest < budget; ++key) {
-            const int32_t key_size = key_bits(*key);
+            const int32_t key_size = bits_of(*key);
             if (total + key_size >= budget) continue;
             total += key_size;
             take(*key);
@@ -133,6 +134,39 @@ struct RankMeeting {
 // A column's candidate taken: its bit in the column's chosen set.
 void take_object(const RankedColumn& column, size_t object) { column.chosen[object / 64] |= uint64_t{1} << (object % 64); }
 
+// The object of one of a column's orders. The rows' own steps divide by a
+// constant: a multiply, where a division by a step read from the column
+// takes many cycles.
+uint32_t object_of(const RankedColumn& column, uint32_t order)
+{
+    const uint32_t offset = order - column.first_order;
+    if (column.order_step == kAgentRowFields) return offset / kAgentRowFields;
+    if (column.order_step == kPlayerRowFields) return offset / kPlayerRowFields;
+    return offset / column.order_step;
+}
+
+// A candidate of a laid-out bucket, of the column numbered column_index:
+// its key goes to the end of its bucket and lane, with the column's number
+// where a ranking key holds the estimated bits. The orders alone order the
+// keys (they are unique), and the number finds the column again, without
+// a search, when the walk takes the candidate.
+[[gnu::always_inline]] inline void lay_out_rank(const RankedColumn& column, uint32_t column_index, size_t object, uint32_t rank,
+                                                const RankMeeting& meeting)
+{
+    const uint32_t order = column.first_order + static_cast<uint32_t>(object) * column.order_step;
+    const size_t bucket = rank_bucket(rank);
+    meeting.rest[meeting.lane_ends[(bucket - meeting.laid_from) * kCountLanes + object % kCountLanes]++] =
+        ranked_key(rank, order, static_cast<int32_t>(column_index));
+}
+void meet_rank(const RankedColumn& column, uint32_t column_index, size_t object, const RankMeeting& meeting)
+{
+    const uint32_t rank = column.ranks[object];
+    if (rank == kNoCandidate) return;
+    const size_t bucket = rank_bucket(rank);
+    if (bucket < meeting.mark_below) take_object(column, object);
+    else if (bucket - meeting.laid_from <= meeting.laid_to - meeting.laid_from) lay_out_rank(column, column_index, object, rank, meeting);
+}
+
 // Where an entry that is no candidate is counted: a slot of its own per
 // lane, past the buckets', so that every entry adds to a slot without a
 // test and the candidates' counts stay as they were. Cleared after the
@@ -148,18 +182,6 @@ void count_rank(const RankedColumn& column, size_t object, uint64_t one, RankCou
     count.counts[(candidate ? bucket * kCountLanes : kNowhereSlot) + object % kCountLanes] += one;
     count.lowest = std::min(count.lowest, candidate ? bucket : ~size_t{0});
     count.highest = std::max(count.highest, candidate ? bucket : size_t{0});
-}
-
-void meet_rank(const RankedColumn& column, size_t object, const RankMeeting& meeting)
-{
-    const uint32_t rank = column.ranks[object];
-    if (rank == kNoCandidate) return;
-    const uint32_t order = column.first_order + static_cast<uint32_t>(object) * column.order_step;
-    const size_t bucket = rank_bucket(rank);
-    if (bucket < meeting.mark_below) take_object(column, object);
-    else if (bucket - meeting.laid_from <= meeting.laid_to - meeting.laid_from)
-        meeting.rest[meeting.lane_ends[(bucket - meeting.laid_from) * kCountLanes + object % kCountLanes]++] =
-            ranked_key(rank, order, column.estimated_bits);
 }
 
 // The lanes where a comparison held, as the bits of a word.
@@ -180,21 +202,6 @@ void meet_rank(const RankedColumn& column, size_t object, const RankMeeting& mee
     const FourLanes::I low = __builtin_shufflevector(held, held, 0, 1, 2, 3);
     const FourLanes::I high = __builtin_shufflevector(held, held, 4, 5, 6, 7);
     return held_lanes(low) | held_lanes(high) << FourLanes::kCount;
-}
-
-// A group of a column's entries from the object on: which are candidates
-// (-1) and their buckets.
-template <typename L>
-struct RankGroup {
-    typename L::I candidate;
-    typename L::I bucket;
-};
-template <typename L>
-[[gnu::always_inline]] inline RankGroup<L> rank_group(const RankedColumn& column, size_t object)
-{
-    typename L::U rank;
-    std::memcpy(&rank, column.ranks + object, sizeof(rank));
-    return RankGroup<L>{rank != typename L::U{}, reinterpret_cast<typename L::I>(~(rank - 1u) >> kRankBucketShift)};
 }
 
 // A column's whole groups of lanes counted; returns where the rest begins.
@@ -249,25 +256,38 @@ template <typename L>
     return object;
 }
 
-// A column's whole groups of lanes met; returns where the rest begins.
+// A column's whole groups of lanes met; returns where the rest begins. A
+// group's marked candidates lie in one word of the chosen set (kWidth
+// divides 64); the laid-out ones, which are few, are laid out one by one.
 template <typename L>
-[[gnu::always_inline]] inline size_t meet_rank_lanes(const RankedColumn& column, const RankMeeting& meeting)
+[[gnu::always_inline]] inline size_t meet_rank_lanes(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
 {
+    using U = typename L::U;
     using I = typename L::I;
     constexpr size_t kWidth = L::kCount;
     constexpr size_t kNoBucket = size_t{1} << kChoiceBucketBits;
     const I mark_below = I{} + static_cast<int32_t>(std::min(meeting.mark_below, kNoBucket));
     const I laid_from = I{} + static_cast<int32_t>(std::min(meeting.laid_from, kNoBucket));
     const I laid_to = I{} + static_cast<int32_t>(std::min(meeting.laid_to, kNoBucket));
+    // In locals: the stores to the chosen set could otherwise change them.
+    const uint32_t* const ranks = column.ranks;
+    const size_t objects = column.objects;
+    uint64_t* const chosen = column.chosen;
     size_t object = 0;
-    for (; object + kWidth <= column.objects; object += kWidth) {
-        const auto [candidate, bucket] = rank_group<L>(column, object);
+    for (; object + kWidth <= objects; object += kWidth) {
+        U rank;
+        std::memcpy(&rank, ranks + object, sizeof(rank));
+        const I candidate = rank != U{};
+        // Buckets stay below 1 << kChoiceBucketBits: they compare as signed lanes.
+        const I bucket = reinterpret_cast<I>(~(rank - 1u) >> kRankBucketShift);
+        // No bucket below mark_below is laid out.
         const I marked = candidate & (bucket < mark_below);
-        const I laid = candidate & ~marked & (bucket >= laid_from) & (bucket <= laid_to);
-        // A group lies within one word of the chosen set (kWidth divides 64).
-        column.chosen[object / 64] |= static_cast<uint64_t>(held_lanes(marked)) << (object % 64);
-        for (uint32_t lanes = held_lanes(laid); lanes != 0; lanes &= lanes - 1)
-            meet_rank(column, object + static_cast<size_t>(std::countr_zero(lanes)), meeting);
+        const I laid = candidate & (bucket >= laid_from) & (bucket <= laid_to);
+        chosen[object / 64] |= static_cast<uint64_t>(held_lanes(marked)) << (object % 64);
+        for (uint32_t lanes = held_lanes(laid); lanes != 0; lanes &= lanes - 1) {
+            const size_t at = object + static_cast<size_t>(std::countr_zero(lanes));
+            lay_out_rank(column, column_index, at, ranks[at], meeting);
+        }
     }
     return object;
 }
@@ -277,10 +297,10 @@ void count_ranks_four(const RankedColumn& column, uint64_t one, RankCount& count
     for (size_t object = count_rank_lanes<FourLanes>(column, one, count); object < column.objects; ++object)
         count_rank(column, object, one, count);
 }
-void meet_ranks_four(const RankedColumn& column, const RankMeeting& meeting)
+void meet_ranks_four(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
 {
-    for (size_t object = meet_rank_lanes<FourLanes>(column, meeting); object < column.objects; ++object)
-        meet_rank(column, object, meeting);
+    for (size_t object = meet_rank_lanes<FourLanes>(column, column_index, meeting); object < column.objects; ++object)
+        meet_rank(column, column_index, object, meeting);
 }
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count)
@@ -288,14 +308,17 @@ void meet_ranks_four(const RankedColumn& column, const RankMeeting& meeting)
     for (size_t object = count_rank_lanes<EightLanes>(column, one, count); object < column.objects; ++object)
         count_rank(column, object, one, count);
 }
-[[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, const RankMeeting& meeting)
+[[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
 {
-    for (size_t object = meet_rank_lanes<EightLanes>(column, meeting); object < column.objects; ++object)
-        meet_rank(column, object, meeting);
+    for (size_t object = meet_rank_lanes<EightLanes>(column, column_index, meeting); object < column.objects; ++object)
+        meet_rank(column, column_index, object, meeting);
 }
 #else
 void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count) { count_ranks_four(column, one, count); }
-void meet_ranks_eight(const RankedColumn& column, const RankMeeting& meeting) { meet_ranks_four(column, meeting); }
+void meet_ranks_eight(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
+{
+    meet_ranks_four(column, column_index, meeting);
+}
 #endif
 
 }  // namespace
@@ -328,26 +351,18 @@ void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, Ch
                                    rest[lane_ends[(bucket - laid_from) * kCountLanes + k % kCountLanes]++] = key;
                            }
                        },
-                       [chosen](uint64_t key) { mark(chosen, key_order(key)); });
+                       [chosen](uint64_t key) { mark(chosen, key_order(key)); }, key_bits);
 }
 
 void take_order(const RankedColumn* columns, size_t column_count, uint32_t order)
 {
     // Only the column whose orders the order is one of holds it: the
     // orders of a column's objects are all of the column's field.
-    // The rows' own steps divide by a constant: a multiply, where a
-    // division by a step read from the column takes many cycles.
-    const auto over = [](uint32_t offset, uint32_t step) {
-        if (step == kAgentRowFields) return offset / kAgentRowFields;
-        if (step == kPlayerRowFields) return offset / kPlayerRowFields;
-        return offset / step;
-    };
     for (size_t c = 0; c < column_count; ++c) {
         const RankedColumn& column = columns[c];
         if (order < column.first_order) continue;
-        const uint32_t offset = order - column.first_order;
-        const uint32_t object = over(offset, column.order_step);
-        if (object * column.order_step == offset && object < column.objects) take_object(column, object);
+        const uint32_t object = object_of(column, order);
+        if (object * column.order_step == order - column.first_order && object < column.objects) take_object(column, object);
     }
 }
 
@@ -384,11 +399,19 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
                                                             int32_t* lane_ends, uint64_t* rest) {
                            const RankMeeting meeting{mark_below, laid_from, laid_to, lane_ends, rest};
                            for (size_t c = 0; c < column_count; ++c) {
-                               if (eight_lanes) meet_ranks_eight(columns[c], meeting);
-                               else meet_ranks_four(columns[c], meeting);
+                               if (eight_lanes) meet_ranks_eight(columns[c], static_cast<uint32_t>(c), meeting);
+                               else meet_ranks_four(columns[c], static_cast<uint32_t>(c), meeting);
                            }
                        },
-                       [columns, column_count](uint64_t key) { take_order(columns, column_count, key_order(key)); });
+                       // A laid-out key holds its column's number where the bits would be.
+                       [columns](uint64_t key) {
+                           const RankedColumn& column = columns[static_cast<size_t>(key_bits(key))];
+                           take_object(column, object_of(column, key_order(key)));
+                       },
+                       [columns](uint64_t key) {
+                           return static_cast<int32_t>(static_cast<uint32_t>(columns[static_cast<size_t>(key_bits(key))].estimated_bits) &
+                                                       kKeyEstimateMask);
+                       });
     std::fill(counts + lowest * kCountLanes, counts + (highest + 1) * kCountLanes, 0);
 }
 

@@ -70,6 +70,9 @@ struct ChoiceScratch {
 // budget. The keys are unique; their order in the list does not matter.
 void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, ChoiceScratch& scratch, uint64_t* chosen);
 
+// The most columns one choice from ranks takes: a column is known by a
+// number below the estimate's mask while the choice walks its candidates.
+constexpr size_t kMostRankedColumns = size_t{kKeyEstimateMask} + 1;
 // One field's candidates as a packet build ranked them: per object its rank
 // (kNoCandidate for none); object k's entry has gathering order first_order
 // + k x order_step (order_step above the field, so that an order names one
@@ -89,7 +92,8 @@ struct RankedColumn {
 // anyway (every candidate of the leading buckets that fit whole) marked as
 // they are met, and keys are made only for the rest. A column may have no
 // candidate (a packet build leaves such out); the orders stay below
-// kKeyOrderLimit and are unique. Leaves scratch.gathered_counts zero.
+// kKeyOrderLimit and are unique; there are at most kMostRankedColumns
+// columns. Leaves scratch.gathered_counts zero.
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch);
 // The same with the lanes it counts and meets the ranks in chosen: eight
 // only where supported (eight_lanes_supported() of vector_lanes.h).
