@@ -26,6 +26,86 @@ constexpr uint64_t kBitsMask = kOneCandidate - 1;
 
 void mark(uint64_t* chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} << (order % 64); }
 
+// A bucket's keys are walked in ascending order, as after sorting them,
+// but counted out first by the next kSubBucketBits of the keys (the keys
+// of a bucket share the bits above): a sub-bucket whose bits all fit is
+// taken whole, unsorted, as the walk would take each of its keys, and only
+// the others are sorted, each among its few. A handful of keys is sorted
+// as it is.
+constexpr int32_t kSubBucketBits = 5;
+constexpr size_t kSubBuckets = size_t{1} << kSubBucketBits;
+constexpr int32_t kSubBucketShift = kBucketShift - kSubBucketBits;
+constexpr size_t kFewestCountedOut = 16;
+constexpr size_t kMostInserted = 16;  // a sub-bucket of more, ties among them, is sorted
+
+void insertion_sort(uint64_t* begin, uint64_t* end)
+{
+    if (end - begin < 2) return;
+    for (uint64_t* next = begin + 1; next != end; ++next) {
+        const uint64_t key = *next;
+        uint64_t* at = next;
+        for (; at != begin && at[-1] > key; --at) *at = at[-1];
+        *at = key;
+    }
+}
+
+// The keys from begin to end, which do not all fit: each taken in
+// ascending order while it fits, until not even the smallest would.
+template <typename Take, typename Bits>
+void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t smallest, int32_t budget, std::vector<uint64_t>& spare,
+                      Take& take, Bits& bits_of)
+{
+    const auto walk_sorted = [&](const uint64_t* first, const uint64_t* last) {
+        for (const uint64_t* key = first; key != last && total + smallest < budget; ++key) {
+            const int32_t key_size = bits_of(*key);
+            if (total + key_size >= budget) continue;
+            total += key_size;
+            take(*key);
+        }
+    };
+    // A key that does not fit now never will (the total only grows): left
+    // out before the sorting. Past the first bucket that does not fit
+    // whole, little budget is left, and few keys stay.
+    uint64_t* kept = begin;
+    for (const uint64_t* key = begin; key != end; ++key) {
+        *kept = *key;
+        kept += total + bits_of(*key) < budget ? 1 : 0;
+    }
+    end = kept;
+    const size_t count = static_cast<size_t>(end - begin);
+    if (count < kFewestCountedOut) {
+        insertion_sort(begin, end);
+        walk_sorted(begin, end);
+        return;
+    }
+    const auto sub_bucket = [](uint64_t key) { return static_cast<size_t>(key >> kSubBucketShift) & (kSubBuckets - 1); };
+    uint32_t starts[kSubBuckets + 1] = {};
+    int32_t bits[kSubBuckets] = {};
+    for (const uint64_t* key = begin; key != end; ++key) {
+        const size_t sub = sub_bucket(*key);
+        ++starts[sub + 1];
+        bits[sub] += bits_of(*key);
+    }
+    for (size_t sub = 1; sub <= kSubBuckets; ++sub) starts[sub] += starts[sub - 1];
+    if (spare.size() < count) spare.resize(count);
+    uint64_t* laid = spare.data();
+    uint32_t ends[kSubBuckets];
+    std::copy(starts, starts + kSubBuckets, ends);
+    for (const uint64_t* key = begin; key != end; ++key) laid[ends[sub_bucket(*key)]++] = *key;
+    for (size_t sub = 0; sub < kSubBuckets && total + smallest < budget; ++sub) {
+        uint64_t* first = laid + starts[sub];
+        uint64_t* last = laid + starts[sub + 1];
+        if (total + bits[sub] < budget) {
+            for (const uint64_t* key = first; key != last; ++key) take(*key);
+            total += bits[sub];
+            continue;
+        }
+        if (static_cast<size_t>(last - first) <= kMostInserted) insertion_sort(first, last);
+        else std::sort(first, last);
+        walk_sorted(first, last);
+    }
+}
+
 // The choice from the candidates counted: counts holds the counts of the
 // buckets from base on (buckets of them), lane after lane. meet(mark_below,
 // laid_from, laid_to, lane_ends, rest) goes once through the candidates:
@@ -80,7 +160,7 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
         meet(mark_below, base + first, base + last, lane_ends, scratch.laid_out.data());
     };
     // A bucket's candidates, laid out from the bucket first on: taken whole
-    // when they fit, else sorted and walked key by key.
+    // when they fit, else walked key by key in ascending order.
     const auto walk = [&](size_t bucket, size_t first) {
         uint64_t* begin = scratch.laid_out.data() + scratch.bucket_starts[bucket - first];
         uint64_t* end = scratch.laid_out.data() + scratch.bucket_starts[bucket - first + 1];
@@ -90,13 +170,7 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
             total += bits;
             return;
         }
-        std::sort(begin, end);
-        for (const uint64_t* key = begin; key != end && total + smallest < budget; ++key) {
-            const int32_t key_size = bits_of(*key);
-            if (total + key_size >= budget) continue;
-            total += key_size;
-            take(*key);
-        }
+        walk_bucket_keys(begin, end, total, smallest, budget, scratch.sorting, take, bits_of);
     };
 
     // The first bucket that does not fit whole is laid out and walked; the

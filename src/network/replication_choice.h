@@ -63,6 +63,7 @@ struct ChoiceScratch {
     std::vector<int32_t> lane_ends;      // per bucket and lane: where the next candidate is laid out
     std::vector<int32_t> bucket_starts;  // per bucket, and the end
     std::vector<uint64_t> laid_out;      // the candidates, bucket after bucket
+    std::vector<uint64_t> sorting;       // a bucket's keys while they are sorted
 };
 
 // Sets in chosen (a bit set by order, cleared by the caller, with room for
