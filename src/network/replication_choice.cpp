@@ -26,16 +26,97 @@ constexpr uint64_t kBitsMask = kOneCandidate - 1;
 
 void mark(uint64_t* chosen, uint32_t order) { chosen[order / 64] |= uint64_t{1} << (order % 64); }
 
+// A bucket's keys are walked in ascending order, as after sorting them,
+// but counted out first by the next kSubBucketBits of the keys (the keys
+// of a bucket share the bits above): a sub-bucket whose bits all fit is
+// taken whole, unsorted, as the walk would take each of its keys, and only
+// the others are sorted, each among its few. A handful of keys is sorted
+// as it is.
+constexpr int32_t kSubBucketBits = 5;
+constexpr size_t kSubBuckets = size_t{1} << kSubBucketBits;
+constexpr int32_t kSubBucketShift = kBucketShift - kSubBucketBits;
+constexpr size_t kFewestCountedOut = 16;
+constexpr size_t kMostInserted = 16;  // a sub-bucket of more, ties among them, is sorted
+
+void insertion_sort(uint64_t* begin, uint64_t* end)
+{
+    if (end - begin < 2) return;
+    for (uint64_t* next = begin + 1; next != end; ++next) {
+        const uint64_t key = *next;
+        uint64_t* at = next;
+        for (; at != begin && at[-1] > key; --at) *at = at[-1];
+        *at = key;
+    }
+}
+
+// The keys from begin to end, which do not all fit: each taken in
+// ascending order while it fits, until not even the smallest would.
+template <typename Take, typename Bits>
+void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t smallest, int32_t budget, std::vector<uint64_t>& spare,
+                      Take& take, Bits& bits_of)
+{
+    const auto walk_sorted = [&](const uint64_t* first, const uint64_t* last) {
+        for (const uint64_t* key = first; key != last && total + smallest < budget; ++key) {
+            const int32_t key_size = bits_of(*key);
+            if (total + key_size >= budget) continue;
+            total += key_size;
+            take(*key);
+        }
+    };
+    // A key that does not fit now never will (the total only grows): left
+    // out before the sorting. Past the first bucket that does not fit
+    // whole, little budget is left, and few keys stay.
+    uint64_t* kept = begin;
+    for (const uint64_t* key = begin; key != end; ++key) {
+        *kept = *key;
+        kept += total + bits_of(*key) < budget ? 1 : 0;
+    }
+    end = kept;
+    const size_t count = static_cast<size_t>(end - begin);
+    if (count < kFewestCountedOut) {
+        insertion_sort(begin, end);
+        walk_sorted(begin, end);
+        return;
+    }
+    const auto sub_bucket = [](uint64_t key) { return static_cast<size_t>(key >> kSubBucketShift) & (kSubBuckets - 1); };
+    uint32_t starts[kSubBuckets + 1] = {};
+    int32_t bits[kSubBuckets] = {};
+    for (const uint64_t* key = begin; key != end; ++key) {
+        const size_t sub = sub_bucket(*key);
+        ++starts[sub + 1];
+        bits[sub] += bits_of(*key);
+    }
+    for (size_t sub = 1; sub <= kSubBuckets; ++sub) starts[sub] += starts[sub - 1];
+    if (spare.size() < count) spare.resize(count);
+    uint64_t* laid = spare.data();
+    uint32_t ends[kSubBuckets];
+    std::copy(starts, starts + kSubBuckets, ends);
+    for (const uint64_t* key = begin; key != end; ++key) laid[ends[sub_bucket(*key)]++] = *key;
+    for (size_t sub = 0; sub < kSubBuckets && total + smallest < budget; ++sub) {
+        uint64_t* first = laid + starts[sub];
+        uint64_t* last = laid + starts[sub + 1];
+        if (total + bits[sub] < budget) {
+            for (const uint64_t* key = first; key != last; ++key) take(*key);
+            total += bits[sub];
+            continue;
+        }
+        if (static_cast<size_t>(last - first) <= kMostInserted) insertion_sort(first, last);
+        else std::sort(first, last);
+        walk_sorted(first, last);
+    }
+}
+
 // The choice from the candidates counted: counts holds the counts of the
 // buckets from base on (buckets of them), lane after lane. meet(mark_below,
 // laid_from, laid_to, lane_ends, rest) goes once through the candidates:
 // one of a bucket below mark_below is taken as it is met; the key of one of a
 // bucket from laid_from to laid_to goes to rest[lane_ends[(its bucket -
 // laid_from) x kCountLanes + its lane]++], its lane being the one it was counted
-// in; the others are passed over. take(key) takes a laid-out candidate.
-template <typename Meet, typename Take>
+// in; the others are passed over. mark_below is never past laid_from.
+// take(key) takes a laid-out candidate, bits_of(key) gives its bits.
+template <typename Meet, typename Take, typename Bits>
 void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int32_t smallest, int32_t budget,
-                        ChoiceScratch& scratch, Meet&& meet, Take&& take)
+                        ChoiceScratch& scratch, Meet&& meet, Take&& take, Bits&& bits_of)
 {
     int32_t total = 0;
     if (total + smallest >= budget) return;
@@ -79,7 +160,7 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
         meet(mark_below, base + first, base + last, lane_ends, scratch.laid_out.data());
     };
     // A bucket's candidates, laid out from the bucket first on: taken whole
-    // when they fit, else sorted and walked key by key.
+    // when they fit, else walked key by key in ascending order.
     const auto walk = [&](size_t bucket, size_t first) {
         uint64_t* begin = scratch.laid_out.data() + scratch.bucket_starts[bucket - first];
         uint64_t* end = scratch.laid_out.data() + scratch.bucket_starts[bucket - first + 1];
@@ -89,13 +170,7 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
             total += bits;
             return;
         }
-        std::sort(begin, end);
-        for (const uint64_t* key = begin; key != end && total + smallest < budget; ++key) {
-            const int32_t key_size = key_bits(*key);
-            if (total + key_size >= budget) continue;
-            total += key_size;
-            take(*key);
-        }
+        walk_bucket_keys(begin, end, total, smallest, budget, scratch.sorting, take, bits_of);
     };
 
     // The first bucket that does not fit whole is laid out and walked; the
@@ -133,26 +208,54 @@ struct RankMeeting {
 // A column's candidate taken: its bit in the column's chosen set.
 void take_object(const RankedColumn& column, size_t object) { column.chosen[object / 64] |= uint64_t{1} << (object % 64); }
 
+// The object of one of a column's orders. The rows' own steps divide by a
+// constant: a multiply, where a division by a step read from the column
+// takes many cycles.
+uint32_t object_of(const RankedColumn& column, uint32_t order)
+{
+    const uint32_t offset = order - column.first_order;
+    if (column.order_step == kAgentRowFields) return offset / kAgentRowFields;
+    if (column.order_step == kPlayerRowFields) return offset / kPlayerRowFields;
+    return offset / column.order_step;
+}
+
+// A candidate of a laid-out bucket, of the column numbered column_index:
+// its key goes to the end of its bucket and lane, with the column's number
+// where a ranking key holds the estimated bits. The orders alone order the
+// keys (they are unique), and the number finds the column again, without
+// a search, when the walk takes the candidate.
+[[gnu::always_inline]] inline void lay_out_rank(const RankedColumn& column, uint32_t column_index, size_t object, uint32_t rank,
+                                                const RankMeeting& meeting)
+{
+    const uint32_t order = column.first_order + static_cast<uint32_t>(object) * column.order_step;
+    const size_t bucket = rank_bucket(rank);
+    meeting.rest[meeting.lane_ends[(bucket - meeting.laid_from) * kCountLanes + object % kCountLanes]++] =
+        ranked_key(rank, order, static_cast<int32_t>(column_index));
+}
+void meet_rank(const RankedColumn& column, uint32_t column_index, size_t object, const RankMeeting& meeting)
+{
+    const uint32_t rank = column.ranks[object];
+    if (rank == kNoCandidate) return;
+    const size_t bucket = rank_bucket(rank);
+    if (bucket < meeting.mark_below) take_object(column, object);
+    else if (bucket - meeting.laid_from <= meeting.laid_to - meeting.laid_from) lay_out_rank(column, column_index, object, rank, meeting);
+}
+
+// Where an entry that is no candidate is counted: a slot of its own per
+// lane, past the buckets', so that every entry adds to a slot without a
+// test and the candidates' counts stay as they were. Cleared after the
+// choice.
+constexpr size_t kNowhereSlot = kCountSlots;
+
 // One entry of a column, as the lanes below treat every entry.
 void count_rank(const RankedColumn& column, size_t object, uint64_t one, RankCount& count)
 {
     const uint32_t rank = column.ranks[object];
     const size_t bucket = rank_bucket(rank);
     const bool candidate = rank != kNoCandidate;
-    count.counts[bucket * kCountLanes + object % kCountLanes] += candidate ? one : 0;
+    count.counts[(candidate ? bucket * kCountLanes : kNowhereSlot) + object % kCountLanes] += one;
     count.lowest = std::min(count.lowest, candidate ? bucket : ~size_t{0});
     count.highest = std::max(count.highest, candidate ? bucket : size_t{0});
-}
-void meet_rank(const RankedColumn& column, size_t object, const RankMeeting& meeting)
-{
-    const uint32_t rank = column.ranks[object];
-    if (rank == kNoCandidate) return;
-    const uint32_t order = column.first_order + static_cast<uint32_t>(object) * column.order_step;
-    const size_t bucket = rank_bucket(rank);
-    if (bucket < meeting.mark_below) take_object(column, object);
-    else if (bucket - meeting.laid_from <= meeting.laid_to - meeting.laid_from)
-        meeting.rest[meeting.lane_ends[(bucket - meeting.laid_from) * kCountLanes + object % kCountLanes]++] =
-            ranked_key(rank, order, column.estimated_bits);
 }
 
 // The lanes where a comparison held, as the bits of a word.
@@ -175,74 +278,90 @@ void meet_rank(const RankedColumn& column, size_t object, const RankMeeting& mee
     return held_lanes(low) | held_lanes(high) << FourLanes::kCount;
 }
 
-// A group of a column's entries from the object on: which are candidates
-// (-1) and their buckets.
-template <typename L>
-struct RankGroup {
-    typename L::I candidate;
-    typename L::I bucket;
-};
-template <typename L>
-[[gnu::always_inline]] inline RankGroup<L> rank_group(const RankedColumn& column, size_t object)
-{
-    typename L::U rank;
-    std::memcpy(&rank, column.ranks + object, sizeof(rank));
-    return RankGroup<L>{rank != typename L::U{}, reinterpret_cast<typename L::I>(~(rank - 1u) >> kRankBucketShift)};
-}
-
 // A column's whole groups of lanes counted; returns where the rest begins.
-// Buckets stay below 1 << kChoiceBucketBits, so they compare as signed
-// lanes. Every entry adds to its slot, one that is no candidate nothing.
+// Every entry adds to its slot: a candidate to its bucket's, one that is
+// no candidate (whose bucket works out as 0) to the nowhere slot of its lane.
 template <typename L>
 [[gnu::always_inline]] inline size_t count_rank_lanes(const RankedColumn& column, uint64_t one, RankCount& count)
 {
-    using I = typename L::I;
+    using U = typename L::U;
     constexpr size_t kWidth = L::kCount;
     static_assert(kWidth % kCountLanes == 0, "a group's first object starts a lane round");
-    I lane{};
-    for (size_t at = 0; at < kWidth; ++at) lane[at] = static_cast<int32_t>(at % kCountLanes);
-    const I none = I{} + (1 << kChoiceBucketBits);
-    I lowest = none;
-    I highest = I{} - 1;
+    U lane{};
+    for (size_t at = 0; at < kWidth; ++at) lane[at] = static_cast<uint32_t>(at % kCountLanes);
+    const U nowhere = U{} + static_cast<uint32_t>(kNowhereSlot);
+    // Lanes of no candidate stay out: all ones for the lowest, 0 for the highest.
+    U lowest = ~U{};
+    U highest = U{};
+    // In locals: the stores to the counts could otherwise change them.
+    uint64_t* const counts = count.counts;
+    const uint32_t* const ranks = column.ranks;
+    const size_t objects = column.objects;
     size_t object = 0;
-    for (; object + kWidth <= column.objects; object += kWidth) {
-        const auto [candidate, bucket] = rank_group<L>(column, object);
-        lowest = (candidate & (bucket < lowest)) != 0 ? bucket : lowest;
-        highest = (candidate & (bucket > highest)) != 0 ? bucket : highest;
-        const I slot = bucket * static_cast<int32_t>(kCountLanes) + lane;
-        int32_t slots[kWidth];
-        int32_t candidates[kWidth];
-        std::memcpy(slots, &slot, sizeof(slots));
-        std::memcpy(candidates, &candidate, sizeof(candidates));
-        for (size_t at = 0; at < kWidth; ++at)
-            count.counts[slots[at]] += one & static_cast<uint64_t>(static_cast<int64_t>(candidates[at]));
+    for (; object + kWidth <= objects; object += kWidth) {
+        U rank;
+        std::memcpy(&rank, ranks + object, sizeof(rank));
+        const U candidate = reinterpret_cast<U>(rank != U{});
+        const U bucket = ~(rank - 1u) >> kRankBucketShift;
+        const U low = bucket | ~candidate;
+        const U high = bucket & candidate;
+        lowest = low < lowest ? low : lowest;
+        highest = high > highest ? high : highest;
+        const U slot = bucket * static_cast<uint32_t>(kCountLanes) + lane + (nowhere & ~candidate);
+#pragma GCC unroll 8
+        for (size_t at = 0; at < kWidth; ++at) counts[slot[at]] += one;
+        // A barrier for the compiler alone, no instruction: without it GCC
+        // keeps every count it adds in a register as well and stores them
+        // all again after the loop, a store more per entry.
+        asm volatile("" ::: "memory");
     }
+    uint32_t lows[kWidth];
+    uint32_t highs[kWidth];
+    std::memcpy(lows, &lowest, sizeof(lows));
+    std::memcpy(highs, &highest, sizeof(highs));
+    size_t low = count.lowest;
+    size_t high = count.highest;
     for (size_t at = 0; at < kWidth; ++at) {
-        if (lowest[at] != none[at]) count.lowest = std::min(count.lowest, static_cast<size_t>(lowest[at]));
-        if (highest[at] >= 0) count.highest = std::max(count.highest, static_cast<size_t>(highest[at]));
+        if (lows[at] != ~uint32_t{0}) low = std::min(low, static_cast<size_t>(lows[at]));
+        high = std::max(high, static_cast<size_t>(highs[at]));
     }
+    count.lowest = low;
+    count.highest = high;
     return object;
 }
 
-// A column's whole groups of lanes met; returns where the rest begins.
+// A column's whole groups of lanes met; returns where the rest begins. A
+// group's marked candidates lie in one word of the chosen set (kWidth
+// divides 64); the laid-out ones, which are few, are laid out one by one.
 template <typename L>
-[[gnu::always_inline]] inline size_t meet_rank_lanes(const RankedColumn& column, const RankMeeting& meeting)
+[[gnu::always_inline]] inline size_t meet_rank_lanes(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
 {
+    using U = typename L::U;
     using I = typename L::I;
     constexpr size_t kWidth = L::kCount;
     constexpr size_t kNoBucket = size_t{1} << kChoiceBucketBits;
     const I mark_below = I{} + static_cast<int32_t>(std::min(meeting.mark_below, kNoBucket));
     const I laid_from = I{} + static_cast<int32_t>(std::min(meeting.laid_from, kNoBucket));
     const I laid_to = I{} + static_cast<int32_t>(std::min(meeting.laid_to, kNoBucket));
+    // In locals: the stores to the chosen set could otherwise change them.
+    const uint32_t* const ranks = column.ranks;
+    const size_t objects = column.objects;
+    uint64_t* const chosen = column.chosen;
     size_t object = 0;
-    for (; object + kWidth <= column.objects; object += kWidth) {
-        const auto [candidate, bucket] = rank_group<L>(column, object);
+    for (; object + kWidth <= objects; object += kWidth) {
+        U rank;
+        std::memcpy(&rank, ranks + object, sizeof(rank));
+        const I candidate = rank != U{};
+        // Buckets stay below 1 << kChoiceBucketBits: they compare as signed lanes.
+        const I bucket = reinterpret_cast<I>(~(rank - 1u) >> kRankBucketShift);
+        // No bucket below mark_below is laid out.
         const I marked = candidate & (bucket < mark_below);
-        const I laid = candidate & ~marked & (bucket >= laid_from) & (bucket <= laid_to);
-        // A group lies within one word of the chosen set (kWidth divides 64).
-        column.chosen[object / 64] |= static_cast<uint64_t>(held_lanes(marked)) << (object % 64);
-        for (uint32_t lanes = held_lanes(laid); lanes != 0; lanes &= lanes - 1)
-            meet_rank(column, object + static_cast<size_t>(std::countr_zero(lanes)), meeting);
+        const I laid = candidate & (bucket >= laid_from) & (bucket <= laid_to);
+        chosen[object / 64] |= static_cast<uint64_t>(held_lanes(marked)) << (object % 64);
+        for (uint32_t lanes = held_lanes(laid); lanes != 0; lanes &= lanes - 1) {
+            const size_t at = object + static_cast<size_t>(std::countr_zero(lanes));
+            lay_out_rank(column, column_index, at, ranks[at], meeting);
+        }
     }
     return object;
 }
@@ -252,10 +371,10 @@ void count_ranks_four(const RankedColumn& column, uint64_t one, RankCount& count
     for (size_t object = count_rank_lanes<FourLanes>(column, one, count); object < column.objects; ++object)
         count_rank(column, object, one, count);
 }
-void meet_ranks_four(const RankedColumn& column, const RankMeeting& meeting)
+void meet_ranks_four(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
 {
-    for (size_t object = meet_rank_lanes<FourLanes>(column, meeting); object < column.objects; ++object)
-        meet_rank(column, object, meeting);
+    for (size_t object = meet_rank_lanes<FourLanes>(column, column_index, meeting); object < column.objects; ++object)
+        meet_rank(column, column_index, object, meeting);
 }
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count)
@@ -263,14 +382,17 @@ void meet_ranks_four(const RankedColumn& column, const RankMeeting& meeting)
     for (size_t object = count_rank_lanes<EightLanes>(column, one, count); object < column.objects; ++object)
         count_rank(column, object, one, count);
 }
-[[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, const RankMeeting& meeting)
+[[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
 {
-    for (size_t object = meet_rank_lanes<EightLanes>(column, meeting); object < column.objects; ++object)
-        meet_rank(column, object, meeting);
+    for (size_t object = meet_rank_lanes<EightLanes>(column, column_index, meeting); object < column.objects; ++object)
+        meet_rank(column, column_index, object, meeting);
 }
 #else
 void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count) { count_ranks_four(column, one, count); }
-void meet_ranks_eight(const RankedColumn& column, const RankMeeting& meeting) { meet_ranks_four(column, meeting); }
+void meet_ranks_eight(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
+{
+    meet_ranks_four(column, column_index, meeting);
+}
 #endif
 
 }  // namespace
@@ -303,26 +425,18 @@ void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, Ch
                                    rest[lane_ends[(bucket - laid_from) * kCountLanes + k % kCountLanes]++] = key;
                            }
                        },
-                       [chosen](uint64_t key) { mark(chosen, key_order(key)); });
+                       [chosen](uint64_t key) { mark(chosen, key_order(key)); }, key_bits);
 }
 
 void take_order(const RankedColumn* columns, size_t column_count, uint32_t order)
 {
     // Only the column whose orders the order is one of holds it: the
     // orders of a column's objects are all of the column's field.
-    // The rows' own steps divide by a constant: a multiply, where a
-    // division by a step read from the column takes many cycles.
-    const auto over = [](uint32_t offset, uint32_t step) {
-        if (step == kAgentRowFields) return offset / kAgentRowFields;
-        if (step == kPlayerRowFields) return offset / kPlayerRowFields;
-        return offset / step;
-    };
     for (size_t c = 0; c < column_count; ++c) {
         const RankedColumn& column = columns[c];
         if (order < column.first_order) continue;
-        const uint32_t offset = order - column.first_order;
-        const uint32_t object = over(offset, column.order_step);
-        if (object * column.order_step == offset && object < column.objects) take_object(column, object);
+        const uint32_t object = object_of(column, order);
+        if (object * column.order_step == order - column.first_order && object < column.objects) take_object(column, object);
     }
 }
 
@@ -334,9 +448,10 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch,
                                  bool eight_lanes)
 {
-    // Every column has a candidate, so the fewest bits are its columns'
-    // fewest.
-    if (scratch.gathered_counts.size() < kCountSlots) scratch.gathered_counts.assign(kCountSlots, 0);
+    // The fewest bits are the columns' fewest: the candidates' own when
+    // every column has one, else below them, which only lets the walk look
+    // further without taking more.
+    if (scratch.gathered_counts.size() < kCountSlots + kCountLanes) scratch.gathered_counts.assign(kCountSlots + kCountLanes, 0);
     RankCount count;
     count.counts = scratch.gathered_counts.data();
     int32_t smallest = static_cast<int32_t>(kKeyEstimateMask);
@@ -350,6 +465,7 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
     const size_t lowest = count.lowest;
     const size_t highest = count.highest;
     uint64_t* counts = count.counts;
+    std::fill(counts + kNowhereSlot, counts + kNowhereSlot + kCountLanes, 0);
     if (lowest > highest) return;  // no candidate, nothing counted
 
     choose_from_counts(counts + lowest * kCountLanes, lowest, highest - lowest + 1, smallest, budget, scratch,
@@ -357,11 +473,19 @@ void choose_ranked_within_budget(const RankedColumn* columns, size_t column_coun
                                                             int32_t* lane_ends, uint64_t* rest) {
                            const RankMeeting meeting{mark_below, laid_from, laid_to, lane_ends, rest};
                            for (size_t c = 0; c < column_count; ++c) {
-                               if (eight_lanes) meet_ranks_eight(columns[c], meeting);
-                               else meet_ranks_four(columns[c], meeting);
+                               if (eight_lanes) meet_ranks_eight(columns[c], static_cast<uint32_t>(c), meeting);
+                               else meet_ranks_four(columns[c], static_cast<uint32_t>(c), meeting);
                            }
                        },
-                       [columns, column_count](uint64_t key) { take_order(columns, column_count, key_order(key)); });
+                       // A laid-out key holds its column's number where the bits would be.
+                       [columns](uint64_t key) {
+                           const RankedColumn& column = columns[static_cast<size_t>(key_bits(key))];
+                           take_object(column, object_of(column, key_order(key)));
+                       },
+                       [columns](uint64_t key) {
+                           return static_cast<int32_t>(static_cast<uint32_t>(columns[static_cast<size_t>(key_bits(key))].estimated_bits) &
+                                                       kKeyEstimateMask);
+                       });
     std::fill(counts + lowest * kCountLanes, counts + (highest + 1) * kCountLanes, 0);
 }
 

@@ -58,11 +58,12 @@ constexpr size_t kCountSlots = (size_t{1} << kChoiceBucketBits) * kChoiceLanes;
 // What the choice keeps between packets, so that it allocates only while
 // its lists grow.
 struct ChoiceScratch {
-    std::vector<uint64_t> gathered_counts;  // kCountSlots, zero but while the choice from ranks counts
+    std::vector<uint64_t> gathered_counts;  // kCountSlots and a lane's worth, zero but while the choice from ranks counts
     std::vector<uint64_t> counts;        // per bucket and lane: candidates << 32 | their bits
     std::vector<int32_t> lane_ends;      // per bucket and lane: where the next candidate is laid out
     std::vector<int32_t> bucket_starts;  // per bucket, and the end
     std::vector<uint64_t> laid_out;      // the candidates, bucket after bucket
+    std::vector<uint64_t> sorting;       // a bucket's keys while they are sorted
 };
 
 // Sets in chosen (a bit set by order, cleared by the caller, with room for
@@ -70,6 +71,9 @@ struct ChoiceScratch {
 // budget. The keys are unique; their order in the list does not matter.
 void choose_within_budget(const uint64_t* keys, size_t count, int32_t budget, ChoiceScratch& scratch, uint64_t* chosen);
 
+// The most columns one choice from ranks takes: a column is known by a
+// number below the estimate's mask while the choice walks its candidates.
+constexpr size_t kMostRankedColumns = size_t{kKeyEstimateMask} + 1;
 // One field's candidates as a packet build ranked them: per object its rank
 // (kNoCandidate for none); object k's entry has gathering order first_order
 // + k x order_step (order_step above the field, so that an order names one
@@ -87,9 +91,10 @@ struct RankedColumn {
 // every candidate's key, and marked in each column's chosen set: the
 // candidates are counted straight from the ranks, the ones the walk takes
 // anyway (every candidate of the leading buckets that fit whole) marked as
-// they are met, and keys are made only for the rest. Each column has a
-// candidate; the orders stay below kKeyOrderLimit and are unique. Leaves
-// scratch.gathered_counts zero.
+// they are met, and keys are made only for the rest. A column may have no
+// candidate (a packet build leaves such out); the orders stay below
+// kKeyOrderLimit and are unique; there are at most kMostRankedColumns
+// columns. Leaves scratch.gathered_counts zero.
 void choose_ranked_within_budget(const RankedColumn* columns, size_t column_count, int32_t budget, ChoiceScratch& scratch);
 // The same with the lanes it counts and meets the ranks in chosen: eight
 // only where supported (eight_lanes_supported() of vector_lanes.h).

@@ -44,8 +44,10 @@ static_assert(kMostSectionEntries <= static_cast<size_t>(wire::PacketRecord::kEn
 constexpr int32_t kMostPlayerSlots = 1000;
 static_assert(kMaxReplicatedAgents * kAgentRowFields + kMostPlayerSlots * kPlayerRowFields < static_cast<int32_t>(kKeyOrderLimit));
 
-// The rows a packet carries, in gathering and writing order.
+// The rows a packet carries, in gathering and writing order; the choice
+// takes every field of them at once.
 constexpr ReplicationRow kSentRows[] = {ReplicationRow::agents, ReplicationRow::players};
+static_assert(static_cast<size_t>(kAgentRowFields + kPlayerRowFields) <= kMostRankedColumns);
 constexpr size_t kSentRowCount = std::size(kSentRows);
 
 // A packet build's working lists, kept by the thread that builds (the main

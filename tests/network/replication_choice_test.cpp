@@ -205,6 +205,65 @@ TEST(ReplicationChoiceTest, TakesFromTheRanksWhatSortingEveryCandidateTakes)
     }
 }
 
+// Packet builds' fields drawn at random with a fixed seed: any number of
+// fields and objects (whole groups of lanes and the rest), fields with no
+// candidate or no object at all, ranks that tie or crowd into one bucket,
+// and budgets that end inside a bucket, most of them inside the first one
+// that does not fit whole; both lane widths against sorting every candidate.
+TEST(ReplicationChoiceTest, RandomFieldsTakeWhatSortingEveryCandidateTakes)
+{
+    enum class Ranks : uint8_t { wide, crowded, ties };
+    // Ranks spread over one bucket or two: the walk orders them by the bits
+    // below the bucket's, then by order.
+    constexpr uint32_t kCrowdedBase = 0x3F800001u;
+    constexpr uint32_t kCrowdedSpan = 1u << 23;
+    ChoiceScratch scratch;  // shared, as packet builds share it
+    std::mt19937 random(6951);
+    for (int32_t round = 0; round < 400; ++round) {
+        const Ranks spread = static_cast<Ranks>(random() % 3);
+        const uint32_t fields = 1 + static_cast<uint32_t>(random() % 31);
+        const uint32_t candidate_in = 1 + static_cast<uint32_t>(random() % 4);
+        const uint32_t tied[3] = {kCrowdedBase + static_cast<uint32_t>(random() % kCrowdedSpan),
+                                  kCrowdedBase + static_cast<uint32_t>(random() % kCrowdedSpan),
+                                  kCrowdedBase + static_cast<uint32_t>(random() % kCrowdedSpan)};
+        std::vector<std::vector<uint32_t>> ranks(fields);
+        std::vector<RankedColumn> columns;
+        std::vector<uint64_t> keys;
+        for (uint32_t field = 0; field < fields; ++field) {
+            const int32_t bits = 1 + static_cast<int32_t>(random() % 200);
+            const uint32_t objects = random() % 8 == 0 ? 0 : static_cast<uint32_t>(random() % 270);
+            const bool no_candidate = random() % 6 == 0;
+            std::vector<uint32_t>& column = ranks[field];
+            for (uint32_t object = 0; object < objects; ++object) {
+                uint32_t rank = kNoCandidate;
+                if (!no_candidate && random() % candidate_in == 0) {
+                    switch (spread) {
+                    case Ranks::wide: rank = candidate_rank(priority_for(Spread::wide, random)); break;
+                    case Ranks::crowded: rank = kCrowdedBase + static_cast<uint32_t>(random() % kCrowdedSpan); break;
+                    case Ranks::ties: rank = tied[random() % std::size(tied)]; break;
+                    }
+                }
+                column.push_back(rank);
+                if (rank != kNoCandidate) keys.push_back(ranked_key(rank, object * fields + field, bits));
+            }
+            columns.push_back(RankedColumn{column.data(), column.size(), field, fields, bits, nullptr});
+        }
+        // The budget ends inside the bits of a candidate drawn at random in
+        // ranking order, or past them all.
+        std::vector<uint64_t> sorted_keys = keys;
+        std::sort(sorted_keys.begin(), sorted_keys.end());
+        const size_t cut = sorted_keys.empty() ? 0 : random() % (sorted_keys.size() + 1);
+        int32_t budget = 1;
+        for (size_t k = 0; k < cut; ++k) budget += key_bits(sorted_keys[k]);
+        if (cut < sorted_keys.size()) budget += static_cast<int32_t>(random() % static_cast<uint32_t>(key_bits(sorted_keys[cut])));
+        const std::vector<uint32_t> sorted = chosen_by_sorting(keys, budget);
+        EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, false), sorted) << "round " << round;
+        if (eight_lanes_supported()) {
+            EXPECT_EQ(chosen_from_ranks(columns, budget, scratch, true), sorted) << "round " << round << ", eight lanes";
+        }
+    }
+}
+
 // The plain form of a rank: the candidate test, the age factor, the weight
 // and the distance factor, one entry at a time.
 uint32_t plain_rank(const RankScan& scan, size_t object)
