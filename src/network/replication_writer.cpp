@@ -93,23 +93,6 @@ void drop_chosen(const RankedColumn& column, uint32_t from, uint32_t to)
     for (uint32_t object = from; object < to; ++object) column.chosen[object / 64] &= ~(uint64_t{1} << (object % 64));
 }
 
-// Every chosen entry of the row's gathered fields is marked sent with the
-// counter, from the chosen sets: the field and object of each are known
-// there, where the written index list would have to be taken apart.
-void mark_chosen_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter)
-{
-    for (size_t f = 0; f < field_count; ++f) {
-        const RankedColumn& column = fields[f];
-        const int32_t field = static_cast<int32_t>(column.first_order - row_base);
-        if (field >= view.fields || column.objects > view.room) continue;  // the build grew the view for every entry
-        uint32_t* const sent = view.sent.data() + static_cast<size_t>(field) * view.room;
-        const size_t words = (column.objects + 63) / 64;
-        for (size_t word = 0; word < words; ++word)
-            for (uint64_t set = column.chosen[word]; set != 0; set &= set - 1)
-                sent[word * 64 + static_cast<size_t>(std::countr_zero(set))] = counter;
-    }
-}
-
 }  // namespace
 
 void NetworkSession::take_version_columns()
@@ -363,7 +346,7 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             }
             // Nor were those of an object the row holds only in part.
             for (size_t f = 0; f < row_field_count; ++f) drop_chosen(row_fields[f], static_cast<uint32_t>(objects), ~uint32_t{0});
-            mark_chosen_sent(view, row_fields, row_field_count, row_base[r], counter);
+            mark_section_sent(view, row_fields, row_field_count, row_base[r], counter);
             record_section(row, row_fields, row_field_count, row_base[r], record);
         }
         body.write_nibble_varint(0);

@@ -11,22 +11,45 @@ namespace {
 
 constexpr size_t kWordObjects = 64;
 
-// Each carried object's mark (a bit per object of the word, from the
-// column's first) rises to the counter, one object at a time.
-void raise_marks_one_by_one(uint32_t* marks, uint64_t carried, uint32_t counter)
+// How the marks of a packet's carried objects change: the sent marks
+// become the packet's counter, the acknowledged marks rise to it (a late
+// acknowledgement of an older packet leaves a newer mark). In lanes, each
+// carried object's lane is all ones, the others 0.
+struct SentMark {
+    static uint32_t one(uint32_t, uint32_t counter) { return counter; }
+    template <typename U>
+    [[gnu::always_inline]] static void lanes(U& now, const U& counters, const U& carried)
+    {
+        now = (now & ~carried) | (counters & carried);
+    }
+};
+struct AcknowledgedMark {
+    static uint32_t one(uint32_t now, uint32_t counter) { return std::max(now, counter); }
+    // A lane not carried rises to 0, which leaves it as it is.
+    template <typename U>
+    [[gnu::always_inline]] static void lanes(U& now, const U& counters, const U& carried)
+    {
+        const U raised = counters & carried;
+        now = now < raised ? raised : now;
+    }
+};
+
+// The carried objects' marks (a bit per object of the word, from the
+// column's first), one object at a time.
+template <typename Mark>
+void mark_one_by_one(uint32_t* marks, uint64_t carried, uint32_t counter)
 {
     for (; carried != 0; carried &= carried - 1) {
         uint32_t& mark = marks[std::countr_zero(carried)];
-        mark = std::max(mark, counter);
+        mark = Mark::one(mark, counter);
     }
 }
 
 // The same for a word's first objects (objects, whole groups of lanes) in
-// lanes: a carried object's lane is raised to the counter, the others to 0,
-// which leaves them as they are. Inlined into each width's own function, so
-// that each compiles for its own instruction set.
-template <typename L>
-[[gnu::always_inline]] inline void raise_word_lanes(uint32_t* marks, uint64_t carried, uint32_t counter, size_t objects)
+// lanes. Inlined into each width's own function, so that each compiles for
+// its own instruction set.
+template <typename L, typename Mark>
+[[gnu::always_inline]] inline void mark_word_lanes(uint32_t* marks, uint64_t carried, uint32_t counter, size_t objects)
 {
     using U = typename L::U;
     constexpr size_t kWidth = L::kCount;
@@ -36,18 +59,18 @@ template <typename L>
     const U counters = U{} + counter;
     for (size_t at = 0; at < objects; at += kWidth) {
         const U group = U{} + (static_cast<uint32_t>(carried >> at) & kGroup);
-        const U raised = counters & reinterpret_cast<U>((group & lane_bits) != 0);
         U now;
         std::memcpy(&now, marks + at, sizeof(now));
-        now = now < raised ? raised : now;
+        const U carried_lanes = reinterpret_cast<U>((group & lane_bits) != 0);
+        Mark::lanes(now, counters, carried_lanes);
         std::memcpy(marks + at, &now, sizeof(now));
     }
 }
 
-// The column's marks of the set's objects below room rise to the counter.
-template <typename L>
-[[gnu::always_inline]] inline void raise_set(uint32_t* column, size_t room, const uint64_t* words, size_t word_count,
-                                             size_t first_word, uint32_t counter)
+// The column's marks of the set's objects below room.
+template <typename L, typename Mark>
+[[gnu::always_inline]] inline void mark_set(uint32_t* column, size_t room, const uint64_t* words, size_t word_count,
+                                            size_t first_word, uint32_t counter)
 {
     for (size_t k = 0; k < word_count; ++k) {
         const size_t base = (first_word + k) * kWordObjects;
@@ -55,39 +78,52 @@ template <typename L>
         const uint64_t carried = words[k];
         if (carried == 0) continue;
         if (room - base >= kWordObjects) {
-            raise_word_lanes<L>(column + base, carried, counter, kWordObjects);
+            mark_word_lanes<L, Mark>(column + base, carried, counter, kWordObjects);
             continue;
         }
-        // The view's last objects: no lane may pass them, and the objects
+        // The column's last objects: no lane may pass them, and the objects
         // past the last whole group go one by one.
         const size_t objects = room - base;
         const size_t in_lanes = objects / L::kCount * L::kCount;
-        raise_word_lanes<L>(column + base, carried, counter, in_lanes);
+        mark_word_lanes<L, Mark>(column + base, carried, counter, in_lanes);
         const uint64_t rest = (carried >> in_lanes) & ((uint64_t{1} << (objects - in_lanes)) - 1);
-        raise_marks_one_by_one(column + base + in_lanes, rest, counter);
+        mark_one_by_one<Mark>(column + base + in_lanes, rest, counter);
         return;
     }
 }
 
-void raise_set_four_lanes(uint32_t* column, size_t room, const uint64_t* words, size_t word_count, size_t first_word,
-                          uint32_t counter)
+template <typename Mark>
+void mark_set_four_lanes(uint32_t* column, size_t room, const uint64_t* words, size_t word_count, size_t first_word,
+                         uint32_t counter)
 {
-    raise_set<FourLanes>(column, room, words, word_count, first_word, counter);
+    mark_set<FourLanes, Mark>(column, room, words, word_count, first_word, counter);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] void raise_set_eight_lanes(uint32_t* column, size_t room, const uint64_t* words, size_t word_count,
-                                                   size_t first_word, uint32_t counter)
+template <typename Mark>
+[[gnu::target("avx2")]] void mark_set_eight_lanes(uint32_t* column, size_t room, const uint64_t* words, size_t word_count,
+                                                  size_t first_word, uint32_t counter)
 {
-    raise_set<EightLanes>(column, room, words, word_count, first_word, counter);
+    mark_set<EightLanes, Mark>(column, room, words, word_count, first_word, counter);
 }
 #else
-void raise_set_eight_lanes(uint32_t* column, size_t room, const uint64_t* words, size_t word_count, size_t first_word,
-                           uint32_t counter)
+template <typename Mark>
+void mark_set_eight_lanes(uint32_t* column, size_t room, const uint64_t* words, size_t word_count, size_t first_word,
+                          uint32_t counter)
 {
-    raise_set_four_lanes(column, room, words, word_count, first_word, counter);
+    mark_set_four_lanes<Mark>(column, room, words, word_count, first_word, counter);
 }
 #endif
+
+template <typename Mark>
+void mark_set_in_lanes(bool eight_lanes, uint32_t* column, size_t room, const uint64_t* words, size_t word_count,
+                       size_t first_word, uint32_t counter)
+{
+    if (eight_lanes) mark_set_eight_lanes<Mark>(column, room, words, word_count, first_word, counter);
+    else mark_set_four_lanes<Mark>(column, room, words, word_count, first_word, counter);
+}
+
+size_t words_for(size_t objects) { return (objects + kWordObjects - 1) / kWordObjects; }
 
 }  // namespace
 
@@ -98,7 +134,24 @@ void record_section(ReplicationRow row, const RankedColumn* fields, size_t field
     for (size_t f = 0; f < field_count; ++f) {
         const RankedColumn& column = fields[f];
         const uint16_t field = static_cast<uint16_t>(column.first_order - row_base);
-        (void)record.add_field_set(table, field, column.chosen, (column.objects + kWordObjects - 1) / kWordObjects);
+        (void)record.add_field_set(table, field, column.chosen, words_for(column.objects));
+    }
+}
+
+void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter)
+{
+    mark_section_sent(view, fields, field_count, row_base, counter, eight_lanes_supported());
+}
+
+void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter,
+                       bool eight_lanes)
+{
+    for (size_t f = 0; f < field_count; ++f) {
+        const RankedColumn& column = fields[f];
+        const int32_t field = static_cast<int32_t>(column.first_order - row_base);
+        if (field >= view.fields || column.objects > view.room) continue;  // the build grew the view for every entry
+        uint32_t* const sent = view.sent.data() + static_cast<size_t>(field) * view.room;
+        mark_set_in_lanes<SentMark>(eight_lanes, sent, view.room, column.chosen, words_for(column.objects), 0, counter);
     }
 }
 
@@ -116,10 +169,8 @@ void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, con
         ViewColumns& view = views[set.table];
         if (static_cast<int32_t>(set.field) >= view.fields) continue;
         uint32_t* const column = view.acknowledged.data() + static_cast<size_t>(set.field) * view.room;
-        const uint64_t* const set_words = words.data() + set.begin;
-        const size_t word_count = set.end - set.begin;
-        if (eight_lanes) raise_set_eight_lanes(column, view.room, set_words, word_count, set.first_word, counter);
-        else raise_set_four_lanes(column, view.room, set_words, word_count, set.first_word, counter);
+        mark_set_in_lanes<AcknowledgedMark>(eight_lanes, column, view.room, words.data() + set.begin, set.end - set.begin,
+                                            set.first_word, counter);
     }
 }
 

@@ -26,9 +26,18 @@ namespace zyn::network {
 
 // One written section of the row carried the chosen entries of the row's
 // gathered fields (each chosen set holding just what the section wrote; a
+// field's number is its first order past the row's base): their sent marks
+// in the row's view become the packet's counter. The lanes it marks a
+// field in: eight only where supported (eight_lanes_supported() of
+// vector_lanes.h).
+void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter);
+void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter,
+                       bool eight_lanes);
+
+// One written section of the row carried the chosen entries of the row's
+// gathered fields (each chosen set holding just what the section wrote; a
 // field's number is its first order past the row's base): each field's set
-// is recorded in the packet's record. The writer marks them sent in the
-// view itself.
+// is recorded in the packet's record.
 void record_section(ReplicationRow row, const RankedColumn* fields, size_t field_count, uint32_t row_base,
                     wire::PacketRecord& record);
 

@@ -1,4 +1,5 @@
-// A client's views learn what its packets carried: a packet's record keeps,
+// A client's views learn what its packets carried: a section's entries are
+// marked sent from the chosen sets of its fields, a packet's record keeps,
 // per field of each section, the set of objects whose entries it carried,
 // and when the client acknowledges the packet those entries' acknowledged
 // marks rise to its counter. The server keeps an acknowledged packet's sets
@@ -26,9 +27,10 @@ using Views = std::array<ViewColumns, kReplicationRowCount>;
 
 constexpr ReplicationRow kRows[] = {ReplicationRow::agents, ReplicationRow::players};
 
-// The plain form: the entry indices a packet carried, each raising its
-// acknowledged mark to the packet's counter unless the view holds no such
-// entry.
+// The plain form: the entry indices a packet carried, each marked sent
+// with the packet's counter as it is written, and raising its acknowledged
+// mark to the counter when the packet is acknowledged unless the view holds
+// no such entry.
 struct ListedSection {
     size_t table;
     std::vector<uint32_t> indices;
@@ -46,14 +48,20 @@ void mark_listed(Views& views, const std::vector<ListedSection>& sections, uint3
     }
 }
 
+void expect_same_column(const std::vector<uint32_t>& expected, const std::vector<uint32_t>& marked, const char* what,
+                        const char* form, size_t row, int32_t step)
+{
+    ASSERT_EQ(expected.size(), marked.size()) << what << " " << form << " row " << row << " step " << step;
+    if (expected == marked) return;
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(expected[i], marked[i]) << what << " " << form << " row " << row << " mark " << i << " step " << step;
+}
+
 void expect_same_marks(const Views& expected, const Views& marked, const char* form, int32_t step)
 {
     for (size_t row = 0; row < expected.size(); ++row) {
-        ASSERT_EQ(expected[row].acknowledged.size(), marked[row].acknowledged.size()) << form << " row " << row << " step " << step;
-        if (expected[row].acknowledged == marked[row].acknowledged) continue;
-        for (size_t i = 0; i < expected[row].acknowledged.size(); ++i)
-            ASSERT_EQ(expected[row].acknowledged[i], marked[row].acknowledged[i])
-                << form << " row " << row << " mark " << i << " step " << step;
+        expect_same_column(expected[row].sent, marked[row].sent, "sent", form, row, step);
+        expect_same_column(expected[row].acknowledged, marked[row].acknowledged, "acknowledged", form, row, step);
     }
 }
 
@@ -67,10 +75,10 @@ struct Flight {
 // empty through sparse to full, the rows growing now and then between a
 // packet and its acknowledgement), entries are carried again before earlier
 // packets are acknowledged, packets are acknowledged in any order or lost,
-// and the records are pooled and reused. The plain lists are marked at each
-// acknowledgement; the field sets are marked at once in four lanes and in
-// eight (where the processor has them), and kept aside and marked at random
-// moments.
+// and the records are pooled and reused. The plain lists are marked as
+// written and at each acknowledgement; the chosen and the recorded sets are
+// marked at once in four lanes and in eight (where the processor has them),
+// and their acknowledgements also kept aside and marked at random moments.
 TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
 {
     std::mt19937 random(69);
@@ -125,6 +133,10 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
                                                static_cast<uint32_t>(fields), 1, set.data()});
             }
             record_section(row, columns.data(), columns.size(), row_base, *record);
+            const size_t at = static_cast<size_t>(row);
+            mark_section_sent(four_lanes[at], columns.data(), columns.size(), row_base, counter, false);
+            mark_section_sent(eight_lanes[at], columns.data(), columns.size(), row_base, counter, eight);
+            mark_section_sent(kept[at], columns.data(), columns.size(), row_base, counter);
             // The same entries as the writer writes them: object after
             // object round from a cursor, each object's fields in order.
             ListedSection section{static_cast<size_t>(row), {}};
@@ -136,6 +148,7 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
                         section.indices.push_back(static_cast<uint32_t>(object) * static_cast<uint32_t>(fields) +
                                                   static_cast<uint32_t>(field));
             }
+            for (uint32_t index : section.indices) listed[at].sent[listed[at].slot(index)] = counter;
             flight.listed.push_back(std::move(section));
         }
         size_t carried = 0;
