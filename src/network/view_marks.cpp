@@ -53,17 +53,24 @@ template <typename L, typename Mark>
 {
     using U = typename L::U;
     constexpr size_t kWidth = L::kCount;
-    constexpr uint32_t kGroup = (1u << kWidth) - 1;
-    U lane_bits = U{};
-    for (size_t lane = 0; lane < kWidth; ++lane) lane_bits[lane] = 1u << lane;
+    constexpr size_t kHalfBits = 32;
+    U first_bits = U{};  // per lane the bit of its object within a group
+    for (size_t lane = 0; lane < kWidth; ++lane) first_bits[lane] = 1u << lane;
     const U counters = U{} + counter;
-    for (size_t at = 0; at < objects; at += kWidth) {
-        const U group = U{} + (static_cast<uint32_t>(carried >> at) & kGroup);
-        U now;
-        std::memcpy(&now, marks + at, sizeof(now));
-        const U carried_lanes = reinterpret_cast<U>((group & lane_bits) != 0);
-        Mark::lanes(now, counters, carried_lanes);
-        std::memcpy(marks + at, &now, sizeof(now));
+    for (size_t half = 0; half * kHalfBits < objects; ++half) {
+        // The half of the word in every lane; each group's lanes test their
+        // own bits of it.
+        const U in_half = U{} + static_cast<uint32_t>(carried >> (half * kHalfBits));
+        U bits = first_bits;
+        const size_t end = std::min(objects, (half + 1) * kHalfBits);
+        for (size_t at = half * kHalfBits; at < end; at += kWidth) {
+            const U carried_lanes = reinterpret_cast<U>((in_half & bits) == bits);
+            U now;
+            std::memcpy(&now, marks + at, sizeof(now));
+            Mark::lanes(now, counters, carried_lanes);
+            std::memcpy(marks + at, &now, sizeof(now));
+            bits <<= kWidth;
+        }
     }
 }
 
