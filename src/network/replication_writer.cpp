@@ -31,12 +31,6 @@ constexpr int32_t kStateBitCap = 10800;     // budget when the packet budget lea
 constexpr int32_t kSectionBitLimit = 10799; // a section stops once the packet passes this
 constexpr int32_t kBudgetMargin = 500;
 constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;  // "-1": the first delta is the index + 1
-// The most entries a section writes: it stops after the entry that takes
-// the packet past the limit, and every entry takes at least a 5-bit index
-// delta (one nibble and its end bit) and a 1-bit value.
-constexpr int32_t kShortestEntryBits = 6;
-constexpr size_t kMostSectionEntries = kSectionBitLimit / kShortestEntryBits + 1;
-static_assert(kMostSectionEntries <= static_cast<size_t>(wire::PacketRecord::kEntryBufferRoom));
 
 // Orders stay far below the keys' limit: the agent entries, then the player
 // entries of at most kMostPlayerSlots slots (the session's limit on its
@@ -50,6 +44,14 @@ constexpr ReplicationRow kSentRows[] = {ReplicationRow::agents, ReplicationRow::
 static_assert(static_cast<size_t>(kAgentRowFields + kPlayerRowFields) <= kMostRankedColumns);
 constexpr size_t kSentRowCount = std::size(kSentRows);
 
+// The most entries a packet's sections write: each section stops after the
+// entry that takes the packet past the limit, so every other entry ends
+// within it, and every entry takes at least a 5-bit index delta (one nibble
+// and its end bit) and a 1-bit value. The packet's record holds them all.
+constexpr int32_t kShortestEntryBits = 6;
+constexpr size_t kMostPacketEntries = kSectionBitLimit / kShortestEntryBits + kSentRowCount;
+static_assert(kMostPacketEntries <= static_cast<size_t>(wire::PacketRecord::kMaxReplicatedEntries));
+
 // A packet build's working lists, kept by the thread that builds (the main
 // thread, or a task thread in the threaded send) from packet to packet:
 // they stay warm in its caches and grow only while the rows do.
@@ -60,7 +62,6 @@ struct BuildScratch {
     std::vector<uint64_t> chosen; // the gathered fields' chosen sets, bit by object: the entries taken for the packet
     std::vector<uint64_t> chosen_by_order;  // bit set by gathering order, when there are too many candidates to rank
     std::vector<float> distance_factors;
-    std::vector<uint32_t> written;  // a section's entries, in writing order, when the record has no room for them
     ChoiceScratch choice;
 };
 
@@ -92,23 +93,6 @@ void drop_chosen(const RankedColumn& column, uint32_t from, uint32_t to)
 {
     to = std::min(to, static_cast<uint32_t>(column.objects));
     for (uint32_t object = from; object < to; ++object) column.chosen[object / 64] &= ~(uint64_t{1} << (object % 64));
-}
-
-// Every chosen entry of the row's gathered fields is marked sent with the
-// counter, from the chosen sets: the field and object of each are known
-// there, where the written index list would have to be taken apart.
-void mark_chosen_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter)
-{
-    for (size_t f = 0; f < field_count; ++f) {
-        const RankedColumn& column = fields[f];
-        const int32_t field = static_cast<int32_t>(column.first_order - row_base);
-        if (field >= view.fields || column.objects > view.room) continue;  // the build grew the view for every entry
-        uint32_t* const sent = view.sent.data() + static_cast<size_t>(field) * view.room;
-        const size_t words = (column.objects + 63) / 64;
-        for (size_t word = 0; word < words; ++word)
-            for (uint64_t set = column.chosen[word]; set != 0; set &= set - 1)
-                sent[word * 64 + static_cast<size_t>(std::countr_zero(set))] = counter;
-    }
 }
 
 }  // namespace
@@ -296,15 +280,6 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
                                               {0, static_cast<uint32_t>(cursor)}};
             uint32_t previous = kNoPreviousIndex;
             WordAppender out(body);
-            // The section's indices go straight into the record where it
-            // has room for as many as the section can write.
-            const size_t most_written = std::min<size_t>(static_cast<size_t>(objects * fields), kMostSectionEntries);
-            uint32_t* written = record.entry_tail(most_written);
-            if (written == nullptr) {
-                if (scratch.written.size() < most_written) scratch.written.resize(most_written);
-                written = scratch.written.data();
-            }
-            size_t written_count = 0;
             bool section_full = false;
             const uint32_t start = static_cast<uint32_t>(cursor);
             size_t last_stretch = 0;    // where the section stopped, when it filled:
@@ -340,7 +315,6 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
                             if (((bits[f] >> bit) & 1) == 0) continue;
                             const uint32_t index = object * static_cast<uint32_t>(fields) + field_of[f];
                             append_entry(out, index - previous, values[index]);
-                            written[written_count++] = index;
                             previous = index;
                             if (out.length_bits() <= kSectionBitLimit) continue;
                             cursor = static_cast<int32_t>(object);
@@ -374,8 +348,8 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
             }
             // Nor were those of an object the row holds only in part.
             for (size_t f = 0; f < row_field_count; ++f) drop_chosen(row_fields[f], static_cast<uint32_t>(objects), ~uint32_t{0});
-            mark_chosen_sent(view, row_fields, row_field_count, row_base[r], counter);
-            record_section(row, written, written_count, record);
+            mark_section_sent(view, row_fields, row_field_count, row_base[r], counter);
+            record_section(row, row_fields, row_field_count, row_base[r], record);
         }
         body.write_nibble_varint(0);
     }

@@ -1,47 +1,195 @@
 #include "network/view_marks.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "network/vector_lanes.h"
 
 namespace zyn::network {
+namespace {
 
-void record_section(ReplicationRow row, const uint32_t* written, size_t count, wire::PacketRecord& record)
+constexpr size_t kWordObjects = 64;
+
+// How the marks of a packet's carried objects change: the sent marks
+// become the packet's counter, the acknowledged marks rise to it (a late
+// acknowledgement of an older packet leaves a newer mark). In lanes, each
+// carried object's lane is all ones, the others 0.
+struct SentMark {
+    static uint32_t one(uint32_t, uint32_t counter) { return counter; }
+    template <typename U>
+    [[gnu::always_inline]] static void lanes(U& now, const U& counters, const U& carried)
+    {
+        now = (now & ~carried) | (counters & carried);
+    }
+};
+struct AcknowledgedMark {
+    static uint32_t one(uint32_t now, uint32_t counter) { return std::max(now, counter); }
+    // A lane not carried rises to 0, which leaves it as it is.
+    template <typename U>
+    [[gnu::always_inline]] static void lanes(U& now, const U& counters, const U& carried)
+    {
+        const U raised = counters & carried;
+        now = now < raised ? raised : now;
+    }
+};
+
+// The carried objects' marks (a bit per object of the word, from the
+// column's first), one object at a time.
+template <typename Mark>
+void mark_one_by_one(uint32_t* marks, uint64_t carried, uint32_t counter)
 {
-    const uint8_t table = static_cast<uint8_t>(row);
-    if (count > 0 && written == record.entry_tail(count)) (void)record.keep_entries(table, count);
-    else (void)record.add_entries(table, written, count);
+    for (; carried != 0; carried &= carried - 1) {
+        uint32_t& mark = marks[std::countr_zero(carried)];
+        mark = Mark::one(mark, counter);
+    }
 }
 
-void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const wire::EntryIndexList& indices,
-                       const std::vector<wire::ReplicatedEntryRun>& runs, uint32_t counter)
+// The same for a word's first objects (objects, whole groups of lanes) in
+// lanes. Inlined into each width's own function, so that each compiles for
+// its own instruction set.
+template <typename L, typename Mark>
+[[gnu::always_inline]] inline void mark_word_lanes(uint32_t* marks, uint64_t carried, uint32_t counter, size_t objects)
 {
-    const uint32_t* const listed = indices.data();
-    for (const wire::ReplicatedEntryRun run : runs) {
-        if (run.table >= kReplicationRowCount) continue;
-        ViewColumns& view = views[run.table];
-        // The view's layout in locals: the stores below are, to the
-        // compiler, of a type the view's own fields could be.
-        uint32_t* const acknowledged = view.acknowledged.data();
-        const size_t room = view.room;
-        const int32_t fields = view.fields;
-        const uint32_t limit = static_cast<uint32_t>(room * static_cast<size_t>(std::max(fields, 0)));
-        for (uint32_t k = run.begin; k < run.end; ++k) {
-            const uint32_t index = listed[k];
-            if (index >= limit) continue;
-            const ObjectField at = split_index(index, fields);
-            uint32_t& seen = acknowledged[at.field * room + at.object];
-            seen = std::max(seen, counter);
+    using U = typename L::U;
+    constexpr size_t kWidth = L::kCount;
+    constexpr size_t kHalfBits = 32;
+    U first_bits = U{};  // per lane the bit of its object within a group
+    for (size_t lane = 0; lane < kWidth; ++lane) first_bits[lane] = 1u << lane;
+    const U counters = U{} + counter;
+    for (size_t half = 0; half * kHalfBits < objects; ++half) {
+        // The half of the word in every lane; each group's lanes test their
+        // own bits of it.
+        const U in_half = U{} + static_cast<uint32_t>(carried >> (half * kHalfBits));
+        U bits = first_bits;
+        const size_t end = std::min(objects, (half + 1) * kHalfBits);
+        for (size_t at = half * kHalfBits; at < end; at += kWidth) {
+            const U carried_lanes = reinterpret_cast<U>((in_half & bits) == bits);
+            U now;
+            std::memcpy(&now, marks + at, sizeof(now));
+            Mark::lanes(now, counters, carried_lanes);
+            std::memcpy(marks + at, &now, sizeof(now));
+            bits <<= kWidth;
         }
+    }
+}
+
+// The column's marks of the set's objects below room.
+template <typename L, typename Mark>
+[[gnu::always_inline]] inline void mark_set(uint32_t* column, size_t room, const uint64_t* words, size_t word_count,
+                                            size_t first_word, uint32_t counter)
+{
+    for (size_t k = 0; k < word_count; ++k) {
+        const size_t base = (first_word + k) * kWordObjects;
+        if (base >= room) return;
+        const uint64_t carried = words[k];
+        if (carried == 0) continue;
+        if (room - base >= kWordObjects) {
+            mark_word_lanes<L, Mark>(column + base, carried, counter, kWordObjects);
+            continue;
+        }
+        // The column's last objects: no lane may pass them, and the objects
+        // past the last whole group go one by one.
+        const size_t objects = room - base;
+        const size_t in_lanes = objects / L::kCount * L::kCount;
+        mark_word_lanes<L, Mark>(column + base, carried, counter, in_lanes);
+        const uint64_t rest = (carried >> in_lanes) & ((uint64_t{1} << (objects - in_lanes)) - 1);
+        mark_one_by_one<Mark>(column + base + in_lanes, rest, counter);
+        return;
+    }
+}
+
+template <typename Mark>
+void mark_set_four_lanes(uint32_t* column, size_t room, const uint64_t* words, size_t word_count, size_t first_word,
+                         uint32_t counter)
+{
+    mark_set<FourLanes, Mark>(column, room, words, word_count, first_word, counter);
+}
+
+#if defined(__x86_64__)
+template <typename Mark>
+[[gnu::target("avx2")]] void mark_set_eight_lanes(uint32_t* column, size_t room, const uint64_t* words, size_t word_count,
+                                                  size_t first_word, uint32_t counter)
+{
+    mark_set<EightLanes, Mark>(column, room, words, word_count, first_word, counter);
+}
+#else
+template <typename Mark>
+void mark_set_eight_lanes(uint32_t* column, size_t room, const uint64_t* words, size_t word_count, size_t first_word,
+                          uint32_t counter)
+{
+    mark_set_four_lanes<Mark>(column, room, words, word_count, first_word, counter);
+}
+#endif
+
+template <typename Mark>
+void mark_set_in_lanes(bool eight_lanes, uint32_t* column, size_t room, const uint64_t* words, size_t word_count,
+                       size_t first_word, uint32_t counter)
+{
+    if (eight_lanes) mark_set_eight_lanes<Mark>(column, room, words, word_count, first_word, counter);
+    else mark_set_four_lanes<Mark>(column, room, words, word_count, first_word, counter);
+}
+
+size_t words_for(size_t objects) { return (objects + kWordObjects - 1) / kWordObjects; }
+
+}  // namespace
+
+void record_section(ReplicationRow row, const RankedColumn* fields, size_t field_count, uint32_t row_base,
+                    wire::PacketRecord& record)
+{
+    const uint8_t table = static_cast<uint8_t>(row);
+    for (size_t f = 0; f < field_count; ++f) {
+        const RankedColumn& column = fields[f];
+        const uint16_t field = static_cast<uint16_t>(column.first_order - row_base);
+        (void)record.add_field_set(table, field, column.chosen, words_for(column.objects));
+    }
+}
+
+void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter)
+{
+    mark_section_sent(view, fields, field_count, row_base, counter, eight_lanes_supported());
+}
+
+void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter,
+                       bool eight_lanes)
+{
+    for (size_t f = 0; f < field_count; ++f) {
+        const RankedColumn& column = fields[f];
+        const int32_t field = static_cast<int32_t>(column.first_order - row_base);
+        if (field >= view.fields || column.objects > view.room) continue;  // the build grew the view for every entry
+        uint32_t* const sent = view.sent.data() + static_cast<size_t>(field) * view.room;
+        mark_set_in_lanes<SentMark>(eight_lanes, sent, view.room, column.chosen, words_for(column.objects), 0, counter);
+    }
+}
+
+void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint64_t>& words,
+                       const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter)
+{
+    mark_acknowledged(views, words, sets, counter, eight_lanes_supported());
+}
+
+void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint64_t>& words,
+                       const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter, bool eight_lanes)
+{
+    for (const wire::ReplicatedFieldSet& set : sets) {
+        if (set.table >= kReplicationRowCount) continue;
+        ViewColumns& view = views[set.table];
+        if (static_cast<int32_t>(set.field) >= view.fields) continue;
+        uint32_t* const column = view.acknowledged.data() + static_cast<size_t>(set.field) * view.room;
+        mark_set_in_lanes<AcknowledgedMark>(eight_lanes, column, view.room, words.data() + set.begin, set.end - set.begin,
+                                            set.first_word, counter);
     }
 }
 
 void PendingAcknowledgements::take(wire::PacketRecord& record, uint32_t counter)
 {
-    if (record.entry_indices.empty()) return;  // nothing for the views to learn
+    if (record.entry_sets.empty()) return;  // nothing for the views to learn
     if (m_count == m_pending.size()) m_pending.emplace_back();
     Pending& pending = m_pending[m_count++];
     pending.counter = counter;
-    pending.indices.swap(record.entry_indices);
-    pending.runs.swap(record.entry_runs);
+    pending.words.swap(record.entry_words);
+    pending.sets.swap(record.entry_sets);
+    record.entry_count = 0;
 }
 
 void PendingAcknowledgements::prefetch() const
@@ -49,12 +197,14 @@ void PendingAcknowledgements::prefetch() const
     constexpr size_t kLineBytes = 64;
     constexpr int kRead = 0;
     constexpr int kKeepNearby = 2;
+    const auto prefetch_bytes = [](const void* data, size_t bytes) {
+        const char* at = static_cast<const char*>(data);
+        for (size_t offset = 0; offset < bytes; offset += kLineBytes) __builtin_prefetch(at + offset, kRead, kKeepNearby);
+    };
     for (size_t i = 0; i < m_count; ++i) {
         const Pending& pending = m_pending[i];
-        __builtin_prefetch(pending.runs.data(), kRead, kKeepNearby);
-        const char* indices = reinterpret_cast<const char*>(pending.indices.data());
-        const size_t bytes = pending.indices.size() * sizeof(uint32_t);
-        for (size_t at = 0; at < bytes; at += kLineBytes) __builtin_prefetch(indices + at, kRead, kKeepNearby);
+        prefetch_bytes(pending.sets.data(), pending.sets.size() * sizeof(wire::ReplicatedFieldSet));
+        prefetch_bytes(pending.words.data(), pending.words.size() * sizeof(uint64_t));
     }
 }
 
@@ -62,9 +212,9 @@ void PendingAcknowledgements::apply(std::array<ViewColumns, kReplicationRowCount
 {
     for (size_t i = 0; i < m_count; ++i) {
         Pending& pending = m_pending[i];
-        mark_acknowledged(views, pending.indices, pending.runs, pending.counter);
-        pending.indices.clear();
-        pending.runs.clear();
+        mark_acknowledged(views, pending.words, pending.sets, pending.counter);
+        pending.words.clear();
+        pending.sets.clear();
     }
     m_count = 0;
 }

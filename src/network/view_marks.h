@@ -19,36 +19,51 @@
 #include <vector>
 
 #include "network/replication.h"
+#include "network/replication_choice.h"
 #include "wire/packet_record.h"
 
 namespace zyn::network {
 
-// The entries of one written section of the row (row indices, in writing
-// order, each once) were carried by the packet: as many as the record has
-// room for, the first written first, are recorded. The indices may lie at
-// the record's entry_tail(), written there in place: they are then kept
-// rather than copied. The writer marks them sent in the view itself.
-void record_section(ReplicationRow row, const uint32_t* written, size_t count, wire::PacketRecord& record);
+// One written section of the row carried the chosen entries of the row's
+// gathered fields (each chosen set holding just what the section wrote; a
+// field's number is its first order past the row's base): their sent marks
+// in the row's view become the packet's counter. The lanes it marks a
+// field in: eight only where supported (eight_lanes_supported() of
+// vector_lanes.h).
+void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter);
+void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter,
+                       bool eight_lanes);
 
-// The client acknowledged the packet of the counter: each entry the record
-// holds is acknowledged at least up to the counter. Entries past what a view
-// holds, and tables past the rows, are ignored.
-void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const wire::EntryIndexList& indices,
-                       const std::vector<wire::ReplicatedEntryRun>& runs, uint32_t counter);
+// One written section of the row carried the chosen entries of the row's
+// gathered fields (each chosen set holding just what the section wrote; a
+// field's number is its first order past the row's base): each field's set
+// is recorded in the packet's record.
+void record_section(ReplicationRow row, const RankedColumn* fields, size_t field_count, uint32_t row_base,
+                    wire::PacketRecord& record);
+
+// The client acknowledged the packet of the counter: each entry the field
+// sets hold is acknowledged at least up to the counter. Objects past what
+// a view holds, fields past its fields and tables past the rows are
+// ignored. The lanes it raises a field's marks in: eight only where
+// supported (eight_lanes_supported() of vector_lanes.h).
+void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint64_t>& words,
+                       const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter);
+void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint64_t>& words,
+                       const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter, bool eight_lanes);
 
 // A client's acknowledged records whose entries its views have yet to
-// learn. The entry lists are taken over from the records by swapping in
+// learn. The field sets are taken over from the records by swapping in
 // emptied ones of earlier records, so that neither side allocates once
 // they have grown.
 class PendingAcknowledgements {
 public:
-    // The record of the counter was acknowledged; it leaves with empty
-    // entry lists.
+    // The record of the counter was acknowledged; it leaves with no
+    // entries.
     void take(wire::PacketRecord& record, uint32_t counter);
     // Every kept acknowledgement is marked in the views, oldest first.
     void apply(std::array<ViewColumns, kReplicationRowCount>& views);
     [[nodiscard]] size_t size() const { return m_count; }
-    // Asks the caches for the kept entry lists ahead of apply(): they were
+    // Asks the caches for the kept field sets ahead of apply(): they were
     // written when their packets were built, frames ago, and by then lie
     // far out in the caches.
     void prefetch() const;
@@ -56,10 +71,10 @@ public:
 private:
     struct Pending {
         uint32_t counter = 0;
-        wire::EntryIndexList indices;
-        std::vector<wire::ReplicatedEntryRun> runs;
+        std::vector<uint64_t> words;
+        std::vector<wire::ReplicatedFieldSet> sets;
     };
-    std::vector<Pending> m_pending;  // the first m_count are kept; the rest hold emptied lists
+    std::vector<Pending> m_pending;  // the first m_count are kept; the rest hold emptied sets
     size_t m_count = 0;
 };
 

@@ -1,65 +1,58 @@
 #include "wire/packet_record.h"
 
-#include <algorithm>
+#include <bit>
 #include <memory>
 
 namespace zyn::wire {
+
+namespace {
+
+// The lowest count of the set bits.
+uint64_t lowest_set_bits(uint64_t bits, size_t count)
+{
+    uint64_t kept = 0;
+    for (; count > 0 && bits != 0; --count) {
+        const uint64_t lowest = bits & (~bits + 1);
+        kept |= lowest;
+        bits ^= lowest;
+    }
+    return kept;
+}
+
+}  // namespace
 
 void PacketRecord::add_event(uint32_t serial)
 {
     if (event_count < kMaxEvents) event_serials[event_count++] = serial;
 }
 
-EntryIndexList::EntryIndexList(const EntryIndexList& other)
+size_t PacketRecord::add_field_set(uint8_t table, uint16_t field, const uint64_t* words, size_t word_count)
 {
-    *this = other;
-}
-
-EntryIndexList& EntryIndexList::operator=(const EntryIndexList& other)
-{
-    if (this == &other) return *this;
-    m_size = 0;
-    if (!other.empty()) {
-        std::copy(other.begin(), other.end(), tail());
-        m_size = other.size();
+    // The words from the first to the last with an object set.
+    size_t first = 0;
+    while (first < word_count && words[first] == 0) ++first;
+    size_t last = word_count;
+    while (last > first && words[last - 1] == 0) --last;
+    size_t count = 0;
+    for (size_t w = first; w < last; ++w) count += static_cast<size_t>(std::popcount(words[w]));
+    const size_t room = entry_room();
+    if (count == 0 || room == 0) return 0;
+    const uint32_t begin = static_cast<uint32_t>(entry_words.size());
+    if (count <= room) {
+        entry_words.insert(entry_words.end(), words + first, words + last);
+    } else {
+        // Past the room: the lowest objects, up to the word holding the last of them.
+        count = 0;
+        for (size_t w = first; count < room; ++w) {
+            const uint64_t kept = lowest_set_bits(words[w], room - count);
+            entry_words.push_back(kept);
+            count += static_cast<size_t>(std::popcount(kept));
+        }
     }
-    return *this;
-}
-
-uint32_t* EntryIndexList::tail()
-{
-    if (m_storage == nullptr) {
-        m_room = static_cast<size_t>(PacketRecord::kEntryBufferRoom);
-        m_storage = std::make_unique_for_overwrite<uint32_t[]>(m_room);
-    }
-    return m_storage.get() + m_size;
-}
-
-size_t PacketRecord::add_entries(uint8_t table, const uint32_t* indices, size_t count)
-{
-    const size_t taken = std::min(count, entry_room());
-    if (taken == 0) return 0;
-    std::copy(indices, indices + taken, entry_indices.tail());
-    return keep_entries(table, taken);
-}
-
-uint32_t* PacketRecord::entry_tail(size_t count)
-{
-    uint32_t* tail = entry_indices.tail();
-    return count <= entry_indices.room_left() ? tail : nullptr;
-}
-
-size_t PacketRecord::keep_entries(uint8_t table, size_t count)
-{
-    const size_t taken = std::min(count, entry_room());
-    if (taken == 0) return 0;
-    const uint32_t begin = static_cast<uint32_t>(entry_indices.size());
-    entry_indices.keep(taken);
-    const uint32_t end = static_cast<uint32_t>(entry_indices.size());
-    // A table's stretches written one after the other stay one run.
-    if (!entry_runs.empty() && entry_runs.back().table == table && entry_runs.back().end == begin) entry_runs.back().end = end;
-    else entry_runs.push_back(ReplicatedEntryRun{table, begin, end});
-    return taken;
+    entry_sets.push_back(ReplicatedFieldSet{table, field, static_cast<uint32_t>(first), begin,
+                                            static_cast<uint32_t>(entry_words.size())});
+    entry_count += static_cast<int32_t>(count);
+    return count;
 }
 
 PacketRecord* PacketRecordPool::take()
@@ -75,8 +68,9 @@ PacketRecord* PacketRecordPool::take()
     record->sequence = 0;
     record->send_time = 0.0;
     record->event_count = 0;
-    record->entry_indices.clear();
-    record->entry_runs.clear();
+    record->entry_count = 0;
+    record->entry_words.clear();
+    record->entry_sets.clear();
     return record;
 }
 

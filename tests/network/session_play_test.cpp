@@ -141,6 +141,53 @@ TEST_P(SessionPlayTest, ManyChangedAgentsArriveNearestFirstOverSeveralPackets)
     EXPECT_FALSE(arrived()[0]);
 }
 
+// Once a client acknowledged the packets that carried the values, the
+// server carries none of them again while they do not change: every
+// acknowledged entry, of every agent and field, is known as the client's.
+// (An entry the acknowledgement missed would stay out of date for the
+// server and be carried again whenever a packet has room.) The crowd spans
+// two whole words of 64 agents and part of a third.
+TEST_P(SessionPlayTest, AcknowledgedValuesAreNotCarriedAgain)
+{
+    constexpr int32_t kCrowd = 150;
+    for (int32_t agent = 0; agent < kCrowd; ++agent) {
+        world.place_agent(agent, core::Vec3(static_cast<float>(agent % 13) * 3.0f, static_cast<float>(agent / 13) * 3.0f, 0.0f));
+        world.server->set_replicated_vector(agent, core::Vec3(0.5f, 0.25f * static_cast<float>(agent % 40), 0.0f));
+        world.server->set_replicated_float(agent, 6, 0.01f * static_cast<float>(agent));
+    }
+    // Per client, the packet that last carried each agent entry (0: none yet).
+    const auto carried_by = [&](int32_t client) {
+        std::lock_guard<std::recursive_mutex> hold(world.client(client).session->lock());
+        const std::vector<IncomingEntry>& row = world.client(client).session->incoming_row(ReplicationRow::agents);
+        std::vector<uint32_t> sequences;
+        for (const IncomingEntry& entry : row) sequences.push_back(entry.sequence);
+        return sequences;
+    };
+    const auto positions_arrived = [&](int32_t client) {
+        const std::vector<uint32_t> sequences = carried_by(client);
+        for (int32_t agent = 0; agent < kCrowd; ++agent) {
+            const size_t index = static_cast<size_t>(agent * kAgentRowFields + kPositionField);
+            if (index >= sequences.size() || sequences[index] == 0) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(world.run_until([&] { return positions_arrived(alice) && positions_arrived(bob); }, 120));
+    world.run_until([] { return false; }, 20);  // the acknowledgements reach the server
+    const std::vector<uint32_t> alice_before = carried_by(alice);
+    const std::vector<uint32_t> bob_before = carried_by(bob);
+    world.run_until([] { return false; }, 30);
+    const std::vector<uint32_t> alice_after = carried_by(alice);
+    const std::vector<uint32_t> bob_after = carried_by(bob);
+    ASSERT_EQ(alice_after.size(), alice_before.size());
+    ASSERT_EQ(bob_after.size(), bob_before.size());
+    for (size_t index = 0; index < alice_before.size(); ++index) {
+        EXPECT_EQ(alice_after[index], alice_before[index]) << "Alice, agent " << index / kAgentRowFields << " field "
+                                                            << index % kAgentRowFields;
+        EXPECT_EQ(bob_after[index], bob_before[index]) << "Bob, agent " << index / kAgentRowFields << " field "
+                                                        << index % kAgentRowFields;
+    }
+}
+
 TEST_P(SessionPlayTest, PlayerScoresAndPingsReachEveryClient)
 {
     {
