@@ -135,13 +135,20 @@ constexpr const char* kScenes =
     "scn_meadow Meadow 256 mesh_meadow bo_meadow 0 0 200 200 -1 0x0000000030000500000d2348000000000000000000000000\n"
     " 0\n 0\n outer_terrain_plain\n";
 
-// Counts what the server's socket hands to the link, datagram by datagram.
+// Counts what the server's socket hands to the link, datagram by datagram,
+// and folds the bytes into a digest (FNV-1a), so that two builds can be
+// shown to send the same bytes.
 class CountingSocket final : public zyn::platform::DatagramSocket {
 public:
     explicit CountingSocket(std::unique_ptr<zyn::platform::DatagramSocket> inner) : m_inner(std::move(inner)) {}
     zyn::platform::NetStatus send_to(const zyn::platform::NetAddress& to, const void* bytes, int32_t byte_count) override
     {
-        if (recording) sizes.push_back(byte_count);
+        if (recording) {
+            sizes.push_back(byte_count);
+            constexpr uint32_t kDigestPrime = 16777619u;
+            const auto* data = static_cast<const uint8_t*>(bytes);
+            for (int32_t i = 0; i < byte_count; ++i) digest = (digest ^ data[i]) * kDigestPrime;
+        }
         return m_inner->send_to(to, bytes, byte_count);
     }
     zyn::platform::ReceivedDatagram receive_from(void* buffer, int32_t capacity) override
@@ -152,6 +159,7 @@ public:
 
     bool recording = false;
     std::vector<int32_t> sizes;
+    uint32_t digest = 2166136261u;  // FNV-1a's basis
 
 private:
     std::unique_ptr<zyn::platform::DatagramSocket> m_inner;
@@ -212,6 +220,8 @@ private:
     std::filesystem::path m_folder;
 };
 
+constexpr uint32_t kServerRandomSeed = 4242;
+
 struct ServerWithClients {
     BenchSites sites;
     zyn::platform::MemoryLink link{7};
@@ -236,6 +246,8 @@ struct ServerWithClients {
         mission.mission_template = 3;
         mission.factions = {1, 2};
         mission.mission_text = "Battle on the meadow";
+        // Seeded connection keys: the same datagrams on every run.
+        server->peers().seed_random(kServerRandomSeed);
         if (!server->start_server(std::move(socket), profile_named("Host"), mission, SessionThreads::none)) return;
         server->set_player_limits(kSlots, kSlots);
         for (int32_t i = 0; i < kClients; ++i) {
@@ -245,6 +257,7 @@ struct ServerWithClients {
             connect.profile = profile_named("Player" + std::to_string(i));
             connect.player_id = 0x1000000ull + static_cast<uint64_t>(i) * 977;
             const zyn::platform::NetAddress address{kFirstClientIpv4 + static_cast<uint32_t>(i), 0};
+            clients.back()->peers().seed_random(kServerRandomSeed + 1 + static_cast<uint32_t>(i));
             if (!clients.back()->start_client(link.open(address), connect, SessionThreads::none)) return;
         }
         for (int32_t frame = 0; frame < kJoinFrames && joined_count() < kClients; ++frame) run_frame();
@@ -356,6 +369,8 @@ void BM_ServerFrame250Clients(benchmark::State& state)
     state.counters["bytes_per_client_per_s"] = seconds > 0.0 ? bytes / kClients / seconds : 0.0;
     state.counters["datagrams_per_tick"] =
         frames > 0 ? static_cast<double>(world.server_socket->sizes.size()) / static_cast<double>(frames) : 0.0;
+    // Printed whole: a counter would be shown rounded.
+    std::printf("datagram digest %08x over %zu datagrams\n", world.server_socket->digest, world.server_socket->sizes.size());
 }
 BENCHMARK(BM_ServerFrame250Clients)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
 
