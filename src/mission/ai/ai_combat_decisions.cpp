@@ -141,24 +141,24 @@ int32_t Agent::check_line_of_fire(int32_t target_id)
 namespace {
 
 // A shot's line: the unit aim (lifted for the missile's arc), the missile's
-// speed and the distance to the target.
+// lift and the distance to the target.
 struct ShotLine {
     core::Vec3 aim;
-    float speed = 0.0f;
+    BallisticLift lift;
     float distance = 0.0f;
 };
 
 // False where no friend can weigh against the shot (the sum is 0).
-bool shot_line(const Agent& agent, const Agent& target, float speed, ShotLine& line)
+bool shot_line(const Agent& agent, const Agent& target, const BallisticLift& lift, ShotLine& line)
 {
     const float distance = distance_3d(agent.position, target.position);
-    if (speed <= 0.0f || distance <= 0.0f)
+    if (lift.speed <= 0.0f || distance <= 0.0f)
         return false;
     const core::Vec4 to_target = (target.position - agent.position) * (1.0f / distance);
-    const float lift = ballistic_lift(target.position.z - agent.position.z, distance, speed);
-    line.aim = core::Vec3{to_target.x, to_target.y, kLiftShare * (lift + to_target.z)};
+    const float rise = lift.at(target.position.z - agent.position.z, distance);
+    line.aim = core::Vec3{to_target.x, to_target.y, kLiftShare * (rise + to_target.z)};
     line.aim.normalize();
-    line.speed = speed;
+    line.lift = lift;
     line.distance = distance;
     return true;
 }
@@ -180,7 +180,7 @@ bool weigh_against_shot(const Agent& agent, const Agent& target, int32_t id, con
     if (other_distance <= 0.0f)
         return false;
     const core::Vec4 w = offset * (1.0f / other_distance);
-    core::Vec3 lifted{w.x, w.y, kLiftShare * (ballistic_lift(offset.z, other_distance, line.speed) + w.z)};
+    core::Vec3 lifted{w.x, w.y, kLiftShare * (line.lift.at(offset.z, other_distance) + w.z)};
     lifted.normalize();
     weight = friend_in_line_weight(lifted.dot(line.aim), speed_across(velocity, line.aim), other_distance, line.distance);
     return true;
@@ -311,7 +311,10 @@ bool Agent::is_line_of_fire_clear(int32_t target_id)
     return is_line_of_fire_clear_for(*this, shooter_state(*this), target_id, none);
 }
 
-ShooterState shooter_state(const Agent& agent) { return {agent.get_missile_speed(), outside_firing_arc(agent)}; }
+ShooterState shooter_state(const Agent& agent)
+{
+    return {ballistic_lift_for(agent.get_missile_speed()), outside_firing_arc(agent)};
+}
 
 // The same answer as check_line_of_fire(target) == kFireInSight. Behind a
 // battle line nearly every enemy an archer weighs is in sight and screened by
@@ -324,15 +327,20 @@ bool is_line_of_fire_clear_for(Agent& agent, const ShooterState& shooter, int32_
     Mission* m = mission();
     if (!m || !m->is_live_agent(target_id) || shooter.outside_arc)
         return false;
-    return !friends_block_shot(agent, m->get_agent(target_id), shooter.missile_speed, blockers) &&
+    return !friends_block_shot(agent, m->get_agent(target_id), shooter.lift, blockers) &&
            agent.has_line_of_sight(target_id, nullptr);
 }
 
 bool friends_block_shot(const Agent& agent, const Agent& target, float speed, FireBlockers& blockers)
 {
+    return friends_block_shot(agent, target, ballistic_lift_for(speed), blockers);
+}
+
+bool friends_block_shot(const Agent& agent, const Agent& target, const BallisticLift& lift, FireBlockers& blockers)
+{
     const Mission* m = mission();
     ShotLine line;
-    if (!m || !shot_line(agent, target, speed, line))
+    if (!m || !shot_line(agent, target, lift, line))
         return false;
     for (const FireBlockers::Shot& shot : blockers.shots)
         if (remembered_friends_block(agent, target, *m, line, shot))
@@ -354,7 +362,7 @@ float friends_in_line_of_fire_at(const Agent& agent, const Agent& target, float 
 {
     const Mission* m = mission();
     ShotLine line;
-    if (!m || !shot_line(agent, target, speed, line))
+    if (!m || !shot_line(agent, target, ballistic_lift_for(speed), line))
         return 0.0f;
     return friends_in_line(agent, target, *m, line, enough, nullptr);
 }

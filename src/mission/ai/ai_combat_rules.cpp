@@ -81,8 +81,17 @@ float melee_error_factor(int32_t reduce_ai, float draw)
 
 float ballistic_lift(float z, float distance, float missile_speed)
 {
-    const float speed_squared = missile_speed * missile_speed;
-    const float drop = kLiftDistanceFactor * distance / std::pow(missile_speed, kLiftSpeedPower);
+    return ballistic_lift_for(missile_speed).at(z, distance);
+}
+
+BallisticLift ballistic_lift_for(float missile_speed)
+{
+    return {missile_speed, missile_speed * missile_speed, std::pow(missile_speed, kLiftSpeedPower)};
+}
+
+float BallisticLift::at(float z, float distance) const
+{
+    const float drop = kLiftDistanceFactor * distance / speed_power;
     if (z > 0.0f)
         return std::min(z / speed_squared + drop, 1.0f);
     return std::clamp(kLiftDownFactor * z / speed_squared + drop, 0.0f, 1.0f);

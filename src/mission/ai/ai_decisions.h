@@ -52,6 +52,16 @@ constexpr uint32_t kInputMovementKeys = 0xff;    // on foot and mounted
 // How far up a missile of that speed must be aimed over that distance: the
 // vertical part z of the unit direction to the target gives the start.
 [[nodiscard]] float ballistic_lift(float z, float distance, float missile_speed);
+// The lift for one missile speed, its power of the speed worked out once
+// for the many lines a shooter weighs; at(z, distance) gives
+// ballistic_lift(z, distance, speed) bit for bit.
+struct BallisticLift {
+    float speed = 0.0f;          // of the missile, m/s
+    float speed_squared = 0.0f;
+    float speed_power = 0.0f;    // speed^1.95
+    [[nodiscard]] float at(float z, float distance) const;
+};
+[[nodiscard]] BallisticLift ballistic_lift_for(float missile_speed);
 // Whether a weapon of that accuracy is too poor to shoot that far.
 [[nodiscard]] bool is_accuracy_too_poor(int32_t accuracy, float distance);
 
@@ -85,7 +95,7 @@ struct FiringArc {
 // What an agent's line-of-fire tests take from him alone: a choice that
 // weighs many targets works it out once (nothing it weighs changes it).
 struct ShooterState {
-    float missile_speed = 0.0f;  // his get_missile_speed()
+    BallisticLift lift;          // for his get_missile_speed()
     bool outside_arc = false;    // a rider whose ready attack may not shoot where he heads
 };
 [[nodiscard]] ShooterState shooter_state(const Agent& agent);
@@ -106,6 +116,8 @@ struct FireBlockers {
 // 0.9 (or is no number), weighing first the friends in `blockers`, which
 // keeps those who blocked it when it did.
 [[nodiscard]] bool friends_block_shot(const Agent& agent, const Agent& target, float speed, FireBlockers& blockers);
+[[nodiscard]] bool friends_block_shot(const Agent& agent, const Agent& target, const BallisticLift& lift,
+                                      FireBlockers& blockers);
 // agent.is_line_of_fire_clear(target) for the agent's state `shooter`.
 // `blockers` is kept between the targets of one choice (empty at its start)
 // and only spares work: the answer is that of the plain test.

@@ -3,8 +3,8 @@
 // many already fight count less, so attackers spread over the enemy line.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <vector>
 
 #include "core/random/random_draws.h"
 #include "mission/agent/agent.h"
@@ -228,7 +228,11 @@ int32_t Agent::choose_ranged_target()
         int32_t agent;
         float value;
     };
-    std::vector<Candidate> candidates;
+    // At most one candidate per listed enemy; kept in order of value, the
+    // earlier listed first among equals, as each one comes (values are
+    // never NaN: the distance's share is capped, the divisor at least 7).
+    std::array<Candidate, kEnemyListSize> candidates;
+    int32_t count = 0;
     for (int32_t i = 0; i < ai.enemy_count; ++i) {
         const int32_t id = ai.enemies[static_cast<size_t>(i)].agent;
         if (!m.is_live_agent(id) || !m.get_agent(id).is_alive())
@@ -239,17 +243,19 @@ int32_t Agent::choose_ranged_target()
                   (1.0f + kRandomShare * core::random_unit_float()) / (static_cast<float>(enemy.attacker_count) + 7.0f);
         if (id == ai.combat_target)
             g *= kCurrentTargetFactor;
-        candidates.push_back({id, g});
+        int32_t at = count++;
+        for (; at > 0 && candidates[static_cast<size_t>(at - 1)].value < g; --at)
+            candidates[static_cast<size_t>(at)] = candidates[static_cast<size_t>(at - 1)];
+        candidates[static_cast<size_t>(at)] = {id, g};
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.value > b.value; });
     // The archer's own part of each test (his missile's speed, his arc) is
     // the same for every candidate: worked out once.
     const ShooterState shooter = shooter_state(*this);
     FireBlockers blockers;
-    for (const Candidate& c : candidates) {
-        if (is_line_of_fire_clear_for(*this, shooter, c.agent, blockers))
-            return c.agent;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t id = candidates[static_cast<size_t>(i)].agent;
+        if (is_line_of_fire_clear_for(*this, shooter, id, blockers))
+            return id;
     }
     return nearest_enemy_human(*this, m);
 }

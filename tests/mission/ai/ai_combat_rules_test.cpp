@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -96,6 +97,29 @@ TEST(AiCombatRules, TheLiftGrowsWithDistanceAndStaysWithinZeroAndOne)
     EXPECT_FLOAT_EQ(ballistic_lift(0.0f, 1e6f, speed), 1.0f);
     EXPECT_FLOAT_EQ(ballistic_lift(-1e6f, 1.0f, speed), 0.0f);  // far below: never aimed downwards by the lift
     EXPECT_GT(ballistic_lift(100.0f, 20.0f, speed), ballistic_lift(0.0f, 20.0f, speed));
+}
+
+// A shooter works out his lift once and applies it to every line he
+// weighs: each must be the lift worked out whole for that line, to the bit,
+// or a friend at the edge of the shot would count differently.
+TEST(AiCombatRules, TheLiftWorkedOutOnceIsTheLiftOfEachLine)
+{
+    const float speeds[] = {12.0f, 37.5f, 60.8f, 91.0f};
+    const float rises[] = {-40.0f, -3.3f, -0.0f, 0.0f, 0.7f, 12.5f, 300.0f};
+    const float distances[] = {0.0f, 0.4f, 7.9f, 33.3f, 120.0f, 1e5f};
+    for (const float speed : speeds) {
+        const BallisticLift lift = ballistic_lift_for(speed);
+        const float speed_squared = speed * speed;
+        const float power = std::pow(speed, 1.95f);
+        for (const float z : rises) {
+            for (const float distance : distances) {
+                const float drop = 5.1f * distance / power;
+                const float whole = z > 0.0f ? std::min(z / speed_squared + drop, 1.0f)
+                                             : std::clamp(0.2f * z / speed_squared + drop, 0.0f, 1.0f);
+                EXPECT_EQ(lift.at(z, distance), whole) << speed << " " << z << " " << distance;
+            }
+        }
+    }
 }
 
 TEST(AiCombatRules, AFriendCountsOnlyNearTheLineOfFire)
