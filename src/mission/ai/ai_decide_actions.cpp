@@ -30,10 +30,6 @@ float horizontal_distance(const core::Vec4& a, const core::Vec4& b)
     return std::hypot(b.x - a.x, b.y - a.y);
 }
 
-float length_3d(const core::Vec4& v) { return std::sqrt(v.dot3(v)); }
-
-float distance_3d(const core::Vec4& a, const core::Vec4& b) { return length_3d(b - a); }
-
 core::Vec4 smoothed_velocity_of(const Agent& agent)
 {
     return core::Vec4{agent.smoothed_velocity[0], agent.smoothed_velocity[1], agent.smoothed_velocity[2], 0.0f};

@@ -11,6 +11,7 @@
 
 #include "core/math/vec4.h"
 #include "mission/ai/ai_move_flags.h"
+#include "mission/ai/ai_shot_rules.h"
 
 namespace zyn::mission {
 
@@ -49,19 +50,6 @@ constexpr uint32_t kInputMovementKeys = 0xff;    // on foot and mounted
 [[nodiscard]] float ranged_aim_time(int32_t level, float horizontal_distance, bool thrown, float draw);
 // The melee misjudgement factor of the reduce-AI setting, around 0.9.
 [[nodiscard]] float melee_error_factor(int32_t reduce_ai, float draw);
-// How far up a missile of that speed must be aimed over that distance: the
-// vertical part z of the unit direction to the target gives the start.
-[[nodiscard]] float ballistic_lift(float z, float distance, float missile_speed);
-// The lift for one missile speed, its power of the speed worked out once
-// for the many lines a shooter weighs; at(z, distance) gives
-// ballistic_lift(z, distance, speed) bit for bit.
-struct BallisticLift {
-    float speed = 0.0f;          // of the missile, m/s
-    float speed_squared = 0.0f;
-    float speed_power = 0.0f;    // speed^1.95
-    [[nodiscard]] float at(float z, float distance) const;
-};
-[[nodiscard]] BallisticLift ballistic_lift_for(float missile_speed);
 // Whether a weapon of that accuracy is too poor to shoot that far.
 [[nodiscard]] bool is_accuracy_too_poor(int32_t accuracy, float distance);
 
@@ -72,17 +60,6 @@ struct FiringArc {
     float maximum = 0.0f;
 };
 [[nodiscard]] FiringArc firing_arc(int32_t arc_class);
-
-// How much a friend counts against a shot: 0 or the cube of its closeness
-// to the line of fire (above 0.7). `cosine` is the angle between the aim and
-// the friend, `speed` its speed, the distances the friend's and the target's.
-[[nodiscard]] float friend_in_line_weight(float cosine, float speed, float friend_distance, float target_distance);
-// Whether a friend at `offset` from the shooter, moving at `velocity`, can
-// weigh against a shot along the unit `aim` at all: a quick test on his
-// place across the line that says yes to every friend whose weight is
-// above 0 (and to a few more), so the exact weight is computed for them
-// alone.
-[[nodiscard]] bool may_weigh_against_shot(const core::Vec3& aim, const core::Vec4& offset, const core::Vec4& velocity);
 
 // The sum of the friends' weights against a shot at the target (above 0.9
 // the line of fire counts as blocked); the count stops once the sum passes
@@ -160,8 +137,8 @@ void set_ai_look(Agent& agent, const AiDecisionState& state);
 [[nodiscard]] float ai_rand();
 [[nodiscard]] int32_t ai_troop_level(const Agent& agent);
 [[nodiscard]] float horizontal_distance(const core::Vec4& a, const core::Vec4& b);
-[[nodiscard]] float distance_3d(const core::Vec4& a, const core::Vec4& b);
-[[nodiscard]] float length_3d(const core::Vec4& v);
+[[nodiscard]] inline float length_3d(const core::Vec4& v) { return std::sqrt(v.dot3(v)); }
+[[nodiscard]] inline float distance_3d(const core::Vec4& a, const core::Vec4& b) { return length_3d(b - a); }
 [[nodiscard]] core::Vec4 smoothed_velocity_of(const Agent& agent);
 // The agent's division, and the one whose formation it keeps; null while
 // its command group has no divisions (no mission started).
