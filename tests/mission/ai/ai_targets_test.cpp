@@ -488,8 +488,8 @@ TEST_F(AiTargetsTest, TheCrowdWeightsOverSpotsAreTheRecordsWeightsBitForBit)
 // ranks (a little out of line, some moving, some fallen) asking about the
 // enemy company before it in a drawn order, with and without the spots,
 // every answer is the plain walk's (its sum passing 0.9), also where a
-// friend remembered from any of the last blocked shots fell or his id was
-// freed between two targets.
+// friend remembered from any of the last blocked shots fell, stepped aside
+// or his id was freed between two targets, or the archer stepped aside.
 TEST_F(AiTargetsTest, TheFriendsBlockingAShotWithRememberedBlockersAreThePlainWalks)
 {
     Mission& m = the_mission();
@@ -543,6 +543,18 @@ TEST_F(AiTargetsTest, TheFriendsBlockingAShotWithRememberedBlockersAreThePlainWa
                             m.get_agent(gone).status = kAgentKilled;
                         else
                             ASSERT_TRUE(m.agent_pool.free(gone));
+                    }
+                }
+                // The lines kept with the remembered friends hold only
+                // while they and the archer stand where they stood.
+                if (shot.count > 0 && draw() % 6 == 0) {
+                    const int32_t kept = shot.ids[draw() % static_cast<uint32_t>(shot.count)];
+                    const int32_t moved = draw() % 4 == 0 ? a : kept;
+                    if (m.is_live_agent(moved)) {
+                        Agent& man = m.get_agent(moved);
+                        man.position.x += jitter(0.4f);
+                        man.position.y += jitter(0.4f);
+                        m.agent_spots.copy(m.agent_pool, man);
                     }
                 }
             }
