@@ -163,10 +163,20 @@ bool shot_line(const Agent& agent, const Agent& target, const BallisticLift& lif
     return true;
 }
 
+// agent.is_friend_of(other) for another human: where the agent is a human
+// whose own relations no override changes, his team's relation to the
+// other's tells it, read without the calls.
+bool is_friend_of_human(const Agent& agent, const Agent& other, const Mission& m)
+{
+    if (agent.is_human() && agent.relations_changed == 0)
+        return m.get_team_relation(agent.team, other.team) == kRelationFriendly;
+    return agent.is_friend_of(other);
+}
+
 // Whether agent `id` is an alive human friend near the line of fire of a
 // shot at the target, and then his weight against it.
-bool weigh_against_shot(const Agent& agent, const Agent& target, int32_t id, const Agent& other, const ShotLine& line,
-                        float& weight)
+bool weigh_against_shot(const Agent& agent, const Agent& target, const Mission& m, int32_t id, const Agent& other,
+                        const ShotLine& line, float& weight)
 {
     // Most of the field stands well off the line: passed over before the
     // relation and the exact weight are looked at.
@@ -174,7 +184,7 @@ bool weigh_against_shot(const Agent& agent, const Agent& target, int32_t id, con
     const core::Vec4 velocity = smoothed_velocity_of(other);
     if (!may_weigh_against_shot(line.aim, offset, velocity))
         return false;
-    if (id == agent.id() || id == target.id() || !other.is_alive() || !other.is_human() || !agent.is_friend_of(other))
+    if (id == agent.id() || id == target.id() || !other.is_alive() || !other.is_human() || !is_friend_of_human(agent, other, m))
         return false;
     const float other_distance = length_3d(offset);
     if (other_distance <= 0.0f)
@@ -249,7 +259,7 @@ float friends_in_line_by_spots(const Agent& agent, const Agent& target, const Mi
         if (!may_weigh_against_shot(line.aim, spot.position - agent.position, spots.velocity_at(id)) || !m.is_live_agent(id))
             continue;
         float weight = 0.0f;
-        if (!weigh_against_shot(agent, target, id, m.get_agent(id), line, weight))
+        if (!weigh_against_shot(agent, target, m, id, m.get_agent(id), line, weight))
             continue;
         if (add_weight(sum, id, weight, enough, record))
             return sum;
@@ -257,7 +267,7 @@ float friends_in_line_by_spots(const Agent& agent, const Agent& target, const Mi
     // Agents past the spots have none: their records are read.
     for (int32_t id = spotted; id < end; ++id) {
         float weight = 0.0f;
-        if (!m.is_live_agent(id) || !weigh_against_shot(agent, target, id, m.get_agent(id), line, weight))
+        if (!m.is_live_agent(id) || !weigh_against_shot(agent, target, m, id, m.get_agent(id), line, weight))
             continue;
         if (add_weight(sum, id, weight, enough, record))
             break;
@@ -273,7 +283,7 @@ float friends_in_line(const Agent& agent, const Agent& target, const Mission& m,
     float sum = 0.0f;
     for (int32_t id = m.agent_pool.first_live_index(); id < m.agent_pool.count_in_use(); m.agent_pool.next_live_index(id)) {
         float weight = 0.0f;
-        if (!weigh_against_shot(agent, target, id, m.get_agent(id), line, weight))
+        if (!weigh_against_shot(agent, target, m, id, m.get_agent(id), line, weight))
             continue;
         if (add_weight(sum, id, weight, enough, record))
             break;
@@ -294,7 +304,7 @@ bool remembered_friends_block(const Agent& agent, const Agent& target, const Mis
     for (int32_t i = 0; i < blockers.count; ++i) {
         const int32_t id = blockers.ids[static_cast<size_t>(i)];
         float weight = 0.0f;
-        if (!m.is_live_agent(id) || !weigh_against_shot(agent, target, id, m.get_agent(id), line, weight))
+        if (!m.is_live_agent(id) || !weigh_against_shot(agent, target, m, id, m.get_agent(id), line, weight))
             continue;
         sum += weight;
         if (sum > kBlockedSum)

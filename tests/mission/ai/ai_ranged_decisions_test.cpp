@@ -106,6 +106,7 @@ TEST_F(AiRangedDecisionTest, FriendsNearTheLineOfFireAddUpAgainstTheShot)
         float y;
         int32_t team;
         bool alive;
+        int32_t held_as = 0;  // the archer's own override of his relation to him, 0 for none
     };
     struct Case {
         const char* what;
@@ -124,6 +125,9 @@ TEST_F(AiRangedDecisionTest, FriendsNearTheLineOfFireAddUpAgainstTheShot)
         {"a friend 2 m off the line just past the target", {{2.0f, 33.0f, 0, true}}, false},
         {"a friend on the line far past the target", {{0.0f, 150.0f, 0, true}}, true},
         {"an enemy beside a friend on the line", {{0.0f, 15.0f, 0, true}, {0.3f, 15.0f, 1, true}}, true},
+        {"a man of his team on the line whom the archer holds an enemy",
+         {{0.0f, 15.0f, 0, true, kRelationHostile}}, false},
+        {"an enemy on the line whom the archer holds a friend", {{0.0f, 15.0f, 1, true, kRelationFriendly}}, true},
     };
     Agent& archer = add_archer(30.0f);
     const Agent& target = target_of(archer);
@@ -134,10 +138,13 @@ TEST_F(AiRangedDecisionTest, FriendsNearTheLineOfFireAddUpAgainstTheShot)
             Agent& other = add_ai(f.team, core::Vec4{f.x, f.y, 0.0f, 0.0f}, kNovice);
             if (!f.alive)
                 other.status = kAgentKilled;
+            if (f.held_as != 0)
+                archer.set_relation_override(other.id(), f.held_as);
             added.push_back(&other);
         }
         const float sum = friends_in_line_of_fire(archer, target);
         EXPECT_EQ(sum > 0.9f, c.blocked) << sum;
+        archer.clear_relation_overrides();
         for (Agent* other : added)
             remove(*other);
     }
