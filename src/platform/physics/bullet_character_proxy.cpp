@@ -484,7 +484,7 @@ class BulletCharacterProxy final : public PhysicsCharacterProxy {
 public:
     BulletCharacterProxy(btCollisionWorld& world, const PhysicsLayerFilter& filter, const PhysicsCharacterInfo& info,
                          btCollisionShape& shape, const uint64_t* world_changes)
-        : m_world(world), m_filter(filter), m_info(info), m_world_changes(world_changes)
+        : m_world(world), m_filter(filter), m_world_changes(world_changes), m_shape(&shape), m_info(info)
     {
         m_object.setCollisionShape(&shape);
         m_object.setUserIndex(static_cast<int>(info.collision_layer));
@@ -757,14 +757,16 @@ private:
         return box_inside(low, high, region.low, region.high) || box_is_clear(low, high);
     }
     // The box holding everything the start contacts (out to max_distance)
-    // and a first sweep by `motion` could reach, for box_is_clear.
+    // and a first sweep by `motion` could reach, for box_is_clear. The
+    // shapes are boxed where place_objects would put them, without placing
+    // the objects: a clear step never needs them.
     void reach_box(btScalar max_distance, const btVector3& motion, btVector3& low, btVector3& high) const
     {
-        m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
+        m_shape->getAabb(btTransform(m_basis, m_position), low, high);
         if (m_convex) {
             btVector3 part_low;
             btVector3 part_high;
-            m_convex->getAabb(m_part_object.getWorldTransform(), part_low, part_high);
+            m_convex->getAabb(part_transform(), part_low, part_high);
             low.setMin(part_low);
             high.setMax(part_high);
             low.setMin(part_low + motion);
@@ -786,46 +788,48 @@ private:
 
     btCollisionWorld& m_world;
     const PhysicsLayerFilter& m_filter;
-    PhysicsCharacterInfo m_info;
-    mutable btCollisionObject m_object;
-    // The convex part alone, placed where the compound puts it.
-    mutable btCollisionObject m_part_object;
-    btConvexShape* m_convex = nullptr;
-    btTransform m_part_frame;
-    btQuaternion m_rotation;
+    const uint64_t* m_world_changes = nullptr;
+    // What a step reads, together: a proxy's step is far apart from its last
+    // one, and each cache line of it is a miss.
+    btVector3 m_position;
+    btVector3 m_velocity;
     btMatrix3x3 m_basis;        // m_rotation's
     btMatrix3x3 m_part_basis;   // m_basis * m_part_frame's basis
     btVector3 m_part_offset;    // m_part_frame's origin turned by m_basis
-    btVector3 m_position;
-    btVector3 m_velocity;
-    btVector3 m_up;
-    btScalar m_min_up = 0;
+    btCollisionShape* m_shape = nullptr;  // the whole shape, m_object's
+    btConvexShape* m_convex = nullptr;
     float m_recovery_speed = 10.0f;
     bool m_box_checks = true;
     mutable bool m_placed = false;  // m_object and m_part_object stand where the proxy is
-    // The box checks' memory: answers, not state of the proxy.
-    mutable RememberedMeshBoxes m_remembered;
     // A box in which nothing the proxy meets lay (valid), found while the
     // world's change count stood at `changes` and the proxy was in `layer`;
     // and the last wider box looked at.
     struct ClearRegion {
         btVector3 low{0, 0, 0};
         btVector3 high{0, 0, 0};
-        btVector3 tried_low{0, 0, 0};
-        btVector3 tried_high{0, 0, 0};
         uint64_t changes = 0;
         uint32_t layer = 0;
         bool valid = false;
+        btVector3 tried_low{0, 0, 0};
+        btVector3 tried_high{0, 0, 0};
     };
     mutable ClearRegion m_clear_region;
-    const uint64_t* m_world_changes = nullptr;
+    PhysicsCharacterInfo m_info;
+    btQuaternion m_rotation;
+    btTransform m_part_frame;
+    btVector3 m_up;
+    btScalar m_min_up = 0;
+    mutable btCollisionObject m_object;
+    // The convex part alone, placed where the compound puts it.
+    mutable btCollisionObject m_part_object;
+    // The box checks' memory: answers, not state of the proxy.
+    mutable RememberedMeshBoxes m_remembered;
 };
 
 void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start)
 {
     if (!(seconds > 0.0f))
         return;
-    place_objects();
     const btScalar keep = std::max(0.0f, m_info.keep_distance);
     // Most steps of a proxy on open ground meet nothing: with no start
     // contact the first sweep's motion is known before the contacts are
