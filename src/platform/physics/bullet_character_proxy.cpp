@@ -547,7 +547,6 @@ public:
     void set_box_checks(bool on) { m_box_checks = on; }
     int32_t closest_points(float max_distance, PhysicsClosestPoints& out) const override
     {
-        place_objects();
         if (m_box_checks && m_convex && within_clear_region(max_distance)) {
             out.count = 0;
             return 0;
@@ -712,16 +711,17 @@ private:
     }
     // Whether both boxes a closest-points gather out to max_distance looks
     // in (the broadphase's around the shape, the meshes' around the convex
-    // part) lie in the clear region: the gather would find nothing.
+    // part) lie in the clear region: the gather would find nothing. Boxed
+    // where place_objects would put the shapes, as reach_box does.
     [[nodiscard]] bool within_clear_region(float max_distance) const
     {
         btVector3 low;
         btVector3 high;
-        m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
+        m_shape->getAabb(btTransform(m_basis, m_position), low, high);
         const btVector3 widen(max_distance, max_distance, max_distance);
         if (!in_clear_region(low - widen, high + widen))
             return false;
-        m_convex->getAabb(m_part_object.getWorldTransform(), low, high);
+        m_convex->getAabb(part_transform(), low, high);
         const btScalar reach = static_cast<btScalar>(max_distance) + kBoxSlack;
         const btVector3 part_widen(reach, reach, reach);
         return in_clear_region(low - part_widen, high + part_widen);
