@@ -214,8 +214,7 @@ void Agent::integrate_movement(float dt, bool replaying)
     // 12. The agent contacts, with the body capsule where the proxy went.
     work.origin = core::Vec4{reached.x, reached.y, reached.z, position.w};
     resources::CapsuleBody body;
-    get_body_capsule(body);
-    body.set_frame(work);
+    place_body_capsule(*this, work, body);
     AgentContactStep contact_step;
     contact_step.displacement = d;
     contact_step.turn = turn;
