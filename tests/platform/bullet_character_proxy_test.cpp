@@ -227,6 +227,41 @@ TEST_F(BulletCharacterProxyTest, ATurnedProxyMeetsTheWorldWhereItsPlacedCapsuleL
     }
 }
 
+// The sweeps cast the capsule as the proxy's latest turn places it: turned
+// one way and back, and given one turn anew (unnormalised), a proxy walking
+// into a wall stops where its side or its end meets it.
+TEST_F(BulletCharacterProxyTest, AProxyTurnedAgainStopsWhereItsTurnedCapsuleMeetsAWall)
+{
+    add_fixed(kit->create_box_shape({0.5f, 5, 0.5f}, 0.0f), {2, 0, 1}, kGroundLayer);  // its face at x = 1.5, z 0.5..1.5
+    PhysicsCharacterInfo info;
+    info.shape = kit->create_capsule_shape({0, -1, 1}, {0, 1, 1}, 0.3f);
+    info.collision_layer = kWalkerLayer;
+    info.keep_distance = kKeep;
+    PhysicsCharacterProxy* proxy = world->add_character_proxy(info);
+    ASSERT_NE(proxy, nullptr);
+    constexpr float kHalfTurn = 0.70710678f;  // sine and cosine of 45 degrees
+    struct Case {
+        const char* name;
+        platform::PhysicsQuaternion rotation;
+        float stop_x;  // the side (0.3) or the end (1.3) out from the position, a keep distance from the wall
+    };
+    const Case cases[] = {
+        {"unturned", {}, 1.5f - kKeep - 0.3f},
+        {"a quarter turn about z", {0, 0, kHalfTurn, kHalfTurn}, 1.5f - kKeep - 1.3f},
+        {"turned back", {0, 0, 0, 1}, 1.5f - kKeep - 0.3f},
+        {"the quarter turn unnormalised", {0, 0, 2, 2}, 1.5f - kKeep - 1.3f},
+        {"the same turn again", {0, 0, kHalfTurn, kHalfTurn}, 1.5f - kKeep - 1.3f},
+        {"half a turn", {0, 0, 1, 0}, 1.5f - kKeep - 0.3f},
+    };
+    for (const Case& c : cases) {
+        proxy->set_transform({{0, 0, 0}, c.rotation});
+        run(*proxy, 100, {2, 0, 0});
+        // The sweeps stop a little short of the keep distance; the side and the end lie a metre apart.
+        EXPECT_NEAR(proxy->position().x, c.stop_x, 0.05f) << c.name;
+        EXPECT_NEAR(proxy->position().y, 0.0f, 1e-4f) << c.name;
+    }
+}
+
 TEST_F(BulletCharacterProxyTest, AProxyIsRemovedOnce)
 {
     PhysicsCharacterProxy* proxy = add_walker({0, 0, 0}, {});

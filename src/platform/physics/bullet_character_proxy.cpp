@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include <btBulletCollisionCommon.h>
@@ -483,7 +484,7 @@ class BulletCharacterProxy final : public PhysicsCharacterProxy {
 public:
     BulletCharacterProxy(btCollisionWorld& world, const PhysicsLayerFilter& filter, const PhysicsCharacterInfo& info,
                          btCollisionShape& shape, const uint64_t* world_changes)
-        : m_world(world), m_filter(filter), m_info(info), m_world_changes(world_changes)
+        : m_world(world), m_filter(filter), m_world_changes(world_changes), m_shape(&shape), m_info(info)
     {
         m_object.setCollisionShape(&shape);
         m_object.setUserIndex(static_cast<int>(info.collision_layer));
@@ -497,6 +498,7 @@ public:
         m_up.normalize();
         m_min_up = std::cos(std::clamp(info.max_slope, 0.0f, 1.5707964f));
         find_convex_part(shape);
+        turn_frames();
         if (m_convex) {
             m_part_object.setCollisionShape(m_convex);
             m_part_object.setUserIndex(static_cast<int>(info.collision_layer));
@@ -516,11 +518,17 @@ public:
     }
     void set_transform(const PhysicsTransform& transform) override
     {
-        m_rotation = to_bullet(transform.rotation);
-        if (m_rotation.length2() < SIMD_EPSILON)
-            m_rotation = btQuaternion::getIdentity();
-        m_rotation.normalize();
+        btQuaternion rotation = to_bullet(transform.rotation);
+        if (rotation.length2() < SIMD_EPSILON)
+            rotation = btQuaternion::getIdentity();
+        rotation.normalize();
         m_position = to_bullet(transform.position);
+        // Most proxies are set to the rotation they had (walkers keep the
+        // identity): the frames it turns stay as they were.
+        if (std::memcmp(&rotation, &m_rotation, sizeof rotation) != 0) {
+            m_rotation = rotation;
+            turn_frames();
+        }
         place();
     }
     [[nodiscard]] PhysicsVector velocity() const override { return from_bullet(m_velocity); }
@@ -539,7 +547,6 @@ public:
     void set_box_checks(bool on) { m_box_checks = on; }
     int32_t closest_points(float max_distance, PhysicsClosestPoints& out) const override
     {
-        place_objects();
         if (m_box_checks && m_convex && within_clear_region(max_distance)) {
             out.count = 0;
             return 0;
@@ -550,6 +557,10 @@ public:
     }
 
 private:
+    // The parts of a step that meets something (see integrate).
+    [[gnu::noinline]] void meet_start_contacts(float seconds, btScalar keep, PhysicsPointCollector& start,
+                                               btVector3& velocity, btVector3& recovery) const;
+    [[gnu::noinline]] void sweep(btScalar keep, PhysicsPointCollector& cast, btVector3 motion, btVector3& velocity);
     // The convex shape the sweeps cast and where it sits in the proxy's frame.
     void find_convex_part(btCollisionShape& shape)
     {
@@ -572,10 +583,20 @@ private:
     {
         if (m_placed)
             return;
-        const btTransform frame(m_rotation, m_position);
-        m_object.setWorldTransform(frame);
-        m_part_object.setWorldTransform(frame * m_part_frame);
+        m_object.setWorldTransform(btTransform(m_basis, m_position));
+        m_part_object.setWorldTransform(part_transform());
         m_placed = true;
+    }
+    // What btTransform(m_rotation, m_position) * m_part_frame gives, with the
+    // turned parts kept from turn_frames: the same operations on the same
+    // values, so the same bits.
+    [[nodiscard]] btTransform part_transform() const { return btTransform(m_part_basis, m_part_offset + m_position); }
+    // The rotation's basis, and the convex part's frame turned by it.
+    void turn_frames()
+    {
+        m_basis.setRotation(m_rotation);
+        m_part_basis = m_basis * m_part_frame.getBasis();
+        m_part_offset = m_part_frame.getOrigin().dot3(m_basis[0], m_basis[1], m_basis[2]);
     }
     // Bullet's own contact test looks only where the shape's box overlaps:
     // the box is widened by the distance asked for, and each object found
@@ -690,16 +711,17 @@ private:
     }
     // Whether both boxes a closest-points gather out to max_distance looks
     // in (the broadphase's around the shape, the meshes' around the convex
-    // part) lie in the clear region: the gather would find nothing.
+    // part) lie in the clear region: the gather would find nothing. Boxed
+    // where place_objects would put the shapes, as reach_box does.
     [[nodiscard]] bool within_clear_region(float max_distance) const
     {
         btVector3 low;
         btVector3 high;
-        m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
+        m_shape->getAabb(btTransform(m_basis, m_position), low, high);
         const btVector3 widen(max_distance, max_distance, max_distance);
         if (!in_clear_region(low - widen, high + widen))
             return false;
-        m_convex->getAabb(m_part_object.getWorldTransform(), low, high);
+        m_convex->getAabb(part_transform(), low, high);
         const btScalar reach = static_cast<btScalar>(max_distance) + kBoxSlack;
         const btVector3 part_widen(reach, reach, reach);
         return in_clear_region(low - part_widen, high + part_widen);
@@ -735,14 +757,16 @@ private:
         return box_inside(low, high, region.low, region.high) || box_is_clear(low, high);
     }
     // The box holding everything the start contacts (out to max_distance)
-    // and a first sweep by `motion` could reach, for box_is_clear.
+    // and a first sweep by `motion` could reach, for box_is_clear. The
+    // shapes are boxed where place_objects would put them, without placing
+    // the objects: a clear step never needs them.
     void reach_box(btScalar max_distance, const btVector3& motion, btVector3& low, btVector3& high) const
     {
-        m_object.getCollisionShape()->getAabb(m_object.getWorldTransform(), low, high);
+        m_shape->getAabb(btTransform(m_basis, m_position), low, high);
         if (m_convex) {
             btVector3 part_low;
             btVector3 part_high;
-            m_convex->getAabb(m_part_object.getWorldTransform(), part_low, part_high);
+            m_convex->getAabb(part_transform(), part_low, part_high);
             low.setMin(part_low);
             high.setMax(part_high);
             low.setMin(part_low + motion);
@@ -764,53 +788,56 @@ private:
 
     btCollisionWorld& m_world;
     const PhysicsLayerFilter& m_filter;
-    PhysicsCharacterInfo m_info;
-    mutable btCollisionObject m_object;
-    // The convex part alone, placed where the compound puts it.
-    mutable btCollisionObject m_part_object;
-    btConvexShape* m_convex = nullptr;
-    btTransform m_part_frame;
-    btQuaternion m_rotation;
+    const uint64_t* m_world_changes = nullptr;
+    // What a step reads, together: a proxy's step is far apart from its last
+    // one, and each cache line of it is a miss.
     btVector3 m_position;
     btVector3 m_velocity;
-    btVector3 m_up;
-    btScalar m_min_up = 0;
+    btMatrix3x3 m_basis;        // m_rotation's
+    btMatrix3x3 m_part_basis;   // m_basis * m_part_frame's basis
+    btVector3 m_part_offset;    // m_part_frame's origin turned by m_basis
+    btCollisionShape* m_shape = nullptr;  // the whole shape, m_object's
+    btConvexShape* m_convex = nullptr;
     float m_recovery_speed = 10.0f;
     bool m_box_checks = true;
     mutable bool m_placed = false;  // m_object and m_part_object stand where the proxy is
-    // The box checks' memory: answers, not state of the proxy.
-    mutable RememberedMeshBoxes m_remembered;
     // A box in which nothing the proxy meets lay (valid), found while the
     // world's change count stood at `changes` and the proxy was in `layer`;
     // and the last wider box looked at.
     struct ClearRegion {
         btVector3 low{0, 0, 0};
         btVector3 high{0, 0, 0};
-        btVector3 tried_low{0, 0, 0};
-        btVector3 tried_high{0, 0, 0};
         uint64_t changes = 0;
         uint32_t layer = 0;
         bool valid = false;
+        btVector3 tried_low{0, 0, 0};
+        btVector3 tried_high{0, 0, 0};
     };
     mutable ClearRegion m_clear_region;
-    const uint64_t* m_world_changes = nullptr;
+    PhysicsCharacterInfo m_info;
+    btQuaternion m_rotation;
+    btTransform m_part_frame;
+    btVector3 m_up;
+    btScalar m_min_up = 0;
+    mutable btCollisionObject m_object;
+    // The convex part alone, placed where the compound puts it.
+    mutable btCollisionObject m_part_object;
+    // The box checks' memory: answers, not state of the proxy.
+    mutable RememberedMeshBoxes m_remembered;
 };
 
 void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast, PhysicsPointCollector& start)
 {
     if (!(seconds > 0.0f))
         return;
-    place_objects();
     const btScalar keep = std::max(0.0f, m_info.keep_distance);
-    // 1. What touches the shape where it starts.
-    // Only the points the start collector keeps become planes, the nearest first.
-    std::array<PhysicsCollectedPoint, kMaxStartPlanes> touching;
     // Most steps of a proxy on open ground meet nothing: with no start
     // contact the first sweep's motion is known before the contacts are
     // gathered, and one check of the box around both (the broadphase and
     // the meshes' triangles in it) stands for the pair tests and the sweep.
     // A clear box means they would find no point and no hit, so skipping
-    // them leaves every result as it was.
+    // them leaves every result as it was. The work of a step that meets
+    // something lies out of line, so that the common step stays short.
     bool clear = false;
     if (m_box_checks) {
         const btVector3 free_motion = (m_velocity + btVector3(0, 0, 0)) * seconds;
@@ -819,17 +846,35 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
         reach_box(keep + kStartContactMargin, free_motion, reach_low, reach_high);
         clear = reach_is_clear(reach_low, reach_high);
     }
-    const int32_t found = clear ? 0
-                                : gather(keep + kStartContactMargin, touching.data(), kMaxStartPlanes,
-                                         m_box_checks ? MeshCheck::remembered : MeshCheck::none);
+    btVector3 velocity = m_velocity;
+    btVector3 recovery(0, 0, 0);
+    if (!clear)
+        meet_start_contacts(seconds, keep, start, velocity, recovery);
+    btVector3 motion = (velocity + recovery) * seconds;
+    if (!clear) {
+        sweep(keep, cast, motion, velocity);
+    } else if (motion.length2() > kMinMotion * kMinMotion) {
+        m_position += motion;  // the first sweep from a clear box hits nothing
+    }
+    m_velocity = velocity;
+    place();
+}
+
+// 1. What touches the shape where it starts: the points the start collector
+// keeps become planes, the nearest first. The velocity loses what runs into
+// them and `recovery` gains the push out of overlaps.
+void BulletCharacterProxy::meet_start_contacts(float seconds, btScalar keep, PhysicsPointCollector& start,
+                                               btVector3& velocity, btVector3& recovery) const
+{
+    std::array<PhysicsCollectedPoint, kMaxStartPlanes> touching;
+    const int32_t found = gather(keep + kStartContactMargin, touching.data(), kMaxStartPlanes,
+                                 m_box_checks ? MeshCheck::remembered : MeshCheck::none);
     const int32_t max_planes = std::clamp(m_info.user_planes, 1, kMaxStartPlanes);
     int32_t planes = 0;
     for (int32_t i = 0; i < found && planes < max_planes; ++i) {
         if (start.add(touching[static_cast<size_t>(i)]))
             touching[static_cast<size_t>(planes++)] = touching[static_cast<size_t>(i)];
     }
-    btVector3 velocity = m_velocity;
-    btVector3 recovery(0, 0, 0);
     for (int32_t i = 0; i < planes; ++i) {
         const PhysicsCollectedPoint& point = touching[static_cast<size_t>(i)];
         const btVector3 n = walkable_normal(to_bullet(point.normal));
@@ -845,17 +890,19 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
     // A second pass: clipping by one plane may have pushed into another.
     for (int32_t i = 0; i < planes; ++i)
         clip(velocity, walkable_normal(to_bullet(touching[static_cast<size_t>(i)].normal)));
+}
 
-    // 2. The sweeps.
-    btVector3 motion = (velocity + recovery) * seconds;
+// 2. The sweeps by `motion`, each stopping short of what it hits and sliding
+// the rest along it; `velocity` loses what runs into the hit surfaces.
+void BulletCharacterProxy::sweep(btScalar keep, PhysicsPointCollector& cast, btVector3 motion, btVector3& velocity)
+{
     const int32_t iterations = std::clamp(m_info.cast_iterations, 1, 16);
     for (int32_t i = 0; i < iterations && motion.length2() > kMinMotion * kMinMotion; ++i) {
         if (!m_convex) {
             m_position += motion;
             break;
         }
-        const btTransform frame(m_rotation, m_position);
-        const btTransform from = frame * m_part_frame;
+        const btTransform from = part_transform();
         btTransform to = from;
         to.setOrigin(from.getOrigin() + motion);
         // Cast again past every hit the collector drops.
@@ -865,24 +912,22 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
         btScalar fraction = 1;
         btVector3 hit_normal(0, 0, 1);
         for (;;) {
-            if (clear && i == 0)
-                break;  // the first sweep from a clear box hits nothing
-            SweepCallback sweep(m_filter, m_info.collision_layer, motion, dropped.data(), dropped_count);
-            m_world.convexSweepTest(m_convex, from, to, sweep);
-            hit = sweep.hit;
+            SweepCallback found(m_filter, m_info.collision_layer, motion, dropped.data(), dropped_count);
+            m_world.convexSweepTest(m_convex, from, to, found);
+            hit = found.hit;
             if (!hit)
                 break;
-            fraction = sweep.m_closestHitFraction;
-            hit_normal = sweep.hit_normal;
+            fraction = found.m_closestHitFraction;
+            hit_normal = found.hit_normal;
             PhysicsCollectedPoint point;
-            point.position = from_bullet(sweep.hit_point);
-            point.normal = from_bullet(sweep.hit_normal);
-            point.triangle_normal = from_bullet(sweep.triangle_normal);
+            point.position = from_bullet(found.hit_point);
+            point.normal = from_bullet(found.hit_normal);
+            point.triangle_normal = from_bullet(found.triangle_normal);
             point.distance = 0.0f;
-            describe_other(*sweep.hit, sweep.on_triangle, point);
+            describe_other(*found.hit, found.on_triangle, point);
             if (cast.add(point) || dropped_count == kMaxDroppedHits)
                 break;
-            dropped[static_cast<size_t>(dropped_count++)] = {sweep.hit, sweep.hit_part, sweep.hit_triangle};
+            dropped[static_cast<size_t>(dropped_count++)] = {found.hit, found.hit_part, found.hit_triangle};
         }
         if (!hit) {
             m_position += motion;
@@ -896,8 +941,6 @@ void BulletCharacterProxy::integrate(float seconds, PhysicsPointCollector& cast,
         clip(motion, n);
         clip(velocity, n);
     }
-    m_velocity = velocity;
-    place();
 }
 
 }  // namespace

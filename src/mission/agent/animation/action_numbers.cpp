@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <iterator>
 
 namespace zyn::mission {
@@ -17,7 +18,7 @@ constexpr AttackGroup kAttackGroups[kAttackGroupCount] = {
 };
 
 // Groups of five numbers: three defence phases and two reactions.
-const DefendGroup kDefendGroups[kDefendGroupCount] = {
+constexpr DefendGroup kDefendGroups[kDefendGroupCount] = {
     {310, 5}, {319, 5}, {324, 0}, {329, 3}, {334, 1}, {339, 2}, {344, 0},
     {349, 3}, {354, 1}, {359, 2}, {364, 0}, {369, 3}, {374, 1}, {379, 2},
 };
@@ -41,13 +42,41 @@ const AttackGroup* find_attack_group(int32_t action, int32_t offset)
     return nullptr;
 }
 
-const DefendGroup* find_defend_group(int32_t action)
+// Every agent asks in its weapon use whether its upper action is a
+// defence, and which: each number's group is kept in a table by number
+// (its index plus one, 0 for none), the first group holding a number
+// having the last word, as in a walk over the groups.
+constexpr int32_t kFirstDefendAction = 310;
+constexpr int32_t kDefendActionEnd = 384;  // past the last group
+
+constexpr bool defend_groups_within_table()
 {
     for (const DefendGroup& group : kDefendGroups) {
-        if (action >= group.base && action < group.base + kGroupSize)
-            return &group;
+        if (group.base < kFirstDefendAction || group.base + kGroupSize > kDefendActionEnd)
+            return false;
     }
-    return nullptr;
+    return kDefendGroupCount < 127;
+}
+static_assert(defend_groups_within_table(), "every defence group's numbers have a place in the table");
+
+constexpr std::array<int8_t, kDefendActionEnd - kFirstDefendAction> take_defend_groups_apart()
+{
+    std::array<int8_t, kDefendActionEnd - kFirstDefendAction> groups{};
+    for (int32_t g = kDefendGroupCount - 1; g >= 0; --g) {
+        for (int32_t k = 0; k < kGroupSize; ++k)
+            groups[static_cast<size_t>(kDefendGroups[g].base + k - kFirstDefendAction)] = static_cast<int8_t>(g + 1);
+    }
+    return groups;
+}
+
+constexpr std::array<int8_t, kDefendActionEnd - kFirstDefendAction> kDefendGroupOf = take_defend_groups_apart();
+
+const DefendGroup* find_defend_group(int32_t action)
+{
+    if (action < kFirstDefendAction || action >= kDefendActionEnd)
+        return nullptr;
+    const int32_t g = kDefendGroupOf[static_cast<size_t>(action - kFirstDefendAction)];
+    return g == 0 ? nullptr : &kDefendGroups[g - 1];
 }
 
 // Every agent asks what its upper action is, in its weapon use and its

@@ -113,15 +113,22 @@ void set_rotation_override(resources::SkeletonAnimator& skeleton, int32_t c, int
     channel.extra_rotation_mask |= uint64_t{1} << b;
 }
 
-// Switches the slope overrides off before this frame's are set.
-void clear_slope_overrides(resources::AnimChannel& channel)
+// The bones a slope may turn.
+constexpr uint64_t slope_override_bits()
 {
     uint64_t bits = uint64_t{1} << kRootBone;
     for (int32_t b : kHorseLegBones)
         bits |= uint64_t{1} << b;
     for (int32_t b : kRiderHipBones)
         bits |= uint64_t{1} << b;
-    channel.extra_rotation_mask &= ~bits;
+    return bits;
+}
+constexpr uint64_t kSlopeOverrideBits = slope_override_bits();
+
+// Switches the slope overrides off before this frame's are set.
+void clear_slope_overrides(resources::AnimChannel& channel)
+{
+    channel.extra_rotation_mask &= ~kSlopeOverrideBits;
     if (channel.extra_rotations)
         channel.extra_rotations[kRootBone] = core::Quaternion{};
 }

@@ -4,11 +4,13 @@
 // weapons and missiles are tested against (in the world). The mission
 // template may replace either through its capsule triggers.
 
+#include <array>
 #include <cmath>
 
 #include "core/context/script_registers.h"
 #include "core/log/log.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/motion/agent_contacts.h"
 #include "mission/mission.h"
 #include "resources/animation/skeleton_animator.h"
 #include "resources/bodies/body.h"
@@ -123,21 +125,26 @@ bool Agent::is_dismount_countdown_running() const
     return contact_timer_armed != 0 && contact_timer.get_elapsed_seconds() < 0.0f;
 }
 
-void Agent::get_body_capsule(resources::CapsuleBody& body) const
+namespace {
+
+// The body capsule's radius and ends in the agent's frame (disabled: a
+// radius of 0 far below). Written into each caller: a call would pass the
+// three answers through memory.
+[[gnu::always_inline]] inline void body_capsule_shape(const Agent& agent, float& radius, core::Vec4& a, core::Vec4& b)
 {
-    const float s = scale;
-    float radius = is_dismount_countdown_running() ? kDismountingBodyRadius : kBodyRadius;
-    core::Vec4 a;
-    core::Vec4 b;
-    if (is_human()) {
-        if (death_state != kDeathAnimated) {
-            fill_capsule(body, 0.0f, kDisabledEnd1, kDisabledEnd2);
+    const float s = agent.scale;
+    radius = agent.is_dismount_countdown_running() ? kDismountingBodyRadius : kBodyRadius;
+    if (agent.is_human()) {
+        if (agent.death_state != kDeathAnimated) {
+            radius = 0.0f;
+            a = kDisabledEnd1;
+            b = kDisabledEnd2;
             return;
         }
-        const ActionChannel& lower = channels[kLowerChannel];
-        const bool bends = lower.action >= 0 && lower.action < get_actions().count() &&
-                           (get_actions().get(lower.action).flags & kActionFlagBoneCapsule) != 0;
-        resources::SkeletonAnimator* skeleton = bends ? posed_skeleton(*this, kNeckBone) : nullptr;
+        const ActionChannel& lower = agent.channels[kLowerChannel];
+        const bool bends = lower.action >= 0 && lower.action < agent.get_actions().count() &&
+                           (agent.get_actions().get(lower.action).flags & kActionFlagBoneCapsule) != 0;
+        resources::SkeletonAnimator* skeleton = bends ? posed_skeleton(agent, kNeckBone) : nullptr;
         if (skeleton) {
             // The bones lie in the skeleton's space, which the agent's visual frame scales.
             a = midpoint(bone_origin(*skeleton, kHipBoneLeft), bone_origin(*skeleton, kHipBoneRight)) * s;
@@ -145,21 +152,47 @@ void Agent::get_body_capsule(resources::CapsuleBody& body) const
             a.w = 0.0f;
             b.w = 0.0f;
         } else {
-            const float h = has_mount() ? kMountedBodyHeight : kStandingBodyHeight;
-            a = core::Vec4{-push_offset[0], -push_offset[1], h - push_offset[2] - kBodyBelow * s, 0.0f};
-            b = core::Vec4{-push_offset[0], -push_offset[1], h - push_offset[2] + kBodyAbove * s, 0.0f};
+            const std::array<float, 3>& push = agent.push_offset;
+            const float h = agent.has_mount() ? kMountedBodyHeight : kStandingBodyHeight;
+            a = core::Vec4{-push[0], -push[1], h - push[2] - kBodyBelow * s, 0.0f};
+            b = core::Vec4{-push[0], -push[1], h - push[2] + kBodyAbove * s, 0.0f};
         }
     } else {
-        if (!is_alive()) {
-            fill_capsule(body, 0.0f, kDisabledEnd1, kDisabledEnd2);
+        if (!agent.is_alive()) {
+            radius = 0.0f;
+            a = kDisabledEnd1;
+            b = kDisabledEnd2;
             return;
         }
-        radius = is_dismount_countdown_running() ? kDismountingBodyRadius : kHorseBodyRadius;
+        radius = agent.is_dismount_countdown_running() ? kDismountingBodyRadius : kHorseBodyRadius;
         a = kHorseBodyBack * s;
         b = kHorseBodyFront * s;
     }
-    run_capsule_triggers(*this, kBodyCapsuleTrigger, radius, a, b);
+    run_capsule_triggers(agent, kBodyCapsuleTrigger, radius, a, b);
+}
+
+}  // namespace
+
+void Agent::get_body_capsule(resources::CapsuleBody& body) const
+{
+    float radius = 0.0f;
+    core::Vec4 a;
+    core::Vec4 b;
+    body_capsule_shape(*this, radius, a, b);
     fill_capsule(body, radius, a, b);
+}
+
+void place_body_capsule(const Agent& agent, const core::Position& frame, resources::CapsuleBody& body)
+{
+    float radius = 0.0f;
+    core::Vec4 a;
+    core::Vec4 b;
+    body_capsule_shape(agent, radius, a, b);
+    // The world ends and the box come from the frame alone.
+    body.radius = radius;
+    body.local_end1 = a;
+    body.local_end2 = b;
+    body.set_frame(frame);
 }
 
 void Agent::get_head_capsule(resources::CapsuleBody& body) const

@@ -9,6 +9,7 @@
 
 namespace zyn::core { struct Position; }
 namespace zyn::resources {
+class CapsuleBody;
 class FaceBody;
 struct Contact;
 }  // namespace zyn::resources
@@ -26,6 +27,10 @@ struct AgentContactStep {
     core::Position* frame = nullptr;  // the working frame, whose origin they may move
     bool may_rear = true;             // cleared when the contact allows no rearing
 };
+
+// The agent's body capsule (as Agent::get_body_capsule) placed by the
+// frame: its box is made once, where the frame puts it.
+void place_body_capsule(const Agent& agent, const core::Position& frame, resources::CapsuleBody& body);
 
 // The entity whose physics body holds the collision face; null for the
 // static world and without a scene.

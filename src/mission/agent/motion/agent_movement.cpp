@@ -139,7 +139,8 @@ void Agent::integrate_movement(float dt, bool replaying)
     work.f.y = facing.y;
     work.orthonormalize();
     work.origin = position;
-    const core::Quaternion rotation = work.to_quaternion();
+    // Only a horse's proxy turns with it; a walker's stays unturned.
+    const core::Quaternion rotation = kind == kAgentHorse ? work.to_quaternion() : core::Quaternion{};
     const core::Vec3 side = work.s.to_vec3();
     const core::Vec3 forward = work.f.to_vec3();
 
@@ -213,8 +214,7 @@ void Agent::integrate_movement(float dt, bool replaying)
     // 12. The agent contacts, with the body capsule where the proxy went.
     work.origin = core::Vec4{reached.x, reached.y, reached.z, position.w};
     resources::CapsuleBody body;
-    get_body_capsule(body);
-    body.set_frame(work);
+    place_body_capsule(*this, work, body);
     AgentContactStep contact_step;
     contact_step.displacement = d;
     contact_step.turn = turn;
@@ -241,7 +241,7 @@ void Agent::integrate_movement(float dt, bool replaying)
     update_ground(new_position, correction, turn, turn_before, contact_step.may_rear, replaying, step_velocity, dt);
     // 16. - 17.
     if (character) {
-        character->set_transform({to_physics(position), to_physics(kind == kAgentHorse ? rotation : core::Quaternion{})});
+        character->set_transform({to_physics(position), to_physics(rotation)});
         if (grounded)
             character->set_velocity({velocity[0], velocity[1], velocity[2]});
     }

@@ -82,6 +82,33 @@ TEST(ActionNumbersTest, DefenceGroupsDecodeThreePhasesAndTheirReactions)
     EXPECT_EQ(defend_reaction_action(311, 1), 313);
 }
 
+// Defences are found from a table by number: for every number in and
+// around the groups (and the extremes), what the walk over the groups
+// gives, the first group holding a number.
+TEST(ActionNumbersTest, DefenceDecodingGivesTheWalkOverTheGroupsForEveryNumber)
+{
+    const auto walk = [](int32_t action) -> const DefendGroup* {
+        for (const DefendGroup& group : kDefendGroups) {
+            if (action >= group.base && action < group.base + 5)
+                return &group;
+        }
+        return nullptr;
+    };
+    std::vector<int32_t> numbers = {std::numeric_limits<int32_t>::min(), -1, std::numeric_limits<int32_t>::max()};
+    for (int32_t action = 0; action < 1000; ++action)
+        numbers.push_back(action);
+    for (const int32_t action : numbers) {
+        const DefendGroup* group = walk(action);
+        const int32_t base = group ? group->base : -1;
+        const ActionPhase phase = group && action - base < 3 ? ActionPhase{action - base, group->direction} : ActionPhase{};
+        EXPECT_EQ(decode_defend_action(action), phase) << action;
+        EXPECT_EQ(defend_group_base(action), base) << action;
+        EXPECT_EQ(is_defend_ready_action(action), group && base == action) << action;
+        const int32_t reaction = base < 0 || action > base + 1 ? -1 : base + 3;
+        EXPECT_EQ(defend_reaction_action(action, 1), reaction) << action;
+    }
+}
+
 TEST(ActionNumbersTest, TheNumberSets)
 {
     struct Case {

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -126,8 +128,7 @@ protected:
         core::Position work = agent.frame;
         work.origin = core::Vec4{agent.position.x + d.x, agent.position.y + d.y, agent.position.z + d.z, 1.0f};
         resources::CapsuleBody body;
-        agent.get_body_capsule(body);
-        body.set_frame(work);
+        place_body_capsule(agent, work, body);
         AgentContactStep step;
         step.displacement = d;
         step.turn = turn;
@@ -404,6 +405,22 @@ TEST_F(AgentContactTest, CapsulesFollowTheKindTheMountTheCountdownAndDeath)
         EXPECT_NEAR(body.local_end2.y, c.b.y, 1e-5f);
         EXPECT_NEAR(body.local_end2.z, c.b.z, 1e-5f);
         EXPECT_FLOAT_EQ(body.radius, c.radius);
+        // The movement step places the capsule by its working frame in one
+        // go: every bit as the capsule made and then placed.
+        core::Position turned = agent.frame;
+        turned.rotate_z(0.7f);
+        turned.origin = core::Vec4{x + 0.25f, -0.5f, 0.125f, 1.0f};
+        resources::CapsuleBody made;
+        agent.get_body_capsule(made);
+        made.set_frame(turned);
+        resources::CapsuleBody placed;
+        place_body_capsule(agent, turned, placed);
+        EXPECT_EQ(std::memcmp(&placed.radius, &made.radius, sizeof made.radius), 0);
+        const auto points = [](const resources::CapsuleBody& body) {
+            return std::array<core::Vec4, 6>{body.local_end1, body.local_end2, body.world_end1,
+                                             body.world_end2, body.min,        body.max};
+        };
+        EXPECT_EQ(std::memcmp(points(placed).data(), points(made).data(), sizeof(core::Vec4) * 6), 0);
     }
 }
 
