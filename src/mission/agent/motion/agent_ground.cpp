@@ -97,16 +97,16 @@ constexpr int32_t kCrowdPoints = 4;
 constexpr float kFarNormalZ = 0.71f;
 constexpr float kFarQ = 0.15f;
 
-platform::PhysicsClosestPoints g_found_points;
+thread_local platform::PhysicsClosestPoints g_found_points;
 
 bool supported_by_closest_points(const Agent& agent, const core::Vec4& at, const SupportRules& rules)
 {
     if (!agent.proxy || !agent.proxy->character)
         return false;
     // A proxy writes whole points up to the count it answers, and only those
-    // are read: one buffer serves every check (the agents step one at a
-    // time), where a fresh one would set six points for each check, most of
-    // which find nothing.
+    // are read: one buffer per thread serves every check (a mission's agents
+    // step one at a time), where a fresh one would set six points for each
+    // check, most of which find nothing.
     platform::PhysicsClosestPoints& found = g_found_points;
     const int32_t count = agent.proxy->character->closest_points(kClosestPointRange, found);
     const bool crowded = rules.crowded_exactly ? count == kCrowdPoints : count > kCrowdPoints;
