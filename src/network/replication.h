@@ -147,9 +147,10 @@ struct VersionColumns {
 
 void write_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format, const ReplicatedValue& value);
 // A value's bits in its field's encoding, as write_replicated_value puts
-// them on the wire: the first bit written is bit 0 of bits. The bits and
-// their count share one word (the count in the top kCountBits), so the
-// packet writer loads 8 bytes per entry: every field's encoding is at most
+// them on the wire: the first bit written is bit 0 of bits, and no bit above
+// the count is set. The bits and their count share one word (the count in
+// the low kCountBits), so the packet writer loads 8 bytes per entry and has
+// each with one shift and one mask: every field's encoding is at most
 // kMostBits wide (the widest, a vector of three 17-bit parts, is 51).
 class EncodedValue {
 public:
@@ -157,15 +158,16 @@ public:
     static constexpr int32_t kMostBits = 64 - kCountBits;
 
     constexpr EncodedValue() = default;
+    // count from 1 to kMostBits; the bits above it are ignored.
     constexpr EncodedValue(uint64_t bits, int32_t count)
-        : m_word((bits & kBitsMask) | (static_cast<uint64_t>(count) << kMostBits))
+        : m_word(((bits & ((uint64_t{1} << count) - 1)) << kCountBits) | static_cast<uint64_t>(count))
     {
     }
-    [[nodiscard]] constexpr uint64_t bits() const { return m_word & kBitsMask; }
-    [[nodiscard]] constexpr int32_t count() const { return static_cast<int32_t>(m_word >> kMostBits); }  // [1, kMostBits]
+    [[nodiscard]] constexpr uint64_t bits() const { return m_word >> kCountBits; }
+    [[nodiscard]] constexpr int32_t count() const { return static_cast<int32_t>(m_word & kCountMask); }  // [1, kMostBits]
 
 private:
-    static constexpr uint64_t kBitsMask = (uint64_t{1} << kMostBits) - 1;
+    static constexpr uint64_t kCountMask = (uint64_t{1} << kCountBits) - 1;
     uint64_t m_word = 0;
 };
 [[nodiscard]] EncodedValue encode_replicated_value(const ReplicatedFieldFormat& format, const ReplicatedValue& value);

@@ -19,8 +19,8 @@
 #include "network/network_session_parts.h"
 #include "network/replication_choice.h"
 #include "network/replication_ranks.h"
+#include "network/row_section_writer.h"
 #include "network/view_marks.h"
-#include "network/word_appender.h"
 #include "wire/bit_stream.h"
 
 namespace zyn::network {
@@ -28,9 +28,7 @@ namespace {
 
 constexpr size_t kMaxCandidates = 10000;
 constexpr int32_t kStateBitCap = 10800;     // budget when the packet budget leaves too little
-constexpr int32_t kSectionBitLimit = 10799; // a section stops once the packet passes this
 constexpr int32_t kBudgetMargin = 500;
-constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;  // "-1": the first delta is the index + 1
 
 // Orders stay far below the keys' limit: the agent entries, then the player
 // entries of at most kMostPlayerSlots slots (the session's limit on its
@@ -69,30 +67,6 @@ BuildScratch& build_scratch()
 {
     thread_local BuildScratch scratch;
     return scratch;
-}
-
-// One entry: its index delta and its value, encoded once for every client,
-// joined into a single append where they fit one word (the same bits as
-// writing the two one after the other).
-void append_entry(WordAppender& out, uint32_t delta, const EncodedValue& value)
-{
-    constexpr int32_t kWordBits = 64;
-    const wire::NibbleVarintBits index = index_delta_bits(delta);
-    const uint64_t bits = value.bits();
-    const int32_t count = value.count();
-    if (index.count + count <= kWordBits) {
-        out.append(index.bits | (bits << index.count), index.count + count);
-        return;
-    }
-    out.append(index.bits, index.count);
-    out.append(bits, count);
-}
-
-// The chosen entries of the field's objects from to before to dropped.
-void drop_chosen(const RankedColumn& column, uint32_t from, uint32_t to)
-{
-    to = std::min(to, static_cast<uint32_t>(column.objects));
-    for (uint32_t object = from; object < to; ++object) column.chosen[object / 64] &= ~(uint64_t{1} << (object % 64));
 }
 
 }  // namespace
@@ -258,98 +232,24 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
                 take_order(scratch.columns.data(), scratch.columns.size(), word * 64 + static_cast<uint32_t>(std::countr_zero(set)));
     }
 
-    // Writing, row by row, round-robin from the client's cursors: the
-    // chosen entries from the cursor's object on, then those before it. A
-    // row's section stops after the entry that takes the packet past the
-    // section limit, and the cursor then stays at that entry's object.
+    // Writing, row by row, round-robin from the client's cursors; the
+    // client's view and the packet's record then learn what each section
+    // carries.
+    static_assert(kAgentRowFields <= kMostSectionFields && kPlayerRowFields <= kMostSectionFields);
     int32_t* cursors[kSentRowCount] = {&peer.agent_cursor, &peer.player_cursor};
     for (size_t r = 0; r < kSentRowCount; ++r) {
         const ReplicationRow row = kSentRows[r];
-        const EncodedValue* values = m_outgoing.encoded(row).data();
-        ViewColumns& view = runtime.views[static_cast<size_t>(row)];
-        const int32_t fields = fields_per_object(row);
-        const int32_t objects = static_cast<int32_t>(m_outgoing.size(row)) / fields;
-        int32_t& cursor = *cursors[r];
-        if (objects > 0) {
-            cursor = std::clamp(cursor, 0, objects - 1);
-            // The row's gathered fields, in field order, each with its
-            // chosen set's words.
-            const RankedColumn* row_fields = scratch.columns.data() + row_columns[r];
-            const size_t row_field_count = row_columns[r + 1] - row_columns[r];
-            const uint32_t stretches[2][2] = {{static_cast<uint32_t>(cursor), static_cast<uint32_t>(objects)},
-                                              {0, static_cast<uint32_t>(cursor)}};
-            uint32_t previous = kNoPreviousIndex;
-            WordAppender out(body);
-            bool section_full = false;
-            const uint32_t start = static_cast<uint32_t>(cursor);
-            size_t last_stretch = 0;    // where the section stopped, when it filled:
-            size_t last_field = 0;      // the stretch and the field of the last entry written
-            // The fields' chosen sets and field numbers in locals, which the
-            // stores of the writing cannot change. kAgentRowFields is the
-            // most fields a row has.
-            constexpr uint32_t kWordBits = 64;
-            uint32_t field_of[kAgentRowFields];
-            uint32_t words_of[kAgentRowFields];
-            for (size_t f = 0; f < row_field_count; ++f) {
-                field_of[f] = row_fields[f].first_order - row_base[r];
-                words_of[f] = static_cast<uint32_t>((row_fields[f].objects + kWordBits - 1) / kWordBits);
-            }
-            for (const auto& [from, to] : stretches) {
-                for (uint32_t word = from / kWordBits; word * kWordBits < to && !section_full; ++word) {
-                    // The objects with a chosen entry, each written field
-                    // after field (the entries in index order). A field's
-                    // set holds no object past the field's.
-                    uint64_t bits[kAgentRowFields];
-                    uint64_t set = 0;
-                    for (size_t f = 0; f < row_field_count; ++f) {
-                        bits[f] = word < words_of[f] ? row_fields[f].chosen[word] : 0;
-                        set |= bits[f];
-                    }
-                    if (word == from / kWordBits) set &= ~uint64_t{0} << (from % kWordBits);
-                    if ((word + 1) * kWordBits > to) set &= (uint64_t{1} << (to % kWordBits)) - 1;
-                    while (set != 0 && !section_full) {
-                        const uint32_t bit = static_cast<uint32_t>(std::countr_zero(set));
-                        set &= set - 1;
-                        const uint32_t object = word * kWordBits + bit;
-                        for (size_t f = 0; f < row_field_count; ++f) {
-                            if (((bits[f] >> bit) & 1) == 0) continue;
-                            const uint32_t index = object * static_cast<uint32_t>(fields) + field_of[f];
-                            append_entry(out, index - previous, values[index]);
-                            previous = index;
-                            if (out.length_bits() <= kSectionBitLimit) continue;
-                            cursor = static_cast<int32_t>(object);
-                            last_field = f;
-                            section_full = true;
-                            break;
-                        }
-                    }
-                }
-                if (section_full) break;
-                ++last_stretch;
-            }
-            out.flush();
-            // The client's view and the packet's record learn what the
-            // section carries, after the writing, so that their stores do not
-            // make the writing loop read its own state again. The chosen
-            // entries after the last one written, in writing order, were
-            // not written: the chosen sets drop them, and then hold just
-            // what the section carries.
-            if (section_full) {
-                const uint32_t last = static_cast<uint32_t>(cursor);
-                for (size_t f = last_field + 1; f < row_field_count; ++f) drop_chosen(row_fields[f], last, last + 1);
-                for (size_t f = 0; f < row_field_count; ++f) {
-                    if (last_stretch == 0) {
-                        drop_chosen(row_fields[f], last + 1, static_cast<uint32_t>(objects));
-                        drop_chosen(row_fields[f], 0, start);
-                    } else {
-                        drop_chosen(row_fields[f], last + 1, start);
-                    }
-                }
-            }
-            // Nor were those of an object the row holds only in part.
-            for (size_t f = 0; f < row_field_count; ++f) drop_chosen(row_fields[f], static_cast<uint32_t>(objects), ~uint32_t{0});
-            mark_section_sent(view, row_fields, row_field_count, row_base[r], counter);
-            record_section(row, row_fields, row_field_count, row_base[r], record);
+        RowSection section;
+        section.values = m_outgoing.encoded(row).data();
+        section.fields = fields_per_object(row);
+        section.objects = static_cast<int32_t>(m_outgoing.size(row)) / section.fields;
+        section.columns = scratch.columns.data() + row_columns[r];
+        section.column_count = row_columns[r + 1] - row_columns[r];
+        section.row_base = row_base[r];
+        if (section.objects > 0) {
+            *cursors[r] = write_row_section(section, *cursors[r], body);
+            mark_section_sent(runtime.views[static_cast<size_t>(row)], section.columns, section.column_count, row_base[r], counter);
+            record_section(row, section.columns, section.column_count, row_base[r], record);
         }
         body.write_nibble_varint(0);
     }

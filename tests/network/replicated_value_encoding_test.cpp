@@ -64,6 +64,7 @@ TEST(ReplicatedValueEncodingTest, EncodedBitsAreTheFieldWritersBitsForEveryField
                 write_replicated_value(expected, format, value);
                 const EncodedValue encoded = encode_replicated_value(format, value);
                 ASSERT_EQ(encoded.count(), expected.length_bits());
+                EXPECT_EQ(encoded.bits() >> encoded.count(), 0u) << "the packet writer appends the bits unmasked";
                 const wire::BitStream written = written_from(encoded);
                 EXPECT_EQ(bytes_of(written), bytes_of(expected));
             }

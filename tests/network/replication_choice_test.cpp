@@ -423,22 +423,32 @@ TEST(ReplicationChoiceTest, WordAppenderWritesWhatTheStreamWouldHave)
     for (const AppendCase& c : cases) {
         wire::BitStream plain;
         wire::BitStream gathered;
+        wire::BitStream gathered_clean;  // through append_clean, given the bits masked
         for (int32_t i = 0; i < c.lead_bits; ++i) {
             const uint32_t bit = static_cast<uint32_t>(random() & 1);
             plain.write_bits(bit, 1);
             gathered.write_bits(bit, 1);
+            gathered_clean.write_bits(bit, 1);
         }
-        WordAppender out(gathered);
+        WordAppender::Bytes held;
+        WordAppender::Bytes held_clean;
+        WordAppender out(gathered, held);
+        WordAppender out_clean(gathered_clean, held_clean);
         for (int32_t i = 0; i < c.fields; ++i) {
             const int32_t width = 1 + static_cast<int32_t>(random() % static_cast<uint64_t>(c.widest));
             const uint64_t bits = random();  // bits above the width are ignored by both
             plain.write_wide_bits(bits, width);
             out.append(bits, width);
+            out_clean.append_clean(width < 64 ? bits & ((uint64_t{1} << width) - 1) : bits, width);
             EXPECT_EQ(out.length_bits(), plain.length_bits()) << c.name;
+            EXPECT_EQ(out_clean.length_bits(), plain.length_bits()) << c.name;
         }
         out.flush();
-        ASSERT_EQ(gathered.length_bits(), plain.length_bits()) << c.name;
-        EXPECT_TRUE(std::equal(plain.data(), plain.data() + plain.byte_length(), gathered.data())) << c.name;
+        out_clean.flush();
+        for (wire::BitStream* stream : {&gathered, &gathered_clean}) {
+            ASSERT_EQ(stream->length_bits(), plain.length_bits()) << c.name;
+            EXPECT_TRUE(std::equal(plain.data(), plain.data() + plain.byte_length(), stream->data())) << c.name;
+        }
         // The stream goes on as usual after the flush.
         plain.write_bits(0x15, 5);
         gathered.write_bits(0x15, 5);

@@ -1,0 +1,45 @@
+#pragma once
+// The writing of one row's section of a server packet: the entries a
+// packet build chose, each as its index delta (a nibble varint, from the
+// entry written before it) and its encoded value, walked round-robin from
+// the client's cursor: the chosen entries from the cursor's object on, then
+// those before it, each object's field after field. The section stops after
+// the entry that takes the packet past kSectionBitLimit, and the cursor then
+// stays at that entry's object.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "network/replication.h"
+#include "network/replication_choice.h"
+
+namespace zyn::wire {
+class BitStream;
+}
+
+namespace zyn::network {
+
+constexpr int32_t kSectionBitLimit = 10799;  // a section stops once the packet passes this
+// A section's objects carry their chosen fields in a 32-bit mask.
+constexpr int32_t kMostSectionFields = 32;
+
+struct RowSection {
+    const EncodedValue* values = nullptr;   // the row's entries, object after object
+    int32_t fields = 1;                     // per object, 1 to kMostSectionFields
+    int32_t objects = 0;                    // whole objects the row holds, at least 1
+    // The row's gathered fields in field order (at most fields of them),
+    // each with its chosen set; a field's number is its first order past
+    // row_base.
+    const RankedColumn* columns = nullptr;
+    size_t column_count = 0;
+    uint32_t row_base = 0;
+};
+
+// Appends the section's entries to the body and returns the cursor it
+// leaves (the given one clamped to the row's objects unless the section
+// filled). The chosen sets then hold just what the section carries: the
+// chosen entries it did not reach, and those of an object the row holds
+// only in part, are dropped. The closing delta is the caller's.
+[[nodiscard]] int32_t write_row_section(const RowSection& section, int32_t cursor, wire::BitStream& body);
+
+}  // namespace zyn::network
