@@ -238,6 +238,9 @@ private:
     // Asks the caches for the view columns the slot's next packet build
     // marks and ranks; changes nothing.
     void prefetch_replication_views(int32_t slot) const;
+    // Asks the caches, a build earlier still, for what
+    // prefetch_replication_views reads to find those columns; changes nothing.
+    void prefetch_replication_marks(int32_t slot) const;
     [[nodiscard]] bool read_replicated_state(wire::BitStream& stream, uint32_t packet_number, bool apply);
     void reapply_stale_agent_values(uint32_t packet_number, double now);
 

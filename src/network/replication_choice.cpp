@@ -269,14 +269,24 @@ void count_rank(const RankedColumn& column, size_t object, uint64_t one, RankCou
     return bits;
 #endif
 }
-// Eight lanes as two fours: the compiler's own instruction set in the
-// function it is inlined into.
+// Eight lanes: one instruction, written out, as the compiler would not
+// let a function for AVX2 inline here; eight lanes run only in functions
+// compiled for AVX2, which this is inlined into.
+#if defined(__x86_64__)
+[[gnu::always_inline]] inline uint32_t held_lanes(const EightLanes::I& held)
+{
+    uint32_t bits = 0;
+    asm("vmovmskps %1, %0" : "=r"(bits) : "x"(held));
+    return bits;
+}
+#else
 [[gnu::always_inline]] inline uint32_t held_lanes(const EightLanes::I& held)
 {
     const FourLanes::I low = __builtin_shufflevector(held, held, 0, 1, 2, 3);
     const FourLanes::I high = __builtin_shufflevector(held, held, 4, 5, 6, 7);
     return held_lanes(low) | held_lanes(high) << FourLanes::kCount;
 }
+#endif
 
 // A column's whole groups of lanes counted; returns where the rest begins.
 // Every entry adds to its slot: a candidate to its bucket's, one that is

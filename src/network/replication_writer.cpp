@@ -105,6 +105,24 @@ void NetworkSession::prefetch_replication_views(int32_t slot) const
     }
 }
 
+void NetworkSession::prefetch_replication_marks(int32_t slot) const
+{
+    // The views' clean marks, which prefetch_replication_views compares
+    // before it can ask for a column, and the list of kept
+    // acknowledgements: each a line or a few of the client's own, read
+    // once a build and long left the caches by then.
+    constexpr size_t kLineBytes = 64;
+    constexpr int kRead = 0;
+    constexpr int kKeepNearby = 2;
+    const SlotRuntime& runtime = m_slots[static_cast<size_t>(slot)];
+    runtime.acknowledgements.prefetch_list();
+    for (ReplicationRow row : kSentRows) {
+        const std::vector<uint64_t>& clean_at = runtime.views[static_cast<size_t>(row)].clean_at;
+        const char* marks = reinterpret_cast<const char*>(clean_at.data());
+        for (size_t at = 0; at < clean_at.size() * sizeof(uint64_t); at += kLineBytes) __builtin_prefetch(marks + at, kRead, kKeepNearby);
+    }
+}
+
 void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body, wire::PacketRecord& record)
 {
     wire::Peer& peer = m_table.peer_at(slot);

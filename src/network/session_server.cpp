@@ -284,8 +284,11 @@ void NetworkSession::server_send()
     } else {
         // Each client's view columns lie far out in the caches by its turn
         // (the other clients' builds came between): they are asked for one
-        // build ahead, so they arrive while the build before runs.
+        // build ahead, so they arrive while the build before runs, and the
+        // marks that tell which columns to ask for two builds ahead.
+        constexpr size_t kMarksAhead = 2;
         for (size_t j = 0; j < jobs.size(); ++j) {
+            if (j + kMarksAhead < jobs.size()) prefetch_replication_marks(jobs[j + kMarksAhead].slot);
             if (j + 1 < jobs.size() && due_to_send(jobs[j + 1].slot, jobs[j + 1].send_time))
                 prefetch_replication_views(jobs[j + 1].slot);
             build_client_packet(jobs[j].slot, jobs[j].send_time);

@@ -208,6 +208,15 @@ void PendingAcknowledgements::prefetch() const
     }
 }
 
+void PendingAcknowledgements::prefetch_list() const
+{
+    constexpr size_t kLineBytes = 64;
+    constexpr int kRead = 0;
+    constexpr int kKeepNearby = 2;
+    const char* list = reinterpret_cast<const char*>(m_pending.data());
+    for (size_t offset = 0; offset < m_count * sizeof(Pending); offset += kLineBytes) __builtin_prefetch(list + offset, kRead, kKeepNearby);
+}
+
 void PendingAcknowledgements::apply(std::array<ViewColumns, kReplicationRowCount>& views)
 {
     for (size_t i = 0; i < m_count; ++i) {

@@ -67,6 +67,9 @@ public:
     // written when their packets were built, frames ago, and by then lie
     // far out in the caches.
     void prefetch() const;
+    // Asks the caches for the list of kept acknowledgements that
+    // prefetch() reads, ahead of it.
+    void prefetch_list() const;
 
 private:
     struct Pending {
