@@ -32,13 +32,6 @@ SoundChannelIndex::~SoundChannelIndex()
     table.slots.erase(m_ticket);
 }
 
-int32_t SoundChannelIndex::get() const
-{
-    TicketTable& table = ticket_table();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    return m_value;
-}
-
 void SoundChannelIndex::set(int32_t value)
 {
     TicketTable& table = ticket_table();
@@ -46,7 +39,7 @@ void SoundChannelIndex::set(int32_t value)
     if (m_ticket != 0)
         table.slots.erase(m_ticket);
     m_ticket = 0;
-    m_value = value;
+    m_value.store(value, std::memory_order_release);
 }
 
 uint64_t SoundChannelIndex::bind(int32_t value)
@@ -57,7 +50,7 @@ uint64_t SoundChannelIndex::bind(int32_t value)
         table.slots.erase(m_ticket);
     m_ticket = table.next_ticket++;
     table.slots.emplace(m_ticket, this);
-    m_value = value;
+    m_value.store(value, std::memory_order_release);
     return m_ticket;
 }
 
@@ -71,7 +64,7 @@ void write_channel_index(uint64_t ticket, int32_t value)
     if (found == table.slots.end())
         return;
     SoundChannelIndex* slot = found->second;
-    slot->m_value = value;
+    slot->m_value.store(value, std::memory_order_release);
     if (value == -1) {
         table.slots.erase(found);
         slot->m_ticket = 0;

@@ -9,6 +9,7 @@
 // late callback writes nowhere and cannot overwrite the newer index.
 // Thread-safe: the callback may run on the thread that updates the audio system.
 
+#include <atomic>
 #include <cstdint>
 
 namespace zyn::sound {
@@ -20,8 +21,10 @@ public:
     SoundChannelIndex(const SoundChannelIndex&) = delete;
     SoundChannelIndex& operator=(const SoundChannelIndex&) = delete;
 
-    // The channel index, -1 while no channel plays for this slot.
-    [[nodiscard]] int32_t get() const;
+    // The channel index, -1 while no channel plays for this slot. Writers
+    // store it under the ticket lock; a read needs no lock, since the value
+    // is all it reads (agents read their slots every frame).
+    [[nodiscard]] int32_t get() const { return m_value.load(std::memory_order_acquire); }
 
     // Stores a value and ends the binding to any earlier channel.
     void set(int32_t value);
@@ -30,7 +33,7 @@ public:
 
 private:
     friend void write_channel_index(uint64_t ticket, int32_t value);
-    int32_t m_value = -1;
+    std::atomic<int32_t> m_value{-1};
     uint64_t m_ticket = 0;
 };
 

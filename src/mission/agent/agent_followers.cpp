@@ -53,9 +53,10 @@ void Agent::move_sound_channels()
     const platform::AudioVector at = sound::to_audio_vector(position.to_vec3());
     const platform::AudioVector moving = sound::to_audio_vector(core::Vec3{velocity[0], velocity[1], velocity[2]});
     for (const sound::SoundChannelIndex& index : sound_channels) {
+        const int32_t value = index.get();
         platform::ChannelHandle channel;
         bool playing = false;
-        if (index.get() < 0 || audio->get_channel(index.get(), channel) != platform::AudioResult::ok ||
+        if (value < 0 || audio->get_channel(value, channel) != platform::AudioResult::ok ||
             audio->is_playing(channel, playing) != platform::AudioResult::ok || !playing)
             continue;
         (void)audio->set_channel_3d_attributes(channel, &at, &moving);
