@@ -210,10 +210,8 @@ void SkeletonAnimator::set_bone_override(int32_t b, const core::Position& turn)
     bone.override_on = true;
 }
 
-void SkeletonAnimator::clear_bone_override(int32_t b)
+void SkeletonAnimator::drop_bone_override(int32_t b)
 {
-    if (b < 0 || b >= bone_count() || !m_bones[static_cast<size_t>(b)].override_on)
-        return;
     compose_model_frames();
     m_bones[static_cast<size_t>(b)].override_on = false;
 }

@@ -82,7 +82,12 @@ public:
     // Turns bone b's model frame rows by the rows of `turn` from the next
     // evaluation on; the frames already evaluated keep the turn they had.
     void set_bone_override(int32_t b, const core::Position& turn);
-    void clear_bone_override(int32_t b);
+    // Inline: most calls find no turn on the bone and change nothing.
+    void clear_bone_override(int32_t b)
+    {
+        if (b >= 0 && b < bone_count() && m_bones[static_cast<size_t>(b)].override_on)
+            drop_bone_override(b);
+    }
     // The lines of this record that prefetch_pose and an update read first.
     // Inline, like prefetch_pose: an out-of-line function that only
     // prefetches counts as pure to the optimiser, which drops its calls.
@@ -248,6 +253,8 @@ private:
     // Composes bone b's frames when they wait, and so marks them.
     [[gnu::always_inline]] inline void compose_bone_frames(int32_t b);
     void compose_pending_frames();
+    // Takes the turn off bone b, which has one: the frames already evaluated keep it.
+    void drop_bone_override(int32_t b);
     // Composes what bone b's model frame needs: the frames of it and its
     // parents that wait. The others wait on for their own readers.
     void compose_chain(int32_t b);
