@@ -52,12 +52,30 @@ bool is_enemy_human(const Agent& agent, const Agent& other)
 
 // The nearest listed enemy who still is one bounds the search for the
 // nearest enemy: a man farther away cannot be the nearest.
+// A human whose own relations no override changes is the enemy of the
+// humans of a team hostile to his: the team alone tells the relation.
+bool relation_by_team(const Agent& agent) { return agent.is_human() && agent.relations_changed == 0; }
+
+// is_enemy_human for an agent whose relation the team alone tells: the
+// same answer without the relation owners and overrides.
+bool is_enemy_human_by_team(const Agent& agent, const Mission& m, const Agent& other)
+{
+    return &other != &agent && other.is_alive() && other.is_human() &&
+           m.get_team_relation(agent.team, other.team) == kRelationHostile;
+}
+
+bool is_enemy_human(const Agent& agent, const Mission& m, const Agent& other, bool by_team)
+{
+    return by_team ? is_enemy_human_by_team(agent, m, other) : is_enemy_human(agent, other);
+}
+
 float nearest_listed_enemy_bound(const Agent& agent, const Mission& m)
 {
+    const bool by_team = relation_by_team(agent);
     float bound = kNearestStart;
     for (int32_t i = 0; i < agent.ai.enemy_count; ++i) {
         const int32_t id = agent.ai.enemies[static_cast<size_t>(i)].agent;
-        if (!m.is_live_agent(id) || !is_enemy_human(agent, m.get_agent(id)))
+        if (!m.is_live_agent(id) || !is_enemy_human(agent, m, m.get_agent(id), by_team))
             continue;
         bound = std::min(bound, (m.get_agent(id).position - agent.position).to_vec3().length_squared());
     }
@@ -112,7 +130,7 @@ void offer_hostile_teams(const Agent& agent, const Mission& m, int32_t spotted, 
             const float squared = (spot.position - agent.position).to_vec3().length_squared();
             if (!(squared < nearest.squared || (squared == nearest.squared && id < nearest.agent)) || squared > bound)
                 return;
-            if (!m.is_live_agent(id) || !is_enemy_human(agent, m.get_agent(id)))
+            if (!m.is_live_agent(id) || !is_enemy_human_by_team(agent, m, m.get_agent(id)))
                 return;
             nearest = {id, squared};
         });
@@ -128,7 +146,7 @@ void offer_hostile_teams(const Agent& agent, const Mission& m, int32_t spotted, 
 int32_t nearest_enemy_human_by_spots(const Agent& agent, const Mission& m, float bound)
 {
     const AgentSpots& spots = m.agent_spots;
-    const bool by_team = agent.is_human() && agent.relations_changed == 0;
+    const bool by_team = relation_by_team(agent);
     const int32_t end = m.agent_pool.count_in_use();
     const int32_t spotted = std::min(end, spots.size());
     Nearest nearest;
@@ -144,7 +162,7 @@ int32_t nearest_enemy_human_by_spots(const Agent& agent, const Mission& m, float
             continue;
         if (by_team && m.get_team_relation(agent.team, spot.team) != kRelationHostile)
             continue;
-        if (!m.is_live_agent(id) || !is_enemy_human(agent, m.get_agent(id)))
+        if (!m.is_live_agent(id) || !is_enemy_human(agent, m, m.get_agent(id), by_team))
             continue;
         nearest = {id, squared};
     }

@@ -315,15 +315,17 @@ TEST_F(AiTargetsTest, TheNearestEnemyHumanIsFoundWhateverTheListHolds)
         float listed_y;       // the listed man, on the +y axis
         int32_t listed_team;
         bool listed_alive;
-        float other_y;        // an enemy left off the list, on the -y axis
+        bool listed_befriended;  // the archer's own relation to him overridden as friendly
+        float other_y;           // an enemy left off the list, on the -y axis
         Winner winner;
     };
     const Case cases[] = {
-        {"the listed enemy is the nearest", 3.0f, kEnemyTeam, true, 8.0f, Winner::listed},
-        {"an unlisted enemy came nearer", 20.0f, kEnemyTeam, true, 5.0f, Winner::other},
-        {"the listed man is a friend now", 1.0f, kOwnTeam, true, 6.0f, Winner::other},
-        {"the listed enemy has fallen", 1.0f, kEnemyTeam, false, 6.0f, Winner::other},
-        {"both as near", 4.0f, kEnemyTeam, true, 4.0f, Winner::lower_id},
+        {"the listed enemy is the nearest", 3.0f, kEnemyTeam, true, false, 8.0f, Winner::listed},
+        {"an unlisted enemy came nearer", 20.0f, kEnemyTeam, true, false, 5.0f, Winner::other},
+        {"the listed man is a friend now", 1.0f, kOwnTeam, true, false, 6.0f, Winner::other},
+        {"the archer befriended the listed man of the enemy team", 1.0f, kEnemyTeam, true, true, 6.0f, Winner::other},
+        {"the listed enemy has fallen", 1.0f, kEnemyTeam, false, false, 6.0f, Winner::other},
+        {"both as near", 4.0f, kEnemyTeam, true, false, 4.0f, Winner::lower_id},
     };
     for (const Case& c : cases) {
         Agent& archer = add_fighter(kOwnTeam, 0.0f, 0.0f);
@@ -333,6 +335,8 @@ TEST_F(AiTargetsTest, TheNearestEnemyHumanIsFoundWhateverTheListHolds)
         Agent& listed = add_fighter(c.listed_team, 0.0f, c.listed_y);
         if (!c.listed_alive)
             listed.status = kAgentKilled;
+        if (c.listed_befriended)
+            archer.set_relation_override(listed.id(), kRelationFriendly);
         list_enemies(archer, {&listed});
         // Nobody is in sight here, so the choice falls back to the nearest enemy.
         const int32_t expected = c.winner == Winner::listed ? listed.id()
