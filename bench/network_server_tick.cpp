@@ -137,7 +137,9 @@ constexpr const char* kScenes =
 
 // Counts what the server's socket hands to the link, datagram by datagram,
 // and folds the bytes into a digest (FNV-1a), so that two builds can be
-// shown to send the same bytes.
+// shown to send the same bytes. The send only copies the bytes aside; they
+// are folded outside the timed frame (fold_sent_bytes), since a byte-serial
+// digest costs about as much as a quarter of the server's own frame.
 class CountingSocket final : public zyn::platform::DatagramSocket {
 public:
     explicit CountingSocket(std::unique_ptr<zyn::platform::DatagramSocket> inner) : m_inner(std::move(inner)) {}
@@ -145,11 +147,16 @@ public:
     {
         if (recording) {
             sizes.push_back(byte_count);
-            constexpr uint32_t kDigestPrime = 16777619u;
             const auto* data = static_cast<const uint8_t*>(bytes);
-            for (int32_t i = 0; i < byte_count; ++i) digest = (digest ^ data[i]) * kDigestPrime;
+            m_unfolded.insert(m_unfolded.end(), data, data + byte_count);
         }
         return m_inner->send_to(to, bytes, byte_count);
+    }
+    void fold_sent_bytes()
+    {
+        constexpr uint32_t kDigestPrime = 16777619u;
+        for (uint8_t byte : m_unfolded) digest = (digest ^ byte) * kDigestPrime;
+        m_unfolded.clear();
     }
     zyn::platform::ReceivedDatagram receive_from(void* buffer, int32_t capacity) override
     {
@@ -163,6 +170,7 @@ public:
 
 private:
     std::unique_ptr<zyn::platform::DatagramSocket> m_inner;
+    std::vector<uint8_t> m_unfolded;
 };
 
 SessionSettings settings_for(zyn::core::NetworkMode mode)
@@ -333,6 +341,7 @@ struct ServerWithClients {
     {
         move_agents();
         server->run_frame();
+        server_socket->fold_sent_bytes();
         run_clients();
         zyn::wire::advance_network_clock(kFrameSeconds);
         ++frame_number;
@@ -358,6 +367,7 @@ void BM_ServerFrame250Clients(benchmark::State& state)
         world.server->run_frame();
         state.SetIterationTime(thread_cpu_seconds() - start);
         perf.disable();
+        world.server_socket->fold_sent_bytes();
         world.run_clients();
         zyn::wire::advance_network_clock(kFrameSeconds);
         ++world.frame_number;
