@@ -304,6 +304,9 @@ public:
     void set_facing_yaw(float yaw);
     void set_look_pitch(float z);
     [[nodiscard]] float get_height() const;
+    // Whether get_height would evaluate the skeleton: only one never
+    // evaluated is, and that first pose is what its next update blends from.
+    [[nodiscard]] bool height_read_evaluates_skeleton() const;
     [[nodiscard]] core::EngineString get_name() const;
     [[nodiscard]] bool can_use_item(const script::ItemSlot& slot) const;
     void delay_attacks(float seconds);

@@ -220,6 +220,14 @@ float Agent::get_height() const
     return scale * (has_mount() ? kMountedHeightFactor : kStandingHeightFactor);
 }
 
+bool Agent::height_read_evaluates_skeleton() const
+{
+    if (!entity || !entity->animator)
+        return false;
+    const resources::SkeletonAnimator* skeleton = entity->animator->skeleton();
+    return skeleton != nullptr && !skeleton->evaluated;
+}
+
 core::EngineString Agent::get_name() const
 {
     if (network_player >= 0)

@@ -12,9 +12,6 @@
 #include "mission/agent/combat/combat_controls.h"
 #include "mission/ai/ai_decisions.h"
 #include "mission/mission.h"
-#include "resources/animation/skeleton_animator.h"
-#include "scene/entities/entity.h"
-#include "scene/entities/skeleton_entity_animator.h"
 
 namespace zyn::mission {
 
@@ -65,19 +62,6 @@ core::Vec4 aim_point(Agent& agent, const Agent& target, const core::Vec4& eye, f
     return point;
 }
 
-// The eye's height is read from the head bone's frame, which is composed on
-// its first read after an update and waits for it otherwise: a heading that
-// does not start at the eye leaves that composition to the next reader, who
-// sees the same bits. Only a skeleton never evaluated is evaluated on that
-// read, and that first pose is what the next update blends from; it is kept.
-bool height_read_changes_pose(const Agent& agent)
-{
-    if (!agent.entity || !agent.entity->animator)
-        return false;
-    const resources::SkeletonAnimator* skeleton = agent.entity->animator->skeleton();
-    return skeleton != nullptr && !skeleton->evaluated;
-}
-
 core::Vec4 eye_of(const Agent& agent) { return agent.position + core::Vec4{0.0f, 0.0f, agent.get_height(), 0.0f}; }
 
 }  // namespace
@@ -88,7 +72,12 @@ void aim_ai_heading(Agent& agent, const AiDecisionState& state)
     const Agent* target = (ai.look_flags & kLookAtPosition) != 0 ? nullptr : looked_at_target(agent);
     const bool from_eye = (ai.look_flags & kLookAtPosition) != 0 || target != nullptr;
     const core::Vec4 eye = from_eye ? eye_of(agent) : core::Vec4{};
-    if (!from_eye && height_read_changes_pose(agent))
+    // The eye's height is read from the head bone's frame, which is composed
+    // on its first read after an update and waits for it otherwise: a
+    // heading that does not start at the eye leaves that composition to the
+    // next reader, who sees the same bits. A skeleton never evaluated is
+    // still evaluated here, as the read would have done.
+    if (!from_eye && agent.height_read_evaluates_skeleton())
         (void)agent.get_height();
     const float missile_speed = (ai.look_flags & kLookAiming) != 0 ? agent.get_missile_speed() : 0.0f;
     core::Vec4 heading;
