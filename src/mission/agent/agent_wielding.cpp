@@ -22,6 +22,8 @@ constexpr int32_t kWieldTrigger = -57;
 constexpr std::array<uint32_t, kWeaponSlotCount> kWieldSlotRequest{0x20, 0x40, 0x80, 0x100};
 constexpr uint32_t kEmptyWeaponHandRequest = 0x200;
 constexpr uint32_t kEmptyShieldHandRequest = 0x400;
+constexpr uint32_t kAnyWieldRequest = kWieldSlotRequest[0] | kWieldSlotRequest[1] | kWieldSlotRequest[2] |
+                                      kWieldSlotRequest[3] | kEmptyWeaponHandRequest | kEmptyShieldHandRequest;
 
 const script::ItemKind* kind_of(const script::ItemSlot& slot) { return slot.is_empty() ? nullptr : slot.find_kind(); }
 
@@ -129,6 +131,9 @@ void Agent::apply_wield_pair(int32_t slot0, int32_t slot1)
 void Agent::apply_wield_requests()
 {
     const uint32_t requests = movement_controls;
+    // Most agents ask for nothing in a frame; then no hand changes.
+    if ((requests & kAnyWieldRequest) == 0)
+        return;
     const std::array<int32_t, kHandCount> before = wielded;
     if ((requests & kEmptyWeaponHandRequest) != 0) {
         reset_weapon_mesh_state();

@@ -189,6 +189,7 @@ TEST_F(AgentEquipmentTest, TheStepTakesTheWieldRequestsOfTheCommandWord)
         {"the great sword for the sword", core::NetworkMode::single_player, {0, 2}, 0x40, {1, 2}},
         {"arrows go to no hand", core::NetworkMode::single_player, {-1, -1}, 0x100, {-1, -1}},
         {"a client waits for the server", core::NetworkMode::client, {-1, -1}, 0x20, {-1, -1}},
+        {"no request keeps both hands", core::NetworkMode::single_player, {0, 2}, 0, {0, 2}},
     };
     for (const Case& c : cases) {
         core::game_context().network_mode = c.mode;
