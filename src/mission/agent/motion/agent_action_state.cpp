@@ -13,6 +13,7 @@
 #include "core/context/game_context.h"
 #include "core/context/script_registers.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/motion/foot_fitness.h"
 #include "mission/agent/agent_network_events.h"
 #include "mission/agent/motion/agent_proxy.h"
 #include "mission/agent/combat/combat_controls.h"
@@ -332,14 +333,12 @@ void Agent::update_action_state(float dt, bool replaying)
                 else
                     movement_flags &= ~kWalking;
             }
-            const core::Vec3 target = get_foot_velocity();
+            // The fitness is read once for the target speed and the rate of approach.
+            const FootFitness fitness = read_foot_fitness(*this);
+            const core::Vec3 target = foot_velocity(*this, fitness);
             target_velocity = {target.x, target.y};
-            float skill = 0.0f;
-            float agility = 0.0f;
-            if (troop >= 0) {
-                skill = static_cast<float>(get_troop().get_skill_level(script::kSkillPathfinding));
-                agility = static_cast<float>(get_troop().get_attribute(script::kAttributeAgility));
-            }
+            const float skill = fitness.pathfinding;
+            const float agility = fitness.agility;
             const float w = equipment_weight;
             const float a = ((skill / 6.0f + (agility + 2.0f) / 15.0f) * 40.0f / (w + 40.0f) + 1.0f) * 70.0f /
                             (w + 70.0f) * 5.0f * dt;
