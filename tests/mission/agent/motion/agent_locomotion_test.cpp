@@ -30,6 +30,16 @@ protected:
     }
 
     static float speed(const Agent& agent) { return std::hypot(agent.local_speed[0], agent.local_speed[1]); }
+
+    // Troop 0: agility 30 and the pathfinding level given.
+    void load_fit_troop(int32_t pathfinding)
+    {
+        script::TroopText fit;
+        fit.attributes[script::kAttributeAgility] = 30;
+        fit.skills = {{script::kSkillPathfinding, pathfinding}};
+        set_all_skill_max_levels(10);
+        load_troops(fit.text(), 1);
+    }
 };
 
 TEST_F(AgentLocomotionTest, AHumanRunsAtFullSpeedThenGainsAFifthAfterThreeSecondsOfRunning)
@@ -57,11 +67,7 @@ TEST_F(AgentLocomotionTest, AHumanRunsAtFullSpeedThenGainsAFifthAfterThreeSecond
 
 TEST_F(AgentLocomotionTest, TheSpeedLimitFollowsKeysWalkingWaterAndRain)
 {
-    script::TroopText fit;
-    fit.attributes[script::kAttributeAgility] = 30;
-    fit.skills = {{script::kSkillPathfinding, 10}};
-    set_all_skill_max_levels(10);
-    load_troops(fit.text(), 1);
+    load_fit_troop(10);
     struct Case {
         const char* what;
         uint32_t keys;
@@ -103,11 +109,7 @@ TEST_F(AgentLocomotionTest, TheSpeedLimitFollowsKeysWalkingWaterAndRain)
 TEST_F(AgentLocomotionTest, ASpeedChangesByAtMostTheStepLimitEachFrame)
 {
     // The troop's pathfinding and agility raise the limit; no load.
-    script::TroopText fit;
-    fit.attributes[script::kAttributeAgility] = 30;
-    fit.skills = {{script::kSkillPathfinding, 9}};
-    set_all_skill_max_levels(10);
-    load_troops(fit.text(), 1);
+    load_fit_troop(9);
     struct Case {
         const char* what;
         int32_t troop;
