@@ -5,6 +5,7 @@
 #include "core/context/game_context.h"
 #include "core/context/script_registers.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
 #include "script/items/item_kind.h"
 
@@ -21,6 +22,8 @@ constexpr int32_t kWieldTrigger = -57;
 constexpr std::array<uint32_t, kWeaponSlotCount> kWieldSlotRequest{0x20, 0x40, 0x80, 0x100};
 constexpr uint32_t kEmptyWeaponHandRequest = 0x200;
 constexpr uint32_t kEmptyShieldHandRequest = 0x400;
+constexpr uint32_t kAnyWieldRequest = kWieldSlotRequest[0] | kWieldSlotRequest[1] | kWieldSlotRequest[2] |
+                                      kWieldSlotRequest[3] | kEmptyWeaponHandRequest | kEmptyShieldHandRequest;
 
 const script::ItemKind* kind_of(const script::ItemSlot& slot) { return slot.is_empty() ? nullptr : slot.find_kind(); }
 
@@ -43,20 +46,49 @@ uint32_t wield_request(int32_t slot, uint32_t empty_bit)
     return slot >= 0 && slot < kWeaponSlotCount ? kWieldSlotRequest[static_cast<size_t>(slot)] : empty_bit;
 }
 
+// The weapon slot a hand wields, or -1: an empty hand, a slot out of range,
+// or a shield hand a two-handed grip freed.
+int32_t wielded_weapon_slot(const Agent& agent, int32_t hand)
+{
+    if (hand < 0 || hand >= kHandCount || (hand == 1 && agent.shield_hand_free))
+        return -1;
+    const int32_t slot = agent.wielded[static_cast<size_t>(hand)];
+    return slot >= 0 && slot < kWeaponSlotCount ? slot : -1;
+}
+
+// Whether the slot shows its item's alternate mode (the next kind in the table).
+bool shows_alternate(const Agent& agent, int32_t slot, const script::ItemKind& kind)
+{
+    return agent.alternate_mode[static_cast<size_t>(slot)] != 0 && kind.has_flag(script::kItemFlagNextIsAlternate);
+}
+
 }  // namespace
 
 script::ItemSlot Agent::get_wielded_item(int32_t hand) const
 {
-    if (hand < 0 || hand >= kHandCount || (hand == 1 && shield_hand_free))
-        return script::ItemSlot{};
-    const int32_t slot = wielded[static_cast<size_t>(hand)];
-    if (slot < 0 || slot >= kWeaponSlotCount)
+    const int32_t slot = wielded_weapon_slot(*this, hand);
+    if (slot < 0)
         return script::ItemSlot{};
     script::ItemSlot item = items[static_cast<size_t>(slot)];
     const script::ItemKind* kind = kind_of(item);
-    if (kind && alternate_mode[static_cast<size_t>(slot)] != 0 && kind->has_flag(script::kItemFlagNextIsAlternate))
+    if (kind && shows_alternate(*this, slot, *kind))
         item.kind += 1;
     return item;
+}
+
+// The same kind as get_wielded_item(hand).find_kind(), without building the
+// slot copy and looking its kind up a second time: the combat and movement
+// code ask this many times an agent and frame.
+const script::ItemKind* wielded_kind(const Agent& agent, int32_t hand)
+{
+    const int32_t slot = wielded_weapon_slot(agent, hand);
+    if (slot < 0)
+        return nullptr;
+    const int32_t index = agent.items[static_cast<size_t>(slot)].kind;
+    const script::ItemKind* kind = script::find_item_kind(index);
+    if (kind && shows_alternate(agent, slot, *kind))
+        return script::find_item_kind(index + 1);
+    return kind;
 }
 
 void Agent::set_wielded_slot(int32_t hand, int32_t slot)
@@ -99,6 +131,9 @@ void Agent::apply_wield_pair(int32_t slot0, int32_t slot1)
 void Agent::apply_wield_requests()
 {
     const uint32_t requests = movement_controls;
+    // Most agents ask for nothing in a frame; then no hand changes.
+    if ((requests & kAnyWieldRequest) == 0)
+        return;
     const std::array<int32_t, kHandCount> before = wielded;
     if ((requests & kEmptyWeaponHandRequest) != 0) {
         reset_weapon_mesh_state();

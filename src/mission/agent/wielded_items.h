@@ -24,11 +24,9 @@ namespace zyn::mission {
     return item.find_kind() ? &item : nullptr;
 }
 
-// The kind the hand wields, in the slot's alternate mode when it has one.
-[[nodiscard]] inline const script::ItemKind* wielded_kind(const Agent& agent, int32_t hand)
-{
-    return agent.get_wielded_item(hand).find_kind();
-}
+// The kind the hand wields, in the slot's alternate mode when it has one;
+// null for an empty hand.
+[[nodiscard]] const script::ItemKind* wielded_kind(const Agent& agent, int32_t hand);
 
 [[nodiscard]] inline uint32_t capability_low(const script::ItemKind* kind)
 {

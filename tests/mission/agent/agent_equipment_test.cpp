@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "mission/agent/agent.h"
+#include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
 #include "mission/mission_fixture.h"
 #include "script/items/item_kind.h"
@@ -42,7 +43,17 @@ protected:
         script::ItemText great_sword = sword;
         great_sword.id = "itm_great_sword";
         great_sword.flags = script::kItemTypeTwoHanded | kWeaponHand | kTwoHands;
-        load_item_kinds({sword, axe, shield_a, shield_b, arrows, great_sword});
+        // A lance whose next kind is its alternate mode, that mode, and a
+        // last kind that claims an alternate the table does not hold.
+        script::ItemText lance = sword;
+        lance.id = "itm_lance";
+        lance.flags = script::kItemTypePolearm | kWeaponHand | script::kItemFlagNextIsAlternate;
+        script::ItemText lance_couched = sword;
+        lance_couched.id = "itm_lance_couched";
+        lance_couched.flags = script::kItemTypePolearm | kWeaponHand;
+        script::ItemText dangling = lance;
+        dangling.id = "itm_dangling";
+        load_item_kinds({sword, axe, shield_a, shield_b, arrows, great_sword, lance, lance_couched, dangling});
     }
 
     // A human with no entity: meshes and the figure stay out of the way.
@@ -55,6 +66,7 @@ protected:
     }
 
     static constexpr int32_t kSword = 0, kAxe = 1, kShieldA = 2, kShieldB = 3, kArrows = 4, kGreatSword = 5;
+    static constexpr int32_t kLance = 6, kDangling = 8, kOutsideTable = 99;
 };
 
 TEST_F(AgentEquipmentTest, TwoIntactShieldsWeighFiveTimesEach)
@@ -115,6 +127,32 @@ TEST_F(AgentEquipmentTest, ATwoHandedWeaponFreesTheShieldHandAndAShieldTakesItBa
     EXPECT_EQ(agent.weapon_class, 4096);
 }
 
+TEST_F(AgentEquipmentTest, TheWieldedKindIsTheKindOfTheWieldedItem)
+{
+    // Every hand, grip, wielded slot and mode against the slot copy's kind.
+    Agent& agent = equipped({{0, script::ItemSlot(kSword)},
+                             {1, script::ItemSlot(kLance)},
+                             {2, script::ItemSlot(kDangling)},
+                             {3, script::ItemSlot(kOutsideTable, 0)}});
+    int32_t alternates = 0;
+    for (int32_t hand = -1; hand <= 2; ++hand) {
+        for (const bool free_hand : {false, true}) {
+            for (int32_t slot = -1; slot <= 5; ++slot) {
+                for (const int32_t mode : {0, 1}) {
+                    agent.shield_hand_free = free_hand;
+                    agent.wielded = {hand == 1 ? -1 : slot, hand == 1 ? slot : -1};
+                    agent.alternate_mode = {mode, mode, mode, mode};
+                    const script::ItemKind* expected = agent.get_wielded_item(hand).find_kind();
+                    EXPECT_EQ(wielded_kind(agent, hand), expected)
+                        << "hand " << hand << " free " << free_hand << " slot " << slot << " mode " << mode;
+                    alternates += expected == script::find_item_kind(kLance + 1) ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(alternates, 0) << "the lance's alternate mode was never wielded";
+}
+
 TEST_F(AgentEquipmentTest, EmptyingAWieldedSlotEmptiesTheHand)
 {
     Agent& agent = equipped({{0, script::ItemSlot(kSword)}});
@@ -151,6 +189,7 @@ TEST_F(AgentEquipmentTest, TheStepTakesTheWieldRequestsOfTheCommandWord)
         {"the great sword for the sword", core::NetworkMode::single_player, {0, 2}, 0x40, {1, 2}},
         {"arrows go to no hand", core::NetworkMode::single_player, {-1, -1}, 0x100, {-1, -1}},
         {"a client waits for the server", core::NetworkMode::client, {-1, -1}, 0x20, {-1, -1}},
+        {"no request keeps both hands", core::NetworkMode::single_player, {0, 2}, 0, {0, 2}},
     };
     for (const Case& c : cases) {
         core::game_context().network_mode = c.mode;

@@ -13,6 +13,7 @@
 #include "core/context/game_context.h"
 #include "core/context/script_registers.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/motion/foot_fitness.h"
 #include "mission/agent/agent_network_events.h"
 #include "mission/agent/motion/agent_proxy.h"
 #include "mission/agent/combat/combat_controls.h"
@@ -124,15 +125,10 @@ float jump_cooldown(const Agent& agent, float seconds, int32_t player_side)
     return seconds;
 }
 
-// Step 14: a jump when asked for and the shared cooldown has passed,
-// otherwise the kick start.
-void start_jump_or_kick(Agent& agent, bool replaying)
+// A jump asked for once the shared cooldown has passed. Out of line and
+// cold: agents seldom jump, and the step of every agent stays shorter.
+[[gnu::cold]] [[gnu::noinline]] void start_jump(Agent& agent, core::Timer& cooldown, bool replaying)
 {
-    core::Timer& cooldown = agent.state_timers[kTimerKickCooldown];
-    if ((agent.movement_controls & kCommandJump) == 0 || cooldown.get_elapsed_seconds() < 0.0f) {
-        agent.try_start_kick(replaying);
-        return;
-    }
     const Mission& owner = *mission();
     if (agent.is_human() && !agent.has_mount()) {
         if (!may_jump(agent))
@@ -160,6 +156,18 @@ void start_jump_or_kick(Agent& agent, bool replaying)
     }
     if (!agent.is_human())
         try_horse_jump(agent, replaying);
+}
+
+// Step 14: a jump when asked for and the shared cooldown has passed,
+// otherwise the kick start.
+void start_jump_or_kick(Agent& agent, bool replaying)
+{
+    core::Timer& cooldown = agent.state_timers[kTimerKickCooldown];
+    if ((agent.movement_controls & kCommandJump) == 0 || cooldown.get_elapsed_seconds() < 0.0f) {
+        agent.try_start_kick(replaying);
+        return;
+    }
+    start_jump(agent, cooldown, replaying);
 }
 
 }  // namespace
@@ -218,7 +226,7 @@ void send_riding_events(const Agent& rider, const Agent& horse, bool mounted)
     send_mount_change(rider, mounted ? horse.id() : -1, horse, mounted ? rider.id() : -1);
 }
 
-void dismount_horse(Agent& rider)
+[[gnu::cold]] [[gnu::noinline]] void dismount_horse(Agent& rider)
 {
     Agent& horse = rider.get_mount();
     rider.riding_values.horse_turn = 0.0f;
@@ -260,7 +268,7 @@ bool put_away_for_riding(Agent& agent, int32_t hand)
     return true;
 }
 
-void mount_horse(Agent& rider)
+[[gnu::cold]] [[gnu::noinline]] void mount_horse(Agent& rider)
 {
     rider.attack.attack_phase = kAttackIdle;
     rider.attack.defend_phase = 0;
@@ -294,6 +302,8 @@ void mount_horse(Agent& rider)
 
 void Agent::update_action_state(float dt, bool replaying)
 {
+    // Rare commands (rearing, stepping off, cheering, mounting, jumping) stay
+    // out of the line of code every agent runs; see integrate_movement.
     // 1.
     turn_rate *= 1.0f - kTurnDecay * dt;
     float& roll = action_state_values[0];
@@ -323,14 +333,12 @@ void Agent::update_action_state(float dt, bool replaying)
                 else
                     movement_flags &= ~kWalking;
             }
-            const core::Vec3 target = get_foot_velocity();
+            // The fitness is read once for the target speed and the rate of approach.
+            const FootFitness fitness = read_foot_fitness(*this);
+            const core::Vec3 target = foot_velocity(*this, fitness);
             target_velocity = {target.x, target.y};
-            float skill = 0.0f;
-            float agility = 0.0f;
-            if (troop >= 0) {
-                skill = static_cast<float>(get_troop().get_skill_level(script::kSkillPathfinding));
-                agility = static_cast<float>(get_troop().get_attribute(script::kAttributeAgility));
-            }
+            const float skill = fitness.pathfinding;
+            const float agility = fitness.agility;
             const float w = equipment_weight;
             const float a = ((skill / 6.0f + (agility + 2.0f) / 15.0f) * 40.0f / (w + 40.0f) + 1.0f) * 70.0f /
                             (w + 70.0f) * 5.0f * dt;
@@ -342,7 +350,7 @@ void Agent::update_action_state(float dt, bool replaying)
             update_horse_motion(*this, dt, replaying);
         start_jump_or_kick(*this, replaying);
         update_crouch(*this);
-        if (!replaying && !is_human() && (movement_controls & kCommandRear) != 0)
+        if (!replaying && !is_human() && (movement_controls & kCommandRear) != 0) [[unlikely]]
             set_action(kLowerChannel, kHorseRearAction);  // with the horse's voice
     }
     // 16.
@@ -357,7 +365,7 @@ void Agent::update_action_state(float dt, bool replaying)
     if (replaying)
         return;
     if (is_human() && (movement_controls & kCommandStep) != 0 && (movement_flags & kWalking) != 0 && has_mount() &&
-        get_mount().local_speed[1] < kStepMountSpeed)
+        get_mount().local_speed[1] < kStepMountSpeed) [[unlikely]]
         set_action(kLowerChannel, kStepAction);
     // 19.
     if (is_alive()) {
@@ -367,7 +375,7 @@ void Agent::update_action_state(float dt, bool replaying)
         } else if ((movement_controls & kCommandMount) != 0 && !has_mount()) {
             mount_horse(*this);
         } else if ((action_controls & kInputCheer) != 0 && is_human() &&
-                   channels[kUpperChannel].action != kCheerAction && action_state_count < kMaxCheers) {
+                   channels[kUpperChannel].action != kCheerAction && action_state_count < kMaxCheers) [[unlikely]] {
             set_action(kUpperChannel, kCheerAction);
             ++action_state_count;
             // The cheer's voice plays here once agents have voices.

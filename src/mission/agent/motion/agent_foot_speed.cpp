@@ -8,6 +8,7 @@
 
 #include "config/battle_settings.h"
 #include "mission/agent/agent.h"
+#include "mission/agent/motion/foot_fitness.h"
 #include "mission/agent/wielded_items.h"
 #include "mission/mission.h"
 #include "resources/bodies/body.h"
@@ -138,31 +139,44 @@ core::Vec3 Agent::get_input_direction() const
     return v;
 }
 
-core::Vec3 Agent::get_foot_velocity() const
+FootFitness read_foot_fitness(const Agent& agent)
+{
+    FootFitness fitness;
+    if (agent.troop >= 0) {
+        const script::Troop& record = agent.get_troop();
+        fitness.pathfinding = static_cast<float>(record.get_skill_level(script::kSkillPathfinding));
+        fitness.agility = static_cast<float>(record.get_attribute(script::kAttributeAgility));
+    }
+    return fitness;
+}
+
+core::Vec3 Agent::get_foot_velocity() const { return foot_velocity(*this, read_foot_fitness(*this)); }
+
+core::Vec3 foot_velocity(const Agent& agent, const FootFitness& fitness)
 {
     const Mission& owner = *mission();
     float g = 1.0f;
-    const float run = melee_timers[1].get_elapsed_seconds();
-    if (step_flags[1] != 0 && run > 0.0f)
+    const float run = agent.melee_timers[1].get_elapsed_seconds();
+    if (agent.step_flags[1] != 0 && run > 0.0f)
         g = 1.0f + std::min(kRunStartGain * run, kRunStartGain);
-    const float flight = ai.behaviour == kBehaviourFlee ? kFleeFactor : 1.0f;
+    const float flight = agent.ai.behaviour == kBehaviourFlee ? kFleeFactor : 1.0f;
     float surroundings = 1.0f;
-    if (position.z < owner.water_level)
-        surroundings = std::max(1.0f - kWaterSlowing * (owner.water_level - position.z), kWaterFloor);
+    if (agent.position.z < owner.water_level)
+        surroundings = std::max(1.0f - kWaterSlowing * (owner.water_level - agent.position.z), kWaterFloor);
     else if (owner.weather.precipitation == scene::Weather::kPrecipitationRain)
         surroundings = kRainFactor;
-    const float k = factors[kFactorMovementSpeed];
+    const float k = agent.factors[kFactorMovementSpeed];
     float q = surroundings * flight * g * k;
-    core::Vec3 v = get_input_direction() * (flight * g * k);
-    const int32_t upper = channels[kUpperChannel].action;
-    if (upper == kThrowReadyAction && channels[kUpperChannel].progress > 0.5f)
+    core::Vec3 v = agent.get_input_direction() * (flight * g * k);
+    const int32_t upper = agent.channels[kUpperChannel].action;
+    if (upper == kThrowReadyAction && agent.channels[kUpperChannel].progress > 0.5f)
         v.y *= 0.8f;
-    const script::ItemKind* weapon = wielded_kind(*this, 0);
+    const script::ItemKind* weapon = wielded_kind(agent, 0);
     if (v.y < 0.0f && weapon && weapon->is_ranged_weapon() && slows_backward_ranged(upper))
         v.y *= 0.6f;
-    float b = slope_factor(*this, v.x, v.y);
+    float b = slope_factor(agent, v.x, v.y);
     // A step just climbed or descended; the newer servers' rule is for clients that joined one.
-    const float step = push_offset[2];
+    const float step = agent.push_offset[2];
     if (step > 0.0001f)
         b *= 1.0f - 0.2f * step;
     else if (step < -0.0001f)
@@ -176,22 +190,17 @@ core::Vec3 Agent::get_foot_velocity() const
     if (s > 0.0f)
         v = v * (1.0f / s);
     s = std::min({s, q, p});
-    float load = equipment_weight;
+    float load = agent.equipment_weight;
     if (weapon)
         load += static_cast<float>(weapon->weapon_length) / 100.0f * weapon->weight * 2.5f;
-    float agility = 0.0f;
-    float level = 0.0f;
-    if (troop >= 0) {
-        const script::Troop& record = get_troop();
-        agility = static_cast<float>(record.get_attribute(script::kAttributeAgility));
-        level = static_cast<float>(record.get_skill_level(script::kSkillPathfinding));
-    }
+    const float agility = fitness.agility;
+    const float level = fitness.pathfinding;
     const float r = config::settings::battle.bCanRunFasterWithSkills ? (6.0f * level + agility + 25.0f) * 30.0f / (load + 30.0f)
                                                              : (3.0f * level + 0.7f * agility + 25.0f) * 70.0f / (load + 70.0f);
     const float c = (r + 90.0f) / 100.0f;
     v.x *= s * kSpeedPerFitness * c * kSideExtraShare;
     v.y *= s * kSpeedPerFitness * c;
-    if ((movement_flags & kWalking) != 0 && v.x * v.x + v.y * v.y > kMaxWalkSpeed * kMaxWalkSpeed)
+    if ((agent.movement_flags & kWalking) != 0 && v.x * v.x + v.y * v.y > kMaxWalkSpeed * kMaxWalkSpeed)
         v = v * (kMaxWalkSpeed / std::sqrt(v.x * v.x + v.y * v.y));
     return v;
 }

@@ -115,12 +115,15 @@ void Agent::apply_frame_impulse()
 
 void Agent::integrate_movement(float dt, bool replaying)
 {
+    // The branches few agents take in a frame are marked unlikely, so the
+    // compiler moves them away from the code every agent runs: that code is
+    // fetched again for each agent, and fewer cache lines of it miss less.
     // 1. Root motion of a displacement action.
     core::Vec3 root_motion;
     const ActionChannel& lower = channels[kLowerChannel];
     if (entity && lower.action >= 0 && lower.action < get_actions().count() && lower.sequence >= 0) {
         const Action& action = get_actions().get(lower.action);
-        if ((action.flags & kActionDisplacement) != 0 && lower.sequence < action.sequence_count) {
+        if ((action.flags & kActionDisplacement) != 0 && lower.sequence < action.sequence_count) [[unlikely]] {
             const ActionSequence& sequence = action.sequence(lower.sequence);
             const float duration = sequence.animation.duration;
             if (duration > 0.0f) {
@@ -131,7 +134,7 @@ void Agent::integrate_movement(float dt, bool replaying)
         }
     }
     // 2.
-    if (!proxy || !proxy->character)
+    if (!proxy || !proxy->character) [[unlikely]]
         create_character_proxy();
     // 3. The working frame: the facing in the forward row, kept through the orthonormalising.
     core::Position work = frame;
@@ -159,13 +162,13 @@ void Agent::integrate_movement(float dt, bool replaying)
         // A moving platform under the agent carries it (not while a prop that
         // carries agents was just put somewhere else: that jump is no motion).
         const scene::Entity* platform = find_face_entity(ground_face);
-        if (platform && platform->physics_active && dt > 0.0f && platform_hold <= 0) {
+        if (platform && platform->physics_active && dt > 0.0f && platform_hold <= 0) [[unlikely]] {
             const core::Vec3 carried = carry_with_entity(*platform, position.to_vec3());
             v = v + (carried - position.to_vec3()) * (1.0f / dt);
         }
     }
     // 5.
-    if (frame_impulse[2] > 0.0f && v.z > kUpwardImpulseCap * frame_impulse[2])
+    if (frame_impulse[2] > 0.0f && v.z > kUpwardImpulseCap * frame_impulse[2]) [[unlikely]]
         v.z = kUpwardImpulseCap * frame_impulse[2];
     // 6.
     speed_loss *= 1.0f - dt;
@@ -174,7 +177,7 @@ void Agent::integrate_movement(float dt, bool replaying)
         v = v * (1.0f - kGroundDamping * dt);
         if (control_timer.get_elapsed_seconds() < 0.0f)
             v = v * (1.0f - (kind == kAgentHorse ? kHorseKnockDamping : kHumanKnockDamping) * dt);
-    } else {
+    } else [[unlikely]] {
         v = v * (1.0f - kAirDrag * v.length_squared() * dt);
     }
     store(velocity, v);
@@ -199,7 +202,7 @@ void Agent::integrate_movement(float dt, bool replaying)
     }
     core::Vec3 d = reached - start;
     const float lift_cap = kLiftPerSecond * dt + std::max(frame_impulse[2], 0.0f);
-    if (d.z > lift_cap) {
+    if (d.z > lift_cap) [[unlikely]] {
         d.z = lift_cap;
         reached.z = start.z + lift_cap;
     }
@@ -224,7 +227,7 @@ void Agent::integrate_movement(float dt, bool replaying)
     turn = contact_step.turn;
     // 13.
     core::Vec3 final_position = start + contact_step.displacement;
-    if (!(reached == predicted) && !(contact_step.displacement == d) && character) {
+    if (!(reached == predicted) && !(contact_step.displacement == d) && character) [[unlikely]] {
         character->set_penetration_recovery_speed(character->penetration_recovery_speed() * kSecondPassRecovery);
         character->set_position(to_physics(work.origin));
         character->set_velocity({});

@@ -134,7 +134,7 @@ int32_t Agent::release_missile()
 
 core::Vec4 Agent::aim_error(const Agent& target) const
 {
-    const script::ItemKind* weapon = get_wielded_item(0).find_kind();
+    const script::ItemKind* weapon = wielded_kind(*this, 0);
     const float m = (weapon ? proficiency(*this, *weapon) : 0.0f) + kProficiencyBase;
     const core::Vec4 p = target.position - position;
     const float n = std::sqrt(p.dot3(p));

@@ -30,6 +30,16 @@ protected:
     }
 
     static float speed(const Agent& agent) { return std::hypot(agent.local_speed[0], agent.local_speed[1]); }
+
+    // Troop 0: agility 30 and the pathfinding level given.
+    void load_fit_troop(int32_t pathfinding)
+    {
+        script::TroopText fit;
+        fit.attributes[script::kAttributeAgility] = 30;
+        fit.skills = {{script::kSkillPathfinding, pathfinding}};
+        set_all_skill_max_levels(10);
+        load_troops(fit.text(), 1);
+    }
 };
 
 TEST_F(AgentLocomotionTest, AHumanRunsAtFullSpeedThenGainsAFifthAfterThreeSecondsOfRunning)
@@ -57,11 +67,7 @@ TEST_F(AgentLocomotionTest, AHumanRunsAtFullSpeedThenGainsAFifthAfterThreeSecond
 
 TEST_F(AgentLocomotionTest, TheSpeedLimitFollowsKeysWalkingWaterAndRain)
 {
-    script::TroopText fit;
-    fit.attributes[script::kAttributeAgility] = 30;
-    fit.skills = {{script::kSkillPathfinding, 10}};
-    set_all_skill_max_levels(10);
-    load_troops(fit.text(), 1);
+    load_fit_troop(10);
     struct Case {
         const char* what;
         uint32_t keys;
@@ -102,13 +108,27 @@ TEST_F(AgentLocomotionTest, TheSpeedLimitFollowsKeysWalkingWaterAndRain)
 
 TEST_F(AgentLocomotionTest, ASpeedChangesByAtMostTheStepLimitEachFrame)
 {
-    Agent& agent = add_human();
-    agent.action_controls = kInputForward;
-    step(agent);
-    const float limit = (2.0f / 15.0f + 1.0f) * 5.0f * kFrame;  // agility 0, skill 0, no load
-    EXPECT_NEAR(agent.local_speed[1], limit, 1e-5f);
-    step(agent);
-    EXPECT_NEAR(agent.local_speed[1], 2.0f * limit, 1e-5f);
+    // The troop's pathfinding and agility raise the limit; no load.
+    load_fit_troop(9);
+    struct Case {
+        const char* what;
+        int32_t troop;
+        float limit;  // metres per second gained in a frame
+    };
+    const Case cases[] = {
+        {"no troop: agility 0, skill 0", -1, (2.0f / 15.0f + 1.0f) * 5.0f * kFrame},
+        {"a fit troop", 0, (9.0f / 6.0f + 32.0f / 15.0f + 1.0f) * 5.0f * kFrame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Agent& agent = add_human();
+        agent.troop = c.troop;
+        agent.action_controls = kInputForward;
+        step(agent);
+        EXPECT_NEAR(agent.local_speed[1], c.limit, 1e-5f);
+        step(agent);
+        EXPECT_NEAR(agent.local_speed[1], 2.0f * c.limit, 1e-5f);
+    }
 }
 
 TEST_F(AgentLocomotionTest, TheLegsPlayTheWalkingAndRunningTables)
