@@ -199,10 +199,19 @@ private:
     // The frame time each channel's samples take in this evaluation, and
     // the key interval (lower key and factor) of that time on each set of
     // key frames the tracks of the channel's animation share.
+    // Each channel's tracks and the sets they are on are read here, once an
+    // evaluation, rather than through the channel and its animation for
+    // every sample of every bone. The upper key of a shared interval is the
+    // same for every track on the set, whose key frames are the set's.
+    // Only the entries of channels and sets that exist are written.
     struct SampleTimes {
         float t[kAnimatorChannels][kChannelSamples];
         int32_t shared_key[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
+        int32_t shared_upper[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
         float shared_factor[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
+        const AnimTrack* tracks[kAnimatorChannels];     // the animation's; null without one
+        const int8_t* track_sets[kAnimatorChannels];    // SkeletonAnim::track_frame_sets
+        size_t track_set_count[kAnimatorChannels];      // 0 without an animation
     };
     [[nodiscard]] SampleTimes sample_times();
     // Sample j of channel c (below kAnimatorChannels) at bone b at frame time t, as (w, x, y, z) lanes.

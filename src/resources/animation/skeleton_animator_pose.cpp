@@ -91,18 +91,24 @@ core::Quaternion SkeletonAnimator::sample_channel_rotation(int32_t c, int32_t b,
 
 SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times()
 {
-    SampleTimes times{};
+    SampleTimes times;
     for (int32_t c = 0; c < kAnimatorChannels && c < channel_count(); ++c) {
         const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
-        const int32_t sets = channel.anim != nullptr ? channel.anim->frame_set_count() : 0;
+        const SkeletonAnim* anim = channel.anim;
+        const int32_t sets = anim != nullptr ? anim->frame_set_count() : 0;
+        times.tracks[c] = anim != nullptr ? anim->tracks.data() : nullptr;
+        times.track_sets[c] = anim != nullptr ? anim->track_frame_sets().data() : nullptr;
+        times.track_set_count[c] = anim != nullptr ? anim->track_frame_sets().size() : 0;
         for (int32_t j = 0; j < kChannelSamples; ++j) {
             times.t[c][j] = sample_frame_time(channel, j);
             // The interval holding a time is the same whatever index a
             // search starts from, so one search serves every track on a set.
             for (int32_t s = 0; s < sets; ++s) {
-                find_key_interval_kept(channel.anim->frame_set(s), times.t[c][j], m_shared_key[c][j][s],
-                                       times.shared_factor[c][j][s]);
-                times.shared_key[c][j][s] = m_shared_key[c][j][s];
+                const std::vector<int32_t>& frames = anim->frame_set(s);
+                int32_t& key = m_shared_key[c][j][s];
+                find_key_interval_kept(frames, times.t[c][j], key, times.shared_factor[c][j][s]);
+                times.shared_key[c][j][s] = key;
+                times.shared_upper[c][j][s] = upper_key_of(frames, key);
             }
         }
     }
@@ -111,15 +117,14 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times()
 
 inline Lanes SkeletonAnimator::sample_evaluated_rotation(int32_t c, int32_t b, int32_t j, const SampleTimes& times)
 {
-    const SkeletonAnim* anim = m_channels[static_cast<size_t>(c)].anim;
-    const int32_t set = anim != nullptr ? anim->frame_set_of(b) : -1;
+    // frame_set_of(b), from the evaluation's copy of the channel's sets.
+    const auto track = static_cast<size_t>(b);
+    const int32_t set = track < times.track_set_count[c] ? times.track_sets[c][track] : -1;
     if (set < 0)
         return sample_rotation_at(c, b, j, times.t[c][j]);
-    const AnimTrack& track = anim->tracks[static_cast<size_t>(b)];
-    const int32_t lower = times.shared_key[c][j][set];
-    return blend_keys(load_lanes(track.rotations[static_cast<size_t>(lower)]),
-                      load_lanes(track.rotations[static_cast<size_t>(upper_key_of(track.frames, lower))]),
-                      times.shared_factor[c][j][set]);
+    const core::Quaternion* keys = times.tracks[c][track].rotations.data();
+    return blend_keys(load_lanes(keys[static_cast<size_t>(times.shared_key[c][j][set])]),
+                      load_lanes(keys[static_cast<size_t>(times.shared_upper[c][j][set])]), times.shared_factor[c][j][set]);
 }
 
 Lanes SkeletonAnimator::sample_rotation_at(int32_t c, int32_t b, int32_t j, float t)
