@@ -24,6 +24,7 @@ constexpr float kFullWeight = 0.99f;
 constexpr float kBlendRate = 30.0f;      // per second per unit of weight
 constexpr float kCarryOnRate = 40.0f;    // how fast the carried-on change fades
 constexpr float kCarryOnDamping = 0.2f;
+constexpr int32_t kDrivenBones = 64;     // the bits of a channel's bone mask
 
 // A degenerate quaternion becomes a fixed half turn rather than a division by nothing.
 [[gnu::always_inline]] inline Lanes normalized(Lanes q)
@@ -115,18 +116,6 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times()
     return times;
 }
 
-inline Lanes SkeletonAnimator::sample_evaluated_rotation(int32_t c, int32_t b, int32_t j, const SampleTimes& times)
-{
-    // frame_set_of(b), from the evaluation's copy of the channel's sets.
-    const auto track = static_cast<size_t>(b);
-    const int32_t set = track < times.track_set_count[c] ? times.track_sets[c][track] : -1;
-    if (set < 0)
-        return sample_rotation_at(c, b, j, times.t[c][j]);
-    const core::Quaternion* keys = times.tracks[c][track].rotations.data();
-    return blend_keys(load_lanes(keys[static_cast<size_t>(times.shared_key[c][j][set])]),
-                      load_lanes(keys[static_cast<size_t>(times.shared_upper[c][j][set])]), times.shared_factor[c][j][set]);
-}
-
 Lanes SkeletonAnimator::sample_rotation_at(int32_t c, int32_t b, int32_t j, float t)
 {
     const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
@@ -183,10 +172,56 @@ SkeletonAnimator::DrivingChannels SkeletonAnimator::driving_channels() const
     return driving;
 }
 
-inline bool SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& driving, const core::Quaternion& old,
-                                         const SampleTimes& times)
+void SkeletonAnimator::sample_driven_bones(const DrivingChannels& driving, const SampleTimes& times, Lanes* sums)
 {
-    if (b >= 64 || !((driving.driven >> b) & 1u))
+    const uint64_t bones = bone_count() >= kDrivenBones ? ~uint64_t{0} : (uint64_t{1} << bone_count()) - 1;
+    for (int32_t c = 0; c < kAnimatorChannels && c < channel_count(); ++c) {
+        uint64_t left = driving.owned[c] & bones;
+        if (left == 0)
+            continue;
+        const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
+        const AnimTrack* const tracks = times.tracks[c];
+        const int8_t* const track_sets = times.track_sets[c];
+        const size_t track_set_count = times.track_set_count[c];
+        const auto sample = [&](int32_t b, int32_t j) {
+            const auto track = static_cast<size_t>(b);
+            const int32_t set = track < track_set_count ? track_sets[track] : -1;
+            if (set < 0) [[unlikely]]
+                return sample_rotation_at(c, b, j, times.t[c][j]);
+            const core::Quaternion* keys = tracks[track].rotations.data();
+            return blend_keys(load_lanes(keys[static_cast<size_t>(times.shared_key[c][j][set])]),
+                              load_lanes(keys[static_cast<size_t>(times.shared_upper[c][j][set])]),
+                              times.shared_factor[c][j][set]);
+        };
+        const float w0 = channel.sample_weights[0];
+        const float w1 = channel.sample_weights[1];
+        static_assert(kChannelSamples == 2);
+        if (w1 > kSampleWeightThreshold) {
+            const bool first = w0 > kSampleWeightThreshold;
+            for (; left != 0; left &= left - 1) {
+                const auto b = static_cast<int32_t>(__builtin_ctzll(left));
+                Lanes q = splat(0.0f);
+                if (first)
+                    q = q + sample(b, 0) * splat(w0);
+                sums[b] = q + sample(b, 1) * splat(w1);
+            }
+        } else if (w0 > kSampleWeightThreshold) {
+            // The common case: the second sample weighs nothing.
+            for (; left != 0; left &= left - 1) {
+                const auto b = static_cast<int32_t>(__builtin_ctzll(left));
+                sums[b] = splat(0.0f) + sample(b, 0) * splat(w0);
+            }
+        } else {
+            for (; left != 0; left &= left - 1)
+                sums[__builtin_ctzll(left)] = splat(0.0f);
+        }
+    }
+}
+
+inline bool SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& driving, const core::Quaternion& old,
+                                         const SampleTimes& times, const Lanes* sums)
+{
+    if (b >= kDrivenBones || !((driving.driven >> b) & 1u))
         return false;
     // Some channel owns the bone, so the walk stops at it.
     int32_t s = kAnimatorChannels - 1;
@@ -196,11 +231,7 @@ inline bool SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& drivi
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
 
     core::Vec3 root_target = b == 0 ? sample_root_target(channel, times.t[s][0]) : core::Vec3{};
-    Lanes q = splat(0.0f);
-    for (int32_t j = 0; j < kChannelSamples; ++j) {
-        if (channel.sample_weights[j] > kSampleWeightThreshold)
-            q = q + sample_evaluated_rotation(s, b, j, times) * splat(channel.sample_weights[j]);
-    }
+    Lanes q = sums[b];
     if (b == channel.aligned_bone && bone.parent >= 0) {
         // Keeps the animation's model-space rotation whatever pose the other channel gave the parents.
         q = normalized(q);
@@ -243,6 +274,8 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
         channel.sample_progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
     const SampleTimes times = sample_times();
     const DrivingChannels driving = driving_channels();
+    Lanes sums[kDrivenBones];
+    sample_driven_bones(driving, times, sums);
     for (int32_t b = 0; b < bone_count(); ++b) {
         AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
         // Only this bone's blend reads its follow weight.
@@ -254,7 +287,7 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
             bone.delta_rotation = core::Quaternion{};
         } else {
             const core::Quaternion old = bone.local_rotation;
-            blend_bone(b, driving, old, times);
+            blend_bone(b, driving, old, times, sums);
             step_bone_delta(b, old);
         }
         // Its parents' frames were composed before it (parents come first).

@@ -513,6 +513,22 @@ TEST_F(PoseEvaluationTest, EvaluationsGiveTheBitsOfThePlainFormFrameAfterFrame)
              a.channel(0).weight = 0.3f;
              a.channel(1).bone_mask = 0b000110;
          }},
+        // The samples are summed channel by channel before the blend: a
+        // channel whose first sample weighs nothing, and one where no
+        // sample weighs (its bones take the degenerate sum's fixed turn).
+        {"only the second sample weighs, and no sample weighs",
+         [](SkeletonAnimator& a, const AnimRange& walk, const AnimRange& strike) {
+             a.channel(0).anim = walk.anim;
+             a.channel(0).range = &walk;
+             a.channel(0).sample_weights[0] = 0.0005f;
+             a.channel(0).sample_weights[1] = 0.8f;
+             a.channel(0).sample1_frame_offset = 2;
+             a.channel(1).anim = strike.anim;
+             a.channel(1).range = &strike;
+             a.channel(1).bone_mask = 0b011000;
+             a.channel(1).sample_weights[0] = 0.0f;
+             a.channel(1).sample_weights[1] = 0.001f;
+         }},
         // The search on the frames the tracks share starts from the interval
         // another animation left; samples land on the doubled key.
         {"tracks sharing key frames, two samples, and a change of animation",
