@@ -213,7 +213,8 @@ private:
         const int8_t* track_sets[kAnimatorChannels];    // SkeletonAnim::track_frame_sets
         size_t track_set_count[kAnimatorChannels];      // 0 without an animation
     };
-    [[nodiscard]] SampleTimes sample_times();
+    struct DrivingChannels;
+    [[nodiscard]] SampleTimes sample_times(const DrivingChannels& driving);
     // Sample j of channel c (below kAnimatorChannels) at bone b at frame time t, as (w, x, y, z) lanes.
     [[nodiscard]] Lanes sample_rotation_at(int32_t c, int32_t b, int32_t j, float t);
     // Steps the channels' progress and weights; returns the step of the

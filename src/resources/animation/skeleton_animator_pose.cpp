@@ -90,13 +90,16 @@ core::Quaternion SkeletonAnimator::sample_channel_rotation(int32_t c, int32_t b,
     return to_quaternion(sample_rotation_at(c, b, j, sample_frame_time(m_channels[static_cast<size_t>(c)], j)));
 }
 
-SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times()
+SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times(const DrivingChannels& driving)
 {
     SampleTimes times;
     for (int32_t c = 0; c < kAnimatorChannels && c < channel_count(); ++c) {
         const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
         const SkeletonAnim* anim = channel.anim;
-        const int32_t sets = anim != nullptr ? anim->frame_set_count() : 0;
+        // Only a channel that drives bones is sampled, and only at the
+        // samples that weigh: the other intervals are read by nobody, and
+        // a search left out changes no later search's result.
+        const int32_t sets = anim != nullptr && driving.owned[c] != 0 ? anim->frame_set_count() : 0;
         times.tracks[c] = anim != nullptr ? anim->tracks.data() : nullptr;
         times.track_sets[c] = anim != nullptr ? anim->track_frame_sets().data() : nullptr;
         times.track_set_count[c] = anim != nullptr ? anim->track_frame_sets().size() : 0;
@@ -104,6 +107,8 @@ SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times()
             times.t[c][j] = sample_frame_time(channel, j);
             // The interval holding a time is the same whatever index a
             // search starts from, so one search serves every track on a set.
+            if (!(channel.sample_weights[j] > kSampleWeightThreshold))
+                continue;
             for (int32_t s = 0; s < sets; ++s) {
                 const std::vector<int32_t>& frames = anim->frame_set(s);
                 int32_t& key = m_shared_key[c][j][s];
@@ -272,8 +277,8 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
     previous_root_translation = root_translation;
     for (AnimChannel& channel : m_channels)
         channel.sample_progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
-    const SampleTimes times = sample_times();
     const DrivingChannels driving = driving_channels();
+    const SampleTimes times = sample_times(driving);
     Lanes sums[kDrivenBones];
     sample_driven_bones(driving, times, sums);
     for (int32_t b = 0; b < bone_count(); ++b) {
