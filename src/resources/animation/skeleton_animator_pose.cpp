@@ -68,19 +68,6 @@ float sample_frame_time(const AnimChannel& channel, int32_t j)
     return t;
 }
 
-// Quaternion::to_rotation's rows, in lanes: the same sums in the same
-// order, without an out-of-line call returning rows.
-[[gnu::always_inline]] inline void set_rotation_rows(FrameLanes& frame, const core::Quaternion& q)
-{
-    const float w = q.w;
-    const float x = q.x;
-    const float y = q.y;
-    const float z = q.z;
-    frame.s = Lanes{1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y), 0.0f};
-    frame.f = Lanes{2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x), 0.0f};
-    frame.u = Lanes{2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y), 0.0f};
-}
-
 }  // namespace
 
 core::Quaternion SkeletonAnimator::sample_channel_rotation(int32_t c, int32_t b, int32_t j)

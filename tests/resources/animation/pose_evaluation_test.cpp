@@ -51,6 +51,14 @@ TEST(PoseLanesTest, LaneOperationsGiveTheBitsOfThePlainForm)
         {0.123456f, -0.987654f, 0.333333f, -0.777777f},                    {1e30f, -1e-30f, 7.0f, -7.0f},
     };
     for (const core::Quaternion& a : values) {
+        // The rows picked lane by lane keep a −0 and leave +0 in each row's w.
+        FrameLanes rows{};
+        set_rotation_rows(rows, a);
+        core::Position lanes_rows;
+        store_frame(lanes_rows, rows);
+        EXPECT_TRUE(same_bits(lanes_rows, a.to_rotation().to_position()));
+        for (const Lanes row : {rows.s, rows.f, rows.u})
+            EXPECT_EQ(std::signbit(row[3]) || row[3] != 0.0f, false);
         for (const core::Quaternion& b : values) {
             EXPECT_TRUE(same_bits(to_quaternion(multiply_lanes(load_lanes(a), load_lanes(b))), a * b));
             EXPECT_TRUE(same_bits(to_quaternion(conjugate_lanes(load_lanes(a))), a.conjugate()));
