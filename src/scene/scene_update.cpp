@@ -36,20 +36,16 @@ bool links_cover_grid_box(const Scene& scene, const Entity& entity)
 }
 
 // A moved body's entity is placed in the grid again. Most stay within the
-// cells they were in: their links keep their places and take the new box,
-// as a new link would. Only the order of the links in a cell differs from
-// unlinking and linking again, and no query depends on it (they order what
-// they find by entity id).
+// cells they were in: their links keep their places, and already carry the
+// new box (the body's bounds write it into them with the entity's, so no
+// cold link is written here again). Only the order of the links in a cell
+// differs from unlinking and linking again, and no query depends on it
+// (they order what they find by entity id).
 void place_moved_entity(Scene& scene, Entity& entity)
 {
     if (!links_cover_grid_box(scene, entity)) {
         scene.unlink_entity(entity);
         scene.link_entity(entity);
-        return;
-    }
-    for (EntityCellRef* ref = entity.cell_refs; ref != nullptr; ref = ref->next) {
-        ref->link->box_min = entity.grid_box_min.to_vec3();
-        ref->link->box_max = entity.grid_box_max.to_vec3();
     }
 }
 

@@ -89,6 +89,45 @@ struct FrameLanes {
     Lanes origin;
 };
 
+// One row of Quaternion::to_rotation from (w, x, y, z) lanes: lane i is
+// 2 · (a_i · b_i + c_i · d_i), the sign of c_i (a lane of signs) turning
+// that sum into the difference written there (x·z − w·y is x·z + (−w)·y,
+// the same bits), but for the diagonal lane, 1 − 2 · (a_i · b_i + c_i · d_i).
+// Lane 3 is +0. The lanes are picked rather than summed with a zero,
+// which would turn a −0 into +0.
+template <int A0, int A1, int A2, int B0, int B1, int B2, int C0, int C1, int C2, int D0, int D1, int D2, int Diagonal>
+[[gnu::always_inline]] inline Lanes rotation_row_lanes(Lanes q, LaneIndex c_signs)
+{
+    const Lanes a = __builtin_shuffle(q, LaneIndex{A0, A1, A2, 0});
+    const Lanes b = __builtin_shuffle(q, LaneIndex{B0, B1, B2, 0});
+    const Lanes c = negate_lanes(__builtin_shuffle(q, LaneIndex{C0, C1, C2, 0}), c_signs);
+    const Lanes d = __builtin_shuffle(q, LaneIndex{D0, D1, D2, 0});
+    const Lanes doubled = splat(2.0f) * (a * b + c * d);
+    const Lanes from_one = splat(1.0f) - doubled;
+    LaneIndex diagonal{0, 0, 0, 0};
+    diagonal[Diagonal] = -1;
+    const LaneIndex off_diagonal = LaneIndex{-1, -1, -1, 0} & ~diagonal;
+    return reinterpret_cast<Lanes>((reinterpret_cast<LaneIndex>(doubled) & off_diagonal) |
+                                   (reinterpret_cast<LaneIndex>(from_one) & diagonal));
+}
+
+// Quaternion::to_rotation's rows (s, f, u), each lane the sums written
+// there in the same order, into frame; its origin is left as it is.
+[[gnu::always_inline]] inline void set_rotation_rows(FrameLanes& frame, const core::Quaternion& q)
+{
+    constexpr int w = 0;
+    constexpr int x = 1;
+    constexpr int y = 2;
+    constexpr int z = 3;
+    const Lanes v = load_lanes(q);
+    // s: 1 − 2(y·y + z·z), 2(x·y + w·z), 2(x·z − w·y)
+    frame.s = rotation_row_lanes<y, x, x, y, y, z, z, w, w, z, z, y, 0>(v, LaneIndex{0, 0, INT_MIN, 0});
+    // f: 2(x·y − w·z), 1 − 2(x·x + z·z), 2(y·z + w·x)
+    frame.f = rotation_row_lanes<x, x, y, y, x, z, w, z, w, z, z, x, 1>(v, LaneIndex{INT_MIN, 0, 0, 0});
+    // u: 2(x·z + w·y), 2(y·z − w·x), 1 − 2(x·x + y·y)
+    frame.u = rotation_row_lanes<x, y, x, z, z, x, w, w, y, y, x, y, 2>(v, LaneIndex{0, INT_MIN, 0, 0});
+}
+
 [[gnu::always_inline]] inline FrameLanes load_frame(const core::Position& frame)
 {
     return {load_lanes(frame.s), load_lanes(frame.f), load_lanes(frame.u), load_lanes(frame.origin)};

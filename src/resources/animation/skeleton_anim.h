@@ -58,6 +58,8 @@ public:
     }
     // Whether track b's key frames are the first track's, which are not empty.
     [[nodiscard]] bool on_common_frames(int32_t b) const { return frame_set_of(b) == 0; }
+    // frame_set_of for every track at once: one entry per track, as indexed last.
+    [[nodiscard]] const std::vector<int8_t>& track_frame_sets() const { return m_frame_sets; }
     [[nodiscard]] int32_t frame_set_count() const { return m_frame_set_count; }
     // The key frames of set s, below frame_set_count.
     [[nodiscard]] const std::vector<int32_t>& frame_set(int32_t s) const

@@ -199,17 +199,24 @@ private:
     // The frame time each channel's samples take in this evaluation, and
     // the key interval (lower key and factor) of that time on each set of
     // key frames the tracks of the channel's animation share.
+    // Each channel's tracks and the sets they are on are read here, once an
+    // evaluation, rather than through the channel and its animation for
+    // every sample of every bone. The upper key of a shared interval is the
+    // same for every track on the set, whose key frames are the set's.
+    // Only the entries of channels and sets that exist are written.
     struct SampleTimes {
         float t[kAnimatorChannels][kChannelSamples];
         int32_t shared_key[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
+        int32_t shared_upper[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
         float shared_factor[kAnimatorChannels][kChannelSamples][kSharedFrameSets];
+        const AnimTrack* tracks[kAnimatorChannels];     // the animation's; null without one
+        const int8_t* track_sets[kAnimatorChannels];    // SkeletonAnim::track_frame_sets
+        size_t track_set_count[kAnimatorChannels];      // 0 without an animation
     };
-    [[nodiscard]] SampleTimes sample_times();
+    struct DrivingChannels;
+    [[nodiscard]] SampleTimes sample_times(const DrivingChannels& driving);
     // Sample j of channel c (below kAnimatorChannels) at bone b at frame time t, as (w, x, y, z) lanes.
     [[nodiscard]] Lanes sample_rotation_at(int32_t c, int32_t b, int32_t j, float t);
-    // The same at the evaluation's time, through the shared interval of the set bone b's track is on.
-    [[nodiscard]] [[gnu::always_inline]] inline Lanes sample_evaluated_rotation(int32_t c, int32_t b, int32_t j,
-                                                                              const SampleTimes& times);
     // Steps the channels' progress and weights; returns the step of the
     // bones' follow weights, which step_follow_weight takes.
     float advance_channel_weights(float dt);
@@ -236,10 +243,18 @@ private:
         uint64_t owned[kAnimatorChannels] = {};  // those each channel drives, disjoint
     };
     [[nodiscard]] DrivingChannels driving_channels() const;
-    // One bone's blend of its channel's samples into its local rotation;
-    // false when no channel drives it.
+    // Each driven bone's samples of its channel, summed by their weights
+    // (not normalised), into sums[b]. Worked channel by channel, with what
+    // the channel gives every bone read once: sampling reads only the
+    // animation and the bone's own key cache, whose index never changes
+    // what a search finds, so a bone's sum is the one its blend would
+    // have made itself (a hand-posed bone's sum is read by nobody). The
+    // driving masks cover bones below 64.
+    void sample_driven_bones(const DrivingChannels& driving, const SampleTimes& times, Lanes* sums);
+    // One bone's blend of its channel's summed samples into its local
+    // rotation; false when no channel drives it.
     [[gnu::always_inline]] inline bool blend_bone(int32_t b, const DrivingChannels& driving, const core::Quaternion& old,
-                                                  const SampleTimes& times);
+                                                  const SampleTimes& times, const Lanes* sums);
     // The change since `old`, which the next evaluation's blend reads.
     [[gnu::always_inline]] inline void step_bone_delta(int32_t b, const core::Quaternion& old);
     // Bone b's model rotation from its parent's, composed with its frames.

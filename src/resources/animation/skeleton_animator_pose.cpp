@@ -24,6 +24,7 @@ constexpr float kFullWeight = 0.99f;
 constexpr float kBlendRate = 30.0f;      // per second per unit of weight
 constexpr float kCarryOnRate = 40.0f;    // how fast the carried-on change fades
 constexpr float kCarryOnDamping = 0.2f;
+constexpr int32_t kDrivenBones = 64;     // the bits of a channel's bone mask
 
 // A degenerate quaternion becomes a fixed half turn rather than a division by nothing.
 [[gnu::always_inline]] inline Lanes normalized(Lanes q)
@@ -67,19 +68,6 @@ float sample_frame_time(const AnimChannel& channel, int32_t j)
     return t;
 }
 
-// Quaternion::to_rotation's rows, in lanes: the same sums in the same
-// order, without an out-of-line call returning rows.
-[[gnu::always_inline]] inline void set_rotation_rows(FrameLanes& frame, const core::Quaternion& q)
-{
-    const float w = q.w;
-    const float x = q.x;
-    const float y = q.y;
-    const float z = q.z;
-    frame.s = Lanes{1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y), 0.0f};
-    frame.f = Lanes{2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x), 0.0f};
-    frame.u = Lanes{2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y), 0.0f};
-}
-
 }  // namespace
 
 core::Quaternion SkeletonAnimator::sample_channel_rotation(int32_t c, int32_t b, int32_t j)
@@ -89,37 +77,35 @@ core::Quaternion SkeletonAnimator::sample_channel_rotation(int32_t c, int32_t b,
     return to_quaternion(sample_rotation_at(c, b, j, sample_frame_time(m_channels[static_cast<size_t>(c)], j)));
 }
 
-SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times()
+SkeletonAnimator::SampleTimes SkeletonAnimator::sample_times(const DrivingChannels& driving)
 {
-    SampleTimes times{};
+    SampleTimes times;
     for (int32_t c = 0; c < kAnimatorChannels && c < channel_count(); ++c) {
         const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
-        const int32_t sets = channel.anim != nullptr ? channel.anim->frame_set_count() : 0;
+        const SkeletonAnim* anim = channel.anim;
+        // Only a channel that drives bones is sampled, and only at the
+        // samples that weigh: the other intervals are read by nobody, and
+        // a search left out changes no later search's result.
+        const int32_t sets = anim != nullptr && driving.owned[c] != 0 ? anim->frame_set_count() : 0;
+        times.tracks[c] = anim != nullptr ? anim->tracks.data() : nullptr;
+        times.track_sets[c] = anim != nullptr ? anim->track_frame_sets().data() : nullptr;
+        times.track_set_count[c] = anim != nullptr ? anim->track_frame_sets().size() : 0;
         for (int32_t j = 0; j < kChannelSamples; ++j) {
             times.t[c][j] = sample_frame_time(channel, j);
             // The interval holding a time is the same whatever index a
             // search starts from, so one search serves every track on a set.
+            if (!(channel.sample_weights[j] > kSampleWeightThreshold))
+                continue;
             for (int32_t s = 0; s < sets; ++s) {
-                find_key_interval_kept(channel.anim->frame_set(s), times.t[c][j], m_shared_key[c][j][s],
-                                       times.shared_factor[c][j][s]);
-                times.shared_key[c][j][s] = m_shared_key[c][j][s];
+                const std::vector<int32_t>& frames = anim->frame_set(s);
+                int32_t& key = m_shared_key[c][j][s];
+                find_key_interval_kept(frames, times.t[c][j], key, times.shared_factor[c][j][s]);
+                times.shared_key[c][j][s] = key;
+                times.shared_upper[c][j][s] = upper_key_of(frames, key);
             }
         }
     }
     return times;
-}
-
-inline Lanes SkeletonAnimator::sample_evaluated_rotation(int32_t c, int32_t b, int32_t j, const SampleTimes& times)
-{
-    const SkeletonAnim* anim = m_channels[static_cast<size_t>(c)].anim;
-    const int32_t set = anim != nullptr ? anim->frame_set_of(b) : -1;
-    if (set < 0)
-        return sample_rotation_at(c, b, j, times.t[c][j]);
-    const AnimTrack& track = anim->tracks[static_cast<size_t>(b)];
-    const int32_t lower = times.shared_key[c][j][set];
-    return blend_keys(load_lanes(track.rotations[static_cast<size_t>(lower)]),
-                      load_lanes(track.rotations[static_cast<size_t>(upper_key_of(track.frames, lower))]),
-                      times.shared_factor[c][j][set]);
 }
 
 Lanes SkeletonAnimator::sample_rotation_at(int32_t c, int32_t b, int32_t j, float t)
@@ -178,10 +164,56 @@ SkeletonAnimator::DrivingChannels SkeletonAnimator::driving_channels() const
     return driving;
 }
 
-inline bool SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& driving, const core::Quaternion& old,
-                                         const SampleTimes& times)
+void SkeletonAnimator::sample_driven_bones(const DrivingChannels& driving, const SampleTimes& times, Lanes* sums)
 {
-    if (b >= 64 || !((driving.driven >> b) & 1u))
+    const uint64_t bones = bone_count() >= kDrivenBones ? ~uint64_t{0} : (uint64_t{1} << bone_count()) - 1;
+    for (int32_t c = 0; c < kAnimatorChannels && c < channel_count(); ++c) {
+        uint64_t left = driving.owned[c] & bones;
+        if (left == 0)
+            continue;
+        const AnimChannel& channel = m_channels[static_cast<size_t>(c)];
+        const AnimTrack* const tracks = times.tracks[c];
+        const int8_t* const track_sets = times.track_sets[c];
+        const size_t track_set_count = times.track_set_count[c];
+        const auto sample = [&](int32_t b, int32_t j) {
+            const auto track = static_cast<size_t>(b);
+            const int32_t set = track < track_set_count ? track_sets[track] : -1;
+            if (set < 0) [[unlikely]]
+                return sample_rotation_at(c, b, j, times.t[c][j]);
+            const core::Quaternion* keys = tracks[track].rotations.data();
+            return blend_keys(load_lanes(keys[static_cast<size_t>(times.shared_key[c][j][set])]),
+                              load_lanes(keys[static_cast<size_t>(times.shared_upper[c][j][set])]),
+                              times.shared_factor[c][j][set]);
+        };
+        const float w0 = channel.sample_weights[0];
+        const float w1 = channel.sample_weights[1];
+        static_assert(kChannelSamples == 2);
+        if (w1 > kSampleWeightThreshold) {
+            const bool first = w0 > kSampleWeightThreshold;
+            for (; left != 0; left &= left - 1) {
+                const auto b = static_cast<int32_t>(__builtin_ctzll(left));
+                Lanes q = splat(0.0f);
+                if (first)
+                    q = q + sample(b, 0) * splat(w0);
+                sums[b] = q + sample(b, 1) * splat(w1);
+            }
+        } else if (w0 > kSampleWeightThreshold) {
+            // The common case: the second sample weighs nothing.
+            for (; left != 0; left &= left - 1) {
+                const auto b = static_cast<int32_t>(__builtin_ctzll(left));
+                sums[b] = splat(0.0f) + sample(b, 0) * splat(w0);
+            }
+        } else {
+            for (; left != 0; left &= left - 1)
+                sums[__builtin_ctzll(left)] = splat(0.0f);
+        }
+    }
+}
+
+inline bool SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& driving, const core::Quaternion& old,
+                                         const SampleTimes& times, const Lanes* sums)
+{
+    if (b >= kDrivenBones || !((driving.driven >> b) & 1u))
         return false;
     // Some channel owns the bone, so the walk stops at it.
     int32_t s = kAnimatorChannels - 1;
@@ -191,11 +223,7 @@ inline bool SkeletonAnimator::blend_bone(int32_t b, const DrivingChannels& drivi
     AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
 
     core::Vec3 root_target = b == 0 ? sample_root_target(channel, times.t[s][0]) : core::Vec3{};
-    Lanes q = splat(0.0f);
-    for (int32_t j = 0; j < kChannelSamples; ++j) {
-        if (channel.sample_weights[j] > kSampleWeightThreshold)
-            q = q + sample_evaluated_rotation(s, b, j, times) * splat(channel.sample_weights[j]);
-    }
+    Lanes q = sums[b];
     if (b == channel.aligned_bone && bone.parent >= 0) {
         // Keeps the animation's model-space rotation whatever pose the other channel gave the parents.
         q = normalized(q);
@@ -236,8 +264,10 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
     previous_root_translation = root_translation;
     for (AnimChannel& channel : m_channels)
         channel.sample_progress = !channel.looping && channel.progress >= 1.0f ? 1.0f : channel.progress;
-    const SampleTimes times = sample_times();
     const DrivingChannels driving = driving_channels();
+    const SampleTimes times = sample_times(driving);
+    Lanes sums[kDrivenBones];
+    sample_driven_bones(driving, times, sums);
     for (int32_t b = 0; b < bone_count(); ++b) {
         AnimatorBone& bone = m_bones[static_cast<size_t>(b)];
         // Only this bone's blend reads its follow weight.
@@ -249,7 +279,7 @@ void SkeletonAnimator::evaluate_pose(const float* follow_step, bool compose_now)
             bone.delta_rotation = core::Quaternion{};
         } else {
             const core::Quaternion old = bone.local_rotation;
-            blend_bone(b, driving, old, times);
+            blend_bone(b, driving, old, times, sums);
             step_bone_delta(b, old);
         }
         // Its parents' frames were composed before it (parents come first).

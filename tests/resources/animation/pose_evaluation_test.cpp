@@ -51,6 +51,14 @@ TEST(PoseLanesTest, LaneOperationsGiveTheBitsOfThePlainForm)
         {0.123456f, -0.987654f, 0.333333f, -0.777777f},                    {1e30f, -1e-30f, 7.0f, -7.0f},
     };
     for (const core::Quaternion& a : values) {
+        // The rows picked lane by lane keep a −0 and leave +0 in each row's w.
+        FrameLanes rows{};
+        set_rotation_rows(rows, a);
+        core::Position lanes_rows;
+        store_frame(lanes_rows, rows);
+        EXPECT_TRUE(same_bits(lanes_rows, a.to_rotation().to_position()));
+        for (const Lanes row : {rows.s, rows.f, rows.u})
+            EXPECT_EQ(std::signbit(row[3]) || row[3] != 0.0f, false);
         for (const core::Quaternion& b : values) {
             EXPECT_TRUE(same_bits(to_quaternion(multiply_lanes(load_lanes(a), load_lanes(b))), a * b));
             EXPECT_TRUE(same_bits(to_quaternion(conjugate_lanes(load_lanes(a))), a.conjugate()));
@@ -512,6 +520,22 @@ TEST_F(PoseEvaluationTest, EvaluationsGiveTheBitsOfThePlainFormFrameAfterFrame)
              a.channel(0).snap = true;
              a.channel(0).weight = 0.3f;
              a.channel(1).bone_mask = 0b000110;
+         }},
+        // The samples are summed channel by channel before the blend: a
+        // channel whose first sample weighs nothing, and one where no
+        // sample weighs (its bones take the degenerate sum's fixed turn).
+        {"only the second sample weighs, and no sample weighs",
+         [](SkeletonAnimator& a, const AnimRange& walk, const AnimRange& strike) {
+             a.channel(0).anim = walk.anim;
+             a.channel(0).range = &walk;
+             a.channel(0).sample_weights[0] = 0.0005f;
+             a.channel(0).sample_weights[1] = 0.8f;
+             a.channel(0).sample1_frame_offset = 2;
+             a.channel(1).anim = strike.anim;
+             a.channel(1).range = &strike;
+             a.channel(1).bone_mask = 0b011000;
+             a.channel(1).sample_weights[0] = 0.0f;
+             a.channel(1).sample_weights[1] = 0.001f;
          }},
         // The search on the frames the tracks share starts from the interval
         // another animation left; samples land on the doubled key.
