@@ -50,6 +50,7 @@ void AgentSpots::copy(const BlockPool<Agent>& pool, const Agent& agent)
     spot.position = agent.position;
     spot.team = agent.team;
     spot.alive_human = agent.live != 0 && agent.is_alive() && agent.is_human() ? 1 : 0;
+    m_sides[static_cast<size_t>(id)] = side_of(spot);
     if (spot.alive_human != 0 && (before.alive_human == 0 || before.team != spot.team))
         m_teams_complete = false;
     const int32_t chunk = m_chunk_of[static_cast<size_t>(id)];
@@ -64,6 +65,7 @@ void AgentSpots::track(const BlockPool<Agent>& pool)
     const int32_t end = pool.count_in_use();
     if (size() < pool.capacity()) {
         m_spots.resize(static_cast<size_t>(pool.capacity()));
+        m_sides.resize(static_cast<size_t>(pool.capacity()));
         m_velocities.resize(static_cast<size_t>(pool.capacity()));
         m_chunk_of.resize(static_cast<size_t>(pool.capacity()));
     }
@@ -76,6 +78,7 @@ void AgentSpots::track(const BlockPool<Agent>& pool)
             copy(pool, pool.get(id));
         } else {
             m_spots[static_cast<size_t>(id)] = AgentSpot{};
+            m_sides[static_cast<size_t>(id)] = 0;
             m_velocities[static_cast<size_t>(id)] = core::Vec4{};
         }
         const AgentSpot& spot = m_spots[static_cast<size_t>(id)];
@@ -99,6 +102,7 @@ void AgentSpots::track(const BlockPool<Agent>& pool)
 void AgentSpots::clear()
 {
     m_spots.clear();
+    m_sides.clear();
     m_chunks.clear();
     m_chunk_of.clear();
     m_velocities.clear();

@@ -40,6 +40,17 @@ struct AgentSpot {
     uint8_t alive_human = 0;  // 1: live in the pool, alive and a human
 };
 
+// A spot's side, for sums over the alive humans by team: bit t for an alive
+// human of relation team t, kSideOfOtherTeam for one of another team, 0
+// for a spot that holds no alive human.
+constexpr uint16_t kSideOfOtherTeam = 1u << kRelationTeamCount;
+[[nodiscard]] constexpr uint16_t side_of(const AgentSpot& spot)
+{
+    if (spot.alive_human == 0)
+        return 0;
+    return is_relation_team(spot.team) ? static_cast<uint16_t>(1u << spot.team) : kSideOfOtherTeam;
+}
+
 // A box around the places of a run of consecutive ids of a team's list, as
 // copied since track() (while the men were alive humans): it only grows
 // until the next track(). A man who leaves the float range makes it span
@@ -74,6 +85,9 @@ public:
     // Spots of ids from 0; a live id at or past size() has no spot.
     [[nodiscard]] int32_t size() const { return static_cast<int32_t>(m_spots.size()); }
     [[nodiscard]] const AgentSpot& at(int32_t id) const { return m_spots[static_cast<size_t>(id)]; }
+    // Every spot's side_of by id, side by side, for a search that reads
+    // several at once.
+    [[nodiscard]] const uint16_t* sides() const { return m_sides.data(); }
     // The agent's smoothed velocity (w 0), apart from the spots: only the
     // friends-in-the-shot count reads it, and only for the spots it keeps.
     [[nodiscard]] const core::Vec4& velocity_at(int32_t id) const { return m_velocities[static_cast<size_t>(id)]; }
@@ -117,6 +131,7 @@ public:
 
 private:
     std::vector<AgentSpot> m_spots;
+    std::vector<uint16_t> m_sides;  // by id, as the spots
     std::vector<SpotChunk> m_chunks;                            // the teams' chunks, team after team
     std::array<int32_t, kRelationTeamCount> m_first_chunk{};   // a team's first chunk in m_chunks
     std::vector<int32_t> m_chunk_of;                            // by id: its chunk in m_chunks, or -1

@@ -1,7 +1,7 @@
 #include "mission/ai/ai_crowd.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -54,38 +54,84 @@ using Lanes = float __attribute__((vector_size(16)));
 #endif
 }
 
-// Four men's distances, weights and pulls at once, each lane the
-// operations of add_to_crowd in its order (normalising divides by the
-// length above 1e-10, else gives (0, 1, 0); square roots and quotients are
-// rounded alike one at a time or four at a time), so the same bits.
-struct FourWeighed {
-    alignas(16) float k[4];
-    alignas(16) float w[4];
-    alignas(16) float x[4];
-    alignas(16) float y[4];
-    alignas(16) float z[4];
-};
-
-[[gnu::always_inline]] inline void weigh_four(const AgentSpot* spots, const core::Vec4& from, FourWeighed& out)
+// Four lanes' rows as four lanes' columns: a, b, c, d become lane 0, 1,
+// 2, 3 of each.
+[[gnu::always_inline]] inline void transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d)
 {
-    const Lanes dx = Lanes{spots[0].position.x, spots[1].position.x, spots[2].position.x, spots[3].position.x} - from.x;
-    const Lanes dy = Lanes{spots[0].position.y, spots[1].position.y, spots[2].position.y, spots[3].position.y} - from.y;
-    const Lanes dz = Lanes{spots[0].position.z, spots[1].position.z, spots[2].position.z, spots[3].position.z} - from.z;
+    const Lanes ab_low = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const Lanes cd_low = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const Lanes ab_high = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Lanes cd_high = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(ab_low, cd_low, 0, 1, 4, 5);
+    b = __builtin_shufflevector(ab_low, cd_low, 2, 3, 6, 7);
+    c = __builtin_shufflevector(ab_high, cd_high, 0, 1, 4, 5);
+    d = __builtin_shufflevector(ab_high, cd_high, 2, 3, 6, 7);
+}
+
+using LaneMask = int32_t __attribute__((vector_size(16)));
+
+// Bit n set where lane n of a comparison holds.
+[[gnu::always_inline]] inline uint32_t lanes_set(LaneMask holds)
+{
+#if defined(__SSE__)
+    return static_cast<uint32_t>(__builtin_ia32_movmskps(reinterpret_cast<Lanes>(holds)));
+#else
+    uint32_t bits = 0;
+    for (int32_t lane = 0; lane < 4; ++lane)
+        bits |= (holds[lane] != 0 ? 1u : 0u) << lane;
+    return bits;
+#endif
+}
+
+// Four men's distances and, for each, his weight and pull side by side
+// ({w, x, y, z}, `men[lane]`), each lane the operations of add_to_crowd in
+// its order (normalising divides by the length above 1e-10, else gives
+// (0, 1, 0); square roots and quotients are rounded alike one at a time or
+// four at a time), so the same bits.
+[[gnu::always_inline]] inline Lanes weigh_four(const AgentSpot* spots, const core::Vec4& from, Lanes (&men)[4])
+{
+    Lanes xs;
+    Lanes ys;
+    Lanes zs;
+    Lanes ws;
+    std::memcpy(&xs, &spots[0].position, sizeof xs);
+    std::memcpy(&ys, &spots[1].position, sizeof ys);
+    std::memcpy(&zs, &spots[2].position, sizeof zs);
+    std::memcpy(&ws, &spots[3].position, sizeof ws);
+    transpose(xs, ys, zs, ws);
+    const Lanes dx = xs - from.x;
+    const Lanes dy = ys - from.y;
+    const Lanes dz = zs - from.z;
     const Lanes k = square_root(dx * dx + dy * dy + dz * dz);
     const auto apart = k > core::kNormalizeThreshold;
     const Lanes ux = apart ? dx / k : Lanes{};
     const Lanes uy = apart ? dy / k : Lanes{} + 1.0f;
     const Lanes uz = apart ? dz / k : Lanes{};
     const Lanes t = kCrowdShift / (k + kCrowdShift);
-    const Lanes w = t * t;
-    const Lanes x = ux * w;
-    const Lanes y = uy * w;
-    const Lanes z = uz * w;
-    std::memcpy(out.k, &k, sizeof k);
-    std::memcpy(out.w, &w, sizeof w);
-    std::memcpy(out.x, &x, sizeof x);
-    std::memcpy(out.y, &y, sizeof y);
-    std::memcpy(out.z, &z, sizeof z);
+    men[0] = t * t;
+    men[1] = ux * men[0];
+    men[2] = uy * men[0];
+    men[3] = uz * men[0];
+    transpose(men[0], men[1], men[2], men[3]);
+    return k;
+}
+
+// Four spots' sides (side_of), sixteen bits each, lane n at bit 16 n.
+using FourSides = uint64_t;
+constexpr FourSides kLaneSide = 0xffffu;
+constexpr uint32_t kSideBits = 16;
+constexpr FourSides kEveryLane = 0x0001000100010001u;
+
+// Adds the man in `lane` to the sums of his side, if any: `enemies` holds
+// the sides of the four that are hostile, `sides` all of them.
+[[gnu::always_inline]] inline void add_to_side(Lanes& enemy_sums, Lanes& friend_sums, const Lanes& man, FourSides sides,
+                                               FourSides enemies, uint32_t lane)
+{
+    const FourSides mine = kLaneSide << (kSideBits * lane);
+    if ((enemies & mine) != 0)
+        enemy_sums += man;
+    else if ((sides & mine) != 0)
+        friend_sums += man;
 }
 
 void add_record_to_crowd(Crowd& crowd, const Agent& agent, const Agent& other, const Mission& m)
@@ -103,36 +149,62 @@ void add_record_to_crowd(Crowd& crowd, const Agent& agent, const Agent& other, c
 // same order give the same sums, bit for bit.
 Crowd weigh_crowd_by_spots(const Agent& agent, const Mission& m)
 {
-    std::array<bool, kRelationTeamCount> hostile{};
-    for (int32_t team = 0; team < kRelationTeamCount; ++team)
-        hostile[static_cast<size_t>(team)] = m.get_team_relation(agent.team, team) == kRelationHostile;
+    FourSides hostile_side = 0;  // the sides hostile to the agent's team
+    for (int32_t team = 0; team < kRelationTeamCount; ++team) {
+        if (m.get_team_relation(agent.team, team) == kRelationHostile)
+            hostile_side |= FourSides{1} << team;
+    }
+    const FourSides hostile_sides = hostile_side * kEveryLane;
     const AgentSpots& spots = m.agent_spots;
     const int32_t end = m.agent_pool.count_in_use();
     const int32_t spotted = std::min(end, spots.size());
     const int32_t self = agent.id();
-    const auto hostile_to = [&hostile](const AgentSpot& spot) {
-        return is_relation_team(spot.team) && hostile[static_cast<size_t>(spot.team)];
-    };
-    Crowd crowd;
-    // Four spots at a time, weighed together; added one by one in id order.
+    // Four spots at a time, weighed together; each man's weight and pull
+    // added to the running sums in id order. The enemy sums and the friend
+    // sums run side by side as {weight, x, y, z}: each lane sums as its
+    // own float, in the same order, so the same bits.
+    Lanes enemy_sums{};
+    Lanes friend_sums{};
+    int32_t close_enemies = 0;
+    int32_t last_close_enemy = -1;
     int32_t id = 0;
     for (; id + 4 <= spotted; id += 4) {
-        const AgentSpot* four = &spots.at(id);
-        if ((four[0].alive_human | four[1].alive_human | four[2].alive_human | four[3].alive_human) == 0)
+        FourSides sides;
+        std::memcpy(&sides, spots.sides() + id, sizeof sides);
+        const auto self_lane = static_cast<uint32_t>(self - id);
+        if (self_lane < 4)
+            sides &= ~(kLaneSide << (kSideBits * self_lane));
+        if (sides == 0)
             continue;
-        FourWeighed weighed;
-        weigh_four(four, agent.position, weighed);
-        for (int32_t lane = 0; lane < 4; ++lane) {
-            if (four[lane].alive_human == 0 || id + lane == self)
-                continue;
-            add_weighed(crowd, id + lane, weighed.k[lane], weighed.w[lane],
-                        core::Vec3{weighed.x[lane], weighed.y[lane], weighed.z[lane]}, hostile_to(four[lane]));
+        const FourSides enemies = sides & hostile_sides;
+        Lanes men[4];
+        const AgentSpot* four = &spots.at(id);
+        const Lanes k = weigh_four(four, agent.position, men);
+        add_to_side(enemy_sums, friend_sums, men[0], sides, enemies, 0);
+        add_to_side(enemy_sums, friend_sums, men[1], sides, enemies, 1);
+        add_to_side(enemy_sums, friend_sums, men[2], sides, enemies, 2);
+        add_to_side(enemy_sums, friend_sums, men[3], sides, enemies, 3);
+        // Enemies nearer than the reach, counted; the last in id order kept.
+        uint32_t close = enemies == 0 ? 0 : lanes_set(k < kCloseEnemyReach);
+        for (; close != 0; close &= close - 1) {
+            const auto lane = static_cast<uint32_t>(std::countr_zero(close));
+            if ((enemies & (kLaneSide << (kSideBits * lane))) != 0) {
+                ++close_enemies;
+                last_close_enemy = id + static_cast<int32_t>(lane);
+            }
         }
     }
+    Crowd crowd;
+    crowd.enemy_weight = enemy_sums[0];
+    crowd.enemy_vector = core::Vec3{enemy_sums[1], enemy_sums[2], enemy_sums[3]};
+    crowd.friend_weight = friend_sums[0];
+    crowd.friend_vector = core::Vec3{friend_sums[1], friend_sums[2], friend_sums[3]};
+    crowd.close_enemies = close_enemies;
+    crowd.last_close_enemy = last_close_enemy;
     for (; id < spotted; ++id) {
         const AgentSpot& spot = spots.at(id);
         if (spot.alive_human != 0 && id != self)
-            add_to_crowd(crowd, id, spot.position - agent.position, hostile_to(spot));
+            add_to_crowd(crowd, id, spot.position - agent.position, (side_of(spot) & hostile_side) != 0);
     }
     // Men past the spots (spawned since they were copied) have none.
     for (int32_t id = spotted; id < end; ++id) {
