@@ -340,6 +340,19 @@ template <typename L>
     return object;
 }
 
+// The meeting's bounds on the ranks themselves: a candidate's bucket falls
+// as its rank rises, so its bucket is below bucket_limit exactly when its
+// rank is above rank_bound(bucket_limit), and 0, no candidate, is above no
+// bound. Ranks compare as signed lanes once their top bit is flipped.
+constexpr uint32_t kRankSignBit = 0x80000000u;
+uint32_t rank_bound(size_t bucket_limit)
+{
+    constexpr size_t kNoBucket = size_t{1} << kChoiceBucketBits;
+    if (bucket_limit == 0) return ~uint32_t{0};
+    if (bucket_limit >= kNoBucket) return 0;
+    return static_cast<uint32_t>(kNoBucket - bucket_limit) << kRankBucketShift;
+}
+
 // A column's whole groups of lanes met; returns where the rest begins. A
 // group's marked candidates lie in one word of the chosen set (kWidth
 // divides 64); the laid-out ones, which are few, are laid out one by one.
@@ -349,10 +362,13 @@ template <typename L>
     using U = typename L::U;
     using I = typename L::I;
     constexpr size_t kWidth = L::kCount;
-    constexpr size_t kNoBucket = size_t{1} << kChoiceBucketBits;
-    const I mark_below = I{} + static_cast<int32_t>(std::min(meeting.mark_below, kNoBucket));
-    const I laid_from = I{} + static_cast<int32_t>(std::min(meeting.laid_from, kNoBucket));
-    const I laid_to = I{} + static_cast<int32_t>(std::min(meeting.laid_to, kNoBucket));
+    const auto signed_bound = [](uint32_t bound) { return static_cast<int32_t>(bound ^ kRankSignBit); };
+    // Marked: a bucket below mark_below. Laid out: a bucket from laid_from
+    // to laid_to, none when laid_from is past laid_to.
+    const bool lays_out = meeting.laid_from <= meeting.laid_to;
+    const I marked_above = I{} + signed_bound(rank_bound(meeting.mark_below));
+    const I laid_above = I{} + signed_bound(lays_out ? rank_bound(meeting.laid_to + 1) : ~uint32_t{0});
+    const I laid_at_most = I{} + signed_bound(lays_out ? rank_bound(meeting.laid_from) : 0);
     // In locals: the stores to the chosen set could otherwise change them.
     const uint32_t* const ranks = column.ranks;
     const size_t objects = column.objects;
@@ -361,12 +377,9 @@ template <typename L>
     for (; object + kWidth <= objects; object += kWidth) {
         U rank;
         std::memcpy(&rank, ranks + object, sizeof(rank));
-        const I candidate = rank != U{};
-        // Buckets stay below 1 << kChoiceBucketBits: they compare as signed lanes.
-        const I bucket = reinterpret_cast<I>(~(rank - 1u) >> kRankBucketShift);
-        // No bucket below mark_below is laid out.
-        const I marked = candidate & (bucket < mark_below);
-        const I laid = candidate & (bucket >= laid_from) & (bucket <= laid_to);
+        const I signed_rank = reinterpret_cast<I>(rank ^ kRankSignBit);
+        const I marked = signed_rank > marked_above;
+        const I laid = (signed_rank > laid_above) & ~(signed_rank > laid_at_most);
         chosen[object / 64] |= static_cast<uint64_t>(held_lanes(marked)) << (object % 64);
         for (uint32_t lanes = held_lanes(laid); lanes != 0; lanes &= lanes - 1) {
             const size_t at = object + static_cast<size_t>(std::countr_zero(lanes));
