@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "network/replication.h"
 #include "network/vector_lanes.h"
 
@@ -400,10 +404,51 @@ void meet_ranks_four(const RankedColumn& column, uint32_t column_index, const Ra
         meet_rank(column, column_index, object, meeting);
 }
 #if defined(__x86_64__)
+// Eight lanes counted with the AVX2 instructions the generic lanes take
+// three for. A candidate's bucket falls as its rank rises, so the lowest
+// bucket is that of the highest rank and the highest that of the lowest
+// candidate's rank: an unsigned maximum of the ranks (0, no candidate,
+// never above a candidate's) and a minimum of the ranks less one (0 less
+// one, all ones, never below a candidate's).
 [[gnu::target("avx2")]] void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count)
 {
-    for (size_t object = count_rank_lanes<EightLanes>(column, one, count); object < column.objects; ++object)
-        count_rank(column, object, one, count);
+    constexpr size_t kWidth = EightLanes::kCount;
+    static_assert(kWidth % kCountLanes == 0, "a group's first object starts a lane round");
+    static_assert(kNowhereSlot % kCountLanes == 0 && kNowhereSlot >= kCountSlots, "the nowhere slots lie past every bucket's");
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
+    const __m256i nowhere = _mm256_set1_epi32(static_cast<int32_t>(kNowhereSlot));
+    const __m256i all_ones = _mm256_set1_epi32(-1);
+    const __m256i bucket_slots = _mm256_set1_epi32(static_cast<int32_t>(~(kCountLanes - 1)));
+    constexpr int32_t kSlotShift = kRankBucketShift - std::countr_zero(kCountLanes);
+    __m256i highest_rank = _mm256_setzero_si256();
+    __m256i lowest_rank_less_one = all_ones;
+    // In locals: the stores to the counts could otherwise change them.
+    uint64_t* const counts = count.counts;
+    const uint32_t* const ranks = column.ranks;
+    const size_t objects = column.objects;
+    size_t object = 0;
+    for (; object + kWidth <= objects; object += kWidth) {
+        const __m256i rank = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object));
+        highest_rank = _mm256_max_epu32(highest_rank, rank);
+        lowest_rank_less_one = _mm256_min_epu32(lowest_rank_less_one, _mm256_add_epi32(rank, all_ones));
+        // The bucket, ~(rank - 1) >> shift, is (0 - rank) >> shift; times the
+        // lanes, in the lane of the object; no candidate in its nowhere slot.
+        const __m256i bucket_slot = _mm256_and_si256(_mm256_srli_epi32(_mm256_sub_epi32(_mm256_setzero_si256(), rank), kSlotShift), bucket_slots);
+        const __m256i no_candidate = _mm256_and_si256(_mm256_cmpeq_epi32(rank, _mm256_setzero_si256()), nowhere);
+        alignas(32) uint32_t slots[kWidth];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(slots), _mm256_or_si256(_mm256_or_si256(bucket_slot, lane), no_candidate));
+#pragma GCC unroll 8
+        for (size_t at = 0; at < kWidth; ++at) counts[slots[at]] += one;
+    }
+    alignas(32) uint32_t highest[kWidth];
+    alignas(32) uint32_t lowest_less_one[kWidth];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highest), highest_rank);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lowest_less_one), lowest_rank_less_one);
+    const uint32_t most = *std::max_element(highest, highest + kWidth);
+    const uint32_t least_less_one = *std::min_element(lowest_less_one, lowest_less_one + kWidth);
+    if (most != kNoCandidate) count.lowest = std::min(count.lowest, rank_bucket(most));
+    if (least_less_one != ~uint32_t{0}) count.highest = std::max(count.highest, rank_bucket(least_less_one + 1));
+    for (; object < objects; ++object) count_rank(column, object, one, count);
 }
 [[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
 {
