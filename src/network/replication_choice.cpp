@@ -69,11 +69,21 @@ void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t sm
     };
     // A key that does not fit now never will (the total only grows): left
     // out before the sorting. Past the first bucket that does not fit
-    // whole, little budget is left, and few keys stay.
+    // whole, little budget is left, and few keys stay. The keys kept are
+    // counted out by sub-bucket as they are kept.
+    const auto sub_bucket = [](uint64_t key) { return static_cast<size_t>(key >> kSubBucketShift) & (kSubBuckets - 1); };
+    uint32_t starts[kSubBuckets + 1] = {};
+    int32_t bits[kSubBuckets] = {};
     uint64_t* kept = begin;
     for (const uint64_t* key = begin; key != end; ++key) {
-        *kept = *key;
-        kept += total + bits_of(*key) < budget ? 1 : 0;
+        const uint64_t at = *key;
+        const int32_t at_bits = bits_of(at);
+        const bool fits = total + at_bits < budget;
+        const size_t sub = sub_bucket(at);
+        *kept = at;
+        kept += fits ? 1 : 0;
+        starts[sub + 1] += fits ? 1 : 0;
+        bits[sub] += fits ? at_bits : 0;
     }
     end = kept;
     const size_t count = static_cast<size_t>(end - begin);
@@ -81,14 +91,6 @@ void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t sm
         insertion_sort(begin, end);
         walk_sorted(begin, end);
         return;
-    }
-    const auto sub_bucket = [](uint64_t key) { return static_cast<size_t>(key >> kSubBucketShift) & (kSubBuckets - 1); };
-    uint32_t starts[kSubBuckets + 1] = {};
-    int32_t bits[kSubBuckets] = {};
-    for (const uint64_t* key = begin; key != end; ++key) {
-        const size_t sub = sub_bucket(*key);
-        ++starts[sub + 1];
-        bits[sub] += bits_of(*key);
     }
     for (size_t sub = 1; sub <= kSubBuckets; ++sub) starts[sub] += starts[sub - 1];
     if (spare.size() < count) spare.resize(count);
@@ -134,7 +136,11 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
     // The leading buckets whose bits all fit are taken whole, unsorted, as
     // the walk would take every one of their candidates.
     size_t whole = 0;
-    while (whole < buckets && total + bucket_bits(whole) < budget) total += bucket_bits(whole++);
+    for (; whole < buckets; ++whole) {
+        const int32_t bits = bucket_bits(whole);
+        if (total + bits >= budget) break;
+        total += bits;
+    }
 
     // The candidates of the buckets taken whole are marked as they are met,
     // never laid out. Most candidates lie below the boundary, so the test
