@@ -226,7 +226,9 @@ uint32_t bucket_edge_rank(std::mt19937& random)
 // against sorting every candidate.
 TEST(ReplicationChoiceTest, RandomFieldsTakeWhatSortingEveryCandidateTakes)
 {
-    enum class Ranks : uint8_t { wide, crowded, ties, bucket_edges };
+    // weighted: each field's priorities a band of their own, so that whole
+    // fields lie before or past the budget's end.
+    enum class Ranks : uint8_t { wide, crowded, ties, bucket_edges, weighted };
     // Ranks spread over one bucket or two: the walk orders them by the bits
     // below the bucket's, then by order.
     constexpr uint32_t kCrowdedBase = 0x3F800001u;
@@ -234,7 +236,7 @@ TEST(ReplicationChoiceTest, RandomFieldsTakeWhatSortingEveryCandidateTakes)
     ChoiceScratch scratch;  // shared, as packet builds share it
     std::mt19937 random(6951);
     for (int32_t round = 0; round < 400; ++round) {
-        const Ranks spread = static_cast<Ranks>(random() % 4);
+        const Ranks spread = static_cast<Ranks>(random() % 5);
         const uint32_t fields = 1 + static_cast<uint32_t>(random() % 31);
         const uint32_t candidate_in = 1 + static_cast<uint32_t>(random() % 4);
         const uint32_t tied[3] = {kCrowdedBase + static_cast<uint32_t>(random() % kCrowdedSpan),
@@ -256,6 +258,7 @@ TEST(ReplicationChoiceTest, RandomFieldsTakeWhatSortingEveryCandidateTakes)
                     case Ranks::crowded: rank = kCrowdedBase + static_cast<uint32_t>(random() % kCrowdedSpan); break;
                     case Ranks::ties: rank = tied[random() % std::size(tied)]; break;
                     case Ranks::bucket_edges: rank = bucket_edge_rank(random); break;
+                    case Ranks::weighted: rank = candidate_rank(std::ldexp(1.0f + static_cast<float>(random() % 100) / 100.0f, static_cast<int>(field * 3) - 40)); break;
                     }
                 }
                 column.push_back(rank);
