@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "network/replication.h"
 #include "network/vector_lanes.h"
 
@@ -65,11 +69,21 @@ void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t sm
     };
     // A key that does not fit now never will (the total only grows): left
     // out before the sorting. Past the first bucket that does not fit
-    // whole, little budget is left, and few keys stay.
+    // whole, little budget is left, and few keys stay. The keys kept are
+    // counted out by sub-bucket as they are kept.
+    const auto sub_bucket = [](uint64_t key) { return static_cast<size_t>(key >> kSubBucketShift) & (kSubBuckets - 1); };
+    uint32_t starts[kSubBuckets + 1] = {};
+    int32_t bits[kSubBuckets] = {};
     uint64_t* kept = begin;
     for (const uint64_t* key = begin; key != end; ++key) {
-        *kept = *key;
-        kept += total + bits_of(*key) < budget ? 1 : 0;
+        const uint64_t at = *key;
+        const int32_t at_bits = bits_of(at);
+        const bool fits = total + at_bits < budget;
+        const size_t sub = sub_bucket(at);
+        *kept = at;
+        kept += fits ? 1 : 0;
+        starts[sub + 1] += fits ? 1 : 0;
+        bits[sub] += fits ? at_bits : 0;
     }
     end = kept;
     const size_t count = static_cast<size_t>(end - begin);
@@ -77,14 +91,6 @@ void walk_bucket_keys(uint64_t* begin, uint64_t* end, int32_t& total, int32_t sm
         insertion_sort(begin, end);
         walk_sorted(begin, end);
         return;
-    }
-    const auto sub_bucket = [](uint64_t key) { return static_cast<size_t>(key >> kSubBucketShift) & (kSubBuckets - 1); };
-    uint32_t starts[kSubBuckets + 1] = {};
-    int32_t bits[kSubBuckets] = {};
-    for (const uint64_t* key = begin; key != end; ++key) {
-        const size_t sub = sub_bucket(*key);
-        ++starts[sub + 1];
-        bits[sub] += bits_of(*key);
     }
     for (size_t sub = 1; sub <= kSubBuckets; ++sub) starts[sub] += starts[sub - 1];
     if (spare.size() < count) spare.resize(count);
@@ -130,7 +136,11 @@ void choose_from_counts(const uint64_t* counts, size_t base, size_t buckets, int
     // The leading buckets whose bits all fit are taken whole, unsorted, as
     // the walk would take every one of their candidates.
     size_t whole = 0;
-    while (whole < buckets && total + bucket_bits(whole) < budget) total += bucket_bits(whole++);
+    for (; whole < buckets; ++whole) {
+        const int32_t bits = bucket_bits(whole);
+        if (total + bits >= budget) break;
+        total += bits;
+    }
 
     // The candidates of the buckets taken whole are marked as they are met,
     // never laid out. Most candidates lie below the boundary, so the test
@@ -340,6 +350,19 @@ template <typename L>
     return object;
 }
 
+// The meeting's bounds on the ranks themselves: a candidate's bucket falls
+// as its rank rises, so its bucket is below bucket_limit exactly when its
+// rank is above rank_bound(bucket_limit), and 0, no candidate, is above no
+// bound. Ranks compare as signed lanes once their top bit is flipped.
+constexpr uint32_t kRankSignBit = 0x80000000u;
+uint32_t rank_bound(size_t bucket_limit)
+{
+    constexpr size_t kNoBucket = size_t{1} << kChoiceBucketBits;
+    if (bucket_limit == 0) return ~uint32_t{0};
+    if (bucket_limit >= kNoBucket) return 0;
+    return static_cast<uint32_t>(kNoBucket - bucket_limit) << kRankBucketShift;
+}
+
 // A column's whole groups of lanes met; returns where the rest begins. A
 // group's marked candidates lie in one word of the chosen set (kWidth
 // divides 64); the laid-out ones, which are few, are laid out one by one.
@@ -349,10 +372,13 @@ template <typename L>
     using U = typename L::U;
     using I = typename L::I;
     constexpr size_t kWidth = L::kCount;
-    constexpr size_t kNoBucket = size_t{1} << kChoiceBucketBits;
-    const I mark_below = I{} + static_cast<int32_t>(std::min(meeting.mark_below, kNoBucket));
-    const I laid_from = I{} + static_cast<int32_t>(std::min(meeting.laid_from, kNoBucket));
-    const I laid_to = I{} + static_cast<int32_t>(std::min(meeting.laid_to, kNoBucket));
+    const auto signed_bound = [](uint32_t bound) { return static_cast<int32_t>(bound ^ kRankSignBit); };
+    // Marked: a bucket below mark_below. Laid out: a bucket from laid_from
+    // to laid_to, none when laid_from is past laid_to.
+    const bool lays_out = meeting.laid_from <= meeting.laid_to;
+    const I marked_above = I{} + signed_bound(rank_bound(meeting.mark_below));
+    const I laid_above = I{} + signed_bound(lays_out ? rank_bound(meeting.laid_to + 1) : ~uint32_t{0});
+    const I laid_at_most = I{} + signed_bound(lays_out ? rank_bound(meeting.laid_from) : 0);
     // In locals: the stores to the chosen set could otherwise change them.
     const uint32_t* const ranks = column.ranks;
     const size_t objects = column.objects;
@@ -361,12 +387,9 @@ template <typename L>
     for (; object + kWidth <= objects; object += kWidth) {
         U rank;
         std::memcpy(&rank, ranks + object, sizeof(rank));
-        const I candidate = rank != U{};
-        // Buckets stay below 1 << kChoiceBucketBits: they compare as signed lanes.
-        const I bucket = reinterpret_cast<I>(~(rank - 1u) >> kRankBucketShift);
-        // No bucket below mark_below is laid out.
-        const I marked = candidate & (bucket < mark_below);
-        const I laid = candidate & (bucket >= laid_from) & (bucket <= laid_to);
+        const I signed_rank = reinterpret_cast<I>(rank ^ kRankSignBit);
+        const I marked = signed_rank > marked_above;
+        const I laid = (signed_rank > laid_above) & ~(signed_rank > laid_at_most);
         chosen[object / 64] |= static_cast<uint64_t>(held_lanes(marked)) << (object % 64);
         for (uint32_t lanes = held_lanes(laid); lanes != 0; lanes &= lanes - 1) {
             const size_t at = object + static_cast<size_t>(std::countr_zero(lanes));
@@ -387,10 +410,51 @@ void meet_ranks_four(const RankedColumn& column, uint32_t column_index, const Ra
         meet_rank(column, column_index, object, meeting);
 }
 #if defined(__x86_64__)
+// Eight lanes counted with the AVX2 instructions the generic lanes take
+// three for. A candidate's bucket falls as its rank rises, so the lowest
+// bucket is that of the highest rank and the highest that of the lowest
+// candidate's rank: an unsigned maximum of the ranks (0, no candidate,
+// never above a candidate's) and a minimum of the ranks less one (0 less
+// one, all ones, never below a candidate's).
 [[gnu::target("avx2")]] void count_ranks_eight(const RankedColumn& column, uint64_t one, RankCount& count)
 {
-    for (size_t object = count_rank_lanes<EightLanes>(column, one, count); object < column.objects; ++object)
-        count_rank(column, object, one, count);
+    constexpr size_t kWidth = EightLanes::kCount;
+    static_assert(kWidth % kCountLanes == 0, "a group's first object starts a lane round");
+    static_assert(kNowhereSlot % kCountLanes == 0 && kNowhereSlot >= kCountSlots, "the nowhere slots lie past every bucket's");
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
+    const __m256i nowhere = _mm256_set1_epi32(static_cast<int32_t>(kNowhereSlot));
+    const __m256i all_ones = _mm256_set1_epi32(-1);
+    const __m256i bucket_slots = _mm256_set1_epi32(static_cast<int32_t>(~(kCountLanes - 1)));
+    constexpr int32_t kSlotShift = kRankBucketShift - std::countr_zero(kCountLanes);
+    __m256i highest_rank = _mm256_setzero_si256();
+    __m256i lowest_rank_less_one = all_ones;
+    // In locals: the stores to the counts could otherwise change them.
+    uint64_t* const counts = count.counts;
+    const uint32_t* const ranks = column.ranks;
+    const size_t objects = column.objects;
+    size_t object = 0;
+    for (; object + kWidth <= objects; object += kWidth) {
+        const __m256i rank = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ranks + object));
+        highest_rank = _mm256_max_epu32(highest_rank, rank);
+        lowest_rank_less_one = _mm256_min_epu32(lowest_rank_less_one, _mm256_add_epi32(rank, all_ones));
+        // The bucket, ~(rank - 1) >> shift, is (0 - rank) >> shift; times the
+        // lanes, in the lane of the object; no candidate in its nowhere slot.
+        const __m256i bucket_slot = _mm256_and_si256(_mm256_srli_epi32(_mm256_sub_epi32(_mm256_setzero_si256(), rank), kSlotShift), bucket_slots);
+        const __m256i no_candidate = _mm256_and_si256(_mm256_cmpeq_epi32(rank, _mm256_setzero_si256()), nowhere);
+        alignas(32) uint32_t slots[kWidth];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(slots), _mm256_or_si256(_mm256_or_si256(bucket_slot, lane), no_candidate));
+#pragma GCC unroll 8
+        for (size_t at = 0; at < kWidth; ++at) counts[slots[at]] += one;
+    }
+    alignas(32) uint32_t highest[kWidth];
+    alignas(32) uint32_t lowest_less_one[kWidth];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highest), highest_rank);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lowest_less_one), lowest_rank_less_one);
+    const uint32_t most = *std::max_element(highest, highest + kWidth);
+    const uint32_t least_less_one = *std::min_element(lowest_less_one, lowest_less_one + kWidth);
+    if (most != kNoCandidate) count.lowest = std::min(count.lowest, rank_bucket(most));
+    if (least_less_one != ~uint32_t{0}) count.highest = std::max(count.highest, rank_bucket(least_less_one + 1));
+    for (; object < objects; ++object) count_rank(column, object, one, count);
 }
 [[gnu::target("avx2")]] void meet_ranks_eight(const RankedColumn& column, uint32_t column_index, const RankMeeting& meeting)
 {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "network/replication_choice.h"
 #include "network/vector_lanes.h"
 
@@ -95,13 +99,72 @@ size_t rank_four_lanes(const RankScan& scan, uint32_t* ranks, size_t& candidates
 }
 
 #if defined(__x86_64__)
-// Eight lanes where the processor has them. Only the integer and vector
-// instructions of AVX2, no fused multiply-add: every product is rounded
-// as the four-lane form rounds it.
+// Eight lanes where the processor has them, written with the AVX2
+// instructions the generic lanes above would take three for: an unsigned
+// minimum or maximum is one instruction, where the compiler makes a
+// comparison and a select of it. Each step gives what rank_of gives: the
+// clamps as a minimum and a maximum, the rank's + 1 as a maximum with the
+// bits (all ones + 1 wraps to 0), a candidate as an acknowledged version
+// below the newest. No fused multiply-add: every product is rounded as
+// the four-lane form rounds it.
+template <bool kDistances>
+[[gnu::target("avx2"), gnu::always_inline]] inline size_t rank_eight_lanes_of(const RankScan& scan, uint32_t* ranks,
+                                                                              size_t& candidates, bool& stale_any)
+{
+    constexpr size_t kWidth = EightLanes::kCount;
+    const __m256i most_changed = _mm256_set1_epi32(kMostChangedSteps);
+    const __m256i most_staleness = _mm256_set1_epi32(kMostStaleness);
+    // C - S - 3 within 1..99, as C - S within 4..102, less 3.
+    const __m256i least_since = _mm256_set1_epi32(kLeastWait + kWaitGrace);
+    const __m256i most_since = _mm256_set1_epi32(kMostWait + kWaitGrace);
+    const __m256i grace = _mm256_set1_epi32(kWaitGrace);
+    const __m256i counter = _mm256_set1_epi32(static_cast<int32_t>(scan.counter));
+    const __m256i all_ones = _mm256_set1_epi32(-1);
+    const __m256 weight = _mm256_set1_ps(scan.weight);
+    // In locals: the stores to the ranks could otherwise change them.
+    const uint32_t* const versions = scan.versions;
+    const uint32_t* const sent_marks = scan.sent;
+    const uint32_t* const acknowledged_marks = scan.acknowledged;
+    const float* const distance_factors = scan.distance_factors;
+    const size_t objects = scan.objects;
+    __m256i fresh_lanes = _mm256_setzero_si256();  // -1 per entry that is no candidate
+    size_t object = 0;
+    for (; object + kWidth <= objects; object += kWidth) {
+        const __m256i version = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(versions + object));
+        const __m256i sent = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sent_marks + object));
+        const __m256i acknowledged = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acknowledged_marks + object));
+
+        const __m256 steps = _mm256_cvtepi32_ps(_mm256_min_epu32(_mm256_sub_epi32(version, sent), most_changed));
+        const __m256 changed = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(steps, steps), steps), steps);
+        const __m256 staleness = _mm256_cvtepi32_ps(_mm256_min_epu32(_mm256_sub_epi32(sent, version), most_staleness));
+        // A sent counter past the current one waits as little as one sent
+        // just now: max(C, S) - S is then 0.
+        const __m256i since_sent = _mm256_sub_epi32(_mm256_max_epu32(counter, sent), sent);
+        const __m256i since = _mm256_min_epu32(_mm256_max_epu32(since_sent, least_since), most_since);
+        const __m256 wait = _mm256_cvtepi32_ps(_mm256_sub_epi32(since, grace));
+        const __m256 unacknowledged = _mm256_mul_ps(_mm256_mul_ps(staleness, wait), wait);
+        const __m256i not_newer = _mm256_cmpeq_epi32(_mm256_max_epu32(version, sent), sent);
+        __m256 priority = _mm256_mul_ps(_mm256_blendv_ps(changed, unacknowledged, _mm256_castsi256_ps(not_newer)), weight);
+        if constexpr (kDistances) priority = _mm256_mul_ps(priority, _mm256_loadu_ps(distance_factors + object));
+
+        const __m256i bits = _mm256_castps_si256(priority);
+        const __m256i rank = _mm256_max_epu32(_mm256_sub_epi32(bits, all_ones), bits);
+        const __m256i fresh = _mm256_cmpeq_epi32(_mm256_max_epu32(acknowledged, version), acknowledged);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ranks + object), _mm256_andnot_si256(fresh, rank));
+        fresh_lanes = _mm256_add_epi32(fresh_lanes, fresh);
+    }
+    alignas(32) int32_t fresh_counts[kWidth];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(fresh_counts), fresh_lanes);
+    size_t fresh = 0;
+    for (size_t lane = 0; lane < kWidth; ++lane) fresh += static_cast<size_t>(-fresh_counts[lane]);
+    candidates += object - fresh;
+    stale_any |= object > fresh;
+    return object;
+}
 [[gnu::target("avx2")]] size_t rank_eight_lanes(const RankScan& scan, uint32_t* ranks, size_t& candidates, bool& stale_any)
 {
-    return scan.distance_factors != nullptr ? rank_lanes<EightLanes, true>(scan, ranks, candidates, stale_any)
-                                            : rank_lanes<EightLanes, false>(scan, ranks, candidates, stale_any);
+    return scan.distance_factors != nullptr ? rank_eight_lanes_of<true>(scan, ranks, candidates, stale_any)
+                                            : rank_eight_lanes_of<false>(scan, ranks, candidates, stale_any);
 }
 #else
 size_t rank_eight_lanes(const RankScan& scan, uint32_t* ranks, size_t& candidates, bool& stale_any)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -205,14 +206,29 @@ TEST(ReplicationChoiceTest, TakesFromTheRanksWhatSortingEveryCandidateTakes)
     }
 }
 
+// A rank on either side of where a bucket of the choice begins or ends
+// (every 1 << 22 of rank), or the highest ranks there are: those of an
+// infinite priority and of the float whose bits are all ones.
+uint32_t bucket_edge_rank(std::mt19937& random)
+{
+    constexpr uint32_t kBucketRanks = 1u << (32 - kChoiceBucketBits);
+    const uint32_t highest[] = {candidate_rank(std::numeric_limits<float>::infinity()), ~uint32_t{0} >> 1, ~uint32_t{0}};
+    if (random() % 10 == 0) return highest[random() % std::size(highest)];
+    const uint32_t edge = (248 + static_cast<uint32_t>(random() % 12)) * kBucketRanks;  // priorities about 1
+    return edge - 1 + static_cast<uint32_t>(random() % 3);
+}
+
 // Packet builds' fields drawn at random with a fixed seed: any number of
 // fields and objects (whole groups of lanes and the rest), fields with no
-// candidate or no object at all, ranks that tie or crowd into one bucket,
-// and budgets that end inside a bucket, most of them inside the first one
-// that does not fit whole; both lane widths against sorting every candidate.
+// candidate or no object at all, ranks that tie, crowd into one bucket or
+// lie at the edges of buckets, and budgets that end inside a bucket, most
+// of them inside the first one that does not fit whole; both lane widths
+// against sorting every candidate.
 TEST(ReplicationChoiceTest, RandomFieldsTakeWhatSortingEveryCandidateTakes)
 {
-    enum class Ranks : uint8_t { wide, crowded, ties };
+    // weighted: each field's priorities a band of their own, so that whole
+    // fields lie before or past the budget's end.
+    enum class Ranks : uint8_t { wide, crowded, ties, bucket_edges, weighted };
     // Ranks spread over one bucket or two: the walk orders them by the bits
     // below the bucket's, then by order.
     constexpr uint32_t kCrowdedBase = 0x3F800001u;
@@ -220,7 +236,7 @@ TEST(ReplicationChoiceTest, RandomFieldsTakeWhatSortingEveryCandidateTakes)
     ChoiceScratch scratch;  // shared, as packet builds share it
     std::mt19937 random(6951);
     for (int32_t round = 0; round < 400; ++round) {
-        const Ranks spread = static_cast<Ranks>(random() % 3);
+        const Ranks spread = static_cast<Ranks>(random() % 5);
         const uint32_t fields = 1 + static_cast<uint32_t>(random() % 31);
         const uint32_t candidate_in = 1 + static_cast<uint32_t>(random() % 4);
         const uint32_t tied[3] = {kCrowdedBase + static_cast<uint32_t>(random() % kCrowdedSpan),
@@ -241,6 +257,8 @@ TEST(ReplicationChoiceTest, RandomFieldsTakeWhatSortingEveryCandidateTakes)
                     case Ranks::wide: rank = candidate_rank(priority_for(Spread::wide, random)); break;
                     case Ranks::crowded: rank = kCrowdedBase + static_cast<uint32_t>(random() % kCrowdedSpan); break;
                     case Ranks::ties: rank = tied[random() % std::size(tied)]; break;
+                    case Ranks::bucket_edges: rank = bucket_edge_rank(random); break;
+                    case Ranks::weighted: rank = candidate_rank(std::ldexp(1.0f + static_cast<float>(random() % 100) / 100.0f, static_cast<int>(field * 3) - 40)); break;
                     }
                 }
                 column.push_back(rank);
@@ -294,6 +312,7 @@ TEST(ReplicationChoiceTest, ColumnRanksAreEachEntrysOwn)
         {"players, no distances", 33, false, 66000, 10, {kNone, kNone}},
         {"long waits and big gaps", 130, true, 4000000000u, 3000000, {kNone, kNone}},
         {"counters near the start", 64, false, 5, 8, {kNone, kNone}},
+        {"sent marks past the counter", 80, true, 900, 6, {kNone, kNone}},
     };
     std::mt19937 random(13);
     for (const RankCase& c : cases) {
@@ -310,6 +329,11 @@ TEST(ReplicationChoiceTest, ColumnRanksAreEachEntrysOwn)
             const float factors[] = {10.0f, 10000.0f, 1000.0f, 200.0f, 0.2f * 5000.0f / 7777.0f, 5000.0f / 130.5f};
             distances[object] = factors[random() % std::size(factors)];
         }
+        // Factors no agent has, each object's rank all the same its own:
+        // none, an infinite one, and the float whose bits are all ones
+        // (its rank stays all ones).
+        const float odd_factors[] = {0.0f, std::numeric_limits<float>::infinity(), std::bit_cast<float>(~uint32_t{0})};
+        for (size_t object = 0; object < c.objects; object += 7) distances[object] = odd_factors[object % std::size(odd_factors)];
         RankScan scan{};
         scan.versions = versions.data();
         scan.sent = sent.data();
