@@ -17,6 +17,9 @@ namespace {
 
 constexpr uint32_t kWordBits = 64;
 constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;  // "-1": the first delta is the index + 1
+// The widest entry: the nibble varint of a 32-bit delta and the widest value.
+constexpr int32_t kMostDeltaBits = 40;
+constexpr int32_t kMostEntryBits = kMostDeltaBits + EncodedValue::kMostBits;
 
 // One entry: its index delta and its value, joined into a single append
 // where they fit one piece (the same bits as writing the two one after the
@@ -81,8 +84,8 @@ int32_t write_row_section(const RowSection& section, int32_t cursor_in, wire::Bi
 
     const uint32_t stretches[2][2] = {{start, objects}, {0, start}};
     uint32_t previous = kNoPreviousIndex;
-    WordAppender::Bytes held;
-    WordAppender out(body, held);
+    // Room for every entry up to the limit and the one that passes it.
+    WordAppender out(body, std::max(kSectionBitLimit - body.length_bits(), 0) + kMostEntryBits);
     bool section_full = false;
     size_t last_stretch = 0;  // where the section stopped, when it filled:
     uint32_t last_field = 0;  // the stretch and the field of the last entry written

@@ -1,14 +1,14 @@
 #pragma once
-// WordAppender: appends fields to the end of a BitStream, gathering them in
-// bytes of the caller's and handing the stream a run of whole bytes at a
-// time; flush() hands over the rest. The stream then holds the same bits as if
-// each field had been written with write_wide_bits. A loop that also stores
-// elsewhere (views, records) keeps the word and its count in registers,
-// where the stream's own counters would be reloaded after each of those
-// stores; and whether a field fills a word is not a branch (it is one field
-// in two or three, with no pattern).
-// Nothing else may write to the stream until the flush.
+// WordAppender: appends fields to the end of a BitStream, packing them
+// straight into the stream's storage; flush() then hands the stream its new
+// length. The stream holds the same bits as if each field had been written
+// with write_wide_bits. A loop that also stores elsewhere (views, records)
+// keeps the word and its count in registers, where the stream's own counters
+// would be reloaded after each of those stores; and whether a field fills a
+// word is not a branch (it is one field in two or three, with no pattern).
+// Nothing else may use the stream until the flush.
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -18,17 +18,12 @@ namespace zyn::network {
 
 class WordAppender {
 public:
-    static constexpr int32_t kHeldBytes = 512;
-    // Where an appender gathers its bytes: the caller's, so that the
-    // appender's own state never has its address taken (handing the bytes
-    // over would take it) and stays in registers. Room for one 8-byte store
-    // past the held bytes.
-    struct Bytes {
-        uint8_t bytes[kHeldBytes + sizeof(uint64_t)];
-    };
-
-    WordAppender(wire::BitStream& stream, Bytes& held)
-        : m_stream(stream), m_first(held.bytes), m_at(held.bytes), m_length(stream.length_bits())
+    // Room for most_bits bits past the stream's end, asked for once: the
+    // appends must not take more.
+    WordAppender(wire::BitStream& stream, int32_t most_bits)
+        : m_stream(stream), m_at(stream.begin_raw_append(most_bits)), m_pending(m_at[0]),
+          m_pending_bits(static_cast<uint32_t>(stream.length_bits()) % kByteBits), m_length(stream.length_bits()),
+          m_end(m_length + most_bits)
     {
     }
     WordAppender(const WordAppender&) = delete;
@@ -50,15 +45,8 @@ public:
         }
         append_piece(bits, n);
     }
-    void flush()
-    {
-        std::memcpy(m_at, &m_pending, sizeof(m_pending));
-        const int32_t held = static_cast<int32_t>((m_at - m_first) * kByteBits) + static_cast<int32_t>(m_pending_bits);
-        if (held > 0) m_stream.write_bits_from_bytes(m_first, held);
-        m_at = m_first;
-        m_pending = 0;
-        m_pending_bits = 0;
-    }
+    // The last call: every pending bit is in the storage already.
+    void flush() { m_stream.finish_raw_append(m_length); }
     // The stream's length once flushed.
     [[nodiscard]] int32_t length_bits() const { return m_length; }
 
@@ -71,9 +59,9 @@ private:
     static constexpr uint32_t kByteBits = 8;
 
     // n from 1 to kMostPieceBits, no bit above n set. The pending bits and
-    // the piece are stored as a word, the bytes they fill are taken, and the
-    // rest stays pending: no branch on whether a piece fills a byte or a
-    // word.
+    // the piece are stored as a word, the bytes they fill are passed, and
+    // the rest stays pending: no branch on whether a piece fills a byte or
+    // a word.
     void append_piece(uint64_t bits, int32_t n)
     {
         m_pending |= bits << m_pending_bits;
@@ -84,21 +72,15 @@ private:
         m_pending >>= filled * kByteBits;
         m_pending_bits %= kByteBits;
         m_length += n;
-        if (m_at >= m_first + kHeldBytes) [[unlikely]] hand_over();
-    }
-    // The filled bytes to the stream; the pending bits stay.
-    void hand_over()
-    {
-        m_stream.write_bits_from_bytes(m_first, static_cast<int32_t>((m_at - m_first) * kByteBits));
-        m_at = m_first;
+        assert(m_length <= m_end);
     }
 
     wire::BitStream& m_stream;
-    uint8_t* m_first;           // the held bytes
-    uint8_t* m_at;              // past the filled ones
-    uint64_t m_pending = 0;     // the bits not yet in a filled byte, the first in bit 0
-    uint32_t m_pending_bits = 0;  // how many, below 8
-    int32_t m_length = 0;
+    uint8_t* m_at;              // the stream's byte that holds bit m_length
+    uint64_t m_pending;         // the bits of that byte, the first in bit 0
+    uint32_t m_pending_bits;    // how many, below 8
+    int32_t m_length;
+    int32_t m_end;              // the room asked for, checked in debug builds
 };
 
 // The nibble varints of the values below kTabledDeltas (up to three groups:

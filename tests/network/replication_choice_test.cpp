@@ -430,10 +430,9 @@ TEST(ReplicationChoiceTest, WordAppenderWritesWhatTheStreamWouldHave)
             gathered.write_bits(bit, 1);
             gathered_clean.write_bits(bit, 1);
         }
-        WordAppender::Bytes held;
-        WordAppender::Bytes held_clean;
-        WordAppender out(gathered, held);
-        WordAppender out_clean(gathered_clean, held_clean);
+        constexpr int32_t kWidestField = 64;
+        WordAppender out(gathered, c.fields * kWidestField);
+        WordAppender out_clean(gathered_clean, c.fields * kWidestField);
         for (int32_t i = 0; i < c.fields; ++i) {
             const int32_t width = 1 + static_cast<int32_t>(random() % static_cast<uint64_t>(c.widest));
             const uint64_t bits = random();  // bits above the width are ignored by both
