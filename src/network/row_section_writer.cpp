@@ -65,7 +65,6 @@ int32_t write_row_section(const RowSection& section, int32_t cursor_in, wire::Bi
 {
     const uint32_t objects = static_cast<uint32_t>(section.objects);
     const uint32_t fields = static_cast<uint32_t>(section.fields);
-    const EncodedValue* const values = section.values;
     const size_t column_count = std::min(section.column_count, static_cast<size_t>(kMostSectionFields));
     const uint32_t start = static_cast<uint32_t>(std::clamp(cursor_in, 0, section.objects - 1));
     uint32_t cursor = start;
@@ -75,11 +74,13 @@ int32_t write_row_section(const RowSection& section, int32_t cursor_in, wire::Bi
     const uint64_t* chosen[kMostSectionFields];
     uint32_t field_of[kMostSectionFields];
     uint32_t words_of[kMostSectionFields];
+    const EncodedValue* values_of[kMostSectionFields];  // by field number: the field's values, object after object
     for (size_t f = 0; f < column_count; ++f) {
         const RankedColumn& column = section.columns[f];
         chosen[f] = column.chosen;
         field_of[f] = column.first_order - section.row_base;
         words_of[f] = static_cast<uint32_t>((column.objects + kWordBits - 1) / kWordBits);
+        values_of[field_of[f]] = section.values + field_of[f] * section.room;
     }
 
     const uint32_t stretches[2][2] = {{start, objects}, {0, start}};
@@ -117,7 +118,7 @@ int32_t write_row_section(const RowSection& section, int32_t cursor_in, wire::Bi
                     const uint32_t field = static_cast<uint32_t>(__builtin_ctz(mask));  // mask is not 0
                     mask &= mask - 1;
                     const uint32_t index = first_index + field;
-                    append_entry(out, index - previous, values[index]);
+                    append_entry(out, index - previous, values_of[field][object]);
                     previous = index;
                     if (out.length_bits() > kSectionBitLimit) [[unlikely]] {
                         cursor = object;
