@@ -87,6 +87,9 @@ int32_t write_row_section(const RowSection& section, int32_t cursor_in, wire::Bi
     uint32_t previous = kNoPreviousIndex;
     // Room for every entry up to the limit and the one that passes it.
     WordAppender out(body, std::max(kSectionBitLimit - body.length_bits(), 0) + kMostEntryBits);
+    // Past the limit is a length of at least a whole number of bytes.
+    static_assert((kSectionBitLimit + 1) % 8 == 0);
+    const uint8_t* const full_at = out.mark_whole_bytes(kSectionBitLimit + 1);
     bool section_full = false;
     size_t last_stretch = 0;  // where the section stopped, when it filled:
     uint32_t last_field = 0;  // the stretch and the field of the last entry written
@@ -120,7 +123,7 @@ int32_t write_row_section(const RowSection& section, int32_t cursor_in, wire::Bi
                     const uint32_t index = first_index + field;
                     append_entry(out, index - previous, values_of[field][object]);
                     previous = index;
-                    if (out.length_bits() > kSectionBitLimit) [[unlikely]] {
+                    if (out.reached(full_at)) [[unlikely]] {
                         cursor = object;
                         last_field = field;
                         section_full = true;

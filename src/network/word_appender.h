@@ -21,9 +21,9 @@ public:
     // Room for most_bits bits past the stream's end, asked for once: the
     // appends must not take more.
     WordAppender(wire::BitStream& stream, int32_t most_bits)
-        : m_stream(stream), m_at(stream.begin_raw_append(most_bits)), m_pending(m_at[0]),
-          m_pending_bits(static_cast<uint32_t>(stream.length_bits()) % kByteBits), m_length(stream.length_bits()),
-          m_end(m_length + most_bits)
+        : m_stream(stream), m_at(stream.begin_raw_append(most_bits)), m_first(m_at - stream.length_bits() / kByteBits),
+          m_pending(m_at[0]), m_pending_bits(static_cast<uint32_t>(stream.length_bits()) % kByteBits),
+          m_end(stream.length_bits() + most_bits)
     {
     }
     WordAppender(const WordAppender&) = delete;
@@ -46,9 +46,21 @@ public:
         append_piece(bits, n);
     }
     // The last call: every pending bit is in the storage already.
-    void flush() { m_stream.finish_raw_append(m_length); }
+    void flush() { m_stream.finish_raw_append(length_bits()); }
     // The stream's length once flushed.
-    [[nodiscard]] int32_t length_bits() const { return m_length; }
+    [[nodiscard]] int32_t length_bits() const
+    {
+        return static_cast<int32_t>((m_at - m_first) * kByteBits + m_pending_bits);
+    }
+    // Whether the stream holds at least a length of whole bytes: then and
+    // only then the byte that holds its end lies at or past them, one
+    // compare where the length would take a count kept beside the byte.
+    [[nodiscard]] const uint8_t* mark_whole_bytes(int32_t bits) const
+    {
+        assert(bits % static_cast<int32_t>(kByteBits) == 0);
+        return m_first + bits / static_cast<int32_t>(kByteBits);
+    }
+    [[nodiscard]] bool reached(const uint8_t* mark) const { return m_at >= mark; }
 
     // The most bits one piece may take: with fewer than a byte's pending
     // below them they still fit one word.
@@ -71,27 +83,26 @@ private:
         m_at += filled;
         m_pending >>= filled * kByteBits;
         m_pending_bits %= kByteBits;
-        m_length += n;
-        assert(m_length <= m_end);
+        assert(length_bits() <= m_end);
     }
 
     wire::BitStream& m_stream;
-    uint8_t* m_at;              // the stream's byte that holds bit m_length
+    uint8_t* m_at;              // the stream's byte that holds the bit after the last appended
+    const uint8_t* m_first;     // the stream's first byte
     uint64_t m_pending;         // the bits of that byte, the first in bit 0
     uint32_t m_pending_bits;    // how many, below 8
-    int32_t m_length;
     int32_t m_end;              // the room asked for, checked in debug builds
 };
 
 // The nibble varints of the values below kTabledDeltas (up to three groups:
 // nearly every index delta of a packet), each as its bits (the low
-// kDeltaCodeBits) and its groups above them, so that an index delta costs one
-// load rather than a branch on how many groups it takes (one delta in a
+// kDeltaCodeBits) and its bit count above them, so that an index delta costs
+// one load rather than a branch on how many groups it takes (one delta in a
 // handful takes more than one, with no pattern).
 constexpr uint32_t kTabledDeltas = 4096;
-constexpr int32_t kDeltaCodeBits = 14;
+constexpr int32_t kDeltaCodeBits = 16;
 struct DeltaCodes {
-    uint16_t codes[kTabledDeltas];
+    uint32_t codes[kTabledDeltas];
 };
 constexpr DeltaCodes make_delta_codes()
 {
@@ -104,7 +115,7 @@ constexpr DeltaCodes make_delta_codes()
         uint32_t groups = 1;
         for (uint32_t rest = value >> kGroupBits; rest != 0; rest >>= kGroupBits, ++groups)
             code |= (1u | ((rest & kGroupMask) << 1)) << (groups * (kGroupBits + 1) - 1);
-        table.codes[value] = static_cast<uint16_t>(code | (groups << kDeltaCodeBits));
+        table.codes[value] = code | (groups * (kGroupBits + 1) << kDeltaCodeBits);
     }
     return table;
 }
@@ -113,10 +124,9 @@ inline constexpr DeltaCodes kDeltaCodes = make_delta_codes();
 // A nibble varint's bits as wire::nibble_varint_bits gives them.
 [[nodiscard]] inline wire::NibbleVarintBits index_delta_bits(uint32_t value)
 {
-    constexpr int32_t kCodeBits = 5;
     if (value >= kTabledDeltas) [[unlikely]] return wire::nibble_varint_bits(value);
     const uint32_t code = kDeltaCodes.codes[value];
-    return wire::NibbleVarintBits{code & ((1u << kDeltaCodeBits) - 1), static_cast<int32_t>(code >> kDeltaCodeBits) * kCodeBits};
+    return wire::NibbleVarintBits{code & ((1u << kDeltaCodeBits) - 1), static_cast<int32_t>(code >> kDeltaCodeBits)};
 }
 
 }  // namespace zyn::network
