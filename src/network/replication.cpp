@@ -330,18 +330,40 @@ void OutgoingRows::reset_agent(int32_t agent)
     }
 }
 
+namespace {
+
+// A row's entries laid out field after field, room objects a field (the
+// last object may be held in part); returns the room.
+template <typename Entry>
+size_t lay_out_by_field(const std::vector<Entry>& entries, size_t width, std::vector<Entry>& laid_out)
+{
+    const size_t room = (entries.size() + width - 1) / width;
+    laid_out.resize(room * width);
+    Entry* const laid = laid_out.data();
+    const Entry* from = entries.data();
+    const size_t whole = entries.size() / width;
+    for (size_t object = 0; object < whole; ++object, from += width) {
+        Entry* to = laid + object;
+        for (size_t field = 0; field < width; ++field, to += room) *to = from[field];
+    }
+    for (size_t field = 0; whole * width + field < entries.size(); ++field) laid[field * room + whole] = from[field];
+    return room;
+}
+
+}  // namespace
+
 void OutgoingRows::take_version_columns(ReplicationRow row, VersionColumns& columns) const
 {
     const std::vector<uint32_t>& versions = at(row).versions;
     const int32_t fields = fields_per_object(row);
-    const size_t width = static_cast<size_t>(fields);
     columns.fields = fields;
     columns.size = versions.size();
-    columns.room = (versions.size() + width - 1) / width;
-    columns.versions.resize(columns.room * width);
-    uint32_t* laid = columns.versions.data();
-    for (size_t index = 0, object = 0; index < versions.size(); ++object)
-        for (size_t field = 0; field < width && index < versions.size(); ++field, ++index) laid[field * columns.room + object] = versions[index];
+    columns.room = lay_out_by_field(versions, static_cast<size_t>(fields), columns.versions);
+}
+
+void OutgoingRows::take_encoded_columns(ReplicationRow row, EncodedColumns& columns) const
+{
+    columns.room = lay_out_by_field(at(row).encoded, static_cast<size_t>(fields_per_object(row)), columns.values);
 }
 
 void OutgoingRows::clear()

@@ -171,6 +171,15 @@ private:
     uint64_t m_word = 0;
 };
 [[nodiscard]] EncodedValue encode_replicated_value(const ReplicatedFieldFormat& format, const ReplicatedValue& value);
+
+// A row's encoded values laid out as its versions are, field after field,
+// taken once a frame before the packet builds: a section writes a few
+// fields of most objects, which lie here on a few runs of lines rather
+// than three or four lines an object.
+struct EncodedColumns {
+    std::vector<EncodedValue> values;  // values[field * room + object]
+    size_t room = 0;                   // objects each field has room for
+};
 [[nodiscard]] ReplicatedValue read_replicated_value(wire::BitStream& stream, const ReplicatedFieldFormat& format);
 [[nodiscard]] const ReplicatedFieldFormat& field_format(ReplicationRow row, int32_t field);
 
@@ -211,6 +220,8 @@ public:
     [[nodiscard]] const std::vector<uint64_t>& field_changes(ReplicationRow row) const { return at(row).field_changes; }
     // The row's versions, field after field.
     void take_version_columns(ReplicationRow row, VersionColumns& columns) const;
+    // The row's encoded values, field after field.
+    void take_encoded_columns(ReplicationRow row, EncodedColumns& columns) const;
 
 private:
     struct Row {

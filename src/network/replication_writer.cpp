@@ -73,7 +73,10 @@ BuildScratch& build_scratch()
 
 void NetworkSession::take_version_columns()
 {
-    for (size_t r = 0; r < kSentRowCount; ++r) m_outgoing.take_version_columns(kSentRows[r], m_version_columns[r]);
+    for (size_t r = 0; r < kSentRowCount; ++r) {
+        m_outgoing.take_version_columns(kSentRows[r], m_version_columns[r]);
+        m_outgoing.take_encoded_columns(kSentRows[r], m_encoded_columns[r]);
+    }
 }
 
 void NetworkSession::prefetch_replication_views(int32_t slot) const
@@ -258,7 +261,8 @@ void NetworkSession::write_replicated_state(int32_t slot, wire::BitStream& body,
     for (size_t r = 0; r < kSentRowCount; ++r) {
         const ReplicationRow row = kSentRows[r];
         RowSection section;
-        section.values = m_outgoing.encoded(row).data();
+        section.values = m_encoded_columns[r].values.data();
+        section.room = m_encoded_columns[r].room;
         section.fields = fields_per_object(row);
         section.objects = static_cast<int32_t>(m_outgoing.size(row)) / section.fields;
         section.columns = scratch.columns.data() + row_columns[r];

@@ -17,6 +17,9 @@ namespace {
 
 constexpr uint32_t kWordBits = 64;
 constexpr uint32_t kNoPreviousIndex = 0xFFFFFFFFu;  // "-1": the first delta is the index + 1
+// The widest entry: the nibble varint of a 32-bit delta and the widest value.
+constexpr int32_t kMostDeltaBits = 40;
+constexpr int32_t kMostEntryBits = kMostDeltaBits + EncodedValue::kMostBits;
 
 // One entry: its index delta and its value, joined into a single append
 // where they fit one piece (the same bits as writing the two one after the
@@ -62,7 +65,6 @@ int32_t write_row_section(const RowSection& section, int32_t cursor_in, wire::Bi
 {
     const uint32_t objects = static_cast<uint32_t>(section.objects);
     const uint32_t fields = static_cast<uint32_t>(section.fields);
-    const EncodedValue* const values = section.values;
     const size_t column_count = std::min(section.column_count, static_cast<size_t>(kMostSectionFields));
     const uint32_t start = static_cast<uint32_t>(std::clamp(cursor_in, 0, section.objects - 1));
     uint32_t cursor = start;
@@ -72,17 +74,22 @@ int32_t write_row_section(const RowSection& section, int32_t cursor_in, wire::Bi
     const uint64_t* chosen[kMostSectionFields];
     uint32_t field_of[kMostSectionFields];
     uint32_t words_of[kMostSectionFields];
+    const EncodedValue* values_of[kMostSectionFields];  // by field number: the field's values, object after object
     for (size_t f = 0; f < column_count; ++f) {
         const RankedColumn& column = section.columns[f];
         chosen[f] = column.chosen;
         field_of[f] = column.first_order - section.row_base;
         words_of[f] = static_cast<uint32_t>((column.objects + kWordBits - 1) / kWordBits);
+        values_of[field_of[f]] = section.values + field_of[f] * section.room;
     }
 
     const uint32_t stretches[2][2] = {{start, objects}, {0, start}};
     uint32_t previous = kNoPreviousIndex;
-    WordAppender::Bytes held;
-    WordAppender out(body, held);
+    // Room for every entry up to the limit and the one that passes it.
+    WordAppender out(body, std::max(kSectionBitLimit - body.length_bits(), 0) + kMostEntryBits);
+    // Past the limit is a length of at least a whole number of bytes.
+    static_assert((kSectionBitLimit + 1) % 8 == 0);
+    const uint8_t* const full_at = out.mark_whole_bytes(kSectionBitLimit + 1);
     bool section_full = false;
     size_t last_stretch = 0;  // where the section stopped, when it filled:
     uint32_t last_field = 0;  // the stretch and the field of the last entry written
@@ -114,9 +121,9 @@ int32_t write_row_section(const RowSection& section, int32_t cursor_in, wire::Bi
                     const uint32_t field = static_cast<uint32_t>(__builtin_ctz(mask));  // mask is not 0
                     mask &= mask - 1;
                     const uint32_t index = first_index + field;
-                    append_entry(out, index - previous, values[index]);
+                    append_entry(out, index - previous, values_of[field][object]);
                     previous = index;
-                    if (out.length_bits() > kSectionBitLimit) [[unlikely]] {
+                    if (out.reached(full_at)) [[unlikely]] {
                         cursor = object;
                         last_field = field;
                         section_full = true;

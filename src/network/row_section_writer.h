@@ -24,7 +24,10 @@ constexpr int32_t kSectionBitLimit = 10799;  // a section stops once the packet 
 constexpr int32_t kMostSectionFields = 32;
 
 struct RowSection {
-    const EncodedValue* values = nullptr;   // the row's entries, object after object
+    // The row's encoded values field after field: the value of an object's
+    // field at values[field * room + object].
+    const EncodedValue* values = nullptr;
+    size_t room = 0;                        // objects a field has room for, at least objects
     int32_t fields = 1;                     // per object, 1 to kMostSectionFields
     int32_t objects = 0;                    // whole objects the row holds, at least 1
     // The row's gathered fields in field order (at most fields of them),

@@ -1,14 +1,14 @@
 #pragma once
-// WordAppender: appends fields to the end of a BitStream, gathering them in
-// bytes of the caller's and handing the stream a run of whole bytes at a
-// time; flush() hands over the rest. The stream then holds the same bits as if
-// each field had been written with write_wide_bits. A loop that also stores
-// elsewhere (views, records) keeps the word and its count in registers,
-// where the stream's own counters would be reloaded after each of those
-// stores; and whether a field fills a word is not a branch (it is one field
-// in two or three, with no pattern).
-// Nothing else may write to the stream until the flush.
+// WordAppender: appends fields to the end of a BitStream, packing them
+// straight into the stream's storage; flush() then hands the stream its new
+// length. The stream holds the same bits as if each field had been written
+// with write_wide_bits. A loop that also stores elsewhere (views, records)
+// keeps the word and its count in registers, where the stream's own counters
+// would be reloaded after each of those stores; and whether a field fills a
+// word is not a branch (it is one field in two or three, with no pattern).
+// Nothing else may use the stream until the flush.
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -18,17 +18,12 @@ namespace zyn::network {
 
 class WordAppender {
 public:
-    static constexpr int32_t kHeldBytes = 512;
-    // Where an appender gathers its bytes: the caller's, so that the
-    // appender's own state never has its address taken (handing the bytes
-    // over would take it) and stays in registers. Room for one 8-byte store
-    // past the held bytes.
-    struct Bytes {
-        uint8_t bytes[kHeldBytes + sizeof(uint64_t)];
-    };
-
-    WordAppender(wire::BitStream& stream, Bytes& held)
-        : m_stream(stream), m_first(held.bytes), m_at(held.bytes), m_length(stream.length_bits())
+    // Room for most_bits bits past the stream's end, asked for once: the
+    // appends must not take more.
+    WordAppender(wire::BitStream& stream, int32_t most_bits)
+        : m_stream(stream), m_at(stream.begin_raw_append(most_bits)), m_first(m_at - stream.length_bits() / kByteBits),
+          m_pending(m_at[0]), m_pending_bits(static_cast<uint32_t>(stream.length_bits()) % kByteBits),
+          m_end(stream.length_bits() + most_bits)
     {
     }
     WordAppender(const WordAppender&) = delete;
@@ -50,17 +45,22 @@ public:
         }
         append_piece(bits, n);
     }
-    void flush()
-    {
-        std::memcpy(m_at, &m_pending, sizeof(m_pending));
-        const int32_t held = static_cast<int32_t>((m_at - m_first) * kByteBits) + static_cast<int32_t>(m_pending_bits);
-        if (held > 0) m_stream.write_bits_from_bytes(m_first, held);
-        m_at = m_first;
-        m_pending = 0;
-        m_pending_bits = 0;
-    }
+    // The last call: every pending bit is in the storage already.
+    void flush() { m_stream.finish_raw_append(length_bits()); }
     // The stream's length once flushed.
-    [[nodiscard]] int32_t length_bits() const { return m_length; }
+    [[nodiscard]] int32_t length_bits() const
+    {
+        return static_cast<int32_t>((m_at - m_first) * kByteBits + m_pending_bits);
+    }
+    // Whether the stream holds at least a length of whole bytes: then and
+    // only then the byte that holds its end lies at or past them, one
+    // compare where the length would take a count kept beside the byte.
+    [[nodiscard]] const uint8_t* mark_whole_bytes(int32_t bits) const
+    {
+        assert(bits % static_cast<int32_t>(kByteBits) == 0);
+        return m_first + bits / static_cast<int32_t>(kByteBits);
+    }
+    [[nodiscard]] bool reached(const uint8_t* mark) const { return m_at >= mark; }
 
     // The most bits one piece may take: with fewer than a byte's pending
     // below them they still fit one word.
@@ -71,9 +71,9 @@ private:
     static constexpr uint32_t kByteBits = 8;
 
     // n from 1 to kMostPieceBits, no bit above n set. The pending bits and
-    // the piece are stored as a word, the bytes they fill are taken, and the
-    // rest stays pending: no branch on whether a piece fills a byte or a
-    // word.
+    // the piece are stored as a word, the bytes they fill are passed, and
+    // the rest stays pending: no branch on whether a piece fills a byte or
+    // a word.
     void append_piece(uint64_t bits, int32_t n)
     {
         m_pending |= bits << m_pending_bits;
@@ -83,33 +83,26 @@ private:
         m_at += filled;
         m_pending >>= filled * kByteBits;
         m_pending_bits %= kByteBits;
-        m_length += n;
-        if (m_at >= m_first + kHeldBytes) [[unlikely]] hand_over();
-    }
-    // The filled bytes to the stream; the pending bits stay.
-    void hand_over()
-    {
-        m_stream.write_bits_from_bytes(m_first, static_cast<int32_t>((m_at - m_first) * kByteBits));
-        m_at = m_first;
+        assert(length_bits() <= m_end);
     }
 
     wire::BitStream& m_stream;
-    uint8_t* m_first;           // the held bytes
-    uint8_t* m_at;              // past the filled ones
-    uint64_t m_pending = 0;     // the bits not yet in a filled byte, the first in bit 0
-    uint32_t m_pending_bits = 0;  // how many, below 8
-    int32_t m_length = 0;
+    uint8_t* m_at;              // the stream's byte that holds the bit after the last appended
+    const uint8_t* m_first;     // the stream's first byte
+    uint64_t m_pending;         // the bits of that byte, the first in bit 0
+    uint32_t m_pending_bits;    // how many, below 8
+    int32_t m_end;              // the room asked for, checked in debug builds
 };
 
 // The nibble varints of the values below kTabledDeltas (up to three groups:
 // nearly every index delta of a packet), each as its bits (the low
-// kDeltaCodeBits) and its groups above them, so that an index delta costs one
-// load rather than a branch on how many groups it takes (one delta in a
+// kDeltaCodeBits) and its bit count above them, so that an index delta costs
+// one load rather than a branch on how many groups it takes (one delta in a
 // handful takes more than one, with no pattern).
 constexpr uint32_t kTabledDeltas = 4096;
-constexpr int32_t kDeltaCodeBits = 14;
+constexpr int32_t kDeltaCodeBits = 16;
 struct DeltaCodes {
-    uint16_t codes[kTabledDeltas];
+    uint32_t codes[kTabledDeltas];
 };
 constexpr DeltaCodes make_delta_codes()
 {
@@ -122,7 +115,7 @@ constexpr DeltaCodes make_delta_codes()
         uint32_t groups = 1;
         for (uint32_t rest = value >> kGroupBits; rest != 0; rest >>= kGroupBits, ++groups)
             code |= (1u | ((rest & kGroupMask) << 1)) << (groups * (kGroupBits + 1) - 1);
-        table.codes[value] = static_cast<uint16_t>(code | (groups << kDeltaCodeBits));
+        table.codes[value] = code | (groups * (kGroupBits + 1) << kDeltaCodeBits);
     }
     return table;
 }
@@ -131,10 +124,9 @@ inline constexpr DeltaCodes kDeltaCodes = make_delta_codes();
 // A nibble varint's bits as wire::nibble_varint_bits gives them.
 [[nodiscard]] inline wire::NibbleVarintBits index_delta_bits(uint32_t value)
 {
-    constexpr int32_t kCodeBits = 5;
     if (value >= kTabledDeltas) [[unlikely]] return wire::nibble_varint_bits(value);
     const uint32_t code = kDeltaCodes.codes[value];
-    return wire::NibbleVarintBits{code & ((1u << kDeltaCodeBits) - 1), static_cast<int32_t>(code >> kDeltaCodeBits) * kCodeBits};
+    return wire::NibbleVarintBits{code & ((1u << kDeltaCodeBits) - 1), static_cast<int32_t>(code >> kDeltaCodeBits)};
 }
 
 }  // namespace zyn::network

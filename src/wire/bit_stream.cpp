@@ -1,6 +1,7 @@
 #include "wire/bit_stream.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "wire/network_clock.h"
 
@@ -192,6 +193,24 @@ void BitStream::merge_bits(uint32_t value, int32_t n)
     m_cursor += n;
     m_length += n;
     clear_above_length();
+}
+
+uint8_t* BitStream::begin_raw_append(int32_t n)
+{
+    assert(m_cursor == m_length && n >= 0);
+    reserve_bits(m_length + n);
+    return bytes() + (m_length >> 3);
+}
+
+// The raw writer's stores reach at most 8 bytes from the byte holding its
+// last bit: within the word after the one holding the new length, which
+// sealing clears.
+void BitStream::finish_raw_append(int32_t length)
+{
+    assert(length >= m_length && length <= m_capacity);
+    m_length = length;
+    m_cursor = length;
+    seal_end();
 }
 
 // Byte-aligned bytes are copied whole. Otherwise whole 64-bit pieces go

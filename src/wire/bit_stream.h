@@ -80,6 +80,15 @@ public:
     inline void write_bits(uint32_t value, int32_t n);
     // n bits from bytes, least significant bit of the first byte first.
     void write_bits_from_bytes(const void* bytes, int32_t n);
+    // For a writer that packs its own words straight into the storage: room
+    // for n more bits at the end (where the cursor must be), and the byte
+    // that holds bit length_bits(), whose bits from there up are clear. The
+    // writer may store 8 bytes at any byte up to the one holding its last
+    // bit; nothing else may use the stream until finish_raw_append.
+    [[nodiscard]] uint8_t* begin_raw_append(int32_t n);
+    // The raw writer's bits end at length (from length_bits() up to the room
+    // asked for); bits it stored past length need not be clear.
+    void finish_raw_append(int32_t length);
     // n bits; when sign_width (16 or 32) is above n and bit n - 1 is set, the
     // bits from n to sign_width - 1 are set too. 0 past the end.
     inline uint32_t read_bits(int32_t n, int32_t sign_width = 0);

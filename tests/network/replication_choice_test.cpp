@@ -387,7 +387,7 @@ TEST(ReplicationChoiceTest, IndexDeltaBitsAreTheNibbleVarints)
     EXPECT_EQ(index_delta_bits(~uint32_t{0}).bits, wire::nibble_varint_bits(~uint32_t{0}).bits);
 }
 
-TEST(ReplicationChoiceTest, VersionColumnsHoldTheRowFieldAfterField)
+TEST(ReplicationChoiceTest, TakenColumnsHoldTheRowsVersionsAndValuesFieldAfterField)
 {
     struct RowCase {
         const char* name;
@@ -412,7 +412,12 @@ TEST(ReplicationChoiceTest, VersionColumnsHoldTheRowFieldAfterField)
         VersionColumns columns;
         columns.versions.assign(5, 99);  // left from a larger row
         rows.take_version_columns(c.row, columns);
+        EncodedColumns values;
+        values.values.assign(5, EncodedValue(99, 9));
+        rows.take_encoded_columns(c.row, values);
+        EXPECT_EQ(values.room, columns.room) << c.name;
         const std::vector<uint32_t>& versions = rows.versions(c.row);
+        const std::vector<EncodedValue>& encoded = rows.encoded(c.row);
         const int32_t fields = fields_per_object(c.row);
         size_t seen = 0;
         for (int32_t field = 0; field < fields; ++field) {
@@ -421,6 +426,9 @@ TEST(ReplicationChoiceTest, VersionColumnsHoldTheRowFieldAfterField)
                 const size_t index = object * static_cast<size_t>(fields) + static_cast<size_t>(field);
                 ASSERT_LT(index, versions.size()) << c.name;
                 EXPECT_EQ(columns.column(field)[object], versions[index]) << c.name << ", entry " << index;
+                const EncodedValue value = values.values[static_cast<size_t>(field) * values.room + object];
+                EXPECT_EQ(value.bits(), encoded[index].bits()) << c.name << ", entry " << index;
+                EXPECT_EQ(value.count(), encoded[index].count()) << c.name << ", entry " << index;
                 ++seen;
             }
         }
@@ -454,10 +462,9 @@ TEST(ReplicationChoiceTest, WordAppenderWritesWhatTheStreamWouldHave)
             gathered.write_bits(bit, 1);
             gathered_clean.write_bits(bit, 1);
         }
-        WordAppender::Bytes held;
-        WordAppender::Bytes held_clean;
-        WordAppender out(gathered, held);
-        WordAppender out_clean(gathered_clean, held_clean);
+        constexpr int32_t kWidestField = 64;
+        WordAppender out(gathered, c.fields * kWidestField);
+        WordAppender out_clean(gathered_clean, c.fields * kWidestField);
         for (int32_t i = 0; i < c.fields; ++i) {
             const int32_t width = 1 + static_cast<int32_t>(random() % static_cast<uint64_t>(c.widest));
             const uint64_t bits = random();  // bits above the width are ignored by both

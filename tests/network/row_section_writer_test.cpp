@@ -35,7 +35,9 @@ struct SectionCase {
 };
 
 struct Row {
-    std::vector<EncodedValue> values;
+    std::vector<EncodedValue> values;  // object after object, as the plain writing reads them
+    std::vector<EncodedValue> by_field;  // the same field after field, as the section reads them
+    size_t room = 0;  // a few objects more than the row holds, holding other values
     std::vector<std::vector<uint64_t>> chosen;  // per gathered field
     std::vector<RankedColumn> columns;
 };
@@ -48,6 +50,14 @@ Row make_row(const SectionCase& c, std::mt19937_64& random)
     for (EncodedValue& value : row.values) {
         const int32_t count = 1 + static_cast<int32_t>(random() % static_cast<uint64_t>(c.widest));
         value = EncodedValue(random(), count);  // the bits above the count are the value's to drop
+    }
+    constexpr size_t kSpareRoom = 3;
+    row.room = static_cast<size_t>(column_objects) + kSpareRoom;
+    row.by_field.resize(row.room * static_cast<size_t>(c.fields));
+    for (EncodedValue& value : row.by_field) value = EncodedValue(random(), EncodedValue::kMostBits);
+    for (size_t index = 0; index < row.values.size(); ++index) {
+        const size_t fields = static_cast<size_t>(c.fields);
+        row.by_field[index % fields * row.room + index / fields] = row.values[index];
     }
     std::bernoulli_distribution chosen(c.chosen_share);
     for (int32_t field = 0; field < c.fields; field += c.gathered_every) {
@@ -125,7 +135,8 @@ TEST(RowSectionWriterTest, WritesWhatThePlainWritingWould)
         const int32_t plain_cursor = write_plainly(c, row, plain, written);
 
         RowSection section;
-        section.values = row.values.data();
+        section.values = row.by_field.data();
+        section.room = row.room;
         section.fields = c.fields;
         section.objects = c.objects;
         section.columns = row.columns.data();

@@ -596,6 +596,42 @@ TEST(BitStream, BulkBytesMatchBitByBitWriting)
     }
 }
 
+// A raw writer stores whole words of ones, the last with stray ones past
+// its end: the stream ends at the length it is handed, as if the ones had
+// been written field by field, and goes on as usual.
+TEST(BitStream, RawAppendingEndsWhereTheWriterSays)
+{
+    constexpr int32_t kWordBytes = 8;
+    for (int32_t lead : {0, 5, 64, 100, BitStream::kInlineBits - 10}) {  // the last asks for room past the inline bytes
+        for (int32_t n : {3, 8, 61, 70}) {
+            BitStream raw;
+            BitStream plain;
+            for (int32_t i = 0; i < lead; ++i) {
+                raw.write_bits(static_cast<uint32_t>(i % 3 == 0), 1);
+                plain.write_bits(static_cast<uint32_t>(i % 3 == 0), 1);
+            }
+            uint8_t* at = raw.begin_raw_append(n);
+            uint64_t word = 0;
+            std::memcpy(&word, at, kWordBytes);
+            word |= ~uint64_t{0} << (lead % 8);
+            std::memcpy(at, &word, kWordBytes);
+            // The byte after the word, where it still holds one of the n bits.
+            if (lead - lead % 8 + kWordBytes * 8 < lead + n) {
+                word = ~uint64_t{0};
+                std::memcpy(at + kWordBytes, &word, kWordBytes);
+            }
+            raw.finish_raw_append(lead + n);
+            for (int32_t i = 0; i < n; ++i) plain.write_bits(1, 1);
+            ASSERT_EQ(raw.length_bits(), plain.length_bits()) << lead << " " << n;
+            EXPECT_EQ(bits_of_stream(raw), bits_of_stream(plain)) << lead << " " << n;
+            raw.write_bits(0x15, 5);
+            plain.write_bits(0x15, 5);
+            EXPECT_EQ(bits_of_stream(raw), bits_of_stream(plain)) << lead << " " << n;
+            EXPECT_EQ(raw.data()[raw.byte_length() - 1], plain.data()[plain.byte_length() - 1]) << lead << " " << n;
+        }
+    }
+}
+
 // The same writes into a fresh stream and into one full of old bits give the same bytes.
 TEST(BitStream, AClearedStreamShowsNoneOfItsOldBits)
 {
