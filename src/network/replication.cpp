@@ -100,6 +100,10 @@ static_assert(fit_one_word(kAgentFieldFormats) && fit_one_word(kPlayerFieldForma
 
 constexpr int32_t kHalfWordBits = 32;
 
+// A value with a number or vector other than zero is never equal to a
+// refreshed whole number, whatever its integer.
+bool holds_other_form(const ReplicatedValue& value) { return !(value.number == 0.0f && value.vector == core::Vec3()); }
+
 }  // namespace
 
 int32_t fields_per_object(ReplicationRow row)
@@ -217,8 +221,12 @@ void OutgoingRows::grow(ReplicationRow row, int32_t entries)
     int32_t index = static_cast<int32_t>(columns.values.size());
     while (index < entries) {
         const int32_t field = index % fields;
-        columns.values.push_back(default_value(row, field));
-        columns.encoded.push_back(encode_replicated_value(field_format(row, field), columns.values.back()));
+        const ReplicatedValue value = default_value(row, field);
+        if (field == 0) columns.other_forms.push_back(0);
+        columns.values.push_back(value);
+        columns.integers.push_back(value.integer);
+        columns.other_forms.back() += holds_other_form(value) ? 1 : 0;
+        columns.encoded.push_back(encode_replicated_value(field_format(row, field), value));
         columns.versions.push_back(0);
         ++index;
     }
@@ -235,6 +243,8 @@ void OutgoingRows::resize(ReplicationRow row, int32_t objects)
     Row& columns = m_rows[static_cast<size_t>(row)];
     if (static_cast<int32_t>(columns.values.size()) > entries) {
         columns.values.resize(static_cast<size_t>(entries));
+        columns.integers.resize(static_cast<size_t>(entries));
+        columns.other_forms.resize(static_cast<size_t>(std::max(objects, 0)));  // whole objects are kept
         columns.encoded.resize(static_cast<size_t>(entries));
         columns.versions.resize(static_cast<size_t>(entries));
         mark_all_changed(row);
@@ -245,17 +255,26 @@ void OutgoingRows::resize(ReplicationRow row, int32_t objects)
 
 bool OutgoingRows::store(ReplicationRow row, int32_t index, const ReplicatedValue& value, bool force, uint32_t stamp)
 {
-    grow(row, index + 1);
     Row& columns = m_rows[static_cast<size_t>(row)];
+    if (static_cast<size_t>(index) >= columns.values.size()) grow(row, index + 1);
     ReplicatedValue& stored = columns.values[static_cast<size_t>(index)];
     if (!force && stored == value) return false;
     put(columns, row, index, index % fields_per_object(row), value, stamp);
     return true;
 }
 
+void OutgoingRows::keep_value(Row& columns, size_t index, size_t object, const ReplicatedValue& value)
+{
+    ReplicatedValue& stored = columns.values[index];
+    uint8_t& other_forms = columns.other_forms[object];
+    other_forms = static_cast<uint8_t>(other_forms - (holds_other_form(stored) ? 1 : 0) + (holds_other_form(value) ? 1 : 0));
+    stored = value;
+    columns.integers[index] = value.integer;
+}
+
 void OutgoingRows::put(Row& columns, ReplicationRow row, int32_t index, int32_t field, const ReplicatedValue& value, uint32_t stamp)
 {
-    columns.values[static_cast<size_t>(index)] = value;
+    keep_value(columns, static_cast<size_t>(index), static_cast<size_t>((index - field) / fields_per_object(row)), value);
     columns.encoded[static_cast<size_t>(index)] = encode_replicated_value(field_format(row, field), value);
     columns.versions[static_cast<size_t>(index)] = stamp;
     ++columns.field_changes[static_cast<size_t>(field)];
@@ -295,6 +314,9 @@ void OutgoingRows::refresh_integers(ReplicationRow row, int32_t object, const in
                                     const int32_t* values, uint32_t counter)
 {
     const int32_t width = fields_per_object(row);
+    // Nearly always nothing changed: then nothing is stored, and the row
+    // already holds the object.
+    if (holds_integers(m_rows[static_cast<size_t>(row)], width, object, fields, field_count, values)) return;
     const auto in_row = [width](int32_t field) { return field >= 0 && field < width; };
     int32_t largest = -1;
     for (int32_t i = 0; i < field_count; ++i)
@@ -316,6 +338,20 @@ void OutgoingRows::refresh_integers(ReplicationRow row, int32_t object, const in
     }
 }
 
+bool OutgoingRows::holds_integers(const Row& columns, int32_t width, int32_t object, const int32_t* fields, int32_t field_count,
+                                  const int32_t* values) const
+{
+    const size_t objects = columns.values.size() / static_cast<size_t>(width);
+    if (object < 0 || static_cast<size_t>(object) >= objects || columns.other_forms[static_cast<size_t>(object)] != 0) return false;
+    const int32_t* integers = columns.integers.data() + static_cast<size_t>(object) * static_cast<size_t>(width);
+    bool same = true;
+    for (int32_t i = 0; i < field_count; ++i) {
+        const int32_t field = fields[i];
+        if (static_cast<uint32_t>(field) < static_cast<uint32_t>(width)) same &= integers[field] == values[field];
+    }
+    return same;
+}
+
 void OutgoingRows::reset_agent(int32_t agent)
 {
     Row& columns = m_rows[static_cast<size_t>(ReplicationRow::agents)];
@@ -324,7 +360,7 @@ void OutgoingRows::reset_agent(int32_t agent)
     for (int32_t field = 0; field < kAgentRowFields; ++field) {
         const size_t index = first + static_cast<size_t>(field);
         if (index >= columns.values.size()) break;
-        columns.values[index] = default_value(ReplicationRow::agents, field);
+        keep_value(columns, index, static_cast<size_t>(agent), default_value(ReplicationRow::agents, field));
         columns.encoded[index] = encode_replicated_value(field_format(ReplicationRow::agents, field), columns.values[index]);
         columns.versions[index] = 0;
     }
@@ -348,6 +384,8 @@ void OutgoingRows::clear()
 {
     for (size_t row = 0; row < m_rows.size(); ++row) {
         m_rows[row].values.clear();
+        m_rows[row].integers.clear();
+        m_rows[row].other_forms.clear();
         m_rows[row].encoded.clear();
         m_rows[row].versions.clear();
         mark_all_changed(static_cast<ReplicationRow>(row));
