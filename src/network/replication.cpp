@@ -218,7 +218,8 @@ void OutgoingRows::grow(ReplicationRow row, int32_t entries)
     Row& columns = m_rows[static_cast<size_t>(row)];
     const int32_t fields = fields_per_object(row);
     if (columns.field_changes.empty()) columns.field_changes.assign(static_cast<size_t>(fields), 0);
-    int32_t index = static_cast<int32_t>(columns.values.size());
+    const int32_t first = static_cast<int32_t>(columns.values.size());
+    int32_t index = first;
     while (index < entries) {
         const int32_t field = index % fields;
         const ReplicatedValue value = default_value(row, field);
@@ -230,6 +231,38 @@ void OutgoingRows::grow(ReplicationRow row, int32_t entries)
         columns.versions.push_back(0);
         ++index;
     }
+    if (index == first) return;
+    VersionColumns& laid = columns.laid;
+    const size_t width = static_cast<size_t>(fields);
+    if ((columns.versions.size() + width - 1) / width != laid.room) {
+        lay_versions(row);
+        return;
+    }
+    // The new entries fill the last object the layout has room for.
+    laid.size = columns.versions.size();
+    for (size_t at = static_cast<size_t>(first); at < laid.size; ++at) laid.versions[at % width * laid.room + at / width] = 0;
+}
+
+void OutgoingRows::lay_versions(ReplicationRow row)
+{
+    Row& columns = m_rows[static_cast<size_t>(row)];
+    const std::vector<uint32_t>& versions = columns.versions;
+    VersionColumns& laid_columns = columns.laid;
+    const int32_t fields = fields_per_object(row);
+    const size_t width = static_cast<size_t>(fields);
+    laid_columns.fields = fields;
+    laid_columns.size = versions.size();
+    laid_columns.room = (versions.size() + width - 1) / width;
+    laid_columns.versions.resize(laid_columns.room * width);
+    uint32_t* laid = laid_columns.versions.data();
+    for (size_t index = 0, object = 0; index < versions.size(); ++object)
+        for (size_t field = 0; field < width && index < versions.size(); ++field, ++index) laid[field * laid_columns.room + object] = versions[index];
+}
+
+void OutgoingRows::set_version(Row& columns, size_t index, size_t object, int32_t field, uint32_t version)
+{
+    columns.versions[index] = version;
+    columns.laid.versions[static_cast<size_t>(field) * columns.laid.room + object] = version;
 }
 
 void OutgoingRows::mark_all_changed(ReplicationRow row)
@@ -247,6 +280,7 @@ void OutgoingRows::resize(ReplicationRow row, int32_t objects)
         columns.other_forms.resize(static_cast<size_t>(std::max(objects, 0)));  // whole objects are kept
         columns.encoded.resize(static_cast<size_t>(entries));
         columns.versions.resize(static_cast<size_t>(entries));
+        lay_versions(row);
         mark_all_changed(row);
     } else {
         grow(row, entries);
@@ -274,9 +308,10 @@ void OutgoingRows::keep_value(Row& columns, size_t index, size_t object, const R
 
 void OutgoingRows::put(Row& columns, ReplicationRow row, int32_t index, int32_t field, const ReplicatedValue& value, uint32_t stamp)
 {
-    keep_value(columns, static_cast<size_t>(index), static_cast<size_t>((index - field) / fields_per_object(row)), value);
+    const size_t object = static_cast<size_t>((index - field) / fields_per_object(row));
+    keep_value(columns, static_cast<size_t>(index), object, value);
     columns.encoded[static_cast<size_t>(index)] = encode_replicated_value(field_format(row, field), value);
-    columns.versions[static_cast<size_t>(index)] = stamp;
+    set_version(columns, static_cast<size_t>(index), object, field, stamp);
     ++columns.field_changes[static_cast<size_t>(field)];
 }
 
@@ -362,22 +397,17 @@ void OutgoingRows::reset_agent(int32_t agent)
         if (index >= columns.values.size()) break;
         keep_value(columns, index, static_cast<size_t>(agent), default_value(ReplicationRow::agents, field));
         columns.encoded[index] = encode_replicated_value(field_format(ReplicationRow::agents, field), columns.values[index]);
-        columns.versions[index] = 0;
+        set_version(columns, index, static_cast<size_t>(agent), field, 0);
     }
 }
 
 void OutgoingRows::take_version_columns(ReplicationRow row, VersionColumns& columns) const
 {
-    const std::vector<uint32_t>& versions = at(row).versions;
-    const int32_t fields = fields_per_object(row);
-    const size_t width = static_cast<size_t>(fields);
-    columns.fields = fields;
-    columns.size = versions.size();
-    columns.room = (versions.size() + width - 1) / width;
-    columns.versions.resize(columns.room * width);
-    uint32_t* laid = columns.versions.data();
-    for (size_t index = 0, object = 0; index < versions.size(); ++object)
-        for (size_t field = 0; field < width && index < versions.size(); ++field, ++index) laid[field * columns.room + object] = versions[index];
+    const VersionColumns& laid = at(row).laid;
+    columns.fields = fields_per_object(row);  // also for a row never laid out
+    columns.size = laid.size;
+    columns.room = laid.room;
+    columns.versions.assign(laid.versions.begin(), laid.versions.end());
 }
 
 void OutgoingRows::clear()
@@ -388,6 +418,7 @@ void OutgoingRows::clear()
         m_rows[row].other_forms.clear();
         m_rows[row].encoded.clear();
         m_rows[row].versions.clear();
+        lay_versions(static_cast<ReplicationRow>(row));
         mark_all_changed(static_cast<ReplicationRow>(row));
     }
 }

@@ -209,7 +209,8 @@ public:
     // Per field: how many times a value of that field changed or the row
     // was cut; only ever grows.
     [[nodiscard]] const std::vector<uint64_t>& field_changes(ReplicationRow row) const { return at(row).field_changes; }
-    // The row's versions, field after field.
+    // The row's versions, field after field: a copy of the layout the row
+    // keeps in step with its versions.
     void take_version_columns(ReplicationRow row, VersionColumns& columns) const;
 
 private:
@@ -226,11 +227,19 @@ private:
         // comparing whole values.
         std::vector<int32_t> integers;
         std::vector<uint8_t> other_forms;
+        // The versions again, field after field, as the packet builds read
+        // them: each stamp is written to both, so the frame's layout is a
+        // copy rather than a pass over every entry.
+        VersionColumns laid;
     };
 
     [[nodiscard]] const Row& at(ReplicationRow row) const { return m_rows[static_cast<size_t>(row)]; }
     void grow(ReplicationRow row, int32_t entries);
     void mark_all_changed(ReplicationRow row);
+    // Lays the row's versions field after field anew, with room for its objects.
+    void lay_versions(ReplicationRow row);
+    // An entry the row holds takes the version, in both layouts.
+    static void set_version(Row& columns, size_t index, size_t object, int32_t field, uint32_t version);
     bool store(ReplicationRow row, int32_t index, const ReplicatedValue& value, bool force, uint32_t stamp);
     // Stores the value of an entry the row holds, stamped.
     void put(Row& columns, ReplicationRow row, int32_t index, int32_t field, const ReplicatedValue& value, uint32_t stamp);

@@ -4,6 +4,8 @@
 // counts, whether the row grows for the agent or already holds it, and
 // whatever other forms of value the entries held before (a negative zero
 // equals a zero, a NaN equals nothing), however the row was cut or reset.
+// The versions the row keeps laid out field after field for the packet
+// builds stay those of its entries through all of it.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,21 @@ void expect_same_rows(const OutgoingRows& a, const OutgoingRows& b, int32_t step
     EXPECT_EQ(a.field_changes(kRow), b.field_changes(kRow)) << step;
 }
 
+void expect_laid_as_entries(const OutgoingRows& rows, ReplicationRow row, VersionColumns& columns, int32_t step)
+{
+    rows.take_version_columns(row, columns);
+    const std::vector<uint32_t>& versions = rows.versions(row);
+    const int32_t fields = fields_per_object(row);
+    ASSERT_EQ(columns.fields, fields) << step;
+    ASSERT_EQ(columns.size, versions.size()) << step;
+    for (int32_t field = 0; field < fields; ++field) {
+        ASSERT_EQ(columns.objects_in(field), (versions.size() + static_cast<size_t>(fields - 1 - field)) / static_cast<size_t>(fields)) << step;
+        for (size_t object = 0; object < columns.objects_in(field); ++object)
+            ASSERT_EQ(columns.column(field)[object], versions[object * static_cast<size_t>(fields) + static_cast<size_t>(field)])
+                << "field " << field << " object " << object << " step " << step;
+    }
+}
+
 TEST(OutgoingRowsRefreshTest, AnObjectsFieldsAtOnceAsEachInTurn)
 {
     // The snapshot's fields in the server's order, and lists with fields out
@@ -44,6 +61,8 @@ TEST(OutgoingRowsRefreshTest, AnObjectsFieldsAtOnceAsEachInTurn)
     std::mt19937 random(65);
     OutgoingRows at_once;
     OutgoingRows in_turn;
+    VersionColumns columns;
+    expect_laid_as_entries(at_once, ReplicationRow::agents, columns, -1);
     uint32_t counter = 1;
     for (int32_t step = 0; step < 600; ++step, ++counter) {
         const int32_t agent = static_cast<int32_t>(random() % 40);
@@ -88,6 +107,12 @@ TEST(OutgoingRowsRefreshTest, AnObjectsFieldsAtOnceAsEachInTurn)
             in_turn.refresh(ReplicationRow::agents, agent * kAgentRowFields + field, value, counter);
         }
         expect_same_rows(at_once, in_turn, step);
+        expect_laid_as_entries(at_once, ReplicationRow::agents, columns, step);
+        expect_laid_as_entries(in_turn, ReplicationRow::agents, columns, step);
+        if (random() % 200 == 0) {
+            at_once.clear();
+            in_turn.clear();
+        }
     }
 }
 
