@@ -101,8 +101,12 @@ static_assert(fit_one_word(kAgentFieldFormats) && fit_one_word(kPlayerFieldForma
 constexpr int32_t kHalfWordBits = 32;
 
 // A value with a number or vector other than zero is never equal to a
-// refreshed whole number, whatever its integer.
+// refreshed whole number, whatever its integer. A row's objects keep a bit
+// per field for it.
 bool holds_other_form(const ReplicatedValue& value) { return !(value.number == 0.0f && value.vector == core::Vec3()); }
+constexpr int32_t kMostRowFields = 32;
+static_assert(kAgentRowFields <= kMostRowFields && kPlayerRowFields <= kMostRowFields && kPartyRowFields <= kMostRowFields);
+uint32_t field_bit(int32_t field) { return uint32_t{1} << field; }
 
 }  // namespace
 
@@ -226,7 +230,7 @@ void OutgoingRows::grow(ReplicationRow row, int32_t entries)
         if (field == 0) columns.other_forms.push_back(0);
         columns.values.push_back(value);
         columns.integers.push_back(value.integer);
-        columns.other_forms.back() += holds_other_form(value) ? 1 : 0;
+        if (holds_other_form(value)) columns.other_forms.back() |= field_bit(field);
         columns.encoded.push_back(encode_replicated_value(field_format(row, field), value));
         columns.versions.push_back(0);
         ++index;
@@ -297,19 +301,18 @@ bool OutgoingRows::store(ReplicationRow row, int32_t index, const ReplicatedValu
     return true;
 }
 
-void OutgoingRows::keep_value(Row& columns, size_t index, size_t object, const ReplicatedValue& value)
+void OutgoingRows::keep_value(Row& columns, size_t index, size_t object, int32_t field, const ReplicatedValue& value)
 {
-    ReplicatedValue& stored = columns.values[index];
-    uint8_t& other_forms = columns.other_forms[object];
-    other_forms = static_cast<uint8_t>(other_forms - (holds_other_form(stored) ? 1 : 0) + (holds_other_form(value) ? 1 : 0));
-    stored = value;
+    uint32_t& other_forms = columns.other_forms[object];
+    other_forms = holds_other_form(value) ? other_forms | field_bit(field) : other_forms & ~field_bit(field);
+    columns.values[index] = value;
     columns.integers[index] = value.integer;
 }
 
 void OutgoingRows::put(Row& columns, ReplicationRow row, int32_t index, int32_t field, const ReplicatedValue& value, uint32_t stamp)
 {
     const size_t object = static_cast<size_t>((index - field) / fields_per_object(row));
-    keep_value(columns, static_cast<size_t>(index), object, value);
+    keep_value(columns, static_cast<size_t>(index), object, field, value);
     columns.encoded[static_cast<size_t>(index)] = encode_replicated_value(field_format(row, field), value);
     set_version(columns, static_cast<size_t>(index), object, field, stamp);
     ++columns.field_changes[static_cast<size_t>(field)];
@@ -377,14 +380,17 @@ bool OutgoingRows::holds_integers(const Row& columns, int32_t width, int32_t obj
                                   const int32_t* values) const
 {
     const size_t objects = columns.values.size() / static_cast<size_t>(width);
-    if (object < 0 || static_cast<size_t>(object) >= objects || columns.other_forms[static_cast<size_t>(object)] != 0) return false;
+    if (object < 0 || static_cast<size_t>(object) >= objects) return false;
     const int32_t* integers = columns.integers.data() + static_cast<size_t>(object) * static_cast<size_t>(width);
     bool same = true;
+    uint32_t listed = 0;
     for (int32_t i = 0; i < field_count; ++i) {
         const int32_t field = fields[i];
-        if (static_cast<uint32_t>(field) < static_cast<uint32_t>(width)) same &= integers[field] == values[field];
+        if (static_cast<uint32_t>(field) >= static_cast<uint32_t>(width)) continue;
+        same &= integers[field] == values[field];
+        listed |= field_bit(field);
     }
-    return same;
+    return same && (columns.other_forms[static_cast<size_t>(object)] & listed) == 0;
 }
 
 void OutgoingRows::reset_agent(int32_t agent)
@@ -395,7 +401,7 @@ void OutgoingRows::reset_agent(int32_t agent)
     for (int32_t field = 0; field < kAgentRowFields; ++field) {
         const size_t index = first + static_cast<size_t>(field);
         if (index >= columns.values.size()) break;
-        keep_value(columns, index, static_cast<size_t>(agent), default_value(ReplicationRow::agents, field));
+        keep_value(columns, index, static_cast<size_t>(agent), field, default_value(ReplicationRow::agents, field));
         columns.encoded[index] = encode_replicated_value(field_format(ReplicationRow::agents, field), columns.values[index]);
         set_version(columns, index, static_cast<size_t>(agent), field, 0);
     }

@@ -220,13 +220,13 @@ private:
         std::vector<uint32_t> versions;
         std::vector<uint64_t> field_changes;
         // Beside the values, for the once-a-frame refresh of whole numbers:
-        // each entry's integer, and per object how many of its entries hold
-        // a number or vector other than zero. An object with none equals a
-        // refreshed whole number exactly where the integers do, so its
+        // each entry's integer, and per object a bit per field whose entry
+        // holds a number or vector other than zero. An entry without its bit
+        // equals a refreshed whole number exactly where the integers do, so
         // unchanged fields are found in a few cache lines rather than by
         // comparing whole values.
         std::vector<int32_t> integers;
-        std::vector<uint8_t> other_forms;
+        std::vector<uint32_t> other_forms;
         // The versions again, field after field, as the packet builds read
         // them: each stamp is written to both, so the frame's layout is a
         // copy rather than a pass over every entry.
@@ -244,8 +244,8 @@ private:
     // Stores the value of an entry the row holds, stamped.
     void put(Row& columns, ReplicationRow row, int32_t index, int32_t field, const ReplicatedValue& value, uint32_t stamp);
     // Stores the value of an entry the row holds, its integer and the
-    // object's count of other forms in step.
-    static void keep_value(Row& columns, size_t index, size_t object, const ReplicatedValue& value);
+    // object's bits of other forms in step.
+    static void keep_value(Row& columns, size_t index, size_t object, int32_t field, const ReplicatedValue& value);
     // Whether the object's listed fields (those in the row) all hold
     // exactly the whole numbers, the row holding every entry of the object.
     [[nodiscard]] bool holds_integers(const Row& columns, int32_t width, int32_t object, const int32_t* fields, int32_t field_count,
