@@ -1,6 +1,7 @@
 #include "network/replication.h"
 
 #include <algorithm>
+#include <bit>
 #include <initializer_list>
 
 #include "wire/bit_stream.h"
@@ -351,46 +352,41 @@ void OutgoingRows::refresh(ReplicationRow row, int32_t index, const ReplicatedVa
 void OutgoingRows::refresh_integers(ReplicationRow row, int32_t object, const int32_t* fields, int32_t field_count,
                                     const int32_t* values, uint32_t counter)
 {
+    // Each field's refresh touches only its own entry and its field's change
+    // count, so a listed field refreshed twice or out of order leaves the
+    // same row as the set of them.
     const int32_t width = fields_per_object(row);
-    // Nearly always nothing changed: then nothing is stored, and the row
-    // already holds the object.
-    if (holds_integers(m_rows[static_cast<size_t>(row)], width, object, fields, field_count, values)) return;
-    const auto in_row = [width](int32_t field) { return field >= 0 && field < width; };
-    int32_t largest = -1;
+    uint32_t listed = 0;
     for (int32_t i = 0; i < field_count; ++i)
-        if (in_row(fields[i])) largest = std::max(largest, fields[i]);
-    if (object < 0 || largest < 0) return;
+        if (fields[i] >= 0 && fields[i] < width) listed |= field_bit(fields[i]);
+    refresh_integer_fields(row, object, listed, values, counter);
+}
+
+void OutgoingRows::refresh_integer_fields(ReplicationRow row, int32_t object, uint32_t fields, const int32_t* values, uint32_t counter)
+{
+    const int32_t width = fields_per_object(row);
+    if (width < kMostRowFields) fields &= field_bit(width) - 1;
+    if (object < 0 || fields == 0) return;
     // Refreshing field by field grows the row to the largest field's entry
     // by the end; growing first leaves the same row.
     const int32_t first = object * width;
-    grow(row, first + largest + 1);
+    const int32_t largest = static_cast<int32_t>(std::bit_width(fields)) - 1;
     Row& columns = m_rows[static_cast<size_t>(row)];
-    for (int32_t i = 0; i < field_count; ++i) {
-        const int32_t field = fields[i];
-        if (!in_row(field)) continue;
+    if (static_cast<size_t>(first + largest) >= columns.values.size()) grow(row, first + largest + 1);
+    // An entry holding another form differs from every whole number; any
+    // other differs exactly where its integer does.
+    const int32_t* integers = columns.integers.data() + first;
+    uint32_t differ = columns.other_forms[static_cast<size_t>(object)] & fields;
+    for (uint32_t left = fields & ~differ; left != 0; left &= left - 1) {
+        const int32_t field = std::countr_zero(left);
+        if (integers[field] != values[field]) differ |= field_bit(field);
+    }
+    for (; differ != 0; differ &= differ - 1) {
+        const int32_t field = std::countr_zero(differ);
         ReplicatedValue value;
         value.integer = values[field];
-        const int32_t index = first + field;
-        if (columns.values[static_cast<size_t>(index)] == value) continue;
-        put(columns, row, index, field, value, counter);
+        put(columns, row, first + field, field, value, counter);
     }
-}
-
-bool OutgoingRows::holds_integers(const Row& columns, int32_t width, int32_t object, const int32_t* fields, int32_t field_count,
-                                  const int32_t* values) const
-{
-    const size_t objects = columns.values.size() / static_cast<size_t>(width);
-    if (object < 0 || static_cast<size_t>(object) >= objects) return false;
-    const int32_t* integers = columns.integers.data() + static_cast<size_t>(object) * static_cast<size_t>(width);
-    bool same = true;
-    uint32_t listed = 0;
-    for (int32_t i = 0; i < field_count; ++i) {
-        const int32_t field = fields[i];
-        if (static_cast<uint32_t>(field) >= static_cast<uint32_t>(width)) continue;
-        same &= integers[field] == values[field];
-        listed |= field_bit(field);
-    }
-    return same && (columns.other_forms[static_cast<size_t>(object)] & listed) == 0;
 }
 
 void OutgoingRows::reset_agent(int32_t agent)

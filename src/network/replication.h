@@ -191,6 +191,9 @@ public:
     // are ignored.
     void refresh_integers(ReplicationRow row, int32_t object, const int32_t* fields, int32_t field_count,
                           const int32_t* values, uint32_t counter);
+    // The same for the fields whose bits are set (bit f for field f; a row
+    // has at most 32 fields), which the refresh takes in any order alike.
+    void refresh_integer_fields(ReplicationRow row, int32_t object, uint32_t fields, const int32_t* values, uint32_t counter);
     // Cuts or grows a row to the objects.
     void resize(ReplicationRow row, int32_t objects);
     // An agent left the mission: its fields go back to their defaults with
@@ -246,10 +249,6 @@ private:
     // Stores the value of an entry the row holds, its integer and the
     // object's bits of other forms in step.
     static void keep_value(Row& columns, size_t index, size_t object, int32_t field, const ReplicatedValue& value);
-    // Whether the object's listed fields (those in the row) all hold
-    // exactly the whole numbers, the row holding every entry of the object.
-    [[nodiscard]] bool holds_integers(const Row& columns, int32_t width, int32_t object, const int32_t* fields, int32_t field_count,
-                                      const int32_t* values) const;
 
     std::array<Row, kReplicationRowCount> m_rows;
 };
