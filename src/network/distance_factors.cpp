@@ -59,27 +59,34 @@ template <typename L>
     const F view_x = F{} + viewer.viewpoint.x;
     const F view_y = F{} + viewer.viewpoint.y;
     const F view_z = F{} + viewer.viewpoint.z;
+    // Copied once: the factors written could otherwise be the viewer's own
+    // floats or the places' columns, which each group would then read again.
+    const float facing_x = viewer.facing.x;
+    const float facing_y = viewer.facing.y;
+    const float* const place_x = places.x.data();
+    const float* const place_y = places.y.data();
+    const float* const place_z = places.z.data();
+    const int32_t* const place_live = places.live.data();
     const I facing_lanes = I{} + (viewer.has_agent ? int32_t{-1} : int32_t{0});
     const I host_lanes = I{} + viewer.host_agent;
-    I lane{};
-    for (size_t at = 0; at < kWidth; ++at) lane[at] = static_cast<int32_t>(at);
-    for (size_t agent = from; agent < to; agent += kWidth) {
+    I index{};  // the group's agents
+    for (size_t at = 0; at < kWidth; ++at) index[at] = static_cast<int32_t>(from + at);
+    for (size_t agent = from; agent < to; agent += kWidth, index += static_cast<int32_t>(kWidth)) {
         F x;
         F y;
         F z;
         I live;
-        std::memcpy(&x, places.x.data() + agent, sizeof(x));
-        std::memcpy(&y, places.y.data() + agent, sizeof(y));
-        std::memcpy(&z, places.z.data() + agent, sizeof(z));
-        std::memcpy(&live, places.live.data() + agent, sizeof(live));
+        std::memcpy(&x, place_x + agent, sizeof(x));
+        std::memcpy(&y, place_y + agent, sizeof(y));
+        std::memcpy(&z, place_z + agent, sizeof(z));
+        std::memcpy(&live, place_live + agent, sizeof(live));
         x -= view_x;
         y -= view_y;
         z -= view_z;
         const F squared = x * x + y * y + z * z;
         const F far = kDistanceScale / (squared + kDistanceOffset);
-        const I behind = facing_lanes & (x * viewer.facing.x + y * viewer.facing.y < 0.0f);
+        const I behind = facing_lanes & (x * facing_x + y * facing_y < 0.0f);
         const F seen = (squared < kNearDistanceSquared ? F{} + kNearFactor : far) * (behind != 0 ? F{} + kBehindFactor : F{} + 1.0f);
-        const I index = lane + static_cast<int32_t>(agent);
         const F factor = index == host_lanes ? F{} + kHostAgentFactor : seen;
         const F chosen = live != 0 ? factor : F{} + kMissingAgentFactor;
         std::memcpy(factors + agent, &chosen, sizeof(chosen));

@@ -1,6 +1,7 @@
 #include "network/replication.h"
 
 #include <algorithm>
+#include <bit>
 #include <initializer_list>
 
 #include "wire/bit_stream.h"
@@ -99,6 +100,14 @@ static_assert(fit_one_word(kAgentFieldFormats) && fit_one_word(kPlayerFieldForma
               "EncodedValue holds a value's bits beside their count in one word");
 
 constexpr int32_t kHalfWordBits = 32;
+
+// A value with a number or vector other than zero is never equal to a
+// refreshed whole number, whatever its integer. A row's objects keep a bit
+// per field for it.
+bool holds_other_form(const ReplicatedValue& value) { return !(value.number == 0.0f && value.vector == core::Vec3()); }
+constexpr int32_t kMostRowFields = 32;
+static_assert(kAgentRowFields <= kMostRowFields && kPlayerRowFields <= kMostRowFields && kPartyRowFields <= kMostRowFields);
+uint32_t field_bit(int32_t field) { return uint32_t{1} << field; }
 
 }  // namespace
 
@@ -214,14 +223,51 @@ void OutgoingRows::grow(ReplicationRow row, int32_t entries)
     Row& columns = m_rows[static_cast<size_t>(row)];
     const int32_t fields = fields_per_object(row);
     if (columns.field_changes.empty()) columns.field_changes.assign(static_cast<size_t>(fields), 0);
-    int32_t index = static_cast<int32_t>(columns.values.size());
+    const int32_t first = static_cast<int32_t>(columns.values.size());
+    int32_t index = first;
     while (index < entries) {
         const int32_t field = index % fields;
-        columns.values.push_back(default_value(row, field));
-        columns.encoded.push_back(encode_replicated_value(field_format(row, field), columns.values.back()));
+        const ReplicatedValue value = default_value(row, field);
+        if (field == 0) columns.other_forms.push_back(0);
+        columns.values.push_back(value);
+        columns.integers.push_back(value.integer);
+        if (holds_other_form(value)) columns.other_forms.back() |= field_bit(field);
+        columns.encoded.push_back(encode_replicated_value(field_format(row, field), value));
         columns.versions.push_back(0);
         ++index;
     }
+    if (index == first) return;
+    VersionColumns& laid = columns.laid;
+    const size_t width = static_cast<size_t>(fields);
+    if ((columns.versions.size() + width - 1) / width != laid.room) {
+        lay_versions(row);
+        return;
+    }
+    // The new entries fill the last object the layout has room for.
+    laid.size = columns.versions.size();
+    for (size_t at = static_cast<size_t>(first); at < laid.size; ++at) laid.versions[at % width * laid.room + at / width] = 0;
+}
+
+void OutgoingRows::lay_versions(ReplicationRow row)
+{
+    Row& columns = m_rows[static_cast<size_t>(row)];
+    const std::vector<uint32_t>& versions = columns.versions;
+    VersionColumns& laid_columns = columns.laid;
+    const int32_t fields = fields_per_object(row);
+    const size_t width = static_cast<size_t>(fields);
+    laid_columns.fields = fields;
+    laid_columns.size = versions.size();
+    laid_columns.room = (versions.size() + width - 1) / width;
+    laid_columns.versions.resize(laid_columns.room * width);
+    uint32_t* laid = laid_columns.versions.data();
+    for (size_t index = 0, object = 0; index < versions.size(); ++object)
+        for (size_t field = 0; field < width && index < versions.size(); ++field, ++index) laid[field * laid_columns.room + object] = versions[index];
+}
+
+void OutgoingRows::set_version(Row& columns, size_t index, size_t object, int32_t field, uint32_t version)
+{
+    columns.versions[index] = version;
+    columns.laid.versions[static_cast<size_t>(field) * columns.laid.room + object] = version;
 }
 
 void OutgoingRows::mark_all_changed(ReplicationRow row)
@@ -235,8 +281,11 @@ void OutgoingRows::resize(ReplicationRow row, int32_t objects)
     Row& columns = m_rows[static_cast<size_t>(row)];
     if (static_cast<int32_t>(columns.values.size()) > entries) {
         columns.values.resize(static_cast<size_t>(entries));
+        columns.integers.resize(static_cast<size_t>(entries));
+        columns.other_forms.resize(static_cast<size_t>(std::max(objects, 0)));  // whole objects are kept
         columns.encoded.resize(static_cast<size_t>(entries));
         columns.versions.resize(static_cast<size_t>(entries));
+        lay_versions(row);
         mark_all_changed(row);
     } else {
         grow(row, entries);
@@ -245,19 +294,28 @@ void OutgoingRows::resize(ReplicationRow row, int32_t objects)
 
 bool OutgoingRows::store(ReplicationRow row, int32_t index, const ReplicatedValue& value, bool force, uint32_t stamp)
 {
-    grow(row, index + 1);
     Row& columns = m_rows[static_cast<size_t>(row)];
+    if (static_cast<size_t>(index) >= columns.values.size()) grow(row, index + 1);
     ReplicatedValue& stored = columns.values[static_cast<size_t>(index)];
     if (!force && stored == value) return false;
     put(columns, row, index, index % fields_per_object(row), value, stamp);
     return true;
 }
 
+void OutgoingRows::keep_value(Row& columns, size_t index, size_t object, int32_t field, const ReplicatedValue& value)
+{
+    uint32_t& other_forms = columns.other_forms[object];
+    other_forms = holds_other_form(value) ? other_forms | field_bit(field) : other_forms & ~field_bit(field);
+    columns.values[index] = value;
+    columns.integers[index] = value.integer;
+}
+
 void OutgoingRows::put(Row& columns, ReplicationRow row, int32_t index, int32_t field, const ReplicatedValue& value, uint32_t stamp)
 {
-    columns.values[static_cast<size_t>(index)] = value;
+    const size_t object = static_cast<size_t>((index - field) / fields_per_object(row));
+    keep_value(columns, static_cast<size_t>(index), object, field, value);
     columns.encoded[static_cast<size_t>(index)] = encode_replicated_value(field_format(row, field), value);
-    columns.versions[static_cast<size_t>(index)] = stamp;
+    set_version(columns, static_cast<size_t>(index), object, field, stamp);
     ++columns.field_changes[static_cast<size_t>(field)];
 }
 
@@ -294,25 +352,40 @@ void OutgoingRows::refresh(ReplicationRow row, int32_t index, const ReplicatedVa
 void OutgoingRows::refresh_integers(ReplicationRow row, int32_t object, const int32_t* fields, int32_t field_count,
                                     const int32_t* values, uint32_t counter)
 {
+    // Each field's refresh touches only its own entry and its field's change
+    // count, so a listed field refreshed twice or out of order leaves the
+    // same row as the set of them.
     const int32_t width = fields_per_object(row);
-    const auto in_row = [width](int32_t field) { return field >= 0 && field < width; };
-    int32_t largest = -1;
+    uint32_t listed = 0;
     for (int32_t i = 0; i < field_count; ++i)
-        if (in_row(fields[i])) largest = std::max(largest, fields[i]);
-    if (object < 0 || largest < 0) return;
+        if (fields[i] >= 0 && fields[i] < width) listed |= field_bit(fields[i]);
+    refresh_integer_fields(row, object, listed, values, counter);
+}
+
+void OutgoingRows::refresh_integer_fields(ReplicationRow row, int32_t object, uint32_t fields, const int32_t* values, uint32_t counter)
+{
+    const int32_t width = fields_per_object(row);
+    if (width < kMostRowFields) fields &= field_bit(width) - 1;
+    if (object < 0 || fields == 0) return;
     // Refreshing field by field grows the row to the largest field's entry
     // by the end; growing first leaves the same row.
     const int32_t first = object * width;
-    grow(row, first + largest + 1);
+    const int32_t largest = static_cast<int32_t>(std::bit_width(fields)) - 1;
     Row& columns = m_rows[static_cast<size_t>(row)];
-    for (int32_t i = 0; i < field_count; ++i) {
-        const int32_t field = fields[i];
-        if (!in_row(field)) continue;
+    if (static_cast<size_t>(first + largest) >= columns.values.size()) grow(row, first + largest + 1);
+    // An entry holding another form differs from every whole number; any
+    // other differs exactly where its integer does.
+    const int32_t* integers = columns.integers.data() + first;
+    uint32_t differ = columns.other_forms[static_cast<size_t>(object)] & fields;
+    for (uint32_t left = fields & ~differ; left != 0; left &= left - 1) {
+        const int32_t field = std::countr_zero(left);
+        if (integers[field] != values[field]) differ |= field_bit(field);
+    }
+    for (; differ != 0; differ &= differ - 1) {
+        const int32_t field = std::countr_zero(differ);
         ReplicatedValue value;
         value.integer = values[field];
-        const int32_t index = first + field;
-        if (columns.values[static_cast<size_t>(index)] == value) continue;
-        put(columns, row, index, field, value, counter);
+        put(columns, row, first + field, field, value, counter);
     }
 }
 
@@ -324,9 +397,9 @@ void OutgoingRows::reset_agent(int32_t agent)
     for (int32_t field = 0; field < kAgentRowFields; ++field) {
         const size_t index = first + static_cast<size_t>(field);
         if (index >= columns.values.size()) break;
-        columns.values[index] = default_value(ReplicationRow::agents, field);
+        keep_value(columns, index, static_cast<size_t>(agent), field, default_value(ReplicationRow::agents, field));
         columns.encoded[index] = encode_replicated_value(field_format(ReplicationRow::agents, field), columns.values[index]);
-        columns.versions[index] = 0;
+        set_version(columns, index, static_cast<size_t>(agent), field, 0);
     }
 }
 
@@ -354,11 +427,11 @@ size_t lay_out_by_field(const std::vector<Entry>& entries, size_t width, std::ve
 
 void OutgoingRows::take_version_columns(ReplicationRow row, VersionColumns& columns) const
 {
-    const std::vector<uint32_t>& versions = at(row).versions;
-    const int32_t fields = fields_per_object(row);
-    columns.fields = fields;
-    columns.size = versions.size();
-    columns.room = lay_out_by_field(versions, static_cast<size_t>(fields), columns.versions);
+    const VersionColumns& laid = at(row).laid;
+    columns.fields = fields_per_object(row);  // also for a row never laid out
+    columns.size = laid.size;
+    columns.room = laid.room;
+    columns.versions.assign(laid.versions.begin(), laid.versions.end());
 }
 
 void OutgoingRows::take_encoded_columns(ReplicationRow row, EncodedColumns& columns) const
@@ -370,8 +443,11 @@ void OutgoingRows::clear()
 {
     for (size_t row = 0; row < m_rows.size(); ++row) {
         m_rows[row].values.clear();
+        m_rows[row].integers.clear();
+        m_rows[row].other_forms.clear();
         m_rows[row].encoded.clear();
         m_rows[row].versions.clear();
+        lay_versions(static_cast<ReplicationRow>(row));
         mark_all_changed(static_cast<ReplicationRow>(row));
     }
 }

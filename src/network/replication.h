@@ -200,6 +200,9 @@ public:
     // are ignored.
     void refresh_integers(ReplicationRow row, int32_t object, const int32_t* fields, int32_t field_count,
                           const int32_t* values, uint32_t counter);
+    // The same for the fields whose bits are set (bit f for field f; a row
+    // has at most 32 fields), which the refresh takes in any order alike.
+    void refresh_integer_fields(ReplicationRow row, int32_t object, uint32_t fields, const int32_t* values, uint32_t counter);
     // Cuts or grows a row to the objects.
     void resize(ReplicationRow row, int32_t objects);
     // An agent left the mission: its fields go back to their defaults with
@@ -218,7 +221,8 @@ public:
     // Per field: how many times a value of that field changed or the row
     // was cut; only ever grows.
     [[nodiscard]] const std::vector<uint64_t>& field_changes(ReplicationRow row) const { return at(row).field_changes; }
-    // The row's versions, field after field.
+    // The row's versions, field after field: a copy of the layout the row
+    // keeps in step with its versions.
     void take_version_columns(ReplicationRow row, VersionColumns& columns) const;
     // The row's encoded values, field after field.
     void take_encoded_columns(ReplicationRow row, EncodedColumns& columns) const;
@@ -229,14 +233,33 @@ private:
         std::vector<EncodedValue> encoded;
         std::vector<uint32_t> versions;
         std::vector<uint64_t> field_changes;
+        // Beside the values, for the once-a-frame refresh of whole numbers:
+        // each entry's integer, and per object a bit per field whose entry
+        // holds a number or vector other than zero. An entry without its bit
+        // equals a refreshed whole number exactly where the integers do, so
+        // unchanged fields are found in a few cache lines rather than by
+        // comparing whole values.
+        std::vector<int32_t> integers;
+        std::vector<uint32_t> other_forms;
+        // The versions again, field after field, as the packet builds read
+        // them: each stamp is written to both, so the frame's layout is a
+        // copy rather than a pass over every entry.
+        VersionColumns laid;
     };
 
     [[nodiscard]] const Row& at(ReplicationRow row) const { return m_rows[static_cast<size_t>(row)]; }
     void grow(ReplicationRow row, int32_t entries);
     void mark_all_changed(ReplicationRow row);
+    // Lays the row's versions field after field anew, with room for its objects.
+    void lay_versions(ReplicationRow row);
+    // An entry the row holds takes the version, in both layouts.
+    static void set_version(Row& columns, size_t index, size_t object, int32_t field, uint32_t version);
     bool store(ReplicationRow row, int32_t index, const ReplicatedValue& value, bool force, uint32_t stamp);
     // Stores the value of an entry the row holds, stamped.
     void put(Row& columns, ReplicationRow row, int32_t index, int32_t field, const ReplicatedValue& value, uint32_t stamp);
+    // Stores the value of an entry the row holds, its integer and the
+    // object's bits of other forms in step.
+    static void keep_value(Row& columns, size_t index, size_t object, int32_t field, const ReplicatedValue& value);
 
     std::array<Row, kReplicationRowCount> m_rows;
 };

@@ -44,9 +44,14 @@ constexpr double kPingAverageInterval = 5.0;
 constexpr double kPingForcedInterval = 15.0;
 constexpr int32_t kPingRiseMs = 30;
 constexpr int32_t kMaxPing = 1000;
-// The agent fields a snapshot carries, refreshed in this order.
+// The agent fields a snapshot carries.
 constexpr std::array<int32_t, 22> kSnapshotFields = {3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
 static_assert(kSnapshotFields.back() == kAgentRowFields - 1, "a snapshot carries the agent row's fields from 8 to its last");
+constexpr uint32_t kSnapshotFieldBits = [] {
+    uint32_t bits = 0;
+    for (int32_t field : kSnapshotFields) bits |= uint32_t{1} << field;
+    return bits;
+}();
 
 float read_raw_float(wire::BitStream& stream)
 {
@@ -243,8 +248,7 @@ void NetworkSession::refresh_replicated_values()
     for (int32_t agent = 0; agent < static_cast<int32_t>(m_agents.size()); ++agent) {
         const AgentSnapshot& snapshot = m_agents[static_cast<size_t>(agent)];
         if (!snapshot.live) continue;
-        m_outgoing.refresh_integers(ReplicationRow::agents, agent, kSnapshotFields.data(), static_cast<int32_t>(kSnapshotFields.size()),
-                                    snapshot.fields, counter);
+        m_outgoing.refresh_integer_fields(ReplicationRow::agents, agent, kSnapshotFieldBits, snapshot.fields, counter);
     }
     for (int32_t slot = 0; slot < m_table.slot_count(); ++slot) {
         const wire::Peer& peer = m_table.peer_at(slot);

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "network/vector_lanes.h"
 
 namespace zyn::network {
@@ -16,6 +20,7 @@ constexpr size_t kWordObjects = 64;
 // acknowledgement of an older packet leaves a newer mark). In lanes, each
 // carried object's lane is all ones, the others 0.
 struct SentMark {
+    static constexpr bool kRaises = false;
     static uint32_t one(uint32_t, uint32_t counter) { return counter; }
     template <typename U>
     [[gnu::always_inline]] static void lanes(U& now, const U& counters, const U& carried)
@@ -24,6 +29,7 @@ struct SentMark {
     }
 };
 struct AcknowledgedMark {
+    static constexpr bool kRaises = true;
     static uint32_t one(uint32_t now, uint32_t counter) { return std::max(now, counter); }
     // A lane not carried rises to 0, which leaves it as it is.
     template <typename U>
@@ -113,26 +119,67 @@ template <typename Mark>
 {
     mark_set<EightLanes, Mark>(column, room, words, word_count, first_word, counter);
 }
-#else
+
+// A group of eight objects under the mask of its carried ones: only their
+// marks are read and written, so a word's objects need no lanes of their
+// own, and the column's last objects no lanes past them.
 template <typename Mark>
-void mark_set_eight_lanes(uint32_t* column, size_t room, const uint64_t* words, size_t word_count, size_t first_word,
-                          uint32_t counter)
+[[gnu::target("avx2,avx512f,avx512vl")]] void mark_set_masked_lanes(uint32_t* column, size_t room, const uint64_t* words,
+                                                                     size_t word_count, size_t first_word, uint32_t counter)
 {
-    mark_set_four_lanes<Mark>(column, room, words, word_count, first_word, counter);
+    constexpr size_t kGroup = 8;
+    const __m256i counters = _mm256_set1_epi32(static_cast<int32_t>(counter));
+    for (size_t k = 0; k < word_count; ++k) {
+        const size_t base = (first_word + k) * kWordObjects;
+        if (base >= room) return;
+        const size_t objects = std::min(room - base, kWordObjects);
+        const uint64_t carried = objects == kWordObjects ? words[k] : words[k] & ((uint64_t{1} << objects) - 1);
+        if (carried == 0) continue;
+        uint32_t* const marks = column + base;
+        for (size_t at = 0; at < objects; at += kGroup) {
+            const __mmask8 mask = static_cast<__mmask8>(carried >> at);
+            if constexpr (Mark::kRaises) {
+                const __m256i now = _mm256_maskz_loadu_epi32(mask, marks + at);
+                _mm256_mask_storeu_epi32(marks + at, mask, _mm256_max_epu32(now, counters));
+            } else {
+                _mm256_mask_storeu_epi32(marks + at, mask, counters);
+            }
+        }
+    }
 }
 #endif
 
 template <typename Mark>
-void mark_set_in_lanes(bool eight_lanes, uint32_t* column, size_t room, const uint64_t* words, size_t word_count,
+void mark_set_in_lanes(MarkLanes lanes, uint32_t* column, size_t room, const uint64_t* words, size_t word_count,
                        size_t first_word, uint32_t counter)
 {
-    if (eight_lanes) mark_set_eight_lanes<Mark>(column, room, words, word_count, first_word, counter);
-    else mark_set_four_lanes<Mark>(column, room, words, word_count, first_word, counter);
+#if defined(__x86_64__)
+    switch (lanes) {
+    case MarkLanes::eight_masked: mark_set_masked_lanes<Mark>(column, room, words, word_count, first_word, counter); return;
+    case MarkLanes::eight: mark_set_eight_lanes<Mark>(column, room, words, word_count, first_word, counter); return;
+    case MarkLanes::four: break;
+    }
+#else
+    (void)lanes;  // only four lanes elsewhere
+#endif
+    mark_set_four_lanes<Mark>(column, room, words, word_count, first_word, counter);
 }
 
 size_t words_for(size_t objects) { return (objects + kWordObjects - 1) / kWordObjects; }
 
 }  // namespace
+
+MarkLanes widest_mark_lanes()
+{
+#if defined(__x86_64__)
+    static const MarkLanes widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") ? MarkLanes::eight_masked
+                                    : eight_lanes_supported()                                             ? MarkLanes::eight
+                                                                                                          : MarkLanes::four;
+    return widest;
+#else
+    return MarkLanes::four;
+#endif
+}
 
 void record_section(ReplicationRow row, const RankedColumn* fields, size_t field_count, uint32_t row_base,
                     wire::PacketRecord& record)
@@ -147,36 +194,36 @@ void record_section(ReplicationRow row, const RankedColumn* fields, size_t field
 
 void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter)
 {
-    mark_section_sent(view, fields, field_count, row_base, counter, eight_lanes_supported());
+    mark_section_sent(view, fields, field_count, row_base, counter, widest_mark_lanes());
 }
 
 void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter,
-                       bool eight_lanes)
+                       MarkLanes lanes)
 {
     for (size_t f = 0; f < field_count; ++f) {
         const RankedColumn& column = fields[f];
         const int32_t field = static_cast<int32_t>(column.first_order - row_base);
         if (field >= view.fields || column.objects > view.room) continue;  // the build grew the view for every entry
         uint32_t* const sent = view.sent.data() + static_cast<size_t>(field) * view.room;
-        mark_set_in_lanes<SentMark>(eight_lanes, sent, view.room, column.chosen, words_for(column.objects), 0, counter);
+        mark_set_in_lanes<SentMark>(lanes, sent, view.room, column.chosen, words_for(column.objects), 0, counter);
     }
 }
 
 void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint64_t>& words,
                        const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter)
 {
-    mark_acknowledged(views, words, sets, counter, eight_lanes_supported());
+    mark_acknowledged(views, words, sets, counter, widest_mark_lanes());
 }
 
 void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint64_t>& words,
-                       const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter, bool eight_lanes)
+                       const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter, MarkLanes lanes)
 {
     for (const wire::ReplicatedFieldSet& set : sets) {
         if (set.table >= kReplicationRowCount) continue;
         ViewColumns& view = views[set.table];
         if (static_cast<int32_t>(set.field) >= view.fields) continue;
         uint32_t* const column = view.acknowledged.data() + static_cast<size_t>(set.field) * view.room;
-        mark_set_in_lanes<AcknowledgedMark>(eight_lanes, column, view.room, words.data() + set.begin, set.end - set.begin,
+        mark_set_in_lanes<AcknowledgedMark>(lanes, column, view.room, words.data() + set.begin, set.end - set.begin,
                                             set.first_word, counter);
     }
 }

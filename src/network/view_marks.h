@@ -24,15 +24,22 @@
 
 namespace zyn::network {
 
+// The lanes a set's marks are changed in: four; eight (AVX2), each group of
+// eight read and written whole; or eight under a mask of the carried
+// objects (AVX-512 with its narrower forms), which writes only those. Each
+// only where the processor has it.
+enum class MarkLanes : uint8_t { four, eight, eight_masked };
+// The widest this processor has: asked once.
+[[nodiscard]] MarkLanes widest_mark_lanes();
+
 // One written section of the row carried the chosen entries of the row's
 // gathered fields (each chosen set holding just what the section wrote; a
 // field's number is its first order past the row's base): their sent marks
 // in the row's view become the packet's counter. The lanes it marks a
-// field in: eight only where supported (eight_lanes_supported() of
-// vector_lanes.h).
+// field in: the widest, or those given (only where supported).
 void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter);
 void mark_section_sent(ViewColumns& view, const RankedColumn* fields, size_t field_count, uint32_t row_base, uint32_t counter,
-                       bool eight_lanes);
+                       MarkLanes lanes);
 
 // One written section of the row carried the chosen entries of the row's
 // gathered fields (each chosen set holding just what the section wrote; a
@@ -44,12 +51,12 @@ void record_section(ReplicationRow row, const RankedColumn* fields, size_t field
 // The client acknowledged the packet of the counter: each entry the field
 // sets hold is acknowledged at least up to the counter. Objects past what
 // a view holds, fields past its fields and tables past the rows are
-// ignored. The lanes it raises a field's marks in: eight only where
-// supported (eight_lanes_supported() of vector_lanes.h).
+// ignored. The lanes it raises a field's marks in: the widest, or those
+// given (only where supported).
 void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint64_t>& words,
                        const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter);
 void mark_acknowledged(std::array<ViewColumns, kReplicationRowCount>& views, const std::vector<uint64_t>& words,
-                       const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter, bool eight_lanes);
+                       const std::vector<wire::ReplicatedFieldSet>& sets, uint32_t counter, MarkLanes lanes);
 
 // A client's acknowledged records whose entries its views have yet to
 // learn. The field sets are taken over from the records by swapping in

@@ -19,6 +19,35 @@ uint64_t lowest_set_bits(uint64_t bits, size_t count)
     return kept;
 }
 
+// The set bits of the words. The library's count of a word's bits, built
+// for any x86-64, is a call of a dozen steps; where the processor counts
+// them in one instruction (nearly all since 2008), the words are counted
+// with it.
+size_t count_set_bits_portably(const uint64_t* words, size_t count)
+{
+    size_t bits = 0;
+    for (size_t w = 0; w < count; ++w) bits += static_cast<size_t>(std::popcount(words[w]));
+    return bits;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("popcnt")]] size_t count_set_bits_in_one_step(const uint64_t* words, size_t count)
+{
+    size_t bits = 0;
+    for (size_t w = 0; w < count; ++w) bits += static_cast<size_t>(__builtin_popcountll(words[w]));
+    return bits;
+}
+#endif
+
+size_t count_set_bits(const uint64_t* words, size_t count)
+{
+#if defined(__x86_64__)
+    static const bool in_one_step = __builtin_cpu_supports("popcnt");
+    if (in_one_step) return count_set_bits_in_one_step(words, count);
+#endif
+    return count_set_bits_portably(words, count);
+}
+
 }  // namespace
 
 void PacketRecord::add_event(uint32_t serial)
@@ -33,8 +62,7 @@ size_t PacketRecord::add_field_set(uint8_t table, uint16_t field, const uint64_t
     while (first < word_count && words[first] == 0) ++first;
     size_t last = word_count;
     while (last > first && words[last - 1] == 0) --last;
-    size_t count = 0;
-    for (size_t w = first; w < last; ++w) count += static_cast<size_t>(std::popcount(words[w]));
+    size_t count = count_set_bits(words + first, last - first);
     const size_t room = entry_room();
     if (count == 0 || room == 0) return 0;
     const uint32_t begin = static_cast<uint32_t>(entry_words.size());

@@ -36,6 +36,15 @@ struct ListedSection {
     std::vector<uint32_t> indices;
 };
 
+// Every form of lanes this processor has.
+std::vector<MarkLanes> supported_lanes()
+{
+    std::vector<MarkLanes> lanes = {MarkLanes::four};
+    if (eight_lanes_supported()) lanes.push_back(MarkLanes::eight);
+    if (widest_mark_lanes() == MarkLanes::eight_masked) lanes.push_back(MarkLanes::eight_masked);
+    return lanes;
+}
+
 void mark_listed(Views& views, const std::vector<ListedSection>& sections, uint32_t counter)
 {
     for (const ListedSection& section : sections) {
@@ -77,16 +86,19 @@ struct Flight {
 // packets are acknowledged, packets are acknowledged in any order or lost,
 // and the records are pooled and reused. The plain lists are marked as
 // written and at each acknowledgement; the chosen and the recorded sets are
-// marked at once in four lanes and in eight (where the processor has them),
-// and their acknowledgements also kept aside and marked at random moments.
+// marked at once in four lanes, in eight and in eight under masks (where the
+// processor has them), and their acknowledgements also kept aside and
+// marked at random moments.
 TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
 {
     std::mt19937 random(69);
     Views listed;
     Views four_lanes;
     Views eight_lanes;
+    Views masked_lanes;
     Views kept;
-    const bool eight = eight_lanes_supported();
+    const MarkLanes eight = eight_lanes_supported() ? MarkLanes::eight : MarkLanes::four;
+    const MarkLanes masked = widest_mark_lanes() == MarkLanes::eight_masked ? MarkLanes::eight_masked : MarkLanes::four;
     PendingAcknowledgements pending;
     wire::PacketRecordPool pool;
     std::vector<Flight> flights;
@@ -112,7 +124,7 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
         for (size_t r = 0; r < std::size(kRows); ++r) {
             const ReplicationRow row = kRows[r];
             const int32_t fields = fields_per_object(row);
-            for (Views* views : {&listed, &four_lanes, &eight_lanes, &kept})
+            for (Views* views : {&listed, &four_lanes, &eight_lanes, &masked_lanes, &kept})
                 (*views)[static_cast<size_t>(row)].grow(objects[r] * static_cast<size_t>(fields), fields);
             // Some fields were gathered, each with a set of one density.
             const uint32_t row_base = static_cast<uint32_t>(r) * 1000;  // as the players' orders follow the agents'
@@ -134,8 +146,9 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
             }
             record_section(row, columns.data(), columns.size(), row_base, *record);
             const size_t at = static_cast<size_t>(row);
-            mark_section_sent(four_lanes[at], columns.data(), columns.size(), row_base, counter, false);
+            mark_section_sent(four_lanes[at], columns.data(), columns.size(), row_base, counter, MarkLanes::four);
             mark_section_sent(eight_lanes[at], columns.data(), columns.size(), row_base, counter, eight);
+            mark_section_sent(masked_lanes[at], columns.data(), columns.size(), row_base, counter, masked);
             mark_section_sent(kept[at], columns.data(), columns.size(), row_base, counter);
             // The same entries as the writer writes them: object after
             // object round from a cursor, each object's fields in order.
@@ -169,8 +182,9 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
             }
             if (roll < 9) {
                 mark_listed(listed, sent.listed, sequence);
-                mark_acknowledged(four_lanes, sent.record->entry_words, sent.record->entry_sets, sequence, false);
+                mark_acknowledged(four_lanes, sent.record->entry_words, sent.record->entry_sets, sequence, MarkLanes::four);
                 mark_acknowledged(eight_lanes, sent.record->entry_words, sent.record->entry_sets, sequence, eight);
+                mark_acknowledged(masked_lanes, sent.record->entry_words, sent.record->entry_sets, sequence, masked);
                 pending.take(*sent.record, sequence);
                 EXPECT_TRUE(sent.record->entry_sets.empty() && sent.record->entry_words.empty()) << "the sets were taken over";
             }
@@ -179,6 +193,7 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
         flights.resize(kept_in_flight);
         expect_same_marks(listed, four_lanes, "four lanes", static_cast<int32_t>(counter));
         expect_same_marks(listed, eight_lanes, "eight lanes", static_cast<int32_t>(counter));
+        expect_same_marks(listed, masked_lanes, "masked lanes", static_cast<int32_t>(counter));
         if (random() % 3 == 0) {
             pending.apply(kept);
             EXPECT_EQ(pending.size(), 0u);
@@ -196,7 +211,7 @@ TEST(ViewMarksTest, FieldSetsMarkTheViewsAsTheIndexListsDo)
 TEST(ViewMarksTest, AcknowledgementsPassOverWhatNoViewHolds)
 {
     constexpr size_t kRoom = 75;  // a word and eleven objects: the second word is cut within its second group of lanes
-    for (const bool eight : {false, eight_lanes_supported()}) {
+    for (const MarkLanes lanes : supported_lanes()) {
         Views views;
         views[0].grow(kRoom * kAgentRowFields, kAgentRowFields);
         ASSERT_EQ(views[0].room, kRoom);
@@ -208,12 +223,12 @@ TEST(ViewMarksTest, AcknowledgementsPassOverWhatNoViewHolds)
         (void)record.add_field_set(0, kAgentRowFields, &one, 1);  // no such field
         (void)record.add_field_set(7, 0, &one, 1);                // no such row
         (void)record.add_field_set(1, 0, &one, 1);                // the players' view is not laid out
-        mark_acknowledged(views, record.entry_words, record.entry_sets, 9, eight);
+        mark_acknowledged(views, record.entry_words, record.entry_sets, 9, lanes);
         for (uint32_t object = 0; object < kRoom; ++object) {
             for (int32_t field = 0; field < kAgentRowFields; ++field) {
                 const bool carried = field == 2 && (object == 1 || object == 63 || (object >= 64 && object < 68) || object >= 72);
                 EXPECT_EQ(views[0].acknowledged_column(field)[object], carried ? 9u : 0u)
-                    << "object " << object << " field " << field << " eight " << eight;
+                    << "object " << object << " field " << field << " lanes " << static_cast<int>(lanes);
             }
         }
         EXPECT_TRUE(views[1].acknowledged.empty());
@@ -224,7 +239,7 @@ TEST(ViewMarksTest, AcknowledgementsPassOverWhatNoViewHolds)
 // carried the same entries leaves the newer counter.
 TEST(ViewMarksTest, ALateAcknowledgementLeavesTheNewerMark)
 {
-    for (const bool eight : {false, eight_lanes_supported()}) {
+    for (const MarkLanes lanes : supported_lanes()) {
         Views views;
         views[0].grow(64 * kAgentRowFields, kAgentRowFields);
         const uint64_t all = ~uint64_t{0};
@@ -233,10 +248,10 @@ TEST(ViewMarksTest, ALateAcknowledgementLeavesTheNewerMark)
         wire::PacketRecord newer;
         (void)older.add_field_set(0, 0, &all, 1);
         (void)newer.add_field_set(0, 0, &evens, 1);
-        mark_acknowledged(views, newer.entry_words, newer.entry_sets, 20, eight);
-        mark_acknowledged(views, older.entry_words, older.entry_sets, 12, eight);
+        mark_acknowledged(views, newer.entry_words, newer.entry_sets, 20, lanes);
+        mark_acknowledged(views, older.entry_words, older.entry_sets, 12, lanes);
         for (uint32_t object = 0; object < 64; ++object)
-            EXPECT_EQ(views[0].acknowledged_column(0)[object], object % 2 == 0 ? 20u : 12u) << object << " eight " << eight;
+            EXPECT_EQ(views[0].acknowledged_column(0)[object], object % 2 == 0 ? 20u : 12u) << object << " lanes " << static_cast<int>(lanes);
     }
 }
 
